@@ -55,3 +55,4 @@ target_link_libraries(orvel_duktape PUBLIC m)
 # without the undefined-behaviour checks (the interpreter offsets null pointers
 # by zero as a matter of course); AddressSanitizer still watches its memory.
 target_compile_options(orvel_duktape PRIVATE -w -fno-sanitize=undefined)
+orvel_fuzz_instrument(orvel_duktape)

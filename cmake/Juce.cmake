@@ -59,5 +59,12 @@ target_include_directories(orvel_juce PRIVATE ${PROJECT_SOURCE_DIR}/cmake/vst2-s
 target_include_directories(orvel_juce SYSTEM INTERFACE $<TARGET_PROPERTY:orvel_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(orvel_juce INTERFACE $<TARGET_PROPERTY:orvel_juce,COMPILE_DEFINITIONS>)
 set_target_properties(orvel_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
-# Toolkit sources are not ours: keep their compiler output quiet.
+# Toolkit sources are not ours: keep their compiler output quiet, and leave
+# their idioms (C callbacks called through pointers of a slightly different
+# type in the bundled LV2 libraries, speaker arrays indexed past their
+# declared length in the VST glue) to the toolkit; AddressSanitizer still
+# watches their memory.
 target_compile_options(orvel_juce PRIVATE -w)
+if(ORVEL_SANITIZE)
+  target_compile_options(orvel_juce PRIVATE -fno-sanitize=undefined)
+endif()

@@ -1,50 +1,67 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs the whole test suite twice:
-# an optimised build, and a build under AddressSanitizer and
-# UndefinedBehaviorSanitizer in which any memory fault or undefined
-# behaviour fails the run.
+# Installs what is missing, then builds and runs the whole test suite:
+#   sanitizer  every test under AddressSanitizer and UndefinedBehaviorSanitizer
+#              (clang), and in the same build every fuzz target, run within
+#              one shared time budget;
+#   optimised  the tests whose results depend on the optimiser (allocation
+#              probes, real-time and threaded paths) and the benchmarks' build;
+#   threads    every threaded test under ThreadSanitizer.
+# Any failure, memory fault, undefined behaviour or data race fails the run.
+# The run ends with one line per stage and its wall time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-scripts/install-deps.sh
-# One style: a formatting difference fails the run.
-scripts/check-format.sh
+
+timings=()
+# stage <name> <command...>: runs one stage and records its wall time.
+stage() {
+  local name=$1 start=$SECONDS
+  shift
+  echo "== $name"
+  "$@"
+  timings+=("$(printf '%-28s %5d s' "$name" $((SECONDS - start)))")
+}
+report() {
+  echo "Stage times:"
+  printf '  %s\n' "${timings[@]}"
+}
+trap report EXIT
+
+stage "install" scripts/install-deps.sh
+# One style, and includes that respect the layers.
+stage "format and layers" bash -c "scripts/check-format.sh && scripts/check-layers.sh"
 
 jobs=$(nproc)
 # The application's windows need an X display: the suites run on a virtual one.
 display=()
 if command -v xvfb-run >/dev/null 2>&1; then display=(xvfb-run -a -s "-screen 0 1280x1024x24"); fi
-# run_suite <build folder> <cmake options...> [-L <ctest label>]
-run_suite() {
-  local dir=$1; shift
-  local options=() ctest_args=()
-  while (($#)); do
-    if [[ $1 == -L ]]; then ctest_args+=(-L "$2"); shift 2; else options+=("$1"); shift; fi
-  done
-  echo "== $dir"
-  scripts/configure.sh "$dir" "${options[@]}"
-  cmake --build "$dir" -j "$jobs"
-  "${display[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 "${ctest_args[@]}"
+run_tests() {
+  "${display[@]}" ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 600 "${@:2}"
 }
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-# The sanitizer builds keep line tables only (-g1): their reports still name
-# every frame's function, file and line, and the builds take far less time
-# than with full debugging information.
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_suite build/release -DCMAKE_BUILD_TYPE=Release -DORVEL_BENCH=ON
-run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DORVEL_SANITIZE=ON
-# Threaded code also runs under ThreadSanitizer: only the test programs that
-# start threads are built there.
-TSAN_OPTIONS=halt_on_error=1 run_suite build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-  -DORVEL_TSAN=ON -DORVEL_THREADED_TESTS_ONLY=ON -DORVEL_TOOLKIT=OFF -L threaded
+export TSAN_OPTIONS=halt_on_error=1
+# The sanitizer builds keep line tables only (-g1): their reports still name
+# every frame's function, file and line, and the builds take far less time.
+sanitized=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
 
+export CC=clang CXX=clang++
+stage "sanitizer configure" scripts/configure.sh build/asan "${sanitized[@]}" -DORVEL_SANITIZE=ON -DORVEL_FUZZ=ON
+stage "sanitizer build" cmake --build build/asan -j "$jobs"
+stage "sanitizer tests" run_tests build/asan -LE fuzz
 # Every reader of outside bytes has a libFuzzer target, run for a bounded time.
-if compgen -G "tests/fuzz/*.cpp" >/dev/null; then
-  echo "== build/fuzz"
-  CC=clang CXX=clang++ scripts/configure.sh build/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-    -DORVEL_FUZZ=ON -DORVEL_TESTS=OFF -DORVEL_WERROR=OFF -DORVEL_TOOLKIT=OFF
-  cmake --build build/fuzz -j "$jobs"
-  ctest --test-dir build/fuzz -j "$jobs" --output-on-failure
-fi
+stage "fuzz targets" ctest --test-dir build/asan -j "$jobs" --output-on-failure -L fuzz
+
+export CC=gcc CXX=g++
+stage "optimised configure" scripts/configure.sh build/release -DCMAKE_BUILD_TYPE=Release -DORVEL_BENCH=ON \
+  -DORVEL_TEST_SET=optimised -DORVEL_TOOLKIT=OFF
+stage "optimised build" cmake --build build/release -j "$jobs"
+stage "optimised tests" run_tests build/release
+
+stage "threads configure" scripts/configure.sh build/tsan "${sanitized[@]}" -DORVEL_TSAN=ON \
+  -DORVEL_TEST_SET=threaded -DORVEL_TOOLKIT=OFF
+stage "threads build" cmake --build build/tsan -j "$jobs"
+stage "threads tests" run_tests build/tsan -L threaded
+
 echo "All tests passed."

@@ -1,8 +1,8 @@
 // AKEngineServices: the do-nothing answers and the installed services.
 
-#include "AKEngineServices.h"
+#include "tree/AKEngineServices.h"
 
-#include "AKClassArray.h"
+#include "tree/objects/AKClassArray.h"
 
 #include <atomic>
 

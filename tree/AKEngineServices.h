@@ -9,8 +9,8 @@
 // callers, folder numbers stay in the engine): it asks for what it needs by
 // purpose.
 
-#include "AKFilePath.h"
-#include "AKString.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/text/AKString.h"
 
 class AKClassArray;
 

@@ -1,14 +1,14 @@
 // The tree: construction, set-up, look-ups, object queries, the disposal of
 // removed subtrees and the deletion queue.
 
-#include "AKTree.h"
+#include "tree/AKTree.h"
 
-#include "AKClass.h"
-#include "AKContextObject.h"
-#include "AKLog.h"
-#include "AKNode.h"
-#include "AKStatus.h"
-#include "AKTreeWalk.h"
+#include "tree/objects/AKClass.h"
+#include "tree/objects/AKContextObject.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNode.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTreeWalk.h"
 
 namespace {
 

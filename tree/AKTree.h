@@ -28,18 +28,18 @@
 //
 // Main thread only.
 
-#include "AKIdlingCenter.h"
-#include "AKNode.h"
-#include "AKNodeAllocator.h"
-#include "AKNodeArray.h"
-#include "AKNodeID.h"
-#include "AKNodeLinkMode.h"
-#include "AKNodeStatesTree.h"
-#include "AKObject.h"
-#include "AKString.h"
-#include "ATArray.h"
-#include "ATGarbage.h"
-#include "ATObjectArray.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/nodes/AKNodeAllocator.h"
+#include "tree/nodes/AKNodeArray.h"
+#include "tree/nodes/AKNodeID.h"
+#include "tree/nodes/AKNodeLinkMode.h"
+#include "tree/nodes/AKNodeStatesTree.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATArray.h"
+#include "foundation/containers/ATGarbage.h"
+#include "foundation/containers/ATObjectArray.h"
 
 class AKContextObject;
 class AKDictionary;

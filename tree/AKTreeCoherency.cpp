@@ -3,13 +3,13 @@
 // reason. Every walk here is bounded by the node count, so that links read
 // from a corrupt file cannot keep a check running for ever.
 
-#include "AKTree.h"
+#include "tree/AKTree.h"
 
-#include "AKLog.h"
-#include "AKNode.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKTreeWalk.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTreeWalk.h"
 
 namespace {
 

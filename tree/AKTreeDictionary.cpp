@@ -1,11 +1,11 @@
 // The tree's dictionary form: the root's node dictionary with the nested
 // dictionaries of the whole tree under "Subs".
 
-#include "AKTree.h"
+#include "tree/AKTree.h"
 
-#include "AKDictionary.h"
-#include "AKNode.h"
-#include "AKTreeRenum.h"
+#include "foundation/values/AKDictionary.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/nodes/AKTreeRenum.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // use while the next ID stays at or below 99,999. Once given up, look-ups
 // search the sorted node array for the rest of the tree's life.
 
-#include "AKTree.h"
+#include "tree/AKTree.h"
 
-#include "AKLog.h"
-#include "AKNode.h"
-#include "AKStatus.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNode.h"
+#include "foundation/system/AKStatus.h"
 
 void AKTree::TurnOffDirectAccess()
 {

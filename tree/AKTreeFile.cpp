@@ -1,12 +1,12 @@
 // The tree's 'TREE' chunk: loading and writing.
 
-#include "AKTree.h"
+#include "tree/AKTree.h"
 
-#include "AKFileChunk.h"
-#include "AKFileTypedIO.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKTreeRenum.h"
+#include "foundation/files/AKFileChunk.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/nodes/AKTreeRenum.h"
 
 namespace {
 

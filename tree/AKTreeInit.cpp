@@ -2,14 +2,14 @@
 // steps shared by the loads. Every initialisation is all or nothing: on
 // failure the tree has no node again.
 
-#include "AKTree.h"
+#include "tree/AKTree.h"
 
-#include "AKClass.h"
-#include "AKLog.h"
-#include "AKNode.h"
-#include "AKObjectFolderRoot.h"
-#include "AKStatus.h"
-#include "AKTreeRenum.h"
+#include "tree/objects/AKClass.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObjectFolderRoot.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/nodes/AKTreeRenum.h"
 
 int AKTree::RefuseInitialized() const { return fNodes.IsEmpty() ? 0 : kAKErrorTreeAlreadyInitialized; }
 

@@ -5,7 +5,7 @@
 // its walks by its node count so that such a cycle ends the walk instead of
 // running for ever.
 
-#include "AKNode.h"
+#include "tree/nodes/AKNode.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
-#include "CPluginInstance.h"
+#include "app/plugins/CPluginInstance.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "AKMemoryBlock.h"
-#include "CPluginWindowMgr.h"
-#include "JCStrings.h"
-#include "QXSampleBuffer.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "app/plugins/CPluginWindowMgr.h"
+#include "app/toolkit/JCStrings.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 CPluginInstance::CPluginInstance(QVPluginDesc const& desc, juce::AudioPluginInstance* plugin)
     : QVPluginInstance(desc), mPlugin(plugin)

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "QVPluginInstance.h"
+#include "audio/plugins/QVPluginInstance.h"
 
 class CPluginInstance : public QVPluginInstance
 {

@@ -1,17 +1,17 @@
-#include "CPluginMgrLibext.h"
+#include "app/plugins/CPluginMgrLibext.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "AKFilePath.h"
-#include "AKLog.h"
-#include "CPluginInstance.h"
-#include "JCAppUserSettings.h"
-#include "JCPluginsDialogLink.h"
-#include "JCStrings.h"
-#include "QVPluginDesc.h"
-#include "QVPluginFormat.h"
-#include "QVPluginMgr.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/system/AKLog.h"
+#include "app/plugins/CPluginInstance.h"
+#include "app/shell/JCAppUserSettings.h"
+#include "app/shell/JCPluginsDialogLink.h"
+#include "app/toolkit/JCStrings.h"
+#include "audio/plugins/QVPluginDesc.h"
+#include "audio/plugins/QVPluginFormat.h"
+#include "audio/plugins/QVPluginMgr.h"
 
 CPluginMgrLibext* CPluginMgrLibext::gShared = nullptr;
 char const* const CPluginMgrLibext::kPluginListSettings = "PluginList";

@@ -12,8 +12,8 @@
 
 #include <memory>
 
-#include "JCIdlingCenter.h"
-#include "QVPluginMgrLibext.h"
+#include "app/toolkit/JCIdlingCenter.h"
+#include "audio/plugins/QVPluginMgrLibext.h"
 
 class CPanelPlugins;
 

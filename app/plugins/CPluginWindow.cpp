@@ -1,9 +1,9 @@
-#include "CPluginWindow.h"
+#include "app/plugins/CPluginWindow.h"
 
-#include "CPluginInstance.h"
-#include "CPluginWindowMgr.h"
-#include "CPluginWindowView.h"
-#include "JCAppImages.h"
+#include "app/plugins/CPluginInstance.h"
+#include "app/plugins/CPluginWindowMgr.h"
+#include "app/plugins/CPluginWindowView.h"
+#include "app/toolkit/JCAppImages.h"
 
 namespace {
 

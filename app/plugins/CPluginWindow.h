@@ -8,7 +8,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "QVPluginInstance.h"
+#include "audio/plugins/QVPluginInstance.h"
 
 class CPluginInstance;
 class CPluginWindowMgr;

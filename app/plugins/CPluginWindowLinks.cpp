@@ -1,4 +1,4 @@
-#include "CPluginWindowLinks.h"
+#include "app/plugins/CPluginWindowLinks.h"
 
 namespace {
 

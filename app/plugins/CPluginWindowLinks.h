@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "AKNodeID.h"
+#include "tree/nodes/AKNodeID.h"
 
 class QVDocument;
 

@@ -1,11 +1,11 @@
-#include "CPluginWindowMgr.h"
+#include "app/plugins/CPluginWindowMgr.h"
 
 #include <juce_events/juce_events.h>
 
-#include "CPluginInstance.h"
-#include "CPluginWindow.h"
-#include "CPluginWindowView.h"
-#include "QVPluginMgr.h"
+#include "app/plugins/CPluginInstance.h"
+#include "app/plugins/CPluginWindow.h"
+#include "app/plugins/CPluginWindowView.h"
+#include "audio/plugins/QVPluginMgr.h"
 
 CPluginWindowMgr CPluginWindowMgr::sShared;
 

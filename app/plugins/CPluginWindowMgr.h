@@ -11,8 +11,8 @@
 // from any thread: off the message thread the notification is posted to it.
 // Terminate closes every window before the toolkit shuts down.
 
-#include "ATArray.h"
-#include "QVPluginInstance.h"
+#include "foundation/containers/ATArray.h"
+#include "audio/plugins/QVPluginInstance.h"
 
 class CPluginWindow;
 

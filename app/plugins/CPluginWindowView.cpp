@@ -1,15 +1,15 @@
-#include "CPluginWindowView.h"
+#include "app/plugins/CPluginWindowView.h"
 
 #include <algorithm>
 
-#include "CPluginInstance.h"
-#include "CPluginWindow.h"
-#include "CPluginWindowLinks.h"
-#include "CPluginWindowMgr.h"
-#include "JCAppImages.h"
-#include "JCAutoResizer.h"
-#include "QVObjectPlayable.h"
-#include "QVPluginMgr.h"
+#include "app/plugins/CPluginInstance.h"
+#include "app/plugins/CPluginWindow.h"
+#include "app/plugins/CPluginWindowLinks.h"
+#include "app/plugins/CPluginWindowMgr.h"
+#include "app/toolkit/JCAppImages.h"
+#include "app/toolkit/JCAutoResizer.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "audio/plugins/QVPluginMgr.h"
 
 juce::Colour const CPluginWindowView::kBarColor(31, 31, 41);
 juce::Colour const CPluginWindowView::kTextColor(255, 255, 255);

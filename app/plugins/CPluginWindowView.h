@@ -11,12 +11,12 @@
 
 #include <memory>
 
-#include "AKString.h"
-#include "AKStringArray.h"
-#include "ATArray.h"
-#include "JCImageButton.h"
-#include "JCLabel.h"
-#include "QVPluginInstance.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKStringArray.h"
+#include "foundation/containers/ATArray.h"
+#include "app/toolkit/JCImageButton.h"
+#include "app/toolkit/JCLabel.h"
+#include "audio/plugins/QVPluginInstance.h"
 
 class CPluginInstance;
 class CPluginWindow;

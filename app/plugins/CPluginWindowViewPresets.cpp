@@ -1,12 +1,12 @@
 // CPluginWindowView: the presets menu and the preset-name dialog.
 
-#include "AKMemoryBlock.h"
-#include "CPluginInstance.h"
-#include "CPluginWindowLinks.h"
-#include "CPluginWindowView.h"
-#include "JCStrings.h"
-#include "QVLocale.h"
-#include "QVPluginPresetMgr.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "app/plugins/CPluginInstance.h"
+#include "app/plugins/CPluginWindowLinks.h"
+#include "app/plugins/CPluginWindowView.h"
+#include "app/toolkit/JCStrings.h"
+#include "engine/environment/QVLocale.h"
+#include "audio/plugins/QVPluginPresetMgr.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "JCAppUserSettings.h"
+#include "app/shell/JCAppUserSettings.h"
 
 namespace {
 juce::PropertiesFile* sAppUserSettings = nullptr;

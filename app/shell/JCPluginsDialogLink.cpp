@@ -1,4 +1,4 @@
-#include "JCPluginsDialogLink.h"
+#include "app/shell/JCPluginsDialogLink.h"
 
 namespace {
 std::function<void(bool, juce::String const&)>& Listener()

@@ -1,7 +1,7 @@
-#include "JCAppImages.h"
+#include "app/toolkit/JCAppImages.h"
 
-#include "AKFileUtils.h"
-#include "JCStrings.h"
+#include "foundation/files/AKFileUtils.h"
+#include "app/toolkit/JCStrings.h"
 
 juce::Image kJCImage_PlugWindPrev;
 juce::Image kJCImage_PlugWindNext;

@@ -1,4 +1,4 @@
-#include "JCAutoResizer.h"
+#include "app/toolkit/JCAutoResizer.h"
 
 #include <algorithm>
 

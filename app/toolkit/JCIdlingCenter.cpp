@@ -1,4 +1,4 @@
-#include "JCIdlingCenter.h"
+#include "app/toolkit/JCIdlingCenter.h"
 
 #include <algorithm>
 

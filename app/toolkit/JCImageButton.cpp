@@ -1,4 +1,4 @@
-#include "JCImageButton.h"
+#include "app/toolkit/JCImageButton.h"
 
 JCImageButton::JCImageButton(juce::Image const& image) { JCSetupImageButtonStandard(this, image); }
 

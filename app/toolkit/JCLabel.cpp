@@ -1,4 +1,4 @@
-#include "JCLabel.h"
+#include "app/toolkit/JCLabel.h"
 
 void JCEasyCtrlSetup(juce::Component* parent, juce::Label* label, juce::Colour textColour)
 {

@@ -1,6 +1,6 @@
-#include "JCStrings.h"
+#include "app/toolkit/JCStrings.h"
 
-#include "AKStringEncoding.h"
+#include "foundation/text/AKStringEncoding.h"
 
 AKString JC2AKString(juce::String const& string)
 {

@@ -6,8 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include "AKFilePath.h"
-#include "AKString.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/text/AKString.h"
 
 AKString JC2AKString(juce::String const& string);
 juce::String AK2JCString(AKString const& string);

@@ -1,4 +1,4 @@
-#include "QVSampleRange.h"
+#include "audio/buffers/QVSampleRange.h"
 
 #include <cmath>
 

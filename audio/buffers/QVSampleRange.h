@@ -10,7 +10,7 @@
 // succeed at once. Nothing here logs: a range that does not fit is an answer
 // callers expect.
 
-#include "AKTimeIntv.h"
+#include "foundation/system/AKTimeIntv.h"
 
 // A frame count meaning "up to the end of the container": the 32-bit maximum
 // held in the 64-bit field (not 2^64 - 1).

@@ -1,4 +1,4 @@
-#include "QVSampleRawPCMData.h"
+#include "audio/buffers/QVSampleRawPCMData.h"
 
 bool QVSampleRawPCMData::AttachPCMData(unsigned char const* data, QVAudioPCMInfo info, unsigned int channelCount,
                                        unsigned long long frameCount, double sampleRate)

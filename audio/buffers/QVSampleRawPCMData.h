@@ -7,7 +7,7 @@
 // Container operations check their ranges against it by ChannelCount() and
 // FrameCount(); QVSig's raw kernels convert its bytes into samples.
 
-#include "QVAudioPCMInfo.h"
+#include "audio/format/QVAudioPCMInfo.h"
 
 class QVSampleRawPCMData
 {

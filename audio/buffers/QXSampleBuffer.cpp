@@ -1,7 +1,7 @@
-#include "QXSampleBuffer.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
-#include "QVSig.h"
-#include "QXSampleLimits.h"
+#include "audio/signal/QVSig.h"
+#include "audio/buffers/QXSampleLimits.h"
 
 #include <algorithm>
 #include <cmath>

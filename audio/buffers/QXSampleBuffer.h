@@ -25,9 +25,9 @@
 // most 1024 channels and 64 GiB of samples in all (QXSampleLimits.h);
 // Allocate refuses more.
 
-#include "AKTimeIntv.h"
-#include "ATArray.h"
-#include "QVSampleRange.h"
+#include "foundation/system/AKTimeIntv.h"
+#include "foundation/containers/ATArray.h"
+#include "audio/buffers/QVSampleRange.h"
 
 #include <cstddef>
 

@@ -1,12 +1,12 @@
 // The two-buffer operations and conversions of QXSampleBuffer: copies, sums,
 // gains, crossfades, moves, matrix mixing and element conversions.
 
-#include "QXSampleBuffer.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
-#include "AKTargetClones.h"
-#include "QVGainMatrix.h"
-#include "QVSampleRawPCMData.h"
-#include "QVSig.h"
+#include "foundation/system/AKTargetClones.h"
+#include "audio/signal/QVGainMatrix.h"
+#include "audio/buffers/QVSampleRawPCMData.h"
+#include "audio/signal/QVSig.h"
 
 #include <algorithm>
 #include <cmath>

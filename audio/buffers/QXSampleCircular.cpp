@@ -1,6 +1,6 @@
-#include "QXSampleCircular.h"
+#include "audio/buffers/QXSampleCircular.h"
 
-#include "QVSig.h"
+#include "audio/signal/QVSig.h"
 
 #include <algorithm>
 #include <cstring>

@@ -24,8 +24,8 @@
 // Pushing and peeking copy at most two pieces per channel and never allocate,
 // lock or log.
 
-#include "QVSampleRange.h"
-#include "QXSampleBuffer.h"
+#include "audio/buffers/QVSampleRange.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <atomic>
 

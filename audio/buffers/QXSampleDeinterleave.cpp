@@ -1,9 +1,9 @@
 // QXSampleBuffer::CopyCastDeinterleave: reads an interleaved block back into
 // planar channels, converting the element type.
 
-#include "QVSig.h"
-#include "QXSampleBuffer.h"
-#include "QXSampleInterleaved.h"
+#include "audio/signal/QVSig.h"
+#include "audio/buffers/QXSampleBuffer.h"
+#include "audio/buffers/QXSampleInterleaved.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "QXSampleInterleaved.h"
+#include "audio/buffers/QXSampleInterleaved.h"
 
-#include "QVSig.h"
-#include "QXSampleBuffer.h"
-#include "QXSampleLimits.h"
+#include "audio/signal/QVSig.h"
+#include "audio/buffers/QXSampleBuffer.h"
+#include "audio/buffers/QXSampleLimits.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 // larger request is refused. A buffer belongs to one thread at a time; only
 // Allocate and Free allocate or release.
 
-#include "QVSampleRange.h"
+#include "audio/buffers/QVSampleRange.h"
 
 template <typename T>
 class QXSampleBuffer;

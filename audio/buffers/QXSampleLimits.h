@@ -3,7 +3,7 @@
 // The shapes the sample buffers accept. Requests beyond them are refused
 // (false) before any memory is asked for.
 
-#include "QVAudioInfo.h"
+#include "audio/format/QVAudioInfo.h"
 
 // Channels of one buffer. Sound files have at most 1024 channels (the most
 // the sound-file libraries open), and output devices far fewer.

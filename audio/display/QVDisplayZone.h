@@ -5,7 +5,7 @@
 // engine's zone list answers through this interface, so the display code
 // below it never sees the engine's classes.
 
-#include "AKTimeIntv.h"
+#include "foundation/system/AKTimeIntv.h"
 
 class QVProvider;
 

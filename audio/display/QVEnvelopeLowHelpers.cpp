@@ -1,11 +1,11 @@
-#include "QVEnvelopeLowHelpers.h"
+#include "audio/display/QVEnvelopeLowHelpers.h"
 
-#include "QVAudioResourcePrefs.h"
-#include "QVDisplayZone.h"
-#include "QVProvider.h"
-#include "QVSampleEnvelope.h"
-#include "QVSampleMinimax.h"
-#include "QXSampleBuffer.h"
+#include "audio/format/QVAudioResourcePrefs.h"
+#include "audio/display/QVDisplayZone.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/envelope/QVSampleEnvelope.h"
+#include "audio/envelope/QVSampleMinimax.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -22,8 +22,8 @@
 // Main thread: the samples and envelope of a sound still loading read as
 // silence where they are not there yet.
 
-#include "AKTimeIntv.h"
-#include "ATNumberArray.h"
+#include "foundation/system/AKTimeIntv.h"
+#include "foundation/containers/ATNumberArray.h"
 
 class QVDisplayZoneList;
 

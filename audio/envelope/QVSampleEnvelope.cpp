@@ -1,7 +1,7 @@
-#include "QVSampleEnvelope.h"
+#include "audio/envelope/QVSampleEnvelope.h"
 
-#include "QVAudioResourcePrefs.h"
-#include "QXSampleBuffer.h"
+#include "audio/format/QVAudioResourcePrefs.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -20,9 +20,9 @@
 // display may read it. Entries are single 32-bit words, so a read never sees
 // half of a pair.
 
-#include "ATArray.h"
-#include "QVSampleMinimax.h"
-#include "QVSampleRange.h"
+#include "foundation/containers/ATArray.h"
+#include "audio/envelope/QVSampleMinimax.h"
+#include "audio/buffers/QVSampleRange.h"
 
 template <typename T>
 class QXSampleBuffer;

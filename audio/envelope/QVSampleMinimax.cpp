@@ -1,4 +1,4 @@
-#include "QVSampleMinimax.h"
+#include "audio/envelope/QVSampleMinimax.h"
 
 short QVSampleMinimaxScale(double sample)
 {

@@ -1,4 +1,4 @@
-#include "QVAudioChannelsBitmap.h"
+#include "audio/format/QVAudioChannelsBitmap.h"
 
 int QVAudioChannelsBitmapGetChannelCount(unsigned long long bitmap) { return __builtin_popcountll(bitmap); }
 

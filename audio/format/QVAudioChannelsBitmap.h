@@ -3,7 +3,7 @@
 // Channel bitmaps: 64 bits, bit n set when channel n (counted from 0) is in
 // use, as in the audio device's output channel selection.
 
-#include "AKString.h"
+#include "foundation/text/AKString.h"
 
 // The number of channels in use.
 int QVAudioChannelsBitmapGetChannelCount(unsigned long long bitmap);

@@ -1,7 +1,7 @@
-#include "QVAudioInfo.h"
+#include "audio/format/QVAudioInfo.h"
 
-#include "AKScopedPrintfFloatSepAsDot.h"
-#include "AKTextForms.h"
+#include "foundation/text/AKScopedPrintfFloatSepAsDot.h"
+#include "foundation/text/AKTextForms.h"
 
 #include <cmath>
 

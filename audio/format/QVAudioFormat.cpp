@@ -1,6 +1,6 @@
-#include "QVAudioFormat.h"
+#include "audio/format/QVAudioFormat.h"
 
-#include "AKValueTyped.h"
+#include "foundation/values/AKValueTyped.h"
 
 QVAudioFormat QVAudioFormatFromAKString(AKString const& string)
 {

@@ -10,8 +10,8 @@
 //
 // Plain data: no allocation, usable from any thread.
 
-#include "AKString.h"
-#include "AKValue.h"
+#include "foundation/text/AKString.h"
+#include "foundation/values/AKValue.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "QVAudioInfo.h"
+#include "audio/format/QVAudioInfo.h"
 
-#include "AKDictionary.h"
-#include "AKFileTypedIO.h"
-#include "AKValueTyped.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/values/AKValueTyped.h"
 
 #include <cmath>
 #include <limits>

@@ -10,9 +10,9 @@
 // Plain data with value semantics: no allocation, no sharing, usable from
 // any thread (the file and value forms allocate as their layers do).
 
-#include "AKString.h"
-#include "QVAudioFormat.h"
-#include "QVAudioPCMInfo.h"
+#include "foundation/text/AKString.h"
+#include "audio/format/QVAudioFormat.h"
+#include "audio/format/QVAudioPCMInfo.h"
 
 class AKFile;
 class AKValue;

@@ -1,6 +1,6 @@
-#include "QVAudioPCMInfo.h"
+#include "audio/format/QVAudioPCMInfo.h"
 
-#include "AKValueTyped.h"
+#include "foundation/values/AKValueTyped.h"
 
 #include <cstdio>
 #include <cstdlib>

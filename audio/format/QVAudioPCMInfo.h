@@ -16,8 +16,8 @@
 // short form leaves out "S" and "_" when they carry nothing: "16", "32F",
 // "08U", "24SL"; the full form always has both letters: "16S_", "32F_".
 
-#include "AKString.h"
-#include "AKValue.h"
+#include "foundation/text/AKString.h"
+#include "foundation/values/AKValue.h"
 
 typedef int QVAudioPCMInfo;
 

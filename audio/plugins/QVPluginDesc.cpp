@@ -1,6 +1,6 @@
-#include "QVPluginDesc.h"
+#include "audio/plugins/QVPluginDesc.h"
 
-#include "AKLog.h"
+#include "foundation/system/AKLog.h"
 
 #include <algorithm>
 

@@ -6,10 +6,10 @@
 // counts. QVPluginDescArray: a list of them, kept sorted by UID or by name as
 // its user needs. Plain values, free of any plug-in host.
 
-#include "AKString.h"
-#include "ATArray.h"
-#include "QVPluginDescUID.h"
-#include "QVPluginFormat.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATArray.h"
+#include "audio/plugins/QVPluginDescUID.h"
+#include "audio/plugins/QVPluginFormat.h"
 
 class QVPluginDesc
 {

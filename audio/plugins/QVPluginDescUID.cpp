@@ -1,7 +1,7 @@
-#include "QVPluginDescUID.h"
+#include "audio/plugins/QVPluginDescUID.h"
 
-#include "AKFileTypedIO.h"
-#include "AKValueTyped.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/values/AKValueTyped.h"
 
 int AKFileReadQVPluginDescUID(AKFile const& file, QVPluginDescUID* uid) { return AKFileReadUInt64(file, uid); }
 

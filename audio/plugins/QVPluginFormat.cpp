@@ -1,4 +1,4 @@
-#include "QVPluginFormat.h"
+#include "audio/plugins/QVPluginFormat.h"
 
 AKString QVPluginFormatGetNamePrefix(QVPluginFormat format)
 {

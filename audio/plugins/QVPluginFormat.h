@@ -5,7 +5,7 @@
 // ("AU-Reverb", "VST3-Reverb"), so that the same effect in two formats stays
 // told apart.
 
-#include "AKString.h"
+#include "foundation/text/AKString.h"
 
 typedef unsigned int QVPluginFormat;
 

@@ -1,6 +1,6 @@
-#include "QVPluginInstance.h"
+#include "audio/plugins/QVPluginInstance.h"
 
-#include "AKLog.h"
+#include "foundation/system/AKLog.h"
 
 std::atomic<QVInstanceID> QVPluginInstance::sNextID{0};
 

@@ -17,12 +17,12 @@
 // tail are written by the audio side only (and by InitWithState, before the
 // instance plays); everything else belongs to the main thread.
 
-#include "AKNodeID.h"
-#include "AKString.h"
-#include "ATFastMap.h"
-#include "QVAudioInfo.h"
-#include "QVAudioServices.h"
-#include "QVPluginDesc.h"
+#include "tree/nodes/AKNodeID.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATFastMap.h"
+#include "audio/format/QVAudioInfo.h"
+#include "audio/services/QVAudioServices.h"
+#include "audio/plugins/QVPluginDesc.h"
 
 #include <atomic>
 

@@ -1,9 +1,9 @@
 // QVPluginInstance: the real-time filtering of one block, with the bypass
 // crossfade and the tail.
 
-#include "QVAudioResourcePrefs.h"
-#include "QVPluginInstance.h"
-#include "QXSampleBuffer.h"
+#include "audio/format/QVAudioResourcePrefs.h"
+#include "audio/plugins/QVPluginInstance.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 // QVPluginMgr: life, the description list and scanning.
 
-#include "QVPluginMgr.h"
+#include "audio/plugins/QVPluginMgr.h"
 
-#include "AKLog.h"
-#include "AKStamps.h"
-#include "QVPluginMgrLibext.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKStamps.h"
+#include "audio/plugins/QVPluginMgrLibext.h"
 
 #include <string>
 

@@ -18,15 +18,15 @@
 // Main thread only. The audio thread reaches instances through the objects
 // that carry them; a released instance lives at least 8 more idle passes.
 
-#include "AKIdlingCenter.h"
-#include "AKNodeID.h"
-#include "ATArray.h"
-#include "ATArrayDirectAccess.h"
-#include "ATGarbage.h"
-#include "QVAudioServices.h"
-#include "QVPluginDesc.h"
-#include "QVPluginInstance.h"
-#include "QVPluginSearchPath.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "tree/nodes/AKNodeID.h"
+#include "foundation/containers/ATArray.h"
+#include "foundation/containers/ATArrayDirectAccess.h"
+#include "foundation/containers/ATGarbage.h"
+#include "audio/services/QVAudioServices.h"
+#include "audio/plugins/QVPluginDesc.h"
+#include "audio/plugins/QVPluginInstance.h"
+#include "audio/plugins/QVPluginSearchPath.h"
 
 class AKFilePathArray;
 class QVDocument;

@@ -1,8 +1,8 @@
 // QVPluginMgr: creating, finding, releasing and deleting instances.
 
-#include "AKLog.h"
-#include "QVPluginMgr.h"
-#include "QVPluginMgrLibext.h"
+#include "foundation/system/AKLog.h"
+#include "audio/plugins/QVPluginMgr.h"
+#include "audio/plugins/QVPluginMgrLibext.h"
 
 #include <algorithm>
 

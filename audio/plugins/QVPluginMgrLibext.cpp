@@ -1,6 +1,6 @@
-#include "QVPluginMgrLibext.h"
+#include "audio/plugins/QVPluginMgrLibext.h"
 
-#include "QVPluginMgr.h"
+#include "audio/plugins/QVPluginMgr.h"
 
 QVPluginMgrLibext::QVPluginMgrLibext(QVPluginMgr* manager)
     : mPluginMgr(manager != nullptr ? manager : &QVPluginMgr::sShared)

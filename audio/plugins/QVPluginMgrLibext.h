@@ -9,8 +9,8 @@
 //
 // Main thread only.
 
-#include "QVAudioInfo.h"
-#include "QVPluginDesc.h"
+#include "audio/format/QVAudioInfo.h"
+#include "audio/plugins/QVPluginDesc.h"
 
 class AKFilePathArray;
 class QVPluginDescArray;

@@ -1,8 +1,8 @@
 // QVPluginMgr: the folders scanned for plug-ins and their place in the
 // preferences.
 
-#include "QVPluginMgr.h"
-#include "QVPluginMgrLibext.h"
+#include "audio/plugins/QVPluginMgr.h"
+#include "audio/plugins/QVPluginMgrLibext.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 // QVPluginPresetMgr: keys and the presets themselves.
 
-#include "QVPluginPresetMgr.h"
+#include "audio/plugins/QVPluginPresetMgr.h"
 
-#include "AKStringEncoding.h"
-#include "AKSys.h"
-#include "AKTextForms.h"
-#include "AKValueTyped.h"
-#include "QVPluginMgr.h"
+#include "foundation/text/AKStringEncoding.h"
+#include "foundation/system/AKSys.h"
+#include "foundation/text/AKTextForms.h"
+#include "foundation/values/AKValueTyped.h"
+#include "audio/plugins/QVPluginMgr.h"
 
 namespace {
 

@@ -26,13 +26,13 @@
 //
 // Main thread only.
 
-#include "AKDictionary.h"
-#include "AKFilePath.h"
-#include "AKMemoryBlock.h"
-#include "AKString.h"
-#include "AKStringArray.h"
-#include "ATNumberArray.h"
-#include "QVPluginDesc.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKStringArray.h"
+#include "foundation/containers/ATNumberArray.h"
+#include "audio/plugins/QVPluginDesc.h"
 
 // The presets file, in the settings folder.
 constexpr char kQVPluginPresetsFileName[] = "Orvel-Player-PluginPresets";

@@ -1,9 +1,9 @@
 // QVPluginPresetMgr: the presets file.
 
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "QVAudioServices.h"
-#include "QVPluginPresetMgr.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "audio/services/QVAudioServices.h"
+#include "audio/plugins/QVPluginPresetMgr.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "QVPluginSearchPath.h"
+#include "audio/plugins/QVPluginSearchPath.h"
 
-#include "AKFileUtils.h"
+#include "foundation/files/AKFileUtils.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 // whether it was found on disk at the last check. QVPluginSearchPathArray:
 // the list the plug-in manager keeps, the host's standard folders first.
 
-#include "AKFilePath.h"
-#include "ATArray.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/containers/ATArray.h"
 
 struct QVPluginSearchPath {
     AKFilePath path;

@@ -1,15 +1,15 @@
 // QVProvider: identity, file info, texts, queries and memory release.
 
-#include "QVProvider.h"
+#include "audio/providers/QVProvider.h"
 
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKTextForms.h"
-#include "QVAudioResourcePrefs.h"
-#include "QVAudioServices.h"
-#include "QVProviderReleaseQueue.h"
-#include "QVSoundFileReader.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/text/AKTextForms.h"
+#include "audio/format/QVAudioResourcePrefs.h"
+#include "audio/services/QVAudioServices.h"
+#include "audio/providers/QVProviderReleaseQueue.h"
+#include "audio/soundfiles/QVSoundFileReader.h"
 
 std::atomic<QVProviderID> QVProvider::sNextID{1};
 

@@ -13,13 +13,13 @@
 // re-initialises a provider that the loader thread may walk pauses that
 // thread first (the provider manager does).
 
-#include "AGTypes.h"
-#include "AKFilePath.h"
-#include "AKString.h"
-#include "QVAudioInfo.h"
-#include "QVProviderID.h"
-#include "QVProviderSound.h"
-#include "QXSampleInterleaved.h"
+#include "foundation/geometry/AGTypes.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/text/AKString.h"
+#include "audio/format/QVAudioInfo.h"
+#include "audio/providers/QVProviderID.h"
+#include "audio/providers/QVProviderSound.h"
+#include "audio/buffers/QXSampleInterleaved.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 // QVProviderGetUIDataColor: the eight data colours of providers.
 
-#include "QVAudioServices.h"
-#include "QVProvider.h"
+#include "audio/services/QVAudioServices.h"
+#include "audio/providers/QVProvider.h"
 
 namespace {
 

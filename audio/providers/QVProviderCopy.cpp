@@ -1,8 +1,8 @@
 // QVProvider: copies of the samples for the mixing path, the displays and the
 // C-style interface. Nothing here allocates, locks or logs.
 
-#include "QVProvider.h"
-#include "QVSig.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/signal/QVSig.h"
 
 #include <algorithm>
 #include <cstring>

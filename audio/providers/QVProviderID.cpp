@@ -1,9 +1,9 @@
 // QVProviderID: typed file and value forms.
 
-#include "QVProviderID.h"
+#include "audio/providers/QVProviderID.h"
 
-#include "AKFileTypedIO.h"
-#include "AKValueTyped.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/values/AKValueTyped.h"
 
 int AKFileReadQVProviderID(AKFile const& file, QVProviderID* id, unsigned int flags)
 {

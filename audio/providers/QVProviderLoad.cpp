@@ -1,13 +1,13 @@
 // QVProvider: the loading steps, decoded or mapped.
 
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "QVAudioResourcePrefs.h"
-#include "QVAudioServices.h"
-#include "QVProvider.h"
-#include "QVProviderReaderFactory.h"
-#include "QVSoundFileReader.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "audio/format/QVAudioResourcePrefs.h"
+#include "audio/services/QVAudioServices.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderReaderFactory.h"
+#include "audio/soundfiles/QVSoundFileReader.h"
 
 #include <algorithm>
 #include <new>

@@ -1,13 +1,13 @@
 // QVProviderMgr: the list, registration, look-ups and removals.
 
-#include "QVProviderMgr.h"
+#include "audio/providers/QVProviderMgr.h"
 
-#include "AKLog.h"
-#include "AKStamps.h"
-#include "AKStatus.h"
-#include "AKTextForms.h"
-#include "QVAudioServices.h"
-#include "QVProviderReleaseQueue.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKStamps.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/text/AKTextForms.h"
+#include "audio/services/QVAudioServices.h"
+#include "audio/providers/QVProviderReleaseQueue.h"
 
 #include <cstdlib>
 

@@ -14,14 +14,14 @@
 // released; memory the audio thread may read goes through the deferred
 // release of QVProviderReleaseQueue.
 
-#include "AKDictionary.h"
-#include "AKFilePath.h"
-#include "AKIdlingCenter.h"
-#include "AKThread.h"
-#include "ATArray.h"
-#include "ATNumberArray.h"
-#include "QVProvider.h"
-#include "QVProviderRenum.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "foundation/system/AKThread.h"
+#include "foundation/containers/ATArray.h"
+#include "foundation/containers/ATNumberArray.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderRenum.h"
 
 #include <atomic>
 

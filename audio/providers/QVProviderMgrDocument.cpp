@@ -1,12 +1,12 @@
 // QVProviderMgr: the providers documents use, and a document's "Providers"
 // list.
 
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKValueTyped.h"
-#include "QVAudioServices.h"
-#include "QVProviderMgr.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueTyped.h"
+#include "audio/services/QVAudioServices.h"
+#include "audio/providers/QVProviderMgr.h"
 
 namespace {
 

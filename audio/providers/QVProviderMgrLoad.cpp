@@ -1,10 +1,10 @@
 // QVProviderMgr: starting, pacing and ending the loads.
 
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "QVAudioResourcePrefs.h"
-#include "QVAudioServices.h"
-#include "QVProviderMgr.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "audio/format/QVAudioResourcePrefs.h"
+#include "audio/services/QVAudioServices.h"
+#include "audio/providers/QVProviderMgr.h"
 
 void QVProviderMgr::LoadAllProvidersSoundFile(unsigned int mode)
 {

@@ -1,9 +1,9 @@
 // QVProviderMgr: relinking lost sounds found in a folder.
 
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "QVProviderMgr.h"
-#include "QVSoundFileReader.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "audio/soundfiles/QVSoundFileReader.h"
 
 namespace {
 

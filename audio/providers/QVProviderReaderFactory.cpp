@@ -1,8 +1,8 @@
 // QVProviderReaderFactory: the providers' readers.
 
-#include "QVProviderReaderFactory.h"
+#include "audio/providers/QVProviderReaderFactory.h"
 
-#include "QVSoundFileReader.h"
+#include "audio/soundfiles/QVSoundFileReader.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // file. By default the sound-file reader factory opens it; a test may put a
 // reader of its own in its place to play files that lie about their length.
 
-#include "AKFilePath.h"
+#include "foundation/files/AKFilePath.h"
 
 class QVSoundFileReader;
 

@@ -1,9 +1,9 @@
 // QVProviderReleaseQueue: deferred deletion of sounds and providers.
 
-#include "QVProviderReleaseQueue.h"
+#include "audio/providers/QVProviderReleaseQueue.h"
 
-#include "QVProvider.h"
-#include "QVProviderSound.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderSound.h"
 
 QVProviderReleaseQueue::QVProviderReleaseQueue() : AKIdlingClient("QVProviderReleaseQueue", true) {}
 

@@ -7,8 +7,8 @@
 // sound; the passes of the idling centre are far apart enough for that
 // block to end. Main thread only.
 
-#include "AKIdlingCenter.h"
-#include "ATArray.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "foundation/containers/ATArray.h"
 
 class QVProvider;
 struct QVProviderSound;

@@ -1,6 +1,6 @@
 // QVProviderRenum: the renumbering table of a document's providers.
 
-#include "QVProviderRenum.h"
+#include "audio/providers/QVProviderRenum.h"
 
 namespace {
 

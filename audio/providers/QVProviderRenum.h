@@ -5,8 +5,8 @@
 // direct table; larger ones (a document saved late in a long run) in a
 // sorted map beside it, so every ID renumbers alike.
 
-#include "ATArray.h"
-#include "QVProviderID.h"
+#include "foundation/containers/ATArray.h"
+#include "audio/providers/QVProviderID.h"
 
 #include <map>
 

@@ -7,10 +7,10 @@
 // published, so a reader that loaded the pointer sees one consistent sound
 // until the deferred release frees it after some idle passes.
 
-#include "AKFile.h"
-#include "QVSampleEnvelope.h"
-#include "QVSampleRawPCMData.h"
-#include "QXSampleBuffer.h"
+#include "foundation/files/AKFile.h"
+#include "audio/envelope/QVSampleEnvelope.h"
+#include "audio/buffers/QVSampleRawPCMData.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 constexpr unsigned int kQVProviderModeNone = 0;
 constexpr unsigned int kQVProviderModeDecoded = 1;

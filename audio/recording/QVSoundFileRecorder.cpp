@@ -1,9 +1,9 @@
-#include "QVSoundFileRecorder.h"
+#include "audio/recording/QVSoundFileRecorder.h"
 
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKSys.h"
-#include "QVSoundFileWriter.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/system/AKSys.h"
+#include "audio/soundfiles/QVSoundFileWriter.h"
 
 #include <algorithm>
 #include <cmath>

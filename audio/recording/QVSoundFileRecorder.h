@@ -17,11 +17,11 @@
 // mode: a block that does not fit is dropped and counted, and the count is
 // logged once from the draining side.
 
-#include "AKFilePath.h"
-#include "AKIdlingCenter.h"
-#include "QVAudioInfo.h"
-#include "QXSampleBuffer.h"
-#include "QXSampleCircular.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "audio/format/QVAudioInfo.h"
+#include "audio/buffers/QXSampleBuffer.h"
+#include "audio/buffers/QXSampleCircular.h"
 
 #include <atomic>
 

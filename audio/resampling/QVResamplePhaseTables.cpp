@@ -1,7 +1,7 @@
-#include "QVResamplePhaseTables.h"
+#include "audio/resampling/internal/QVResamplePhaseTables.h"
 
-#include "AKLog.h"
-#include "AKStatus.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
 
 #include <cstdlib>
 #include <cstring>

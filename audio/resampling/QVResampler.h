@@ -15,7 +15,7 @@
 // up to 23 frames on either side of each position, so the caller keeps
 // kResampleBorderFrameCount frames of valid source around the needed ones.
 
-#include "QVSigTables.h"
+#include "audio/signal/QVSigTables.h"
 
 namespace QVSig {
 

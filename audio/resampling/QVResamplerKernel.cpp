@@ -1,7 +1,7 @@
-#include "QVResampler.h"
+#include "audio/resampling/QVResampler.h"
 
-#include "AKTargetClones.h"
-#include "QVResamplePhaseTables.h"
+#include "foundation/system/AKTargetClones.h"
+#include "audio/resampling/internal/QVResamplePhaseTables.h"
 
 #include <cmath>
 

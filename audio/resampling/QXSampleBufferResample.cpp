@@ -2,9 +2,9 @@
 // source border, then copies at unit speed or runs the windowed-sinc kernel
 // over the channels.
 
-#include "QVResampler.h"
-#include "QVSig.h"
-#include "QXSampleBuffer.h"
+#include "audio/resampling/QVResampler.h"
+#include "audio/signal/QVSig.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <cmath>
 #include <cstring>

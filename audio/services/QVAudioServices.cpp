@@ -1,6 +1,6 @@
 // QVAudioServices: the do-nothing answers and the installed services.
 
-#include "QVAudioServices.h"
+#include "audio/services/QVAudioServices.h"
 
 #include <atomic>
 

@@ -11,12 +11,12 @@
 // the standard files. Each gets a do-nothing answer in this base, so that
 // the layer runs (and is tested) without the engine.
 
-#include "AKFilePath.h"
-#include "AKNodeID.h"
-#include "AKString.h"
-#include "ATArray.h"
-#include "ATNumberArray.h"
-#include "QVAudioInfo.h"
+#include "foundation/files/AKFilePath.h"
+#include "tree/nodes/AKNodeID.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATArray.h"
+#include "foundation/containers/ATNumberArray.h"
+#include "audio/format/QVAudioInfo.h"
 
 class QVDocument;
 class QVObjectPlayable;

@@ -1,7 +1,7 @@
-#include "QVGainMatrix.h"
+#include "audio/signal/QVGainMatrix.h"
 
-#include "AKLog.h"
-#include "QVSig.h"
+#include "foundation/system/AKLog.h"
+#include "audio/signal/QVSig.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 // The mix of one matrix row: every input of the row added to the output in
 // a single pass over the output's samples.
 
-#include "QVGainMatrix.h"
+#include "audio/signal/QVGainMatrix.h"
 
-#include "AKTargetClones.h"
-#include "QVSig.h"
+#include "foundation/system/AKTargetClones.h"
+#include "audio/signal/QVSig.h"
 
 #include <cmath>
 #include <cstdint>

@@ -16,8 +16,8 @@
 // The fade and crossfade kernels read the sine-branch tables: QVSig::InitTables
 // must have run (they do nothing otherwise).
 
-#include "QVAudioPCMInfo.h"
-#include "QVSigTables.h"
+#include "audio/format/QVAudioPCMInfo.h"
+#include "audio/signal/QVSigTables.h"
 
 #include <cmath>
 

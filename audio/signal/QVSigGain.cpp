@@ -1,6 +1,6 @@
-#include "QVSig.h"
+#include "audio/signal/QVSig.h"
 
-#include "AKRandom.h"
+#include "foundation/system/AKRandom.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "QVSig.h"
+#include "audio/signal/QVSig.h"
 
-#include "AKTargetClones.h"
+#include "foundation/system/AKTargetClones.h"
 
 #include <cstdint>
 #include <cstring>

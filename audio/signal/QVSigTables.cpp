@@ -1,7 +1,7 @@
-#include "QVSigTables.h"
+#include "audio/signal/QVSigTables.h"
 
-#include "AKLog.h"
-#include "QVResamplePhaseTables.h"
+#include "foundation/system/AKLog.h"
+#include "audio/resampling/internal/QVResamplePhaseTables.h"
 
 #include <cmath>
 #include <cstdlib>

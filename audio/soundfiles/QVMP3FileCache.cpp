@@ -1,7 +1,7 @@
-#include "QVMP3FileCache.h"
+#include "audio/soundfiles/QVMP3FileCache.h"
 
-#include "AKFileUtils.h"
-#include "QVSoundFileReaderLibMadLow.h"
+#include "foundation/files/AKFileUtils.h"
+#include "audio/soundfiles/QVSoundFileReaderLibMadLow.h"
 
 // Room reserved at the first insertion.
 static constexpr unsigned int kInitialEntries = 20;

@@ -9,8 +9,8 @@
 
 #include <cstdio>
 
-#include "AKFilePath.h"
-#include "ATArray.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/containers/ATArray.h"
 
 struct QVMP3FileEntry {
     AKFilePath path;

@@ -1,8 +1,8 @@
-#include "QVSoundFileReader.h"
+#include "audio/soundfiles/QVSoundFileReader.h"
 
-#include "AKLog.h"
-#include "QXSampleBuffer.h"
-#include "QXSampleInterleaved.h"
+#include "foundation/system/AKLog.h"
+#include "audio/buffers/QXSampleBuffer.h"
+#include "audio/buffers/QXSampleInterleaved.h"
 
 #include <cstdarg>
 #include <cstring>

@@ -15,12 +15,12 @@
 // reader again, so it stays reusable. A reader is used by one thread at a
 // time.
 
-#include "AKFilePath.h"
-#include "AKStatus.h"
-#include "AKString.h"
-#include "AKStringArray.h"
-#include "QVAudioInfo.h"
-#include "QVSampleRange.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKStringArray.h"
+#include "audio/format/QVAudioInfo.h"
+#include "audio/buffers/QVSampleRange.h"
 
 template <class T>
 class QXSampleBuffer;

@@ -1,14 +1,14 @@
 // The reader factory: the reader table, the choice of a reader for a path,
 // the file-info shortcut and the list of every recognised extension.
 
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "QVAudioResourcePrefs.h"
-#include "QVSoundFileExtensions.h"
-#include "QVSoundFileReader.h"
-#include "QVSoundFileReaderLibMad.h"
-#include "QVSoundFileReaderLibSnd.h"
-#include "QVSoundFileReaderSysMacOS.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "audio/format/QVAudioResourcePrefs.h"
+#include "audio/soundfiles/internal/QVSoundFileExtensions.h"
+#include "audio/soundfiles/QVSoundFileReader.h"
+#include "audio/soundfiles/QVSoundFileReaderLibMad.h"
+#include "audio/soundfiles/QVSoundFileReaderLibSnd.h"
+#include "audio/soundfiles/QVSoundFileReaderSysMacOS.h"
 
 namespace {
 

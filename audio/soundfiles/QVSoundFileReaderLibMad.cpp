@@ -1,9 +1,9 @@
-#include "QVSoundFileReaderLibMad.h"
+#include "audio/soundfiles/QVSoundFileReaderLibMad.h"
 
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "QVMP3FileCache.h"
-#include "QVSoundFileReaderLibMadLow.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "audio/soundfiles/QVMP3FileCache.h"
+#include "audio/soundfiles/QVSoundFileReaderLibMadLow.h"
 
 static char const* LayerName(unsigned int layer)
 {

@@ -13,7 +13,7 @@
 
 #include <cstdio>
 
-#include "QVSoundFileReader.h"
+#include "audio/soundfiles/QVSoundFileReader.h"
 
 class QVSoundFileReaderLibMadLow;
 

@@ -1,6 +1,6 @@
-#include "QVSoundFileReaderLibMadLow.h"
+#include "audio/soundfiles/QVSoundFileReaderLibMadLow.h"
 
-#include "AKLog.h"
+#include "foundation/system/AKLog.h"
 
 #include <sys/types.h>
 

@@ -1,4 +1,4 @@
-#include "QVSoundFileReaderLibMadLow.h"
+#include "audio/soundfiles/QVSoundFileReaderLibMadLow.h"
 
 // Size of a leading tag: ID3v1 ("TAG", 128 bytes), ID3v2 ("ID3", header plus
 // synchsafe size plus an optional footer), or 0. A tag footer ("3DI") at the

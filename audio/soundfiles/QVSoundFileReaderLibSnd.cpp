@@ -1,9 +1,9 @@
-#include "QVSoundFileReaderLibSnd.h"
+#include "audio/soundfiles/QVSoundFileReaderLibSnd.h"
 
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "QVSndFileFormats.h"
-#include "QVSoundFileExtensions.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "audio/soundfiles/internal/QVSndFileFormats.h"
+#include "audio/soundfiles/internal/QVSoundFileExtensions.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 // Every other file is described for decoding (PCM info 0, offset -1).
 // Skipping seeks, so it lands on exactly the asked frame.
 
-#include "QVSoundFileReader.h"
+#include "audio/soundfiles/QVSoundFileReader.h"
 
 struct sf_private_tag;
 

@@ -1,9 +1,9 @@
-#include "QVSoundFileReaderSysMacOS.h"
+#include "audio/soundfiles/QVSoundFileReaderSysMacOS.h"
 
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "QVSoundFileExtensions.h"
-#include "QVSysAudioFile.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "audio/soundfiles/internal/QVSoundFileExtensions.h"
+#include "audio/soundfiles/platform/QVSysAudioFile.h"
 
 #include <algorithm>
 #include <climits>

@@ -11,7 +11,7 @@
 // meanwhile. On Linux the services know no extension, so the factory never
 // picks this reader.
 
-#include "QVSoundFileReader.h"
+#include "audio/soundfiles/QVSoundFileReader.h"
 
 class QVSysAudioFile;
 struct QVSysAudioFileHandle;

@@ -1,8 +1,8 @@
-#include "QVSoundFileWriter.h"
+#include "audio/soundfiles/QVSoundFileWriter.h"
 
-#include "AKLog.h"
-#include "QXSampleBuffer.h"
-#include "QXSampleInterleaved.h"
+#include "foundation/system/AKLog.h"
+#include "audio/buffers/QXSampleBuffer.h"
+#include "audio/buffers/QXSampleInterleaved.h"
 
 QVSoundFileWriter::QVSoundFileWriter(AKString const& name, AKFilePath const& path, QVAudioFileInfo const& info)
     : mName(name), mPath(path), mFileInfo(info)

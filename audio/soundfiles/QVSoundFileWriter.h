@@ -21,11 +21,11 @@
 // temporary interleaved block): they never run on the audio device thread. A
 // writer belongs to one thread at a time.
 
-#include "AKFilePath.h"
-#include "AKStatus.h"
-#include "AKString.h"
-#include "QVAudioInfo.h"
-#include "QVSampleRange.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/text/AKString.h"
+#include "audio/format/QVAudioInfo.h"
+#include "audio/buffers/QVSampleRange.h"
 
 template <class T>
 class QXSampleBuffer;

@@ -1,9 +1,9 @@
 // The writer factory: the implementation that writes a description,
 // libsndfile asked first, then the MP3 writer.
 
-#include "QVSoundFileWriter.h"
-#include "QVSoundFileWriterLibLame.h"
-#include "QVSoundFileWriterLibSnd.h"
+#include "audio/soundfiles/QVSoundFileWriter.h"
+#include "audio/soundfiles/QVSoundFileWriterLibLame.h"
+#include "audio/soundfiles/QVSoundFileWriterLibSnd.h"
 
 QVSoundFileWriter* QVSoundFileWriter::New(AKFilePath const& path, QVAudioFileInfo const& info)
 {

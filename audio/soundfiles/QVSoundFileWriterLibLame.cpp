@@ -1,7 +1,7 @@
-#include "QVSoundFileWriterLibLame.h"
+#include "audio/soundfiles/QVSoundFileWriterLibLame.h"
 
-#include "AKFileUtils.h"
-#include "AKLog.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
 
 #include <lame/lame.h>
 

@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-#include "QVSoundFileWriter.h"
+#include "audio/soundfiles/QVSoundFileWriter.h"
 
 struct lame_global_struct;
 

@@ -1,8 +1,8 @@
-#include "QVSoundFileWriterLibSnd.h"
+#include "audio/soundfiles/QVSoundFileWriterLibSnd.h"
 
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "QVSndFileFormats.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "audio/soundfiles/internal/QVSndFileFormats.h"
 
 #include <cmath>
 #include <cstring>

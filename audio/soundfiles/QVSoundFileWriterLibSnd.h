@@ -8,7 +8,7 @@
 // (FLAC takes only signed 8, 16 and 24 bits) is learnt at Open. Samples
 // beyond full scale are saturated when written as integers.
 
-#include "QVSoundFileWriter.h"
+#include "audio/soundfiles/QVSoundFileWriter.h"
 
 struct sf_private_tag;
 

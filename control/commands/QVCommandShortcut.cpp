@@ -1,6 +1,6 @@
-#include "QVCommandShortcut.h"
+#include "control/commands/QVCommandShortcut.h"
 
-#include "AKStringArray.h"
+#include "foundation/text/AKStringArray.h"
 
 namespace {
 

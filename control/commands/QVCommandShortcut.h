@@ -19,7 +19,7 @@
 // a toggle; "F2 TICK" F2 alone on a toggle; "DEL" forward delete alone; ","
 // Command-comma.
 
-#include "AKString.h"
+#include "foundation/text/AKString.h"
 
 enum QVShortcutKeyKind {
     kQVShortcutKeyNone = 0,

@@ -1,6 +1,6 @@
-#include "QVCommands.h"
+#include "control/commands/QVCommands.h"
 
-#include "QVLocale.h"
+#include "engine/environment/QVLocale.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void StoreEntry(QVCommandInfo const& entry)
 
 #define QV_COMMAND(name, id, menu, shortcut, shortLabel, popup, icon)                                                  \
     QVCommandInfo const& kQVCmd_##name = sEntries[(id)-kQVCommandIDFirst];
-#include "QVCommandTable.def"
+#include "control/commands/QVCommandTable.def"
 
 void QVCommands::BuildCommandInfoList()
 {
@@ -37,7 +37,7 @@ void QVCommands::BuildCommandInfoList()
 #define QV_COMMAND(name, id, menu, shortcut, shortLabel, popup, icon)                                                  \
     StoreEntry(QVCommandInfo(id, "", QVLocaleGetString(menu), shortcut, QVLocaleGetString(shortLabel),                 \
                              QVLocaleGetString(popup), icon));
-#include "QVCommandTable.def"
+#include "control/commands/QVCommandTable.def"
 }
 
 QVCommandInfo const* QVCommands::GetByID(int commandID)

@@ -13,7 +13,7 @@
 // 8274-8276 smart actions, 8277-8281 track, 8282-8299 track part, 8300 track
 // marker drag. Main thread only.
 
-#include "QVCommandInfo.h"
+#include "tree/history/QVCommandInfo.h"
 
 constexpr int kQVCommandIDFirst = 8193;
 constexpr int kQVCommandIDLast = 8300;
@@ -21,11 +21,11 @@ constexpr unsigned int kQVCommandCount = kQVCommandIDLast - kQVCommandIDFirst + 
 
 enum QVCommandID : int {
 #define QV_COMMAND(name, id, menu, shortcut, shortLabel, popup, icon) kQVCmdID_##name = id,
-#include "QVCommandTable.def"
+#include "control/commands/QVCommandTable.def"
 };
 
 #define QV_COMMAND(name, id, menu, shortcut, shortLabel, popup, icon) extern QVCommandInfo const& kQVCmd_##name;
-#include "QVCommandTable.def"
+#include "control/commands/QVCommandTable.def"
 
 // The null command: ID 0, every text empty.
 #define kQVCmd_Null (QVNullCommandInfoShared())

@@ -3,11 +3,6 @@
 # The static libraries are linked whole inside it, so they are built as
 # position-independent code.
 
-# Fuzz builds make only their targets.
-if(ORVEL_FUZZ)
-  return()
-endif()
-
 set(ORVEL_QX_ARCHIVES foundation tree audio engine control)
 set_target_properties(${ORVEL_QX_ARCHIVES} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 if(TARGET orvel_duktape)
@@ -16,7 +11,7 @@ endif()
 
 add_library(orvelqx SHARED ${CMAKE_CURRENT_LIST_DIR}/QVUniversalProcs.h)
 set_target_properties(orvelqx PROPERTIES LINKER_LANGUAGE CXX)
-target_include_directories(orvelqx INTERFACE ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(orvelqx INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(orvelqx PRIVATE -Wl,--whole-archive ${ORVEL_QX_ARCHIVES} -Wl,--no-whole-archive)
 target_link_options(orvelqx PRIVATE -Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/liborvelqx.map)
 # Sanitizer runtimes come with the host program, so only plain builds insist
@@ -34,6 +29,11 @@ if(ORVEL_TESTS)
   set_target_properties(orvelqx_host PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON)
   target_link_libraries(orvelqx_host PRIVATE orvelqx sndfile m Threads::Threads)
   orvel_apply_warnings(orvelqx_host)
+  if(ORVEL_SANITIZE OR ORVEL_FUZZ)
+    # The library's undefined-behaviour checks of C++ types need the C++ part
+    # of the sanitizer runtime, which only the C++ driver links.
+    set_target_properties(orvelqx_host PROPERTIES LINKER_LANGUAGE CXX)
+  endif()
   # Runs of the host that pull blocks on threads of their own are named in
   # the test suite's list of threaded programs: they also run under
   # ThreadSanitizer, in the build that makes only those.
@@ -43,7 +43,7 @@ if(ORVEL_TESTS)
   foreach(run QXCStyleHost QXCStyleHostRealTime)
     if(run IN_LIST qx_threaded)
       set(label control-threaded)
-    elseif(ORVEL_THREADED_TESTS_ONLY)
+    elseif(ORVEL_TEST_SET STREQUAL "threaded")
       continue()
     else()
       set(label control)
@@ -53,7 +53,7 @@ if(ORVEL_TESTS)
   endforeach()
 endif()
 
-if(ORVEL_TESTS AND NOT ORVEL_THREADED_TESTS_ONLY)
+if(ORVEL_TESTS AND ORVEL_TEST_SET STREQUAL "all")
   # The library exports the interface and nothing else.
   add_test(NAME QXCStyleExports
            COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:orvelqx>

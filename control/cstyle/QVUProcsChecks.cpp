@@ -1,18 +1,18 @@
 // The argument checks of the C-style interface: each logs its code where the
 // fault is found and returns it.
 
-#include "AKLog.h"
-#include "AKNode.h"
-#include "AKNodeIDArray.h"
-#include "AKObject.h"
-#include "AKClass.h"
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "AKTreeSelModelMgr.h"
-#include "QVDocument.h"
-#include "QVDocumentMgr.h"
-#include "QVProviderMgr.h"
-#include "QVUProcs.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/nodes/AKNodeIDArray.h"
+#include "tree/objects/AKObject.h"
+#include "tree/objects/AKClass.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeSelModelMgr.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "control/cstyle/internal/QVUProcs.h"
 
 #include <cstring>
 

@@ -1,19 +1,19 @@
 // Documents through the C-style interface: each edit runs as the command of
 // the command handler, without dialogs.
 
-#include "AKFilePath.h"
-#include "AKLog.h"
-#include "AKNode.h"
-#include "AKStatus.h"
-#include "AKTreeActionParam.h"
-#include "AKTreeSel.h"
-#include "QVDocument.h"
-#include "QVDocumentMgr.h"
-#include "QVDocumentTreeHandler.h"
-#include "QVGandler.h"
-#include "QVGandlerParam.h"
-#include "QVUProcs.h"
-#include "QVUniversalProcs.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNode.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/selection/AKTreeSel.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/documents/QVDocumentTreeHandler.h"
+#include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerParam.h"
+#include "control/cstyle/internal/QVUProcs.h"
+#include "control/cstyle/QVUniversalProcs.h"
 
 #include <vector>
 

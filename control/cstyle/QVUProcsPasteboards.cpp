@@ -1,20 +1,20 @@
 // Pasteboards through the C-style interface: the shared pasteboard of the
 // edit commands and the named selection models.
 
-#include "AKFilePath.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKTreeActionParam.h"
-#include "AKTreePasteboard.h"
-#include "AKTreeSel.h"
-#include "AKNode.h"
-#include "AKTreeSelModel.h"
-#include "AKTreeSelModelMgr.h"
-#include "QVDocument.h"
-#include "QVGandler.h"
-#include "QVGandlerParam.h"
-#include "QVUProcs.h"
-#include "QVUniversalProcs.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/selection/AKTreePasteboard.h"
+#include "tree/selection/AKTreeSel.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/selection/AKTreeSelModel.h"
+#include "tree/selection/AKTreeSelModelMgr.h"
+#include "engine/documents/QVDocument.h"
+#include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerParam.h"
+#include "control/cstyle/internal/QVUProcs.h"
+#include "control/cstyle/QVUniversalProcs.h"
 
 #include <vector>
 

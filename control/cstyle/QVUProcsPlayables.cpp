@@ -1,22 +1,22 @@
 // Players and sequences through the C-style interface: every edit runs the
 // matching command of the command handler, one undoable step.
 
-#include "AKFilePath.h"
-#include "AKNode.h"
-#include "AKTreeActionParam.h"
-#include "AKTreeSel.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "QVDocument.h"
-#include "QVGandler.h"
-#include "QVGandlerParam.h"
-#include "QVObjectAtomic.h"
-#include "QVObjectCursor.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVTreeHandler.h"
-#include "QVUProcs.h"
-#include "QVUniversalProcs.h"
+#include "foundation/files/AKFilePath.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/selection/AKTreeSel.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "engine/documents/QVDocument.h"
+#include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerParam.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/handler/QVTreeHandler.h"
+#include "control/cstyle/internal/QVUProcs.h"
+#include "control/cstyle/QVUniversalProcs.h"
 
 #include <cstdio>
 #include <vector>

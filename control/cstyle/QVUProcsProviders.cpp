@@ -1,15 +1,15 @@
 // Sound files (providers) through the C-style interface.
 
-#include "AKFilePath.h"
-#include "AKKeyC.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "QVProvider.h"
-#include "QVProviderMgr.h"
-#include "QVUProcs.h"
-#include "QVGandler.h"
-#include "QVGandlerParam.h"
-#include "QVUniversalProcs.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/containers/AKKeyC.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "control/cstyle/internal/QVUProcs.h"
+#include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerParam.h"
+#include "control/cstyle/QVUniversalProcs.h"
 
 #include <vector>
 

@@ -1,20 +1,20 @@
 // Start, stop and idling of the engine through the C-style interface, with
 // the interface's own state: its start counter and its idling timer.
 
-#include "AKIdlingCenter.h"
-#include "AKLog.h"
-#include "AKMainRunLoop.h"
-#include "AKStatus.h"
-#include "AKSys.h"
-#include "QVCommands.h"
-#include "QVDocumentMgr.h"
-#include "QVLibBasicOptions.h"
-#include "QVLibEnv.h"
-#include "QVParams.h"
-#include "QVPrefs.h"
-#include "QVProviderMgr.h"
-#include "QVUProcs.h"
-#include "QVUniversalProcs.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKMainRunLoop.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/system/AKSys.h"
+#include "control/commands/QVCommands.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/environment/QVLibBasicOptions.h"
+#include "engine/environment/QVLibEnv.h"
+#include "engine/params/QVParams.h"
+#include "engine/preferences/QVPrefs.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "control/cstyle/internal/QVUProcs.h"
+#include "control/cstyle/QVUniversalProcs.h"
 
 namespace {
 

@@ -2,21 +2,21 @@
 // from sound files and its waveform for display. Every edit runs as the
 // matching track command, so it is one undoable step of the document.
 
-#include "AKFilePath.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKTimeIntv.h"
-#include "AKTreeActionParam.h"
-#include "AKTreeSel.h"
-#include "QVDocument.h"
-#include "QVGandler.h"
-#include "QVGandlerParam.h"
-#include "QVEnvelopeLowHelpers.h"
-#include "QVObjectSequence.h"
-#include "QVObjectPoolable.h"
-#include "QVObjectTrack.h"
-#include "QVUProcs.h"
-#include "QVUniversalProcs.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/system/AKTimeIntv.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/selection/AKTreeSel.h"
+#include "engine/documents/QVDocument.h"
+#include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerParam.h"
+#include "audio/display/QVEnvelopeLowHelpers.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/objects/QVObjectPoolable.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "control/cstyle/internal/QVUProcs.h"
+#include "control/cstyle/QVUniversalProcs.h"
 
 #include <cstdio>
 

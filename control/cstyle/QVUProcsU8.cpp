@@ -2,10 +2,10 @@
 // engine's encoding, calls the plain function and converts the text it
 // returns into a string of its own.
 
-#include "AKString.h"
-#include "AKStringEncoding.h"
-#include "QVUProcs.h"
-#include "QVUniversalProcs.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKStringEncoding.h"
+#include "control/cstyle/internal/QVUProcs.h"
+#include "control/cstyle/QVUniversalProcs.h"
 
 namespace {
 

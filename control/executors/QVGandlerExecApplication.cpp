@@ -2,16 +2,16 @@
 // shared sound files, quitting, logging and the standard dialogs. None of
 // them works on a document or leaves an undo step.
 
-#include "AKFilePath.h"
-#include "AKLog.h"
-#include "AKRandom.h"
-#include "AKStatus.h"
-#include "AKTreePasteboard.h"
-#include "QVDocumentMgr.h"
-#include "QVGandler.h"
-#include "QVGandlerExecShared.h"
-#include "QVPrefs.h"
-#include "QVProviderMgr.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKRandom.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreePasteboard.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "control/handler/QVGandler.h"
+#include "control/executors/internal/QVGandlerExecShared.h"
+#include "engine/preferences/QVPrefs.h"
+#include "audio/providers/QVProviderMgr.h"
 
 namespace {
 

@@ -4,21 +4,21 @@
 // undo step); it runs inside the call when the engine is not real-time, on
 // the bounce worker otherwise.
 
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "AKTreeActionParam.h"
-#include "AKTreeSel.h"
-#include "AKTreeSelCache.h"
-#include "QVBounceMgr.h"
-#include "QVBounceParam.h"
-#include "QVBouncer.h"
-#include "QVCommands.h"
-#include "QVDocument.h"
-#include "QVGandler.h"
-#include "QVLibBasicOptions.h"
-#include "QVObjectSequence.h"
-#include "QVTreeHandler.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/selection/AKTreeSel.h"
+#include "tree/selection/AKTreeSelCache.h"
+#include "engine/bounce/QVBounceMgr.h"
+#include "engine/bounce/QVBounceParam.h"
+#include "engine/bounce/QVBouncer.h"
+#include "control/commands/QVCommands.h"
+#include "engine/documents/QVDocument.h"
+#include "control/handler/QVGandler.h"
+#include "engine/environment/QVLibBasicOptions.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/handler/QVTreeHandler.h"
 
 int QVGandler::DoCmd_SequenceBounce(QVGandlerParam& param, bool withDialog)
 {

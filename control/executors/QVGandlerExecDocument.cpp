@@ -3,15 +3,15 @@
 // leaves an undo step. New and opened documents are made by the host, so an
 // application gets its own document class.
 
-#include "AKFilePath.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "QVDocument.h"
-#include "QVDocumentMgr.h"
-#include "QVGandler.h"
-#include "QVLibBasicOptions.h"
-#include "QVTreeHandler.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "control/handler/QVGandler.h"
+#include "engine/environment/QVLibBasicOptions.h"
+#include "engine/handler/QVTreeHandler.h"
 
 namespace {
 

@@ -4,18 +4,18 @@
 // tree handler that records its own undo step; the model's group also holds
 // the setup of the sequence the new player joins.
 
-#include "AKLog.h"
-#include "AKNode.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKTreeActionParam.h"
-#include "AKTreeSel.h"
-#include "QVCommands.h"
-#include "QVDocument.h"
-#include "QVGandler.h"
-#include "QVGandlerExecShared.h"
-#include "QVObjectSequence.h"
-#include "QVTreeHandler.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/selection/AKTreeSel.h"
+#include "control/commands/QVCommands.h"
+#include "engine/documents/QVDocument.h"
+#include "control/handler/QVGandler.h"
+#include "control/executors/internal/QVGandlerExecShared.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/handler/QVTreeHandler.h"
 
 // --- Undo and redo ---
 

@@ -3,21 +3,21 @@
 // tracks of a new sequence, and cut out of the source tracks when
 // "CopyMode" is false. One undo step restores both sides.
 
-#include "AKClass.h"
-#include "AKLog.h"
-#include "AKNode.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKTreeActionParam.h"
-#include "AKTreeSel.h"
-#include "QVCommands.h"
-#include "QVDocument.h"
-#include "QVGandler.h"
-#include "QVGandlerExecShared.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVPrefs.h"
-#include "QVTreeHandler.h"
+#include "tree/objects/AKClass.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/selection/AKTreeSel.h"
+#include "control/commands/QVCommands.h"
+#include "engine/documents/QVDocument.h"
+#include "control/handler/QVGandler.h"
+#include "control/executors/internal/QVGandlerExecShared.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/preferences/QVPrefs.h"
+#include "engine/handler/QVTreeHandler.h"
 
 int QVGandler::DoCmd_SequenceNewWithTrackParts(QVGandlerParam& param)
 {

@@ -6,20 +6,20 @@
 // one of the command that does the work; placing a player at "TimeAt" is a
 // user time move and stays out of the history.
 
-#include "AKClass.h"
-#include "AKLog.h"
-#include "AKNode.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKTreeActionParam.h"
-#include "AKTreeSel.h"
-#include "QVDocument.h"
-#include "QVGandler.h"
-#include "QVObjectCursor.h"
-#include "QVObjectFolders.h"
-#include "QVObjectPlayable.h"
-#include "QVObjectSequence.h"
-#include "QVTreeHandler.h"
+#include "tree/objects/AKClass.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/selection/AKTreeSel.h"
+#include "engine/documents/QVDocument.h"
+#include "control/handler/QVGandler.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/handler/QVTreeHandler.h"
 
 namespace {
 

@@ -3,18 +3,18 @@
 // sound commands change the track first and record it only when it changed,
 // so an unchanged track leaves no undo step.
 
-#include "AKLog.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKTreeActionParam.h"
-#include "AKTreeSel.h"
-#include "QVCommands.h"
-#include "QVDocument.h"
-#include "QVGandler.h"
-#include "QVObjectTrack.h"
-#include "QVProvider.h"
-#include "QVProviderMgr.h"
-#include "QVTreeHandler.h"
+#include "foundation/system/AKLog.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/selection/AKTreeSel.h"
+#include "control/commands/QVCommands.h"
+#include "engine/documents/QVDocument.h"
+#include "control/handler/QVGandler.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "engine/handler/QVTreeHandler.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // tree handler on the selected time range of some tracks of one sequence;
 // the operation records its own undo step.
 
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKTreeActionParam.h"
-#include "QVCommands.h"
-#include "QVDocument.h"
-#include "QVGandler.h"
-#include "QVTreeHandler.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "control/commands/QVCommands.h"
+#include "engine/documents/QVDocument.h"
+#include "control/handler/QVGandler.h"
+#include "engine/handler/QVTreeHandler.h"
 
 int QVGandler::CheckTrackPartCommand(QVTreeHandler const& handler, int commandID, AKTreeActionParam const& action)
 {

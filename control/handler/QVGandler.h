@@ -21,13 +21,13 @@
 // C-style interface also call them directly. Commands keep no state between
 // calls. Main thread only (or the one thread of a host driving the engine).
 
-#include "AKDictionary.h"
-#include "AKLog.h"
-#include "AKString.h"
-#include "ATObjectArray.h"
-#include "QVGandlerLibext.h"
-#include "QVGandlerLibextOwner.h"
-#include "QVGandlerParam.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATObjectArray.h"
+#include "control/handler/QVGandlerLibext.h"
+#include "control/handler/QVGandlerLibextOwner.h"
+#include "control/handler/QVGandlerParam.h"
 
 class AKObject;
 class AKTreeActionParam;

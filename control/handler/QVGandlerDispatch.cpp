@@ -2,14 +2,14 @@
 // command ID, whether the document's master-mode lock refuses it, and what
 // CanGenericCommand answers for it.
 
-#include "AKTreeActionParam.h"
-#include "AKTreeSel.h"
-#include "QVCommands.h"
-#include "QVDocument.h"
-#include "QVGandler.h"
-#include "QVGandlerDispatchTable.h"
-#include "QVObjectTrack.h"
-#include "QVTreeHandler.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/selection/AKTreeSel.h"
+#include "control/commands/QVCommands.h"
+#include "engine/documents/QVDocument.h"
+#include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerDispatchTable.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/handler/QVTreeHandler.h"
 
 int QVGandler::ConvertCommandID(int commandID, AKTreeSel const& selection)
 {

@@ -1,9 +1,9 @@
-#include "QVGandlerDispatchTable.h"
+#include "control/handler/QVGandlerDispatchTable.h"
 
-#include "AKTreeActionParam.h"
-#include "QVCommands.h"
-#include "QVGandler.h"
-#include "QVTreeHandler.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "control/commands/QVCommands.h"
+#include "control/handler/QVGandler.h"
+#include "engine/handler/QVTreeHandler.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // master-mode lock refuse it, and `can` is the test of CanGenericCommand
 // beyond the lock (null: the lock alone decides).
 
-#include "QVGandlerParam.h"
+#include "control/handler/QVGandlerParam.h"
 
 class AKTreeActionParam;
 class QVGandler;

@@ -1,6 +1,6 @@
-#include "QVGandlerLibext.h"
+#include "control/handler/QVGandlerLibext.h"
 
-#include "QVDocument.h"
+#include "engine/documents/QVDocument.h"
 
 QVDocument* QVGandlerLibext::DoDocumentNew(unsigned int documentType, unsigned int flags)
 {

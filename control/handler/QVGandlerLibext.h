@@ -12,8 +12,8 @@
 // cancelled (nothing chosen), -1 from DoDialogStandard an unknown window
 // number, *cancelled from DoApplicationQuit a quit that did not happen.
 
-#include "AKFilePath.h"
-#include "AKString.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/text/AKString.h"
 
 class QVDocument;
 

@@ -1,4 +1,4 @@
-#include "QVGandlerLibextOwner.h"
+#include "control/handler/QVGandlerLibextOwner.h"
 
 QVGandlerLibextOwner::QVGandlerLibextOwner() : mExtension(std::make_unique<QVGandlerLibext>()) {}
 

@@ -6,7 +6,7 @@
 // fresh default back; the owner's destruction deletes the current one.
 // Main thread only.
 
-#include "QVGandlerLibext.h"
+#include "control/handler/QVGandlerLibext.h"
 
 #include <memory>
 

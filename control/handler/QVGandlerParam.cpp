@@ -1,9 +1,9 @@
-#include "QVGandlerParam.h"
+#include "control/handler/QVGandlerParam.h"
 
-#include "AKLog.h"
-#include "AKTree.h"
-#include "AKValueTyped.h"
-#include "QVDocument.h"
+#include "foundation/system/AKLog.h"
+#include "tree/AKTree.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/documents/QVDocument.h"
 
 namespace {
 

@@ -29,15 +29,15 @@
 // calls chain. A key must be a valid dictionary key path (AKDictionary.h);
 // another is refused and logged. Main thread only.
 
-#include "AGTypes.h"
-#include "AKClassID.h"
-#include "AKDictionary.h"
-#include "AKFilePath.h"
-#include "AKNodeID.h"
-#include "AKString.h"
-#include "AKStringArray.h"
-#include "AKTimeIntv.h"
-#include "AKTreeActionParam.h"
+#include "foundation/geometry/AGTypes.h"
+#include "tree/objects/AKClassID.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFilePath.h"
+#include "tree/nodes/AKNodeID.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKStringArray.h"
+#include "foundation/system/AKTimeIntv.h"
+#include "tree/selection/AKTreeActionParam.h"
 
 class AKNode;
 class AKTree;

@@ -1,4 +1,4 @@
-#include "QVMidiBytesReader.h"
+#include "control/midi/QVMidiBytesReader.h"
 
 namespace {
 

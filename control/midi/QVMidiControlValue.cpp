@@ -1,6 +1,6 @@
-#include "QVMidiControlValue.h"
+#include "control/midi/QVMidiControlValue.h"
 
-#include "QVMidiParamTemplate.h"
+#include "control/midi/QVMidiParamTemplate.h"
 
 bool QVMidiMessageIsPressed(QVMidiMessage const& message)
 {

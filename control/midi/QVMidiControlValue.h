@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVMidiMessage.h"
+#include "control/midi/QVMidiMessage.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QVMidiMessage.h"
-#include "QVMidiParamTemplate.h"
+#include "control/midi/QVMidiMessage.h"
+#include "control/midi/QVMidiParamTemplate.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "QVMidiMessage.h"
+#include "control/midi/QVMidiMessage.h"
 
 namespace {
 

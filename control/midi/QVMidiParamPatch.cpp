@@ -1,11 +1,11 @@
-#include "QVMidiParamPatch.h"
+#include "control/midi/QVMidiParamPatch.h"
 
-#include "AKDictionary.h"
-#include "AKFileTypedIO.h"
-#include "AKValueTyped.h"
-#include "QVMidiPatcher.h"
-#include "QVObjectPoolable.h"
-#include "QVParams.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/values/AKValueTyped.h"
+#include "control/midi/QVMidiPatcher.h"
+#include "engine/objects/QVObjectPoolable.h"
+#include "engine/params/QVParams.h"
 
 #include <algorithm>
 #include <cmath>

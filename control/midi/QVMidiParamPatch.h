@@ -12,9 +12,9 @@
 // modified. A patch that belongs to a patcher takes the patcher's lock in
 // every setter, so the MIDI input thread's learning never races them.
 
-#include "QVMidiMessage.h"
-#include "AKValueEnums.h"
-#include "QVMidiParamTemplate.h"
+#include "control/midi/QVMidiMessage.h"
+#include "foundation/values/AKValueEnums.h"
+#include "control/midi/QVMidiParamTemplate.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "QVMidiParamTemplate.h"
+#include "control/midi/QVMidiParamTemplate.h"
 
 #include <algorithm>
 

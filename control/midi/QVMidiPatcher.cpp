@@ -1,16 +1,16 @@
-#include "QVMidiPatcher.h"
+#include "control/midi/QVMidiPatcher.h"
 
-#include "AKFileChunk.h"
-#include "AKFileTypedIO.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKValueArray.h"
-#include "AKValueTyped.h"
-#include "QVMidiGandler.h"
-#include "QVObjectAtomic.h"
-#include "QVObjectCursor.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
+#include "foundation/files/AKFileChunk.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueArray.h"
+#include "foundation/values/AKValueTyped.h"
+#include "control/midi/QVMidiGandler.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 // the MIDI handler reaches patchers only while it holds the document's tree
 // guard (QVMidiGandler.h).
 
-#include "QVMidiParamPatch.h"
-#include "QVObjectPoolableMidi.h"
+#include "control/midi/QVMidiParamPatch.h"
+#include "engine/objects/QVObjectPoolableMidi.h"
 
 #include <atomic>
 #include <mutex>

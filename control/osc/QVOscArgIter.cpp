@@ -1,4 +1,4 @@
-#include "QVOscArgIter.h"
+#include "control/osc/QVOscArgIter.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 // answer -1988 (nothing left) or -1989 (wrong type, nothing consumed) and
 // log nothing: the caller knows which line to write.
 
-#include "AKKeyC.h"
-#include "QVTPRef.h"
+#include "foundation/containers/AKKeyC.h"
+#include "control/osc/QVTPRef.h"
 
 #include <cstdint>
 #include <oscpack/osc/OscReceivedElements.h>

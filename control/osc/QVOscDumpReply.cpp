@@ -1,15 +1,15 @@
-#include "QVOscDumpReply.h"
+#include "control/osc/QVOscDumpReply.h"
 
-#include "AKLog.h"
-#include "AKNode.h"
-#include "AKTree.h"
-#include "QVDocument.h"
-#include "QVObjectAtomic.h"
-#include "QVObjectCursor.h"
-#include "QVObjectFolders.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVOscSenderLibext.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/AKTree.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "control/osc/QVOscSenderLibext.h"
 
 #include <oscpack/osc/OscOutboundPacketStream.h>
 

@@ -1,11 +1,11 @@
-#include "QVOscGandler.h"
+#include "control/osc/QVOscGandler.h"
 
-#include "AKLog.h"
-#include "QVOscInterpreter.h"
-#include "QVOscPacketReader.h"
-#include "QVOscReceiverLibext.h"
-#include "QVOscSenderLibext.h"
-#include "QVPrefs.h"
+#include "foundation/system/AKLog.h"
+#include "control/osc/QVOscInterpreter.h"
+#include "control/osc/QVOscPacketReader.h"
+#include "control/osc/QVOscReceiverLibext.h"
+#include "control/osc/QVOscSenderLibext.h"
+#include "engine/preferences/QVPrefs.h"
 
 QVOscGandler QVOscGandler::sShared;
 

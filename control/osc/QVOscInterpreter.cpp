@@ -1,14 +1,14 @@
-#include "QVOscInterpreter.h"
+#include "control/osc/QVOscInterpreter.h"
 
-#include "AKLog.h"
-#include "QVDocument.h"
-#include "QVDocumentMgr.h"
-#include "QVObjectPlayable.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVOscArgIter.h"
-#include "QVOscDumpReply.h"
-#include "QVParams.h"
+#include "foundation/system/AKLog.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "control/osc/QVOscArgIter.h"
+#include "control/osc/QVOscDumpReply.h"
+#include "engine/params/QVParams.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "QVOscPacketReader.h"
+#include "control/osc/QVOscPacketReader.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "QVOscReceiverLibext.h"
+#include "control/osc/QVOscReceiverLibext.h"
 
-#include "QVOscGandler.h"
+#include "control/osc/QVOscGandler.h"
 
 bool QVOscReceiverLibext::StartListening(uint32_t, bool) { return false; }
 

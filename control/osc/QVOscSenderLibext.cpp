@@ -1,4 +1,4 @@
-#include "QVOscSenderLibext.h"
+#include "control/osc/QVOscSenderLibext.h"
 
 bool QVOscSenderLibext::Connect(AKString const&, uint32_t, bool) { return false; }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AKString.h"
+#include "foundation/text/AKString.h"
 
 #include <cstdint>
 

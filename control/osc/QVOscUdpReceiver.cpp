@@ -1,6 +1,6 @@
-#include "QVOscUdpReceiver.h"
+#include "control/osc/QVOscUdpReceiver.h"
 
-#include "AKLog.h"
+#include "foundation/system/AKLog.h"
 
 #include <cerrno>
 #include <cstring>

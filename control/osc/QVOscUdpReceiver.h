@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVOscReceiverLibext.h"
+#include "control/osc/QVOscReceiverLibext.h"
 
 #include <atomic>
 #include <thread>

@@ -1,6 +1,6 @@
-#include "QVOscUdpSender.h"
+#include "control/osc/QVOscUdpSender.h"
 
-#include "AKLog.h"
+#include "foundation/system/AKLog.h"
 
 #include <cerrno>
 #include <cstdio>

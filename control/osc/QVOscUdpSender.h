@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVOscSenderLibext.h"
+#include "control/osc/QVOscSenderLibext.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AKNodeID.h"
-#include "AKString.h"
+#include "tree/nodes/AKNodeID.h"
+#include "foundation/text/AKString.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AKFilePath.h"
-#include "AKString.h"
-#include "QVScriptSandbox.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/text/AKString.h"
+#include "control/scripts/QVScriptSandbox.h"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
-#include "QVJavaScriptEngineWatcher.h"
+#include "control/scripts/QVJavaScriptEngineWatcher.h"
 
-#include "AKSys.h"
-#include "QVScriptSandbox.h"
+#include "foundation/system/AKSys.h"
+#include "control/scripts/QVScriptSandbox.h"
 
 namespace {
 

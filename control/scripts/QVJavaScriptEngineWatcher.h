@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AKThread.h"
+#include "foundation/system/AKThread.h"
 
 #include <atomic>
 

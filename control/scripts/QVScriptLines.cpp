@@ -1,4 +1,4 @@
-#include "QVScriptLines.h"
+#include "control/scripts/QVScriptLines.h"
 
 unsigned int QVScriptCountLineEnds(char const* text, size_t length)
 {

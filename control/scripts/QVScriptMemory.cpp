@@ -1,4 +1,4 @@
-#include "QVScriptMemory.h"
+#include "control/scripts/QVScriptMemory.h"
 
 #include <cstdlib>
 #include <cstring>

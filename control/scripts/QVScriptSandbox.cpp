@@ -1,4 +1,4 @@
-#include "QVScriptSandbox.h"
+#include "control/scripts/QVScriptSandbox.h"
 
 #include <duktape.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVScriptMemory.h"
+#include "control/scripts/QVScriptMemory.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
-#include "QVWrapperClass.h"
+#include "control/scripts/QVWrapperClass.h"
 
-#include "AKStatus.h"
+#include "foundation/system/AKStatus.h"
 
 #include <duktape.h>
 

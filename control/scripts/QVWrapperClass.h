@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AKString.h"
-#include "AKTimeIntv.h"
-#include "QVScriptSandbox.h"
+#include "foundation/text/AKString.h"
+#include "foundation/system/AKTimeIntv.h"
+#include "control/scripts/QVScriptSandbox.h"
 
 #include <cstddef>
 

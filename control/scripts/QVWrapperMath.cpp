@@ -1,6 +1,6 @@
-#include "QVWrapperMath.h"
+#include "control/scripts/QVWrapperMath.h"
 
-#include "AKRandom.h"
+#include "foundation/system/AKRandom.h"
 
 #include <cmath>
 #include <cstdint>

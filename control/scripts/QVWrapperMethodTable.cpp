@@ -1,6 +1,6 @@
 // The script functions in their registration order.
 
-#include "QVWrapperClass.h"
+#include "control/scripts/QVWrapperClass.h"
 
 #include <duktape.h>
 

@@ -1,9 +1,9 @@
 // The script functions that need no document: logging and mathematics.
 
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "QVWrapperClass.h"
-#include "QVWrapperMath.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "control/scripts/QVWrapperClass.h"
+#include "control/scripts/QVWrapperMath.h"
 
 #include <duktape.h>
 

@@ -4,8 +4,8 @@
 // back as the interface's status (or 0, false, empty results); only failed
 // checks end the script. Texts go through the interface's UTF-8 twins.
 
-#include "QVUniversalProcs.h"
-#include "QVWrapperClass.h"
+#include "control/cstyle/QVUniversalProcs.h"
+#include "control/scripts/QVWrapperClass.h"
 
 #include <duktape.h>
 

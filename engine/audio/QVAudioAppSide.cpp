@@ -1,9 +1,9 @@
 // QVAudioAppSide: synchronisation of a pool copy with the document's objects.
 
-#include "QVAudioAppSide.h"
+#include "engine/audio/QVAudioAppSide.h"
 
-#include "QVAudioMemory.h"
-#include "QVObjectFolders.h"
+#include "engine/audio/QVAudioMemory.h"
+#include "engine/objects/QVObjectFolders.h"
 
 #include <vector>
 

@@ -10,8 +10,8 @@
 //
 // Message thread only, on a copy the audio thread does not read.
 
-#include "QVAudioPool.h"
-#include "QVObjectPoolable.h"
+#include "engine/audio/QVAudioPool.h"
+#include "engine/objects/QVObjectPoolable.h"
 
 class QVAudioMemory;
 class QVObjectFolderSequence;

@@ -1,15 +1,15 @@
 // QVAudioCallback: the real-time mix of a document's sequences and players.
 
-#include "QVAudioCallback.h"
+#include "engine/audio/QVAudioCallback.h"
 
-#include "QVAudioMemory.h"
-#include "QVObjectAtomic.h"
-#include "QVObjectCursor.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVParams.h"
-#include "QVPluginInstance.h"
-#include "QVPrefs.h"
+#include "engine/audio/QVAudioMemory.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/params/QVParams.h"
+#include "audio/plugins/QVPluginInstance.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -25,9 +25,9 @@
 // reverse order). SetMasterVolume runs on the message thread and only
 // stores the target gain, read at the next block.
 
-#include "QVAudioCallbackLow.h"
-#include "QVAudioPool.h"
-#include "QVTrackReader.h"
+#include "engine/audio/QVAudioCallbackLow.h"
+#include "engine/audio/QVAudioPool.h"
+#include "engine/audio/QVTrackReader.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
 // QVAudioCallbackLow: the born and dead fades.
 
-#include "QVAudioCallbackLow.h"
+#include "engine/audio/QVAudioCallbackLow.h"
 
-#include "QVPrefs.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 //
 // Audio thread (or the thread pulling a private document's blocks).
 
-#include "QXSampleBuffer.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 class QVAudioMemory;
 

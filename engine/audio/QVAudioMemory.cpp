@@ -1,9 +1,9 @@
-#include "QVAudioMemory.h"
+#include "engine/audio/QVAudioMemory.h"
 
-#include "AKTree.h"
-#include "QVDocument.h"
-#include "QVObjectPoolable.h"
-#include "QVPrefs.h"
+#include "tree/AKTree.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/objects/QVObjectPoolable.h"
+#include "engine/preferences/QVPrefs.h"
 
 namespace {
 

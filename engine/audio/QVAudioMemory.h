@@ -27,11 +27,11 @@
 // no block of the document is computed; lending and giving back inside a
 // block, on the one thread that computes it. Lending allocates nothing.
 
-#include "QVAudioInfo.h"
-#include "QVAudioSector.h"
-#include "QVAudioServices.h"
-#include "QVGainMatrix.h"
-#include "QXSampleBuffer.h"
+#include "audio/format/QVAudioInfo.h"
+#include "engine/audio/QVAudioSector.h"
+#include "audio/services/QVAudioServices.h"
+#include "audio/signal/QVGainMatrix.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 class QVDocument;
 

@@ -1,9 +1,9 @@
 // QVAudioPool: copies and the diagnostic dump of pool records.
 
-#include "QVAudioPool.h"
+#include "engine/audio/QVAudioPool.h"
 
-#include "AKLog.h"
-#include "QVObjectPoolable.h"
+#include "foundation/system/AKLog.h"
+#include "engine/objects/QVObjectPoolable.h"
 
 namespace {
 

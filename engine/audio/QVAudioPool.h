@@ -16,8 +16,8 @@
 // a relaxed atomic so that copying the live copy on the message thread may
 // run beside a block.
 
-#include "AKNodeID.h"
-#include "AKStamps.h"
+#include "tree/nodes/AKNodeID.h"
+#include "foundation/values/AKStamps.h"
 
 #include <atomic>
 #include <vector>

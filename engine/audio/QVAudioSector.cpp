@@ -1,6 +1,6 @@
-#include "QVAudioSector.h"
+#include "engine/audio/QVAudioSector.h"
 
-#include "AKLog.h"
+#include "foundation/system/AKLog.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // live in the document's working memory, reserved ahead, and are rebuilt at
 // every use.
 
-#include "AKTimeIntv.h"
-#include "ATArray.h"
+#include "foundation/system/AKTimeIntv.h"
+#include "foundation/containers/ATArray.h"
 
 struct QVAudioSector {
     int SrcZoneIndex = -1;                          // zone in the track's live zone array

@@ -1,13 +1,13 @@
 // QVAudioSource: the pool copies, their trade and the document's blocks.
 
-#include "QVAudioSource.h"
+#include "engine/audio/QVAudioSource.h"
 
-#include "AKLog.h"
-#include "AKSys.h"
-#include "QVAudioRecorder.h"
-#include "QVDocument.h"
-#include "QVObjectFolders.h"
-#include "QVTreeHandler.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKSys.h"
+#include "engine/recording/QVAudioRecorder.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/objects/QVObjectFolders.h"
+#include "engine/handler/QVTreeHandler.h"
 
 #include <chrono>
 #include <thread>

@@ -27,12 +27,12 @@
 // sample went beyond and pushed to the document's recorder while it
 // records. The master volume is held by the mixer.
 
-#include "AKIdlingCenter.h"
-#include "QVAudioAppSide.h"
-#include "QVAudioCallback.h"
-#include "QVAudioMemory.h"
-#include "QVAudioPool.h"
-#include "QVDocumentAudioSource.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "engine/audio/QVAudioAppSide.h"
+#include "engine/audio/QVAudioCallback.h"
+#include "engine/audio/QVAudioMemory.h"
+#include "engine/audio/QVAudioPool.h"
+#include "engine/documents/QVDocumentAudioSource.h"
 
 #include <atomic>
 

@@ -1,11 +1,11 @@
 // Rendering a track's zones into a block and routing them onto the device
 // channels.
 
-#include "QVTrackReader.h"
+#include "engine/audio/QVTrackReader.h"
 
-#include "QVAudioMemory.h"
-#include "QVProvider.h"
-#include "QVTrackZoneArray.h"
+#include "engine/audio/QVAudioMemory.h"
+#include "audio/providers/QVProvider.h"
+#include "engine/tracks/QVTrackZoneArray.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,10 +11,10 @@
 // document's working memory: reading a block allocates, locks and waits for
 // nothing (audio thread, or a bounce worker for a private document).
 
-#include "AKTimeIntv.h"
-#include "QVAudioSector.h"
-#include "QVSampleRange.h"
-#include "QXSampleBuffer.h"
+#include "foundation/system/AKTimeIntv.h"
+#include "engine/audio/QVAudioSector.h"
+#include "audio/buffers/QVSampleRange.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 class QVAudioMemory;
 class QVObjectTrack;

@@ -2,9 +2,9 @@
 // window, each read from the track and cross-faded with the next at the
 // loop point.
 
-#include "QVAudioMemory.h"
-#include "QVPlayableConstants.h"
-#include "QVTrackReader.h"
+#include "engine/audio/QVAudioMemory.h"
+#include "engine/objects/QVPlayableConstants.h"
+#include "engine/audio/QVTrackReader.h"
 
 #include <algorithm>
 #include <cmath>

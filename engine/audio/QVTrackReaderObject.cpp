@@ -1,8 +1,8 @@
 // Reading a track object: its live zone list is held for the audio thread
 // while the block is read, so that an edit never swaps it underneath.
 
-#include "QVObjectTrack.h"
-#include "QVTrackReader.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/audio/QVTrackReader.h"
 
 namespace {
 

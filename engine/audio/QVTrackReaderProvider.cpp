@@ -2,10 +2,10 @@
 // the windowed-sinc resampler over a source stretch copied into the working
 // memory (all channels at once, or one at a time for high ratios).
 
-#include "QVAudioMemory.h"
-#include "QVProvider.h"
-#include "QVResampler.h"
-#include "QVTrackReader.h"
+#include "engine/audio/QVAudioMemory.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/resampling/QVResampler.h"
+#include "engine/audio/QVTrackReader.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // The zone description: which zones of a track meet a stretch of its
 // timeline, which part of the block each fills and where its edge fades lie.
 
-#include "QVTrackReader.h"
-#include "QVTrackZoneArray.h"
+#include "engine/audio/QVTrackReader.h"
+#include "engine/tracks/QVTrackZoneArray.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "QVBounceMgr.h"
+#include "engine/bounce/QVBounceMgr.h"
 
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "QVDocument.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "engine/documents/QVDocument.h"
 
 #include <algorithm>
 

@@ -12,10 +12,10 @@
 // to refresh: the list stamp when jobs are added or cleared, the state
 // stamp on every state change the manager sees.
 
-#include "AKIdlingCenter.h"
-#include "AKThread.h"
-#include "ATArray.h"
-#include "QVBouncer.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "foundation/system/AKThread.h"
+#include "foundation/containers/ATArray.h"
+#include "engine/bounce/QVBouncer.h"
 
 class AKTreeSelCache;
 class QVDocument;

@@ -1,9 +1,9 @@
-#include "QVBounceParam.h"
+#include "engine/bounce/QVBounceParam.h"
 
-#include "AKValueTyped.h"
-#include "QVAudioChannelsBitmap.h"
-#include "QVLocale.h"
-#include "QVPrefs.h"
+#include "foundation/values/AKValueTyped.h"
+#include "audio/format/QVAudioChannelsBitmap.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <algorithm>
 

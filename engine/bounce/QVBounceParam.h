@@ -6,12 +6,12 @@
 // keep (their indexes in child order; empty: all). The "Bounce" dictionary
 // of a document's settings holds the first five.
 
-#include "AKDictionary.h"
-#include "AKString.h"
-#include "ATArray.h"
-#include "QVAudioFormat.h"
-#include "QVAudioInfo.h"
-#include "QVAudioPCMInfo.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATArray.h"
+#include "audio/format/QVAudioFormat.h"
+#include "audio/format/QVAudioInfo.h"
+#include "audio/format/QVAudioPCMInfo.h"
 
 // Bounds that Check applies and CanApply tests.
 constexpr unsigned int kQVBounceChannelCountMax = 16;

@@ -16,11 +16,11 @@
 // which the manager's worker runs while the message thread leaves the job
 // alone (the manager pauses the worker before it touches a job).
 
-#include "AKFilePath.h"
-#include "AKString.h"
-#include "QVAudioInfo.h"
-#include "QVBounceParam.h"
-#include "QVProviderMgr.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/text/AKString.h"
+#include "audio/format/QVAudioInfo.h"
+#include "engine/bounce/QVBounceParam.h"
+#include "audio/providers/QVProviderMgr.h"
 
 #include <atomic>
 

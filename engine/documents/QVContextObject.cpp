@@ -1,4 +1,4 @@
-#include "QVContextObject.h"
+#include "engine/documents/QVContextObject.h"
 
 QVProviderRenum const* QVContextObject::ProviderRenumOfContext(AKContextObject const* context)
 {

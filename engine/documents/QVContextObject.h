@@ -8,8 +8,8 @@
 // stored in the file to the IDs the same sounds have in this run, so that
 // tracks can renumber their zones as they load; otherwise it is empty.
 
-#include "AKContextObject.h"
-#include "QVProviderRenum.h"
+#include "tree/objects/AKContextObject.h"
+#include "audio/providers/QVProviderRenum.h"
 
 class QVDocument;
 

@@ -1,20 +1,20 @@
 // QVDocument: life, names, modified state and synchronisation of a document.
 
-#include "QVDocument.h"
+#include "engine/documents/QVDocument.h"
 
-#include "AKLog.h"
-#include "AKTree.h"
-#include "AKTreeActionParam.h"
-#include "QVAudioRecorder.h"
-#include "QVContextObject.h"
-#include "QVDocumentAudioSource.h"
-#include "QVDocumentMgr.h"
-#include "QVDocumentTreeHandler.h"
-#include "QVDocumentTypeMgr.h"
-#include "QVDocPrefs.h"
-#include "QVLocale.h"
-#include "QVPrefs.h"
-#include "QVTreeHandler.h"
+#include "foundation/system/AKLog.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "engine/recording/QVAudioRecorder.h"
+#include "engine/documents/QVContextObject.h"
+#include "engine/documents/QVDocumentAudioSource.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/documents/QVDocumentTreeHandler.h"
+#include "engine/documents/QVDocumentTypeMgr.h"
+#include "engine/preferences/QVDocPrefs.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/preferences/QVPrefs.h"
+#include "engine/handler/QVTreeHandler.h"
 
 #include <atomic>
 

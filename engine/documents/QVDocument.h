@@ -30,15 +30,15 @@
 // the guard. The audio thread never touches the document: it reads its
 // source's pools.
 
-#include "AKClassID.h"
-#include "AKDictionary.h"
-#include "AKFilePath.h"
-#include "AKNodeID.h"
-#include "AKObject.h"
-#include "AKString.h"
-#include "ATFastMap.h"
-#include "QVAudioServices.h"
-#include "QVDocumentTreeGuard.h"
+#include "tree/objects/AKClassID.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFilePath.h"
+#include "tree/nodes/AKNodeID.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATFastMap.h"
+#include "audio/services/QVAudioServices.h"
+#include "engine/documents/QVDocumentTreeGuard.h"
 
 #include <mutex>
 

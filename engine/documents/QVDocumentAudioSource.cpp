@@ -1,6 +1,6 @@
 // QVDocumentAudioSource: the installed maker of documents' audio sources.
 
-#include "QVDocumentAudioSource.h"
+#include "engine/documents/QVDocumentAudioSource.h"
 
 #include <atomic>
 

@@ -10,8 +10,8 @@
 // that pulls a private document's blocks), where it must not allocate, lock,
 // log, do I/O or wait.
 
-#include "QVAudioInfo.h"
-#include "QXSampleBuffer.h"
+#include "audio/format/QVAudioInfo.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 class QVDocument;
 

@@ -1,19 +1,19 @@
 // QVDocument: opening, importing, saving and exporting document files.
 
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKNode.h"
-#include "AKTree.h"
-#include "QVDocPrefs.h"
-#include "QVDocument.h"
-#include "QVDocumentAudioSource.h"
-#include "QVDocumentMgr.h"
-#include "QVDocumentTreeHandler.h"
-#include "QVDocumentTypeMgr.h"
-#include "QVObjectFolders.h"
-#include "QVProviderMgr.h"
-#include "QVTreeHandler.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/AKTree.h"
+#include "engine/preferences/QVDocPrefs.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentAudioSource.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/documents/QVDocumentTreeHandler.h"
+#include "engine/documents/QVDocumentTypeMgr.h"
+#include "engine/objects/QVObjectFolders.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "engine/handler/QVTreeHandler.h"
 
 namespace {
 

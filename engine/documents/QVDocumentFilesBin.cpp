@@ -7,20 +7,20 @@
 // file, and the sound list must come before the tree, whose tracks renumber
 // their sounds through it.
 
-#include "AKFile.h"
-#include "AKFileChunk.h"
-#include "AKFileReplace.h"
-#include "AKLog.h"
-#include "AKNode.h"
-#include "AKObjectFolderRoot.h"
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "QVContextObject.h"
-#include "QVDocPrefs.h"
-#include "QVDocument.h"
-#include "QVDocumentFilesSteps.h"
-#include "QVDocumentTypeMgr.h"
-#include "QVProviderMgr.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFileChunk.h"
+#include "foundation/files/AKFileReplace.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObjectFolderRoot.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "engine/documents/QVContextObject.h"
+#include "engine/preferences/QVDocPrefs.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentFilesSteps.h"
+#include "engine/documents/QVDocumentTypeMgr.h"
+#include "audio/providers/QVProviderMgr.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 // three-digit number from the document's counter, shared by recordings and
 // bounces, taken by the first name that no file has.
 
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "QVAudioFormat.h"
-#include "QVDocument.h"
-#include "QVPrefs.h"
-#include "QVStandardFolders.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "audio/format/QVAudioFormat.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/preferences/QVPrefs.h"
+#include "engine/environment/QVStandardFolders.h"
 
 namespace {
 

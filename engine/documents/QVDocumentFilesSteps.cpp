@@ -1,14 +1,14 @@
 // Steps shared by the readers and writers of document files.
 
-#include "QVDocumentFilesSteps.h"
+#include "engine/documents/QVDocumentFilesSteps.h"
 
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKValueTyped.h"
-#include "ATArray.h"
-#include "QVDocument.h"
-#include "QVDocumentTypeMgr.h"
-#include "QVTreeHandler.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueTyped.h"
+#include "foundation/containers/ATArray.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentTypeMgr.h"
+#include "engine/handler/QVTreeHandler.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // rule, the upgrade of older files, the sub-dictionaries of a file and the
 // rollback of the sounds a failed read registered.
 
-#include "AKDictionary.h"
-#include "QVProviderMgr.h"
+#include "foundation/values/AKDictionary.h"
+#include "audio/providers/QVProviderMgr.h"
 
 class QVDocument;
 

@@ -1,15 +1,15 @@
 // QVDocument: the XML property-list form of document files.
 
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "AKValueTyped.h"
-#include "QVContextObject.h"
-#include "QVDocPrefs.h"
-#include "QVDocument.h"
-#include "QVDocumentFilesSteps.h"
-#include "QVDocumentTypeMgr.h"
-#include "QVProviderMgr.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/documents/QVContextObject.h"
+#include "engine/preferences/QVDocPrefs.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentFilesSteps.h"
+#include "engine/documents/QVDocumentTypeMgr.h"
+#include "audio/providers/QVProviderMgr.h"
 
 namespace {
 

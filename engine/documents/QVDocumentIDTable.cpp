@@ -1,6 +1,6 @@
 // QVDocumentIDTable: documents by ID in chunks that never move.
 
-#include "QVDocumentIDTable.h"
+#include "engine/documents/QVDocumentIDTable.h"
 
 QVDocumentIDTable::QVDocumentIDTable()
 {

@@ -14,7 +14,7 @@
 //
 // One writer at a time (the message thread); any number of readers.
 
-#include "QVAudioServices.h"
+#include "audio/services/QVAudioServices.h"
 
 #include <atomic>
 

@@ -1,14 +1,14 @@
 // QVDocumentMgr: registration, look-ups, paths and closing of the open documents.
 
-#include "QVDocumentMgr.h"
+#include "engine/documents/QVDocumentMgr.h"
 
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "AKSys.h"
-#include "QVDocument.h"
-#include "QVDocumentAudioSource.h"
-#include "QVDocumentTypeMgr.h"
-#include "QVProviderMgr.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKSys.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentAudioSource.h"
+#include "engine/documents/QVDocumentTypeMgr.h"
+#include "audio/providers/QVProviderMgr.h"
 
 namespace {
 

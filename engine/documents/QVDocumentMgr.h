@@ -34,14 +34,14 @@
 //   thread takes while it changes the list. A document found this way stays
 //   valid until the message thread closes it.
 
-#include "AKFilePath.h"
-#include "AKString.h"
-#include "ATArray.h"
-#include "QVAudioInfo.h"
-#include "QVAudioServices.h"
-#include "QVDocumentIDTable.h"
-#include "QVDocumentMgrBusyGate.h"
-#include "QXSampleBuffer.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATArray.h"
+#include "audio/format/QVAudioInfo.h"
+#include "audio/services/QVAudioServices.h"
+#include "engine/documents/QVDocumentIDTable.h"
+#include "engine/documents/QVDocumentMgrBusyGate.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,9 +1,9 @@
 // QVDocumentMgr: the device format and the mix of the real-time documents.
 
-#include "AKSys.h"
-#include "QVDocument.h"
-#include "QVDocumentAudioSource.h"
-#include "QVDocumentMgr.h"
+#include "foundation/system/AKSys.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentAudioSource.h"
+#include "engine/documents/QVDocumentMgr.h"
 
 void QVDocumentMgr::SetClock(Clock clock)
 {

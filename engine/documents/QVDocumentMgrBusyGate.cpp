@@ -1,8 +1,8 @@
 // QVDocumentMgrBusyGate: the audio thread's busy flag and the changers' wait.
 
-#include "QVDocumentMgrBusyGate.h"
+#include "engine/documents/QVDocumentMgrBusyGate.h"
 
-#include "AKSys.h"
+#include "foundation/system/AKSys.h"
 
 namespace {
 

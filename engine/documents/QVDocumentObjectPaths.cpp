@@ -1,6 +1,6 @@
 // Name paths: the grammar and the installed navigator.
 
-#include "QVDocumentObjectPaths.h"
+#include "engine/documents/QVDocumentObjectPaths.h"
 
 #include <atomic>
 

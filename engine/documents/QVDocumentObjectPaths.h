@@ -16,7 +16,7 @@
 // sequences, players and tracks provide the real one; until one is
 // installed every name path resolves to nothing.
 
-#include "AKString.h"
+#include "foundation/text/AKString.h"
 
 class AKObject;
 class QVDocument;

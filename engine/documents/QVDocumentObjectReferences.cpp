@@ -1,9 +1,9 @@
 // QVDocument: the objects that OSC messages name by node ID or by name path.
 
-#include "AKNode.h"
-#include "AKTree.h"
-#include "QVDocument.h"
-#include "QVDocumentObjectPaths.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/AKTree.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentObjectPaths.h"
 
 AKObject* QVDocument::GetObjectForOSC(AKNodeID id, AKString const& path, AKClassID classID) const
 {

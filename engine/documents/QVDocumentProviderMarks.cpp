@@ -1,9 +1,9 @@
-#include "QVDocumentProviderMarks.h"
+#include "engine/documents/QVDocumentProviderMarks.h"
 
-#include "AKNode.h"
-#include "AKTree.h"
-#include "QVDocument.h"
-#include "QVObjectTrack.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/AKTree.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/tracks/QVObjectTrack.h"
 
 #include <map>
 

@@ -6,8 +6,8 @@
 // The answer walks the tracks of the document's tree. A table filled by
 // tests adds IDs for documents built without tracks.
 
-#include "ATArray.h"
-#include "ATNumberArray.h"
+#include "foundation/containers/ATArray.h"
+#include "foundation/containers/ATNumberArray.h"
 
 class QVDocument;
 

@@ -1,6 +1,6 @@
 // QVDocumentTreeGuard: edits of a document's tree against other threads' look-ups.
 
-#include "QVDocumentTreeGuard.h"
+#include "engine/documents/QVDocumentTreeGuard.h"
 
 void QVDocumentTreeGuard::BeginEdit()
 {

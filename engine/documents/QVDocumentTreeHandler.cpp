@@ -1,8 +1,8 @@
 // QVDocumentTreeHandler: the structural actions of a document's tree inside edits of its guard.
 
-#include "QVDocumentTreeHandler.h"
+#include "engine/documents/QVDocumentTreeHandler.h"
 
-#include "QVDocumentTreeGuard.h"
+#include "engine/documents/QVDocumentTreeGuard.h"
 
 QVDocumentTreeHandler::QVDocumentTreeHandler(AKTree* tree, QVDocumentTreeGuard* guard)
     : AKTreeHandler(tree), mGuard(guard)

@@ -9,7 +9,7 @@
 //
 // Main thread only, as every tree handler.
 
-#include "AKTreeHandler.h"
+#include "tree/handler/AKTreeHandler.h"
 
 class QVDocumentTreeGuard;
 

@@ -1,9 +1,9 @@
 // QVDocumentTypeInfo: one document type and its allowed root classes.
 
-#include "QVDocumentTypeInfo.h"
+#include "engine/documents/QVDocumentTypeInfo.h"
 
-#include "AKClass.h"
-#include "AKClassArray.h"
+#include "tree/objects/AKClass.h"
+#include "tree/objects/AKClassArray.h"
 
 QVDocumentTypeInfo::QVDocumentTypeInfo(unsigned int type, AKString const& xmlSignature, AKString const& extension,
                                        AKClassID root1, AKClassID root2, AKClassID root3, AKClassID root4)

@@ -6,8 +6,8 @@
 // directly under the root of its documents' trees (four slots, the null ID
 // marking an empty one).
 
-#include "AKClassID.h"
-#include "AKString.h"
+#include "tree/objects/AKClassID.h"
+#include "foundation/text/AKString.h"
 
 class AKClassArray;
 

@@ -1,6 +1,6 @@
 // QVDocumentTypeMgr: the registered document types and document file versions.
 
-#include "QVDocumentTypeMgr.h"
+#include "engine/documents/QVDocumentTypeMgr.h"
 
 namespace {
 

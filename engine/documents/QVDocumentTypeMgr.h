@@ -9,9 +9,9 @@
 //
 // Main thread for registration; look-ups from any thread afterwards.
 
-#include "AKString.h"
-#include "ATArray.h"
-#include "QVDocumentTypeInfo.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATArray.h"
+#include "engine/documents/QVDocumentTypeInfo.h"
 
 // What the engine start sets up: signature 'PLYA', versions 2 to 2.
 constexpr unsigned int kQVDocumentsFileSignature = 0x504C5941;  // 'PLYA'

@@ -1,16 +1,16 @@
 // QVOldFileFormat: the upgrade steps of trees read from older document files.
 
-#include "QVDocumentUpgrade.h"
+#include "engine/documents/QVDocumentUpgrade.h"
 
-#include "AKTree.h"
-#include "QVDocument.h"
-#include "QVLocale.h"
-#include "QVObjectAtomic.h"
-#include "QVObjectCursor.h"
-#include "QVObjectFolders.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVTreeHandler.h"
+#include "tree/AKTree.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/handler/QVTreeHandler.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 // The steps edit through the tree handler's move and delete operations.
 // Main thread, while a document is being opened.
 
-#include "AKNode.h"
-#include "AKObject.h"
-#include "ATObjectArray.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/containers/ATObjectArray.h"
 
 class AKTree;
 class QVDocument;

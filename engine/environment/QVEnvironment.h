@@ -3,8 +3,8 @@
 // The engine environment in one include: the engine's start and stop, its
 // start options, the standard folders and the localisation hooks.
 
-#include "QVLibBasicOptions.h"
-#include "QVLibEnv.h"
-#include "QVLocale.h"
-#include "QVMathFormula.h"
-#include "QVStandardFolders.h"
+#include "engine/environment/QVLibBasicOptions.h"
+#include "engine/environment/QVLibEnv.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/environment/QVMathFormula.h"
+#include "engine/environment/QVStandardFolders.h"

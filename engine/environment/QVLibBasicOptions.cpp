@@ -1,10 +1,10 @@
 // QVLibBasicOptions: the start options and their parameters string.
 
-#include "QVLibBasicOptions.h"
+#include "engine/environment/QVLibBasicOptions.h"
 
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKTextForms.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/text/AKTextForms.h"
 
 #include <cstring>
 #include <string>

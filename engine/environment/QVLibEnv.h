@@ -10,9 +10,9 @@
 // in the application). The engine is started once per process: a second
 // start after a stop would register the document type again.
 
-#include "AKFilePath.h"
-#include "AKString.h"
-#include "QVStandardFolders.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/text/AKString.h"
+#include "engine/environment/QVStandardFolders.h"
 
 class AKValue;
 

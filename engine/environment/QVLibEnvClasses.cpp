@@ -1,18 +1,18 @@
 // QVLibEnv: the registration of the engine's object classes.
 
-#include "AKClass.h"
-#include "AKClassMgr.h"
-#include "AKObject.h"
-#include "AKObjectFolderRoot.h"
-#include "QVLibEnv.h"
-#include "QVLocale.h"
-#include "QVObjectAtomic.h"
-#include "QVObjectCursor.h"
-#include "QVObjectFolders.h"
-#include "QVObjectPlayable.h"
-#include "QVObjectPoolable.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
+#include "tree/objects/AKClass.h"
+#include "tree/objects/AKClassMgr.h"
+#include "tree/objects/AKObject.h"
+#include "tree/objects/AKObjectFolderRoot.h"
+#include "engine/environment/QVLibEnv.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVObjectPoolable.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
 
 #include <type_traits>
 

@@ -1,10 +1,10 @@
 // QVLibEnv: the application properties and the welcome banner.
 
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKValue.h"
-#include "AKValueTyped.h"
-#include "QVLibEnv.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValue.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/environment/QVLibEnv.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // Localisation hooks without a translation table.
 
-#include "QVLocale.h"
+#include "engine/environment/QVLocale.h"
 
 char const* QVLocaleGetString(char const* text) { return text; }
 

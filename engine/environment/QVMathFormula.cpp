@@ -1,6 +1,6 @@
 // QVMathFormula: the evaluator without a back end.
 
-#include "QVMathFormula.h"
+#include "engine/environment/QVMathFormula.h"
 
 void QVMathFormula::SetMissingBackEndError()
 {

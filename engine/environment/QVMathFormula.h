@@ -4,7 +4,7 @@
 // evaluating back end: Setup always fails and every evaluation gives 0 with
 // the error set. Nothing in the engine depends on it.
 
-#include "AKString.h"
+#include "foundation/text/AKString.h"
 
 class QVMathFormula
 {

@@ -1,11 +1,11 @@
 // QVStandardFolders: the table of standard folders, its resolution and its
 // look-ups.
 
-#include "QVStandardFolders.h"
+#include "engine/environment/QVStandardFolders.h"
 
-#include "AKFileUtils.h"
-#include "QVLibBasicOptions.h"
-#include "internal/QVStandardFoldersTable.h"
+#include "foundation/files/AKFileUtils.h"
+#include "engine/environment/QVLibBasicOptions.h"
+#include "engine/environment/internal/QVStandardFoldersTable.h"
 
 namespace QVStandardFoldersTable {
 

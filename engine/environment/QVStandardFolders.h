@@ -24,8 +24,8 @@
 // through SetStandardPath), on one thread; afterwards it is only read. The
 // repository is chosen and looked up on the main thread.
 
-#include "AKFilePath.h"
-#include "AKString.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/text/AKString.h"
 
 constexpr unsigned int kQVStandardFolderCount = 24;
 

@@ -1,11 +1,11 @@
 // QVStandardFolders: the user repository, folder 3.
 
-#include "AKFile.h"
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "QVStandardFolders.h"
-#include "internal/QVStandardFoldersTable.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "engine/environment/QVStandardFolders.h"
+#include "engine/environment/internal/QVStandardFoldersTable.h"
 
 #include <cstring>
 

@@ -19,13 +19,13 @@
 //
 // Main thread only, as every tree handler.
 
-#include "AKString.h"
-#include "AKTimeIntv.h"
-#include "AKValueTyped.h"
-#include "ATNumberArray.h"
-#include "QVDocumentTreeHandler.h"
-#include "QVObjectPlayable.h"
-#include "QVObjectPoolable.h"
+#include "foundation/text/AKString.h"
+#include "foundation/system/AKTimeIntv.h"
+#include "foundation/values/AKValueTyped.h"
+#include "foundation/containers/ATNumberArray.h"
+#include "engine/documents/QVDocumentTreeHandler.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVObjectPoolable.h"
 
 class AKDictionary;
 class AKNode;

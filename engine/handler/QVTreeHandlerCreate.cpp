@@ -1,19 +1,19 @@
 // QVTreeHandler: new sequences and players as undoable steps of the
 // current command.
 
-#include "QVTreeHandler.h"
+#include "engine/handler/QVTreeHandler.h"
 
-#include "AKClass.h"
-#include "AKNode.h"
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "AKTreeSelModelMgr.h"
-#include "QVLocale.h"
-#include "QVObjectAtomic.h"
-#include "QVObjectCursor.h"
-#include "QVObjectFolders.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
+#include "tree/objects/AKClass.h"
+#include "tree/nodes/AKNode.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeSelModelMgr.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
 
 namespace {
 

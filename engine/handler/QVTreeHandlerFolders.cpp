@@ -1,17 +1,17 @@
 // QVTreeHandler: the default folders, their fast links, the queries and the
 // document-wide actions.
 
-#include "QVTreeHandler.h"
+#include "engine/handler/QVTreeHandler.h"
 
-#include "AKClass.h"
-#include "AKNode.h"
-#include "AKStamps.h"
-#include "AKTree.h"
-#include "QVDocument.h"
-#include "QVObjectCursor.h"
-#include "QVObjectFolders.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
+#include "tree/objects/AKClass.h"
+#include "tree/nodes/AKNode.h"
+#include "foundation/values/AKStamps.h"
+#include "tree/AKTree.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
 
 namespace {
 

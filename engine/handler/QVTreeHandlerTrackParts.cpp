@@ -8,17 +8,17 @@
 // would leave its tracks out of the history and undo would not bring their
 // content back.
 
-#include "QVTreeHandler.h"
+#include "engine/handler/QVTreeHandler.h"
 
-#include "AKClass.h"
-#include "AKDictionary.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKTreeSelBuilders.h"
-#include "AKValueTyped.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVTreeHandlerTrackPartsEasy.h"
+#include "tree/objects/AKClass.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeSelBuilders.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/handler/internal/QVTreeHandlerTrackPartsEasy.h"
 
 #include <algorithm>
 #include <cmath>

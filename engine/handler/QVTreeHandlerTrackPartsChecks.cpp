@@ -2,19 +2,19 @@
 // paste and silence modes, and the selection resolvers and descriptions of
 // the command layer.
 
-#include "QVTreeHandler.h"
+#include "engine/handler/QVTreeHandler.h"
 
-#include "AKClass.h"
-#include "AKNode.h"
-#include "AKStatus.h"
-#include "AKTextForms.h"
-#include "AKTreeSel.h"
-#include "AKTreeSelCache.h"
-#include "AKTreePasteboard.h"
-#include "QVLocale.h"
-#include "QVObjectAtomic.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
+#include "tree/objects/AKClass.h"
+#include "tree/nodes/AKNode.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/text/AKTextForms.h"
+#include "tree/selection/AKTreeSel.h"
+#include "tree/selection/AKTreeSelCache.h"
+#include "tree/selection/AKTreePasteboard.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
 
 #include <algorithm>
 #include <cstdio>

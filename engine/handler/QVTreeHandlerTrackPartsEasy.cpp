@@ -1,9 +1,9 @@
 // The command bracket of handler operations that open their own undo step.
 
-#include "QVTreeHandlerTrackPartsEasy.h"
+#include "engine/handler/internal/QVTreeHandlerTrackPartsEasy.h"
 
-#include "AKTreeActionParam.h"
-#include "QVLocale.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "engine/environment/QVLocale.h"
 
 QVTreeHandlerEasyScope::QVTreeHandlerEasyScope(QVTreeHandler& handler, QVCommandInfo const& command)
     : mHandler(handler),

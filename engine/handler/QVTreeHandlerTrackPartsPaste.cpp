@@ -2,21 +2,21 @@
 // moving and copying parts between tracks, and the handler's paste, which
 // files the objects that land in the temp folder.
 
-#include "QVTreeHandler.h"
+#include "engine/handler/QVTreeHandler.h"
 
-#include "AKClass.h"
-#include "AKLog.h"
-#include "AKNode.h"
-#include "AKNodeArray.h"
-#include "AKStatus.h"
-#include "AKTreePasteboard.h"
-#include "AKTreeSelBuilders.h"
-#include "QVObjectAtomic.h"
-#include "QVObjectCursor.h"
-#include "QVObjectFolders.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVTreeHandlerTrackPartsEasy.h"
+#include "tree/objects/AKClass.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/nodes/AKNodeArray.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreePasteboard.h"
+#include "tree/selection/AKTreeSelBuilders.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/handler/internal/QVTreeHandlerTrackPartsEasy.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "QVEngineObjectPaths.h"
+#include "engine/objects/QVEngineObjectPaths.h"
 
-#include "AKNode.h"
-#include "AKTree.h"
-#include "QVDocument.h"
-#include "QVObjectCursor.h"
-#include "QVObjectFolders.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/AKTree.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
 
 QVEngineObjectPaths const QVEngineObjectPaths::sShared;
 

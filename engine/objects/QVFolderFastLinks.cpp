@@ -1,6 +1,6 @@
-#include "QVFolderFastLinks.h"
+#include "engine/objects/QVFolderFastLinks.h"
 
-#include "AKClass.h"
+#include "tree/objects/AKClass.h"
 
 QVFolderFastLinks::QVFolderFastLinks(unsigned int capacity) { mChildren.Reserve(capacity); }
 

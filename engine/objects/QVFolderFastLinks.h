@@ -4,9 +4,9 @@
 // children: the typed children in tree order, a lazily built copy of their
 // node IDs, and the link stamps seen when the cache was last refreshed.
 
-#include "AKNodeIDArray.h"
-#include "AKStamps.h"
-#include "QVObjectPoolable.h"
+#include "tree/nodes/AKNodeIDArray.h"
+#include "foundation/values/AKStamps.h"
+#include "engine/objects/QVObjectPoolable.h"
 
 class AKClass;
 

@@ -1,14 +1,14 @@
-#include "QVObjectAtomic.h"
+#include "engine/objects/QVObjectAtomic.h"
 
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "QVAudioInfo.h"
-#include "QVLocale.h"
-#include "QVObjectCursor.h"
-#include "QVObjectSequence.h"
-#include "QVPlayableRTStateInputs.h"
-#include "QVPrefs.h"
-#include "QXSampleBuffer.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "audio/format/QVAudioInfo.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/objects/QVPlayableRTStateInputs.h"
+#include "engine/preferences/QVPrefs.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <new>
 

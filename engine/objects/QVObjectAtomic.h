@@ -22,7 +22,7 @@
 // Main thread, except the overlap buffer, which the audio thread uses
 // between preparation and release.
 
-#include "QVObjectPlayable.h"
+#include "engine/objects/QVObjectPlayable.h"
 
 #include <atomic>
 

@@ -1,15 +1,15 @@
-#include "QVObjectCursor.h"
+#include "engine/objects/QVObjectCursor.h"
 
-#include "AKClassMgr.h"
-#include "AKDictionary.h"
-#include "AKLog.h"
-#include "AKTreeRenum.h"
-#include "AKValueTyped.h"
-#include "QVLocale.h"
-#include "QVObjectAtomic.h"
-#include "QVObjectSequence.h"
-#include "QVPlayableRTStateInputs.h"
-#include "QVPrefs.h"
+#include "tree/objects/AKClassMgr.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKTreeRenum.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/objects/QVPlayableRTStateInputs.h"
+#include "engine/preferences/QVPrefs.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 //
 // Main thread only.
 
-#include "AKNodeID.h"
-#include "AKNodeIDArray.h"
-#include "QVObjectPlayable.h"
+#include "tree/nodes/AKNodeID.h"
+#include "tree/nodes/AKNodeIDArray.h"
+#include "engine/objects/QVObjectPlayable.h"
 
 class QVObjectAtomic;
 

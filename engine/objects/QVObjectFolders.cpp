@@ -1,8 +1,8 @@
-#include "QVObjectFolders.h"
+#include "engine/objects/QVObjectFolders.h"
 
-#include "AKClassMgr.h"
-#include "QVObjectPlayable.h"
-#include "QVPrefs.h"
+#include "tree/objects/AKClassMgr.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/preferences/QVPrefs.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 //
 // Main thread only.
 
-#include "AKObject.h"
-#include "QVFolderFastLinks.h"
+#include "tree/objects/AKObject.h"
+#include "engine/objects/QVFolderFastLinks.h"
 
 // The classes allowed under the folders, by their registered IDs.
 constexpr char const* kQVClassIDSequence = "sequenc";

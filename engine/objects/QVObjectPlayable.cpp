@@ -1,10 +1,10 @@
-#include "QVObjectPlayable.h"
+#include "engine/objects/QVObjectPlayable.h"
 
-#include "QVPlayableRTStateCompute.h"
-#include "QVPlayableScrubber.h"
-#include "QVPluginInstance.h"
-#include "QVPluginMgr.h"
-#include "QVPrefs.h"
+#include "engine/objects/QVPlayableRTStateCompute.h"
+#include "engine/objects/QVPlayableScrubber.h"
+#include "audio/plugins/QVPluginInstance.h"
+#include "audio/plugins/QVPluginMgr.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <cmath>
 #include <cstdint>

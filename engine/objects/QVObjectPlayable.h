@@ -28,15 +28,15 @@
 // instance is deleted by the plug-in manager some idle passes later, never
 // while a block may still use it.
 
-#include "AKMemoryBlock.h"
-#include "AKStamps.h"
-#include "AKString.h"
-#include "QVObjectPoolable.h"
-#include "QVPlayableConstants.h"
-#include "QVPlayableRTState.h"
-#include "QVPlayableRTStateRandom.h"
-#include "QVPlayableValue.h"
-#include "QVPluginDescUID.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "foundation/values/AKStamps.h"
+#include "foundation/text/AKString.h"
+#include "engine/objects/QVObjectPoolable.h"
+#include "engine/objects/QVPlayableConstants.h"
+#include "engine/objects/QVPlayableRTState.h"
+#include "engine/objects/QVPlayableRTStateRandom.h"
+#include "engine/objects/QVPlayableValue.h"
+#include "audio/plugins/QVPluginDescUID.h"
 
 #include <atomic>
 

@@ -3,12 +3,12 @@
 // name a few parameters differently; those keys are read when the current
 // one is missing and never written.
 
-#include "AKDictionary.h"
-#include "AKFileTypedIO.h"
-#include "AKValueTyped.h"
-#include "QVObjectPlayable.h"
-#include "QVPluginInstance.h"
-#include "QVPrefs.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "audio/plugins/QVPluginInstance.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <cmath>
 

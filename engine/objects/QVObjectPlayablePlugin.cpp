@@ -1,12 +1,12 @@
 // The plug-in slot of a playable: the instance made by the plug-in manager,
 // or, when none could be made, the data a document gave for it.
 
-#include "AKTree.h"
-#include "QVDocument.h"
-#include "QVDocumentMgr.h"
-#include "QVObjectPlayable.h"
-#include "QVPluginInstance.h"
-#include "QVPluginMgr.h"
+#include "tree/AKTree.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "audio/plugins/QVPluginInstance.h"
+#include "audio/plugins/QVPluginMgr.h"
 
 void QVObjectPlayable::RaisePluginStamp()
 {

@@ -3,8 +3,8 @@
 // speeds and the starter key's smart play. Every time move ends in
 // LowSetUserTimeAndSpan.
 
-#include "QVObjectPlayable.h"
-#include "QVPrefs.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <cmath>
 

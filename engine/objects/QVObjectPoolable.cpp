@@ -1,11 +1,11 @@
-#include "QVObjectPoolable.h"
+#include "engine/objects/QVObjectPoolable.h"
 
-#include "AKDictionary.h"
-#include "AKFileTypedIO.h"
-#include "AKNode.h"
-#include "AKValueEnums.h"
-#include "AKValueTyped.h"
-#include "QVObjectSequence.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "tree/nodes/AKNode.h"
+#include "foundation/values/AKValueEnums.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/objects/QVObjectSequence.h"
 
 #include <algorithm>
 

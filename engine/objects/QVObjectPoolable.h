@@ -15,12 +15,12 @@
 // Main thread only: the audio side sees poolables through the pools built
 // from them.
 
-#include "AKObject.h"
-#include "AKStamps.h"
-#include "ATObjectArray.h"
-#include "AKValueEnums.h"
-#include "QVObjectPoolableMidi.h"
-#include "QVPoolableMidiStore.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/values/AKStamps.h"
+#include "foundation/containers/ATObjectArray.h"
+#include "foundation/values/AKValueEnums.h"
+#include "engine/objects/QVObjectPoolableMidi.h"
+#include "engine/objects/QVPoolableMidiStore.h"
 
 struct QVAudioInfo;
 struct QVAudioPool;

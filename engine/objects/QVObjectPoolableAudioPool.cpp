@@ -1,8 +1,8 @@
 // The records poolable objects give the audio pools.
 
-#include "QVAudioPool.h"
-#include "QVObjectPlayable.h"
-#include "QVObjectPoolable.h"
+#include "engine/audio/QVAudioPool.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVObjectPoolable.h"
 
 void QVObjectPoolable::GetSetupedAudioPool(QVAudioPool* pool) const
 {

@@ -1,4 +1,4 @@
-#include "QVObjectPoolableMidi.h"
+#include "engine/objects/QVObjectPoolableMidi.h"
 
 std::atomic<QVObjectMidiServices const*> QVObjectMidiServices::sInstalled{nullptr};
 

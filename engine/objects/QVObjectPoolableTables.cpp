@@ -1,10 +1,10 @@
 // The look-up tables of the object model: starter behaviours, colour labels
 // and starter-key letters.
 
-#include "QVObjectPoolable.h"
+#include "engine/objects/QVObjectPoolable.h"
 
-#include "AKValueEnums.h"
-#include "QVLocale.h"
+#include "foundation/values/AKValueEnums.h"
+#include "engine/environment/QVLocale.h"
 
 AKValueEnums const kEnums_Behavior[] = {{kQVStarterBehaviorPush, "Push"},
                                         {kQVStarterBehaviorToggle, "Toggle"},

@@ -1,13 +1,13 @@
-#include "QVObjectSequence.h"
+#include "engine/objects/QVObjectSequence.h"
 
-#include "AKClassMgr.h"
-#include "AKLog.h"
-#include "AKTreeRenum.h"
-#include "QVLocale.h"
-#include "QVObjectFolders.h"
-#include "QVObjectTrack.h"
-#include "QVPlayableRTStateInputs.h"
-#include "QVPrefs.h"
+#include "tree/objects/AKClassMgr.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKTreeRenum.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/objects/QVObjectFolders.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/objects/QVPlayableRTStateInputs.h"
+#include "engine/preferences/QVPrefs.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 // Main thread only, except the play, mute and solo operations that the
 // parameter table may also run on the OSC and MIDI input threads.
 
-#include "AKNodeID.h"
-#include "AKNodeIDArray.h"
-#include "AKTimeIntv.h"
-#include "ATArray.h"
-#include "QVObjectPlayable.h"
-#include "QVPresetsBlock.h"
+#include "tree/nodes/AKNodeID.h"
+#include "tree/nodes/AKNodeIDArray.h"
+#include "foundation/system/AKTimeIntv.h"
+#include "foundation/containers/ATArray.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVPresetsBlock.h"
 
 class QVObjectFolderSequence;
 class QVObjectTrack;

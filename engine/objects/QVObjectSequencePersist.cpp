@@ -3,11 +3,11 @@
 // longer among the players is written as no ID, so a deleted player is
 // forgotten on saving.
 
-#include "AKDictionary.h"
-#include "AKFileTypedIO.h"
-#include "AKNode.h"
-#include "AKValueTyped.h"
-#include "QVObjectSequence.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "tree/nodes/AKNode.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/objects/QVObjectSequence.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The user operations of a sequence on its presets block: commands, OSC and
 // MIDI reach the presets through these.
 
-#include "QVObjectSequence.h"
+#include "engine/objects/QVObjectSequence.h"
 
 bool QVObjectSequence::DoUserPresetSave(unsigned int n)
 {

@@ -1,7 +1,7 @@
 // A sequence has no head of its own to move: begin, end and the phases go
 // to each of its players.
 
-#include "QVObjectSequence.h"
+#include "engine/objects/QVObjectSequence.h"
 
 namespace {
 

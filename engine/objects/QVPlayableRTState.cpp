@@ -1,6 +1,6 @@
-#include "QVPlayableRTState.h"
+#include "engine/objects/QVPlayableRTState.h"
 
-#include "AKSys.h"
+#include "foundation/system/AKSys.h"
 
 #include <cmath>
 

@@ -11,8 +11,8 @@
 // Everything here runs on the audio thread: no allocation, lock or logging,
 // only arithmetic on values copied by the caller.
 
-#include "AKTimeIntv.h"
-#include "QVPlayableConstants.h"
+#include "foundation/system/AKTimeIntv.h"
+#include "engine/objects/QVPlayableConstants.h"
 
 struct QVPlayableRTState {
     bool active;            // audible in this block

@@ -20,8 +20,8 @@
 //   void RTSetTransport(bool play, bool rewind, bool forward)
 //   void RaiseStateStamp()
 
-#include "QVPlayableRTStateRandom.h"
-#include "QVPlayableRTState.h"
+#include "engine/objects/QVPlayableRTStateRandom.h"
+#include "engine/objects/QVPlayableRTState.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "QVPlayableRTStateInputs.h"
+#include "engine/objects/QVPlayableRTStateInputs.h"
 
-#include "QVObjectPlayable.h"
-#include "QVPrefs.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/preferences/QVPrefs.h"
 
 QVPlayableRTInputs QVReadPlayableRTInputs(QVObjectPlayable const& playable)
 {

@@ -5,7 +5,7 @@
 // block may mix old and new values of different parameters but never sees
 // a half-written one.
 
-#include "QVPlayableRTState.h"
+#include "engine/objects/QVPlayableRTState.h"
 
 class QVObjectPlayable;
 class QVPrefs;

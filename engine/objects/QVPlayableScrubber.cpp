@@ -1,8 +1,8 @@
-#include "QVPlayableScrubber.h"
+#include "engine/objects/QVPlayableScrubber.h"
 
-#include "AKSys.h"
-#include "QVPlayableConstants.h"
-#include "QVPrefs.h"
+#include "foundation/system/AKSys.h"
+#include "engine/objects/QVPlayableConstants.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <cmath>
 

@@ -19,7 +19,7 @@
 // x86-64, never torn); a block that reads a mix of old and new fields only
 // plays one block at a slightly different speed.
 
-#include "QVPlayableValue.h"
+#include "engine/objects/QVPlayableValue.h"
 
 class QVPlayableScrubber
 {

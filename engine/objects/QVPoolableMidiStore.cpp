@@ -1,7 +1,7 @@
-#include "QVPoolableMidiStore.h"
+#include "engine/objects/QVPoolableMidiStore.h"
 
-#include "AKDictionary.h"
-#include "AKFileChunk.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFileChunk.h"
 
 #include <vector>
 

@@ -7,8 +7,8 @@
 // form is the owner's "MidiPatcher" entry. Both are written back unchanged,
 // so a document keeps its mappings through a load and a save.
 
-#include "AKMemoryBlock.h"
-#include "AKValue.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "foundation/values/AKValue.h"
 
 class AKDictionary;
 class AKFile;

@@ -1,8 +1,8 @@
-#include "QVPresetPlayable.h"
+#include "engine/objects/QVPresetPlayable.h"
 
-#include "AKFileTypedIO.h"
-#include "AKValueTyped.h"
-#include "QVObjectPlayable.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/objects/QVObjectPlayable.h"
 
 #include <cmath>
 

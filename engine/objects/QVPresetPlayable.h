@@ -5,9 +5,9 @@
 // its two stored forms and the interpolation a glided recall steps through.
 // QVPresetApplyMode tells what applying an entry to its playable sets.
 
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKNodeID.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "tree/nodes/AKNodeID.h"
 
 class QVObjectPlayable;
 

@@ -1,7 +1,7 @@
-#include "QVPresetsBlock.h"
+#include "engine/objects/QVPresetsBlock.h"
 
-#include "QVObjectSequence.h"
-#include "QVPrefs.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <cmath>
 

@@ -15,9 +15,9 @@
 // control side empties and deletes. The audio side never waits, never
 // allocates and never sees an array being rebuilt.
 
-#include "AKTreeRenum.h"
-#include "ATArray.h"
-#include "QVPresetPlayable.h"
+#include "tree/nodes/AKTreeRenum.h"
+#include "foundation/containers/ATArray.h"
+#include "engine/objects/QVPresetPlayable.h"
 
 #include <atomic>
 #include <cstdint>

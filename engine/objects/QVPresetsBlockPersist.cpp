@@ -3,12 +3,12 @@
 // link (their playable is gone) are not written; read entries whose preset
 // number is missing or not below 10 are dropped.
 
-#include "AKFileChunk.h"
-#include "AKLog.h"
-#include "AKValueArray.h"
-#include "AKValueTyped.h"
-#include "QVPrefs.h"
-#include "QVPresetsBlock.h"
+#include "foundation/files/AKFileChunk.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKValueArray.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/preferences/QVPrefs.h"
+#include "engine/objects/QVPresetsBlock.h"
 
 #include <cmath>
 

@@ -10,8 +10,8 @@
 // run before any object is created or edited; after that they are only read,
 // from any thread.
 
-#include "AKKeyC.h"
-#include "AKString.h"
+#include "foundation/containers/AKKeyC.h"
+#include "foundation/text/AKString.h"
 
 // Groups: a row's ID lies in its group's range of the table.
 typedef unsigned int QVPrmGroup;

@@ -14,7 +14,7 @@
 // Threads: BuildParamInfoList on the main thread before any object exists;
 // everything else from any thread that may run the objects' user operations.
 
-#include "QVParamInfo.h"
+#include "engine/params/QVParamInfo.h"
 
 class AKObject;
 

@@ -1,10 +1,10 @@
 // Which classes take each parameter, and how a value is checked for its row.
 
-#include "QVObjectAtomic.h"
-#include "QVObjectCursor.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVParamsAccess.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/params/internal/QVParamsAccess.h"
 
 #include <cmath>
 

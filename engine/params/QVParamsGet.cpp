@@ -1,11 +1,11 @@
 // Reading one parameter of one object: its user values, the derived
 // intervals and durations, and what plays in real time.
 
-#include "QVObjectPlayable.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVParams.h"
-#include "QVParamsAccess.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/params/QVParams.h"
+#include "engine/params/internal/QVParamsAccess.h"
 
 namespace {
 

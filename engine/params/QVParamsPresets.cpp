@@ -1,7 +1,7 @@
 // The parameter rows that end in the presets of a sequence.
 
-#include "QVObjectSequence.h"
-#include "QVParamsAccess.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/params/internal/QVParamsAccess.h"
 
 bool QVParamSetPreset(QVObjectSequence* sequence, unsigned int id, unsigned int index, double x)
 {

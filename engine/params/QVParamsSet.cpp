@@ -2,10 +2,10 @@
 // user operation, which limits the value; whether it changed is not passed
 // on.
 
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVParams.h"
-#include "QVParamsAccess.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/params/QVParams.h"
+#include "engine/params/internal/QVParamsAccess.h"
 
 #include <algorithm>
 #include <cmath>

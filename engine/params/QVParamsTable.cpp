@@ -1,10 +1,10 @@
 // The rows of the parameter table, their look-ups and the level conversions.
 
-#include "QVAudioMemory.h"
-#include "QVLocale.h"
-#include "QVParams.h"
-#include "QVPlayableConstants.h"
-#include "QVPrefs.h"
+#include "engine/audio/QVAudioMemory.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/params/QVParams.h"
+#include "engine/objects/QVPlayableConstants.h"
+#include "engine/preferences/QVPrefs.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The parameter rows that end in the transport moves of the playables.
 
-#include "QVObjectPlayable.h"
-#include "QVParamsAccess.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/params/internal/QVParamsAccess.h"
 
 bool QVParamSetTransport(QVObjectPlayable* playable, unsigned int id, double x)
 {

@@ -1,9 +1,9 @@
-#include "QVDocPrefs.h"
+#include "engine/preferences/QVDocPrefs.h"
 
-#include "AKLog.h"
-#include "QVDocument.h"
-#include "QVDocumentAudioSource.h"
-#include "QVPrefsClamp.h"
+#include "foundation/system/AKLog.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentAudioSource.h"
+#include "engine/preferences/QVPrefsClamp.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 // Copying copies the document reference, the registry and every value.
 // Main thread only.
 
-#include "AKDictionary.h"
-#include "AKString.h"
-#include "QVPrefMemberArray.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/text/AKString.h"
+#include "engine/preferences/QVPrefMemberArray.h"
 
 class QVDocument;
 

@@ -1,11 +1,11 @@
-#include "QVPrefMember.h"
+#include "engine/preferences/QVPrefMember.h"
 
-#include "AGTypes.h"
-#include "AKFilePath.h"
-#include "AKLog.h"
-#include "AKScopedPrintfFloatSepAsDot.h"
-#include "AKTextForms.h"
-#include "AKValueTyped.h"
+#include "foundation/geometry/AGTypes.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/text/AKScopedPrintfFloatSepAsDot.h"
+#include "foundation/text/AKTextForms.h"
+#include "foundation/values/AKValueTyped.h"
 
 QVPrefMember::QVPrefMember(AKString const& parameterName, AKString const& key, uint32_t saveTag, uint32_t valueType,
                            int32_t valueOffset)

@@ -19,8 +19,8 @@
 // real for both float types; a string for strings and paths; the interval's
 // dictionary of reals.
 
-#include "AKDictionary.h"
-#include "AKString.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/text/AKString.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "QVPrefMemberArray.h"
+#include "engine/preferences/QVPrefMemberArray.h"
 
-#include "AKLog.h"
-#include "AKStamps.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKStamps.h"
 
 #include <algorithm>
 #include <string>

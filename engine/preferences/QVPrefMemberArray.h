@@ -24,12 +24,12 @@
 //
 // Main thread only.
 
-#include "AGTypes.h"
-#include "AKDictionary.h"
-#include "AKFilePath.h"
-#include "AKString.h"
-#include "ATArray.h"
-#include "QVPrefMember.h"
+#include "foundation/geometry/AGTypes.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATArray.h"
+#include "engine/preferences/QVPrefMember.h"
 
 class QVPrefMemberArray
 {

@@ -1,9 +1,9 @@
-#include "QVPrefs.h"
+#include "engine/preferences/QVPrefs.h"
 
-#include "AKFileUtils.h"
-#include "QVAudioResourcePrefs.h"
-#include "QVPrefsClamp.h"
-#include "QVStandardFolders.h"
+#include "foundation/files/AKFileUtils.h"
+#include "audio/format/QVAudioResourcePrefs.h"
+#include "engine/preferences/QVPrefsClamp.h"
+#include "engine/environment/QVStandardFolders.h"
 
 #include <algorithm>
 #include <cmath>

@@ -30,14 +30,14 @@
 // answers true. Main thread for the setters; engine code reads the settings
 // directly.
 
-#include "AKDictionary.h"
-#include "AKFilePath.h"
-#include "AKString.h"
-#include "ATNumberArray.h"
-#include "QVAudioFormat.h"
-#include "QVAudioPCMInfo.h"
-#include "QVDocPrefs.h"
-#include "QVPrefMemberArray.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATNumberArray.h"
+#include "audio/format/QVAudioFormat.h"
+#include "audio/format/QVAudioPCMInfo.h"
+#include "engine/preferences/QVDocPrefs.h"
+#include "engine/preferences/QVPrefMemberArray.h"
 
 typedef ATNumberArray<unsigned int, unsigned int, 32> QVPrefsUIntArray;
 

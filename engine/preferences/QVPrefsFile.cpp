@@ -1,11 +1,11 @@
 // QVPrefs: the dictionary form of the preferences, their file, the log and
 // parameters strings.
 
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "AKValueTyped.h"
-#include "QVPrefs.h"
-#include "QVStandardFolders.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/preferences/QVPrefs.h"
+#include "engine/environment/QVStandardFolders.h"
 
 #include <string>
 

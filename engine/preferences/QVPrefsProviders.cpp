@@ -1,8 +1,8 @@
 // QVPrefs: the settings of the sound providers, the envelopes and the
 // diagnostics, with their ranges.
 
-#include "QVAudioResourcePrefs.h"
-#include "QVPrefs.h"
+#include "audio/format/QVAudioResourcePrefs.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <algorithm>
 #include <cmath>

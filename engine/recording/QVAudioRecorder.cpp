@@ -1,10 +1,10 @@
-#include "QVAudioRecorder.h"
+#include "engine/recording/QVAudioRecorder.h"
 
-#include "AKLog.h"
-#include "AKSys.h"
-#include "QVDocument.h"
-#include "QVPrefs.h"
-#include "QVSoundFileRecorder.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKSys.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/preferences/QVPrefs.h"
+#include "audio/recording/QVSoundFileRecorder.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 // file while a push is in progress (the push raises a busy flag that the
 // close waits on; a push never waits, so that wait is short).
 
-#include "AKFilePath.h"
-#include "AKIdlingCenter.h"
-#include "QVAudioInfo.h"
-#include "QXSampleBuffer.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "audio/format/QVAudioInfo.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <atomic>
 

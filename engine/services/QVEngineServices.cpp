@@ -1,19 +1,19 @@
 // QVEngineServices: the lower layers' calls, forwarded to the engine's managers.
 
-#include "QVEngineServices.h"
+#include "engine/services/QVEngineServices.h"
 
-#include "AKTree.h"
-#include "QVAudioSource.h"
-#include "QVBounceMgr.h"
-#include "QVDocument.h"
-#include "QVDocumentMgr.h"
-#include "QVDocumentProviderMarks.h"
-#include "QVDocumentTypeMgr.h"
-#include "QVLibBasicOptions.h"
-#include "QVLocale.h"
-#include "QVObjectPlayable.h"
-#include "QVPrefs.h"
-#include "QVStandardFolders.h"
+#include "tree/AKTree.h"
+#include "engine/audio/QVAudioSource.h"
+#include "engine/bounce/QVBounceMgr.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/documents/QVDocumentProviderMarks.h"
+#include "engine/documents/QVDocumentTypeMgr.h"
+#include "engine/environment/QVLibBasicOptions.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/preferences/QVPrefs.h"
+#include "engine/environment/QVStandardFolders.h"
 
 QVEngineServices QVEngineServices::sShared;
 

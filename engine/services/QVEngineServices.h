@@ -11,8 +11,8 @@
 // engine stop uninstalls it. Install and Uninstall are for the thread that
 // starts and stops the engine; the answers may be asked from any thread.
 
-#include "AKEngineServices.h"
-#include "QVAudioServices.h"
+#include "tree/AKEngineServices.h"
+#include "audio/services/QVAudioServices.h"
 
 class QVEngineServices final : public AKEngineServices, public QVAudioServices
 {

@@ -1,10 +1,10 @@
-#include "QVObjectTrack.h"
+#include "engine/tracks/QVObjectTrack.h"
 
-#include "AKClass.h"
-#include "AKLog.h"
-#include "QVLibBasicOptions.h"
-#include "QVLocale.h"
-#include "QVObjectTrackPrefs.h"
+#include "tree/objects/AKClass.h"
+#include "foundation/system/AKLog.h"
+#include "engine/environment/QVLibBasicOptions.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/tracks/QVObjectTrackPrefs.h"
 
 #include <algorithm>
 #include <cmath>

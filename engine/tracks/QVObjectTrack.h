@@ -22,13 +22,13 @@
 //
 // Main thread for everything but the audio bracket and the fields above.
 
-#include "AKFilePath.h"
-#include "AKTimeIntv.h"
-#include "ATNumberArray.h"
-#include "QVEnvelopeLowHelpers.h"
-#include "QVObjectPoolable.h"
-#include "QVObjectTrackZoneBuffer.h"
-#include "QVProviderID.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/system/AKTimeIntv.h"
+#include "foundation/containers/ATNumberArray.h"
+#include "audio/display/QVEnvelopeLowHelpers.h"
+#include "engine/objects/QVObjectPoolable.h"
+#include "engine/tracks/QVObjectTrackZoneBuffer.h"
+#include "audio/providers/QVProviderID.h"
 
 #include <atomic>
 

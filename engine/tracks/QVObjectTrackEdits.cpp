@@ -1,8 +1,8 @@
 // The content edits of a track, each one edit bracket on the editing copy.
 
-#include "QVObjectTrack.h"
+#include "engine/tracks/QVObjectTrack.h"
 
-#include "QVObjectTrackPrefs.h"
+#include "engine/tracks/QVObjectTrackPrefs.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
 // Initialisers of a track's content and the marker move of the document
 // view; each one is one edit bracket.
 
-#include "QVObjectTrack.h"
+#include "engine/tracks/QVObjectTrack.h"
 
-#include "AKRandom.h"
-#include "QVObjectTrackPrefs.h"
-#include "QVProvider.h"
-#include "QVProviderMgr.h"
+#include "foundation/system/AKRandom.h"
+#include "engine/tracks/QVObjectTrackPrefs.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderMgr.h"
 
 #include <cmath>
 

@@ -1,14 +1,14 @@
 // The persistent forms of a track, after the poolable's part: its state
 // (level and routing) and its zones.
 
-#include "QVObjectTrack.h"
+#include "engine/tracks/QVObjectTrack.h"
 
-#include "AKDictionary.h"
-#include "AKFileTypedIO.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKValueTyped.h"
-#include "QVObjectTrackPrefs.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/tracks/QVObjectTrackPrefs.h"
 
 #include <algorithm>
 #include <cmath>

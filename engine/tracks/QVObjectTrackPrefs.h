@@ -3,7 +3,7 @@
 // QVObjectTrackPrefs: the global preferences a track reads, gathered in one
 // place.
 
-#include "QVPrefs.h"
+#include "engine/preferences/QVPrefs.h"
 
 struct QVObjectTrackPrefs {
     // "Sequence.TreatExtraIntv": edits may reach beyond the track's end.

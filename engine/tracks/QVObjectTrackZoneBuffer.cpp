@@ -1,4 +1,4 @@
-#include "QVObjectTrackZoneBuffer.h"
+#include "engine/tracks/QVObjectTrackZoneBuffer.h"
 
 #include <cstddef>
 #include <new>

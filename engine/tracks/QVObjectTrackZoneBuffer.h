@@ -28,7 +28,7 @@
 //
 // Nothing on the reader's side allocates, locks, logs or waits.
 
-#include "QVTrackZoneArray.h"
+#include "engine/tracks/QVTrackZoneArray.h"
 
 #include <atomic>
 #include <vector>

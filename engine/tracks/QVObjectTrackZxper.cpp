@@ -1,10 +1,10 @@
 // The experimental transforms as edits of a track: each is one edit
 // bracket around the transform of its editing copy.
 
-#include "QVObjectTrack.h"
+#include "engine/tracks/QVObjectTrack.h"
 
-#include "QVObjectTrackPrefs.h"
-#include "QVTrackZxper.h"
+#include "engine/tracks/QVObjectTrackPrefs.h"
+#include "engine/tracks/QVTrackZxper.h"
 
 bool QVObjectTrack::LowZxper(ZxperTransform transform, AKTimeIntv part, AKTimeIntv* result, AKDictionary const& options)
 {

@@ -1,8 +1,8 @@
-#include "QVTrackZone.h"
+#include "engine/tracks/QVTrackZone.h"
 
-#include "AKDictionary.h"
-#include "AKFileTypedIO.h"
-#include "AKValueTyped.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/values/AKValueTyped.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,8 +11,8 @@
 // Persistent forms: a dictionary {"pid", "beg", "end", "scale"} and a
 // 28-byte record in the file's byte order (ID u32, begin, end, scale f64).
 
-#include "AKTimeIntv.h"
-#include "QVProviderID.h"
+#include "foundation/system/AKTimeIntv.h"
+#include "audio/providers/QVProviderID.h"
 
 class AKFile;
 class AKValue;

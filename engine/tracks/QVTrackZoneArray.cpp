@@ -1,12 +1,12 @@
-#include "QVTrackZoneArray.h"
+#include "engine/tracks/QVTrackZoneArray.h"
 
-#include "AKFileTypedIO.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKValueArray.h"
-#include "QVPrefs.h"
-#include "QVProviderMgr.h"
-#include "QVProviderRenum.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueArray.h"
+#include "engine/preferences/QVPrefs.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "audio/providers/QVProviderRenum.h"
 
 #include <algorithm>
 #include <cmath>

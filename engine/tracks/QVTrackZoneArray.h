@@ -20,9 +20,9 @@
 // Persistent forms: an array value of zone dictionaries, and a binary form
 // of a zone count (u32) followed by that many 28-byte zone records.
 
-#include "ATArray.h"
-#include "QVDisplayZone.h"
-#include "QVTrackZone.h"
+#include "foundation/containers/ATArray.h"
+#include "audio/display/QVDisplayZone.h"
+#include "engine/tracks/QVTrackZone.h"
 
 class QVProviderRenum;
 

@@ -30,10 +30,10 @@
 //
 // The zones must have their local times laid out (as after every full pass).
 
-#include "AKTimeIntv.h"
-#include "QVTrackZxperParamMingle.h"
-#include "QVTrackZxperParamScale.h"
-#include "QVTrackZxperParamStretch.h"
+#include "foundation/system/AKTimeIntv.h"
+#include "engine/tracks/QVTrackZxperParamMingle.h"
+#include "engine/tracks/QVTrackZxperParamScale.h"
+#include "engine/tracks/QVTrackZxperParamStretch.h"
 
 class QVTrackZoneArray;
 class QVTrackZxperRandom;

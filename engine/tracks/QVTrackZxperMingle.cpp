@@ -1,11 +1,11 @@
 // The Mingle transform: the part's zones cut into random pieces, each piece
 // optionally rescaled or reversed, near pieces swapped.
 
-#include "ATArray.h"
-#include "QVTrackZoneArray.h"
-#include "QVTrackZxper.h"
-#include "QVTrackZxperRandom.h"
-#include "QVTrackZxperZoneOps.h"
+#include "foundation/containers/ATArray.h"
+#include "engine/tracks/QVTrackZoneArray.h"
+#include "engine/tracks/QVTrackZxper.h"
+#include "engine/tracks/QVTrackZxperRandom.h"
+#include "engine/tracks/QVTrackZxperZoneOps.h"
 
 #include <cmath>
 #include <utility>

@@ -1,7 +1,7 @@
 // The transforms with their parameters taken from the command's options.
 
-#include "QVTrackZxper.h"
-#include "QVTrackZxperRandom.h"
+#include "engine/tracks/QVTrackZxper.h"
+#include "engine/tracks/QVTrackZxperRandom.h"
 
 bool QVTrackZxperScale(QVTrackZoneArray* zones, AKTimeIntv part, AKDictionary const& options, bool allowExtend,
                        AKTimeIntv* result)

@@ -1,9 +1,9 @@
-#include "QVTrackZxperParamMingle.h"
+#include "engine/tracks/QVTrackZxperParamMingle.h"
 
-#include "AKValueTyped.h"
-#include "QVLocale.h"
-#include "QVTrackZxperRandom.h"
-#include "QVTrackZxperValues.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/tracks/QVTrackZxperRandom.h"
+#include "engine/tracks/QVTrackZxperValues.h"
 
 #include <cmath>
 #include <utility>

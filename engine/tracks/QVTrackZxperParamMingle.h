@@ -4,7 +4,7 @@
 // pieces, rescales or reverses them and shuffles neighbouring pieces; the
 // command options carry them under "ZxperMingle".
 
-#include "AKDictionary.h"
+#include "foundation/values/AKDictionary.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "QVTrackZxperParamScale.h"
+#include "engine/tracks/QVTrackZxperParamScale.h"
 
-#include "AKValueTyped.h"
-#include "QVLocale.h"
-#include "QVTrackZxperValues.h"
-#include "QVTrackZxperZoneOps.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/tracks/QVTrackZxperValues.h"
+#include "engine/tracks/QVTrackZxperZoneOps.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 // otherwise, negated when reversed: |k| > 1 lengthens the part, a negative
 // k plays it backwards.
 
-#include "AKDictionary.h"
+#include "foundation/values/AKDictionary.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "QVTrackZxperParamStretch.h"
+#include "engine/tracks/QVTrackZxperParamStretch.h"
 
-#include "AKValueTyped.h"
-#include "QVLocale.h"
-#include "QVTrackZxperValues.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/tracks/QVTrackZxperValues.h"
 
 namespace {
 

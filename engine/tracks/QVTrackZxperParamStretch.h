@@ -4,7 +4,7 @@
 // from short overlapping windows laid end to end; the command options carry
 // them under "ZxperStretch".
 
-#include "AKDictionary.h"
+#include "foundation/values/AKDictionary.h"
 
 // Limits of both fields, kept by Check, in seconds.
 constexpr double kQVZxperStretchMin = 0.01;

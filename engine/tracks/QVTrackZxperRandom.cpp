@@ -1,6 +1,6 @@
-#include "QVTrackZxperRandom.h"
+#include "engine/tracks/QVTrackZxperRandom.h"
 
-#include "AKRandom.h"
+#include "foundation/system/AKRandom.h"
 
 double QVTrackZxperRandom::Uniform(double low, double high)
 {

@@ -1,8 +1,8 @@
 // The Scale and Repeat transforms.
 
-#include "QVTrackZoneArray.h"
-#include "QVTrackZxper.h"
-#include "QVTrackZxperZoneOps.h"
+#include "engine/tracks/QVTrackZoneArray.h"
+#include "engine/tracks/QVTrackZxper.h"
+#include "engine/tracks/QVTrackZxperZoneOps.h"
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 // lasts about windowDur / windowStep times longer; neighbouring windows
 // cross over the zone fade.
 
-#include "QVTrackZoneArray.h"
-#include "QVTrackZxper.h"
-#include "QVTrackZxperZoneOps.h"
+#include "engine/tracks/QVTrackZoneArray.h"
+#include "engine/tracks/QVTrackZxper.h"
+#include "engine/tracks/QVTrackZxperZoneOps.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "QVTrackZxperValues.h"
+#include "engine/tracks/QVTrackZxperValues.h"
 
-#include "AKValueTyped.h"
+#include "foundation/values/AKValueTyped.h"
 
 #include <cmath>
 

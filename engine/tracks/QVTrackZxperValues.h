@@ -4,7 +4,7 @@
 // transforms: reading one field of an options dictionary without
 // conversions, and clamping a read value into its range.
 
-#include "AKDictionary.h"
+#include "foundation/values/AKDictionary.h"
 
 #include <cstdint>
 

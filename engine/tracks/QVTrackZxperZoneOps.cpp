@@ -1,6 +1,6 @@
-#include "QVTrackZxperZoneOps.h"
+#include "engine/tracks/QVTrackZxperZoneOps.h"
 
-#include "QVTrackZoneArray.h"
+#include "engine/tracks/QVTrackZoneArray.h"
 
 double QVZxperDurationAfterScaledCopies(double duration, uint32_t count, double coeff)
 {

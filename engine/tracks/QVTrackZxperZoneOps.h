@@ -2,7 +2,7 @@
 
 // Checks and figures the experimental transforms share.
 
-#include "AKTimeIntv.h"
+#include "foundation/system/AKTimeIntv.h"
 
 #include <cstdint>
 

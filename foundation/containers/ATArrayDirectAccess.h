@@ -12,7 +12,7 @@
 // only while every SetAccess has succeeded: the first failure turns the table
 // off for good and they search their list from then on.
 
-#include "ATArray.h"
+#include "foundation/containers/ATArray.h"
 
 template <class P>
 class ATArrayDirectAccess;

@@ -13,8 +13,8 @@
 // char const*. With char const* keys only the pointer is stored: the text must
 // outlive the map. A null char const* key counts as the empty string.
 
-#include "AKHash.h"
-#include "ATArray.h"
+#include "foundation/containers/AKHash.h"
+#include "foundation/containers/ATArray.h"
 
 #include <cstring>
 

@@ -15,7 +15,7 @@
 //
 // Main thread only; not copyable (the queue owns its objects).
 
-#include "ATArray.h"
+#include "foundation/containers/ATArray.h"
 
 template <class T, class Deleter, int N>
 class ATGarbage

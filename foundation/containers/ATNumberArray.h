@@ -6,7 +6,7 @@
 // file's byte order). The third argument is 0, or 32 for arrays of 32-bit
 // numbers and identifiers; no operation depends on it.
 
-#include "ATArray.h"
+#include "foundation/containers/ATArray.h"
 
 #include <cstring>
 #include <type_traits>

@@ -4,7 +4,7 @@
 // frees only its own storage. DeleteAllObjects deletes the pointed objects
 // when the caller owns them.
 
-#include "ATArray.h"
+#include "foundation/containers/ATArray.h"
 
 template <class T>
 class ATObjectArray : public ATArray<T*>

@@ -5,10 +5,10 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "AKFileSystemText.h"
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "AKStatus.h"
+#include "foundation/files/AKFileSystemText.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
 
 namespace {
 

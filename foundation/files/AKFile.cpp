@@ -2,11 +2,11 @@
 // Memory streams are in AKFileMemoryStream.cpp; every public operation here
 // hands a memory stream over to its stream form.
 
-#include "AKFile.h"
+#include "foundation/files/AKFile.h"
 
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "AKStatus.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
 
 #include <cerrno>
 #include <climits>

@@ -12,8 +12,8 @@
 //
 // A file object is used by one thread at a time; nothing is locked.
 
-#include "AKFilePath.h"
-#include "AKString.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/text/AKString.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 // Chunk headers, skips, bounds, signatures and 8-byte padding.
 
-#include "AKFileChunk.h"
+#include "foundation/files/AKFileChunk.h"
 
-#include "AKLog.h"
-#include "AKStatus.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
 
 namespace {
 

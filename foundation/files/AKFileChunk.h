@@ -12,8 +12,8 @@
 // signature in the record), read or skip the payload, then AKFileGotoChunkEnd
 // to land on the next chunk whatever the payload reader consumed.
 
-#include "AKFile.h"
-#include "AKFileTypedIO.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFileTypedIO.h"
 
 // Builds a signature from its four characters in reading order.
 constexpr unsigned int AKFileMakeSignat32(char a, char b, char c, char d)

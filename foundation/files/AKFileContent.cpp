@@ -1,12 +1,12 @@
 // Loading and saving a whole file as one string of bytes, without text
 // conversion.
 
-#include "AKFile.h"
+#include "foundation/files/AKFile.h"
 
-#include "AKFileReplace.h"
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "AKStatus.h"
+#include "foundation/files/AKFileReplace.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
 
 #include <string>
 

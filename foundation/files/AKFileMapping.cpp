@@ -3,10 +3,10 @@
 // bytes. Every mapping is listed so that it can be found by its address and
 // released with the file.
 
-#include "AKFile.h"
+#include "foundation/files/AKFile.h"
 
-#include "AKLog.h"
-#include "AKStatus.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
 
 #include <cerrno>
 #include <sys/mman.h>

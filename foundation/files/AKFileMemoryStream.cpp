@@ -2,11 +2,11 @@
 // positions stay within 32 bits. Closing a stream releases its bytes, so a
 // stream opened again after Close starts empty.
 
-#include "AKFile.h"
+#include "foundation/files/AKFile.h"
 
-#include "AKLog.h"
-#include "AKMemoryBlock.h"
-#include "AKStatus.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "foundation/system/AKStatus.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
-#include "AKFilePath.h"
+#include "foundation/files/AKFilePath.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "AKFileUtils.h"
+#include "foundation/files/AKFileUtils.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 
 #include <string>
 
-#include "AKString.h"
-#include "AKStringArray.h"
-#include "ATArray.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKStringArray.h"
+#include "foundation/containers/ATArray.h"
 
 class AKFile;
 class AKValue;

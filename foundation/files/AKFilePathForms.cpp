@@ -1,10 +1,10 @@
 // AKFilePath in the other forms of this system: a value and the binary
 // string form of the files.
 
-#include "AKFilePath.h"
+#include "foundation/files/AKFilePath.h"
 
-#include "AKFileTypedIO.h"
-#include "AKValue.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/values/AKValue.h"
 
 #include <string>
 

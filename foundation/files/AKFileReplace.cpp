@@ -13,11 +13,11 @@
 // processes this one cannot see). The age bound also covers the instant
 // between a file's creation and its lock.
 
-#include "AKFileReplace.h"
+#include "foundation/files/AKFileReplace.h"
 
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "AKStatus.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -2,7 +2,7 @@
 
 // Saving a whole file without ever leaving it half written.
 
-#include "AKFilePath.h"
+#include "foundation/files/AKFilePath.h"
 
 // Gives the file at `path` the bytes as its whole content, creating it when
 // missing. The bytes go into a hidden file beside it, created exclusively and

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "AKFilePath.h"
-#include "AKString.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/text/AKString.h"
 
 // The engine text of a UTF-8 name or path. False when the bytes are not
 // valid UTF-8 or hold a character that Mac Roman lacks: such a name cannot be

@@ -1,11 +1,11 @@
 // Typed numbers, runs of numbers, graphics types, and the string file form
 // (paths write theirs in AKFilePathForms.cpp).
 
-#include "AKFileTypedIO.h"
+#include "foundation/files/AKFileTypedIO.h"
 
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKStringEncoding.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/text/AKStringEncoding.h"
 
 #include <cstring>
 #include <string>

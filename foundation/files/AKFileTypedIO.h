@@ -12,11 +12,11 @@
 // with the machine's. Single bytes, booleans, colours and signatures have no
 // order.
 
-#include "AGTypes.h"
-#include "AKFile.h"
-#include "AKFilePath.h"
-#include "AKString.h"
-#include "ATNumberArray.h"
+#include "foundation/geometry/AGTypes.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATNumberArray.h"
 
 // --- Raw bytes ---
 

@@ -1,4 +1,4 @@
-#include "AKFileUtils.h"
+#include "foundation/files/AKFileUtils.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "AKStatus.h"
-#include "AKStringEncoding.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/text/AKStringEncoding.h"
 
 namespace {
 

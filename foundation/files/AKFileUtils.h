@@ -10,8 +10,8 @@
 // folders are computed on first use and kept; the engine asks for them during
 // start-up on the main thread, so that later calls from any thread only read.
 
-#include "AKFilePath.h"
-#include "AKString.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/text/AKString.h"
 
 // Size of a system path buffer, the terminating NUL included.
 constexpr unsigned int kAKSystemPathMaxSize = 1024;

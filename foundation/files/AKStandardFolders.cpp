@@ -15,9 +15,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "AKFileSystemText.h"
-#include "AKFileUtils.h"
-#include "AKStringEncoding.h"
+#include "foundation/files/AKFileSystemText.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/text/AKStringEncoding.h"
 
 // --- Text conversions ---
 

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "AKFileUtils.h"
+#include "foundation/files/AKFileUtils.h"
 
 namespace {
 

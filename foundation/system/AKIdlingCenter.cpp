@@ -1,7 +1,7 @@
-#include "AKIdlingCenter.h"
+#include "foundation/system/AKIdlingCenter.h"
 
-#include "AKMainRunLoop.h"
-#include "AKSys.h"
+#include "foundation/system/AKMainRunLoop.h"
+#include "foundation/system/AKSys.h"
 
 AKIdlingCenter AKIdlingCenter::sShared;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ATArray.h"
+#include "foundation/containers/ATArray.h"
 
 // Idle passes: work that must run on the main thread, but not inside a user
 // action (deferred deletions, change notifications, load completions,

@@ -1,6 +1,6 @@
-#include "AKLog.h"
+#include "foundation/system/AKLog.h"
 
-#include "AKSys.h"
+#include "foundation/system/AKSys.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AKStatus.h"
+#include "foundation/system/AKStatus.h"
 
 // Process-wide logging to one sink installed by the host.
 //

@@ -1,6 +1,6 @@
-#include "AKMainRunLoop.h"
+#include "foundation/system/AKMainRunLoop.h"
 
-#include "AKSys.h"
+#include "foundation/system/AKSys.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "AKRandom.h"
+#include "foundation/system/AKRandom.h"
 
 #include <cstdlib>
 #include <ctime>

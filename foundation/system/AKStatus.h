@@ -10,5 +10,5 @@
 // gives AKGetStatusRawName its names.
 
 #define AK_STATUS(name, value) constexpr int name = value;
-#include "AKStatusCodes.def"
+#include "foundation/system/AKStatusCodes.def"
 #undef AK_STATUS

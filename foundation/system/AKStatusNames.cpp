@@ -1,4 +1,4 @@
-#include "AKLog.h"
+#include "foundation/system/AKLog.h"
 
 // Symbolic names of the status codes, as printed in log lines and alerts.
 // Each name is spelt from the constant itself, so the two cannot disagree;
@@ -9,7 +9,7 @@ char const* AKGetStatusRawName(int status)
 #define AK_STATUS(name, value)                                                                                         \
     case name:                                                                                                         \
         return #name;
-#include "AKStatusCodes.def"
+#include "foundation/system/AKStatusCodes.def"
 #undef AK_STATUS
     default:
         return "";

@@ -1,7 +1,7 @@
-#include "AKSys.h"
+#include "foundation/system/AKSys.h"
 
-#include "AKRandom.h"
-#include "AKString.h"
+#include "foundation/system/AKRandom.h"
+#include "foundation/text/AKString.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AKString.h"
+#include "foundation/text/AKString.h"
 
 // Small process-wide system services: the application clock, the main-thread
 // test, sleeping, the wall-clock date and the user's language and region.

@@ -1,7 +1,7 @@
-#include "AKThread.h"
+#include "foundation/system/AKThread.h"
 
-#include "AKLog.h"
-#include "AKSys.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKSys.h"
 
 #include <cmath>
 

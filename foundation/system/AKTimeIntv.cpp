@@ -1,8 +1,8 @@
 // Text forms of times and time intervals.
 
-#include "AKTimeIntv.h"
+#include "foundation/system/AKTimeIntv.h"
 
-#include "AKTextForms.h"
+#include "foundation/text/AKTextForms.h"
 
 bool strGetasAKTimeIntv(char const* text, AKTimeIntv* intv)
 {

@@ -1,4 +1,4 @@
-#include "AKArgumentList.h"
+#include "foundation/text/AKArgumentList.h"
 
 #include <string>
 

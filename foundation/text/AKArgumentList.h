@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AKString.h"
-#include "AKStringArray.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKStringArray.h"
 
 // AKArgs: an ordered list of argument strings, from a process's argc/argv or
 // split from one command text. It carries the engine's options, written as a

@@ -1,8 +1,8 @@
 // Base64 coding of binary values (RFC 4648 alphabet, "=" padding).
 
-#include "AKBase64.h"
+#include "foundation/text/AKBase64.h"
 
-#include "AKMemoryBlock.h"
+#include "foundation/values/AKMemoryBlock.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "AKCStringCollection.h"
+#include "foundation/text/AKCStringCollection.h"
 
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKStringArray.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/text/AKStringArray.h"
 
 #include <cstring>
 #include <new>

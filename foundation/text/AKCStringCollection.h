@@ -4,8 +4,8 @@
 // whole table of names), each string starting at a multiple of 8, with an
 // optional map from each string to its index.
 
-#include "ATArray.h"
-#include "ATFastMap.h"
+#include "foundation/containers/ATArray.h"
+#include "foundation/containers/ATFastMap.h"
 
 #include <memory>
 

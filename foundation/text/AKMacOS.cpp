@@ -1,10 +1,10 @@
-#include "AKMacOS.h"
+#include "foundation/text/AKMacOS.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "AKCharsetTables.h"
+#include "foundation/text/internal/AKCharsetTables.h"
 
 struct __CFString {
     std::vector<unsigned short> units;

@@ -6,8 +6,8 @@
 // and UTF-8. Other code adds its own conversions to the AKMacOS group
 // (file URLs, for example).
 
-#include "AKString.h"
-#include "AKStringEncoding.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKStringEncoding.h"
 
 // System encoding numbers.
 constexpr unsigned int kCFStringEncodingMacRoman = 0;

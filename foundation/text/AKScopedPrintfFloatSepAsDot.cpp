@@ -1,4 +1,4 @@
-#include "AKScopedPrintfFloatSepAsDot.h"
+#include "foundation/text/AKScopedPrintfFloatSepAsDot.h"
 
 #include <cstring>
 #include <langinfo.h>

@@ -1,6 +1,6 @@
-#include "AKString.h"
+#include "foundation/text/AKString.h"
 
-#include "AKStringArray.h"
+#include "foundation/text/AKStringArray.h"
 
 #include <algorithm>
 #include <cstdio>

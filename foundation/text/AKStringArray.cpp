@@ -1,4 +1,4 @@
-#include "AKStringArray.h"
+#include "foundation/text/AKStringArray.h"
 
 AKStringArray const& AKNullStringArrayShared()
 {

@@ -3,8 +3,8 @@
 // AKStringArray: the engine's list of strings, an ATArray of AKString with a
 // few string-list operations on top.
 
-#include "AKString.h"
-#include "ATArray.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATArray.h"
 
 class AKStringArray : public ATArray<AKString>
 {

@@ -1,6 +1,6 @@
-#include "AKStringEncoding.h"
+#include "foundation/text/AKStringEncoding.h"
 
-#include "AKMacOS.h"
+#include "foundation/text/AKMacOS.h"
 
 void AKStringConvertWithEncoding(AKString* string, AKStringEncoding from, AKStringEncoding to)
 {

@@ -3,7 +3,7 @@
 // The engine's text encoding codes and conversion of engine strings between
 // them. Engine text is Mac Roman; UTF-8 is what files hold.
 
-#include "AKString.h"
+#include "foundation/text/AKString.h"
 
 typedef unsigned int AKStringEncoding;
 

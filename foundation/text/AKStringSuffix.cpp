@@ -1,7 +1,7 @@
 // Suffix numbers: the decimal number at the end of a name, used to number
 // copies ("Take 07" -> "Take 08").
 
-#include "AKTextForms.h"
+#include "foundation/text/AKTextForms.h"
 
 static constexpr unsigned int kSuffixMaxDigits = 8;
 // Zero padding keeps at most this many digits.

@@ -1,8 +1,8 @@
 // Hexadecimal dump and string hashes.
 
-#include "AKTextForms.h"
+#include "foundation/text/AKTextForms.h"
 
-#include "AKHash.h"
+#include "foundation/containers/AKHash.h"
 
 #include <string>
 

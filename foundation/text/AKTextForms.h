@@ -22,8 +22,8 @@
 // Precision p of the real-number writers: negative gives 6 decimals ("%lf"),
 // 0 to 9 gives exactly p decimals, above 9 counts as 9.
 
-#include "AGTypes.h"
-#include "AKString.h"
+#include "foundation/geometry/AGTypes.h"
+#include "foundation/text/AKString.h"
 
 #include <climits>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Readers of the text forms of values.
 
-#include "AKTextForms.h"
+#include "foundation/text/AKTextForms.h"
 
-#include "AKScopedPrintfFloatSepAsDot.h"
+#include "foundation/text/AKScopedPrintfFloatSepAsDot.h"
 
 #include <cmath>
 #include <cstdarg>

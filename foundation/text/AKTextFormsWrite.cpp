@@ -1,8 +1,8 @@
 // Writers of the text forms of values, and the debug formatters.
 
-#include "AKTextForms.h"
+#include "foundation/text/AKTextForms.h"
 
-#include "AKScopedPrintfFloatSepAsDot.h"
+#include "foundation/text/AKScopedPrintfFloatSepAsDot.h"
 
 #include <cmath>
 #include <cstdarg>

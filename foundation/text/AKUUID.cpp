@@ -1,4 +1,4 @@
-#include "AKUUID.h"
+#include "foundation/text/AKUUID.h"
 
 #include <uuid/uuid.h>
 

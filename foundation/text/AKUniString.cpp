@@ -1,9 +1,9 @@
-#include "AKUniString.h"
+#include "foundation/text/AKUniString.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "AKCharsetTables.h"
+#include "foundation/text/internal/AKCharsetTables.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // unit becomes exactly one Mac Roman byte: "?" for a unit that Mac Roman
 // lacks, including each unit of a surrogate pair.
 
-#include "AKString.h"
-#include "ATNumberArray.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATNumberArray.h"
 
 // UTF-16 code units, without terminator.
 typedef ATNumberArray<unsigned short, unsigned short, 0> AKUniChars;

@@ -2,9 +2,9 @@
 // key-value iterator. The chunk form and the binary files are in
 // AKDictionaryFile.cpp.
 
-#include "AKDictionary.h"
+#include "foundation/values/AKDictionary.h"
 
-#include "AKStatus.h"
+#include "foundation/system/AKStatus.h"
 
 #include <string>
 #include <utility>

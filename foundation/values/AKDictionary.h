@@ -35,10 +35,10 @@
 // value's chunk. Equal dictionaries give identical bytes. A binary
 // dictionary file holds that one chunk and nothing else.
 
-#include "AKMemoryBlock.h"
-#include "AKString.h"
-#include "AKValue.h"
-#include "AKValueArray.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "foundation/text/AKString.h"
+#include "foundation/values/AKValue.h"
+#include "foundation/values/AKValueArray.h"
 
 #include <map>
 #include <string_view>

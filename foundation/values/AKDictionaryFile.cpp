@@ -1,16 +1,16 @@
 // AKDictionary: the 'dict' chunk and the binary dictionary files.
 
-#include "AKDictionary.h"
+#include "foundation/values/AKDictionary.h"
 
-#include "AKFile.h"
-#include "AKFileChunk.h"
-#include "AKFilePath.h"
-#include "AKFileReplace.h"
-#include "AKFileTypedIO.h"
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKValueChunkNesting.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFileChunk.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/files/AKFileReplace.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueChunkNesting.h"
 
 #include <cstdio>
 #include <utility>

@@ -1,13 +1,13 @@
 // AKMemoryBlock and its 'bina' chunk form.
 
-#include "AKMemoryBlock.h"
+#include "foundation/values/AKMemoryBlock.h"
 
-#include "AKFile.h"
-#include "AKFileChunk.h"
-#include "AKFileTypedIO.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKTextForms.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFileChunk.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/text/AKTextForms.h"
 
 #include <algorithm>
 #include <cstring>

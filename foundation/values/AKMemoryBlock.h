@@ -8,7 +8,7 @@
 // an unsigned 32-bit byte count n, the n bytes, then zero bytes up to the
 // next multiple of 4 (5 bytes: size 12, count 5, the bytes, 3 zero bytes).
 
-#include "AKString.h"
+#include "foundation/text/AKString.h"
 
 #include <vector>
 

@@ -2,12 +2,12 @@
 // conversions are in AKValueConvert.cpp, the chunk form in AKValueChunk.cpp,
 // the arrays' own members in AKValueArray.cpp.
 
-#include "AKValue.h"
+#include "foundation/values/AKValue.h"
 
-#include "AKDictionary.h"
-#include "AKMemoryBlock.h"
-#include "AKString.h"
-#include "AKValueArray.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "foundation/text/AKString.h"
+#include "foundation/values/AKValueArray.h"
 
 #include <type_traits>
 #include <utility>

@@ -28,8 +28,8 @@
 // and read as the empty value, so files holding kinds unknown here stay
 // readable.
 
-#include "AKMemoryBlock.h"
-#include "AKString.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "foundation/text/AKString.h"
 
 // Arrays and dictionaries hold values: include AKValueArray.h and
 // AKDictionary.h (which includes all three) to use them.

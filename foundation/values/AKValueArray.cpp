@@ -1,10 +1,10 @@
 // AKValueArray: equality and the 'arry' chunk form.
 
-#include "AKValueArray.h"
+#include "foundation/values/AKValueArray.h"
 
-#include "AKFileChunk.h"
-#include "AKFileTypedIO.h"
-#include "AKValueChunkNesting.h"
+#include "foundation/files/AKFileChunk.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/values/AKValueChunkNesting.h"
 
 #include <utility>
 

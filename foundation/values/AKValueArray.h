@@ -7,8 +7,8 @@
 // Binary chunk form 'arry': the chunk header, an unsigned 32-bit count, then
 // each element's own value chunk in index order.
 
-#include "AKValue.h"
-#include "ATArray.h"
+#include "foundation/values/AKValue.h"
+#include "foundation/containers/ATArray.h"
 
 #include <initializer_list>
 #include <utility>

@@ -1,15 +1,15 @@
 // The binary chunk form of AKValue.
 
-#include "AKValue.h"
+#include "foundation/values/AKValue.h"
 
-#include "AKDictionary.h"
-#include "AKFileChunk.h"
-#include "AKFileTypedIO.h"
-#include "AKLog.h"
-#include "AKMemoryBlock.h"
-#include "AKStatus.h"
-#include "AKValueArray.h"
-#include "AKValueChunkNesting.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFileChunk.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueArray.h"
+#include "foundation/values/AKValueChunkNesting.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
-#include "AKValueChunkNesting.h"
+#include "foundation/values/AKValueChunkNesting.h"
 
-#include "AKFile.h"
-#include "AKLog.h"
-#include "AKStatus.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
 
 thread_local unsigned int AKValueChunkNesting::sDepth = 0;
 

@@ -1,10 +1,10 @@
 // AKValue: the number getters and the conversions between value kinds that
 // they allow.
 
-#include "AKValue.h"
+#include "foundation/values/AKValue.h"
 
-#include "AKString.h"
-#include "AKTextForms.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKTextForms.h"
 
 #include <climits>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Word tables and the enumeration and flag-set forms of values.
 
-#include "AKValueEnums.h"
+#include "foundation/values/AKValueEnums.h"
 
-#include "AKValue.h"
+#include "foundation/values/AKValue.h"
 
 #include <string>
 #include <string_view>

@@ -13,7 +13,7 @@
 // is the one written) and accept old words after new ones. Each user owns its
 // table. A null table behaves as a table without rows.
 
-#include "AKString.h"
+#include "foundation/text/AKString.h"
 
 #include <type_traits>
 

@@ -60,18 +60,18 @@
 // Nothing here reports a status code: failures are a false answer or the
 // type's default.
 
-#include "AGTypes.h"
-#include "AKDictionary.h"
-#include "AKFilePath.h"
-#include "AKMemoryBlock.h"
-#include "AKString.h"
-#include "AKStringArray.h"
-#include "AKTimeIntv.h"
-#include "AKUniString.h"
-#include "AKValue.h"
-#include "AKValueArray.h"
-#include "AKValueEnums.h"
-#include "ATNumberArray.h"
+#include "foundation/geometry/AGTypes.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKStringArray.h"
+#include "foundation/system/AKTimeIntv.h"
+#include "foundation/text/AKUniString.h"
+#include "foundation/values/AKValue.h"
+#include "foundation/values/AKValueArray.h"
+#include "foundation/values/AKValueEnums.h"
+#include "foundation/containers/ATNumberArray.h"
 
 // Arrays of plain numbers and records held in values.
 typedef ATNumberArray<unsigned int, unsigned int, 32> AKUIntArray;

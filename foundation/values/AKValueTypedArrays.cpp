@@ -1,7 +1,7 @@
 // Typed access to values: arrays of numbers, strings, paths, colours and
 // points, each held as a value array of its elements' forms.
 
-#include "AKValueTyped.h"
+#include "foundation/values/AKValueTyped.h"
 
 #include <type_traits>
 #include <utility>

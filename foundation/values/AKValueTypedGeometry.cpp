@@ -1,7 +1,7 @@
 // Typed access to values: geometry, time intervals and placements, each held
 // as a dictionary.
 
-#include "AKValueTyped.h"
+#include "foundation/values/AKValueTyped.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 // Typed access to values: booleans, integers and reals.
 
-#include "AKValueTyped.h"
+#include "foundation/values/AKValueTyped.h"
 
 #include <cfloat>
 #include <cmath>

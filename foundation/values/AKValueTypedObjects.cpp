@@ -1,9 +1,9 @@
 // Typed access to values: strings, paths, held objects, UTF-16 units and
 // colours.
 
-#include "AKValueTyped.h"
+#include "foundation/values/AKValueTyped.h"
 
-#include "AKTextForms.h"
+#include "foundation/text/AKTextForms.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // TinyXML documents to and from bytes.
 
-#include "AKXmlDocument.h"
+#include "foundation/xml/internal/AKXmlDocument.h"
 
-#include "AKLog.h"
-#include "AKStatus.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
 
 #include <tinyxml.h>
 

@@ -1,19 +1,19 @@
 // Reading XML property lists into dictionaries.
 
-#include "AKBase64.h"
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKFilePath.h"
-#include "AKLog.h"
-#include "AKMemoryBlock.h"
-#include "AKStatus.h"
-#include "AKStringEncoding.h"
-#include "AKTextForms.h"
-#include "AKValue.h"
-#include "AKValueArray.h"
-#include "AKValueChunkNesting.h"
-#include "AKXmlDocument.h"
-#include "AKXmlPlist.h"
+#include "foundation/text/AKBase64.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/text/AKStringEncoding.h"
+#include "foundation/text/AKTextForms.h"
+#include "foundation/values/AKValue.h"
+#include "foundation/values/AKValueArray.h"
+#include "foundation/values/AKValueChunkNesting.h"
+#include "foundation/xml/internal/AKXmlDocument.h"
+#include "foundation/xml/internal/AKXmlPlist.h"
 
 #include <tinyxml.h>
 

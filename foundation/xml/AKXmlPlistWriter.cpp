@@ -1,19 +1,19 @@
 // Writing dictionaries as XML property lists.
 
-#include "AKBase64.h"
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKFilePath.h"
-#include "AKFileReplace.h"
-#include "AKLog.h"
-#include "AKMemoryBlock.h"
-#include "AKScopedPrintfFloatSepAsDot.h"
-#include "AKStatus.h"
-#include "AKStringEncoding.h"
-#include "AKValue.h"
-#include "AKValueArray.h"
-#include "AKXmlDocument.h"
-#include "AKXmlPlist.h"
+#include "foundation/text/AKBase64.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/files/AKFileReplace.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "foundation/text/AKScopedPrintfFloatSepAsDot.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/text/AKStringEncoding.h"
+#include "foundation/values/AKValue.h"
+#include "foundation/values/AKValueArray.h"
+#include "foundation/xml/internal/AKXmlDocument.h"
+#include "foundation/xml/internal/AKXmlPlist.h"
 
 #include <tinyxml.h>
 

@@ -9,20 +9,20 @@
 // as the same item; a reader and its skipping twin stop at the same place;
 // a chunk header always leads past its own bytes.
 
-#include "AGTypes.h"
-#include "AKClassArray.h"
-#include "AKClassID.h"
-#include "AKFile.h"
-#include "AKFileChunk.h"
-#include "AKFilePath.h"
-#include "AKFileTypedIO.h"
-#include "AKLog.h"
-#include "AKMemoryBlock.h"
-#include "AKNodeID.h"
-#include "AKString.h"
-#include "AKUniString.h"
-#include "AKValueTyped.h"
-#include "QVAudioInfo.h"
+#include "foundation/geometry/AGTypes.h"
+#include "tree/objects/AKClassArray.h"
+#include "tree/objects/AKClassID.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFileChunk.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "tree/nodes/AKNodeID.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKUniString.h"
+#include "foundation/values/AKValueTyped.h"
+#include "audio/format/QVAudioInfo.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,15 +6,15 @@
 // refused or succeed where the model said it could go, leaving the tree
 // coherent either way.
 
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKNode.h"
-#include "AKTree.h"
-#include "AKTreeSel.h"
-#include "AKTreeSelModel.h"
-#include "AKTreeSelModelMgr.h"
-#include "AKValueArray.h"
-#include "FuzzTreeClasses.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeSel.h"
+#include "tree/selection/AKTreeSelModel.h"
+#include "tree/selection/AKTreeSelModelMgr.h"
+#include "foundation/values/AKValueArray.h"
+#include "tests/fuzz/FuzzTreeClasses.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,10 +3,10 @@
 // leaving the dictionary empty, or give a dictionary whose file form is
 // stable and that survives walking, copying and keyed look-ups.
 
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKLog.h"
-#include "AKMemoryBlock.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKMemoryBlock.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,12 +4,12 @@
 // fail cleanly, leaving the document uninitialised and no sound registered,
 // or give a document that saves and opens again.
 
-#include "AKLog.h"
-#include "QVDocument.h"
-#include "QVDocumentTypeMgr.h"
-#include "QVLibEnv.h"
-#include "QVObjectFolders.h"
-#include "QVProviderMgr.h"
+#include "foundation/system/AKLog.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentTypeMgr.h"
+#include "engine/environment/QVLibEnv.h"
+#include "engine/objects/QVObjectFolders.h"
+#include "audio/providers/QVProviderMgr.h"
 
 #include <cstddef>
 #include <cstdint>

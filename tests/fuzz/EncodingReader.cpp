@@ -7,13 +7,13 @@
 // decodes encodes back to the same bytes; buffers are exactly the capacity
 // given (heap blocks, so an overrun is seen) and end with their terminator.
 
-#include "AKBase64.h"
-#include "AKLog.h"
-#include "AKMacOS.h"
-#include "AKMemoryBlock.h"
-#include "AKString.h"
-#include "AKStringEncoding.h"
-#include "AKUniString.h"
+#include "foundation/text/AKBase64.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/text/AKMacOS.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKStringEncoding.h"
+#include "foundation/text/AKUniString.h"
 
 #include <cstddef>
 #include <cstdint>

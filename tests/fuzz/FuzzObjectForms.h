@@ -4,10 +4,10 @@
 // object written to bytes, bytes read back as a new object, and fuzzed data
 // behind the class IDs that the class registry reads first.
 
-#include "AKClassID.h"
-#include "AKClassMgr.h"
-#include "AKFile.h"
-#include "AKMemoryBlock.h"
+#include "tree/objects/AKClassID.h"
+#include "tree/objects/AKClassMgr.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/values/AKMemoryBlock.h"
 
 #include <cstddef>
 #include <cstdint>

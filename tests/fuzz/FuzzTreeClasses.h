@@ -10,19 +10,19 @@
 // and engine services of our own answer for the document type
 // kFuzzDocumentType, whose root takes folders and items.
 
-#include "AKClass.h"
-#include "AKClassArray.h"
-#include "AKClassMgr.h"
-#include "AKDictionary.h"
-#include "AKEngineServices.h"
-#include "AKFile.h"
-#include "AKFileTypedIO.h"
-#include "AKLog.h"
-#include "AKMemoryBlock.h"
-#include "AKObject.h"
-#include "AKObjectFolderRoot.h"
-#include "AKTree.h"
-#include "AKValueTyped.h"
+#include "tree/objects/AKClass.h"
+#include "tree/objects/AKClassArray.h"
+#include "tree/objects/AKClassMgr.h"
+#include "foundation/values/AKDictionary.h"
+#include "tree/AKEngineServices.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "tree/objects/AKObject.h"
+#include "tree/objects/AKObjectFolderRoot.h"
+#include "tree/AKTree.h"
+#include "foundation/values/AKValueTyped.h"
 
 constexpr unsigned int kFuzzDocumentType = 1;
 

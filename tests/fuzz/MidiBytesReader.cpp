@@ -4,9 +4,9 @@
 // byte, decode into a valid message, and pass through the MIDI handler. The
 // whole input is also handed to the decoder and the handler as one packet.
 
-#include "QVMidiBytesReader.h"
-#include "QVMidiGandler.h"
-#include "QVMidiMessage.h"
+#include "control/midi/QVMidiBytesReader.h"
+#include "control/midi/QVMidiGandler.h"
+#include "control/midi/QVMidiMessage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,22 +11,22 @@
 // First byte: bits 0-1 the owner (sequence, single player, multi-player,
 // track), bit 2 the byte order, bit 3 dictionary mode.
 
-#include "AKClassMgr.h"
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKLog.h"
-#include "AKMemoryBlock.h"
-#include "AKObjectFolderRoot.h"
-#include "AKValueArray.h"
-#include "AKValueTyped.h"
-#include "QVMidiGandler.h"
-#include "QVMidiPatcher.h"
-#include "QVObjectAtomic.h"
-#include "QVObjectCursor.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVParams.h"
-#include "QVPrefs.h"
+#include "tree/objects/AKClassMgr.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "tree/objects/AKObjectFolderRoot.h"
+#include "foundation/values/AKValueArray.h"
+#include "foundation/values/AKValueTyped.h"
+#include "control/midi/QVMidiGandler.h"
+#include "control/midi/QVMidiPatcher.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/params/QVParams.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <cmath>
 #include <cstddef>

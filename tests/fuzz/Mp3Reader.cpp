@@ -4,7 +4,7 @@
 // (the decoder may find more frames than the count pass, never fewer
 // without silence making up for them) and then stops.
 
-#include "QVSoundFileReaderLibMad.h"
+#include "audio/soundfiles/QVSoundFileReaderLibMad.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -5,17 +5,17 @@
 // be sent; the rest is the datagram. Every reply sent must read back as one
 // bundle holding one "/quorvex" message.
 
-#include "AKLog.h"
-#include "QVCommandInfo.h"
-#include "QVDocument.h"
-#include "QVDocumentMgr.h"
-#include "QVLibEnv.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVOscGandler.h"
-#include "QVOscSenderLibext.h"
-#include "QVParams.h"
-#include "QVTreeHandler.h"
+#include "foundation/system/AKLog.h"
+#include "tree/history/QVCommandInfo.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/environment/QVLibEnv.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "control/osc/QVOscGandler.h"
+#include "control/osc/QVOscSenderLibext.h"
+#include "engine/params/QVParams.h"
+#include "engine/handler/QVTreeHandler.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // bytes, and a message it accepts must also be accepted as the one element
 // of a bundle (the bundle adds only its header and the element's size).
 
-#include "QVOscPacketReader.h"
+#include "control/osc/QVOscPacketReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,15 +8,15 @@
 // folder comes back when made absolute again; an argument list joined again
 // splits into the same arguments.
 
-#include "AKArgumentList.h"
-#include "AKFilePath.h"
-#include "AKFileSystemText.h"
-#include "AKLog.h"
-#include "AKString.h"
-#include "AKStringArray.h"
-#include "AKStringEncoding.h"
-#include "AKValue.h"
-#include "AKValueTyped.h"
+#include "foundation/text/AKArgumentList.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/files/AKFileSystemText.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKStringArray.h"
+#include "foundation/text/AKStringEncoding.h"
+#include "foundation/values/AKValue.h"
+#include "foundation/values/AKValueTyped.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -7,14 +7,14 @@
 //
 // The first input byte picks the kind (bits 0-1) and the read mode (bit 2).
 
-#include "AKClassID.h"
-#include "AKClassMgr.h"
-#include "AKFile.h"
-#include "AKLog.h"
-#include "AKMemoryBlock.h"
-#include "FuzzObjectForms.h"
-#include "QVObjectPlayable.h"
-#include "QVPrefs.h"
+#include "tree/objects/AKClassID.h"
+#include "tree/objects/AKClassMgr.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "tests/fuzz/FuzzObjectForms.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <cmath>
 #include <cstddef>

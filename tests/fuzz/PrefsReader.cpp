@@ -8,10 +8,10 @@
 // the ranges of stored ones depend, so its fixed point is reached one round
 // later.
 
-#include "AKDictionary.h"
-#include "AKLog.h"
-#include "AKString.h"
-#include "QVPrefs.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/text/AKString.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <cmath>
 #include <cstddef>

@@ -10,11 +10,11 @@
 // cannot read are refused everywhere; every sample converted is the value
 // its bytes encode, the same in float and double, wherever it lands.
 
-#include "QVAudioPCMInfo.h"
-#include "QVSampleRange.h"
-#include "QVSampleRawPCMData.h"
-#include "QVSig.h"
-#include "QXSampleBuffer.h"
+#include "audio/format/QVAudioPCMInfo.h"
+#include "audio/buffers/QVSampleRange.h"
+#include "audio/buffers/QVSampleRawPCMData.h"
+#include "audio/signal/QVSig.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <cmath>
 #include <cstddef>

@@ -6,14 +6,14 @@
 // The scripts folder is a fresh temporary folder holding an empty prelude,
 // removed with what it holds when the process exits normally.
 
-#include "AKFilePath.h"
-#include "AKLog.h"
-#include "AKString.h"
-#include "QVJavaScriptEngine.h"
-#include "QVLibEnv.h"
-#include "QVParams.h"
-#include "QVScriptSandbox.h"
-#include "QVStandardFolders.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/text/AKString.h"
+#include "control/scripts/QVJavaScriptEngine.h"
+#include "engine/environment/QVLibEnv.h"
+#include "engine/params/QVParams.h"
+#include "control/scripts/QVScriptSandbox.h"
+#include "engine/environment/QVStandardFolders.h"
 
 #include <cstddef>
 #include <cstdint>

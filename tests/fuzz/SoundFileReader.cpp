@@ -5,8 +5,8 @@
 // file-info shortcut agrees with it, and reading to the end in requests the
 // input sizes delivers no more frames than announced (libsndfile) and stops.
 
-#include "AKLog.h"
-#include "QVSoundFileReader.h"
+#include "foundation/system/AKLog.h"
+#include "audio/soundfiles/QVSoundFileReader.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -9,16 +9,16 @@
 // overrun is seen) and read again as the same value, exactly for integers,
 // colours and codes, within the written decimals for reals.
 
-#include "AKLog.h"
-#include "AKNodeID.h"
-#include "AKString.h"
-#include "AKTextForms.h"
-#include "AKTimeIntv.h"
-#include "AKValue.h"
-#include "AKValueTyped.h"
-#include "QVAudioFormat.h"
-#include "QVAudioPCMInfo.h"
-#include "QVSig.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNodeID.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKTextForms.h"
+#include "foundation/system/AKTimeIntv.h"
+#include "foundation/values/AKValue.h"
+#include "foundation/values/AKValueTyped.h"
+#include "audio/format/QVAudioFormat.h"
+#include "audio/format/QVAudioPCMInfo.h"
+#include "audio/signal/QVSig.h"
 
 #include <cmath>
 #include <cstddef>

@@ -6,13 +6,13 @@
 //
 // The first input byte picks the class (bit 0) and the read mode (bit 1).
 
-#include "AKClassID.h"
-#include "AKClassMgr.h"
-#include "AKFile.h"
-#include "AKLog.h"
-#include "AKMemoryBlock.h"
-#include "FuzzObjectForms.h"
-#include "QVObjectTrack.h"
+#include "tree/objects/AKClassID.h"
+#include "tree/objects/AKClassMgr.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "tests/fuzz/FuzzObjectForms.h"
+#include "engine/tracks/QVObjectTrack.h"
 
 #include <cstddef>
 #include <cstdint>

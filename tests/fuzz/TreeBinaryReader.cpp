@@ -4,12 +4,12 @@
 // stable: written, read back and written again, the bytes are the same. The
 // tree also goes through its dictionary form into another coherent tree.
 
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKMemoryBlock.h"
-#include "AKTree.h"
-#include "AKTreeRenum.h"
-#include "FuzzTreeClasses.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "tree/AKTree.h"
+#include "tree/nodes/AKTreeRenum.h"
+#include "tests/fuzz/FuzzTreeClasses.h"
 
 #include <cstddef>
 #include <cstdint>

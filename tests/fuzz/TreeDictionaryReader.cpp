@@ -6,12 +6,12 @@
 // and written again, the dictionaries are equal (and so are the 'TREE'
 // chunks when the IDs are kept).
 
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKMemoryBlock.h"
-#include "AKTree.h"
-#include "AKTreeRenum.h"
-#include "FuzzTreeClasses.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "tree/AKTree.h"
+#include "tree/nodes/AKTreeRenum.h"
+#include "tests/fuzz/FuzzTreeClasses.h"
 
 #include <cstddef>
 #include <cstdint>

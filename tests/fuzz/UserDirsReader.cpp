@@ -5,11 +5,11 @@
 // folders, resolved afterwards, must hold the same media folders, the fixed
 // home folder and only empty or absolute folder paths.
 
-#include "AKFilePath.h"
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "AKString.h"
-#include "QVStandardFolders.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/text/AKString.h"
+#include "engine/environment/QVStandardFolders.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // byte orders. Reading must fail cleanly or give a value whose chunk form is
 // stable: written, read back and written again, the bytes are the same.
 
-#include "AKFile.h"
-#include "AKLog.h"
-#include "AKMemoryBlock.h"
-#include "AKValue.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "foundation/values/AKValue.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,12 +3,12 @@
 // cleanly, leaving the dictionary empty, or give a dictionary that writes
 // back as XML and reads again.
 
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKLog.h"
-#include "AKString.h"
-#include "AKValue.h"
-#include "AKValueArray.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/text/AKString.h"
+#include "foundation/values/AKValue.h"
+#include "foundation/values/AKValueArray.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,11 +9,11 @@
 // The zones read then go through the full pass and a few edits, which must
 // hold up against any numbers (NaN, infinities, reversed sources).
 
-#include "AKFile.h"
-#include "AKLog.h"
-#include "AKMemoryBlock.h"
-#include "AKValue.h"
-#include "QVTrackZoneArray.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "foundation/values/AKValue.h"
+#include "engine/tracks/QVTrackZoneArray.h"
 
 #include <cstddef>
 #include <cstdint>

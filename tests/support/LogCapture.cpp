@@ -1,6 +1,6 @@
-#include "LogCapture.h"
+#include "tests/support/LogCapture.h"
 
-#include "AKLog.h"
+#include "foundation/system/AKLog.h"
 
 #include <mutex>
 

@@ -3,7 +3,7 @@
 // Everything written to a memory-stream file, read back from its start (the
 // bytes a test compares between two saves).
 
-#include "AKFile.h"
+#include "foundation/files/AKFile.h"
 
 #include <vector>
 

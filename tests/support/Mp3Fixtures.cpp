@@ -1,4 +1,4 @@
-#include "Mp3Fixtures.h"
+#include "tests/support/Mp3Fixtures.h"
 
 #include <lame/lame.h>
 

@@ -1,6 +1,6 @@
-#include "SoundFixtures.h"
+#include "tests/support/SoundFixtures.h"
 
-#include "AKFileSystemText.h"
+#include "foundation/files/AKFileSystemText.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 // libsndfile's 32-bit integer path (left-justified), which every sample type
 // takes without rounding, and reading as floats gives the values back.
 
-#include "AKFilePath.h"
+#include "foundation/files/AKFilePath.h"
 
 #include <sndfile.h>
 

@@ -1,9 +1,9 @@
 // The tree's coherency check: every reason, the order in which conditions
 // are tested, and crafted links that would make a walk from the root cycle.
 
-#include "AKStatus.h"
-#include "LogCapture.h"
-#include "TreeTestFixtures.h"
+#include "foundation/system/AKStatus.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tree/fixtures/TreeTestFixtures.h"
 
 #include <gtest/gtest.h>
 

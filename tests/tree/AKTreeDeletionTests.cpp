@@ -1,10 +1,10 @@
 // Disposing of removed subtrees: immediate or deferred deletion, the
 // deletion queue on idle passes, and the tree's destruction.
 
-#include "AKStatus.h"
-#include "AKTreeSelBuilders.h"
-#include "LogCapture.h"
-#include "TreeTestFixtures.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeSelBuilders.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tree/fixtures/TreeTestFixtures.h"
 
 #include <gtest/gtest.h>
 

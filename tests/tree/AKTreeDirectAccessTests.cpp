@@ -2,10 +2,10 @@
 // given up for good past it (kAKWarningTreeCantUseDirectAccessNodes), look-ups
 // searching the sorted nodes from then on.
 
-#include "AKStatus.h"
-#include "AKTreeSelBuilders.h"
-#include "LogCapture.h"
-#include "TreeTestFixtures.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeSelBuilders.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tree/fixtures/TreeTestFixtures.h"
 
 #include <gtest/gtest.h>
 

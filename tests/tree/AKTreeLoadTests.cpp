@@ -2,9 +2,9 @@
 // renumbering or keeping loaded IDs, all-or-nothing failures and crafted
 // corrupt inputs.
 
-#include "AKStatus.h"
-#include "LogCapture.h"
-#include "TreeTestFixtures.h"
+#include "foundation/system/AKStatus.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tree/fixtures/TreeTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -29,24 +29,24 @@
 // ORVEL_TREE_RANDOM_STEPS, and ORVEL_TREE_RANDOM_OPTIONS for the tree's
 // option bits) run one more session of that seed.
 
-#include "TreeTestClasses.h"
+#include "tests/tree/fixtures/TreeTestClasses.h"
 
-#include "NotifierTestFixtures.h"
+#include "tests/tree/fixtures/NotifierTestFixtures.h"
 
-#include "HandlerTestFixtures.h"
+#include "tests/tree/fixtures/HandlerTestFixtures.h"
 
-#include "AKDictionary.h"
-#include "AKNode.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "AKTreeActionParam.h"
-#include "AKTreeHandler.h"
-#include "AKTreePasteboard.h"
-#include "AKTreeSelBuilders.h"
-#include "AKTreeSelCache.h"
-#include "LogCapture.h"
-#include "RandomisedTestFixtures.h"
+#include "foundation/values/AKDictionary.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/handler/AKTreeHandler.h"
+#include "tree/selection/AKTreePasteboard.h"
+#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelCache.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tree/fixtures/RandomisedTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The tree: construction, the default initialisation, refusing a second
 // initialisation, the preferred next ID, look-ups and object queries.
 
-#include "AKContextObject.h"
-#include "AKStatus.h"
-#include "LogCapture.h"
-#include "TreeTestFixtures.h"
+#include "tree/objects/AKContextObject.h"
+#include "foundation/system/AKStatus.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tree/fixtures/TreeTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // idling and the command groups. The checks, the actions and the steps under
 // the current command have files of their own.
 
-#include "AKTreeHandler.h"
+#include "tree/handler/AKTreeHandler.h"
 
-#include "AKDictionary.h"
-#include "AKIdlingCenter.h"
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "AKTreePasteboard.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreePasteboard.h"
 
 AKTreeHandler::AKTreeHandler(AKTree* tree) : fTree(tree), fNotifier(tree), fHistory(tree, &fNotifier) {}
 

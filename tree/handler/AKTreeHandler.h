@@ -106,13 +106,13 @@
 //
 // Main thread only. The handler must not outlive its tree.
 
-#include "AKNodeLinkMode.h"
-#include "AKString.h"
-#include "AKTreeActionParam.h"
-#include "AKTreeHistory.h"
-#include "AKTreeNotifier.h"
-#include "ATObjectArray.h"
-#include "QVCommandInfo.h"
+#include "tree/nodes/AKNodeLinkMode.h"
+#include "foundation/text/AKString.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/history/AKTreeHistory.h"
+#include "tree/notifier/AKTreeNotifier.h"
+#include "foundation/containers/ATObjectArray.h"
+#include "tree/history/QVCommandInfo.h"
 
 class AKClass;
 class AKDictionary;

@@ -5,20 +5,20 @@
 // record. A refused or failed action leaves the record's results as they
 // were.
 
-#include "AKTreeHandler.h"
+#include "tree/handler/AKTreeHandler.h"
 
-#include "AKDictionary.h"
-#include "AKNode.h"
-#include "AKNodeIDArray.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "AKTreeHistoryActionOnCreate.h"
-#include "AKTreeHistoryActionOnLink.h"
-#include "AKTreeHistoryActionOnRevise.h"
-#include "AKTreePasteboard.h"
-#include "AKTreeSel.h"
-#include "AKTreeSelCache.h"
+#include "foundation/values/AKDictionary.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/nodes/AKNodeIDArray.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "tree/history/AKTreeHistoryActionOnCreate.h"
+#include "tree/history/AKTreeHistoryActionOnLink.h"
+#include "tree/history/AKTreeHistoryActionOnRevise.h"
+#include "tree/selection/AKTreePasteboard.h"
+#include "tree/selection/AKTreeSel.h"
+#include "tree/selection/AKTreeSelCache.h"
 
 namespace {
 

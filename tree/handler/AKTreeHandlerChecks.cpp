@@ -1,16 +1,16 @@
 // The tree handler's checks. They log nothing: each answers the first
 // refusal in its order (listed in AKTreeHandler.h) and the caller reports it.
 
-#include "AKTreeHandler.h"
+#include "tree/handler/AKTreeHandler.h"
 
-#include "AKClass.h"
-#include "AKNode.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "AKTreePasteboard.h"
-#include "AKTreeSel.h"
-#include "AKTreeSelCache.h"
+#include "tree/objects/AKClass.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreePasteboard.h"
+#include "tree/selection/AKTreeSel.h"
+#include "tree/selection/AKTreeSelCache.h"
 
 namespace {
 

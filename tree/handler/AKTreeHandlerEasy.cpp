@@ -3,14 +3,14 @@
 // normalised selection (or as new objects) and the target object's node with
 // the link mode, and calls the virtual action. An empty list does nothing.
 
-#include "AKTreeHandler.h"
+#include "tree/handler/AKTreeHandler.h"
 
-#include "AKClass.h"
-#include "AKContextObject.h"
-#include "AKDictionary.h"
-#include "AKObject.h"
-#include "AKTree.h"
-#include "AKTreeSelBuilders.h"
+#include "tree/objects/AKClass.h"
+#include "tree/objects/AKContextObject.h"
+#include "foundation/values/AKDictionary.h"
+#include "tree/objects/AKObject.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeSelBuilders.h"
 
 namespace {
 

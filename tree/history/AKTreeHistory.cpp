@@ -1,12 +1,12 @@
 // The history's life cycle, recording and groups.
 
-#include "AKTreeHistory.h"
+#include "tree/history/AKTreeHistory.h"
 
-#include "AKFileChunk.h"
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "AKTreeActionParam.h"
-#include "AKTreeNotifier.h"
+#include "foundation/files/AKFileChunk.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/notifier/AKTreeNotifier.h"
 
 namespace {
 

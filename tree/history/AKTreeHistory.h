@@ -31,10 +31,10 @@
 // The history belongs to a tree handler, which gives it its tree and
 // notifier; everything runs on the main thread.
 
-#include "AKFile.h"
-#include "AKString.h"
-#include "AKTreeHistoryAction.h"
-#include "AKTreeHistoryFile.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/text/AKString.h"
+#include "tree/history/AKTreeHistoryAction.h"
+#include "tree/history/AKTreeHistoryFile.h"
 
 class AKDictionary;
 class AKTree;

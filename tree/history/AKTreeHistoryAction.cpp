@@ -1,8 +1,8 @@
 // The action record shared by the four kinds, and the history's array of them.
 
-#include "AKTreeHistoryAction.h"
+#include "tree/history/AKTreeHistoryAction.h"
 
-#include "AKTreeHistory.h"
+#include "tree/history/AKTreeHistory.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 // recorded action that does not replace the last one takes the next value,
 // so the first is 1,000,001. Main thread only.
 
-#include "AKString.h"
-#include "AKTreeSel.h"
-#include "ATArray.h"
+#include "foundation/text/AKString.h"
+#include "tree/selection/AKTreeSel.h"
+#include "foundation/containers/ATArray.h"
 
 class AKDictionary;
 class AKHistoryFile;

@@ -1,14 +1,14 @@
 // Steps shared by the history's action kinds.
 
-#include "AKTreeHistoryActionIO.h"
+#include "tree/history/internal/AKTreeHistoryActionIO.h"
 
-#include "AKFileTypedIO.h"
-#include "AKNode.h"
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "AKTreeHistoryFile.h"
-#include "AKTreeNotifier.h"
-#include "AKTreeSel.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "tree/nodes/AKNode.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "tree/history/AKTreeHistoryFile.h"
+#include "tree/notifier/AKTreeNotifier.h"
+#include "tree/selection/AKTreeSel.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 // Creation actions of the history; deletions replay them crosswise
 // (AKTreeHistoryActionOnDelete.cpp).
 
-#include "AKTreeHistoryActionOnCreate.h"
+#include "tree/history/AKTreeHistoryActionOnCreate.h"
 
-#include "AKDictionary.h"
-#include "AKFileChunk.h"
-#include "AKNode.h"
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "AKTreeActionParam.h"
-#include "AKTreeHistory.h"
-#include "AKTreeHistoryActionIO.h"
-#include "AKTreeHistoryFile.h"
-#include "AKTreeSelBuilders.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFileChunk.h"
+#include "tree/nodes/AKNode.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/history/AKTreeHistory.h"
+#include "tree/history/internal/AKTreeHistoryActionIO.h"
+#include "tree/history/AKTreeHistoryFile.h"
+#include "tree/selection/AKTreeSelBuilders.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 // them with their IDs at their places, from the latest such record, or from
 // the payload itself while no removal has happened yet.
 
-#include "AKTreeHistoryAction.h"
+#include "tree/history/AKTreeHistoryAction.h"
 
 class AKFile;
 

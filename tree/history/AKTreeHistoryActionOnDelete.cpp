@@ -1,8 +1,8 @@
 // Deletion actions of the history: a creation's payload, replayed crosswise.
 
-#include "AKTreeHistoryActionOnCreate.h"
+#include "tree/history/AKTreeHistoryActionOnCreate.h"
 
-#include "AKTreeActionParam.h"
+#include "tree/selection/AKTreeActionParam.h"
 
 AKTreeHistoryActionOnDelete::AKTreeHistoryActionOnDelete(int commandID, AKString const& name,
                                                          AKTreeSel const& selection)

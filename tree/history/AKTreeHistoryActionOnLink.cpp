@@ -1,15 +1,15 @@
 // Link (move) actions of the history.
 
-#include "AKTreeHistoryActionOnLink.h"
+#include "tree/history/AKTreeHistoryActionOnLink.h"
 
-#include "AKDictionary.h"
-#include "AKFileChunk.h"
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "AKTreeActionParam.h"
-#include "AKTreeHistoryActionIO.h"
-#include "AKTreeHistoryFile.h"
-#include "AKTreeSelBuilders.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFileChunk.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/history/internal/AKTreeHistoryActionIO.h"
+#include "tree/history/AKTreeHistoryFile.h"
+#include "tree/selection/AKTreeSelBuilders.h"
 
 AKTreeHistoryActionOnLink::AKTreeHistoryActionOnLink(int commandID, AKString const& name, AKTreeSel const& selection,
                                                      AKNodeIDArray const& oldLinks, AKNodeIDArray const& newLinks)

@@ -11,8 +11,8 @@
 //   the new links: the same after the move.
 // Undo and redo put the nodes back at the old, respectively the new, places.
 
-#include "AKNodeIDArray.h"
-#include "AKTreeHistoryAction.h"
+#include "tree/nodes/AKNodeIDArray.h"
+#include "tree/history/AKTreeHistoryAction.h"
 
 class AKFile;
 

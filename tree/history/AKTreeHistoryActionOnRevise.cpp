@@ -1,15 +1,15 @@
 // Revision actions of the history.
 
-#include "AKTreeHistoryActionOnRevise.h"
+#include "tree/history/AKTreeHistoryActionOnRevise.h"
 
-#include "AKFileChunk.h"
-#include "AKNode.h"
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "AKTreeActionParam.h"
-#include "AKTreeHistoryActionIO.h"
-#include "AKTreeHistoryFile.h"
-#include "AKTreeSelBuilders.h"
+#include "foundation/files/AKFileChunk.h"
+#include "tree/nodes/AKNode.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/history/internal/AKTreeHistoryActionIO.h"
+#include "tree/history/AKTreeHistoryFile.h"
+#include "tree/selection/AKTreeSelBuilders.h"
 
 AKTreeHistoryActionOnRevise::AKTreeHistoryActionOnRevise(int commandID, AKString const& name,
                                                          AKTreeSel const& selection, AKDictionary const& moreInfo,

@@ -14,8 +14,8 @@
 // revision) through the history file's snapshot list; redoing re-reads the
 // payload's own chunks.
 
-#include "AKDictionary.h"
-#include "AKTreeHistoryAction.h"
+#include "foundation/values/AKDictionary.h"
+#include "tree/history/AKTreeHistoryAction.h"
 
 class AKFile;
 

@@ -1,10 +1,10 @@
 // The history file and its snapshot list.
 
-#include "AKTreeHistoryFile.h"
+#include "tree/history/AKTreeHistoryFile.h"
 
-#include "AKFileChunk.h"
-#include "AKNode.h"
-#include "AKNodeArray.h"
+#include "foundation/files/AKFileChunk.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/nodes/AKNodeArray.h"
 
 // --- Snapshot list ---
 

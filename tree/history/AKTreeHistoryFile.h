@@ -12,9 +12,9 @@
 // belong to undone actions and are kept for redo until they are overwritten.
 // Main thread only.
 
-#include "AKFile.h"
-#include "AKNodeID.h"
-#include "ATArray.h"
+#include "foundation/files/AKFile.h"
+#include "tree/nodes/AKNodeID.h"
+#include "foundation/containers/ATArray.h"
 
 // The marker carried by history files ('HIST').
 constexpr unsigned int kAKHistoryFileMarker = 0x48495354;

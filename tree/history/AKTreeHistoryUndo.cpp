@@ -1,12 +1,12 @@
 // Undo and redo of whole steps (every action of one group at once).
 
-#include "AKTreeHistory.h"
+#include "tree/history/AKTreeHistory.h"
 
-#include "AKDictionary.h"
-#include "AKFileChunk.h"
-#include "AKStatus.h"
-#include "AKTreeNotifier.h"
-#include "AKTreeSel.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFileChunk.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/notifier/AKTreeNotifier.h"
+#include "tree/selection/AKTreeSel.h"
 
 // The caller's outputs, any of which may be null.
 struct AKTreeHistory::StepOutputs {

@@ -1,16 +1,16 @@
 // Nodes: creation from an object, ownership of the object, node memory, the
 // class rules of linking, renumbering and the object check.
 
-#include "AKNode.h"
+#include "tree/nodes/AKNode.h"
 
-#include "AKClass.h"
-#include "AKClassArray.h"
-#include "AKLog.h"
-#include "AKNodeAllocator.h"
-#include "AKNodeArray.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKTreeRenum.h"
+#include "tree/objects/AKClass.h"
+#include "tree/objects/AKClassArray.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNodeAllocator.h"
+#include "tree/nodes/AKNodeArray.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/nodes/AKTreeRenum.h"
 
 int AKNode::sErrorNew = 0;
 

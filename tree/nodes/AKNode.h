@@ -17,10 +17,10 @@
 // `delete`, which gives the slot back. A node has no virtual operations.
 // Main thread only.
 
-#include "AKNodeID.h"
-#include "AKNodeLinkMode.h"
-#include "AKNodeStates.h"
-#include "ATObjectArray.h"
+#include "tree/nodes/AKNodeID.h"
+#include "tree/nodes/AKNodeLinkMode.h"
+#include "tree/nodes/AKNodeStates.h"
+#include "foundation/containers/ATObjectArray.h"
 
 #include <cstddef>
 

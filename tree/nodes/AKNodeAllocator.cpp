@@ -1,9 +1,9 @@
 // Pooled node memory: blocks of zeroed node-sized slots and a free list
 // chained through the slots' next field.
 
-#include "AKNodeAllocator.h"
+#include "tree/nodes/AKNodeAllocator.h"
 
-#include "AKNode.h"
+#include "tree/nodes/AKNode.h"
 
 #include <cstring>
 #include <new>

@@ -8,7 +8,7 @@
 // A slot in use holds a node whose allocator field is set; a free slot is all
 // zero except its next field. Nodes must be deleted before their allocator.
 
-#include "ATArray.h"
+#include "foundation/containers/ATArray.h"
 
 #include <cstddef>
 

@@ -1,12 +1,12 @@
 // Node arrays: lists, links, searches, IDs, renumbering and deletion.
 
-#include "AKNodeArray.h"
+#include "tree/nodes/AKNodeArray.h"
 
-#include "AKClass.h"
-#include "AKNode.h"
-#include "AKNodeWalk.h"
-#include "AKStatus.h"
-#include "AKTreeRenum.h"
+#include "tree/objects/AKClass.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/nodes/AKNodeWalk.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/nodes/AKTreeRenum.h"
 
 #include <algorithm>
 

@@ -15,10 +15,10 @@
 //   16  that many 'NODE' chunks
 // Main thread only.
 
-#include "AKNodeID.h"
-#include "AKNodeIDArray.h"
-#include "AKNodeLinkMode.h"
-#include "ATObjectArray.h"
+#include "tree/nodes/AKNodeID.h"
+#include "tree/nodes/AKNodeIDArray.h"
+#include "tree/nodes/AKNodeLinkMode.h"
+#include "foundation/containers/ATObjectArray.h"
 
 class AKClass;
 class AKClassArray;

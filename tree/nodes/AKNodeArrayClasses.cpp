@@ -1,11 +1,11 @@
 // Node arrays: the classes and objects of their nodes.
 
-#include "AKNodeArray.h"
+#include "tree/nodes/AKNodeArray.h"
 
-#include "AKClass.h"
-#include "AKClassArray.h"
-#include "AKNode.h"
-#include "AKObject.h"
+#include "tree/objects/AKClass.h"
+#include "tree/objects/AKClassArray.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObject.h"
 
 namespace {
 

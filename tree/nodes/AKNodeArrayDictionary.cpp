@@ -3,14 +3,14 @@
 // it holds, or the next value of a counter that starts above every explicit
 // ID, so that counter IDs never collide with explicit ones.
 
-#include "AKNodeArray.h"
+#include "tree/nodes/AKNodeArray.h"
 
-#include "AKDictionary.h"
-#include "AKNode.h"
-#include "AKNodeDictionaryForm.h"
-#include "AKStatus.h"
-#include "AKValueArray.h"
-#include "AKValueTyped.h"
+#include "foundation/values/AKDictionary.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/nodes/internal/AKNodeDictionaryForm.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueArray.h"
+#include "foundation/values/AKValueTyped.h"
 
 #include <algorithm>
 #include <vector>

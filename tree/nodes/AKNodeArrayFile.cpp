@@ -1,11 +1,11 @@
 // The 'ARND' chunk of a node array: a counted run of 'NODE' chunks.
 
-#include "AKNodeArray.h"
+#include "tree/nodes/AKNodeArray.h"
 
-#include "AKFileChunk.h"
-#include "AKLog.h"
-#include "AKNode.h"
-#include "AKStatus.h"
+#include "foundation/files/AKFileChunk.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNode.h"
+#include "foundation/system/AKStatus.h"
 
 namespace {
 

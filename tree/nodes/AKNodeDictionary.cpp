@@ -10,18 +10,18 @@
 // it sits. The nesting is bounded by kAKNodeDictionaryMaxDepth: values
 // nested deeper could not be read back, nor copied or freed safely.
 
-#include "AKNode.h"
+#include "tree/nodes/AKNode.h"
 
-#include "AKClass.h"
-#include "AKDictionary.h"
-#include "AKLog.h"
-#include "AKNodeAllocator.h"
-#include "AKNodeDictionaryForm.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKValueArray.h"
-#include "AKValueChunkNesting.h"
-#include "AKValueTyped.h"
+#include "tree/objects/AKClass.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNodeAllocator.h"
+#include "tree/nodes/internal/AKNodeDictionaryForm.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueArray.h"
+#include "foundation/values/AKValueChunkNesting.h"
+#include "foundation/values/AKValueTyped.h"
 
 #include <vector>
 

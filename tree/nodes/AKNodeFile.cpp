@@ -8,15 +8,15 @@
 //   end zero bytes up to the next multiple of 8 of the file position
 // Numbers after the signature are in the file's byte order.
 
-#include "AKNode.h"
+#include "tree/nodes/AKNode.h"
 
-#include "AKClass.h"
-#include "AKFileChunk.h"
-#include "AKNodeAllocator.h"
-#include "AKNodeWalk.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKTreeHistoryFile.h"
+#include "tree/objects/AKClass.h"
+#include "foundation/files/AKFileChunk.h"
+#include "tree/nodes/AKNodeAllocator.h"
+#include "tree/nodes/AKNodeWalk.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/history/AKTreeHistoryFile.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Text, file and value forms of node IDs.
 
-#include "AKNodeID.h"
+#include "tree/nodes/AKNodeID.h"
 
-#include "AKFileTypedIO.h"
-#include "AKString.h"
-#include "AKTextForms.h"
-#include "AKValue.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKTextForms.h"
+#include "foundation/values/AKValue.h"
 
 AKNodeID AKNodeIDFromAKString(AKString const& text)
 {

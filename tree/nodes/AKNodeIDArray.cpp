@@ -1,12 +1,12 @@
 // Lists of node IDs: sorting, searching, raw copies, renumbering and the
 // value form.
 
-#include "AKNodeIDArray.h"
+#include "tree/nodes/AKNodeIDArray.h"
 
-#include "AKStatus.h"
-#include "AKTreeRenum.h"
-#include "AKValue.h"
-#include "AKValueArray.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/nodes/AKTreeRenum.h"
+#include "foundation/values/AKValue.h"
+#include "foundation/values/AKValueArray.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // A list of node IDs. The searches and the next-ID query expect the list
 // sorted ascending without duplicates (IsStrictlySortedByID).
 
-#include "AKNodeID.h"
-#include "ATNumberArray.h"
+#include "tree/nodes/AKNodeID.h"
+#include "foundation/containers/ATNumberArray.h"
 
 class AKTreeRenum;
 class AKValue;

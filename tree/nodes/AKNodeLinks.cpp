@@ -1,9 +1,9 @@
 // Navigation, linking and the link invariants of nodes.
 
-#include "AKNode.h"
+#include "tree/nodes/AKNode.h"
 
-#include "AKNodeArray.h"
-#include "AKNodeWalk.h"
+#include "tree/nodes/AKNodeArray.h"
+#include "tree/nodes/AKNodeWalk.h"
 
 namespace {
 

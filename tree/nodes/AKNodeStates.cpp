@@ -1,11 +1,11 @@
 // The display states of one node: one client's bits, opening, selecting,
 // visibility and channel numbers.
 
-#include "AKNodeStates.h"
+#include "tree/nodes/AKNodeStates.h"
 
-#include "AKNode.h"
-#include "AKNodeStatesSearch.h"
-#include "AKObject.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/nodes/AKNodeStatesSearch.h"
+#include "tree/objects/AKObject.h"
 
 #include <utility>
 #include <vector>

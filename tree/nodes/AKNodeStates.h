@@ -14,7 +14,7 @@
 // takes the client's ID; an invalid ID (index outside 1 to 32) answers false
 // or 0 and changes nothing. Main thread only.
 
-#include "AKNSClientID.h"
+#include "tree/objects/AKNSClientID.h"
 
 class AKClass;
 class AKNode;

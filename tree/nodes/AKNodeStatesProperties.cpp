@@ -1,10 +1,10 @@
 // Node-state property records.
 
-#include "AKNodeStatesProperties.h"
+#include "tree/nodes/AKNodeStatesProperties.h"
 
-#include "AKDictionary.h"
-#include "AKValueArray.h"
-#include "AKValueTyped.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/values/AKValueArray.h"
+#include "foundation/values/AKValueTyped.h"
 
 namespace {
 

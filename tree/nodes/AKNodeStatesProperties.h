@@ -5,7 +5,7 @@
 // second, "CH": the channel number, only when it is not 0}. Which states the
 // two flags carry is the caller's choice.
 
-#include "AKNodeID.h"
+#include "tree/nodes/AKNodeID.h"
 
 class AKValueArray;
 

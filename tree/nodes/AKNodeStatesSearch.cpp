@@ -1,10 +1,10 @@
 // Searching objects by class and name.
 
-#include "AKNodeStatesSearch.h"
+#include "tree/nodes/AKNodeStatesSearch.h"
 
-#include "AKClass.h"
-#include "AKNode.h"
-#include "AKObject.h"
+#include "tree/objects/AKClass.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObject.h"
 
 bool AKSearchObjectsParam::CanSearch() const
 {

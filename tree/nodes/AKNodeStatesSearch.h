@@ -3,8 +3,8 @@
 // AKSearchObjectsParam: a search of objects by class and by name, used to
 // select the children of a node (AKNodeNState::SetChildrenSelectionSearch).
 
-#include "AKClassID.h"
-#include "AKString.h"
+#include "tree/objects/AKClassID.h"
+#include "foundation/text/AKString.h"
 
 class AKNode;
 class AKObject;

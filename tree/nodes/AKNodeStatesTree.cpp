@@ -1,7 +1,7 @@
 // The client registry of a tree: its slots. The operations over every node
 // of the tree are in AKNodeStatesTreeNodes.cpp.
 
-#include "AKNodeStatesTree.h"
+#include "tree/nodes/AKNodeStatesTree.h"
 
 char const AKTreeNState::sTreeSlotMarker = 0;
 

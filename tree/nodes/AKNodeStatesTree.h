@@ -6,7 +6,7 @@
 // 31 (indexes 2 to 32). Clients are known by address only, never
 // dereferenced. Every tree holds one, bound to it. Main thread only.
 
-#include "AKNSClientID.h"
+#include "tree/objects/AKNSClientID.h"
 
 class AKTree;
 class AKTreeSel;

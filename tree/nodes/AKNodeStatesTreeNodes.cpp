@@ -2,12 +2,12 @@
 // operations that change one client's bits in every node, and showing a
 // selection to a client.
 
-#include "AKNodeStatesTree.h"
+#include "tree/nodes/AKNodeStatesTree.h"
 
-#include "AKNode.h"
-#include "AKNodeStates.h"
-#include "AKTree.h"
-#include "AKTreeSel.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/nodes/AKNodeStates.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeSel.h"
 
 namespace {
 

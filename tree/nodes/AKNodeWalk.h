@@ -3,7 +3,7 @@
 // Depth-first walks of a node's subtree without recursion, so that deep
 // trees cannot exhaust the stack.
 
-#include "AKNode.h"
+#include "tree/nodes/AKNode.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 // The old-to-new node ID map.
 
-#include "AKTreeRenum.h"
+#include "tree/nodes/AKTreeRenum.h"
 
-#include "AKNode.h"
-#include "AKNodeArray.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/nodes/AKNodeArray.h"
 
 AKTreeRenum::AKTreeRenum(AKNodeArray const& nodes, bool sorted, AKNodeID firstNewID)
 {

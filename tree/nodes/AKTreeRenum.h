@@ -6,8 +6,8 @@
 // renumbering compacts a set of IDs into one consecutive run, keeping their
 // order. Main thread only.
 
-#include "AKNodeID.h"
-#include "AKNodeIDArray.h"
+#include "tree/nodes/AKNodeID.h"
+#include "tree/nodes/AKNodeIDArray.h"
 
 class AKNodeArray;
 

@@ -1,12 +1,12 @@
-#include "AKTreeNotifier.h"
+#include "tree/notifier/AKTreeNotifier.h"
 
-#include "AKLog.h"
-#include "AKNode.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "AKTreeActionParam.h"
-#include "AKTreeSel.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/selection/AKTreeSel.h"
 
 static_assert(AKTreeNotifier::kMarkBits ==
                   (kAKObjectFlagMarkRevised | kAKObjectFlagMarkSubRevised | kAKObjectFlagMarkFarSubRevised |

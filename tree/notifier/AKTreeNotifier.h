@@ -26,10 +26,10 @@
 // Embedded in its tree handler, which registers it for idle passes when the
 // document starts its idling objects. Main thread only.
 
-#include "AKIdlingCenter.h"
-#include "AKNodeID.h"
-#include "AKNodeIDArray.h"
-#include "ATArray.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "tree/nodes/AKNodeID.h"
+#include "tree/nodes/AKNodeIDArray.h"
+#include "foundation/containers/ATArray.h"
 
 class AKNode;
 class AKObject;

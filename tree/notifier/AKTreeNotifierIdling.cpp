@@ -1,12 +1,12 @@
 // Messages to the objects of a tree and idle time for those that ask for it.
 
-#include "AKTreeNotifier.h"
+#include "tree/notifier/AKTreeNotifier.h"
 
-#include "AKNode.h"
-#include "AKNodeWalk.h"
-#include "AKObject.h"
-#include "AKTree.h"
-#include "AKTreeWalk.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/nodes/AKNodeWalk.h"
+#include "tree/objects/AKObject.h"
+#include "tree/AKTree.h"
+#include "tree/AKTreeWalk.h"
 
 namespace {
 

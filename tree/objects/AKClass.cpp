@@ -1,11 +1,11 @@
 // AKClass: the class record, its naming, the shared look-ups, object memory
 // and the per-class hooks' cache.
 
-#include "AKClass.h"
+#include "tree/objects/AKClass.h"
 
-#include "AKClassMgr.h"
-#include "AKLog.h"
-#include "AKStatus.h"
+#include "tree/objects/AKClassMgr.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -19,9 +19,9 @@
 // _ClassQCastFlag() remember what they found, and look again after the
 // registry was terminated and filled anew.
 
-#include "AKClassID.h"
-#include "AKString.h"
-#include "ATArray.h"
+#include "tree/objects/AKClassID.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATArray.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -1,9 +1,9 @@
 // AKClassArray: look-ups, sorts and conversions of lists of classes.
 
-#include "AKClassArray.h"
+#include "tree/objects/AKClassArray.h"
 
-#include "AKClassMgr.h"
-#include "AKStringArray.h"
+#include "tree/objects/AKClassMgr.h"
+#include "foundation/text/AKStringArray.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 // makes the answer false when `strict` is set; without `strict` it is kept
 // (as the null ID, a null class or an empty name) and the answer stays true.
 
-#include "AKClass.h"
-#include "AKClassID.h"
-#include "AKString.h"
-#include "ATArray.h"
-#include "ATNumberArray.h"
+#include "tree/objects/AKClass.h"
+#include "tree/objects/AKClassID.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATArray.h"
+#include "foundation/containers/ATNumberArray.h"
 
 typedef ATNumberArray<AKClassID, unsigned char, 0> AKClassIDArray;
 

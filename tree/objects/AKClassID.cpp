@@ -1,10 +1,10 @@
 // AKClassID: names, file form and value form.
 
-#include "AKClassID.h"
+#include "tree/objects/AKClassID.h"
 
-#include "AKFileTypedIO.h"
-#include "AKValue.h"
-#include "AKValueTyped.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/values/AKValue.h"
+#include "foundation/values/AKValueTyped.h"
 
 #include <cstring>
 

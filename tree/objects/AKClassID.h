@@ -11,7 +11,7 @@
 // a class's mask holds its own bit and those of its ancestors, so "is this a
 // kind of X" is one AND.
 
-#include "AKString.h"
+#include "foundation/text/AKString.h"
 
 class AKFile;
 class AKValue;

@@ -1,11 +1,11 @@
 // AKClassMgr: the registration pass and the look-ups of the registered classes.
 
-#include "AKClassMgr.h"
+#include "tree/objects/AKClassMgr.h"
 
-#include "AKLog.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKStringArray.h"
+#include "foundation/system/AKLog.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/text/AKStringArray.h"
 
 #include <algorithm>
 

@@ -11,11 +11,11 @@
 //
 // Main thread for registration; any thread for the look-ups afterwards.
 
-#include "AKClass.h"
-#include "AKClassArray.h"
-#include "AKClassID.h"
-#include "AKString.h"
-#include "ATArray.h"
+#include "tree/objects/AKClass.h"
+#include "tree/objects/AKClassArray.h"
+#include "tree/objects/AKClassID.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATArray.h"
 
 #include <atomic>
 

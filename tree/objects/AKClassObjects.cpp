@@ -1,17 +1,17 @@
 // AKClass: creating, copying, saving, re-reading and deleting objects
 // through their class.
 
-#include "AKClass.h"
+#include "tree/objects/AKClass.h"
 
-#include "AKArgumentList.h"
-#include "AKClassMgr.h"
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKFileTypedIO.h"
-#include "AKLog.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKValueTyped.h"
+#include "foundation/text/AKArgumentList.h"
+#include "tree/objects/AKClassMgr.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/system/AKLog.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueTyped.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "AKContextObject.h"
+#include "tree/objects/AKContextObject.h"
 
-#include "AKNode.h"
-#include "AKTree.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/AKTree.h"
 
 AKObject* AKContextObject::GetObjectInTree(AKNodeID id) const
 {

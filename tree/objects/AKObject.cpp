@@ -1,15 +1,15 @@
 // AKObject: construction, deletion, the base object protocol, names, stamps
 // and the attachment of user-interface peers.
 
-#include "AKObject.h"
+#include "tree/objects/AKObject.h"
 
-#include "AKArgumentList.h"
-#include "AKDictionary.h"
-#include "AKFileTypedIO.h"
-#include "AKLog.h"
-#include "AKNode.h"
-#include "AKStatus.h"
-#include "AKValueTyped.h"
+#include "foundation/text/AKArgumentList.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNode.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueTyped.h"
 
 AKMessage const& AKNullMessageShared()
 {

@@ -19,14 +19,14 @@
 // reads and clears it. The flag orders nothing else: the values it stands
 // for are shared on their own terms.
 
-#include "AKClass.h"
-#include "AKClassID.h"
-#include "AKContextObject.h"
-#include "AKObjectUIPeer.h"
-#include "AKStamps.h"
-#include "AKString.h"
-#include "ATArray.h"
-#include "ATObjectArray.h"
+#include "tree/objects/AKClass.h"
+#include "tree/objects/AKClassID.h"
+#include "tree/objects/AKContextObject.h"
+#include "tree/objects/AKObjectUIPeer.h"
+#include "foundation/values/AKStamps.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATArray.h"
+#include "foundation/containers/ATObjectArray.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -1,8 +1,8 @@
 // Free functions over lists of objects.
 
-#include "AKObject.h"
+#include "tree/objects/AKObject.h"
 
-#include "AKClassArray.h"
+#include "tree/objects/AKClassArray.h"
 
 bool ATObjectArray_FindObjectByID(ATObjectArray<AKObject> const& objects, AKNodeID id, unsigned int* index)
 {

@@ -1,8 +1,8 @@
 // AKObjectFolderRoot: the root folder and its allowed child classes.
 
-#include "AKObjectFolderRoot.h"
+#include "tree/objects/AKObjectFolderRoot.h"
 
-#include "AKEngineServices.h"
+#include "tree/AKEngineServices.h"
 
 AKObjectFolderRoot::AKObjectFolderRoot() : AKObject(0)
 {

@@ -4,8 +4,8 @@
 // keeps the list of classes allowed directly under the root: any object for
 // a new root folder, the document type's root classes once set up from it.
 
-#include "AKClassArray.h"
-#include "AKObject.h"
+#include "tree/objects/AKClassArray.h"
+#include "tree/objects/AKObject.h"
 
 class AKObjectFolderRoot : public AKObject
 {

@@ -1,10 +1,10 @@
 // The members of objects that reach their owner node.
 
-#include "AKObject.h"
+#include "tree/objects/AKObject.h"
 
-#include "AKNode.h"
-#include "AKNodeArray.h"
-#include "AKNodeIDArray.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/nodes/AKNodeArray.h"
+#include "tree/nodes/AKNodeIDArray.h"
 
 AKNodeID AKObject::NodeOwnerID() const { return fNodeOwner ? fNodeOwner->GetID() : kAKNullNodeID; }
 

@@ -1,7 +1,7 @@
-#include "AKObjectUIPeer.h"
+#include "tree/objects/AKObjectUIPeer.h"
 
-#include "AKDictionary.h"
-#include "AKObject.h"
+#include "foundation/values/AKDictionary.h"
+#include "tree/objects/AKObject.h"
 
 #include <memory>
 

@@ -1,16 +1,16 @@
 // AKObjectUIPeerHelpers: the 'UIPR' chunk and the "UIPeer" key of the
 // object base's file and dictionary forms.
 
-#include "AKObjectUIPeer.h"
+#include "tree/objects/AKObjectUIPeer.h"
 
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKFileChunk.h"
-#include "AKFileTypedIO.h"
-#include "AKLog.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKValueTyped.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFileChunk.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/system/AKLog.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueTyped.h"
 
 #include <memory>
 #include <vector>

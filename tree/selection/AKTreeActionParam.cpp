@@ -1,14 +1,14 @@
-#include "AKTreeActionParam.h"
+#include "tree/selection/AKTreeActionParam.h"
 
-#include "AKLog.h"
-#include "AKNode.h"
-#include "AKNodeArray.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "AKTreeSelBuilders.h"
-#include "AKValueTyped.h"
-#include "QVCommandInfo.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/nodes/AKNodeArray.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeSelBuilders.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tree/history/QVCommandInfo.h"
 
 AKTreeActionParam::AKTreeActionParam(AKTree* tree) : fTree(tree) {}
 

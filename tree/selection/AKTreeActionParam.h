@@ -13,12 +13,12 @@
 // once added) and the client. Copying copies every field, the client
 // pointer included. Main thread only.
 
-#include "AKDictionary.h"
-#include "AKNodeID.h"
-#include "AKNodeLinkMode.h"
-#include "AKString.h"
-#include "AKTreeSel.h"
-#include "ATObjectArray.h"
+#include "foundation/values/AKDictionary.h"
+#include "tree/nodes/AKNodeID.h"
+#include "tree/nodes/AKNodeLinkMode.h"
+#include "foundation/text/AKString.h"
+#include "tree/selection/AKTreeSel.h"
+#include "foundation/containers/ATObjectArray.h"
 
 class AKNode;
 class AKNodeArray;

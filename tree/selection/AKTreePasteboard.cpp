@@ -1,3 +1,3 @@
-#include "AKTreePasteboard.h"
+#include "tree/selection/AKTreePasteboard.h"
 
 AKTreePasteboard AKTreePasteboard::sShared;

@@ -7,7 +7,7 @@
 // operation that takes a store treats a null store and the shared pasteboard
 // alike.
 
-#include "AKTreeSelCache.h"
+#include "tree/selection/AKTreeSelCache.h"
 
 class AKTreePasteboard : public AKTreeSelCache
 {

@@ -1,13 +1,13 @@
 // Selections: construction, the selection-ID counter, single-node and raw
 // initialisers, class queries, linking tests and the after-move update.
 
-#include "AKTreeSel.h"
+#include "tree/selection/AKTreeSel.h"
 
-#include "AKClass.h"
-#include "AKNode.h"
-#include "AKObject.h"
-#include "AKTree.h"
-#include "AKTreeSelKindOf.h"
+#include "tree/objects/AKClass.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObject.h"
+#include "tree/AKTree.h"
+#include "tree/selection/internal/AKTreeSelKindOf.h"
 
 namespace {
 

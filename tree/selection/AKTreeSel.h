@@ -22,13 +22,13 @@
 // object not owned by any node, selects nothing: a selection never holds a
 // null node. Main thread only.
 
-#include "AKNSClientID.h"
-#include "AKNodeArray.h"
-#include "AKNodeID.h"
-#include "AKNodeIDArray.h"
-#include "AKNodeLinkMode.h"
-#include "AKTimeIntv.h"
-#include "ATObjectArray.h"
+#include "tree/objects/AKNSClientID.h"
+#include "tree/nodes/AKNodeArray.h"
+#include "tree/nodes/AKNodeID.h"
+#include "tree/nodes/AKNodeIDArray.h"
+#include "tree/nodes/AKNodeLinkMode.h"
+#include "foundation/system/AKTimeIntv.h"
+#include "foundation/containers/ATObjectArray.h"
 
 class AKClass;
 class AKNode;

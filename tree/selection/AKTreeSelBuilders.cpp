@@ -1,4 +1,4 @@
-#include "AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelBuilders.h"
 
 AKTreeSelWithNode::AKTreeSelWithNode(AKTree* tree, AKNode const* node) : AKTreeSel(tree) { InitWithNode(node); }
 

@@ -9,7 +9,7 @@
 // raw builders (and the children builders) serve code that already holds a
 // well-formed list, such as the results of tree operations and the history.
 
-#include "AKTreeSel.h"
+#include "tree/selection/AKTreeSel.h"
 
 class AKTreeSelWithNode : public AKTreeSel
 {

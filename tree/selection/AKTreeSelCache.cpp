@@ -1,7 +1,7 @@
-#include "AKTreeSelCache.h"
+#include "tree/selection/AKTreeSelCache.h"
 
-#include "AKNode.h"
-#include "AKTreeSelKindOf.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/selection/internal/AKTreeSelKindOf.h"
 
 AKTreeSelCache::AKTreeSelCache(unsigned int options)
     : fDictionaryForm((options & kAKTreeSelCacheDictionaryForm) != 0), fMemoryStream(kAKFileModeMemoryStream)

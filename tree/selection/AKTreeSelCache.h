@@ -25,10 +25,10 @@
 // (AKTree::ReadAndLinkTreeSelFromCache), leaving it unchanged so that it can
 // be pasted any number of times. Main thread only.
 
-#include "AKClassArray.h"
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKNodeLinkMode.h"
+#include "tree/objects/AKClassArray.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "tree/nodes/AKNodeLinkMode.h"
 
 class AKClass;
 class AKNode;

@@ -2,15 +2,15 @@
 // descendants into a store, and inserting a new copy of a store's content at
 // a target node.
 
-#include "AKTree.h"
+#include "tree/AKTree.h"
 
-#include "AKClassArray.h"
-#include "AKFileTypedIO.h"
-#include "AKNode.h"
-#include "AKStatus.h"
-#include "AKTreePasteboard.h"
-#include "AKTreeRenum.h"
-#include "AKTreeSelBuilders.h"
+#include "tree/objects/AKClassArray.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "tree/nodes/AKNode.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreePasteboard.h"
+#include "tree/nodes/AKTreeRenum.h"
+#include "tree/selection/AKTreeSelBuilders.h"
 
 namespace {
 

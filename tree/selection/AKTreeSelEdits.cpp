@@ -8,13 +8,13 @@
 // refused or failed operation hands back the empty selection. An output may
 // be the very selection given as input: the input is then read from a copy.
 
-#include "AKTree.h"
+#include "tree/AKTree.h"
 
-#include "AKNode.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKTreeSelBuilders.h"
-#include "AKTreeSelCache.h"
+#include "tree/nodes/AKNode.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelCache.h"
 
 #include <algorithm>
 #include <vector>

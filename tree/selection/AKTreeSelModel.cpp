@@ -1,13 +1,13 @@
 // AKTreeSelModel: construction, naming, the dictionary form and the log
 // lines of one model.
 
-#include "AKTreeSelModel.h"
+#include "tree/selection/AKTreeSelModel.h"
 
-#include "AKClass.h"
-#include "AKClassArray.h"
-#include "AKLog.h"
-#include "AKSys.h"
-#include "AKValueTyped.h"
+#include "tree/objects/AKClass.h"
+#include "tree/objects/AKClassArray.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKSys.h"
+#include "foundation/values/AKValueTyped.h"
 
 #include <string>
 

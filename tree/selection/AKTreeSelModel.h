@@ -24,10 +24,10 @@
 // tree checks the nodes read once more (AKTree::ReadAndLinkTreeSelFromCache).
 // Main thread only.
 
-#include "AKDictionary.h"
-#include "AKString.h"
-#include "AKTreeSelCache.h"
-#include "ATArray.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/text/AKString.h"
+#include "tree/selection/AKTreeSelCache.h"
+#include "foundation/containers/ATArray.h"
 
 typedef unsigned int AKModelID;
 typedef ATArray<AKModelID> AKModelIDArray;

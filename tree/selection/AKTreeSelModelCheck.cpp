@@ -4,13 +4,13 @@
 // may be inserted: it is rebuilt from the top node dictionaries whenever it
 // disagrees with them, and a copy that names one node ID twice is refused.
 
-#include "AKTreeSelModel.h"
+#include "tree/selection/AKTreeSelModel.h"
 
-#include "AKClass.h"
-#include "AKClassArray.h"
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKValueTyped.h"
+#include "tree/objects/AKClass.h"
+#include "tree/objects/AKClassArray.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueTyped.h"
 
 #include <algorithm>
 #include <vector>

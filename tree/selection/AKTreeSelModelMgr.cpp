@@ -1,10 +1,10 @@
 // AKTreeSelModelMgr: creating, finding, renaming and removing models.
 
-#include "AKTreeSelModelMgr.h"
+#include "tree/selection/AKTreeSelModelMgr.h"
 
-#include "AKStamps.h"
-#include "AKTree.h"
-#include "AKTreeSelBuilders.h"
+#include "foundation/values/AKStamps.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeSelBuilders.h"
 
 namespace {
 

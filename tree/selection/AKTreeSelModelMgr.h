@@ -21,13 +21,13 @@
 // The shared instance is built empty at program load and emptied by
 // Terminate when the engine stops. Main thread only.
 
-#include "AKDictionary.h"
-#include "AKFilePath.h"
-#include "AKString.h"
-#include "AKTreeSelModel.h"
-#include "ATArray.h"
-#include "ATArrayDirectAccess.h"
-#include "ATObjectArray.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/text/AKString.h"
+#include "tree/selection/AKTreeSelModel.h"
+#include "foundation/containers/ATArray.h"
+#include "foundation/containers/ATArrayDirectAccess.h"
+#include "foundation/containers/ATObjectArray.h"
 
 class AKObject;
 class AKTree;

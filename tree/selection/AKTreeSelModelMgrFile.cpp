@@ -1,13 +1,13 @@
 // AKTreeSelModelMgr: the dictionary form of the list, the custom players
 // file and the log lines.
 
-#include "AKTreeSelModelMgr.h"
+#include "tree/selection/AKTreeSelModelMgr.h"
 
-#include "AKEngineServices.h"
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "AKValueArray.h"
-#include "AKValueTyped.h"
+#include "tree/AKEngineServices.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKValueArray.h"
+#include "foundation/values/AKValueTyped.h"
 
 #include <string>
 

@@ -2,12 +2,12 @@
 // (marked with the tree's own display client), the gathering of a client's
 // selected nodes, the look-ups by ID and the dirty marks.
 
-#include "AKTreeSel.h"
+#include "tree/selection/AKTreeSel.h"
 
-#include "AKNode.h"
-#include "AKNodeStates.h"
-#include "AKNodeStatesTree.h"
-#include "AKTree.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/nodes/AKNodeStates.h"
+#include "tree/nodes/AKNodeStatesTree.h"
+#include "tree/AKTree.h"
 
 #include <vector>
 

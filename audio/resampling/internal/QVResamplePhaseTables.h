@@ -14,7 +14,7 @@
 // only read; a phase table that could not be built is left empty, and the
 // kernel then reads the sinc table itself.
 
-#include "QVSigTables.h"
+#include "audio/signal/QVSigTables.h"
 
 namespace QVSig {
 

@@ -1,4 +1,4 @@
-#include "QVSndFileFormats.h"
+#include "audio/soundfiles/internal/QVSndFileFormats.h"
 
 #include <climits>
 #include <cstring>

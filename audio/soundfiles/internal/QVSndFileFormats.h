@@ -4,9 +4,9 @@
 // libsndfile's major types, the raw sample layouts of its sub-types, and the
 // virtual I/O callbacks over a C stream that measure where raw samples start.
 
-#include "QVAudioFormat.h"
-#include "QVAudioInfo.h"
-#include "QVAudioPCMInfo.h"
+#include "audio/format/QVAudioFormat.h"
+#include "audio/format/QVAudioInfo.h"
+#include "audio/format/QVAudioPCMInfo.h"
 
 #include <cstdio>
 #include <sndfile.h>

@@ -1,4 +1,4 @@
-#include "QVSoundFileExtensions.h"
+#include "audio/soundfiles/internal/QVSoundFileExtensions.h"
 
 void QVSoundFileExtensionsNormalize(AKStringArray* extensions)
 {

@@ -3,6 +3,6 @@
 // The one form of every extension list of the readers: empty entries
 // dropped, lower case, sorted ascending by byte value, each once.
 
-#include "AKStringArray.h"
+#include "foundation/text/AKStringArray.h"
 
 void QVSoundFileExtensionsNormalize(AKStringArray* extensions);

@@ -1,7 +1,7 @@
 // QVSysAudioFile: the do-nothing services of a system without audio-file
 // services, and the installed services.
 
-#include "QVSysAudioFile.h"
+#include "audio/soundfiles/platform/QVSysAudioFile.h"
 
 #include <atomic>
 

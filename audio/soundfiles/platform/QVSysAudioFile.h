@@ -12,7 +12,7 @@
 //
 // Results are system status numbers: 0 success, anything else a failure.
 
-#include "AKStringArray.h"
+#include "foundation/text/AKStringArray.h"
 
 // Four-character codes as the system stores them: the first character in the
 // most significant byte.

@@ -21,8 +21,8 @@
 // quality, ours_q4 the quality of offline bounces.
 // Run: bench_audio_ResamplerBench [--benchmark_filter=...]
 
-#include "QVResampler.h"
-#include "QXSampleBuffer.h"
+#include "audio/resampling/QVResampler.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <benchmark/benchmark.h>
 #include <samplerate.h>

@@ -11,9 +11,9 @@
 //               pass per non-zero gain, the way to mix a matrix gain by gain.
 // Run: bench_audio_KernelBench [--benchmark_filter=...]
 
-#include "QVGainMatrix.h"
-#include "QVSig.h"
-#include "QXSampleBuffer.h"
+#include "audio/signal/QVGainMatrix.h"
+#include "audio/signal/QVSig.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <benchmark/benchmark.h>
 

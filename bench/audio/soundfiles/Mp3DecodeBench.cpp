@@ -10,7 +10,7 @@
 // The file: 60 s of a stereo sine at 44.1 kHz, 192 kbit/s, encoded once.
 // Run: bench_audio_Mp3DecodeBench [--benchmark_filter=...]
 
-#include "QVSoundFileReaderLibMad.h"
+#include "audio/soundfiles/QVSoundFileReaderLibMad.h"
 
 #include <benchmark/benchmark.h>
 #include <lame/lame.h>

@@ -10,8 +10,8 @@
 // a temporary folder, removed at the end.
 // Run: bench_audio_SndFileReaderBench [--benchmark_filter=...]
 
-#include "AKLog.h"
-#include "QVSoundFileReader.h"
+#include "foundation/system/AKLog.h"
+#include "audio/soundfiles/QVSoundFileReader.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>

@@ -14,16 +14,16 @@
 //             into one, sample by sample (ptracks_per_s comparable).
 // Run: bench_engine_AudioMixBench [--benchmark_filter=...]
 
-#include "AKIdlingCenter.h"
-#include "QVAudioSource.h"
-#include "QVDocument.h"
-#include "QVLibEnv.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVPrefs.h"
-#include "QVProviderMgr.h"
-#include "QVTrackZoneArray.h"
-#include "QVTreeHandler.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "engine/audio/QVAudioSource.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/environment/QVLibEnv.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/preferences/QVPrefs.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "engine/tracks/QVTrackZoneArray.h"
+#include "engine/handler/QVTreeHandler.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>

@@ -18,13 +18,13 @@
 //                      summed into the block.
 // Run: bench_engine_TrackReaderBench [--benchmark_filter=...]
 
-#include "AKIdlingCenter.h"
-#include "QVAudioMemory.h"
-#include "QVAudioResourcePrefs.h"
-#include "QVProvider.h"
-#include "QVSig.h"
-#include "QVTrackReader.h"
-#include "QVTrackZoneArray.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "engine/audio/QVAudioMemory.h"
+#include "audio/format/QVAudioResourcePrefs.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/signal/QVSig.h"
+#include "engine/audio/QVTrackReader.h"
+#include "engine/tracks/QVTrackZoneArray.h"
 
 #include <benchmark/benchmark.h>
 #include <samplerate.h>

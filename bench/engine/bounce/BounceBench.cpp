@@ -9,19 +9,19 @@
 //   sox      reference: sox -D -m -v1 <8 files> -b 16 <file>
 // Run: bench_engine_BounceBench
 
-#include "AKIdlingCenter.h"
-#include "AKSys.h"
-#include "AKTree.h"
-#include "AKTreeSel.h"
-#include "AKTreeSelCache.h"
-#include "QVBounceMgr.h"
-#include "QVDocument.h"
-#include "QVLibEnv.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVProvider.h"
-#include "QVProviderMgr.h"
-#include "QVTreeHandler.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "foundation/system/AKSys.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeSel.h"
+#include "tree/selection/AKTreeSelCache.h"
+#include "engine/bounce/QVBounceMgr.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/environment/QVLibEnv.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "engine/handler/QVTreeHandler.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>

@@ -12,9 +12,9 @@
 //                 n blocks into it sample by sample.
 // Run: bench_engine_DocumentMixBench [--benchmark_filter=...]
 
-#include "QVDocument.h"
-#include "QVDocumentAudioSource.h"
-#include "QVDocumentMgr.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentAudioSource.h"
+#include "engine/documents/QVDocumentMgr.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,10 +4,10 @@
 // point runs, the outputs it writes and the interface's little state.
 // Main thread only, except where an entry point says otherwise.
 
-#include "AKKeyC.h"
-#include "AKNodeID.h"
-#include "AKString.h"
-#include "ATObjectArray.h"
+#include "foundation/containers/AKKeyC.h"
+#include "tree/nodes/AKNodeID.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATObjectArray.h"
 
 #include <functional>
 #include <vector>

@@ -1,15 +1,15 @@
-#include "QVGandlerExecShared.h"
+#include "control/executors/internal/QVGandlerExecShared.h"
 
-#include "AKDictionary.h"
-#include "AKLog.h"
-#include "AKNode.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKTreeActionParam.h"
-#include "QVGandlerLibext.h"
-#include "QVGandlerParam.h"
-#include "QVObjectSequence.h"
-#include "QVTreeHandler.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/system/AKLog.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "control/handler/QVGandlerLibext.h"
+#include "control/handler/QVGandlerParam.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/handler/QVTreeHandler.h"
 
 #include <vector>
 

@@ -2,9 +2,9 @@
 
 #pragma once
 
-#include "AKFilePath.h"
-#include "AKString.h"
-#include "ATObjectArray.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATObjectArray.h"
 
 class AKObject;
 class AKTreeActionParam;

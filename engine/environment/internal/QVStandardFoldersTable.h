@@ -3,8 +3,8 @@
 // The storage behind QVStandardFolders, shared by the table's and the
 // repository's files.
 
-#include "AKFilePath.h"
-#include "ATArray.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/containers/ATArray.h"
 
 #include <atomic>
 

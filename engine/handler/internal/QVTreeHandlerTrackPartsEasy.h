@@ -5,8 +5,8 @@
 // a group is already running, in which case it only nests a group, so that
 // an operation called from inside another command stays part of it.
 
-#include "QVCommandInfo.h"
-#include "QVTreeHandler.h"
+#include "tree/history/QVCommandInfo.h"
+#include "engine/handler/QVTreeHandler.h"
 
 class QVTreeHandlerEasyScope
 {

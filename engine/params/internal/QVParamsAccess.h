@@ -4,7 +4,7 @@
 // object a request is made on, the classes each ID is taken by, and the
 // checking and conversion of a value by the kind of its row.
 
-#include "QVParamInfo.h"
+#include "engine/params/QVParamInfo.h"
 
 class AKObject;
 class QVObjectPlayable;

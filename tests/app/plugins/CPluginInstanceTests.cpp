@@ -1,11 +1,11 @@
 // Engine instances on toolkit plug-ins: state bytes, parameters, the editor,
 // and the channel mapping and chunking of a processed block.
 
-#include "AKMemoryBlock.h"
-#include "AllocationProbe.h"
-#include "CPluginInstance.h"
-#include "QVPluginFormat.h"
-#include "QXSampleBuffer.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "tests/support/AllocationProbe.h"
+#include "app/plugins/CPluginInstance.h"
+#include "audio/plugins/QVPluginFormat.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 // effects it hands to the engine, the known list kept in the user settings,
 // instance creation failures and the scan driven by idle passes.
 
-#include "CPluginMgrLibext.h"
-#include "JCAppUserSettings.h"
-#include "JCIdlingCenter.h"
-#include "JCPluginsDialogLink.h"
-#include "JCStrings.h"
-#include "LogCapture.h"
-#include "QVPluginDesc.h"
-#include "QVPluginFormat.h"
-#include "QVPluginMgr.h"
-#include "QVPluginSearchPath.h"
+#include "app/plugins/CPluginMgrLibext.h"
+#include "app/shell/JCAppUserSettings.h"
+#include "app/toolkit/JCIdlingCenter.h"
+#include "app/shell/JCPluginsDialogLink.h"
+#include "app/toolkit/JCStrings.h"
+#include "tests/support/LogCapture.h"
+#include "audio/plugins/QVPluginDesc.h"
+#include "audio/plugins/QVPluginFormat.h"
+#include "audio/plugins/QVPluginMgr.h"
+#include "audio/plugins/QVPluginSearchPath.h"
 
 #include <gtest/gtest.h>
 

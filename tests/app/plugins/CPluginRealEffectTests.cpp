@@ -3,13 +3,13 @@
 // instance is made for the engine's audio format and filters a sine. Each
 // test is skipped when its package is missing.
 
-#include "CPluginInstance.h"
-#include "CPluginMgrLibext.h"
-#include "JCAppUserSettings.h"
-#include "QVDocumentMgr.h"
-#include "QVEngineServices.h"
-#include "QVPluginMgr.h"
-#include "QXSampleBuffer.h"
+#include "app/plugins/CPluginInstance.h"
+#include "app/plugins/CPluginMgrLibext.h"
+#include "app/shell/JCAppUserSettings.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/services/QVEngineServices.h"
+#include "audio/plugins/QVPluginMgr.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "JCStrings.h"
+#include "app/toolkit/JCStrings.h"
 
 #include <gtest/gtest.h>
 

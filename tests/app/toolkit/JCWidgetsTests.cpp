@@ -1,5 +1,5 @@
-#include "JCImageButton.h"
-#include "JCLabel.h"
+#include "app/toolkit/JCImageButton.h"
+#include "app/toolkit/JCLabel.h"
 
 #include <gtest/gtest.h>
 

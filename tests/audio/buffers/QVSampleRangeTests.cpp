@@ -1,5 +1,5 @@
-#include "QVSampleMinimax.h"
-#include "QVSampleRange.h"
+#include "audio/envelope/QVSampleMinimax.h"
+#include "audio/buffers/QVSampleRange.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 // allocator and only Allocate asks for them; that a same-shape Allocate
 // reuses them is shown by the block addresses.
 
-#include "QXSampleBuffer.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
-#include "AllocationProbe.h"
-#include "QVGainMatrix.h"
-#include "QVSampleRawPCMData.h"
-#include "QVSig.h"
-#include "QXSampleInterleaved.h"
+#include "tests/support/AllocationProbe.h"
+#include "audio/signal/QVGainMatrix.h"
+#include "audio/buffers/QVSampleRawPCMData.h"
+#include "audio/signal/QVSig.h"
+#include "audio/buffers/QXSampleInterleaved.h"
 
 #include <gtest/gtest.h>
 

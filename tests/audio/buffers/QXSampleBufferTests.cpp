@@ -1,10 +1,10 @@
-#include "QXSampleBuffer.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
-#include "QVGainMatrix.h"
-#include "QVSampleRawPCMData.h"
-#include "QVSig.h"
-#include "QXSampleInterleaved.h"
-#include "QXSampleLimits.h"
+#include "audio/signal/QVGainMatrix.h"
+#include "audio/buffers/QVSampleRawPCMData.h"
+#include "audio/signal/QVSig.h"
+#include "audio/buffers/QXSampleInterleaved.h"
+#include "audio/buffers/QXSampleLimits.h"
 
 #include <gtest/gtest.h>
 

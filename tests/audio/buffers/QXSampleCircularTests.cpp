@@ -3,8 +3,8 @@
 // run on two threads with numbered frames (this program also runs under
 // ThreadSanitizer), and proof that pushing and peeking allocate nothing.
 
-#include "AllocationProbe.h"
-#include "QXSampleCircular.h"
+#include "tests/support/AllocationProbe.h"
+#include "audio/buffers/QXSampleCircular.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // into them and reading them back, exact round trips for every pair of
 // element types, and proof that the conversions allocate nothing.
 
-#include "AllocationProbe.h"
-#include "QXSampleBuffer.h"
-#include "QXSampleInterleaved.h"
-#include "QXSampleLimits.h"
+#include "tests/support/AllocationProbe.h"
+#include "audio/buffers/QXSampleBuffer.h"
+#include "audio/buffers/QXSampleInterleaved.h"
+#include "audio/buffers/QXSampleLimits.h"
 
 #include <gtest/gtest.h>
 

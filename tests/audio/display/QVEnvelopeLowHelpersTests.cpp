@@ -3,14 +3,14 @@
 // routing, missing sounds, several zones over one span, and the float and
 // double variants giving the same points.
 
-#include "QVAudioResourcePrefs.h"
-#include "QVAudioServices.h"
-#include "QVDisplayZone.h"
-#include "QVEnvelopeLowHelpers.h"
-#include "QVProvider.h"
-#include "QVSampleEnvelope.h"
-#include "QVSampleMinimax.h"
-#include "SoundFixtures.h"
+#include "audio/format/QVAudioResourcePrefs.h"
+#include "audio/services/QVAudioServices.h"
+#include "audio/display/QVDisplayZone.h"
+#include "audio/display/QVEnvelopeLowHelpers.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/envelope/QVSampleEnvelope.h"
+#include "audio/envelope/QVSampleMinimax.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // envelope whatever blocks a sound is integrated in, and proof that
 // integrating allocates nothing.
 
-#include "AllocationProbe.h"
-#include "QVAudioResourcePrefs.h"
-#include "QVSampleEnvelope.h"
-#include "QXSampleBuffer.h"
+#include "tests/support/AllocationProbe.h"
+#include "audio/format/QVAudioResourcePrefs.h"
+#include "audio/envelope/QVSampleEnvelope.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKFileTypedIO.h"
-#include "AKStatus.h"
-#include "AKValueTyped.h"
-#include "LogCapture.h"
-#include "QVAudioChannelsBitmap.h"
-#include "QVAudioFormat.h"
-#include "QVAudioInfo.h"
-#include "QVAudioPCMInfo.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/support/LogCapture.h"
+#include "audio/format/QVAudioChannelsBitmap.h"
+#include "audio/format/QVAudioFormat.h"
+#include "audio/format/QVAudioInfo.h"
+#include "audio/format/QVAudioPCMInfo.h"
 
 #include <gtest/gtest.h>
 

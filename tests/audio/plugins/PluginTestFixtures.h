@@ -4,13 +4,13 @@
 // whose processing is known, a plug-in host that lists and makes such
 // effects, the engine's services, and the mixing path's working memory.
 
-#include "AKMemoryBlock.h"
-#include "QVAudioServices.h"
-#include "QVPluginDesc.h"
-#include "QVPluginInstance.h"
-#include "QVPluginMgr.h"
-#include "QVPluginMgrLibext.h"
-#include "QXSampleBuffer.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "audio/services/QVAudioServices.h"
+#include "audio/plugins/QVPluginDesc.h"
+#include "audio/plugins/QVPluginInstance.h"
+#include "audio/plugins/QVPluginMgr.h"
+#include "audio/plugins/QVPluginMgrLibext.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <vector>
 

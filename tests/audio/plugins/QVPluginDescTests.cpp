@@ -1,11 +1,11 @@
 // Plug-in identifiers and descriptions: the UID's text, file and value forms,
 // name normalisation, and the description lists sorted by UID or name.
 
-#include "AKFile.h"
-#include "AKValue.h"
-#include "AKValueTyped.h"
-#include "LogCapture.h"
-#include "QVPluginDesc.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/values/AKValue.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/support/LogCapture.h"
+#include "audio/plugins/QVPluginDesc.h"
 
 #include <gtest/gtest.h>
 

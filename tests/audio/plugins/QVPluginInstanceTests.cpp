@@ -1,11 +1,11 @@
 // Plug-in instances: identity, the bypass request, parameters by name, and
 // the real-time filtering with its bypass crossfade and its tail.
 
-#include "AllocationProbe.h"
-#include "LogCapture.h"
-#include "PluginTestFixtures.h"
-#include "QVAudioResourcePrefs.h"
-#include "QVSig.h"
+#include "tests/support/AllocationProbe.h"
+#include "tests/support/LogCapture.h"
+#include "tests/audio/plugins/PluginTestFixtures.h"
+#include "audio/format/QVAudioResourcePrefs.h"
+#include "audio/signal/QVSig.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ protected:
     // The crossfade follows the fade curve tables, built at engine start.
     static void SetUpTestSuite() { ASSERT_EQ(QVSig::InitTables(), 0); }
 
-    void Setup(unsigned long long frames, unsigned int lendable = 1)
+    void Prepare(unsigned long long frames, unsigned int lendable = 1)
     {
         mFrames = frames;
         mInstance = std::make_unique<FakePluginInstance>(FakeDesc(0x76737433000000AAull, "Inverter"));
@@ -200,7 +200,7 @@ TEST(QVPluginInstanceTest, ParametersByNameTakeTheLastOfAName)
 TEST_F(QVPluginInstanceFilterTest, BypassOnCrossfadesTheLastFramesOfTheNextBlockToDry)
 {
     PrefsGuard prefs(0.01, 10.0);
-    Setup(512);
+    Prepare(512);
     ASSERT_TRUE(Run(true));
     ExpectBlock(0, 0, 0, 0);
 
@@ -223,7 +223,7 @@ TEST_F(QVPluginInstanceFilterTest, BypassOnCrossfadesTheLastFramesOfTheNextBlock
 TEST_F(QVPluginInstanceFilterTest, BypassOffCrossfadesTheFirstFramesFromDry)
 {
     PrefsGuard prefs(0.01, 10.0);
-    Setup(512);
+    Prepare(512);
     mInstance->InitWithState(AKMemoryBlock(), true);
     ASSERT_TRUE(Run(true));
     ExpectDry();
@@ -239,7 +239,7 @@ TEST_F(QVPluginInstanceFilterTest, BypassOffCrossfadesTheFirstFramesFromDry)
 TEST_F(QVPluginInstanceFilterTest, AFadeLongerThanTheBlockCoversTheWholeBlock)
 {
     PrefsGuard prefs(0.01, 10.0);
-    Setup(256);
+    Prepare(256);
     ASSERT_TRUE(Run(true));
     mInstance->SetBypassed(1);
     ASSERT_TRUE(Run(true));
@@ -249,7 +249,7 @@ TEST_F(QVPluginInstanceFilterTest, AFadeLongerThanTheBlockCoversTheWholeBlock)
 TEST_F(QVPluginInstanceFilterTest, TheRequestIsReadOncePerBlock)
 {
     PrefsGuard prefs(0.01, 10.0);
-    Setup(512);
+    Prepare(512);
     ASSERT_TRUE(Run(true));
     mInstance->SetBypassed(1);
     // The request goes back while the block of the change runs: that block
@@ -268,7 +268,7 @@ TEST_F(QVPluginInstanceFilterTest, TheRequestIsReadOncePerBlock)
 TEST_F(QVPluginInstanceFilterTest, AChangeWhileIdleTakesEffectSilently)
 {
     PrefsGuard prefs(0.01, 10.0);
-    Setup(512);
+    Prepare(512);
     mInstance->SetBypassed(1);
     FillInput();
     EXPECT_FALSE(mInstance->ApplyRTFilter(&mBlock, false, *mMemory));
@@ -284,7 +284,7 @@ TEST_F(QVPluginInstanceFilterTest, AChangeWhileIdleTakesEffectSilently)
 TEST_F(QVPluginInstanceFilterTest, TheTailRunsForTheWorkDurationRoundedUpToWholeBlocks)
 {
     PrefsGuard prefs(0.01, 1.0);
-    Setup(512);
+    Prepare(512);
     ASSERT_TRUE(Run(true));
     EXPECT_EQ(mInstance->GetTailDuration(), 1.0);
 
@@ -308,7 +308,7 @@ TEST_F(QVPluginInstanceFilterTest, TheTailRunsForTheWorkDurationRoundedUpToWhole
 TEST_F(QVPluginInstanceFilterTest, AnEffectThatKeepsSoundingKeepsItsTailAtTheMaximum)
 {
     PrefsGuard prefs(0.01, 1.0);
-    Setup(512);
+    Prepare(512);
     mInstance->mRingForever = true;
     ASSERT_TRUE(Run(true));
     for (int block = 0; block < 500; ++block) {
@@ -328,7 +328,7 @@ TEST_F(QVPluginInstanceFilterTest, AnEffectThatKeepsSoundingKeepsItsTailAtTheMax
 TEST_F(QVPluginInstanceFilterTest, WithoutAWorkingBufferTheBlockIsLeftAlone)
 {
     PrefsGuard prefs(0.01, 1.0);
-    Setup(512, 0);
+    Prepare(512, 0);
     mInstance->SetBypassed(1);
     EXPECT_FALSE(Run(true));
     ExpectDry();
@@ -339,7 +339,7 @@ TEST_F(QVPluginInstanceFilterTest, WithoutAWorkingBufferTheBlockIsLeftAlone)
 TEST_F(QVPluginInstanceFilterTest, FilteringAllocatesNothing)
 {
     PrefsGuard prefs(0.01, 1.0);
-    Setup(512);
+    Prepare(512);
     mInstance->mRinging = 2;
     {
         AllocationProbe probe;

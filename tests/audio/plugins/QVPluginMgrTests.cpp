@@ -2,10 +2,10 @@
 // instances and their deferred deletion, and the search folders kept in the
 // preferences.
 
-#include "AKIdlingCenter.h"
-#include "LogCapture.h"
-#include "PluginTestFixtures.h"
-#include "QVPluginMgr.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "tests/support/LogCapture.h"
+#include "tests/audio/plugins/PluginTestFixtures.h"
+#include "audio/plugins/QVPluginMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -282,7 +282,8 @@ TEST_F(QVPluginMgrTest, TerminateDeletesEveryInstanceAndReinstallsTheDoNothingHo
     EXPECT_EQ(FakePluginInstance::LiveCount(), 0);
     EXPECT_EQ(Mgr().CountQueuedInstances(), 0u);
     EXPECT_EQ(Mgr().GetPluginDescs().Count(), 1u);
-    EXPECT_EQ(typeid(*Mgr().GetQVLibExtendedFunctions()), typeid(QVPluginMgrLibext));
+    auto const& extended = *Mgr().GetQVLibExtendedFunctions();
+    EXPECT_EQ(typeid(extended), typeid(QVPluginMgrLibext));
 }
 
 TEST_F(QVPluginMgrTest, LogInfoListsEveryDescription)

@@ -2,12 +2,12 @@
 // lists for the presets dialog, and the presets file, byte for byte, with
 // its missing and damaged cases.
 
-#include "AKDictionary.h"
-#include "AKStatus.h"
-#include "AKValueTyped.h"
-#include "LogCapture.h"
-#include "PluginTestFixtures.h"
-#include "QVPluginPresetMgr.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/support/LogCapture.h"
+#include "tests/audio/plugins/PluginTestFixtures.h"
+#include "audio/plugins/QVPluginPresetMgr.h"
 
 #include <gtest/gtest.h>
 

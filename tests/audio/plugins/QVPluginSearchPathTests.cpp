@@ -1,7 +1,7 @@
 // Plug-in search folders: construction, appending user folders, sorting and
 // merging with the standard folders, existence checks and look-ups.
 
-#include "QVPluginSearchPath.h"
+#include "audio/plugins/QVPluginSearchPath.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // library options, the open documents and the provider IDs their tracks
 // name) and a scope that restores the audio preferences the tests change.
 
-#include "QVAudioResourcePrefs.h"
-#include "QVAudioServices.h"
-#include "QVProviderReleaseQueue.h"
+#include "audio/format/QVAudioResourcePrefs.h"
+#include "audio/services/QVAudioServices.h"
+#include "audio/providers/QVProviderReleaseQueue.h"
 
 #include <map>
 #include <vector>

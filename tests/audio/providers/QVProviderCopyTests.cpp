@@ -2,10 +2,10 @@
 // source stretch lands in the destination, what is zeroed, what is refused,
 // and that the audio thread's copies allocate nothing.
 
-#include "AllocationProbe.h"
-#include "ProviderTestSupport.h"
-#include "QVProvider.h"
-#include "SoundFixtures.h"
+#include "tests/support/AllocationProbe.h"
+#include "tests/audio/providers/ProviderTestSupport.h"
+#include "audio/providers/QVProvider.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

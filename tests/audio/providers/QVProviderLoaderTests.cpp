@@ -2,11 +2,11 @@
 // under idle passes, the deferred start, and providers registered, removed
 // and re-pointed while the loader runs and the audio thread reads.
 
-#include "AKSys.h"
-#include "LogCapture.h"
-#include "ProviderTestSupport.h"
-#include "QVProviderMgr.h"
-#include "SoundFixtures.h"
+#include "foundation/system/AKSys.h"
+#include "tests/support/LogCapture.h"
+#include "tests/audio/providers/ProviderTestSupport.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

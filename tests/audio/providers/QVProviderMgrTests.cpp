@@ -2,14 +2,14 @@
 // form, look-ups, removals, re-pointing, the document's "Providers" list and
 // its renumbering, and the search for lost sounds.
 
-#include "AKStatus.h"
-#include "AKValueTyped.h"
-#include "LogCapture.h"
-#include "Mp3Fixtures.h"
-#include "ProviderTestSupport.h"
-#include "QVProviderMgr.h"
-#include "QVSoundFileReader.h"
-#include "SoundFixtures.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/Mp3Fixtures.h"
+#include "tests/audio/providers/ProviderTestSupport.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "audio/soundfiles/QVSoundFileReader.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // loading states and their failures, files whose length differs from their
 // header, the copies' edge cases and the deferred release of samples.
 
-#include "AKFileUtils.h"
-#include "AKStatus.h"
-#include "LogCapture.h"
-#include "Mp3Fixtures.h"
-#include "ProviderTestSupport.h"
-#include "QVProvider.h"
-#include "QVProviderReaderFactory.h"
-#include "QVSoundFileReader.h"
-#include "SoundFixtures.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKStatus.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/Mp3Fixtures.h"
+#include "tests/audio/providers/ProviderTestSupport.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderReaderFactory.h"
+#include "audio/soundfiles/QVSoundFileReader.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 // and pushing failures, the latched write error, and pushes that allocate
 // nothing.
 
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AllocationProbe.h"
-#include "FileSizeLimit.h"
-#include "LogCapture.h"
-#include "QVSoundFileRecorder.h"
-#include "SoundFixtures.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "tests/support/AllocationProbe.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/LogCapture.h"
+#include "audio/recording/QVSoundFileRecorder.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // replaces the global allocation functions and counts the calls made while
 // a test holds the counting flag.
 
-#include "AllocationProbe.h"
-#include "QVResampler.h"
-#include "QXSampleBuffer.h"
+#include "tests/support/AllocationProbe.h"
+#include "audio/resampling/QVResampler.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // table with a stride of one zero crossing. Both must give the same bits at
 // every table, lookup, direction, phase, frame count and channel count.
 
-#include "QVResampler.h"
-#include "QXSampleBuffer.h"
+#include "audio/resampling/QVResampler.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "QVResampler.h"
-#include "QVSig.h"
-#include "QXSampleBuffer.h"
+#include "audio/resampling/QVResampler.h"
+#include "audio/signal/QVSig.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // groups of inputs a pass takes, and for inputs that share samples with the
 // output.
 
-#include "QVGainMatrix.h"
-#include "QVSig.h"
-#include "QXSampleBuffer.h"
+#include "audio/signal/QVGainMatrix.h"
+#include "audio/signal/QVSig.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "QVGainMatrix.h"
+#include "audio/signal/QVGainMatrix.h"
 
-#include "LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

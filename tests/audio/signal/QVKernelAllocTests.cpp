@@ -2,10 +2,10 @@
 // the global allocation functions and counts the calls made while a test
 // holds the counting flag.
 
-#include "AllocationProbe.h"
-#include "QVGainMatrix.h"
-#include "QVSampleRawPCMData.h"
-#include "QVSig.h"
+#include "tests/support/AllocationProbe.h"
+#include "audio/signal/QVGainMatrix.h"
+#include "audio/buffers/QVSampleRawPCMData.h"
+#include "audio/signal/QVSig.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // clamping every index, across block sizes, directions, clamped and NaN
 // ends, and a block long enough for the walk's rounding to pile up.
 
-#include "QVSig.h"
+#include "audio/signal/QVSig.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // every length and alignment, with NaNs, signed zeros and the largest
 // sample anywhere.
 
-#include "QVSig.h"
+#include "audio/signal/QVSig.h"
 
 #include <gtest/gtest.h>
 

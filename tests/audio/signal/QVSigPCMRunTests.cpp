@@ -2,7 +2,7 @@
 // which must give the same bits as converting the samples one at a time,
 // at any length and from any byte offset.
 
-#include "QVSig.h"
+#include "audio/signal/QVSig.h"
 
 #include <gtest/gtest.h>
 

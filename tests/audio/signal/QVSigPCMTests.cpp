@@ -1,6 +1,6 @@
-#include "QVSampleRange.h"
-#include "QVSampleRawPCMData.h"
-#include "QVSig.h"
+#include "audio/buffers/QVSampleRange.h"
+#include "audio/buffers/QVSampleRawPCMData.h"
+#include "audio/signal/QVSig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "QVSig.h"
+#include "audio/signal/QVSig.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // records which paths it was asked to open and how many handles are alive.
 // Installed with QVSysAudioFile::Install while a test needs it.
 
-#include "QVSysAudioFile.h"
+#include "audio/soundfiles/platform/QVSysAudioFile.h"
 
 #include <algorithm>
 #include <map>

@@ -3,13 +3,13 @@
 // stand in for the real ones, which read nothing on Linux), the silence of
 // probing, the refusal of unknown files, and the file-info shortcut.
 
-#include "FakeSysAudioFile.h"
-#include "AKLog.h"
-#include "LogCapture.h"
-#include "Mp3Fixtures.h"
-#include "QVAudioResourcePrefs.h"
-#include "QVSoundFileReader.h"
-#include "SoundFixtures.h"
+#include "tests/audio/soundfiles/FakeSysAudioFile.h"
+#include "foundation/system/AKLog.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/Mp3Fixtures.h"
+#include "audio/format/QVAudioResourcePrefs.h"
+#include "audio/soundfiles/QVSoundFileReader.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The MP3 reader: tag measuring, exact frame counts, decoding in requests of
 // any size, the count cache, damaged files and refusals.
 
-#include "QVSoundFileReaderLibMad.h"
-#include "QVSoundFileReaderLibMadLow.h"
+#include "audio/soundfiles/QVSoundFileReaderLibMad.h"
+#include "audio/soundfiles/QVSoundFileReaderLibMadLow.h"
 
-#include "AKStatus.h"
-#include "AKStringEncoding.h"
-#include "LogCapture.h"
-#include "Mp3Fixtures.h"
-#include "QXSampleInterleaved.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/text/AKStringEncoding.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/Mp3Fixtures.h"
+#include "audio/buffers/QXSampleInterleaved.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // and first-sample offset proven by converting the file's own bytes), the
 // samples it delivers, skipping, buffer reads and its refusals.
 
-#include "LogCapture.h"
-#include "QVSig.h"
-#include "QVSoundFileReader.h"
-#include "QVSoundFileReaderLibSnd.h"
-#include "QVSoundFileReaderSysMacOS.h"
-#include "QXSampleBuffer.h"
-#include "QXSampleInterleaved.h"
-#include "SoundFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "audio/signal/QVSig.h"
+#include "audio/soundfiles/QVSoundFileReader.h"
+#include "audio/soundfiles/QVSoundFileReaderLibSnd.h"
+#include "audio/soundfiles/QVSoundFileReaderSysMacOS.h"
+#include "audio/buffers/QXSampleBuffer.h"
+#include "audio/buffers/QXSampleInterleaved.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // describes a file from the properties the services report, reading and
 // skipping through the converting reader, and every refusal.
 
-#include "FakeSysAudioFile.h"
-#include "LogCapture.h"
-#include "QVSoundFileReaderSysMacOS.h"
-#include "SoundFixtures.h"
+#include "tests/audio/soundfiles/FakeSysAudioFile.h"
+#include "tests/support/LogCapture.h"
+#include "audio/soundfiles/QVSoundFileReaderSysMacOS.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

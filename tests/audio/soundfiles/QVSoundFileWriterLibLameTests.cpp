@@ -1,14 +1,14 @@
 // The MP3 writer: sines written through it and read back through the MP3
 // reader, its options and bit rates, and every refusal with its message.
 
-#include "QVSoundFileWriterLibLame.h"
+#include "audio/soundfiles/QVSoundFileWriterLibLame.h"
 
-#include "AKStatus.h"
-#include "LogCapture.h"
-#include "Mp3Fixtures.h"
-#include "QVSoundFileReaderLibMad.h"
-#include "QXSampleBuffer.h"
-#include "QXSampleInterleaved.h"
+#include "foundation/system/AKStatus.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/Mp3Fixtures.h"
+#include "audio/soundfiles/QVSoundFileReaderLibMad.h"
+#include "audio/buffers/QXSampleBuffer.h"
+#include "audio/buffers/QXSampleInterleaved.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // written and by whom, WAV, AIFF and FLAC files read back with libsndfile,
 // the buffer writes, and every refusal with its message.
 
-#include "LogCapture.h"
-#include "QVSoundFileWriter.h"
-#include "QVSoundFileWriterLibSnd.h"
-#include "QXSampleBuffer.h"
-#include "QXSampleInterleaved.h"
-#include "SoundFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "audio/soundfiles/QVSoundFileWriter.h"
+#include "audio/soundfiles/QVSoundFileWriterLibSnd.h"
+#include "audio/buffers/QXSampleBuffer.h"
+#include "audio/buffers/QXSampleInterleaved.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

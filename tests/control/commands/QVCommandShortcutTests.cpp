@@ -1,7 +1,7 @@
 // Reading a command's shortcut words into a keystroke: the key words, the
 // modifiers that go with them, the toggle mark, and words that name nothing.
 
-#include "QVCommandShortcut.h"
+#include "control/commands/QVCommandShortcut.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // outside give the null command, and the texts shown for a command fall back
 // from the short and popup labels to the menu label.
 
-#include "QVCommandShortcut.h"
-#include "QVCommands.h"
+#include "control/commands/QVCommandShortcut.h"
+#include "control/commands/QVCommands.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #ifndef QX_HOST_H
 #define QX_HOST_H
 
-#include "QVUniversalProcs.h"
+#include "control/cstyle/QVUniversalProcs.h"
 
 /* Counts a failed expectation and reports where it was. */
 void QXHostExpect(int condition, const char* what, const char* file, int line);

@@ -1,7 +1,7 @@
 /* Every code of the interface's argument checks, each with the cases that
  * raise it, on a small document: a sequence with one track, a
  * single-player attached to it and a multi-player of two subs. */
-#include "QXHost.h"
+#include "tests/control/cstyle/QXHost.h"
 
 #include <string.h>
 

@@ -1,7 +1,7 @@
 /* The whole engine through the interface: sounds, a document with a
  * sequence, tracks and players, parameters, save and reopen, block pulls
  * and offline renders read back with libsndfile. */
-#include "QXHost.h"
+#include "tests/control/cstyle/QXHost.h"
 
 #include <math.h>
 #include <sndfile.h>

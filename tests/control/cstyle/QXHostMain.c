@@ -1,5 +1,5 @@
 /* The host's start, logging, work files and expectations. */
-#include "QXHost.h"
+#include "tests/control/cstyle/QXHost.h"
 
 #include <math.h>
 #include <sndfile.h>

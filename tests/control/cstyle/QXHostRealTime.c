@@ -1,7 +1,7 @@
 /* The engine started in real time, idling itself: renders are refused, and
  * blocks of its real-time documents may be pulled from another thread,
  * also while the main thread edits, prepares and closes other documents. */
-#include "QXHost.h"
+#include "tests/control/cstyle/QXHost.h"
 
 #include <pthread.h>
 #include <stdatomic.h>

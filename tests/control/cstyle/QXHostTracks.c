@@ -1,7 +1,7 @@
 /* Track content from sound files: every re-initialise and insert is one
  * step of the document's history, with the track command's echo, and the
  * history words undo and redo it. */
-#include "QXHost.h"
+#include "tests/control/cstyle/QXHost.h"
 
 #include <math.h>
 #include <stdio.h>

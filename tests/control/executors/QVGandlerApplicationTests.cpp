@@ -3,12 +3,12 @@
 // written at test time), replaced, retrieved and purged, quitting and the
 // standard dialogs through a host extension the test scripts.
 
-#include "AKTreePasteboard.h"
-#include "GandlerFixtures.h"
-#include "LogCapture.h"
-#include "QVProvider.h"
-#include "QVProviderMgr.h"
-#include "SoundFixtures.h"
+#include "tree/selection/AKTreePasteboard.h"
+#include "tests/control/handler/GandlerFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The C-style interface's bounce of a sequence or of one of its tracks runs
 // the bounce command end to end: the file holds the duration asked for.
 
-#include "QVUniversalProcs.h"
-#include "SoundFixtures.h"
+#include "control/cstyle/QVUniversalProcs.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

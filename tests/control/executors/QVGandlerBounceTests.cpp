@@ -3,10 +3,10 @@
 // nothing recorded in the history, both commands answering as the sequence
 // bounce, refusals with their codes and a cancelled save dialog.
 
-#include "GandlerFixtures.h"
-#include "LogCapture.h"
-#include "QVProviderMgr.h"
-#include "SoundFixtures.h"
+#include "tests/control/handler/GandlerFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

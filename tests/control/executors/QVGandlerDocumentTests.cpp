@@ -3,8 +3,8 @@
 // save-as overwrite rule, a close the host cancels, activation of the
 // parameter's document only, the next node ID and the resets.
 
-#include "GandlerFixtures.h"
-#include "LogCapture.h"
+#include "tests/control/handler/GandlerFixtures.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

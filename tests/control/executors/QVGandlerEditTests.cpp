@@ -3,12 +3,12 @@
 // byte; the echo names the selection; renames of one selection make one
 // step; the refusals carry the tree handler's codes with their texts.
 
-#include "AKTreeHistory.h"
-#include "AKTreePasteboard.h"
-#include "GandlerFixtures.h"
-#include "LogCapture.h"
-#include "QVProviderMgr.h"
-#include "SoundFixtures.h"
+#include "tree/history/AKTreeHistory.h"
+#include "tree/selection/AKTreePasteboard.h"
+#include "tests/control/handler/GandlerFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

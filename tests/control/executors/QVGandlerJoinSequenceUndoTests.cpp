@@ -4,9 +4,9 @@
 // for byte (the players start without labels, the case where the sequence
 // labels them), redo gives back the document after the command.
 
-#include "GandlerFixtures.h"
-#include "QVObjectCursor.h"
-#include "QVObjectFolders.h"
+#include "tests/control/handler/GandlerFixtures.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // multi-player, attaching and detaching (nothing recorded when nothing
 // moves), and plug-ins recorded only when they change.
 
-#include "GandlerFixtures.h"
-#include "LogCapture.h"
-#include "QVObjectAtomic.h"
-#include "QVObjectCursor.h"
+#include "tests/control/handler/GandlerFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectCursor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // player moved in, with sounds written at test time (one undo removes them
 // all), players and tracks added to a sequence, and two sequences mixed.
 
-#include "AKTreePasteboard.h"
-#include "GandlerFixtures.h"
-#include "LogCapture.h"
-#include "QVObjectAtomic.h"
-#include "QVProviderMgr.h"
-#include "SoundFixtures.h"
+#include "tree/selection/AKTreePasteboard.h"
+#include "tests/control/handler/GandlerFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // player outside the history. Each drop is the one undo step of the command
 // doing the work.
 
-#include "GandlerFixtures.h"
-#include "LogCapture.h"
-#include "QVObjectCursor.h"
+#include "tests/control/handler/GandlerFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "engine/objects/QVObjectCursor.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // objects go to the target with the link mode; one undo step each, and a
 // drop without target refused.
 
-#include "GandlerFixtures.h"
-#include "LogCapture.h"
+#include "tests/control/handler/GandlerFixtures.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

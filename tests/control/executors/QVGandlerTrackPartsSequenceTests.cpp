@@ -3,11 +3,11 @@
 // the source, moved out of the source with "CopyMode" false, one undo step
 // restoring both sides, and the refusals with their codes.
 
-#include "GandlerFixtures.h"
-#include "LogCapture.h"
-#include "QVObjectAtomic.h"
-#include "QVProviderMgr.h"
-#include "SoundFixtures.h"
+#include "tests/control/handler/GandlerFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

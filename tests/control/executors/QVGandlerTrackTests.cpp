@@ -3,10 +3,10 @@
 // sound that cannot be registered fails), the refusals with their codes,
 // and the track-part forwarders.
 
-#include "GandlerFixtures.h"
-#include "LogCapture.h"
-#include "QVProviderMgr.h"
-#include "SoundFixtures.h"
+#include "tests/control/handler/GandlerFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

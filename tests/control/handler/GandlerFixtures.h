@@ -6,21 +6,21 @@
 // test sets and which counts its notifications, and a document built with
 // sequences and players, read back as the bytes of its XML file.
 
-#include "AKNode.h"
-#include "AKTree.h"
-#include "AKTreeActionParam.h"
-#include "AKTreeSelBuilders.h"
-#include "QVCommands.h"
-#include "QVDocument.h"
-#include "QVDocumentMgr.h"
-#include "QVGandler.h"
-#include "QVGandlerLibext.h"
-#include "QVLibBasicOptions.h"
-#include "QVLibEnv.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVPrefs.h"
-#include "QVTreeHandler.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/selection/AKTreeSelBuilders.h"
+#include "control/commands/QVCommands.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerLibext.h"
+#include "engine/environment/QVLibBasicOptions.h"
+#include "engine/environment/QVLibEnv.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/preferences/QVPrefs.h"
+#include "engine/handler/QVTreeHandler.h"
 
 #include <gtest/gtest.h>
 

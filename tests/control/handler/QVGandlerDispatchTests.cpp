@@ -3,11 +3,11 @@
 // locked); CanGenericCommand answers true exactly for what runs; edits on a
 // track time selection turn into their track-part twins.
 
-#include "AKTreePasteboard.h"
-#include "GandlerFixtures.h"
-#include "LogCapture.h"
-#include "QVProviderMgr.h"
-#include "SoundFixtures.h"
+#include "tree/selection/AKTreePasteboard.h"
+#include "tests/control/handler/GandlerFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // make plain documents; its owner always holds one extension and deletes
 // each one it gives up.
 
-#include "DocumentTestObjects.h"
-#include "QVGandlerLibext.h"
-#include "QVGandlerLibextOwner.h"
+#include "tests/engine/documents/DocumentTestObjects.h"
+#include "control/handler/QVGandlerLibext.h"
+#include "control/handler/QVGandlerLibextOwner.h"
 
 #include <gtest/gtest.h>
 

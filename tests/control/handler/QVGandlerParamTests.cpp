@@ -2,12 +2,12 @@
 // copying, and its options, whose getters take only the form of their own
 // type and leave the caller's variable as it was when they refuse.
 
-#include "AKTree.h"
-#include "AKValueTyped.h"
-#include "DocumentTestObjects.h"
-#include "LogCapture.h"
-#include "QVGandlerParam.h"
-#include "QVPluginDescUID.h"
+#include "tree/AKTree.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/engine/documents/DocumentTestObjects.h"
+#include "tests/support/LogCapture.h"
+#include "control/handler/QVGandlerParam.h"
+#include "audio/plugins/QVPluginDescUID.h"
 
 #include <gtest/gtest.h>
 

@@ -6,15 +6,15 @@
 // (which install the patcher services), and documents built from their
 // dictionary form.
 
-#include "AKClassMgr.h"
-#include "EngineTreeFixtures.h"
-#include "QVDocument.h"
-#include "QVDocumentTypeMgr.h"
-#include "QVEngineServices.h"
-#include "QVMidiGandler.h"
-#include "QVMidiPatcher.h"
-#include "QVParams.h"
-#include "QVPrefs.h"
+#include "tree/objects/AKClassMgr.h"
+#include "tests/engine/objects/EngineTreeFixtures.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentTypeMgr.h"
+#include "engine/services/QVEngineServices.h"
+#include "control/midi/QVMidiGandler.h"
+#include "control/midi/QVMidiPatcher.h"
+#include "engine/params/QVParams.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // system exclusive, real-time bytes inside messages, truncation and stray
 // data, whatever the size of the chunks the stream arrives in.
 
-#include "QVMidiBytesReader.h"
+#include "control/midi/QVMidiBytesReader.h"
 
 #include <gtest/gtest.h>
 

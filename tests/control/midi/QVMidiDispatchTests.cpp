@@ -2,8 +2,8 @@
 // document of real sequences, players and tracks: which patches learn and
 // match, in which order, and what they send to the objects' parameters.
 
-#include "LogCapture.h"
-#include "MidiTestDocument.h"
+#include "tests/support/LogCapture.h"
+#include "tests/control/midi/MidiTestDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // table, the handling of received packets and their log line, and the values
 // a matching message sends to a parameter.
 
-#include "LogCapture.h"
-#include "QVMidiControlValue.h"
-#include "QVMidiGandler.h"
-#include "QVPrefs.h"
+#include "tests/support/LogCapture.h"
+#include "control/midi/QVMidiControlValue.h"
+#include "control/midi/QVMidiGandler.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <gtest/gtest.h>
 

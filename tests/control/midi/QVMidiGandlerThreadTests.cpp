@@ -2,9 +2,9 @@
 // while the targeted players are added to and deleted from the document, and
 // while the patches they learn into are read, cleared and saved.
 
-#include "AKTreeActionParam.h"
-#include "MidiTestDocument.h"
-#include "QVDocumentTreeHandler.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tests/control/midi/MidiTestDocument.h"
+#include "engine/documents/QVDocumentTreeHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Decoding raw MIDI messages into the handler's 4-byte form, and the text
 // forms the MIDI log prints.
 
-#include "QVMidiMessage.h"
+#include "control/midi/QVMidiMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // setters, the pasteboard, and both persistent forms with what a document
 // may hold that no setter would allow.
 
-#include "AKFile.h"
-#include "AKFileChunk.h"
-#include "AKFileTypedIO.h"
-#include "LogCapture.h"
-#include "MidiTestDocument.h"
-#include "MemoryStreamBytes.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFileChunk.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "tests/support/LogCapture.h"
+#include "tests/control/midi/MidiTestDocument.h"
+#include "tests/support/MemoryStreamBytes.h"
 
 #include <gtest/gtest.h>
 

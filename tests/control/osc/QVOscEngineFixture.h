@@ -5,18 +5,18 @@
 // made and deleted through its tree handler as the commands do, OSC packets
 // built with oscpack, and a sender that records the replies.
 
-#include "AKNode.h"
-#include "QVCommandInfo.h"
-#include "QVDocument.h"
-#include "QVDocumentMgr.h"
-#include "QVLibEnv.h"
-#include "QVObjectAtomic.h"
-#include "QVObjectCursor.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVOscSenderLibext.h"
-#include "QVParams.h"
-#include "QVTreeHandler.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/history/QVCommandInfo.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/environment/QVLibEnv.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "control/osc/QVOscSenderLibext.h"
+#include "engine/params/QVParams.h"
+#include "engine/handler/QVTreeHandler.h"
 
 #include <gtest/gtest.h>
 #include <mutex>

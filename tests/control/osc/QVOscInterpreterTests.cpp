@@ -3,11 +3,11 @@
 // bundles and malformed packets, with the status and log line of each
 // failure.
 
-#include "LogCapture.h"
-#include "QVOscEngineFixture.h"
-#include "QVOscGandler.h"
-#include "QVOscInterpreter.h"
-#include "QVOscReceiverLibext.h"
+#include "tests/support/LogCapture.h"
+#include "tests/control/osc/QVOscEngineFixture.h"
+#include "control/osc/QVOscGandler.h"
+#include "control/osc/QVOscInterpreter.h"
+#include "control/osc/QVOscReceiverLibext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,14 +4,14 @@
 // read by "oscdump" and checked field by field; bundles, nested bundles and
 // an oversized datagram are written with oscpack and sent from the test.
 
-#include "LogCapture.h"
-#include "QVDocumentTreeGuard.h"
-#include "QVOscEngineFixture.h"
-#include "QVOscGandler.h"
-#include "QVOscTestPeer.h"
-#include "QVOscUdpReceiver.h"
-#include "QVOscUdpSender.h"
-#include "QVPrefs.h"
+#include "tests/support/LogCapture.h"
+#include "engine/documents/QVDocumentTreeGuard.h"
+#include "tests/control/osc/QVOscEngineFixture.h"
+#include "control/osc/QVOscGandler.h"
+#include "tests/control/osc/QVOscTestPeer.h"
+#include "control/osc/QVOscUdpReceiver.h"
+#include "control/osc/QVOscUdpSender.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "QVOscPacketReader.h"
-#include "QVOscTestPeer.h"
+#include "control/osc/QVOscPacketReader.h"
+#include "tests/control/osc/QVOscTestPeer.h"
 
 #include <gtest/gtest.h>
 #include <string>

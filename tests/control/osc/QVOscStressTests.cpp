@@ -7,10 +7,10 @@
 // acts on an object only while it holds the document's tree guard, so no
 // object is used after the main thread deleted it.
 
-#include "AKIdlingCenter.h"
-#include "QVOscEngineFixture.h"
-#include "QVOscGandler.h"
-#include "QVOscReceiverLibext.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "tests/control/osc/QVOscEngineFixture.h"
+#include "control/osc/QVOscGandler.h"
+#include "control/osc/QVOscReceiverLibext.h"
 
 #include <atomic>
 #include <thread>

@@ -1,9 +1,9 @@
-#include "LogCapture.h"
-#include "QVOscGandler.h"
-#include "QVOscTestPeer.h"
-#include "QVOscUdpReceiver.h"
-#include "QVOscUdpSender.h"
-#include "QVPrefs.h"
+#include "tests/support/LogCapture.h"
+#include "control/osc/QVOscGandler.h"
+#include "tests/control/osc/QVOscTestPeer.h"
+#include "control/osc/QVOscUdpReceiver.h"
+#include "control/osc/QVOscUdpSender.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,16 +2,16 @@
 // script's exit(), failed checks, the memory cap, and the sandbox memory left
 // after every kind of run.
 
-#include "AKStatus.h"
-#include "EnvironmentFixtures.h"
-#include "LogCapture.h"
-#include "QVJavaScriptEngine.h"
-#include "QVPrefs.h"
-#include "QVScriptSandbox.h"
-#include "QVStandardFolders.h"
-#include "QVUniversalProcs.h"
-#include "SoundFixtures.h"
-#include "QVWrapperClass.h"
+#include "foundation/system/AKStatus.h"
+#include "tests/engine/environment/EnvironmentFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "control/scripts/QVJavaScriptEngine.h"
+#include "engine/preferences/QVPrefs.h"
+#include "control/scripts/QVScriptSandbox.h"
+#include "engine/environment/QVStandardFolders.h"
+#include "control/cstyle/QVUniversalProcs.h"
+#include "tests/support/SoundFixtures.h"
+#include "control/scripts/QVWrapperClass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "QVScriptLines.h"
-#include "QVScriptMemory.h"
+#include "control/scripts/QVScriptLines.h"
+#include "control/scripts/QVScriptMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The argument checks of the script functions, on values the interpreter
 // made from script expressions.
 
-#include "AKStatus.h"
-#include "QVScriptSandbox.h"
-#include "QVWrapperClass.h"
+#include "foundation/system/AKStatus.h"
+#include "control/scripts/QVScriptSandbox.h"
+#include "control/scripts/QVWrapperClass.h"
 
 #include <duktape.h>
 #include <gtest/gtest.h>

@@ -4,18 +4,18 @@
 // audio source: a real-time document with sequences of one track each and
 // a single player, prepared for a 48 kHz stereo device.
 
-#include "AKIdlingCenter.h"
-#include "AKTree.h"
-#include "QVAudioSource.h"
-#include "QVDocument.h"
-#include "QVLibEnv.h"
-#include "QVObjectAtomic.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVPrefs.h"
-#include "QVProviderMgr.h"
-#include "QVTreeHandler.h"
-#include "TrackReaderFixtures.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "tree/AKTree.h"
+#include "engine/audio/QVAudioSource.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/environment/QVLibEnv.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/preferences/QVPrefs.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "engine/handler/QVTreeHandler.h"
+#include "tests/engine/audio/TrackReaderFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // document without the real-time flag (one pool copy, edits heard at the
 // next block) and the document preferences' master volume hooks.
 
-#include "AllocationProbe.h"
-#include "AudioSourceFixtures.h"
-#include "QVDocPrefs.h"
+#include "tests/support/AllocationProbe.h"
+#include "tests/engine/audio/AudioSourceFixtures.h"
+#include "engine/preferences/QVDocPrefs.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // first out, matching a block's frames, and a plug-in's dry copy borrowed
 // from it inside a block.
 
-#include "AllocationProbe.h"
-#include "QVAudioMemory.h"
-#include "QVPluginDesc.h"
-#include "QVPluginInstance.h"
-#include "QVPrefs.h"
-#include "QVSig.h"
+#include "tests/support/AllocationProbe.h"
+#include "engine/audio/QVAudioMemory.h"
+#include "audio/plugins/QVPluginDesc.h"
+#include "audio/plugins/QVPluginInstance.h"
+#include "engine/preferences/QVPrefs.h"
+#include "audio/signal/QVSig.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // allocates, every block stays finite and within [-1, 1], and no wait of the
 // source times out.
 
-#include "AllocationProbe.h"
-#include "AudioSourceFixtures.h"
-#include "LogCapture.h"
+#include "tests/support/AllocationProbe.h"
+#include "tests/engine/audio/AudioSourceFixtures.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // gain ramps; loud blocks are clipped and metered. The last test pulls the
 // blocks on a second thread while the main thread edits.
 
-#include "AudioSourceFixtures.h"
-#include "QVAudioCallbackLow.h"
+#include "tests/engine/audio/AudioSourceFixtures.h"
+#include "engine/audio/QVAudioCallbackLow.h"
 
 #include <gtest/gtest.h>
 

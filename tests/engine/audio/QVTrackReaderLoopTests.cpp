@@ -2,10 +2,10 @@
 // loop window, a block across the loop point, and the junction of two
 // blocks smoothed only when the stream jumps.
 
-#include "QVAudioMemory.h"
-#include "QVSig.h"
-#include "QVTrackReader.h"
-#include "TrackReaderFixtures.h"
+#include "engine/audio/QVAudioMemory.h"
+#include "audio/signal/QVSig.h"
+#include "engine/audio/QVTrackReader.h"
+#include "tests/engine/audio/TrackReaderFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Reading a track object: its live zones under its audio lock, with its
 // gain and route offset, the lock given back after every block.
 
-#include "QVAudioMemory.h"
-#include "QVObjectTrackTestFixtures.h"
-#include "QVProviderMgr.h"
-#include "QVSig.h"
-#include "QVTrackReader.h"
-#include "TrackReaderFixtures.h"
+#include "engine/audio/QVAudioMemory.h"
+#include "tests/engine/tracks/QVObjectTrackTestFixtures.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "audio/signal/QVSig.h"
+#include "engine/audio/QVTrackReader.h"
+#include "tests/engine/audio/TrackReaderFixtures.h"
 
 #include <gtest/gtest.h>
 

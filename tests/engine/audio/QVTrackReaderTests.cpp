@@ -2,11 +2,11 @@
 // joins, backwards reading, resampling against an exactly computed sine,
 // pan and routing, many tracks, and no allocation while reading.
 
-#include "AllocationProbe.h"
-#include "QVAudioMemory.h"
-#include "QVSig.h"
-#include "QVTrackReader.h"
-#include "TrackReaderFixtures.h"
+#include "tests/support/AllocationProbe.h"
+#include "engine/audio/QVAudioMemory.h"
+#include "audio/signal/QVSig.h"
+#include "engine/audio/QVTrackReader.h"
+#include "tests/engine/audio/TrackReaderFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // computed per frame and channel is written as a 32-bit float sound file
 // with libsndfile and loaded into a provider; zone lists over such sounds.
 
-#include "AKIdlingCenter.h"
-#include "QVProvider.h"
-#include "QVProviderReleaseQueue.h"
-#include "QVTrackZoneArray.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderReleaseQueue.h"
+#include "engine/tracks/QVTrackZoneArray.h"
 
 #include <sndfile.h>
 #include <unistd.h>

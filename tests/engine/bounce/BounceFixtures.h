@@ -5,19 +5,19 @@
 // bounce takes it, a fake audio source whose blocks tell the frame they
 // hold, and idle passes driven until a condition holds.
 
-#include "AKIdlingCenter.h"
-#include "AKSys.h"
-#include "AKTree.h"
-#include "AKTreeSel.h"
-#include "AKTreeSelCache.h"
-#include "QVDocument.h"
-#include "QVDocumentAudioSource.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
-#include "QVProvider.h"
-#include "QVProviderMgr.h"
-#include "QVTreeHandler.h"
-#include "SoundFixtures.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "foundation/system/AKSys.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeSel.h"
+#include "tree/selection/AKTreeSelCache.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentAudioSource.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "engine/handler/QVTreeHandler.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

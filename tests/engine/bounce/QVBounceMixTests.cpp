@@ -3,12 +3,12 @@
 // stereo tracks at gain 1 and pan 0 bounce to the sum that sox mixes from
 // the same files, within one step of 16 bits away from the zone fades.
 
-#include "AKTreeActionParam.h"
-#include "BounceFixtures.h"
-#include "QVBounceMgr.h"
-#include "QVLibEnv.h"
-#include "QVObjectAtomic.h"
-#include "QVPrefs.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tests/engine/bounce/BounceFixtures.h"
+#include "engine/bounce/QVBounceMgr.h"
+#include "engine/environment/QVLibEnv.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // ranges Check brings values into, the "Bounce" dictionary read over the
 // preferences, and the export paths, "#AUTO#" taking consecutive numbers.
 
-#include "AKValueTyped.h"
-#include "QVAudioChannelsBitmap.h"
-#include "QVBounceMgr.h"
-#include "QVBounceParam.h"
-#include "QVDocument.h"
-#include "QVLibEnv.h"
-#include "QVPrefs.h"
-#include "SoundFixtures.h"
+#include "foundation/values/AKValueTyped.h"
+#include "audio/format/QVAudioChannelsBitmap.h"
+#include "engine/bounce/QVBounceMgr.h"
+#include "engine/bounce/QVBounceParam.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/environment/QVLibEnv.h"
+#include "engine/preferences/QVPrefs.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

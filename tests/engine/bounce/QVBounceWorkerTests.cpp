@@ -6,13 +6,13 @@
 // clearing that keeps running jobs, termination, and a sound that never
 // loads rendered as logged silence instead of a job that waits for ever.
 
-#include "AKStatus.h"
-#include "BounceFixtures.h"
-#include "LogCapture.h"
-#include "QVBounceMgr.h"
-#include "QVLibBasicOptions.h"
-#include "QVLibEnv.h"
-#include "QVPrefs.h"
+#include "foundation/system/AKStatus.h"
+#include "tests/engine/bounce/BounceFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "engine/bounce/QVBounceMgr.h"
+#include "engine/environment/QVLibBasicOptions.h"
+#include "engine/environment/QVLibEnv.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <gtest/gtest.h>
 

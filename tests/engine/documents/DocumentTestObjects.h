@@ -10,16 +10,16 @@
 // root; the engine services are installed so the tree sees it. The name-path
 // navigator walks these classes by the tree's child order.
 
-#include "AKClassMgr.h"
-#include "AKNode.h"
-#include "AKObjectFolderRoot.h"
-#include "AKTree.h"
-#include "AKTreeActionParam.h"
-#include "QVDocument.h"
-#include "QVDocumentObjectPaths.h"
-#include "QVDocumentTreeHandler.h"
-#include "QVDocumentTypeMgr.h"
-#include "QVEngineServices.h"
+#include "tree/objects/AKClassMgr.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObjectFolderRoot.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentObjectPaths.h"
+#include "engine/documents/QVDocumentTreeHandler.h"
+#include "engine/documents/QVDocumentTypeMgr.h"
+#include "engine/services/QVEngineServices.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 // every document made afterwards gets a source with the level of
 // FakeAudioSource::NextLevel().
 
-#include "QVDocument.h"
-#include "QVDocumentAudioSource.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentAudioSource.h"
 
 #include <atomic>
 #include <thread>

@@ -3,13 +3,13 @@
 // paths, closing everything, and the mix of the real-time documents with its
 // smoothed load.
 
-#include "AKLog.h"
-#include "AllocationProbe.h"
-#include "DocumentTestObjects.h"
-#include "FakeAudioSource.h"
-#include "LogCapture.h"
-#include "QVDocumentIDTable.h"
-#include "QVDocumentMgr.h"
+#include "foundation/system/AKLog.h"
+#include "tests/support/AllocationProbe.h"
+#include "tests/engine/documents/DocumentTestObjects.h"
+#include "tests/engine/documents/FakeAudioSource.h"
+#include "tests/support/LogCapture.h"
+#include "engine/documents/QVDocumentIDTable.h"
+#include "engine/documents/QVDocumentMgr.h"
 
 #include <gtest/gtest.h>
 

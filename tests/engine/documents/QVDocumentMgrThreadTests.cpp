@@ -5,9 +5,9 @@
 // is given up; look-ups of objects by node ID and name path while the tree
 // grows. Built to run under ThreadSanitizer.
 
-#include "DocumentTestObjects.h"
-#include "FakeAudioSource.h"
-#include "QVDocumentMgr.h"
+#include "tests/engine/documents/DocumentTestObjects.h"
+#include "tests/engine/documents/FakeAudioSource.h"
+#include "engine/documents/QVDocumentMgr.h"
 
 #include <gtest/gtest.h>
 

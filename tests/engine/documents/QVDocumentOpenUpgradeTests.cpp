@@ -2,18 +2,18 @@
 // version is upgraded as it opens, and a file missing default folders gets
 // them, neither leaving an undo step nor a modified document.
 
-#include "AKDictionary.h"
-#include "AKNode.h"
-#include "AKTree.h"
-#include "AKValueArray.h"
-#include "AKValueTyped.h"
-#include "QVDocument.h"
-#include "QVLibEnv.h"
-#include "QVObjectAtomic.h"
-#include "QVObjectCursor.h"
-#include "QVObjectFolders.h"
-#include "QVObjectSequence.h"
-#include "QVTreeHandler.h"
+#include "foundation/values/AKDictionary.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/AKTree.h"
+#include "foundation/values/AKValueArray.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/environment/QVLibEnv.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/handler/QVTreeHandler.h"
 
 #include <gtest/gtest.h>
 

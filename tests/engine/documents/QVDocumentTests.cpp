@@ -2,14 +2,14 @@
 // initialisation, the synchronisation after actions, and the objects that
 // OSC names by node ID or by name path.
 
-#include "AKLog.h"
-#include "AKTreeHistory.h"
-#include "DocumentTestObjects.h"
-#include "FakeAudioSource.h"
-#include "LogCapture.h"
-#include "QVContextObject.h"
-#include "QVDocPrefs.h"
-#include "QVDocumentMgr.h"
+#include "foundation/system/AKLog.h"
+#include "tree/history/AKTreeHistory.h"
+#include "tests/engine/documents/DocumentTestObjects.h"
+#include "tests/engine/documents/FakeAudioSource.h"
+#include "tests/support/LogCapture.h"
+#include "engine/documents/QVContextObject.h"
+#include "engine/preferences/QVDocPrefs.h"
+#include "engine/documents/QVDocumentMgr.h"
 
 #include <gtest/gtest.h>
 

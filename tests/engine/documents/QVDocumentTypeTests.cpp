@@ -1,10 +1,10 @@
 // Document types: registration, look-ups, file versions and the allowed root
 // classes of each type.
 
-#include "AKClassArray.h"
-#include "QVDocumentTypeInfo.h"
-#include "QVDocumentTypeMgr.h"
-#include "TreeTestClasses.h"
+#include "tree/objects/AKClassArray.h"
+#include "engine/documents/QVDocumentTypeInfo.h"
+#include "engine/documents/QVDocumentTypeMgr.h"
+#include "tests/tree/fixtures/TreeTestClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // their first single player, and the names become those of the current
 // version; nothing enters the history.
 
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "AKValueTyped.h"
-#include "QVDocumentTreeGuard.h"
-#include "QVDocumentUpgrade.h"
-#include "QVTreeHandler.h"
-#include "SequenceTestFixtures.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/documents/QVDocumentTreeGuard.h"
+#include "engine/documents/QVDocumentUpgrade.h"
+#include "engine/handler/QVTreeHandler.h"
+#include "tests/engine/objects/SequenceTestFixtures.h"
 
 #include <gtest/gtest.h>
 

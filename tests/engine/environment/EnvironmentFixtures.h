@@ -3,7 +3,7 @@
 // Fixtures of the engine environment's tests: a temporary folder removed
 // with its content, and environment variables restored when the test ends.
 
-#include "AKFilePath.h"
+#include "foundation/files/AKFilePath.h"
 
 #include <gtest/gtest.h>
 

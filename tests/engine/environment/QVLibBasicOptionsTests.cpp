@@ -1,8 +1,8 @@
 // The engine's start options and the parameters string that sets them.
 
-#include "AKStatus.h"
-#include "LogCapture.h"
-#include "QVLibBasicOptions.h"
+#include "foundation/system/AKStatus.h"
+#include "tests/support/LogCapture.h"
+#include "engine/environment/QVLibBasicOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // the two options without a key stay off, so cache files live in memory and
 // no standard folder is resolved.
 
-#include "AKFile.h"
-#include "AKValue.h"
-#include "AKValueTyped.h"
-#include "EnvironmentFixtures.h"
-#include "QVLibBasicOptions.h"
-#include "QVLibEnv.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/values/AKValue.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/engine/environment/EnvironmentFixtures.h"
+#include "engine/environment/QVLibBasicOptions.h"
+#include "engine/environment/QVLibEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -2,18 +2,18 @@
 // document a track is read into, and zone lists that a reader held past an
 // edit freed by the document's idle pass.
 
-#include "AKClassMgr.h"
-#include "AKFile.h"
-#include "AKNode.h"
-#include "AKTree.h"
-#include "AKTreeActionParam.h"
-#include "QVContextObject.h"
-#include "QVDocument.h"
-#include "QVDocumentTreeHandler.h"
-#include "QVLibEnv.h"
-#include "QVObjectFolders.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
+#include "tree/objects/AKClassMgr.h"
+#include "foundation/files/AKFile.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "engine/documents/QVContextObject.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentTreeHandler.h"
+#include "engine/environment/QVLibEnv.h"
+#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
 
 #include <gtest/gtest.h>
 

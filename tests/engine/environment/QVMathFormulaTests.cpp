@@ -1,7 +1,7 @@
 // The formula evaluator without a back end: every setup fails, every
 // evaluation gives 0 with the error set, and the arguments are kept.
 
-#include "QVMathFormula.h"
+#include "engine/environment/QVMathFormula.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // the start option that leaves it empty; the custom players file that the
 // object tree finds through the engine's services.
 
-#include "AKFileUtils.h"
-#include "AKTreeSelModelMgr.h"
-#include "EnvironmentFixtures.h"
-#include "QVEngineServices.h"
-#include "QVLibBasicOptions.h"
-#include "QVStandardFolders.h"
+#include "foundation/files/AKFileUtils.h"
+#include "tree/selection/AKTreeSelModelMgr.h"
+#include "tests/engine/environment/EnvironmentFixtures.h"
+#include "engine/services/QVEngineServices.h"
+#include "engine/environment/QVLibBasicOptions.h"
+#include "engine/environment/QVStandardFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // is chosen, the probe that proves it writable, and the first look-up that
 // closes the choice.
 
-#include "AKStatus.h"
-#include "EnvironmentFixtures.h"
-#include "LogCapture.h"
-#include "QVStandardFolders.h"
+#include "foundation/system/AKStatus.h"
+#include "tests/engine/environment/EnvironmentFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "engine/environment/QVStandardFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // the checks of player and sequence edits on selections, and the creation of
 // sequences and players as single undo steps.
 
-#include "AKNode.h"
-#include "AKStatus.h"
-#include "AKTreeSel.h"
-#include "AKTreeSelModelMgr.h"
-#include "QVCommandInfo.h"
-#include "QVDocument.h"
-#include "QVDocumentTreeGuard.h"
-#include "QVTreeHandler.h"
-#include "SequenceTestFixtures.h"
+#include "tree/nodes/AKNode.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeSel.h"
+#include "tree/selection/AKTreeSelModelMgr.h"
+#include "tree/history/QVCommandInfo.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentTreeGuard.h"
+#include "engine/handler/QVTreeHandler.h"
+#include "tests/engine/objects/SequenceTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // cut, paste with its modes), moves and copies between tracks, extraction,
 // the handler's own paste and the selection descriptions.
 
-#include "AKStatus.h"
-#include "AKTextForms.h"
-#include "AKTreeSelBuilders.h"
-#include "TrackPartTestFixtures.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/text/AKTextForms.h"
+#include "tree/selection/AKTreeSelBuilders.h"
+#include "tests/engine/handler/TrackPartTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -5,17 +5,17 @@
 // the pictures the track-part tests compare: every track's zones as text and
 // the tree's whole binary form.
 
-#include "AKFile.h"
-#include "AKNode.h"
-#include "AKStatus.h"
-#include "AKTree.h"
-#include "AKTreePasteboard.h"
-#include "AKTreeSel.h"
-#include "QVDocumentTreeGuard.h"
-#include "QVTrackZoneFixtures.h"
-#include "QVTreeHandler.h"
-#include "SequenceTestFixtures.h"
-#include "MemoryStreamBytes.h"
+#include "foundation/files/AKFile.h"
+#include "tree/nodes/AKNode.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreePasteboard.h"
+#include "tree/selection/AKTreeSel.h"
+#include "engine/documents/QVDocumentTreeGuard.h"
+#include "tests/engine/tracks/QVTrackZoneFixtures.h"
+#include "engine/handler/QVTreeHandler.h"
+#include "tests/engine/objects/SequenceTestFixtures.h"
+#include "tests/support/MemoryStreamBytes.h"
 
 #include <gtest/gtest.h>
 

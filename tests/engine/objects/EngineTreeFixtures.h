@@ -5,18 +5,18 @@
 // object classes), and the dictionary form of a document, built object by
 // object, with a look-up of its top folders once loaded.
 
-#include "AKClassMgr.h"
-#include "AKDictionary.h"
-#include "AKNode.h"
-#include "AKObjectFolderRoot.h"
-#include "AKTree.h"
-#include "AKValueArray.h"
-#include "AKValueTyped.h"
-#include "QVObjectAtomic.h"
-#include "QVObjectCursor.h"
-#include "QVObjectFolders.h"
-#include "QVObjectSequence.h"
-#include "QVObjectTrack.h"
+#include "tree/objects/AKClassMgr.h"
+#include "foundation/values/AKDictionary.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObjectFolderRoot.h"
+#include "tree/AKTree.h"
+#include "foundation/values/AKValueArray.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
 
 #include <gtest/gtest.h>
 

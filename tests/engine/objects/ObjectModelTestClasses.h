@@ -5,13 +5,13 @@
 // test environment registering them with the real folders, under a document
 // type whose root takes the three folders.
 
-#include "AKClassMgr.h"
-#include "AKObjectFolderRoot.h"
-#include "EngineTreeFixtures.h"
-#include "FakeEngineServices.h"
-#include "QVObjectFolders.h"
-#include "QVObjectPlayable.h"
-#include "QVObjectPoolable.h"
+#include "tree/objects/AKClassMgr.h"
+#include "tree/objects/AKObjectFolderRoot.h"
+#include "tests/engine/objects/EngineTreeFixtures.h"
+#include "tests/tree/fixtures/FakeEngineServices.h"
+#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVObjectPoolable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The engine's name-path navigator: OSC name paths resolved through a
 // document made of the real folders, sequences, players and tracks.
 
-#include "QVDocument.h"
-#include "QVDocumentTypeMgr.h"
-#include "QVEngineObjectPaths.h"
-#include "QVEngineServices.h"
-#include "SequenceTestFixtures.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentTypeMgr.h"
+#include "engine/objects/QVEngineObjectPaths.h"
+#include "engine/services/QVEngineServices.h"
+#include "tests/engine/objects/SequenceTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -20,16 +20,16 @@
 // Each seed is fixed, so a failure repeats; the failing seed and its steps
 // are printed.
 
-#include "AKFile.h"
-#include "AKNode.h"
-#include "AKObjectFolderRoot.h"
-#include "AKTree.h"
-#include "AKTreePasteboard.h"
-#include "QVDocumentTreeGuard.h"
-#include "QVTrackZoneFixtures.h"
-#include "QVTreeHandler.h"
-#include "SequenceTestFixtures.h"
-#include "MemoryStreamBytes.h"
+#include "foundation/files/AKFile.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObjectFolderRoot.h"
+#include "tree/AKTree.h"
+#include "tree/selection/AKTreePasteboard.h"
+#include "engine/documents/QVDocumentTreeGuard.h"
+#include "tests/engine/tracks/QVTrackZoneFixtures.h"
+#include "engine/handler/QVTreeHandler.h"
+#include "tests/engine/objects/SequenceTestFixtures.h"
+#include "tests/support/MemoryStreamBytes.h"
 
 #include <gtest/gtest.h>
 

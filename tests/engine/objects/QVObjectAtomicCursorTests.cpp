@@ -2,9 +2,9 @@
 // player stands, the multi-player's play and its older keys, and the
 // overlap buffer kept across the pools made for a player.
 
-#include "QVAudioInfo.h"
-#include "QXSampleBuffer.h"
-#include "SequenceTestFixtures.h"
+#include "audio/format/QVAudioInfo.h"
+#include "audio/buffers/QXSampleBuffer.h"
+#include "tests/engine/objects/SequenceTestFixtures.h"
 
 #include <gtest/gtest.h>
 

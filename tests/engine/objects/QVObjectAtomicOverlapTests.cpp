@@ -3,8 +3,8 @@
 // document's audio releases it only once. The buffer must survive the edits
 // and go with that one release.
 
-#include "AudioSourceFixtures.h"
-#include "QXSampleBuffer.h"
+#include "tests/engine/audio/AudioSourceFixtures.h"
+#include "audio/buffers/QXSampleBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // name look-ups over a loaded tree, and their persistent forms (the
 // temporary folder left out of the dictionary form with its subtree).
 
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKNode.h"
-#include "AKTree.h"
-#include "AKValueArray.h"
-#include "AKValueTyped.h"
-#include "ObjectModelTestClasses.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/AKTree.h"
+#include "foundation/values/AKValueArray.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/engine/objects/ObjectModelTestClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // plug-in slot keeps and writes back what a document gave for a plug-in that
 // cannot be made.
 
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKValueTyped.h"
-#include "QVObjectPlayableTestClasses.h"
-#include "MemoryStreamBytes.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/engine/objects/QVObjectPlayableTestClasses.h"
+#include "tests/support/MemoryStreamBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // intervals offered to subs outside the audio path, the report for the user
 // interface, and not one allocation over many blocks.
 
-#include "AllocationProbe.h"
-#include "QVPlayableRTStateRandom.h"
-#include "SequenceTestFixtures.h"
+#include "tests/support/AllocationProbe.h"
+#include "engine/objects/QVPlayableRTStateRandom.h"
+#include "tests/engine/objects/SequenceTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -7,17 +7,17 @@
 // the plug-in manager, and an environment registering the classes and
 // installing all of it.
 
-#include "AKClassMgr.h"
-#include "AKMemoryBlock.h"
-#include "AKObjectFolderRoot.h"
-#include "EngineTreeFixtures.h"
-#include "QVAudioServices.h"
-#include "QVObjectPlayable.h"
-#include "QVPluginDesc.h"
-#include "QVPluginInstance.h"
-#include "QVPluginMgr.h"
-#include "QVPluginMgrLibext.h"
-#include "QVPrefs.h"
+#include "tree/objects/AKClassMgr.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "tree/objects/AKObjectFolderRoot.h"
+#include "tests/engine/objects/EngineTreeFixtures.h"
+#include "audio/services/QVAudioServices.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "audio/plugins/QVPluginDesc.h"
+#include "audio/plugins/QVPluginInstance.h"
+#include "audio/plugins/QVPluginMgr.h"
+#include "audio/plugins/QVPluginMgrLibext.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // and modified marks, the transport flags, scrub mode, mute and solo with the
 // active flag of the subs, and the span rule.
 
-#include "AllocationProbe.h"
-#include "QVObjectPlayableTestClasses.h"
-#include "QVPlayableScrubber.h"
+#include "tests/support/AllocationProbe.h"
+#include "tests/engine/objects/QVObjectPlayableTestClasses.h"
+#include "engine/objects/QVPlayableScrubber.h"
 
 #include <gtest/gtest.h>
 

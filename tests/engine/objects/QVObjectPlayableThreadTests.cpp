@@ -3,8 +3,8 @@
 // the audio thread advances the scrubber and another thread gives targets,
 // and change stamps moved from two threads without losing a change.
 
-#include "QVObjectPlayableTestClasses.h"
-#include "QVPlayableScrubber.h"
+#include "tests/engine/objects/QVObjectPlayableTestClasses.h"
+#include "engine/objects/QVPlayableScrubber.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // relative time within the live interval, a multi-player carrying its subs
 // along and the phases of those subs, and the starter key's smart play.
 
-#include "QVTrackZone.h"
-#include "QVTrackZoneArray.h"
-#include "SequenceTestFixtures.h"
+#include "engine/tracks/QVTrackZone.h"
+#include "engine/tracks/QVTrackZoneArray.h"
+#include "tests/engine/objects/SequenceTestFixtures.h"
 
 #include <gtest/gtest.h>
 

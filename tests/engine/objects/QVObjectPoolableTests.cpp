@@ -1,13 +1,13 @@
 // The poolable base: attribute setters with their limits and stamps, the
 // colour and starter tables, and both persistent forms with the older key.
 
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKFileChunk.h"
-#include "AKValueArray.h"
-#include "AKValueTyped.h"
-#include "ObjectModelTestClasses.h"
-#include "MemoryStreamBytes.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFileChunk.h"
+#include "foundation/values/AKValueArray.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/engine/objects/ObjectModelTestClasses.h"
+#include "tests/support/MemoryStreamBytes.h"
 
 #include <gtest/gtest.h>
 

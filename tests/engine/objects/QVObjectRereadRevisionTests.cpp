@@ -5,14 +5,14 @@
 // step, in the object and in the saved document. Recorded as the command
 // handler does: the object is changed first, then revised inside a group.
 
-#include "AKClass.h"
-#include "AKFile.h"
-#include "AKTree.h"
-#include "QVCommandInfo.h"
-#include "QVDocumentTreeGuard.h"
-#include "QVTreeHandler.h"
-#include "SequenceTestFixtures.h"
-#include "MemoryStreamBytes.h"
+#include "tree/objects/AKClass.h"
+#include "foundation/files/AKFile.h"
+#include "tree/AKTree.h"
+#include "tree/history/QVCommandInfo.h"
+#include "engine/documents/QVDocumentTreeGuard.h"
+#include "engine/handler/QVTreeHandler.h"
+#include "tests/engine/objects/SequenceTestFixtures.h"
+#include "tests/support/MemoryStreamBytes.h"
 
 #include <gtest/gtest.h>
 

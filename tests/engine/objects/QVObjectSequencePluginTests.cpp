@@ -1,7 +1,7 @@
 // The count of plug-ins among a sequence's players and subs: recounted by
 // the fast links and kept up as plug-ins are attached and removed.
 
-#include "SilentEffectFixtures.h"
+#include "tests/engine/objects/SilentEffectFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // intervals of its playables and tracks, play, mute and solo across the
 // folder, and both persistent forms.
 
-#include "AKFile.h"
-#include "AKTreeSel.h"
-#include "QVTrackZone.h"
-#include "QVTrackZoneArray.h"
-#include "SequenceTestFixtures.h"
-#include "MemoryStreamBytes.h"
+#include "foundation/files/AKFile.h"
+#include "tree/selection/AKTreeSel.h"
+#include "engine/tracks/QVTrackZone.h"
+#include "engine/tracks/QVTrackZoneArray.h"
+#include "tests/engine/objects/SequenceTestFixtures.h"
+#include "tests/support/MemoryStreamBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // reach the block, the preferences of the steps are read, and a player in a
 // sequence with a span runs inside the sequence's window.
 
-#include "QVObjectPlayableTestClasses.h"
-#include "QVPlayableRTStateInputs.h"
+#include "tests/engine/objects/QVObjectPlayableTestClasses.h"
+#include "engine/objects/QVPlayableRTStateInputs.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // multi-player window carrying its subs, the silent previous state of a
 // fresh start, and a block that allocates nothing.
 
-#include "AllocationProbe.h"
-#include "QVPlayableRTStateCompute.h"
+#include "tests/support/AllocationProbe.h"
+#include "engine/objects/QVPlayableRTStateCompute.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // auto-stop of a hand that paused, silent jumps for violent drags, and the
 // audio-thread step allocating nothing.
 
-#include "AllocationProbe.h"
-#include "QVPlayableConstants.h"
-#include "QVPlayableScrubber.h"
-#include "QVPrefs.h"
+#include "tests/support/AllocationProbe.h"
+#include "engine/objects/QVPlayableConstants.h"
+#include "engine/objects/QVPlayableScrubber.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // the glide the audio thread steps through, both stored forms, links to the
 // players and renumbering.
 
-#include "AKFile.h"
-#include "AKFileChunk.h"
-#include "AKTreeRenum.h"
-#include "AKTreeSel.h"
-#include "AllocationProbe.h"
-#include "QVPresetsBlock.h"
-#include "SequenceTestFixtures.h"
-#include "MemoryStreamBytes.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFileChunk.h"
+#include "tree/nodes/AKTreeRenum.h"
+#include "tree/selection/AKTreeSel.h"
+#include "tests/support/AllocationProbe.h"
+#include "engine/objects/QVPresetsBlock.h"
+#include "tests/engine/objects/SequenceTestFixtures.h"
+#include "tests/support/MemoryStreamBytes.h"
 
 #include <gtest/gtest.h>
 

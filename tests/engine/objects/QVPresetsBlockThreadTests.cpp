@@ -3,8 +3,8 @@
 // jobs, every job is freed once, and the last recall still ends on its
 // targets.
 
-#include "QVPresetsBlock.h"
-#include "SequenceTestFixtures.h"
+#include "engine/objects/QVPresetsBlock.h"
+#include "tests/engine/objects/SequenceTestFixtures.h"
 
 #include <gtest/gtest.h>
 

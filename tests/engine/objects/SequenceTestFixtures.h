@@ -4,9 +4,9 @@
 // track and folders registered under a document type whose root takes the
 // folders, and helpers to build a document tree from its dictionary form.
 
-#include "EngineTreeFixtures.h"
-#include "FakeEngineServices.h"
-#include "QVPrefs.h"
+#include "tests/engine/objects/EngineTreeFixtures.h"
+#include "tests/tree/fixtures/FakeEngineServices.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <gtest/gtest.h>
 

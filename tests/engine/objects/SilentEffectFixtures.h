@@ -4,12 +4,12 @@
 // leaves the sound as it is, hosted under kSilentEffectUID, with stereo
 // audio services for it to be made against.
 
-#include "QVAudioServices.h"
-#include "QVPluginDesc.h"
-#include "QVPluginInstance.h"
-#include "QVPluginMgr.h"
-#include "QVPluginMgrLibext.h"
-#include "SequenceTestFixtures.h"
+#include "audio/services/QVAudioServices.h"
+#include "audio/plugins/QVPluginDesc.h"
+#include "audio/plugins/QVPluginInstance.h"
+#include "audio/plugins/QVPluginMgr.h"
+#include "audio/plugins/QVPluginMgrLibext.h"
+#include "tests/engine/objects/SequenceTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // value, and the volume and gain conversions. Parameters come from OSC and
 // MIDI messages, so every bad request must end in a plain false.
 
-#include "QVParams.h"
-#include "QVTrackZone.h"
-#include "QVTrackZoneArray.h"
-#include "SilentEffectFixtures.h"
+#include "engine/params/QVParams.h"
+#include "engine/tracks/QVTrackZone.h"
+#include "engine/tracks/QVTrackZoneArray.h"
+#include "tests/engine/objects/SilentEffectFixtures.h"
 
 #include <gtest/gtest.h>
 

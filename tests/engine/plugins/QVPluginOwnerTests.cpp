@@ -2,16 +2,16 @@
 // through the playable, the release by the playable, and the plug-in
 // manager's search for the document and playable that carry an instance.
 
-#include "AKClassMgr.h"
-#include "AKObjectFolderRoot.h"
-#include "AKTree.h"
-#include "QVDocument.h"
-#include "QVDocumentMgr.h"
-#include "QVDocumentTypeMgr.h"
-#include "QVEngineServices.h"
-#include "QVObjectPlayable.h"
-#include "QVPluginMgr.h"
-#include "QVPluginMgrLibext.h"
+#include "tree/objects/AKClassMgr.h"
+#include "tree/objects/AKObjectFolderRoot.h"
+#include "tree/AKTree.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/documents/QVDocumentTypeMgr.h"
+#include "engine/services/QVEngineServices.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "audio/plugins/QVPluginMgr.h"
+#include "audio/plugins/QVPluginMgrLibext.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // the "Prefs" dictionary both ways, the grabbed master volume that marks a
 // change, and new documents ignoring the template of the preferences file.
 
-#include "AKValueTyped.h"
-#include "LogCapture.h"
-#include "QVDocPrefs.h"
-#include "QVPrefs.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/support/LogCapture.h"
+#include "engine/preferences/QVDocPrefs.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <gtest/gtest.h>
 

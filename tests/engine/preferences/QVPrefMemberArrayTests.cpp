@@ -2,10 +2,10 @@
 // describe themselves), dictionaries in both directions with the tag
 // filter, equality, parameters strings with their warnings, and the log.
 
-#include "AKLog.h"
-#include "AKValueTyped.h"
-#include "LogCapture.h"
-#include "QVPrefMemberArray.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/support/LogCapture.h"
+#include "engine/preferences/QVPrefMemberArray.h"
 
 #include <gtest/gtest.h>
 

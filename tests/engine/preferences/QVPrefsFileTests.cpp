@@ -3,12 +3,12 @@
 // overrides of older versions, saving only when modified, unreadable
 // files, and the first run, where the settings folder does not exist yet.
 
-#include "AKFile.h"
-#include "AKFileUtils.h"
-#include "AKLog.h"
-#include "AKValueTyped.h"
-#include "QVPrefs.h"
-#include "QVStandardFolders.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/preferences/QVPrefs.h"
+#include "engine/environment/QVStandardFolders.h"
 
 #include <gtest/gtest.h>
 

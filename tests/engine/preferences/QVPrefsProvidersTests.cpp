@@ -1,8 +1,8 @@
 // The provider, envelope and diagnostic preferences: their ranges, and the
 // copies the audio resources read.
 
-#include "QVAudioResourcePrefs.h"
-#include "QVPrefs.h"
+#include "audio/format/QVAudioResourcePrefs.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <gtest/gtest.h>
 

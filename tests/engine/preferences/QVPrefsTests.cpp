@@ -3,14 +3,14 @@
 // values, and the setters with their change tracking and the copies the
 // audio resources read.
 
-#include "AKFileUtils.h"
-#include "AKStamps.h"
-#include "AKValueTyped.h"
-#include "LogCapture.h"
-#include "QVAudioResourcePrefs.h"
-#include "QVEngineServices.h"
-#include "QVPrefs.h"
-#include "QVStandardFolders.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/values/AKStamps.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/support/LogCapture.h"
+#include "audio/format/QVAudioResourcePrefs.h"
+#include "engine/services/QVEngineServices.h"
+#include "engine/preferences/QVPrefs.h"
+#include "engine/environment/QVStandardFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -2,17 +2,17 @@
 // the open documents, the bounce jobs' documents and the provider IDs a
 // document's tracks name, as the provider manager uses them.
 
-#include "AKClassMgr.h"
-#include "AKObjectFolderRoot.h"
-#include "AKValueTyped.h"
-#include "QVDocument.h"
-#include "QVDocumentMgr.h"
-#include "QVDocumentProviderMarks.h"
-#include "QVEngineServices.h"
-#include "QVLibBasicOptions.h"
-#include "QVProviderMgr.h"
-#include "QVProviderReleaseQueue.h"
-#include "SoundFixtures.h"
+#include "tree/objects/AKClassMgr.h"
+#include "tree/objects/AKObjectFolderRoot.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/documents/QVDocumentProviderMarks.h"
+#include "engine/services/QVEngineServices.h"
+#include "engine/environment/QVLibBasicOptions.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "audio/providers/QVProviderReleaseQueue.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

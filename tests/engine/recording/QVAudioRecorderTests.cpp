@@ -4,16 +4,16 @@
 // thread's idle pass, and pushes from an audio thread while the message
 // thread starts, pauses and stops.
 
-#include "AKIdlingCenter.h"
-#include "AKStatus.h"
-#include "FileSizeLimit.h"
-#include "LogCapture.h"
-#include "QVAudioFormat.h"
-#include "QVAudioRecorder.h"
-#include "QVDocument.h"
-#include "QVLibEnv.h"
-#include "QVPrefs.h"
-#include "SoundFixtures.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "foundation/system/AKStatus.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/LogCapture.h"
+#include "audio/format/QVAudioFormat.h"
+#include "engine/recording/QVAudioRecorder.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/environment/QVLibEnv.h"
+#include "engine/preferences/QVPrefs.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // answered once the engine installs them, and what they are answered again
 // once it uninstalls them.
 
-#include "AKClassArray.h"
-#include "AKEngineServices.h"
-#include "AKObjectFolderRoot.h"
-#include "QVAudioServices.h"
-#include "QVDocumentTypeMgr.h"
-#include "QVEngineServices.h"
-#include "QVStandardFolders.h"
-#include "TreeTestClasses.h"
+#include "tree/objects/AKClassArray.h"
+#include "tree/AKEngineServices.h"
+#include "tree/objects/AKObjectFolderRoot.h"
+#include "audio/services/QVAudioServices.h"
+#include "engine/documents/QVDocumentTypeMgr.h"
+#include "engine/services/QVEngineServices.h"
+#include "engine/environment/QVStandardFolders.h"
+#include "tests/tree/fixtures/TreeTestClasses.h"
 
 #include <gtest/gtest.h>
 

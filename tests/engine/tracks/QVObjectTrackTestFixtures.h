@@ -5,13 +5,13 @@
 // sound backs (silence when played, but with their own IDs), and the file
 // forms of objects in memory streams.
 
-#include "AKClassMgr.h"
-#include "AKFile.h"
-#include "AKObjectFolderRoot.h"
-#include "EngineTreeFixtures.h"
-#include "QVObjectPlayable.h"
-#include "QVObjectTrack.h"
-#include "MemoryStreamBytes.h"
+#include "tree/objects/AKClassMgr.h"
+#include "foundation/files/AKFile.h"
+#include "tree/objects/AKObjectFolderRoot.h"
+#include "tests/engine/objects/EngineTreeFixtures.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "tests/support/MemoryStreamBytes.h"
 
 #include <gtest/gtest.h>
 

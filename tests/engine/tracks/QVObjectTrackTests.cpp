@@ -2,18 +2,18 @@
 // initialisers from sounds, user settings, names and links, and both
 // persistent forms with their refusals and the renumbering of sounds.
 
-#include "AKContextObject.h"
-#include "AKDictionary.h"
-#include "AKValueArray.h"
-#include "AKValueTyped.h"
-#include "LogCapture.h"
-#include "QVLibBasicOptions.h"
-#include "QVPrefs.h"
-#include "QVProvider.h"
-#include "QVProviderMgr.h"
-#include "QVProviderRenum.h"
-#include "SoundFixtures.h"
-#include "QVObjectTrackTestFixtures.h"
+#include "tree/objects/AKContextObject.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/values/AKValueArray.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/support/LogCapture.h"
+#include "engine/environment/QVLibBasicOptions.h"
+#include "engine/preferences/QVPrefs.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "audio/providers/QVProviderRenum.h"
+#include "tests/support/SoundFixtures.h"
+#include "tests/engine/tracks/QVObjectTrackTestFixtures.h"
 
 #include <gtest/gtest.h>
 

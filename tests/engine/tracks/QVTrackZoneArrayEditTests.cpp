@@ -2,11 +2,11 @@
 // status, the zones after the full pass (in the fixtures' text form) and
 // the end of the track. Refused edits must leave the track as it was.
 
-#include "AKDictionary.h"
-#include "QVProviderMgr.h"
-#include "QVProviderRenum.h"
-#include "SoundFixtures.h"
-#include "QVTrackZoneFixtures.h"
+#include "foundation/values/AKDictionary.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "audio/providers/QVProviderRenum.h"
+#include "tests/support/SoundFixtures.h"
+#include "tests/engine/tracks/QVTrackZoneFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -5,15 +5,15 @@
 // are refused before anything is sized for them; dictionary reads keep what
 // a dictionary leaves out and convert only when asked.
 
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKFileTypedIO.h"
-#include "AKLog.h"
-#include "AKMemoryBlock.h"
-#include "AKValueArray.h"
-#include "AKValueTyped.h"
-#include "AllocationProbe.h"
-#include "QVTrackZoneFixtures.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "foundation/values/AKValueArray.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/support/AllocationProbe.h"
+#include "tests/engine/tracks/QVTrackZoneFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // insert, erasing inside the track keeps its length, and an extracted part
 // lasts as long as the interval asked for.
 
-#include "QVTrackZoneFixtures.h"
+#include "tests/engine/tracks/QVTrackZoneFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // than 1 after "*"; "s" and a duration for silence) so that tables of edits
 // can state their outcome on one line.
 
-#include "QVTrackZoneArray.h"
+#include "engine/tracks/QVTrackZoneArray.h"
 
 #include <gtest/gtest.h>
 

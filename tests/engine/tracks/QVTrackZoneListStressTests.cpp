@@ -5,9 +5,9 @@
 // waits (its longest lock is recorded, not judged) and allocates nothing.
 // The forms saved after the run load back and save to the same bytes.
 
-#include "AKDictionary.h"
-#include "AllocationProbe.h"
-#include "QVObjectTrackTestFixtures.h"
+#include "foundation/values/AKDictionary.h"
+#include "tests/support/AllocationProbe.h"
+#include "tests/engine/tracks/QVObjectTrackTestFixtures.h"
 
 #include <gtest/gtest.h>
 

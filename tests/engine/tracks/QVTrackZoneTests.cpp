@@ -3,7 +3,7 @@
 // and reversed, the part of a zone under an interval, the placement with
 // the edge fades, and the zone list as the display envelopes see it.
 
-#include "QVTrackZoneFixtures.h"
+#include "tests/engine/tracks/QVTrackZoneFixtures.h"
 
 #include <gtest/gtest.h>
 

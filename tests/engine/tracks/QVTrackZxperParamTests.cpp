@@ -2,11 +2,11 @@
 // reading from and writing to the options dictionary, and the random draws
 // of the Mingle pieces.
 
-#include "AKValueTyped.h"
-#include "QVTrackZxperParamMingle.h"
-#include "QVTrackZxperParamScale.h"
-#include "QVTrackZxperParamStretch.h"
-#include "QVTrackZxperRandom.h"
+#include "foundation/values/AKValueTyped.h"
+#include "engine/tracks/QVTrackZxperParamMingle.h"
+#include "engine/tracks/QVTrackZxperParamScale.h"
+#include "engine/tracks/QVTrackZxperParamStretch.h"
+#include "engine/tracks/QVTrackZxperRandom.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // part, the range it reports, its refusals, and the repeatability of the
 // random ones under a seed.
 
-#include "LogCapture.h"
-#include "QVTrackZoneArray.h"
-#include "QVTrackZxper.h"
-#include "QVTrackZxperRandom.h"
+#include "tests/support/LogCapture.h"
+#include "engine/tracks/QVTrackZoneArray.h"
+#include "engine/tracks/QVTrackZxper.h"
+#include "engine/tracks/QVTrackZxperRandom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "AKKeyC.h"
+#include "foundation/containers/AKKeyC.h"
 
 #include <gtest/gtest.h>
 

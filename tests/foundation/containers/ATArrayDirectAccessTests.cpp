@@ -1,4 +1,4 @@
-#include "ATArrayDirectAccess.h"
+#include "foundation/containers/ATArrayDirectAccess.h"
 
 #include <gtest/gtest.h>
 

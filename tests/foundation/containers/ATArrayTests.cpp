@@ -1,6 +1,6 @@
-#include "ATArray.h"
-#include "ATNumberArray.h"
-#include "ATObjectArray.h"
+#include "foundation/containers/ATArray.h"
+#include "foundation/containers/ATNumberArray.h"
+#include "foundation/containers/ATObjectArray.h"
 
 #include <gtest/gtest.h>
 

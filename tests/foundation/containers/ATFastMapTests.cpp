@@ -1,6 +1,6 @@
-#include "AKHash.h"
-#include "AKString.h"
-#include "ATFastMap.h"
+#include "foundation/containers/AKHash.h"
+#include "foundation/text/AKString.h"
+#include "foundation/containers/ATFastMap.h"
 
 #include <gtest/gtest.h>
 

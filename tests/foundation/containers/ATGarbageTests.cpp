@@ -1,4 +1,4 @@
-#include "ATGarbage.h"
+#include "foundation/containers/ATGarbage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "AKFileChunk.h"
-#include "AKFileTypedIO.h"
-#include "AKStatus.h"
-#include "AllocationProbe.h"
-#include "LogCapture.h"
+#include "foundation/files/AKFileChunk.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/system/AKStatus.h"
+#include "tests/support/AllocationProbe.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

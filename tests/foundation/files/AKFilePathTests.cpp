@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "AKFilePath.h"
+#include "foundation/files/AKFilePath.h"
 
 // Readable failure messages.
 void PrintTo(AKFilePath const& path, std::ostream* os) { *os << '"' << path.c_str() << '"'; }

@@ -5,12 +5,12 @@
 // process and makes the swap itself whenever a hidden file of the watched
 // folder is opened by name without being created exclusively.
 
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKFilePath.h"
-#include "AKString.h"
-#include "AKValue.h"
-#include "ScratchFolder.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/text/AKString.h"
+#include "foundation/values/AKValue.h"
+#include "tests/foundation/files/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

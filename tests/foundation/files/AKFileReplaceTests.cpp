@@ -2,15 +2,15 @@
 // save keeps of the file it replaces, what it leaves behind, and what it
 // never touches.
 
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKFilePath.h"
-#include "AKFileReplace.h"
-#include "AKStatus.h"
-#include "AKString.h"
-#include "AKValue.h"
-#include "LogCapture.h"
-#include "ScratchFolder.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/files/AKFileReplace.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/text/AKString.h"
+#include "foundation/values/AKValue.h"
+#include "tests/support/LogCapture.h"
+#include "tests/foundation/files/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

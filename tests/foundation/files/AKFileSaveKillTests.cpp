@@ -3,13 +3,13 @@
 // SIGKILL after a random delay. The document must always hold one of the two
 // contents whole, and the next save must leave nothing else in the folder.
 
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKFilePath.h"
-#include "AKMemoryBlock.h"
-#include "AKString.h"
-#include "AKValue.h"
-#include "ScratchFolder.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "foundation/text/AKString.h"
+#include "foundation/values/AKValue.h"
+#include "tests/foundation/files/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

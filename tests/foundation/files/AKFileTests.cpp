@@ -1,7 +1,7 @@
-#include "AKFile.h"
-#include "AKFileUtils.h"
-#include "AKStatus.h"
-#include "LogCapture.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKStatus.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "AKFileSystemText.h"
-#include "AKFileUtils.h"
-#include "AKStatus.h"
-#include "LogCapture.h"
+#include "foundation/files/AKFileSystemText.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKStatus.h"
+#include "tests/support/LogCapture.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
-#include "AKIdlingCenter.h"
-#include "AKMainRunLoop.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "foundation/system/AKMainRunLoop.h"
 
 #include <gtest/gtest.h>
 

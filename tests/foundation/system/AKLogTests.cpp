@@ -1,5 +1,5 @@
-#include "AKLog.h"
-#include "LogCapture.h"
+#include "foundation/system/AKLog.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,11 @@
 
 namespace {
 
-// Kept in variables so that the compiler's format checks do not object to them.
+// Kept in variables so that the compiler's format checks do not object to them
+// (clang still flags a format that is not a literal: these are on purpose).
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wformat-security"
+#endif
 char const* kNoFormat = nullptr;
 char const* kEmptyFormat = "";
 

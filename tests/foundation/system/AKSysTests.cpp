@@ -1,7 +1,7 @@
-#include "AKByteOrder.h"
-#include "AKRandom.h"
-#include "AKString.h"
-#include "AKSys.h"
+#include "foundation/system/AKByteOrder.h"
+#include "foundation/system/AKRandom.h"
+#include "foundation/text/AKString.h"
+#include "foundation/system/AKSys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "AKThread.h"
+#include "foundation/system/AKThread.h"
 
-#include "AKSys.h"
+#include "foundation/system/AKSys.h"
 
 #include <gtest/gtest.h>
 

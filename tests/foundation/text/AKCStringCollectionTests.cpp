@@ -1,5 +1,5 @@
-#include "AKCStringCollection.h"
-#include "AKStringArray.h"
+#include "foundation/text/AKCStringCollection.h"
+#include "foundation/text/AKStringArray.h"
 
 #include <gtest/gtest.h>
 

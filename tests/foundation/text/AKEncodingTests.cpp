@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 
-#include "AKMacOS.h"
-#include "AKStringEncoding.h"
-#include "AKUUID.h"
-#include "AKUniString.h"
+#include "foundation/text/AKMacOS.h"
+#include "foundation/text/AKStringEncoding.h"
+#include "foundation/text/AKUUID.h"
+#include "foundation/text/AKUniString.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "AKString.h"
-#include "AKStringArray.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKStringArray.h"
 
 #include <gtest/gtest.h>
 

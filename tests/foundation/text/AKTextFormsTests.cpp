@@ -2,8 +2,8 @@
 // debug formatters. The reader and writer tables also run under a locale
 // whose decimal separator is ",", where none of the forms may change.
 
-#include "AKScopedPrintfFloatSepAsDot.h"
-#include "AKTextForms.h"
+#include "foundation/text/AKScopedPrintfFloatSepAsDot.h"
+#include "foundation/text/AKTextForms.h"
 
 #include <gtest/gtest.h>
 

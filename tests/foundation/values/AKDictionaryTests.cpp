@@ -1,13 +1,13 @@
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKFileChunk.h"
-#include "AKFilePath.h"
-#include "AKFileTypedIO.h"
-#include "AKMemoryBlock.h"
-#include "AKStatus.h"
-#include "AKValue.h"
-#include "AKValueArray.h"
-#include "LogCapture.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFileChunk.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValue.h"
+#include "foundation/values/AKValueArray.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

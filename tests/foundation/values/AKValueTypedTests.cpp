@@ -3,9 +3,9 @@
 // for enumerations and flag sets, and time intervals in text. Every failing
 // read must leave the out-parameter as the rules say and never crash.
 
-#include "AKValueTyped.h"
+#include "foundation/values/AKValueTyped.h"
 
-#include "LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

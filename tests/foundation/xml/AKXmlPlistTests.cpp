@@ -1,13 +1,13 @@
-#include "AKBase64.h"
-#include "AKDictionary.h"
-#include "AKFile.h"
-#include "AKFilePath.h"
-#include "AKMemoryBlock.h"
-#include "AKStatus.h"
-#include "AKString.h"
-#include "AKValue.h"
-#include "AKValueArray.h"
-#include "LogCapture.h"
+#include "foundation/text/AKBase64.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/values/AKMemoryBlock.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/text/AKString.h"
+#include "foundation/values/AKValue.h"
+#include "foundation/values/AKValueArray.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 // order of recording against changing (a cut writes its store first), the
 // post-treatment client, moves that change nothing, undo and redo.
 
-#include "TreeTestClasses.h"
+#include "tests/tree/fixtures/TreeTestClasses.h"
 
-#include "AKStatus.h"
-#include "AKTreeHandler.h"
-#include "AKTreeHistoryActionOnCreate.h"
-#include "AKTreeHistoryFile.h"
-#include "AKTreePasteboard.h"
-#include "AKValueTyped.h"
-#include "HandlerTestFixtures.h"
-#include "NotifierTestFixtures.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/handler/AKTreeHandler.h"
+#include "tree/history/AKTreeHistoryActionOnCreate.h"
+#include "tree/history/AKTreeHistoryFile.h"
+#include "tree/selection/AKTreePasteboard.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/tree/fixtures/HandlerTestFixtures.h"
+#include "tests/tree/fixtures/NotifierTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // tree still allows, selections holding the root, and how moves, copies and
 // pastes find their target.
 
-#include "TreeTestClasses.h"
+#include "tests/tree/fixtures/TreeTestClasses.h"
 
-#include "AKStatus.h"
-#include "AKTreeHandler.h"
-#include "AKTreePasteboard.h"
-#include "HandlerTestFixtures.h"
-#include "NotifierTestFixtures.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/handler/AKTreeHandler.h"
+#include "tree/selection/AKTreePasteboard.h"
+#include "tests/tree/fixtures/HandlerTestFixtures.h"
+#include "tests/tree/fixtures/NotifierTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // label, the steps under the current command with their list and pointer
 // rules, nested groups, and the history's switches.
 
-#include "TreeTestClasses.h"
+#include "tests/tree/fixtures/TreeTestClasses.h"
 
-#include "AKIdlingCenter.h"
-#include "AKStatus.h"
-#include "AKTreeHandler.h"
-#include "AKTreeHistoryAction.h"
-#include "HandlerTestFixtures.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/handler/AKTreeHandler.h"
+#include "tree/history/AKTreeHistoryAction.h"
+#include "tests/tree/fixtures/HandlerTestFixtures.h"
 
 #include <gtest/gtest.h>
 

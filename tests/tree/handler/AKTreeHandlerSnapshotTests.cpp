@@ -2,11 +2,11 @@
 // writer completes in a recording history file is entered in its snapshot
 // list, and a deletion undone puts the nodes back with their IDs.
 
-#include "TreeTestClasses.h"
+#include "tests/tree/fixtures/TreeTestClasses.h"
 
-#include "AKTreeHandler.h"
-#include "AKTreeHistoryFile.h"
-#include "HandlerTestFixtures.h"
+#include "tree/handler/AKTreeHandler.h"
+#include "tree/history/AKTreeHistoryFile.h"
+#include "tests/tree/fixtures/HandlerTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Action IDs come from one process-wide counter. This program holds this one
 // test so that the counter is fresh when it runs, however it is started.
 
-#include "AKTreeHistory.h"
+#include "tree/history/AKTreeHistory.h"
 
-#include "HistoryTestFixtures.h"
+#include "tests/tree/fixtures/HistoryTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // same tree, in both cache kinds of the history's files; and a replay whose
 // places are gone is refused before anything changes.
 
-#include "AKTreeHistoryActionOnCreate.h"
-#include "AKTreeHistoryActionOnLink.h"
-#include "AKTreeHistoryActionOnRevise.h"
+#include "tree/history/AKTreeHistoryActionOnCreate.h"
+#include "tree/history/AKTreeHistoryActionOnLink.h"
+#include "tree/history/AKTreeHistoryActionOnRevise.h"
 
-#include "AKValueTyped.h"
-#include "HistoryTestFixtures.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/tree/fixtures/HistoryTestFixtures.h"
 
 #include <gtest/gtest.h>
 

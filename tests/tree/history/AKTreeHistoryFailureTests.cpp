@@ -1,10 +1,10 @@
 // Failures of the history: a step whose writing fails, and a record that no
 // longer matches its chunk. Undo must never replay what a failure left.
 
-#include "AKTreeHistory.h"
+#include "tree/history/AKTreeHistory.h"
 
-#include "HistoryTestFixtures.h"
-#include "LogCapture.h"
+#include "tests/tree/fixtures/HistoryTestFixtures.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The history file: its snapshot list and the bytes it holds.
 
-#include "AKTreeHistoryFile.h"
+#include "tree/history/AKTreeHistoryFile.h"
 
-#include "HistoryTestFixtures.h"
+#include "tests/tree/fixtures/HistoryTestFixtures.h"
 
 #include <gtest/gtest.h>
 

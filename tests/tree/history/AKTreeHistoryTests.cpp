@@ -1,9 +1,9 @@
 // The history's recording: life cycle, merging, groups and the saved state.
 
-#include "AKTreeHistory.h"
+#include "tree/history/AKTreeHistory.h"
 
-#include "AKTreeActionParam.h"
-#include "HistoryTestFixtures.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tests/tree/fixtures/HistoryTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The node allocator: block sizes, reuse order, counts and optimisation.
 
-#include "AKNode.h"
-#include "AKNodeAllocator.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/nodes/AKNodeAllocator.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // back with IDs from the dictionaries or from the counter, and refusing IDs
 // that leave no room for a next one.
 
-#include "AKDictionary.h"
-#include "AKNodeArray.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKValueTyped.h"
-#include "NodeTestFixtures.h"
+#include "foundation/values/AKDictionary.h"
+#include "tree/nodes/AKNodeArray.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/tree/fixtures/NodeTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The 'ARND' chunk: its bytes, subtrees with negated outer links, reading,
 // re-reading and skipping, and crafted corrupt chunks.
 
-#include "AKNodeArray.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "LogCapture.h"
-#include "NodeTestFixtures.h"
+#include "tree/nodes/AKNodeArray.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tree/fixtures/NodeTestFixtures.h"
 
 #include <gtest/gtest.h>
 

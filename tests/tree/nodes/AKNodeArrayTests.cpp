@@ -1,13 +1,13 @@
 // Node arrays: lists and links, relinking from IDs, searches, the classes
 // of their objects, renumbering and deletion.
 
-#include "AKClassArray.h"
-#include "AKNodeArray.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKTreeRenum.h"
-#include "LogCapture.h"
-#include "NodeTestFixtures.h"
+#include "tree/objects/AKClassArray.h"
+#include "tree/nodes/AKNodeArray.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/nodes/AKTreeRenum.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tree/fixtures/NodeTestFixtures.h"
 
 #include <gtest/gtest.h>
 

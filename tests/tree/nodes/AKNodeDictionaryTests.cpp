@@ -1,13 +1,13 @@
 // The dictionary form of nodes: which keys are written, the options that
 // force or suppress them, and reading one node dictionary back.
 
-#include "AKDictionary.h"
-#include "AKNode.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKValueTyped.h"
-#include "LogCapture.h"
-#include "NodeTestFixtures.h"
+#include "foundation/values/AKDictionary.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tree/fixtures/NodeTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The 'NODE' chunk: its exact bytes, negated outer links, reading back,
 // re-reading, and crafted corrupt chunks.
 
-#include "AKFileChunk.h"
-#include "AKNode.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "LogCapture.h"
-#include "NodeTestFixtures.h"
+#include "foundation/files/AKFileChunk.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tree/fixtures/NodeTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Node IDs and lists of node IDs: text, file and value forms, searches.
 
-#include "AKFile.h"
-#include "AKNodeID.h"
-#include "AKNodeIDArray.h"
-#include "AKString.h"
-#include "AKValue.h"
-#include "AKValueArray.h"
-#include "AKValueTyped.h"
+#include "foundation/files/AKFile.h"
+#include "tree/nodes/AKNodeID.h"
+#include "tree/nodes/AKNodeIDArray.h"
+#include "foundation/text/AKString.h"
+#include "foundation/values/AKValue.h"
+#include "foundation/values/AKValueArray.h"
+#include "foundation/values/AKValueTyped.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Node links: the four link modes, unlinking, the one-link setters,
 // navigation and the link invariants.
 
-#include "AKNode.h"
-#include "AKNodeArray.h"
-#include "NodeTestFixtures.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/nodes/AKNodeArray.h"
+#include "tests/tree/fixtures/NodeTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // selecting, visibility, searches, descendants and ancestors, channel
 // numbers and the property records.
 
-#include "AKNodeStates.h"
-#include "AKNodeStatesProperties.h"
-#include "AKNodeStatesSearch.h"
-#include "AKNodeStatesTree.h"
-#include "TreeTestFixtures.h"
+#include "tree/nodes/AKNodeStates.h"
+#include "tree/nodes/AKNodeStatesProperties.h"
+#include "tree/nodes/AKNodeStatesSearch.h"
+#include "tree/nodes/AKNodeStatesTree.h"
+#include "tests/tree/fixtures/TreeTestFixtures.h"
 
 #include <gtest/gtest.h>
 

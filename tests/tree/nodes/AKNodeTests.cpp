@@ -2,13 +2,13 @@
 // it, the class rules of linking, the object's view of its node and
 // renumbering.
 
-#include "AKNode.h"
-#include "AKNodeArray.h"
-#include "AKObject.h"
-#include "AKStatus.h"
-#include "AKTreeRenum.h"
-#include "LogCapture.h"
-#include "NodeTestFixtures.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/nodes/AKNodeArray.h"
+#include "tree/objects/AKObject.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/nodes/AKTreeRenum.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tree/fixtures/NodeTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // and the dictionary forms, which cannot hold such a nesting, must refuse
 // it with a status instead of exhausting the stack.
 
-#include "AKLog.h"
-#include "AKStatus.h"
-#include "AKTreeSelBuilders.h"
-#include "AKTreeSelCache.h"
-#include "LogCapture.h"
-#include "TreeTestFixtures.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelCache.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tree/fixtures/TreeTestFixtures.h"
 
 #include <gtest/gtest.h>
 

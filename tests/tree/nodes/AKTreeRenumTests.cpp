@@ -1,10 +1,10 @@
 // The old-to-new node ID map.
 
-#include "AKNodeArray.h"
-#include "AKNodeIDArray.h"
-#include "AKStatus.h"
-#include "AKTreeRenum.h"
-#include "NodeTestFixtures.h"
+#include "tree/nodes/AKNodeArray.h"
+#include "tree/nodes/AKNodeIDArray.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/nodes/AKTreeRenum.h"
+#include "tests/tree/fixtures/NodeTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "TreeTestClasses.h"
+#include "tests/tree/fixtures/TreeTestClasses.h"
 
-#include "AKIdlingCenter.h"
-#include "AKStatus.h"
-#include "AKTreeActionParam.h"
-#include "AKTreeNotifier.h"
-#include "AKTreeSelBuilders.h"
-#include "LogCapture.h"
-#include "NotifierTestFixtures.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/notifier/AKTreeNotifier.h"
+#include "tree/selection/AKTreeSelBuilders.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tree/fixtures/NotifierTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // The class registry: IDs, registration passes, masks, lineage and the
 // look-ups of class arrays.
 
-#include "AKClass.h"
-#include "AKClassArray.h"
-#include "AKClassID.h"
-#include "AKClassMgr.h"
-#include "AKFile.h"
-#include "AKFileTypedIO.h"
-#include "AKStatus.h"
-#include "AKStringArray.h"
-#include "AKValueTyped.h"
-#include "LogCapture.h"
-#include "TreeTestClasses.h"
+#include "tree/objects/AKClass.h"
+#include "tree/objects/AKClassArray.h"
+#include "tree/objects/AKClassID.h"
+#include "tree/objects/AKClassMgr.h"
+#include "foundation/files/AKFile.h"
+#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/text/AKStringArray.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tree/fixtures/TreeTestClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // they change a parameter, while the message thread reads and clears it: the
 // flag must be safe to share (this program also runs under ThreadSanitizer).
 
-#include "AKObject.h"
-#include "TreeTestClasses.h"
+#include "tree/objects/AKObject.h"
+#include "tests/tree/fixtures/TreeTestClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "TreeTestClasses.h"
+#include "tests/tree/fixtures/TreeTestClasses.h"
 
-#include "AKStatus.h"
-#include "AKTreeActionParam.h"
-#include "AKTreeSelBuilders.h"
-#include "AKValueTyped.h"
-#include "LogCapture.h"
-#include "QVCommandInfo.h"
-#include "SelTestFixtures.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeActionParam.h"
+#include "tree/selection/AKTreeSelBuilders.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/support/LogCapture.h"
+#include "tree/history/QVCommandInfo.h"
+#include "tests/tree/fixtures/SelTestFixtures.h"
 
 #include <gtest/gtest.h>
 

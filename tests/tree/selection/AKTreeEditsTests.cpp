@@ -5,10 +5,10 @@
 // The usual document: root[F[1,2,3],4,G[5],6] with IDs F 2, items 1-3 3-5,
 // item 4 6, G 7, item 5 8, item 6 9, next ID 10.
 
-#include "AKStatus.h"
-#include "AKTreePasteboard.h"
-#include "AKTreeSelCache.h"
-#include "SelTestFixtures.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreePasteboard.h"
+#include "tree/selection/AKTreeSelCache.h"
+#include "tests/tree/fixtures/SelTestFixtures.h"
 
 #include <functional>
 #include <string>

@@ -1,10 +1,10 @@
 // Detached-copy stores: the summary and its queries, clearing, the two forms
 // kept apart, and the shared pasteboard.
 
-#include "AKStatus.h"
-#include "AKTreePasteboard.h"
-#include "AKTreeSelCache.h"
-#include "SelTestFixtures.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreePasteboard.h"
+#include "tree/selection/AKTreeSelCache.h"
+#include "tests/tree/fixtures/SelTestFixtures.h"
 
 class TreeSelCacheTest : public SelTreeTest
 {};

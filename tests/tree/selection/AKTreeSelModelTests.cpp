@@ -2,14 +2,14 @@
 // direct access, the dictionary form and the custom players file, the
 // checks of models read from an edited file, and the log lines.
 
-#include "AKEngineServices.h"
-#include "AKFileUtils.h"
-#include "AKStamps.h"
-#include "AKStatus.h"
-#include "AKTreeSelModel.h"
-#include "AKTreeSelModelMgr.h"
-#include "LogCapture.h"
-#include "SelTestFixtures.h"
+#include "tree/AKEngineServices.h"
+#include "foundation/files/AKFileUtils.h"
+#include "foundation/values/AKStamps.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeSelModel.h"
+#include "tree/selection/AKTreeSelModelMgr.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tree/fixtures/SelTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 //
 // The usual document: root 1 [F 2 [1:3, 2:4, 3:5], 4:6, G 7 [5:8], 6:9].
 
-#include "SelTestFixtures.h"
+#include "tests/tree/fixtures/SelTestFixtures.h"
 
 #include <functional>
 

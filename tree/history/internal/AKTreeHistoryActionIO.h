@@ -5,8 +5,8 @@
 // replay links nodes to exist, putting re-created nodes back into their tree
 // and moving the change stamps. Main thread only.
 
-#include "AKNodeArray.h"
-#include "AKNodeIDArray.h"
+#include "tree/nodes/AKNodeArray.h"
+#include "tree/nodes/AKNodeIDArray.h"
 
 class AKFile;
 class AKHistoryFile;

@@ -5,7 +5,7 @@
 // of b's quick-cast mask is set in a's. False when either is null or when b
 // has no bits (a class that got none is a kind of nothing).
 
-#include "AKClass.h"
+#include "tree/objects/AKClass.h"
 
 inline bool AKTreeSelIsKindOf(AKClass const* a, AKClass const* b)
 {

@@ -11,7 +11,7 @@
 // user interface reads the texts: menus show the menu label, command buttons
 // the button label, the floating command popup the icon with the popup tip.
 
-#include "AKString.h"
+#include "foundation/text/AKString.h"
 
 struct QVCommandInfo {
     int fCommandID = 0;

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Fails when a project include climbs a layer or reaches into another
+# library's private headers.
+#
+# Every project include names its header from the repository root, so the
+# compiler alone no longer keeps the layers apart. The layers are read from
+# the orvel_add_subsystem() lines of CMakeLists.txt: a library may include its
+# own headers and those of the libraries it links (DEPENDS, transitively);
+# headers under a folder named "internal" serve their own library only.
+# Tests and benchmarks of a library may include what the library may, plus
+# the tests' shared support and fixtures; fuzz targets link the control layer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+declare -A deps
+libraries=()
+while read -r line; do
+  name=$(sed -E 's/.*orvel_add_subsystem\(([a-z_]+).*/\1/' <<<"$line")
+  direct=$(sed -nE 's/.*DEPENDS ([^)]*)\).*/\1/p' <<<"$line" | sed -E 's/ (LIBS|EXCLUDE) .*//')
+  libraries+=("$name")
+  deps[$name]=$direct
+done < <(grep -E '^\s*orvel_add_subsystem\(' CMakeLists.txt)
+
+# allowed <library>: the library and everything below it.
+declare -A allowed
+for lib in "${libraries[@]}"; do
+  seen=" $lib "
+  queue=(${deps[$lib]:-})
+  while ((${#queue[@]})); do
+    next=${queue[0]}
+    queue=("${queue[@]:1}")
+    [[ -v deps[$next] ]] || continue # a system or toolkit library
+    [[ $seen == *" $next "* ]] && continue
+    seen+="$next "
+    queue+=(${deps[$next]:-})
+  done
+  allowed[$lib]=$seen
+done
+
+is_library() { [[ -v deps[$1] ]]; }
+
+failures=0
+# check_folder <folder> <library whose rules apply> [extra allowed top folders...]
+check_folder() {
+  local folder=$1 owner=$2
+  shift 2
+  local extra=" $* "
+  [[ -d $folder ]] || return 0
+  while IFS=: read -r file line include; do
+    local path=${include#*\"}
+    path=${path%%\"*}
+    local top=${path%%/*}
+    if [[ $path != */* ]]; then
+      if [[ -n $(git ls-files "*/$path" 2>/dev/null) ]]; then
+        echo "$file:$line: \"$path\" must be named from the repository root"
+        failures=$((failures + 1))
+      fi
+      continue
+    fi
+    if [[ $extra == *" $top "* ]]; then continue; fi
+    is_library "$top" || continue
+    if [[ ${allowed[$owner]} != *" $top "* ]]; then
+      echo "$file:$line: $owner does not link $top: \"$path\""
+      failures=$((failures + 1))
+    elif [[ $path == */internal/* && $top != "$owner" ]]; then
+      echo "$file:$line: \"$path\" is private to $top"
+      failures=$((failures + 1))
+    fi
+  done < <(grep -rnE '^\s*#\s*include\s*"' --include='*.h' --include='*.cpp' --include='*.c' --include='*.def' "$folder" || true)
+}
+
+for lib in "${libraries[@]}"; do
+  check_folder "$lib" "$lib"
+  check_folder "tests/$lib" "$lib" tests
+  check_folder "bench/$lib" "$lib" tests
+done
+check_folder tests/fuzz control tests
+check_folder tests/support foundation tests
+
+if ((failures)); then
+  echo "$failures include(s) break the layers"
+  exit 1
+fi
