@@ -18,7 +18,10 @@ stage() {
   local name=$1 start=$SECONDS
   shift
   echo "== $name"
-  "$@"
+  if ! "$@"; then
+    timings+=("$(printf '%-28s %5d s  FAILED' "$name" $((SECONDS - start)))")
+    return 1
+  fi
   timings+=("$(printf '%-28s %5d s' "$name" $((SECONDS - start)))")
 }
 report() {
