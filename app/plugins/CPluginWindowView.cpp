@@ -97,7 +97,7 @@ void CPluginWindowView::SetCurrentEditor(juce::AudioProcessorEditor* editor, CPl
 void CPluginWindowView::SetBypassButtonState(bool bypassed)
 {
     mBypassOn = bypassed;
-    JCSetupImageButtonStandard(&mBypassButton, bypassed ? kJCImage_PlugWindBypass1 : kJCImage_PlugWindBypass0);
+    JCSetupImageButtonStandard(mBypassButton, bypassed ? kJCImage_PlugWindBypass1 : kJCImage_PlugWindBypass0);
     mBypassButton.repaint();
 }
 

@@ -1,16 +1,25 @@
 #include "app/toolkit/JCIdlingCenter.h"
 
-#include <algorithm>
+#include "foundation/system/AKSys.h"
 
-#include <juce_core/juce_core.h>
+#include <algorithm>
+#include <cmath>
 
 JCIdlingCenter JCIdlingCenter::sShared;
 
 // --- JCIdlingCenter ---
 
-void JCIdlingCenter::DoGlobalIdling() { DoGlobalIdlingAt(juce::Time::getMillisecondCounterHiRes()); }
+JCIdlingCenter::JCIdlingCenter()
+{
+    mClients.reserve(20);
+    mPending.reserve(10);
+}
 
-void JCIdlingCenter::DoGlobalIdlingAt(double nowMilliSec)
+bool JCIdlingCenter::hasClients() const { return !mClients.empty() || !mPending.empty(); }
+
+void JCIdlingCenter::doGlobalIdling() { doGlobalIdlingAt(AKSys::GetCurrentApplicationTimeMicroSec() * 0.000001); }
+
+void JCIdlingCenter::doGlobalIdlingAt(double nowSeconds)
 {
     if (mInPass || mClients.empty())
         return;
@@ -19,7 +28,7 @@ void JCIdlingCenter::DoGlobalIdlingAt(double nowMilliSec)
     size_t const count = mClients.size();
     for (size_t i = 0; i < count; ++i) {
         if (JCIdlingClient* client = mClients[i])
-            client->idleAt(nowMilliSec);
+            client->idlingCallbackLow(nowSeconds);
     }
     mClients.erase(std::remove(mClients.begin(), mClients.end(), nullptr), mClients.end());
     for (JCIdlingClient* client : mPending) {
@@ -30,19 +39,21 @@ void JCIdlingCenter::DoGlobalIdlingAt(double nowMilliSec)
     mInPass = false;
 }
 
-void JCIdlingCenter::AddClient(JCIdlingClient* client)
+bool JCIdlingCenter::addClient(JCIdlingClient* client)
 {
     if (client == nullptr)
-        return;
+        return false;
     client->mRegistered = true;
     if (std::find(mClients.begin(), mClients.end(), client) != mClients.end())
-        return;
+        return false;
     std::vector<JCIdlingClient*>& target = mInPass ? mPending : mClients;
-    if (std::find(target.begin(), target.end(), client) == target.end())
-        target.push_back(client);
+    if (std::find(target.begin(), target.end(), client) != target.end())
+        return false;
+    target.push_back(client);
+    return true;
 }
 
-void JCIdlingCenter::RemoveClient(JCIdlingClient* client)
+void JCIdlingCenter::removeClient(JCIdlingClient* client)
 {
     if (client == nullptr)
         return;
@@ -61,30 +72,41 @@ void JCIdlingCenter::RemoveClient(JCIdlingClient* client)
 JCIdlingClient::~JCIdlingClient()
 {
     if (mRegistered)
-        JCIdlingCenter::sShared.RemoveClient(this);
+        JCIdlingCenter::sShared.removeClient(this);
 }
 
-void JCIdlingClient::giveMeIdling(bool wantsIdling)
+bool JCIdlingClient::giveMeIdling(bool wantsIdling)
 {
     if (wantsIdling) {
         if (!mRegistered)
-            JCIdlingCenter::sShared.AddClient(this);
+            JCIdlingCenter::sShared.addClient(this);
     } else if (mRegistered) {
-        JCIdlingCenter::sShared.RemoveClient(this);
+        JCIdlingCenter::sShared.removeClient(this);
         mEverCalled = false;
+        mLastCallSeconds = 0.0;
+    }
+    return mRegistered;
+}
+
+void JCIdlingClient::setIdlingPeriod(int periodMilliSec)
+{
+    mPeriodMilliSec = std::max(0, periodMilliSec);
+    if (periodMilliSec <= 0) {
+        mEverCalled = false;
+        mLastCallSeconds = 0.0;
     }
 }
 
-void JCIdlingClient::setIdlingPeriod(double periodMilliSec)
+void JCIdlingClient::idlingCallbackLow(double nowSeconds)
 {
-    mPeriodMilliSec = periodMilliSec > 0.0 ? periodMilliSec : 0.0;
-}
-
-void JCIdlingClient::idleAt(double nowMilliSec)
-{
-    if (mPeriodMilliSec > 0.0 && mEverCalled && nowMilliSec - mLastCallMilliSec < mPeriodMilliSec)
-        return;
+    if (mPeriodMilliSec > 0 && mEverCalled) {
+        // The clock counts whole microseconds: compare at that resolution, so
+        // that rounding of the seconds never delays a call by a whole pass.
+        double const elapsedMicroSec = std::floor((nowSeconds - mLastCallSeconds) * 1000000.0 + 0.5);
+        if (elapsedMicroSec < mPeriodMilliSec * 1000.0)
+            return;
+    }
     mEverCalled = true;
-    mLastCallMilliSec = nowMilliSec;
+    mLastCallSeconds = nowSeconds;
     idlingCallback();
 }

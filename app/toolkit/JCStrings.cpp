@@ -1,6 +1,11 @@
 #include "app/toolkit/JCStrings.h"
 
+#include "foundation/text/AKScopedPrintfFloatSepAsDot.h"
 #include "foundation/text/AKStringEncoding.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 
 AKString JC2AKString(juce::String const& string)
 {
@@ -29,12 +34,92 @@ juce::File AK2JCFilePath(AKFilePath const& path)
     return juce::File(text);
 }
 
+void JC2AKStringArray(AKStringArray* out, juce::StringArray const& strings)
+{
+    if (out == nullptr)
+        return;
+    out->Clear();
+    out->Reserve(static_cast<unsigned int>(strings.size()));
+    for (juce::String const& string : strings)
+        out->Push(JC2AKString(string));
+}
+
+void AK2JCStringArray(juce::StringArray* out, AKStringArray const& strings)
+{
+    if (out == nullptr)
+        return;
+    out->clearQuick();
+    out->ensureStorageAllocated(static_cast<int>(strings.Count()));
+    for (unsigned int i = 0; i < strings.Count(); ++i)
+        out->add(AK2JCString(strings[i]));
+}
+
+void JC2AKFilePathArray(AKFilePathArray* out, juce::Array<juce::File> const& files, bool isDirectory)
+{
+    if (out == nullptr)
+        return;
+    out->Clear();
+    out->Reserve(static_cast<unsigned int>(files.size()));
+    for (juce::File const& file : files)
+        out->Push(JC2AKFilePath(file, isDirectory));
+}
+
+void AK2JCFilePathArray(juce::Array<juce::File>* out, AKFilePathArray const& paths)
+{
+    if (out == nullptr)
+        return;
+    out->clearQuick();
+    out->ensureStorageAllocated(static_cast<int>(paths.Count()));
+    for (unsigned int i = 0; i < paths.Count(); ++i)
+        out->add(AK2JCFilePath(paths[i]));
+}
+
+namespace {
+
+constexpr unsigned int kRingSize = 8;
+
+// The next slot of a ring: each overload keeps its own ring and index.
+template <class T>
+T& NextSlot(T (&ring)[kRingSize], unsigned int* next)
+{
+    T& slot = ring[*next];
+    *next = (*next + 1) % kRingSize;
+    return slot;
+}
+
+}  // namespace
+
 char const* jc_str(juce::String const& string)
 {
-    static AKString sRing[8];
+    static AKString sRing[kRingSize];
     static unsigned int sNext = 0;
-    AKString& slot = sRing[sNext];
-    sNext = (sNext + 1) % 8;
+    AKString& slot = NextSlot(sRing, &sNext);
     slot = JC2AKString(string);
     return slot.c_str();
+}
+
+char const* jc_str(juce::File const& file)
+{
+    static AKFilePath sRing[kRingSize];
+    static unsigned int sNext = 0;
+    AKFilePath& slot = NextSlot(sRing, &sNext);
+    slot = JC2AKFilePath(file, false);
+    return slot.c_str();
+}
+
+juce::String JCStringFormatted(char const* format, ...)
+{
+    if (format == nullptr || format[0] == '\0')
+        return {};
+    AKScopedPrintfFloatSepAsDot const dot;  // "." in numbers, whatever the locale
+    va_list args;
+    va_start(args, format);
+    char* buffer = nullptr;
+    int const length = vasprintf(&buffer, format, args);
+    va_end(args);
+    juce::String result;
+    if (length > 0 && buffer != nullptr)
+        result = AK2JCString(AKString(buffer, static_cast<unsigned int>(length)));
+    std::free(buffer);
+    return result;
 }

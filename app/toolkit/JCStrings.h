@@ -2,23 +2,46 @@
 
 // Conversions between the toolkit's strings and files and the engine's 8-bit
 // strings and paths. Toolkit text is Unicode (UTF-8 inside); engine text is
-// Mac Roman, where characters it lacks read "?".
+// Mac Roman, where characters it lacks read "?". Every Mac Roman byte has a
+// Unicode character, so the engine-to-toolkit direction loses nothing.
 
 #include <juce_core/juce_core.h>
 
 #include "foundation/files/AKFilePath.h"
 #include "foundation/text/AKString.h"
+#include "foundation/text/AKStringArray.h"
+
+// Empty values, returned where there is nothing (a cancelled chooser gives
+// kJCNullFile).
+inline juce::String const kJCNullString;
+inline juce::File const kJCNullFile;
 
 AKString JC2AKString(juce::String const& string);
 juce::String AK2JCString(AKString const& string);
 
-// The engine path of the file's full path; with isDirectory it ends with "/".
+// The engine path of the file's full path; with isDirectory it ends with "/"
+// (an empty file stays an empty path).
 AKFilePath JC2AKFilePath(juce::File const& file, bool isDirectory);
 // The toolkit file of the path's text, not checked on disk. A relative or
 // empty path gives the default (invalid) file, as the toolkit has no
 // relative files.
 juce::File AK2JCFilePath(AKFilePath const& path);
 
-// The engine form of the string as a C string, for log arguments: valid
-// until eight further calls (a ring of eight buffers, main thread only).
+// Arrays: the output is emptied, then filled with each element converted, in
+// order.
+void JC2AKStringArray(AKStringArray* out, juce::StringArray const& strings);
+void AK2JCStringArray(juce::StringArray* out, AKStringArray const& strings);
+void JC2AKFilePathArray(AKFilePathArray* out, juce::Array<juce::File> const& files, bool isDirectory);
+void AK2JCFilePathArray(juce::Array<juce::File>* out, AKFilePathArray const& paths);
+
+// The engine form of the string, or of the file's path, as a C string for log
+// arguments and messages built at once: valid until eight further calls of
+// the same form (two rings of eight buffers, main thread only).
 char const* jc_str(juce::String const& string);
+char const* jc_str(juce::File const& file);
+
+// printf-style formatting into a toolkit string. Engine text passed as an
+// argument (through jc_str) is Mac Roman, so the result is read as Mac Roman:
+// "Caf\x8E" comes out as "Café". A null or empty format, or a formatting
+// failure, gives the empty string.
+juce::String JCStringFormatted(char const* format, ...) __attribute__((format(printf, 1, 2)));

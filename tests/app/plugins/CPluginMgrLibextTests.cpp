@@ -267,7 +267,7 @@ TEST_F(CPluginMgrLibextTest, AScanRunsOnIdlePassesUntilEveryFormatIsDone)
 
     int passes = 0;
     while (host->IsRescanning() && passes < 100000) {
-        JCIdlingCenter::sShared.DoGlobalIdlingAt(passes);
+        JCIdlingCenter::sShared.doGlobalIdlingAt(passes);
         ++passes;
     }
     EXPECT_FALSE(host->IsRescanning());
@@ -313,7 +313,7 @@ TEST_F(CPluginMgrLibextTest, AFakeFormatIsScannedOneFilePerIdlePass)
     ASSERT_TRUE(QVPluginMgr::sShared.StartRescanAllPlugins());
     int passes = 0;
     while (host->IsRescanning() && passes < 1000)
-        JCIdlingCenter::sShared.DoGlobalIdlingAt(passes++);
+        JCIdlingCenter::sShared.doGlobalIdlingAt(passes++);
     ASSERT_FALSE(host->IsRescanning());
 
     // Each pass scans one file and names it to the dialog: the four fake

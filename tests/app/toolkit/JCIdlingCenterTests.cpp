@@ -32,23 +32,25 @@ protected:
     void SetUp() override
     {
         gCalls.clear();
-        ASSERT_FALSE(JCIdlingCenter::sShared.HasClients());
+        ASSERT_FALSE(JCIdlingCenter::sShared.hasClients());
     }
-    void TearDown() override { EXPECT_FALSE(JCIdlingCenter::sShared.HasClients()); }
+    void TearDown() override { EXPECT_FALSE(JCIdlingCenter::sShared.hasClients()); }
 
-    static void Pass(double nowMilliSec = 0.0) { JCIdlingCenter::sShared.DoGlobalIdlingAt(nowMilliSec); }
+    static void Pass(double nowSeconds = 0.0) { JCIdlingCenter::sShared.doGlobalIdlingAt(nowSeconds); }
 };
 
 TEST_F(JCIdlingCenterTest, ClientsAreCalledInRegistrationOrderUntilTheyGiveUp)
 {
     RecordingClient a("a"), b("b");
-    b.giveMeIdling(true);
+    EXPECT_TRUE(b.giveMeIdling(true));
     a.giveMeIdling(true);
     a.giveMeIdling(true);  // registering twice changes nothing
+    EXPECT_FALSE(JCIdlingCenter::sShared.addClient(&a));
+    EXPECT_FALSE(JCIdlingCenter::sShared.addClient(nullptr));
     Pass();
     EXPECT_EQ(gCalls, (std::vector<std::string>{"b", "a"}));
 
-    b.giveMeIdling(false);
+    EXPECT_FALSE(b.giveMeIdling(false));
     EXPECT_FALSE(b.isIdlingRegistered());
     Pass();
     EXPECT_EQ(gCalls, (std::vector<std::string>{"b", "a", "a"}));
@@ -57,7 +59,7 @@ TEST_F(JCIdlingCenterTest, ClientsAreCalledInRegistrationOrderUntilTheyGiveUp)
 
 TEST_F(JCIdlingCenterTest, ChangesDuringAPassTakeEffectSafely)
 {
-    RecordingClient a("a"), b("b"), c("c");
+    RecordingClient a("a"), b("b"), c("c"), d("d");
     a.mAction = [&] {
         b.giveMeIdling(false);  // removed later in the same pass: not called
         c.giveMeIdling(true);   // added: first call on the next pass
@@ -65,11 +67,16 @@ TEST_F(JCIdlingCenterTest, ChangesDuringAPassTakeEffectSafely)
     };
     a.giveMeIdling(true);
     b.giveMeIdling(true);
+    d.giveMeIdling(true);
     Pass();
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a", "d"}));
+    // The emptied slots are gone, the new client is in.
+    EXPECT_EQ(JCIdlingCenter::sShared.getNumClients(), 2u);
     Pass();
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a", "d", "d", "c"}));
     c.giveMeIdling(false);
+    d.giveMeIdling(false);
+    EXPECT_EQ(JCIdlingCenter::sShared.getNumClients(), 0u);
 }
 
 TEST_F(JCIdlingCenterTest, AClientAddedAndRemovedWithinOnePassIsNeverCalled)
@@ -83,32 +90,52 @@ TEST_F(JCIdlingCenterTest, AClientAddedAndRemovedWithinOnePassIsNeverCalled)
     Pass();
     Pass();
     EXPECT_EQ(gCalls, (std::vector<std::string>{"a", "a"}));
+    EXPECT_EQ(JCIdlingCenter::sShared.getNumClients(), 1u);
     a.giveMeIdling(false);
 }
 
 TEST_F(JCIdlingCenterTest, APassInsideAPassDoesNothing)
 {
     RecordingClient a("a");
-    a.mAction = [] { JCIdlingCenter::sShared.DoGlobalIdlingAt(0.0); };
+    a.mAction = [] {
+        EXPECT_TRUE(JCIdlingCenter::sShared.isInPass());
+        JCIdlingCenter::sShared.doGlobalIdlingAt(0.0);
+    };
     a.giveMeIdling(true);
     Pass();
     EXPECT_EQ(gCalls.size(), 1u);
     a.giveMeIdling(false);
 }
 
-TEST_F(JCIdlingCenterTest, APeriodSpacesTheCalls)
+TEST_F(JCIdlingCenterTest, APeriodSpacesTheCallsOnTheFiftyMillisecondTimer)
 {
     RecordingClient a("a");
-    a.setIdlingPeriod(250.0);
+    a.setIdlingPeriod(250);
+    std::vector<double> callTimes;
+    double now = 0.0;
+    a.mAction = [&] { callTimes.push_back(now); };
     a.giveMeIdling(true);
-    for (double now : {1000.0, 1050.0, 1200.0, 1250.0, 1300.0, 1500.0})
+    // The application timer's passes, 50 ms apart, from an odd start time.
+    for (int pass = 0; pass < 40; ++pass) {
+        now = 3.17 + pass * 0.05;
         Pass(now);
-    EXPECT_EQ(gCalls.size(), 3u);  // at 1000, 1250 and 1500
+    }
+    ASSERT_EQ(callTimes.size(), 8u);  // the first pass, then every fifth
+    for (size_t i = 1; i < callTimes.size(); ++i)
+        EXPECT_GE(callTimes[i] - callTimes[i - 1], 0.25 - 1e-9) << "call " << i;
 
-    a.setIdlingPeriod(-5.0);
-    EXPECT_EQ(a.getIdlingPeriod(), 0.0);
-    Pass(1501.0);
-    EXPECT_EQ(gCalls.size(), 4u);
+    // Off then on: called on the next pass though the period has not passed.
+    a.giveMeIdling(false);
+    a.giveMeIdling(true);
+    Pass(now + 0.05);
+    EXPECT_EQ(callTimes.size(), 9u);
+
+    // No period (a negative one counts as none): every pass.
+    a.setIdlingPeriod(-5);
+    EXPECT_EQ(a.getIdlingPeriod(), 0);
+    Pass(now + 0.06);
+    Pass(now + 0.07);
+    EXPECT_EQ(callTimes.size(), 11u);
     a.giveMeIdling(false);
 }
 
@@ -120,6 +147,16 @@ TEST_F(JCIdlingCenterTest, ADestroyedClientLeavesTheCenter)
     }
     Pass();  // would call a dangling client
     EXPECT_TRUE(gCalls.empty());
+}
+
+TEST_F(JCIdlingCenterTest, APassAtTheApplicationClockCallsEveryClient)
+{
+    RecordingClient a("a");
+    a.setIdlingPeriod(250);
+    a.giveMeIdling(true);
+    JCIdlingCenter::sShared.doGlobalIdling();
+    EXPECT_EQ(gCalls.size(), 1u);
+    a.giveMeIdling(false);
 }
 
 }  // namespace

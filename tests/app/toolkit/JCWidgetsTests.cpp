@@ -24,9 +24,9 @@ TEST_F(JCWidgetsTest, StandardImageButtonUsesTheImageInEveryStateWithAPressedHal
     // button's bounds.
     button.setBounds(5, 6, 60, 18);
     juce::Image const other(juce::Image::ARGB, 8, 8, true);
-    JCSetupImageButtonStandard(&button, other);
+    JCSetupImageButtonStandard(button, other);
     EXPECT_EQ(button.getBounds(), juce::Rectangle<int>(5, 6, 60, 18));
-    JCSetupImageButtonStandard(&button, juce::Image());
+    JCSetupImageButtonStandard(button, juce::Image());
     EXPECT_EQ(button.getNormalImage(), other);
 
     JCImageButton empty{juce::Image()};
