@@ -8,6 +8,7 @@
 #include "app/plugins/CPluginWindowMgr.h"
 #include "app/toolkit/JCAppImages.h"
 #include "app/toolkit/JCAutoResizer.h"
+#include "app/toolkit/JCEasyCtrlSetup.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "audio/plugins/QVPluginMgr.h"
 
@@ -50,7 +51,7 @@ CPluginWindowView::CPluginWindowView(CPluginWindowMgr* manager, CPluginWindow* w
         addAndMakeVisible(button);
     }
     mPositionLabel.setFont(juce::Font(kFontName, 16.0f, juce::Font::plain));
-    JCEasyCtrlSetup(this, &mPositionLabel, kTextColor);
+    JCEasyCtrlSetup(this, mPositionLabel, kTextColor);
     setSize(400, 200);
     LowUpdateNavigationButtons();
 }

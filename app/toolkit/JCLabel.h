@@ -1,6 +1,6 @@
 #pragma once
 
-// The application's label.
+// The application's label: the toolkit's, with an empty component name.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,8 +8,5 @@ class JCLabel : public juce::Label
 {
 public:
     JCLabel() = default;
-    explicit JCLabel(juce::String const& name, juce::String const& text = {}) : juce::Label(name, text) {}
+    explicit JCLabel(juce::String const& text) : juce::Label(juce::String(), text) {}
 };
-
-// Gives the label its text colour and adds it to the parent as a visible child.
-void JCEasyCtrlSetup(juce::Component* parent, juce::Label* label, juce::Colour textColour);

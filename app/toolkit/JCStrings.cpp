@@ -1,5 +1,6 @@
 #include "app/toolkit/JCStrings.h"
 
+#include "engine/environment/QVLocale.h"
 #include "foundation/text/AKScopedPrintfFloatSepAsDot.h"
 #include "foundation/text/AKStringEncoding.h"
 
@@ -105,6 +106,12 @@ char const* jc_str(juce::File const& file)
     AKFilePath& slot = NextSlot(sRing, &sNext);
     slot = JC2AKFilePath(file, false);
     return slot.c_str();
+}
+
+juce::String JCLocalised(char const* text)
+{
+    QVLocaleSetDomain("Application");
+    return AK2JCString(AKString(QVLocaleGetString(text)));
 }
 
 juce::String JCStringFormatted(char const* format, ...)

@@ -40,6 +40,10 @@ void AK2JCFilePathArray(juce::Array<juce::File>* out, AKFilePathArray const& pat
 char const* jc_str(juce::String const& string);
 char const* jc_str(juce::File const& file);
 
+// A user-interface text through the localisation hook of the application's
+// domain.
+juce::String JCLocalised(char const* text);
+
 // printf-style formatting into a toolkit string. Engine text passed as an
 // argument (through jc_str) is Mac Roman, so the result is read as Mac Roman:
 // "Caf\x8E" comes out as "Café". A null or empty format, or a formatting

@@ -1,0 +1,262 @@
+#include "app/dialogs/JCFileChoosers.h"
+
+#include "app/dialogs/JCAlerts.h"
+#include "app/toolkit/JCAppImages.h"
+#include "app/toolkit/JCStrings.h"
+#include "audio/soundfiles/QVSoundFileReader.h"
+
+namespace {
+
+using Flags = juce::FileBrowserComponent::FileChooserFlags;
+
+bool sUseSystemChoosers = true;
+
+// A chooser as the application makes them: file packages are not folders.
+std::unique_ptr<juce::FileChooser> MakeChooser(juce::String const& title, juce::File const& start,
+                                               juce::String const& wildcard)
+{
+    return std::make_unique<juce::FileChooser>(title, start, wildcard, kJCAppUseNativeWindows && sUseSystemChoosers,
+                                               false);
+}
+
+// Brings the window that was active when it was made back to the front.
+class ActiveWindowKeeper
+{
+public:
+    ActiveWindowKeeper() : mWindow(juce::TopLevelWindow::getActiveTopLevelWindow()) {}
+    ~ActiveWindowKeeper()
+    {
+        if (mWindow != nullptr)
+            mWindow->toFront(true);
+    }
+
+    ActiveWindowKeeper(ActiveWindowKeeper const&) = delete;
+    ActiveWindowKeeper& operator=(ActiveWindowKeeper const&) = delete;
+
+private:
+    juce::Component::SafePointer<juce::TopLevelWindow> mWindow;
+};
+
+bool HasOneOfTheTypes(juce::File const& file, juce::StringArray const& types)
+{
+    juce::String const extension = file.getFileExtension().fromFirstOccurrenceOf(".", false, false);
+    for (juce::String const& type : types) {
+        if (extension.equalsIgnoreCase(type))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void JCDialogSetUseSystemChoosers(bool use) { sUseSystemChoosers = use; }
+
+juce::StringArray JCGetAuthTypesList(juce::String const& authTypes)
+{
+    juce::StringArray pieces;
+    pieces.addTokens(authTypes.trim(), ",;", "");
+    juce::StringArray types;
+    for (juce::String const& piece : pieces) {
+        juce::String const type = piece.trim();
+        if (type.isNotEmpty())
+            types.add(type);
+    }
+    return types;
+}
+
+juce::String JCGetWildcardFromAuthTypes(juce::String const& authTypes)
+{
+    juce::StringArray const types = JCGetAuthTypesList(authTypes);
+    if (types.isEmpty())
+        return "*.*";
+    juce::StringArray patterns;
+    for (juce::String const& type : types)
+        patterns.add("*." + type);
+    return patterns.joinIntoString(";");
+}
+
+juce::String const& JCGetSoundAuthTypes()
+{
+    static juce::String sSoundAuthTypes;
+    if (sSoundAuthTypes.isEmpty())
+        sSoundAuthTypes = AK2JCString(QVSoundFileReader::GetRecognizedFileExtensions().ConcatToString(";"));
+    return sSoundAuthTypes;
+}
+
+// --- On toolkit types ---
+
+bool JCDialogOpenFile(juce::File* file, juce::String const& title, juce::String const& authTypes,
+                      juce::Component const*)
+{
+    juce::Array<juce::File> files;
+    bool const chosen = JCDialogOpenFiles(&files, title, authTypes, false, nullptr) && !files.isEmpty();
+    if (file != nullptr)
+        *file = chosen ? files.getFirst() : kJCNullFile;
+    return chosen;
+}
+
+bool JCDialogOpenFiles(juce::Array<juce::File>* files, juce::String const& title, juce::String const& authTypes,
+                       bool multiple, juce::Component const*)
+{
+    std::unique_ptr<juce::FileChooser> const chooser =
+        MakeChooser(title, kJCNullFile, JCGetWildcardFromAuthTypes(authTypes));
+    bool chosen = false;
+    {
+        ActiveWindowKeeper const keeper;
+        chosen = multiple ? chooser->browseForMultipleFilesToOpen(nullptr) : chooser->browseForFileToOpen(nullptr);
+    }
+    if (files != nullptr)
+        *files = chosen ? chooser->getResults() : juce::Array<juce::File>();
+    return chosen && !chooser->getResults().isEmpty();
+}
+
+bool JCDialogSaveFile(juce::File* file, juce::String const& title, juce::String const& authTypes,
+                      juce::Component const*)
+{
+    juce::File const start = file != nullptr ? *file : kJCNullFile;
+    if (file != nullptr)
+        *file = kJCNullFile;
+    juce::StringArray const types = JCGetAuthTypesList(authTypes);
+    std::unique_ptr<juce::FileChooser> const chooser = MakeChooser(title, start, JCGetWildcardFromAuthTypes(authTypes));
+    if (!chooser->browseForFileToSave(true))
+        return false;
+    juce::File chosen = chooser->getResult();
+    if (chosen == juce::File())
+        return false;
+    if (!types.isEmpty() && !HasOneOfTheTypes(chosen, types)) {
+        // The chooser warned about the name typed; the name saved has the
+        // extension added and may be another file.
+        chosen = chosen.getSiblingFile(chosen.getFileName() + "." + types[0]);
+        if (chosen.exists() &&
+            JCAlertCustom("\"" + chosen.getFileName() + "\" " + JCLocalised("already exists. Do you want to replace it?"),
+                          JCLocalised("Replace"), JCLocalised("Cancel"), {}, {}, true, nullptr) != kJCAlertFirstButton)
+            return false;
+    }
+    if (file != nullptr)
+        *file = chosen;
+    return true;
+}
+
+bool JCDialogSaveDirectory(juce::File* folder, juce::String const& title, juce::Component const*)
+{
+    juce::File const start = folder != nullptr ? *folder : kJCNullFile;
+    std::unique_ptr<juce::FileChooser> const chooser = MakeChooser(title, start, {});
+    bool chosen = false;
+    {
+        ActiveWindowKeeper const keeper;
+        chosen = chooser->showDialog(Flags::saveMode | Flags::canSelectDirectories | Flags::warnAboutOverwriting,
+                                     nullptr);
+    }
+    chosen = chosen && chooser->getResult() != juce::File();
+    if (folder != nullptr)
+        *folder = chosen ? chooser->getResult() : kJCNullFile;
+    return chosen;
+}
+
+bool JCDialogChooseDirectory(juce::File* folder, juce::String const& title, juce::Component const*)
+{
+    std::unique_ptr<juce::FileChooser> const chooser = MakeChooser(title, kJCNullFile, {});
+    bool chosen = false;
+    {
+        ActiveWindowKeeper const keeper;
+        chosen = chooser->browseForDirectory();
+    }
+    chosen = chosen && chooser->getResult() != juce::File();
+    if (folder != nullptr)
+        *folder = chosen ? chooser->getResult() : kJCNullFile;
+    return chosen;
+}
+
+bool JCDialogChooseDirectories(juce::Array<juce::File>* folders, juce::String const& title, juce::Component const*)
+{
+    std::unique_ptr<juce::FileChooser> const chooser = MakeChooser(title, kJCNullFile, {});
+    bool chosen = false;
+    {
+        ActiveWindowKeeper const keeper;
+        chosen = chooser->showDialog(Flags::openMode | Flags::canSelectDirectories | Flags::canSelectMultipleItems,
+                                     nullptr);
+    }
+    chosen = chosen && !chooser->getResults().isEmpty();
+    if (folders != nullptr)
+        *folders = chosen ? chooser->getResults() : juce::Array<juce::File>();
+    return chosen;
+}
+
+bool JCDialogOpenSoundFile(juce::File* file, juce::String const& title, juce::Component const* component)
+{
+    return JCDialogOpenFile(file, title, JCGetSoundAuthTypes(), component);
+}
+
+bool JCDialogOpenSoundFiles(juce::Array<juce::File>* files, juce::String const& title, bool multiple,
+                            juce::Component const* component)
+{
+    return JCDialogOpenFiles(files, title, JCGetSoundAuthTypes(), multiple, component);
+}
+
+// --- On engine types ---
+
+bool JCDialogSaveFile(AKFilePath* path, juce::String const& title, juce::String const& authTypes,
+                      juce::Component const* component)
+{
+    juce::File file = path != nullptr ? AK2JCFilePath(*path) : kJCNullFile;
+    bool const chosen = JCDialogSaveFile(&file, title, authTypes, component);
+    if (path != nullptr)
+        *path = JC2AKFilePath(file, false);
+    return chosen;
+}
+
+bool JCDialogOpenFile(AKFilePath* path, juce::String const& title, juce::String const& authTypes,
+                      juce::Component const* component)
+{
+    juce::File file;
+    bool const chosen = JCDialogOpenFile(&file, title, authTypes, component);
+    if (path != nullptr)
+        *path = JC2AKFilePath(file, false);
+    return chosen;
+}
+
+bool JCDialogOpenFiles(AKFilePathArray* paths, juce::String const& title, juce::String const& authTypes,
+                       bool multiple, juce::Component const* component)
+{
+    juce::Array<juce::File> files;
+    bool const chosen = JCDialogOpenFiles(&files, title, authTypes, multiple, component);
+    JC2AKFilePathArray(paths, files, false);
+    return chosen;
+}
+
+bool JCDialogSaveDirectory(AKFilePath* path, juce::String const& title, juce::Component const* component)
+{
+    juce::File folder = path != nullptr ? AK2JCFilePath(*path) : kJCNullFile;
+    bool const chosen = JCDialogSaveDirectory(&folder, title, component);
+    if (path != nullptr)
+        *path = JC2AKFilePath(folder, true);
+    return chosen;
+}
+
+bool JCDialogChooseDirectory(AKFilePath* path, juce::String const& title, juce::Component const* component)
+{
+    juce::File folder;
+    bool const chosen = JCDialogChooseDirectory(&folder, title, component);
+    if (path != nullptr)
+        *path = JC2AKFilePath(folder, true);
+    return chosen;
+}
+
+bool JCDialogChooseDirectories(AKFilePathArray* paths, juce::String const& title, juce::Component const* component)
+{
+    juce::Array<juce::File> folders;
+    bool const chosen = JCDialogChooseDirectories(&folders, title, component);
+    JC2AKFilePathArray(paths, folders, true);
+    return chosen;
+}
+
+bool JCDialogOpenSoundFile(AKFilePath* path, juce::String const& title, juce::Component const* component)
+{
+    return JCDialogOpenFile(path, title, JCGetSoundAuthTypes(), component);
+}
+
+bool JCDialogOpenSoundFiles(AKFilePathArray* paths, juce::String const& title, bool multiple,
+                            juce::Component const* component)
+{
+    return JCDialogOpenFiles(paths, title, JCGetSoundAuthTypes(), multiple, component);
+}

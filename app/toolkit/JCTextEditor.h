@@ -1,0 +1,73 @@
+#pragma once
+
+// A text field for free text, integers, decimals or times, with an input
+// filter for its format. The filter only limits which characters can be typed
+// or pasted and how many; values are read and written by the format.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "foundation/text/AKString.h"
+
+// The input kind of a text field.
+enum JCTextEditFormat : int {
+    kJCTextEditFormat_AlphaNum = 0,         // free text, 256 characters
+    kJCTextEditFormat_Integer = 1,          // the others 16 characters
+    kJCTextEditFormat_IntegerPositive = 2,  //
+    kJCTextEditFormat_Float = 3,            //
+    kJCTextEditFormat_FloatPositive = 4,    //
+    kJCTextEditFormat_TimeHMS = 5,          // h:mm:ss.fff
+    kJCTextEditFormat_TimeHMSPositive = 6,  //
+};
+
+// The characters each format accepts (empty: any).
+extern char const* const kJCTextEditFilter_AlphaNum;
+extern char const* const kJCTextEditFilter_Integer;
+extern char const* const kJCTextEditFilter_IntegerPositive;
+extern char const* const kJCTextEditFilter_Float;
+extern char const* const kJCTextEditFilter_FloatPositive;
+extern char const* const kJCTextEditFilter_TimeHMS;
+extern char const* const kJCTextEditFilter_TimeHMSPositive;
+
+// A component property: a component holding several fields that set with it
+// (a from-to range box) carries it as true, and setChildrenFloatPrecision
+// leaves its fields alone.
+extern juce::Identifier const kJCKeepsFieldPrecision;
+
+class JCTextEditor : public juce::TextEditor
+{
+public:
+    // A maximum length of 0 or less takes the format's default. A format out
+    // of the table is free text.
+    JCTextEditor(JCTextEditFormat format, int maxLength);
+
+    JCTextEditFormat getFormat() const { return mFormat; }
+
+    // Decimals shown by the decimal and time formats; a negative value gives 3.
+    void setFloatPrecision(int precision);
+    int getFloatPrecision() const { return mFloatPrecision; }
+
+    // Writes the value as the format shows it: integers rounded to the
+    // nearest (halves to even), positive formats show negative values as 0,
+    // decimals and times with the precision ("1:02:05.500"). Not a number
+    // shows 0.
+    void setValueLow(double value, bool notify);
+    // Reads the text by the format: integers rounded the same way, positive
+    // formats raise negative values to 0, times read h:m:s, m:s or seconds;
+    // text that is not a number reads 0.
+    double getValueLow() const;
+
+    // The engine string (Mac Roman) as the field's text.
+    void setAKString(AKString const& text, bool notify);
+
+    // Sets the precision of every field among the parent's children (and,
+    // when recursive, their children), except inside range boxes.
+    static void setChildrenFloatPrecision(juce::Component* parent, int precision, bool recursive);
+
+    // A disabled field shows its text in grey.
+    void enablementChanged() override;
+
+private:
+    JCTextEditFormat mFormat;
+    int mFloatPrecision = 3;
+    juce::Colour mEnabledTextColour;
+};
