@@ -72,6 +72,13 @@ int JCAlertCustom(juce::String const& message, juce::String const& button1, juce
     bool const escapeOnDefault = !escapeOnAlternate && !escapeOnOther;
     alert.addButton(defaultText, kCodeDefault, enter, escapeOnDefault ? escape : juce::KeyPress());
 
+    // Return and Escape go to the buttons they name, never to a button that
+    // happens to hold the keyboard focus.
+    for (juce::Component* child : alert.getChildren()) {
+        if (auto* button = dynamic_cast<juce::Button*>(child))
+            button->setWantsKeyboardFocus(false);
+    }
+
     int const code = alert.runModalLoop();
     // The system's answer, mapped as the button count says.
     if (code == kCodeDefault)

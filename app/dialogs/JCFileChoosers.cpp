@@ -12,10 +12,14 @@ using Flags = juce::FileBrowserComponent::FileChooserFlags;
 bool sUseSystemChoosers = true;
 
 // A chooser as the application makes them: file packages are not folders.
+// Without a start it opens in the user's home folder (the toolkit's own
+// browser would open in the working folder, wherever the program started).
 std::unique_ptr<juce::FileChooser> MakeChooser(juce::String const& title, juce::File const& start,
                                                juce::String const& wildcard)
 {
-    return std::make_unique<juce::FileChooser>(title, start, wildcard, kJCAppUseNativeWindows && sUseSystemChoosers,
+    juce::File const from =
+        start != juce::File() ? start : juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    return std::make_unique<juce::FileChooser>(title, from, wildcard, kJCAppUseNativeWindows && sUseSystemChoosers,
                                                false);
 }
 
@@ -128,7 +132,8 @@ bool JCDialogSaveFile(juce::File* file, juce::String const& title, juce::String 
         // extension added and may be another file.
         chosen = chosen.getSiblingFile(chosen.getFileName() + "." + types[0]);
         if (chosen.exists() &&
-            JCAlertCustom("\"" + chosen.getFileName() + "\" " + JCLocalised("already exists. Do you want to replace it?"),
+            JCAlertCustom("\"" + chosen.getFileName() + "\" " +
+                              JCLocalised("already exists. Do you want to replace it?"),
                           JCLocalised("Replace"), JCLocalised("Cancel"), {}, {}, true, nullptr) != kJCAlertFirstButton)
             return false;
     }
@@ -144,8 +149,8 @@ bool JCDialogSaveDirectory(juce::File* folder, juce::String const& title, juce::
     bool chosen = false;
     {
         ActiveWindowKeeper const keeper;
-        chosen = chooser->showDialog(Flags::saveMode | Flags::canSelectDirectories | Flags::warnAboutOverwriting,
-                                     nullptr);
+        chosen =
+            chooser->showDialog(Flags::saveMode | Flags::canSelectDirectories | Flags::warnAboutOverwriting, nullptr);
     }
     chosen = chosen && chooser->getResult() != juce::File();
     if (folder != nullptr)
@@ -173,8 +178,8 @@ bool JCDialogChooseDirectories(juce::Array<juce::File>* folders, juce::String co
     bool chosen = false;
     {
         ActiveWindowKeeper const keeper;
-        chosen = chooser->showDialog(Flags::openMode | Flags::canSelectDirectories | Flags::canSelectMultipleItems,
-                                     nullptr);
+        chosen =
+            chooser->showDialog(Flags::openMode | Flags::canSelectDirectories | Flags::canSelectMultipleItems, nullptr);
     }
     chosen = chosen && !chooser->getResults().isEmpty();
     if (folders != nullptr)
@@ -215,8 +220,8 @@ bool JCDialogOpenFile(AKFilePath* path, juce::String const& title, juce::String 
     return chosen;
 }
 
-bool JCDialogOpenFiles(AKFilePathArray* paths, juce::String const& title, juce::String const& authTypes,
-                       bool multiple, juce::Component const* component)
+bool JCDialogOpenFiles(AKFilePathArray* paths, juce::String const& title, juce::String const& authTypes, bool multiple,
+                       juce::Component const* component)
 {
     juce::Array<juce::File> files;
     bool const chosen = JCDialogOpenFiles(&files, title, authTypes, multiple, component);

@@ -3,8 +3,8 @@
 // File and folder choosers. Each shows its chooser modally and returns true
 // when the user chose something. The output is written in every case: a
 // cancelled chooser leaves kJCNullFile, an empty array or an empty path.
-// The open and folder choosers bring the window that was active before back
-// to the front.
+// The open and folder choosers open in the user's home folder and bring the
+// window that was active before back to the front.
 //
 // File-type lists ("auth types") are file extensions without dots, separated
 // by "," or ";", with blanks allowed around each: "wav, aiff". An empty list
@@ -30,8 +30,7 @@ bool JCDialogSaveFile(juce::File* file, juce::String const& title, juce::String 
 // Picks a folder to save into, starting at the given one; warns about
 // overwriting.
 bool JCDialogSaveDirectory(juce::File* folder, juce::String const& title, juce::Component const* component = nullptr);
-bool JCDialogChooseDirectory(juce::File* folder, juce::String const& title,
-                             juce::Component const* component = nullptr);
+bool JCDialogChooseDirectory(juce::File* folder, juce::String const& title, juce::Component const* component = nullptr);
 bool JCDialogChooseDirectories(juce::Array<juce::File>* folders, juce::String const& title,
                                juce::Component const* component = nullptr);
 // The open choosers with the sound-file extensions the engine reads.
@@ -45,8 +44,8 @@ bool JCDialogSaveFile(AKFilePath* path, juce::String const& title, juce::String 
                       juce::Component const* component = nullptr);
 bool JCDialogOpenFile(AKFilePath* path, juce::String const& title, juce::String const& authTypes,
                       juce::Component const* component = nullptr);
-bool JCDialogOpenFiles(AKFilePathArray* paths, juce::String const& title, juce::String const& authTypes,
-                       bool multiple, juce::Component const* component = nullptr);
+bool JCDialogOpenFiles(AKFilePathArray* paths, juce::String const& title, juce::String const& authTypes, bool multiple,
+                       juce::Component const* component = nullptr);
 bool JCDialogSaveDirectory(AKFilePath* path, juce::String const& title, juce::Component const* component = nullptr);
 bool JCDialogChooseDirectory(AKFilePath* path, juce::String const& title, juce::Component const* component = nullptr);
 bool JCDialogChooseDirectories(AKFilePathArray* paths, juce::String const& title,

@@ -1,8 +1,8 @@
 #include "app/toolkit/JCComboBox.h"
 
-void JCComboBox::setItemList(int firstItemId, juce::String const& t1, juce::String const& t2,
-                             juce::String const& t3, juce::String const& t4, juce::String const& t5,
-                             juce::String const& t6, juce::String const& t7, juce::String const& t8)
+void JCComboBox::setItemList(int firstItemId, juce::String const& t1, juce::String const& t2, juce::String const& t3,
+                             juce::String const& t4, juce::String const& t5, juce::String const& t6,
+                             juce::String const& t7, juce::String const& t8)
 {
     clear(juce::dontSendNotification);
     mNextItemId = firstItemId;

@@ -12,9 +12,9 @@ public:
 
     // Clears the box (without notification) and adds the texts in order with
     // the IDs firstItemId, firstItemId + 1 ..., stopping at the first empty text.
-    void setItemList(int firstItemId, juce::String const& t1, juce::String const& t2 = {},
-                     juce::String const& t3 = {}, juce::String const& t4 = {}, juce::String const& t5 = {},
-                     juce::String const& t6 = {}, juce::String const& t7 = {}, juce::String const& t8 = {});
+    void setItemList(int firstItemId, juce::String const& t1, juce::String const& t2 = {}, juce::String const& t3 = {},
+                     juce::String const& t4 = {}, juce::String const& t5 = {}, juce::String const& t6 = {},
+                     juce::String const& t7 = {}, juce::String const& t8 = {});
 
     // Selects the first item with exactly that text (letter case counts),
     // notifying asynchronously; false, and the selection left alone, when

@@ -46,7 +46,14 @@ void JCController::mouseEventLow(JCMouseEvent const& event)
 
 namespace {
 
-int ClampedAlpha(double alpha) { return std::clamp(static_cast<int>(std::floor(alpha + 0.5)), 0, 255); }
+// Rounded and kept within 0..255 before any conversion (a wild wheel delta
+// must not overflow the integer).
+int ClampedAlpha(double alpha)
+{
+    if (std::isnan(alpha))
+        return 0;
+    return static_cast<int>(std::clamp(std::floor(alpha + 0.5), 0.0, 255.0));
+}
 
 }  // namespace
 
@@ -131,10 +138,11 @@ void JCColorPicker::mouseWheelMove(juce::MouseEvent const& event, juce::MouseWhe
         JCController::mouseWheelMove(event, wheel);
         return;
     }
-    double const amount = wheel.deltaY != 0.0f ? wheel.deltaY : wheel.deltaX;
-    if (amount == 0.0)
+    float const amount = wheel.deltaY != 0.0f ? wheel.deltaY : wheel.deltaX;
+    if (amount == 0.0f || std::isnan(amount))
         return;
-    int const alpha = ClampedAlpha(mColor.getAlpha() - 25.0 * amount);
+    // In the wheel's own float precision: one step of 0.1 is 2.5 steps of alpha.
+    int const alpha = ClampedAlpha(static_cast<float>(mColor.getAlpha()) - 25.0f * amount);
     if (StoreColor(mColor.withAlpha(static_cast<juce::uint8>(alpha))))
         sendHasChangedMessage();
 }

@@ -42,9 +42,6 @@ public:
     void mouseUp(juce::MouseEvent const& event) override;
     void mouseDoubleClick(juce::MouseEvent const& event) override;
 
-protected:
-    ~JCController() override = default;
-
 private:
     void mouseEventLow(JCMouseEvent const& event);
 

@@ -55,8 +55,8 @@ void JCComponentHilitable::focusOfChildComponentChanged(FocusChangeType) { repai
 
 JCImageComponent::JCImageComponent()
 {
-    setImagePlacement(juce::RectanglePlacement(juce::RectanglePlacement::centred |
-                                               juce::RectanglePlacement::onlyReduceInSize));
+    setImagePlacement(
+        juce::RectanglePlacement(juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize));
 }
 
 JCImageComponent::JCImageComponent(juce::Image const& image) : JCImageComponent() { setImage(image); }

@@ -36,6 +36,17 @@ TEST(JCStrings, CharactersMacRomanLacksBecomeQuestionMarks)
     EXPECT_EQ(JC2AKString(text).StdString(), "a?b?c");
 }
 
+TEST(JCStrings, EveryHighMacRomanByteRoundTrips)
+{
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        char const text[2] = {static_cast<char>(byte), '\0'};
+        juce::String const toolkit = AK2JCString(AKString(text));
+        ASSERT_EQ(toolkit.length(), 1) << "byte " << byte;
+        EXPECT_GE(static_cast<int>(toolkit[0]), 0xA0) << "byte " << byte;  // a real character, not a control
+        EXPECT_EQ(JC2AKString(toolkit).StdString(), std::string(text)) << "byte " << byte;
+    }
+}
+
 TEST(JCStrings, FilesBecomeEnginePathsWithOrWithoutDirectorySyntax)
 {
     juce::File const folder(juce::String::fromUTF8("/tmp/Caf\xC3\xA9 folder"));
@@ -49,6 +60,37 @@ TEST(JCStrings, FilesBecomeEnginePathsWithOrWithoutDirectorySyntax)
     // The toolkit has no relative files: they give the default file.
     EXPECT_EQ(AK2JCFilePath(AKFilePath("relative/file")), juce::File());
     EXPECT_EQ(AK2JCFilePath(AKFilePath()), juce::File());
+    // An empty file stays an empty path, with directory syntax too.
+    EXPECT_TRUE(JC2AKFilePath(juce::File(), true).IsEmpty());
+}
+
+TEST(JCStrings, ArraysConvertInOrderIntoEmptiedOutputs)
+{
+    juce::StringArray const strings{"one", juce::String::fromUTF8("caf\xC3\xA9"), ""};
+    AKStringArray engine{"stale"};
+    JC2AKStringArray(&engine, strings);
+    ASSERT_EQ(engine.Count(), 3u);
+    EXPECT_EQ(engine[1].StdString(), "caf\x8E");
+    EXPECT_TRUE(engine[2].IsEmpty());
+
+    juce::StringArray back{"stale"};
+    AK2JCStringArray(&back, engine);
+    EXPECT_EQ(back, strings);
+
+    juce::Array<juce::File> const files{juce::File("/tmp/a"), juce::File("/tmp/b.wav")};
+    AKFilePathArray paths{AKFilePath("/stale")};
+    JC2AKFilePathArray(&paths, files, true);
+    ASSERT_EQ(paths.Count(), 2u);
+    EXPECT_EQ(paths[0].String().StdString(), "/tmp/a/");
+    EXPECT_EQ(paths[1].String().StdString(), "/tmp/b.wav/");
+    JC2AKFilePathArray(&paths, files, false);
+    EXPECT_EQ(paths[1].String().StdString(), "/tmp/b.wav");
+
+    juce::Array<juce::File> filesBack{juce::File("/stale")};
+    AK2JCFilePathArray(&filesBack, paths);
+    EXPECT_EQ(filesBack, files);
+    JC2AKFilePathArray(&paths, {}, false);
+    EXPECT_EQ(paths.Count(), 0u);
 }
 
 TEST(JCStrings, LogArgumentsStayValidForEightCalls)
@@ -61,6 +103,35 @@ TEST(JCStrings, LogArgumentsStayValidForEightCalls)
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(std::string(seen[i]), "arg " + std::to_string(i));
     EXPECT_STREQ(jc_str(juce::String::fromUTF8("\xC3\xA9")), "\x8E");
+}
+
+TEST(JCStrings, TheNinthCallReusesTheFirstSlotOfEachRing)
+{
+    char const* firstString = jc_str(juce::String("s0"));
+    char const* firstPath = jc_str(juce::File("/p0"));
+    for (int i = 1; i < 8; ++i) {
+        jc_str(juce::String("s") + juce::String(i));
+        jc_str(juce::File("/p" + juce::String(i)));
+    }
+    // The two rings are apart: eight paths left the strings' first slot alone.
+    EXPECT_STREQ(firstString, "s0");
+    EXPECT_STREQ(firstPath, "/p0");
+    char const* ninthString = jc_str(juce::String("s8"));
+    char const* ninthPath = jc_str(juce::File("/p8"));
+    EXPECT_EQ(ninthString, firstString);
+    EXPECT_EQ(ninthPath, firstPath);
+    EXPECT_STREQ(firstString, "s8");
+    EXPECT_STREQ(firstPath, "/p8");
+}
+
+TEST(JCStrings, FormattedTextReadsEngineStringsAsMacRoman)
+{
+    juce::String const cafe = juce::String::fromUTF8("Caf\xC3\xA9");
+    EXPECT_EQ(JCStringFormatted("%s", jc_str(cafe)), cafe);
+    EXPECT_EQ(JCStringFormatted("%s: %d%%, %.2f", jc_str(juce::File("/tmp/" + cafe)), 5, 0.25),
+              "/tmp/" + cafe + ": 5%, 0.25");
+    EXPECT_EQ(JCStringFormatted(nullptr), juce::String());
+    EXPECT_EQ(JCStringFormatted("%s", ""), juce::String());
 }
 
 }  // namespace

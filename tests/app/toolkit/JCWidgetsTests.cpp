@@ -1,3 +1,4 @@
+#include "app/toolkit/JCEasyCtrlSetup.h"
 #include "app/toolkit/JCImageButton.h"
 #include "app/toolkit/JCLabel.h"
 
@@ -36,8 +37,8 @@ TEST_F(JCWidgetsTest, StandardImageButtonUsesTheImageInEveryStateWithAPressedHal
 TEST_F(JCWidgetsTest, EasyLabelSetupColoursAndShowsTheLabelInItsParent)
 {
     juce::Component parent;
-    JCLabel label("position", "1/2");
-    JCEasyCtrlSetup(&parent, &label, juce::Colours::white);
+    JCLabel label("1/2");
+    JCEasyCtrlSetup(&parent, label, juce::Colours::white);
     EXPECT_EQ(label.findColour(juce::Label::textColourId), juce::Colours::white);
     EXPECT_EQ(label.getParentComponent(), &parent);
     EXPECT_TRUE(label.isVisible());

@@ -1,0 +1,200 @@
+// Alerts on a display (run under xvfb-run): the text shown, the buttons'
+// order and answers, their keys, and the answer when no alert can be shown.
+
+#include "app/dialogs/JCAlerts.h"
+#include "tests/app/support/JCModalDriver.h"
+#include "tests/app/support/JCWindowTestEnvironment.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
+
+// What the alert showed.
+struct Shown {
+    juce::String title;
+    juce::String message;
+    juce::StringArray buttons;  // left to right
+    juce::Rectangle<int> bounds;
+};
+
+// Answers the next alert: notes what it shows, then presses a button by its
+// text, or sends a key when the text is empty.
+JCModalDriver Answer(Shown* shown, juce::String const& button, juce::KeyPress const& key = {},
+                     char const* snapshot = nullptr)
+{
+    return JCModalDriver([=](juce::Component& modal) {
+        auto* alert = dynamic_cast<JCAlertWindow*>(&modal);
+        if (alert == nullptr)
+            return false;
+        shown->title = alert->getName();
+        shown->message = alert->getMessageText();
+        shown->bounds = alert->getScreenBounds();
+        std::vector<juce::Button*> buttons;
+        JCFindComponent<juce::Button>(modal, [&](juce::Button& b) {
+            buttons.push_back(&b);
+            return false;
+        });
+        std::sort(buttons.begin(), buttons.end(),
+                  [](juce::Button* a, juce::Button* b) { return a->getX() < b->getX(); });
+        shown->buttons.clear();
+        for (juce::Button* b : buttons)
+            shown->buttons.add(b->getButtonText());
+        if (snapshot != nullptr)
+            JCSaveSnapshot(modal, snapshot);
+        if (button.isNotEmpty())
+            alert->triggerButtonClick(button);
+        else
+            JCPressKey(modal, key);
+        return true;
+    });
+}
+
+TEST(JCAlerts, WarningsShowTheStatusAfterABlankLine)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    Shown shown;
+    {
+        JCModalDriver const driver = Answer(&shown, "Ok", {}, "alert-warning");
+        JCAlertWarning("Can't open \"Take 1.wav\".", -585);
+        EXPECT_TRUE(driver.HasActed());
+    }
+    EXPECT_EQ(shown.message, "Can't open \"Take 1.wav\".\n\n(Error -585 kQVErrorSoundFileCantOpen)");
+    EXPECT_EQ(shown.buttons, juce::StringArray{"Ok"});
+    // An empty title shows the application's name (here the test program's).
+    EXPECT_EQ(shown.title, juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFileName());
+
+    JCModalDriver const plain = Answer(&shown, "", juce::KeyPress(juce::KeyPress::returnKey));
+    JCAlertError("Can't save.", 0);
+    EXPECT_EQ(shown.message, "Can't save.");
+}
+
+TEST(JCAlerts, MessagesAreShownAsGiven)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    Shown shown;
+    JCModalDriver const driver = Answer(&shown, "Ok", {}, "alert-message");
+    JCAlertMessage("100%d done, 50%s left");
+    EXPECT_EQ(shown.message, "100%d done, 50%s left");
+}
+
+TEST(JCAlerts, ThreeButtonsReadCancelDontSaveSaveAndAnswerZeroTwoOne)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    struct Case {
+        char const* pressed;
+        juce::KeyPress key;
+        int answer;
+    };
+    Case const cases[] = {
+        {"Save", {}, 1},
+        {"Cancel", {}, 0},
+        {"Don't Save", {}, 2},
+        {"", juce::KeyPress(juce::KeyPress::returnKey), 1},
+        {"", juce::KeyPress(juce::KeyPress::escapeKey), 0},
+    };
+    for (Case const& c : cases) {
+        Shown shown;
+        JCModalDriver const driver = Answer(&shown, c.pressed, c.key, "alert-three-buttons");
+        EXPECT_EQ(JCAlertCustom("Save the changes to \"Concert\"?", "Save", "Cancel", "Don't Save", "Closing", true),
+                  c.answer)
+            << c.pressed;
+        EXPECT_EQ(shown.buttons, juce::StringArray({"Cancel", "Don't Save", "Save"}));
+        EXPECT_EQ(shown.title, "Closing");
+    }
+}
+
+TEST(JCAlerts, AThirdButtonWithoutASecondCountsAsNone)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    Shown shown;
+    {
+        JCModalDriver const driver = Answer(&shown, "First");
+        EXPECT_EQ(JCAlertCustom("Which?", "First", "", "Third", "", false), 1);
+    }
+    EXPECT_EQ(shown.buttons, juce::StringArray({"Third", "First"}));
+    {
+        JCModalDriver const driver = Answer(&shown, "Third");
+        EXPECT_EQ(JCAlertCustom("Which?", "First", "", "Third", "", false), -1);
+    }
+    {
+        JCModalDriver const driver = Answer(&shown, "Second");
+        EXPECT_EQ(JCAlertCustom("Which?", "First", "Second", "", "", false), 0);
+    }
+    // Closed without a button.
+    JCModalDriver const closer([](juce::Component& modal) {
+        modal.exitModalState(0);
+        return true;
+    });
+    EXPECT_EQ(JCAlertCustom("Which?", "First", "Second", "", "", false), -1);
+}
+
+TEST(JCAlerts, OnlyAnExplicitYesOrOkIsConsent)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    Shown shown;
+    {
+        JCModalDriver const driver = Answer(&shown, "Yes", {}, "alert-yes-no");
+        EXPECT_TRUE(JCAlertAskYesNo("Remove the sounds?"));
+    }
+    EXPECT_EQ(shown.buttons, juce::StringArray({"No", "Yes"}));
+    {
+        JCModalDriver const driver = Answer(&shown, "No");
+        EXPECT_FALSE(JCAlertAskYesNo("Remove the sounds?"));
+    }
+    {
+        JCModalDriver const driver = Answer(&shown, "", juce::KeyPress(juce::KeyPress::escapeKey));
+        EXPECT_FALSE(JCAlertAskYesNo("Remove the sounds?"));
+    }
+    {
+        JCModalDriver const driver = Answer(&shown, "Ok");
+        EXPECT_TRUE(JCAlertAskOkCancel("Replace the preset?"));
+    }
+    EXPECT_EQ(shown.buttons, juce::StringArray({"Cancel", "Ok"}));
+    {
+        JCModalDriver const driver = Answer(&shown, "Cancel");
+        EXPECT_FALSE(JCAlertAskOkCancel("Replace the preset?"));
+    }
+    // An alert that cannot be shown (asked from another thread) is no consent.
+    bool yes = true, ok = true;
+    int custom = 0;
+    std::thread asker([&] {
+        yes = JCAlertAskYesNo("Remove the sounds?");
+        ok = JCAlertAskOkCancel("Replace the preset?");
+        custom = JCAlertCustom("Which?", "First", "Second", "", "", false);
+    });
+    asker.join();
+    EXPECT_FALSE(yes);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(custom, -1);
+}
+
+TEST(JCAlerts, AnAlertIsCentredOnTheCallersWindow)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    juce::DocumentWindow window("Document", juce::Colours::darkgrey, 0);
+    window.setUsingNativeTitleBar(true);
+    juce::Component content;
+    content.setSize(700, 500);
+    window.setContentNonOwned(&content, true);
+    window.setTopLeftPosition(20, 30);
+    window.setVisible(true);
+    Shown shown;
+    JCModalDriver const driver = Answer(&shown, "Ok");
+    JCAlertMessage("Centred.", &content);
+    EXPECT_LE(std::abs(shown.bounds.getCentreX() - window.getScreenBounds().getCentreX()), 2);
+    EXPECT_LE(std::abs(shown.bounds.getCentreY() - window.getScreenBounds().getCentreY()), 2);
+    window.clearContentComponent();
+}
+
+TEST(JCAlerts, TheStatusTextNamesTheCode)
+{
+    EXPECT_EQ(JCAlertMessageWithStatus("Oops.", 0), "Oops.");
+    EXPECT_EQ(JCAlertMessageWithStatus("Oops.", -895), "Oops.\n\n(Error -895 kAKErrorCantFindResource)");
+}
+
+}  // namespace

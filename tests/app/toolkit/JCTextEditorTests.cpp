@@ -1,0 +1,182 @@
+// Text fields: input filters, values written and read by format, precision
+// and the disabled colour.
+
+#include "app/toolkit/JCTextEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class JCTextEditorTest : public testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI mToolkit;
+};
+
+TEST_F(JCTextEditorTest, EachFormatFiltersWhatCanBeTypedAndHowMuch)
+{
+    struct Case {
+        JCTextEditFormat format;
+        int maxLength;
+        char const* typed;
+        char const* kept;
+    };
+    Case const cases[] = {
+        {kJCTextEditFormat_AlphaNum, 0, "Take 1: -0.5s", "Take 1: -0.5s"},
+        {kJCTextEditFormat_Integer, 0, "-12a.5", "-125"},
+        {kJCTextEditFormat_IntegerPositive, 0, "-12a.5", "125"},
+        {kJCTextEditFormat_Float, 0, "-1.5e3", "-1.53"},
+        {kJCTextEditFormat_FloatPositive, 0, "-1.5e3", "1.53"},
+        {kJCTextEditFormat_TimeHMS, 0, "-1:02:03.5x", "-1:02:03.5"},
+        {kJCTextEditFormat_TimeHMSPositive, 0, "-1:02:03.5x", "1:02:03.5"},
+        {kJCTextEditFormat_Integer, 0, "12345678901234567890", "1234567890123456"},  // 16 by default
+        {kJCTextEditFormat_Integer, 3, "12345", "123"},
+        {kJCTextEditFormat_Integer, 0, "1-2", "1-2"},  // characters, not their order
+        {static_cast<JCTextEditFormat>(42), 0, "any text", "any text"},
+    };
+    for (Case const& c : cases) {
+        JCTextEditor field(c.format, c.maxLength);
+        field.insertTextAtCaret(c.typed);
+        EXPECT_EQ(field.getText(), c.kept) << "format " << c.format << " typed " << c.typed;
+    }
+    JCTextEditor free(kJCTextEditFormat_AlphaNum, -1);
+    free.insertTextAtCaret(juce::String::repeatedString("x", 300));
+    EXPECT_EQ(free.getText().length(), 256);
+}
+
+TEST_F(JCTextEditorTest, ValuesAreWrittenByFormat)
+{
+    struct Case {
+        JCTextEditFormat format;
+        int precision;
+        double value;
+        char const* shown;
+    };
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    Case const cases[] = {
+        {kJCTextEditFormat_IntegerPositive, 3, -3.7, "0"},
+        {kJCTextEditFormat_IntegerPositive, 3, 2.5, "2"},  // halves go to the even neighbour
+        {kJCTextEditFormat_IntegerPositive, 3, 3.5, "4"},
+        {kJCTextEditFormat_Integer, 3, -2.5, "-2"},
+        {kJCTextEditFormat_Integer, 3, -3.7, "-4"},
+        {kJCTextEditFormat_Integer, 3, 1e12, "2147483647"},
+        {kJCTextEditFormat_Integer, 3, nan, "0"},
+        {kJCTextEditFormat_FloatPositive, 2, -0.004, "0.00"},
+        {kJCTextEditFormat_FloatPositive, 2, 1.005, "1.00"},
+        {kJCTextEditFormat_Float, 2, -0.25, "-0.25"},
+        {kJCTextEditFormat_Float, 0, 2.5, "2"},
+        {kJCTextEditFormat_TimeHMS, 3, 3725.5, "1:02:05.500"},
+        {kJCTextEditFormat_TimeHMS, 0, 59.0, "0:00:59"},
+        {kJCTextEditFormat_TimeHMS, 2, -61.25, "-0:01:01.25"},
+        {kJCTextEditFormat_TimeHMSPositive, 3, -61.25, "0:00:00.000"},
+        {kJCTextEditFormat_AlphaNum, 1, 0.25, "0.2"},
+    };
+    for (Case const& c : cases) {
+        JCTextEditor field(c.format, 0);
+        field.setFloatPrecision(c.precision);
+        field.setValueLow(c.value, false);
+        EXPECT_EQ(field.getText(), c.shown) << "format " << c.format << " value " << c.value;
+    }
+}
+
+TEST_F(JCTextEditorTest, TextsAreReadByFormat)
+{
+    struct Case {
+        JCTextEditFormat format;
+        char const* text;
+        double value;
+    };
+    Case const cases[] = {
+        {kJCTextEditFormat_IntegerPositive, "12.6", 13.0},
+        {kJCTextEditFormat_IntegerPositive, "-5", 0.0},
+        {kJCTextEditFormat_Integer, "-5", -5.0},
+        {kJCTextEditFormat_Integer, "4.5", 4.0},
+        {kJCTextEditFormat_Integer, "", 0.0},
+        {kJCTextEditFormat_Float, "-1.25", -1.25},
+        {kJCTextEditFormat_FloatPositive, "-1.25", 0.0},
+        {kJCTextEditFormat_Float, "abc", 0.0},
+        {kJCTextEditFormat_TimeHMS, "1:02:05.5", 3725.5},
+        {kJCTextEditFormat_TimeHMS, "2:30", 150.0},
+        {kJCTextEditFormat_TimeHMS, "-0:00:01", -1.0},
+        {kJCTextEditFormat_TimeHMSPositive, "-0:00:01", 0.0},
+        {kJCTextEditFormat_TimeHMS, "", 0.0},
+    };
+    for (Case const& c : cases) {
+        JCTextEditor field(c.format, 0);
+        field.setText(c.text, false);
+        EXPECT_EQ(field.getValueLow(), c.value) << "format " << c.format << " text " << c.text;
+    }
+}
+
+TEST_F(JCTextEditorTest, PrecisionIsNeverNegativeAndReachesNestedFieldsButNotRangeBoxes)
+{
+    JCTextEditor field(kJCTextEditFormat_Float, 0);
+    EXPECT_EQ(field.getFloatPrecision(), 3);
+    field.setFloatPrecision(-1);
+    EXPECT_EQ(field.getFloatPrecision(), 3);
+
+    juce::Component panel, group, rangeBox;
+    JCTextEditor direct(kJCTextEditFormat_Float, 0), nested(kJCTextEditFormat_Float, 0),
+        from(kJCTextEditFormat_Float, 0);
+    panel.addChildComponent(direct);
+    panel.addChildComponent(group);
+    group.addChildComponent(nested);
+    panel.addChildComponent(rangeBox);
+    rangeBox.addChildComponent(from);
+    rangeBox.getProperties().set(kJCKeepsFieldPrecision, true);
+
+    JCTextEditor::setChildrenFloatPrecision(&panel, 1, false);
+    EXPECT_EQ(direct.getFloatPrecision(), 1);
+    EXPECT_EQ(nested.getFloatPrecision(), 3);
+    JCTextEditor::setChildrenFloatPrecision(&panel, 5, true);
+    EXPECT_EQ(direct.getFloatPrecision(), 5);
+    EXPECT_EQ(nested.getFloatPrecision(), 5);
+    EXPECT_EQ(from.getFloatPrecision(), 3);
+    JCTextEditor::setChildrenFloatPrecision(&panel, -4, true);
+    EXPECT_EQ(nested.getFloatPrecision(), 3);
+    JCTextEditor::setChildrenFloatPrecision(nullptr, 2, true);
+}
+
+// The brightest red level drawn by the field.
+int BrightestRed(juce::Component& component)
+{
+    juce::Image const image = component.createComponentSnapshot(component.getLocalBounds());
+    int brightest = 0;
+    for (int y = 0; y < image.getHeight(); ++y) {
+        for (int x = 0; x < image.getWidth(); ++x)
+            brightest = std::max(brightest, static_cast<int>(image.getPixelAt(x, y).getRed()));
+    }
+    return brightest;
+}
+
+TEST_F(JCTextEditorTest, ADisabledFieldShowsItsTextInGrey)
+{
+    // White text on black: the colour is noted when the field is made.
+    juce::LookAndFeel_V4 look;
+    look.setColour(juce::TextEditor::textColourId, juce::Colours::white);
+    look.setColour(juce::TextEditor::backgroundColourId, juce::Colours::black);
+    look.setColour(juce::TextEditor::outlineColourId, juce::Colours::black);
+    juce::LookAndFeel::setDefaultLookAndFeel(&look);
+    {
+        JCTextEditor field(kJCTextEditFormat_AlphaNum, 0);
+        field.setBounds(0, 0, 120, 30);
+        field.setAKString(AKString("MMM Caf\x8E"), false);
+        EXPECT_EQ(field.getText(), juce::String::fromUTF8("MMM Caf\xC3\xA9"));
+        EXPECT_GT(BrightestRed(field), 200);
+
+        // The text already there turns grey too.
+        field.setEnabled(false);
+        EXPECT_EQ(field.findColour(juce::TextEditor::textColourId), juce::Colours::grey);
+        EXPECT_LE(BrightestRed(field), juce::Colours::grey.getRed() + 4);
+        field.setEnabled(true);
+        EXPECT_EQ(field.findColour(juce::TextEditor::textColourId), juce::Colours::white);
+        EXPECT_GT(BrightestRed(field), 200);
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
+}  // namespace
