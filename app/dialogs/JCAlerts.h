@@ -12,7 +12,7 @@
 // Answers of JCAlertCustom.
 enum : int {
     kJCAlertFirstButton = 1,   // the default button, also taken by Return
-    kJCAlertSecondButton = 0,  //
+    kJCAlertSecondButton = 0,  // the second button of two or three
     kJCAlertThirdButton = 2,   // only when three buttons are given
     kJCAlertNotShown = -1,     // not shown, or closed without a counted button
 };
