@@ -94,11 +94,31 @@ constexpr AGPlacement kAGPlacementTop = 0x20;
 constexpr AGPlacement kAGPlacementVStretch = 0x40;
 constexpr AGPlacement kAGPlacementVMask = 0xF0;
 
+// An affine transform in the drawing order: x' = a*x + c*y + tx and
+// y' = b*x + d*y + ty.
+struct AGAffineTransform {
+    double a;
+    double b;
+    double c;
+    double d;
+    double tx;
+    double ty;
+};
+
+inline bool operator==(AGAffineTransform const& l, AGAffineTransform const& r)
+{
+    return l.a == r.a && l.b == r.b && l.c == r.c && l.d == r.d && l.tx == r.tx && l.ty == r.ty;
+}
+inline bool operator!=(AGAffineTransform const& l, AGAffineTransform const& r) { return !(l == r); }
+
 // Shared constants.
 constexpr AGPoint kAGNullPoint = {0.0, 0.0};
 constexpr AGSize kAGNullSize = {0.0, 0.0};
 constexpr AGInterval kAGNullInterval = {0.0, 0.0};
 constexpr AGRect kAGNullRect = {0.0, 0.0, 0.0, 0.0};
+// All six fields 0: not the identity.
+constexpr AGAffineTransform kAGNullAffineTransform = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+constexpr AGAffineTransform kAGAffineTransformIdentity = {1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
 
 constexpr AGColor kAGNullColor = AGColor(0x00000000u);  // transparent black
 constexpr AGColor kAGColorBlack = AGColor(0xFF000000u);
@@ -110,6 +130,14 @@ constexpr AGColor kAGColorYellow = AGColor(0xFF00FFFFu);
 constexpr AGColor kAGColorViolet = AGColor(0xFFFF00FFu);
 constexpr AGColor kAGColorCyan = AGColor(0xFFFFFF00u);
 
+// The document view's horizontal map units against seconds, and the
+// frequency rulers' units against hertz.
+constexpr double kAGMapUnitToSecond = 0.01;
+constexpr double kAGSecondToMapUnit = 100.0;
+constexpr double kAGMapUnitToHertz = 50.0;
+constexpr double kAGHertzToMapUnit = 0.02;
+constexpr double kAGMapUnitEpsilon = 0.001;
+
 // The file forms and the number arrays rely on these layouts.
 static_assert(sizeof(AGCoord) == 8, "AGCoord is one double");
 static_assert(sizeof(AGPoint) == 16, "AGPoint is two doubles");
@@ -118,7 +146,8 @@ static_assert(sizeof(AGInterval) == 16, "AGInterval is two doubles");
 static_assert(sizeof(AGRect) == 32, "AGRect is four doubles");
 static_assert(sizeof(AGColor) == 4, "AGColor is one 32-bit value");
 static_assert(sizeof(AGPlacement) == 4, "AGPlacement is 32 bits");
+static_assert(sizeof(AGAffineTransform) == 48, "AGAffineTransform is six doubles");
 static_assert(std::is_trivially_copyable<AGPoint>::value && std::is_trivially_copyable<AGSize>::value &&
                   std::is_trivially_copyable<AGInterval>::value && std::is_trivially_copyable<AGRect>::value &&
-                  std::is_trivially_copyable<AGColor>::value,
+                  std::is_trivially_copyable<AGColor>::value && std::is_trivially_copyable<AGAffineTransform>::value,
               "the graphics value types are copied as raw bytes");
