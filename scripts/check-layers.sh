@@ -8,7 +8,8 @@
 # own headers and those of the libraries it links (DEPENDS, transitively);
 # headers under a folder named "internal" serve their own library only.
 # Tests and benchmarks of a library may include what the library may, plus
-# the tests' shared support and fixtures; fuzz targets link the control layer.
+# the tests' shared support and fixtures; fuzz targets link the control and
+# graphics layers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -74,7 +75,9 @@ for lib in "${libraries[@]}"; do
   check_folder "tests/$lib" "$lib" tests
   check_folder "bench/$lib" "$lib" tests
 done
-check_folder tests/fuzz control tests
+# The fuzz targets may include what the control and graphics layers may.
+allowed[fuzz]=" ${allowed[control]} ${allowed[graphics]} "
+check_folder tests/fuzz fuzz tests
 check_folder tests/support foundation tests
 
 if ((failures)); then
