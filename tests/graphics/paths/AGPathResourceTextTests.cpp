@@ -246,8 +246,9 @@ TEST(AGPathResourceText, WriterFormAndRoundTrip)
         EXPECT_EQ(Types(path), Types(read.path));
         std::vector<AGPathPartItem> const parts(path.GetParts().begin(), path.GetParts().end());
         EXPECT_EQ(parts, std::vector<AGPathPartItem>(read.path.GetParts().begin(), read.path.GetParts().end()));
-        if (!integer)
+        if (!integer) {
             EXPECT_EQ(path.GetPoints(), read.path.GetPoints());
+        }
     }
 
     AGPathGeneric unnamed;
