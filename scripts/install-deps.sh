@@ -11,6 +11,8 @@ packages=(
   juce-modules-source fst-dev xvfb libasound2-dev libfreetype-dev
   libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev
   libxext-dev libxcomposite-dev libgl-dev duktape-dev
+  # Off-screen drawing and fonts; the font tests need both font families.
+  pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core fonts-urw-base35
   # xvfb-run needs xauth; the plug-in hosting tests load real LV2 and VST effects.
   xauth x42-plugins lsp-plugins-vst
 )
