@@ -131,6 +131,7 @@ void AGFont::LowTerminate()
     sOptions = 0;
     delete sFontNames;
     sFontNames = nullptr;
+    AGNativeFontReleaseConfiguration();
 }
 
 AKStringArray const& AGFont::GetFontNameList()

@@ -18,6 +18,7 @@ struct AGNativeFaceRec {
     int index = 0;
     FT_Face face = nullptr;
     AKStringArray families;  // engine text, in the face's order
+    AGNativeFontTraits traits = 0;
     int refs = 0;
 };
 
@@ -30,6 +31,7 @@ struct AGNativeFontRec {
 namespace {
 
 FT_Library sLibrary = nullptr;
+FcConfig* sConfig = nullptr;                      // the system's font configuration, loaded on first use
 std::vector<AGNativeFaceRec*>* sFaces = nullptr;  // open faces; deleted when the last one closes
 
 AKString EngineText(char const* utf8)
@@ -40,6 +42,13 @@ AKString EngineText(char const* utf8)
 AKString PlatformText(AKString const& text)
 {
     return AKStringCopyWithEncoding(text, kAKStringEncodingMacRoman, kAKStringEncodingUTF8);
+}
+
+FcConfig* Config()
+{
+    if (!sConfig)
+        sConfig = FcInitLoadConfigAndFonts();
+    return sConfig;
 }
 
 AKStringArray FamiliesOfPattern(FcPattern* pattern)
@@ -54,9 +63,22 @@ AKStringArray FamiliesOfPattern(FcPattern* pattern)
     return families;
 }
 
+// Demi-bold and heavier faces are bold; oblique ones italic.
+AGNativeFontTraits TraitsOfPattern(FcPattern* pattern)
+{
+    AGNativeFontTraits traits = 0;
+    int weight = FC_WEIGHT_REGULAR;
+    int slant = FC_SLANT_ROMAN;
+    if (FcPatternGetInteger(pattern, FC_WEIGHT, 0, &weight) == FcResultMatch && weight >= FC_WEIGHT_DEMIBOLD)
+        traits |= kAGNativeFontTraitBold;
+    if (FcPatternGetInteger(pattern, FC_SLANT, 0, &slant) == FcResultMatch && slant != FC_SLANT_ROMAN)
+        traits |= kAGNativeFontTraitItalic;
+    return traits;
+}
+
 // The open face of that file and index, or a newly opened one; null when
 // FreeType cannot read it or it is not scalable.
-AGNativeFaceRec* RetainFace(std::string const& file, int index, AKStringArray const& families)
+AGNativeFaceRec* RetainFace(std::string const& file, int index, FcPattern* match)
 {
     if (sFaces) {
         for (AGNativeFaceRec* face : *sFaces) {
@@ -87,7 +109,8 @@ AGNativeFaceRec* RetainFace(std::string const& file, int index, AKStringArray co
     face->file = file;
     face->index = index;
     face->face = ftFace;
-    face->families = families;
+    face->families = FamiliesOfPattern(match);
+    face->traits = TraitsOfPattern(match);
     face->refs = 1;
     if (!sFaces)
         sFaces = new std::vector<AGNativeFaceRec*>;
@@ -150,7 +173,8 @@ AGNativeFont AGNativeFontCreate(AKString const& family, AGNativeFontTraits trait
     if (installed.IsEmpty())
         return nullptr;
 
-    FcPattern* pattern = FcPatternCreate();
+    FcConfig* config = Config();
+    FcPattern* pattern = config ? FcPatternCreate() : nullptr;
     if (!pattern)
         return nullptr;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8 const*>(installed.c_str()));
@@ -159,10 +183,10 @@ AGNativeFont AGNativeFontCreate(AKString const& family, AGNativeFontTraits trait
     if (traits & kAGNativeFontTraitItalic)
         FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (!match)
         return nullptr;
@@ -173,7 +197,7 @@ AGNativeFont AGNativeFontCreate(AKString const& family, AGNativeFontTraits trait
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
         if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
             index = 0;
-        face = RetainFace(reinterpret_cast<char const*>(file), index, FamiliesOfPattern(match));
+        face = RetainFace(reinterpret_cast<char const*>(file), index, match);
     }
     FcPatternDestroy(match);
     return face ? NewFont(face, size) : nullptr;
@@ -214,17 +238,7 @@ AKString AGNativeFontFamilyName(AGNativeFont font)
     return font->face->families[0];
 }
 
-AGNativeFontTraits AGNativeFontGetTraits(AGNativeFont font)
-{
-    if (!font)
-        return 0;
-    AGNativeFontTraits traits = 0;
-    if (font->face->face->style_flags & FT_STYLE_FLAG_BOLD)
-        traits |= kAGNativeFontTraitBold;
-    if (font->face->face->style_flags & FT_STYLE_FLAG_ITALIC)
-        traits |= kAGNativeFontTraitItalic;
-    return traits;
-}
+AGNativeFontTraits AGNativeFontGetTraits(AGNativeFont font) { return font ? font->face->traits : 0; }
 
 double AGNativeFontGetSize(AGNativeFont font) { return font ? font->size : 0.0; }
 
@@ -297,7 +311,8 @@ AKStringArray AGNativeFontCopyAvailableFamilyNames()
     AKStringArray names;
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SCALABLE, nullptr);
-    FcFontSet* fonts = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    FcConfig* config = Config();
+    FcFontSet* fonts = config && pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
     if (fonts) {
         for (int i = 0; i < fonts->nfont; ++i) {
             FcBool scalable = FcFalse;
@@ -314,4 +329,11 @@ AKStringArray AGNativeFontCopyAvailableFamilyNames()
     if (pattern)
         FcPatternDestroy(pattern);
     return names;
+}
+
+void AGNativeFontReleaseConfiguration()
+{
+    if (sConfig)
+        FcConfigDestroy(sConfig);
+    sConfig = nullptr;
 }

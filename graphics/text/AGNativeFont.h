@@ -76,3 +76,7 @@ FT_FaceRec_* AGNativeFontGetFace(AGNativeFont font);
 // Every family name of the installed scalable fonts, unsorted, converted to
 // engine text.
 AKStringArray AGNativeFontCopyAvailableFamilyNames();
+
+// Releases the system's font configuration; it is loaded again when next
+// needed. Fonts already made keep working.
+void AGNativeFontReleaseConfiguration();
