@@ -7,7 +7,6 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
-#include <cmath>
 #include <string>
 #include <vector>
 
