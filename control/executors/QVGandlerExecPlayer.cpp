@@ -15,6 +15,7 @@
 #include "control/handler/QVGandler.h"
 #include "control/executors/internal/QVGandlerExecShared.h"
 #include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectNew.h"
 #include "engine/objects/QVObjectFolders.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "audio/plugins/QVPluginDescUID.h"
@@ -121,7 +122,7 @@ int QVGandler::DoCmd_CursorGroup(QVGandlerParam& param)
             destination = selected[i];
     }
     if (destination == nullptr) {
-        auto* const cursor = AKNew<QVObjectCursor>("%s", "");
+        auto* const cursor = QVNewUnnamedObject<QVObjectCursor>();
         AKNode* const commonParent = selection.GetCommonParent();
         AKObject* parent = commonParent != nullptr ? commonParent->GetObject() : nullptr;
         if (parent != nullptr && parent->IsKindOfT<QVObjectSequence>()) {

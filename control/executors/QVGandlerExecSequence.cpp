@@ -14,6 +14,7 @@
 #include "engine/documents/QVDocument.h"
 #include "control/handler/QVGandler.h"
 #include "control/executors/internal/QVGandlerExecShared.h"
+#include "engine/objects/QVObjectNew.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/preferences/QVPrefs.h"
@@ -62,7 +63,7 @@ int QVGandler::LowNewSequenceWithTrack(QVGandlerParam& param, QVCommandInfo cons
         return status;
     }
     handler->DoEasyStart(command, nullptr);
-    QVObjectTrack* track = AKNew<QVObjectTrack>("%s", "");
+    QVObjectTrack* track = QVNewUnnamedObject<QVObjectTrack>();
     AKString sequenceName = name;
     if (track != nullptr)
         fill(track, &sequenceName);
@@ -185,7 +186,7 @@ int QVGandler::DoCmd_SequenceNewWithSounds(QVGandlerParam& param, bool withDialo
         handler->DoEasyStart(kQVCmd_SequenceNewWithSounds, nullptr);
         ATObjectArray<AKObject> made;
         for (unsigned int i = 0; i < kept.Count() && status == 0; ++i) {
-            QVObjectTrack* track = AKNew<QVObjectTrack>("%s", "");
+            QVObjectTrack* track = QVNewUnnamedObject<QVObjectTrack>();
             AKString soundName;
             if (track != nullptr)
                 track->InitWithSound(kept[i], nullptr, &soundName);
@@ -267,7 +268,7 @@ int QVGandler::LowSequenceAddNewTrack(QVGandlerParam& param, bool withSound)
         status = TreatAndVerboseError(handler->CheckSequenceAddNewTrack(action));
     if (status == 0) {
         handler->DoEasyStart(command, nullptr);
-        QVObjectTrack* const track = AKNew<QVObjectTrack>("%s", "");
+        QVObjectTrack* const track = QVNewUnnamedObject<QVObjectTrack>();
         ATObjectArray<AKObject> made;
         if (track != nullptr) {
             if (withSound)

@@ -12,6 +12,7 @@
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVObjectCursor.h"
 #include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectNew.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
 
@@ -55,7 +56,7 @@ int QVTreeHandler::DoEasyNewSequenceEmpty(QVObjectSequence** out, AKString const
 {
     if (out != nullptr)
         *out = nullptr;
-    QVObjectSequence* sequence = AKNew<QVObjectSequence>("%s", "");
+    QVObjectSequence* sequence = QVNewUnnamedObject<QVObjectSequence>();
     if (sequence == nullptr)
         return ErrorNew();
     NameIfGiven(sequence, name);
@@ -150,7 +151,7 @@ int QVTreeHandler::DoEasyNewCursor(QVObjectPlayable** out, AKString const& name,
         parent = GetFolderCursor();
 
     if (subCount == 0) {
-        QVObjectAtomic* player = AKNew<QVObjectAtomic>("%s", "");
+        QVObjectAtomic* player = QVNewUnnamedObject<QVObjectAtomic>();
         if (player == nullptr)
             return ErrorNew();
         // Subs of a multi-player stay unnamed.
@@ -172,7 +173,7 @@ int QVTreeHandler::DoEasyNewCursor(QVObjectPlayable** out, AKString const& name,
         return status;
     QVObjectCursor* cursor = nullptr;
     status = [&]() -> int {
-        cursor = AKNew<QVObjectCursor>("%s", "");
+        cursor = QVNewUnnamedObject<QVObjectCursor>();
         if (cursor == nullptr)
             return ErrorNew();
         NameIfGiven(cursor, name);
@@ -184,7 +185,7 @@ int QVTreeHandler::DoEasyNewCursor(QVObjectPlayable** out, AKString const& name,
             return added;
         ATObjectArray<AKObject> subs;
         for (unsigned int index = 0; index < subCount; ++index) {
-            QVObjectAtomic* const sub = AKNew<QVObjectAtomic>("%s", "");
+            QVObjectAtomic* const sub = QVNewUnnamedObject<QVObjectAtomic>();
             if (sub == nullptr) {
                 AKDeletes(subs);
                 return ErrorNew();

@@ -168,6 +168,58 @@ TEST_F(SequenceCommandTest, AddPlayerAndTrackToASequence)
     EXPECT_EQ(QVGandler::sShared.DoCmd_SequenceAddNewTrackWithSound(noSound), kQVErrorGandlerUndefOption);
 }
 
+// Commands given no name make objects that store none: they show their
+// class's own names and the document file carries no class name for them.
+TEST_F(SequenceCommandTest, ObjectsMadeWithoutANameShowTheirOwnNames)
+{
+    QVGandlerParam withSound = mDoc.Param();
+    withSound.WithOptionAsAKFilePath("SoundPath", Sound("alpha.wav"));
+    ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceNewWithSound(withSound, false), 0);
+    auto* const alpha =
+        static_cast<QVObjectSequence*>(withSound.GetTreeActionParam().GetResultTreeSel().GetObjects()[0]);
+    QVGandlerParam trio = mDoc.Param();
+    trio.GetTreeActionParam().WithTargetObject(alpha, kAKLinkModeLastChildren);
+    trio.WithOptionAsUInt("SubCount", 3);
+    ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceAddNewCursor(trio), 0);
+    QVGandlerParam track = mDoc.Param();
+    track.GetTreeActionParam().WithTargetObject(alpha, kAKLinkModeLastChildren);
+    ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceAddNewTrack(track), 0);
+    QVGandlerParam empty = mDoc.Param();
+    ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceNewEmpty(empty), 0);
+    auto* const unnamed = static_cast<QVObjectSequence*>(empty.GetTreeActionParam().GetResultTreeSel().GetObjects()[0]);
+    mDoc.handler()->SynchronizeFLFastLinks();
+
+    // alpha: its track, the player of the new sequence, the multi-player, the new track.
+    ATObjectArray<AKObject> children;
+    alpha->GrabChildren(&children);
+    ASSERT_EQ(children.Count(), 4u);
+    ATObjectArray<AKObject> subs;
+    children[2]->GrabChildren(&subs);
+    ASSERT_EQ(subs.Count(), 3u);
+    struct Case {
+        char const* what;
+        AKObject const* object;
+        char const* shown;
+    };
+    Case const cases[] = {
+        {"track of the sound", children[0], "Track 1"}, {"player of the new sequence", children[1], "Player"},
+        {"multi-player", children[2], "Player x 3"},    {"sub", subs[1], "2"},
+        {"new track", children[3], "Track 2"},          {"new empty sequence", unnamed, "Sequence"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        AKDictionary form;
+        c.object->AKObject::akmWriteToDictionary(form);
+        EXPECT_TRUE(AKValueGetasAKString(form.GetValue("Name")).IsEmpty());
+        bool isName = false;
+        EXPECT_STREQ(static_cast<QVObjectPoolable const*>(c.object)->GetFLDynamicName(false, &isName).c_str(), c.shown);
+    }
+    std::vector<unsigned char> const bytes = mDoc.Bytes();
+    std::string const text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.find("Single-Player"), std::string::npos);
+    EXPECT_EQ(text.find("Multi-Player"), std::string::npos);
+}
+
 TEST_F(SequenceCommandTest, MixTwoSequences)
 {
     QVGandlerParam one = mDoc.Param({mDoc.sequences[0]});

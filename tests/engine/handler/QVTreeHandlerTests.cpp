@@ -412,7 +412,7 @@ TEST(QVTreeHandler, NewMultiPlayerWithSubsIsOneUndoStep)
     for (unsigned int index = 0; index < 3; ++index) {
         AKObject* const sub = HandlerDoc::Child(player, index);
         ASSERT_TRUE(sub->IsKindOfT<QVObjectAtomic>());
-        EXPECT_EQ(StoredName(sub), QVObjectAtomic::_Class()->GetDisplayName().c_str());
+        EXPECT_EQ(StoredName(sub), "");
         EXPECT_DOUBLE_EQ(static_cast<QVObjectPlayable*>(sub)->GetUserTime(), 2.5);
     }
     std::string const after = doc.Shape();
@@ -436,11 +436,67 @@ TEST(QVTreeHandler, NewSingleUnderAMultiPlayerStaysUnnamed)
     ASSERT_EQ(doc.handler.DoEasyNewCursor(&single, "Solo", 0, 0.0, doc.Sequence(1), kAKLinkModeLastChildren), 0);
     doc.handler.DoEasyEnd();
     ASSERT_NE(sub, nullptr);
-    EXPECT_EQ(StoredName(sub), QVObjectAtomic::_Class()->GetDisplayName().c_str());
+    EXPECT_EQ(StoredName(sub), "");
     EXPECT_EQ(sub->GetNodeOwner()->Parent(), crowd->GetNodeOwner());
     ASSERT_NE(single, nullptr);
     EXPECT_EQ(StoredName(single), "Solo");
     EXPECT_EQ(doc.Shape().find("sequenc'Coda'[track'Bass' atomic'Solo']") != std::string::npos, true);
+}
+
+// Objects made without a name store none: they show the names their class
+// makes up ("Player x 3", "Player", a sub's place) and write no name to the
+// document.
+TEST(QVTreeHandler, ObjectsMadeWithoutANameStoreNone)
+{
+    HandlerDoc doc;
+    doc.Load(StandardForm());
+    AKObject* const crowd = doc.Player(1);
+    ASSERT_EQ(doc.handler.DoEasyStart(kNewPlayerCommand, nullptr), 0);
+    QVObjectPlayable* single = nullptr;
+    ASSERT_EQ(doc.handler.DoEasyNewCursor(&single, "", 0, 0.0, nullptr, kAKLinkModeLastChildren), 0);
+    QVObjectPlayable* trio = nullptr;
+    ASSERT_EQ(doc.handler.DoEasyNewCursor(&trio, "", 3, 1.0, nullptr, kAKLinkModeLastChildren), 0);
+    QVObjectPlayable* attached = nullptr;
+    ASSERT_EQ(doc.handler.DoEasyNewCursor(&attached, "", 0, 0.0, doc.Sequence(1), kAKLinkModeLastChildren), 0);
+    QVObjectPlayable* sub = nullptr;
+    ASSERT_EQ(doc.handler.DoEasyNewCursor(&sub, "Named", 0, 0.0, crowd, kAKLinkModeLastChildren), 0);
+    QVObjectPlayable* modelSingle = nullptr;
+    ASSERT_EQ(doc.handler.DoEasyNewCursorFromModel(&modelSingle, 1, 0.0, nullptr, kAKLinkModeLastChildren), 0);
+    QVObjectPlayable* modelMulti = nullptr;
+    ASSERT_EQ(doc.handler.DoEasyNewCursorFromModel(&modelMulti, 4, 0.0, doc.Sequence(0), kAKLinkModeLastChildren), 0);
+    QVObjectSequence* sequence = nullptr;
+    ASSERT_EQ(doc.handler.DoEasyNewSequenceEmpty(&sequence, ""), 0);
+    QVObjectSequence* withTracks = nullptr;
+    ASSERT_EQ(doc.handler.DoEasyNewSequenceWithNewTracks(&withTracks, "", nullptr), 0);
+    doc.handler.DoEasyEnd();
+    doc.handler.SynchronizeFLFastLinks();
+
+    struct Case {
+        char const* what;
+        AKObject const* object;
+        char const* shown;
+    };
+    Case const cases[] = {
+        {"free single player", single, "Player"},
+        {"free multi-player", trio, "Player x 3"},
+        {"its first sub", HandlerDoc::Child(trio, 0), "1"},
+        {"its third sub", HandlerDoc::Child(trio, 2), "3"},
+        {"player of a sequence", attached, "Player"},
+        {"sub added under a multi-player", sub, "2"},
+        {"model 1", modelSingle, "Player"},
+        {"model 4", modelMulti, "Player x 3"},
+        {"sub of model 4", HandlerDoc::Child(modelMulti, 1), "2"},
+        {"empty sequence", sequence, "Sequence"},
+        {"sequence of no tracks", withTracks, "Sequence"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.object, nullptr);
+        EXPECT_EQ(StoredName(c.object), "");
+        bool isName = false;
+        EXPECT_STREQ(static_cast<QVObjectPoolable const*>(c.object)->GetFLDynamicName(false, &isName).c_str(), c.shown);
+    }
+    EXPECT_STREQ(static_cast<QVObjectPoolable const*>(trio)->GetFLDynamicName(true, nullptr).c_str(), "Player x 3");
 }
 
 TEST(QVTreeHandler, PlayerModels)
