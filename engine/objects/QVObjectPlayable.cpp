@@ -179,7 +179,7 @@ bool QVObjectPlayable::SetUserScrubMode(unsigned int scrub)
     if (value == mScrub.Get())
         return false;
     if (value) {
-        bool const scratch = QVPrefs::sShared.GetPlayerScratchEnabled() && QVPlayableKindIsStandalone(mKind);
+        bool const scratch = QVPrefs::sShared.GetPlayerScratchEnabled() && QVPlayableKindIsStandalone(mKind.Get());
         QVPlayableScrubber* const scrubber = QVPlayableScrubber::NewScrubber(scratch, mTime.Get());
         mScrubFollow.Set(scrubber->IsFollow());
         mScrubSpeed.Set(0.0);
@@ -335,8 +335,8 @@ bool QVObjectPlayable::LowSetUserTimeAndSpan(double time, double span, bool plac
     AKTimeIntv const oldWindow{mTime.Get() - mSpan.Get() / 2.0, mTime.Get() + mSpan.Get() / 2.0};
     bool changed = false;
     bool spanChanged = false;
-    if (QVPlayableKindHasSpan(mKind) && !std::isnan(span)) {
-        span = LowCheckSpanDuration(mKind, span);
+    if (QVPlayableKindHasSpan(mKind.Get()) && !std::isnan(span)) {
+        span = LowCheckSpanDuration(mKind.Get(), span);
         if (!IsSameReal(mSpan.Get(), span)) {
             mSpan.Set(span);
             spanChanged = true;
@@ -344,7 +344,7 @@ bool QVObjectPlayable::LowSetUserTimeAndSpan(double time, double span, bool plac
         }
     }
     if (!std::isnan(time)) {
-        if (QVPlayableKindIsSub(mKind))
+        if (QVPlayableKindIsSub(mKind.Get()))
             time = LowLimitTimeOfSub(time);
         if (mScrub.Get()) {
             ScrubberUse const use(mScrubberUsers, mScrubber);
@@ -369,7 +369,7 @@ bool QVObjectPlayable::LowSetUserTimeAndSpan(double time, double span, bool plac
     }
     // A multi-player carries its subs along, unless they are playing on
     // their own in its window.
-    if (QVPlayableKindIsCursor(mKind)) {
+    if (QVPlayableKindIsCursor(mKind.Get())) {
         bool const moving = mPlay.Get() || mRewind.Get() || mForward.Get() ||
                             (mScrub.Get() && QVPrefs::sShared.GetPlayerMultiAutoPlayWhenScrub());
         AKTimeIntv const newWindow{mTime.Get() - mSpan.Get() / 2.0, mTime.Get() + mSpan.Get() / 2.0};

@@ -207,7 +207,7 @@ public:
 
     // --- State ---
 
-    QVPlayableKind GetKind() const { return mKind; }
+    QVPlayableKind GetKind() const { return mKind.Get(); }
     unsigned int GetStateStamp() const { return mStateStamp.load(std::memory_order_relaxed); }
     bool IsRActive() const { return mRActive.Get(); }
     bool IsUserPlay() const { return mPlay.Get(); }
@@ -285,7 +285,7 @@ protected:
     explicit QVObjectPlayable(unsigned int options, QVPlayableKind kind = kQVPlayableKindAtomic);
 
     // For the fast links of the concrete classes.
-    void SetKind(QVPlayableKind kind) { mKind = kind; }
+    void SetKind(QVPlayableKind kind) { mKind.Set(kind); }
     void SetFLLinks(QVObjectPlayable* owningSequence, QVObjectPlayable* owningCursor, QVObjectPlayable* parent,
                     unsigned int index);
     // Points the subs at an array the subclass keeps alive, and recounts the
@@ -357,7 +357,9 @@ private:
     void RaisePluginStamp();
     void UserChanged(bool modified);
 
-    QVPlayableKind mKind;
+    // Rewritten by the fast links (an undo may turn a player into a sub) while
+    // a block reads it.
+    QVPlayableValue<QVPlayableKind> mKind;
     std::atomic<unsigned int> mStateStamp{kAKNullStampVers};
     std::atomic<unsigned int> mPluginStamp{kAKNullStampVers};
     QVPlayableValue<bool> mRActive{true};

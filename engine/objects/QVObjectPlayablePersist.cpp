@@ -109,7 +109,7 @@ int QVObjectPlayable::akmInitFromDictionary(AKDictionary const& dictionary)
             mSpan.Set(value);
     }
     mGain.Set(QVPlayableGainFromVolume(mVolume.Get()));
-    mSpan.Set(LowCheckSpanDuration(mKind, mSpan.Get()));
+    mSpan.Set(LowCheckSpanDuration(mKind.Get(), mSpan.Get()));
 
     AKDictionary const& plugin = AKValueGetasAKDictionary(dictionary.GetValue(kKey_Plugin));
     if (!plugin.IsEmpty()) {

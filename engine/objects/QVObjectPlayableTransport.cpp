@@ -61,7 +61,7 @@ AKTimeIntv QVObjectPlayable::GetRTLiveTimeIntv(bool* bounded) const
         intv = mParentPlayable->GetRTLiveTimeIntvForSub(&parentBounded);
     if (bounded != nullptr)
         *bounded = parentBounded;
-    if (mParentPlayable == nullptr || !QVPlayableKindIsCursor(mKind) || intv.end <= intv.beg ||
+    if (mParentPlayable == nullptr || !QVPlayableKindIsCursor(mKind.Get()) || intv.end <= intv.beg ||
         !QVPrefs::sShared.GetPlayerMultiSpanConfinedInSel())
         return intv;
     double const span = mSpan.Get();
@@ -100,7 +100,7 @@ double QVObjectPlayable::LowLimitTimeOfSub(double time) const
 
 bool QVObjectPlayable::LowMoveToLiveEdge(bool toEnd)
 {
-    if (mScrub.Get() || QVPlayableKindIsSub(mKind))
+    if (mScrub.Get() || QVPlayableKindIsSub(mKind.Get()))
         return false;
     bool changed = mRewind.Get() || mForward.Get();
     mRewind.Set(false);
@@ -137,7 +137,7 @@ bool QVObjectPlayable::DoUserJump(int direction, double viewedDuration)
 
 bool QVObjectPlayable::DoUserPeekPhases()
 {
-    if (!QVPlayableKindIsCursor(mKind) || mScrub.Get())
+    if (!QVPlayableKindIsCursor(mKind.Get()) || mScrub.Get())
         return false;
     double const length = mSpan.Get();
     if (!(length > 0.0))
@@ -158,7 +158,7 @@ bool QVObjectPlayable::DoUserPeekPhases()
 
 bool QVObjectPlayable::DoUserPokePhases()
 {
-    if (!QVPlayableKindIsCursor(mKind) || mScrub.Get())
+    if (!QVPlayableKindIsCursor(mKind.Get()) || mScrub.Get())
         return false;
     return LowSetUserTimeAndSpan(mTime.Get(), mSpan.Get(), true);
 }
@@ -196,7 +196,7 @@ bool QVObjectPlayable::SetUserPhase(double phase)
     bool changed = LowSetReal(&mPhase, phase, 0.0, kQVPlayablePhaseMax);
     if (changed)
         UserChanged(true);
-    if (!QVPlayableKindIsSub(mKind))
+    if (!QVPlayableKindIsSub(mKind.Get()))
         return changed;
     auto const resting = [](QVObjectPlayable const* playable) {
         return !playable->mPlay.Get() && !playable->mRewind.Get() && !playable->mForward.Get() &&

@@ -9,6 +9,8 @@
 #include "engine/objects/QVPlayableRTStateInputs.h"
 #include "engine/preferences/QVPrefs.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr unsigned int kChildCapacity = 8;
@@ -196,14 +198,12 @@ void QVObjectSequence::RecountPlugins()
     int count = 0;
     for (unsigned int i = 1; i < mAllPlayables.Count(); ++i)
         count += mAllPlayables[i]->GetPluginInstance() != nullptr ? 1 : 0;
-    mPluginCount = count;
+    mPluginCount.Set(count);
 }
 
 void QVObjectSequence::ChangeFLPluginCarrierCount(int delta)
 {
-    mPluginCount += delta;
-    if (mPluginCount < 0)
-        mPluginCount = 0;
+    mPluginCount.Set(std::max(mPluginCount.Get() + delta, 0));
 }
 
 AKNodeIDArray const& QVObjectSequence::GetFLSubTrackIDs() const
@@ -230,7 +230,7 @@ bool QVObjectSequence::IsFLSomeSubPlaying() const
 
 // --- Intervals ---
 
-void QVObjectSequence::SynchronizeFLFullIntv() { mFullIntv = QVObjectTrackArray_GetUnionTimeIntv(mTracks); }
+void QVObjectSequence::SynchronizeFLFullIntv() { mFullIntvEnd.Set(QVObjectTrackArray_GetUnionTimeIntv(mTracks).end); }
 
 bool QVObjectSequence::UpdateRTPlayableIntvs()
 {
@@ -358,7 +358,8 @@ void QVObjectSequence::LogInfo(unsigned int level) const
 QVPlayableRTState QVObjectSequence::ComputeRTCurrStateSelf(QVPlayableRTState const&, QVPlayableRTState const&,
                                                            double) const
 {
-    return QVComputeSequenceRTState(QVReadPlayableRTInputs(*this), QVReadPlayableRTPrefs(QVPrefs::sShared), mFullIntv);
+    return QVComputeSequenceRTState(QVReadPlayableRTInputs(*this), QVReadPlayableRTPrefs(QVPrefs::sShared),
+                                    GetFLFullIntv());
 }
 
 AKTimeIntv QVObjectSequence::GetRTLiveTimeIntvForSub(bool* bounded) const
@@ -368,7 +369,7 @@ AKTimeIntv QVObjectSequence::GetRTLiveTimeIntvForSub(bool* bounded) const
     if (bounded != nullptr)
         *bounded = windowed;
     if (!windowed)
-        return mFullIntv;
+        return GetFLFullIntv();
     double const beg = GetUserTime() - span / 2.0;
     return AKTimeIntv{beg, beg + span};
 }

@@ -87,13 +87,13 @@ public:
     AKNodeIDArray const& GetFLSubTrackIDs() const;
     AKNodeIDArray const& GetFLSubPlayableIDs() const;
     // Players and subs that carry a plug-in instance.
-    int GetFLPluginCount() const { return mPluginCount; }
+    int GetFLPluginCount() const { return mPluginCount.Get(); }
     // Whether a player plays, rewinds, forwards or scrubs (subs not looked at).
     bool IsFLSomeSubPlaying() const;
 
     // 0 to the largest end among the tracks.
     void SynchronizeFLFullIntv();
-    AKTimeIntv GetFLFullIntv() const { return mFullIntv; }
+    AKTimeIntv GetFLFullIntv() const { return AKTimeIntv{0.0, mFullIntvEnd.Get()}; }
 
     // Time -/+ Span/2 of every player and of every entry of the
     // all-playables array; true when one of the latter moved.
@@ -156,8 +156,11 @@ private:
     QVObjectPlayableArray mPlayers;
     QVObjectPoolableArray mPlayerPoolables;
     QVObjectPlayableArray mAllPlayables;
-    AKTimeIntv mFullIntv = kAKNullTimeIntv;
-    int mPluginCount = 0;
+    // Rewritten after every command while a block reads them: one aligned
+    // value each, so a block never sees one half-written. The full interval
+    // always begins at 0 and is kept as its end.
+    QVPlayableValue<double> mFullIntvEnd{0.0};
+    QVPlayableValue<int> mPluginCount{0};
     mutable AKNodeIDArray mTrackIDs;
     mutable AKNodeIDArray mPlayerIDs;
     QVTimeIntvArray mPlayerIntvs;
