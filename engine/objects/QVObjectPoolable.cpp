@@ -167,19 +167,22 @@ int QVObjectPoolable::akmInitFromFile(AKFile const& file, unsigned int how)
         status = AKFileReadUInt8(file, &color);
     if (status != 0)
         return status;
-    // Values read from a document are kept as they are.
+    // Values read from a document are kept as they are, except the colour
+    // label, limited as its setter limits it: the sequence marks the labels
+    // in use as bits of a word.
+    unsigned int const colorLabel = std::min<unsigned int>(color, kQVColorLabelMax);
     if (how != 0) {
         mUIOpened = opened;
         mUIStarterKey = key;
         mUIStarterBehavior = behavior;
-        mUIColorLabel = color;
+        mUIColorLabel = colorLabel;
     } else {
         // Re-initialised in place by the history (undo and redo of a
         // revision): the starter key, its behaviour and the colour label come
         // back with the step. The opened flag stays: it is the view's state,
         // changed without marking the document, like the UI peer that the
         // object base skips here.
-        unsigned int label = color;
+        unsigned int label = colorLabel;
         if (label == 0 && IsUnderSequenceAsPlayer(*this))
             label = mUIColorLabel;
         if (key != mUIStarterKey || behavior != mUIStarterBehavior || label != mUIColorLabel) {
@@ -227,6 +230,7 @@ int QVObjectPoolable::akmInitFromDictionary(AKDictionary const& dictionary)
             mUIStarterBehavior = repeat ? kQVStarterBehaviorBackAndRepeat : kQVStarterBehaviorPush;
     }
     AKValueGetasUInt(dictionary.GetValue(kKey_UIColorIndex), &mUIColorLabel, false);
+    mUIColorLabel = std::min(mUIColorLabel, kQVColorLabelMax);
     if (QVObjectMidiPatcher* const patcher = GetMidiPatcher())
         return patcher->InitFromDictionary(dictionary);
     mMidiStore.ReadFromDictionary(dictionary);

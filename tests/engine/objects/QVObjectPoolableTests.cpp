@@ -139,18 +139,18 @@ TEST(QVObjectPoolable, DictionaryFormReadsTheOlderRepeatKeyAndWritesTheWord)
     older.SetValue("UIOpened", AKValueSetasBool(true));
     older.SetValue("UIStarterKey", AKValueSetasUInt(5));
     older.SetValue("UIStarterRepeat", AKValueSetasBool(true));
-    older.SetValue("UIColorIndex", AKValueSetasUInt(40));  // not limited when read
+    older.SetValue("UIColorIndex", AKValueSetasUInt(40));  // limited when read, as by its setter
     ASSERT_EQ(object->akmInitFromDictionary(older), 0);
     EXPECT_TRUE(object->IsUIOpened());
     EXPECT_EQ(object->GetUIStarterKey(), 5u);
-    EXPECT_EQ(object->GetUIColorLabel(), 40u);
+    EXPECT_EQ(object->GetUIColorLabel(), 8u);
 
     AKDictionary written;
     ASSERT_EQ(object->akmWriteToDictionary(written), 0);
     EXPECT_EQ(AKValueGetasAKString(written.GetValue("UIStarterBehavior")), AKString("BackAndRepeat"));
     EXPECT_FALSE(written.ContainsKey("UIStarterRepeat"));
     EXPECT_TRUE(AKValueGetasBool(written.GetValue("UIOpened"), false));
-    EXPECT_EQ(AKValueGetasUInt(written.GetValue("UIColorIndex"), false), 40u);
+    EXPECT_EQ(AKValueGetasUInt(written.GetValue("UIColorIndex"), false), 8u);
 }
 
 TEST(QVObjectPoolable, DictionaryFormKeepsTheMidiMappings)
@@ -210,6 +210,31 @@ TEST(QVObjectPoolable, FileFormRoundTripsAndReinitialisesAttributesInPlace)
     file.SetPos(0);
     ASSERT_EQ(AKClass::ReinitObjectFromFile(other.get(), file), 0);
     EXPECT_EQ(other->GetUIStamp(), after);
+}
+
+// A colour label beyond the table in the file form is limited as its setter
+// limits it, when read from a document and when re-read in place.
+TEST(QVObjectPoolable, FileFormLimitsTheColourLabel)
+{
+    PoolablePtr object = NewPoolable();
+    object->SetUserUIColorLabel(6);
+    std::vector<unsigned char> bytes = FileFormOf(object.get());
+    ASSERT_EQ(bytes.back(), 6u) << "the colour label ends the form";
+    for (unsigned char const label : {9, 121, 255}) {
+        SCOPED_TRACE(static_cast<int>(label));
+        bytes.back() = label;
+        PoolablePtr read(static_cast<TestPoolable*>(ReadFileForm(bytes, 1)));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetUIColorLabel(), 8u);
+
+        PoolablePtr other = NewPoolable();
+        AKFile file(kAKFileModeMemoryStream);
+        ASSERT_EQ(file.CreateForReadWrite(), 0);
+        file.Write(bytes.data(), bytes.size());
+        file.SetPos(0);
+        ASSERT_EQ(AKClass::ReinitObjectFromFile(other.get(), file), 0);
+        EXPECT_EQ(other->GetUIColorLabel(), 8u);
+    }
 }
 
 TEST(QVObjectPoolable, FileFormCarriesTheMidiChunkAndRefusesTruncation)

@@ -60,6 +60,9 @@ TEST(QVObjectSequence, UnlabelledPlayersTakeTheLowestFreeLabels)
         {{1, 2, 3, 4, 5, 6, 7, 8, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 0}},
         // The free labels run out: the last keeps 0.
         {{1, 2, 3, 4, 5, 6, 0, 0, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 0}},
+        // Labels beyond the table, read from a document, count as the last.
+        {{121, 0}, {8, 1}},
+        {{4000000000u, 0, 8}, {8, 1, 8}},
     };
     for (Case const& c : cases) {
         std::vector<AKDictionary> players;
