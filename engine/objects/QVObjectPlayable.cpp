@@ -363,7 +363,7 @@ bool QVObjectPlayable::LowSetUserTimeAndSpan(double time, double span, bool plac
             }
         } else if (!IsSameReal(mTime.Get(), time)) {
             mTime.Set(time);
-            mTimeSet.store(true, std::memory_order_relaxed);
+            mTimeSet.store(true, std::memory_order_release);
             changed = true;
         }
     }

@@ -331,7 +331,7 @@ private:
     QVPlayableRTState& RTPrevState() { return mRTPrevState; }
     QVPlayableRTState& RTCurrState() { return mRTCurrState; }
     // Clears the time-set flag and answers whether it was raised.
-    bool RTTakeTimeSet() { return mTimeSet.exchange(false, std::memory_order_relaxed); }
+    bool RTTakeTimeSet() { return mTimeSet.exchange(false, std::memory_order_acq_rel); }
     void RTSetTime(double time) { mTime.Set(time); }
     // Written as they are: the user operations would restart ramps and scrubbers.
     void RTSetTransport(bool play, bool rewind, bool forward)
@@ -372,7 +372,9 @@ private:
     QVPlayableValue<bool> mStated;
     QVPlayableValue<bool> mMute;
     QVPlayableValue<bool> mSolo;
-    // Raised by a user's time, taken by the block that must keep it.
+    // Raised by a user's time (after the time is stored). A block takes it
+    // as it starts, from that time, and again as it ends: raised meanwhile,
+    // the user's time is kept.
     std::atomic<bool> mTimeSet{false};
 
     QVPlayableValue<double> mVolume{0.0};

@@ -174,7 +174,7 @@ bool QVObjectPlayable::LowAdaptateTimeOfSubs(bool placeSubs, AKTimeIntv oldWindo
             if (IsSameReal(sub->mTime.Get(), time))
                 continue;
             sub->mTime.Set(time);
-            sub->mTimeSet.store(true, std::memory_order_relaxed);
+            sub->mTimeSet.store(true, std::memory_order_release);
             sub->RaiseStateStamp();
             changed = true;
         }
@@ -184,7 +184,7 @@ bool QVObjectPlayable::LowAdaptateTimeOfSubs(bool placeSubs, AKTimeIntv oldWindo
         return false;
     for (QVObjectPlayable* sub : *mSubPlayables) {
         sub->mTime.Set(newWindow.beg + (sub->mTime.Get() - oldWindow.beg) * newLength / oldLength);
-        sub->mTimeSet.store(true, std::memory_order_relaxed);
+        sub->mTimeSet.store(true, std::memory_order_release);
         sub->RaiseStateStamp();
     }
     return true;

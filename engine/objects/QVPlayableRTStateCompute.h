@@ -49,6 +49,10 @@ inline void QVPlayableRTAdvanceWow(double* offset, double* target, double speedW
 template <class H>
 QVPlayableRTState QVComputeRTCurrState(H& head, QVPlayableRTState const& parent, double dt, bool reset)
 {
+    // A time given before this block is where the block starts, and the
+    // time moves on from it: only a time given while the block is computed
+    // (the flag raised again below) is kept at its end.
+    head.RTTakeTimeSet();
     bool stopScrub = false;
     if (reset) {
         head.RTPrevState() = kQVNullPlayableRTState;

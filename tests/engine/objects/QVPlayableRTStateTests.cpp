@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 ORVEL_REPLACE_GLOBAL_ALLOCATION();
 
@@ -67,8 +68,12 @@ struct FakeHead {
     QVPlayableRTState ComputeRTCurrStateSelf(QVPlayableRTState const& parent, QVPlayableRTState const& prev,
                                              double dt) const
     {
-        return step == kCursor ? QVComputeCursorRTState(in, prefs, parent, prev, dt)
-                               : QVComputeAtomicRTState(in, prefs, parent, prev, dt);
+        QVPlayableRTState const state = step == kCursor ? QVComputeCursorRTState(in, prefs, parent, prev, dt)
+                                                        : QVComputeAtomicRTState(in, prefs, parent, prev, dt);
+        // What another thread does while the block is computed.
+        if (duringStep)
+            duringStep();
+        return state;
     }
     bool RTTakeTimeSet()
     {
@@ -92,6 +97,7 @@ struct FakeHead {
     double wowTarget = 0.0;
     double rwdFwdTarget = 10.0;
     bool timeSet = false;
+    std::function<void()> duringStep;
     bool scrubberStops = false;
     unsigned int stamps = 0;
     QVPlayableRTRandom random{1};
@@ -277,11 +283,23 @@ TEST(QVPlayableRTStateTests, TimeGivenByAUserDuringTheBlockSurvivesIt)
     QVComputeRTCurrState(head, SequenceParent(0, 10), 0.5, false);
     EXPECT_DOUBLE_EQ(head.in.time, 3.5);
 
-    head.timeSet = true;
-    head.in.time = 7.0;  // as if set while the block ran
+    head.duringStep = [&head] {
+        head.in.time = 7.0;
+        head.timeSet = true;
+    };
     QVPlayableRTState const s = QVComputeRTCurrState(head, SequenceParent(0, 10), 0.5, false);
-    EXPECT_DOUBLE_EQ(s.timeEnd, 7.5);
+    EXPECT_DOUBLE_EQ(s.timeEnd, 4.0);
     EXPECT_DOUBLE_EQ(head.in.time, 7.0);
+    EXPECT_FALSE(head.timeSet);
+
+    // A time given before the block is where the block starts: the time
+    // moves on from it.
+    head.duringStep = nullptr;
+    head.timeSet = true;
+    head.in.time = 2.0;
+    QVPlayableRTState const next = QVComputeRTCurrState(head, SequenceParent(0, 10), 0.5, false);
+    EXPECT_DOUBLE_EQ(next.timeBeg, 2.0);
+    EXPECT_DOUBLE_EQ(head.in.time, 2.5);
     EXPECT_FALSE(head.timeSet);
 }
 
