@@ -292,7 +292,7 @@ extern "C" {
 
 int _QX_audioPrepareResources(int document, unsigned int channels, unsigned int blockFrames, double sampleRate)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVDocument* found = nullptr;
     int const status = QVUProcCheckDocument(document, &found);
     if (status != 0)
@@ -308,7 +308,7 @@ int _QX_audioPrepareResources(int document, unsigned int channels, unsigned int 
 
 int _QX_audioReleaseResources(int document)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVDocument* found = nullptr;
     int const status = QVUProcCheckDocument(document, &found);
     if (status != 0)
@@ -330,7 +330,7 @@ int _QX_audioCopyNextBuffer64(int document, double** buffers, double* levels, un
 int _QX_audioBounce(int document, char const* path, int channels, int bits, unsigned int overwrite, int blockFrames,
                     double duration, double sampleRate, QXBounceProgressProc progress, intptr_t user)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVDocument* found = nullptr;
     int status = QVUProcCheckDocument(document, &found);
     if (status == 0)
@@ -408,7 +408,7 @@ int _QX_audioBounce(int document, char const* path, int channels, int bits, unsi
 
 int _QX_commandBounceOnTracks(int document, int object, char const* path, QXBounceParam const* param)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVDocument* found = nullptr;
     QVObjectPoolable* target = nullptr;
     int status = QVUProcCheckDocumentObjectT(document, object, &found, &target);
@@ -455,7 +455,7 @@ int _QX_commandBounceOnTracks(int document, int object, char const* path, QXBoun
 
 int _QX_getCurrentBounceState(int* running, double* progress)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(running, QVBounceMgr::sShared.IsWorkerRunning() ? 1 : 0);
     QVUProcPut(progress, QVBounceMgr::sShared.GetCurrentProcessingBouncerProgress());
     return 0;
@@ -463,7 +463,7 @@ int _QX_getCurrentBounceState(int* running, double* progress)
 
 int _QX_stopCurrentBounce(void)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVBounceMgr::sShared.AbortAllUncompletedBouncers();
     return 0;
 }

@@ -37,7 +37,7 @@ int ActiveDocumentID() { return static_cast<int>(QVDocumentMgr::sShared.GetActiv
 
 int CheckDocumentOnly(int document, QVDocument** found)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     return QVUProcCheckDocument(document, found);
 }
 
@@ -47,7 +47,7 @@ extern "C" {
 
 int _QX_newDocument(char const* name, int* document)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(document, 0);
     QVGandlerParam param(nullptr);
     param.WithOptionAsAKString("DocName", QVUProcText(name));
@@ -59,7 +59,7 @@ int _QX_newDocument(char const* name, int* document)
 
 int _QX_openDocument(char const* path, int* document)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(document, 0);
     int status = QVUProcCheckString(path, kQVUProcStringRequired | kQVUProcStringLimited, kQVUProcPathMax);
     if (status != 0)
@@ -74,14 +74,14 @@ int _QX_openDocument(char const* path, int* document)
 
 int _QX_getActiveDocument(int* document)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(document, ActiveDocumentID());
     return 0;
 }
 
 int _QX_getDocuments(int** ids, int* count)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     static std::vector<int> sIDs;
     sIDs.clear();
     QVUProcPutIDs(QVDocumentMgr::sShared.GetDocumentIDs(), &sIDs, ids, count);
@@ -90,7 +90,7 @@ int _QX_getDocuments(int** ids, int* count)
 
 int _QX_existsDocument(int document, int* exists)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVDocument* found = nullptr;
     AKLogErrorMute();
     int const status = QVUProcCheckDocument(document, &found);

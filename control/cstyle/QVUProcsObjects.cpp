@@ -89,7 +89,7 @@ extern "C" {
 
 int _QX_existsObject(int document, int node, int* exists)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVDocument* found = nullptr;
     AKObject* object = nullptr;
     AKLogErrorMute();
@@ -101,7 +101,7 @@ int _QX_existsObject(int document, int node, int* exists)
 
 int _QX_castObject(int document, int node, char const* type, int* is)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(is, 0);
     QVDocument* found = nullptr;
     AKObject* object = nullptr;
@@ -124,7 +124,7 @@ int _QX_castObject(int document, int node, char const* type, int* is)
 
 int _QX_destroyObject(int document, int node)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVDocument* found = nullptr;
     AKObject* object = nullptr;
     int const status = QVUProcCheckDocumentObject(document, node, &found, &object);
@@ -137,7 +137,7 @@ int _QX_destroyObject(int document, int node)
 
 int _QX_getParentObject(int document, int node, int* parent)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(parent, 0);
     QVDocument* found = nullptr;
     AKObject* object = nullptr;
@@ -150,7 +150,7 @@ int _QX_getParentObject(int document, int node, int* parent)
 
 int _QX_getSubObjects(int document, int node, int** ids, int* count)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     static std::vector<int> sIDs;
     sIDs.clear();
     QVUProcPutList(sIDs, ids, count);
@@ -170,7 +170,7 @@ int _QX_getSubObjects(int document, int node, int** ids, int* count)
 int _QX_setObjectParameter(int document, int node, char const* group, char const* key, int index, double value,
                            double value2)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     AKObject* object = nullptr;
     unsigned int id = 0;
     AKKeyC15 word;
@@ -189,7 +189,7 @@ int _QX_setObjectParameter(int document, int node, char const* group, char const
 int _QX_getObjectParameter(int document, int node, char const* group, char const* key, int index, double* value,
                            double* value2, int* type)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(value, 0.0);
     QVUProcPut(value2, 0.0);
     QVUProcPut(type, 0);
@@ -212,7 +212,7 @@ int _QX_getObjectParameter(int document, int node, char const* group, char const
 
 int _QX_setObjectParamString(int document, int node, char const* key, char const* text)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVDocument* found = nullptr;
     AKObject* object = nullptr;
     int status = QVUProcCheckDocumentObject(document, node, &found, &object);
@@ -245,7 +245,7 @@ int _QX_setObjectParamString(int document, int node, char const* key, char const
 
 int _QX_getObjectParamString(int document, int node, char const* key, char const** text)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     static AKString sText;
     sText = AKString();
     QVUProcPut(text, QVUProcEmptyText());
@@ -272,7 +272,7 @@ int _QX_getObjectParamString(int document, int node, char const* key, char const
 
 int _QX_getObjectVersionStamp(int document, int node, char const* word, int* stamp)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(stamp, static_cast<int>(kAKNullStampVers));
     QVDocument* found = nullptr;
     AKObject* object = nullptr;
@@ -300,7 +300,7 @@ int _QX_getObjectVersionStamp(int document, int node, char const* word, int* sta
 
 int _QX_logInfoObject(int document, int node)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVDocument* found = nullptr;
     AKObject* object = nullptr;
     int const status = QVUProcCheckDocumentObject(document, node, &found, &object);
@@ -319,13 +319,13 @@ int _QX_logInfoObject(int document, int node)
 
 int _QX_attachEffect(int document, int node)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     return AKLogError(kQVErrorUProcPluginNoAccess, "No plugin attached on playable [%d|%d]", document, node);
 }
 
 int _QX_setupEffectParams(int document, int node)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     return AKLogError(kQVErrorUProcPluginNoAccess, "No plugin attached on playable [%d|%d]", document, node);
 }
 

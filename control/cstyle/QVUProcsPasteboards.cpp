@@ -31,21 +31,21 @@ extern "C" {
 
 int _QX_globalPasteboardIsEmpty(int* empty)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(empty, AKTreePasteboard::sShared.IsEmpty() ? 1 : 0);
     return 0;
 }
 
 int _QX_globalPasteboardClear(void)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     AKTreePasteboard::sShared.Clear();
     return 0;
 }
 
 int _QX_newPasteboard(int* pasteboard)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     int const status = QVUProcCheckPointer(pasteboard);
     if (status != 0)
         return status;
@@ -56,7 +56,7 @@ int _QX_newPasteboard(int* pasteboard)
 
 int _QX_removePasteboard(int pasteboard)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     AKTreeSelModel* model = nullptr;
     int const status = QVUProcCheckModel(pasteboard, &model);
     if (status != 0)
@@ -67,14 +67,14 @@ int _QX_removePasteboard(int pasteboard)
 
 int _QX_removeAllPasteboards(void)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     AKTreeSelModelMgr::sShared.RemoveAllModels();
     return 0;
 }
 
 int _QX_getPasteboards(int** ids, int* count)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     static std::vector<int> sIDs;
     sIDs.clear();
     QVUProcPutIDs(AKTreeSelModelMgr::sShared.GetModelIDs(), &sIDs, ids, count);
@@ -83,7 +83,7 @@ int _QX_getPasteboards(int** ids, int* count)
 
 int _QX_isEmptyPasteboard(int pasteboard, int* empty)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     AKTreeSelModel* model = nullptr;
     AKLogErrorMute();
     int const status = QVUProcCheckModel(pasteboard, &model);
@@ -95,7 +95,7 @@ int _QX_isEmptyPasteboard(int pasteboard, int* empty)
 
 int _QX_clearPasteboard(int pasteboard)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     AKTreeSelModel* model = nullptr;
     int const status = QVUProcCheckModel(pasteboard, &model);
     if (status != 0)
@@ -106,7 +106,7 @@ int _QX_clearPasteboard(int pasteboard)
 
 int _QX_setPasteboardName(int pasteboard, char const* name)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     AKTreeSelModel* model = nullptr;
     int status = QVUProcCheckModel(pasteboard, &model);
     if (status == 0)
@@ -119,7 +119,7 @@ int _QX_setPasteboardName(int pasteboard, char const* name)
 
 int _QX_getPasteboardName(int pasteboard, char const** name)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(name, QVUProcEmptyText());
     AKTreeSelModel* model = nullptr;
     int const status = QVUProcCheckModel(pasteboard, &model);
@@ -131,7 +131,7 @@ int _QX_getPasteboardName(int pasteboard, char const** name)
 
 int _QX_writeObjectsToPasteboard(int pasteboard, int document, int const* objects, int count)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     AKTreeSelModel* model = nullptr;
     QVDocument* found = nullptr;
     ATObjectArray<AKObject> listed;
@@ -150,7 +150,7 @@ int _QX_writeObjectsToPasteboard(int pasteboard, int document, int const* object
 int _QX_createObjectsFromPasteboard(int pasteboard, int document, int targetDocument, int targetNode, int linkMode,
                                     int** results, int* resultCount)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     static std::vector<int> sResults;
     sResults.clear();
     QVUProcPutList(sResults, results, resultCount);
@@ -182,7 +182,7 @@ int _QX_createObjectsFromPasteboard(int pasteboard, int document, int targetDocu
 
 int _QX_loadPasteboards(char const* path)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     int const status = CheckPath(path);
     if (status != 0)
         return status;
@@ -191,7 +191,7 @@ int _QX_loadPasteboards(char const* path)
 
 int _QX_savePasteboards(char const* path)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     int const status = CheckPath(path);
     if (status != 0)
         return status;
@@ -200,7 +200,7 @@ int _QX_savePasteboards(char const* path)
 
 int _QX_logPasteboards(void)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     AKTreeSelModelMgr::sShared.LogInfo();
     return 0;
 }

@@ -56,7 +56,7 @@ void WithName(QVGandlerParam* param, char const* name)
 // Two objects of one document as the action's objects.
 int RunOnPair(int document, int first, int document2, int second, int (QVGandler::*command)(QVGandlerParam&))
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVDocument* found = nullptr;
     AKObject* one = nullptr;
     AKObject* two = nullptr;
@@ -81,7 +81,7 @@ extern "C" {
 
 int _QX_createPlayer(int document, char const* name, unsigned int subCount, int* player)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(player, 0);
     QVDocument* found = nullptr;
     int status = QVUProcCheckDocument(document, &found);
@@ -104,7 +104,7 @@ int _QX_attachPlayer(int document, int player, int document2, int sequence)
 
 int _QX_createAndAttachPlayer(int document, int sequence, char const* name, unsigned int subCount, int* player)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(player, 0);
     QVDocument* found = nullptr;
     QVObjectSequence* target = nullptr;
@@ -124,7 +124,7 @@ int _QX_createAndAttachPlayer(int document, int sequence, char const* name, unsi
 
 int _QX_getAttachedPlayers(int document, int sequence, int** ids, int* count)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     static std::vector<int> sIDs;
     sIDs.clear();
     QVUProcPutList(sIDs, ids, count);
@@ -139,7 +139,7 @@ int _QX_getAttachedPlayers(int document, int sequence, int** ids, int* count)
 
 int _QX_detachPlayer(int document, int player)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVDocument* found = nullptr;
     AKObject* object = nullptr;
     int const status = QVUProcCheckDocumentObject(document, player, &found, &object);
@@ -157,7 +157,7 @@ int _QX_groupWithPlayer(int document, int player, int document2, int player2)
 
 int _QX_createAndAddSubPlayer(int document, int multiPlayer, int* player)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(player, 0);
     QVDocument* found = nullptr;
     QVObjectCursor* target = nullptr;
@@ -171,7 +171,7 @@ int _QX_createAndAddSubPlayer(int document, int multiPlayer, int* player)
 
 int _QX_getSubPlayers(int document, int player, int** ids, int* count)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     static std::vector<int> sIDs;
     sIDs.clear();
     QVUProcPutList(sIDs, ids, count);
@@ -187,7 +187,7 @@ int _QX_getSubPlayers(int document, int player, int** ids, int* count)
 
 int _QX_getPlayerSituation(int document, int player, int* sequence, int* parent, int* situation, int* index)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(sequence, 0);
     QVUProcPut(parent, 0);
     QVUProcPut(situation, 0);
@@ -221,7 +221,7 @@ int _QX_getPlayerSituation(int document, int player, int* sequence, int* parent,
 
 int _QX_getDocumentPlayers(int document, int** ids, int* count)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     static std::vector<int> sIDs;
     sIDs.clear();
     QVUProcPutList(sIDs, ids, count);
@@ -237,7 +237,7 @@ int _QX_getDocumentPlayers(int document, int** ids, int* count)
 
 int _QX_createSequence(int document, char const* name, unsigned int withTrack, int* sequence)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(sequence, 0);
     QVDocument* found = nullptr;
     int status = QVUProcCheckDocument(document, &found);
@@ -257,7 +257,7 @@ int _QX_createSequence(int document, char const* name, unsigned int withTrack, i
 
 int _QX_createSequenceWithSound(int document, char const* name, char const* path, int* sequence)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(sequence, 0);
     QVDocument* found = nullptr;
     int status = QVUProcCheckDocument(document, &found);
@@ -287,7 +287,7 @@ int _QX_mixWithSequence(int document, int sequence, int document2, int sequence2
 
 int _QX_createAndAddSubTrack(int document, int sequence, char const* name, int* track)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(track, 0);
     QVDocument* found = nullptr;
     QVObjectSequence* target = nullptr;
@@ -304,7 +304,7 @@ int _QX_createAndAddSubTrack(int document, int sequence, char const* name, int* 
 
 int _QX_getSubTracks(int document, int sequence, int** ids, int* count)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     static std::vector<int> sIDs;
     sIDs.clear();
     QVUProcPutList(sIDs, ids, count);
@@ -319,7 +319,7 @@ int _QX_getSubTracks(int document, int sequence, int** ids, int* count)
 
 int _QX_getDocumentSequences(int document, int** ids, int* count)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     static std::vector<int> sIDs;
     sIDs.clear();
     QVUProcPutList(sIDs, ids, count);

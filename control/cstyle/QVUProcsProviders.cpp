@@ -25,7 +25,7 @@ extern "C" {
 
 int _QX_newProviderWithSound(char const* path, int* provider)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(provider, 0);
     QVGandlerParam param(nullptr);
     param.WithOptionAsAKFilePath("SoundPath", AKFilePath(QVUProcText(path)));
@@ -39,7 +39,7 @@ int _QX_newProviderWithSound(char const* path, int* provider)
 
 int _QX_getProviders(int** ids, int* count)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     static std::vector<int> sIDs;
     sIDs.clear();
     QVUProcPutIDs(QVProviderMgr::sShared.GetProviderIDs(), &sIDs, ids, count);
@@ -48,7 +48,7 @@ int _QX_getProviders(int** ids, int* count)
 
 int _QX_getProvidersGlobalState(int* loading, int* loaded, int* total, int* memoryKiB)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVProviderMgr const& providers = QVProviderMgr::sShared;
     QVUProcPut(loading, static_cast<int>(providers.GetLoadingCount()));
     QVUProcPut(loaded, static_cast<int>(providers.GetFinishedCount()));
@@ -59,21 +59,21 @@ int _QX_getProvidersGlobalState(int* loading, int* loaded, int* total, int* memo
 
 int _QX_purgeUnusedSounds(void)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVProviderMgr::sShared.RemoveUnusedProviders(nullptr);
     return 0;
 }
 
 int _QX_logProviders(void)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVProviderMgr::sShared.LogInfo(2);
     return 0;
 }
 
 int _QX_existsProvider(int provider, int* exists)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVProvider* found = nullptr;
     AKLogErrorMute();
     int const status = QVUProcCheckProvider(provider, &found);
@@ -84,7 +84,7 @@ int _QX_existsProvider(int provider, int* exists)
 
 int _QX_getProviderState(int provider, int* state, double* progress)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     // A sound whose load has not started reads 0, never the caller's
     // leftover value.
     QVUProcPut(state, 0);
@@ -107,7 +107,7 @@ int _QX_getProviderState(int provider, int* state, double* progress)
 
 int _QX_getProviderSoundInfo(int provider, int* channels, double* duration, double* sampleRate)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(channels, 0);
     QVUProcPut(duration, 0.0);
     QVUProcPut(sampleRate, 0.0);
@@ -124,7 +124,7 @@ int _QX_getProviderSoundInfo(int provider, int* channels, double* duration, doub
 
 int _QX_getProviderParamString(int provider, char const* key, char const** value)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     static AKString sValue;
     sValue = AKString();
     QVUProcPut(value, QVUProcEmptyText());
@@ -152,7 +152,7 @@ int _QX_getProviderParamString(int provider, char const* key, char const** value
 
 int _QX_logInfoProvider(int provider)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVProvider* found = nullptr;
     int const status = QVUProcCheckProvider(provider, &found);
     if (status != 0)

@@ -23,6 +23,9 @@ constexpr unsigned int kAutoIdlingPeriodMilliSec = 50;
 int sStartCount = 0;
 bool sHostIdleWarned = false;
 bool sInAutoIdling = false;
+// Interface calls in progress on the main thread (a UTF-8 twin, a script
+// calling back into the interface).
+unsigned int sCallDepth = 0;
 
 void IdleOnce(void*)
 {
@@ -45,6 +48,23 @@ void QVUProcEnter()
         return;
     sInAutoIdling = true;
     AKMainRunLoop::sShared.RunOnce();
+    sInAutoIdling = false;
+}
+
+QVUProcCall::QVUProcCall() : mCounted(AKSys::IsMainThread())
+{
+    if (mCounted && sCallDepth++ == 0)
+        QVUProcEnter();
+}
+
+QVUProcCall::~QVUProcCall()
+{
+    if (!mCounted || --sCallDepth > 0)
+        return;
+    if (!sAutoIdling.IsRunning() || sInAutoIdling || !AKIdlingCenter::sShared.HasClients())
+        return;
+    sInAutoIdling = true;
+    AKIdlingCenter::sShared.DoGlobalIdling();
     sInAutoIdling = false;
 }
 
@@ -113,6 +133,9 @@ int _QX_terminate(void)
 
 int _QX_globalIdle(void)
 {
+    // Without host idling this is a call like any other, at which the
+    // interface idles the engine itself.
+    QVUProcCall const call;
     if (gQVLib.realTime && gQVLib.hostIdle) {
         IdleOnce(nullptr);
         return 0;
@@ -127,7 +150,7 @@ int _QX_globalIdle(void)
 
 int _QX_setPrefsParameters(char const* parameters)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     int const status = QVUProcCheckString(parameters, kQVUProcStringRequired | kQVUProcStringLimited, kQVUProcPrefsMax);
     if (status != 0)
         return status;
@@ -136,7 +159,7 @@ int _QX_setPrefsParameters(char const* parameters)
 
 int _QX_logPrefs(void)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVPrefs::sShared.LogInfoPrefs();
     return 0;
 }

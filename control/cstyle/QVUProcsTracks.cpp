@@ -53,7 +53,7 @@ int CheckPath(char const* path)
 // (null without tracks: nothing to do); -550 for any other object.
 int CheckTrackOrSequence(int document, int object, char const* path, QVDocument** found, QVObjectTrack** track)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     *track = nullptr;
     AKObject* target = nullptr;
     int status = QVUProcCheckDocumentObject(document, object, found, &target);
@@ -87,7 +87,7 @@ int Waveform(int document, int track, int channel, unsigned int option16, double
              T const** points, int* pointCount, T const** envelope, int* envelopeCount,
              QVEnvelopeLowHelpers::Points<T>* pointArray, QVEnvelopeLowHelpers::Points<T>* envelopeArray, bool* warned)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     pointArray->Clear();
     envelopeArray->Clear();
     QVUProcPut(points, static_cast<T const*>(nullptr));
@@ -130,7 +130,7 @@ extern "C" {
 
 int _QX_getTrackSituation(int document, int track, int* sequence, int* index)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVUProcPut(sequence, 0);
     QVUProcPut(index, 0);
     QVDocument* found = nullptr;
@@ -213,7 +213,7 @@ int _QX_getTrackWaveform64(int document, int track, int channel, unsigned int op
 
 int _QX_commandOnTracks(int document, int object, char const* word, double begin, double end, double at, double value)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVDocument* found = nullptr;
     QVObjectPoolable* target = nullptr;
     int status = QVUProcCheckDocumentObjectT(document, object, &found, &target);
@@ -250,7 +250,7 @@ int _QX_commandOnTracks(int document, int object, char const* word, double begin
 int _QX_commandMoveAtOnTracks(int document, int destination, int document2, int source, unsigned int copy, double begin,
                               double end, double at)
 {
-    QVUProcEnter();
+    QVUProcCall const call;
     QVDocument* found = nullptr;
     QVObjectPoolable* to = nullptr;
     QVObjectPoolable* from = nullptr;

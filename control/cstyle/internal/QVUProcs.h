@@ -95,9 +95,28 @@ char const* QVUProcEmptyText();
 // The options the engine was started with.
 bool QVUProcRealTime();
 bool QVUProcWaveform();
-// Every main-thread entry point starts with it: while the interface idles
-// the engine itself, the due passes run here, never inside another call.
+// While the interface idles the engine itself (real time without host
+// idling), it pumps its idling timer at its entry points: the due passes run
+// here, never inside another call. The block pulls start with it.
 void QVUProcEnter();
+
+// Every other main-thread entry point opens one for its whole call. The
+// outermost call pumps as it begins (QVUProcEnter) and, while the interface
+// idles the engine itself and a client of the idling centre waits for a
+// pass, runs one more as it ends: what the call changed (the pools of a new
+// sequence, a finished load) reaches the audio side before the host's next
+// block, without the host idling.
+class QVUProcCall
+{
+public:
+    QVUProcCall();
+    ~QVUProcCall();
+    QVUProcCall(QVUProcCall const&) = delete;
+    QVUProcCall& operator=(QVUProcCall const&) = delete;
+
+private:
+    bool mCounted;
+};
 
 // Runs `run` (main thread) with every pull of the document's blocks on
 // other threads held off, and forgets the document's prepared format when

@@ -1,0 +1,115 @@
+// The C-style interface started with real time and without host idling
+// idles the engine itself: what a host's last call changed reaches the audio
+// side without the host idling, so a player set to play sounds within a few
+// blocks pulled on the host's audio thread.
+
+#include "control/cstyle/QVUniversalProcs.h"
+#include "tests/support/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr unsigned int kBlock = 256;
+
+void IgnoreLog(char const*) {}
+
+class RealTimeEngine : public ::testing::Environment
+{
+public:
+    void SetUp() override { ASSERT_EQ(_QX_initialize("RealTime=1;HostIdle=0;", &IgnoreLog), 0); }
+    void TearDown() override { EXPECT_EQ(_QX_terminate(), 0); }
+};
+
+::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new RealTimeEngine());
+
+// Sounds load on the engine's loader: asking for the state is a call of the
+// host like any other.
+bool WaitLoaded(int provider)
+{
+    for (int i = 0; i < 500; ++i) {
+        int state = 0;
+        EXPECT_EQ(_QX_getProviderState(provider, &state, nullptr), 0);
+        if (state == 2)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// The index of the first of `blocks` blocks pulled on a thread of its own
+// that sounds, or -1. The main thread meanwhile calls `meanwhile` every
+// 10 ms, when given.
+int FirstSoundingBlock(int document, int blocks, void (*meanwhile)())
+{
+    std::atomic<int> first{-1};
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<float> left(kBlock), right(kBlock);
+        float* channels[2] = {left.data(), right.data()};
+        for (int b = 0; b < blocks; ++b) {
+            float levels[2] = {0.0f, 0.0f};
+            EXPECT_EQ(_QX_audioCopyNextBuffer32(document, channels, levels, 2, 0), 0);
+            if (levels[0] > 0.01f && first.load() < 0)
+                first = b;
+            // About the pace of a device.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        done = true;
+    });
+    while (!done.load()) {
+        if (meanwhile != nullptr)
+            meanwhile();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    audio.join();
+    return first.load();
+}
+
+void NothingMeanwhile() {}
+void HostIdles() { _QX_globalIdle(); }
+
+// A new sequence of a loaded sound, prepared and set to play at once, then
+// pulled while the main thread makes no call or keeps calling the idle
+// function it was not asked to call: both sound within a few blocks.
+TEST(QVUProcsRealTime, APlayerSetToPlaySoundsWithoutTheHostIdling)
+{
+    SoundFixtures::TempFolder folder;
+    SoundFixtures::SoundRecipe recipe;
+    recipe.frames = static_cast<unsigned long long>(kRate);
+    recipe.signal = SoundFixtures::Signal::Sine;
+    ASSERT_TRUE(SoundFixtures::WriteSoundFile(folder.File("tone.wav"), recipe));
+    int provider = 0;
+    ASSERT_EQ(_QX_newProviderWithSound(folder.File("tone.wav").c_str(), &provider), 0);
+    ASSERT_TRUE(WaitLoaded(provider));
+
+    for (void (*meanwhile)() : {&NothingMeanwhile, &HostIdles}) {
+        SCOPED_TRACE(meanwhile == &HostIdles ? "host idles" : "no call");
+        int document = 0;
+        int sequence = 0;
+        ASSERT_EQ(_QX_newDocument("live", &document), 0);
+        ASSERT_EQ(_QX_createSequenceWithProvider(document, "", static_cast<unsigned int>(provider), &sequence), 0);
+        int* ids = nullptr;
+        int count = 0;
+        ASSERT_EQ(_QX_getAttachedPlayers(document, sequence, &ids, &count), 0);
+        ASSERT_EQ(count, 1);
+        int const player = ids[0];
+        ASSERT_EQ(_QX_setObjectParameter(document, player, "playable", "loop", 0, 1.0, 0.0), 0);
+        ASSERT_EQ(_QX_audioPrepareResources(document, 2, kBlock, kRate), 0);
+        ASSERT_EQ(_QX_setObjectParameter(document, player, "playable", "play", 0, 1.0, 0.0), 0);
+
+        int const first = FirstSoundingBlock(document, 100, meanwhile);
+        EXPECT_GE(first, 0) << "never sounded";
+        EXPECT_LE(first, 4);
+        EXPECT_EQ(_QX_audioReleaseResources(document), 0);
+        EXPECT_EQ(_QX_closeDocument(document), 0);
+    }
+}
+
+}  // namespace
