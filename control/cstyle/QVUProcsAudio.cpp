@@ -2,6 +2,7 @@
 // preparation, block pulls, offline render and the bounce manager's state.
 
 #include "foundation/files/AKFilePath.h"
+#include "foundation/files/AKFileReplace.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
@@ -352,8 +353,15 @@ int _QX_audioBounce(int document, char const* path, int channels, int bits, unsi
         return AKLogError(kQVErrorUProcCantBounce, "Can't bounce: Can't overwrite an existing sound file");
     QVAudioPCMInfo const pcm =
         bits > 0 ? static_cast<QVAudioPCMInfo>(bits) : static_cast<QVAudioPCMInfo>(-bits) | kQVAudioPCMInfoFloat;
-    QVSoundFileWriter* const writer =
-        QVSoundFileWriter::New(file, format, static_cast<unsigned int>(channels), sampleRate, pcm, 0.0);
+    // The render goes to a hidden file beside the target, renamed over it
+    // once whole: a render that fails leaves the previous file as it was and
+    // nothing of its own.
+    AKFileReplacement replacement;
+    status = replacement.Begin(file);
+    if (status != 0)
+        return status;
+    QVSoundFileWriter* const writer = QVSoundFileWriter::New(replacement.GetHiddenPath(), format,
+                                                             static_cast<unsigned int>(channels), sampleRate, pcm, 0.0);
     if (writer == nullptr)
         return -1;
     status = writer->Open();
@@ -401,6 +409,8 @@ int _QX_audioBounce(int document, char const* path, int channels, int bits, unsi
     }
     delete writer;
     Release(found);
+    if (status == 0)
+        status = replacement.Commit();
     if (status == 0)
         AKLog("# Ok\n\n");
     return status;

@@ -1,6 +1,5 @@
 #include "engine/bounce/QVBouncer.h"
 
-#include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 #include "foundation/system/AKSys.h"
@@ -138,9 +137,10 @@ int QVBouncer::LowReserve(unsigned int mode, AKTreeSelCache const& selection, AK
 
     QVAudioFileInfo const info = param.GetSoundFileInfo();
     unsigned int const flags = (mode & kQVBounceModeSync) | kQVSoundFileRecorderOwnerIdling;
-    mRecorder =
-        new QVSoundFileRecorder(path, info, mRealTime ? kQVBounceQueueSecondsRealTime : kQVBounceQueueSeconds, flags);
-    // Known before the open, so that a file left by a failed open is removed.
+    if (int const status = mReplacement.Begin(path); status != 0)
+        return status;
+    mRecorder = new QVSoundFileRecorder(mReplacement.GetHiddenPath(), info,
+                                        mRealTime ? kQVBounceQueueSecondsRealTime : kQVBounceQueueSeconds, flags);
     mFilePath = path;
     if (int const status = mRecorder->Open(); status != 0)
         return status;
@@ -356,11 +356,16 @@ int QVBouncer::BouncerWriteEnd()
         return AKLogError(kQVErrorBouncerBadState, "Bounce <%s>: can't end in state %d", mName.c_str(), GetState());
     // Everything queued is written before the file counts as complete; a
     // failed write or a lost block fails the job instead.
+    // Closing writes what is left and ends the file; only a file closed
+    // without a failure takes the target's place.
     WriteQueueToDisk();
+    mRecorder->Close();
     if (int const error = mRecorder->GetWriteError(); error != 0)
         return LowFail(error);
     if (mRecorder->GetDroppedBlockCount() > 0 || mRecorder->GetRefusedBlockCount() > 0)
         return LowFail(AKLogError(kQVErrorBouncerInternalError, "Bounce <%s>: blocks were lost", mName.c_str()));
+    if (int const status = mReplacement.Commit(); status != 0)
+        return LowFail(status);
     mState = kQVBouncerStateCompleted;
     mElapsedTime = Now() - mStartTime;
     LowCloseRecorder();
@@ -454,11 +459,10 @@ void QVBouncer::LowCloseRecorder()
         delete mRecorder;
         mRecorder = nullptr;
     }
-    // Whatever reached the file of a job that did not complete is removed,
-    // also after a failed write closed the writer on its own.
+    // Whatever a job that did not complete wrote goes, also after a failed
+    // write closed the writer on its own; the target stays as it was.
     if (mState != kQVBouncerStateCompleted && !mFilePath.IsEmpty()) {
-        if (AKFileUtils::FileExists(mFilePath))
-            AKFileUtils::RemoveFile(mFilePath);
+        mReplacement.Abandon();
         mFilePath.Clear();
     }
     if (mDocument != nullptr) {

@@ -17,6 +17,7 @@
 // alone (the manager pauses the worker before it touches a job).
 
 #include "foundation/files/AKFilePath.h"
+#include "foundation/files/AKFileReplace.h"
 #include "foundation/text/AKString.h"
 #include "audio/format/QVAudioInfo.h"
 #include "engine/bounce/QVBounceParam.h"
@@ -124,8 +125,8 @@ private:
     bool LowWriteOneBlock(int* status);
     bool LowIsSilentEnd(QXSampleBuffer<double> const& block, unsigned long long frames) const;
     int LowFail(int status);
-    // Closes the recorder (the file deleted unless completed) and deletes the
-    // private document.
+    // Closes the recorder (its file dropped unless the job completed) and
+    // deletes the private document.
     void LowCloseRecorder();
     double Now() const;
 
@@ -143,6 +144,10 @@ private:
     // Written by the worker while writing, read by the message thread.
     std::atomic<int> mState{kQVBouncerStateNew};
     std::atomic<unsigned long long> mWrittenFrames{0};
+    // The recorder writes a hidden file beside the target, put in its place
+    // only when the job completes: a job that fails or is aborted leaves the
+    // previous file as it was and nothing of its own.
+    AKFileReplacement mReplacement;
     QVSoundFileRecorder* mRecorder = nullptr;
     QVDocument* mDocument = nullptr;
     QVObjectSequence* mSequence = nullptr;  // in the private document

@@ -15,6 +15,7 @@
 
 #include "foundation/files/AKFileReplace.h"
 
+#include "foundation/files/AKFileSystemText.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
@@ -69,6 +70,13 @@ public:
     }
     int Get() const { return mFD; }
     bool IsValid() const { return mFD >= 0; }
+    // Gives the descriptor away, no longer closed here.
+    int Release()
+    {
+        int const fd = mFD;
+        mFD = -1;
+        return fd;
+    }
 
 private:
     int mFD;
@@ -269,6 +277,23 @@ bool StillNamesFile(int folder, std::string const& hiddenName, int fd)
 
 int AKFileReplaceContent(AKFilePath const& path, void const* data, unsigned long long size)
 {
+    AKFileReplacement replacement;
+    int status = replacement.Begin(path);
+    if (status == 0)
+        status = replacement.Write(data, size);
+    if (status == 0)
+        status = replacement.Commit();
+    return status;
+}
+
+// --- AKFileReplacement ---
+
+AKFileReplacement::~AKFileReplacement() { Abandon(); }
+
+int AKFileReplacement::Begin(AKFilePath const& path)
+{
+    if (IsBegun())
+        return AKLogError(-1, "Can't replace file \"%s\" twice at once", path.c_str());
     char targetPath[kAKSystemPathMaxSize];
     errno = 0;
     if (path.HasDirectorySyntax() || !AKFileUtils::GetAsSystemPath(targetPath, path, false))
@@ -298,37 +323,83 @@ int AKFileReplaceContent(AKFilePath const& path, void const* data, unsigned long
     status = CreateHiddenFile(folder.Get(), name, path, replaced.exists, &fd, &hiddenName);
     if (status != 0)
         return status;
-    bool removeHidden = true;
     if (replaced.exists)
         TakeOverOwnerAndMode(fd.Get(), replaced);
-    if (!WriteAll(fd.Get(), data, size))
-        status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't write to file \"%s\"", path.c_str());
-    if (status == 0) {
-        errno = 0;
-        if (::fsync(fd.Get()) != 0)
-            status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't write to file \"%s\"", path.c_str());
-    }
+    // The hidden name holds the target's own bytes, so it has an engine path
+    // whenever the target has one.
+    AKString hiddenText;
+    std::string const hiddenSystemPath = (folderPath == "/" ? std::string() : folderPath) + "/" + hiddenName;
+    AKEngineTextFromSystemText(hiddenSystemPath, &hiddenText);
+
+    mPath = path;
+    mHiddenPath = AKFilePath(hiddenText);
+    mHiddenName = hiddenName;
+    mName = name;
+    mFolder = folder.Release();
+    mFD = fd.Release();
+    return 0;
+}
+
+int AKFileReplacement::Write(void const* data, unsigned long long size)
+{
+    if (!IsBegun())
+        return AKLogError(kAKErrorFileCantWrite, "Can't write to file \"%s\"", mPath.c_str());
+    if (!WriteAll(mFD, data, size))
+        return AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't write to file \"%s\"", mPath.c_str());
+    return 0;
+}
+
+int AKFileReplacement::Commit()
+{
+    if (!IsBegun())
+        return AKLogError(kAKErrorFileCantWrite, "Can't replace file \"%s\"", mPath.c_str());
+    int status = 0;
+    bool removeHidden = true;
+    errno = 0;
+    if (::fsync(mFD) != 0)
+        status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't write to file \"%s\"", mPath.c_str());
     // Another process may have put something else under the hidden name.
-    if (status == 0 && !StillNamesFile(folder.Get(), hiddenName, fd.Get())) {
+    if (status == 0 && !StillNamesFile(mFolder, mHiddenName, mFD)) {
         removeHidden = false;
-        status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", path.c_str());
+        status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", mPath.c_str());
     }
     if (status == 0) {
         errno = 0;
-        if (::renameat(folder.Get(), hiddenName.c_str(), folder.Get(), name.c_str()) != 0)
-            status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", path.c_str());
+        if (::renameat(mFolder, mHiddenName.c_str(), mFolder, mName.c_str()) != 0)
+            status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", mPath.c_str());
         else
             removeHidden = false;
     }
     if (removeHidden)
-        ::unlinkat(folder.Get(), hiddenName.c_str(), 0);
-    if (status != 0)
-        return status;
-
+        ::unlinkat(mFolder, mHiddenName.c_str(), 0);
     // The rename lasts through a power loss only once the folder is synced.
     // Some file systems cannot sync a folder (EINVAL): nothing more to do there.
-    errno = 0;
-    if (::fsync(folder.Get()) != 0 && errno != EINVAL)
-        return AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't write to file \"%s\"", path.c_str());
-    return 0;
+    if (status == 0) {
+        errno = 0;
+        if (::fsync(mFolder) != 0 && errno != EINVAL)
+            status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't write to file \"%s\"", mPath.c_str());
+    }
+    Close();
+    return status;
+}
+
+void AKFileReplacement::Abandon()
+{
+    if (!IsBegun())
+        return;
+    // Only the file this replacement made goes.
+    if (StillNamesFile(mFolder, mHiddenName, mFD))
+        ::unlinkat(mFolder, mHiddenName.c_str(), 0);
+    Close();
+}
+
+void AKFileReplacement::Close()
+{
+    ::close(mFD);
+    ::close(mFolder);
+    mFD = -1;
+    mFolder = -1;
+    mHiddenPath.Clear();
+    mHiddenName.clear();
+    mName.clear();
 }

@@ -4,6 +4,8 @@
 
 #include "foundation/files/AKFilePath.h"
 
+#include <string>
+
 // Gives the file at `path` the bytes as its whole content, creating it when
 // missing. The bytes go into a hidden file beside it, created exclusively and
 // written through the descriptor that created it, synced to disk, and that
@@ -23,3 +25,44 @@
 // logged. A failure to sync the folder after the rename is reported as well,
 // though the file then already holds the new content.
 int AKFileReplaceContent(AKFilePath const& path, void const* data, unsigned long long size);
+
+// The same save for content that another writer streams into the file (a
+// sound-file writer, say), too large to hold in memory: Begin creates the
+// hidden file beside the target, empty, locked, with the target's owner and
+// bits as above; the writer opens GetHiddenPath() (truncating it is fine) and
+// writes it whole; Commit syncs it and renames it over the target. Without a
+// commit (a failed write, Abandon, or the end of the object) the hidden file
+// is removed and the target stays exactly as it was. Main thread or one
+// thread at a time.
+class AKFileReplacement
+{
+public:
+    AKFileReplacement() = default;
+    ~AKFileReplacement();
+    AKFileReplacement(AKFileReplacement const&) = delete;
+    AKFileReplacement& operator=(AKFileReplacement const&) = delete;
+
+    // The file layer's code, logged, when the hidden file can't be made;
+    // -1 when a replacement is already begun.
+    int Begin(AKFilePath const& path);
+    // The engine path of the hidden file; empty unless begun.
+    AKFilePath const& GetHiddenPath() const { return mHiddenPath; }
+    bool IsBegun() const { return mFD >= 0; }
+    // Appends the bytes through the descriptor that created the hidden file.
+    int Write(void const* data, unsigned long long size);
+    // Syncs the hidden file and renames it over the target (the failures of
+    // AKFileReplaceContent); the hidden file is gone either way.
+    int Commit();
+    // Removes the hidden file; nothing when not begun.
+    void Abandon();
+
+private:
+    void Close();
+
+    AKFilePath mPath;
+    AKFilePath mHiddenPath;
+    std::string mHiddenName;
+    std::string mName;
+    int mFolder = -1;
+    int mFD = -1;
+};

@@ -1,14 +1,18 @@
 // Audio of a document through the C-style interface, without real time: a
 // host that renders offline and then goes on pulling blocks hears what the
-// offline render wrote.
+// offline render wrote; a render that fails leaves the file it was to
+// replace as it was.
 
 #include "control/cstyle/QVUniversalProcs.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -116,6 +120,40 @@ TEST_F(PulledDocument, PullAfterAnOfflineRenderMatchesTheRender)
     // And the same once more: nothing carries over from one pass to the next.
     EXPECT_EQ(Render(blocks * kBlock / kRate), rendered);
     EXPECT_EQ(Pull(blocks), rendered);
+}
+
+// An offline render whose writes fail, as on a full disk, leaves the file it
+// was to replace byte for byte as it was, and nothing of its own.
+TEST_F(PulledDocument, AFailedRenderKeepsThePreviousFileAndLeavesNothing)
+{
+    std::string const take = mFolder.File("take.wav");
+    PlayFromStart();
+    ASSERT_EQ(_QX_audioBounce(mDocument, take.c_str(), 2, 16, 1, kBlock, 0.1, kRate, nullptr, 0), 0);
+    std::vector<unsigned char> const before = SoundFixtures::ReadBytes(take);
+    ASSERT_GT(before.size(), 1000u);
+    struct Case {
+        char const* name;
+        rlim_t limit;
+    };
+    // Over the previous file, the disk fills midway; a new file finds it full.
+    Case const cases[] = {{"take.wav", before.size() + 4096}, {"new.wav", 0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayFromStart();
+        int status = 0;
+        {
+            FileSizeLimit limit;
+            ASSERT_NO_FATAL_FAILURE(limit.Set(c.limit));
+            status = _QX_audioBounce(mDocument, mFolder.File(c.name).c_str(), 2, 16, 1, kBlock, 1.0, kRate, nullptr, 0);
+        }
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(SoundFixtures::ReadBytes(take), before);
+        std::vector<std::string> names;
+        for (auto const& entry : std::filesystem::directory_iterator(mFolder.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"take.wav", "tone.wav"}));
+    }
 }
 
 }  // namespace

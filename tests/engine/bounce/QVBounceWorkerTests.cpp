@@ -8,6 +8,7 @@
 
 #include "foundation/system/AKStatus.h"
 #include "tests/engine/bounce/BounceFixtures.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "engine/bounce/QVBounceMgr.h"
 #include "engine/environment/QVLibBasicOptions.h"
@@ -66,6 +67,16 @@ bool Contains(LogCapture const& log, std::string const& text)
 }
 
 bool Exists(std::string const& path) { return std::filesystem::exists(path); }
+
+// The entries of the folder other than its sound fixtures: what bounces
+// wrote, or are writing.
+unsigned int CountWrittenEntries(std::string const& folder)
+{
+    unsigned int count = 0;
+    for (auto const& entry : std::filesystem::directory_iterator(folder))
+        count += entry.path().filename().string().rfind("sound", 0) == 0 ? 0 : 1;
+    return count;
+}
 
 void ExpectFakeStream(std::string const& path, unsigned int channels, unsigned long long frames)
 {
@@ -152,6 +163,36 @@ TEST_F(BounceTest, RefusalsAndFailuresLeaveNoFile)
         }
     }
     EXPECT_EQ(mMgr.CountBouncers(), 0u);
+}
+
+// A job whose writes fail, as on a full disk, leaves the file it was to
+// replace byte for byte as it was, and nothing of its own.
+TEST_F(BounceTest, AFailedWriteKeepsThePreviousFileAndLeavesNothing)
+{
+    Scene scene(mFolder, {OneSecond()}, true);
+    ASSERT_EQ(mMgr.LaunchBounce(kQVBounceModeSync, scene.Store(), Path("take.wav"), Param(0.1)), 0);
+    std::vector<unsigned char> const before = SoundFixtures::ReadBytes(mFolder.File("take.wav"));
+    ASSERT_GT(before.size(), 1000u);
+    struct Case {
+        char const* name;
+        rlim_t limit;
+    };
+    // Over the previous file, the disk fills midway; a new file finds it full.
+    Case const cases[] = {{"take.wav", before.size() + 4096}, {"new.wav", 0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        {
+            LogCapture log;
+            FileSizeLimit limit;
+            ASSERT_NO_FATAL_FAILURE(limit.Set(c.limit));
+            status = mMgr.LaunchBounce(kQVBounceModeSync, scene.Store(), Path(c.name), Param(1.0));
+        }
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(SoundFixtures::ReadBytes(mFolder.File("take.wav")), before);
+        EXPECT_FALSE(Exists(mFolder.File("new.wav")));
+        EXPECT_EQ(CountWrittenEntries(mFolder.Path()), 1u);
+    }
 }
 
 TEST_F(BounceTest, ASpanShorterThanTheMinimumIsRefused)
@@ -253,13 +294,16 @@ TEST_F(BounceTest, AbortingAWritingJobRemovesItsPartialFile)
     ASSERT_EQ(mMgr.LaunchBounce(0, scene.Store(), Path("long.wav"), Param(600.0, 2, 192000.0)), 0);
     QVBouncer* const job = mMgr.GetBouncerAt(0);
     ASSERT_TRUE(IdleUntil([&] { return job->GetState() == kQVBouncerStateWriting; }));
-    EXPECT_TRUE(Exists(mFolder.File("long.wav")));
+    // Written beside the target, which only a completed job replaces.
+    EXPECT_FALSE(Exists(mFolder.File("long.wav")));
+    EXPECT_EQ(CountWrittenEntries(mFolder.Path()), 1u);
 
     LogCapture log;
     unsigned int const stamp = mMgr.GetStateStamp();
     mMgr.AbortUncompletedBouncer(job->GetID());
     EXPECT_EQ(job->GetState(), kQVBouncerStateAborted);
     EXPECT_FALSE(Exists(mFolder.File("long.wav")));
+    EXPECT_EQ(CountWrittenEntries(mFolder.Path()), 0u);
     EXPECT_TRUE(Contains(log, "# Bounce <long> Canceled: Taken"));
     // The next pass sees the job in process final.
     AKIdlingCenter::sShared.DoGlobalIdling();

@@ -126,6 +126,55 @@ TEST(AKFileReplace, WriteThatFailsKeepsThePreviousFileWhole)
     }
 }
 
+// --- Content streamed by another writer ---
+
+// A writer that opens the hidden file by its path: committed, the target
+// holds what it wrote; abandoned, or dropped, the target is as it was and
+// nothing else is left in the folder.
+TEST(AKFileReplace, StreamedContentReplacesTheFileOnlyWhenCommitted)
+{
+    ScratchFolder folder;
+    AKFilePath const path(folder.At("take.wav"));
+    ASSERT_EQ(AKFileSaveContentOfString(path, AKString("previous")), 0);
+    auto stream = [](AKFileReplacement const& replacement, std::string const& text) {
+        AKFile file(replacement.GetHiddenPath(), 0);
+        ASSERT_EQ(file.CreateForReadWrite(), 0);
+        ASSERT_EQ(file.Write(text.data(), text.size()), 0);
+        file.Close();
+    };
+    for (int ending : {0, 1}) {
+        SCOPED_TRACE(ending == 0 ? "abandoned" : "dropped");
+        AKFileReplacement replacement;
+        ASSERT_EQ(replacement.Begin(path), 0);
+        ASSERT_NO_FATAL_FAILURE(stream(replacement, "half"));
+        EXPECT_EQ(folder.Names().size(), 2u);
+        if (ending == 0) {
+            replacement.Abandon();
+            EXPECT_TRUE(replacement.GetHiddenPath().IsEmpty());
+            LogCapture log;
+            EXPECT_NE(replacement.Commit(), 0);
+        }
+    }
+    EXPECT_EQ(folder.Content("take.wav"), "previous");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"take.wav"});
+
+    AKFileReplacement replacement;
+    ASSERT_EQ(replacement.Begin(path), 0);
+    ASSERT_NO_FATAL_FAILURE(stream(replacement, "whole take"));
+    EXPECT_EQ(folder.Content("take.wav"), "previous");
+    ASSERT_EQ(replacement.Commit(), 0);
+    EXPECT_EQ(folder.Content("take.wav"), "whole take");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"take.wav"});
+
+    // A file that did not exist is made only by the commit.
+    AKFilePath const fresh(folder.At("fresh.wav"));
+    {
+        AKFileReplacement dropped;
+        ASSERT_EQ(dropped.Begin(fresh), 0);
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"take.wav"});
+}
+
 // --- What a save keeps of the file it replaces ---
 
 TEST(AKFileReplace, OwnerGroupAndModeAreKeptButNeverSetIdBits)
