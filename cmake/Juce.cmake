@@ -19,6 +19,8 @@ set(ORVEL_JUCE_MODULES
   juce_audio_basics
   juce_audio_formats
   juce_audio_processors
+  juce_audio_devices
+  juce_audio_utils
 )
 
 # One configuration for every translation unit that sees a toolkit header.
@@ -39,6 +41,12 @@ set(ORVEL_JUCE_DEFINITIONS
   JUCE_PLUGINHOST_AU=0
   JUCE_PLUGINHOST_LADSPA=0
   JUCE_PLUGINHOST_ARA=0
+  # Audio and MIDI devices: ALSA, and JACK loaded at run time (libjack is
+  # opened when the device list is first scanned; only its headers are
+  # needed to build).
+  JUCE_ALSA=1
+  JUCE_JACK=1
+  JUCE_JACK_CLIENT_NAME="Orvel-Player"
 )
 
 add_library(orvel_juce STATIC)

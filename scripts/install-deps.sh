@@ -15,6 +15,8 @@ packages=(
   pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core fonts-urw-base35
   # xvfb-run needs xauth; the plug-in hosting tests load real LV2 and VST effects.
   xauth x42-plugins lsp-plugins-vst
+  # The audio devices are tested on a JACK server with its dummy back end.
+  jackd2 libjack-jackd2-dev jack-capture
 )
 
 sudo=""
@@ -35,6 +37,10 @@ done
 if [[ ${#missing[@]} -eq 0 ]]; then ensure_comma_locale; exit 0; fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# jackd2 asks whether to allow real-time priority: the tests run it without.
+if command -v debconf-set-selections >/dev/null 2>&1; then
+  echo "jackd2 jackd/tweak_rt_limits boolean false" | $sudo debconf-set-selections
+fi
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 ensure_comma_locale

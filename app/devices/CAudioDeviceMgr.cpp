@@ -1,0 +1,307 @@
+#include "app/devices/CAudioDeviceMgr.h"
+
+#include "app/devices/CAudioMasterSource.h"
+#include "app/devices/CMidiMasterInput.h"
+#include "app/toolkit/JCStrings.h"
+#include "audio/format/QVAudioChannelsBitmap.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/preferences/QVPrefs.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/text/AKStringArray.h"
+
+#include <algorithm>
+
+CAudioDeviceMgr CAudioDeviceMgr::sShared;
+
+namespace {
+
+constexpr double kSampleRateMin = 100.0;
+constexpr double kSampleRateMax = 200000.0;
+constexpr int kBufferSizeMin = 8;
+constexpr int kBufferSizeMax = 50000;
+// The selector's output channel range.
+constexpr int kSelectorOutputsMin = 1;
+constexpr int kSelectorOutputsMax = 16;
+
+juce::BigInteger BitmapChannels(unsigned int bitmap)
+{
+    juce::BigInteger channels;
+    for (int bit = 0; bit < 32; ++bit) {
+        if ((bitmap >> bit) & 1u)
+            channels.setBit(bit);
+    }
+    return channels;
+}
+
+unsigned int ChannelsBitmap(juce::BigInteger const& channels)
+{
+    return static_cast<unsigned int>(channels.getBitRangeAsInt(0, 32));
+}
+
+}  // namespace
+
+CAudioDeviceMgr::CAudioDeviceMgr(QVPrefs* prefs, QVDocumentMgr* documents) : mPrefs(prefs), mDocuments(documents) {}
+
+CAudioDeviceMgr::~CAudioDeviceMgr() { Terminate(); }
+
+QVPrefs& CAudioDeviceMgr::Prefs() const { return mPrefs != nullptr ? *mPrefs : QVPrefs::sShared; }
+
+std::unique_ptr<juce::AudioDeviceManager> CAudioDeviceMgr::CreateToolkitDeviceManager() const
+{
+    return std::make_unique<juce::AudioDeviceManager>();
+}
+
+// --- Opening and closing ---
+
+void CAudioDeviceMgr::InitializeWithCurrentPrefs()
+{
+    if (IsInitialized())
+        return;
+    mDeviceManager = CreateToolkitDeviceManager();
+    mDeviceManager->addChangeListener(this);
+    _LowUpdateAudioSetupFromCurrentPrefs(true);
+    _LowUpdateCurrentPrefsFromAudioSetup(nullptr);
+
+    mSourcePlayer = std::make_unique<juce::AudioSourcePlayer>();
+    mMasterSource =
+        std::make_unique<CAudioMasterSource>(mDocuments, [this] { return GetCurrentAudioInfo().channelCount; });
+    mSourcePlayer->setSource(mMasterSource.get());
+    mDeviceManager->addAudioCallback(mSourcePlayer.get());
+
+    _LowUpdateMidiSetupFromCurrentPrefs();
+    mMidiInput = std::make_unique<CMidiMasterInput>(mDocuments);
+    mDeviceManager->addMidiInputDeviceCallback(juce::String(), mMidiInput.get());
+}
+
+void CAudioDeviceMgr::Terminate()
+{
+    if (!IsInitialized())
+        return;
+    mDeviceManager->removeMidiInputDeviceCallback(juce::String(), mMidiInput.get());
+    mMidiInput.reset();
+    // The player lets go of the source under its own lock, so no block uses
+    // it afterwards; then it stops being called.
+    mSourcePlayer->setSource(nullptr);
+    mDeviceManager->removeAudioCallback(mSourcePlayer.get());
+    mMasterSource.reset();
+    mSourcePlayer.reset();
+    mDeviceManager->removeChangeListener(this);
+    mDeviceManager->closeAudioDevice();
+    mDeviceManager.reset();
+}
+
+void CAudioDeviceMgr::UpdateAudioSetupFromCurrentPrefs()
+{
+    if (!IsInitialized())
+        return;
+    _LowUpdateAudioSetupFromCurrentPrefs(false);
+    _LowUpdateMidiSetupFromCurrentPrefs();
+}
+
+juce::String CAudioDeviceMgr::_LowUpdateAudioSetupFromCurrentPrefs(bool initialise)
+{
+    juce::AudioDeviceManager& manager = *mDeviceManager;
+    AudioSetup setup = MakeAudioSetup(Prefs());
+    // Scans the device types (ALSA, then JACK) once.
+    juce::OwnedArray<juce::AudioIODeviceType> const& types = manager.getAvailableDeviceTypes();
+    juce::AudioIODeviceType* type = FindDeviceTypeListing(types, setup.outputDeviceName);
+
+    if (!initialise) {
+        if (type != nullptr && type->getTypeName() != manager.getCurrentAudioDeviceType())
+            manager.setCurrentAudioDeviceType(type->getTypeName(), true);
+        return manager.setAudioDeviceSetup(setup, true);
+    }
+
+    if (setup.outputDeviceName.isEmpty()) {
+        // The default type is the first one with devices; its default device.
+        type = manager.getCurrentDeviceTypeObject();
+        if (type != nullptr) {
+            juce::StringArray const names = type->getDeviceNames(false);
+            setup.outputDeviceName = names[std::max(0, type->getDefaultDeviceIndex(false))];
+        }
+    }
+    if (type == nullptr)
+        return "No such device: " + setup.outputDeviceName;
+
+    // The toolkit's saved-state form is its one way to open a device of a
+    // type other than the first one with devices without opening a device
+    // of that first type on the way.
+    juce::XmlElement state("DEVICESETUP");
+    state.setAttribute("deviceType", type->getTypeName());
+    state.setAttribute("audioOutputDeviceName", setup.outputDeviceName);
+    state.setAttribute("audioInputDeviceName", juce::String());
+    state.setAttribute("audioDeviceRate", setup.sampleRate);
+    state.setAttribute("audioDeviceBufferSize", setup.bufferSize);
+    state.setAttribute("audioDeviceInChans", "0");
+    if (!setup.useDefaultOutputChannels)
+        state.setAttribute("audioDeviceOutChans", setup.outputChannels.toString(2));
+    return manager.initialise(0, 2, &state, false, juce::String(), nullptr);
+}
+
+// --- Writing back ---
+
+bool CAudioDeviceMgr::_LowUpdateCurrentPrefsFromAudioSetup(AudioSetup* copy)
+{
+    AudioSetup const setup = mDeviceManager->getAudioDeviceSetup();
+    if (copy != nullptr)
+        *copy = setup;
+    juce::AudioIODevice* const device = mDeviceManager->getCurrentAudioDevice();
+    // A device that did not open reports no real setup: the stored one stays.
+    if (device == nullptr || !device->isOpen())
+        return false;
+    return WriteAudioSetupToPrefs(&Prefs(), setup);
+}
+
+void CAudioDeviceMgr::_LowUpdateMidiSetupFromCurrentPrefs()
+{
+    juce::Array<juce::MidiDeviceInfo> const available = juce::MidiInput::getAvailableDevices();
+    juce::StringArray const enabled = MidiInputsToEnable(Prefs().GetMidiInputDeviceNames(), available);
+    for (juce::MidiDeviceInfo const& input : available)
+        mDeviceManager->setMidiInputDeviceEnabled(input.identifier, enabled.contains(input.identifier));
+}
+
+void CAudioDeviceMgr::_LowUpdateCurrentPrefsFromMidiSetup()
+{
+    juce::AudioDeviceManager* const manager = mDeviceManager.get();
+    unsigned int count = 0;
+    AKString const names = MidiInputNamesText(
+        juce::MidiInput::getAvailableDevices(),
+        [manager](juce::String const& id) { return manager->isMidiInputDeviceEnabled(id); }, &count);
+    Prefs().SetMidiInputDeviceNames(names);
+    Prefs().SetMidiInputDeviceCount(count);
+}
+
+void CAudioDeviceMgr::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (!IsInitialized() || source != mDeviceManager.get())
+        return;
+    unsigned int const channelsBefore = Prefs().GetPortAudioOutChannelsBitmap();
+    AudioSetup setup;
+    bool const changed = _LowUpdateCurrentPrefsFromAudioSetup(&setup);
+    _LowUpdateCurrentPrefsFromMidiSetup();
+    if (Prefs().GetPortAudioOutChannelsBitmap() != channelsBefore) {
+        // The documents' output routing follows the device's channels.
+        (mDocuments != nullptr ? *mDocuments : QVDocumentMgr::sShared).ForceRefreshAllDocuments();
+    }
+    if (changed) {
+        AKLog("# AUDIO: Reinit Device:\"%s\" Channels:%s BufferSize:%d SampleRate:%.0lf.\n\n",
+              jc_str(setup.outputDeviceName),
+              QVAudioChannelsBitmapGetStringInfo(ChannelsBitmap(setup.outputChannels)).c_str(), setup.bufferSize,
+              setup.sampleRate);
+    }
+}
+
+void CAudioDeviceMgr::AddChangeListener(juce::ChangeListener* listener)
+{
+    if (IsInitialized() && listener != nullptr)
+        mDeviceManager->addChangeListener(listener);
+}
+
+void CAudioDeviceMgr::RemoveChangeListener(juce::ChangeListener* listener)
+{
+    if (IsInitialized() && listener != nullptr)
+        mDeviceManager->removeChangeListener(listener);
+}
+
+// --- State ---
+
+QVAudioInfo CAudioDeviceMgr::GetCurrentAudioInfo() const
+{
+    QVAudioInfo info;
+    if (!IsInitialized())
+        return info;
+    AudioSetup const setup = mDeviceManager->getAudioDeviceSetup();
+    int const channels = setup.outputChannels.countNumberOfSetBits();
+    if (channels <= 0 || setup.bufferSize < 0 || !(setup.sampleRate > 0.0))
+        return info;
+    info.Setup(static_cast<unsigned int>(channels), static_cast<unsigned long long>(setup.bufferSize),
+               setup.sampleRate);
+    return info;
+}
+
+double CAudioDeviceMgr::GetCurrentCpuUsage() const { return IsInitialized() ? mDeviceManager->getCpuUsage() : 0.0; }
+
+std::unique_ptr<juce::AudioDeviceSelectorComponent>
+CAudioDeviceMgr::CreateDeviceSelectorComponent(CPanelPrefAudio*) const
+{
+    if (!IsInitialized())
+        return nullptr;
+    return std::make_unique<juce::AudioDeviceSelectorComponent>(*mDeviceManager, 0, 0, kSelectorOutputsMin,
+                                                                kSelectorOutputsMax, true, false, true, false);
+}
+
+// --- Conversions ---
+
+CAudioDeviceMgr::AudioSetup CAudioDeviceMgr::MakeAudioSetup(QVPrefs const& prefs)
+{
+    AudioSetup setup;
+    setup.outputDeviceName = AK2JCString(prefs.GetPortAudioOutDeviceName());
+    setup.inputDeviceName = juce::String();
+    setup.sampleRate = prefs.GetPortAudioSampleRate();
+    setup.bufferSize = static_cast<int>(std::min<unsigned int>(prefs.GetPortAudioBufferSize(), kBufferSizeMax));
+    unsigned int const bitmap = prefs.GetPortAudioOutChannelsBitmap();
+    setup.outputChannels = BitmapChannels(bitmap);
+    setup.useDefaultOutputChannels = bitmap == 0;
+    setup.inputChannels.clear();
+    setup.useDefaultInputChannels = false;
+    return setup;
+}
+
+bool CAudioDeviceMgr::WriteAudioSetupToPrefs(QVPrefs* prefs, AudioSetup const& setup)
+{
+    bool changed = prefs->SetPortAudioOutDeviceName(JC2AKString(setup.outputDeviceName));
+    unsigned int const bitmap = ChannelsBitmap(setup.outputChannels);
+    if (bitmap != prefs->GetPortAudioOutChannelsBitmap())
+        changed |= prefs->SetPortAudioOutChannelsBitmap(bitmap);
+    double const rate = std::clamp(std::max(0.0, setup.sampleRate), kSampleRateMin, kSampleRateMax);
+    if (rate != prefs->GetPortAudioSampleRate())
+        changed |= prefs->SetPortAudioSampleRate(rate);
+    unsigned int const block = static_cast<unsigned int>(std::clamp(setup.bufferSize, kBufferSizeMin, kBufferSizeMax));
+    if (block != prefs->GetPortAudioBufferSize())
+        changed |= prefs->SetPortAudioBufferSize(block);
+    return changed;
+}
+
+juce::AudioIODeviceType* CAudioDeviceMgr::FindDeviceTypeListing(juce::OwnedArray<juce::AudioIODeviceType> const& types,
+                                                                juce::String const& outputName)
+{
+    if (outputName.isEmpty())
+        return nullptr;
+    for (juce::AudioIODeviceType* type : types) {
+        if (type != nullptr && type->getDeviceNames(false).contains(outputName))
+            return type;
+    }
+    return nullptr;
+}
+
+AKString CAudioDeviceMgr::MidiInputNamesText(juce::Array<juce::MidiDeviceInfo> const& available,
+                                             std::function<bool(juce::String const&)> const& isEnabled,
+                                             unsigned int* count)
+{
+    AKString text;
+    unsigned int enabled = 0;
+    for (juce::MidiDeviceInfo const& input : available) {
+        if (!isEnabled || !isEnabled(input.identifier))
+            continue;
+        text.Append(JC2AKString(input.name));
+        text.Append(";");
+        ++enabled;
+    }
+    if (count != nullptr)
+        *count = std::min(enabled, kCAudioDeviceMgrMidiInputCountMax);
+    return text;
+}
+
+juce::StringArray CAudioDeviceMgr::MidiInputsToEnable(AKString const& storedNames,
+                                                      juce::Array<juce::MidiDeviceInfo> const& available)
+{
+    AKStringArray const pieces = storedNames.SplitToArray(",;", nullptr);
+    juce::StringArray identifiers;
+    for (juce::MidiDeviceInfo const& input : available) {
+        AKString const name = JC2AKString(input.name);
+        unsigned int index = 0;
+        if (!name.IsEmpty() && pieces.Find(name, &index))
+            identifiers.add(input.identifier);
+    }
+    return identifiers;
+}

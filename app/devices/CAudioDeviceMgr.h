@@ -1,0 +1,146 @@
+#pragma once
+
+// CAudioDeviceMgr: the engine's road to the machine's audio output and MIDI
+// inputs, through the toolkit's device manager (ALSA and JACK devices).
+//
+// It opens the output device that the preferences name, writes back into
+// the preferences what the device really became (also after the user
+// changed it in the device selector), feeds the device from the document
+// manager's real-time mix (CAudioMasterSource) and routes every incoming
+// MIDI message to the engine's MIDI handler (CMidiMasterInput).
+//
+// The preferences keep a device name only. Before opening, the device type
+// is the first one (ALSA, then JACK) that lists the stored name; an empty
+// name opens the default type's default device. The stored output channels
+// are opened as they are (all channels of the toolkit's default when the
+// bitmap is 0); no input channel is ever opened. A stored device that the
+// system does not offer opens nothing and leaves the preferences as they
+// are: only a device that really opened is written back.
+//
+// MIDI inputs are stored by name ("A;B;", each name followed by ";") and
+// enabled by the toolkit's identifiers: at each start, every input whose
+// name equals one of the stored names exactly is enabled, every other one
+// disabled. A name holding ";" or "," therefore never matches again.
+//
+// Threads: everything here runs on the message thread; the blocks run on
+// the device's thread in CAudioMasterSource, the MIDI messages on the MIDI
+// thread in CMidiMasterInput.
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include "audio/format/QVAudioInfo.h"
+#include "foundation/text/AKString.h"
+
+#include <functional>
+#include <memory>
+
+class CAudioMasterSource;
+class CMidiMasterInput;
+class CPanelPrefAudio;
+class QVDocumentMgr;
+class QVPrefs;
+
+constexpr unsigned int kCAudioDeviceMgrMidiInputCountMax = 255;
+
+class CAudioDeviceMgr : public juce::ChangeListener
+{
+public:
+    using AudioSetup = juce::AudioDeviceManager::AudioDeviceSetup;
+
+    static CAudioDeviceMgr sShared;
+
+    // Null arguments mean the shared preferences and document manager.
+    explicit CAudioDeviceMgr(QVPrefs* prefs = nullptr, QVDocumentMgr* documents = nullptr);
+    // Terminates when still initialised.
+    ~CAudioDeviceMgr() override;
+
+    CAudioDeviceMgr(CAudioDeviceMgr const&) = delete;
+    CAudioDeviceMgr& operator=(CAudioDeviceMgr const&) = delete;
+
+    // Opens the devices from the preferences; nothing when already done.
+    void InitializeWithCurrentPrefs();
+    // Closes the devices and deletes everything; nothing when not initialised.
+    void Terminate();
+    bool IsInitialized() const { return mDeviceManager != nullptr; }
+
+    // When initialised: applies the audio preferences to the device (as the
+    // user's choice) and the MIDI preferences to the inputs. An empty device
+    // name closes the output.
+    void UpdateAudioSetupFromCurrentPrefs();
+
+    // The device manager's changes (any other broadcaster is ignored): the
+    // setup written back when a device is open, the enabled MIDI inputs
+    // stored, the documents refreshed when the output channels changed.
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void AddChangeListener(juce::ChangeListener* listener);
+    void RemoveChangeListener(juce::ChangeListener* listener);
+
+    // The open device's format {output channels, block size, rate}; cleared
+    // when not initialised, without output channel, or with a block size
+    // below 0 or a rate not above 0.
+    QVAudioInfo GetCurrentAudioInfo() const;
+    // The device's processor load (0..1); 0 when not initialised.
+    double GetCurrentCpuUsage() const;
+
+    // The device selector of the preferences' audio tab, owned by the
+    // caller: no input channel, 1 to 16 output channels shown as stereo
+    // pairs, MIDI inputs, no MIDI output, advanced options shown. Null when
+    // not initialised.
+    std::unique_ptr<juce::AudioDeviceSelectorComponent> CreateDeviceSelectorComponent(CPanelPrefAudio* panel) const;
+
+    // The parts, for the preferences dialog and tests; null when not
+    // initialised.
+    juce::AudioDeviceManager* GetDeviceManager() const { return mDeviceManager.get(); }
+    CAudioMasterSource* GetMasterSource() const { return mMasterSource.get(); }
+    CMidiMasterInput* GetMidiInput() const { return mMidiInput.get(); }
+
+    // --- The conversions, each on its own ---
+
+    // The setup the preferences ask for: the output device name, the stored
+    // channels (the toolkit's default ones for a bitmap of 0), the rate and
+    // block size; no input device and no input channel.
+    static AudioSetup MakeAudioSetup(QVPrefs const& prefs);
+    // Writes the setup into the preferences: the device name, the channel
+    // bitmap, the rate kept within 100..200000 Hz and the block size within
+    // 8..50000 frames; true when one of them changed.
+    static bool WriteAudioSetupToPrefs(QVPrefs* prefs, AudioSetup const& setup);
+    // The first type, in order, whose output devices include the name; for
+    // an empty name, or a name no type lists, null.
+    static juce::AudioIODeviceType* FindDeviceTypeListing(juce::OwnedArray<juce::AudioIODeviceType> const& types,
+                                                          juce::String const& outputName);
+    // The names of the enabled inputs, in the order of the available ones,
+    // each followed by ";"; their number (at most 255) goes to count.
+    static AKString MidiInputNamesText(juce::Array<juce::MidiDeviceInfo> const& available,
+                                       std::function<bool(juce::String const& identifier)> const& isEnabled,
+                                       unsigned int* count);
+    // The identifiers of the available inputs whose name equals one of the
+    // stored names (split at ";" and ",", trimmed) exactly.
+    static juce::StringArray MidiInputsToEnable(AKString const& storedNames,
+                                                juce::Array<juce::MidiDeviceInfo> const& available);
+
+protected:
+    // The toolkit's device manager with its device types (a test gives one
+    // with device types of its own).
+    virtual std::unique_ptr<juce::AudioDeviceManager> CreateToolkitDeviceManager() const;
+
+private:
+    QVPrefs& Prefs() const;
+    // Opens (initialise) or reconfigures the device from the preferences;
+    // the toolkit's error text, which is not shown.
+    juce::String _LowUpdateAudioSetupFromCurrentPrefs(bool initialise);
+    // Writes the device's setup back when a device is open; true when a
+    // preference changed. The setup goes to `copy` when given.
+    bool _LowUpdateCurrentPrefsFromAudioSetup(AudioSetup* copy);
+    // Enables exactly the stored MIDI inputs.
+    void _LowUpdateMidiSetupFromCurrentPrefs();
+    // Stores the enabled MIDI inputs' names and number.
+    void _LowUpdateCurrentPrefsFromMidiSetup();
+
+    QVPrefs* mPrefs;
+    QVDocumentMgr* mDocuments;
+    std::unique_ptr<juce::AudioDeviceManager> mDeviceManager;
+    std::unique_ptr<juce::AudioSourcePlayer> mSourcePlayer;
+    std::unique_ptr<CAudioMasterSource> mMasterSource;
+    std::unique_ptr<CMidiMasterInput> mMidiInput;
+};
