@@ -1,0 +1,489 @@
+// The audio and MIDI device glue without a real device: the blocks fed from
+// the document manager's mix, the preferences read and written around
+// devices of the test's own, and the MIDI routing and name lists.
+
+#include "app/devices/CAudioDeviceMgr.h"
+#include "app/devices/CAudioMasterSource.h"
+#include "app/devices/CMidiMasterInput.h"
+#include "control/midi/QVMidiGandler.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentAudioSource.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/preferences/QVPrefs.h"
+#include "tests/app/devices/FakeAudioDevices.h"
+#include "tests/support/AllocationProbe.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+ORVEL_REPLACE_GLOBAL_ALLOCATION();
+
+namespace {
+
+// The stream of every test document: exact in floats, different per channel.
+float Ramp(unsigned long long frame, unsigned int channel)
+{
+    return static_cast<float>(static_cast<double>((frame * 3 + channel * 1000) % 65536) / 65536.0);
+}
+
+// A document source that plays the ramp on, frame after frame, whatever the
+// block sizes asked; a block larger than prepared gives nothing.
+class RampSource : public QVDocumentAudioSource
+{
+public:
+    static QVDocumentAudioSource* Make(QVDocument*) { return new RampSource(); }
+
+    void PrepareAudioResources(QVAudioInfo const& format) override
+    {
+        mBlock.AllocateClean(format.channelCount, format.frameCount, format.sampleRate);
+        mNextFrame = 0;
+    }
+    void ReleaseAudioResources() override { mBlock.Free(); }
+    void SynchronizeWithDoc(bool) override {}
+    QXSampleBuffer<double>* GetNextAudioBlock(unsigned long long frames) override
+    {
+        if (frames > mBlock.TotalFrameCount() || mBlock.TotalChannelCount() == 0)
+            return nullptr;
+        mBlock.ResetAllWorkingSubRanges();
+        if (frames < mBlock.TotalFrameCount())
+            mBlock.StackWorkingSubRange(0, frames);
+        for (unsigned int c = 0; c < mBlock.ChannelCount(); ++c) {
+            for (unsigned long long f = 0; f < frames; ++f)
+                *mBlock.SamplePtr(c, f) = Ramp(mNextFrame + f, c);
+        }
+        mNextFrame += frames;
+        return &mBlock;
+    }
+
+private:
+    QXSampleBuffer<double> mBlock;
+    unsigned long long mNextFrame = 0;
+};
+
+class RefreshCountingDocument : public QVDocument
+{
+public:
+    RefreshCountingDocument() : QVDocument(1, kQVDocumentFlagPrivate | kQVDocumentFlagRealTimeAudio) {}
+    void ForceRefreshDocument() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+// One real-time document playing the ramp, in a document manager of the
+// test's own, and a toolkit for the change messages.
+class DeviceGlueTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QVDocumentAudioSource::InstallMaker(&RampSource::Make);
+        mDocument = std::make_unique<RefreshCountingDocument>();
+        mDocuments.AddDocument(mDocument.get());
+        mPrefs.SetupDefaults();
+        mPrefs.SetModified(false);
+    }
+    void TearDown() override
+    {
+        mDocuments.RemoveDocument(mDocument.get());
+        mDocument.reset();
+        QVDocumentAudioSource::InstallMaker(nullptr);
+    }
+
+    // Lets the toolkit deliver its queued change messages.
+    static void DeliverMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
+
+    juce::ScopedJuceInitialiser_GUI mToolkit;
+    QVDocumentMgr mDocuments;
+    std::unique_ptr<RefreshCountingDocument> mDocument;
+    QVPrefs mPrefs;
+};
+
+// --- The blocks ---
+
+// Every frame of the blocks equals the ramp from `first` on, in the engine's
+// two channels; the other channels hold silence.
+void ExpectRamp(juce::AudioBuffer<float> const& buffer, int start, int frames, unsigned long long first)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c) {
+        for (int i = 0; i < frames; ++i) {
+            float const expected = c < 2 ? Ramp(first + static_cast<unsigned long long>(i), c) : 0.0f;
+            ASSERT_EQ(buffer.getSample(c, start + i), expected) << "channel " << c << " frame " << first + i;
+        }
+    }
+}
+
+TEST_F(DeviceGlueTest, EveryBlockGetsExactlyItsFramesAndTheStreamStaysContinuous)
+{
+    CAudioMasterSource source(&mDocuments, [] { return 2u; });
+    source.prepareToPlay(512, 48000.0);
+    ASSERT_TRUE(mDocuments.IsAudioPrepared());
+    EXPECT_EQ(mDocuments.GetCurrentAudioInfo().frameCount, 512u);
+    EXPECT_EQ(mDocuments.GetCurrentAudioInfo().channelCount, 2u);
+    EXPECT_EQ(source.GetPreparedFrameCount(), 512u);
+
+    // Four device channels, the block written at an offset inside a larger
+    // buffer whose other frames must stay as they were.
+    juce::AudioBuffer<float> buffer(4, 800);
+    int const sizes[] = {256, 512, 700};
+    unsigned long long frame = 0;
+    unsigned long const before = AllocationProbe::ThisThreadCount();
+    for (int block = 0; block < 1000; ++block) {
+        int const frames = sizes[block % 3];
+        buffer.clear();
+        buffer.setSample(0, 49, 7.0f);
+        buffer.setSample(3, 50 + frames, 7.0f);
+        // What the toolkit's player leaves in output channels paired with inputs.
+        for (int c = 0; c < 4; ++c)
+            juce::FloatVectorOperations::fill(buffer.getWritePointer(c, 50), 0.5f, frames);
+        source.getNextAudioBlock(juce::AudioSourceChannelInfo(&buffer, 50, frames));
+        ExpectRamp(buffer, 50, frames, frame);
+        ASSERT_EQ(buffer.getSample(0, 49), 7.0f);
+        ASSERT_EQ(buffer.getSample(3, 50 + frames), 7.0f);
+        frame += static_cast<unsigned long long>(frames);
+    }
+    EXPECT_EQ(AllocationProbe::ThisThreadCount(), before) << "the blocks allocated";
+
+    source.releaseResources();
+    EXPECT_FALSE(mDocuments.IsAudioPrepared());
+    EXPECT_EQ(source.GetPreparedFrameCount(), 0u);
+    // Released, a block is silence.
+    buffer.clear();
+    buffer.setSample(1, 3, 0.25f);
+    source.getNextAudioBlock(juce::AudioSourceChannelInfo(&buffer, 0, 256));
+    EXPECT_EQ(buffer.getMagnitude(0, 800), 0.0f);
+}
+
+TEST_F(DeviceGlueTest, WithoutOutputChannelsOrRateNothingIsPreparedAndBlocksAreSilent)
+{
+    CAudioMasterSource silent(&mDocuments, [] { return 0u; });
+    silent.prepareToPlay(512, 48000.0);
+    EXPECT_FALSE(mDocuments.IsAudioPrepared());
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::FloatVectorOperations::fill(buffer.getWritePointer(0), 0.5f, 512);
+    silent.getNextAudioBlock(juce::AudioSourceChannelInfo(&buffer, 0, 512));
+    EXPECT_EQ(buffer.getMagnitude(0, 512), 0.0f);
+
+    CAudioMasterSource noRate(&mDocuments, [] { return 2u; });
+    noRate.prepareToPlay(-5, 0.0);
+    EXPECT_FALSE(mDocuments.IsAudioPrepared());
+    EXPECT_EQ(noRate.GetPreparedFrameCount(), 0u);
+}
+
+TEST_F(DeviceGlueTest, TheToolkitsPlayerCarriesTheMixAndNoInputToTheOutputs)
+{
+    CAudioMasterSource source(&mDocuments, [] { return 2u; });
+    juce::AudioSourcePlayer player;
+    player.setSource(&source);
+    FakeAudioDevice device({"Card"}, "Fake");
+    device.open(juce::BigInteger(0xF), juce::BigInteger(0xF), 48000.0, 512);
+    player.audioDeviceAboutToStart(&device);
+    ASSERT_TRUE(mDocuments.IsAudioPrepared());
+
+    // Four inputs, four outputs: the player first copies each input into its
+    // paired output; the engine covers two channels.
+    std::vector<std::vector<float>> inputs(4, std::vector<float>(512, 0.5f));
+    std::vector<std::vector<float>> outputs(4, std::vector<float>(512, 0.25f));
+    std::vector<float const*> in;
+    std::vector<float*> out;
+    for (int c = 0; c < 4; ++c) {
+        in.push_back(inputs[static_cast<size_t>(c)].data());
+        out.push_back(outputs[static_cast<size_t>(c)].data());
+    }
+    player.audioDeviceIOCallbackWithContext(in.data(), 4, out.data(), 4, 512, {});
+    for (unsigned int c = 0; c < 4; ++c) {
+        for (unsigned long long f = 0; f < 512; ++f)
+            ASSERT_EQ(outputs[c][f], c < 2 ? Ramp(f, c) : 0.0f) << "channel " << c << " frame " << f;
+    }
+    player.audioDeviceStopped();
+    EXPECT_FALSE(mDocuments.IsAudioPrepared());
+    player.setSource(nullptr);
+}
+
+// --- Preferences around devices ---
+
+std::vector<FakeTypeSpec> TwoTypes()
+{
+    FakeDeviceSpec slow{"Slow"};
+    slow.rates = {50.0};
+    slow.sizes = {3};
+    return {{"Fake ALSA", {{"Card A"}, {"Shared"}, slow}}, {"Fake JACK", {{"system"}, {"Shared"}}}};
+}
+
+class TestDeviceMgr : public CAudioDeviceMgr
+{
+public:
+    using CAudioDeviceMgr::CAudioDeviceMgr;
+
+protected:
+    std::unique_ptr<juce::AudioDeviceManager> CreateToolkitDeviceManager() const override
+    {
+        return std::make_unique<FakeDeviceManager>(TwoTypes());
+    }
+};
+
+class DeviceMgrTest : public DeviceGlueTest
+{
+protected:
+    void StorePrefs(char const* name, unsigned int channels, double rate, unsigned int block)
+    {
+        mPrefs.SetPortAudioOutDeviceName(AKString(name));
+        mPrefs.SetPortAudioOutChannelsBitmap(channels);
+        mPrefs.SetPortAudioSampleRate(rate);
+        mPrefs.SetPortAudioBufferSize(block);
+        mPrefs.SetModified(false);
+    }
+    juce::AudioIODevice* Device() const { return mDevices.GetDeviceManager()->getCurrentAudioDevice(); }
+
+    TestDeviceMgr mDevices{&mPrefs, &mDocuments};
+};
+
+TEST_F(DeviceMgrTest, TheStoredDeviceOpensInTheTypeThatListsItWithTheStoredChannelsAndNoInput)
+{
+    StorePrefs("system", 0x6, 48000.0, 512);
+    mDevices.InitializeWithCurrentPrefs();
+    DeliverMessages();
+    ASSERT_NE(Device(), nullptr);
+    EXPECT_EQ(Device()->getTypeName(), "Fake JACK");
+    EXPECT_EQ(Device()->getName(), "system");
+    EXPECT_EQ(Device()->getActiveOutputChannels(), juce::BigInteger(0x6));
+    EXPECT_TRUE(Device()->getActiveInputChannels().isZero());
+    EXPECT_EQ(Device()->getCurrentSampleRate(), 48000.0);
+    EXPECT_EQ(Device()->getCurrentBufferSizeSamples(), 512);
+    EXPECT_FALSE(mPrefs.IsModified());
+
+    QVAudioInfo const info = mDevices.GetCurrentAudioInfo();
+    EXPECT_EQ(info.channelCount, 2u);
+    EXPECT_EQ(info.frameCount, 512u);
+    EXPECT_EQ(info.sampleRate, 48000.0);
+    EXPECT_TRUE(mDocuments.IsAudioPrepared());
+    EXPECT_NE(mDevices.CreateDeviceSelectorComponent(nullptr), nullptr);
+
+    // A name two types list opens in the first of them.
+    mDevices.Terminate();
+    StorePrefs("Shared", 0x3, 44100.0, 256);
+    mDevices.InitializeWithCurrentPrefs();
+    ASSERT_NE(Device(), nullptr);
+    EXPECT_EQ(Device()->getTypeName(), "Fake ALSA");
+}
+
+TEST_F(DeviceMgrTest, TheOpenDeviceIsFedByTheMixOfTheDocuments)
+{
+    StorePrefs("Card A", 0x3, 48000.0, 256);
+    mDevices.InitializeWithCurrentPrefs();
+    auto* const device = dynamic_cast<FakeAudioDevice*>(Device());
+    ASSERT_NE(device, nullptr);
+    std::vector<std::vector<float>> outputs;
+    unsigned long long frame = 0;
+    for (int block = 0; block < 3; ++block) {
+        device->Pump(256, &outputs, 0.5f, 0.25f);
+        ASSERT_EQ(outputs.size(), 2u);
+        for (unsigned int c = 0; c < 2; ++c) {
+            for (unsigned long long f = 0; f < 256; ++f)
+                ASSERT_EQ(outputs[c][f], Ramp(frame + f, c));
+        }
+        frame += 256;
+    }
+    EXPECT_GE(mDevices.GetCurrentCpuUsage(), 0.0);
+
+    mDevices.Terminate();
+    EXPECT_FALSE(mDevices.IsInitialized());
+    EXPECT_EQ(mDevices.GetDeviceManager(), nullptr);
+    EXPECT_EQ(mDevices.GetMasterSource(), nullptr);
+    EXPECT_EQ(mDevices.GetMidiInput(), nullptr);
+    EXPECT_FALSE(mDocuments.IsAudioPrepared());
+    EXPECT_EQ(mDevices.GetCurrentAudioInfo().channelCount, 0u);
+    EXPECT_EQ(mDevices.GetCurrentCpuUsage(), 0.0);
+    EXPECT_EQ(mDevices.CreateDeviceSelectorComponent(nullptr), nullptr);
+    mDevices.Terminate();
+}
+
+TEST_F(DeviceMgrTest, AnEmptyNameOpensTheDefaultDeviceAndStoresItsName)
+{
+    StorePrefs("", 0x3, 44100.0, 256);
+    mDevices.InitializeWithCurrentPrefs();
+    ASSERT_NE(Device(), nullptr);
+    EXPECT_EQ(Device()->getName(), "Card A");
+    EXPECT_EQ(mPrefs.GetPortAudioOutDeviceName(), "Card A");
+    EXPECT_TRUE(mPrefs.IsModified());
+}
+
+TEST_F(DeviceMgrTest, AMissingDeviceOpensNothingAndLeavesThePreferencesAsTheyAre)
+{
+    StorePrefs("Gone", 0xC, 96000.0, 128);
+    unsigned int const stamp = mPrefs.GetChangeStamp();
+    mDevices.InitializeWithCurrentPrefs();
+    DeliverMessages();
+    EXPECT_EQ(Device(), nullptr);
+    EXPECT_EQ(mPrefs.GetPortAudioOutDeviceName(), "Gone");
+    EXPECT_EQ(mPrefs.GetPortAudioOutChannelsBitmap(), 0xCu);
+    EXPECT_EQ(mPrefs.GetPortAudioSampleRate(), 96000.0);
+    EXPECT_EQ(mPrefs.GetPortAudioBufferSize(), 128u);
+    EXPECT_FALSE(mPrefs.IsModified());
+    EXPECT_EQ(mPrefs.GetChangeStamp(), stamp);
+    EXPECT_EQ(mDevices.GetCurrentAudioInfo().channelCount, 0u);
+}
+
+TEST_F(DeviceMgrTest, WhatTheDeviceBecameIsWrittenBackClampedAndLogged)
+{
+    // The device offers only 50 Hz and blocks of 3 frames.
+    StorePrefs("Slow", 0x3, 44100.0, 256);
+    mDevices.InitializeWithCurrentPrefs();
+    ASSERT_NE(Device(), nullptr);
+    EXPECT_EQ(Device()->getCurrentSampleRate(), 50.0);
+    EXPECT_EQ(mPrefs.GetPortAudioSampleRate(), 100.0);
+    EXPECT_EQ(mPrefs.GetPortAudioBufferSize(), 8u);
+    DeliverMessages();
+
+    // A reconfiguration to another device of the same type, then its change
+    // message: written back and logged once, the documents refreshed for the
+    // new channels.
+    LogCapture log;
+    StorePrefs("Card A", 0x5, 48000.0, 512);
+    mPrefs.SetPortAudioSampleRate(44100.0);
+    int const refreshes = mDocument->refreshes;
+    mDevices.UpdateAudioSetupFromCurrentPrefs();
+    mPrefs.SetPortAudioOutChannelsBitmap(0x3);
+    DeliverMessages();
+    EXPECT_EQ(Device()->getName(), "Card A");
+    EXPECT_EQ(mPrefs.GetPortAudioOutChannelsBitmap(), 0x5u);
+    EXPECT_GT(mDocument->refreshes, refreshes);
+    std::vector<std::string> const lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "# AUDIO: Reinit Device:\"Card A\" Channels:[1 . 3] BufferSize:512 SampleRate:44100.\n\n");
+}
+
+TEST_F(DeviceMgrTest, AReconfigurationMovesToTheTypeOfTheNameAndAnEmptyNameClosesWithoutForgettingIt)
+{
+    StorePrefs("Card A", 0x3, 48000.0, 512);
+    mDevices.InitializeWithCurrentPrefs();
+    DeliverMessages();
+    StorePrefs("system", 0x3, 48000.0, 512);
+    mDevices.UpdateAudioSetupFromCurrentPrefs();
+    DeliverMessages();
+    ASSERT_NE(Device(), nullptr);
+    EXPECT_EQ(Device()->getTypeName(), "Fake JACK");
+    EXPECT_EQ(Device()->getName(), "system");
+
+    StorePrefs("", 0x3, 48000.0, 512);
+    mDevices.UpdateAudioSetupFromCurrentPrefs();
+    DeliverMessages();
+    EXPECT_EQ(Device(), nullptr);
+    // No device opened: the preferences are not rewritten from nothing.
+    EXPECT_FALSE(mPrefs.IsModified());
+}
+
+TEST(CAudioDeviceMgrSetup, PreferencesBecomeASetupAndASetupIsStoredWithinTheBounds)
+{
+    QVPrefs prefs;
+    prefs.SetupDefaults();
+    prefs.SetPortAudioOutDeviceName(AKString("Caf\x8E"));
+    prefs.SetPortAudioOutChannelsBitmap(0x30);
+    CAudioDeviceMgr::AudioSetup setup = CAudioDeviceMgr::MakeAudioSetup(prefs);
+    EXPECT_EQ(setup.outputDeviceName, juce::String(juce::CharPointer_UTF8("Caf\xc3\xa9")));
+    EXPECT_EQ(setup.outputChannels, juce::BigInteger(0x30));
+    EXPECT_FALSE(setup.useDefaultOutputChannels);
+    EXPECT_TRUE(setup.inputDeviceName.isEmpty());
+    EXPECT_TRUE(setup.inputChannels.isZero());
+    EXPECT_FALSE(setup.useDefaultInputChannels);
+    prefs.SetPortAudioOutChannelsBitmap(0);
+    EXPECT_TRUE(CAudioDeviceMgr::MakeAudioSetup(prefs).useDefaultOutputChannels);
+
+    struct Case {
+        double rate;
+        int block;
+        double storedRate;
+        unsigned int storedBlock;
+    };
+    for (Case const c : {Case{50.0, 3, 100.0, 8}, Case{-5.0, -1, 100.0, 8}, Case{300000.0, 60000, 200000.0, 50000},
+                         Case{48000.0, 512, 48000.0, 512}}) {
+        setup.sampleRate = c.rate;
+        setup.bufferSize = c.block;
+        CAudioDeviceMgr::WriteAudioSetupToPrefs(&prefs, setup);
+        EXPECT_EQ(prefs.GetPortAudioSampleRate(), c.storedRate) << c.rate;
+        EXPECT_EQ(prefs.GetPortAudioBufferSize(), c.storedBlock) << c.block;
+    }
+    EXPECT_EQ(prefs.GetPortAudioOutChannelsBitmap(), 0x30u);
+    EXPECT_FALSE(CAudioDeviceMgr::WriteAudioSetupToPrefs(&prefs, setup));
+}
+
+// --- MIDI ---
+
+juce::Array<juce::MidiDeviceInfo> Inputs(std::vector<std::pair<char const*, char const*>> const& list)
+{
+    juce::Array<juce::MidiDeviceInfo> inputs;
+    for (auto const& [name, identifier] : list)
+        inputs.add(juce::MidiDeviceInfo(name, identifier));
+    return inputs;
+}
+
+TEST(CAudioDeviceMgrMidi, EnabledInputsAreStoredByNameInTheSystemsOrder)
+{
+    auto const available = Inputs({{"A", "a"}, {"C;D", "cd"}, {"B", "b"}, {"E", "e"}});
+    unsigned int count = 0;
+    AKString const text = CAudioDeviceMgr::MidiInputNamesText(
+        available, [](juce::String const& id) { return id == "b" || id == "a"; }, &count);
+    EXPECT_EQ(text, "A;B;");
+    EXPECT_EQ(count, 2u);
+
+    juce::Array<juce::MidiDeviceInfo> many;
+    for (int i = 0; i < 300; ++i)
+        many.add(juce::MidiDeviceInfo("M" + juce::String(i), juce::String(i)));
+    CAudioDeviceMgr::MidiInputNamesText(
+        many, [](juce::String const&) { return true; }, &count);
+    EXPECT_EQ(count, kCAudioDeviceMgrMidiInputCountMax);
+}
+
+TEST(CAudioDeviceMgrMidi, OnlyInputsWhoseWholeNameWasStoredAreEnabledAgain)
+{
+    auto const available = Inputs({{"A", "a"}, {"C;D", "cd"}, {"B", "b"}, {"C", "c"}, {"", "nameless"}});
+    struct Case {
+        char const* stored;
+        juce::StringArray enabled;
+    };
+    std::vector<Case> const cases = {
+        {"A;B;", {"a", "b"}},
+        // The selector stored "C;D;" for the input named "C;D": it reads
+        // as "C" and "D" and never enables "C;D" again.
+        {"C;D;", {"c"}},
+        {" B , A;;", {"a", "b"}},
+        {"", {}},
+        {"a;b;", {}},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(CAudioDeviceMgr::MidiInputsToEnable(AKString(c.stored), available), c.enabled) << c.stored;
+}
+
+struct HeardMessages {
+    static void Notify(void* self, QVDocument* document, QVMidiResult const& result)
+    {
+        auto* heard = static_cast<HeardMessages*>(self);
+        heard->documents.push_back(document);
+        heard->messages.push_back(result.mMessage);
+    }
+    std::vector<QVDocument*> documents;
+    std::vector<QVMidiMessage> messages;
+};
+
+TEST_F(DeviceGlueTest, MidiReachesTheActiveDocumentsHandlerAndIsDroppedWithoutOne)
+{
+    QVMidiGandler handler;
+    HeardMessages heard;
+    handler.SetMidiViewNotifier(&HeardMessages::Notify, &heard);
+    CMidiMasterInput input(&mDocuments, &handler);
+
+    input.handleIncomingMidiMessage(nullptr, juce::MidiMessage::noteOn(1, 60, 0.5f));
+    EXPECT_TRUE(heard.documents.empty());
+
+    mDocuments.SetActiveDocument(mDocument.get());
+    input.handleIncomingMidiMessage(nullptr, juce::MidiMessage::controllerEvent(2, 7, 100));
+    ASSERT_EQ(heard.documents.size(), 1u);
+    EXPECT_EQ(heard.documents[0], mDocument.get());
+    EXPECT_EQ(heard.messages[0].mChannel, 1);
+    EXPECT_EQ(heard.messages[0].mNumber, 7);
+    EXPECT_EQ(heard.messages[0].mValue, 100);
+}
+
+}  // namespace
