@@ -39,18 +39,21 @@ CPanelPluginPresets::CPanelPluginPresets(QVPluginPresetMgr& manager)
     addAndMakeVisible(mTable);
 
     mNameField.setInputRestrictions(kNameFieldLength);
+    // Escape goes on to the window's shortcuts; Return still renames.
+    mNameField.setEscapeAndReturnKeysConsumed(false);
     JCEasyCtrlSetup(this, mNameField, juce::String(), false);
     JCEasyCtrlSetup(this, mMessage, juce::Colours::red);
     for (juce::TextButton* button : {&mRenameButton, &mRemoveButton, &mCancelButton, &mOkButton}) {
         button->addListener(this);
         addAndMakeVisible(button);
     }
-    setWantsKeyboardFocus(true);
     UpdateTable();
 }
 
 CPanelPluginPresets::~CPanelPluginPresets()
 {
+    if (mShortcutsWindow != nullptr)
+        mShortcutsWindow->removeKeyListener(&mShortcuts);
     mTable.setModel(nullptr);
     mChooser.removeListener(this);
     mNameField.removeListener(this);
@@ -134,7 +137,19 @@ void CPanelPluginPresets::textEditorReturnKeyPressed(juce::TextEditor& editor)
         DoRename();
 }
 
-bool CPanelPluginPresets::keyPressed(juce::KeyPress const& key)
+void CPanelPluginPresets::parentHierarchyChanged()
+{
+    juce::Component* const window = getTopLevelComponent();
+    if (window == mShortcutsWindow.getComponent())
+        return;
+    if (mShortcutsWindow != nullptr)
+        mShortcutsWindow->removeKeyListener(&mShortcuts);
+    mShortcutsWindow = window != this ? window : nullptr;
+    if (mShortcutsWindow != nullptr)
+        mShortcutsWindow->addKeyListener(&mShortcuts);
+}
+
+bool CPanelPluginPresets::HandleShortcut(juce::KeyPress const& key)
 {
     if (key == juce::KeyPress(juce::KeyPress::backspaceKey)) {
         if (mRemoveButton.isEnabled())

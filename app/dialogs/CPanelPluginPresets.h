@@ -4,8 +4,9 @@
 // plug-in and lets the user rename and remove them. It edits the preset
 // manager directly; "Cancel" puts back the copy taken when it opened.
 //
-// Keys: backspace (and delete in the table) removes the selected presets,
-// Return in the name field renames, Escape cancels.
+// Keys, wherever the focus is in the window: backspace (and delete in the
+// table) removes the selected presets, except while the name field takes
+// it; Return in the name field renames; Escape cancels.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -51,7 +52,9 @@ public:
     void buttonClicked(juce::Button* button) override;
     void comboBoxChanged(juce::ComboBox* box) override;
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
-    bool keyPressed(juce::KeyPress const& key) override;
+    // Backspace and Escape, as the window's shortcuts; false for other keys.
+    bool HandleShortcut(juce::KeyPress const& key);
+    void parentHierarchyChanged() override;
     void resized() override;
 
     QVPluginDescUID getCurrentPlugin() const { return mCurrentPlugin; }
@@ -68,6 +71,19 @@ public:
     juce::TextButton& getOkButton() { return mOkButton; }
 
 private:
+    // The panel's shortcuts, heard by its window before the window itself
+    // (which would close on Escape without restoring) and before anything
+    // else when no component inside has the focus.
+    class Shortcuts : public juce::KeyListener
+    {
+    public:
+        explicit Shortcuts(CPanelPluginPresets& panel) : mPanel(panel) {}
+        bool keyPressed(juce::KeyPress const& key, juce::Component*) override { return mPanel.HandleShortcut(key); }
+
+    private:
+        CPanelPluginPresets& mPanel;
+    };
+
     void DoRename();
     void DoRemove();
     void DoCancel();
@@ -87,6 +103,8 @@ private:
     juce::TextButton mRemoveButton;
     juce::TextButton mCancelButton;
     juce::TextButton mOkButton;
+    Shortcuts mShortcuts{*this};
+    juce::Component::SafePointer<juce::Component> mShortcutsWindow;
 };
 
 // Runs the dialog modally on the shared preset manager, centred on the
