@@ -1,0 +1,343 @@
+// The device glue on a real JACK server (its dummy back end, no sound card):
+// a document playing a known sound is opened through CAudioDeviceMgr as the
+// JACK device "system", recorded by jack_capture from the program's own
+// ports, and compared with the engine's offline bounce of the same
+// sequence. Skipped, with the reason, where jackd cannot run.
+
+#include "app/devices/CAudioDeviceMgr.h"
+#include "engine/bounce/QVBounceMgr.h"
+#include "engine/bounce/QVBounceParam.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/preferences/QVPrefs.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "tests/engine/audio/AudioSourceFixtures.h"
+#include "tree/selection/AKTreeSel.h"
+#include "tree/selection/AKTreeSelCache.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
+
+using Clock = std::chrono::steady_clock;
+
+// A program started with its output sent to a log file.
+class Process
+{
+public:
+    Process() = default;
+    ~Process() { Stop(); }
+    Process(Process const&) = delete;
+    Process& operator=(Process const&) = delete;
+
+    bool Start(std::vector<std::string> const& arguments, std::string const& log)
+    {
+        std::vector<char*> argv;
+        for (std::string const& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        int const failed = posix_spawnp(&mPid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0)
+            mPid = -1;
+        return mPid > 0;
+    }
+    // Waits for the end; the exit status, or -1 when it had to be killed.
+    int Wait(double seconds)
+    {
+        if (mPid <= 0)
+            return -1;
+        auto const end = Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0));
+        while (Clock::now() < end) {
+            int status = 0;
+            if (waitpid(mPid, &status, WNOHANG) == mPid) {
+                mPid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        Stop();
+        return -1;
+    }
+    bool IsRunning() { return mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0; }
+    // Asks it to end, then ends it.
+    void Stop()
+    {
+        if (mPid <= 0)
+            return;
+        kill(mPid, SIGTERM);
+        for (int i = 0; i < 300 && waitpid(mPid, nullptr, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (waitpid(mPid, nullptr, WNOHANG) == 0) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+        mPid = -1;
+    }
+
+private:
+    pid_t mPid = -1;
+};
+
+std::string ReadCommand(std::string const& command)
+{
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+            text += buffer;
+        pclose(pipe);
+    }
+    return text;
+}
+
+std::string LogTail(std::string const& path)
+{
+    std::string const text = ReadCommand("tail -n 5 '" + path + "' 2>/dev/null");
+    return text.empty() ? "(no output)" : text;
+}
+
+// Every frame of a float sound file, interleaved, with its channel count.
+struct Sound {
+    int channels = 0;
+    std::vector<float> samples;
+    size_t Frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
+    float At(size_t frame, int channel) const { return samples[frame * static_cast<size_t>(channels) + channel]; }
+    // The first frame holding a sample that is not 0 in any channel.
+    size_t FirstSounding() const
+    {
+        for (size_t i = 0; i < samples.size(); ++i) {
+            if (samples[i] != 0.0f)
+                return i / static_cast<size_t>(channels);
+        }
+        return Frames();
+    }
+};
+
+Sound ReadSound(std::string const& path)
+{
+    Sound sound;
+    SF_INFO info = {};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return sound;
+    sound.channels = info.channels;
+    sound.samples.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+    sf_readf_float(file, sound.samples.data(), info.frames);
+    sf_close(file);
+    return sound;
+}
+
+constexpr double kRate = 48000.0;
+constexpr double kSoundSeconds = 7.0;
+constexpr double kCompareSeconds = 5.0;
+constexpr double kCaptureSeconds = 8.0;
+// One step of a 24-bit sample.
+constexpr double kOneLsb24 = 1.0 / 8388608.0;
+
+class JackDeviceTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/orvel-jack-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        mFolder = folder;
+    }
+    void TearDown() override
+    {
+        mServer.Stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
+
+    // Starts a server of a name of its own for this process and everything
+    // it starts; false, with the reason, when it does not come up. The
+    // server runs its clients synchronously: on a loaded machine a cycle
+    // may end late, but no client's block is then replaced by an old one.
+    bool StartServer(int period, std::string* reason)
+    {
+        static int sCount = 0;
+        std::string const name = "orvel-test-" + std::to_string(getpid()) + "-" + std::to_string(++sCount);
+        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        std::string const log = mFolder + "/jackd-" + std::to_string(period) + ".log";
+        if (!mServer.Start({"jackd", "--no-realtime", "-S", "-n", name, "-d", "dummy", "-r", "48000", "-p",
+                            std::to_string(period)},
+                           log)) {
+            *reason = "jackd is not installed";
+            return false;
+        }
+        for (int i = 0; i < 100; ++i) {
+            if (!mServer.IsRunning())
+                break;
+            if (ReadCommand("jack_lsp 2>/dev/null").find("system:playback_1") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        *reason = "jackd could not run here: " + LogTail(log);
+        mServer.Stop();
+        return false;
+    }
+
+    // Runs the message loop and the idle passes for that long.
+    static void RunFor(double seconds)
+    {
+        auto const end = Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0));
+        while (Clock::now() < end) {
+            AKIdlingCenter::sShared.DoGlobalIdling();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        }
+    }
+
+    // Plays the document's sequence on a JACK server of that period and
+    // records the program's two outputs.
+    void CaptureOnJack(int period, Sound* capture)
+    {
+        std::string reason;
+        if (!StartServer(period, &reason))
+            GTEST_SKIP() << reason;
+
+        QVPrefs prefs;
+        prefs.SetupDefaults();
+        prefs.SetPortAudioOutDeviceName(AKString("system"));
+        prefs.SetPortAudioOutChannelsBitmap(0x3);
+        prefs.SetPortAudioSampleRate(kRate);
+        prefs.SetPortAudioBufferSize(static_cast<unsigned int>(period));
+        QVDocumentMgr documents;
+        MixDocument mix;
+        QVObjectAtomic* player = nullptr;
+        QVObjectSequence* const sequence = mix.AddSequence(mSound, kSoundSeconds, &player);
+        documents.AddDocument(mix.document);
+
+        CAudioDeviceMgr devices(&prefs, &documents);
+        devices.InitializeWithCurrentPrefs();
+        juce::AudioIODevice* const device = devices.GetDeviceManager()->getCurrentAudioDevice();
+        ASSERT_NE(device, nullptr) << "the JACK device did not open";
+        EXPECT_EQ(device->getTypeName(), "JACK");
+        EXPECT_EQ(device->getCurrentBufferSizeSamples(), period);
+        EXPECT_EQ(devices.GetCurrentAudioInfo().channelCount, 2u);
+        ASSERT_TRUE(documents.IsAudioPrepared());
+
+        std::string const path = mFolder + "/capture-" + std::to_string(period) + ".wav";
+        Process recorder;
+        ASSERT_TRUE(recorder.Start({"jack_capture", "--channels", "2", "--port", "Orvel-Player:out_1", "--port",
+                                    "Orvel-Player:out_2", "--recording-time", std::to_string(kCaptureSeconds),
+                                    "--no-stdin", "--disable-console", path},
+                                   mFolder + "/capture.log"));
+        bool connected = false;
+        for (int i = 0; i < 100 && !connected; ++i) {
+            RunFor(0.05);
+            std::string const links = ReadCommand("jack_lsp -c Orvel-Player:out_2 2>/dev/null");
+            connected = links.find("jack_capture") != std::string::npos;
+        }
+        ASSERT_TRUE(connected) << "jack_capture did not connect: " << LogTail(mFolder + "/capture.log");
+
+        sequence->SetUserPlay(0);
+        sequence->SetUserPlay(1);
+        RunFor(kCaptureSeconds - 0.5);
+        EXPECT_EQ(recorder.Wait(10.0), 0) << LogTail(mFolder + "/capture.log");
+        mLateCycles = device->getXRunCount();
+        devices.Terminate();
+        documents.RemoveDocument(mix.document);
+        *capture = ReadSound(path);
+        (void)player;
+    }
+
+    // The engine's offline bounce of the same sequence, as floats.
+    void Bounce(Sound* bounce)
+    {
+        MixDocument mix;
+        QVObjectAtomic* player = nullptr;
+        QVObjectSequence* const sequence = mix.AddSequence(mSound, kSoundSeconds, &player);
+        AKTreeSel selection(mix.document->GetTree());
+        selection.InitWithObject(sequence);
+        AKTreeSelCache store;
+        ASSERT_EQ(mix.document->GetTree()->WriteTreeSelToCache(&store, selection), 0);
+        QVBounceParam param;
+        param.soundFormat = QVAudioFormatFromAKString(AKString("wav"));
+        param.pcmInfo = kQVAudioPCMInfoFloat | 32;
+        param.channelCount = 2;
+        param.sampleRate = kRate;
+        param.duration = kSoundSeconds;
+        std::string const path = mFolder + "/bounce.wav";
+        ASSERT_EQ(QVBounceMgr::sShared.LaunchBounce(kQVBounceModeSync, store, AKFilePath(path.c_str()), param), 0);
+        *bounce = ReadSound(path);
+        (void)player;
+    }
+
+    void ExpectSameAsBounce(Sound const& capture, Sound const& bounce)
+    {
+        ASSERT_EQ(capture.channels, 2);
+        ASSERT_EQ(bounce.channels, 2);
+        size_t const frames = static_cast<size_t>(kCompareSeconds * kRate);
+        size_t const captureStart = capture.FirstSounding();
+        size_t const bounceStart = bounce.FirstSounding();
+        ASSERT_GE(capture.Frames(), captureStart + frames) << "the capture is too short or silent";
+        ASSERT_GE(bounce.Frames(), bounceStart + frames);
+        double worst = 0.0;
+        size_t worstFrame = 0;
+        for (size_t f = 0; f < frames; ++f) {
+            for (int c = 0; c < 2; ++c) {
+                double const difference =
+                    std::fabs(static_cast<double>(capture.At(captureStart + f, c)) - bounce.At(bounceStart + f, c));
+                if (difference > worst) {
+                    worst = difference;
+                    worstFrame = f;
+                }
+            }
+        }
+        EXPECT_LE(worst, kOneLsb24) << "largest difference at frame " << worstFrame << " after the start ("
+                                    << mLateCycles << " late cycles)";
+    }
+
+    juce::ScopedJuceInitialiser_GUI mToolkit;
+    std::string mFolder;
+    Process mServer;
+    int mLateCycles = 0;
+    QVProvider* mSound = nullptr;
+};
+
+TEST_F(JackDeviceTest, ThePlayedDocumentReachesJackAsTheOfflineBounceAtBothBlockSizes)
+{
+    MixDocument owner;
+    mSound = owner.Sound(TrackReaderFixtures::Sine(441.0, kRate, 0.5), kSoundSeconds + 1.0);
+    ASSERT_NE(mSound, nullptr);
+    Sound bounce;
+    Bounce(&bounce);
+    for (int period : {512, 256}) {
+        SCOPED_TRACE("period " + std::to_string(period));
+        Sound capture;
+        CaptureOnJack(period, &capture);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ExpectSameAsBounce(capture, bounce);
+        mServer.Stop();
+    }
+}
+
+}  // namespace
