@@ -177,8 +177,9 @@ protected:
 
     // Starts a server of a name of its own for this process and everything
     // it starts; false, with the reason, when it does not come up. The
-    // server runs its clients synchronously: on a loaded machine a cycle
-    // may end late, but no client's block is then replaced by an old one.
+    // server runs its clients synchronously and waits long for them: on a
+    // loaded machine a cycle may end late, but no client's block is then
+    // replaced by an old one, and no slow client is thrown out.
     bool StartServer(int period, std::string* reason)
     {
         static int sCount = 0;
@@ -186,8 +187,8 @@ protected:
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         std::string const log = mFolder + "/jackd-" + std::to_string(period) + ".log";
-        if (!mServer.Start({"jackd", "--no-realtime", "-S", "-n", name, "-d", "dummy", "-r", "48000", "-p",
-                            std::to_string(period)},
+        if (!mServer.Start({"jackd", "--no-realtime", "-S", "-t", "5000", "-n", name, "-d", "dummy", "-r", "48000",
+                            "-p", std::to_string(period)},
                            log)) {
             *reason = "jackd is not installed";
             return false;
