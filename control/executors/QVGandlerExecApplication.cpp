@@ -12,10 +12,16 @@
 #include "control/executors/internal/QVGandlerExecShared.h"
 #include "engine/preferences/QVPrefs.h"
 #include "audio/providers/QVProviderMgr.h"
+#include "control/scripts/QVJavaScriptEngine.h"
 
 namespace {
 
-QVGandler::ScriptRunner sScriptRunner = nullptr;
+int RunWithScriptEngine(AKFilePath const& path) { return QVJavaScriptEngine::sShared.ExecuteFromFile(path); }
+
+// Set before any code runs, so that every way into the handler (the
+// application, the C-style interface, OSC, a host calling the commands
+// directly) finds the script engine whatever it started.
+QVGandler::ScriptRunner sScriptRunner = &RunWithScriptEngine;
 
 constexpr unsigned int kVerboseLevelMax = 9;
 
@@ -23,7 +29,10 @@ int UndefinedOption(char const* key) { return AKLogError(kQVErrorGandlerUndefOpt
 
 }  // namespace
 
-void QVGandler::InstallScriptRunner(ScriptRunner runner) { sScriptRunner = runner; }
+void QVGandler::InstallScriptRunner(ScriptRunner runner)
+{
+    sScriptRunner = runner != nullptr ? runner : &RunWithScriptEngine;
+}
 
 // --- Global settings ---
 
@@ -82,8 +91,6 @@ int QVGandler::DoCmd_ApplicationLaunchScript(QVGandlerParam& param)
     int status;
     if (!found || path.IsEmpty())
         status = UndefinedOption("ScriptPath");
-    else if (sScriptRunner == nullptr)
-        status = AKLogError(-1, "No script engine to run <%s>", path.FileName().c_str());
     else
         status = sScriptRunner(path);
     if (status == 0) {

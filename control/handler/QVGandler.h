@@ -128,8 +128,9 @@ public:
     int DoCmd_ApplicationQuit(QVGandlerParam& param, bool withDialog);
     int DoCmd_ApplicationStandardDialog(QVGandlerDialogID dialogID);
 
-    // Runs a script file and returns its status; the script engine installs
-    // it at start. Without one, launching a script fails with -1.
+    // Runs a script file and returns its status: the script engine
+    // (QVJavaScriptEngine::ExecuteFromFile) unless another runner is
+    // installed; installing null puts the script engine back.
     using ScriptRunner = int (*)(AKFilePath const& path);
     static void InstallScriptRunner(ScriptRunner runner);
 

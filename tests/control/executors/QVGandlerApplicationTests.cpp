@@ -1,16 +1,20 @@
 // Application and global commands: the verbose level and the other global
-// settings, sound files loaded (a good, a missing and an undecodable file
-// written at test time), replaced, retrieved and purged, quitting and the
-// standard dialogs through a host extension the test scripts.
+// settings, a script file launched, sound files loaded (a good, a missing and
+// an undecodable file written at test time), replaced, retrieved and purged,
+// quitting and the standard dialogs through a host extension the test scripts.
 
 #include "tree/selection/AKTreePasteboard.h"
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderMgr.h"
+#include "control/scripts/QVJavaScriptEngine.h"
+#include "engine/environment/QVStandardFolders.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <fstream>
 #include <string>
@@ -98,6 +102,35 @@ TEST_F(ApplicationTest, GlobalSettingsNeedTheirOption)
     EXPECT_EQ(QVGandler::sShared.DoCmd_GlobalSetTreatExtraIntv(flag), 0);
     EXPECT_EQ(QVPrefs::sShared.GetSequenceTreatExtraIntv(), !kept);
     QVPrefs::sShared.SetSequenceTreatExtraIntv(kept);
+}
+
+TEST_F(ApplicationTest, LaunchScriptRunsTheFileWithSoundsFoundBesideIt)
+{
+    // The script and its sound lie in a folder of their own, away from the
+    // working folder: the relative sound path resolves from the script's.
+    std::filesystem::create_directory(mDir.File("show"));
+    SoundFixtures::SoundRecipe recipe;
+    recipe.frames = 1000;
+    ASSERT_TRUE(SoundFixtures::WriteSoundFile(mDir.File("show/tone.wav"), recipe));
+    std::ofstream(mDir.File("show/Show.js"), std::ios::binary)
+        << "var doc = _QS_newDocument('Launched');\n"
+           "var seq = _QS_createSequenceWithSound(doc, 'tone.wav');\n"
+           "if (seq == 0) throw new Error('no sequence');\n"
+           "_QS_closeDocument(doc);\n";
+    // The prelude that runs ahead of every script, here an empty one.
+    std::ofstream(mDir.File(QVJavaScriptEngine::kPreludeFileName), std::ios::binary);
+    AKFilePath const scripts = QVStandardFolders::GetStandardPath(kQVStandardFolderScripts);
+    QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, Path(""));
+
+    LogCapture log;
+    QVGandlerParam param;
+    param.WithOptionAsAKFilePath("ScriptPath", Path("show/Show.js"));
+    EXPECT_EQ(QVGandler::sShared.DoCmd_ApplicationLaunchScript(param), 0);
+    QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, scripts);
+    EXPECT_NE(Provider("show/tone.wav"), nullptr);
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines().front(), "# Application LaunchScript:\"Show.js\".\n");
+    EXPECT_EQ(log.Lines().back(), "# Ok (Application EndScript:\"Show\").\n\n");
 }
 
 TEST_F(ApplicationTest, LoadSoundsRegistersGoodMissingAndUndecodableFiles)
