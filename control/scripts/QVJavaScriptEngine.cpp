@@ -128,12 +128,14 @@ void QVJavaScriptEngine::Run(AKString const& text, unsigned int preludeLines)
     status = QVScriptSandbox::Execute(interpreter, text.c_str(), text.Length(), &line, message);
     double const end = NowSec();
     watcher.Stop();
-    bool const timedOut = watcher.HasTimedOut();
+    // A run that passed its deadline before the watcher saw it is a time-out
+    // all the same, however it ended.
+    bool const timedOut = watcher.HasTimedOut() || end > watcher.GetDeadline();
     bool const memoryOut = QVScriptSandbox::WasMemoryCapReached();
 
     if (status == QVScriptSandbox::kCutOff)
         interpreter = nullptr;  // abandoned, its memory already released
-    if (status != 0) {
+    if (status != 0 || timedOut) {
         AKString reason;
         if (timedOut) {
             status = kQVErrorJScriptTimeOut;

@@ -2,31 +2,50 @@
 
 #include <duktape.h>
 
-#include <atomic>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 
 // The stop flag and the time-out check are what make a script stoppable: the
-// build configures the interpreter with both (cmake/Duktape.cmake).
-#if !defined(DUK_USE_INTERRUPT_COUNTER) || !defined(DUK_USE_EXEC_TIMEOUT_CHECK)
-#error "The JavaScript interpreter must be built with DUK_USE_INTERRUPT_COUNTER and DUK_USE_EXEC_TIMEOUT_CHECK"
+// build configures the interpreter with both and adds its stop points
+// (cmake/Duktape.cmake).
+#if !defined(DUK_USE_INTERRUPT_COUNTER) || !defined(DUK_USE_EXEC_TIMEOUT_CHECK) || !defined(ORVEL_DUK_STOP_POINT)
+#error "The JavaScript interpreter must be built with its stop points (cmake/Duktape.cmake)"
 #endif
+
+// The stop flag, read by the interpreter's stop points without a call; only
+// the compiler's atomic built-ins touch it, on both sides.
+extern "C" {
+unsigned char orvel_duk_stop_flag = 0;
+}
 
 namespace {
 
 QVScriptMemory sMemory;
-std::atomic<bool> sStop{false};
 std::jmp_buf sJumpBuf;
 bool sJumpArmed = false;
 int sJumpLine = 0;
+// The interpreter whose line a jump reports; null while it is destroyed.
+duk_context* sJumpContext = nullptr;
 
 char const kScriptName[] = "MiscName.js";
+
+bool StopRaised() { return __atomic_load_n(&orvel_duk_stop_flag, __ATOMIC_RELAXED) != 0; }
+void SetStop(bool raised) { __atomic_store_n(&orvel_duk_stop_flag, raised ? 1 : 0, __ATOMIC_SEQ_CST); }
 
 [[noreturn]] void JumpBack(int line)
 {
     sJumpLine = line;
     std::longjmp(sJumpBuf, 1);
+}
+
+// Once the stop is raised, an armed jump leaves the interpreter wherever it
+// stands: at its stop points, and at any allocation, so that work the stop
+// points do not reach ends at its next request for memory.
+void EndRunIfStopped()
+{
+    if (StopRaised() && sJumpArmed)
+        JumpBack(orvel_duk_current_line(sJumpContext));
 }
 
 // A request beyond the cap ends the run at once: letting the interpreter
@@ -41,6 +60,7 @@ void EndRunIfCapReached()
 
 void* SandboxAlloc(void*, duk_size_t size)
 {
+    EndRunIfStopped();
     void* block = sMemory.Malloc(size);
     if (block == nullptr)
         EndRunIfCapReached();
@@ -49,6 +69,8 @@ void* SandboxAlloc(void*, duk_size_t size)
 
 void* SandboxRealloc(void*, void* block, duk_size_t size)
 {
+    if (size != 0)
+        EndRunIfStopped();
     void* moved = sMemory.Realloc(block, size);
     if (moved == nullptr && size != 0)
         EndRunIfCapReached();
@@ -127,7 +149,14 @@ duk_int_t CompileAndRun(duk_context* context, char const* code, size_t length)
 
 }  // namespace
 
-extern "C" duk_bool_t orvel_duk_exec_timeout_check(void*) { return sStop.load(std::memory_order_relaxed) ? 1 : 0; }
+// Called by the interpreter's stop points (and every few thousand
+// instructions): with the stop raised, ends the run by the jump when one is
+// armed, and otherwise answers that the interpreter should throw.
+extern "C" duk_bool_t orvel_duk_exec_timeout_check(void*)
+{
+    EndRunIfStopped();
+    return StopRaised() ? 1 : 0;
+}
 
 QVScriptContext* QVScriptSandbox::CreateInterpreter()
 {
@@ -147,21 +176,30 @@ QVScriptContext* QVScriptSandbox::CreateInterpreter()
 void QVScriptSandbox::DestroyInterpreter(QVScriptContext* context)
 {
     if (context != nullptr) {
-        // Finalizers of the script run now: they must not hold the run.
-        sStop.store(true);
-        duk_destroy_heap(context);
+        // With the stop raised, the first stop point the destruction meets
+        // (a finalizer of the script, a rescan of a deep object graph) jumps
+        // back here and the interpreter is abandoned: its memory is released
+        // as a whole below. Only plain values live in this frame.
+        SetStop(true);
+        sJumpContext = nullptr;
+        if (setjmp(sJumpBuf) == 0) {
+            sJumpArmed = true;
+            duk_destroy_heap(context);
+        }
+        sJumpArmed = false;
     }
     sMemory.ReleaseAll();
-    sStop.store(false);
+    SetStop(false);
 }
 
 int QVScriptSandbox::Execute(QVScriptContext* context, char const* code, size_t length, int* outLine, char* outMessage)
 {
     *outLine = 0;
     outMessage[0] = '\0';
-    sStop.store(false);
+    SetStop(false);
     sMemory.ClearCapReached();
     sJumpLine = 0;
+    sJumpContext = context;
     // Only plain values live in this frame from here on: a jump may come back
     // to this point from deep inside the interpreter.
     if (setjmp(sJumpBuf) != 0) {
@@ -208,9 +246,9 @@ int QVScriptSandbox::GetCurrentLine(QVScriptContext* context)
     return line;
 }
 
-void QVScriptSandbox::RaiseStop() { sStop.store(true); }
+void QVScriptSandbox::RaiseStop() { SetStop(true); }
 
-bool QVScriptSandbox::IsStopRaised() { return sStop.load(); }
+bool QVScriptSandbox::IsStopRaised() { return StopRaised(); }
 
 bool QVScriptSandbox::WasMemoryCapReached() { return sMemory.WasCapReached(); }
 

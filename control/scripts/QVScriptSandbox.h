@@ -10,12 +10,14 @@ using QVScriptContext = duk_hthread;  // the interpreter's context (duk_context)
 // The sandbox every script runs in, around the JavaScript interpreter:
 // - all the interpreter's memory comes from one QVScriptMemory, released as a
 //   whole when the interpreter is destroyed or abandoned;
-// - a stop flag, raised from any thread (the time-out watcher), makes the
-//   interpreter throw at every instruction until the script has left it, so
-//   no try/catch of the script can hold it;
+// - a stop flag, raised from any thread (the time-out watcher), ends the run
+//   at the interpreter's next stop point: before every instruction, in the
+//   built-in functions' property accesses, at every step of a regular
+//   expression, in the collector's rescans of deep object graphs and at every
+//   allocation; no try/catch of the script can hold it;
 // - the run can be ended at once from a native function (the script's exit(),
-//   a failed argument check) and the interpreter's fatal errors end it too:
-//   execution jumps back to Execute, which abandons the interpreter and
+//   a failed argument check) and the interpreter's fatal errors end it too.
+//   Every ending jumps back to Execute, which abandons the interpreter and
 //   releases its memory.
 //
 // Runs cannot overlap: the sandbox state is global, and one interpreter exists
@@ -33,20 +35,22 @@ public:
     // installed; null when it cannot be made.
     static QVScriptContext* CreateInterpreter();
     // Destroys the interpreter (a null one is ignored) and releases every
-    // tracked block. Script finalizers run with the stop flag raised.
+    // tracked block. The stop flag is raised meanwhile: the first stop point
+    // met (a finalizer of the script, a rescan of a deep object graph)
+    // abandons the interpreter instead, so that neither can hold it.
     static void DestroyInterpreter(QVScriptContext* context);
 
     // Runs the code, named "MiscName.js" in the interpreter's messages.
     // Returns 0 on success; 1 when the script failed, with the error's line
     // (0 when unknown) and message (at most kMessageSize - 1 characters);
     // kCutOff when the run was ended by a jump (exit, failed check, fatal
-    // error): the interpreter no longer exists and its memory is released,
+    // error, raised stop): the interpreter no longer exists and its memory is released,
     // and the line is where the run stood.
     static int Execute(QVScriptContext* context, char const* code, size_t length, int* outLine, char* outMessage);
 
-    // Ends the running execution at once (see Execute). Outside Execute (a
-    // finalizer run while the interpreter is destroyed) it throws a plain
-    // error instead. Never returns.
+    // Ends the running execution at once (see Execute), or the destruction
+    // (see DestroyInterpreter). Outside both it throws a plain error instead.
+    // Never returns.
     [[noreturn]] static void EndRun(QVScriptContext* context, int line);
 
     // The line of the innermost script function the interpreter stands in, 0

@@ -1,6 +1,7 @@
-// Script runs: log lines, prelude and line numbers, the time-out watcher, the
-// script's exit(), failed checks, the memory cap, and the sandbox memory left
-// after every kind of run.
+// Script runs: log lines, prelude and line numbers, the time-out watcher (also
+// over long work inside the interpreter and its teardown), the script's
+// exit(), failed checks, the memory cap, and the sandbox memory left after
+// every kind of run.
 
 #include "foundation/system/AKStatus.h"
 #include "tests/engine/environment/EnvironmentFixtures.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,22 @@ protected:
                 said.push_back(line);
         return said;
     }
+
+    // Runs the script under a short time-out and checks that it ends with the
+    // time-out, no later than a tenth of a second after it, its teardown
+    // included.
+    QVJavaScriptEngine::Report RunAgainstTimeOut(std::string const& script, double timeOut)
+    {
+        QVJavaScriptEngine::sShared.SetTimeOutOverride(timeOut);
+        auto const start = std::chrono::steady_clock::now();
+        QVJavaScriptEngine::Report const report = Run(script);
+        double const elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        QVJavaScriptEngine::sShared.SetTimeOutOverride(0.0);
+        EXPECT_LT(elapsed, timeOut + kStopMargin) << script;
+        return report;
+    }
+
+    static constexpr double kStopMargin = 0.1;
 
     TempFolder mFolder;
     LogCapture mLog;
@@ -126,6 +144,60 @@ TEST_F(JavaScriptEngine, RunawayScriptsEndWithTheTimeOutAndTheNextRunSucceeds)
         EXPECT_TRUE(LinesSaid().empty()) << script;  // no catch block ran after the stop
         EXPECT_EQ(Run("_QS_log('next');").mStatus, 0) << script;
     }
+}
+
+TEST_F(JavaScriptEngine, TimeOutStopsLongWorkInsideTheInterpreter)
+{
+    // Work that runs for long without executing a script instruction: in
+    // built-in functions over huge or sparse arrays and strings, in a
+    // regular expression's backtracking, in costly instructions, in the
+    // collector. Each runs for seconds at least, whatever the build.
+    struct Case {
+        char const* script;
+        // Where the run stood when it was stopped; 0 where the set-up may
+        // itself outlast the time-out on a slow build.
+        int line;
+    };
+    Case const cases[] = {
+        {"var a = [];\na.length = 1e8;\na.reverse();", 3},
+        {"var a = [];\na.length = 1e8;\nvar s = a.join('');", 3},
+        {"var s = 'a'.repeat(30) + 'b';\n/^(a+)+$/.test(s);", 2},
+        {"var a = [];\na.length = 1e8;\na.sort();", 3},
+        {"var s = 'a'.repeat(1e7);\ns.indexOf('a'.repeat(1e4) + 'b');", 2},
+        {"var s = 'a'.repeat(1e7);\ns.split('a'.repeat(1e4) + 'b');", 2},
+        {"var s = 'x'.repeat(5e7), t = 'x'.repeat(5e7 - 1) + 'y';\nfor (;;) s < t;", 0},
+        {"var o = {};\nfor (var i = 0; i < 100000; i++) o = Object.create(o);\nfor (;;) Duktape.gc();", 0},
+    };
+    for (Case const& c : cases) {
+        QVJavaScriptEngine::Report const report = RunAgainstTimeOut(c.script, 0.3);
+        EXPECT_EQ(report.mStatus, kQVErrorJScriptTimeOut) << c.script;
+        EXPECT_EQ(std::string(report.mMessage.c_str()), "Time-out") << c.script;
+        if (c.line != 0)
+            EXPECT_EQ(report.mLine, c.line) << c.script;
+        else
+            EXPECT_GE(report.mLine, 1) << c.script;
+    }
+}
+
+TEST_F(JavaScriptEngine, RunEndingAfterItsTimeOutIsATimeOut)
+{
+    // The deadline passes before the watcher can see it or any stop point
+    // is reached: however the run ends, it is no success.
+    QVJavaScriptEngine::sShared.SetTimeOutOverride(1e-6);
+    QVJavaScriptEngine::Report const report = Run("var x = 1;");
+    QVJavaScriptEngine::sShared.SetTimeOutOverride(0.0);
+    EXPECT_EQ(report.mStatus, kQVErrorJScriptTimeOut);
+    EXPECT_EQ(std::string(report.mMessage.c_str()), "Time-out");
+}
+
+TEST_F(JavaScriptEngine, TeardownOfADeepObjectGraphStaysWithinTheTimeOut)
+{
+    // A chain of prototypes too deep for one marking pass: the collector
+    // rescans the heap once per few hundred levels when the interpreter is
+    // destroyed. The run itself may end or be stopped, by the same bound.
+    QVJavaScriptEngine::Report const report =
+        RunAgainstTimeOut("var o = {};\nfor (var i = 0; i < 300000; i++) o = Object.create(o);", 3.0);
+    EXPECT_TRUE(report.mStatus == 0 || report.mStatus == kQVErrorJScriptTimeOut) << report.mStatus;
 }
 
 TEST_F(JavaScriptEngine, PlainRecursionIsStoppedByTheCallDepthLimit)
