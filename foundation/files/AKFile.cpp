@@ -115,6 +115,7 @@ int AKFile::OpenDisk(int how)
         return AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't open file \"%s\"", GetLogName());
 
     fFD = fd;
+    ResetBuffer(0);
     fMode |= kAKFileModeOpenedForRead;
     if (how & (O_RDWR | O_WRONLY))
         fMode |= kAKFileModeOpenedForWrite;
@@ -148,6 +149,7 @@ int AKFile::CreateTemporary()
     }
 
     fFD = fd;
+    ResetBuffer(0);
     fMode |= kAKFileModeOpenedForRead | kAKFileModeOpenedForWrite;
     return 0;
 }
@@ -166,6 +168,11 @@ int AKFile::Close()
     if (fFD == -1)
         return 0;
 
+    // The bytes still in the window go to the file first; a refused write
+    // is the answer of Close, which closes all the same.
+    int const flushed = fBuffered ? FlushWindow() : 0;
+    ResetBuffer(0);
+    std::vector<unsigned char>().swap(fWindow.bytes);
     errno = 0;
     ReleaseMapping();
     ::close(fFD);
@@ -175,7 +182,7 @@ int AKFile::Close()
         AKFileUtils::RemoveFile(fPath);
         ForgetTemporaryPath();
     }
-    return 0;
+    return flushed;
 }
 
 int AKFile::Remove()
@@ -190,6 +197,9 @@ int AKFile::Remove()
 
     errno = 0;
     if (fFD != -1) {
+        // The file goes: what the window holds is dropped unwritten.
+        ResetBuffer(0);
+        std::vector<unsigned char>().swap(fWindow.bytes);
         ReleaseMapping();
         ::close(fFD);
         fFD = -1;
@@ -229,6 +239,8 @@ int AKFile::Read(void* data, unsigned long long size) const
     errno = 0;
     if (fFD == -1)
         return AKLogErrorWithErrno(kAKErrorFileNotOpened, "The file \"%s\" is not opened", GetLogName());
+    if (fBuffered)
+        return BufferedRead(data, size);
     // Large requests come back in parts from the system; a part of 0 bytes
     // (the end of the file) or an error is a failed read.
     unsigned char* bytes = static_cast<unsigned char*>(data);
@@ -251,6 +263,8 @@ int AKFile::Write(void const* data, unsigned long long size)
     errno = 0;
     if (fFD == -1)
         return AKLogErrorWithErrno(kAKErrorFileNotOpened, "The file \"%s\" is not opened", GetLogName());
+    if (fBuffered)
+        return BufferedWrite(data, size);
     unsigned char const* bytes = static_cast<unsigned char const*>(data);
     while (size > 0) {
         size_t request = size > SSIZE_MAX ? SSIZE_MAX : static_cast<size_t>(size);
@@ -278,6 +292,10 @@ int AKFile::GetPos(unsigned long long* pos) const
     errno = 0;
     if (fFD == -1)
         return AKLogErrorWithErrno(kAKErrorFileNotOpened, "The file \"%s\" is not opened", GetLogName());
+    if (fBuffered) {
+        *pos = fBufferedPos;
+        return 0;
+    }
     off_t offset = ::lseek(fFD, 0, SEEK_CUR);
     if (offset < 0)
         return AKLogErrorWithErrno(kAKErrorFileCantGetPos, "Can't get position in file \"%s\"", GetLogName());
@@ -300,6 +318,8 @@ int AKFile::Seek(long long offset, AKFileWhence whence) const
     errno = 0;
     if (fFD == -1)
         return AKLogErrorWithErrno(kAKErrorFileNotOpened, "The file \"%s\" is not opened", GetLogName());
+    if (fBuffered)
+        return BufferedSeek(offset, whence);
     int origin = whence == kAKFileWhenceCurrent ? SEEK_CUR : whence == kAKFileWhenceEnd ? SEEK_END : SEEK_SET;
     if (::lseek(fFD, static_cast<off_t>(offset), origin) < 0)
         return AKLogErrorWithErrno(kAKErrorFileCantSetPos, "Can't set position in file \"%s\"", GetLogName());
@@ -340,6 +360,8 @@ bool AKFile::IsEndOfFile(unsigned long long n) const
     errno = 0;
     if (fFD == -1)
         return true;
+    if (fBuffered)
+        return BufferedIsEndOfFile(n);
     off_t offset = ::lseek(fFD, 0, SEEK_CUR);
     if (offset < 0)
         return true;
@@ -359,6 +381,14 @@ int AKFile::SetFileSize(unsigned long long size)
     errno = 0;
     if (fFD == -1)
         return AKLogErrorWithErrno(kAKErrorFileNotOpened, "The file \"%s\" is not opened", GetLogName());
+    if (fBuffered) {
+        // The window is written back and forgotten: it may hold cut bytes.
+        int const status = FlushWindow();
+        ResetBuffer(fBufferedPos);
+        if (status != 0)
+            return status;
+        errno = 0;
+    }
     if (size > static_cast<unsigned long long>(LLONG_MAX) || ::ftruncate(fFD, static_cast<off_t>(size)) != 0)
         return AKLogErrorWithErrno(kAKErrorFileCantSetSize, "Can't set size of file \"%s\"", GetLogName());
     return 0;
@@ -376,6 +406,10 @@ int AKFile::GetFileInfo(unsigned long long* size, unsigned long long* created, u
         return 0;
     }
 
+    // The size on the disk counts the bytes still in the window.
+    int const flushed = Flush();
+    if (flushed != 0)
+        return flushed;
     errno = 0;
     if (AKFileUtils::GetFileInfo(fPath, size, created, modified) != 0)
         return AKLogErrorWithErrno(kAKErrorFileCantGetInfo, "Can't get size of file \"%s\"", GetLogName());

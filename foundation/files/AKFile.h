@@ -10,6 +10,11 @@
 // its status code returned (AKStatus.h); the file is named in the message by
 // its path, or by "Memory Stream".
 //
+// A disk file reads and writes with one system call per request unless it
+// is buffered (SetBuffered): then its requests meet a window of the file
+// kept in memory, read in one call and written back in one call, so that a
+// file of typed fields costs a few system calls rather than one per field.
+//
 // A file object is used by one thread at a time; nothing is locked.
 
 #include "foundation/files/AKFilePath.h"
@@ -19,6 +24,9 @@
 
 class AKFileMmap;
 class AKMemoryBlock;
+
+// Bytes of the window of a buffered disk file.
+constexpr unsigned int kAKFileBufferSize = 64 * 1024;
 
 // Origin of AKFile::Seek.
 typedef int AKFileWhence;
@@ -127,6 +135,25 @@ public:
     // A copy of a memory stream's bytes, open or not.
     int GetMemoryStreamDataBlock(AKMemoryBlock* block) const;
 
+    // --- Buffering (disk files; memory streams ignore it) ---
+
+    // Turns buffering on or off, before or after opening. While on, reads,
+    // writes and positions act on a window of up to kAKFileBufferSize bytes
+    // of the file held in memory: the bytes on the file, positions, sizes and
+    // the answers of every operation are those of the unbuffered file. Bytes
+    // written stay in the window until it must make room for others, until
+    // Flush, Close, GetFileInfo, SetFileSize or a mapping, or until buffering
+    // is turned off; the call that writes them reports a refused write with
+    // the code an unbuffered write gives (kAKErrorFileCantWrite, with the
+    // system's reason) and forgets the window. A writer that reports its
+    // bytes as saved therefore calls Flush first. Turning buffering off
+    // flushes and answers that flush's status.
+    int SetBuffered(bool buffered);
+    bool IsBuffered() const { return fBuffered; }
+    // Writes the bytes waiting in the window: 0 when there are none (always
+    // for unbuffered files, memory streams and closed files).
+    int Flush() const;
+
     // --- Mapping ---
 
     // The file's mapping object, created on first use, owned by the file.
@@ -154,6 +181,43 @@ private:
     void ReleaseMapping() const;
     void ForgetTemporaryPath();
 
+    // The window of a buffered disk file: the bytes of [start, start + fill)
+    // as the file holds them once the dirty ones, [dirtyBegin, dirtyEnd)
+    // relative to start, are written back. Every byte of the window is
+    // either read from the file or written by the caller: none is guessed.
+    struct Window {
+        std::vector<unsigned char> bytes;  // kAKFileBufferSize once used
+        unsigned long long start = 0;
+        unsigned long long fill = 0;
+        unsigned long long dirtyBegin = 0;
+        unsigned long long dirtyEnd = 0;
+
+        bool IsDirty() const { return dirtyEnd > dirtyBegin; }
+        unsigned long long End() const { return start + fill; }
+        // Whether the window holds the byte at the position.
+        bool Holds(unsigned long long position) const { return position >= start && position < End(); }
+        // Empties the window, forgetting what it held (the memory is kept).
+        void Drop()
+        {
+            fill = 0;
+            dirtyBegin = 0;
+            dirtyEnd = 0;
+        }
+    };
+
+    // Buffered forms of the disk operations (AKFileBuffered.cpp); the caller
+    // has checked that the file is open.
+    void ResetBuffer(unsigned long long position) const;
+    int BufferedRead(void* data, unsigned long long size) const;
+    int BufferedWrite(void const* data, unsigned long long size);
+    int BufferedSeek(long long offset, AKFileWhence whence) const;
+    bool BufferedIsEndOfFile(unsigned long long n) const;
+    // The size the file has once the window is written back; false when
+    // the system cannot tell (errno set).
+    bool BufferedSize(unsigned long long* size) const;
+    // Writes the dirty bytes back; on failure the window is dropped.
+    int FlushWindow() const;
+
     int fFD = -1;
     AKFilePath fPath;
     AKString fName;
@@ -163,6 +227,10 @@ private:
     mutable unsigned int fStreamPos = 0;
     std::vector<unsigned char> fStreamData;
     mutable AKFileMmap* fMapping = nullptr;
+    bool fBuffered = false;
+    // While buffered, the position is kept here, not by the system.
+    mutable unsigned long long fBufferedPos = 0;
+    mutable Window fWindow;
 };
 
 // Read-only mappings of regions of a file. On a disk file the regions are

@@ -66,6 +66,12 @@ void const* AKFileMmap::Map(unsigned long long offset, unsigned long long length
             Fail(AKLogErrorWithErrno(kAKErrorFileNotOpened, "The file \"%s\" is not opened", name));
             return nullptr;
         }
+        // A mapping shows the file: bytes still in a buffered file's window go there first.
+        if (int const flushed = fFile.Flush(); flushed != 0) {
+            Fail(flushed);
+            return nullptr;
+        }
+        errno = 0;
         struct stat info;
         if (::fstat(fd, &info) != 0) {
             Fail(AKLogErrorWithErrno(kAKErrorFileCantGetInfo, "Can't get size of file \"%s\"", name));
@@ -115,6 +121,12 @@ void const* AKFileMmap::MapAll(unsigned long long* size)
             Fail(AKLogErrorWithErrno(kAKErrorFileNotOpened, "The file \"%s\" is not opened", name));
             return nullptr;
         }
+        // A mapping shows the file: bytes still in a buffered file's window go there first.
+        if (int const flushed = fFile.Flush(); flushed != 0) {
+            Fail(flushed);
+            return nullptr;
+        }
+        errno = 0;
         struct stat info;
         if (::fstat(fd, &info) != 0) {
             Fail(AKLogErrorWithErrno(kAKErrorFileCantGetInfo, "Can't get size of file \"%s\"", name));
