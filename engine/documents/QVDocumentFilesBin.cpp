@@ -136,6 +136,8 @@ int QVDocument::InitFromBinFile(AKFilePath const& path)
 {
     AKFilePath const folder(path.Path());
     AKFile file(path);
+    // Read through a window: the tree is read field by field.
+    file.SetBuffered(true);
     int status = file.OpenForRead();
     if (status != 0)
         return status;

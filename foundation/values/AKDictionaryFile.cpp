@@ -71,6 +71,8 @@ int AKDictionary::LoadFromBinFile(AKFilePath const& path)
 {
     Free();
     AKFile file(path);
+    // Read through a window: values are read field by field.
+    file.SetBuffered(true);
     int status = file.OpenForRead();
     if (status == 0)
         status = ReadFromFile(file);

@@ -25,6 +25,7 @@ void AKTreeHistory::SetNextWriteFailureForTesting(int status) { sNextWriteFailur
 AKTreeHistory::AKTreeHistory(AKTree* tree, AKTreeNotifier* notifier)
     : fTree(tree), fNotifier(notifier), fSecondFile(kAKFileModePreferedCache)
 {
+    fSecondFile.SetBuffered(true);
     fActions.Reserve(30);
 }
 
@@ -69,6 +70,9 @@ int AKTreeHistory::Reopen()
         status = fHistoryFile.NoteNodeChunksOfArray(0);
     snapshots.SetRecording(false);
 
+    // The history is open only once its initial state is on the file.
+    if (status == 0)
+        status = fHistoryFile.Flush();
     if (status == 0)
         status = fHistoryFile.Seek(0, kAKFileWhenceEnd);
     if (status == 0)
@@ -186,6 +190,9 @@ int AKTreeHistory::WriteActionChunk(AKTreeHistoryAction& action, unsigned long l
         status = AKFileWritePadding64(fHistoryFile);
     if (status == 0)
         status = AKFileWriteChunkComplete(fHistoryFile, chunk);
+    // A step is recorded only once its chunk is on the file.
+    if (status == 0)
+        status = fHistoryFile.Flush();
     if (status == 0)
         status = fHistoryFile.GetPos(after);
     return status;

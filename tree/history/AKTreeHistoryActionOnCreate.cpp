@@ -135,6 +135,9 @@ int AKTreeHistoryActionOnCreate::AppendToSecondFile(AKNodeIDArray const& topIDs,
         status = AKTreeHistoryWriteNodeIDs(file, topIDs);
     if (status == 0)
         status = nodes.WriteNodesWithRChildrenToFile(file);
+    // The nodes leave the tree only once their record is on the file.
+    if (status == 0)
+        status = file.Flush();
     return status;
 }
 

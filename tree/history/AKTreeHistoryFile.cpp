@@ -60,7 +60,12 @@ void AKHistoryFile::AKChunkList::Clear()
 
 // --- File ---
 
-AKHistoryFile::AKHistoryFile() : AKFile(kAKFileModePreferedCache) { SetMarker(kAKHistoryFileMarker); }
+// A temporary file is buffered: snapshots are written and read field by field.
+AKHistoryFile::AKHistoryFile() : AKFile(kAKFileModePreferedCache)
+{
+    SetMarker(kAKHistoryFileMarker);
+    SetBuffered(true);
+}
 
 int AKHistoryFile::NoteNodeChunksOfArray(unsigned long long arrayPosition)
 {

@@ -62,7 +62,7 @@ public:
         ATArray<Entry> fEntries;
     };
 
-    // Closed, in the preferred cache kind, with the marker 'HIST'.
+    // Closed, in the preferred cache kind, buffered, with the marker 'HIST'.
     AKHistoryFile();
 
     AKChunkList& GetChunkList() { return fChunkList; }

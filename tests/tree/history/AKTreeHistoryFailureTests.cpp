@@ -1,9 +1,11 @@
-// Failures of the history: a step whose writing fails, and a record that no
+// Failures of the history: a step whose writing fails (also on a full disk,
+// where the history's files are temporary files), and a record that no
 // longer matches its chunk. Undo must never replay what a failure left.
 
 #include "tree/history/AKTreeHistory.h"
 
 #include "tests/tree/fixtures/HistoryTestFixtures.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +130,59 @@ TEST_F(AKTreeHistoryFailureTest, ARecordWhoseChunkHoldsAnotherActionIsNotReplaye
     EXPECT_EQ(Undo().status, kAKErrorChunkUnknownSignature);
     EXPECT_FALSE(LineWith(log.Lines(), "NOPE").empty());
     EXPECT_EQ(TreeBytes(tree), before);
+}
+
+// The history's temporary files write through a window: a step or an undo
+// whose bytes the disk refuses fails with the file layer's write error, as
+// field-by-field writes did, before anything counts as done.
+TEST_F(AKTreeHistoryFailureTest, ADiskThatRefusesTheBytesFailsTheStepThatWroteThem)
+{
+    AKTree& tree = OpenDocument(kAKFileModeTemporary);
+    AddItems(tree.GetRootNode(), kAKLinkModeLastChildren, {10});
+    unsigned long long const end = History().GetEndPosition();
+    Bytes const created = TreeBytes(tree);
+    {
+        FileSizeLimit limit;
+        ASSERT_NO_FATAL_FAILURE(limit.Set(end));
+        LogCapture log;
+        int status = 0;
+        AddItems(tree.GetRootNode(), kAKLinkModeLastChildren, {11}, &status);
+        EXPECT_EQ(status, kAKErrorFileCantWrite);
+        EXPECT_FALSE(LineWith(log.Lines(), "File too large").empty());
+        EXPECT_EQ(History().CountActions(), 1u);
+        EXPECT_EQ(History().GetEndPosition(), end);
+
+        // Undoing the creation keeps its nodes in the second file first: the
+        // disk refuses them, the nodes stay.
+        tree.DoTreeSelDelete(AKTreeSelWithNode(&tree, ItemNode(tree, 11)));
+        limit.Lift();
+        ASSERT_NO_FATAL_FAILURE(limit.Set(1));
+        EXPECT_EQ(Undo().status, kAKErrorFileCantWrite);
+        EXPECT_EQ(TreeBytes(tree), created);
+        EXPECT_EQ(History().GetCurrentPosition(), 1u);
+    }
+    // With room again, the same steps are recorded and replayed.
+    ASSERT_EQ(Undo().status, 0);
+    ASSERT_EQ(Redo().status, 0);
+    EXPECT_EQ(TreeBytes(tree), created);
+    AddItems(tree.GetRootNode(), kAKLinkModeLastChildren, {12});
+    EXPECT_EQ(History().GetAction(1)->GetChunkPosition(), end);
+    ASSERT_EQ(Undo().status, 0);
+    EXPECT_EQ(TreeBytes(tree), created);
+}
+
+TEST_F(AKTreeHistoryFailureTest, AHistoryWhoseInitialStateTheDiskRefusesStaysClosed)
+{
+    AKTree& tree = OpenDocument(kAKFileModeTemporary);
+    FileSizeLimit limit;
+    ASSERT_NO_FATAL_FAILURE(limit.Set(16));
+    EXPECT_EQ(History().Reopen(), kAKErrorFileCantWrite);
+    limit.Lift();
+    EXPECT_EQ(Undo().status, kAKErrorTreeHistoryClosed);
+    int status = 0;
+    AddItems(tree.GetRootNode(), kAKLinkModeLastChildren, {10}, &status);
+    EXPECT_EQ(status, 0) << "performed, not recorded";
+    EXPECT_EQ(History().CountActions(), 0u);
 }
 
 }  // namespace
