@@ -11,6 +11,8 @@
 #include "engine/documents/QVDocumentTypeMgr.h"
 #include "audio/providers/QVProviderMgr.h"
 
+#include <utility>
+
 namespace {
 
 char const kKeyFileType[] = "FileType";
@@ -85,20 +87,24 @@ int QVDocument::SaveToXmlFile(AKFilePath const& path, bool exporting) const
     file.SetValue(kKeyFileType, AKValueSetasAKString(types.GetDocumentTypeInfo(mDocumentType).GetXmlSignature()));
     file.SetValue(kKeyFileVers, AKValueSetasUInt(types.GetDocumentsFileVersion()));
 
+    // Each part is moved into the file's dictionary, never copied: the
+    // objects' part holds the whole tree.
     AKDictionary part;
     int status = mDocPrefs->WriteToDictionary(&part);
     if (status == 0)
-        status = file.SetValue(kKeyPrefs, AKValueSetasAKDictionary(part));
+        status = file.SetValue(kKeyPrefs, AKValueSetasAKDictionary(std::move(part)));
     if (status == 0) {
         part.Clear();
         status = QVProviderMgr::sShared.WriteLinkedToDictionary(&part, folder, this);
     }
     if (status == 0)
-        status = file.SetValue(kKeyProviders, AKValueSetasAKDictionary(part));
-    if (status == 0)
+        status = file.SetValue(kKeyProviders, AKValueSetasAKDictionary(std::move(part)));
+    if (status == 0) {
+        part.Clear();
         status = mTree->WriteToDictionary(&part);
+    }
     if (status == 0)
-        status = file.SetValue(kKeyObjects, AKValueSetasAKDictionary(part));
+        status = file.SetValue(kKeyObjects, AKValueSetasAKDictionary(std::move(part)));
     if (status == 0 && !exporting)
         status = file.SetValue(kKeyHost, AKValueSetasAKDictionary(mHostSettings));
     if (status != 0)

@@ -11,6 +11,7 @@
 #include "engine/preferences/QVPrefs.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -144,7 +145,7 @@ int QVObjectPlayable::akmWriteToDictionary(AKDictionary& dictionary) const
             status = state.SetValue(real.first, AKValueSetasFloat64(real.second->Get()));
     }
     if (status == 0)
-        status = dictionary.SetValue(kKey_State, AKValueSetasAKDictionary(state));
+        status = dictionary.SetValue(kKey_State, AKValueSetasAKDictionary(std::move(state)));
     if (status != 0 || mPluginUID == kQVNullPluginDescUID)
         return status;
 
@@ -167,7 +168,7 @@ int QVObjectPlayable::akmWriteToDictionary(AKDictionary& dictionary) const
     if (status == 0)
         status = plugin.SetValue(kKey_PluginState, AKValueSetasBinary(*stateBlock));
     if (status == 0)
-        status = dictionary.SetValue(kKey_Plugin, AKValueSetasAKDictionary(plugin));
+        status = dictionary.SetValue(kKey_Plugin, AKValueSetasAKDictionary(std::move(plugin)));
     return status;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/objects/QVPresetsBlock.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -74,11 +75,11 @@ int QVPresetsBlock::WriteToDictionary(AKDictionary& dictionary) const
                 status = entry.WriteToValue(&element);
             if (status != 0)
                 return status;
-            array.Push(AKValueSetasAKDictionary(element));
+            array.Push(AKValueSetasAKDictionary(std::move(element)));
         }
     if (array.IsEmpty())
         return 0;
-    return dictionary.SetValue(kKey_Presets, AKValueSetasAKValueArray(array));
+    return dictionary.SetValue(kKey_Presets, AKValueSetasAKValueArray(std::move(array)));
 }
 
 int QVPresetsBlock::InitFromFile(AKFile const& file, unsigned int read)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -88,11 +89,11 @@ int QVObjectTrack::akmWriteToDictionary(AKDictionary& dictionary) const
     state.SetValue(kKey_RouteMixIn, AKValueSetasBool(GetUserRouteMixIn()));
     state.SetValue(kKey_RouteFillOut, AKValueSetasBool(GetUserRouteFillOut()));
     state.SetValue(kKey_RouteOffset, AKValueSetasUInt(GetUserRouteOffset()));
-    status = dictionary.SetValue(kKey_State, AKValueSetasAKDictionary(state));
+    status = dictionary.SetValue(kKey_State, AKValueSetasAKDictionary(std::move(state)));
     if (status == 0) {
         AKValue zones;
         GetTrackZones().WriteToValue(&zones);
-        status = dictionary.SetValue(kKey_Zones, zones);
+        status = dictionary.SetValue(kKey_Zones, std::move(zones));
     }
     return status;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 QVTrackZone const kQVNullTrackZone;
 
@@ -172,5 +173,5 @@ void QVTrackZone::WriteToValue(AKValue* value) const
     dictionary.SetValue(kKey_SrcTimeBeg, AKValueSetasFloat64(mSourceIntv.beg));
     dictionary.SetValue(kKey_SrcTimeEnd, AKValueSetasFloat64(mSourceIntv.end));
     dictionary.SetValue(kKey_CoeffScale, AKValueSetasFloat64(mScale));
-    value->SetasAKDictionary(dictionary);
+    value->SetasAKDictionary(std::move(dictionary));
 }

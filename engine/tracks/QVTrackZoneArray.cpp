@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -586,7 +587,7 @@ void QVTrackZoneArray::WriteToValue(AKValue* value) const
         zone.WriteToValue(&element);
         elements.Push(std::move(element));
     }
-    value->SetasAKValueArray(elements);
+    value->SetasAKValueArray(std::move(elements));
 }
 
 // --- Display ---

@@ -286,6 +286,22 @@ int AKDictionary::SetValue(AKString const& key, AKValue const& value)
                        });
 }
 
+int AKDictionary::SetValue(AKString const& key, AKValue&& value)
+{
+    return ChangeAtKey(&fEntries, key, true, kAKErrorDictionaryInvalidKey,
+                       [&value](EntryMap& map, std::string_view last) {
+                           bool exists = false;
+                           auto it = PlaceOf(map, last, &exists);
+                           if (exists) {
+                               AKValue taken(std::move(value));
+                               it->second.Swap(&taken);
+                           } else {
+                               map.emplace_hint(it, MakeKey(last), std::move(value));
+                           }
+                           return 0;
+                       });
+}
+
 int AKDictionary::AddValue(AKString const& key, AKValue const& value)
 {
     return ChangeAtKey(&fEntries, key, true, kAKErrorDictionaryCantAddKey,

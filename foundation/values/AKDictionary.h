@@ -95,8 +95,11 @@ public:
     // Copies the stored value and returns 0; on failure copies the empty
     // value and returns the code.
     int GetValueCopy(AKString const& key, AKValue* value) const;
-    // Inserts or replaces; creates missing dictionaries along the path.
+    // Inserts or replaces; creates missing dictionaries along the path. The
+    // second form takes the value over without copying it (it is left empty
+    // on success).
     int SetValue(AKString const& key, AKValue const& value);
+    int SetValue(AKString const& key, AKValue&& value);
     // Inserts only; creates missing dictionaries along the path.
     int AddValue(AKString const& key, AKValue const& value);
     // Replaces an existing entry only.
@@ -149,9 +152,9 @@ private:
     friend class AKValueArray;
     friend struct AKDictionaryAccess;
 
-    // The dictionary's XML property-list element (written with the XML forms).
+    // Reads the dictionary from its XML property-list element (the XML
+    // forms print the text directly, without elements).
     int XmlReadFromElement(TiXmlElement const* element);
-    int XmlWriteToElement(TiXmlNode* parent) const;
 
     EntryMap fEntries;
 };

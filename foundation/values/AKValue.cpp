@@ -164,6 +164,26 @@ void AKValue::SetasAKDictionary(AKDictionary const& value)
     fPayload.fDictionary = copy;
 }
 
+void AKValue::SetasAKValueArray(AKValueArray&& value)
+{
+    if (fTag == kAKValueTagArray && fPayload.fArray == &value)
+        return;
+    AKValueArray* taken = new AKValueArray(std::move(value));
+    Clear();
+    fTag = kAKValueTagArray;
+    fPayload.fArray = taken;
+}
+
+void AKValue::SetasAKDictionary(AKDictionary&& value)
+{
+    if (fTag == kAKValueTagDictionary && fPayload.fDictionary == &value)
+        return;
+    AKDictionary* taken = new AKDictionary(std::move(value));
+    Clear();
+    fTag = kAKValueTagDictionary;
+    fPayload.fDictionary = taken;
+}
+
 void AKValue::SetasBinary(AKMemoryBlock const& value)
 {
     if (fTag == kAKValueTagBinary && fPayload.fBinary == &value)

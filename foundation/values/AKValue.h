@@ -37,7 +37,6 @@ class AKDictionary;
 class AKFile;
 class AKValueArray;
 class TiXmlElement;
-class TiXmlNode;
 
 constexpr unsigned int kAKValueTagEmpty = 0;
 constexpr unsigned int kAKValueTagBool = 0x626F6F6C;        // 'bool'
@@ -99,6 +98,9 @@ public:
     void SetasAKValueArray(AKValueArray const& value);
     void SetasAKDictionary(AKDictionary const& value);
     void SetasBinary(AKMemoryBlock const& value);
+    // Take the content over without copying it; the argument is left empty.
+    void SetasAKValueArray(AKValueArray&& value);
+    void SetasAKDictionary(AKDictionary&& value);
 
     // --- Number getters ---
     // True and the number on success; false with the out-parameter untouched
@@ -151,10 +153,8 @@ private:
     friend class AKDictionary;
     friend class AKValueArray;
 
-    // The value's XML property-list element: reads it from an element, or
-    // appends the value's element to a parent (written with the XML forms).
+    // Reads the value from its XML property-list element.
     int XmlReadFromElement(TiXmlElement const* element);
-    int XmlWriteToElement(TiXmlNode* parent) const;
 
     union Payload
     {

@@ -37,9 +37,8 @@ public:
 private:
     friend class AKValue;
 
-    // The array's XML property-list element (written with the XML forms).
+    // Reads the array from its XML property-list element.
     int XmlReadFromElement(TiXmlElement const* element);
-    int XmlWriteToElement(TiXmlNode* parent) const;
 };
 
 // The shared empty array, built on first use. Never modified.

@@ -157,12 +157,16 @@ AKFilePath AKValueGetasAKFilePath(AKValue const& value);
 
 AKValue* AKValueSetasAKValueArray(AKValue* value, AKValueArray const& array);
 AKValue AKValueSetasAKValueArray(AKValueArray const& array);
+// Takes the array over without copying it.
+AKValue AKValueSetasAKValueArray(AKValueArray&& array);
 // An array getter: see the rules above.
 bool AKValueGetasAKValueArray(AKValue const& value, AKValueArray* array);
 AKValueArray const& AKValueGetasAKValueArray(AKValue const& value);
 
 AKValue* AKValueSetasAKDictionary(AKValue* value, AKDictionary const& dictionary);
 AKValue AKValueSetasAKDictionary(AKDictionary const& dictionary);
+// Takes the dictionary over without copying it.
+AKValue AKValueSetasAKDictionary(AKDictionary&& dictionary);
 bool AKValueGetasAKDictionary(AKValue const& value, AKDictionary* dictionary);
 AKDictionary const& AKValueGetasAKDictionary(AKValue const& value);
 

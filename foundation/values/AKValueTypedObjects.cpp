@@ -109,6 +109,13 @@ AKValue AKValueSetasAKValueArray(AKValueArray const& array)
     return value;
 }
 
+AKValue AKValueSetasAKValueArray(AKValueArray&& array)
+{
+    AKValue value;
+    value.SetasAKValueArray(std::move(array));
+    return value;
+}
+
 bool AKValueGetasAKValueArray(AKValue const& value, AKValueArray* array)
 {
     if (value.IsEmpty())
@@ -142,6 +149,13 @@ AKValue AKValueSetasAKDictionary(AKDictionary const& dictionary)
 {
     AKValue value;
     value.SetasAKDictionary(dictionary);
+    return value;
+}
+
+AKValue AKValueSetasAKDictionary(AKDictionary&& dictionary)
+{
+    AKValue value;
+    value.SetasAKDictionary(std::move(dictionary));
     return value;
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/values/AKValueArray.h"
 
 #include <algorithm>
+#include <utility>
 
 bool AKNodeIDArray::IsStrictlySortedByID() const
 {
@@ -109,7 +110,7 @@ AKValue* AKValueSetasAKNodeIDArray(AKValue* value, AKNodeIDArray const& array)
     values.Reserve(array.Count());
     for (AKNodeID nodeID : array)
         values.Push(AKValueSetasAKNodeID(nodeID));
-    value->SetasAKValueArray(values);
+    value->SetasAKValueArray(std::move(values));
     return value;
 }
 

@@ -6,6 +6,8 @@
 #include "foundation/values/AKValueArray.h"
 #include "foundation/values/AKValueTyped.h"
 
+#include <utility>
+
 namespace {
 
 char const kKeyID[] = "ID";
@@ -21,7 +23,7 @@ void SetNStateToProperties(AKValueArray& records, AKNodeID nodeID, bool flag0, b
     record.SetValue(kKeyNS, AKValueSetasUInt((flag0 ? 1u : 0u) | (flag1 ? 2u : 0u)));
     if (chanum != 0)
         record.SetValue(kKeyCH, AKValueSetasUInt(chanum));
-    records.Push(AKValueSetasAKDictionary(record));
+    records.Push(AKValueSetasAKDictionary(std::move(record)));
 }
 
 bool GetNStateFromProperties(AKValueArray const& records, AKNodeID nodeID, bool* flag0, bool* flag1,

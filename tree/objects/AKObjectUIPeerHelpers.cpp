@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <vector>
+#include <utility>
 
 namespace {
 
@@ -121,7 +122,7 @@ int AKObjectUIPeerHelpers::UIPeerWriteToDictionary(AKObject const* object, AKDic
 {
     AKDictionary data;
     if (GatherUIPeerData(object, &data))
-        dictionary.SetValue(kUIPeerKey, AKValueSetasAKDictionary(data));
+        dictionary.SetValue(kUIPeerKey, AKValueSetasAKDictionary(std::move(data)));
     return 0;
 }
 

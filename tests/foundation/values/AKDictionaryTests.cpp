@@ -7,6 +7,7 @@
 #include "foundation/system/AKStatus.h"
 #include "foundation/values/AKValue.h"
 #include "foundation/values/AKValueArray.h"
+#include "foundation/values/AKValueTyped.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -303,6 +305,38 @@ TEST(AKDictionaryKeys, StoringAValueOfTheSameDictionary)
     AKValue holder = DictValue(d);
     EXPECT_EQ(holder.GetasAKDictionary()->GetValueCopy("a", &holder), 0);
     EXPECT_TRUE(holder.IsEqual(Int(1)));
+}
+
+// Values handed over are stored as they are, not copied: the very objects
+// they held end up in the dictionary. A refused key leaves them with the caller.
+TEST(AKDictionaryKeys, ValuesHandedOverAreStoredWithoutACopy)
+{
+    AKDictionary inner;
+    inner.SetValue("b", Int(1));
+    AKValue value;
+    value.SetasAKDictionary(std::move(inner));
+    AKDictionary const* const held = value.GetasAKDictionary();
+    EXPECT_TRUE(inner.IsEmpty());
+
+    AKDictionary d;
+    EXPECT_EQ(d.SetValue("x.y", std::move(value)), 0) << "the path is created";
+    EXPECT_EQ(d.GetValue("x.y").GetasAKDictionary(), held);
+    EXPECT_TRUE(d.GetValue("x.y.b").IsEqual(Int(1)));
+    EXPECT_TRUE(value.IsEmpty());
+
+    AKValueArray array;
+    array.Push(Str("s"));
+    AKValue list = AKValueSetasAKValueArray(std::move(array));
+    AKValueArray const* const heldArray = list.GetasAKValueArray();
+    EXPECT_EQ(d.SetValue("x.y", std::move(list)), 0) << "an entry is replaced";
+    EXPECT_EQ(d.GetValue("x.y").GetasAKValueArray(), heldArray);
+    EXPECT_EQ(d.Count(), 1u);
+
+    AKValue kept = Str("kept");
+    EXPECT_EQ(d.SetValue("x..z", std::move(kept)), kAKErrorDictionaryInvalidKey);
+    EXPECT_TRUE(kept.IsEqual(Str("kept")));
+    EXPECT_EQ(d.SetValue("x.y.q", std::move(kept)), kAKErrorDictionaryInvalidKey) << "x.y is no dictionary";
+    EXPECT_TRUE(kept.IsEqual(Str("kept")));
 }
 
 // --- Whole dictionaries ---
