@@ -53,5 +53,7 @@ private:
 };
 
 // The library's printing of the document (its file save) into memory. False
-// when the library reports a failed save.
+// when the library reports a failed save. The property-list writer prints
+// its text itself, without an element tree; this print is what it must
+// match byte for byte.
 bool AKXmlPrintDocument(TiXmlDocument const& document, std::string* text);

@@ -7,9 +7,12 @@
 #include "foundation/text/AKString.h"
 #include "foundation/values/AKValue.h"
 #include "foundation/values/AKValueArray.h"
+#include "foundation/text/AKStringEncoding.h"
+#include "foundation/xml/internal/AKXmlDocument.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -259,6 +263,162 @@ TEST(AKXmlPlistWriter, GoldenTextOfEveryElement)
                                "        <real>-25000000000.000000</real>\n"
                                "    </dict>\n"
                                "</plist>\n");
+}
+
+// The element tree of a dictionary, as the XML library would hold it, for
+// the library itself to print.
+void AppendValueElement(TiXmlNode* parent, AKValue const& value);
+
+TiXmlElement* AppendElement(TiXmlNode* parent, char const* name)
+{
+    TiXmlElement* element = new TiXmlElement(name);
+    parent->LinkEndChild(element);
+    return element;
+}
+
+void AppendTextElement(TiXmlNode* parent, char const* name, std::string const& text)
+{
+    AppendElement(parent, name)->LinkEndChild(new TiXmlText(text));
+}
+
+void AppendPairs(TiXmlNode* dict, AKDictionary const& dictionary)
+{
+    for (auto const& entry : dictionary.Entries()) {
+        AppendTextElement(dict, "key", entry.first.StdString());
+        AppendValueElement(dict, entry.second);
+    }
+}
+
+void AppendValueElement(TiXmlNode* parent, AKValue const& value)
+{
+    char text[512];
+    if (value.IsBool()) {
+        bool flag = false;
+        value.GetasBool(&flag, false);
+        AppendElement(parent, flag ? "true" : "false");
+    } else if (value.IsInteger()) {
+        long long number = 0;
+        value.GetasInteger(&number, false);
+        std::snprintf(text, sizeof(text), "%lld", number);
+        AppendTextElement(parent, "integer", text);
+    } else if (value.IsFloat()) {
+        double number = 0.0;
+        value.GetasFloat(&number, false);
+        std::snprintf(text, sizeof(text), "%lf", number);
+        AppendTextElement(parent, "real", text);
+    } else if (value.IsAKString()) {
+        AppendTextElement(
+            parent, "string",
+            AKStringCopyWithEncoding(*value.GetasAKString(), kAKStringEncodingMacRoman, kAKStringEncodingUTF8)
+                .StdString());
+    } else if (value.IsAKValueArray()) {
+        TiXmlElement* array = AppendElement(parent, "array");
+        for (AKValue const& element : *value.GetasAKValueArray())
+            AppendValueElement(array, element);
+    } else if (value.IsAKDictionary()) {
+        AppendPairs(AppendElement(parent, "dict"), *value.GetasAKDictionary());
+    } else if (value.IsBinary()) {
+        std::string base64;
+        LowEncodeBinaryToBase64(value.GetasBinary()->Data(), value.GetasBinary()->Size(), &base64);
+        AppendTextElement(parent, "data", base64);
+    }
+}
+
+std::string LibraryText(AKDictionary const& dictionary, bool plist)
+{
+    TiXmlDocument document;
+    TiXmlNode* parent = &document;
+    if (plist) {
+        document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+        TiXmlElement* wrapper = AppendElement(&document, "plist");
+        wrapper->SetAttribute("version", "1.0");
+        parent = wrapper;
+    }
+    AppendPairs(AppendElement(parent, "dict"), dictionary);
+    std::string text;
+    EXPECT_TRUE(AKXmlPrintDocument(document, &text));
+    return text;
+}
+
+// Random texts of every byte, numbers of every size and sign, empty and
+// nested containers.
+class RandomDictionaries
+{
+public:
+    explicit RandomDictionaries(unsigned int seed) : mRandom(seed) {}
+
+    AKDictionary Dictionary(unsigned int depth)
+    {
+        AKDictionary dictionary;
+        unsigned int const count = Pick(depth == 0 ? 12 : 5);
+        for (unsigned int i = 0; i < count; ++i)
+            dictionary.SetValue(AKString(Text(1 + Pick(6)).c_str()), Value(depth + 1));
+        return dictionary;
+    }
+
+private:
+    unsigned int Pick(unsigned int n) { return static_cast<unsigned int>(mRandom() % n); }
+
+    std::string Text(unsigned int length)
+    {
+        std::string text;
+        for (unsigned int i = 0; i < length; ++i)
+            text.push_back(static_cast<char>(Pick(4) == 0 ? Pick(256) : "aZ &<>\"'\t\n#x;"[Pick(14)]));
+        return text;
+    }
+
+    AKValue Value(unsigned int depth)
+    {
+        AKValue value;
+        switch (Pick(depth < 4 ? 7 : 5)) {
+        case 0:
+            value.SetasBool(Pick(2) == 0);
+            break;
+        case 1:
+            value.SetasInteger(static_cast<long long>(mRandom() >> (1 + Pick(63))) * (Pick(2) == 0 ? 1 : -1));
+            break;
+        case 2:
+            value.SetasFloat(std::ldexp(static_cast<double>(mRandom()) - 1e9, static_cast<int>(Pick(120)) - 60));
+            break;
+        case 3: {
+            std::string const text = Text(Pick(20));
+            value.SetasAKString(AKString(text.c_str()));
+            break;
+        }
+        case 4: {
+            std::string const bytes = Text(Pick(10));
+            value.SetasBinary(AKMemoryBlock(bytes.data(), static_cast<unsigned int>(bytes.size())));
+            break;
+        }
+        case 5: {
+            AKValueArray array;
+            for (unsigned int i = Pick(4); i > 0; --i)
+                array.Push(Value(depth + 1));
+            value.SetasAKValueArray(array);
+            break;
+        }
+        default:
+            value.SetasAKDictionary(Dictionary(depth));
+            break;
+        }
+        return value;
+    }
+
+    std::mt19937_64 mRandom;
+};
+
+// The writer prints the text itself: it must be, byte for byte, the XML
+// library's print of the same element tree, with the wrapper and without.
+TEST(AKXmlPlistWriter, TextIsTheLibrarysPrintOfTheElementTree)
+{
+    for (unsigned int seed = 1; seed <= 200; ++seed) {
+        AKDictionary const dictionary = RandomDictionaries(seed).Dictionary(0);
+        for (bool plist : {true, false}) {
+            AKString text;
+            ASSERT_EQ(dictionary.SaveToXmlString(&text, plist), 0);
+            ASSERT_EQ(text.StdString(), LibraryText(dictionary, plist)) << "seed " << seed << ", plist " << plist;
+        }
+    }
 }
 
 TEST(AKXmlPlistWriter, RealsUseADotWhateverTheLocale)
