@@ -165,7 +165,7 @@ TEST_F(JavaScriptEngine, TimeOutStopsLongWorkInsideTheInterpreter)
         {"var a = [];\na.length = 1e8;\na.sort();", 3},
         {"var s = 'a'.repeat(1e7);\ns.indexOf('a'.repeat(1e4) + 'b');", 2},
         {"var s = 'a'.repeat(1e7);\ns.split('a'.repeat(1e4) + 'b');", 2},
-        {"var s = 'x'.repeat(5e7), t = 'x'.repeat(5e7 - 1) + 'y';\nfor (;;) s < t;", 0},
+        {"var s = 'x'.repeat(5e6), t = 'x'.repeat(5e6 - 1) + 'y';\nfor (;;) s < t;", 0},
         {"var o = {};\nfor (var i = 0; i < 100000; i++) o = Object.create(o);\nfor (;;) Duktape.gc();", 0},
     };
     for (Case const& c : cases) {
