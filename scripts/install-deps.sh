@@ -13,6 +13,8 @@ packages=(
   libxext-dev libxcomposite-dev libgl-dev duktape-dev
   # Off-screen drawing and fonts; the font tests need both font families.
   pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core fonts-urw-base35
+  # Image files: PNG, JPEG and TIFF.
+  libpng-dev libjpeg-dev libtiff-dev
   # xvfb-run needs xauth; the plug-in hosting tests load real LV2 and VST effects.
   xauth x42-plugins lsp-plugins-vst
   # The audio devices are tested on a JACK server with its dummy back end.

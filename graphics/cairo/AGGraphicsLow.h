@@ -1,0 +1,41 @@
+#pragma once
+
+// The primitives through which the off-screen back end draws: paths are
+// filled and stroked with the context's brush and pen (solid colours,
+// two-colour 8 x 8 patterns kept in target pixels, linear and radial
+// gradients, elliptical nibs), images are drawn, clip paths installed and
+// pixels cleared.
+
+#include "foundation/geometry/AGTypes.h"
+#include "graphics/cairo/AGNativeTypes.h"
+
+class AGContext;
+class AGImage;
+class AGPath;
+
+namespace AGGraphicsLow {
+
+// Fills (unless mode has bit 2) then strokes (unless mode has bit 1) the
+// path through transform and then the context's transform. True when it
+// got to a fill or a stroke.
+bool AGContextDrawPath(AGContext const& context, AGPath const& path, AGAffineTransform const& transform,
+                       AGDrawMode mode);
+
+// The whole image with its lower-left corner at point, one pixel per
+// unit, through transform and then the context's transform. A tint
+// other than 1 blends it in soft light (below 1) or hard light (above).
+bool AGContextDrawImage(AGContext const& context, AGImage const& image, AGPoint const& point,
+                        AGAffineTransform const& transform, AGImageQuality quality);
+
+// Fills the rectangle, rounded to whole pixels and clipped to the
+// context's size, in target pixels with the colour made opaque; the
+// context's transform, opacity, tint and clip are not used.
+bool AGContextClearPixels(AGContext const& context, AGColor color, AGRect const& rect);
+
+// Intersects the port's clip with the context's clip path.
+void _LowAGContextInstallClipPath(AGContext const& context, AGNativePort* port);
+
+// The backing scale of the main screen: 1.0 on this platform.
+double AGGetMainScreenDisplayScale();
+
+}  // namespace AGGraphicsLow
