@@ -126,7 +126,8 @@ void FillGradient(cairo_t* cr, AGContext const& context, AGPath const& path, AGA
         double const theta = brush.GetGradientAngle();
         AGPoint const start = _LowCGShadingPointOnRectAtAngle(r, kAGPi - theta);
         AGPoint const end = _LowCGShadingPointOnRectAtAngle(r, -theta);
-        AGCairo::Concat(cr, m);
+        if (!AGCairo::Concat(cr, m))
+            return;
         AGCairo::SetPath(cr, path.NativePath());
         gradient = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
     } else {
@@ -144,7 +145,8 @@ void FillGradient(cairo_t* cr, AGContext const& context, AGPath const& path, AGA
         AGPoint const centre = AGAffineTransformApply(
             p, AGPoint{r.x1 + brush.GetGradientCenterX() * width, r.y1 + (1.0 - brush.GetGradientCenterY()) * height});
         double const radius = side * double(0.707f);
-        AGCairo::Concat(cr, AGAffineTransformConcat(s, m));
+        if (!AGCairo::Concat(cr, AGAffineTransformConcat(s, m)))
+            return;
         AGCairo::SetPath(cr, path.NativePath().CopyTransformed(p));
         gradient = cairo_pattern_create_radial(centre.x, centre.y, 0.0, centre.x, centre.y, radius);
     }
@@ -181,7 +183,8 @@ void Fill(AGContext const& context, AGPath const& path, AGAffineTransform const&
     default:
         return;
     }
-    AGCairo::Concat(cr, m);
+    if (!AGCairo::Concat(cr, m))
+        return;
     AGCairo::SetPath(cr, path.NativePath());
     cairo_set_fill_rule(cr, rule);
     cairo_fill(cr);
@@ -214,6 +217,8 @@ void Stroke(AGContext const& context, AGPath const& path, AGAffineTransform cons
         AGAffineTransform const& t = context.transform;
         width *= std::sqrt((t.a * t.a + t.b * t.b + t.c * t.c + t.d * t.d) / 2.0);
     }
+    if (!std::isfinite(width))
+        return;
     cairo_set_line_width(cr, width);
     switch (pen.GetLineCap()) {
     case kAGPenLineCapRound:
@@ -254,7 +259,8 @@ void Stroke(AGContext const& context, AGPath const& path, AGAffineTransform cons
         if (!ok)
             return;
         pathMatrix = AGAffineTransformConcat(m, inverse);
-        AGCairo::Concat(cr, n);
+        if (!AGCairo::Concat(cr, n))
+            return;
     }
     if (AGCairo::IsIdentity(pathMatrix))
         AGCairo::SetPath(cr, path.NativePath());

@@ -48,7 +48,10 @@ bool AGGraphicsLow::AGContextDrawImage(AGContext const& context, AGImage const& 
         cairo_set_operator(cr, context.tint < 1.0 ? CAIRO_OPERATOR_SOFT_LIGHT : CAIRO_OPERATOR_HARD_LIGHT);
     if (context.HasClip())
         _LowAGContextInstallClipPath(context, cr);
-    AGCairo::Concat(cr, AGAffineTransformConcat(transform, context.transform));
+    if (!AGCairo::Concat(cr, AGAffineTransformConcat(transform, context.transform))) {
+        cairo_restore(cr);
+        return false;
+    }
     cairo_filter_t const filter = FilterOfQuality(quality);
     if (context.opacity < 1.0) {
         cairo_push_group(cr);

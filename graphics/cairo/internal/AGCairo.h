@@ -20,13 +20,20 @@ inline cairo_matrix_t Matrix(AGAffineTransform const& t)
 inline bool IsIdentity(AGAffineTransform const& t) { return t == kAGAffineTransformIdentity; }
 
 // Multiplies t into the context's matrix: t is applied to user coordinates
-// first, then the matrix the context had.
-inline void Concat(cairo_t* cr, AGAffineTransform const& t)
+// first, then the matrix the context had. A transform that cannot be
+// inverted (it flattens everything, or holds a number that is not finite)
+// is refused: Cairo would put the context in a lasting error state. Whatever
+// it would have drawn has no area, so the caller draws nothing.
+inline bool Concat(cairo_t* cr, AGAffineTransform const& t)
 {
     if (IsIdentity(t))
-        return;
+        return true;
     cairo_matrix_t const m = Matrix(t);
+    cairo_matrix_t inverse = m;
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS)
+        return false;
     cairo_transform(cr, &m);
+    return true;
 }
 
 // Colour components as bytes / 255, straight alpha.
