@@ -2,6 +2,7 @@
 
 #include "graphics/cairo/AGGraphicsLow.h"
 #include "graphics/images/AGImage.h"
+#include "graphics/text/AGFont.h"
 
 double gAGDisplayScale = 1.0;
 
@@ -16,6 +17,7 @@ void AGGraphicsMgr::Initialize(unsigned int options)
     if (sInitialized)
         return;
     gAGDisplayScale = AGGraphicsLow::AGGetMainScreenDisplayScale();
+    AGFont::LowInitialize(options);
     AGImage::LowInitialize(options);
     sInitialized = true;
 }
@@ -25,6 +27,7 @@ void AGGraphicsMgr::Terminate()
     if (!sInitialized)
         return;
     AGImage::LowTerminate();
+    AGFont::LowTerminate();
     sInitialized = false;
 }
 
