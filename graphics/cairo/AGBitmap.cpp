@@ -21,10 +21,7 @@ uint32_t PackColor(AGColor c)
            uint32_t(c.GetBlue());
 }
 
-AGColor UnpackColor(uint32_t w)
-{
-    return AGColor::FromRGBA((w >> 16) & 0xFF, (w >> 8) & 0xFF, w & 0xFF, w >> 24);
-}
+AGColor UnpackColor(uint32_t w) { return AGColor::FromRGBA((w >> 16) & 0xFF, (w >> 8) & 0xFF, w & 0xFF, w >> 24); }
 
 // floor(v + 0.5) of a size component, negative and not-a-number taken as 0,
 // beyond the 32-bit range taken as its largest value (refused later).
@@ -48,10 +45,7 @@ long RoundedCoordinate(double v)
 
 // --- AGBitmapBase ---
 
-AGBitmapBase::~AGBitmapBase()
-{
-    InvalidateBitmapCache();
-}
+AGBitmapBase::~AGBitmapBase() { InvalidateBitmapCache(); }
 
 void AGBitmapBase::LowResetMembers()
 {
@@ -186,10 +180,7 @@ AGBitmap::AGBitmap(AGSize const& size, unsigned int options)
     Allocate(RoundedSide(size.width), RoundedSide(size.height), options);
 }
 
-AGBitmap::AGBitmap(unsigned int width, unsigned int height, unsigned int options)
-{
-    Allocate(width, height, options);
-}
+AGBitmap::AGBitmap(unsigned int width, unsigned int height, unsigned int options) { Allocate(width, height, options); }
 
 AGBitmap::AGBitmap(AGImage const& image, unsigned int options)
 {
@@ -212,10 +203,7 @@ AGBitmap::AGBitmap(AGImage const& image, unsigned int options)
     cairo_surface_flush(cairo_get_target(fPort));
 }
 
-AGBitmap::~AGBitmap()
-{
-    Release();
-}
+AGBitmap::~AGBitmap() { Release(); }
 
 void AGBitmap::Allocate(unsigned int width, unsigned int height, unsigned int options)
 {
@@ -270,22 +258,13 @@ void AGBitmap::Release()
     LowResetMembers();
 }
 
-AGContext AGBitmap::GetContextOfBitmap() const
-{
-    return AGContext(fPort, GetSize());
-}
+AGContext AGBitmap::GetContextOfBitmap() const { return AGContext(fPort, GetSize()); }
 
 // --- AGBitmapOfContext ---
 
-AGBitmapOfContext::AGBitmapOfContext(AGNativePort* port, unsigned int)
-{
-    Attach(port);
-}
+AGBitmapOfContext::AGBitmapOfContext(AGNativePort* port, unsigned int) { Attach(port); }
 
-AGBitmapOfContext::AGBitmapOfContext(AGContext const& context, unsigned int)
-{
-    Attach(context.port);
-}
+AGBitmapOfContext::AGBitmapOfContext(AGContext const& context, unsigned int) { Attach(context.port); }
 
 AGBitmapOfContext::~AGBitmapOfContext()
 {

@@ -38,8 +38,7 @@ bool AGBitmapTransform::FastBlitToBitmap(AGBitmapBase& destination, AGBitmapBase
                                          AGPoint const& destinationPoint, AGPoint const& sourcePoint,
                                          AGSize const& size)
 {
-    if (!destination.HasPixels() || !source.HasPixels() ||
-        destination.GetBytesPerPixel() != source.GetBytesPerPixel())
+    if (!destination.HasPixels() || !source.HasPixels() || destination.GetBytesPerPixel() != source.GetBytesPerPixel())
         return false;
     long const dx = Rounded(destinationPoint.x), dy = Rounded(destinationPoint.y);
     long const sx = Rounded(sourcePoint.x), sy = Rounded(sourcePoint.y);

@@ -17,8 +17,8 @@ public:
     // to both bitmaps; overlapping areas of one memory copy as if through a
     // temporary buffer. False when either has no pixels or their pixel sizes
     // differ; true otherwise, also when nothing was copied.
-    static bool FastBlitToBitmap(AGBitmapBase& destination, AGBitmapBase const& source,
-                                 AGPoint const& destinationPoint, AGPoint const& sourcePoint, AGSize const& size);
+    static bool FastBlitToBitmap(AGBitmapBase& destination, AGBitmapBase const& source, AGPoint const& destinationPoint,
+                                 AGPoint const& sourcePoint, AGSize const& size);
     static bool FastBlitToSelf(AGBitmapBase& bitmap, AGPoint const& destinationPoint, AGPoint const& sourcePoint,
                                AGSize const& size);
 
@@ -27,8 +27,8 @@ public:
     // in the target's y-up pixels (the context's transform, opacity, tint
     // and clip do not apply; the size does not limit it). Uses and fills the
     // bitmap's snapshot cache. False only when the bitmap has no pixels.
-    static bool FastBlitToContext(AGContext const& context, AGBitmapBase const& bitmap,
-                                  AGPoint const& destinationPoint, AGPoint const& sourcePoint, AGSize const& size);
+    static bool FastBlitToContext(AGContext const& context, AGBitmapBase const& bitmap, AGPoint const& destinationPoint,
+                                  AGPoint const& sourcePoint, AGSize const& size);
 
     // Destination row k, column r = source row r, column n - 1 - k: seen with
     // the first row at the top, the source turned a quarter counter-clockwise.

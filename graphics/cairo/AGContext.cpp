@@ -9,39 +9,21 @@
 
 namespace {
 
-double RoundedSide(double v)
-{
-    return std::floor(v + 0.5);
-}
+double RoundedSide(double v) { return std::floor(v + 0.5); }
 
 }  // namespace
 
 AGContext::AGContext(AGNativePort* aPort, AGSize const& aSize)
-    : port(aPort),
-      options(kAGContextOptionAntiAlias),
-      opacity(1.0),
-      tint(1.0),
-      size{RoundedSide(aSize.width), RoundedSide(aSize.height)},
-      transform(kAGAffineTransformIdentity),
-      brush(kAGNullBrush),
-      pen(kAGNullPen),
-      patternPhase(kAGNullPoint)
-{
-}
+    : port(aPort), options(kAGContextOptionAntiAlias), opacity(1.0),
+      tint(1.0), size{RoundedSide(aSize.width), RoundedSide(aSize.height)}, transform(kAGAffineTransformIdentity),
+      brush(kAGNullBrush), pen(kAGNullPen), patternPhase(kAGNullPoint)
+{}
 
 AGContext::AGContext(AGContext const& other)
-    : port(other.port),
-      options(other.options),
-      opacity(other.opacity),
-      tint(other.tint),
-      size(other.size),
-      transform(other.transform),
-      brush(other.brush),
-      pen(other.pen),
-      patternPhase(other.patternPhase),
+    : port(other.port), options(other.options), opacity(other.opacity), tint(other.tint), size(other.size),
+      transform(other.transform), brush(other.brush), pen(other.pen), patternPhase(other.patternPhase),
       fClipPath(other.fClipPath ? std::make_unique<AGPath>(*other.fClipPath) : nullptr)
-{
-}
+{}
 
 AGContext& AGContext::operator=(AGContext const& other)
 {
@@ -77,15 +59,9 @@ int AGContext::ResetAll()
     return 0;
 }
 
-void AGContext::ResetClip()
-{
-    fClipPath.reset();
-}
+void AGContext::ResetClip() { fClipPath.reset(); }
 
-bool AGContext::HasClip() const
-{
-    return fClipPath && !fClipPath->IsEmpty();
-}
+bool AGContext::HasClip() const { return fClipPath && !fClipPath->IsEmpty(); }
 
 void AGContext::SetClipRect(AGRect const& rect)
 {
@@ -104,10 +80,7 @@ void AGContext::SetClipPath(AGPath const& path)
         fClipPath = std::make_unique<AGPath>(path);
 }
 
-bool AGContext::ClearPixels() const
-{
-    return ClearPixels(kAGNullColor);
-}
+bool AGContext::ClearPixels() const { return ClearPixels(kAGNullColor); }
 
 bool AGContext::ClearPixels(AGColor color) const
 {
@@ -202,10 +175,7 @@ void AGContext::DrawLines(AGPointArray const& points, bool closed, AGAffineTrans
     AGGraphicsLow::AGContextDrawPath(*this, path, t, kAGDrawModeFillAndStroke);
 }
 
-void AGContext::DrawRects(AGRectArray const& rects) const
-{
-    DrawRects(rects, kAGAffineTransformIdentity);
-}
+void AGContext::DrawRects(AGRectArray const& rects) const { DrawRects(rects, kAGAffineTransformIdentity); }
 
 void AGContext::DrawRects(AGRectArray const& rects, AGAffineTransform const& t) const
 {

@@ -27,10 +27,7 @@ cairo_filter_t FilterOfQuality(AGImageQuality quality)
     }
 }
 
-double Rounded(double v)
-{
-    return std::floor(v + 0.5);
-}
+double Rounded(double v) { return std::floor(v + 0.5); }
 
 }  // namespace
 
@@ -91,8 +88,7 @@ void AGGraphicsLow::_LowAGContextInstallClipPath(AGContext const& context, AGNat
     if (clip == nullptr || port == nullptr || clip->IsEmpty())
         return;
     AGPoint const o = clip->Origin();
-    AGAffineTransform const m =
-        AGAffineTransformConcat(AGAffineTransformMakeTranslation(o.x, o.y), context.transform);
+    AGAffineTransform const m = AGAffineTransformConcat(AGAffineTransformMakeTranslation(o.x, o.y), context.transform);
     if (AGCairo::IsIdentity(m))
         AGCairo::SetPath(port, clip->NativePath());
     else

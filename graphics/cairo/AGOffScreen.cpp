@@ -16,10 +16,7 @@ AGRect Rounded(AGRect const& r)
     return AGRect{round(r.x1), round(r.y1), round(r.x2), round(r.y2)};
 }
 
-unsigned int Options(bool clear)
-{
-    return clear ? kAGBitmapOptionClear : 0;
-}
+unsigned int Options(bool clear) { return clear ? kAGBitmapOptionClear : 0; }
 
 // The overlap of two rectangles with sorted corners; empty when they do not meet.
 bool Intersect(AGRect const& a, AGRect const& b, AGRect* out)
@@ -45,35 +42,20 @@ AGOffScreen::AGOffScreen(AGRect const& rect, bool clear)
 
 AGOffScreen::~AGOffScreen() = default;
 
-bool AGOffScreen::IsEmpty() const
-{
-    return !fBitmap->HasPixels();
-}
+bool AGOffScreen::IsEmpty() const { return !fBitmap->HasPixels(); }
 
-AGSize AGOffScreen::BitmapSize() const
-{
-    return fBitmap->GetSize();
-}
+AGSize AGOffScreen::BitmapSize() const { return fBitmap->GetSize(); }
 
 AGRect AGOffScreen::BitmapBounds() const
 {
     return AGRect{fOrigin.x, fOrigin.y, fOrigin.x + fBitmap->GetWidth(), fOrigin.y + fBitmap->GetHeight()};
 }
 
-bool AGOffScreen::IsBitmapCacheUsed() const
-{
-    return fBitmap->IsBitmapCacheUsed();
-}
+bool AGOffScreen::IsBitmapCacheUsed() const { return fBitmap->IsBitmapCacheUsed(); }
 
-void AGOffScreen::SetBitmapCacheUsed(bool used)
-{
-    fBitmap->SetBitmapCacheUsed(used);
-}
+void AGOffScreen::SetBitmapCacheUsed(bool used) { fBitmap->SetBitmapCacheUsed(used); }
 
-void AGOffScreen::InvalidateBitmapCache()
-{
-    fBitmap->InvalidateBitmapCache();
-}
+void AGOffScreen::InvalidateBitmapCache() { fBitmap->InvalidateBitmapCache(); }
 
 bool AGOffScreen::ResizeBitmap(AGRect const& rect, bool clear)
 {
@@ -94,8 +76,8 @@ bool AGOffScreen::ResizeBitmap(AGRect const& rect, bool clear)
 AGContext AGOffScreen::GetContextOfBitmap() const
 {
     AGContext context = fBitmap->GetContextOfBitmap();
-    context.transform = AGAffineTransformConcat(AGAffineTransformMakeTranslation(-fOrigin.x, -fOrigin.y),
-                                                context.transform);
+    context.transform =
+        AGAffineTransformConcat(AGAffineTransformMakeTranslation(-fOrigin.x, -fOrigin.y), context.transform);
     return context;
 }
 
@@ -114,8 +96,8 @@ void AGOffScreen::ClearPixels(AGColor color)
 void AGOffScreen::ClearPixelsRect(AGColor color, AGRect const& rect)
 {
     InvalidateBitmapCache();
-    fBitmap->ClearPixelsRect(color, AGRect{rect.x1 - fOrigin.x, rect.y1 - fOrigin.y, rect.x2 - fOrigin.x,
-                                           rect.y2 - fOrigin.y});
+    fBitmap->ClearPixelsRect(
+        color, AGRect{rect.x1 - fOrigin.x, rect.y1 - fOrigin.y, rect.x2 - fOrigin.x, rect.y2 - fOrigin.y});
 }
 
 bool AGOffScreen::ScrollBitmapBy(double dx, double dy)
@@ -145,8 +127,7 @@ bool AGOffScreen::CopyFromBitmap(AGOffScreen const* other, AGRect const& rect)
     InvalidateBitmapCache();
     AGPoint const from = {r.x1 - other->fOrigin.x, r.y1 - other->fOrigin.y};
     AGPoint const to = {r.x1 - fOrigin.x, r.y1 - fOrigin.y};
-    return AGBitmapTransform::FastBlitToBitmap(*fBitmap, *other->fBitmap, to, from,
-                                               AGSize{r.x2 - r.x1, r.y2 - r.y1});
+    return AGBitmapTransform::FastBlitToBitmap(*fBitmap, *other->fBitmap, to, from, AGSize{r.x2 - r.x1, r.y2 - r.y1});
 }
 
 bool AGOffScreen::DrawToContext(AGContext const& context) const

@@ -31,7 +31,4 @@ void AGGraphicsMgr::Terminate()
     sInitialized = false;
 }
 
-bool AGGraphicsMgr::IsInitialized()
-{
-    return sInitialized;
-}
+bool AGGraphicsMgr::IsInitialized() { return sInitialized; }

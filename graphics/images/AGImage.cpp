@@ -45,30 +45,18 @@ void AGImage::LowReleaseCounted(AGNativeImage* image)
     cairo_surface_destroy(image);
 }
 
-unsigned int AGImage::GetImageGlobalCount()
-{
-    return sImageCount;
-}
+unsigned int AGImage::GetImageGlobalCount() { return sImageCount; }
 
-long long AGImage::GetImageGlobalBytes()
-{
-    return sImageBytes;
-}
+long long AGImage::GetImageGlobalBytes() { return sImageBytes; }
 
-unsigned int AGImage::GetImageGlobalSharedCount()
-{
-    return AGSharedImages::sShared.Count();
-}
+unsigned int AGImage::GetImageGlobalSharedCount() { return AGSharedImages::sShared.Count(); }
 
 void AGImage::SetOption(unsigned int bits, bool on)
 {
     sImageOptions = on ? (sImageOptions | bits) : (sImageOptions & ~bits);
 }
 
-void AGImage::LowInitialize(unsigned int options)
-{
-    sImageOptions = options & 0xFF00;
-}
+void AGImage::LowInitialize(unsigned int options) { sImageOptions = options & 0xFF00; }
 
 void AGImage::LowTerminate()
 {
@@ -78,15 +66,9 @@ void AGImage::LowTerminate()
 
 // --- Life ---
 
-AGImage::AGImage(AGImage const& other)
-{
-    Assign(other);
-}
+AGImage::AGImage(AGImage const& other) { Assign(other); }
 
-AGImage::AGImage(AGBitmapBase const& bitmap)
-{
-    SetupFromBitmap(bitmap);
-}
+AGImage::AGImage(AGBitmapBase const& bitmap) { SetupFromBitmap(bitmap); }
 
 AGImage& AGImage::operator=(AGImage const& other)
 {
@@ -94,10 +76,7 @@ AGImage& AGImage::operator=(AGImage const& other)
     return *this;
 }
 
-AGImage::~AGImage()
-{
-    Clear();
-}
+AGImage::~AGImage() { Clear(); }
 
 void AGImage::Clear()
 {
@@ -176,8 +155,7 @@ bool AGImage::SetupFromFile(AKFilePath const& path)
     return !IsEmpty();
 }
 
-bool AGImage::SaveToFile(AKFilePath const& path, AGImageFileFormat format, double quality,
-                         bool highResolution) const
+bool AGImage::SaveToFile(AKFilePath const& path, AGImageFileFormat format, double quality, bool highResolution) const
 {
     if (IsEmpty() || path.IsEmpty())
         return false;

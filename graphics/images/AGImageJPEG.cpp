@@ -23,6 +23,8 @@ namespace {
 // Beyond this much working memory (progressive files keep every
 // coefficient) a file is refused.
 constexpr long kMaxWorkingMemory = 512L * 1024 * 1024;
+// From this quality up colours are not subsampled.
+constexpr int kFullChromaQuality = 90;
 // A file that warns more often than this is taken as damaged.
 constexpr long kMaxWarnings = 100;
 
@@ -142,6 +144,12 @@ bool RunEncoder(Encoder* e, unsigned char const* rgb, unsigned int width, unsign
     e->cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&e->cinfo);
     jpeg_set_quality(&e->cinfo, quality, TRUE);
+    if (quality >= kFullChromaQuality) {
+        // Full colour resolution: halving it would blur small drawings'
+        // coloured edges more than the quality asked for allows.
+        for (int i = 0; i < e->cinfo.num_components; ++i)
+            e->cinfo.comp_info[i].h_samp_factor = e->cinfo.comp_info[i].v_samp_factor = 1;
+    }
     if (highResolution) {
         e->cinfo.density_unit = 1;  // dots per inch
         e->cinfo.X_density = static_cast<UINT16>(AGImageCodecs::kHighResolutionDPI);
@@ -185,8 +193,7 @@ bool AGImageCodecs::EncodeJPEG(cairo_surface_t* image, double quality, bool high
     Encoder e{};
     InstallErrorManager(&e.err);
     e.cinfo.err = &e.err.pub;
-    bool const ok = RunEncoder(&e, rgb.data(), width, height, static_cast<int>(std::lround(q * 100.0)),
-                               highResolution);
+    bool const ok = RunEncoder(&e, rgb.data(), width, height, static_cast<int>(std::lround(q * 100.0)), highResolution);
     jpeg_destroy_compress(&e.cinfo);
     if (ok && e.buffer != nullptr)
         out->insert(out->end(), e.buffer, e.buffer + e.size);

@@ -37,10 +37,7 @@ void AppendBytes(png_structp png, png_bytep data, size_t length)
 void NoFlush(png_structp) {}
 
 // Failures are reported by the result alone: nothing is printed.
-[[noreturn]] void QuietError(png_structp png, png_const_charp)
-{
-    png_longjmp(png, 1);
-}
+[[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void QuietWarning(png_structp, png_const_charp) {}
 
@@ -54,8 +51,7 @@ bool WriteRows(png_structp png, png_infop info, unsigned int width, unsigned int
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (highResolution) {
-        png_uint_32 const perMetre =
-            static_cast<png_uint_32>(std::lround(AGImageCodecs::kHighResolutionDPI / 0.0254));
+        png_uint_32 const perMetre = static_cast<png_uint_32>(std::lround(AGImageCodecs::kHighResolutionDPI / 0.0254));
         png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
     }
     png_write_info(png, info);

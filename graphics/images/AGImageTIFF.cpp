@@ -66,28 +66,16 @@ toff_t Seek(thandle_t handle, toff_t offset, int whence)
     return target;
 }
 
-int Close(thandle_t)
-{
-    return 0;
-}
+int Close(thandle_t) { return 0; }
 
-toff_t Size(thandle_t handle)
-{
-    return static_cast<MemoryStream*>(handle)->size;
-}
+toff_t Size(thandle_t handle) { return static_cast<MemoryStream*>(handle)->size; }
 
-int NoMap(thandle_t, void**, toff_t*)
-{
-    return 0;
-}
+int NoMap(thandle_t, void**, toff_t*) { return 0; }
 
 void NoUnmap(thandle_t, void*, toff_t) {}
 
 // Failures are reported by the result alone: nothing is printed.
-int QuietHandler(TIFF*, void*, char const*, char const*, va_list)
-{
-    return 1;
-}
+int QuietHandler(TIFF*, void*, char const*, char const*, va_list) { return 1; }
 
 TIFF* OpenStream(MemoryStream* stream, char const* mode)
 {
@@ -97,8 +85,8 @@ TIFF* OpenStream(MemoryStream* stream, char const* mode)
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
     TIFFOpenOptionsSetErrorHandlerExtR(options, &QuietHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, &QuietHandler, nullptr);
-    TIFF* tiff = TIFFClientOpenExt("image", mode, stream, &Read, &Write, &Seek, &Close, &Size, &NoMap, &NoUnmap,
-                                   options);
+    TIFF* tiff =
+        TIFFClientOpenExt("image", mode, stream, &Read, &Write, &Seek, &Close, &Size, &NoMap, &NoUnmap, options);
     TIFFOpenOptionsFree(options);
     return tiff;
 }

@@ -15,8 +15,7 @@ AGColor AGTintedColor(AGColor color, double tint)
         double const v = c * tint + 0.5;
         return v <= 0.0 ? 0u : static_cast<unsigned int>(std::min(255.0, v));
     };
-    return AGColor::FromRGBA(scale(color.GetRed()), scale(color.GetGreen()), scale(color.GetBlue()),
-                             color.GetAlpha());
+    return AGColor::FromRGBA(scale(color.GetRed()), scale(color.GetGreen()), scale(color.GetBlue()), color.GetAlpha());
 }
 
 uint64_t AGPatternBits(unsigned int index)

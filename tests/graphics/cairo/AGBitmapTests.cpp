@@ -40,10 +40,7 @@ void FillWithCoordinates(AGBitmapBase& bitmap)
     }
 }
 
-AGColor Coordinates(unsigned int x, unsigned int y)
-{
-    return AGColor::FromRGBA(x, y, 7, 255);
-}
+AGColor Coordinates(unsigned int x, unsigned int y) { return AGColor::FromRGBA(x, y, 7, 255); }
 
 // A view of a bitmap context of another pixel size, made directly.
 struct ForeignContext {
@@ -69,7 +66,7 @@ TEST(AGBitmapTests, SizesAreRoundedAndEmptySidesGiveNoPixels)
         unsigned int height;
     };
     Case const cases[] = {
-        {{10.4, 0.6}, 10, 1}, {{3, 0}, 0, 0},     {{0, 3}, 0, 0},     {{-4, 5}, 0, 0},
+        {{10.4, 0.6}, 10, 1},  {{3, 0}, 0, 0},   {{0, 3}, 0, 0},     {{-4, 5}, 0, 0},
         {{16.5, 2.49}, 17, 2}, {{0.4, 9}, 0, 0}, {{64, 64}, 64, 64},
     };
     for (Case const& c : cases) {
@@ -164,12 +161,11 @@ TEST(AGBitmapTests, ClearingFillsAllOrARectangleCountedFromTheBottom)
         unsigned int x2;
     };
     Case const cases[] = {
-        {{0, 0, 10, 1}, 9, 10, 0, 10},      // the bottom row is the last in memory
-        {{0, 9, 10, 10}, 0, 1, 0, 10},      // the top row is the first
-        {{2.4, 2.6, 4.5, 3.4}, 7, 7, 2, 5}, // rounds to an empty height
-        {{-5, -5, 3, 3}, 7, 10, 0, 3},      // clipped
-        {{8, 8, 20, 20}, 0, 2, 8, 10},
-        {{5, 5, 2, 2}, 0, 0, 0, 0},         // reversed: nothing
+        {{0, 0, 10, 1}, 9, 10, 0, 10},                                   // the bottom row is the last in memory
+        {{0, 9, 10, 10}, 0, 1, 0, 10},                                   // the top row is the first
+        {{2.4, 2.6, 4.5, 3.4}, 7, 7, 2, 5},                              // rounds to an empty height
+        {{-5, -5, 3, 3}, 7, 10, 0, 3},                                   // clipped
+        {{8, 8, 20, 20}, 0, 2, 8, 10},      {{5, 5, 2, 2}, 0, 0, 0, 0},  // reversed: nothing
     };
     for (Case const& c : cases) {
         bitmap.ClearPixels();
@@ -198,12 +194,12 @@ TEST(AGBitmapTests, BlitsCopyClippedAreasBetweenBitmaps)
         AGSize size;
     };
     Case const cases[] = {
-        {{0, 0}, {0, 0}, {6, 5}},    // the whole bitmap
-        {{1, 1}, {2, 0}, {3, 2}},    // inside
-        {{-2, 0}, {0, 0}, {10, 5}},  // destination clipped at the left
-        {{0, -1}, {3, 0}, {10, 10}}, // both clipped
-        {{4, 3}, {0, 0}, {6, 5}},    // clipped at the right and bottom
-        {{0, 0}, {5.6, 0}, {4, 4}},  // source point rounds to 6: nothing
+        {{0, 0}, {0, 0}, {6, 5}},     // the whole bitmap
+        {{1, 1}, {2, 0}, {3, 2}},     // inside
+        {{-2, 0}, {0, 0}, {10, 5}},   // destination clipped at the left
+        {{0, -1}, {3, 0}, {10, 10}},  // both clipped
+        {{4, 3}, {0, 0}, {6, 5}},     // clipped at the right and bottom
+        {{0, 0}, {5.6, 0}, {4, 4}},   // source point rounds to 6: nothing
     };
     for (Case const& c : cases) {
         AGBitmap destination(6u, 5u, kAGBitmapOptionClear);
@@ -255,10 +251,10 @@ TEST(AGBitmapTests, OverlappingBlitsWithinOneBitmapCopyAsThroughABuffer)
         for (long row = 0; row < 10; ++row) {
             for (long x = 0; x < 10; ++x) {
                 long const sx = x - dx, srow = row - drow;
-                bool const moved = x >= long(c.to.x) && row >= long(c.to.y) && sx >= 0 && sx < 10 && srow >= 0 &&
-                                   srow < 10;
-                AGColor const expected = moved ? Coordinates(unsigned(sx), unsigned(9 - srow))
-                                               : Coordinates(unsigned(x), unsigned(9 - row));
+                bool const moved =
+                    x >= long(c.to.x) && row >= long(c.to.y) && sx >= 0 && sx < 10 && srow >= 0 && srow < 10;
+                AGColor const expected =
+                    moved ? Coordinates(unsigned(sx), unsigned(9 - srow)) : Coordinates(unsigned(x), unsigned(9 - row));
                 ASSERT_EQ(bitmap.GetPixelColor(unsigned(x), unsigned(9 - row)), expected)
                     << "column " << x << " row " << row;
             }

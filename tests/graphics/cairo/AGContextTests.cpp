@@ -177,16 +177,32 @@ TEST(AGContextTests, ShapesWithoutAreaInkOrOpacityDrawNothing)
         bool draws;
     };
     Case const cases[] = {
-        {"zero-width rectangle with a pen", [](AGContext& c) { c.DrawRect({4, 2, 4, 12}); }, false},
-        {"zero-height ellipse", [](AGContext& c) { c.DrawEllipseInRect({2, 4, 12, 4}); }, false},
-        {"zero-width rounded rectangle", [](AGContext& c) { c.DrawRoundedRect({4, 2, 4, 12}, 1.0); }, false},
+        {"zero-width rectangle with a pen",
+         [](AGContext& c) {
+             c.DrawRect({4, 2, 4, 12});
+         },
+         false},
+        {"zero-height ellipse",
+         [](AGContext& c) {
+             c.DrawEllipseInRect({2, 4, 12, 4});
+         },
+         false},
+        {"zero-width rounded rectangle",
+         [](AGContext& c) {
+             c.DrawRoundedRect({4, 2, 4, 12}, 1.0);
+         },
+         false},
         {"segment without a pen",
          [](AGContext& c) {
              c.pen = kAGNullPen;
              c.DrawSegment({1, 1}, {14, 14});
          },
          false},
-        {"segment with a pen", [](AGContext& c) { c.DrawSegment({1, 8}, {14, 8}); }, true},
+        {"segment with a pen",
+         [](AGContext& c) {
+             c.DrawSegment({1, 8}, {14, 8});
+         },
+         true},
         {"rectangle at opacity 0.003",
          [](AGContext& c) {
              c.opacity = 0.003;
@@ -201,8 +217,16 @@ TEST(AGContextTests, ShapesWithoutAreaInkOrOpacityDrawNothing)
          },
          false},
         {"empty path", [](AGContext& c) { c.DrawPath(AGPath()); }, false},
-        {"one point of lines", [](AGContext& c) { c.DrawLines(AGPointArray{{1, 1}}, true); }, false},
-        {"rectangles", [](AGContext& c) { c.DrawRects(AGRectArray{{1, 1, 3, 3}, {5, 5, 6, 7}}); }, true},
+        {"one point of lines",
+         [](AGContext& c) {
+             c.DrawLines(AGPointArray{{1, 1}}, true);
+         },
+         false},
+        {"rectangles",
+         [](AGContext& c) {
+             c.DrawRects(AGRectArray{{1, 1, 3, 3}, {5, 5, 6, 7}});
+         },
+         true},
     };
     for (Case const& c : cases) {
         AGBitmap bitmap(16u, 16u, kAGBitmapOptionClear);

@@ -82,8 +82,8 @@ TEST(AGPrimitivesTests, DrawModesLeaveOutTheFillOrTheStroke)
         AGBitmap bitmap(16u, 16u, kAGBitmapOptionClear);
         AGContext context = SharpContext(bitmap, kProbeRed);
         context.pen.SetStyleSolid(kProbeBlue, 2.0, kAGPenSizeModeAbsolute);
-        bool const drawn = AGGraphicsLow::AGContextDrawPath(context, RectPath({4, 4, 12, 12}), kAGAffineTransformIdentity,
-                                                            c.mode);
+        bool const drawn =
+            AGGraphicsLow::AGContextDrawPath(context, RectPath({4, 4, 12, 12}), kAGAffineTransformIdentity, c.mode);
         EXPECT_EQ(drawn, c.fills || c.strokes) << c.mode;
         EXPECT_EQ(bitmap.GetPixelColor(8, 8) == kProbeRed, c.fills) << c.mode;
         // The 2-pixel stroke covers one pixel each side of the edge, over the fill.
@@ -92,8 +92,8 @@ TEST(AGPrimitivesTests, DrawModesLeaveOutTheFillOrTheStroke)
         EXPECT_EQ(bitmap.GetPixelColor(2, 8), kProbeClear);
     }
     AGBitmap bitmap(4u, 4u, kAGBitmapOptionClear);
-    EXPECT_FALSE(AGGraphicsLow::AGContextDrawPath(SharpContext(bitmap, kProbeRed), AGPath(),
-                                                  kAGAffineTransformIdentity, 0));
+    EXPECT_FALSE(
+        AGGraphicsLow::AGContextDrawPath(SharpContext(bitmap, kProbeRed), AGPath(), kAGAffineTransformIdentity, 0));
 }
 
 TEST(AGPrimitivesTests, TheFillRuleDecidesTheRingsHoleExceptForGradients)
@@ -135,7 +135,7 @@ TEST(AGPrimitivesTests, PatternsAreLaidInTargetPixelsFromTheRoundedPhase)
         double scale;  // of the context's transform: patterns do not follow it
     };
     Case const cases[] = {
-        {0, 1, {0, 0}, 1}, {1, 1, {0, 0}, 1},     {2, 2, {0, 0}, 1},   {60, 53, {0, 0}, 1},
+        {0, 1, {0, 0}, 1},   {1, 1, {0, 0}, 1},       {2, 2, {0, 0}, 1},    {60, 53, {0, 0}, 1},
         {36, 36, {0, 0}, 3}, {36, 36, {3.4, 5.6}, 1}, {36, 36, {-2, 9}, 2},
     };
     for (Case const& c : cases) {
@@ -264,8 +264,8 @@ TEST(AGPrimitivesTests, LinearGradientsRunAcrossTheShapeAtTheirAngle)
         AGPoint end;    // a pixel near colour 2
     };
     Case const cases[] = {
-        {0.0, 0.5, {0, 8}, {63, 8}},           // left to right
-        {kAGPi / 2.0, 0.5, {32, 15}, {32, 0}}, // top to bottom
+        {0.0, 0.5, {0, 8}, {63, 8}},            // left to right
+        {kAGPi / 2.0, 0.5, {32, 15}, {32, 0}},  // top to bottom
         {kAGPi, 0.5, {63, 8}, {0, 8}},
         {0.0, 0.25, {0, 8}, {63, 8}},
     };

@@ -38,8 +38,7 @@ AGColor StoredPixel(AGNativeImage* image, unsigned int x, unsigned int row)
 {
     cairo_surface_flush(image);
     auto const* data = cairo_image_surface_get_data(image);
-    uint32_t const w =
-        reinterpret_cast<uint32_t const*>(data + row * cairo_image_surface_get_stride(image))[x];
+    uint32_t const w = reinterpret_cast<uint32_t const*>(data + row * cairo_image_surface_get_stride(image))[x];
     bool const alpha = cairo_image_surface_get_format(image) == CAIRO_FORMAT_ARGB32;
     return AGColor::FromRGBA((w >> 16) & 0xFF, (w >> 8) & 0xFF, w & 0xFF, alpha ? w >> 24 : 255);
 }
@@ -119,10 +118,9 @@ TEST_F(AGImageDecodeTests, ReadsTheThreeFormats)
         bool hasAlpha;
     };
     Case const cases[] = {
-        {"opaque.png", &opaque, 0, false},    {"alpha.png", &seeThrough, 1, true}, {"grey.png", &grey, 0, false},
-        {"grey.jpg", &grey, 3, false},       {"inks.jpg", &red, 3, false},
-        {"opaque.tif", &opaque, 0, false},    {"alpha.tif", &seeThrough, 1, true},
-        {"pages.tif", &opaque, 0, false},  // the first page only
+        {"opaque.png", &opaque, 0, false},   {"alpha.png", &seeThrough, 1, true}, {"grey.png", &grey, 0, false},
+        {"grey.jpg", &grey, 3, false},       {"inks.jpg", &red, 3, false},        {"opaque.tif", &opaque, 0, false},
+        {"alpha.tif", &seeThrough, 1, true}, {"pages.tif", &opaque, 0, false},  // the first page only
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.file);
