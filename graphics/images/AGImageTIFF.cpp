@@ -132,7 +132,12 @@ cairo_surface_t* AGImageCodecs::DecodeTIFF(unsigned char const* bytes, size_t si
             size_t const count = size_t(width) * height;
             for (size_t i = 0; i < count; ++i) {
                 uint32_t const p = raster[i];
-                raster[i] = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
+                // A file's associated alpha may be smaller than its colours:
+                // no colour may exceed the alpha of a premultiplied pixel.
+                uint32_t const a = p >> 24;
+                uint32_t const r = std::min(p & 0xFF, a), g = std::min((p >> 8) & 0xFF, a),
+                               b = std::min((p >> 16) & 0xFF, a);
+                raster[i] = (a << 24) | (r << 16) | (g << 8) | b;
             }
             cairo_surface_mark_dirty(surface);
         } else {
