@@ -128,6 +128,14 @@ TEST_F(AGImageDecodeTests, ReadsTheThreeFormats)
         decoded.image = AGImageDecodeFile(AKFilePath(Path(c.file).c_str()));
         ExpectPixels(decoded.image, *c.expected, c.tolerance, c.hasAlpha);
     }
+    // Associated alpha smaller than the colours: each colour is held to it.
+    AGFixtureImage const bright{1, 1, {AGColor::FromRGBA(200, 10, 60, 100)}};
+    ASSERT_TRUE(WriteFixtureTIFF(Path("bright.tif"), {bright}, true, true));
+    Decoded held;
+    held.image = AGImageDecodeFile(AKFilePath(Path("bright.tif").c_str()));
+    ASSERT_NE(held.image, nullptr);
+    EXPECT_EQ(StoredPixel(held.image, 0, 0), AGColor::FromRGBA(100, 10, 60, 100));
+
     Decoded decoded;
     decoded.image = AGImageDecodeFile(AKFilePath(Path("blocks.jpg").c_str()));
     ASSERT_NE(decoded.image, nullptr);

@@ -102,8 +102,10 @@ inline bool WriteFixtureJPEG(std::string const& path, AGFixtureImage const& imag
     return std::fclose(file) == 0;
 }
 
-// RGB, or RGBA with unassociated (straight) alpha; each image one directory.
-inline bool WriteFixtureTIFF(std::string const& path, std::vector<AGFixtureImage> const& pages, bool alpha)
+// RGB, or RGBA with unassociated (straight) alpha, or with associated alpha
+// (the pixels' colours stored as given); each image one directory.
+inline bool WriteFixtureTIFF(std::string const& path, std::vector<AGFixtureImage> const& pages, bool alpha,
+                             bool associated = false)
 {
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     if (tiff == nullptr)
@@ -119,7 +121,8 @@ inline bool WriteFixtureTIFF(std::string const& path, std::vector<AGFixtureImage
         TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
         if (alpha) {
-            uint16_t const kinds[1] = {EXTRASAMPLE_UNASSALPHA};
+            uint16_t const kinds[1] = {associated ? uint16_t(EXTRASAMPLE_ASSOCALPHA)
+                                                  : uint16_t(EXTRASAMPLE_UNASSALPHA)};
             TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, kinds);
         }
         std::vector<unsigned char> row(size_t(image.width) * samples);
