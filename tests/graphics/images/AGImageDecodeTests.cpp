@@ -196,8 +196,9 @@ TEST_F(AGImageDecodeTests, RefusesWhatIsNotAWholeReadableImage)
     // is refused; it never reads outside the bytes.
     Decoded damaged;
     damaged.image = AGImageDecodeBytes(flipped.data(), flipped.size());
-    if (damaged.image != nullptr)
+    if (damaged.image != nullptr) {
         EXPECT_EQ(cairo_image_surface_get_width(damaged.image), 32);
+    }
 
     EXPECT_EQ(AGImageDecodeFile(AKFilePath(Path("missing.png").c_str())), nullptr);
     EXPECT_EQ(AGImageDecodeFile(AKFilePath(fFolder.c_str())), nullptr);

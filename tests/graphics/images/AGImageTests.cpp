@@ -356,12 +356,13 @@ TEST_F(AGImageTests, SavingWritesTheThreeFormatsWithTheirMarks)
                     EXPECT_TRUE(ColorNear(PixelOf(read, x, y), PixelOf(image, x, y), c.tolerance)) << x << ", " << y;
             }
             std::vector<unsigned char> const bytes = ReadFixtureBytes(path);
-            if (c.format == kAGImageFileFormatPNG)
+            if (c.format == kAGImageFileFormatPNG) {
                 EXPECT_EQ(PNGPixelsPerMetre(bytes), high ? 5669u : 0u);  // 144 per inch
-            if (c.format == kAGImageFileFormatJPEG)
+            } else if (c.format == kAGImageFileFormatJPEG) {
                 EXPECT_EQ(JPEGDensity(bytes), high ? std::make_pair(1u, 144u) : std::make_pair(0u, 1u));
-            if (c.format == kAGImageFileFormatTIFF)
+            } else {
                 EXPECT_EQ(TIFFResolution(path), high ? 144.0f : 72.0f);
+            }
         }
     }
 
