@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 // Premultiplied channels as stored, red, green, blue and alpha.
@@ -91,16 +92,22 @@ inline AGRect PaintedBounds(AGBitmapBase const& bitmap, unsigned int minAlpha = 
     return r;
 }
 
+// The drawing laid over an opaque white ground.
+inline std::unique_ptr<AGBitmap> OverWhite(AGBitmapBase const& bitmap)
+{
+    auto white = std::make_unique<AGBitmap>(bitmap.GetWidth(), bitmap.GetHeight(), kAGBitmapOptionClear);
+    white->ClearPixels(kAGColorWhite);
+    AGImage const drawing(bitmap);
+    white->GetContextOfBitmap().DrawImage(drawing, kAGNullPoint, kAGAffineTransformIdentity, 0);
+    return white;
+}
+
 // Saves the drawing, laid over white, as <dump folder>/<name>.png.
 inline void DumpForViewing(AGBitmapBase const& bitmap, char const* name)
 {
     char const* folder = std::getenv("ORVEL_GRAPHICS_DUMP_DIR");
     if (folder == nullptr || *folder == 0 || !bitmap.HasPixels())
         return;
-    AGBitmap white(bitmap.GetWidth(), bitmap.GetHeight(), kAGBitmapOptionClear);
-    white.ClearPixels(kAGColorWhite);
-    AGImage const drawing(bitmap);
-    white.GetContextOfBitmap().DrawImage(drawing, kAGNullPoint, kAGAffineTransformIdentity, 0);
     std::string const path = std::string(folder) + "/" + name + ".png";
-    AGImage(white).SaveToFile(AKFilePath(AKString(path.c_str())), kAGImageFileFormatPNG, 1.0, false);
+    AGImage(*OverWhite(bitmap)).SaveToFile(AKFilePath(AKString(path.c_str())), kAGImageFileFormatPNG, 1.0, false);
 }
