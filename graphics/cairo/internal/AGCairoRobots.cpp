@@ -121,7 +121,13 @@ void _LowCGShadingRobot::ColorAt(double t, double rgba[4]) const
 
 void _LowCGShadingRobot::AddStops(cairo_pattern_t* gradient) const
 {
+    // The table is linear between its segments' ends: a stop where its slope
+    // changes gives the same colours as one per step, at a fraction of the
+    // rasteriser's cost per pixel.
     for (int i = 0; i < kAGShadingSteps; ++i) {
+        bool const end = i == 0 || i == kAGShadingSteps - 1;
+        if (!end && std::fabs((fBlend[i + 1] - fBlend[i]) - (fBlend[i] - fBlend[i - 1])) < 1e-9)
+            continue;
         double const t = double(i) / (kAGShadingSteps - 1);
         double rgba[4];
         ColorAt(t, rgba);

@@ -46,7 +46,7 @@ public:
     double BlendAt(int index) const { return fBlend[index]; }
     // The colour at position t of the gradient (straight alpha, 0..1).
     void ColorAt(double t, double rgba[4]) const;
-    // 512 colour stops sampling ColorAt over 0..1.
+    // Colour stops sampling ColorAt over 0..1 wherever the table bends.
     void AddStops(cairo_pattern_t* gradient) const;
 
 private:
