@@ -13,16 +13,31 @@ int32_t ReadBigEndianInt32(unsigned char const* p)
     return int32_t(value);
 }
 
-// Length of the NUL-terminated, 4-byte padded string at pos, or -1 when it
-// runs past the end.
+constexpr int kRunsPastTheEnd = -1;
+constexpr int kPaddingNotZero = -2;
+
+// Length of the NUL-terminated, 4-byte padded string at pos; kRunsPastTheEnd
+// when it runs past the end, kPaddingNotZero when a byte of its padding is
+// not NUL (the OSC parser finds a string's end by its last padding byte, so
+// such a string would end elsewhere there).
 int PaddedStringLength(unsigned char const* data, int size, int pos)
 {
     void const* nul = std::memchr(data + pos, 0, size_t(size - pos));
     if (nul == nullptr)
-        return -1;
-    int length = int(static_cast<unsigned char const*>(nul) - (data + pos)) + 1;
-    length = (length + 3) & ~3;
-    return pos + length <= size ? length : -1;
+        return kRunsPastTheEnd;
+    int const end = int(static_cast<unsigned char const*>(nul) - data) + 1;
+    int const length = (end - pos + 3) & ~3;
+    if (pos + length > size)
+        return kRunsPastTheEnd;
+    for (int i = end; i < pos + length; ++i)
+        if (data[i] != 0)
+            return kPaddingNotZero;
+    return length;
+}
+
+char const* StringFault(int length, char const* runsPastTheEnd)
+{
+    return length == kPaddingNotZero ? "string padding not zero" : runsPastTheEnd;
 }
 
 }  // namespace
@@ -51,7 +66,7 @@ char const* QVOscPacketReader::FindMessageFault(unsigned char const* data, int s
 {
     int addressLength = PaddedStringLength(data, size, 0);
     if (addressLength < 0)
-        return "unterminated address";
+        return StringFault(addressLength, "unterminated address");
     int pos = addressLength;
     if (pos == size)
         return nullptr;  // no type tags: a message without arguments
@@ -59,7 +74,7 @@ char const* QVOscPacketReader::FindMessageFault(unsigned char const* data, int s
         return "missing type tags";
     int tagsLength = PaddedStringLength(data, size, pos);
     if (tagsLength < 0)
-        return "unterminated type tags";
+        return StringFault(tagsLength, "unterminated type tags");
     unsigned char const* tag = data + pos + 1;
     pos += tagsLength;
     int arrayDepth = 0;
@@ -94,7 +109,7 @@ char const* QVOscPacketReader::FindMessageFault(unsigned char const* data, int s
         case 'S': {
             int length = PaddedStringLength(data, size, pos);
             if (length < 0)
-                return "string argument runs past the end";
+                return StringFault(length, "string argument runs past the end");
             pos += length;
             break;
         }

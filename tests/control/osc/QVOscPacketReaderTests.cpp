@@ -70,6 +70,11 @@ TEST(QVOscPacketReader, RefusesMalformedPackets)
         {"bundle element of size 0", Bundle({}) + Raw("\0\0\0\0", 4)},
         {"bundle holding a bad message", Bundle({Message("/a").Tag('i').Bytes()})},
         {"bundles nested too deep", deep},
+        // The parser finds a string's end by the last byte of its padding: a
+        // stray byte there would move the arguments under it.
+        {"address padding not zero", Raw("/quorvex\0\0\0x", 12)},
+        {"type tags padding not zero", Raw("/a\0\0,i\0x\0\0\0\1", 12)},
+        {"string padding not zero", Message("/a").Tag('s').Bytes() + Raw("ab\0x", 4)},
     };
     for (Case const& c : cases)
         EXPECT_NE(FaultOf(c.bytes), nullptr) << c.name;
