@@ -40,12 +40,19 @@ function(orvel_apply_warnings target)
   target_compile_options(${target} PRIVATE ${ORVEL_WARNINGS})
 endfunction()
 
-# orvel_add_subsystem(<folder> [DEPENDS <targets>...] [LIBS <system libs>...])
+# orvel_add_subsystem(<folder> [DEPENDS <targets>...] [LIBS <system libs>...]
+#                     [EXCLUDE <sub-folders>...])
+# EXCLUDE leaves the sources of those sub-folders out of the library (a
+# program's entry point that links the library).
 function(orvel_add_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS;EXCLUDE" ${ARGN})
   set(root ${PROJECT_SOURCE_DIR}/${name})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${root}/*.h)
+  foreach(folder ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${root}/${folder}/")
+    list(FILTER headers EXCLUDE REGEX "^${root}/${folder}/")
+  endforeach()
   if(NOT sources)
     # A subsystem whose first sources have not landed yet still gives a target.
     set(placeholder ${CMAKE_BINARY_DIR}/placeholders/${name}.cpp)

@@ -19,6 +19,8 @@ packages=(
   xauth x42-plugins lsp-plugins-vst
   # The audio devices are tested on a JACK server with its dummy back end.
   jackd2 libjack-jackd2-dev jack-capture
+  # The program's end-to-end tests type keys into its windows.
+  xdotool
 )
 
 sudo=""

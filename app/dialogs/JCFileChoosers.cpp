@@ -1,7 +1,7 @@
 #include "app/dialogs/JCFileChoosers.h"
 
 #include "app/dialogs/JCAlerts.h"
-#include "app/toolkit/JCAppImages.h"
+#include "app/shell/CAppLookAndFeel.h"
 #include "app/toolkit/JCStrings.h"
 #include "audio/soundfiles/QVSoundFileReader.h"
 

@@ -3,7 +3,7 @@
 #include "app/plugins/CPluginInstance.h"
 #include "app/plugins/CPluginWindowMgr.h"
 #include "app/plugins/CPluginWindowView.h"
-#include "app/toolkit/JCAppImages.h"
+#include "app/shell/CAppLookAndFeel.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "app/plugins/CPluginWindow.h"
 #include "app/plugins/CPluginWindowLinks.h"
 #include "app/plugins/CPluginWindowMgr.h"
-#include "app/toolkit/JCAppImages.h"
+#include "app/shell/CAppResources.h"
 #include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCEasyCtrlSetup.h"
 #include "engine/objects/QVObjectPlayable.h"
@@ -31,7 +31,7 @@ constexpr int kEditorTop = 30;
 // An application image, read from the resources at the first use.
 juce::Image const& AppImage(juce::Image const& image)
 {
-    JCLoadAppImages();
+    CAppResources::LoadResourceBitmapsOnce();
     return image;
 }
 

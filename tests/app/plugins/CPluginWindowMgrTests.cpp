@@ -12,7 +12,7 @@
 #include "app/plugins/CPluginWindowLinks.h"
 #include "app/plugins/CPluginWindowMgr.h"
 #include "app/plugins/CPluginWindowView.h"
-#include "app/toolkit/JCAppImages.h"
+#include "app/shell/CAppResources.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentTypeMgr.h"
 #include "engine/services/QVEngineServices.h"
@@ -200,7 +200,7 @@ public:
     void TearDown() override
     {
         CPluginWindowMgr::sShared.Terminate();
-        JCReleaseAppImages();
+        CAppResources::ReleaseResourceBitmaps();
         sToolkit.reset();
         AKClassMgr::sShared.Terminate();
         sResources.deleteRecursively();

@@ -1,0 +1,32 @@
+#include "app/commands/CFloatingCommandTarget.h"
+
+#include "app/shell/CApplication.h"
+#include "control/commands/QVCommands.h"
+
+void CFloatingCommandTarget::getAllCommands(juce::Array<juce::CommandID>& commands)
+{
+    for (int id = kQVCommandIDFirst; id <= kQVCommandIDLast; ++id)
+        commands.add(id);
+}
+
+void CFloatingCommandTarget::getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& info)
+{
+    if (juce::ApplicationCommandTarget* target = ActiveDocumentTarget())
+        target->getCommandInfo(commandID, info);
+    else
+        CAppCommandTarget::getCommandInfo(commandID, info);
+}
+
+bool CFloatingCommandTarget::perform(InvocationInfo const& info)
+{
+    if (juce::ApplicationCommandTarget* target = ActiveDocumentTarget())
+        return target->perform(info);
+    return CAppCommandTarget::perform(info);
+}
+
+juce::ApplicationCommandTarget* CFloatingCommandTarget::ActiveDocumentTarget()
+{
+    if (CApplication::sShared == nullptr)
+        return nullptr;
+    return dynamic_cast<juce::ApplicationCommandTarget*>(CApplication::sShared->GetActiveDocWindow());
+}

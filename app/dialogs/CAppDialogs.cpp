@@ -1,0 +1,11 @@
+#include "app/dialogs/CAppDialogs.h"
+
+void DoDialogPreferences() {}
+
+void DoDialogPrefAudioSetup() {}
+
+void DoDialogPrefRecordSetup() {}
+
+void DoDialogCursorModels() {}
+
+void DoDialogPlugins(bool) {}

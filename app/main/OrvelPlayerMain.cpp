@@ -1,0 +1,34 @@
+// The program's entry point: the application object on the toolkit's
+// message loop. The toolkit needs an X display; without one the program says
+// so in one line and ends with status 1, before the toolkit starts.
+
+#include "app/shell/CApplication.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+
+namespace {
+
+bool HasXDisplay()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XCloseDisplay(display);
+    return true;
+}
+
+juce::JUCEApplicationBase* juce_CreateApplication() { return new CApplication(); }
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (!HasXDisplay()) {
+        std::fputs("Orvel-Player: no X display\n", stderr);
+        return 1;
+    }
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main(argc, const_cast<char const**>(argv));
+}

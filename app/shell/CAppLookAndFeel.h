@@ -1,0 +1,29 @@
+#pragma once
+
+// The program's looks: CAppLookAndFeel, its default look and feel, and
+// CAppLookAndFeelSmall, the compact one that dialogs may pick. The
+// application owns one of each. Main thread only.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Windows and alerts use the system's own when it has them.
+constexpr bool kJCAppUseNativeWindows = true;
+
+class CAppLookAndFeel : public juce::LookAndFeel_V3
+{
+public:
+    CAppLookAndFeel();
+
+    bool areScrollbarButtonsVisible() override { return false; }
+    int getDefaultScrollbarWidth() override { return 18; }
+};
+
+class CAppLookAndFeelSmall : public CAppLookAndFeel
+{
+public:
+    CAppLookAndFeelSmall() = default;
+};
+
+// Kind 1 gives the component the small look and feel, any other kind the
+// standard one (the application's; nothing without the application).
+void CAppLookAndFeelSetup(juce::Component* component, int kind);

@@ -1,0 +1,3 @@
+#include "app/shell/CAppSplashScreen.h"
+
+void CAppShowSplashScreen() {}

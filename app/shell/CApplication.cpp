@@ -1,0 +1,245 @@
+// CApplication: construction, start-up, shut-down and the shared state.
+
+#include "app/shell/CApplication.h"
+
+#include "app/commands/CCommands.h"
+#include "app/menus/CCommonMenuBar.h"
+#include "app/plugins/CPluginMgrLibext.h"
+#include "app/plugins/CPluginWindowMgr.h"
+#include "app/shell/CAppMainWindow.h"
+#include "app/shell/CAppResources.h"
+#include "app/shell/CAppSplashScreen.h"
+#include "app/shell/CGandlerLibext.h"
+#include "app/shell/CTooltipMgr.h"
+#include "app/shell/JCAppUserSettings.h"
+#include "app/windows/CUtilWindow.h"
+#include "app/windows/CUtilWindowConsole.h"
+#include "audio/plugins/QVPluginMgr.h"
+#include "audio/plugins/QVPluginPresetMgr.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "control/commands/QVCommands.h"
+#include "control/handler/QVGandler.h"
+#include "control/midi/QVMidiGandler.h"
+#include "control/osc/QVOscGandler.h"
+#include "control/osc/QVOscUdpReceiver.h"
+#include "control/osc/QVOscUdpSender.h"
+#include "control/scripts/QVJavaScriptEngine.h"
+#include "engine/bounce/QVBounceMgr.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/environment/QVLibEnv.h"
+#include "engine/params/QVParams.h"
+#include "engine/preferences/QVPrefs.h"
+#include "foundation/system/AKLog.h"
+#include "tree/selection/AKTreeSelModelMgr.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+CApplication* CApplication::sShared = nullptr;
+bool CApplication::sWasAppActive = true;
+bool CApplication::sIsQuitting = false;
+
+char const kRecentFilesSettings[] = "RecentFiles";
+char const kCAppCachesFileName[] = "Orvel-Player-Caches.xml";
+
+namespace {
+
+// The console that the log sink feeds; set and cleared on the main thread
+// around the sink's installation.
+std::atomic<CUtilWindowConsole*> sLogConsole{nullptr};
+// Test switch: every log line also goes to the standard error.
+bool sLogToStandardError = false;
+
+// The main display's backing scale on this platform.
+constexpr double kMainScreenDisplayScale = 1.0;
+
+int RunScriptFile(AKFilePath const& path) { return QVJavaScriptEngine::sShared.ExecuteFromFile(path); }
+
+}  // namespace
+
+CApplication::CApplication() : mApplicationName(kQVApplicationName), mApplicationVersion(kQVApplicationVersion)
+{
+    sShared = this;
+}
+
+CApplication::~CApplication()
+{
+    // The look and feels go with this object: nothing may still use them.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &mLookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    stopTimer();
+    if (sShared == this)
+        sShared = nullptr;
+}
+
+const juce::String CApplication::getApplicationName() { return mApplicationName; }
+
+const juce::String CApplication::getApplicationVersion() { return mApplicationVersion; }
+
+// --- Start-up ---
+
+void CApplication::initialise(juce::String const& commandLine)
+{
+    juce::StringArray arguments;
+    arguments.addTokens(commandLine, true);
+    for (juce::String const& argument : arguments) {
+        juce::String const path = argument.unquoted();
+        if (path.startsWith("/"))
+            mCommandLinePaths.add(path);
+    }
+    sLogToStandardError = std::getenv("ORVEL_LOG_TO_STDERR") != nullptr;
+    if (sLogToStandardError)
+        InstallLogSink();
+
+    juce::LookAndFeel::setDefaultLookAndFeel(&mLookAndFeel);
+    juce::MouseEvent::setDoubleClickTimeout(600);
+    CAppShowSplashScreen();
+
+    QVLibEnv::Initialize(false);
+    // The user folders and the settings taken over from older versions come
+    // first, so that the preferences, presets and property file read below
+    // are the ones the user will keep.
+    CopyArchiveFilesToAppSupport();
+
+    QVPrefs::sShared.LoadFromDefaultXmlFile();
+    QVCommands::BuildCommandInfoList();
+    QVParams::BuildParamInfoList();
+    QVMidiGandler::sShared.InitializeWithCurrentPrefs();
+
+    QVGandler::sShared.SetQVLibExtendedFunctions(new CGandlerLibext());
+    QVGandler::InstallScriptRunner(&RunScriptFile);
+    QVPluginMgr::sShared.SetQVLibExtendedFunctions(new CPluginMgrLibext());
+    QVOscGandler::sShared.SetQVLibExtendedFunctions(new QVOscUdpSender(), new QVOscUdpReceiver());
+
+    CAppResources::Initialize();
+    QVPluginPresetMgr::sShared.LoadFromDefaultBinFile();
+    AKTreeSelModelMgr::sShared.LoadFromDefaultXmlFile();
+    LoadJuceApplicationCaches();
+
+    CCommands::PrepareOptimizedCommandInfos();
+    mCommandManager = std::make_unique<juce::ApplicationCommandManager>();
+    // Every command is known to the manager from the start, so the menus
+    // show each one (disabled where no target takes it) and every default
+    // key belongs to its command.
+    for (int id = kQVCommandIDFirst; id <= kQVCommandIDLast; ++id) {
+        juce::ApplicationCommandInfo info(id);
+        CCommands::SetupCommandInfo(id, info, true);
+        mCommandManager->registerCommand(info);
+    }
+    mCommandManagerReady = true;
+    JCSetAppUserSettings(GetAppUserSettings());
+
+    mMainWindow = std::make_unique<CAppMainWindow>();
+    // The toolkit's own commands come after the program's, whose keys win.
+    mCommandManager->registerAllCommandsForTarget(this);
+    mMainWindow->setVisible(true);
+
+    if (QVPrefs::sShared.GetGeneralAppUseConsole()) {
+        mConsole = new CUtilWindowConsole();
+        InstallLogSink();
+    }
+    QVLibEnv::LogWelcome();
+
+    QVPluginMgr::sShared.InitializeWithCurrentPrefs();
+    QVOscGandler::sShared.ReconnectWithCurrentPrefs(false);
+    CTooltipMgr::sShared.Initialize();
+    UpdateMainWindowVisibility();
+    AKLog("# GRAPHICS: Main Screen Display-Scale:%.2lf\n", kMainScreenDisplayScale);
+    startTimer(kTimerPeriodMilliSec);
+}
+
+void CApplication::InstallLogSink()
+{
+    sLogConsole.store(mConsole, std::memory_order_release);
+    AKSetCustomLogMessageProc(&CApplication::LogMessage, true);
+}
+
+void CApplication::LogMessage(char const* text)
+{
+    if (text == nullptr)
+        return;
+    if (sLogToStandardError) {
+        std::fputs(text, stderr);
+        std::fflush(stderr);
+    }
+    if (CUtilWindowConsole* console = sLogConsole.load(std::memory_order_acquire))
+        console->LogMessage(text);
+}
+
+// --- Shut-down ---
+
+void CApplication::shutdown()
+{
+    stopTimer();
+    QVMidiGandler::sShared.Terminate();
+    CTooltipMgr::sShared.Terminate();
+    QVOscGandler::sShared.Terminate();
+    QVBounceMgr::sShared.Terminate();
+    CPluginWindowMgr::sShared.Terminate();
+    QVDocumentMgr::sShared.Terminate();
+    QVPluginMgr::sShared.Terminate();
+    QVProviderMgr::sShared.Terminate();
+
+    QVPluginPresetMgr::sShared.SaveToDefaultBinFile(true);
+    AKTreeSelModelMgr::sShared.SaveToDefaultXmlFile();
+    SaveJuceApplicationCaches();
+
+    mConsole = nullptr;
+    sLogConsole.store(nullptr, std::memory_order_release);
+    AKSetCustomLogMessageProc(sLogToStandardError ? &CApplication::LogMessage : nullptr, sLogToStandardError);
+    CUtilWindowMgr::sShared.Terminate();
+
+    mMainWindow.reset();
+    mCommandManagerReady = false;
+    JCSetAppUserSettings(nullptr);
+    mCommandManager.reset();
+
+    CCommands::ReleaseOptimizedCommandInfos();
+    CAppResources::Terminate();
+    QVPrefs::sShared.SaveToDefaultXmlFile(true);
+    QVGandler::InstallScriptRunner(nullptr);
+    QVLibEnv::Terminate();
+    if (sLogToStandardError)
+        AKSetCustomLogMessageProc(nullptr, false);
+}
+
+// --- State ---
+
+juce::PropertiesFile* CApplication::GetAppUserSettings() const
+{
+    return mCommandManagerReady ? mProperties.get() : nullptr;
+}
+
+CCommonMenuBar* CApplication::GetAppMenuBar() const
+{
+    return mMainWindow != nullptr ? mMainWindow->GetMenuBar() : nullptr;
+}
+
+juce::ApplicationCommandManager* CApplication::GetCommandManager() const
+{
+    return mCommandManagerReady ? mCommandManager.get() : nullptr;
+}
+
+juce::ApplicationCommandManager* CApplication::GetCommandManagerIfReady()
+{
+    return sShared != nullptr ? sShared->GetCommandManager() : nullptr;
+}
+
+void CApplication::SetCommandManagerSilent(bool silent)
+{
+    mCommandsSilent = silent;
+    UpdateMenuBarCommands();
+}
+
+bool CApplication::IsConsoleVisible() const { return mConsole != nullptr && mConsole->isVisible(); }
+
+QVDocument* CApplication::GetActiveDocument() const { return QVDocumentMgr::sShared.GetActiveDocument(); }
+
+juce::DocumentWindow* CApplication::GetActiveDocWindow() const
+{
+    QVDocument* document = GetActiveDocument();
+    if (document == nullptr)
+        return nullptr;
+    return dynamic_cast<juce::DocumentWindow*>(static_cast<juce::Component*>(document->GetUIFrameworkWindowPtr()));
+}

@@ -1,0 +1,159 @@
+// CApplication: the application commands, which belong to no document: the
+// about box, the help pages, the utility windows and dialogs, the console,
+// opening documents and the menus' recent documents, windows and scripts.
+// Commands on documents go through the engine's command handler.
+
+#include "app/shell/CApplication.h"
+
+#include "app/dialogs/CAppDialogs.h"
+#include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCFileChoosers.h"
+#include "app/menus/CMenuBarHelpers.h"
+#include "app/toolkit/JCStrings.h"
+#include "app/windows/CAppWindows.h"
+#include "app/windows/CUtilWindowConsole.h"
+#include "audio/soundfiles/QVSoundFileReader.h"
+#include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerParam.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/environment/QVStandardFolders.h"
+#include "foundation/files/AKFileUtils.h"
+
+namespace {
+
+// Opens a local folder in the system's file browser; false when it is
+// missing or cannot be opened.
+bool OpenFolder(unsigned int standardFolder)
+{
+    AKFilePath const folder = QVGetStandardPath(standardFolder);
+    if (folder.IsEmpty() || !AKFileUtils::DirExists(folder))
+        return false;
+    return juce::Process::openDocument(AK2JCFilePath(folder).getFullPathName(), {});
+}
+
+void ShowHelpFolder()
+{
+    if (!OpenFolder(kQVStandardFolderDocumentation) && !OpenFolder(kQVStandardFolderUser))
+        JCAlertWarning(JCLocalised("Cant find the application's folder and its documentation !"), 0);
+}
+
+}  // namespace
+
+void CApplication::DoCmd_ApplicationShowAbout()
+{
+    AKStringArray const& extensions = QVSoundFileReader::GetRecognizedFileExtensions();
+    juce::String text = "Based on Quorvex " + getApplicationVersion() + "\n";
+    text << "64 bits Application / 64 bits Audio Treatments\n\n";
+    text << "\n"
+         << juce::String(extensions.Count()) << " " << JCLocalised("Recognized Sound File's Extensions") << " /";
+    for (AKString const& extension : extensions)
+        text << " " << AK2JCString(extension) << " /";
+    text << "\n";
+    JCAlertMessage(text);
+}
+
+void CApplication::DoCmd_ApplicationShowAppHome()
+{
+    if (!OpenFolder(kQVStandardFolderUser))
+        JCAlertWarning(JCLocalised("Cant find the application's folder and its documentation !"), 0);
+}
+
+void CApplication::DoCmd_ApplicationShowWebHelp() { ShowHelpFolder(); }
+
+void CApplication::DoCmd_ApplicationShowWebSite() { ShowHelpFolder(); }
+
+void CApplication::DoCmd_ApplicationShowPreferences() { DoDialogPreferences(); }
+
+void CApplication::DoCmd_ApplicationShowPrefAudioSetup() { DoDialogPrefAudioSetup(); }
+
+void CApplication::DoCmd_ApplicationShowPrefRecordSetup() { DoDialogPrefRecordSetup(); }
+
+void CApplication::DoCmd_ApplicationShowProviders() { DoShowWindowProviders(); }
+
+void CApplication::DoCmd_ApplicationShowBouncers() { DoShowWindowBouncers(); }
+
+void CApplication::DoCmd_ApplicationShowCursorModels() { DoDialogCursorModels(); }
+
+void CApplication::DoCmd_ApplicationShowPlugins() { DoDialogPlugins(false); }
+
+// The plug-in presets and gain-matrix dialogs are not in the program yet.
+void CApplication::DoCmd_ApplicationShowPluginPresets() {}
+
+void CApplication::DoCmd_ApplicationShowMiscTest() {}
+
+void CApplication::DoCmd_ApplicationShowConsole()
+{
+    if (mConsole != nullptr)
+        mConsole->Show(!mConsole->isVisible());
+}
+
+void CApplication::DoCmd_ApplicationClearConsole()
+{
+    if (mConsole != nullptr)
+        mConsole->Clear();
+}
+
+void CApplication::DoCmd_DocumentOpenDialog()
+{
+    AKFilePathArray paths;
+    if (!JCDialogOpenFiles(&paths, JCLocalised("Open Document(s)"), "qvd", true))
+        return;
+    for (AKFilePath const& path : paths) {
+        QVGandlerParam param;
+        param.WithOptionAsAKFilePath("DocPath", path);
+        QVGandler::sShared.DoCmd_DocumentOpen(param, true);
+    }
+}
+
+void CApplication::DoCmd_DocumentOpenRecent(int index)
+{
+    AKFilePath const path = CMenuBarHelpers::sShared.GetFromMenuRecentFiles(index);
+    if (path.IsEmpty())
+        return;
+    QVGandlerParam param;
+    param.WithOptionAsAKFilePath("DocPath", path);
+    QVGandler::sShared.DoCmd_DocumentOpen(param, true);
+}
+
+void CApplication::DoCmd_DocumentOpenRecentClear() { CMenuBarHelpers::sShared.ClearMenuRecentFiles(); }
+
+void CApplication::DoCmd_DocumentShowWindowInMenu(int index)
+{
+    if (juce::DocumentWindow* window = CMenuBarHelpers::sShared.GetFromMenuWindows(index)) {
+        window->setVisible(true);
+        window->toFront(true);
+        window->grabKeyboardFocus();
+    }
+}
+
+void CApplication::DoCmd_DocumentShowProperties(QVDocument*) {}
+
+void CApplication::LaunchScript(AKFilePath const& path)
+{
+    QVGandlerParam param;
+    param.WithOptionAsAKFilePath("ScriptPath", path);
+    QVGandler::sShared.DoCmd_ApplicationLaunchScript(param);
+}
+
+void CApplication::DoCmd_ApplicationLaunchScriptInMenu(int index)
+{
+    AKFilePath const path = CMenuBarHelpers::sShared.GetFromMenuScripts(index);
+    if (!path.IsEmpty())
+        LaunchScript(path);
+}
+
+void CApplication::DoCmd_ApplicationLaunchScriptDialog()
+{
+    AKFilePath path;
+    if (!JCDialogOpenFile(&path, JCLocalised("Launch JavaScript"), "js"))
+        return;
+    LaunchScript(path);
+    mLastScriptPath = path;
+    UpdateMenuBarCommands();
+}
+
+void CApplication::DoCmd_ApplicationLaunchLastScript()
+{
+    if (!mLastScriptPath.IsEmpty())
+        LaunchScript(mLastScriptPath);
+}

@@ -1,0 +1,136 @@
+// CApplication: the main-loop timer, the end of start-up, documents the
+// system asks to open, the main window's visibility and quitting.
+
+#include "app/shell/CApplication.h"
+
+#include "app/menus/CMenuBarHelpers.h"
+#include "app/shell/CAppMainWindow.h"
+#include "app/toolkit/JCIdlingCenter.h"
+#include "app/toolkit/JCStrings.h"
+#include "app/windows/CAppWindows.h"
+#include "app/windows/CUtilWindow.h"
+#include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerParam.h"
+#include "engine/bounce/QVBounceMgr.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/preferences/QVPrefs.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "foundation/system/AKLog.h"
+
+void CApplication::timerCallback()
+{
+    if (mStartupCountdown > 0) {
+        if (--mStartupCountdown == 0)
+            initialiseComplete();
+        return;
+    }
+    AKIdlingCenter::sShared.DoGlobalIdling();
+    JCIdlingCenter::sShared.doGlobalIdling();
+
+    if (mMenuRefreshTick-- <= 1) {
+        mMenuRefreshTick = kMenuRefreshTicks;
+        if (mMenuRefreshRequests > 0) {
+            if (juce::ApplicationCommandManager* manager = GetCommandManager())
+                manager->commandStatusChanged();
+            mMenuRefreshRequests = 0;
+        }
+    }
+
+    bool const active = juce::Process::isForegroundProcess();
+    if (active != sWasAppActive) {
+        sWasAppActive = active;
+        if (active)
+            resumed();
+        else
+            suspended();
+    }
+}
+
+void CApplication::initialiseComplete()
+{
+    AKLog("\n");
+    for (juce::String const& path : mCommandLinePaths)
+        OpenDocumentPath(path);
+    mCommandLinePaths.clear();
+    if (mPendingOpenPath.isNotEmpty()) {
+        juce::String const path = mPendingOpenPath;
+        mPendingOpenPath.clear();
+        OpenDocumentPath(path);
+    }
+    if (QVDocumentMgr::sShared.CountDocuments() == 0 && QVPrefs::sShared.GetGeneralNewDocAtStartup()) {
+        QVGandlerParam param;
+        QVGandler::sShared.DoCmd_DocumentNew(param, true);
+    }
+    UpdateMainWindowVisibility();
+}
+
+void CApplication::OpenDocumentPath(juce::String const& path)
+{
+    QVGandlerParam param;
+    param.WithOptionAsAKFilePath("DocPath", JC2AKFilePath(juce::File(path), false));
+    QVGandler::sShared.DoCmd_DocumentOpen(param, true);
+}
+
+void CApplication::anotherInstanceStarted(juce::String const& commandLine)
+{
+    juce::String const text = commandLine.unquoted();
+    if (text.isEmpty() || !text.trimStart().startsWith("/"))
+        return;
+    if (IsStartupComplete())
+        OpenDocumentPath(text);
+    else
+        mPendingOpenPath = text;
+}
+
+void CApplication::resumed()
+{
+    UpdateMainWindowVisibility();
+    UpdateMenuBarCommands();
+}
+
+void CApplication::UpdateMainWindowVisibility()
+{
+    if (mMainWindow == nullptr)
+        return;
+    // Utility windows are not document windows: with only those open the
+    // menus stay on the main window.
+    bool documentWindowOpen = false;
+    for (juce::DocumentWindow* window : CMenuBarHelpers::sShared.GetMenuWindows()) {
+        if (window != mMainWindow.get() && dynamic_cast<CUtilWindow*>(window) == nullptr)
+            documentWindowOpen = true;
+    }
+    if (documentWindowOpen) {
+        mMainWindow->setVisible(false);
+        return;
+    }
+    if (!mMainWindow->isVisible()) {
+        mMainWindow->setVisible(true);
+        mMainWindow->toFront(true);
+    }
+}
+
+// --- Quitting ---
+
+void CApplication::systemRequestedQuit() { AttemptQuit(kCAppFlagInteractive, nullptr); }
+
+void CApplication::AttemptQuit(unsigned int flags, bool* cancelled)
+{
+    bool stopped = false;
+    if (sIsQuitting || juce::Component::getNumCurrentlyModalComponents() > 0) {
+        if (cancelled != nullptr)
+            *cancelled = true;
+        return;
+    }
+    sIsQuitting = true;
+    // Running bounces are asked about first: a "Don't Quit" must leave the
+    // documents open.
+    if ((flags & kCAppFlagInteractive) != 0 && QVBounceMgr::sShared.IsWorkerRunning())
+        DoShowWindowBouncersAndAlertWhenQuit(&stopped);
+    if (!stopped && QVDocumentMgr::sShared.CountDocuments() > 0)
+        QVDocumentMgr::sShared.DoCloseAllDocuments(flags, &stopped);
+    if (!stopped)
+        quit();
+    sIsQuitting = false;
+    if (cancelled != nullptr)
+        *cancelled = stopped;
+}

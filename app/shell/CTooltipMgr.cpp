@@ -1,0 +1,3 @@
+#include "app/shell/CTooltipMgr.h"
+
+CTooltipMgr CTooltipMgr::sShared;
