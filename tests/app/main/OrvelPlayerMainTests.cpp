@@ -1,0 +1,206 @@
+// The program as a person uses it: the built Orvel-Player under an X server
+// of the test's own, with HOME in a temporary folder; keys typed with
+// xdotool, windows read back as pixels, results read from the files the
+// program saves.
+
+#include "tests/app/support/ProgramProcess.h"
+#include "tests/app/support/XWindowGrab.h"
+#include "tests/app/support/XvfbServer.h"
+#include "tests/support/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+char const kProgram[] = ORVEL_PLAYER_BINARY;
+char const kTitle[] = "Orvel-Player";
+
+std::string ReadText(fs::path const& path)
+{
+    std::ifstream stream(path);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+void WriteText(fs::path const& path, std::string const& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+class OrvelPlayerProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mHome = fs::path(mFolder.Path()) / "home";
+        fs::create_directories(mHome);
+    }
+
+    // The test's own environment without anything that points elsewhere
+    // than the temporary home, plus the given display.
+    std::map<std::string, std::string> Environment(std::string const& display) const
+    {
+        std::map<std::string, std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            std::string const text(*entry);
+            std::size_t const equal = text.find('=');
+            if (equal == std::string::npos)
+                continue;
+            std::string const key = text.substr(0, equal);
+            if (key == "DISPLAY" || key == "HOME" || key.rfind("XDG_", 0) == 0 || key == "ORVEL_RESOURCES_DIR")
+                continue;
+            environment[key] = text.substr(equal + 1);
+        }
+        environment["HOME"] = mHome.string();
+        environment["ORVEL_LOG_TO_STDERR"] = "1";
+        if (!display.empty())
+            environment["DISPLAY"] = display;
+        return environment;
+    }
+
+    fs::path UserFolder() const { return mHome / ".local/share/Orvel-Player"; }
+    fs::path SettingsFolder() const { return UserFolder() / "Settings"; }
+    fs::path OutputPath() const { return fs::path(mFolder.Path()) / "output.txt"; }
+
+    // Starts the program on the test's X server and waits for its window.
+    void StartOnDisplay(std::vector<std::string> const& arguments = {})
+    {
+        ASSERT_TRUE(mServer.Start()) << "Xvfb did not start";
+        ASSERT_TRUE(mProgram.Start(kProgram, arguments, Environment(mServer.Display()), OutputPath().string()));
+        mDisplay = std::make_unique<XDisplayConnection>(mServer.Display());
+        ASSERT_TRUE(mDisplay->IsOpen());
+        ASSERT_TRUE(WaitForWindow(kTitle, 30s, &mMainWindow)) << mProgram.Output();
+    }
+
+    bool WaitForWindow(std::string const& title, std::chrono::seconds limit, Window* window)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::vector<Window> const found = mDisplay->FindWindows(title);
+            if (!found.empty()) {
+                *window = found.front();
+                return true;
+            }
+            if (!mProgram.IsRunning())
+                return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    // Types keys into the window, as xdotool names them ("ctrl+q").
+    void TypeKeys(Window window, std::string const& keys)
+    {
+        std::string const command = "DISPLAY=" + mServer.Display() + " xdotool windowfocus --sync " +
+                                    std::to_string(window) + " key --clearmodifiers " + keys;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    // Saves a grab where ORVEL_TEST_SNAPSHOTS says, to look at.
+    static void KeepSnapshot(XWindowPixels const& pixels, std::string const& name)
+    {
+        char const* folder = std::getenv("ORVEL_TEST_SNAPSHOTS");
+        if (folder != nullptr && folder[0] != '\0')
+            pixels.WritePng((fs::path(folder) / (name + ".png")).string());
+    }
+
+    // Waits for the program to end after a quit; its exit status.
+    int QuitWithKeys()
+    {
+        TypeKeys(mMainWindow, "ctrl+q");
+        int status = -1;
+        EXPECT_TRUE(mProgram.WaitForExit(5s, &status)) << "still running 5 s after Ctrl+Q";
+        return status;
+    }
+
+    SoundFixtures::TempFolder mFolder;
+    fs::path mHome;
+    XvfbServer mServer;
+    ProgramProcess mProgram;
+    std::unique_ptr<XDisplayConnection> mDisplay;
+    Window mMainWindow = 0;
+};
+
+TEST_F(OrvelPlayerProgram, WithoutADisplayItSaysSoAndEnds)
+{
+    ASSERT_TRUE(mProgram.Start(kProgram, {}, Environment(""), OutputPath().string()));
+    int status = -1;
+    ASSERT_TRUE(mProgram.WaitForExit(10s, &status));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(mProgram.Output(), "Orvel-Player: no X display\n");
+    EXPECT_FALSE(fs::exists(UserFolder())) << "nothing is written without a display";
+}
+
+TEST_F(OrvelPlayerProgram, StartsWithItsMenuBarAndQuitsOnCtrlQ)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnDisplay());
+    // The first paint may come a little after the window appears.
+    std::this_thread::sleep_for(1s);
+    XWindowPixels const shot = mDisplay->Grab(mMainWindow);
+    KeepSnapshot(shot, "main-window");
+    ASSERT_GT(shot.width, 300);
+    ASSERT_GT(shot.height, 60);
+    // Title bar and menu bar: the title and the eight menu titles are text,
+    // dark on a light ground.
+    EXPECT_GT(shot.CountDark(0, 0, shot.width, 60, 80), 200) << "no text in the title and menu bars";
+    EXPECT_GT(shot.Colours(0, 0, shot.width, 60).size(), 8u);
+    // The menu titles start at the left, below the title bar.
+    EXPECT_GT(shot.CountDark(0, 26, 200, 30, 80), 40) << "no menu titles at the left of the menu bar";
+
+    EXPECT_EQ(QuitWithKeys(), 0) << mProgram.Output();
+    EXPECT_TRUE(fs::is_regular_file(SettingsFolder() / "Orvel-Player-CustomModels.plist"));
+    EXPECT_TRUE(fs::is_regular_file(SettingsFolder() / "Orvel-Player-Caches.xml"));
+    EXPECT_TRUE(fs::is_regular_file(SettingsFolder() / "Orvel-Player-Prefs.plist"));
+    EXPECT_TRUE(fs::is_regular_file(UserFolder() / "ScriptsInMenu/My Customised Multi-Player.js"));
+    std::string const output = mProgram.Output();
+    EXPECT_NE(output.find("# Orvel-Player 1.7.0 Starts"), std::string::npos) << output;
+    EXPECT_NE(output.find("# Orvel-Player has terminated."), std::string::npos) << output;
+}
+
+TEST_F(OrvelPlayerProgram, TheFirstRunKeepsTheSettingsItTakesOver)
+{
+    // Settings files of an older version: preferences with the console on,
+    // and a property file listing one recent document.
+    fs::path const config = mHome / ".config";
+    WriteText(config / "Orvel-Player-Prefs.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<plist version=\"1.0\"><dict><key>_Version</key>"
+              "<integer>4</integer><key>General</key><dict><key>AppUseConsole</key><true /></dict></dict></plist>\n");
+    fs::path const recent = fs::path(mFolder.Path()) / "Concert.qvd";
+    WriteText(recent, "not read");
+    WriteText(config / "Orvel-Player-Settings.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                                    "  <VALUE name=\"RecentFiles\" val=\"" +
+                                                        recent.string() + "\"/>\n</PROPERTIES>\n");
+
+    ASSERT_NO_FATAL_FAILURE(StartOnDisplay());
+    Window console = 0;
+    ASSERT_TRUE(WaitForWindow("Orvel-Player Console", 10s, &console)) << "the taken-over preferences show the console";
+    std::this_thread::sleep_for(500ms);
+    XWindowPixels const shot = mDisplay->Grab(console);
+    KeepSnapshot(shot, "console-window");
+    // The console shows the log: dark text on its light view.
+    EXPECT_GT(shot.CountDark(0, 0, shot.width, shot.height, 80), 100);
+    EXPECT_EQ(QuitWithKeys(), 0) << mProgram.Output();
+
+    std::string const caches = ReadText(SettingsFolder() / "Orvel-Player-Caches.xml");
+    EXPECT_NE(caches.find(recent.string()), std::string::npos) << caches;
+    std::string const prefs = ReadText(SettingsFolder() / "Orvel-Player-Prefs.plist");
+    EXPECT_NE(prefs.find("<key>AppUseConsole</key><true />"), std::string::npos) << prefs;
+}
+
+}  // namespace

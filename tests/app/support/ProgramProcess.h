@@ -1,0 +1,113 @@
+#pragma once
+
+// A program run by a test: started with its own environment, its standard
+// output and error written to files, waited for with a time limit, and
+// killed by the destructor when still running.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+class ProgramProcess
+{
+public:
+    ProgramProcess() = default;
+    ~ProgramProcess() { Kill(); }
+
+    ProgramProcess(ProgramProcess const&) = delete;
+    ProgramProcess& operator=(ProgramProcess const&) = delete;
+
+    // Runs the program with these arguments and exactly this environment;
+    // the output goes to outputPath (standard output and error together).
+    bool Start(std::string const& program, std::vector<std::string> const& arguments,
+               std::map<std::string, std::string> const& environment, std::string const& outputPath)
+    {
+        mOutputPath = outputPath;
+        std::vector<std::string> argStrings = {program};
+        argStrings.insert(argStrings.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> envStrings;
+        for (auto const& [key, value] : environment)
+            envStrings.push_back(key + "=" + value);
+        std::vector<char*> argv;
+        for (std::string& s : argStrings)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& s : envStrings)
+            envp.push_back(s.data());
+        envp.push_back(nullptr);
+
+        mPid = fork();
+        if (mPid == 0) {
+            int const out = open(mOutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out >= 0) {
+                dup2(out, STDOUT_FILENO);
+                dup2(out, STDERR_FILENO);
+            }
+            execve(program.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        return mPid > 0;
+    }
+
+    // Waits until the program ends or the time runs out; true when it ended,
+    // with its exit status (128 + the signal when killed by one).
+    bool WaitForExit(std::chrono::milliseconds limit, int* exitStatus)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + limit;
+        while (mPid > 0) {
+            int status = 0;
+            pid_t const done = waitpid(mPid, &status, WNOHANG);
+            if (done == mPid) {
+                mPid = -1;
+                mExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (done < 0 && errno != EINTR)
+                return false;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (exitStatus != nullptr)
+            *exitStatus = mExitStatus;
+        return true;
+    }
+
+    bool IsRunning() const { return mPid > 0; }
+
+    void Kill()
+    {
+        if (mPid <= 0)
+            return;
+        kill(mPid, SIGKILL);
+        int status = 0;
+        while (waitpid(mPid, &status, 0) < 0 && errno == EINTR) {
+        }
+        mPid = -1;
+    }
+
+    // What the program wrote so far.
+    std::string Output() const
+    {
+        std::ifstream stream(mOutputPath);
+        std::stringstream text;
+        text << stream.rdbuf();
+        return text.str();
+    }
+
+private:
+    pid_t mPid = -1;
+    int mExitStatus = -1;
+    std::string mOutputPath;
+};

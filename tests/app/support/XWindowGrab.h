@@ -1,0 +1,168 @@
+#pragma once
+
+// Reading a program's windows on an X display, as a person would see them:
+// top-level windows found by their title, and a window's pixels grabbed with
+// XGetImage, checked by region and written as a PNG to look at.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <png.h>
+
+// Xlib's macros of these names break GoogleTest's templates.
+#undef None
+#undef Bool
+#undef Status
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+// Pixels as 0xRRGGBB, row by row from the top.
+struct XWindowPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+
+    // The distinct colours of a region (clipped to the image).
+    std::set<uint32_t> Colours(int x, int y, int w, int h) const
+    {
+        std::set<uint32_t> colours;
+        for (int row = std::max(0, y); row < std::min(height, y + h); ++row)
+            for (int col = std::max(0, x); col < std::min(width, x + w); ++col)
+                colours.insert(At(col, row));
+        return colours;
+    }
+
+    // Pixels of a region whose red, green and blue are all at most `level`.
+    int CountDark(int x, int y, int w, int h, int level) const
+    {
+        int count = 0;
+        for (int row = std::max(0, y); row < std::min(height, y + h); ++row)
+            for (int col = std::max(0, x); col < std::min(width, x + w); ++col) {
+                uint32_t const p = At(col, row);
+                if (int((p >> 16) & 0xFF) <= level && int((p >> 8) & 0xFF) <= level && int(p & 0xFF) <= level)
+                    ++count;
+            }
+        return count;
+    }
+
+    bool WritePng(std::string const& path) const
+    {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr)
+            return false;
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+        if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+            png_destroy_write_struct(&png, &info);
+            std::fclose(file);
+            return false;
+        }
+        png_init_io(png, file);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                uint32_t const p = At(x, y);
+                row[x * 3] = static_cast<png_byte>(p >> 16);
+                row[x * 3 + 1] = static_cast<png_byte>(p >> 8);
+                row[x * 3 + 2] = static_cast<png_byte>(p);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+        return std::fclose(file) == 0;
+    }
+};
+
+class XDisplayConnection
+{
+public:
+    explicit XDisplayConnection(std::string const& name) : mDisplay(XOpenDisplay(name.c_str())) {}
+    ~XDisplayConnection()
+    {
+        if (mDisplay != nullptr)
+            XCloseDisplay(mDisplay);
+    }
+    XDisplayConnection(XDisplayConnection const&) = delete;
+    XDisplayConnection& operator=(XDisplayConnection const&) = delete;
+
+    bool IsOpen() const { return mDisplay != nullptr; }
+
+    // The viewable top-level windows titled exactly `title`.
+    std::vector<Window> FindWindows(std::string const& title) const
+    {
+        std::vector<Window> found;
+        if (mDisplay == nullptr)
+            return found;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &count) == 0)
+            return found;
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(mDisplay, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+                continue;
+            // The toolkit writes the title as UTF-8 text, which XFetchName
+            // does not return.
+            XTextProperty name{};
+            if (XGetWMName(mDisplay, children[i], &name) != 0 && name.value != nullptr) {
+                if (title == std::string(reinterpret_cast<char const*>(name.value), name.nitems))
+                    found.push_back(children[i]);
+                XFree(name.value);
+            }
+        }
+        if (children != nullptr)
+            XFree(children);
+        return found;
+    }
+
+    // The window's pixels; an empty image when it cannot be read.
+    XWindowPixels Grab(Window window) const
+    {
+        XWindowPixels result;
+        XWindowAttributes attributes;
+        if (mDisplay == nullptr || XGetWindowAttributes(mDisplay, window, &attributes) == 0)
+            return result;
+        XImage* image = XGetImage(mDisplay, window, 0, 0, static_cast<unsigned int>(attributes.width),
+                                  static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return result;
+        result.width = attributes.width;
+        result.height = attributes.height;
+        result.pixels.resize(static_cast<size_t>(result.width) * result.height);
+        for (int y = 0; y < result.height; ++y)
+            for (int x = 0; x < result.width; ++x)
+                result.pixels[static_cast<size_t>(y) * result.width + x] =
+                    static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+        XDestroyImage(image);
+        return result;
+    }
+
+    // The window's position on the screen and size.
+    bool Geometry(Window window, int* x, int* y, int* width, int* height) const
+    {
+        XWindowAttributes attributes;
+        if (mDisplay == nullptr || XGetWindowAttributes(mDisplay, window, &attributes) == 0)
+            return false;
+        Window child = 0;
+        XTranslateCoordinates(mDisplay, window, DefaultRootWindow(mDisplay), 0, 0, x, y, &child);
+        *width = attributes.width;
+        *height = attributes.height;
+        return true;
+    }
+
+private:
+    Display* mDisplay;
+};
