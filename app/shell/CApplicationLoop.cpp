@@ -73,8 +73,10 @@ void CApplication::OpenDocumentPath(juce::String const& path)
 
 void CApplication::anotherInstanceStarted(juce::String const& commandLine)
 {
-    juce::String const text = commandLine.unquoted();
-    if (text.isEmpty() || !text.trimStart().startsWith("/"))
+    // The path is opened without the blanks that may lead it: a path
+    // starting with a blank would name no file.
+    juce::String const text = commandLine.unquoted().trimStart();
+    if (!text.startsWith("/"))
         return;
     if (IsStartupComplete())
         OpenDocumentPath(text);
