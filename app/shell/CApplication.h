@@ -90,6 +90,7 @@ public:
     void UpdateMenuBarCommands() { ++mMenuRefreshRequests; }
 
     bool HasConsoleWindow() const { return mConsole != nullptr; }
+    CUtilWindowConsole* GetConsoleWindow() const { return mConsole; }
     bool IsConsoleVisible() const;
 
     // The document manager's active document, or null.
