@@ -120,6 +120,14 @@ protected:
             pixels.WritePng((fs::path(folder) / (name + ".png")).string());
     }
 
+    // Clicks at a point of the screen.
+    void ClickAt(int x, int y)
+    {
+        std::string const command = "DISPLAY=" + mServer.Display() + " xdotool mousemove --sync " + std::to_string(x) +
+                                    " " + std::to_string(y) + " click 1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
     // Waits for the program to end after a quit; its exit status.
     int QuitWithKeys()
     {
@@ -201,6 +209,40 @@ TEST_F(OrvelPlayerProgram, TheFirstRunKeepsTheSettingsItTakesOver)
     EXPECT_NE(caches.find(recent.string()), std::string::npos) << caches;
     std::string const prefs = ReadText(SettingsFolder() / "Orvel-Player-Prefs.plist");
     EXPECT_NE(prefs.find("<key>AppUseConsole</key><true />"), std::string::npos) << prefs;
+}
+
+TEST_F(OrvelPlayerProgram, TheFileMenuOpensOnAClickAndTheCloseButtonQuits)
+{
+    // A document named on the command line opens when start-up completes.
+    fs::path const document = fs::path(mFolder.Path()) / "Concert.qvd";
+    ASSERT_NO_FATAL_FAILURE(StartOnDisplay({document.string()}));
+    std::this_thread::sleep_for(1s);
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(mDisplay->Geometry(mMainWindow, &x, &y, &width, &height));
+    XWindowPixels const before = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+
+    // "File" is the first menu title, at the left of the menu bar.
+    ASSERT_NO_FATAL_FAILURE(ClickAt(x + 20, y + 38));
+    std::this_thread::sleep_for(1s);
+    XWindowPixels const open = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+    KeepSnapshot(open, "file-menu");
+    // Below the window the menu shows its items: light ground, dark text.
+    int changed = 0;
+    for (int row = y + height; row < std::min(open.height, y + height + 300); ++row)
+        for (int col = x; col < x + 200; ++col)
+            changed += open.At(col, row) != before.At(col, row) ? 1 : 0;
+    EXPECT_GT(changed, 10000) << "no menu below the File title";
+    EXPECT_GT(open.CountDark(x, y + height, 200, 300, 80), 200) << "no item texts in the menu";
+    TypeKeys(mMainWindow, "Escape");
+    std::this_thread::sleep_for(500ms);
+
+    // The close button is at the right of the title bar.
+    ASSERT_NO_FATAL_FAILURE(ClickAt(x + width - 16, y + 13));
+    int status = -1;
+    ASSERT_TRUE(mProgram.WaitForExit(5s, &status)) << "still running 5 s after its close button was clicked";
+    EXPECT_EQ(status, 0);
+    std::string const output = mProgram.Output();
+    EXPECT_NE(output.find("# Document Open:\"Concert.qvd\"."), std::string::npos) << output;
 }
 
 }  // namespace

@@ -98,6 +98,7 @@ public:
     XDisplayConnection& operator=(XDisplayConnection const&) = delete;
 
     bool IsOpen() const { return mDisplay != nullptr; }
+    Display* Get() const { return mDisplay; }
 
     // The viewable top-level windows titled exactly `title`.
     std::vector<Window> FindWindows(std::string const& title) const
