@@ -1,6 +1,6 @@
 #include "app/dialogs/CPanelPluginPresets.h"
 
-#include "app/toolkit/JCAppImages.h"
+#include "app/shell/CAppLookAndFeel.h"
 #include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCEasyCtrlSetup.h"
 #include "app/toolkit/JCStrings.h"

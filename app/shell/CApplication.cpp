@@ -3,6 +3,7 @@
 #include "app/shell/CApplication.h"
 
 #include "app/commands/CCommands.h"
+#include "app/devices/CAudioDeviceMgr.h"
 #include "app/menus/CCommonMenuBar.h"
 #include "app/plugins/CPluginMgrLibext.h"
 #include "app/plugins/CPluginWindowMgr.h"
@@ -23,7 +24,6 @@
 #include "control/osc/QVOscGandler.h"
 #include "control/osc/QVOscUdpReceiver.h"
 #include "control/osc/QVOscUdpSender.h"
-#include "control/scripts/QVJavaScriptEngine.h"
 #include "engine/bounce/QVBounceMgr.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentMgr.h"
@@ -31,6 +31,7 @@
 #include "engine/params/QVParams.h"
 #include "engine/preferences/QVPrefs.h"
 #include "foundation/system/AKLog.h"
+#include "graphics/images/AGGraphicsMgr.h"
 #include "tree/selection/AKTreeSelModelMgr.h"
 
 #include <cstdio>
@@ -51,10 +52,8 @@ std::atomic<CUtilWindowConsole*> sLogConsole{nullptr};
 // Test switch: every log line also goes to the standard error.
 bool sLogToStandardError = false;
 
-// The main display's backing scale on this platform.
-constexpr double kMainScreenDisplayScale = 1.0;
-
-int RunScriptFile(AKFilePath const& path) { return QVJavaScriptEngine::sShared.ExecuteFromFile(path); }
+// The graphics layer's options: font options 7, resource images kept.
+constexpr unsigned int kGraphicsOptions = 0x107;
 
 }  // namespace
 
@@ -101,6 +100,7 @@ void CApplication::initialise(juce::String const& commandLine)
     // first, so that the preferences, presets and property file read below
     // are the ones the user will keep.
     CopyArchiveFilesToAppSupport();
+    AGGraphicsMgr::Initialize(kGraphicsOptions);
 
     QVPrefs::sShared.LoadFromDefaultXmlFile();
     QVCommands::BuildCommandInfoList();
@@ -108,7 +108,6 @@ void CApplication::initialise(juce::String const& commandLine)
     QVMidiGandler::sShared.InitializeWithCurrentPrefs();
 
     QVGandler::sShared.SetQVLibExtendedFunctions(new CGandlerLibext());
-    QVGandler::InstallScriptRunner(&RunScriptFile);
     QVPluginMgr::sShared.SetQVLibExtendedFunctions(new CPluginMgrLibext());
     QVOscGandler::sShared.SetQVLibExtendedFunctions(new QVOscUdpSender(), new QVOscUdpReceiver());
 
@@ -141,11 +140,12 @@ void CApplication::initialise(juce::String const& commandLine)
     }
     QVLibEnv::LogWelcome();
 
+    CAudioDeviceMgr::sShared.InitializeWithCurrentPrefs();
     QVPluginMgr::sShared.InitializeWithCurrentPrefs();
     QVOscGandler::sShared.ReconnectWithCurrentPrefs(false);
     CTooltipMgr::sShared.Initialize();
     UpdateMainWindowVisibility();
-    AKLog("# GRAPHICS: Main Screen Display-Scale:%.2lf\n", kMainScreenDisplayScale);
+    AKLog("# GRAPHICS: Main Screen Display-Scale:%.2lf\n", gAGDisplayScale);
     startTimer(kTimerPeriodMilliSec);
 }
 
@@ -172,6 +172,7 @@ void CApplication::LogMessage(char const* text)
 void CApplication::shutdown()
 {
     stopTimer();
+    CAudioDeviceMgr::sShared.Terminate();
     QVMidiGandler::sShared.Terminate();
     CTooltipMgr::sShared.Terminate();
     QVOscGandler::sShared.Terminate();
@@ -198,7 +199,7 @@ void CApplication::shutdown()
     CCommands::ReleaseOptimizedCommandInfos();
     CAppResources::Terminate();
     QVPrefs::sShared.SaveToDefaultXmlFile(true);
-    QVGandler::InstallScriptRunner(nullptr);
+    AGGraphicsMgr::Terminate();
     QVLibEnv::Terminate();
     if (sLogToStandardError)
         AKSetCustomLogMessageProc(nullptr, false);

@@ -6,6 +6,8 @@
 #include "app/shell/CApplication.h"
 
 #include "app/dialogs/CAppDialogs.h"
+#include "app/dialogs/CPanelPluginPresets.h"
+#include "app/dialogs/CPanelSimulGainMatrix.h"
 #include "app/dialogs/JCAlerts.h"
 #include "app/dialogs/JCFileChoosers.h"
 #include "app/menus/CMenuBarHelpers.h"
@@ -76,10 +78,9 @@ void CApplication::DoCmd_ApplicationShowCursorModels() { DoDialogCursorModels();
 
 void CApplication::DoCmd_ApplicationShowPlugins() { DoDialogPlugins(false); }
 
-// The plug-in presets and gain-matrix dialogs are not in the program yet.
-void CApplication::DoCmd_ApplicationShowPluginPresets() {}
+void CApplication::DoCmd_ApplicationShowPluginPresets() { DoDialogPluginPresets(); }
 
-void CApplication::DoCmd_ApplicationShowMiscTest() {}
+void CApplication::DoCmd_ApplicationShowMiscTest() { DoDialogSimulGainMatrix(true, nullptr); }
 
 void CApplication::DoCmd_ApplicationShowConsole()
 {
