@@ -22,6 +22,14 @@ void CMenuBarHelpers::RequestMenuRefresh()
         CApplication::sShared->UpdateMenuBarCommands();
 }
 
+void CMenuBarHelpers::WindowsChanged()
+{
+    RequestMenuRefresh();
+    // The main window carries the menus while no document window is open.
+    if (CApplication::sShared != nullptr)
+        CApplication::sShared->UpdateMainWindowVisibility();
+}
+
 // --- Recent documents ---
 
 void CMenuBarHelpers::SetMenuRecentFilesFromString(juce::String const& text)
@@ -72,7 +80,7 @@ void CMenuBarHelpers::AddToMenuWindows(juce::DocumentWindow* window)
     if (window == nullptr || mWindows.contains(window))
         return;
     mWindows.add(window);
-    RequestMenuRefresh();
+    WindowsChanged();
 }
 
 void CMenuBarHelpers::RemoveFromMenuWindows(juce::DocumentWindow* window)
@@ -80,7 +88,7 @@ void CMenuBarHelpers::RemoveFromMenuWindows(juce::DocumentWindow* window)
     if (!mWindows.contains(window))
         return;
     mWindows.removeFirstMatchingValue(window);
-    RequestMenuRefresh();
+    WindowsChanged();
 }
 
 juce::DocumentWindow* CMenuBarHelpers::GetFromMenuWindows(int index) const

@@ -4,7 +4,8 @@
 // (at most 10, most recent first), the open windows listed in the Window
 // menu, and the scripts of the scripts folder listed in the Scripts menu.
 // One shared instance, CMenuBarHelpers::sShared. Changes to the recent and
-// window lists request a menu refresh from the application. Main thread
+// window lists request a menu refresh from the application; a document
+// window coming or going also shows or hides the main window. Main thread
 // only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -80,6 +81,7 @@ public:
 
 private:
     static void RequestMenuRefresh();
+    static void WindowsChanged();
 
     juce::RecentlyOpenedFilesList mRecentFiles;
     juce::Array<juce::DocumentWindow*> mWindows;

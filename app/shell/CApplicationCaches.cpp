@@ -4,6 +4,7 @@
 #include "app/shell/CApplication.h"
 
 #include "app/menus/CMenuBarHelpers.h"
+#include "app/shell/JCAppUserSettings.h"
 #include "app/toolkit/JCStrings.h"
 #include "engine/environment/QVStandardFolders.h"
 #include "foundation/files/AKFileUtils.h"
@@ -93,6 +94,7 @@ void CApplication::SaveJuceApplicationCaches()
         return;
     mProperties->setValue(kRecentFilesSettings, CMenuBarHelpers::sShared.GetMenuRecentFilesAsString());
     mProperties->saveIfNeeded();
+    JCSetAppUserSettings(nullptr);
     mProperties.reset();
 }
 

@@ -205,6 +205,21 @@ protected:
     CApplication* mApp = nullptr;
 };
 
+TEST_F(ApplicationTest, TheMainWindowShowsWhileNoDocumentWindowIsOpen)
+{
+    CAppMainWindow* main = mApp->GetMainWindow();
+    ASSERT_TRUE(main->isVisible());
+    mApp->DoCmd_ApplicationShowConsole();
+    mApp->DoCmd_ApplicationShowConsole();
+    EXPECT_TRUE(main->isVisible()) << "the console is no document window";
+    juce::DocumentWindow document("Song", juce::Colours::darkgrey, juce::DocumentWindow::allButtons, true);
+    document.setVisible(true);
+    CMenuBarHelpers::sShared.AddToMenuWindows(&document);
+    EXPECT_FALSE(main->isVisible()) << "the document window carries its own menus";
+    CMenuBarHelpers::sShared.RemoveFromMenuWindows(&document);
+    EXPECT_TRUE(main->isVisible());
+}
+
 TEST_F(ApplicationTest, DocumentsOnTheCommandLineOpenAtTheFourthTick)
 {
     std::vector<std::vector<std::string>> const& ticks = ApplicationEnvironment::sStartTicks;
