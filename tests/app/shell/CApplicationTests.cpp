@@ -1,5 +1,7 @@
-// The application object started as the program starts it (on a display,
-// with the user folders in a temporary HOME and the console preference on),
+// The application object started as the program starts it (on an X server
+// of its own, so that the windows of tests running beside it never take the
+// focus; with the user folders in a temporary HOME and the console
+// preference on),
 // its timer driven tick by tick: documents named on the command line open at
 // the fourth tick; menu refresh requests become one status change per check;
 // the menus show the commands with the targets' states and reach the
@@ -26,6 +28,7 @@
 #include "foundation/system/AKLog.h"
 #include "tests/app/support/JCModalDriver.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/app/support/XvfbServer.h"
 #include "tests/engine/bounce/BounceFixtures.h"
 #include "tests/support/SoundFixtures.h"
 
@@ -74,8 +77,9 @@ class ApplicationEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
+        if (!mServer.Start())
             return;
+        setenv("DISPLAY", mServer.Display().c_str(), 1);
         fs::path const root = mFolder.Path();
         setenv("HOME", (root / "home").c_str(), 1);
         unsetenv("XDG_DATA_HOME");
@@ -132,6 +136,7 @@ public:
             sApp = nullptr;
         }
         mToolkit.reset();
+        mServer.Stop();
     }
 
     static inline CApplication* sApp = nullptr;
@@ -141,6 +146,7 @@ public:
     static inline std::vector<std::vector<std::string>> sStartTicks;
 
 private:
+    XvfbServer mServer;
     SoundFixtures::TempFolder mFolder;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mToolkit;
 };
@@ -187,9 +193,8 @@ class ApplicationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "windows need an X display: run under xvfb-run";
-        ASSERT_NE(ApplicationEnvironment::sApp, nullptr);
+        if (ApplicationEnvironment::sApp == nullptr)
+            GTEST_SKIP() << "no X server of the test's own (Xvfb) could start";
         mApp = ApplicationEnvironment::sApp;
     }
 
@@ -198,7 +203,12 @@ protected:
         for (int i = 0; i < count; ++i)
             mApp->timerCallback();
     }
-    static void Pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
+    // Lets the toolkit deliver what is pending (status changes arrive
+    // asynchronously).
+    static void Pump(int milliseconds = 100)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    }
 
     juce::PopupMenu Menu(char const* title) { return mApp->GetAppMenuBar()->getMenuForIndex(0, title); }
 
@@ -254,7 +264,9 @@ TEST_F(ApplicationTest, StartUpLeavesTheMainWindowTheSettingsFileAndTheConsoleRe
 
 TEST_F(ApplicationTest, RefreshRequestsBecomeOneStatusChangePerCheck)
 {
-    Pump();
+    // Focus changes of the windows shown at start also change the status:
+    // they are over before counting starts.
+    Pump(500);
     StatusListener listener;
     mApp->GetCommandManager()->addListener(&listener);
     // Find the phase: the first tick that turns a request into a change.
