@@ -1,8 +1,19 @@
 #include "graphics/cairo/AGNativePath.h"
 
 #include "graphics/geometry/AGAffineTransform.h"
+#include "graphics/geometry/AGAngle.h"
+#include "graphics/geometry/AGBezier.h"
+#include "graphics/paths/AGPathGenericLow.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The adaptive flattening's finest step: curves within 1/32 of a unit.
+constexpr double kContainsPrecision = 16.0;
+
+}  // namespace
 
 unsigned int AGNativePath::PointCount(Element element)
 {
@@ -69,6 +80,86 @@ void AGNativePath::Close()
     fCurrent = fStart;
 }
 
+void AGNativePath::JoinTo(AGPoint p)
+{
+    if (!fHasCurrent)
+        MoveTo(p);
+    else if (fCurrent != p)
+        LineTo(p);
+}
+
+void AGNativePath::AddLines(AGPoint const* points, unsigned int count)
+{
+    if (points == nullptr || count == 0)
+        return;
+    MoveTo(points[0]);
+    for (unsigned int i = 1; i < count; ++i)
+        LineTo(points[i]);
+}
+
+void AGNativePath::AddArc(AGPoint centre, AGSize radii, double start, double sweep)
+{
+    double const rx = radii.width, ry = radii.height;
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(rx) || !std::isfinite(ry) ||
+        !std::isfinite(start) || !std::isfinite(sweep))
+        return;
+    AGPoint const from = {centre.x + rx * std::cos(start), centre.y + ry * std::sin(start)};
+    if (rx == 0.0 || ry == 0.0) {
+        JoinTo(from);
+        double const end = start + std::clamp(sweep, -kAG2Pi, kAG2Pi);
+        LineTo(AGPoint{centre.x + rx * std::cos(end), centre.y + ry * std::sin(end)});
+        return;
+    }
+    // The arc of the unsigned radii around (0, 0); a negative radius then
+    // flips its axis, which maps (|r| cos a, ...) onto (r cos a, ...).
+    AGPointArray curve;
+    AGPathGenericLow::ComputeCubicBeziersForArc(&curve, nullptr, kAGNullPoint, AGSize{std::fabs(rx), std::fabs(ry)},
+                                                start, sweep);
+    double const sx = rx < 0.0 ? -1.0 : 1.0, sy = ry < 0.0 ? -1.0 : 1.0;
+    auto place = [&](AGPoint q) { return AGPoint{centre.x + sx * q.x, centre.y + sy * q.y}; };
+    JoinTo(curve.IsEmpty() ? from : place(curve[0]));
+    for (unsigned int i = 1; i + 2 < curve.Count(); i += 3)
+        CubicTo(place(curve[i]), place(curve[i + 1]), place(curve[i + 2]));
+}
+
+void AGNativePath::AddArcToPoint(AGPoint p1, AGPoint p2, double radius)
+{
+    if (!fHasCurrent) {
+        MoveTo(p1);
+        return;
+    }
+    AGPoint const p0 = fCurrent;
+    double const ax = p0.x - p1.x, ay = p0.y - p1.y;  // back along the first line
+    double const bx = p2.x - p1.x, by = p2.y - p1.y;  // on along the second
+    double const la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+    double const cross = ax * by - ay * bx;
+    // Straight on or turning back: no corner to round.
+    if (!(radius > 0.0) || !(la > 0.0) || !(lb > 0.0) || !(std::fabs(cross) > 1e-12 * la * lb) ||
+        !std::isfinite(radius)) {
+        LineTo(p1);
+        return;
+    }
+    double const ux = ax / la, uy = ay / la, vx = bx / lb, vy = by / lb;
+    // theta: the angle between the two lines at p1, in (0, pi).
+    double const theta = std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy);
+    double const tangent = radius / std::tan(theta / 2.0);
+    double const toCentre = radius / std::sin(theta / 2.0);
+    double const wx = ux + vx, wy = uy + vy;
+    double const lw = std::hypot(wx, wy);
+    AGPoint const centre = {p1.x + wx / lw * toCentre, p1.y + wy / lw * toCentre};
+    AGPoint const t1 = {p1.x + ux * tangent, p1.y + uy * tangent};
+    AGPoint const t2 = {p1.x + vx * tangent, p1.y + vy * tangent};
+    double const a1 = std::atan2(t1.y - centre.y, t1.x - centre.x);
+    // A left turn (counter-clockwise) when the way back lies clockwise of the
+    // way on.
+    double const sweep = (cross < 0.0 ? 1.0 : -1.0) * (kAGPi - theta);
+    JoinTo(t1);
+    AddArc(centre, AGSize{radius, radius}, a1, sweep);
+    // The arc ends on the tangent point, up to rounding: end exactly there.
+    if (!fPoints.empty() && fElements.back() == kCubic)
+        fPoints.back() = fCurrent = t2;
+}
+
 void AGNativePath::AddRect(AGCoord x, AGCoord y, AGCoord width, AGCoord height)
 {
     MoveTo({x, y});
@@ -123,6 +214,62 @@ void AGNativePath::Clear()
     fPoints.clear();
     fCurrent = fStart = kAGNullPoint;
     fHasCurrent = false;
+}
+
+void AGNativePath::Apply(void* info, Applier applier) const
+{
+    if (applier == nullptr)
+        return;
+    ForEach([&](Element element, AGPoint const* points) { applier(info, element, points); });
+}
+
+bool AGNativePath::ContainsPoint(AGPoint p, bool evenOdd) const
+{
+    int up = 0, down = 0;
+    // Counts the edge c -> d when it crosses the horizontal through p at or
+    // left of p, its y range taken half-open.
+    auto edge = [&](AGPoint c, AGPoint d) {
+        if (!((c.y <= p.y && p.y < d.y) || (d.y <= p.y && p.y < c.y)))
+            return;
+        double const x = c.x + (p.y - c.y) * (d.x - c.x) / (d.y - c.y);
+        if (x <= p.x)
+            (c.y < d.y ? up : down) += 1;
+    };
+    AGPointArray chords;
+    AGPoint start = kAGNullPoint, current = kAGNullPoint;
+    auto chordsTo = [&]() {
+        for (AGPoint const& q : chords) {
+            edge(current, q);
+            current = q;
+        }
+        chords.Clear();
+    };
+    ForEach([&](Element element, AGPoint const* q) {
+        switch (element) {
+        case kMove:
+            edge(current, start);
+            start = current = q[0];
+            break;
+        case kLine:
+            edge(current, q[0]);
+            current = q[0];
+            break;
+        case kQuad:
+            AGBezierQuadAppendResampledAdaptive(&chords, current, q[0], q[1], kContainsPrecision, false);
+            chordsTo();
+            break;
+        case kCubic:
+            AGBezierCubicAppendResampledAdaptive(&chords, current, q[0], q[1], q[2], kContainsPrecision, false);
+            chordsTo();
+            break;
+        case kClose:
+            edge(current, start);
+            current = start;
+            break;
+        }
+    });
+    edge(current, start);
+    return evenOdd ? ((up + down) % 2) != 0 : up != down;
 }
 
 AGRect AGNativePath::GetBoundingBox() const

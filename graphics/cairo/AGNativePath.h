@@ -9,9 +9,14 @@
 // Like a Cairo path, a line or curve without a current point starts the
 // sub-path at its first point, and a close moves the current point back to
 // the sub-path's start.
+//
+// Besides the plain elements it builds circular and elliptic arcs and arcs
+// tangent to two lines (as cubic curves), copies itself through a matrix,
+// walks its elements and tests containment under both fill rules.
 
 #include "foundation/geometry/AGTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +35,22 @@ public:
     // three other corners in the order (x + w, y), (x + w, y + h), (x, y + h).
     void AddRect(AGCoord x, AGCoord y, AGCoord width, AGCoord height);
 
+    // Starts a sub-path at the first point and adds lines through the others.
+    void AddLines(AGPoint const* points, unsigned int count);
+    // The arc of the ellipse with radii (rx, ry) around the centre, from the
+    // start angle over the sweep (radians, counter-clockwise; clockwise for a
+    // negative sweep; one full turn at most). A negative radius mirrors the
+    // ellipse on its axis. The current point is joined to the arc's start by
+    // a line; without one the arc starts a sub-path. A radius of 0 gives the
+    // straight line from the start point to the end point; a value that is
+    // not finite adds nothing.
+    void AddArc(AGPoint centre, AGSize radii, double start, double sweep);
+    // The arc of that radius tangent to the line from the current point to
+    // p1 and to the line from p1 to p2, reached by a line along the first
+    // one. Without a current point a move to p1; with a radius that is not
+    // positive, or when the lines do not turn, a line to p1.
+    void AddArcToPoint(AGPoint p1, AGPoint p2, double radius);
+
     // The other path's elements, each point mapped through t.
     void AppendTransformed(AGNativePath const& other, AGAffineTransform const& t);
     AGNativePath CopyTransformed(AGAffineTransform const& t) const;
@@ -42,6 +63,26 @@ public:
     // The box of every point, control points included; all zero when empty.
     AGRect GetBoundingBox() const;
 
+    // Whether the filled path covers p, each sub-path closed by a straight
+    // line; even-odd or non-zero winding. Curves are followed to within a
+    // thirtieth of a unit. A point on a left or bottom edge is inside, one on
+    // a right or top edge outside.
+    bool ContainsPoint(AGPoint p, bool evenOdd) const;
+
+    // The walker: hands every element in order to the function, with its
+    // points (PointCount of them; none for a close).
+    typedef void (*Applier)(void* info, Element element, AGPoint const* points);
+    void Apply(void* info, Applier applier) const;
+    template <class F>
+    void ForEach(F&& f) const
+    {
+        std::size_t at = 0;
+        for (Element element : fElements) {
+            f(element, fPoints.data() + at);
+            at += PointCount(element);
+        }
+    }
+
     std::vector<Element> const& Elements() const { return fElements; }
     // Move, line: 1 point; quadratic: 2; cubic: 3; close: none.
     std::vector<AGPoint> const& Points() const { return fPoints; }
@@ -49,6 +90,9 @@ public:
 
 private:
     void EnsureStarted(AGPoint p);
+    // A line to p, or a move without a current point; nothing when p is the
+    // current point already.
+    void JoinTo(AGPoint p);
 
     std::vector<Element> fElements;
     std::vector<AGPoint> fPoints;

@@ -6,10 +6,12 @@
 // keeps far-away shapes precise. Drawing and bounds add the origin back;
 // transforms move the origin and map the stored points without translation.
 //
-// The bounding box is cached until the next change.
+// Both bounding boxes (with control points, and tight around the curves)
+// are cached until the next change.
 
 #include "foundation/geometry/AGTypes.h"
 #include "foundation/text/AKString.h"
+#include "graphics/brushes/AGBrush.h"
 #include "graphics/cairo/AGNativePath.h"
 #include "graphics/geometry/AGGeometryArrays.h"
 
@@ -46,7 +48,19 @@ public:
     // Every point, control points included, plus the origin; all zero for
     // an empty path.
     AGRect GetBoundingBox() const;
+    // Tight around the curves' extremes; all zero for an empty path.
+    AGRect GetFlattenedBoundingBox() const;
     void Precompute() const { GetBoundingBox(); }
+
+    // --- Hit tests (false for an empty path) ---
+
+    // Fill mode 0: even-odd; any other: non-zero winding.
+    bool IsPointInPath(AGPoint const& p, AGBrushFillMode fillMode) const;
+    // Within tolerance of the outline (0 or less: only on it), distances
+    // measured after the transform (the identity when null): callers pass
+    // the transform into their pixel space so that the tolerance is in
+    // pixels. Curves are followed by 8 chords each.
+    bool IsPointOnPath(AGPoint const& p, double tolerance, AGAffineTransform const* t) const;
 
     // The name of the resource the path was read from; kept with copies.
     AKString const& RsrcName() const { return fResourceName; }
@@ -67,6 +81,29 @@ public:
     // an empty path, else a line), then the points form a sub-path of their
     // own.
     void AddLines(AGPointArray const& points, bool closed);
+    // Chains of curves from the first point (joined as above, staying in
+    // the current sub-path): quadratic (control, end) pairs from 3 points, a
+    // last odd point ignored; cubic (control, control, end) triples from 4
+    // points, extra points ignored.
+    void AddQuadBeziers(AGPointArray const& points, bool closed);
+    void AddCubicBeziers(AGPointArray const& points, bool closed);
+    // A cardinal spline through the points, a cubic curve between each two
+    // (and back to the first when closed). Each point's controls lie
+    // tension / 3 x (next - previous) away from it. A tension of 0.05 or
+    // less gives the polyline.
+    void AddSplineCurves(AGPointArray const& points, double tension, bool closed);
+
+    // --- Arcs (radians, counter-clockwise; clockwise for a negative sweep) ---
+
+    // Rounds the corner at p1 between the line from the current point to p1
+    // and the line from p1 to p2 with a circular arc of that radius.
+    void AddArc(AGPoint const& p1, AGPoint const& p2, double radius);
+    void AddArc(AGPoint const& centre, double radius, double start, double sweep);
+    // The arc of the ellipse with those radii around the centre, joined to
+    // the current point by a line; its start point sets the origin.
+    void AddArc(AGPoint const& centre, AGSize const& radii, double start, double sweep);
+    // The same on the ellipse inscribed in the rectangle.
+    void AddArc(AGRect const& rect, double start, double sweep);
     // A closed rectangle from (x1, y1) along x first; normalise sorts the
     // corners (a reversed rectangle otherwise runs the other way round).
     void AddRect(AGRect const& rect, bool normalise);
@@ -93,13 +130,15 @@ private:
     // Sets the origin when unset and returns p relative to it.
     AGPoint Local(AGPoint const& p);
     AGPoint ToLocal(AGPoint const& p) const { return AGPoint{p.x - fOrigin.x, p.y - fOrigin.y}; }
-    // A circular arc as cubic curves, joined by a line to the current point.
-    void AddLocalArc(AGPoint centre, double radius, double start, double sweep);
+    // Reaches a list's first point: a move on an empty path, else a line
+    // from the current point. Sets the origin from it when unset.
+    void ReachFirst(AGPoint const& p);
 
     AGNativePath fNative;
     mutable uint32_t fFlags = 0;
     AGPoint fOrigin = kAGNullPoint;
     mutable AGRect fBounds = kAGNullRect;
+    mutable AGRect fTightBounds = kAGNullRect;
     AKString fResourceName;
 };
 
