@@ -3,6 +3,7 @@
 #include "graphics/cairo/AGFitTransform.h"
 #include "graphics/cairo/AGGraphicsLow.h"
 #include "graphics/cairo/AGPath.h"
+#include "graphics/cairo/AGPicture.h"
 #include "graphics/images/AGImage.h"
 
 #include <cmath>
@@ -199,4 +200,23 @@ bool AGContext::DrawImage(AGImage const& image, AGRect const& rect, bool keepAsp
     if (t == kAGNullAffineTransform)
         return false;
     return AGGraphicsLow::AGContextDrawImage(*this, image, kAGNullPoint, t, quality);
+}
+
+void AGContext::DrawPicture(AGPicture const& picture, AGAffineTransform const& t, AGImageQuality quality) const
+{
+    if (AGImage const* image = picture.GetAsImage()) {
+        DrawImage(*image, kAGNullPoint, t, quality);
+    } else if (AGPath const* path = picture.GetAsPath()) {
+        DrawPath(*path, t);
+    }
+}
+
+void AGContext::DrawPicture(AGPicture const& picture, AGRect const& rect, bool keepAspect,
+                            AGImageQuality quality) const
+{
+    if (AGImage const* image = picture.GetAsImage()) {
+        DrawImage(*image, rect, keepAspect, quality);
+    } else if (AGPath const* path = picture.GetAsPath()) {
+        DrawPath(*path, rect, keepAspect);
+    }
 }

@@ -23,6 +23,7 @@
 
 class AGImage;
 class AGPath;
+class AGPicture;
 
 // Bit 0 of the options: anti-aliasing on.
 constexpr unsigned int kAGContextOptionAntiAlias = 1;
@@ -90,6 +91,13 @@ public:
                    AGImageQuality quality) const;
     // The image's pixel box fitted into the rectangle.
     bool DrawImage(AGImage const& image, AGRect const& rect, bool keepAspect, AGImageQuality quality) const;
+
+    // --- Pictures: an image picture as DrawImage at (0, 0), a path picture as
+    // DrawPath; an empty picture draws nothing ---
+
+    void DrawPicture(AGPicture const& picture, AGAffineTransform const& transform, AGImageQuality quality) const;
+    // Fitted into the rectangle.
+    void DrawPicture(AGPicture const& picture, AGRect const& rect, bool keepAspect, AGImageQuality quality) const;
 
     // --- State (public: set it on a copy) ---
 

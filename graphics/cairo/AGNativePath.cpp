@@ -3,7 +3,6 @@
 #include "graphics/geometry/AGAffineTransform.h"
 #include "graphics/geometry/AGAngle.h"
 #include "graphics/geometry/AGBezier.h"
-#include "graphics/paths/AGPathGenericLow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,8 @@ namespace {
 
 // The adaptive flattening's finest step: curves within 1/32 of a unit.
 constexpr double kContainsPrecision = 16.0;
+// An arc of up to about 1.01 quarter turns is one cubic piece.
+constexpr double kQuarterSlack = 0.01;
 
 }  // namespace
 
@@ -33,8 +34,13 @@ unsigned int AGNativePath::PointCount(Element element)
 
 void AGNativePath::MoveTo(AGPoint p)
 {
-    fElements.push_back(kMove);
-    fPoints.push_back(p);
+    // A move right after a move only changes where the sub-path starts.
+    if (!fElements.empty() && fElements.back() == kMove) {
+        fPoints.back() = p;
+    } else {
+        fElements.push_back(kMove);
+        fPoints.push_back(p);
+    }
     fCurrent = fStart = p;
     fHasCurrent = true;
 }
@@ -97,29 +103,49 @@ void AGNativePath::AddLines(AGPoint const* points, unsigned int count)
         LineTo(points[i]);
 }
 
+void AGNativePath::AppendArcPieces(AGPoint centre, AGSize radii, double start, double sweep)
+{
+    sweep = std::clamp(sweep, -kAG2Pi, kAG2Pi);
+    int const pieces = std::max(1, int(std::ceil(std::fabs(sweep) / (kAGPi / 2.0) - kQuarterSlack)));
+    double const delta = sweep / pieces;
+    // The control distance that puts the middle of each piece on the circle.
+    double const k = 4.0 / 3.0 * std::tan(delta / 4.0);
+    auto at = [&](double x, double y) { return AGPoint{centre.x + radii.width * x, centre.y + radii.height * y}; };
+    for (int i = 0; i < pieces; ++i) {
+        double const a0 = start + delta * i;
+        double const a1 = i + 1 == pieces ? start + sweep : start + delta * (i + 1);
+        double const c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
+        CubicTo(at(c0 - k * s0, s0 + k * c0), at(c1 + k * s1, s1 - k * c1), at(c1, s1));
+    }
+}
+
 void AGNativePath::AddArc(AGPoint centre, AGSize radii, double start, double sweep)
 {
     double const rx = radii.width, ry = radii.height;
     if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(rx) || !std::isfinite(ry) ||
         !std::isfinite(start) || !std::isfinite(sweep))
         return;
-    AGPoint const from = {centre.x + rx * std::cos(start), centre.y + ry * std::sin(start)};
+    JoinTo(AGPoint{centre.x + rx * std::cos(start), centre.y + ry * std::sin(start)});
+    if (sweep == 0.0)
+        return;
     if (rx == 0.0 || ry == 0.0) {
-        JoinTo(from);
         double const end = start + std::clamp(sweep, -kAG2Pi, kAG2Pi);
         LineTo(AGPoint{centre.x + rx * std::cos(end), centre.y + ry * std::sin(end)});
         return;
     }
-    // The arc of the unsigned radii around (0, 0); a negative radius then
-    // flips its axis, which maps (|r| cos a, ...) onto (r cos a, ...).
-    AGPointArray curve;
-    AGPathGenericLow::ComputeCubicBeziersForArc(&curve, nullptr, kAGNullPoint, AGSize{std::fabs(rx), std::fabs(ry)},
-                                                start, sweep);
-    double const sx = rx < 0.0 ? -1.0 : 1.0, sy = ry < 0.0 ? -1.0 : 1.0;
-    auto place = [&](AGPoint q) { return AGPoint{centre.x + sx * q.x, centre.y + sy * q.y}; };
-    JoinTo(curve.IsEmpty() ? from : place(curve[0]));
-    for (unsigned int i = 1; i + 2 < curve.Count(); i += 3)
-        CubicTo(place(curve[i]), place(curve[i + 1]), place(curve[i + 2]));
+    AppendArcPieces(centre, radii, start, sweep);
+}
+
+void AGNativePath::AddEllipseInRect(AGCoord x, AGCoord y, AGCoord width, AGCoord height)
+{
+    AGSize const radii = {width / 2.0, height / 2.0};
+    AGPoint const centre = {x + radii.width, y + radii.height};
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(radii.width) ||
+        !std::isfinite(radii.height))
+        return;
+    MoveTo(AGPoint{centre.x + radii.width, centre.y});
+    AppendArcPieces(centre, radii, 0.0, kAG2Pi);
+    Close();
 }
 
 void AGNativePath::AddArcToPoint(AGPoint p1, AGPoint p2, double radius)

@@ -7,8 +7,8 @@
 // cubic ones there).
 //
 // Like a Cairo path, a line or curve without a current point starts the
-// sub-path at its first point, and a close moves the current point back to
-// the sub-path's start.
+// sub-path at its first point, a move right after a move replaces it, and a
+// close moves the current point back to the sub-path's start.
 //
 // Besides the plain elements it builds circular and elliptic arcs and arcs
 // tangent to two lines (as cubic curves), copies itself through a matrix,
@@ -39,12 +39,16 @@ public:
     void AddLines(AGPoint const* points, unsigned int count);
     // The arc of the ellipse with radii (rx, ry) around the centre, from the
     // start angle over the sweep (radians, counter-clockwise; clockwise for a
-    // negative sweep; one full turn at most). A negative radius mirrors the
-    // ellipse on its axis. The current point is joined to the arc's start by
-    // a line; without one the arc starts a sub-path. A radius of 0 gives the
-    // straight line from the start point to the end point; a value that is
-    // not finite adds nothing.
+    // negative sweep; one full turn at most), as one cubic curve per quarter
+    // turn or less. A negative radius mirrors the ellipse on its axis. The
+    // current point is joined to the arc's start by a line; without one the
+    // arc starts a sub-path. A radius of 0 gives the straight line from the
+    // start point to the end point; a value that is not finite adds nothing.
     void AddArc(AGPoint centre, AGSize radii, double start, double sweep);
+    // The ellipse inscribed in the rectangle, a closed sub-path of its own
+    // from the middle of the side at x + width, counter-clockwise for a
+    // positive width and height.
+    void AddEllipseInRect(AGCoord x, AGCoord y, AGCoord width, AGCoord height);
     // The arc of that radius tangent to the line from the current point to
     // p1 and to the line from p1 to p2, reached by a line along the first
     // one. Without a current point a move to p1; with a radius that is not
@@ -93,6 +97,8 @@ private:
     // A line to p, or a move without a current point; nothing when p is the
     // current point already.
     void JoinTo(AGPoint p);
+    // The arc's cubic pieces from the current point, which is its start.
+    void AppendArcPieces(AGPoint centre, AGSize radii, double start, double sweep);
 
     std::vector<Element> fElements;
     std::vector<AGPoint> fPoints;

@@ -216,17 +216,8 @@ void AGPath::AddRoundedRect(AGRect const& rect, double roundness, bool normalise
 void AGPath::AddEllipseInRect(AGRect const& rect, bool normalise)
 {
     AGRect const r = normalise ? AGRectNormalised(rect) : rect;
-    AGPoint const a = Local(AGPoint{r.x1, r.y1});
-    AGSize const radii = {(r.x2 - r.x1) / 2.0, (r.y2 - r.y1) / 2.0};
-    AGPointArray curve;
-    AGPathGenericLow::ComputeCubicBeziersForArc(&curve, nullptr, AGPoint{a.x + radii.width, a.y + radii.height},
-                                                AGSize{std::fabs(radii.width), std::fabs(radii.height)}, 0.0, kAG2Pi);
-    if (curve.Count() < 4)
-        return;
-    fNative.MoveTo(curve[0]);
-    for (unsigned int i = 1; i + 2 < curve.Count(); i += 3)
-        fNative.CubicTo(curve[i], curve[i + 1], curve[i + 2]);
-    fNative.Close();
+    AGPoint const corner = Local(AGPoint{r.x1, r.y1});
+    fNative.AddEllipseInRect(corner.x, corner.y, r.x2 - r.x1, r.y2 - r.y1);
     Changed();
 }
 

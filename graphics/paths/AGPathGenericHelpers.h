@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+class AGPath;
+
 // One element of a compiled list, with float or 16-bit integer coordinates.
 // A list ends with a record of type kAGPathStop.
 struct AGPathElement {
@@ -61,6 +63,10 @@ void BuildPathsFromTextExternalDescription(ATObjectArray<AGPathGeneric>* paths, 
 // The text block of the path, with integer or decimal coordinates. It reads
 // back as the same path (integers up to rounding), under the same NAME.
 AKString ConvertPathToTextExternalDescription(AGPathGeneric const& path, bool integerForm);
+
+// The conversions with the drawing back end's paths (see AGPathGenericLow).
+bool BuildPathFromStandardPath(AGPathGeneric* out, AGPath const& path);
+bool ConvertPathToStandardPath(AGPath* out, AGPathGeneric const& path);
 
 // The word of an element type in the text ("kAGPathMove"), or null.
 char const* GetElementTypeWord(int32_t type);

@@ -1,12 +1,14 @@
 #pragma once
 
 // The whole-path computations behind AGPathGeneric: curves for arcs and
-// splines, flattening and hit tests.
+// splines, flattening, hit tests, and the conversions to and from the
+// drawing back end's paths (AGPath; built with the back end).
 
 #include "foundation/geometry/AGTypes.h"
 #include "graphics/geometry/AGBezier.h"
 #include "graphics/geometry/AGGeometryArrays.h"
 
+class AGPath;
 class AGPathGeneric;
 
 namespace AGPathGenericLow {
@@ -38,6 +40,17 @@ bool ComputeIsPointInPath(AGPathGeneric const& path, AGPoint p, unsigned int fil
 
 // Nearness to the outline of a flattened path.
 bool ComputeIsPointOnPath(AGPathGeneric const& path, AGPoint p, double tolerance, AGAffineTransform const* t);
+
+// The generic path of the back-end path's elements, with its origin added
+// back to every point and its resource name; a quadratic curve becomes two
+// quadratic elements (control, end), a cubic curve three. A path without
+// elements gives an empty, unnamed output. True.
+bool BuildPathFromStandardPath(AGPathGeneric* out, AGPath const& path);
+// The back-end path of the generic path, its origin the first point, with
+// the path's name. False, with the output empty, for unequal type and
+// point counts, an unpaired quadratic element, a cubic run shorter than
+// three, or an unknown type. A path without elements gives an empty output.
+bool ConvertPathToStandardPath(AGPath* out, AGPathGeneric const& path);
 
 inline void DebugVerbose(AGPathGeneric const&) {}
 
