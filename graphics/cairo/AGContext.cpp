@@ -211,8 +211,7 @@ void AGContext::DrawPicture(AGPicture const& picture, AGAffineTransform const& t
     }
 }
 
-void AGContext::DrawPicture(AGPicture const& picture, AGRect const& rect, bool keepAspect,
-                            AGImageQuality quality) const
+void AGContext::DrawPicture(AGPicture const& picture, AGRect const& rect, bool keepAspect, AGImageQuality quality) const
 {
     if (AGImage const* image = picture.GetAsImage()) {
         DrawImage(*image, rect, keepAspect, quality);

@@ -24,8 +24,7 @@ class _LowCGPathFinder
 {
 public:
     _LowCGPathFinder(AGPoint target, double limit, AGAffineTransform const& t) : fTarget(target), fLimit(limit), fT(t)
-    {
-    }
+    {}
 
     void Walk(AGNativePath const& path)
     {

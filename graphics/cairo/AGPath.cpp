@@ -89,4 +89,3 @@ bool AGPath::IsPointOnPath(AGPoint const& p, double tolerance, AGAffineTransform
         return false;
     return AGGraphicsLow::AGPathIsPointOnPath(*this, p, tolerance, t != nullptr ? *t : kAGAffineTransformIdentity);
 }
-

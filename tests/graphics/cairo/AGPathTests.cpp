@@ -211,7 +211,6 @@ TEST(AGPathTests, AppendedPathsKeepTheirPlace)
     EXPECT_EQ(path.GetBoundingBox(), (AGRect{0, 0, 110, 105}));
 }
 
-
 TEST(AGPathTests, CurveChainsAndSplines)
 {
     AGPointArray const four = {{0, 0}, {5, 10}, {10, 0}, {20, 20}};
@@ -232,7 +231,9 @@ TEST(AGPathTests, CurveChainsAndSplines)
         AGPointArray points;
     };
     Short const tooShort[] = {
-        {"two quadratic points", [](AGPath& p, AGPointArray const& a) { p.AddQuadBeziers(a, false); }, {{0, 0}, {1, 1}}},
+        {"two quadratic points",
+         [](AGPath& p, AGPointArray const& a) { p.AddQuadBeziers(a, false); },
+         {{0, 0}, {1, 1}}},
         {"three cubic points",
          [](AGPath& p, AGPointArray const& a) { p.AddCubicBeziers(a, false); },
          {{0, 0}, {1, 1}, {2, 2}}},
