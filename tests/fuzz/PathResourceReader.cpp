@@ -6,10 +6,14 @@
 // Every path read must be well formed (one point per element, parts in
 // order within the elements), survive flattening, bounds and hit tests, and
 // write a text that reads back as the same elements; the text of what was
-// read back is the same text, and reads back as the same parts.
+// read back is the same text, and reads back as the same parts. Converted
+// into a drawing back-end path (as the appearance resources are), it is
+// either refused, leaving that path empty, or survives its bounds and hit
+// tests and converts back.
 
 #include "foundation/system/AKLog.h"
 #include "foundation/text/AKString.h"
+#include "graphics/cairo/AGPath.h"
 #include "graphics/paths/AGPathGeneric.h"
 #include "graphics/paths/AGPathGenericHelpers.h"
 
@@ -63,6 +67,25 @@ void Exercise(AGPathGeneric const& path)
     }
     for (unsigned int i = 0; path.GetElementPart(i, nullptr, nullptr, nullptr, false); ++i)
         Require(i < path.GetParts().Count());
+
+    AGPath native;
+    native.AddSegment({1, 2}, {3, 4});
+    if (!AGPathGenericHelpers::ConvertPathToStandardPath(&native, path)) {
+        Require(native.IsEmpty() && !native.HasOrigin());
+    } else {
+        Require(native.IsEmpty() == path.IsEmpty());
+        native.GetBoundingBox();
+        native.GetFlattenedBoundingBox();
+        for (AGPoint const& p : probes) {
+            native.IsPointInPath(p, 0);
+            native.IsPointInPath(p, 1);
+            native.IsPointOnPath(p, 1.0, nullptr);
+        }
+        AGPathGeneric back;
+        Require(AGPathGenericHelpers::BuildPathFromStandardPath(&back, native));
+        CheckWellFormed(back);
+        Require(back.IsEmpty() == native.IsEmpty());
+    }
 
     // The written text reads back as the same elements and parts.
     if (!AllFinite(path))
