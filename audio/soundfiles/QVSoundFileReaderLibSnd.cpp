@@ -80,13 +80,17 @@ int QVSoundFileReaderLibSnd::Open()
     int const offset = pcmInfo != 0 ? QVSndFileMeasureRawDataOffset(systemPath, frames,
                                                                     channels * QVAudioPCMInfoGetBytesPerSample(pcmInfo))
                                     : -1;
-    if (offset >= 0) {
-        mFileInfo.SetupForMemMap(format, channels, frames, rate, pcmInfo, offset, bitRate);
-    } else {
-        // Also a raw file whose samples cannot be found where the header
-        // says: decoding reads what is there.
-        mFileInfo.SetupForRead(format, channels, frames, rate, QVSndFileGetSubtypeBits(info.format & SF_FORMAT_SUBMASK),
-                               bitRate);
+    // Also a raw file whose samples cannot be found where the header says is
+    // decoded: decoding reads what is there.
+    bool const described =
+        offset >= 0 ? mFileInfo.SetupForMemMap(format, channels, frames, rate, pcmInfo, offset, bitRate)
+                    : mFileInfo.SetupForRead(format, channels, frames, rate,
+                                             QVSndFileGetSubtypeBits(info.format & SF_FORMAT_SUBMASK), bitRate);
+    if (!described) {
+        // A header the sound cannot be described from (a byte rate or a
+        // format the engine cannot use) opens nothing.
+        Close();
+        return AKLogError(kQVErrorSoundFileCantGetInfo, "Can't get info of sound-file \"%s\"", mPath.c_str());
     }
 
     mPosition = 0;

@@ -451,6 +451,12 @@ TEST_F(LibSndReaderTest, OpenRefusalsAndClosedReader)
     WriteBytes(headerOnly, std::vector<unsigned char>(goodBytes.begin(), goodBytes.begin() + 20));
     std::string const empty = mFolder.File("zero-bytes.wav");
     WriteBytes(empty, {});
+    // A FLAC stream header the library opens but the sound cannot be
+    // described from: it must not open as a sound of no length.
+    std::string const undescribed = mFolder.File("undescribed.flac");
+    WriteBytes(undescribed, {0x66, 0x4C, 0x61, 0x43, 0x00, 0x00, 0x00, 0x22, 0x10, 0x00, 0x10, 0x00, 0x00, 0x00, 0xA8,
+                             0x00, 0x00, 0xA8, 0x01, 0xF4, 0x0A, 0xF0, 0x00, 0x00, 0x00, 0x00, 0xC8, 0x0F, 0x19, 0x29,
+                             0x5D, 0x7D, 0x70, 0xD3, 0x0B, 0xCF, 0xC3, 0xF8, 0x6F, 0x4F, 0xD6, 0x84, 0x2E});
 
     struct Case {
         std::string path;
@@ -473,6 +479,9 @@ TEST_F(LibSndReaderTest, OpenRefusalsAndClosedReader)
              {empty, kQVErrorSoundFileCantOpen,
               ErrorLine(kQVErrorSoundFileCantOpen, cantOpen.c_str(),
                         "Can't open (for read) sound-file \"" + empty + "\"")},
+             {undescribed, kQVErrorSoundFileCantGetInfo,
+              ErrorLine(kQVErrorSoundFileCantGetInfo, "kQVErrorSoundFileCantGetInfo",
+                        "Can't get info of sound-file \"" + undescribed + "\"")},
          }) {
         std::unique_ptr<QVSoundFileReader> reader(QVSoundFileReaderLibSnd::New(AKFilePath(c.path)));
         LogCapture log;
