@@ -14,13 +14,18 @@
 // draw nothing; none reports an error.
 
 #include "foundation/geometry/AGTypes.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKStringArray.h"
+#include "foundation/text/AKUniString.h"
 #include "graphics/brushes/AGBrush.h"
 #include "graphics/brushes/AGPen.h"
 #include "graphics/cairo/AGNativeTypes.h"
 #include "graphics/geometry/AGGeometryArrays.h"
+#include "graphics/text/AGTextAlignment.h"
 
 #include <memory>
 
+class AGFont;
 class AGImage;
 class AGPath;
 class AGPicture;
@@ -98,6 +103,24 @@ public:
     void DrawPicture(AGPicture const& picture, AGAffineTransform const& transform, AGImageQuality quality) const;
     // Fitted into the rectangle.
     void DrawPicture(AGPicture const& picture, AGRect const& rect, bool keepAspect, AGImageQuality quality) const;
+
+    // --- Text (filled with the brush, outlined with the pen; see
+    // graphics/text/AGGraphicsLowText.h) ---
+
+    // Engine (Mac Roman) or UTF-16 text at an anchor through the call's
+    // transform; several lines when it holds a CR or an LF.
+    bool DrawText(AKString const& text, AGFont const& font, AGPoint const& point, AGAffineTransform const& transform,
+                  AGTextAlignment alignment) const;
+    bool DrawUText(AKUniChars const& text, AGFont const& font, AGPoint const& point, AGAffineTransform const& transform,
+                   AGTextAlignment alignment) const;
+    // The text placed in a rectangle by the font (AGFont::GetTextPosInBounds):
+    // hAlign < 0 left, > 0 right, 0 centre; vAlign likewise bottom, top and
+    // middle.
+    bool DrawText(AKString const& text, AGFont const& font, AGRect const& rect, int hAlign, int vAlign) const;
+    bool DrawUText(AKUniChars const& text, AGFont const& font, AGRect const& rect, int hAlign, int vAlign) const;
+    // One line per point, as many as there are both strings and points.
+    bool DrawStrings(AKStringArray const& strings, AGFont const& font, AGPointArray const& points,
+                     AGAffineTransform const& transform, AGTextAlignment alignment) const;
 
     // --- State (public: set it on a copy) ---
 

@@ -1,23 +1,21 @@
 #include "graphics/text/AGGraphicsLowText.h"
 
+#include "graphics/cairo/AGPath.h"
 #include "graphics/text/AGFont.h"
+#include "graphics/text/AGTextOutline.h"
+#include "graphics/text/internal/AGTextLayout.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
-constexpr unsigned short kCR = 13;
-constexpr unsigned short kLF = 10;
+bool IsLineBreak(unsigned short unit) { return unit == 13 || unit == 10; }
 
-bool IsLineBreak(unsigned short unit) { return unit == kCR || unit == kLF; }
-
-bool IsEmptyRect(AGRect const& r) { return r.x2 <= r.x1 || r.y2 <= r.y1; }
-
-void GrowRect(AGRect* total, AGRect const& r)
+void GrowBox(AGRect* total, bool* any, AGRect const& r)
 {
-    if (IsEmptyRect(*total)) {
+    if (!*any) {
         *total = r;
+        *any = true;
         return;
     }
     total->x1 = std::min(total->x1, r.x1);
@@ -26,42 +24,17 @@ void GrowRect(AGRect* total, AGRect const& r)
     total->y2 = std::max(total->y2, r.y2);
 }
 
-// The ink of left-aligned lines with the first baseline at (0, 0) and each
-// next one a line height lower. Each character is mapped to a glyph alone;
-// a line's break character is part of it and has no ink and no advance.
-AGRect InkOfLines(AGFont const& font, AKUniChars const& text)
+// The outline builder's alignment: the middle or the right edge of the
+// line's ink goes on the anchor.
+double OutlineOffset(AGTextLine const& line, AGTextAlignment alignment)
 {
-    AGNativeFont native = font.NativeFont();
-    unsigned int count = text.Count();
-    std::vector<unsigned int> lineEnds;
-    for (unsigned int i = 0; i < count; ++i) {
-        if (IsLineBreak(text[i]))
-            lineEnds.push_back(i);
-    }
-    lineEnds.push_back(count - 1);
-    double step = lineEnds.size() > 1 ? font.GetLineHeight() : 0.0;
-
-    AGRect total{0.0, 0.0, 0.0, 0.0};
-    unsigned int first = 0;
-    for (size_t k = 0; k < lineEnds.size(); ++k) {
-        double pen = 0.0;
-        AGRect ink{0.0, 0.0, 0.0, 0.0};
-        for (unsigned int i = first; i <= lineEnds[k] && i < count; ++i) {
-            if (IsLineBreak(text[i]))
-                continue;
-            unsigned int glyph = AGNativeFontGetGlyph(native, text[i]);
-            AGRect bounds;
-            if (AGNativeFontGetGlyphBounds(native, glyph, &bounds))
-                GrowRect(&ink, AGRect{bounds.x1 + pen, bounds.y1, bounds.x2 + pen, bounds.y2});
-            pen += AGNativeFontGetAdvance(native, glyph);
-        }
-        if (!IsEmptyRect(ink)) {
-            double dy = -double(k) * step;
-            GrowRect(&total, AGRect{ink.x1, ink.y1 + dy, ink.x2, ink.y2 + dy});
-        }
-        first = lineEnds[k] + 1;
-    }
-    return total;
+    if (!line.hasInk)
+        return 0.0;
+    if (alignment == kAGTextAlignCenter)
+        return (line.ink.x1 + line.ink.x2) / 2.0;
+    if (alignment == kAGTextAlignRight)
+        return line.ink.x2;
+    return 0.0;
 }
 
 }  // namespace
@@ -70,11 +43,47 @@ namespace AGGraphicsLow {
 
 bool IsOneAtLeastCharCR(AKUniChars const& text)
 {
-    for (unsigned short unit : text) {
-        if (IsLineBreak(unit))
-            return true;
+    return std::any_of(text.begin(), text.end(), IsLineBreak);
+}
+
+bool _LowAGNativePathAddUText(AGGlyphOutlineSink* sink, AGRect* bounds, AGPoint const& point, AKUniChars const& text,
+                              AGFont const& font, AGTextAlignment alignment)
+{
+    if (bounds != nullptr)
+        *bounds = kAGNullRect;
+    if (text.IsEmpty() || !font.IsValid())
+        return false;
+    AGNativeFont native = font.NativeFont();
+    AGTextLayout layout;
+    layout.Layout(native, text.Data(), text.Count(), true);
+    double const step = layout.IsMultiLine() ? font.GetLineHeight() : 0.0;
+
+    AGRect total = kAGNullRect;
+    bool any = false;
+    std::vector<AGTextLine> const& lines = layout.Lines();
+    for (size_t k = 0; k < lines.size(); ++k) {
+        AGTextLine const& line = lines[k];
+        double const x = point.x - OutlineOffset(line, alignment);
+        double const y = point.y - double(k) * step;
+        if (sink != nullptr) {
+            for (unsigned int g = line.first; g < line.first + line.count; ++g)
+                AGNativeFontAddGlyphOutline(native, layout.Glyphs()[g], AGPoint{x + layout.Positions()[g], y}, sink);
+        }
+        if (line.hasInk)
+            GrowBox(&total, &any, AGRect{line.ink.x1 + x, line.ink.y1 + y, line.ink.x2 + x, line.ink.y2 + y});
     }
-    return false;
+    if (bounds != nullptr)
+        *bounds = total;
+    return true;
+}
+
+bool AGPathAddUText(AGPath* path, AGFont const& font, AKUniChars const& text, AGPoint const& point,
+                    AGTextAlignment alignment)
+{
+    if (path == nullptr || text.IsEmpty() || !font.IsValid())
+        return false;
+    path->UpdateOrigin(point);
+    return AGPathAddGlyphOutlines(path, font, text, point, alignment);
 }
 
 AGSize AGFontGetUTextExtent(AGFont const& font, AKUniChars const& text)
@@ -82,16 +91,13 @@ AGSize AGFontGetUTextExtent(AGFont const& font, AKUniChars const& text)
     if (text.IsEmpty() || !font.IsValid())
         return AGSize{0.0, 0.0};
     if (IsOneAtLeastCharCR(text)) {
-        AGRect ink = InkOfLines(font, text);
+        AGRect ink;
+        _LowAGNativePathAddUText(nullptr, &ink, kAGNullPoint, text, font, kAGTextAlignLeft);
         return AGSize{ink.x2 - ink.x1, ink.y2 - ink.y1};
     }
-    AGNativeFont native = font.NativeFont();
-    std::vector<unsigned int> glyphs(text.Count());
-    AGNativeFontGetGlyphs(native, text.Data(), text.Count(), glyphs.data());
-    double width = 0.0;
-    for (unsigned int glyph : glyphs)
-        width += AGNativeFontGetAdvance(native, glyph);
-    return AGSize{width, font.GetSize()};
+    AGTextLayout layout;
+    layout.Layout(font.NativeFont(), text.Data(), text.Count(), false);
+    return AGSize{layout.Lines().front().width, font.GetSize()};
 }
 
 double AGFontGetLineHeight(AGFont const& font)

@@ -1,14 +1,27 @@
 #include "graphics/text/AGNativeFont.h"
 
 #include "foundation/text/AKStringEncoding.h"
+#include "graphics/text/AGTextOutline.h"
+#include "graphics/text/internal/AGNativeFontCairo.h"
 
+#include <cairo/cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include FT_OUTLINE_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// What the text code asks of a glyph again and again, read once from the
+// face in design units: its advance and its ink box.
+struct AGNativeGlyphUnits {
+    int32_t advance = 0;
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    uint8_t state = 0;  // 0 not read yet, 1 no ink, 2 ink
+};
 
 // One face file opened with FreeType, shared by every size made from it. The
 // FreeType library lives while any face does.
@@ -19,6 +32,9 @@ struct AGNativeFaceRec {
     AKStringArray families;  // engine text, in the face's order
     AGNativeFontTraits traits = 0;
     int refs = 0;
+    std::vector<AGNativeGlyphUnits> glyphs;  // by glyph index, sized on first use
+    std::vector<uint32_t> latinGlyphs;       // glyphs of code points below 256, kLatinUnknown until read
+    cairo_font_face_t* cairoFace = nullptr;  // made on first drawing
 };
 
 struct AGNativeFontRec {
@@ -29,7 +45,12 @@ struct AGNativeFontRec {
 
 namespace {
 
+constexpr uint32_t kLatinUnknown = 0xFFFFFFFFu;
+
+// The FreeType library lives while an open face or a face handed to Cairo
+// needs it.
 FT_Library sLibrary = nullptr;
+int sLibraryUsers = 0;
 FcConfig* sConfig = nullptr;                      // the system's font configuration, loaded on first use
 std::vector<AGNativeFaceRec*>* sFaces = nullptr;  // open faces; deleted when the last one closes
 
@@ -75,6 +96,24 @@ AGNativeFontTraits TraitsOfPattern(FcPattern* pattern)
     return traits;
 }
 
+bool RetainLibrary()
+{
+    if (!sLibrary && FT_Init_FreeType(&sLibrary) != 0) {
+        sLibrary = nullptr;
+        return false;
+    }
+    ++sLibraryUsers;
+    return true;
+}
+
+void ReleaseLibrary()
+{
+    if (--sLibraryUsers > 0)
+        return;
+    FT_Done_FreeType(sLibrary);
+    sLibrary = nullptr;
+}
+
 // The open face of that file and index, or a newly opened one; null when
 // FreeType cannot read it or it is not scalable.
 AGNativeFaceRec* RetainFace(std::string const& file, int index, FcPattern* match)
@@ -87,19 +126,14 @@ AGNativeFaceRec* RetainFace(std::string const& file, int index, FcPattern* match
             }
         }
     }
-    if (!sLibrary && FT_Init_FreeType(&sLibrary) != 0) {
-        sLibrary = nullptr;
+    if (!RetainLibrary())
         return nullptr;
-    }
     FT_Face ftFace = nullptr;
     if (FT_New_Face(sLibrary, file.c_str(), index, &ftFace) != 0 || !FT_IS_SCALABLE(ftFace) ||
         ftFace->units_per_EM == 0) {
         if (ftFace)
             FT_Done_Face(ftFace);
-        if (!sFaces) {
-            FT_Done_FreeType(sLibrary);
-            sLibrary = nullptr;
-        }
+        ReleaseLibrary();
         return nullptr;
     }
     FT_Select_Charmap(ftFace, FT_ENCODING_UNICODE);
@@ -127,14 +161,17 @@ void ReleaseFace(AGNativeFaceRec* face)
             break;
         }
     }
+    // Cairo may keep its face a while longer in its caches: it holds its
+    // own reference to the FreeType face (see AGNativeFontGetCairoFace).
+    if (face->cairoFace)
+        cairo_font_face_destroy(face->cairoFace);
     FT_Done_Face(face->face);
     delete face;
     if (sFaces->empty()) {
         delete sFaces;
         sFaces = nullptr;
-        FT_Done_FreeType(sLibrary);
-        sLibrary = nullptr;
     }
+    ReleaseLibrary();
 }
 
 AGNativeFont NewFont(AGNativeFaceRec* face, double size)
@@ -147,6 +184,81 @@ AGNativeFont NewFont(AGNativeFaceRec* face, double size)
 
 // Design units to points at the font's size.
 double Scaled(AGNativeFont font, double units) { return units * font->size / font->face->face->units_per_EM; }
+
+// The glyph's advance and ink in design units, read from the face once.
+AGNativeGlyphUnits const& GlyphUnits(AGNativeFaceRec* rec, unsigned int glyph)
+{
+    static AGNativeGlyphUnits const kNone = {0, 0, 0, 0, 0, 1};
+    FT_Face face = rec->face;
+    if (glyph >= static_cast<unsigned int>(face->num_glyphs))
+        return kNone;
+    if (rec->glyphs.empty())
+        rec->glyphs.resize(static_cast<size_t>(face->num_glyphs));
+    AGNativeGlyphUnits& units = rec->glyphs[glyph];
+    if (units.state != 0)
+        return units;
+    units.state = 1;
+    FT_Fixed advance = 0;
+    if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &advance) == 0)
+        units.advance = static_cast<int32_t>(advance);
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
+        FT_Glyph_Metrics const& m = face->glyph->metrics;
+        if (m.width > 0 && m.height > 0) {
+            units.x1 = static_cast<int32_t>(m.horiBearingX);
+            units.y2 = static_cast<int32_t>(m.horiBearingY);
+            units.x2 = static_cast<int32_t>(m.horiBearingX + m.width);
+            units.y1 = static_cast<int32_t>(m.horiBearingY - m.height);
+            units.state = 2;
+        }
+    }
+    return units;
+}
+
+// Walks an outline in design units into a sink, scaled and moved.
+struct OutlineWalk {
+    AGGlyphOutlineSink* sink;
+    double scale;
+    AGPoint at;
+    bool open;
+
+    AGPoint Point(FT_Vector const* v) const { return AGPoint{at.x + v->x * scale, at.y + v->y * scale}; }
+
+    static OutlineWalk* Of(void* user) { return static_cast<OutlineWalk*>(user); }
+    static int Move(FT_Vector const* to, void* user)
+    {
+        OutlineWalk* walk = Of(user);
+        if (walk->open)
+            walk->sink->Close();
+        walk->sink->MoveTo(walk->Point(to));
+        walk->open = true;
+        return 0;
+    }
+    static int Line(FT_Vector const* to, void* user)
+    {
+        Of(user)->sink->LineTo(Of(user)->Point(to));
+        return 0;
+    }
+    static int Conic(FT_Vector const* control, FT_Vector const* to, void* user)
+    {
+        Of(user)->sink->QuadTo(Of(user)->Point(control), Of(user)->Point(to));
+        return 0;
+    }
+    static int Cubic(FT_Vector const* control1, FT_Vector const* control2, FT_Vector const* to, void* user)
+    {
+        OutlineWalk* walk = Of(user);
+        walk->sink->CubicTo(walk->Point(control1), walk->Point(control2), walk->Point(to));
+        return 0;
+    }
+};
+
+// Called when Cairo frees a face made here: drops the references it held.
+void ReleaseCairoFaceHold(void* data)
+{
+    FT_Done_Face(static_cast<FT_Face>(data));
+    ReleaseLibrary();
+}
+
+cairo_user_data_key_t const kCairoFaceHoldKey = {};
 
 }  // namespace
 
@@ -256,7 +368,17 @@ double AGNativeFontGetLeading(AGNativeFont font)
 
 unsigned int AGNativeFontGetGlyph(AGNativeFont font, unsigned int codePoint)
 {
-    return font ? FT_Get_Char_Index(font->face->face, codePoint) : 0;
+    if (!font)
+        return 0;
+    AGNativeFaceRec* face = font->face;
+    if (codePoint >= 256)
+        return FT_Get_Char_Index(face->face, codePoint);
+    if (face->latinGlyphs.empty())
+        face->latinGlyphs.assign(256, kLatinUnknown);
+    uint32_t& glyph = face->latinGlyphs[codePoint];
+    if (glyph == kLatinUnknown)
+        glyph = FT_Get_Char_Index(face->face, codePoint);
+    return glyph;
 }
 
 void AGNativeFontGetGlyphs(AGNativeFont font, unsigned short const* units, unsigned int count, unsigned int* glyphs)
@@ -278,12 +400,7 @@ void AGNativeFontGetGlyphs(AGNativeFont font, unsigned short const* units, unsig
 
 double AGNativeFontGetAdvance(AGNativeFont font, unsigned int glyph)
 {
-    if (!font)
-        return 0.0;
-    FT_Fixed advance = 0;
-    if (FT_Get_Advance(font->face->face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &advance) != 0)
-        return 0.0;
-    return Scaled(font, double(advance));
+    return font ? Scaled(font, double(GlyphUnits(font->face, glyph).advance)) : 0.0;
 }
 
 bool AGNativeFontGetGlyphBounds(AGNativeFont font, unsigned int glyph, AGRect* bounds)
@@ -291,16 +408,72 @@ bool AGNativeFontGetGlyphBounds(AGNativeFont font, unsigned int glyph, AGRect* b
     *bounds = AGRect{0.0, 0.0, 0.0, 0.0};
     if (!font)
         return false;
-    FT_Face face = font->face->face;
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
+    AGNativeGlyphUnits const& units = GlyphUnits(font->face, glyph);
+    if (units.state != 2)
         return false;
-    FT_Glyph_Metrics const& m = face->glyph->metrics;
-    if (m.width <= 0 || m.height <= 0)
-        return false;
-    double left = Scaled(font, double(m.horiBearingX));
-    double top = Scaled(font, double(m.horiBearingY));
-    *bounds = AGRect{left, top - Scaled(font, double(m.height)), left + Scaled(font, double(m.width)), top};
+    *bounds = AGRect{Scaled(font, units.x1), Scaled(font, units.y1), Scaled(font, units.x2), Scaled(font, units.y2)};
     return true;
+}
+
+double AGNativeFontGetUnderlinePosition(AGNativeFont font)
+{
+    return font ? Scaled(font, font->face->face->underline_position) : 0.0;
+}
+
+double AGNativeFontGetUnderlineThickness(AGNativeFont font)
+{
+    if (!font)
+        return 0.0;
+    // A face without the measure gets the usual stem of a twentieth of the
+    // size.
+    int thickness = font->face->face->underline_thickness;
+    return thickness > 0 ? Scaled(font, thickness) : font->size / 20.0;
+}
+
+bool AGNativeFontAddGlyphOutline(AGNativeFont font, unsigned int glyph, AGPoint const& at, AGGlyphOutlineSink* sink)
+{
+    if (!font || !sink)
+        return false;
+    FT_Face face = font->face->face;
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return false;
+    static FT_Outline_Funcs const kFuncs = {&OutlineWalk::Move, &OutlineWalk::Line, &OutlineWalk::Conic,
+                                            &OutlineWalk::Cubic, 0, 0};
+    OutlineWalk walk = {sink, font->size / face->units_per_EM, at, false};
+    if (FT_Outline_Decompose(&face->glyph->outline, &kFuncs, &walk) != 0)
+        return false;
+    // FreeType's contours are closed shapes.
+    if (walk.open)
+        sink->Close();
+    return true;
+}
+
+cairo_font_face_t* AGNativeFontGetCairoFace(AGNativeFont font)
+{
+    if (!font)
+        return nullptr;
+    AGNativeFaceRec* rec = font->face;
+    if (rec->cairoFace)
+        return rec->cairoFace;
+    // Glyphs are drawn unhinted, as they are measured.
+    cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(rec->face, FT_LOAD_NO_HINTING);
+    if (cairo_font_face_status(cairoFace) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(cairoFace);
+        return nullptr;
+    }
+    // Cairo keeps faces in its caches after we let go of them: until it
+    // frees its own, it holds a reference to the FreeType face and keeps the
+    // library.
+    if (cairo_font_face_set_user_data(cairoFace, &kCairoFaceHoldKey, rec->face, &ReleaseCairoFaceHold) !=
+        CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(cairoFace);
+        return nullptr;
+    }
+    FT_Reference_Face(rec->face);
+    ++sLibraryUsers;
+    rec->cairoFace = cairoFace;
+    return cairoFace;
 }
 
 FT_FaceRec_* AGNativeFontGetFace(AGNativeFont font) { return font ? font->face->face : nullptr; }

@@ -20,6 +20,8 @@ typedef AGNativeFontRec* AGNativeFont;
 // FreeType's face record, for the drawing code.
 struct FT_FaceRec_;
 
+class AGGlyphOutlineSink;
+
 // Traits asked of a family.
 typedef unsigned int AGNativeFontTraits;
 constexpr AGNativeFontTraits kAGNativeFontTraitItalic = 1;
@@ -67,8 +69,17 @@ void AGNativeFontGetGlyphs(AGNativeFont font, unsigned short const* units, unsig
 // The horizontal advance of a glyph in points.
 double AGNativeFontGetAdvance(AGNativeFont font, unsigned int glyph);
 // The ink rectangle of a glyph with its origin at (0, 0), y upwards; false,
-// with an empty rectangle at the origin, for a glyph without ink.
+// with an empty rectangle at the origin, for a glyph without ink. Advances
+// and ink are read from the face once per glyph and kept with it.
 bool AGNativeFontGetGlyphBounds(AGNativeFont font, unsigned int glyph, AGRect* bounds);
+// The middle of the underline stroke (negative: below the baseline) and its
+// thickness, in points.
+double AGNativeFontGetUnderlinePosition(AGNativeFont font);
+double AGNativeFontGetUnderlineThickness(AGNativeFont font);
+// Adds the glyph's outline, its origin moved to `at`, to the sink: one
+// closed sub-path per contour, quadratic or cubic curves as the face has
+// them. False, adding nothing, for a glyph without an outline.
+bool AGNativeFontAddGlyphOutline(AGNativeFont font, unsigned int glyph, AGPoint const& at, AGGlyphOutlineSink* sink);
 
 // The FreeType face, owned by the font; its size is not set for this font.
 FT_FaceRec_* AGNativeFontGetFace(AGNativeFont font);
