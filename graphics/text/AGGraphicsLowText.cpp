@@ -41,10 +41,7 @@ double OutlineOffset(AGTextLine const& line, AGTextAlignment alignment)
 
 namespace AGGraphicsLow {
 
-bool IsOneAtLeastCharCR(AKUniChars const& text)
-{
-    return std::any_of(text.begin(), text.end(), IsLineBreak);
-}
+bool IsOneAtLeastCharCR(AKUniChars const& text) { return std::any_of(text.begin(), text.end(), IsLineBreak); }
 
 bool _LowAGNativePathAddUText(AGGlyphOutlineSink* sink, AGRect* bounds, AGPoint const& point, AKUniChars const& text,
                               AGFont const& font, AGTextAlignment alignment)

@@ -438,8 +438,8 @@ bool AGNativeFontAddGlyphOutline(AGNativeFont font, unsigned int glyph, AGPoint 
     if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return false;
-    static FT_Outline_Funcs const kFuncs = {&OutlineWalk::Move, &OutlineWalk::Line, &OutlineWalk::Conic,
-                                            &OutlineWalk::Cubic, 0, 0};
+    static FT_Outline_Funcs const kFuncs = {
+        &OutlineWalk::Move, &OutlineWalk::Line, &OutlineWalk::Conic, &OutlineWalk::Cubic, 0, 0};
     OutlineWalk walk = {sink, font->size / face->units_per_EM, at, false};
     if (FT_Outline_Decompose(&face->glyph->outline, &kFuncs, &walk) != 0)
         return false;
