@@ -386,8 +386,9 @@ TEST_F(RulebarDrawTest, BackgroundHighlightTicksAndLabels)
         double const centre = seconds * 40 + 1;
         EXPECT_GT(InkPixels(*bar, AGRect{centre - 5, baseline, centre + 5, baseline + 9}), 6u);
         // Nothing written between two labels (the unit label follows 8).
-        if (seconds < 8)
+        if (seconds < 8) {
             EXPECT_EQ(InkPixels(*bar, AGRect{centre + 14, 1, centre + 66, 18}), 0u);
+        }
     }
 
     // The unit label at the right end, and the frame round the bar.

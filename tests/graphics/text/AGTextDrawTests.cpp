@@ -153,8 +153,9 @@ TEST_F(TextDrawTest, BrushFillsGlyphsPenOutlinesThemAtItsWidth)
         } else {
             EXPECT_NEAR(runs[0], stem + c.penWidth, 1.0);
         }
-        if (c.brush && c.penWidth > 0)
+        if (c.brush && c.penWidth > 0) {
             EXPECT_PIXEL(*bitmap, (unsigned int)ink.x1, middleRow, kProbeBlue) << "the outline lies over the fill";
+        }
     }
 }
 
@@ -239,10 +240,11 @@ TEST_F(TextDrawTest, OneLineIsAlignedByItsInk)
         EXPECT_EQ(DifferentPixels(*aligned, *twin), 0u);
 
         AGRect const outline = InkOf(AKUniStringFromAsciiString(text), fFont, AGPoint{100, 10}, c.alignment);
-        if (c.outlineEdge > 0)
+        if (c.outlineEdge > 0) {
             EXPECT_NEAR(outline.x1 + (outline.x2 - outline.x1) * c.outlineEdge, 100.0, 1e-9);
-        else
+        } else {
             EXPECT_NEAR(outline.x1, 100.0 + ink.x1, 1e-9);
+        }
         EXPECT_NEAR(outline.y1, 10.0 + ink.y1, 1e-9);
     }
 }
@@ -505,8 +507,9 @@ TEST_F(TextDrawTest, GuardsClipAndOpacity)
     EXPECT_EQ(PaintedBounds(*faded, 100), box);
     for (unsigned int y = 0; y < 40; ++y) {
         for (unsigned int x = 0; x < 60; ++x) {
-            if (whole->GetPixelColor(x, y) == kProbeRed)
+            if (whole->GetPixelColor(x, y) == kProbeRed) {
                 ASSERT_NEAR(faded->GetPixelColor(x, y).GetAlpha(), 128, 1);
+            }
         }
     }
 }
