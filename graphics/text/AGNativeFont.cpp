@@ -182,6 +182,11 @@ AGNativeFont NewFont(AGNativeFaceRec* face, double size)
     return font;
 }
 
+// How glyphs are read for measuring and outlines: in design units, and
+// without the transform Cairo leaves on the face after drawing turned or
+// mirrored text.
+constexpr FT_Int32 kDesignLoad = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_IGNORE_TRANSFORM;
+
 // Design units to points at the font's size.
 double Scaled(AGNativeFont font, double units) { return units * font->size / font->face->face->units_per_EM; }
 
@@ -199,9 +204,9 @@ AGNativeGlyphUnits const& GlyphUnits(AGNativeFaceRec* rec, unsigned int glyph)
         return units;
     units.state = 1;
     FT_Fixed advance = 0;
-    if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &advance) == 0)
+    if (FT_Get_Advance(face, glyph, kDesignLoad, &advance) == 0)
         units.advance = static_cast<int32_t>(advance);
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
+    if (FT_Load_Glyph(face, glyph, kDesignLoad) == 0) {
         FT_Glyph_Metrics const& m = face->glyph->metrics;
         if (m.width > 0 && m.height > 0) {
             units.x1 = static_cast<int32_t>(m.horiBearingX);
@@ -435,7 +440,7 @@ bool AGNativeFontAddGlyphOutline(AGNativeFont font, unsigned int glyph, AGPoint 
     if (!font || !sink)
         return false;
     FT_Face face = font->face->face;
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+    if (FT_Load_Glyph(face, glyph, kDesignLoad | FT_LOAD_NO_BITMAP) != 0 ||
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return false;
     static FT_Outline_Funcs const kFuncs = {

@@ -569,6 +569,16 @@ TEST_F(TextDrawTest, OutlinesGoIntoEitherKindOfPath)
         closes += type == kAGPathCloseSubPath ? 1 : 0;
     EXPECT_EQ(closes, 3u) << "two contours of o, one of k";
 
+    // Drawing turned and mirrored text on the way leaves the outlines as
+    // they were: the rasteriser's glyph transforms do not reach them.
+    Render(100, 100, [&](AGContext const& context) {
+        context.DrawText(AKString("ok"), fFont, AGPoint{50, 50}, AGAffineTransformMakeRotation(0.5), 1);
+        context.DrawText(AKString("ok"), fFont, AGPoint{50, 50}, AGAffineTransformMakeScale(-2, 1), 1);
+    });
+    AGPathGeneric again;
+    ASSERT_TRUE(AGGraphicsLow::AGPathAddGlyphOutlines(&again, fFont, text, point, kAGTextAlignCenter));
+    EXPECT_EQ(again.GetPoints(), generic.GetPoints());
+
     // Nothing for an empty text or an invalid font; the path keeps its state.
     AGPath untouched;
     EXPECT_FALSE(AGGraphicsLow::AGPathAddUText(&untouched, fFont, kAKNullUniChars, point, 1));
