@@ -11,11 +11,15 @@
 
 #include "foundation/geometry/AGTypes.h"
 #include "foundation/text/AKString.h"
+#include "foundation/text/AKUniString.h"
 #include "graphics/brushes/AGBrush.h"
 #include "graphics/cairo/AGNativePath.h"
 #include "graphics/geometry/AGGeometryArrays.h"
+#include "graphics/text/AGTextAlignment.h"
 
 #include <cstdint>
+
+class AGFont;
 
 class AGPath
 {
@@ -120,6 +124,15 @@ public:
     void AddPath(AGPath const& other);
     // The same through t.
     void AddPath(AGPath const& other, AGAffineTransform const& t);
+
+    // --- Text as glyph outlines (no underline; see graphics/text/AGTextOutline.h) ---
+
+    // The outlines of the text, its first baseline starting at the point
+    // (which becomes the origin when none is set) and each next line a line
+    // height lower. False, adding nothing, for an empty text or an invalid
+    // font. Engine (Mac Roman) text is converted to UTF-16 first.
+    bool AddText(AKString const& text, AGFont const& font, AGPoint const& point, AGTextAlignment alignment);
+    bool AddUText(AKUniChars const& text, AGFont const& font, AGPoint const& point, AGTextAlignment alignment);
 
 private:
     static constexpr uint32_t kFlagOriginSet = 0x1;

@@ -7,6 +7,7 @@
 #include "graphics/cairo/AGPath.h"
 #include "graphics/geometry/AGAffineTransform.h"
 #include "graphics/paths/AGPathGeneric.h"
+#include "graphics/paths/AGPathGenericLow.h"
 #include "graphics/text/AGFont.h"
 #include "graphics/text/AGGraphicsLowText.h"
 #include "graphics/text/AGTextOutline.h"
@@ -177,7 +178,7 @@ TEST_F(TextDrawTest, GlyphsStandUprightOnTheBaseline)
         });
         auto outlines = Render(200, 110, [&](AGContext const& context) {
             AGPath path;
-            ASSERT_TRUE(AGGraphicsLow::AGPathAddUText(&path, big, UnitsOf(c.text), kAGNullPoint, kAGTextAlignLeft));
+            ASSERT_TRUE(path.AddText(AKString(c.text), big, kAGNullPoint, kAGTextAlignLeft));
             // Where the drawing put the line's origin.
             AGRect const ink = InkOf(UnitsOf(c.text), big, kAGNullPoint, kAGTextAlignLeft);
             double const width = ink.x2 - ink.x1;
@@ -546,7 +547,7 @@ TEST_F(TextDrawTest, OutlinesGoIntoEitherKindOfPath)
     AGPoint const point = {300, 400};
 
     AGPath path;
-    ASSERT_TRUE(AGGraphicsLow::AGPathAddUText(&path, fFont, text, point, kAGTextAlignCenter));
+    ASSERT_TRUE(path.AddUText(text, fFont, point, kAGTextAlignCenter));
     EXPECT_EQ(path.Origin(), point) << "the point becomes the origin of an empty path";
     AGPathGeneric generic;
     ASSERT_TRUE(AGGraphicsLow::AGPathAddGlyphOutlines(&generic, fFont, text, point, kAGTextAlignCenter));
@@ -562,6 +563,18 @@ TEST_F(TextDrawTest, OutlinesGoIntoEitherKindOfPath)
         EXPECT_NEAR(b.x2, ink.x2, 1e-9);
         EXPECT_NEAR(b.y2, ink.y2, 1e-9);
     }
+    // The back-end path converted to a generic one holds the same outlines.
+    AGPathGeneric converted;
+    ASSERT_TRUE(AGPathGenericLow::BuildPathFromStandardPath(&converted, path));
+    ASSERT_EQ(converted.CountElements(), generic.CountElements());
+    for (unsigned int i = 0; i < generic.CountElements(); ++i) {
+        EXPECT_NEAR(converted.GetPoints()[i].x, generic.GetPoints()[i].x, 1e-9);
+        EXPECT_NEAR(converted.GetPoints()[i].y, generic.GetPoints()[i].y, 1e-9);
+    }
+    // Engine text is the same as its UTF-16 units.
+    AGPath engine;
+    ASSERT_TRUE(engine.AddText(AKString("o\nk"), fFont, point, kAGTextAlignCenter));
+    EXPECT_EQ(engine.GetBoundingBox(), box);
     EXPECT_GT(ink.y2, point.y) << "the first line sits on the point";
     EXPECT_LT(ink.y1, point.y - fFont.GetLineHeight() + 1) << "the second one a line lower";
     unsigned int closes = 0;
@@ -581,8 +594,9 @@ TEST_F(TextDrawTest, OutlinesGoIntoEitherKindOfPath)
 
     // Nothing for an empty text or an invalid font; the path keeps its state.
     AGPath untouched;
-    EXPECT_FALSE(AGGraphicsLow::AGPathAddUText(&untouched, fFont, kAKNullUniChars, point, 1));
-    EXPECT_FALSE(AGGraphicsLow::AGPathAddUText(&untouched, AGFont(), text, point, 1));
+    EXPECT_FALSE(untouched.AddUText(kAKNullUniChars, fFont, point, 1));
+    EXPECT_FALSE(untouched.AddText(kAKNullString, fFont, point, 1));
+    EXPECT_FALSE(untouched.AddUText(text, AGFont(), point, 1));
     EXPECT_TRUE(untouched.IsEmpty());
     EXPECT_FALSE(untouched.HasOrigin());
     AGRect bounds = {1, 2, 3, 4};

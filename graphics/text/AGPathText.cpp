@@ -1,0 +1,15 @@
+// The back end's paths take text as glyph outlines.
+
+#include "graphics/cairo/AGPath.h"
+
+#include "graphics/text/AGTextOutline.h"
+
+bool AGPath::AddText(AKString const& text, AGFont const& font, AGPoint const& point, AGTextAlignment alignment)
+{
+    return AddUText(AKUniStringFromAsciiString(text), font, point, alignment);
+}
+
+bool AGPath::AddUText(AKUniChars const& text, AGFont const& font, AGPoint const& point, AGTextAlignment alignment)
+{
+    return AGGraphicsLow::AGPathAddUText(this, font, text, point, alignment);
+}
