@@ -78,6 +78,43 @@ void CopyAddWithGain(T* destination, T const* source, unsigned int count, double
         destination[i] += source[i] * g;
 }
 
+// destination[i] += source[i] × gain(i), the gain ramp stepped as ApplyGain
+// steps it.
+template <typename T>
+void AddRamped(T* destination, T const* source, unsigned int count, T gain, T step)
+{
+    for (unsigned int i = 0; i < count; i++) {
+        destination[i] += source[i] * gain;
+        gain += step;
+    }
+}
+
+template <typename T>
+void CopyAddWithGainRamp(T* destination, T const* source, unsigned int count, double startGain, double endGain)
+{
+    if (destination == nullptr || source == nullptr || count == 0)
+        return;
+    bool const refused = !std::isfinite(startGain) || !std::isfinite(endGain - startGain);
+    bool const constant = !refused && std::fabs(endGain - startGain) <= kNearEpsilon;
+    if (refused || (constant && IsNearOne(startGain)) || (!constant && IsNearOne(startGain) && IsNearOne(endGain))) {
+        for (unsigned int i = 0; i < count; i++)
+            destination[i] += source[i];
+        return;
+    }
+    if (constant && IsNearZero(startGain)) {
+        for (unsigned int i = 0; i < count; i++)
+            destination[i] += T(0);
+        return;
+    }
+    if (constant) {
+        T const g = static_cast<T>(startGain);
+        for (unsigned int i = 0; i < count; i++)
+            destination[i] += source[i] * g;
+        return;
+    }
+    AddRamped(destination, source, count, static_cast<T>(startGain), static_cast<T>((endGain - startGain) / count));
+}
+
 template <typename T>
 void FillWithNoise(T* samples, unsigned int count, double amplitude)
 {
@@ -100,6 +137,7 @@ void FillWithNoise(T* samples, unsigned int count, double amplitude)
     template void ApplyGain<T>(T*, unsigned int, double, double);                                                      \
     template void CopyWithGain<T>(T*, T const*, unsigned int, double);                                                 \
     template void CopyAddWithGain<T>(T*, T const*, unsigned int, double);                                              \
+    template void CopyAddWithGainRamp<T>(T*, T const*, unsigned int, double, double);                                  \
     template void FillWithNoise<T>(T*, unsigned int, double);
 
 QV_SIG_GAIN_INSTANCES(float)
