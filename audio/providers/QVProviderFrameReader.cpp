@@ -19,7 +19,8 @@ constexpr unsigned int kChunkSamples = 2048;
 // Interleaved native floats added into planar doubles, the common layouts
 // built for wider vectors where the machine has them: a float widens to
 // double exactly and each lane adds one sample, so every version gives the
-// same bits.
+// same bits. The unscaled sums have no product that a wider instruction set
+// could fuse with the addition, so they also get the widest version.
 template <unsigned int kChannels, bool kScaled>
 inline void AddFloatFrames(double* const* destinations, float const* frames, unsigned int count, double gain)
 {
@@ -39,7 +40,7 @@ inline void AddFloatFrames(double* const* destinations, float const* frames, uns
     }
 }
 
-AK_TARGET_CLONES("avx2", "default")
+AK_TARGET_CLONES("avx512f", "avx2", "default")
 void AddFloatMono(double* const* destinations, float const* frames, unsigned int count, double gain)
 {
     AddFloatFrames<1, false>(destinations, frames, count, gain);
@@ -51,7 +52,7 @@ void AddFloatMonoScaled(double* const* destinations, float const* frames, unsign
     AddFloatFrames<1, true>(destinations, frames, count, gain);
 }
 
-AK_TARGET_CLONES("avx2", "default")
+AK_TARGET_CLONES("avx512f", "avx2", "default")
 void AddFloatStereo(double* const* destinations, float const* frames, unsigned int count, double gain)
 {
     AddFloatFrames<2, false>(destinations, frames, count, gain);
@@ -61,6 +62,33 @@ AK_TARGET_CLONES("avx2", "default")
 void AddFloatStereoScaled(double* const* destinations, float const* frames, unsigned int count, double gain)
 {
     AddFloatFrames<2, true>(destinations, frames, count, gain);
+}
+
+// Interleaved native floats widened into planar doubles, one pass for
+// every channel; a conversion has nothing to round, so every version gives
+// the same bits.
+template <unsigned int kChannels>
+inline void WriteFloatFrames(double* const* destinations, float const* frames, unsigned int count)
+{
+    double* const left = destinations[0];
+    double* const right = kChannels == 2 ? destinations[1] : nullptr;
+    for (size_t i = 0; i < count; i++) {
+        left[i] = static_cast<double>(frames[kChannels * i]);
+        if (kChannels == 2)
+            right[i] = static_cast<double>(frames[2 * i + 1]);
+    }
+}
+
+AK_TARGET_CLONES("avx512f", "avx2", "default")
+void WriteFloatMono(double* const* destinations, float const* frames, unsigned int count)
+{
+    WriteFloatFrames<1>(destinations, frames, count);
+}
+
+AK_TARGET_CLONES("avx512f", "avx2", "default")
+void WriteFloatStereo(double* const* destinations, float const* frames, unsigned int count)
+{
+    WriteFloatFrames<2>(destinations, frames, count);
 }
 
 // The mapped samples as floats, when they are 32-bit floats in this
@@ -202,4 +230,40 @@ void QVProviderFrameReader::AddFrames(long long first, unsigned int count, doubl
         }
         done += m;
     }
+}
+
+bool QVProviderFrameReader::WriteFrames(long long first, unsigned int count, double* const* destinations) const
+{
+    if (mSound == nullptr || destinations == nullptr || count == 0)
+        return false;
+    unsigned int const channels = mSound->channelCount;
+    bool const decoded = mSound->mode == kQVProviderModeDecoded;
+    if (!decoded && (mNativeFloats == nullptr || channels > 2))
+        return false;
+    long long from = 0;
+    long long to = 0;
+    if (!Inside(first, count, &from, &to))
+        from = to = first + count;
+    size_t const before = static_cast<size_t>(from - first);
+    size_t const after = static_cast<size_t>(first + count - to);
+    for (unsigned int c = 0; c < channels; c++) {
+        memset(destinations[c], 0, before * sizeof(double));
+        memset(destinations[c] + (count - after), 0, after * sizeof(double));
+    }
+    if (to <= from)
+        return true;
+    unsigned int const n = static_cast<unsigned int>(to - from);
+    if (decoded) {
+        for (unsigned int c = 0; c < channels; c++) {
+            double* const d = destinations[c] + before;
+            float const* const samples = mSound->samples.SamplePtrConst(c, static_cast<unsigned long long>(from));
+            for (unsigned int i = 0; i < n; i++)
+                d[i] = static_cast<double>(samples[i]);
+        }
+        return true;
+    }
+    double* const shifted[2] = {destinations[0] + before, channels == 2 ? destinations[1] + before : nullptr};
+    float const* const frames = mNativeFloats + static_cast<size_t>(from) * channels;
+    (channels == 1 ? WriteFloatMono : WriteFloatStereo)(shifted, frames, n);
+    return true;
 }

@@ -33,6 +33,12 @@ public:
     // has more than 2048 channels).
     void AddFrames(long long first, unsigned int count, double* const* destinations, double gain) const;
 
+    // destinations[c][i] = channel c of frame first + i, for every channel,
+    // 0 where the sound has no frame: what CopySampleBuffer writes, to the
+    // bit. Only 32-bit floats in this machine's order and decoded sounds
+    // are written this way: false, nothing written, for other layouts.
+    bool WriteFrames(long long first, unsigned int count, double* const* destinations) const;
+
 private:
     // The frames [first, first + count) that lie inside the sound.
     bool Inside(long long first, unsigned int count, long long* from, long long* to) const;

@@ -167,6 +167,12 @@ public:
 private:
     // Whether routing through the matrix leaves the zone's channels as they are.
     static bool RoutesAsItStands(QVGainMatrix const& matrix);
+    // The same for the matrix a zone of `channels` channels would be routed
+    // through onto as many outputs; remembered for the last arguments, as
+    // the tracks of a player mostly ask the same. False when no matrix can
+    // be had.
+    bool LowRoutesAsItStands(unsigned int channels, unsigned int routeOptions, unsigned int routeOffset,
+                             double pan) const;
     // The provider read of GrabAudioBlockOfProvider added into the buffer
     // (times the gain unless it is near 1) straight from the sound, for a
     // sound with the buffer's channel count, one or two, read forwards or
@@ -176,6 +182,12 @@ private:
                                     double sourceTime, double zoneScale, double speed, double gain, bool exactAllowed,
                                     bool* exact, bool* handled) const;
 
+    // The exact copy of GrabAudioBlockOfProvider straight from the sound, as
+    // CopySampleBuffer makes it, for a sound with the buffer's channel
+    // count, one or two, in a layout the frame reader writes: false, nothing
+    // touched, for anything else; true with the copy's result otherwise.
+    bool LowCopyFromFrames(QXSampleBuffer<double>* buffer, QVProvider const* provider, long long start,
+                           bool* copied) const;
     // The sound frame a resampled read's kernel starts from, at `whole`
     // (the frame at the read's position, whichever way it goes), and its
     // phase, both snapped as the buffer's resampling snaps them.
@@ -188,6 +200,17 @@ private:
                                double phase, double ratio, unsigned int quality, long long start,
                                unsigned long long total, bool* result) const;
 
+    // The last answer of LowRoutesAsItStands and what it was asked.
+    struct RoutingAnswer {
+        bool known = false;
+        unsigned int channels = 0;
+        unsigned int routeOptions = 0;
+        unsigned int routeOffset = 0;
+        double pan = 0.0;
+        bool direct = false;
+    };
+
     QVAudioMemory const& mMemory;
     unsigned int mQuality = 0;
+    mutable RoutingAnswer mRouting;
 };

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -91,6 +92,29 @@ bool QVTrackReader::LowAddAudioBlockOfProvider(QXSampleBuffer<double>* buffer, d
     return true;
 }
 
+bool QVTrackReader::LowRoutesAsItStands(unsigned int channels, unsigned int routeOptions, unsigned int routeOffset,
+                                        double pan) const
+{
+    RoutingAnswer& last = mRouting;
+    // Pans compare by their bits: a NaN pan is asked again like any other.
+    if (last.known && last.channels == channels && last.routeOptions == routeOptions &&
+        last.routeOffset == routeOffset && std::memcmp(&last.pan, &pan, sizeof pan) == 0)
+        return last.direct;
+    QVGainMatrix* const matrix = mMemory.RetainWorkingGainMatrix();
+    if (matrix == nullptr)
+        return false;
+    bool direct = false;
+    bool const sized = matrix->SetSize(channels, channels);
+    if (sized) {
+        matrix->DistributePanoramics(routeOptions, routeOffset, pan);
+        direct = RoutesAsItStands(*matrix);
+    }
+    mMemory.ReleaseWorkingGainMatrix(*matrix);
+    if (sized)
+        last = {true, channels, routeOptions, routeOffset, pan, direct};
+    return direct;
+}
+
 bool QVTrackReader::AddAudioBlockOfTrackZones(QXSampleBuffer<double>* buffer, QXSampleBuffer<double>* spare,
                                               QVTrackReadSource const& source, AKTimeIntv intv, double speed,
                                               double pan, unsigned int* hint, bool exactAllowed, bool* exact) const
@@ -118,18 +142,8 @@ bool QVTrackReader::AddAudioBlockOfTrackZones(QXSampleBuffer<double>* buffer, QX
             provider != nullptr ? std::min(provider->GetFileInfo().channelCount, kQVEngineSourceChannelCountMax) : 0;
         if (sector.DesIsFull && !sector.DesHasFadi && !sector.DesHasFado && channels != 0 &&
             channels == buffer->ChannelCount()) {
-            // The routing the zone would get: as it stands, the zone is read
-            // into the block itself.
-            bool direct = false;
-            QVGainMatrix* const matrix = mMemory.RetainWorkingGainMatrix();
-            if (matrix != nullptr) {
-                if (matrix->SetSize(channels, channels)) {
-                    matrix->DistributePanoramics(source.routeOptions & kRouteMatrixFlags, source.routeOffset, pan);
-                    direct = RoutesAsItStands(*matrix);
-                }
-                mMemory.ReleaseWorkingGainMatrix(*matrix);
-            }
-            if (direct) {
+            // Routed as it stands, the zone is read into the block itself.
+            if (LowRoutesAsItStands(channels, source.routeOptions & kRouteMatrixFlags, source.routeOffset, pan)) {
                 double const x = static_cast<double>(buffer->FrameCount()) * sector.DesBodyNormIntv.beg;
                 double const fraction = x - std::floor(x + 0.5);
                 double const sourceTime = zone.GetSourceTimeFromLocalTime(sector.SrcLocalTimeIntv.beg);

@@ -19,6 +19,25 @@ constexpr double kPositionLimit = 4.0e18;
 
 }  // namespace
 
+bool QVTrackReader::LowCopyFromFrames(QXSampleBuffer<double>* buffer, QVProvider const* provider, long long start,
+                                      bool* copied) const
+{
+    unsigned int const channels = buffer->ChannelCount();
+    QVProviderFrameReader const reader(*provider);
+    if (!reader.IsReadable() || reader.FrameChannelCount() != channels || channels > 2)
+        return false;
+    unsigned long long const frames = buffer->FrameCount();
+    // A stretch that misses the sound is a failed copy, which zeroes the block.
+    if (start >= reader.FrameCount() || start + static_cast<long long>(frames) <= 0) {
+        buffer->Zeroset(kQVSampleRangeAll);
+        *copied = false;
+        return true;
+    }
+    double* const destinations[2] = {buffer->SamplePtr(0, 0), channels == 2 ? buffer->SamplePtr(1, 0) : nullptr};
+    *copied = reader.WriteFrames(start, static_cast<unsigned int>(frames), destinations);
+    return *copied;
+}
+
 long long QVTrackReader::SnapResamplingOrigin(long long whole, double* phase)
 {
     if (*phase < QVSig::kResamplePhaseSnap) {
@@ -84,7 +103,9 @@ bool QVTrackReader::GrabAudioBlockOfProvider(QXSampleBuffer<double>* buffer, dou
         // Backwards, frame j is the one before position - j: the copy of
         // the stretch ending at the position, reversed.
         long long const start = whole - (ratio < 0.0 ? frames : 0) + (phase >= 0.5 ? 1 : 0);
-        bool const copied = provider->CopySampleBuffer(buffer, -1, -1, start, true, nullptr);
+        bool copied = false;
+        if (!LowCopyFromFrames(buffer, provider, start, &copied))
+            copied = provider->CopySampleBuffer(buffer, -1, -1, start, true, nullptr);
         if (copied && ratio < 0.0)
             buffer->Reverse(kQVSampleRangeAll);
         if (exact != nullptr)

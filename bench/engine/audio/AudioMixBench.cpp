@@ -216,7 +216,7 @@ public:
                             &mode) != 4)
                 continue;
             double const seconds = entry.time / benchmark::GetTimeUnitMultiplier(entry.unit);
-            std::printf("  %-50s %5u player-tracks  budget %.3f", entry.name.c_str(), s * p * t,
+            std::printf("  %-50s %5u player-tracks  budget %.4f", entry.name.c_str(), s * p * t,
                         seconds / (kBlockFrames / kRate));
             Entry const* const sum = Find("SumLoop/" + std::to_string(s * p * t));
             if (mode == 0 && sum != nullptr && sum->time > 0.0)

@@ -5,6 +5,7 @@
 // whatever the data holds (NaNs in any place, infinities, values beyond
 // and just inside full scale, signed zeros, denormals).
 
+#include "tests/support/AllocationProbe.h"
 #include "audio/envelope/QVSampleEnvelope.h"
 #include "audio/envelope/QVSampleMinimax.h"
 #include "audio/format/QVAudioResourcePrefs.h"
@@ -17,6 +18,8 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+ORVEL_REPLACE_GLOBAL_ALLOCATION();
 
 namespace {
 
@@ -107,6 +110,15 @@ TEST(QVSampleMinimaxRuns, PlanarRunsMatchThePlainComputation)
         EXPECT_EQ(QVSampleMinimaxMakeWithSamples(samples.data() + count, count),
                   PlainMinimax(samples.data() + count, count))
             << count;
+
+    // The kernels allocate nothing.
+    std::vector<QVSampleMinimax> entries(samples.size() / 16 + 1);
+    QVSampleMinimax* const twoChannels[2] = {entries.data(), entries.data() + entries.size() / 2};
+    AllocationProbe::Start();
+    QVSampleMinimaxMakeRuns(samples.data(), samples.size(), 16, entries.data());
+    QVSampleMinimaxMakeInterleavedRuns(samples.data(), 2, samples.size() / 2 - 64, 32, twoChannels, 2);
+    AllocationProbe::Stop();
+    EXPECT_EQ(AllocationProbe::Count(), 0u);
 
     // Nothing is written for what cannot be read.
     QVSampleMinimax untouched = kSentinel;

@@ -91,6 +91,25 @@ TEST(QVProviderFrameReader, FramesAndSumsMatchTheCopies)
                         << layout.label << (layout.mapped ? " mapped" : " decoded") << ", from " << first << ", frame "
                         << f << ", channel " << c;
 
+            // Written over whatever the block held, where the layout allows.
+            {
+                QXSampleBuffer<double> written;
+                ASSERT_TRUE(written.AllocateClean(channels, kCount, 44100.0));
+                std::vector<double*> destinations;
+                for (unsigned int c = 0; c < channels; ++c) {
+                    for (unsigned int f = 0; f < kCount; ++f)
+                        *written.SamplePtr(c, f) = 3.0;
+                    destinations.push_back(written.SamplePtr(c, 0));
+                }
+                bool const writable = !layout.mapped || (layout.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT;
+                EXPECT_EQ(reader.WriteFrames(first, kCount, destinations.data()), writable) << layout.label;
+                for (unsigned int c = 0; c < channels && writable; ++c)
+                    for (unsigned int f = 0; f < kCount; ++f)
+                        ASSERT_TRUE(SameBits(*written.SamplePtrConst(c, f), *copy.SamplePtrConst(c, f)))
+                            << "written, " << layout.label << (layout.mapped ? " mapped" : " decoded") << ", from "
+                            << first << ", frame " << f << ", channel " << c;
+            }
+
             // Added at unit gain, at a gain, and at a gain within 1e-6 of 1,
             // into blocks holding noise and negative zeros.
             for (double gain : {1.0, 0.3, 1.0000004}) {

@@ -3,8 +3,10 @@
 // rendering each player on its own and adding the blocks in order: here
 // three players of one sequence against three documents of one player each,
 // the same edits at the same blocks (starts, a gain change, a jump smoothed
-// by the overlap step, a mute, a stop, a speed that resamples).
+// by the overlap step, a mute, a stop, a speed that resamples), without an
+// allocation.
 
+#include "tests/support/AllocationProbe.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+ORVEL_REPLACE_GLOBAL_ALLOCATION();
 
 using namespace TrackReaderFixtures;
 
@@ -84,7 +88,11 @@ TEST(AudioCallbackAddTest, LaterPlayersAddTheBitsOfTheirOwnBlocks)
             Edit(players[p], p, b);
             Edit(soloists[p], p, b);
         }
+        // Adding the players into the sum allocates nothing.
+        AllocationProbe::Start();
         QXSampleBuffer<double>* const mixed = together.Pull();
+        AllocationProbe::Stop();
+        EXPECT_EQ(AllocationProbe::Count(), 0u) << "block " << b;
         QXSampleBuffer<double> expected;
         ASSERT_TRUE(expected.AllocateClean(2, mixed->FrameCount(), kMixRate));
         // The first player that sounds writes the sum, the next ones add to it.
