@@ -215,6 +215,11 @@ public:
     }
     bool CopyAddWithGain(QXSampleBuffer const& source, double gain, QVSampleRange const& desRange,
                          QVSampleRange const& srcRange);
+    // Adds the source times the gain ramp ApplyGain(startGain, endGain)
+    // applies, in one pass: the same bits as ramping a copy of the source
+    // and adding the copy (a ramp ApplyGain refuses leaves the copy as it is).
+    bool CopyAddWithGainRamp(QXSampleBuffer const& source, double startGain, double endGain,
+                             QVSampleRange const& desRange, QVSampleRange const& srcRange);
     // Crossfade along the fade curve between two positions: position 0 keeps
     // the source alone, 1 the destination alone.
     bool CopyAddWithXFade(QXSampleBuffer const& source, double positionA, double positionB, QVSampleRange const& range)
@@ -303,7 +308,8 @@ private:
         kOpCopyWithGain = 10,
         kOpCopyAddWithGain = 11,
         kOpCopyAddWithXFade = 12,
-        kOpCopyReversed = 13
+        kOpCopyReversed = 13,
+        kOpCopyAddWithGainRamp = 14
     };
 
     // The in-place operations: checks the range, then applies operation

@@ -98,6 +98,9 @@ bool QXSampleBuffer<T>::LowCopy(char const* operation, int code, QXSampleBuffer 
         case kOpCopyAddWithGain:
             QVSig::CopyAddWithGain(d, s, count, a);
             break;
+        case kOpCopyAddWithGainRamp:
+            QVSig::CopyAddWithGainRamp(d, s, count, a, b);
+            break;
         case kOpCopyAddWithXFade:
             QVSig::CopyAddWithXFade(d, s, count, a, b);
             break;
@@ -155,6 +158,13 @@ bool QXSampleBuffer<T>::CopyAddWithGain(QXSampleBuffer const& source, double gai
     if (!std::isfinite(gain))
         return false;
     return LowCopy("CopyAddWithGain", kOpCopyAddWithGain, source, desRange, srcRange, gain, 0.0);
+}
+
+template <class T>
+bool QXSampleBuffer<T>::CopyAddWithGainRamp(QXSampleBuffer const& source, double startGain, double endGain,
+                                            QVSampleRange const& desRange, QVSampleRange const& srcRange)
+{
+    return LowCopy("CopyAddWithGainRamp", kOpCopyAddWithGainRamp, source, desRange, srcRange, startGain, endGain);
 }
 
 template <class T>
@@ -287,6 +297,8 @@ bool QXSampleBuffer<T>::CopyCastDeinterleavePCMData(QVSampleRawPCMData const& so
                                                      QVSampleRange const&);                                            \
     template bool QXSampleBuffer<T>::CopyAddWithXFade(QXSampleBuffer<T> const&, double, double, QVSampleRange const&,  \
                                                       QVSampleRange const&);                                           \
+    template bool QXSampleBuffer<T>::CopyAddWithGainRamp(QXSampleBuffer<T> const&, double, double,                     \
+                                                         QVSampleRange const&, QVSampleRange const&);                  \
     template bool QXSampleBuffer<T>::Move(int, QVSampleRange const&);                                                  \
     template bool QXSampleBuffer<T>::Move(QVSampleRange const&, QVSampleRange const&);                                 \
     template bool QXSampleBuffer<T>::CopyAddWithMatrix(QXSampleBuffer<T> const&, QVGainMatrix const&,                  \

@@ -13,6 +13,12 @@
 static constexpr unsigned int kFirstGroupSamplesByMinimax[kQVEnvelopeMemoryOptimizationLevelMax + 1] = {16, 16, 32};
 static constexpr unsigned int kGroupToSubGroupDivideCoeff[kQVEnvelopeMemoryOptimizationLevelMax + 1] = {2, 4, 4};
 
+static constexpr unsigned int kMaxFirstGroupSize = 32;
+static_assert(kFirstGroupSamplesByMinimax[0] <= kMaxFirstGroupSize &&
+                  kFirstGroupSamplesByMinimax[1] <= kMaxFirstGroupSize &&
+                  kFirstGroupSamplesByMinimax[2] <= kMaxFirstGroupSize,
+              "a lead of frames fits in a column");
+
 // Group offsets are 32-bit entry indices.
 static constexpr unsigned long long kMaxMinimaxCountPerChannel = 0xFFFFFFFFull;
 
@@ -156,6 +162,24 @@ QVSampleMinimax const* QVSampleEnvelope::MinimaxPtrConst(unsigned int channel, u
     return mChannels[channel] + mGroupOffsets[group] + index;
 }
 
+// Entries of runs of kFactor entries of the group below, for the factors of
+// the levels: the same as QVSampleMinimaxMakeWithMinimaxs of each run, in
+// straight-line code that the compiler can vectorise.
+template <unsigned int kFactor>
+static void CombineRuns(QVSampleMinimax const* below, unsigned long long runs, QVSampleMinimax* entries)
+{
+    for (unsigned long long run = 0; run < runs; ++run) {
+        QVSampleMinimax const* const source = below + run * kFactor;
+        short low = source[0].min;
+        short high = source[0].max;
+        for (unsigned int k = 1; k < kFactor; ++k) {
+            low = std::min(low, source[k].min);
+            high = std::max(high, source[k].max);
+        }
+        entries[run] = {low, high};
+    }
+}
+
 void QVSampleEnvelope::UpdateUpperGroups(QVSampleMinimax* block, unsigned long long firstTouched,
                                          unsigned long long touchedCount) const
 {
@@ -171,9 +195,16 @@ void QVSampleEnvelope::UpdateUpperGroups(QVSampleMinimax* block, unsigned long l
         unsigned long long const start = firstTouched / d * d;
         unsigned long long const sourceCount = std::min(start + touchedCount + d, belowCount) - start;
         unsigned long long entry = start / d;
-        unsigned long long done = 0;
-        for (; sourceCount - done >= d; done += d)
-            entries[entry++] = QVSampleMinimaxMakeWithMinimaxs(below + start + done, mDivideFactor);
+        unsigned long long const whole = sourceCount / d;
+        if (d == 4)
+            CombineRuns<4>(below + start, whole, entries + entry);
+        else if (d == 2)
+            CombineRuns<2>(below + start, whole, entries + entry);
+        else
+            for (unsigned long long run = 0; run < whole; ++run)
+                entries[entry + run] = QVSampleMinimaxMakeWithMinimaxs(below + start + run * d, mDivideFactor);
+        entry += whole;
+        unsigned long long const done = whole * d;
         if (done < sourceCount)
             entries[entry++] =
                 QVSampleMinimaxMakeWithMinimaxs(below + start + done, static_cast<unsigned int>(sourceCount - done));
@@ -233,12 +264,62 @@ bool QVSampleEnvelope::IntegrateSamples(QXSampleBuffer<T> const& buffer, QVSampl
                                        QVSampleMinimaxMakeWithSamples(samples, static_cast<unsigned int>(done))};
             block[entry++] = QVSampleMinimaxMakeWithMinimaxs(both, 2);
         }
-        for (; n - done >= h; done += h)
-            block[entry++] = QVSampleMinimaxMakeWithSamples(samples + done, mFirstGroupSize);
-        if (done < n)
-            block[entry++] = QVSampleMinimaxMakeWithSamples(samples + done, static_cast<unsigned int>(n - done));
+        if (done < n) {
+            QVSampleMinimaxMakeRuns(samples + done, n - done, mFirstGroupSize, block + entry);
+            entry += (n - done + h - 1) / h;
+        }
 
         UpdateUpperGroups(block, firstEntry, entry - firstEntry);
+    }
+    return true;
+}
+
+bool QVSampleEnvelope::IntegrateInterleavedSamples(float const* frames, unsigned int channelCount,
+                                                   unsigned long long firstFrame, unsigned long long frameCount)
+{
+    if (frames == nullptr || channelCount == 0 || firstFrame > mFrameCount || frameCount > mFrameCount - firstFrame)
+        return false;
+    if (frameCount == 0 || mGroupOffsets.Count() < 2)
+        return true;
+    unsigned int const pairs = std::min(ChannelCount(), channelCount);
+    unsigned long long const h = mFirstGroupSize;
+    unsigned long long const firstEntry = firstFrame / h;
+    unsigned long long const lead = firstFrame % h;
+
+    // A block starting inside an entry completes it: the entry already
+    // holds the frames before it.
+    unsigned long long done = 0;
+    if (lead != 0) {
+        done = std::min(frameCount, h - lead);
+        float column[kMaxFirstGroupSize];
+        for (unsigned int channel = 0; channel < pairs; ++channel) {
+            QVSampleMinimax* const block = mChannels[channel];
+            if (block == nullptr)
+                continue;
+            for (unsigned long long f = 0; f < done; ++f)
+                column[f] = frames[f * channelCount + channel];
+            QVSampleMinimax const both[2] = {block[firstEntry],
+                                             QVSampleMinimaxMakeWithSamples(column, static_cast<unsigned int>(done))};
+            block[firstEntry] = QVSampleMinimaxMakeWithMinimaxs(both, 2);
+        }
+    }
+    // Then whole entries from there, the channels a batch at a time.
+    unsigned long long const runStart = firstEntry + (lead != 0 ? 1 : 0);
+    if (done < frameCount) {
+        constexpr unsigned int kBatch = 32;
+        QVSampleMinimax* entries[kBatch];
+        for (unsigned int first = 0; first < pairs; first += kBatch) {
+            unsigned int const count = std::min(kBatch, pairs - first);
+            for (unsigned int i = 0; i < count; ++i)
+                entries[i] = mChannels[first + i] != nullptr ? mChannels[first + i] + runStart : nullptr;
+            QVSampleMinimaxMakeInterleavedRuns(frames + done * channelCount + first, channelCount, frameCount - done,
+                                               mFirstGroupSize, entries, count);
+        }
+    }
+    unsigned long long const touched = runStart - firstEntry + (frameCount - done + h - 1) / h;
+    for (unsigned int channel = 0; channel < pairs; ++channel) {
+        if (mChannels[channel] != nullptr)
+            UpdateUpperGroups(mChannels[channel], firstEntry, touched);
     }
     return true;
 }

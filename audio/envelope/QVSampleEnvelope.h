@@ -98,6 +98,15 @@ public:
     {
         return IntegrateSamples(buffer, range, range);
     }
+    // The same from interleaved float frames of `channelCount` channels:
+    // `frameCount` frames from `frames` are the envelope's frames from
+    // `firstFrame` on; envelope channels and the frames' channels are paired
+    // in order. Entries come out as IntegrateSamples of the same samples
+    // de-interleaved gives them, read in one pass over the frames. False,
+    // nothing done, without frames or channels or when the frames do not lie
+    // inside the envelope.
+    bool IntegrateInterleavedSamples(float const* frames, unsigned int channelCount, unsigned long long firstFrame,
+                                     unsigned long long frameCount);
     // Allocate (not clean) for the buffer's working channels, frames and
     // rate, then integrate the whole buffer. False when the allocation fails.
     template <typename T>

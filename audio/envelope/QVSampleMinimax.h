@@ -37,9 +37,27 @@ inline constexpr QVSampleMinimax QVSampleMinimaxFromUInt32(unsigned int word)
 short QVSampleMinimaxScale(double sample);
 
 // The minimum and maximum of the samples, packed (float samples are widened
-// to double first). A null pointer or a count of 0 gives kQVNullSampleMinimax.
+// to double first). NaN samples are passed over; a run of nothing but NaNs
+// gives {0, 0}. A null pointer or a count of 0 gives kQVNullSampleMinimax.
 QVSampleMinimax QVSampleMinimaxMakeWithSamples(float const* samples, unsigned int count);
 QVSampleMinimax QVSampleMinimaxMakeWithSamples(double const* samples, unsigned int count);
+// The same for successive runs of `runLength` samples: entries[i] sums up
+// samples [i × runLength, (i + 1) × runLength), and a last entry the samples
+// left over after the whole runs, when there are any. Float runs of 16 or
+// 32 samples (the envelopes' first groups) are worked out eight runs at a
+// time in wide vectors where the machine has them, with the same values. Nothing for a null pointer or a count or
+// run length of 0. Allocates nothing.
+void QVSampleMinimaxMakeRuns(float const* samples, unsigned long long count, unsigned int runLength,
+                             QVSampleMinimax* entries);
+void QVSampleMinimaxMakeRuns(double const* samples, unsigned long long count, unsigned int runLength,
+                             QVSampleMinimax* entries);
+// The same for the channels of interleaved frames of `channelCount`
+// channels: the entries of channel c's runs of `runLength` frames go to
+// entries[c], for the first `entryCount` channels (a null pointer skips a
+// channel). Stereo runs are read in wide vectors where the machine has them.
+void QVSampleMinimaxMakeInterleavedRuns(float const* frames, unsigned int channelCount, unsigned long long frameCount,
+                                        unsigned int runLength, QVSampleMinimax* const* entries,
+                                        unsigned int entryCount);
 // The smallest minimum and the largest maximum of the pairs. A null pointer
 // or a count of 0 gives kQVNullSampleMinimax.
 QVSampleMinimax QVSampleMinimaxMakeWithMinimaxs(QVSampleMinimax const* minimaxs, unsigned int count);

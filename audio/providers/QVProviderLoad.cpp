@@ -8,8 +8,10 @@
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderReaderFactory.h"
 #include "audio/soundfiles/QVSoundFileReader.h"
+#include "audio/signal/QVSig.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -17,7 +19,28 @@ namespace {
 // A mapping that does not hold every sample its header announces.
 constexpr int kMappingTooShort = 1;
 
+// Frames converted and integrated into the envelope at a time within a
+// loading block: small enough for the samples to stay in the nearest cache
+// between the conversion and the envelope, a whole number of the envelope's
+// first-group runs.
+constexpr unsigned long long kEnvelopeFeedFrames = 4096;
+
 bool IsVerbose() { return QVAudioResourcePrefs::sShared.internalVerboseLevel >= 2; }
+
+// The mapped samples from a frame on as floats, when they are 32-bit floats
+// in this machine's byte order at a float's alignment; null otherwise.
+float const* NativeFloats(QVSampleRawPCMData const& raw, unsigned long long frame)
+{
+    // The raw kernels read a layout without the big-endian flag as little-endian.
+    constexpr bool kHostBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+    QVAudioPCMInfo const info = raw.PCMInfo();
+    unsigned char const* const bytes = raw.FramePtrConst(frame);
+    if (!QVSig::IsPCMLayoutSupported(info) || !QVAudioPCMInfoIsFloat(info) ||
+        QVAudioPCMInfoGetBitsPerSample(info) != 32 || QVAudioPCMInfoIsBigEndian(info) != kHostBigEndian ||
+        bytes == nullptr || reinterpret_cast<uintptr_t>(bytes) % alignof(float) != 0)
+        return nullptr;
+    return reinterpret_cast<float const*>(bytes);
+}
 
 }  // namespace
 
@@ -91,7 +114,7 @@ int QVProvider::LowLoadStartMapped(QVProviderSound* sound)
 {
     if (mFileInfo.rawDataOffset < 0)
         return kQVErrorProviderInternalError;
-    unsigned long long const stagingFrames = std::min<unsigned long long>(mBlockFrames, sound->frameCount);
+    unsigned long long const stagingFrames = std::min({mBlockFrames, kEnvelopeFeedFrames, sound->frameCount});
     if (!mStagingBlock.AllocateClean(sound->channelCount, stagingFrames, mFileInfo.sampleRate))
         return kQVErrorProviderCantAllocateMem;
 
@@ -188,12 +211,30 @@ int QVProvider::LowLoadNext()
 int QVProvider::LowLoadNextMapped(QVProviderSound* sound, unsigned long long* delivered)
 {
     unsigned long long const loaded = mLoadedFrames.load(std::memory_order_relaxed);
-    unsigned long long const n = std::min(mStagingBlock.FrameCount(), sound->frameCount - loaded);
-    if (sound->envelope != nullptr) {
-        QVSampleRange const staging = QVSampleRangeMake(-1, 0, n);
-        if (!mStagingBlock.CopyCastDeinterleavePCMData(sound->rawData, staging, QVSampleRangeMake(-1, loaded, n)) ||
-            !sound->envelope->IntegrateSamples(mStagingBlock, QVSampleRangeMake(-1, loaded, n), staging))
+    unsigned long long const n = std::min(mBlockFrames, sound->frameCount - loaded);
+    if (sound->envelope != nullptr && n > 0) {
+        // Floats as this machine stores them are read where they lie.
+        float const* const floats = NativeFloats(sound->rawData, loaded);
+        if (floats != nullptr) {
+            if (!sound->envelope->IntegrateInterleavedSamples(floats, sound->channelCount, loaded, n))
+                return kQVErrorProviderInternalError;
+            *delivered = n;
+            return 0;
+        }
+    }
+    if (sound->envelope != nullptr && mStagingBlock.FrameCount() == 0)
+        return kQVErrorProviderInternalError;
+    // The envelope's feed goes through the staging block a few thousand
+    // frames at a time: each run of the mapped samples is converted and
+    // integrated while it is still in the cache.
+    for (unsigned long long done = 0; sound->envelope != nullptr && done < n;) {
+        unsigned long long const m = std::min(mStagingBlock.FrameCount(), n - done);
+        QVSampleRange const staging = QVSampleRangeMake(-1, 0, m);
+        if (!mStagingBlock.CopyCastDeinterleavePCMData(sound->rawData, staging,
+                                                       QVSampleRangeMake(-1, loaded + done, m)) ||
+            !sound->envelope->IntegrateSamples(mStagingBlock, QVSampleRangeMake(-1, loaded + done, m), staging))
             return kQVErrorProviderInternalError;
+        done += m;
     }
     *delivered = n;
     return 0;
@@ -213,12 +254,16 @@ int QVProvider::LowLoadNextDecoded(QVProviderSound* sound, unsigned long long* d
                      static_cast<int>(n - left), mPath.c_str());
         n = left;
     }
-    if (n > 0) {
-        QVSampleRange const range = QVSampleRangeMake(-1, loaded, n);
-        if (!sound->samples.CopyCastDeinterleave(mReadBlock, range, QVSampleRangeMake(-1, 0, n)))
+    // Spread into the sound a few thousand frames at a time, each run
+    // integrated into the envelope while it is still in the cache.
+    for (unsigned long long done = 0; done < n;) {
+        unsigned long long const m = std::min(kEnvelopeFeedFrames, n - done);
+        QVSampleRange const range = QVSampleRangeMake(-1, loaded + done, m);
+        if (!sound->samples.CopyCastDeinterleave(mReadBlock, range, QVSampleRangeMake(-1, done, m)))
             return kQVErrorProviderInternalError;
         if (sound->envelope != nullptr && !sound->envelope->IntegrateSamples(sound->samples, range))
             return kQVErrorProviderInternalError;
+        done += m;
     }
     *delivered = n;
     return 0;

@@ -17,6 +17,25 @@
 
 #include "audio/signal/QVSigTables.h"
 
+// A sound the kernel reads itself, the source frames of a run of
+// destination frames at a time, converting them as it goes: no converted
+// copy of the source stretch is made first.
+class QVResampleFrameReader
+{
+public:
+    QVResampleFrameReader() = default;
+    virtual ~QVResampleFrameReader() = default;
+    QVResampleFrameReader(QVResampleFrameReader const&) = delete;
+    QVResampleFrameReader& operator=(QVResampleFrameReader const&) = delete;
+
+    // Channels of each frame.
+    virtual unsigned int FrameChannelCount() const = 0;
+    // Frames [first, first + count) of every channel, interleaved, as
+    // doubles; frames the sound does not have are 0. Runs in the audio
+    // block: allocates, locks and logs nothing.
+    virtual void ReadFrames(long long first, unsigned int count, double* frames) const = 0;
+};
+
 namespace QVSig {
 
 // Source frames kept on each side of the needed ones (the widest kernel
@@ -32,6 +51,8 @@ constexpr unsigned int kResampleQualityKernelMask = 0xF;
 constexpr unsigned int kResampleQualityFirstInterpolated = 4;
 // Bit that turns the plain-copy shortcut at speeds ±1 off. Other bits are ignored.
 constexpr unsigned int kResampleQualityNoExactCopy = 0x100;
+// Phases this close to 0 or 1 snap to a whole frame before the kernel runs.
+constexpr double kResamplePhaseSnap = 0.00001;
 
 // Source frames a block of `frameCount` destination frames needs at `speed`:
 // border (always 28), needed = ceil(|speed| × frameCount), total = needed +
@@ -63,6 +84,20 @@ void CopyCastResample_Shannon(TDes* destination, unsigned long long frameCount, 
 // positions and coefficients of a frame are worked out once for all the
 // channels (about 17 KB of stack for a run of frames). Nothing happens when
 // one of the pointers is null, or for the reasons above. Same instances.
+// The kernel over the one or two channels of a frame reader: destination c
+// frame j is the sum over channel c's taps around position j × speed +
+// phase, counted from the reader's frame `origin`. With `add` each sum is
+// added into its destination, times `gain` unless the gain is within 1e-6
+// of 1, instead of written: what writing the sums, applying the gain and
+// adding the result gives, to the bit. The sums are those of
+// CopyCastResample_ShannonChannels over the same frames converted first.
+// False, nothing done, for a reader of other than 1 or 2 channels, a table
+// whose phase rows are missing, or for the reasons the other kernels do
+// nothing.
+bool CopyCastResample_ShannonFrames(double* const* destinations, QVResampleFrameReader const& reader, long long origin,
+                                    unsigned long long frameCount, double speed, double phase, unsigned int quality,
+                                    bool add, double gain);
+
 template <typename TDes, typename TSrc>
 void CopyCastResample_ShannonChannels(TDes* const* destinations, TSrc const* const* sources, unsigned int channelCount,
                                       unsigned long long frameCount, double speed, double phase, unsigned int quality);

@@ -1,7 +1,7 @@
 #include "audio/resampling/QVResampler.h"
 
-#include "foundation/system/AKTargetClones.h"
 #include "audio/resampling/internal/QVResamplePhaseTables.h"
+#include "audio/resampling/internal/QVResamplerRuns.h"
 
 #include <cmath>
 
@@ -77,63 +77,27 @@ void RunStridedKernel(bool interpolate, TDes* const* destinations, TSrc const* c
     }
 }
 
-// --- Reading the phase table ---
-//
-// The frames are taken in runs: for each run, the positions, the first taps
-// and the weights of every frame are worked out once, then every channel is
-// summed with them. Each frame's sum keeps the order of the taps (one serial
-// sum per channel and frame, as the strided kernel does), so both kernels
-// give the same bits; the speed comes from summing two channels (or, for a
-// lone channel, two frames) side by side in the two lanes of a vector.
+// --- Reading the phase table (internal/QVResamplerRuns.h) ---
 
-constexpr unsigned int kRunFrames = 32;
-constexpr int kMaxRowStride = 48;
+using namespace ResamplerRuns;
 
-// The taps of a run of destination frames: the source index of tap 0 and the
-// tapCount weights of each frame (a phase-table row, or interpolated rows).
-struct RunTaps {
-    long long first[kRunFrames];
-    double const* weights[kRunFrames];
-    alignas(64) double interpolated[kRunFrames * kMaxRowStride];
+// Writes each frame's sums into the channels' destinations.
+template <typename TDes>
+struct StorePair {
+    TDes* left;
+    TDes* right;
+    void operator()(unsigned int i, double l, double r) const
+    {
+        left[i] = static_cast<TDes>(l);
+        right[i] = static_cast<TDes>(r);
+    }
 };
 
-// Positions, first taps and weights of frames firstFrame to firstFrame +
-// count - 1. Built for wider vectors where the machine has them: rounding
-// (floor) and the interpolation are exact in every version.
-AK_TARGET_CLONES("avx2", "sse4.1", "default")
-void PrepareRun(RunTaps* run, unsigned long long firstFrame, unsigned int count, double speed, double phase,
-                int halfWidth, ResamplePhaseTable const* table, bool interpolate)
-{
-    double const* const rows = table->rows;
-    long const stride = table->rowStride;
-    for (unsigned int i = 0; i < count; i++) {
-        double const m = static_cast<double>(firstFrame + i) * speed + phase;
-        double const floorM = std::floor(m);
-        double const f = m - floorM;
-        run->first[i] = static_cast<long long>(floorM) - halfWidth + 1;
-        double const lead = (1.0 - f) * kSincardSteps;
-        if (!interpolate) {
-            run->weights[i] = rows + static_cast<long>(std::floor(lead + 0.5)) * stride;
-            continue;
-        }
-        double const u = std::floor(lead);
-        double const g = lead - u;
-        double const* const lower = rows + static_cast<long>(u) * stride;
-        double const* const upper = lower + stride;
-        double* const weights = run->interpolated + i * stride;
-        for (long k = 0; k < stride; k++)
-            weights[k] = (1.0 - g) * lower[k] + g * upper[k];
-        run->weights[i] = weights;
-    }
-}
-
-// Two doubles summed side by side (SSE2 on every x86-64).
-typedef double Lanes __attribute__((vector_size(16)));
-
-// Source frames of both channels that a run may lay side by side first:
-// enough for every tap of a run up to about 6 source frames per
-// destination frame with the widest kernel.
-constexpr long long kRunPairMax = 256;
+template <typename TDes>
+struct StoreOne {
+    TDes* destination;
+    void operator()(unsigned int i, double sum) const { destination[i] = static_cast<TDes>(sum); }
+};
 
 // Two channels of the run, one in each lane. The run's source frames are
 // first laid out as (left, right) pairs, so that each tap is one aligned
@@ -143,24 +107,14 @@ template <int kTaps, typename TDes>
 void SumTwoChannels(TDes* left, TDes* right, double const* sourceLeft, double const* sourceRight, RunTaps const& run,
                     unsigned int count)
 {
-    // Frame positions move one way through a run.
-    long long const lowest = run.first[0] < run.first[count - 1] ? run.first[0] : run.first[count - 1];
-    long long const span = (run.first[0] < run.first[count - 1] ? run.first[count - 1] : run.first[0]) - lowest + kTaps;
+    long long lowest = 0;
+    long long span = 0;
+    RunSpan(run, count, kTaps, &lowest, &span);
     if (span <= kRunPairMax) {
         Lanes pairs[kRunPairMax];
         for (long long j = 0; j < span; j++)
             pairs[j] = Lanes{sourceLeft[lowest + j], sourceRight[lowest + j]};
-        for (unsigned int i = 0; i < count; i++) {
-            double const* const weights = run.weights[i];
-            Lanes const* const taps = pairs + (run.first[i] - lowest);
-            Lanes sum = {0.0, 0.0};
-            for (int k = 0; k < kTaps; k++) {
-                Lanes const weight = {weights[k], weights[k]};
-                sum += weight * taps[k];
-            }
-            left[i] = static_cast<TDes>(sum[0]);
-            right[i] = static_cast<TDes>(sum[1]);
-        }
+        SumPairs<kTaps>(StorePair<TDes>{left, right}, reinterpret_cast<double const*>(pairs), lowest, run, count);
         return;
     }
     for (unsigned int i = 0; i < count; i++) {
@@ -182,29 +136,7 @@ void SumTwoChannels(TDes* left, TDes* right, double const* sourceLeft, double co
 template <int kTaps, typename TDes>
 void SumOneChannel(TDes* destination, double const* source, RunTaps const& run, unsigned int count)
 {
-    unsigned int i = 0;
-    for (; i + 1 < count; i += 2) {
-        double const* const weightsA = run.weights[i];
-        double const* const weightsB = run.weights[i + 1];
-        double const* const a = source + run.first[i];
-        double const* const b = source + run.first[i + 1];
-        Lanes sum = {0.0, 0.0};
-        for (int k = 0; k < kTaps; k++) {
-            Lanes const weight = {weightsA[k], weightsB[k]};
-            Lanes const taps = {a[k], b[k]};
-            sum += weight * taps;
-        }
-        destination[i] = static_cast<TDes>(sum[0]);
-        destination[i + 1] = static_cast<TDes>(sum[1]);
-    }
-    if (i < count) {
-        double const* const weights = run.weights[i];
-        double const* const a = source + run.first[i];
-        double sum = 0.0;
-        for (int k = 0; k < kTaps; k++)
-            sum += weights[k] * a[k];
-        destination[i] = static_cast<TDes>(sum);
-    }
+    SumSingles<kTaps>(StoreOne<TDes>{destination}, source, 0, run, count);
 }
 
 template <int W, typename TDes>

@@ -47,9 +47,6 @@ void CopyConvertedReversed(T* destination, U const* source, unsigned long long c
 // Channels resampled together by one kernel call.
 constexpr unsigned int kResampleGroupChannelCount = 16;
 
-// Phases this close to 0 or 1 snap to a whole frame.
-constexpr double kPhaseSnap = 0.00001;
-
 }  // namespace
 
 template <class T>
@@ -101,9 +98,9 @@ bool QXSampleBuffer<T>::CopyCastResample(QXSampleBuffer<U> const& source, QVSamp
     if (exact) {
         if (phase >= 0.5)
             sourceFirst++;
-    } else if (phase < kPhaseSnap) {
+    } else if (phase < QVSig::kResamplePhaseSnap) {
         phase = 0.0;
-    } else if (phase > 1.0 - kPhaseSnap) {
+    } else if (phase > 1.0 - QVSig::kResamplePhaseSnap) {
         sourceFirst++;
         phase = 0.0;
     }

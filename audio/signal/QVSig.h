@@ -52,6 +52,13 @@ void CopyWithGain(T* destination, T const* source, unsigned int count, double ga
 template <typename T>
 void CopyAddWithGain(T* destination, T const* source, unsigned int count, double gain);
 
+// destination += source × the ramp ApplyGain(startGain, endGain) applies:
+// the same bits as ramping a copy of the source and adding the copy, in one
+// pass. A ramp ApplyGain leaves alone (a NaN or infinite end) adds the source
+// as it is; a constant gain near 0 adds zeros.
+template <typename T>
+void CopyAddWithGainRamp(T* destination, T const* source, unsigned int count, double startGain, double endGain);
+
 // --- Noise ---
 
 // Uniform noise in [-min(A, 1), +min(A, 1)] from the C library's shared

@@ -1,6 +1,7 @@
 #include "audio/signal/QVSig.h"
 
 #include "foundation/system/AKRandom.h"
+#include "foundation/system/AKTargetClones.h"
 
 #include <algorithm>
 #include <cstring>
@@ -78,6 +79,84 @@ void CopyAddWithGain(T* destination, T const* source, unsigned int count, double
         destination[i] += source[i] * g;
 }
 
+namespace {
+
+// destination[i] += source[i] × gain(i), the gain ramp stepped as ApplyGain
+// steps it.
+template <typename T>
+void AddRamped(T* destination, T const* source, unsigned int count, T gain, T step)
+{
+    for (unsigned int i = 0; i < count; i++) {
+        destination[i] += source[i] * gain;
+        gain += step;
+    }
+}
+
+// The sums of the mix's gain steps, built for wider vectors where the
+// machine has them: each lane adds (or scales and adds) one sample, and a
+// plain sum has no product a wider instruction set could fuse with it, so
+// every version gives the same bits.
+AK_TARGET_CLONES("avx512f", "avx2", "default")
+void AddDoubleSamples(double* destination, double const* source, unsigned int count)
+{
+    for (unsigned int i = 0; i < count; i++)
+        destination[i] += source[i];
+}
+
+AK_TARGET_CLONES("avx2", "default")
+void AddScaledDoubleSamples(double* destination, double const* source, unsigned int count, double gain)
+{
+    for (unsigned int i = 0; i < count; i++)
+        destination[i] += source[i] * gain;
+}
+
+inline void AddSamples(double* destination, double const* source, unsigned int count)
+{
+    AddDoubleSamples(destination, source, count);
+}
+
+inline void AddSamples(float* destination, float const* source, unsigned int count)
+{
+    for (unsigned int i = 0; i < count; i++)
+        destination[i] += source[i];
+}
+
+inline void AddScaledSamples(double* destination, double const* source, unsigned int count, double gain)
+{
+    AddScaledDoubleSamples(destination, source, count, gain);
+}
+
+inline void AddScaledSamples(float* destination, float const* source, unsigned int count, float gain)
+{
+    for (unsigned int i = 0; i < count; i++)
+        destination[i] += source[i] * gain;
+}
+
+}  // namespace
+
+template <typename T>
+void CopyAddWithGainRamp(T* destination, T const* source, unsigned int count, double startGain, double endGain)
+{
+    if (destination == nullptr || source == nullptr || count == 0)
+        return;
+    bool const refused = !std::isfinite(startGain) || !std::isfinite(endGain - startGain);
+    bool const constant = !refused && std::fabs(endGain - startGain) <= kNearEpsilon;
+    if (refused || (constant && IsNearOne(startGain)) || (!constant && IsNearOne(startGain) && IsNearOne(endGain))) {
+        AddSamples(destination, source, count);
+        return;
+    }
+    if (constant && IsNearZero(startGain)) {
+        for (unsigned int i = 0; i < count; i++)
+            destination[i] += T(0);
+        return;
+    }
+    if (constant) {
+        AddScaledSamples(destination, source, count, static_cast<T>(startGain));
+        return;
+    }
+    AddRamped(destination, source, count, static_cast<T>(startGain), static_cast<T>((endGain - startGain) / count));
+}
+
 template <typename T>
 void FillWithNoise(T* samples, unsigned int count, double amplitude)
 {
@@ -100,6 +179,7 @@ void FillWithNoise(T* samples, unsigned int count, double amplitude)
     template void ApplyGain<T>(T*, unsigned int, double, double);                                                      \
     template void CopyWithGain<T>(T*, T const*, unsigned int, double);                                                 \
     template void CopyAddWithGain<T>(T*, T const*, unsigned int, double);                                              \
+    template void CopyAddWithGainRamp<T>(T*, T const*, unsigned int, double, double);                                  \
     template void FillWithNoise<T>(T*, unsigned int, double);
 
 QV_SIG_GAIN_INSTANCES(float)

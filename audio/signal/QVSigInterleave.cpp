@@ -43,6 +43,12 @@ void CopyCastDeinterleave(TDes* destination, TSrc const* source, unsigned int ch
         return;
     }
     TSrc const* in = source + channel;
+    if (channelCount == 2) {
+        // Stereo, the common case: a stride known here lets the loop be vectorised.
+        for (unsigned int i = 0; i < frameCount; i++)
+            destination[i] = static_cast<TDes>(in[2 * size_t(i)]);
+        return;
+    }
     for (unsigned int i = 0; i < frameCount; i++, in += channelCount)
         destination[i] = static_cast<TDes>(*in);
 }

@@ -192,6 +192,12 @@ unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAu
         QVObjectPoolable* const object = sub.object;
         if (sub.IsDead() || object == nullptr)
             continue;
+        if (count > 0 && !ownGain && object->IsKindOfT<QVObjectAtomic>()) {
+            // Later single players add their blocks straight into the sum.
+            if (AddAudioBlockOfAtomic(buffer, sub, static_cast<QVObjectAtomic*>(object), parentSpeed))
+                ++count;
+            continue;
+        }
         QXSampleBuffer<double>* const target = count == 0 ? buffer : scratch;
         if (target == nullptr)
             break;
@@ -241,6 +247,78 @@ bool QVAudioCallback::GrabAudioBlockOfCursor(QXSampleBuffer<double>* buffer, QVA
     return result;
 }
 
+unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* extended, unsigned long long blockFrames,
+                                                   QVAudioPool& pool, QVObjectAtomic const* player, double parentSpeed,
+                                                   bool fadeIn, bool fadeOut, unsigned long long* trackMask)
+{
+    QVPlayableRTState const& current = player->GetRTCurrState();
+    // Each track read writes or zeroes every frame of its target: the first
+    // one needs no clear before it.
+    bool extendedWritten = false;
+    double const dt = BlockDuration(*extended);
+    double const live = current.liveEnd - current.liveBeg;
+    QVAudioLoopDesc& loop = mMemory.GetLoopDesc();
+    if (current.looping) {
+        double fade = QVPrefs::sShared.GetEngineSpanFadeDuration();
+        if (QVPlayableKindIsSub(player->GetKind()))
+            fade = std::max(fade, current.fade * live);
+        QVTrackReader::ComputeLoopDesc(&loop, {current.liveBeg, current.liveEnd}, fade, current.timeBeg, dt,
+                                       parentSpeed, current.speed);
+    }
+    QXSampleBuffer<double>* const second = mMemory.RetainWorkingBufferSameAs(*extended);
+    bool const exactAllowed = live > kTrueCopySpanDurMin;
+    AKTimeIntv const span = {current.timeBeg, current.timeBeg + dt * current.speed};
+    unsigned int rendered = 0;
+    for (unsigned int i = 0; i < pool.subPools.size(); ++i) {
+        QVAudioPool& sub = pool.subPools[i];
+        QVObjectPoolable* const object = sub.object;
+        if (sub.IsDead() || object == nullptr || !object->IsKindOfT<QVObjectTrack>())
+            continue;
+        QXSampleBuffer<double>* const target = rendered == 0 ? extended : second;
+        if (target == nullptr)
+            break;
+        auto const* const track = static_cast<QVObjectTrack const*>(object);
+        unsigned int hint = sub.zoneHint.load(std::memory_order_relaxed);
+        bool exact = false;
+        bool const bornFade = sub.life == kQVAudioPoolBorn && !fadeIn;
+        bool const deadFade = sub.life == kQVAudioPoolDying && !fadeOut;
+        bool sounded = false;
+        if (target != extended && !bornFade && !deadFade) {
+            // A track without a fade of its own is added into the player's
+            // mix as it is read.
+            sounded = current.looping ? mReader.AddAudioBlockOfTrackInLoop(extended, second, track, loop, current.speed,
+                                                                           current.pan, &hint, exactAllowed, &exact)
+                                      : mReader.AddAudioBlockOfTrack(extended, second, track, span, current.speed,
+                                                                     current.pan, &hint, exactAllowed, &exact);
+        } else {
+            sounded = current.looping ? mReader.GrabAudioBlockOfTrackInLoop(target, track, loop, current.speed,
+                                                                            current.pan, &hint, exactAllowed, &exact)
+                                      : mReader.GrabAudioBlockOfTrack(target, track, span, current.speed, current.pan,
+                                                                      &hint, exactAllowed, &exact);
+            if (sounded) {
+                if (bornFade)
+                    mLow.ApplyOnBornBufferFadeIn(target, blockFrames, false);
+                if (deadFade)
+                    mLow.ApplyOnDeadBufferFadeOut(target, blockFrames, false);
+                if (target != extended)
+                    extended->CopyAdd(*second, kQVSampleRangeAll);
+            }
+        }
+        sub.zoneHint.store(hint, std::memory_order_relaxed);
+        extendedWritten = true;
+        if (!sounded)
+            continue;
+        ++rendered;
+        if (exact)
+            QVTrackExactMaskSet(trackMask, i);
+    }
+    if (second != nullptr)
+        mMemory.ReleaseWorkingBuffer(*second);
+    if (!extendedWritten)
+        extended->Zeroset(kQVSampleRangeAll);
+    return rendered;
+}
+
 bool QVAudioCallback::GrabAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVAudioPool& pool, QVObjectAtomic* player,
                                              double parentSpeed, bool ownGain)
 {
@@ -257,58 +335,10 @@ bool QVAudioCallback::GrabAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVA
         bool const fadeIn = pool.life == kQVAudioPoolBorn || !pP || (!pA && cA);
         bool const fadeOut = pool.life == kQVAudioPoolDying || (pP && !cP) || (pA && !cA);
         unsigned long long const blockFrames = buffer->FrameCount();
-
         QXSampleBuffer<double>* const extended = mMemory.RetainWorkingBuffer(2);
         if (extended != nullptr) {
-            // Each track read writes or zeroes every frame of its target:
-            // the first one needs no clear before it.
-            bool extendedWritten = false;
-            double const dt = BlockDuration(*extended);
-            double const live = current.liveEnd - current.liveBeg;
-            QVAudioLoopDesc& loop = mMemory.GetLoopDesc();
-            if (current.looping) {
-                double fade = QVPrefs::sShared.GetEngineSpanFadeDuration();
-                if (QVPlayableKindIsSub(player->GetKind()))
-                    fade = std::max(fade, current.fade * live);
-                QVTrackReader::ComputeLoopDesc(&loop, {current.liveBeg, current.liveEnd}, fade, current.timeBeg, dt,
-                                               parentSpeed, current.speed);
-            }
-            QXSampleBuffer<double>* const second = mMemory.RetainWorkingBufferSameAs(*extended);
-            bool const exactAllowed = live > kTrueCopySpanDurMin;
-            AKTimeIntv const span = {current.timeBeg, current.timeBeg + dt * current.speed};
-            unsigned int rendered = 0;
-            for (unsigned int i = 0; i < pool.subPools.size(); ++i) {
-                QVAudioPool& sub = pool.subPools[i];
-                QVObjectPoolable* const object = sub.object;
-                if (sub.IsDead() || object == nullptr || !object->IsKindOfT<QVObjectTrack>())
-                    continue;
-                QXSampleBuffer<double>* const target = rendered == 0 ? extended : second;
-                if (target == nullptr)
-                    break;
-                auto const* const track = static_cast<QVObjectTrack const*>(object);
-                unsigned int hint = sub.zoneHint.load(std::memory_order_relaxed);
-                bool exact = false;
-                bool const sounded = current.looping
-                                         ? mReader.GrabAudioBlockOfTrackInLoop(target, track, loop, current.speed,
-                                                                               current.pan, &hint, exactAllowed, &exact)
-                                         : mReader.GrabAudioBlockOfTrack(target, track, span, current.speed,
-                                                                         current.pan, &hint, exactAllowed, &exact);
-                sub.zoneHint.store(hint, std::memory_order_relaxed);
-                extendedWritten = true;
-                if (!sounded)
-                    continue;
-                if (sub.life == kQVAudioPoolBorn && !fadeIn)
-                    mLow.ApplyOnBornBufferFadeIn(target, blockFrames, false);
-                if (sub.life == kQVAudioPoolDying && !fadeOut)
-                    mLow.ApplyOnDeadBufferFadeOut(target, blockFrames, false);
-                if (target != extended)
-                    extended->CopyAdd(*second, kQVSampleRangeAll);
-                ++rendered;
-                if (exact)
-                    QVTrackExactMaskSet(&trackMask, i);
-            }
-            if (!extendedWritten)
-                extended->Zeroset(kQVSampleRangeAll);
+            unsigned int const rendered =
+                LowMixTracksOfAtomic(extended, blockFrames, pool, player, parentSpeed, fadeIn, fadeOut, &trackMask);
             smoothed = QVTrackReader::LowDispatchExtBufferAndAppyOlapsys(*extended, buffer, player->GetOverlapBuffer(),
                                                                          pA && pP);
             written = true;
@@ -318,8 +348,6 @@ bool QVAudioCallback::GrabAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVA
                 if (fadeOut)
                     mLow.ApplyOnDeadBufferFadeOut(buffer, blockFrames, false);
             }
-            if (second != nullptr)
-                mMemory.ReleaseWorkingBuffer(*second);
             mMemory.ReleaseWorkingBuffer(*extended);
         }
     }
@@ -335,4 +363,47 @@ bool QVAudioCallback::GrabAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVA
         buffer->ApplyGain(previous.totalGain, current.totalGain, kQVSampleRangeAll);
     player->SetRTCurrentInfo(cA, result, tail, smoothed, trackMask);
     return result;
+}
+
+bool QVAudioCallback::AddAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVAudioPool& pool, QVObjectAtomic* player,
+                                            double parentSpeed)
+{
+    QVPlayableRTState const& previous = player->GetRTPrevState();
+    QVPlayableRTState const& current = player->GetRTCurrState();
+    bool const pP = previous.playing, pA = previous.active;
+    bool const cP = current.playing, cA = current.active;
+    bool const sounding = pP || cP;
+    unsigned long long trackMask = 0;
+    bool smoothed = false;
+    unsigned long long const blockFrames = buffer->FrameCount();
+
+    // The player's extended mix is kept in place: its first frames are the
+    // player's block, smoothed, faded and added with the gain into the
+    // buffer in one pass; a player with nothing to render adds silence.
+    QXSampleBuffer<double>* const extended = sounding ? mMemory.RetainWorkingBuffer(2) : nullptr;
+    if (extended != nullptr) {
+        bool rendered = false;
+        if (pA || cA) {
+            bool const fadeIn = pool.life == kQVAudioPoolBorn || !pP || (!pA && cA);
+            bool const fadeOut = pool.life == kQVAudioPoolDying || (pP && !cP) || (pA && !cA);
+            rendered =
+                LowMixTracksOfAtomic(extended, blockFrames, pool, player, parentSpeed, fadeIn, fadeOut, &trackMask) > 0;
+            smoothed =
+                QVTrackReader::LowApplyOlapsysInPlace(extended, blockFrames, player->GetOverlapBuffer(), pA && pP);
+            if (rendered && (fadeIn || fadeOut) && extended->StackWorkingSubRange(0, blockFrames)) {
+                if (fadeIn)
+                    mLow.ApplyOnBornBufferFadeIn(extended, blockFrames, false);
+                if (fadeOut)
+                    mLow.ApplyOnDeadBufferFadeOut(extended, blockFrames, false);
+                extended->UnstackWorkingSubRange();
+            }
+        } else {
+            extended->Zeroset(QVSampleRangeMake(kQVSampleRangeAllChannels, 0, blockFrames));
+        }
+        QVSampleRange const block = QVSampleRangeMake(kQVSampleRangeAllChannels, 0, blockFrames);
+        buffer->CopyAddWithGainRamp(*extended, previous.totalGain, current.totalGain, kQVSampleRangeAll, block);
+        mMemory.ReleaseWorkingBuffer(*extended);
+    }
+    player->SetRTCurrentInfo(cA, sounding, false, smoothed, trackMask);
+    return sounding;
 }

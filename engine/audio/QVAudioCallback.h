@@ -81,6 +81,17 @@ public:
 
 private:
     static bool rUpdatePoolsLivingState(QVAudioPoolArray& pools);
+    // The single player's block added into buffer, outside own-gain mode:
+    // the same bits as GrabAudioBlockOfAtomic into a buffer of its own,
+    // added into this one, without the copies. True when it sounded.
+    bool AddAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVAudioPool& pool, QVObjectAtomic* player,
+                               double parentSpeed);
+    // A single player's tracks summed into its extended buffer (block frames
+    // plus the overlap), with the whole-player fades the tracks leave to it;
+    // the tracks that rendered.
+    unsigned int LowMixTracksOfAtomic(QXSampleBuffer<double>* extended, unsigned long long blockFrames,
+                                      QVAudioPool& pool, QVObjectAtomic const* player, double parentSpeed, bool fadeIn,
+                                      bool fadeOut, unsigned long long* trackMask);
     // The sum of a level's players into buffer; count of sounding ones.
     unsigned int MixSubPlayers(QXSampleBuffer<double>* buffer, QVAudioPool& pool, double parentSpeed, bool ownGain,
                                bool subsOfCursor);

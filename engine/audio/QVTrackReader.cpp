@@ -15,17 +15,6 @@ namespace {
 // Route option bits that shape the matrix: fill further out, mix further in.
 constexpr unsigned int kRouteMatrixFlags = 0x3;
 
-bool IsIdentity(QVGainMatrix const& matrix)
-{
-    if (matrix.OutputCount() != matrix.InputCount())
-        return false;
-    for (unsigned int o = 0; o < matrix.OutputCount(); ++o)
-        for (unsigned int i = 0; i < matrix.InputCount(); ++i)
-            if (matrix.GetCoeff(o, i) != (o == i ? 1.0 : 0.0))
-                return false;
-    return true;
-}
-
 QVSampleRange NormRange(AKNormIntv intv) { return QVSampleRangeMakeNorm(kQVSampleRangeAllChannels, intv); }
 
 // Keeps a buffer's working channel count and puts it back.
@@ -43,6 +32,17 @@ private:
 };
 
 }  // namespace
+
+bool QVTrackReader::RoutesAsItStands(QVGainMatrix const& matrix)
+{
+    if (matrix.OutputCount() != matrix.InputCount())
+        return false;
+    for (unsigned int o = 0; o < matrix.OutputCount(); ++o)
+        for (unsigned int i = 0; i < matrix.InputCount(); ++i)
+            if (matrix.GetCoeff(o, i) != (o == i ? 1.0 : 0.0))
+                return false;
+    return true;
+}
 
 bool QVTrackReader::GrabAudioBlockOfTrackZones(QXSampleBuffer<double>* buffer, QVTrackReadSource const& source,
                                                AKTimeIntv intv, double speed, double pan, unsigned int* hint,
@@ -94,7 +94,7 @@ bool QVTrackReader::GrabAudioBlockOfTrackZones(QXSampleBuffer<double>* buffer, Q
                 continue;
             matrix->DistributePanoramics(source.routeOptions & kRouteMatrixFlags, source.routeOffset, pan);
             // The first zone may skip routing when routing would leave it as it is.
-            bool const direct = count == 0 && IsIdentity(*matrix);
+            bool const direct = count == 0 && RoutesAsItStands(*matrix);
             QXSampleBuffer<double>* const destination = direct ? buffer : zoneBuffer;
             bool const fills = direct && sector.DesIsFull;
             if (!fills)
@@ -161,20 +161,19 @@ unsigned int QVTrackReader::GrabAudioBlockOfTracks(QXSampleBuffer<double>* buffe
     QXSampleBuffer<double>* other = nullptr;
     unsigned int rendered = 0;
     for (unsigned int i = 0; i < count; ++i) {
-        QXSampleBuffer<double>* destination = buffer;
-        if (rendered > 0) {
+        unsigned int* const hint = hints != nullptr ? &hints[i] : nullptr;
+        bool exact = false;
+        if (rendered == 0) {
+            if (!GrabAudioBlockOfTrackZones(buffer, sources[i], intv, speed, pan, hint, exactAllowed, &exact))
+                continue;
+        } else {
             if (other == nullptr)
                 other = mMemory.RetainWorkingBufferSameAs(*buffer);
             if (other == nullptr)
                 break;
-            destination = other;
+            if (!AddAudioBlockOfTrackZones(buffer, other, sources[i], intv, speed, pan, hint, exactAllowed, &exact))
+                continue;
         }
-        bool exact = false;
-        if (!GrabAudioBlockOfTrackZones(destination, sources[i], intv, speed, pan,
-                                        hints != nullptr ? &hints[i] : nullptr, exactAllowed, &exact))
-            continue;
-        if (destination != buffer)
-            buffer->CopyAdd(*destination, kQVSampleRangeAll);
         ++rendered;
         if (exact)
             QVTrackExactMaskSet(exactMask, i);

@@ -17,6 +17,7 @@
 #include "audio/buffers/QXSampleBuffer.h"
 
 class QVAudioMemory;
+class QVGainMatrix;
 class QVObjectTrack;
 class QVProvider;
 class QVTrackZoneArray;
@@ -86,6 +87,20 @@ public:
                                         unsigned int count, AKTimeIntv intv, double speed, double pan,
                                         unsigned int* hints, bool exactAllowed, unsigned long long* exactMask) const;
 
+    // Adds what the track contributes over the buffer's working range into
+    // the buffer: the same, to the bit, as rendering it into `spare` (a
+    // buffer lent like this one) and adding that. A lone zone over the
+    // whole block without edge fades, routed as it stands and read forwards
+    // is added straight from its sound, converted (and resampled) on the
+    // way; anything else goes through `spare`. True when some zone rendered;
+    // nothing is added otherwise.
+    bool AddAudioBlockOfTrackZones(QXSampleBuffer<double>* buffer, QXSampleBuffer<double>* spare,
+                                   QVTrackReadSource const& source, AKTimeIntv intv, double speed, double pan,
+                                   unsigned int* hint, bool exactAllowed, bool* exact) const;
+    bool AddAudioBlockOfTrack(QXSampleBuffer<double>* buffer, QXSampleBuffer<double>* spare, QVObjectTrack const* track,
+                              AKTimeIntv intv, double speed, double pan, unsigned int* hint, bool exactAllowed,
+                              bool* exact) const;
+
     // The passes of a looping player through its loop window [W0, W1] in a
     // block of duration dt from player time t: one sector per pass, each
     // widened by half the fade (min(fade, window)) at both ends and cross-
@@ -105,6 +120,15 @@ public:
     bool GrabAudioBlockOfTrackInLoop(QXSampleBuffer<double>* buffer, QVObjectTrack const* track,
                                      QVAudioLoopDesc const& loop, double speed, double pan, unsigned int* hint,
                                      bool exactAllowed, bool* exact) const;
+    // The same added into the buffer, as AddAudioBlockOfTrackZones does: a
+    // lone pass over the whole block without fades is added straight from
+    // the sound, anything else goes through `spare`.
+    bool AddAudioBlockOfTrackZonesInLoop(QXSampleBuffer<double>* buffer, QXSampleBuffer<double>* spare,
+                                         QVTrackReadSource const& source, QVAudioLoopDesc const& loop, double speed,
+                                         double pan, unsigned int* hint, bool exactAllowed, bool* exact) const;
+    bool AddAudioBlockOfTrackInLoop(QXSampleBuffer<double>* buffer, QXSampleBuffer<double>* spare,
+                                    QVObjectTrack const* track, QVAudioLoopDesc const& loop, double speed, double pan,
+                                    unsigned int* hint, bool exactAllowed, bool* exact) const;
 
     // The overlap step of a single player: the block takes the first frames
     // of the extended mix; with apply (the player sounded in the previous
@@ -115,6 +139,12 @@ public:
     static bool LowDispatchExtBufferAndAppyOlapsys(QXSampleBuffer<double> const& extended,
                                                    QXSampleBuffer<double>* block, QXSampleBuffer<double>* overlap,
                                                    bool apply);
+
+    // The same overlap step on the extended mix itself, for a caller that
+    // takes its first blockFrames frames as the block: they are smoothed in
+    // place, to the same bits the block would get, and the extra frames kept.
+    static bool LowApplyOlapsysInPlace(QXSampleBuffer<double>* extended, unsigned long long blockFrames,
+                                       QXSampleBuffer<double>* overlap, bool apply);
 
     // Reads the provider's sound into the buffer's working range and
     // channels: source time s (seconds) at the first frame, shifted by
@@ -135,6 +165,52 @@ public:
                                  double pan, double gain) const;
 
 private:
+    // Whether routing through the matrix leaves the zone's channels as they are.
+    static bool RoutesAsItStands(QVGainMatrix const& matrix);
+    // The same for the matrix a zone of `channels` channels would be routed
+    // through onto as many outputs; remembered for the last arguments, as
+    // the tracks of a player mostly ask the same. False when no matrix can
+    // be had.
+    bool LowRoutesAsItStands(unsigned int channels, unsigned int routeOptions, unsigned int routeOffset,
+                             double pan) const;
+    // The provider read of GrabAudioBlockOfProvider added into the buffer
+    // (times the gain unless it is near 1) straight from the sound, for a
+    // sound with the buffer's channel count, one or two, read forwards or
+    // resampled within the usual source room. False in `handled`, nothing
+    // touched, for anything else; otherwise the result is the read's.
+    bool LowAddAudioBlockOfProvider(QXSampleBuffer<double>* buffer, double fraction, QVProvider const* provider,
+                                    double sourceTime, double zoneScale, double speed, double gain, bool exactAllowed,
+                                    bool* exact, bool* handled) const;
+
+    // The exact copy of GrabAudioBlockOfProvider straight from the sound, as
+    // CopySampleBuffer makes it, for a sound with the buffer's channel
+    // count, one or two, in a layout the frame reader writes: false, nothing
+    // touched, for anything else; true with the copy's result otherwise.
+    bool LowCopyFromFrames(QXSampleBuffer<double>* buffer, QVProvider const* provider, long long start,
+                           bool* copied) const;
+    // The sound frame a resampled read's kernel starts from, at `whole`
+    // (the frame at the read's position, whichever way it goes), and its
+    // phase, both snapped as the buffer's resampling snaps them.
+    static long long SnapResamplingOrigin(long long whole, double* phase);
+    // The resampled read of GrabAudioBlockOfProvider straight from the
+    // sound, written into the buffer, for a sound with the buffer's channel
+    // count, one or two: false, nothing touched, for anything else; true
+    // with the read's result otherwise.
+    bool LowResampleFromFrames(QXSampleBuffer<double>* buffer, QVProvider const* provider, long long whole,
+                               double phase, double ratio, unsigned int quality, long long start,
+                               unsigned long long total, bool* result) const;
+
+    // The last answer of LowRoutesAsItStands and what it was asked.
+    struct RoutingAnswer {
+        bool known = false;
+        unsigned int channels = 0;
+        unsigned int routeOptions = 0;
+        unsigned int routeOffset = 0;
+        double pan = 0.0;
+        bool direct = false;
+    };
+
     QVAudioMemory const& mMemory;
     unsigned int mQuality = 0;
+    mutable RoutingAnswer mRouting;
 };

@@ -179,3 +179,21 @@ bool QVTrackReader::LowDispatchExtBufferAndAppyOlapsys(QXSampleBuffer<double> co
                   QVSampleRangeMake(kQVSampleRangeAllChannels, frames, overlap->FrameCount()));
     return smoothed;
 }
+
+bool QVTrackReader::LowApplyOlapsysInPlace(QXSampleBuffer<double>* extended, unsigned long long blockFrames,
+                                           QXSampleBuffer<double>* overlap, bool apply)
+{
+    if (extended == nullptr || overlap == nullptr || overlap->IsEmpty())
+        return false;
+    unsigned long long const kept = std::min(overlap->FrameCount(), blockFrames);
+    QVSampleRange const start = QVSampleRangeMake(kQVSampleRangeAllChannels, 0, kept);
+    bool smoothed = false;
+    if (apply && !extended->IsAlmostEqual(*overlap, start, 0.0001)) {
+        extended->CopyAddWithXFade(*overlap, 0.0, 1.0, start);
+        smoothed = true;
+    }
+    // The smoothed frames lie before blockFrames, the kept ones after.
+    overlap->Copy(*extended, QVSampleRangeMake(kQVSampleRangeAllChannels, 0, overlap->FrameCount()),
+                  QVSampleRangeMake(kQVSampleRangeAllChannels, blockFrames, overlap->FrameCount()));
+    return smoothed;
+}

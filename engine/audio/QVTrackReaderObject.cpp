@@ -8,14 +8,16 @@ namespace {
 
 // Reads the block of a track through `read` (given the track's reading
 // source) between the lock and unlock of its live zone list; no track gives
-// a silent block that is not an exact copy.
+// a silent block that is not an exact copy (or, adding, leaves the block as
+// it is).
 template <class Read>
-bool ReadTrackLocked(QXSampleBuffer<double>* buffer, QVObjectTrack const* track, bool* exact, Read read)
+bool ReadTrackLocked(QXSampleBuffer<double>* buffer, QVObjectTrack const* track, bool* exact, Read read,
+                     bool zeroWithoutTrack = true)
 {
     if (track == nullptr) {
         if (exact != nullptr)
             *exact = false;
-        if (buffer != nullptr)
+        if (buffer != nullptr && zeroWithoutTrack)
             buffer->Zeroset(kQVSampleRangeAll);
         return false;
     }
@@ -48,4 +50,28 @@ bool QVTrackReader::GrabAudioBlockOfTrackInLoop(QXSampleBuffer<double>* buffer, 
     return ReadTrackLocked(buffer, track, exact, [&](QVTrackReadSource const& source) {
         return GrabAudioBlockOfTrackZonesInLoop(buffer, source, loop, speed, pan, hint, exactAllowed, exact);
     });
+}
+
+bool QVTrackReader::AddAudioBlockOfTrack(QXSampleBuffer<double>* buffer, QXSampleBuffer<double>* spare,
+                                         QVObjectTrack const* track, AKTimeIntv intv, double speed, double pan,
+                                         unsigned int* hint, bool exactAllowed, bool* exact) const
+{
+    return ReadTrackLocked(
+        buffer, track, exact,
+        [&](QVTrackReadSource const& source) {
+            return AddAudioBlockOfTrackZones(buffer, spare, source, intv, speed, pan, hint, exactAllowed, exact);
+        },
+        false);
+}
+
+bool QVTrackReader::AddAudioBlockOfTrackInLoop(QXSampleBuffer<double>* buffer, QXSampleBuffer<double>* spare,
+                                               QVObjectTrack const* track, QVAudioLoopDesc const& loop, double speed,
+                                               double pan, unsigned int* hint, bool exactAllowed, bool* exact) const
+{
+    return ReadTrackLocked(
+        buffer, track, exact,
+        [&](QVTrackReadSource const& source) {
+            return AddAudioBlockOfTrackZonesInLoop(buffer, spare, source, loop, speed, pan, hint, exactAllowed, exact);
+        },
+        false);
 }

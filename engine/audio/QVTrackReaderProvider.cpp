@@ -4,6 +4,7 @@
 
 #include "engine/audio/QVAudioMemory.h"
 #include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderFrameReader.h"
 #include "audio/resampling/QVResampler.h"
 #include "engine/audio/QVTrackReader.h"
 
@@ -17,6 +18,56 @@ constexpr double kExactRatioTolerance = 1e-6;
 constexpr double kPositionLimit = 4.0e18;
 
 }  // namespace
+
+bool QVTrackReader::LowCopyFromFrames(QXSampleBuffer<double>* buffer, QVProvider const* provider, long long start,
+                                      bool* copied) const
+{
+    unsigned int const channels = buffer->ChannelCount();
+    QVProviderFrameReader const reader(*provider);
+    if (!reader.IsReadable() || reader.FrameChannelCount() != channels || channels > 2)
+        return false;
+    unsigned long long const frames = buffer->FrameCount();
+    // A stretch that misses the sound is a failed copy, which zeroes the block.
+    if (start >= reader.FrameCount() || start + static_cast<long long>(frames) <= 0) {
+        buffer->Zeroset(kQVSampleRangeAll);
+        *copied = false;
+        return true;
+    }
+    double* const destinations[2] = {buffer->SamplePtr(0, 0), channels == 2 ? buffer->SamplePtr(1, 0) : nullptr};
+    *copied = reader.WriteFrames(start, static_cast<unsigned int>(frames), destinations);
+    return *copied;
+}
+
+long long QVTrackReader::SnapResamplingOrigin(long long whole, double* phase)
+{
+    if (*phase < QVSig::kResamplePhaseSnap) {
+        *phase = 0.0;
+    } else if (*phase > 1.0 - QVSig::kResamplePhaseSnap) {
+        *phase = 0.0;
+        return whole + 1;
+    }
+    return whole;
+}
+
+bool QVTrackReader::LowResampleFromFrames(QXSampleBuffer<double>* buffer, QVProvider const* provider, long long whole,
+                                          double phase, double ratio, unsigned int quality, long long start,
+                                          unsigned long long total, bool* result) const
+{
+    unsigned int const channels = buffer->ChannelCount();
+    QVProviderFrameReader const reader(*provider);
+    if (!reader.IsReadable() || reader.FrameChannelCount() != channels || channels > 2)
+        return false;
+    // A source stretch that misses the sound is a failed read, as its copy would be.
+    if (start >= reader.FrameCount() || start + static_cast<long long>(total) <= 0) {
+        *result = false;
+        return true;
+    }
+    long long const origin = SnapResamplingOrigin(whole, &phase);
+    double* const destinations[2] = {buffer->SamplePtr(0, 0), channels == 2 ? buffer->SamplePtr(1, 0) : nullptr};
+    *result = QVSig::CopyCastResample_ShannonFrames(destinations, reader, origin, buffer->FrameCount(), ratio, phase,
+                                                    quality & QVSig::kResampleQualityKernelMask, false, 1.0);
+    return *result;
+}
 
 unsigned int QVTrackReader::GetResamplingQuality() const
 {
@@ -52,7 +103,9 @@ bool QVTrackReader::GrabAudioBlockOfProvider(QXSampleBuffer<double>* buffer, dou
         // Backwards, frame j is the one before position - j: the copy of
         // the stretch ending at the position, reversed.
         long long const start = whole - (ratio < 0.0 ? frames : 0) + (phase >= 0.5 ? 1 : 0);
-        bool const copied = provider->CopySampleBuffer(buffer, -1, -1, start, true, nullptr);
+        bool copied = false;
+        if (!LowCopyFromFrames(buffer, provider, start, &copied))
+            copied = provider->CopySampleBuffer(buffer, -1, -1, start, true, nullptr);
         if (copied && ratio < 0.0)
             buffer->Reverse(kQVSampleRangeAll);
         if (exact != nullptr)
@@ -69,7 +122,10 @@ bool QVTrackReader::GrabAudioBlockOfProvider(QXSampleBuffer<double>* buffer, dou
     QVSampleRange const body = QVSampleRangeMake(kQVSampleRangeAllChannels, border, needed);
 
     bool result = false;
-    if (total <= mMemory.GetResamplingSourceFrameCount()) {
+    if (total <= mMemory.GetResamplingSourceFrameCount() && needed >= 2 &&
+        LowResampleFromFrames(buffer, provider, whole, phase, ratio, quality, start, total, &result)) {
+        // Read straight from the sound.
+    } else if (total <= mMemory.GetResamplingSourceFrameCount()) {
         QXSampleBuffer<double>* const source = mMemory.RetainWorkingBuffer(4);
         if (source != nullptr) {
             if (source->SetWorkingChannelCount(buffer->ChannelCount(), true) &&

@@ -11,10 +11,9 @@
 // Run: bench_audio_Mp3DecodeBench [--benchmark_filter=...]
 
 #include "audio/soundfiles/QVSoundFileReaderLibMad.h"
+#include "bench/audio/soundfiles/BareLibmad.h"
 
 #include <benchmark/benchmark.h>
-#include <lame/lame.h>
-#include <mad.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,93 +46,15 @@ std::string const& FilePath()
         close(fd);
         std::string const name = std::string(pattern) + ".mp3";
         std::rename(pattern, name.c_str());
-
-        lame_t lame = lame_init();
-        lame_set_num_channels(lame, 2);
-        lame_set_in_samplerate(lame, kRate);
-        lame_set_out_samplerate(lame, kRate);
-        lame_set_brate(lame, 192);
-        lame_set_bWriteVbrTag(lame, 0);
-        lame_init_params(lame);
-        std::vector<float> left(kRate), right(kRate);
-        std::vector<unsigned char> out(static_cast<size_t>(1.25 * kRate + 7200));
-        FILE* file = std::fopen(name.c_str(), "wb");
-        for (int second = 0; second < kSeconds; ++second) {
-            for (int i = 0; i < kRate; ++i) {
-                double const t = static_cast<double>(second * kRate + i) / kRate;
-                left[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 440.0 * t));
-                right[i] = static_cast<float>(0.3 * std::sin(2.0 * M_PI * 660.0 * t));
-            }
-            int const bytes = lame_encode_buffer_ieee_float(lame, left.data(), right.data(), kRate, out.data(),
-                                                            static_cast<int>(out.size()));
-            std::fwrite(out.data(), 1, static_cast<size_t>(bytes), file);
-        }
-        int const bytes = lame_encode_flush(lame, out.data(), static_cast<int>(out.size()));
-        std::fwrite(out.data(), 1, static_cast<size_t>(bytes), file);
-        std::fclose(file);
-        lame_close(lame);
+        if (!BareLibmad::WriteSineFile(name, kRate, kSeconds))
+            std::abort();
         std::atexit([] { std::remove(FilePath().c_str()); });
         return name;
     }());
     return path;
 }
 
-inline float Convert(mad_fixed_t value)
-{
-    if (value >= MAD_F_ONE)
-        value = MAD_F_ONE - 1;
-    else if (value < -MAD_F_ONE)
-        value = -MAD_F_ONE;
-    return static_cast<float>(value) * (1.0f / MAD_F_ONE);
-}
-
-// Decodes the whole file held in memory; the frames produced.
-unsigned long long BareDecode(std::vector<unsigned char> const& data, std::vector<float>& out)
-{
-    mad_stream stream;
-    mad_frame frame;
-    mad_synth synth;
-    mad_stream_init(&stream);
-    mad_frame_init(&frame);
-    mad_synth_init(&synth);
-    mad_stream_buffer(&stream, data.data(), data.size());
-    unsigned long long frames = 0;
-    for (;;) {
-        if (mad_frame_decode(&frame, &stream) != 0) {
-            if (MAD_RECOVERABLE(stream.error))
-                continue;
-            break;
-        }
-        mad_synth_frame(&synth, &frame);
-        unsigned int const length = synth.pcm.length;
-        if ((frames + length) * 2 > out.size())
-            break;
-        float* destination = out.data() + frames * 2;
-        for (unsigned int i = 0; i < length; ++i) {
-            destination[2 * i] = Convert(synth.pcm.samples[0][i]);
-            destination[2 * i + 1] = Convert(synth.pcm.samples[1][i]);
-        }
-        frames += length;
-    }
-    mad_synth_finish(&synth);
-    mad_frame_finish(&frame);
-    mad_stream_finish(&stream);
-    return frames;
-}
-
-// Reads the whole file into memory followed by libmad's guard, then decodes.
-unsigned long long BareLoad(std::vector<float>& out)
-{
-    std::vector<unsigned char> data;
-    FILE* file = std::fopen(FilePath().c_str(), "rb");
-    std::fseek(file, 0, SEEK_END);
-    data.resize(static_cast<size_t>(std::ftell(file)) + MAD_BUFFER_GUARD, 0);
-    std::fseek(file, 0, SEEK_SET);
-    size_t const read = std::fread(data.data(), 1, data.size() - MAD_BUFFER_GUARD, file);
-    std::fclose(file);
-    data.resize(read + MAD_BUFFER_GUARD);
-    return BareDecode(data, out);
-}
+unsigned long long BareLoad(std::vector<float>& out) { return BareLibmad::Load(FilePath(), out); }
 
 double BareMsPerLoad()
 {

@@ -2,8 +2,9 @@
 // plain summing loop, on a 48 kHz stereo device with blocks of 512 frames.
 // Scenes are sequences x single players per sequence x tracks per sequence;
 // every player plays every track of its sequence (a player-track), each
-// track one zone of a 10 s stereo sound: at 48 kHz (exact copies) or at
-// 44.1 kHz (resampled).
+// track one zone of a 10 s stereo sound: resampled 0, a 48 kHz sound at
+// speed 1 (exact copies); 1, a 44.1 kHz sound at speed 1; 2, a 48 kHz sound
+// at speed 0.9 (both resampled).
 //
 // Rows (time per device block):
 //   mix/<s>/<p>/<t>/<resampled>   QVAudioSource::GetNextAudioBlock; counters:
@@ -12,6 +13,9 @@
 //       p99_us, max_us block time percentiles over the run
 //   sum/<n>   reference: a plain loop adding n stereo blocks of 512 frames
 //             into one, sample by sample (ptracks_per_s comparable).
+// After the run: for each exact scene its CPU time over the summing loop of
+// as many player-tracks, and for each scene its CPU time over the block's
+// duration (the share of the block budget one core spends).
 // Run: bench_engine_AudioMixBench [--benchmark_filter=...]
 
 #include "foundation/system/AKIdlingCenter.h"
@@ -95,8 +99,9 @@ void MixScene(benchmark::State& state)
     auto const sequences = static_cast<unsigned int>(state.range(0));
     auto const players = static_cast<unsigned int>(state.range(1));
     auto const tracks = static_cast<unsigned int>(state.range(2));
-    bool const resampled = state.range(3) != 0;
-    QVProvider* const sound = SoundAt(resampled ? 44100 : 48000);
+    int const mode = static_cast<int>(state.range(3));
+    double const speed = mode == 2 ? 0.9 : 1.0;
+    QVProvider* const sound = SoundAt(mode == 1 ? 44100 : 48000);
     if (sound == nullptr) {
         state.SkipWithError("no sound");
         return;
@@ -129,6 +134,7 @@ void MixScene(benchmark::State& state)
     document->SynchronizeAllAndNotifyGandlerListeners();
     for (QVObjectPlayable* player : all) {
         player->SetUserLoop(1);
+        player->SetUserSpeed(speed);
         player->SetUserPlay(1);
     }
     QVAudioInfo info;
@@ -183,6 +189,58 @@ void SumLoop(benchmark::State& state)
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Prints the usual table, then the ratios of the header.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(std::vector<Run> const& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (Run const& run : runs) {
+            if (run.error_occurred || run.iterations == 0)
+                continue;
+            // Single runs, or the median of repetitions.
+            if (run.run_type == Run::RT_Iteration ? run.repetitions <= 1 : run.aggregate_name == "median")
+                mRuns.push_back(
+                    {run.run_name.function_name + "/" + run.run_name.args, run.GetAdjustedCPUTime(), run.time_unit});
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nscene CPU time / summing loop CPU time, and CPU time / block duration:\n");
+        for (Entry const& entry : mRuns) {
+            unsigned int s = 0, p = 0, t = 0, mode = 0;
+            if (std::sscanf(entry.name.c_str(), "MixScene/seq:%u/players:%u/tracks:%u/resampled:%u", &s, &p, &t,
+                            &mode) != 4)
+                continue;
+            double const seconds = entry.time / benchmark::GetTimeUnitMultiplier(entry.unit);
+            std::printf("  %-50s %5u player-tracks  budget %.4f", entry.name.c_str(), s * p * t,
+                        seconds / (kBlockFrames / kRate));
+            Entry const* const sum = Find("SumLoop/" + std::to_string(s * p * t));
+            if (mode == 0 && sum != nullptr && sum->time > 0.0)
+                std::printf("  x_sum %.2f", seconds / (sum->time / benchmark::GetTimeUnitMultiplier(sum->unit)));
+            std::printf("\n");
+        }
+    }
+
+private:
+    struct Entry {
+        std::string name;
+        double time;
+        benchmark::TimeUnit unit;
+    };
+    Entry const* Find(std::string const& name) const
+    {
+        for (Entry const& entry : mRuns)
+            if (entry.name == name)
+                return &entry;
+        return nullptr;
+    }
+    std::vector<Entry> mRuns;
+};
+
 }  // namespace
 
 BENCHMARK(MixScene)
@@ -195,7 +253,16 @@ BENCHMARK(MixScene)
     ->Args({1, 4, 8, 1})
     ->Args({4, 8, 16, 1})
     ->Args({8, 16, 16, 1})
+    ->Args({1, 4, 8, 2})
+    ->Args({4, 8, 16, 2})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(SumLoop)->Arg(1)->Arg(32)->Arg(512)->Arg(2048)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

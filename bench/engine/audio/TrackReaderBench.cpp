@@ -16,6 +16,9 @@
 //   src_fastest_speed09  reference: one libsamplerate SINC_FASTEST
 //                      converter per track at the same ratio, its output
 //                      summed into the block.
+// After the run: the reader's CPU time over the plain loop's at speed 1,
+// and libsamplerate's CPU time over the reader's at speed 0.9 (how many
+// times faster the reader resamples a track).
 // Run: bench_engine_TrackReaderBench [--benchmark_filter=...]
 
 #include "foundation/system/AKIdlingCenter.h"
@@ -35,6 +38,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -269,6 +273,54 @@ void BM_reader_block_times(benchmark::State& state)
 }
 BENCHMARK(BM_reader_block_times)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Prints the usual table, then the ratios of the header.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(std::vector<Run> const& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (Run const& run : runs) {
+            if (run.error_occurred || run.iterations == 0)
+                continue;
+            // Single runs, or the median of repetitions.
+            if (run.run_type == Run::RT_Iteration ? run.repetitions <= 1 : run.aggregate_name == "median") {
+                std::string name = run.run_name.function_name;
+                if (!run.run_name.args.empty())
+                    name += "/" + run.run_name.args;
+                mTimes[name] = run.GetAdjustedCPUTime();
+            }
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n");
+        Ratio("reader_speed1/0 (mapped) / loop_speed1", "BM_reader_speed1/0", "BM_loop_speed1");
+        Ratio("reader_speed1/1 (decoded) / loop_speed1", "BM_reader_speed1/1", "BM_loop_speed1");
+        Ratio("src_fastest_speed09 / reader_speed09/3", "BM_src_fastest_speed09", "BM_reader_speed09/3");
+        Ratio("src_fastest_speed09 / reader_speed09/4", "BM_src_fastest_speed09", "BM_reader_speed09/4");
+    }
+
+private:
+    void Ratio(char const* label, std::string const& over, std::string const& under) const
+    {
+        auto const a = mTimes.find(over);
+        auto const b = mTimes.find(under);
+        if (a != mTimes.end() && b != mTimes.end() && b->second > 0.0)
+            std::printf("  %-44s %.2f\n", label, a->second / b->second);
+    }
+    std::map<std::string, double> mTimes;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

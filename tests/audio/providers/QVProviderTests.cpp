@@ -109,6 +109,47 @@ TEST_P(ProviderFixtureTest, LoadsBitIdenticalInBothModes)
     DrainReleaseQueue();
 }
 
+// The envelope built while loading, in either mode and over several steps
+// (three channels make steps that start inside an entry), is the one the
+// loaded samples give in a single pass.
+TEST_P(ProviderFixtureTest, EnvelopeMatchesTheSamplesInBothModes)
+{
+    FixtureCase const& c = GetParam();
+    TempFolder folder;
+    std::string const path = folder.File(std::string(c.label) + c.extension);
+    SoundRecipe recipe;
+    recipe.format = c.format;
+    recipe.channels = c.channels;
+    recipe.frames = 200003;
+    ASSERT_TRUE(WriteSoundFile(path, recipe));
+    std::vector<float> const samples = ReadSoundFile(path);
+    QXSampleBuffer<float> planar;
+    ASSERT_TRUE(planar.AllocateClean(c.channels, recipe.frames, 44100.0));
+    for (unsigned long long f = 0; f < recipe.frames; ++f)
+        for (unsigned int channel = 0; channel < c.channels; ++channel)
+            *planar.SamplePtr(channel, f) = samples[f * c.channels + channel];
+    QVSampleEnvelope expected;
+    ASSERT_TRUE(expected.AllocateAndIntegrateSamples(planar));
+
+    mServices.waveform = true;
+    QVAudioResourcePrefs::sShared.providerReadBlockSizeMB = 1;
+    for (bool mapping : {false, true}) {
+        QVAudioResourcePrefs::sShared.providerUseMemoryMapping = mapping;
+        QVProvider provider(EnginePath(path));
+        ASSERT_EQ(provider.LoadSoundSync(), 0) << c.label;
+        QVSampleEnvelope const* const envelope = provider.GetEnvelope();
+        ASSERT_NE(envelope, nullptr);
+        ASSERT_EQ(envelope->MinimaxCountPerChannel(), expected.MinimaxCountPerChannel());
+        for (unsigned int channel = 0; channel < c.channels; ++channel)
+            for (unsigned int g = 0; g < expected.GroupCount(); ++g)
+                for (unsigned int e = 0; e < expected.MinimaxCountInGroup(g); ++e)
+                    ASSERT_EQ(*envelope->MinimaxPtrConst(channel, g, e), *expected.MinimaxPtrConst(channel, g, e))
+                        << c.label << (mapping ? " mapped" : " decoded") << ", channel " << channel << ", group " << g
+                        << ", entry " << e;
+    }
+    DrainReleaseQueue();
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, ProviderFixtureTest,
                          ::testing::Values(FixtureCase{"wav16", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, true},
                                            FixtureCase{"wav24", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 3, true},

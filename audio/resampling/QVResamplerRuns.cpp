@@ -1,0 +1,70 @@
+// The positions, first taps and weights of a run of the resampler's kernel.
+
+#include "audio/resampling/internal/QVResamplerRuns.h"
+
+#include "foundation/system/AKTargetClones.h"
+
+#include <cmath>
+
+namespace QVSig {
+namespace ResamplerRuns {
+
+namespace {
+
+// Frame numbers and positions below this fit in a 32-bit integer.
+constexpr unsigned long long kSmallLimit = 1ull << 30;
+
+}  // namespace
+
+// Positions, first taps and weights of frames firstFrame to firstFrame +
+// count - 1. Built for wider vectors where the machine has them: rounding
+// (floor) and the interpolation are exact in every version.
+AK_TARGET_CLONES("avx2", "sse4.1", "default")
+void PrepareRun(RunTaps* run, unsigned long long firstFrame, unsigned int count, double speed, double phase,
+                int halfWidth, ResamplePhaseTable const* table, bool interpolate)
+{
+    double const* const rows = table->rows;
+    long const stride = table->rowStride;
+    // Nearest rows of the frames near the start of the block: frame numbers,
+    // positions and rows fit in 32 bits, and the loop runs in vectors. The
+    // positions, floors and rows are the same numbers either way.
+    if (!interpolate && firstFrame + count < kSmallLimit &&
+        std::fabs(speed) * static_cast<double>(firstFrame + count) + 2.0 < static_cast<double>(kSmallLimit)) {
+        int const base = static_cast<int>(firstFrame);
+        int const stride32 = static_cast<int>(stride);
+        int rowStarts[kRunFrames];
+        for (unsigned int i = 0; i < count; i++) {
+            double const m = static_cast<double>(base + static_cast<int>(i)) * speed + phase;
+            double const floorM = std::floor(m);
+            double const f = m - floorM;
+            run->first[i] = static_cast<long long>(static_cast<int>(floorM) - halfWidth + 1);
+            double const lead = (1.0 - f) * kSincardSteps;
+            rowStarts[i] = static_cast<int>(std::floor(lead + 0.5)) * stride32;
+        }
+        for (unsigned int i = 0; i < count; i++)
+            run->weights[i] = rows + rowStarts[i];
+        return;
+    }
+    for (unsigned int i = 0; i < count; i++) {
+        double const m = static_cast<double>(firstFrame + i) * speed + phase;
+        double const floorM = std::floor(m);
+        double const f = m - floorM;
+        run->first[i] = static_cast<long long>(floorM) - halfWidth + 1;
+        double const lead = (1.0 - f) * kSincardSteps;
+        if (!interpolate) {
+            run->weights[i] = rows + static_cast<long>(std::floor(lead + 0.5)) * stride;
+            continue;
+        }
+        double const u = std::floor(lead);
+        double const g = lead - u;
+        double const* const lower = rows + static_cast<long>(u) * stride;
+        double const* const upper = lower + stride;
+        double* const weights = run->interpolated + i * stride;
+        for (long k = 0; k < stride; k++)
+            weights[k] = (1.0 - g) * lower[k] + g * upper[k];
+        run->weights[i] = weights;
+    }
+}
+
+}  // namespace ResamplerRuns
+}  // namespace QVSig

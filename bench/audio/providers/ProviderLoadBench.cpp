@@ -1,0 +1,263 @@
+// Loading a sound through a provider, the waveform envelope built as it
+// loads, beside the least each kind of file can cost: a bare sf_readf_float
+// loop for the files libsndfile reads, a bare libmad loop for MP3.
+//
+// Rows (CPU time of one whole load):
+//   provider/<file>/<mode>       QVProvider::LoadSoundSync with the envelope;
+//                                mode decoded (samples decoded to float in
+//                                memory) or mapped (raw PCM files mapped);
+//   provider_noenv/<file>/<mode> the same load without the envelope, to show
+//                                what the envelope costs;
+//   sndfile/<file>               sf_open, sf_readf_float to the end in the
+//                                blocks a provider reads (8 MB of interleaved
+//                                floats), sf_close;
+//   libmad/mp3                   the whole file read into memory, then every
+//                                frame decoded, synthesised and converted to
+//                                interleaved float.
+// After the run, one line per load gives its time over its reference's.
+// The files: 60 s of stereo at 44.1 kHz, written into a temporary folder
+// (libsndfile and LAME), removed at the end.
+// Run: bench_audio_ProviderLoadBench [--benchmark_filter=...]
+
+#include "foundation/system/AKLog.h"
+#include "audio/format/QVAudioResourcePrefs.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/services/QVAudioServices.h"
+#include "bench/audio/soundfiles/BareLibmad.h"
+
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kSeconds = 60;
+constexpr unsigned long long kFrames = static_cast<unsigned long long>(kRate) * kSeconds;
+constexpr unsigned int kChannels = 2;
+
+struct BenchFile {
+    char const* label;
+    char const* name;
+    int format;  // 0: MP3, written with LAME
+    bool mappable;
+};
+
+BenchFile const kFiles[] = {
+    {"wav16", "bench16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true},
+    {"wav24", "bench24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, true},
+    {"wavfloat", "benchfloat.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, true},
+    {"flac16", "bench16.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false},
+    {"mp3", "bench.mp3", 0, false},
+};
+
+// The engine's answers a provider asks for: envelopes are built or not.
+class BenchServices final : public QVAudioServices
+{
+public:
+    bool IsWaveformBuildingOn() const override { return waveform; }
+    bool waveform = true;
+};
+
+BenchServices& Services()
+{
+    static BenchServices sServices;
+    return sServices;
+}
+
+std::string& Folder()
+{
+    static std::string sFolder;
+    return sFolder;
+}
+
+std::string PathOf(BenchFile const& file) { return Folder() + "/" + file.name; }
+
+bool WriteFiles()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvel-loadbench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return false;
+    Folder() = pattern;
+    std::vector<float> samples(kFrames * kChannels);
+    for (unsigned long long f = 0; f < kFrames; ++f) {
+        samples[f * 2] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 441.0 * f / kRate));
+        samples[f * 2 + 1] = static_cast<float>(0.25 * std::sin(2.0 * M_PI * 1000.0 * f / kRate));
+    }
+    for (BenchFile const& file : kFiles) {
+        if (file.format == 0) {
+            if (!BareLibmad::WriteSineFile(PathOf(file), kRate, kSeconds))
+                return false;
+            continue;
+        }
+        SF_INFO info;
+        std::memset(&info, 0, sizeof(info));
+        info.samplerate = kRate;
+        info.channels = kChannels;
+        info.format = file.format;
+        SNDFILE* handle = sf_open(PathOf(file).c_str(), SFM_WRITE, &info);
+        if (handle == nullptr)
+            return false;
+        sf_writef_float(handle, samples.data(), kFrames);
+        sf_close(handle);
+    }
+    return true;
+}
+
+void ProviderLoad(benchmark::State& state, BenchFile const* file, bool mapped, bool envelope)
+{
+    QVAudioResourcePrefs::sShared.providerUseMemoryMapping = mapped;
+    Services().waveform = envelope;
+    AKFilePath const path(PathOf(*file).c_str());
+    unsigned int const mode = mapped ? kQVProviderModeMapped : kQVProviderModeDecoded;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* const provider = new QVProvider(path);  // reads the file's info
+        state.ResumeTiming();
+        int const status = provider->LoadSoundSync();
+        state.PauseTiming();
+        bool const whole = status == 0 && provider->GetMode() == mode && provider->GetError() == kQVProviderErrorNone &&
+                           provider->LoadingFrameCount() >= kFrames - 4096 &&
+                           (provider->GetEnvelope() != nullptr) == envelope;
+        delete provider;
+        state.ResumeTiming();
+        if (!whole) {
+            state.SkipWithError("the provider did not load the whole sound as asked");
+            break;
+        }
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(kFrames), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void SndFileLoad(benchmark::State& state, BenchFile const* file)
+{
+    // The blocks a provider reads: Provider.ReadBlockSizeMB of interleaved floats.
+    unsigned long long const blockFrames =
+        QVAudioResourcePrefs::sShared.providerReadBlockSizeMB * 1048576ull / (sizeof(float) * kChannels);
+    std::vector<float> block(blockFrames * kChannels);
+    std::string const path = PathOf(*file);
+    for (auto _ : state) {
+        SF_INFO info;
+        std::memset(&info, 0, sizeof(info));
+        SNDFILE* handle = sf_open(path.c_str(), SFM_READ, &info);
+        if (handle == nullptr) {
+            state.SkipWithError("libsndfile refused the file");
+            return;
+        }
+        unsigned long long total = 0;
+        for (;;) {
+            sf_count_t const count = sf_readf_float(handle, block.data(), static_cast<sf_count_t>(blockFrames));
+            if (count <= 0)
+                break;
+            total += static_cast<unsigned long long>(count);
+        }
+        sf_close(handle);
+        benchmark::DoNotOptimize(block.data());
+        if (total != kFrames)
+            state.SkipWithError("short load");
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(kFrames), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void LibmadLoad(benchmark::State& state, BenchFile const* file)
+{
+    std::vector<float> out(static_cast<size_t>(kRate) * (kSeconds + 1) * kChannels);
+    std::string const path = PathOf(*file);
+    for (auto _ : state) {
+        unsigned long long const frames = BareLibmad::Load(path, out);
+        benchmark::DoNotOptimize(out.data());
+        if (frames < kFrames - 4096) {
+            state.SkipWithError("short decode");
+            break;
+        }
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(kFrames), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Prints the usual table, then each load's CPU time over its reference's.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(std::vector<Run> const& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (Run const& run : runs) {
+            if (run.error_occurred || run.iterations == 0)
+                continue;
+            // Single runs, or the median of repetitions.
+            if (run.run_type == Run::RT_Iteration ? run.repetitions <= 1 : run.aggregate_name == "median")
+                mTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nload CPU time / reference CPU time:\n");
+        for (BenchFile const& file : kFiles) {
+            std::string const reference = file.format == 0 ? "libmad/mp3" : std::string("sndfile/") + file.label;
+            auto const bare = mTimes.find(reference);
+            if (bare == mTimes.end() || !(bare->second > 0.0))
+                continue;
+            for (char const* kind : {"provider", "provider_noenv"}) {
+                for (char const* mode : {"decoded", "mapped"}) {
+                    std::string const name = std::string(kind) + "/" + file.label + "/" + mode;
+                    auto const load = mTimes.find(name);
+                    if (load != mTimes.end())
+                        std::printf("  %-32s %.3f  (over %s)\n", name.c_str(), load->second / bare->second,
+                                    reference.c_str());
+                }
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> mTimes;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    AKLogErrorMute();
+    QVAudioServices::Install(&Services());
+    if (!WriteFiles()) {
+        std::fprintf(stderr, "can't write the benchmark files\n");
+        return 1;
+    }
+    for (BenchFile const& file : kFiles) {
+        std::string const label = file.label;
+        for (bool const envelope : {true, false}) {
+            std::string const kind = envelope ? "provider/" : "provider_noenv/";
+            benchmark::RegisterBenchmark((kind + label + "/decoded").c_str(), ProviderLoad, &file, false, envelope)
+                ->Unit(benchmark::kMillisecond);
+            if (file.mappable)
+                benchmark::RegisterBenchmark((kind + label + "/mapped").c_str(), ProviderLoad, &file, true, envelope)
+                    ->Unit(benchmark::kMillisecond);
+        }
+        if (file.format == 0)
+            benchmark::RegisterBenchmark("libmad/mp3", LibmadLoad, &file)->Unit(benchmark::kMillisecond);
+        else
+            benchmark::RegisterBenchmark(("sndfile/" + label).c_str(), SndFileLoad, &file)
+                ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    QVAudioServices::Install(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder(), ignored);
+    return 0;
+}

@@ -1,0 +1,155 @@
+// The resampler's kernel reading its source through a frame reader against
+// the kernel over planar copies of the same frames: the same bits written,
+// and, added, the bits of applying the gain to the written sums and adding
+// them. Every table and lookup, both directions, one and two channels,
+// positions reaching outside the sound, and speeds whose runs are too wide
+// to be laid side by side.
+
+#include "tests/support/AllocationProbe.h"
+#include "audio/resampling/QVResampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+ORVEL_REPLACE_GLOBAL_ALLOCATION();
+
+using namespace QVSig;
+
+namespace {
+
+// Interleaved frames in memory; 0 outside them.
+class MemoryFrames final : public QVResampleFrameReader
+{
+public:
+    MemoryFrames(unsigned int channels, long long frames, unsigned int seed) : mChannels(channels), mFrames(frames)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> noise(-1.0, 1.0);
+        mSamples.resize(static_cast<size_t>(frames) * channels);
+        for (double& sample : mSamples)
+            sample = noise(random);
+    }
+    unsigned int FrameChannelCount() const override { return mChannels; }
+    void ReadFrames(long long first, unsigned int count, double* frames) const override
+    {
+        for (unsigned int i = 0; i < count; ++i)
+            for (unsigned int c = 0; c < mChannels; ++c)
+                frames[i * mChannels + c] = Sample(first + i, c);
+    }
+    double Sample(long long frame, unsigned int channel) const
+    {
+        return frame >= 0 && frame < mFrames ? mSamples[static_cast<size_t>(frame) * mChannels + channel] : 0.0;
+    }
+
+private:
+    unsigned int mChannels;
+    long long mFrames;
+    std::vector<double> mSamples;
+};
+
+bool SameBits(std::vector<double> const& a, std::vector<double> const& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+}  // namespace
+
+TEST(QVResamplerFrames, FramesGiveThePlanarKernelsBits)
+{
+    ASSERT_EQ(InitTables(), 0);
+    constexpr long long kSoundFrames = 3000;
+    constexpr long long kPad = 4000;  // planar copies reach this far on both sides
+    struct Case {
+        double speed;
+        long long origin;
+    };
+    // Inside the sound, across both of its ends, and fast enough to read
+    // frame by frame.
+    Case const cases[] = {{0.9, 1000}, {-0.9, 1500}, {0.3, 10},  {1.3, 2950},  {2.7, -40},
+                          {-1.7, 30},  {0.008, 500}, {9.0, 200}, {-8.5, 2800}, {1.0, 100}};
+    double const phases[] = {0.0, 0.37, 0.9999};
+    unsigned long long const frameCounts[] = {1, 31, 33, 100};
+    for (unsigned int channels : {1u, 2u}) {
+        MemoryFrames const source(channels, kSoundFrames, 40 + channels);
+        // The planar copies of the kernel's usual path.
+        std::vector<std::vector<double>> planar(channels, std::vector<double>(kSoundFrames + 2 * kPad));
+        for (unsigned int c = 0; c < channels; ++c)
+            for (long long f = -kPad; f < kSoundFrames + kPad; ++f)
+                planar[c][f + kPad] = source.Sample(f, c);
+        for (Case const& k : cases) {
+            for (unsigned int quality : {1u, 3u, 4u, 9u}) {
+                for (double phase : phases) {
+                    for (unsigned long long frames : frameCounts) {
+                        std::vector<std::vector<double>> expected(channels, std::vector<double>(frames));
+                        double* expectedPointers[2] = {};
+                        double const* sourcePointers[2] = {};
+                        for (unsigned int c = 0; c < channels; ++c) {
+                            expectedPointers[c] = expected[c].data();
+                            sourcePointers[c] = planar[c].data() + kPad + k.origin;
+                        }
+                        CopyCastResample_ShannonChannels(expectedPointers, sourcePointers, channels, frames, k.speed,
+                                                         phase, quality);
+
+                        std::vector<std::vector<double>> written(channels, std::vector<double>(frames, 5.0));
+                        double* writtenPointers[2] = {};
+                        for (unsigned int c = 0; c < channels; ++c)
+                            writtenPointers[c] = written[c].data();
+                        ASSERT_TRUE(CopyCastResample_ShannonFrames(writtenPointers, source, k.origin, frames, k.speed,
+                                                                   phase, quality, false, 1.0));
+                        for (unsigned int c = 0; c < channels; ++c)
+                            ASSERT_TRUE(SameBits(written[c], expected[c]))
+                                << channels << " channels, speed " << k.speed << ", quality " << quality << ", phase "
+                                << phase << ", " << frames << " frames";
+
+                        for (double gain : {1.0, 0.37, 0.9999995}) {
+                            std::vector<std::vector<double>> added(channels, std::vector<double>(frames));
+                            std::vector<std::vector<double>> sums(channels, std::vector<double>(frames));
+                            double* addedPointers[2] = {};
+                            for (unsigned int c = 0; c < channels; ++c) {
+                                for (unsigned long long f = 0; f < frames; ++f) {
+                                    double const before = f % 3 == 0 ? -0.0 : 0.001 * static_cast<double>(f);
+                                    added[c][f] = before;
+                                    // Ramped with the gain (nothing near 1), then added.
+                                    double const scaled =
+                                        std::fabs(1.0 - gain) <= 0.000001 ? expected[c][f] : expected[c][f] * gain;
+                                    sums[c][f] = before + scaled;
+                                }
+                                addedPointers[c] = added[c].data();
+                            }
+                            ASSERT_TRUE(CopyCastResample_ShannonFrames(addedPointers, source, k.origin, frames, k.speed,
+                                                                       phase, quality, true, gain));
+                            for (unsigned int c = 0; c < channels; ++c)
+                                ASSERT_TRUE(SameBits(added[c], sums[c]))
+                                    << "added, " << channels << " channels, speed " << k.speed << ", gain " << gain;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(QVResamplerFrames, RefusesWhatItCannotRead)
+{
+    ASSERT_EQ(InitTables(), 0);
+    MemoryFrames const three(3, 100, 1);
+    MemoryFrames const two(2, 100, 2);
+    std::vector<double> left(10, 0.5), right(10, 0.5);
+    double* const destinations[2] = {left.data(), right.data()};
+    double* const missing[2] = {left.data(), nullptr};
+    EXPECT_FALSE(CopyCastResample_ShannonFrames(destinations, three, 50, 10, 0.9, 0.0, 3, false, 1.0));
+    EXPECT_FALSE(CopyCastResample_ShannonFrames(missing, two, 50, 10, 0.9, 0.0, 3, false, 1.0));
+    EXPECT_FALSE(CopyCastResample_ShannonFrames(destinations, two, 50, 10, 0.9, 1.0, 3, false, 1.0));
+    EXPECT_FALSE(CopyCastResample_ShannonFrames(destinations, two, 50, 10, 0.9, 0.0, 3, true, std::nan("")));
+    EXPECT_FALSE(CopyCastResample_ShannonFrames(destinations, two, 50, 0, 0.9, 0.0, 3, false, 1.0));
+    EXPECT_EQ(left[0], 0.5);
+
+    // And reads what it can without allocating.
+    AllocationProbe::Start();
+    EXPECT_TRUE(CopyCastResample_ShannonFrames(destinations, two, 50, 10, 0.9, 0.25, 4, true, 0.5));
+    AllocationProbe::Stop();
+    EXPECT_EQ(AllocationProbe::Count(), 0u);
+}
