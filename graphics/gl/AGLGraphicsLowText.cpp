@@ -34,6 +34,31 @@ void* BitmapFont(int pixelSize)
     }
 }
 
+// Moves the raster position to the point. A point outside the viewport makes
+// glRasterPos invalid and the whole text would vanish; the window position
+// of the same point keeps the glyphs that fall inside.
+void SetRasterPosition(AGPoint p)
+{
+    glRasterPos2d(p.x, p.y);
+    GLboolean valid = GL_FALSE;
+    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    if (valid)
+        return;
+    GLdouble m[16], pr[16];
+    GLint v[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    glGetDoublev(GL_PROJECTION_MATRIX, pr);
+    glGetIntegerv(GL_VIEWPORT, v);
+    double const ex = m[0] * p.x + m[4] * p.y + m[12], ey = m[1] * p.x + m[5] * p.y + m[13];
+    double const ez = m[2] * p.x + m[6] * p.y + m[14], ew = m[3] * p.x + m[7] * p.y + m[15];
+    double const cx = pr[0] * ex + pr[4] * ey + pr[8] * ez + pr[12] * ew;
+    double const cy = pr[1] * ex + pr[5] * ey + pr[9] * ez + pr[13] * ew;
+    double const cw = pr[3] * ex + pr[7] * ey + pr[11] * ez + pr[15] * ew;
+    if (cw == 0.0)
+        return;
+    glWindowPos2d(v[0] + (cx / cw + 1.0) * v[2] / 2.0, v[1] + (cy / cw + 1.0) * v[3] / 2.0);
+}
+
 }  // namespace
 
 bool AGLGlutStart()
@@ -86,7 +111,7 @@ bool AGLGraphicsLow::AGLContextDrawText(AGLContext const& context, AKString cons
         state.BlendStraight();
     AGLSetColor(color, context.opacity);
     AGPoint const raster = AGAffineTransformApply(context.transform, at);
-    glRasterPos2d(raster.x, raster.y);
+    SetRasterPosition(raster);
     for (unsigned int k = 0; k < text.Length(); ++k)
         glutBitmapCharacter(glyphs, bytes[k]);
     return true;

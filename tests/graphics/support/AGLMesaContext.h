@@ -12,6 +12,7 @@
 
 #include "graphics/cairo/AGBitmap.h"
 #include "graphics/gl/AGLContext.h"
+#include "graphics/gl/AGLGraphicsMgr.h"
 #include "graphics/gl/AGLHelpers.h"
 #include "graphics/gl/AGLTypes.h"
 
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 // The pixels of one frame, y up.
@@ -156,4 +158,22 @@ private:
     int fHeight;
     std::vector<unsigned char> fBuffer;
     OSMesaContext fContext = nullptr;
+};
+
+// Starts the graphics layer, and with it the glyph fonts when a display is
+// named, for the span of a test. The tests draw through OSMesa only: the
+// glyph library's start asks the X server about GLX, which with direct
+// rendering would load Mesa's DRI driver a second time (and lose track of
+// memory it keeps when it is unloaded at exit); indirect GLX loads none.
+class AGLStartedLayer
+{
+public:
+    AGLStartedLayer()
+    {
+        setenv("LIBGL_ALWAYS_INDIRECT", "1", 0);
+        AGLGraphicsMgr::Initialize(0x107);
+    }
+    ~AGLStartedLayer() { AGLGraphicsMgr::Terminate(); }
+    AGLStartedLayer(AGLStartedLayer const&) = delete;
+    AGLStartedLayer& operator=(AGLStartedLayer const&) = delete;
 };
