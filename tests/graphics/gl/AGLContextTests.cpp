@@ -98,8 +98,9 @@ TEST(AGLContextTests, ClipRectsAreNormalisedAndEmptyOnesClearTheClip)
         context.SetClipRect(c.rect);
         EXPECT_EQ(context.HasClip(), c.clips);
         ASSERT_EQ(context.GetClipPath() != nullptr, c.clips);
-        if (c.clips)
+        if (c.clips) {
             EXPECT_EQ(context.GetClipPath()->GetBoundingBox(), c.bounds);
+        }
     }
 
     AGLContext context = mesa.SharpContext(kRed);
@@ -147,8 +148,9 @@ TEST(AGLContextTests, RectanglesAreDrawnNormalisedAndEmptyOnesNotAtAll)
         mesa.SharpContext(kRed).DrawRect(c.rect);
         AGLPixels const pixels = mesa.Read();
         EXPECT_EQ(pixels.PaintedBounds(kGround), c.painted) << RectText(pixels.PaintedBounds(kGround));
-        if (c.painted != kAGNullRect)
+        if (c.painted != kAGNullRect) {
             EXPECT_EQ(pixels.Count(kRed), 400u);
+        }
     }
 }
 

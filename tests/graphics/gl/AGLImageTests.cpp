@@ -299,8 +299,9 @@ TEST(AGLImageTests, ProceduresRenderAtTheDisplayScaleAndShowUpright)
         EXPECT_EQ(call.calls, 1);
         EXPECT_EQ(call.scale, c.expectedScale);
         EXPECT_EQ(call.bounds, (AGRect{0, 0, 10, 5}));
-        if (std::string(c.name).find("scrolled") != std::string::npos)
+        if (std::string(c.name).find("scrolled") != std::string::npos) {
             EXPECT_EQ(call.content, content);
+        }
         EXPECT_EQ(image->GetWidth(), 20u);
         EXPECT_EQ(image->GetHeight(), 10u);
         mesa.SharpContext(kRed).DrawImage(*image, AGPoint{0, 0}, kAGAffineTransformIdentity, kAGImageQualityDefault);

@@ -78,8 +78,9 @@ TEST(AGLSceneTests, AFrameOfShapesImageAndText)
     EXPECT_EQ(pixels.At(190, 50), kPaper);
     EXPECT_EQ(pixels.At(152, 60), kPaper);
     EXPECT_EQ(pixels.At(196, 60), kPaper);
-    if (AGLGlutIsReady())
+    if (AGLGlutIsReady()) {
         EXPECT_GT(mesa.Read().PaintedInRow(52, kPaper), 0u);
+    }
 }
 
 }  // namespace
