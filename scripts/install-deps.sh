@@ -13,6 +13,8 @@ packages=(
   libxext-dev libxcomposite-dev libgl-dev duktape-dev
   # Off-screen drawing and fonts; the font tests need both font families.
   pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core fonts-urw-base35
+  # OpenGL on Mesa: headless tests draw through OSMesa, bitmap text through freeglut.
+  libgl1-mesa-dev libosmesa6-dev freeglut3-dev
   # Image files: PNG, JPEG and TIFF.
   libpng-dev libjpeg-dev libtiff-dev
   # xvfb-run needs xauth; the plug-in hosting tests load real LV2 and VST effects.

@@ -43,6 +43,8 @@ run_tests() {
 }
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# Memory that Mesa, fontconfig and freeglut keep to the end is theirs, not a leak of ours.
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1
 # The sanitizer builds keep line tables only (-g1): their reports still name

@@ -1,0 +1,222 @@
+// GL paths and pictures: display lists reserved with the path, compiled by
+// the first draw that needs them, shared by copies and renewed by edits,
+// deleted with the last sharer; paths from element lists; pictures that
+// hold a path or an image.
+
+#include "graphics/gl/AGLBitmapRaw.h"
+#include "graphics/gl/AGLContext.h"
+#include "graphics/gl/AGLImage.h"
+#include "graphics/gl/AGLPath.h"
+#include "graphics/gl/AGLPathConverter.h"
+#include "graphics/gl/AGLPicture.h"
+
+#include "tests/graphics/support/AGLMesaContext.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+AGColor const kRed = kAGColorRed;
+AGColor const kGround = kAGNullColor;
+
+bool IsList(AGLListID list) { return glIsList(list) == GL_TRUE; }
+
+TEST(AGLPathTests, ACopyKeepsDrawingItsGeometryAfterTheOriginalIsEdited)
+{
+    AGLMesaContext mesa(40, 40);
+    ASSERT_TRUE(mesa.IsReady());
+    AGLContext const context = mesa.SharpContext(kRed);
+    AGLPath original;
+    original.AddRect({0, 0, 10, 10}, true);
+    AGLPath const copy(original);
+    EXPECT_EQ(original.GetGLRefCount(), 2);
+
+    context.DrawPath(copy);
+    EXPECT_TRUE(copy.IsGLReadyForFill());
+    EXPECT_TRUE(original.IsGLReadyForFill());
+    AGLListID const lists = copy.GenerateGLList(kAGLPathListFill);
+
+    original.AddRect({20, 20, 30, 30}, true);
+    EXPECT_EQ(original.GetGLRefCount(), 1);
+    EXPECT_EQ(copy.GetGLRefCount(), 1);
+    EXPECT_FALSE(original.IsGLReadyForFill());
+    EXPECT_TRUE(copy.IsGLReadyForFill());
+    EXPECT_EQ(copy.GenerateGLList(kAGLPathListFill), lists);
+
+    context.ClearPixels();
+    context.DrawPath(copy);
+    EXPECT_EQ(mesa.Read().PaintedBounds(kGround), (AGRect{0, 0, 10, 10}));
+    context.ClearPixels();
+    context.DrawPath(original);
+    EXPECT_EQ(mesa.Read().Count(kRed), 200u);
+}
+
+TEST(AGLPathTests, DrawsCompileOnlyTheListsTheyNeed)
+{
+    struct Case {
+        char const* name;
+        unsigned int options;
+        bool brush;
+        bool pen;
+        bool fill;
+        bool stroke;
+    };
+    Case const cases[] = {
+        {"sharp fill", 0, true, false, true, false},
+        {"smooth fill and its edge", kAGLContextOptionAntiAlias, true, false, true, true},
+        {"stroke", 0, false, true, false, true},
+        {"both", 0, true, true, true, true},
+        {"nothing visible", kAGLContextOptionAntiAlias, false, false, false, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        AGLMesaContext mesa(20, 20);
+        ASSERT_TRUE(mesa.IsReady());
+        AGLContext context = mesa.SharpContext(kRed);
+        context.options = c.options;
+        if (!c.brush)
+            context.brush.SetStyleNone();
+        if (c.pen)
+            context.pen.SetStyleSolid(kAGColorBlue, 1.0, kAGPenSizeModeAbsolute);
+        AGLPath path;
+        path.AddEllipseInRect({2, 2, 18, 18}, true);
+        context.DrawPath(path);
+        EXPECT_EQ(path.IsGLReadyForFill(), c.fill);
+        EXPECT_EQ(path.IsGLReadyForStroke(), c.stroke);
+    }
+
+    AGLMesaContext mesa(20, 20);
+    ASSERT_TRUE(mesa.IsReady());
+    AGLPath path;
+    path.AddRect({1, 1, 5, 5}, true);
+    path.Precompute();
+    EXPECT_TRUE(path.IsGLReadyForFill());
+    EXPECT_TRUE(path.IsGLReadyForStroke());
+    path.ApplyTransform(AGAffineTransform{2, 0, 0, 2, 0, 0});
+    EXPECT_FALSE(path.IsGLReadyForFill());
+    EXPECT_EQ(path.GetBoundingBox(), (AGRect{2, 2, 10, 10}));
+}
+
+TEST(AGLPathTests, TheLastSharerDeletesTheLists)
+{
+    AGLMesaContext mesa(8, 8);
+    ASSERT_TRUE(mesa.IsReady());
+    int const pairs = AGLPath::GetPathGlobalCount();
+    auto first = std::make_unique<AGLPath>();
+    first->AddRect({1, 1, 5, 5}, true);
+    first->Precompute();
+    AGLListID const lists = first->GenerateGLList(kAGLPathListFill);
+    ASSERT_NE(lists, kAGLNullListID);
+    EXPECT_TRUE(IsList(lists));
+    EXPECT_TRUE(IsList(lists + 1));
+    EXPECT_EQ(AGLPath::GetPathGlobalCount(), pairs + 1);
+
+    AGLPath second;
+    second = *first;
+    AGLPath& self = second;
+    second = self;
+    EXPECT_EQ(second.GetGLRefCount(), 2);
+    // The pair second was made with is gone.
+    EXPECT_EQ(AGLPath::GetPathGlobalCount(), pairs + 1);
+    first.reset();
+    EXPECT_TRUE(IsList(lists));
+    second.Clear();
+    EXPECT_FALSE(IsList(lists));
+    EXPECT_FALSE(IsList(lists + 1));
+    EXPECT_TRUE(second.IsEmpty());
+    EXPECT_EQ(AGLPath::GetPathGlobalCount(), pairs + 1);
+}
+
+TEST(AGLPathTests, ElementListsBecomePathsWithTheirListsBuilt)
+{
+    AGLMesaContext mesa(20, 20);
+    ASSERT_TRUE(mesa.IsReady());
+    AGPathElementInt const triangle[] = {
+        {kAGPathMove, 2, 2},         {kAGPathLine, 18, 2}, {kAGPathLine, 10, 16},
+        {kAGPathCloseSubPath, 0, 0}, {kAGPathStop, 0, 0},
+    };
+    AGLPath path;
+    ASSERT_TRUE(AGLPathConverter::BuildFromExternalDescription(&path, triangle, kAGPathCountToStop));
+    EXPECT_TRUE(path.IsGLReadyForFill());
+    EXPECT_TRUE(path.IsGLReadyForStroke());
+    EXPECT_EQ(path.GetBoundingBox(), (AGRect{2, 2, 18, 16}));
+    mesa.SharpContext(kRed).DrawPath(path);
+    AGLPixels const pixels = mesa.Read();
+    EXPECT_EQ(pixels.At(10, 8), kRed);
+    EXPECT_EQ(pixels.At(3, 14), kGround);
+
+    AGPathElement const none[] = {{kAGPathStop, 0, 0}};
+    EXPECT_FALSE(AGLPathConverter::BuildFromExternalDescription(&path, none, kAGPathCountToStop));
+    EXPECT_TRUE(path.IsEmpty());
+
+    AGPathGeneric generic;
+    generic.AddRect({0, 0, 3, 4}, true);
+    ASSERT_TRUE(AGLPathConverter::ConvertFromGeneric(&path, generic));
+    AGPathGeneric back;
+    ASSERT_TRUE(AGLPathConverter::ConvertToGeneric(&back, path));
+    EXPECT_EQ(back.GetBoundingBox(), (AGRect{0, 0, 3, 4}));
+}
+
+TEST(AGLPathTests, FillRulesDifferOnASelfOverlappingPath)
+{
+    AGLMesaContext mesa(8, 8);
+    ASSERT_TRUE(mesa.IsReady());
+    AGLPath path;
+    path.AddRect({0, 0, 10, 10}, true);
+    path.AddRect({5, 5, 15, 15}, true);
+    EXPECT_TRUE(path.IsPointInPath({7, 7}, kAGBrushFillModeNonZero));
+    EXPECT_FALSE(path.IsPointInPath({7, 7}, kAGBrushFillModeEvenOdd));
+    EXPECT_TRUE(path.IsPointInPath({2, 2}, kAGBrushFillModeEvenOdd));
+    EXPECT_TRUE(path.IsPointOnPath({10, 2}, 0.5, nullptr));
+}
+
+TEST(AGLPathTests, PicturesHoldAPathOrAnImage)
+{
+    AGLMesaContext mesa(8, 8);
+    ASSERT_TRUE(mesa.IsReady());
+    AGLPath path;
+    path.AddRect({0, 0, 4, 4}, true);
+    AGPathGeneric named = path.GetGenericPath();
+    named.SetName(AKString("Arrow.path"));
+    path.SetGenericPath(named);
+    AGLBitmapRaw raw(2, 2, true);
+    AGLImage const image(raw);
+
+    AGLPicture none;
+    EXPECT_TRUE(none.IsEmpty());
+    EXPECT_TRUE(none.RsrcName().IsEmpty());
+    EXPECT_EQ(none.GetAsPath(false), nullptr);
+    EXPECT_EQ(none.GetAsImage(false), nullptr);
+
+    AGLPicture shape(path);
+    EXPECT_FALSE(shape.IsEmpty());
+    EXPECT_EQ(shape.RsrcName(), AKString("Arrow.path"));
+    EXPECT_EQ(path.GetGLRefCount(), 2);
+    EXPECT_EQ(shape.GetAsImage(false), nullptr);
+    EXPECT_EQ(shape.GetKind(), kAGLPictureKindPath);
+    AGLImage* turned = shape.GetAsImage(true);
+    ASSERT_NE(turned, nullptr);
+    EXPECT_TRUE(turned->IsEmpty());
+    EXPECT_EQ(shape.GetKind(), kAGLPictureKindImage);
+    EXPECT_TRUE(shape.IsEmpty());
+    EXPECT_EQ(path.GetGLRefCount(), 1);
+
+    AGLPicture picture(image);
+    EXPECT_EQ(image.GetGLRefCount(), 2);
+    AGLPicture copy(picture);
+    EXPECT_EQ(image.GetGLRefCount(), 3);
+    copy.Assign(copy);
+    copy.Assign(shape);
+    EXPECT_EQ(image.GetGLRefCount(), 2);
+    AGLPath* filled = picture.GetAsPath(true);
+    ASSERT_NE(filled, nullptr);
+    EXPECT_TRUE(filled->IsEmpty());
+    EXPECT_EQ(image.GetGLRefCount(), 1);
+    picture.Clear();
+    EXPECT_EQ(picture.GetKind(), kAGLPictureNone);
+    EXPECT_TRUE(picture.IsEmpty());
+}
+
+}  // namespace
