@@ -55,7 +55,7 @@ TEST(AGLSceneTests, AFrameOfShapesImageAndText)
     AGLContext text = base;
     text.brush.SetStyleSolid(kInk);
     text.DrawText(AKString("Orvel 12"), AGFont(AKString("Helvetica"), 12), AGPoint{14, 50}, kAGAffineTransformIdentity,
-                  kAGTextAlignmentLeft);
+                  kAGTextAlignLeft);
 
     AGLPixels const pixels = mesa.Read();
     AGLMesaContext::Dump(pixels, "gl-scene");

@@ -82,7 +82,7 @@ TEST(AGLTextTests, WithoutGlyphFontsTextDrawsNothing)
     ASSERT_TRUE(mesa.IsReady());
     AGLContext const context = mesa.SharpContext(kAGColorWhite);
     EXPECT_FALSE(AGLGraphicsLow::AGLContextDrawText(context, AKString("Text"), AGFont(AKString("Helvetica"), 12),
-                                                    AGPoint{4, 10}, kAGTextAlignmentLeft));
+                                                    AGPoint{4, 10}, kAGTextAlignLeft));
     EXPECT_EQ(mesa.Read().PaintedBounds(kGround), kAGNullRect);
 }
 
@@ -111,19 +111,19 @@ TEST(AGLTextTests, GlyphsStartAtTheAlignedPointAndSpanTheFontsLength)
         AGTextAlignment alignment;
     };
     Case const cases[] = {
-        {10.4, GLUT_BITMAP_HELVETICA_10, kAGTextAlignmentLeft},
-        {10.6, GLUT_BITMAP_HELVETICA_12, kAGTextAlignmentLeft},
-        {18, GLUT_BITMAP_HELVETICA_18, kAGTextAlignmentCenter},
-        {22, GLUT_BITMAP_TIMES_ROMAN_24, kAGTextAlignmentRight},
+        {10.4, GLUT_BITMAP_HELVETICA_10, kAGTextAlignLeft},
+        {10.6, GLUT_BITMAP_HELVETICA_12, kAGTextAlignLeft},
+        {18, GLUT_BITMAP_HELVETICA_18, kAGTextAlignCenter},
+        {22, GLUT_BITMAP_TIMES_ROMAN_24, kAGTextAlignRight},
         {12, GLUT_BITMAP_HELVETICA_12, 0},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << c.points << " aligned " << c.alignment);
         double const length = glutBitmapLength(c.font, bytes);
-        double const x = c.alignment == kAGTextAlignmentRight ? 190 : 100;
-        double const start = c.alignment == kAGTextAlignmentCenter  ? x - length / 2
-                             : c.alignment == kAGTextAlignmentRight ? x - length
-                                                                    : x;
+        double const x = c.alignment == kAGTextAlignRight ? 190 : 100;
+        double const start = c.alignment == kAGTextAlignCenter  ? x - length / 2
+                             : c.alignment == kAGTextAlignRight ? x - length
+                                                                : x;
         AGRect const lit = DrawnText(mesa, context, text, c.points, {x, 20}, kAGAffineTransformIdentity, c.alignment);
         if (c.points == 22)
             AGLMesaContext::Dump(mesa.Read(), "gl-text-times-24");
@@ -179,7 +179,7 @@ TEST(AGLTextTests, TextStartingOutsideTheTargetKeepsItsVisibleGlyphs)
     AGLContext frame = bitmap.GetContextOfBitmap();
     frame.brush.SetStyleSolid(kAGColorWhite);
     frame.DrawText(AKString(text), AGFont(AKString("Helvetica"), 18), AGPoint{30, 10}, kAGAffineTransformIdentity,
-                   kAGTextAlignmentRight);
+                   kAGTextAlignRight);
     AGRect const lit = mesa.Read(bitmap.GetFrameID(), 60, 40).PaintedBounds(kGround);
     EXPECT_EQ(lit.x1, 0);
     EXPECT_NEAR(lit.x2, 30, 3.0);
