@@ -12,6 +12,7 @@
 
 #include "foundation/system/AKLog.h"
 #include "audio/soundfiles/QVSoundFileReader.h"
+#include "bench/audio/soundfiles/BareSndFile.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -55,27 +56,13 @@ std::string PathOf(BenchFile const& file) { return Folder() + "/" + file.name; }
 
 bool WriteFiles()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvel-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
+    Folder() = BareSndFile::MakeFolder("orvel-bench");
+    if (Folder().empty())
         return false;
-    Folder() = pattern;
-    std::vector<float> samples(kFrames * kChannels);
-    for (unsigned long long f = 0; f < kFrames; ++f) {
-        samples[f * 2] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 441.0 * f / 44100.0));
-        samples[f * 2 + 1] = static_cast<float>(0.25 * std::sin(2.0 * M_PI * 1000.0 * f / 44100.0));
-    }
-    for (BenchFile const& file : kFiles) {
-        SF_INFO info;
-        std::memset(&info, 0, sizeof(info));
-        info.samplerate = 44100;
-        info.channels = kChannels;
-        info.format = file.format;
-        SNDFILE* handle = sf_open(PathOf(file).c_str(), SFM_WRITE, &info);
-        if (handle == nullptr)
+    std::vector<float> const samples = BareSndFile::SineFrames(kFrames, 44100);
+    for (BenchFile const& file : kFiles)
+        if (!BareSndFile::WriteFile(PathOf(file), file.format, samples, 44100))
             return false;
-        sf_writef_float(handle, samples.data(), kFrames);
-        sf_close(handle);
-    }
     return true;
 }
 
@@ -110,23 +97,13 @@ void SndFileLoad(benchmark::State& state, BenchFile const* file)
     std::vector<float> block(kBlockFrames * kChannels);
     std::string const path = PathOf(*file);
     for (auto _ : state) {
-        SF_INFO info;
-        std::memset(&info, 0, sizeof(info));
-        SNDFILE* handle = sf_open(path.c_str(), SFM_READ, &info);
-        if (handle == nullptr) {
+        long long const total = BareSndFile::ReadWhole(path, block, kChannels);
+        benchmark::DoNotOptimize(block.data());
+        if (total < 0) {
             state.SkipWithError("libsndfile refused the file");
             return;
         }
-        unsigned long long total = 0;
-        for (;;) {
-            sf_count_t const count = sf_readf_float(handle, block.data(), kBlockFrames);
-            if (count <= 0)
-                break;
-            total += static_cast<unsigned long long>(count);
-        }
-        sf_close(handle);
-        benchmark::DoNotOptimize(block.data());
-        if (total != kFrames)
+        if (static_cast<unsigned long long>(total) != kFrames)
             state.SkipWithError("short load");
     }
     state.counters["frames/s"] =
