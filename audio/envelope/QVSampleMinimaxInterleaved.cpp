@@ -74,18 +74,7 @@ __attribute__((target("avx2"))) void EightStereoRuns(float const* frames, QVSamp
 {
     __m256 lowest[8];
     __m256 highest[8];
-    for (unsigned int r = 0; r < 8; ++r) {
-        float const* const run = frames + r * kVectors * 8;
-        __m256 low = _mm256_set1_ps(kInfinity<float>);
-        __m256 high = _mm256_set1_ps(-kInfinity<float>);
-        for (unsigned int v = 0; v < kVectors; ++v) {
-            __m256 const x = _mm256_loadu_ps(run + 8 * v);
-            low = _mm256_min_ps(x, low);
-            high = _mm256_max_ps(x, high);
-        }
-        lowest[r] = low;
-        highest[r] = high;
-    }
+    EightRunExtremes<kVectors>(frames, lowest, highest);
     __m256 lowLeft, lowRight, highLeft, highRight;
     FoldStereoRuns<true>(lowest, &lowLeft, &lowRight);
     FoldStereoRuns<false>(highest, &highLeft, &highRight);

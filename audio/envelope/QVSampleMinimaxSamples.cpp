@@ -66,18 +66,7 @@ __attribute__((target("avx2"))) void EightFloatRuns(float const* samples, QVSamp
 {
     __m256 lowest[8];
     __m256 highest[8];
-    for (unsigned int r = 0; r < 8; ++r) {
-        float const* const run = samples + r * kVectors * 8;
-        __m256 low = _mm256_set1_ps(kInfinity<float>);
-        __m256 high = _mm256_set1_ps(-kInfinity<float>);
-        for (unsigned int v = 0; v < kVectors; ++v) {
-            __m256 const x = _mm256_loadu_ps(run + 8 * v);
-            low = _mm256_min_ps(x, low);
-            high = _mm256_max_ps(x, high);
-        }
-        lowest[r] = low;
-        highest[r] = high;
-    }
+    EightRunExtremes<kVectors>(samples, lowest, highest);
     StoreEntries(FoldRuns<true>(lowest), FoldRuns<false>(highest), entries);
 }
 

@@ -77,6 +77,25 @@ __attribute__((target("avx2"))) inline __m256i ScaleClamped(__m256 values)
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
+// The lane-wise extremes of eight consecutive runs of kVectors vectors of
+// eight floats each (a NaN loses every comparison, so it is passed over).
+template <unsigned int kVectors>
+__attribute__((target("avx2"))) inline void EightRunExtremes(float const* values, __m256 lowest[8], __m256 highest[8])
+{
+    for (unsigned int r = 0; r < 8; ++r) {
+        float const* const run = values + r * kVectors * 8;
+        __m256 low = _mm256_set1_ps(kInfinity<float>);
+        __m256 high = _mm256_set1_ps(-kInfinity<float>);
+        for (unsigned int v = 0; v < kVectors; ++v) {
+            __m256 const x = _mm256_loadu_ps(run + 8 * v);
+            low = _mm256_min_ps(x, low);
+            high = _mm256_max_ps(x, high);
+        }
+        lowest[r] = low;
+        highest[r] = high;
+    }
+}
+
 // Eight consecutive entries from the extremes of eight runs.
 __attribute__((target("avx2"))) inline void StoreEntries(__m256 low, __m256 high, QVSampleMinimax* entries)
 {
