@@ -9,9 +9,13 @@
 #include "foundation/system/AKStatus.h"
 #include "foundation/values/AKValueTyped.h"
 #include "engine/tracks/QVObjectTrackPrefs.h"
+#include "engine/objects/QVPoolableMidiStore.h"
+#include "foundation/files/AKFile.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -28,6 +32,21 @@ QVObjectTrack::ProviderRenumOfContext sProviderRenumOfContext = nullptr;
 double ClampedVolume(double volume)
 {
     return std::isnan(volume) ? 0.0 : std::clamp(volume, kQVTrackVolumeMin, kQVTrackVolumeMax);
+}
+
+// The poolable's MIDI chunk before the volume is optional and recognised by
+// its signature, so a volume whose first four bytes in the file spell that
+// signature would be read back as a chunk. Such a volume is written one unit
+// in the last place nearer zero, far below anything audible.
+double VolumeForFile(double volume, unsigned int endianness)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &volume, sizeof(bits));
+    uint32_t const lead =
+        endianness == kAKFileEndianLittle ? static_cast<uint32_t>(bits) : static_cast<uint32_t>(bits >> 32);
+    uint32_t const signature = endianness == kAKFileEndianLittle ? __builtin_bswap32(kQVMidiPatcherChunkSignature)
+                                                                 : kQVMidiPatcherChunkSignature;
+    return lead == signature ? std::nextafter(volume, 0.0) : volume;
 }
 
 }  // namespace
@@ -154,7 +173,7 @@ int QVObjectTrack::akmWriteToFile(AKFile& file) const
 {
     int status = QVObjectPoolable::akmWriteToFile(file);
     if (status == 0)
-        status = AKFileWriteFloat64(file, GetUserTrackVolume());
+        status = AKFileWriteFloat64(file, VolumeForFile(GetUserTrackVolume(), file.GetEndianness()));
     if (status == 0)
         status = AKFileWriteBool(file, GetUserRouteMixIn());
     if (status == 0)

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 using namespace SoundFixtures;
@@ -503,6 +505,24 @@ TEST_F(QVObjectTrackTest, FileFormRoundTripsByteForByte)
     EXPECT_FALSE(loaded->GetUserRouteMixIn());
     EXPECT_DOUBLE_EQ(loaded->GetTrackTimeIntv().end, track->GetTrackTimeIntv().end);
     EXPECT_TRUE(CopiesAgree(*loaded));
+}
+
+// The optional MIDI chunk ahead of the volume is recognised by its
+// signature: a volume whose leading bytes spell it must still read back.
+TEST_F(QVObjectTrackTest, VolumeThatSpellsTheMidiSignatureReadsBack)
+{
+    double const plain = -3.5;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &plain, sizeof(bits));
+    bits = (bits & 0xFFFFFFFF00000000ull) | 0x4944494Dull;  // 'M' 'I' 'D' 'I' first in little-endian order
+    double volume = 0.0;
+    std::memcpy(&volume, &bits, sizeof(volume));
+    TrackPtr track = SavedTrack();
+    track->SetUserTrackVolume(volume);
+    TrackPtr loaded = TrackFromFileForm(FileFormOf(track.get()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NEAR(loaded->GetUserTrackVolume(), volume, 1e-12);
+    EXPECT_EQ(IDsOf(*loaded), IDsOf(*track));
 }
 
 TEST_F(QVObjectTrackTest, ReinitialisedInPlaceTakesStateAndZones)
