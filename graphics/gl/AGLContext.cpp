@@ -226,11 +226,18 @@ void AGLContext::DrawPicture(AGLPicture const& picture, AGRect const& rect, bool
         DrawPath(*path, rect, keepAspect);
 }
 
-void AGLContext::DrawText(AKString const& text, AGFont const& font, AGPoint const& point, AGAffineTransform const&,
+void AGLContext::DrawText(AKString const& text, AGFont const& font, AGPoint const& point, AGAffineTransform const& t,
                           AGTextAlignment alignment) const
 {
     if (text.IsEmpty() || !IsVisible())
         return;
+    if (AGFont::GetOptions() & kAGFontOptionGLOutlines) {
+        // Glyph outlines: filled with the brush, stroked with the pen.
+        AGLPath outlines;
+        if (outlines.AddText(text, font, point, alignment))
+            AGLGraphicsLow::AGLContextDrawPath(*this, outlines, t, kAGLDrawModeFillAndStroke);
+        return;
+    }
     // Bitmap glyphs: the transform given does not apply to them.
     AGLGraphicsLow::AGLContextDrawText(*this, text, font, point, alignment);
 }
@@ -240,6 +247,13 @@ void AGLContext::DrawUText(ATNumberArray<unsigned short, unsigned short, 0> cons
 {
     if (text.IsEmpty() || !IsVisible())
         return;
+    if (AGFont::GetOptions() & kAGFontOptionGLOutlines) {
+        AGLPath outlines;
+        if (outlines.AddUText(text, font, point, alignment))
+            AGLGraphicsLow::AGLContextDrawPath(*this, outlines, t, kAGLDrawModeFillAndStroke);
+        return;
+    }
+    // The glyph fonts hold Mac Roman characters only.
     DrawText(AKAsciiStringFromUniString(text), font, point, t, alignment);
 }
 

@@ -1,6 +1,9 @@
 #include "graphics/gl/AGLPath.h"
 
+#include "graphics/cairo/AGPath.h"
 #include "graphics/gl/AGLGraphicsLow.h"
+#include "graphics/paths/AGPathGenericLow.h"
+#include "graphics/text/AGFont.h"
 
 int AGLSharedPath::sAGLSharedPathCount = 0;
 
@@ -215,6 +218,41 @@ void AGLPath::PutInBounds(AGRect const& rect, bool keepAspect)
 {
     InvalidateGLList();
     fGeneric.PutInBounds(rect, keepAspect);
+}
+
+namespace {
+
+// The outlines come from the off-screen back end's path; its elements are
+// appended to the generic path.
+void AppendOutlines(AGPathGeneric* generic, AGPath const& outlines)
+{
+    AGPathGeneric converted;
+    AGPathGenericLow::BuildPathFromStandardPath(&converted, outlines);
+    generic->LowStackSubPath(converted, nullptr);
+}
+
+}  // namespace
+
+bool AGLPath::AddText(AKString const& text, AGFont const& font, AGPoint const& point, AGTextAlignment alignment)
+{
+    if (text.IsEmpty() || !font.IsValid())
+        return false;
+    InvalidateGLList();
+    AGPath outlines;
+    bool const added = outlines.AddText(text, font, point, alignment);
+    AppendOutlines(&fGeneric, outlines);
+    return added;
+}
+
+bool AGLPath::AddUText(AKUniChars const& text, AGFont const& font, AGPoint const& point, AGTextAlignment alignment)
+{
+    if (text.IsEmpty() || !font.IsValid())
+        return false;
+    InvalidateGLList();
+    AGPath outlines;
+    bool const added = outlines.AddUText(text, font, point, alignment);
+    AppendOutlines(&fGeneric, outlines);
+    return added;
 }
 
 void AGLPath::Precompute() const

@@ -16,8 +16,12 @@
 #include "graphics/geometry/AGGeometryArrays.h"
 #include "graphics/gl/AGLSharedObject.h"
 #include "graphics/gl/AGLTypes.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKUniString.h"
 #include "graphics/paths/AGPathGeneric.h"
+#include "graphics/text/AGTextAlignment.h"
 
+class AGFont;
 class AGLPath;
 
 // Which lists of a pair (a bit set).
@@ -92,6 +96,11 @@ public:
     void AddEllipseInRect(AGRect const& rect, bool normalize);
     void ApplyTransform(AGAffineTransform const& t);
     void PutInBounds(AGRect const& rect, bool keepAspect);
+    // The glyph outlines of the text, its baseline starting at the point.
+    // False, with nothing changed (the lists kept), for an empty text or an
+    // invalid font.
+    bool AddText(AKString const& text, AGFont const& font, AGPoint const& point, AGTextAlignment alignment);
+    bool AddUText(AKUniChars const& text, AGFont const& font, AGPoint const& point, AGTextAlignment alignment);
 
     // --- Geometry ---
 

@@ -9,6 +9,7 @@
 #include "graphics/gl/AGLPath.h"
 #include "graphics/gl/AGLPathConverter.h"
 #include "graphics/gl/AGLPicture.h"
+#include "graphics/text/AGFont.h"
 
 #include "tests/graphics/support/AGLMesaContext.h"
 
@@ -157,6 +158,35 @@ TEST(AGLPathTests, ElementListsBecomePathsWithTheirListsBuilt)
     AGPathGeneric back;
     ASSERT_TRUE(AGLPathConverter::ConvertToGeneric(&back, path));
     EXPECT_EQ(back.GetBoundingBox(), (AGRect{0, 0, 3, 4}));
+}
+
+TEST(AGLPathTests, TextAddsGlyphOutlinesAndRefusedTextKeepsTheLists)
+{
+    AGLStartedLayer layer;
+    AGLMesaContext mesa(80, 40);
+    ASSERT_TRUE(mesa.IsReady());
+    AGFont const font(AKString("Lucida Grande"), 24);
+    ASSERT_TRUE(font.IsValid());
+    AGLPath path;
+    path.AddRect({0, 0, 2, 2}, true);
+    path.Precompute();
+    EXPECT_FALSE(path.AddText(AKString(), font, {4, 8}, kAGTextAlignLeft));
+    EXPECT_FALSE(path.AddUText(AKUniChars(), font, {4, 8}, kAGTextAlignLeft));
+    EXPECT_FALSE(path.AddText(AKString("H"), AGFont(), {4, 8}, kAGTextAlignLeft));
+    EXPECT_TRUE(path.IsGLReadyForFill());
+    EXPECT_EQ(path.GetBoundingBox(), (AGRect{0, 0, 2, 2}));
+
+    EXPECT_TRUE(path.AddText(AKString("HI"), font, {10, 8}, kAGTextAlignLeft));
+    EXPECT_FALSE(path.IsGLReadyForFill());
+    AGRect const box = path.GetBoundingBox();
+    EXPECT_EQ(box.x1, 0);
+    EXPECT_GT(box.x2, 30);
+    EXPECT_NEAR(box.y2, 8 + font.GetAscent(), 8);
+    AGLContext context = mesa.SharpContext(kRed);
+    context.options = 0;
+    context.DrawPath(path);
+    // The bar of the H is filled.
+    EXPECT_GT(mesa.Read().PaintedInRow(16, kGround), 6u);
 }
 
 TEST(AGLPathTests, FillRulesDifferOnASelfOverlappingPath)

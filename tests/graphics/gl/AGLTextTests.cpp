@@ -185,6 +185,27 @@ TEST(AGLTextTests, TextStartingOutsideTheTargetKeepsItsVisibleGlyphs)
     EXPECT_NEAR(lit.x2, 30, 3.0);
 }
 
+TEST(AGLTextTests, WithTheOutlineOptionTextIsAPathUnderTheCallsTransform)
+{
+    AGLStartedLayer layer;
+    AGFont::SetOption(kAGFontOptionGLOutlines, true);
+    AGLMesaContext mesa(120, 60);
+    ASSERT_TRUE(mesa.IsReady());
+    AGLContext context = mesa.SharpContext(kAGColorBlack);
+    AGRect const plain = DrawnText(mesa, context, "HI", 24, {10, 10}, kAGAffineTransformIdentity, 1);
+    ASSERT_NE(plain, kAGNullRect);
+    AGLMesaContext::Dump(mesa.Read(), "gl-text-outline");
+    AGRect const moved = DrawnText(mesa, context, "HI", 24, {10, 10}, AGAffineTransform{1, 0, 0, 1, 50, 20}, 1);
+    EXPECT_EQ(moved, (AGRect{plain.x1 + 50, plain.y1 + 20, plain.x2 + 50, plain.y2 + 20}));
+    context.ClearPixels();
+    AKUniChars text;
+    text.Push(0x48);
+    text.Push(0x49);
+    context.DrawUText(text, AGFont(AKString("Helvetica"), 24), AGPoint{10, 10}, kAGAffineTransformIdentity, 1);
+    EXPECT_EQ(mesa.Read().PaintedBounds(kGround), plain);
+    AGFont::SetOption(kAGFontOptionGLOutlines, false);
+}
+
 TEST(AGLTextTests, TranslucentTextIsBlendedAndInvisibleTextNotDrawn)
 {
     if (!HasDisplay())
