@@ -12,12 +12,12 @@
 // (names belong to that context).
 
 #include "foundation/geometry/AGTypes.h"
+#include "foundation/text/AKString.h"
+#include "foundation/text/AKUniString.h"
 #include "graphics/brushes/AGBrush.h"
 #include "graphics/geometry/AGGeometryArrays.h"
 #include "graphics/gl/AGLSharedObject.h"
 #include "graphics/gl/AGLTypes.h"
-#include "foundation/text/AKString.h"
-#include "foundation/text/AKUniString.h"
 #include "graphics/paths/AGPathGeneric.h"
 #include "graphics/text/AGTextAlignment.h"
 

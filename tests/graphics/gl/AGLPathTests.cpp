@@ -3,6 +3,7 @@
 // deleted with the last sharer; paths from element lists; pictures that
 // hold a path or an image.
 
+#include "graphics/cairo/AGPath.h"
 #include "graphics/gl/AGLBitmapRaw.h"
 #include "graphics/gl/AGLContext.h"
 #include "graphics/gl/AGLImage.h"
@@ -170,23 +171,50 @@ TEST(AGLPathTests, TextAddsGlyphOutlinesAndRefusedTextKeepsTheLists)
     AGLPath path;
     path.AddRect({0, 0, 2, 2}, true);
     path.Precompute();
+    AGLListID const lists = path.GenerateGLList(kAGLPathListFill);
     EXPECT_FALSE(path.AddText(AKString(), font, {4, 8}, kAGTextAlignLeft));
     EXPECT_FALSE(path.AddUText(AKUniChars(), font, {4, 8}, kAGTextAlignLeft));
     EXPECT_FALSE(path.AddText(AKString("H"), AGFont(), {4, 8}, kAGTextAlignLeft));
     EXPECT_TRUE(path.IsGLReadyForFill());
+    EXPECT_EQ(path.GenerateGLList(kAGLPathListFill), lists);
     EXPECT_EQ(path.GetBoundingBox(), (AGRect{0, 0, 2, 2}));
 
+    // Appended to what the path held, with fresh lists.
     EXPECT_TRUE(path.AddText(AKString("HI"), font, {10, 8}, kAGTextAlignLeft));
     EXPECT_FALSE(path.IsGLReadyForFill());
-    AGRect const box = path.GetBoundingBox();
-    EXPECT_EQ(box.x1, 0);
-    EXPECT_GT(box.x2, 30);
-    EXPECT_NEAR(box.y2, 8 + font.GetAscent(), 8);
-    AGLContext context = mesa.SharpContext(kRed);
-    context.options = 0;
-    context.DrawPath(path);
-    // The bar of the H is filled.
-    EXPECT_GT(mesa.Read().PaintedInRow(16, kGround), 6u);
+    EXPECT_EQ(path.GetBoundingBox().x1, 0);
+
+    // The outlines are those of the off-screen back end's path.
+    AGPath outlines;
+    ASSERT_TRUE(outlines.AddText(AKString("HI"), font, {10, 8}, kAGTextAlignRight));
+    AGLPath text;
+    ASSERT_TRUE(text.AddText(AKString("HI"), font, {10, 8}, kAGTextAlignRight));
+    AGRect const expected = outlines.GetBoundingBox();
+    AGRect const box = text.GetBoundingBox();
+    EXPECT_LT(expected.x2, 10.5);
+    EXPECT_NEAR(box.x1, expected.x1, 0.5);
+    EXPECT_NEAR(box.y1, expected.y1, 0.5);
+    EXPECT_NEAR(box.x2, expected.x2, 0.5);
+    EXPECT_NEAR(box.y2, expected.y2, 0.5);
+
+    // Its sub-paths are the glyphs' contours: stroked, the middle column of
+    // an H meets only the edges of its bar. (Fills are convex polygons per
+    // sub-path, so a glyph's fill is only as exact as the driver makes it.)
+    AGLPath letter;
+    ASSERT_TRUE(letter.AddText(AKString("H"), font, {20, 8}, kAGTextAlignLeft));
+    AGLContext stroke = mesa.SharpContext(kRed);
+    stroke.brush.SetStyleNone();
+    stroke.pen.SetStyleSolid(kRed, 1, kAGPenSizeModeAbsolute);
+    stroke.DrawPath(letter);
+    AGLPixels const pixels = mesa.Read();
+    AGRect const lit = pixels.PaintedBounds(kGround);
+    EXPECT_NEAR(lit.x1, letter.GetBoundingBox().x1, 1.0);
+    EXPECT_NEAR(lit.y2, letter.GetBoundingBox().y2, 1.0);
+    ASSERT_GT(lit.y2 - lit.y1, 12);
+    unsigned int const bar = pixels.PaintedInColumn(int((lit.x1 + lit.x2) / 2), kGround);
+    EXPECT_GE(bar, 2u);
+    EXPECT_LE(bar, 4u);
+    EXPECT_GE(pixels.PaintedInColumn(int(lit.x1), kGround), unsigned(lit.y2 - lit.y1 - 1));
 }
 
 TEST(AGLPathTests, FillRulesDifferOnASelfOverlappingPath)

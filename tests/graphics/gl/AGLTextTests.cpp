@@ -185,16 +185,31 @@ TEST(AGLTextTests, TextStartingOutsideTheTargetKeepsItsVisibleGlyphs)
     EXPECT_NEAR(lit.x2, 30, 3.0);
 }
 
+// Sets the font option that draws GL text as glyph outlines while it lives.
+class OutlineText
+{
+public:
+    OutlineText() { AGFont::SetOption(kAGFontOptionGLOutlines, true); }
+    ~OutlineText() { AGFont::SetOption(kAGFontOptionGLOutlines, false); }
+    OutlineText(OutlineText const&) = delete;
+    OutlineText& operator=(OutlineText const&) = delete;
+};
+
 TEST(AGLTextTests, WithTheOutlineOptionTextIsAPathUnderTheCallsTransform)
 {
+    // Outlines need no glyph fonts: this holds with or without a display.
     AGLStartedLayer layer;
-    AGFont::SetOption(kAGFontOptionGLOutlines, true);
+    OutlineText const outlines;
     AGLMesaContext mesa(120, 60);
     ASSERT_TRUE(mesa.IsReady());
     AGLContext context = mesa.SharpContext(kAGColorBlack);
     AGRect const plain = DrawnText(mesa, context, "HI", 24, {10, 10}, kAGAffineTransformIdentity, 1);
     ASSERT_NE(plain, kAGNullRect);
     AGLMesaContext::Dump(mesa.Read(), "gl-text-outline");
+    // Glyphs of the size asked for, not of a bitmap font: an H of 40 points
+    // is taller than the largest glyph font's.
+    AGRect const tall = DrawnText(mesa, context, "H", 40, {10, 10}, kAGAffineTransformIdentity, 1);
+    EXPECT_GT(tall.y2 - tall.y1, 26);
     AGRect const moved = DrawnText(mesa, context, "HI", 24, {10, 10}, AGAffineTransform{1, 0, 0, 1, 50, 20}, 1);
     EXPECT_EQ(moved, (AGRect{plain.x1 + 50, plain.y1 + 20, plain.x2 + 50, plain.y2 + 20}));
     context.ClearPixels();
@@ -203,7 +218,20 @@ TEST(AGLTextTests, WithTheOutlineOptionTextIsAPathUnderTheCallsTransform)
     text.Push(0x49);
     context.DrawUText(text, AGFont(AKString("Helvetica"), 24), AGPoint{10, 10}, kAGAffineTransformIdentity, 1);
     EXPECT_EQ(mesa.Read().PaintedBounds(kGround), plain);
-    AGFont::SetOption(kAGFontOptionGLOutlines, false);
+
+    // Stroked with the pen alone: the outline, in the pen's colour.
+    AGLContext stroked = context;
+    stroked.brush.SetStyleNone();
+    stroked.pen.SetStyleSolid(kAGColorWhite, 1.0, kAGPenSizeModeAbsolute);
+    AGRect const outline = DrawnText(mesa, stroked, "HI", 24, {10, 10}, kAGAffineTransformIdentity, 1);
+    EXPECT_NEAR(outline.x1, plain.x1, 1.0);
+    EXPECT_NEAR(outline.x2, plain.x2, 1.0);
+    AGLPixels const pixels = mesa.Read();
+    EXPECT_GT(pixels.Count(kAGColorWhite), 20u);
+    EXPECT_EQ(pixels.Count(kAGColorBlack), 0u);
+    // Neither brush nor pen: nothing.
+    stroked.pen.SetStyleNone();
+    EXPECT_EQ(DrawnText(mesa, stroked, "HI", 24, {10, 10}, kAGAffineTransformIdentity, 1), kAGNullRect);
 }
 
 TEST(AGLTextTests, TranslucentTextIsBlendedAndInvisibleTextNotDrawn)
