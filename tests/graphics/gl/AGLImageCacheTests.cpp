@@ -4,6 +4,7 @@
 // composed from two of them when a page does not start at its edge.
 
 #include "graphics/cairo/AGContext.h"
+#include "graphics/gl/AGLBitmap.h"
 #include "graphics/gl/AGLContext.h"
 #include "graphics/gl/AGLImage.h"
 #include "graphics/gl/AGLImageCache.h"
@@ -163,6 +164,37 @@ TEST(AGLImageCacheTests, TexturesHoldDisplayAndQualityPixelsAndLandOnTheRectangl
             EXPECT_EQ(mesa.Read().PaintedBounds(kGround), (AGRect{20, 10, 120, 30}));
         }
     }
+}
+
+// Fills its bounds in red with a blue far corner.
+void GLCorner(AGLContext const& context, double, AGRect const& bounds, void const* data)
+{
+    RendersOf(data)->bounds.push_back(bounds);
+    AGLContext c = context;
+    c.options = 0;
+    c.brush.SetStyleSolid(kAGColorRed);
+    c.DrawRect(bounds);
+    c.brush.SetStyleSolid(kAGColorBlue);
+    c.DrawRect({bounds.x2 - 1, bounds.y2 - 1, bounds.x2, bounds.y2});
+}
+
+TEST(AGLImageCacheTests, ContentLargerThanTheWindowIsCachedWhole)
+{
+    AGLMesaContext mesa(16, 16);
+    ASSERT_TRUE(mesa.IsReady());
+    Renders renders;
+    AGLImageCache const cache(GLCorner, kAGImageQualityDefault, AKString());
+    cache.Draw(mesa.SharpContext(kAGColorRed), {0, 0, 64, 48}, &renders);
+    ASSERT_NE(cache.GetCachedImage(), nullptr);
+    // The texture read back through a framebuffer of its own size.
+    AGLBitmap const held(*cache.GetCachedImage());
+    ASSERT_NE(held.GetFrameID(), kAGLNullFrameID);
+    AGLPixels const pixels = mesa.Read(held.GetFrameID(), 64, 48);
+    EXPECT_EQ(pixels.At(63, 47), kAGColorBlue);
+    EXPECT_EQ(pixels.At(62, 46), kAGColorRed);
+    EXPECT_EQ(pixels.Count(kAGColorRed), 64u * 48u - 1u);
+    // The window shows its corner of it.
+    EXPECT_EQ(mesa.Read().Count(kAGColorRed), 256u);
 }
 
 TEST(AGLImageCacheTests, DetachedAndSeparateImagesBelongToTheCaller)
