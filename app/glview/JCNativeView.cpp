@@ -1,0 +1,306 @@
+#include "app/glview/JCNativeView.h"
+
+#include "app/glview/JCNativeComponent.h"
+#include "app/glview/JCNativeViewDrag.h"
+#include "app/glview/JCNativeViewFrame.h"
+#include "foundation/system/AKLog.h"
+#include "graphics/images/AGGraphicsMgr.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cstdint>
+
+// The X and GLX headers come after the toolkit's: their macros (None, Bool,
+// Status) would break the toolkit's declarations.
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+int sTrappedErrors = 0;
+
+int CountError(::Display*, XErrorEvent*)
+{
+    ++sTrappedErrors;
+    return 0;
+}
+
+// While it lives, X errors are counted instead of ending the process: the
+// view's window dies with the toolkit window it is under, and a request on
+// it may then fail. Errors are reported when Xlib reads them, during a
+// round trip on the view's own connection (Sync), so the toolkit's
+// connection never meets this handler.
+class XErrorTrap
+{
+public:
+    explicit XErrorTrap(::Display* display) : mDisplay(display), mPrevious(XSetErrorHandler(CountError))
+    {
+        sTrappedErrors = 0;
+    }
+    ~XErrorTrap()
+    {
+        XSync(mDisplay, False);
+        XSetErrorHandler(mPrevious);
+    }
+    XErrorTrap(XErrorTrap const&) = delete;
+    XErrorTrap& operator=(XErrorTrap const&) = delete;
+
+    // Whether a request made so far failed.
+    bool Failed()
+    {
+        XSync(mDisplay, False);
+        return sTrappedErrors != 0;
+    }
+
+private:
+    ::Display* mDisplay;
+    int (*mPrevious)(::Display*, XErrorEvent*);
+};
+
+}  // namespace
+
+struct JCNativeView : private juce::AsyncUpdater {
+    explicit JCNativeView(JCNativeComponent* owner);
+    ~JCNativeView() override;
+
+    bool Activate();
+    void Repaint() { triggerAsyncUpdate(); }
+    void DisplayNow();
+    void Place(JCNativeViewPlacement const& placement);
+
+    JCNativeComponent* mOwner;
+    // The screen's backing scale at creation; kept, the view draws in points.
+    double mDisplayZcale;
+    JCNativeViewFrame mFrame;
+
+    ::Display* mDisplay = nullptr;
+    XVisualInfo* mVisual = nullptr;
+    Colormap mColormap = 0;
+    GLXContext mContext = nullptr;
+    ::Window mWindow = 0;
+    ::Window mParent = 0;
+    int mX = 0;
+    int mY = 0;
+    int mWidth = 100;
+    int mHeight = 100;
+    AGSize mSize{100, 100};
+    bool mMapped = false;
+    bool mWatchingEvents = false;
+
+private:
+    void handleAsyncUpdate() override { DisplayNow(); }
+    ::Window Root() const { return RootWindow(mDisplay, mVisual->screen); }
+    // A window under the parent at the current rectangle; 0 when it failed.
+    ::Window CreateWindow(::Window parent);
+    // A window under the parent, or under the root when the parent is gone.
+    void MakeWindow(::Window parent);
+    // Handles the events that arrived on the view's connection.
+    void PumpEvents();
+};
+
+JCNativeView::JCNativeView(JCNativeComponent* owner) : mOwner(owner), mDisplayZcale(gAGDisplayScale)
+{
+    mDisplay = XOpenDisplay(nullptr);
+    if (mDisplay == nullptr) {
+        AKLogError(-1, "Can't open the X display for an OpenGL view");
+        return;
+    }
+    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
+    mVisual = glXChooseVisual(mDisplay, DefaultScreen(mDisplay), attributes);
+    if (mVisual == nullptr) {
+        AKLogError(-1, "No double-buffered RGBA visual for an OpenGL view");
+        return;
+    }
+    mContext = glXCreateContext(mDisplay, mVisual, nullptr, True);
+    if (mContext == nullptr) {
+        AKLogError(-1, "Can't create the GL context of an OpenGL view");
+        return;
+    }
+    mColormap = XCreateColormap(mDisplay, Root(), mVisual->visual, AllocNone);
+    mParent = Root();
+    MakeWindow(mParent);
+    juce::LinuxEventLoop::registerFdCallback(ConnectionNumber(mDisplay), [this](int) { PumpEvents(); });
+    mWatchingEvents = true;
+}
+
+JCNativeView::~JCNativeView()
+{
+    cancelPendingUpdate();
+    if (mWatchingEvents)
+        juce::LinuxEventLoop::unregisterFdCallback(ConnectionNumber(mDisplay));
+    if (mContext != nullptr) {
+        if (glXGetCurrentContext() == mContext)
+            glXMakeCurrent(mDisplay, None, nullptr);
+        glXDestroyContext(mDisplay, mContext);
+    }
+    if (mWindow != 0) {
+        XErrorTrap trap(mDisplay);
+        XDestroyWindow(mDisplay, mWindow);
+    }
+    if (mColormap != 0)
+        XFreeColormap(mDisplay, mColormap);
+    if (mVisual != nullptr)
+        XFree(mVisual);
+    if (mDisplay != nullptr)
+        XCloseDisplay(mDisplay);
+}
+
+::Window JCNativeView::CreateWindow(::Window parent)
+{
+    XSetWindowAttributes attributes{};
+    attributes.colormap = mColormap;
+    attributes.border_pixel = 0;
+    // No background: the server never clears the view between frames.
+    attributes.background_pixmap = None;
+    // No input events: the pointer and the keys go to the window beneath.
+    attributes.event_mask = ExposureMask | StructureNotifyMask;
+    XErrorTrap trap(mDisplay);
+    ::Window const window = XCreateWindow(
+        mDisplay, parent, mX, mY, unsigned(std::max(1, mWidth)), unsigned(std::max(1, mHeight)), 0, mVisual->depth,
+        InputOutput, mVisual->visual, CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
+    if (trap.Failed())
+        return 0;
+    return window;
+}
+
+void JCNativeView::MakeWindow(::Window parent)
+{
+    mMapped = false;
+    mWindow = CreateWindow(parent);
+    mParent = parent;
+    if (mWindow == 0 && parent != Root()) {
+        mWindow = CreateWindow(Root());
+        mParent = Root();
+    }
+    if (mWindow == 0)
+        AKLogError(-1, "Can't create the window of an OpenGL view");
+}
+
+void JCNativeView::PumpEvents()
+{
+    if (mDisplay == nullptr)
+        return;
+    while (XPending(mDisplay) > 0) {
+        XEvent event;
+        XNextEvent(mDisplay, &event);
+        if (event.type == Expose && event.xexpose.window == mWindow && event.xexpose.count == 0) {
+            triggerAsyncUpdate();
+        } else if (event.type == DestroyNotify && event.xdestroywindow.window == mWindow) {
+            // Gone with the window it was under.
+            mWindow = 0;
+            mMapped = false;
+        }
+    }
+}
+
+bool JCNativeView::Activate()
+{
+    if (mContext == nullptr)
+        return false;
+    PumpEvents();
+    if (mWindow == 0)
+        MakeWindow(Root());
+    if (mWindow == 0)
+        return false;
+    if (glXGetCurrentContext() != mContext || glXGetCurrentDrawable() != mWindow)
+        return glXMakeCurrent(mDisplay, mWindow, mContext) != False;
+    return true;
+}
+
+void JCNativeView::DisplayNow()
+{
+    cancelPendingUpdate();
+    if (!mMapped || !Activate())
+        return;
+    mFrame.Draw(*mOwner, mSize);
+    glXSwapBuffers(mDisplay, mWindow);
+    // The frame is on screen before anything else is asked of the server.
+    XSync(mDisplay, False);
+    PumpEvents();
+}
+
+void JCNativeView::Place(JCNativeViewPlacement const& placement)
+{
+    if (mContext == nullptr)
+        return;
+    PumpEvents();
+    ::Window const parent =
+        placement.parent != nullptr ? static_cast<::Window>(reinterpret_cast<uintptr_t>(placement.parent)) : Root();
+    bool const show = placement.parent != nullptr && placement.visible && placement.width > 0 && placement.height > 0;
+    bool const moved =
+        placement.x != mX || placement.y != mY || placement.width != mWidth || placement.height != mHeight;
+    mX = placement.x;
+    mY = placement.y;
+    mWidth = placement.width;
+    mHeight = placement.height;
+    mSize = placement.size;
+
+    if (parent != mParent || mWindow == 0) {
+        if (mWindow != 0) {
+            // The window may be gone already with the toolkit window it was
+            // under: then (or when the new parent is gone) it is made anew.
+            {
+                XErrorTrap trap(mDisplay);
+                XReparentWindow(mDisplay, mWindow, parent, mX, mY);
+                if (trap.Failed()) {
+                    XDestroyWindow(mDisplay, mWindow);
+                    mWindow = 0;
+                }
+            }
+            PumpEvents();
+            mParent = parent;
+            mMapped = false;
+        }
+        if (mWindow == 0)
+            MakeWindow(parent);
+        if (mWindow == 0)
+            return;
+    } else if (moved) {
+        XMoveResizeWindow(mDisplay, mWindow, mX, mY, unsigned(std::max(1, mWidth)), unsigned(std::max(1, mHeight)));
+    }
+    // Under the root the view only waits: never shown there.
+    bool const visible = show && mParent != Root();
+    if (visible != mMapped) {
+        if (visible)
+            XMapWindow(mDisplay, mWindow);
+        else
+            XUnmapWindow(mDisplay, mWindow);
+        mMapped = visible;
+    }
+    XFlush(mDisplay);
+}
+
+JCNativeView* JCNativeViewCreate(JCNativeComponent* owner, juce::TopLevelWindow*) { return new JCNativeView(owner); }
+
+void JCNativeViewDelete(JCNativeView* view) { delete view; }
+
+bool JCNativeViewActivateGPort(JCNativeView* view) { return view != nullptr && view->Activate(); }
+
+void JCNativeViewDeactivateGPort(JCNativeView*) {}
+
+void JCNativeViewRepaint(JCNativeView* view)
+{
+    if (view != nullptr)
+        view->Repaint();
+}
+
+void JCNativeViewDisplay(JCNativeView* view)
+{
+    if (view != nullptr)
+        view->DisplayNow();
+}
+
+bool JCNativeViewStartDragFileToSystem(JCNativeView* view, char const* fileType)
+{
+    return view != nullptr && view->mOwner != nullptr && JCDragFileToSystem(*view->mOwner, fileType);
+}
+
+void JCNativeViewPlace(JCNativeView* view, JCNativeViewPlacement const& placement)
+{
+    if (view != nullptr)
+        view->Place(placement);
+}
+
+unsigned long JCNativeViewGetWindowID(JCNativeView const* view) { return view != nullptr ? view->mWindow : 0; }

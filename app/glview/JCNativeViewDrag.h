@@ -1,0 +1,15 @@
+#pragma once
+
+// Dragging a file from an OpenGL view to the system. The system has no
+// promised files: the file is written first, into a fresh temporary folder
+// given to the owner's completeDragFileToSystem, and what the owner wrote
+// there is then dragged as plain files. The file stays written when the drop
+// is cancelled.
+
+class JCNativeComponent;
+
+// False, writing nothing, when no mouse button is held (there is no drag
+// under way to continue); false when the folder cannot be made, the owner
+// wrote nothing, or the drag did not start. The type is the file's kind
+// (null for none); the dragged files carry their own names.
+bool JCDragFileToSystem(JCNativeComponent& owner, char const* fileType);
