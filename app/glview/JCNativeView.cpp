@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 // The X and GLX headers come after the toolkit's: their macros (None, Bool,
 // Status) would break the toolkit's declarations.
@@ -59,6 +60,43 @@ private:
     int (*mPrevious)(::Display*, XErrorEvent*);
 };
 
+// The views' display connection: one for all views, apart from the
+// toolkit's. It is opened with the first view and kept to the end of the
+// process (the GL driver it loads is then loaded once). Its events are read
+// on the message thread while views exist.
+class ViewConnection
+{
+public:
+    // Null when there is no X display.
+    static ::Display* Open()
+    {
+        if (sDisplay == nullptr && !sOpenFailed) {
+            sDisplay = XOpenDisplay(nullptr);
+            sOpenFailed = sDisplay == nullptr;
+        }
+        return sDisplay;
+    }
+    static void Add(JCNativeView* view)
+    {
+        if (sViews.empty())
+            juce::LinuxEventLoop::registerFdCallback(ConnectionNumber(sDisplay), [](int) { Pump(); });
+        sViews.push_back(view);
+    }
+    static void Remove(JCNativeView* view)
+    {
+        sViews.erase(std::remove(sViews.begin(), sViews.end(), view), sViews.end());
+        if (sViews.empty())
+            juce::LinuxEventLoop::unregisterFdCallback(ConnectionNumber(sDisplay));
+    }
+    // Hands every event that arrived to the view of its window.
+    static void Pump();
+
+private:
+    static inline ::Display* sDisplay = nullptr;
+    static inline bool sOpenFailed = false;
+    static inline std::vector<JCNativeView*> sViews;
+};
+
 }  // namespace
 
 struct JCNativeView : private juce::AsyncUpdater {
@@ -87,7 +125,8 @@ struct JCNativeView : private juce::AsyncUpdater {
     int mHeight = 100;
     AGSize mSize{100, 100};
     bool mMapped = false;
-    bool mWatchingEvents = false;
+
+    void HandleEvent(XEvent const& event);
 
 private:
     void handleAsyncUpdate() override { DisplayNow(); }
@@ -96,13 +135,12 @@ private:
     ::Window CreateWindow(::Window parent);
     // A window under the parent, or under the root when the parent is gone.
     void MakeWindow(::Window parent);
-    // Handles the events that arrived on the view's connection.
-    void PumpEvents();
+    void PumpEvents() { ViewConnection::Pump(); }
 };
 
 JCNativeView::JCNativeView(JCNativeComponent* owner) : mOwner(owner), mDisplayZcale(gAGDisplayScale)
 {
-    mDisplay = XOpenDisplay(nullptr);
+    mDisplay = ViewConnection::Open();
     if (mDisplay == nullptr) {
         AKLogError(-1, "Can't open the X display for an OpenGL view");
         return;
@@ -119,18 +157,15 @@ JCNativeView::JCNativeView(JCNativeComponent* owner) : mOwner(owner), mDisplayZc
         return;
     }
     mColormap = XCreateColormap(mDisplay, Root(), mVisual->visual, AllocNone);
-    mParent = Root();
-    MakeWindow(mParent);
-    juce::LinuxEventLoop::registerFdCallback(ConnectionNumber(mDisplay), [this](int) { PumpEvents(); });
-    mWatchingEvents = true;
+    ViewConnection::Add(this);
+    MakeWindow(Root());
 }
 
 JCNativeView::~JCNativeView()
 {
     cancelPendingUpdate();
-    if (mWatchingEvents)
-        juce::LinuxEventLoop::unregisterFdCallback(ConnectionNumber(mDisplay));
     if (mContext != nullptr) {
+        ViewConnection::Remove(this);
         if (glXGetCurrentContext() == mContext)
             glXMakeCurrent(mDisplay, None, nullptr);
         glXDestroyContext(mDisplay, mContext);
@@ -144,7 +179,7 @@ JCNativeView::~JCNativeView()
     if (mVisual != nullptr)
         XFree(mVisual);
     if (mDisplay != nullptr)
-        XCloseDisplay(mDisplay);
+        XFlush(mDisplay);
 }
 
 ::Window JCNativeView::CreateWindow(::Window parent)
@@ -178,20 +213,26 @@ void JCNativeView::MakeWindow(::Window parent)
         AKLogError(-1, "Can't create the window of an OpenGL view");
 }
 
-void JCNativeView::PumpEvents()
+void JCNativeView::HandleEvent(XEvent const& event)
 {
-    if (mDisplay == nullptr)
+    if (event.type == Expose && event.xexpose.window == mWindow && event.xexpose.count == 0) {
+        triggerAsyncUpdate();
+    } else if (event.type == DestroyNotify && event.xdestroywindow.window == mWindow) {
+        // Gone with the window it was under.
+        mWindow = 0;
+        mMapped = false;
+    }
+}
+
+void ViewConnection::Pump()
+{
+    if (sDisplay == nullptr)
         return;
-    while (XPending(mDisplay) > 0) {
+    while (XPending(sDisplay) > 0) {
         XEvent event;
-        XNextEvent(mDisplay, &event);
-        if (event.type == Expose && event.xexpose.window == mWindow && event.xexpose.count == 0) {
-            triggerAsyncUpdate();
-        } else if (event.type == DestroyNotify && event.xdestroywindow.window == mWindow) {
-            // Gone with the window it was under.
-            mWindow = 0;
-            mMapped = false;
-        }
+        XNextEvent(sDisplay, &event);
+        for (JCNativeView* view : sViews)
+            view->HandleEvent(event);
     }
 }
 

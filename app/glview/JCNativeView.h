@@ -4,7 +4,8 @@
 // through which the program touches it.
 //
 // On X11 the view is a child window of the toolkit window's (the peer's
-// native window), opened on a display connection of its own, with a
+// native window), made on the views' own display connection (apart from the
+// toolkit's, shared by all views and kept open once opened), with a
 // double-buffered RGBA visual and a legacy GLX context of its own. It
 // selects exposure and structure events only: the pointer and the keys go
 // to the toolkit's window beneath. Its GL context is made current on the

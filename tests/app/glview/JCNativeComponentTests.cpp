@@ -1,0 +1,394 @@
+// The OpenGL view host on an X server of the test's own: the view's window
+// under the toolkit window, its displays, what reaches the screen, the mouse
+// through the view to the component, and file drags to the system.
+
+#include "app/glview/JCNativeComponent.h"
+#include "app/glview/JCNativeView.h"
+#include "graphics/gl/AGLContext.h"
+
+#include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/app/support/XvfbServer.h"
+
+#include <GL/gl.h>
+// Before the grab helpers, which take back Xlib's macros.
+#include <X11/extensions/XTest.h>
+
+#include "tests/app/support/XWindowGrab.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The X server is started before the toolkit, which opens DISPLAY.
+class XServerEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (mServer.Start(800, 600))
+            setenv("DISPLAY", mServer.Display().c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+    void TearDown() override { mServer.Stop(); }
+
+private:
+    XvfbServer mServer;
+};
+
+::testing::Environment* const kServer = ::testing::AddGlobalTestEnvironment(new XServerEnvironment());
+::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
+
+// 0xRRGGBB of the back buffer's pixel at (x, y), y up.
+uint32_t ReadBackPixel(int x, int y)
+{
+    unsigned char rgba[4] = {0, 0, 0, 0};
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | uint32_t(rgba[2]);
+}
+
+constexpr uint32_t kBlue = 0x0000FF;
+constexpr uint32_t kRed = 0xFF0000;
+
+// Paints blue with a red bottom-left quarter, and records what it was told.
+class PaintedView : public JCNativeComponent
+{
+public:
+    PaintedView() : JCNativeComponent(nullptr) {}
+
+    void nativeViewResized(AGSize const& size) override
+    {
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        resizes.push_back(size);
+        viewports.push_back({viewport[2], viewport[3]});
+    }
+    void nativeViewPaint(AGLContext const& context) override
+    {
+        ++paints;
+        contextSizes.push_back({context.width, context.height});
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+        glRectd(0.0, 0.0, context.width / 2, context.height / 2);
+        glFinish();
+        backBottomLeft = ReadBackPixel(2, 2);
+        backTopRight = ReadBackPixel(int(context.width) - 3, int(context.height) - 3);
+    }
+    void mouseEvent(JCMouseEvent const& event) override
+    {
+        events.push_back({event.getState(), event.getPosition()});
+        if (onMouseEvent)
+            onMouseEvent(event);
+    }
+    void mouseMoved(JCMouseEvent const& event) override { moves.push_back(event.getState()); }
+    void completeDragFileToSystem(juce::File const& folder) override
+    {
+        dragFolders.push_back(folder);
+        if (writeOnDrag)
+            folder.getChildFile("Part.aiff").replaceWithText("sound");
+    }
+
+    struct Event {
+        JCMouseState state;
+        juce::Point<int> position;
+    };
+    int paints = 0;
+    std::vector<AGSize> resizes;
+    std::vector<std::pair<int, int>> viewports;
+    std::vector<AGSize> contextSizes;
+    uint32_t backBottomLeft = 0;
+    uint32_t backTopRight = 0;
+    std::vector<Event> events;
+    std::vector<JCMouseState> moves;
+    std::vector<juce::File> dragFolders;
+    bool writeOnDrag = true;
+    std::function<void(JCMouseEvent const&)> onMouseEvent;
+};
+
+// Runs the message loop until the condition holds (at most 5 s).
+bool PumpUntil(std::function<bool()> const& condition)
+{
+    for (int k = 0; k < 250; ++k) {
+        if (condition())
+            return true;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+    return condition();
+}
+
+void Pump(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+// A window whose content holds the view at (20, 30), 200 x 100.
+class JCNativeComponentTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        JC_SKIP_WITHOUT_DISPLAY();
+        mX = std::make_unique<XDisplayConnection>(std::getenv("DISPLAY"));
+        ASSERT_TRUE(mX->IsOpen());
+        mView = std::make_unique<PaintedView>();
+        mContent.setSize(300, 200);
+        mContent.addAndMakeVisible(*mView);
+        mView->setBounds(20, 30, 200, 100);
+        mWindow = std::make_unique<juce::DocumentWindow>("View host", juce::Colours::grey, 0, true);
+        mWindow->setContentNonOwned(&mContent, true);
+        mWindow->setTopLeftPosition(40, 40);
+    }
+    void TearDown() override
+    {
+        if (mWindow != nullptr)
+            mWindow->clearContentComponent();
+        mWindow.reset();
+        mView.reset();
+    }
+
+    // Shows the window and waits until the view's displays settle (the
+    // server's exposures of the new window are over).
+    void Show()
+    {
+        mWindow->setVisible(true);
+        ASSERT_TRUE(PumpUntil([this] { return mView->paints > 0; })) << "the view was never displayed";
+        for (int paints = -1; paints != mView->paints;) {
+            paints = mView->paints;
+            Pump(150);
+        }
+    }
+
+    Window ViewWindow() const { return static_cast<Window>(JCNativeViewGetWindowID(mView->getNativeView())); }
+    Window PeerWindow() const
+    {
+        return static_cast<Window>(reinterpret_cast<uintptr_t>(mWindow->getPeer()->getNativeHandle()));
+    }
+    Window ParentOf(Window window) const
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        XQueryTree(mX->Get(), window, &root, &parent, &children, &count);
+        if (children != nullptr)
+            XFree(children);
+        return parent;
+    }
+    // Clicks the left button at a point of the view.
+    void PressAt(juce::Point<int> local, bool press)
+    {
+        juce::Point<int> const screen = mView->localPointToGlobal(local);
+        XTestFakeMotionEvent(mX->Get(), 0, screen.x, screen.y, 0);
+        XTestFakeButtonEvent(mX->Get(), 1, press ? True : False, 0);
+        XSync(mX->Get(), False);
+    }
+
+    std::unique_ptr<XDisplayConnection> mX;
+    juce::Component mContent;
+    std::unique_ptr<PaintedView> mView;
+    std::unique_ptr<juce::DocumentWindow> mWindow;
+};
+
+TEST_F(JCNativeComponentTest, TheViewIsAChildWindowOfThePeerOverTheComponentTakingNoInput)
+{
+    // Outside a window, the view waits under the root, unmapped, and its
+    // context works already.
+    {
+        PaintedView lone;
+        Window const waiting = static_cast<Window>(JCNativeViewGetWindowID(lone.getNativeView()));
+        ASSERT_NE(waiting, 0u);
+        EXPECT_EQ(ParentOf(waiting), DefaultRootWindow(mX->Get()));
+        XWindowAttributes attributes;
+        ASSERT_NE(XGetWindowAttributes(mX->Get(), waiting, &attributes), 0);
+        EXPECT_EQ(attributes.map_state, IsUnmapped);
+        EXPECT_TRUE(lone.activateGPort());
+        EXPECT_EQ(lone.paints, 0);
+    }
+    // In a window not shown yet: under its peer, not displayed.
+    EXPECT_EQ(ParentOf(ViewWindow()), PeerWindow());
+    EXPECT_EQ(mView->paints, 0);
+
+    Show();
+    Window const window = ViewWindow();
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(ParentOf(window), PeerWindow());
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(mX->Get(), window, &attributes), 0);
+    juce::Rectangle<int> const expected = mWindow->getLocalArea(mView.get(), mView->getLocalBounds());
+    EXPECT_EQ(juce::Rectangle<int>(attributes.x, attributes.y, attributes.width, attributes.height), expected);
+    EXPECT_EQ(attributes.map_state, IsViewable);
+    // Nobody takes input on the view's window: it goes to the peer's.
+    EXPECT_EQ(attributes.all_event_masks, ExposureMask | StructureNotifyMask);
+
+    // The view follows the component's bounds and visibility.
+    mView->setBounds(10, 12, 120, 70);
+    Pump(50);
+    ASSERT_NE(XGetWindowAttributes(mX->Get(), window, &attributes), 0);
+    EXPECT_EQ(juce::Rectangle<int>(attributes.x, attributes.y, attributes.width, attributes.height),
+              mWindow->getLocalArea(mView.get(), mView->getLocalBounds()));
+    mView->setVisible(false);
+    Pump(50);
+    ASSERT_NE(XGetWindowAttributes(mX->Get(), window, &attributes), 0);
+    EXPECT_EQ(attributes.map_state, IsUnmapped);
+}
+
+TEST_F(JCNativeComponentTest, TheFirstDisplayResizesOnceAndDisplaysAtOneSizeDoNotResizeAgain)
+{
+    Show();
+    ASSERT_EQ(mView->resizes.size(), 1u);
+    EXPECT_EQ(mView->resizes[0].width, 200.0);
+    EXPECT_EQ(mView->resizes[0].height, 100.0);
+    EXPECT_EQ(mView->viewports[0], std::make_pair(200, 100));
+
+    int const before = mView->paints;
+    JCNativeViewDisplay(mView->getNativeView());
+    JCNativeViewDisplay(mView->getNativeView());
+    EXPECT_EQ(mView->paints, before + 2);
+    EXPECT_EQ(mView->resizes.size(), 1u);
+
+    // Repaint requests made meanwhile, of any area, are one display of the
+    // whole view.
+    mView->repaint();
+    mView->repaint(1, 1, 2, 2);
+    mView->repaint(juce::Rectangle<int>(5, 5, 1, 1));
+    ASSERT_TRUE(PumpUntil([&] { return mView->paints > before + 2; }));
+    Pump(150);
+    EXPECT_EQ(mView->paints, before + 3);
+    EXPECT_EQ(mView->backTopRight, kBlue);
+
+    // A new size resizes again before the paint.
+    mView->setSize(150, 80);
+    mView->repaint();
+    ASSERT_TRUE(PumpUntil([&] { return mView->resizes.size() == 2; }));
+    EXPECT_EQ(mView->resizes[1].width, 150.0);
+    EXPECT_EQ(mView->viewports[1], std::make_pair(150, 80));
+}
+
+TEST_F(JCNativeComponentTest, AFractionalSizeInPointsGivesAViewportOfWholePixels)
+{
+    mView->setSize(100, 50);
+    mView->setTransform(juce::AffineTransform::scale(0.996f, 1.004f));
+    Show();
+    ASSERT_EQ(mView->resizes.size(), 1u);
+    EXPECT_NEAR(mView->resizes[0].width, 99.6, 1e-4);
+    EXPECT_NEAR(mView->resizes[0].height, 50.2, 1e-4);
+    EXPECT_EQ(mView->viewports[0], std::make_pair(99, 50));
+}
+
+TEST_F(JCNativeComponentTest, TheBackBufferAndTheScreenShowWhatThePaintDrew)
+{
+    Show();
+    JCNativeViewDisplay(mView->getNativeView());
+    EXPECT_EQ(mView->contextSizes.back().width, 200.0);
+    EXPECT_EQ(mView->contextSizes.back().height, 100.0);
+    // Read before the swap.
+    EXPECT_EQ(mView->backBottomLeft, kRed);
+    EXPECT_EQ(mView->backTopRight, kBlue);
+
+    // On screen after it: the red quarter at the bottom left (y grows down).
+    XWindowPixels const pixels = mX->Grab(ViewWindow());
+    ASSERT_EQ(pixels.width, 200);
+    ASSERT_EQ(pixels.height, 100);
+    EXPECT_EQ(pixels.Colours(0, 50, 100, 50), std::set<uint32_t>{kRed});
+    EXPECT_EQ(pixels.Colours(100, 0, 100, 100), std::set<uint32_t>{kBlue});
+    EXPECT_EQ(pixels.Colours(0, 0, 100, 50), std::set<uint32_t>{kBlue});
+}
+
+TEST_F(JCNativeComponentTest, ClicksOnTheViewReachTheComponent)
+{
+    Show();
+    PressAt({60, 40}, true);
+    PressAt({60, 40}, false);
+    ASSERT_TRUE(PumpUntil([&] { return mView->events.size() >= 2; }));
+    ASSERT_EQ(mView->events.size(), 2u);
+    EXPECT_EQ(mView->events[0].state, kJCMouseStateDown);
+    EXPECT_EQ(mView->events[0].position, juce::Point<int>(60, 40));
+    EXPECT_EQ(mView->events[1].state, kJCMouseStateUp);
+    // The pointer's arrival came as an enter.
+    ASSERT_FALSE(mView->moves.empty());
+    EXPECT_EQ(mView->moves.front(), kJCMouseStateEnter);
+}
+
+TEST_F(JCNativeComponentTest, DragsAtTheLastPositionAreDropped)
+{
+    juce::Time const when = juce::Time::getCurrentTime();
+    auto send = [&](JCMouseState state, float x, float y) {
+        juce::MouseEvent const event(juce::Desktop::getInstance().getMainMouseSource(), {x, y}, juce::ModifierKeys(),
+                                     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, mView.get(), mView.get(), when, {10.0f, 10.0f},
+                                     when, 1, state == kJCMouseStateDrag);
+        switch (state) {
+        case kJCMouseStateDown: mView->mouseDown(event); break;
+        case kJCMouseStateDrag: mView->mouseDrag(event); break;
+        case kJCMouseStateUp: mView->mouseUp(event); break;
+        default: mView->mouseDoubleClick(event); break;
+        }
+    };
+    send(kJCMouseStateDown, 10, 10);
+    send(kJCMouseStateDrag, 10, 10);  // back at the press: dropped
+    send(kJCMouseStateDrag, 12, 10);
+    send(kJCMouseStateDrag, 12, 10);  // twice at one place: once
+    send(kJCMouseStateDrag, 10, 10);
+    send(kJCMouseStateUp, 10, 10);  // not a drag: passed on
+    send(kJCMouseStateDoubleClick, 10, 10);
+    std::vector<std::pair<JCMouseState, int>> got;
+    for (PaintedView::Event const& e : mView->events)
+        got.push_back({e.state, e.position.x});
+    std::vector<std::pair<JCMouseState, int>> const expected = {{kJCMouseStateDown, 10},
+                                                                {kJCMouseStateDrag, 12},
+                                                                {kJCMouseStateDrag, 10},
+                                                                {kJCMouseStateUp, 10},
+                                                                {kJCMouseStateDoubleClick, 10}};
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(JCNativeComponentTest, ADragToTheSystemWritesTheFileFirstAndNeedsAHeldButton)
+{
+    Show();
+    // No button held: nothing is asked of the owner.
+    EXPECT_FALSE(JCNativeComponent::startDragFileToSystem(mView.get(), "aiff"));
+    EXPECT_TRUE(mView->dragFolders.empty());
+
+    // From a drag of the view: written into a fresh folder, then dragged.
+    bool started = false;
+    mView->onMouseEvent = [&](JCMouseEvent const& event) {
+        if (event.getState() == kJCMouseStateDrag && mView->dragFolders.empty())
+            started = JCNativeComponent::startDragFileToSystem(mView.get(), "aiff");
+    };
+    PressAt({30, 30}, true);
+    Pump(100);
+    XTestFakeMotionEvent(mX->Get(), 0, mView->localPointToGlobal(juce::Point<int>(50, 40)).x,
+                         mView->localPointToGlobal(juce::Point<int>(50, 40)).y, 0);
+    XSync(mX->Get(), False);
+    ASSERT_TRUE(PumpUntil([&] { return !mView->dragFolders.empty(); }));
+    EXPECT_TRUE(started);
+    juce::File const folder = mView->dragFolders[0];
+    EXPECT_TRUE(folder.isDirectory());
+    EXPECT_TRUE(folder.getParentDirectory() == juce::File::getSpecialLocation(juce::File::tempDirectory));
+    // Dropped nowhere: the file stays.
+    PressAt({50, 40}, false);
+    Pump(200);
+    EXPECT_EQ(folder.getChildFile("Part.aiff").loadFileAsString(), "sound");
+    folder.deleteRecursively();
+
+    // An owner that writes nothing starts no drag, and leaves no folder.
+    mView->dragFolders.clear();
+    mView->writeOnDrag = false;
+    started = true;
+    PressAt({30, 30}, true);
+    Pump(100);
+    XTestFakeMotionEvent(mX->Get(), 0, mView->localPointToGlobal(juce::Point<int>(60, 50)).x,
+                         mView->localPointToGlobal(juce::Point<int>(60, 50)).y, 0);
+    XSync(mX->Get(), False);
+    ASSERT_TRUE(PumpUntil([&] { return !mView->dragFolders.empty(); }));
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(mView->dragFolders[0].exists());
+    PressAt({60, 50}, false);
+    Pump(100);
+}
+
+}  // namespace
