@@ -122,10 +122,7 @@ bool PumpUntil(std::function<bool()> const& condition)
     return condition();
 }
 
-void Pump(int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
-}
+void Pump(int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); }
 
 // A window whose content holds the view at (20, 30), 200 x 100.
 class JCNativeComponentTest : public testing::Test
@@ -267,6 +264,13 @@ TEST_F(JCNativeComponentTest, TheFirstDisplayResizesOnceAndDisplaysAtOneSizeDoNo
     ASSERT_TRUE(PumpUntil([&] { return mView->resizes.size() == 2; }));
     EXPECT_EQ(mView->resizes[1].width, 150.0);
     EXPECT_EQ(mView->viewports[1], std::make_pair(150, 80));
+    // The drawable followed: the frame fills the new size.
+    JCNativeViewDisplay(mView->getNativeView());
+    XWindowPixels const pixels = mX->Grab(ViewWindow());
+    ASSERT_EQ(pixels.width, 150);
+    ASSERT_EQ(pixels.height, 80);
+    EXPECT_EQ(pixels.Colours(0, 40, 75, 40), std::set<uint32_t>{kRed});
+    EXPECT_EQ(pixels.Colours(75, 0, 75, 80), std::set<uint32_t>{kBlue});
 }
 
 TEST_F(JCNativeComponentTest, AFractionalSizeInPointsGivesAViewportOfWholePixels)
@@ -299,6 +303,31 @@ TEST_F(JCNativeComponentTest, TheBackBufferAndTheScreenShowWhatThePaintDrew)
     EXPECT_EQ(pixels.Colours(0, 0, 100, 50), std::set<uint32_t>{kBlue});
 }
 
+TEST_F(JCNativeComponentTest, TheViewOutlivesTheToolkitWindowItWasUnder)
+{
+    Show();
+    // Its first window dies with the peer's; the new peer gets a new one,
+    // and the context with what it holds goes on.
+    ASSERT_TRUE(mView->activateGPort());
+    GLuint const list = glGenLists(1);
+    ASSERT_NE(list, 0u);
+    glNewList(list, GL_COMPILE);
+    glEndList();
+    mWindow->removeFromDesktop();
+    mWindow->addToDesktop();
+    int const before = mView->paints;
+    Show();
+    EXPECT_GT(mView->paints, before);
+    ASSERT_NE(ViewWindow(), 0u);
+    EXPECT_EQ(ParentOf(ViewWindow()), PeerWindow());
+    ASSERT_TRUE(mView->activateGPort());
+    EXPECT_EQ(glIsList(list), GL_TRUE);
+    JCNativeViewDisplay(mView->getNativeView());
+    XWindowPixels const pixels = mX->Grab(ViewWindow());
+    ASSERT_EQ(pixels.width, 200);
+    EXPECT_EQ(pixels.Colours(0, 50, 100, 50), std::set<uint32_t>{kRed});
+}
+
 TEST_F(JCNativeComponentTest, ClicksOnTheViewReachTheComponent)
 {
     Show();
@@ -319,13 +348,21 @@ TEST_F(JCNativeComponentTest, DragsAtTheLastPositionAreDropped)
     juce::Time const when = juce::Time::getCurrentTime();
     auto send = [&](JCMouseState state, float x, float y) {
         juce::MouseEvent const event(juce::Desktop::getInstance().getMainMouseSource(), {x, y}, juce::ModifierKeys(),
-                                     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, mView.get(), mView.get(), when, {10.0f, 10.0f},
-                                     when, 1, state == kJCMouseStateDrag);
+                                     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, mView.get(), mView.get(), when, {10.0f, 10.0f}, when,
+                                     1, state == kJCMouseStateDrag);
         switch (state) {
-        case kJCMouseStateDown: mView->mouseDown(event); break;
-        case kJCMouseStateDrag: mView->mouseDrag(event); break;
-        case kJCMouseStateUp: mView->mouseUp(event); break;
-        default: mView->mouseDoubleClick(event); break;
+        case kJCMouseStateDown:
+            mView->mouseDown(event);
+            break;
+        case kJCMouseStateDrag:
+            mView->mouseDrag(event);
+            break;
+        case kJCMouseStateUp:
+            mView->mouseUp(event);
+            break;
+        default:
+            mView->mouseDoubleClick(event);
+            break;
         }
     };
     send(kJCMouseStateDown, 10, 10);
