@@ -12,8 +12,12 @@
 #include <GL/gl.h>
 // Before the grab helpers, which take back Xlib's macros.
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include "tests/app/support/XWindowGrab.h"
+
+// Xlib's event type of this name hides the toolkit's key class.
+#undef KeyPress
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,11 @@ public:
             onMouseEvent(event);
     }
     void mouseMoved(JCMouseEvent const& event) override { moves.push_back(event.getState()); }
+    bool keyPressed(juce::KeyPress const& key) override
+    {
+        keys.push_back(key.getKeyCode());
+        return true;
+    }
     void completeDragFileToSystem(juce::File const& folder) override
     {
         dragFolders.push_back(folder);
@@ -106,6 +115,7 @@ public:
     uint32_t backTopRight = 0;
     std::vector<Event> events;
     std::vector<JCMouseState> moves;
+    std::vector<int> keys;
     std::vector<juce::File> dragFolders;
     bool writeOnDrag = true;
     std::function<void(JCMouseEvent const&)> onMouseEvent;
@@ -341,6 +351,26 @@ TEST_F(JCNativeComponentTest, ClicksOnTheViewReachTheComponent)
     // The pointer's arrival came as an enter.
     ASSERT_FALSE(mView->moves.empty());
     EXPECT_EQ(mView->moves.front(), kJCMouseStateEnter);
+}
+
+TEST_F(JCNativeComponentTest, KeysTypedOverTheViewReachTheComponent)
+{
+    mView->setWantsKeyboardFocus(true);
+    Show();
+    // Without a window manager the focus follows the pointer: over the view.
+    juce::Point<int> const screen = mView->localPointToGlobal(juce::Point<int>(50, 50));
+    XTestFakeMotionEvent(mX->Get(), 0, screen.x, screen.y, 0);
+    XSync(mX->Get(), False);
+    Pump(100);
+    mWindow->toFront(true);
+    mView->grabKeyboardFocus();
+    ASSERT_TRUE(PumpUntil([&] { return mView->hasKeyboardFocus(false); }));
+    KeyCode const a = XKeysymToKeycode(mX->Get(), XK_a);
+    XTestFakeKeyEvent(mX->Get(), a, True, 0);
+    XTestFakeKeyEvent(mX->Get(), a, False, 0);
+    XSync(mX->Get(), False);
+    ASSERT_TRUE(PumpUntil([&] { return !mView->keys.empty(); }));
+    EXPECT_EQ(mView->keys[0], int('a'));
 }
 
 TEST_F(JCNativeComponentTest, DragsAtTheLastPositionAreDropped)
