@@ -76,8 +76,7 @@ public:
     {
         ++paints;
         contextSizes.push_back({context.width, context.height});
-        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        context.ClearPixels(AGColor::FromRGBA(0, 0, 255));
         glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
         glRectd(0.0, 0.0, context.width / 2, context.height / 2);
         glFinish();
@@ -336,6 +335,39 @@ TEST_F(JCNativeComponentTest, TheViewOutlivesTheToolkitWindowItWasUnder)
     XWindowPixels const pixels = mX->Grab(ViewWindow());
     ASSERT_EQ(pixels.width, 200);
     EXPECT_EQ(pixels.Colours(0, 50, 100, 50), std::set<uint32_t>{kRed});
+}
+
+TEST_F(JCNativeComponentTest, EachViewHasAContextOfItsOwn)
+{
+    Show();
+    PaintedView other;
+    other.setBounds(0, 0, 64, 48);
+    juce::DocumentWindow second("Second view host", juce::Colours::grey, 0, true);
+    second.setContentNonOwned(&other, true);
+    second.setTopLeftPosition(400, 300);
+    second.setVisible(true);
+    ASSERT_TRUE(PumpUntil([&] { return other.paints > 0; }));
+
+    // What one view's context holds is not the other's.
+    ASSERT_TRUE(mView->activateGPort());
+    GLuint const list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glEndList();
+    EXPECT_EQ(glIsList(list), GL_TRUE);
+    ASSERT_TRUE(other.activateGPort());
+    EXPECT_EQ(glIsList(list), GL_FALSE);
+    ASSERT_TRUE(mView->activateGPort());
+    EXPECT_EQ(glIsList(list), GL_TRUE);
+
+    // Displays switch contexts: each window gets its own frame.
+    JCNativeViewDisplay(other.getNativeView());
+    JCNativeViewDisplay(mView->getNativeView());
+    XWindowPixels const small = mX->Grab(static_cast<Window>(JCNativeViewGetWindowID(other.getNativeView())));
+    ASSERT_EQ(small.width, 64);
+    EXPECT_EQ(small.Colours(0, 24, 32, 24), std::set<uint32_t>{kRed});
+    EXPECT_EQ(small.Colours(32, 0, 32, 24), std::set<uint32_t>{kBlue});
+    EXPECT_EQ(other.viewports.back(), std::make_pair(64, 48));
+    second.clearContentComponent();
 }
 
 TEST_F(JCNativeComponentTest, ClicksOnTheViewReachTheComponent)
