@@ -185,7 +185,7 @@ protected:
             XFree(children);
         return parent;
     }
-    // Clicks the left button at a point of the view.
+    // Presses or releases the left button at a point of the view.
     void PressAt(juce::Point<int> local, bool press)
     {
         juce::Point<int> const screen = mView->localPointToGlobal(local);
