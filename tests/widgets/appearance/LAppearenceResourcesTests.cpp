@@ -1,0 +1,152 @@
+// The styles file and the path text the program ships: they load without a
+// word, every key is one the records know with the value type they read
+// (any other is silently ignored by the records, so a typo would go
+// unnoticed), every base style and picture they name exists, and every
+// path block reads.
+
+#include "foundation/text/AKTextForms.h"
+#include "foundation/values/AKDictionary.h"
+#include "graphics/paths/AGPathGeneric.h"
+#include "widgets/appearance/LAppearenceCenter.h"
+
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string gResources;
+
+class ShippedResources : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        gResources = std::string(std::getenv("ORVEL_TEST_DATA")) + "/../../resources";
+        setenv("ORVEL_RESOURCES_DIR", gResources.c_str(), 1);
+    }
+};
+
+::testing::Environment* const gShipped = ::testing::AddGlobalTestEnvironment(new ShippedResources);
+
+enum class Type { kInteger, kReal, kBool, kString, kColor, kPicture };
+
+std::map<std::string, Type> const& KnownKeys()
+{
+    static std::map<std::string, Type> const sKeys = {
+        {"BaseStyle", Type::kString},
+        {"BorderShape", Type::kInteger},
+        {"BorderSize", Type::kReal},
+        {"BorderColor", Type::kColor},
+        {"ContentInset", Type::kReal},
+        {"NormalSize", Type::kReal},
+        {"NormalBackColor", Type::kColor},
+        {"NormalFillColor", Type::kColor},
+        {"NormalStrokeColor", Type::kColor},
+        {"TextFontName", Type::kString},
+        {"TextFontSize", Type::kReal},
+        {"TextAlignHor", Type::kInteger},
+        {"TextAlignVer", Type::kInteger},
+        {"PictureName", Type::kPicture},
+        {"PictureName0", Type::kPicture},
+        {"PictureName1", Type::kPicture},
+        {"PictureName2", Type::kPicture},
+        {"PictureName3", Type::kPicture},
+        {"PushedMaskPictureName", Type::kPicture},
+        {"PushedMaskColor", Type::kColor},
+        {"PushedExpanded", Type::kBool},
+        {"RampThickness", Type::kReal},
+        {"KnobShape", Type::kInteger},
+        {"KnobSize", Type::kReal},
+        {"KnobNormalColor", Type::kColor},
+        {"KnobPushedColor", Type::kColor},
+        {"KnobPictureName", Type::kPicture},
+        {"KnobMargin", Type::kReal},
+        {"KnobThickness", Type::kReal},
+        {"BlinkPeriod", Type::kReal},
+        {"HiliteDuration", Type::kReal},
+        {"BackPictureName", Type::kPicture},
+    };
+    return sKeys;
+}
+
+bool FileExists(std::string const& path) { return std::ifstream(path).good(); }
+
+TEST(LAppearenceResourcesTest, TheShippedResourcesLoadWithoutAWord)
+{
+    LogCapture log;
+    LAppearenceCenter center;
+    EXPECT_EQ(center.LoadSettingsFromPListResource(), 0);
+    EXPECT_EQ(center.LoadGraphicPathsFromTextResource(), 0);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+    EXPECT_FALSE(center.GetAppearenceFromStyle(AKString("SlateCursButTabRubric"), true).IsEmpty());
+}
+
+TEST(LAppearenceResourcesTest, EveryPathBlockReads)
+{
+    LAppearenceCenter center;
+    ASSERT_EQ(center.LoadGraphicPathsFromTextResource(), 0);
+    std::stringstream text;
+    text << std::ifstream(gResources + "/PathResources.txt").rdbuf();
+    std::string const all = text.str();
+    unsigned int blocks = 0;
+    for (size_t at = all.find("static const"); at != std::string::npos; at = all.find("static const", at + 1))
+        ++blocks;
+    EXPECT_EQ(center.GetGenericPathCount(), blocks) << "a block was dropped or two share a name";
+}
+
+TEST(LAppearenceResourcesTest, EveryKeyIsKnownAndEveryNamedStyleAndPictureExists)
+{
+    LAppearenceCenter center;
+    ASSERT_EQ(center.LoadSettingsFromPListResource(), 0);
+    ASSERT_EQ(center.LoadGraphicPathsFromTextResource(), 0);
+    ASSERT_FALSE(center.GetRawStyles().IsEmpty());
+    for (auto const& [name, value] : center.GetRawStyles().Entries()) {
+        SCOPED_TRACE(name.StdString());
+        AKDictionary const* style = value.GetasAKDictionary();
+        ASSERT_NE(style, nullptr);
+        for (auto const& [key, entry] : style->Entries()) {
+            auto const known = KnownKeys().find(key.StdString());
+            ASSERT_NE(known, KnownKeys().end()) << "unknown key " << key.c_str();
+            AKString const* text = entry.GetasAKString();
+            switch (known->second) {
+            case Type::kInteger:
+                EXPECT_TRUE(entry.IsInteger()) << key.c_str();
+                break;
+            case Type::kReal:
+                EXPECT_TRUE(entry.IsFloat()) << key.c_str();
+                break;
+            case Type::kBool:
+                EXPECT_TRUE(entry.IsBool()) << key.c_str();
+                break;
+            case Type::kString:
+                EXPECT_NE(text, nullptr) << key.c_str();
+                break;
+            case Type::kColor: {
+                ASSERT_NE(text, nullptr) << key.c_str();
+                AGColor color;
+                EXPECT_TRUE(strGetasAGColor(text->c_str(), &color, AGColor())) << key.c_str();
+                break;
+            }
+            case Type::kPicture:
+                ASSERT_NE(text, nullptr) << key.c_str();
+                if (LAppearenceIsPathName(*text))
+                    EXPECT_NE(center.GetGenericPath(*text), nullptr) << text->c_str();
+                else
+                    EXPECT_TRUE(FileExists(gResources + "/" + text->StdString())) << text->c_str();
+                break;
+            }
+        }
+        AKString const* base = style->GetValue("BaseStyle").GetasAKString();
+        if (base != nullptr)
+            EXPECT_FALSE(center.GetAppearenceFromStyle(*base, false).IsEmpty()) << "base " << base->c_str();
+    }
+}
+
+}  // namespace
