@@ -8,8 +8,8 @@
 # own headers and those of the libraries it links (DEPENDS, transitively);
 # headers under a folder named "internal" serve their own library only.
 # Tests and benchmarks of a library may include what the library may, plus
-# the tests' shared support and fixtures; fuzz targets link the control and
-# graphics layers.
+# the tests' shared support and fixtures; fuzz targets link the control,
+# graphics and widget layers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -75,8 +75,8 @@ for lib in "${libraries[@]}"; do
   check_folder "tests/$lib" "$lib" tests
   check_folder "bench/$lib" "$lib" tests
 done
-# The fuzz targets may include what the control and graphics layers may.
-allowed[fuzz]=" ${allowed[control]} ${allowed[graphics]} "
+# The fuzz targets may include what the control, graphics and widget layers may.
+allowed[fuzz]=" ${allowed[control]} ${allowed[graphics]} ${allowed[widgets]} "
 check_folder tests/fuzz fuzz tests
 check_folder tests/support foundation tests
 

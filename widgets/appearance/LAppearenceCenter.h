@@ -86,6 +86,7 @@ public:
     // The generic path of that resource name, or null.
     AGPathGeneric const* GetGenericPath(AKString const& name) const;
     unsigned int GetGenericPathCount() const { return fGenericPaths.Count(); }
+    ATFastMap<AKString, AGPathGeneric*> const& GetGenericPaths() const { return fGenericPaths; }
 
     // --- Pictures for the OpenGL frames of this renderer ---
 
