@@ -9,6 +9,9 @@
 #include "graphics/paths/AGPathGeneric.h"
 #include "widgets/appearance/LAppearenceCenter.h"
 
+#include "graphics/gl/AGLPicture.h"
+
+#include "tests/graphics/support/AGLMesaContext.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +106,8 @@ TEST(LAppearenceResourcesTest, EveryPathBlockReads)
 
 TEST(LAppearenceResourcesTest, EveryKeyIsKnownAndEveryNamedStyleAndPictureExists)
 {
+    AGLMesaContext mesa(16, 16);
+    ASSERT_TRUE(mesa.IsReady());
     LAppearenceCenter center;
     ASSERT_EQ(center.LoadSettingsFromPListResource(), 0);
     ASSERT_EQ(center.LoadGraphicPathsFromTextResource(), 0);
@@ -136,16 +141,26 @@ TEST(LAppearenceResourcesTest, EveryKeyIsKnownAndEveryNamedStyleAndPictureExists
             }
             case Type::kPicture:
                 ASSERT_NE(text, nullptr) << key.c_str();
-                if (LAppearenceIsPathName(*text))
+                if (LAppearenceIsPathName(*text)) {
                     EXPECT_NE(center.GetGenericPath(*text), nullptr) << text->c_str();
-                else
+                } else {
                     EXPECT_TRUE(FileExists(gResources + "/" + text->StdString())) << text->c_str();
+                }
+                {
+                    // And it becomes a picture of the window, without a word.
+                    LogCapture log;
+                    AGLPicture picture;
+                    EXPECT_TRUE(center.GetPictureFromResources(*text, &picture)) << text->c_str();
+                    EXPECT_FALSE(picture.IsEmpty()) << text->c_str();
+                    EXPECT_TRUE(log.Lines().empty()) << text->c_str();
+                }
                 break;
             }
         }
         AKString const* base = style->GetValue("BaseStyle").GetasAKString();
-        if (base != nullptr)
+        if (base != nullptr) {
             EXPECT_FALSE(center.GetAppearenceFromStyle(*base, false).IsEmpty()) << "base " << base->c_str();
+        }
     }
 }
 
