@@ -1,0 +1,158 @@
+#include "widgets/tips/LFloatingTip.h"
+
+#include "graphics/cairo/AGContext.h"
+#include "graphics/cairo/AGPath.h"
+#include "foundation/values/AKValueTyped.h"
+#include "graphics/gl/AGLContext.h"
+#include "graphics/gl/AGLImage.h"
+#include "graphics/gl/AGLImageProcs.h"
+#include "graphics/images/AGGraphicsMgr.h"
+#include "widgets/panels/LPanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The content renders at quality 4: twice the pixels per unit.
+constexpr double kRenderScale = 2.0;
+
+void DrawContentProc(AGContext const& context, double, AGRect const& bounds, void const* userData)
+{
+    static_cast<LFloatingTip const*>(userData)->LowDrawContent(context, bounds);
+}
+
+}  // namespace
+
+AGFont const& LFloatingTip::DefaultFont()
+{
+    static AGFont const font("Lucida Grande", 10.0, 0);
+    return font;
+}
+
+LFloatingTip::LFloatingTip(LRenderer* renderer, LFloatingTipBorder border)
+    : fRenderer(renderer), fFont(DefaultFont()), fBorder(border)
+{}
+
+LFloatingTip::LFloatingTip(LPanel* panel, LFloatingTipBorder border)
+    : LFloatingTip(panel != nullptr ? panel->GetRenderer() : nullptr, border)
+{}
+
+LFloatingTip::~LFloatingTip() = default;
+
+AGSize LFloatingTip::_LowComputeTextSize(AKString const& text, AGFont const& font)
+{
+    if (text.IsEmpty() || !font.IsValid())
+        return kAGNullSize;
+    double const w = font.GetTextExtent(text).width;
+    double const s = font.GetSize();
+    return AGSize{4.0 * std::ceil((w + 1.5 * s) / 4.0), std::floor(1.5 * s + 0.5)};
+}
+
+void LFloatingTip::Resize()
+{
+    AGSize const size = _LowComputeTextSize(fLabel, fFont);
+    fWidth = size.width;
+    fHeight = size.height;
+}
+
+void LFloatingTip::SetLabel(AKString const& label)
+{
+    if (label == fLabel)
+        return;
+    fLabel = label;
+    Resize();
+    Invalidate();
+}
+
+void LFloatingTip::SetFont(AGFont const& font)
+{
+    if (font.IsEqual(fFont))
+        return;
+    fFont = font;
+    Resize();
+    Invalidate();
+}
+
+void LFloatingTip::SetFont(AKString const& name, double size) { SetFont(AGFont(name, size, 0)); }
+
+void LFloatingTip::SetTextColor(AGColor color)
+{
+    if (color == fTextColor)
+        return;
+    fTextColor = color;
+    Invalidate();
+}
+
+void LFloatingTip::SetBackgroundColor(AGColor color)
+{
+    if (color == fBackgroundColor)
+        return;
+    fBackgroundColor = color;
+    Invalidate();
+}
+
+void LFloatingTip::SetBorderShape(LFloatingTipBorder border)
+{
+    if (border == fBorder)
+        return;
+    fBorder = border;
+    Invalidate();
+}
+
+void LFloatingTip::Invalidate() { fImage.reset(); }
+
+AGLImage* LFloatingTip::DetachCurrentImage() { return fImage.release(); }
+
+void LFloatingTip::Draw(AGLContext const& context, AGPoint const& centre, AGImageQuality) const
+{
+    if (fWidth <= 0.0 || fHeight <= 0.0)
+        return;
+    if (fImage == nullptr) {
+        fImage.reset(AGLImageCreateWithProc(static_cast<AGImageDrawProc>(&DrawContentProc), AGSize{fWidth, fHeight},
+                                            kRenderScale, gAGDisplayScale, this));
+        ++fRenderCount;
+    }
+    if (fImage == nullptr || fImage->IsEmpty())
+        return;
+    AGRect const rect{centre.x - fWidth / 2.0, centre.y - fHeight / 2.0, centre.x + fWidth / 2.0,
+                      centre.y + fHeight / 2.0};
+    context.DrawImage(*fImage, rect, false, kAGImageQualityHigh);
+}
+
+void LFloatingTip::LowDrawContent(AGContext const& context, AGRect const& r) const
+{
+    AGPath path;
+    double shift = 0.0;
+    if (fBorder == kLFloatingTipBorderHexagon || fBorder == kLFloatingTipBorderTagLeft ||
+        fBorder == kLFloatingTipBorderTagRight) {
+        double const h = std::floor((r.y2 - r.y1) * 0.5 + 0.5);
+        double const o = std::max(0.0, (r.x2 - r.x1) - 2.0 * h);
+        double const third = std::floor(0.33 * h + 0.5);
+        AGPointArray points;
+        if (fBorder == kLFloatingTipBorderHexagon) {
+            points = ATArray<AGPoint>{{0, 0}, {h, h}, {o + h, h}, {2 * h + o, 0}, {o + h, -h}, {h, -h}};
+        } else if (fBorder == kLFloatingTipBorderTagLeft) {
+            points = ATArray<AGPoint>{{0, 0}, {h, h}, {2 * h + o, h}, {2 * h + o, -h}, {h, -h}};
+            shift = third;
+        } else {
+            points = ATArray<AGPoint>{{0, h}, {o + h, h}, {2 * h + o, 0}, {o + h, -h}, {0, -h}};
+            shift = -third;
+        }
+        path.AddLines(points, true);
+    } else {
+        path.AddRoundedRect(r, 0.95, false);
+    }
+
+    AGContext shape(context);
+    shape.brush.SetStyleSolid(fBackgroundColor);
+    shape.pen = kAGNullPen;
+    shape.DrawPath(path, r, false);
+
+    if (!fLabel.IsEmpty()) {
+        AGContext text(context);
+        text.brush.SetStyleSolid(fTextColor);
+        text.pen = kAGNullPen;
+        text.DrawText(fLabel, fFont, AGRect{r.x1 + shift, r.y1, r.x2 + shift, r.y2}, 0, 0);
+    }
+}
