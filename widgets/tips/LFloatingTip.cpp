@@ -44,9 +44,17 @@ AGSize LFloatingTip::_LowComputeTextSize(AKString const& text, AGFont const& fon
 {
     if (text.IsEmpty() || !font.IsValid())
         return kAGNullSize;
-    double const w = font.GetTextExtent(text).width;
-    double const s = font.GetSize();
+    return _LowSizeForTextWidth(font.GetTextExtent(text).width, font.GetSize());
+}
+
+AGSize LFloatingTip::_LowSizeForTextWidth(double w, double s)
+{
     return AGSize{4.0 * std::ceil((w + 1.5 * s) / 4.0), std::floor(1.5 * s + 0.5)};
+}
+
+AGRect LFloatingTip::GetRectAt(AGPoint const& centre) const
+{
+    return AGRect{centre.x - fWidth / 2.0, centre.y - fHeight / 2.0, centre.x + fWidth / 2.0, centre.y + fHeight / 2.0};
 }
 
 void LFloatingTip::Resize()
@@ -115,9 +123,7 @@ void LFloatingTip::Draw(AGLContext const& context, AGPoint const& centre, AGImag
     }
     if (fImage == nullptr || fImage->IsEmpty())
         return;
-    AGRect const rect{centre.x - fWidth / 2.0, centre.y - fHeight / 2.0, centre.x + fWidth / 2.0,
-                      centre.y + fHeight / 2.0};
-    context.DrawImage(*fImage, rect, false, kAGImageQualityHigh);
+    context.DrawImage(*fImage, GetRectAt(centre), false, kAGImageQualityHigh);
 }
 
 void LFloatingTip::LowDrawContent(AGContext const& context, AGRect const& r) const

@@ -68,6 +68,10 @@ public:
     // width + 1.5 × the font size, height round(1.5 × size); (0, 0) for an
     // empty text or an invalid font.
     static AGSize _LowComputeTextSize(AKString const& text, AGFont const& font);
+    // The same rule for a measured text width and a font size.
+    static AGSize _LowSizeForTextWidth(double textWidth, double fontSize);
+    // Where Draw puts the tip: exactly its size around the centre.
+    AGRect GetRectAt(AGPoint const& centre) const;
     // The content in r: the shape stretched onto r, the text centred and
     // moved away from a pointed end.
     void LowDrawContent(AGContext const& context, AGRect const& r) const;
