@@ -1,12 +1,10 @@
 #include "widgets/tips/LFloatingTip.h"
 
+#include "foundation/values/AKValueTyped.h"
 #include "graphics/cairo/AGContext.h"
 #include "graphics/cairo/AGPath.h"
-#include "foundation/values/AKValueTyped.h"
 #include "graphics/gl/AGLContext.h"
 #include "graphics/gl/AGLImage.h"
-#include "graphics/gl/AGLImageProcs.h"
-#include "graphics/images/AGGraphicsMgr.h"
 #include "widgets/panels/LPanel.h"
 
 #include <algorithm>
@@ -14,8 +12,8 @@
 
 namespace {
 
-// The content renders at quality 4: twice the pixels per unit.
-constexpr double kRenderScale = 2.0;
+// Quality 4 renders twice the pixels per unit.
+constexpr AGImageQuality kTipQuality = 4;
 
 void DrawContentProc(AGContext const& context, double, AGRect const& bounds, void const* userData)
 {
@@ -31,7 +29,8 @@ AGFont const& LFloatingTip::DefaultFont()
 }
 
 LFloatingTip::LFloatingTip(LRenderer* renderer, LFloatingTipBorder border)
-    : fRenderer(renderer), fFont(DefaultFont()), fBorder(border)
+    : fRenderer(renderer), fFont(DefaultFont()), fBorder(border),
+      fCache(static_cast<AGImageDrawProc>(&DrawContentProc), kTipQuality, AKString("FloatingTip"))
 {}
 
 LFloatingTip::LFloatingTip(LPanel* panel, LFloatingTipBorder border)
@@ -108,26 +107,20 @@ void LFloatingTip::SetBorderShape(LFloatingTipBorder border)
     Invalidate();
 }
 
-void LFloatingTip::Invalidate() { fImage.reset(); }
+void LFloatingTip::Invalidate() { fCache.Invalidate(); }
 
-AGLImage* LFloatingTip::DetachCurrentImage() { return fImage.release(); }
+AGLImage* LFloatingTip::DetachCurrentImage() { return fCache.Detach(); }
 
 void LFloatingTip::Draw(AGLContext const& context, AGPoint const& centre, AGImageQuality) const
 {
     if (fWidth <= 0.0 || fHeight <= 0.0)
         return;
-    if (fImage == nullptr) {
-        fImage.reset(AGLImageCreateWithProc(static_cast<AGImageDrawProc>(&DrawContentProc), AGSize{fWidth, fHeight},
-                                            kRenderScale, gAGDisplayScale, this));
-        ++fRenderCount;
-    }
-    if (fImage == nullptr || fImage->IsEmpty())
-        return;
-    context.DrawImage(*fImage, GetRectAt(centre), false, kAGImageQualityHigh);
+    fCache.Draw(context, GetRectAt(centre), this);
 }
 
 void LFloatingTip::LowDrawContent(AGContext const& context, AGRect const& r) const
 {
+    ++fRenderCount;
     AGPath path;
     double shift = 0.0;
     if (fBorder == kLFloatingTipBorderHexagon || fBorder == kLFloatingTipBorderTagLeft ||

@@ -2,20 +2,18 @@
 
 // LFloatingTip: a one-line label on a coloured shape (a capsule, or a tag
 // pointed at one or both ends), drawn on top of a view wherever its owner
-// says. It is not a panel. The content is rendered off screen once per
-// change of text, font, colours or shape and kept as a texture; every frame
-// draws one textured rectangle.
+// says. It is not a panel. The content is rendered off screen into an
+// OpenGL image cache once per change of text, font, colours or shape; every
+// frame draws one textured rectangle.
 
 #include "foundation/geometry/AGTypes.h"
 #include "foundation/text/AKString.h"
 #include "graphics/cairo/AGNativeTypes.h"
+#include "graphics/gl/AGLImageCache.h"
 #include "graphics/text/AGFont.h"
-
-#include <memory>
 
 class AGContext;
 class AGLContext;
-class AGLImage;
 class LPanel;
 class LRenderer;
 
@@ -90,7 +88,7 @@ private:
     AGColor fTextColor = AGColor(0xff000000u);
     AGColor fBackgroundColor = AGColor(0xffffffffu);
     LFloatingTipBorder fBorder;
-    // The rendered content: a texture kept until the next change.
-    mutable std::unique_ptr<AGLImage> fImage;
     mutable unsigned int fRenderCount = 0;
+    // "FloatingTip", rendered at quality 4 by LowDrawContent.
+    AGLImageCache fCache;
 };
