@@ -278,8 +278,9 @@ TEST_F(LDragDropTest, DraggingAFileOutToTheSystem)
     // Asked while handling a drag: dropped without calling the host.
     source.require = kLTouchRequireAbortable;
     source.onTouch = [&](LTouchEvent const& e) {
-        if (e.state == kLTouchDrag)
+        if (e.state == kLTouchDrag) {
             EXPECT_TRUE(renderer.StartDragFileToSystem(&performer, Source("Late", "Track"), AKString("aif")));
+        }
     };
     renderer.DoTouchEvent(kLTouchDown, 1, 0, AGPoint{50, 50}, 3.0);
     renderer.DoTouchEvent(kLTouchDrag, 1, 0, AGPoint{60, 50}, 3.1);

@@ -185,8 +185,9 @@ TEST(LTouchEventTest, StraightSwipes)
 TEST_F(LTouchTest, HandOverAndAbort)
 {
     panel.onTouch = [this](LTouchEvent const& e) {
-        if (e.state == kLTouchDrag && e.dragCount == 1)
+        if (e.state == kLTouchDrag && e.dragCount == 1) {
             EXPECT_TRUE(renderer.DoTouchEventPassToPanel(&other));
+        }
     };
     Touch(kLTouchDown, {100, 100}, 1.0);
     EXPECT_FALSE(renderer.DoTouchEventPassToPanel(&panel)) << "the current panel";
