@@ -36,3 +36,12 @@ typedef unsigned int LWheelState;
 constexpr LWheelState kLWheelBegin = 1;
 constexpr LWheelState kLWheelContinue = 2;
 constexpr LWheelState kLWheelEnd = 3;
+
+// A key as the renderer receives it: pressed or released, repeated by the
+// system while held, the toolkit's key code and the modifiers.
+struct LKeyEvent {
+    bool pressed = false;
+    bool repeat = false;
+    int keyCode = 0;
+    LKeyModifier modifiers = 0;
+};

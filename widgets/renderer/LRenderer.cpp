@@ -191,6 +191,12 @@ bool LRenderer::StartDragAndDrop(LPanel* source, AGPoint at, LDragSource const& 
 
 void LRenderer::DoDragEventDropAborted(AGPoint const&) {}
 
+bool LRenderer::DoKeyPressedOrReleased(LKeyEvent const&) { return false; }
+
+void LRenderer::ShowCurrentUsefullKeyModifiers(AKString const&, bool) {}
+
+bool LRenderer::ReloadAndUpdateAppearence() { return true; }
+
 bool LRenderer::StartDragFilesFromSystem(AKFilePathArray const& paths, AGPoint p)
 {
     if (IsDragToSystemBusy() || fDragger.IsActive() || fTouch.IsActive())

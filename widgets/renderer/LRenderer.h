@@ -66,6 +66,12 @@ public:
     virtual void DoDragEventDropAborted(AGPoint const& p);
     virtual bool StartDragFileToSystem(LDragFileToSystemPerformer* performer, LDragSource const& drag,
                                        AKString const& fileKind);
+    // A key for the tree; true when it was handled. Base: false.
+    virtual bool DoKeyPressedOrReleased(LKeyEvent const& event);
+    // Shows which modifier keys do what (the host's hint line). Base: nothing.
+    virtual void ShowCurrentUsefullKeyModifiers(AKString const& hint, bool clear);
+    // Reloads the look of every panel. Base: true, with nothing to reload.
+    virtual bool ReloadAndUpdateAppearence();
     virtual void NotifyAllPanels(LMessage const* message, bool refresh);
     // One frame: the trackers' timed work, the watchers, the animations,
     // then the deletion of what ended. The caller repaints when the

@@ -44,6 +44,8 @@ LAnimated::LAnimated(LRenderer* renderer) : fRenderer(renderer) { fAnimations.Re
 
 LAnimated::~LAnimated()
 {
+    if (fScheduleAlive != nullptr)
+        *fScheduleAlive = false;
     for (LAnimation* animation : fAnimations) {
         if (animation != nullptr)
             Discard(animation);
@@ -153,13 +155,20 @@ void LAnimated::KillAnimationSelf(LAnimation*) {}
 
 void LAnimated::DoSchedule(double now)
 {
+    bool alive = true;
+    bool* const outer = fScheduleAlive;
+    fScheduleAlive = &alive;
     unsigned int const n = fAnimations.Count();
-    for (unsigned int i = 0; i < n; ++i) {
+    for (unsigned int i = 0; i < n && alive; ++i) {
         if (fAnimations[i] == nullptr)
             continue;
         if (fAnimations[i]->IsDead()) {
             LAnimation* next = fAnimations[i]->DetachNextAnimation();
             LowTerminateAnimationAtIndex(i);
+            if (!alive) {
+                delete next;
+                break;
+            }
             if (next != nullptr)
                 StartAnimation(next, false);
         }
@@ -167,6 +176,8 @@ void LAnimated::DoSchedule(double now)
         if (a != nullptr && !a->IsDead()) {
             a->GetScheduleEvent().SetupForAnimation(now, false);
             a->DoScheduleSelf(a->GetScheduleEvent());
+            if (!alive)
+                break;
         }
         a = fAnimations[i];
         if (a != nullptr && !a->IsDead()) {
@@ -174,5 +185,11 @@ void LAnimated::DoSchedule(double now)
                 nested->DoSchedule(now);
         }
     }
+    if (!alive) {
+        if (outer != nullptr)
+            *outer = false;
+        return;
+    }
+    fScheduleAlive = outer;
     fAnimations.RemoveIf([](LAnimation* a) { return a == nullptr; });
 }

@@ -92,4 +92,7 @@ private:
 
     LRenderer* fRenderer;
     ATArray<LAnimation*> fAnimations;
+    // While DoSchedule runs: a flag on its stack that the destructor clears,
+    // so that a step that deletes its own host ends the pass safely.
+    bool* fScheduleAlive = nullptr;
 };

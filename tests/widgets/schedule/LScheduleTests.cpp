@@ -223,6 +223,31 @@ TEST_F(LScheduleTest, APanelDeletedByAWatcherIsNotVisitedLaterInThePass)
     EXPECT_EQ(deleter.fired.size(), 1u);
 }
 
+TEST_F(LScheduleTest, AStepThatDeletesItsOwnHostEndsThePassSafely)
+{
+    class Destroyer : public LogAnimation
+    {
+    public:
+        using LogAnimation::LogAnimation;
+        LPanel* host = nullptr;
+        void DoScheduleSelf(LScheduleEvent const& event) override
+        {
+            LogAnimation::DoScheduleSelf(event);
+            delete host;
+        }
+    };
+    auto* host = new AnimatedPanel(renderer.Main());
+    auto* destroyer = new Destroyer(host, 0, "destroyer");
+    destroyer->host = host;
+    host->StartAnimation(destroyer, false);
+    host->StartAnimation(new LogAnimation(host, 0, "after"), false);
+    gLog.clear();
+    Frame(1.0);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"destroyer step 1", "after deleted", "destroyer deleted"}))
+        << "no end messages, the rest of the pass skipped, both deleted at its end";
+    EXPECT_TRUE(renderer.Main()->GetChildren().IsEmpty());
+}
+
 TEST_F(LScheduleTest, KillAnimationsInASubtree)
 {
     AnimatedPanel parent(renderer.Main());
