@@ -4,6 +4,7 @@
 #include "foundation/values/AKValueTyped.h"
 #include "widgets/dragdrop/LDropTarget.h"
 
+#include "tests/graphics/support/AGLMesaContext.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,31 @@ TEST_F(LDragDropTest, TheTipGlidesToThePointer)
     EXPECT_DOUBLE_EQ(offsets[7], 40 * std::pow(0.75, 8));
     EXPECT_EQ(offsets[8], 0.0);
     EXPECT_EQ(dragger.GetOffset().x, 0.0);
+}
+
+TEST_F(LDragDropTest, TheTipIsDrawnWithItsLeftEndAtThePointer)
+{
+    AGLMesaContext mesa(400, 300);
+    if (!mesa.IsReady())
+        GTEST_SKIP() << "no OSMesa context";
+    AGLStartedLayer layer;
+    AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{400, 300});
+    context.options = 0;
+    StartDrag(kLDragCopyNever);
+    Event(kLTouchDrag, {150, 200});
+    LFloatingTip const& tip = renderer.GetDragTracker().GetTip();
+    EXPECT_EQ(tip.GetHeight(), 27.0) << "18-point font at scale factor 1";
+    renderer.DrawRenderer(context);
+    EXPECT_EQ(mesa.Pixel(146, 200), kLAppearDefaultMainBackgroundColor);
+    EXPECT_EQ(mesa.Pixel(155, 200), kAGColorWhite) << "the capsule's left end";
+    EXPECT_EQ(mesa.Pixel(155, 216), kLAppearDefaultMainBackgroundColor);
+    EXPECT_EQ(mesa.Pixel(int(150 + tip.GetWidth()) - 5, 200), kAGColorWhite);
+    EXPECT_EQ(mesa.Pixel(int(150 + tip.GetWidth()) + 3, 200), kLAppearDefaultMainBackgroundColor);
+
+    // No tip once the drag ended.
+    Event(kLTouchUp, {150, 200});
+    renderer.DrawRenderer(context);
+    EXPECT_EQ(mesa.Pixel(155, 200), kLAppearDefaultMainBackgroundColor);
 }
 
 TEST_F(LDragDropTest, AnAbortedDragSwallowsEventsUntilTheRelease)
