@@ -89,7 +89,7 @@ void LRenderer::DrawRenderer(AGLContext const& context) const
         LowDrawFpsGauges(copy);
         LowDrawMoreGauges(copy);
     }
-    const_cast<LRenderer*>(this)->fShouldRefresh = false;
+    fShouldRefresh = false;
 }
 
 void LRenderer::LowDrawMoreGauges(AGLContext const&) const {}

@@ -135,7 +135,8 @@ private:
     AGRect fRefreshArea = kAGNullRect;
     double fMainScaleFactor = 1.0;
     unsigned int fOptions;
-    bool fShouldRefresh = false;
+    // Cleared by drawing, which is const.
+    mutable bool fShouldRefresh = false;
     mutable double fLastGaugeTime = 0.0;
     mutable bool fGaugeToggle = false;
     int fMasterMode = 0;
