@@ -240,6 +240,30 @@ TEST_F(LDragDropTest, AnAbortedDragSwallowsEventsUntilTheRelease)
     EXPECT_EQ(renderer.aborted.size(), 1u);
 }
 
+TEST_F(LDragDropTest, DeletingTheSourceOrTheTargetLeavesTheDragRunning)
+{
+    auto* doomed = new TargetPanel(renderer.Main(), AGRect{300, 0, 400, 100}, "Track");
+    auto* heapSource = new LTestPanel(renderer.Main(), AGRect{0, 200, 100, 300});
+    heapSource->catchesTouch = true;
+    heapSource->onTouch = [&](LTouchEvent const& e) {
+        if (e.state == kLTouchDown)
+            renderer.StartDragAndDrop(heapSource, AGPoint{50, 250}, Source("Track 2", "Track"), kLDragCopyNever);
+    };
+    renderer.DoTouchEvent(kLTouchDown, 1, 0, AGPoint{50, 250}, 1.0);
+    ASSERT_TRUE(renderer.GetDragTracker().IsActive());
+    Event(kLTouchDrag, {350, 50});
+    EXPECT_EQ(renderer.GetDragTracker().GetTarget(), doomed);
+    delete doomed;
+    EXPECT_EQ(renderer.GetDragTracker().GetTarget(), nullptr);
+    delete heapSource;
+    EXPECT_EQ(renderer.GetDragTracker().GetSourcePanel(), nullptr);
+    Event(kLTouchDrag, {250, 50});
+    Event(kLTouchUp, {250, 50});
+    EXPECT_EQ(target.modes, (std::vector<LDragMode>{kLDragEnter, kLDragDrop}));
+    EXPECT_EQ(target.sources.back(), nullptr);
+    EXPECT_EQ(target.labels.back(), "Track 2");
+}
+
 TEST_F(LDragDropTest, FilesFromTheSystem)
 {
     TargetPanel files(renderer.Main(), AGRect{300, 0, 400, 100}, kLDragSourceTypeSystemFiles);
