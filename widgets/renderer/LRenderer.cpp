@@ -1,0 +1,307 @@
+#include "widgets/renderer/LRenderer.h"
+
+#include "graphics/gl/AGLContext.h"
+#include "graphics/text/AGFont.h"
+#include "widgets/panels/LPanel.h"
+#include "widgets/schedule/LAnimated.h"
+#include "widgets/schedule/LWatcher.h"
+#include "widgets/services/LWidgetServices.h"
+
+#include <algorithm>
+
+LRenderer::LRenderer(unsigned int options, bool withMainPanel)
+    : fOptions(options), fTouch(this), fWheel(this), fDragger(this), fDragToSys(this)
+{
+    fWatchers.Reserve(20);
+    fAnimated.Reserve(20);
+    fDeferredDeletions.Reserve(8);
+    if (withMainPanel)
+        new LMainPanel(this);
+}
+
+LRenderer::~LRenderer()
+{
+    delete fMainPanel;
+    fMainPanel = nullptr;
+    for (unsigned int i = fDeferredDeletions.Count(); i-- > 0;)
+        delete fDeferredDeletions[i];
+    fDeferredDeletions.Clear();
+}
+
+void LRenderer::SetDocumentModified(unsigned int) {}
+
+void LRenderer::SetDocumentNeedsUpdateMenuBar() {}
+
+bool LRenderer::SetOption(unsigned int bits, bool on)
+{
+    unsigned int const options = on ? fOptions | bits : fOptions & ~bits;
+    if (options == fOptions)
+        return false;
+    SetOptions(options);
+    return true;
+}
+
+bool LRenderer::SetMainScaleFactor(double factor, bool refresh)
+{
+    factor = std::clamp(factor, 1.0, 4.0);
+    if (factor == fMainScaleFactor)
+        return false;
+    fMainScaleFactor = factor;
+    if (refresh && fMainPanel != nullptr)
+        fMainPanel->ForceRefresh(false);
+    return true;
+}
+
+bool LRenderer::ResizeRenderer(AGRect const& rect)
+{
+    double const width = rect.x2 - rect.x1;
+    double const height = rect.y2 - rect.y1;
+    AGRect const bounds{0.0, 0.0, width, height};
+    if (bounds == fRendererBounds)
+        return false;
+    fRendererBounds = bounds;
+    fRefreshArea = AGRect{-kLRendererRefreshMargin, -kLRendererRefreshMargin, width + kLRendererRefreshMargin,
+                          height + kLRendererRefreshMargin};
+    if (fMainPanel != nullptr)
+        fMainPanel->SetBounds(bounds);
+    return true;
+}
+
+void LRenderer::SetShouldRefresh(AGRect const& rect)
+{
+    if (fShouldRefresh)
+        return;
+    if (LRectsOverlap(rect, fRefreshArea))
+        fShouldRefresh = true;
+}
+
+// --- Drawing ---
+
+void LRenderer::DrawRenderer(AGLContext const& context) const
+{
+    AGLContext copy(context);
+    copy.ClearPixels(kLAppearDefaultMainBackgroundColor);
+    if (fMainPanel != nullptr)
+        fMainPanel->rDrawPanel(copy, fRendererBounds, true);
+    if (fDragger.IsActive())
+        fDragger.DrawDraggingStuff(copy);
+    if (LWidgetServices::Get().GetPrefShowFPSGauges() && fMasterMode <= 0) {
+        LowDrawFpsGauges(copy);
+        LowDrawMoreGauges(copy);
+    }
+    fShouldRefresh = false;
+}
+
+void LRenderer::LowDrawMoreGauges(AGLContext const&) const {}
+
+void LRenderer::LowDrawFpsGauges(AGLContext const& context) const
+{
+    double const y0 = context.height - 20.0;
+    double const now = LGetCurrentTime();
+    double const dt = now - fLastGaugeTime;
+    fLastGaugeTime = now;
+    fGaugeToggle = !fGaugeToggle;
+
+    AGLContext blink(context);
+    blink.brush.SetStyleSolid(fGaugeToggle ? kAGColorWhite : kAGColorBlack);
+    blink.pen = kAGNullPen;
+    blink.DrawRect(AGRect{10.0, y0, 18.0, y0 + 8.0});
+
+    double const fps = dt > 0.001 ? 1.0 / std::min(dt, 10.0) : 1000.0;
+    AKString text;
+    text.Assignf("fps:%.0lf", fps);
+    AGLContext label(context);
+    label.brush.SetStyleSolid(kAGColorWhite);
+    label.pen = kAGNullPen;
+    label.DrawText(text, kAGFontDefaultMini, AGPoint{30.0, y0}, kAGAffineTransformIdentity, 0);
+
+    AGLContext box(context);
+    box.brush.SetStyleSolid(kAGColorBlack);
+    box.pen.SetStyleSolid(kAGColorWhite, 1.0);
+    box.DrawRect(AGRect{73.0, y0 - 1.0, 153.0, y0 + 9.0});
+    box.brush.SetStyleSolid(kAGColorWhite);
+    box.pen.SetStyleSolid(kAGColorBlack, 1.0);
+    box.DrawRect(AGRect{74.0, y0, 74.0 + std::clamp(fps, 0.0, 80.0), y0 + 8.0});
+}
+
+// --- Events ---
+
+void LRenderer::DoMouseMove(LTouchState, LKeyModifier, AGPoint, double) {}
+
+void LRenderer::DoTouchEvent(LTouchState state, unsigned int clicks, LKeyModifier mods, AGPoint p, double time)
+{
+    if (state == kLTouchUp) {
+        fLastDownPoint = kAGNullPoint;
+    } else if (state == kLTouchDown) {
+        fLastDownPoint = p;
+    } else if (state == kLTouchDrag && p == fLastDownPoint) {
+        return;
+    }
+
+    if (fDragger.IsActive()) {
+        if (fDragger.IsEnded()) {
+            if (state == kLTouchUp)
+                fDragger.TreatEvent(nullptr, kLTouchUp, mods, p, fRendererBounds);
+        } else {
+            LDropTarget* target =
+                LRendPisterDragger::FindDropTargetPanel(fMainPanel, p, fDragger.GetSource().GetType());
+            fDragger.TreatEvent(target, state, mods, p, fRendererBounds);
+            SetShouldRefresh();
+        }
+    } else if (state == kLTouchDown || state == kLTouchRepeatedClick) {
+        LTouchEventRequire require = 0;
+        LPanel* panel = LRendPisterTouch::FindPanelThatCatchTouchEvent(fMainPanel, p, clicks, mods, &require);
+        fTouch.TreatEvent(panel, state, clicks, mods, p, time, require);
+    } else {
+        fTouch.TreatEvent(nullptr, state, clicks, mods, p, time, 0);
+    }
+
+    if (fDragToSys.GetState() == 1)
+        fDragToSys.StartDragFileToSystemEffective(state);
+}
+
+bool LRenderer::DoTouchEventPassToPanel(LPanel* panel)
+{
+    if (IsDragToSystemBusy() || fDragger.IsActive() || !fTouch.IsActive())
+        return false;
+    return fTouch.AbortCurrentPistingAndPassToPanel(panel);
+}
+
+bool LRenderer::AbortCurrentDraggingEvent()
+{
+    if (fTouch.AbortCurrentPisting(false))
+        return true;
+    return fDragger.AbortCurrentDragging();
+}
+
+void LRenderer::DoWheelEvent(AGPoint delta, bool smooth, LKeyModifier mods, AGPoint p, double time)
+{
+    fWheel.TreatEvent(LRendPisterWheel::FindPanelThatCatchWheelEvent(fMainPanel, p), delta, smooth, mods, p, time);
+}
+
+bool LRenderer::StartDragAndDrop(LPanel* source, AGPoint at, LDragSource const& drag, LDragCopyKind kind)
+{
+    if (IsDragToSystemBusy() || fDragger.IsActive() || !fTouch.AbortCurrentPisting(true))
+        return false;
+    AGPoint const position = fTouch.GetEvent().windowPosition;
+    if (fDragger.StartDragAndDrop(source, position, at, drag, kind))
+        SetShouldRefresh();
+    return true;
+}
+
+void LRenderer::DoDragEventDropAborted(AGPoint const&) {}
+
+bool LRenderer::DoKeyPressedOrReleased(LKeyEvent const&) { return false; }
+
+void LRenderer::ShowCurrentUsefullKeyModifiers(AKString const&, bool) {}
+
+bool LRenderer::ReloadAndUpdateAppearence() { return true; }
+
+bool LRenderer::StartDragFilesFromSystem(AKFilePathArray const& paths, AGPoint p)
+{
+    if (IsDragToSystemBusy() || fDragger.IsActive() || fTouch.IsActive())
+        return false;
+    fDragger.StartDragFilesFromSystem(paths, p);
+    SetShouldRefresh();
+    return true;
+}
+
+bool LRenderer::StartDragFileToSystem(LDragFileToSystemPerformer* performer, LDragSource const& drag,
+                                      AKString const& fileKind)
+{
+    if (!fDragToSys.HasCallback() || IsDragToSystemBusy() || fDragger.IsActive() || !fTouch.AbortCurrentPisting(true))
+        return false;
+    return fDragToSys.StartDragFileToSystemRequested(performer, drag, fileKind);
+}
+
+void LRenderer::NotifyAllPanels(LMessage const* message, bool refresh)
+{
+    if (fMainPanel != nullptr)
+        rNotifyAllPanels(fMainPanel, message);
+    if (refresh)
+        SetShouldRefresh();
+}
+
+void LRenderer::rNotifyAllPanels(LPanel* panel, LMessage const* message)
+{
+    panel->ListenToRenderer(message);
+    ATArray<LPanel*> const& children = panel->GetChildren();
+    for (unsigned int i = 0; i < children.Count(); ++i)
+        rNotifyAllPanels(children[i], message);
+}
+
+void LRenderer::NotifyPanelIsCreatedOrDeleted(LPanel const* panel, bool created)
+{
+    fScheduledListsValid = false;
+    if (created)
+        return;
+    fTouch.NotifyPanelIsDeleted(panel);
+    fWheel.NotifyPanelIsDeleted(panel);
+    fDragger.NotifyPanelIsDeleted(panel);
+    fDragToSys.NotifyPanelIsDeleted(panel);
+    // A panel deleted during a schedule pass must not be visited later in
+    // it: its entries are cleared, the lists rebuilt at the next pass.
+    for (Scheduled& s : fWatchers) {
+        if (s.panel == panel)
+            s = Scheduled{nullptr, nullptr, nullptr};
+    }
+    for (Scheduled& s : fAnimated) {
+        if (s.panel == panel)
+            s = Scheduled{nullptr, nullptr, nullptr};
+    }
+}
+
+// --- The frame ---
+
+void LRenderer::LowDeferDeletion(LAnimation* animation)
+{
+    if (animation != nullptr)
+        fDeferredDeletions.Push(animation);
+}
+
+void LRenderer::RebuildScheduledLists()
+{
+    fWatchers.Clear();
+    fAnimated.Clear();
+    if (fMainPanel != nullptr)
+        rCollectScheduled(fMainPanel);
+    fScheduledListsValid = true;
+}
+
+void LRenderer::rCollectScheduled(LPanel* panel)
+{
+    if (LWatcher* watcher = dynamic_cast<LWatcher*>(panel))
+        fWatchers.Push(Scheduled{panel, watcher, nullptr});
+    if (LAnimated* animated = dynamic_cast<LAnimated*>(panel))
+        fAnimated.Push(Scheduled{panel, nullptr, animated});
+    ATArray<LPanel*> const& children = panel->GetChildren();
+    for (unsigned int i = 0; i < children.Count(); ++i)
+        rCollectScheduled(children[i]);
+}
+
+void LRenderer::DoScheduleAll(double now, LKeyModifier mods)
+{
+    if (fTouch.IsActive() && (fTouch.IsWaitingForThreshold() || fTouch.IsDragPausePending() || fTouch.IsAbortable()))
+        fTouch.DoSchedule(now, mods);
+    if (fWheel.GetCurrentPanel() != nullptr)
+        fWheel.DoSchedule(now, mods);
+    if (fDragger.IsActive() && !fDragger.IsEnded() &&
+        (fDragger.GetCopyKind() == kLDragCopyWithAlt || fDragger.GetOffset() != kAGNullPoint))
+        fDragger.DoSchedule(now, mods);
+
+    if (!fScheduledListsValid)
+        RebuildScheduledLists();
+    // By index: a watcher or an animation may create or delete panels.
+    for (unsigned int i = 0; i < fWatchers.Count(); ++i) {
+        if (LWatcher* watcher = fWatchers[i].watcher)
+            watcher->DoSchedule(now);
+    }
+    for (unsigned int i = 0; i < fAnimated.Count(); ++i) {
+        if (LAnimated* animated = fAnimated[i].animated)
+            animated->DoSchedule(now);
+    }
+
+    for (unsigned int i = fDeferredDeletions.Count(); i-- > 0;)
+        delete fDeferredDeletions[i];
+    fDeferredDeletions.Clear();
+}

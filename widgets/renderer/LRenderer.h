@@ -1,0 +1,152 @@
+#pragma once
+
+// LRenderer: the root of one panel tree, one per document window. It owns
+// the main panel and the four event trackers (touch, wheel, drag and drop,
+// drag to the system), and it is the only entry point of the widget layer:
+// the host feeds it size changes and input, calls its frame schedule from a
+// timer, repaints when it asks for a refresh, and lets it draw into an
+// OpenGL context. Window coordinates have y growing upwards.
+//
+// Redraw is all or nothing: a refresh request within 40 units of the view
+// sets one flag, and the next frame repaints the whole view.
+
+#include "foundation/containers/ATArray.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/geometry/AGTypes.h"
+#include "widgets/dragdrop/LRendPisterDragToSys.h"
+#include "widgets/dragdrop/LRendPisterDragger.h"
+#include "widgets/events/LRendPisterTouch.h"
+#include "widgets/events/LRendPisterWheel.h"
+#include "widgets/panels/LMessage.h"
+
+class AGLContext;
+class LAnimated;
+class LAnimation;
+class LMainPanel;
+class LPanel;
+class LWatcher;
+
+// The colour the view is cleared with before the panels draw.
+constexpr AGColor kLAppearDefaultMainBackgroundColor = AGColor(0xff6e3c3cu);
+// Refresh requests this far outside the view still count.
+constexpr double kLRendererRefreshMargin = 40.0;
+
+class LRenderer
+{
+public:
+    // withMainPanel false: the subclass makes its own main panel.
+    LRenderer(unsigned int options, bool withMainPanel);
+    virtual ~LRenderer();
+    LRenderer(LRenderer const&) = delete;
+    LRenderer& operator=(LRenderer const&) = delete;
+
+    // --- Host hooks (the document view overrides them) ---
+
+    virtual void SetOptions(unsigned int options) { fOptions = options; }
+    virtual void SetDocumentModified(unsigned int flags);
+    virtual void SetDocumentNeedsUpdateMenuBar();
+    // Clamped to [1, 4]; false when unchanged.
+    virtual bool SetMainScaleFactor(double factor, bool refresh);
+    // False when the size is unchanged; otherwise the main panel takes
+    // {0, 0, width, height}.
+    virtual bool ResizeRenderer(AGRect const& rect);
+    virtual void DrawRenderer(AGLContext const& context) const;
+    // Sets the flag when r overlaps the view grown by 40 units.
+    virtual void SetShouldRefresh(AGRect const& rect);
+    virtual void SetShouldRefresh() { fShouldRefresh = true; }
+    // Pointer movement without a button (enter 1, move 2, exit 3).
+    virtual void DoMouseMove(LTouchState state, LKeyModifier mods, AGPoint p, double time);
+    // 4 down, 6 drag, 8 up, 10 repeated click, with the host's click count.
+    virtual void DoTouchEvent(LTouchState state, unsigned int clicks, LKeyModifier mods, AGPoint p, double time);
+    virtual bool DoTouchEventPassToPanel(LPanel* panel);
+    virtual bool AbortCurrentDraggingEvent();
+    virtual void DoWheelEvent(AGPoint delta, bool smooth, LKeyModifier mods, AGPoint p, double time);
+    virtual bool StartDragAndDrop(LPanel* source, AGPoint at, LDragSource const& drag, LDragCopyKind kind);
+    // A drag ended without an accepted drop.
+    virtual void DoDragEventDropAborted(AGPoint const& p);
+    virtual bool StartDragFileToSystem(LDragFileToSystemPerformer* performer, LDragSource const& drag,
+                                       AKString const& fileKind);
+    // A key for the tree; true when it was handled. Base: false.
+    virtual bool DoKeyPressedOrReleased(LKeyEvent const& event);
+    // Shows which modifier keys do what (the host's hint line). Base: nothing.
+    virtual void ShowCurrentUsefullKeyModifiers(AKString const& hint, bool clear);
+    // Reloads the look of every panel. Base: true, with nothing to reload.
+    virtual bool ReloadAndUpdateAppearence();
+    virtual void NotifyAllPanels(LMessage const* message, bool refresh);
+    // One frame: the trackers' timed work, the watchers, the animations,
+    // then the deletion of what ended. The caller repaints when the
+    // should-refresh flag is set afterwards.
+    virtual void DoScheduleAll(double now, LKeyModifier mods);
+
+    void NotifyAllPanels(LMessage const& message, bool refresh) { NotifyAllPanels(&message, refresh); }
+    bool SetOption(unsigned int bits, bool on);
+    // The host calls it when files dragged from the system enter the view.
+    bool StartDragFilesFromSystem(AKFilePathArray const& paths, AGPoint p);
+    // Every panel constructor with a parent and every panel destructor.
+    void NotifyPanelIsCreatedOrDeleted(LPanel const* panel, bool created);
+
+    // --- State ---
+
+    LMainPanel* GetMainPanel() const { return fMainPanel; }
+    AGRect const& GetRendererBounds() const { return fRendererBounds; }
+    AGRect const& GetRefreshArea() const { return fRefreshArea; }
+    double GetMainScaleFactor() const { return fMainScaleFactor; }
+    unsigned int GetOptions() const { return fOptions; }
+    bool IsShouldRefresh() const { return fShouldRefresh; }
+    AGPoint GetLastDownPoint() const { return fLastDownPoint; }
+    // The master mode of the constraints: the frames-per-second gauge is
+    // drawn only while it is 0 or less (not locked).
+    int GetMasterMode() const { return fMasterMode; }
+    void SetMasterMode(int mode) { fMasterMode = mode; }
+
+    LRendPisterTouch& GetTouchTracker() { return fTouch; }
+    LRendPisterWheel& GetWheelTracker() { return fWheel; }
+    LRendPisterDragger& GetDragTracker() { return fDragger; }
+    LRendPisterDragToSys& GetDragToSysTracker() { return fDragToSys; }
+    LRendPisterTouch const& GetTouchTracker() const { return fTouch; }
+    LRendPisterDragger const& GetDragTracker() const { return fDragger; }
+
+    // --- For the panels and animations ---
+
+    // Called by the LMainPanel constructor.
+    void LowSetMainPanel(LMainPanel* panel) { fMainPanel = panel; }
+    // Deleted at the end of the next schedule pass.
+    void LowDeferDeletion(LAnimation* animation);
+
+protected:
+    // Extra gauges of a subclass, drawn after the frames-per-second gauge.
+    void LowDrawMoreGauges(AGLContext const& context) const;
+    void LowDrawFpsGauges(AGLContext const& context) const;
+
+private:
+    struct Scheduled {
+        LPanel* panel;
+        LWatcher* watcher;
+        LAnimated* animated;
+    };
+
+    bool IsDragToSystemBusy() const { return fDragToSys.GetState() != 0; }
+    void RebuildScheduledLists();
+    void rCollectScheduled(LPanel* panel);
+    void rNotifyAllPanels(LPanel* panel, LMessage const* message);
+
+    LMainPanel* fMainPanel = nullptr;
+    AGRect fRendererBounds = kAGNullRect;
+    AGRect fRefreshArea = kAGNullRect;
+    double fMainScaleFactor = 1.0;
+    unsigned int fOptions;
+    // Cleared by drawing, which is const.
+    mutable bool fShouldRefresh = false;
+    mutable double fLastGaugeTime = 0.0;
+    mutable bool fGaugeToggle = false;
+    int fMasterMode = 0;
+    AGPoint fLastDownPoint = kAGNullPoint;
+    LRendPisterTouch fTouch;
+    LRendPisterWheel fWheel;
+    LRendPisterDragger fDragger;
+    LRendPisterDragToSys fDragToSys;
+    bool fScheduledListsValid = true;
+    ATArray<Scheduled> fWatchers;
+    ATArray<Scheduled> fAnimated;
+    ATArray<LAnimation*> fDeferredDeletions;
+};

@@ -1,0 +1,19 @@
+#include "widgets/schedule/LWatcher.h"
+
+#include "widgets/services/LWidgetServices.h"
+
+#include <algorithm>
+
+LWatcher::LWatcher(double period) : fPeriod(std::max(0.0, period))
+{
+    fEvent.SetupForAnimation(LGetCurrentTime(), true);
+}
+
+void LWatcher::DoSchedule(double now)
+{
+    if (fNextTime > now)
+        return;
+    fNextTime = now + fPeriod;
+    fEvent.SetupForAnimation(now, false);
+    ListenToWatcher(fEvent);
+}
