@@ -53,6 +53,11 @@ CUtilWindow::~CUtilWindow()
 {
     CUtilWindowMgr::sShared.RemoveWindow(this);
     CMenuBarHelpers::sShared.RemoveFromMenuWindows(this);
+    if (CApplication::sShared != nullptr) {
+        if (CCommonMenuBar* menuBar = CApplication::sShared->GetAppMenuBar())
+            menuBar->DetachFromWindow(this);
+    }
+    // A menu bar attached while the application was not there goes too.
     if (getMenuBarComponent() != nullptr)
         setMenuBar(nullptr);
 }
