@@ -405,6 +405,27 @@ TEST_F(ApplicationTest, TheConsoleShowsTheLogAndItsCommandIsTickedWhileItShows)
     EXPECT_EQ(console->GetText(), "# from a worker\n# from the main thread\n");
 }
 
+TEST_F(ApplicationTest, CtrlWAndEscapeHideTheConsoleThoughCtrlWAlsoClosesDocuments)
+{
+    CUtilWindowConsole* console = mApp->GetConsoleWindow();
+    ASSERT_NE(console, nullptr);
+    QVGandlerParam make;
+    ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentNew(make, false), 0);
+    unsigned int const documents = QVDocumentMgr::sShared.CountDocuments();
+    juce::KeyPress const keys[] = {juce::KeyPress('w', juce::ModifierKeys::commandModifier, 0),
+                                   juce::KeyPress(juce::KeyPress::escapeKey)};
+    for (juce::KeyPress const& key : keys) {
+        console->Show(true);
+        console->getContentComponent()->grabKeyboardFocus();
+        JCPressKey(*console, key);
+        EXPECT_FALSE(mApp->IsConsoleVisible()) << key.getTextDescription();
+        EXPECT_EQ(CUtilWindowMgr::sShared.CountWindows(), 1u) << "hidden, not deleted";
+        EXPECT_EQ(QVDocumentMgr::sShared.CountDocuments(), documents) << "the document stays open";
+    }
+    console->Show(true);
+    QVDocumentMgr::sShared.DoCloseAllDocuments(0, nullptr);
+}
+
 // Text of that many characters in lines of 100 (the last one may be
 // shorter), each made of the letter.
 std::string Lines(int count, char letter)
