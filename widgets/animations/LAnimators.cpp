@@ -83,11 +83,13 @@ void LAnimatorTimed::Stop()
 {
     if (fAnimation == nullptr)
         return;
-    LAnimationTimedFunc* const running = fAnimation;
-    fAnimation = nullptr;
-    // The end message then reaches an animator that has let go already.
-    fHost->KillAnimationOfID(running->GetID());
-    ForgetSelf();
+    // Its end message reaches Animate, which forgets it (and the owner
+    // refreshes); a host that did not pass it on is covered below.
+    fHost->KillAnimationOfID(fID);
+    if (fAnimation != nullptr) {
+        fAnimation = nullptr;
+        ForgetSelf();
+    }
 }
 
 double LAnimatorTimed::CurrentOpacity() const { return fAnimation != nullptr ? fAnimation->GetValue() : 0.0; }

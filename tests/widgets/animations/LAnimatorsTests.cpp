@@ -3,6 +3,7 @@
 
 #include "foundation/system/AKRandom.h"
 #include "graphics/geometry/AGAffineTransform.h"
+#include "graphics/geometry/AGGeometryArrays.h"
 #include "graphics/gl/AGLPath.h"
 #include "widgets/animations/LAnimatorGotoAndReveal.h"
 #include "widgets/animations/LAnimators.h"
@@ -125,7 +126,9 @@ TEST_F(LAnimatorsTest, AHiliteRepeatsUntilStopped)
     EXPECT_TRUE(hilite.IsRunning()) << "it repeats every 1.4 s";
     EXPECT_NEAR(hilite.CurrentOpacity(), 1.0 - (1.0 - std::sin((1.0 - 1.2 / 1.4) * M_PI / 2.0)), 1e-9);
 
+    int const answered = layer->answered;
     hilite.Stop();
+    EXPECT_EQ(layer->answered, answered + 1) << "the owner hears the end and refreshes";
     EXPECT_FALSE(hilite.IsRunning());
     EXPECT_FALSE(layer->IsAnimationOfID(kLAnimatorHiliteID));
     EXPECT_EQ(layer->heard.back(), kLAnimatorHiliteMessage) << "the killed animation still ends with its message";
@@ -155,6 +158,16 @@ TEST_F(LAnimatorsTest, RevealAndHiliteDrawAWhiteFrameInsideTheRectangle)
     EXPECT_EQ(frame.At(30, 25), AGColor(0));
     EXPECT_EQ(frame.PaintedBounds(AGColor(0)), r);
     EXPECT_EQ(frame.PaintedInRow(25, AGColor(0)), 4u);
+
+    // A path is fitted into the same inset rectangle.
+    AGLHelpers::ClearPixels(kAGNullColor);
+    AGLPath diamond;
+    diamond.AddLines(AGPointArray{AGPoint{0, 5}, AGPoint{5, 0}, AGPoint{10, 5}, AGPoint{5, 10}}, true);
+    layer->reveal.Draw(context, r, diamond);
+    AGLPixels const fitted = mesa.Read();
+    EXPECT_NEAR(fitted.PaintedBounds(AGColor(0)).x1, 10.0, 1.0);
+    EXPECT_NEAR(fitted.PaintedBounds(AGColor(0)).y2, 40.0, 1.0);
+    EXPECT_EQ(fitted.At(10, 10), AGColor(0)) << "a diamond, not the frame";
 
     // The hilite's frame is one wide, the path form draws only a path.
     AGLHelpers::ClearPixels(kAGNullColor);
