@@ -7,6 +7,7 @@
 #include "graphics/gl/AGLPath.h"
 #include "graphics/images/AGImage.h"
 #include "widgets/appearance/LAppearenceClient.h"
+#include "widgets/panels/LPanel.h"
 
 #include <set>
 #include <string>
@@ -145,7 +146,7 @@ void LAppearenceCenter::GetMainBackgroundAureolaColor(AGColor* color, double* wi
 
 // --- Updates ---
 
-void LAppearenceCenter::UpdateAllPanelsFromAppearence(LAppearenceClientTree* root, bool reload)
+void LAppearenceCenter::UpdateAllPanelsFromAppearence(LPanel* root, bool reload)
 {
     if (reload) {
         fGLCache.Release();
@@ -155,8 +156,17 @@ void LAppearenceCenter::UpdateAllPanelsFromAppearence(LAppearenceClientTree* roo
     if (root == nullptr)
         return;
     fForce = reload;
-    root->ForEachAppearenceClient([](LAppearenceClient& client) { client.UpdatePanelFromAppearence(); });
+    rUpdatePanelFromAppearence(root);
     fForce = false;
+}
+
+void LAppearenceCenter::rUpdatePanelFromAppearence(LPanel* panel)
+{
+    if (auto* client = dynamic_cast<LAppearenceClient*>(panel))
+        client->UpdatePanelFromAppearence();
+    ATArray<LPanel*> const& children = panel->GetChildren();
+    for (unsigned int i = 0; i < children.Count(); ++i)
+        rUpdatePanelFromAppearence(children[i]);
 }
 
 void LAppearenceCenter::ReleaseResources()

@@ -31,7 +31,7 @@ class AGPath;
 class AGPathGeneric;
 class AGPicture;
 class AKFilePath;
-class LAppearenceClientTree;
+class LPanel;
 
 constexpr char const* kLAppearenceSettingsPListFileName = "Appearence.plist";
 constexpr char const* kLAppearencePathResourcesTextFileName = "PathResources.txt";
@@ -121,9 +121,10 @@ public:
     // --- Updates ---
 
     // With reload: every cached GL picture is deleted and both resources are
-    // read again. Then every client of the tree (when given) refreshes its
-    // record, the reloaded pictures taken even under unchanged names.
-    void UpdateAllPanelsFromAppearence(LAppearenceClientTree* root, bool reload);
+    // read again. Then every client panel of the tree (when given), depth
+    // first, parent before children, refreshes its record, the reloaded
+    // pictures taken even under unchanged names.
+    void UpdateAllPanelsFromAppearence(LPanel* root, bool reload);
 
     // Deletes every cached picture and generic path and both style
     // dictionaries (the renderer's GL context must be current).
@@ -134,6 +135,7 @@ public:
 
 private:
     void DeleteGenericPaths();
+    void rUpdatePanelFromAppearence(LPanel* panel);
 
     AKDictionary fRawStyles;
     AKDictionary fResolvedStyles;

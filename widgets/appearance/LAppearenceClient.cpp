@@ -3,10 +3,18 @@
 #include "foundation/values/AKDictionary.h"
 #include "widgets/appearance/LAppearence.h"
 #include "widgets/appearance/LAppearenceCenter.h"
+#include "widgets/panels/LPanel.h"
 
 LAppearenceClient::LAppearenceClient(LAppearence& record, AKString const& styleName)
     : fRecord(record), fStyleName(styleName)
 {}
+
+LAppearenceCenter const* LAppearenceClient::GetAppearenceCenter() const
+{
+    // The panel part of the same object (widgets derive from both).
+    auto const* panel = dynamic_cast<LPanel const*>(this);
+    return panel != nullptr ? panel->AppearCenter() : nullptr;
+}
 
 void LAppearenceClient::SetAppearenceStyleName(AKString const& name, bool update)
 {

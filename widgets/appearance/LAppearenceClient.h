@@ -6,12 +6,9 @@
 // renderer. Each widget's constructor ends by UpdatePanelFromAppearence(),
 // once everything the record feeds is built.
 //
-// LAppearenceClientTree is what the centre walks to refresh every client of
-// a window: the panel tree, depth first, parent before children.
+// A client is a panel: its centre is the one of its panel's renderer.
 
 #include "foundation/text/AKString.h"
-
-#include <functional>
 
 class AKDictionary;
 class AKValue;
@@ -31,8 +28,8 @@ public:
     // be redrawn.
     virtual void ListenToAppearenceChanged() = 0;
     // The centre of the renderer the client's panel is in; null while the
-    // panel is in none.
-    virtual LAppearenceCenter const* GetAppearenceCenter() const = 0;
+    // panel is in none, and for a client that is no panel.
+    virtual LAppearenceCenter const* GetAppearenceCenter() const;
 
     AKString const& GetAppearenceStyleName() const { return fStyleName; }
     // A new name is stored and, when asked, the record refreshed from it.
@@ -54,13 +51,4 @@ protected:
 private:
     LAppearence& fRecord;
     AKString fStyleName;
-};
-
-class LAppearenceClientTree
-{
-public:
-    virtual ~LAppearenceClientTree() = default;
-    // Calls the visitor on every client of the tree, depth first, parent
-    // before children, children in their order.
-    virtual void ForEachAppearenceClient(std::function<void(LAppearenceClient&)> const& visit) = 0;
 };

@@ -75,6 +75,11 @@ LPanel::LPanel(LPanel* parent, unsigned int options)
     rLowUpdateTransforms(false, parent->fWindowTransform);
 }
 
+LAppearenceCenter const* LPanel::AppearCenter() const
+{
+    return fRenderer != nullptr ? &fRenderer->GetAppearCenter() : nullptr;
+}
+
 LPanel::~LPanel()
 {
     if (fRenderer != nullptr)

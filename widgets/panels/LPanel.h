@@ -19,6 +19,7 @@
 
 class AGLContext;
 class AGLImage;
+class LAppearenceCenter;
 class LRenderer;
 class LTouchEvent;
 class LWheelEvent;
@@ -46,6 +47,8 @@ public:
     // --- Tree ---
 
     LRenderer* GetRenderer() const { return fRenderer; }
+    // The appearance centre of the panel's renderer; null without one.
+    LAppearenceCenter const* AppearCenter() const;
     LPanel* GetParent() const { return fParent; }
     ATArray<LPanel*> const& GetChildren() const { return fChildren; }
     bool IsFirstChild() const;

@@ -15,6 +15,8 @@ LRenderer::LRenderer(unsigned int options, bool withMainPanel)
     fWatchers.Reserve(20);
     fAnimated.Reserve(20);
     fDeferredDeletions.Reserve(8);
+    // Loaded before any panel exists: every client reads its style at birth.
+    fAppearCenter.InitFromResources();
     if (withMainPanel)
         new LMainPanel(this);
 }
@@ -26,6 +28,7 @@ LRenderer::~LRenderer()
     for (unsigned int i = fDeferredDeletions.Count(); i-- > 0;)
         delete fDeferredDeletions[i];
     fDeferredDeletions.Clear();
+    fAppearCenter.ReleaseResources();
 }
 
 void LRenderer::SetDocumentModified(unsigned int) {}
@@ -80,7 +83,7 @@ void LRenderer::SetShouldRefresh(AGRect const& rect)
 void LRenderer::DrawRenderer(AGLContext const& context) const
 {
     AGLContext copy(context);
-    copy.ClearPixels(kLAppearDefaultMainBackgroundColor);
+    copy.ClearPixels(fAppearCenter.GetMainBackgroundColor());
     if (fMainPanel != nullptr)
         fMainPanel->rDrawPanel(copy, fRendererBounds, true);
     if (fDragger.IsActive())
@@ -195,7 +198,11 @@ bool LRenderer::DoKeyPressedOrReleased(LKeyEvent const&) { return false; }
 
 void LRenderer::ShowCurrentUsefullKeyModifiers(AKString const&, bool) {}
 
-bool LRenderer::ReloadAndUpdateAppearence() { return true; }
+bool LRenderer::ReloadAndUpdateAppearence()
+{
+    fAppearCenter.UpdateAllPanelsFromAppearence(fMainPanel, true);
+    return true;
+}
 
 bool LRenderer::StartDragFilesFromSystem(AKFilePathArray const& paths, AGPoint p)
 {

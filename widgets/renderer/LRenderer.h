@@ -1,11 +1,16 @@
 #pragma once
 
 // LRenderer: the root of one panel tree, one per document window. It owns
-// the main panel and the four event trackers (touch, wheel, drag and drop,
-// drag to the system), and it is the only entry point of the widget layer:
+// the main panel, the appearance centre of its panels (styles, named paths
+// and images made for this window's OpenGL context) and the four event
+// trackers (touch, wheel, drag and drop, drag to the system), and it is the only entry point of the widget layer:
 // the host feeds it size changes and input, calls its frame schedule from a
 // timer, repaints when it asks for a refresh, and lets it draw into an
 // OpenGL context. Window coordinates have y growing upwards.
+//
+// The GL pictures of the appearance centre belong to the host's OpenGL
+// context: it must be current when the renderer is destroyed and when the
+// appearance is reloaded.
 //
 // Redraw is all or nothing: a refresh request within 40 units of the view
 // sets one flag, and the next frame repaints the whole view.
@@ -13,6 +18,7 @@
 #include "foundation/containers/ATArray.h"
 #include "foundation/files/AKFilePath.h"
 #include "foundation/geometry/AGTypes.h"
+#include "widgets/appearance/LAppearenceCenter.h"
 #include "widgets/dragdrop/LRendPisterDragToSys.h"
 #include "widgets/dragdrop/LRendPisterDragger.h"
 #include "widgets/events/LRendPisterTouch.h"
@@ -26,8 +32,6 @@ class LMainPanel;
 class LPanel;
 class LWatcher;
 
-// The colour the view is cleared with before the panels draw.
-constexpr AGColor kLAppearDefaultMainBackgroundColor = AGColor(0xff6e3c3cu);
 // Refresh requests this far outside the view still count.
 constexpr double kLRendererRefreshMargin = 40.0;
 
@@ -70,7 +74,8 @@ public:
     virtual bool DoKeyPressedOrReleased(LKeyEvent const& event);
     // Shows which modifier keys do what (the host's hint line). Base: nothing.
     virtual void ShowCurrentUsefullKeyModifiers(AKString const& hint, bool clear);
-    // Reloads the look of every panel. Base: true, with nothing to reload.
+    // Reads the styles and paths again, drops every cached picture and
+    // refreshes every client panel from the reloaded styles; true.
     virtual bool ReloadAndUpdateAppearence();
     virtual void NotifyAllPanels(LMessage const* message, bool refresh);
     // One frame: the trackers' timed work, the watchers, the animations,
@@ -99,6 +104,8 @@ public:
     int GetMasterMode() const { return fMasterMode; }
     void SetMasterMode(int mode) { fMasterMode = mode; }
 
+    LAppearenceCenter& GetAppearCenter() { return fAppearCenter; }
+    LAppearenceCenter const& GetAppearCenter() const { return fAppearCenter; }
     LRendPisterTouch& GetTouchTracker() { return fTouch; }
     LRendPisterWheel& GetWheelTracker() { return fWheel; }
     LRendPisterDragger& GetDragTracker() { return fDragger; }
@@ -141,6 +148,7 @@ private:
     mutable bool fGaugeToggle = false;
     int fMasterMode = 0;
     AGPoint fLastDownPoint = kAGNullPoint;
+    LAppearenceCenter fAppearCenter;
     LRendPisterTouch fTouch;
     LRendPisterWheel fWheel;
     LRendPisterDragger fDragger;

@@ -19,6 +19,7 @@
 #include "tests/graphics/support/AGImageFixtures.h"
 #include "tests/graphics/support/AGLMesaContext.h"
 #include "tests/support/LogCapture.h"
+#include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -350,94 +351,117 @@ TEST(LAppearenceCenterTest, TheHaloKeepsThreePointsOnScreen)
 // --- Clients ---
 
 // A styled panel: a button record whose first picture is fetched when told.
-class FakeClient : public LAppearenceClient
+class FakeClient : public LPanel, public LAppearenceClient
 {
 public:
-    FakeClient(LAppearenceCenter const* center, char const* style)
-        : LAppearenceClient(fRecord, AKString(style)), fCenter(center)
+    FakeClient(LPanel* parent, char const* style) : LPanel(parent, 0), LAppearenceClient(fRecord, AKString(style))
     {
         UpdatePanelFromAppearence();
     }
+    // A panel in no renderer.
+    explicit FakeClient(char const* style)
+        : LPanel(static_cast<LRenderer*>(nullptr), 0), LAppearenceClient(fRecord, AKString(style))
+    {
+        UpdatePanelFromAppearence();
+    }
+    void DrawPanelSelf(AGLContext const&) const override {}
     void ListenToAppearenceChanged() override
     {
         ++fTold;
-        if (fCenter != nullptr)
-            fCenter->GetPictureFromResources(fRecord.fPictureNames[0], &fPicture);
+        if (gUpdates != nullptr)
+            gUpdates->push_back(GetAppearenceStyleName().StdString());
+        if (AppearCenter() != nullptr)
+            AppearCenter()->GetPictureFromResources(fRecord.fPictureNames[0], &fPicture);
     }
-    LAppearenceCenter const* GetAppearenceCenter() const override { return fCenter; }
 
     LAppearButton fRecord{1};
-    LAppearenceCenter const* fCenter;
     AGLPicture fPicture;
     int fTold = 0;
+    static std::vector<std::string>* gUpdates;
 };
 
-class FakeTree : public LAppearenceClientTree
-{
-public:
-    void ForEachAppearenceClient(std::function<void(LAppearenceClient&)> const& visit) override
-    {
-        for (LAppearenceClient* client : fClients)
-            visit(*client);
-    }
-    std::vector<LAppearenceClient*> fClients;
-};
+std::vector<std::string>* FakeClient::gUpdates = nullptr;
 
 TEST(LAppearenceCenterTest, ClientsReadTheirStyleFromTheCentreOfTheirRenderer)
 {
     AGLMesaContext mesa(16, 16);
     ASSERT_TRUE(mesa.IsReady());
-    LAppearenceCenter center;
-    center.InitFromResources();
+    LFakeServices services;
+    LTestRenderer renderer;
 
-    FakeClient client(&center, "MarkButton");
-    EXPECT_EQ(client.fTold, 1);
-    EXPECT_EQ(client.fRecord.fBorderSize, 2.0) << "from the base style";
-    EXPECT_EQ(client.fRecord.fTextFontName, AKString("Futura"));
-    EXPECT_EQ(client.fPicture.RsrcName(), AKString("Mark.path"));
+    auto* client = new FakeClient(renderer.Main(), "MarkButton");
+    EXPECT_EQ(client->GetAppearenceCenter(), &renderer.GetAppearCenter());
+    EXPECT_EQ(client->fTold, 1);
+    EXPECT_EQ(client->fRecord.fBorderSize, 2.0) << "from the base style";
+    EXPECT_EQ(client->fRecord.fTextFontName, AKString("Futura"));
+    EXPECT_EQ(client->fPicture.RsrcName(), AKString("Mark.path"));
 
     // Without a renderer nothing is read and the panel is not told.
-    FakeClient alone(nullptr, "MarkButton");
+    FakeClient alone("MarkButton");
+    EXPECT_EQ(alone.GetAppearenceCenter(), nullptr);
     EXPECT_EQ(alone.fTold, 0);
     EXPECT_EQ(alone.fRecord.fBorderSize, 1.0);
 
     // An unknown style keeps the record as it is; the panel is still told.
-    client.SetAppearenceStyleName(AKString("Unknown"), true);
-    EXPECT_EQ(client.fTold, 2);
-    EXPECT_EQ(client.fRecord.fBorderSize, 2.0);
+    client->SetAppearenceStyleName(AKString("Unknown"), true);
+    EXPECT_EQ(client->fTold, 2);
+    EXPECT_EQ(client->fRecord.fBorderSize, 2.0);
     // The same name again, or a new one without update, reads nothing.
-    client.SetAppearenceStyleName(AKString("Unknown"), true);
-    client.SetAppearenceStyleName(AKString("DotButton"), false);
-    EXPECT_EQ(client.fTold, 2);
-    EXPECT_EQ(client.GetAppearenceStyleName(), AKString("DotButton"));
-    client.UpdatePanelFromAppearence();
-    EXPECT_EQ(client.fPicture.GetKind(), kAGLPictureKindImage);
+    client->SetAppearenceStyleName(AKString("Unknown"), true);
+    client->SetAppearenceStyleName(AKString("DotButton"), false);
+    EXPECT_EQ(client->fTold, 2);
+    EXPECT_EQ(client->GetAppearenceStyleName(), AKString("DotButton"));
+    client->UpdatePanelFromAppearence();
+    EXPECT_EQ(client->fPicture.GetKind(), kAGLPictureKindImage);
 
     // Run-time overrides of one panel, read back.
-    client.SetAppearence(AKString("BorderSize"), Real(0.5));
-    EXPECT_EQ(client.fTold, 4);
-    EXPECT_EQ(client.fRecord.fBorderSize, 0.5);
+    client->SetAppearence(AKString("BorderSize"), Real(0.5));
+    EXPECT_EQ(client->fTold, 4);
+    EXPECT_EQ(client->fRecord.fBorderSize, 0.5);
     AKDictionary overrides;
     overrides.SetValue("ContentInset", Real(9.0));
-    client.SetAppearence(overrides);
+    client->SetAppearence(overrides);
     AKDictionary back;
-    client.GetAppearence(&back);
+    client->GetAppearence(&back);
     EXPECT_EQ(back.GetValue("ContentInset"), Real(9.0));
     EXPECT_EQ(back.GetValue("PictureName").GetasAKString()->StdString(), "Dot.png");
+}
+
+TEST(LAppearenceCenterTest, EachRendererHasItsOwnCentreAndClearsWithItsBackground)
+{
+    AGLMesaContext mesa(8, 8);
+    ASSERT_TRUE(mesa.IsReady());
+    LFakeServices services;
+    LTestRenderer first(8, 8);
+    LTestRenderer second(8, 8);
+    EXPECT_NE(&first.GetAppearCenter(), &second.GetAppearCenter());
+    EXPECT_EQ(first.Main()->AppearCenter(), &first.GetAppearCenter());
+    EXPECT_FALSE(first.GetAppearCenter().GetResolvedStyles().IsEmpty()) << "loaded at birth";
+
+    AGLPath a;
+    AGLPath b;
+    ASSERT_TRUE(first.GetAppearCenter().GetPathFromResources(AKString("Mark.path"), &a));
+    ASSERT_TRUE(second.GetAppearCenter().GetPathFromResources(AKString("Mark.path"), &b));
+    EXPECT_EQ(first.GetAppearCenter().GetGLCache().GetPathCount(), 1u);
+    EXPECT_EQ(second.GetAppearCenter().GetGLCache().GetPathCount(), 1u);
+    EXPECT_NE(a.GetGLRefCount(), 0);
+
+    first.DrawRenderer(mesa.SharpContext(kAGNullColor));
+    EXPECT_EQ(mesa.Read().At(4, 4), first.GetAppearCenter().GetMainBackgroundColor());
 }
 
 TEST(LAppearenceCenterTest, AReloadGivesEveryClientTheNewStylesAndPicturesUnderUnchangedNames)
 {
     AGLMesaContext mesa(16, 16);
     ASSERT_TRUE(mesa.IsReady());
-    LAppearenceCenter center;
-    center.InitFromResources();
-    FakeClient mark(&center, "MarkButton");
-    FakeClient dot(&center, "DotButton");
-    FakeTree tree;
-    tree.fClients = {&mark, &dot};
-    ASSERT_EQ(mark.fPicture.GetAsPath()->GetBoundingBox(), (AGRect{0, 0, 10, 10}));
-    ASSERT_EQ(dot.fPicture.GetAsImage()->GetWidth(), 3u);
+    LFakeServices services;
+    LTestRenderer renderer;
+    LAppearenceCenter& center = renderer.GetAppearCenter();
+    auto* group = new LTestPanel(renderer.Main(), AGRect{0, 0, 50, 50});
+    auto* mark = new FakeClient(group, "MarkButton");
+    auto* dot = new FakeClient(renderer.Main(), "DotButton");
+    ASSERT_EQ(mark->fPicture.GetAsPath()->GetBoundingBox(), (AGRect{0, 0, 10, 10}));
+    ASSERT_EQ(dot->fPicture.GetAsImage()->GetWidth(), 3u);
 
     // The files change; the names stay.
     std::string plist = ReadText(gResources + "/Appearence.plist");
@@ -448,33 +472,38 @@ TEST(LAppearenceCenterTest, AReloadGivesEveryClientTheNewStylesAndPicturesUnderU
     WriteText(gResources + "/PathResources.txt", paths);
     ASSERT_TRUE(WriteFixturePNG(gResources + "/Dot.png", MakeFixtureImage(5, 4)));
 
-    // An update without reload keeps what the clients hold.
-    center.UpdateAllPanelsFromAppearence(&tree, false);
-    EXPECT_EQ(mark.fTold, 2);
-    EXPECT_EQ(mark.fRecord.fBorderSize, 2.0);
-    EXPECT_EQ(mark.fPicture.GetAsPath()->GetBoundingBox(), (AGRect{0, 0, 10, 10}));
+    // An update without reload keeps what the clients hold; the tree is
+    // walked depth first, parent before children, children in their order.
+    std::vector<std::string> updates;
+    FakeClient::gUpdates = &updates;
+    center.UpdateAllPanelsFromAppearence(renderer.Main(), false);
+    EXPECT_EQ(updates, (std::vector<std::string>{"MarkButton", "DotButton"}));
+    EXPECT_EQ(mark->fTold, 2);
+    EXPECT_EQ(mark->fRecord.fBorderSize, 2.0);
+    EXPECT_EQ(mark->fPicture.GetAsPath()->GetBoundingBox(), (AGRect{0, 0, 10, 10}));
 
-    center.UpdateAllPanelsFromAppearence(&tree, true);
-    EXPECT_EQ(mark.fTold, 3);
-    EXPECT_EQ(dot.fTold, 3);
-    EXPECT_EQ(mark.fRecord.fBorderSize, 3.0);
-    EXPECT_EQ(dot.fRecord.fBorderSize, 3.0);
-    EXPECT_EQ(mark.fPicture.GetAsPath()->GetBoundingBox(), (AGRect{0, 0, 20, 10}));
-    EXPECT_EQ(dot.fPicture.GetAsImage()->GetWidth(), 5u);
-    EXPECT_EQ(dot.fPicture.GetAsImage()->GetHeight(), 4u);
+    EXPECT_TRUE(renderer.ReloadAndUpdateAppearence());
+    FakeClient::gUpdates = nullptr;
+    EXPECT_EQ(mark->fTold, 3);
+    EXPECT_EQ(dot->fTold, 3);
+    EXPECT_EQ(mark->fRecord.fBorderSize, 3.0);
+    EXPECT_EQ(dot->fRecord.fBorderSize, 3.0);
+    EXPECT_EQ(mark->fPicture.GetAsPath()->GetBoundingBox(), (AGRect{0, 0, 20, 10}));
+    EXPECT_EQ(dot->fPicture.GetAsImage()->GetWidth(), 5u);
+    EXPECT_EQ(dot->fPicture.GetAsImage()->GetHeight(), 4u);
 
     // After the update the names are enough again.
-    AGLListID const lists = mark.fPicture.GetAsPath()->GenerateGLList(kAGLPathListFill);
-    mark.UpdatePanelFromAppearence();
-    EXPECT_EQ(mark.fPicture.GetAsPath()->GenerateGLList(kAGLPathListFill), lists);
-    EXPECT_EQ(mark.fTold, 4);
+    AGLListID const lists = mark->fPicture.GetAsPath()->GenerateGLList(kAGLPathListFill);
+    mark->UpdatePanelFromAppearence();
+    EXPECT_EQ(mark->fPicture.GetAsPath()->GenerateGLList(kAGLPathListFill), lists);
+    EXPECT_EQ(mark->fTold, 4);
 
     // A reload without a tree only reloads.
     ResourcesFolder::Restore();
     center.UpdateAllPanelsFromAppearence(nullptr, true);
     EXPECT_EQ(center.GetGLCache().GetPathCount(), 0u);
     EXPECT_EQ(center.GetAppearenceFromStyle(AKString("Base"), true).GetValue("BorderSize"), Real(2.0));
-    EXPECT_EQ(mark.fTold, 4);
+    EXPECT_EQ(mark->fTold, 4);
 }
 
 TEST(LAppearenceCenterTest, ReleasingEmptiesTheCentreAndTheLogCountsWhatItHolds)
