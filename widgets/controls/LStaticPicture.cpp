@@ -1,0 +1,67 @@
+#include "widgets/controls/LStaticPicture.h"
+
+#include "graphics/gl/AGLContext.h"
+#include "widgets/controls/LControlResources.h"
+#include "widgets/controls/LControlSupport.h"
+
+#include <algorithm>
+
+LStaticPicture::LStaticPicture(LPanel* parent, AKString const& style)
+    : LPanel(parent, 0), LAppearenceClient(fAppearence, style)
+{
+    UpdatePanelFromAppearence();
+}
+
+LAppearenceCenter const* LStaticPicture::GetAppearenceCenter() const { return LControlAppearenceCenter(*this); }
+
+bool LStaticPicture::SetState(unsigned int state)
+{
+    state = std::min(state, fCount - 1);
+    if (state == fState)
+        return false;
+    fState = state;
+    SetShouldRefresh();
+    return true;
+}
+
+void LStaticPicture::SetPicture(AGLPicture const& picture, unsigned int index)
+{
+    if (index >= fCount)
+        return;
+    fPictures[index] = picture;
+    fAppearence.fPictureNames[index] = picture.RsrcName();
+    SetShouldRefresh();
+}
+
+void LStaticPicture::SetPictureName(AKString const& name, unsigned int index)
+{
+    if (index >= fCount)
+        return;
+    fAppearence.fPictureNames[index] = name;
+    LControlLoadPicture(*this, name, &fPictures[index]);
+    SetShouldRefresh();
+}
+
+void LStaticPicture::ListenToAppearenceChanged()
+{
+    for (unsigned int i = 0; i < fCount; ++i)
+        LControlLoadPicture(*this, fAppearence.fPictureNames[i], &fPictures[i]);
+    LControlBuildBorderPath(&fBorderPath, GetLocalBounds(), fAppearence);
+    SetShouldRefresh();
+}
+
+void LStaticPicture::ResizePanelSelf() { LControlBuildBorderPath(&fBorderPath, GetLocalBounds(), fAppearence); }
+
+void LStaticPicture::DrawPanelSelf(AGLContext const& context) const
+{
+    LControlFillPath(context, fBorderPath, fAppearence.fNormalBackColor);
+    AGLPicture const& picture = fPictures[fState];
+    if (IsBigEnough() && !picture.IsEmpty()) {
+        AGLContext copy(context);
+        copy.brush.SetStyleSolid(fAppearence.fNormalFillColor);
+        copy.pen.SetStyleSolid(fAppearence.fNormalStrokeColor, fAppearence.fNormalSize);
+        copy.DrawPicture(picture, GetLocalBounds(), true, 3);
+    }
+    if (LControlDrawsBorder(fAppearence, *this))
+        LControlStrokePath(context, fBorderPath, fAppearence.fBorderColor, fAppearence.fBorderSize);
+}
