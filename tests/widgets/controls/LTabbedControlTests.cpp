@@ -1,0 +1,82 @@
+// The tabbed control: layout of the tabs, the active tab and its underline,
+// clicks, and stepping with wrap-around.
+
+#include "widgets/controls/LButton.h"
+#include "widgets/controls/LTabbedControl.h"
+
+#include "tests/widgets/controls/LControlFixtures.h"
+
+namespace {
+
+class LTabbedControlTest : public LControlTest
+{
+protected:
+    void SetUp() override
+    {
+        LControlTest::SetUp();
+        if (IsSkipped())
+            return;
+        tabs = std::make_unique<LTabbedControl>(renderer.Main());
+        for (char const* title : {"One", "Two", "Three"})
+            tabs->AddTab(AKString(title));
+        tabs->SetBounds(AGRect{0, 0, 100, 20});
+        tabs->SetDelegate(&delegate);
+    }
+    std::vector<bool> Underlines() const
+    {
+        std::vector<bool> on;
+        for (unsigned int i = 0; i < tabs->GetTabCount(); ++i)
+            on.push_back(tabs->GetTab(i)->GetFont().IsUnderline());
+        return on;
+    }
+
+    std::unique_ptr<LTabbedControl> tabs;
+};
+
+}  // namespace
+
+TEST_F(LTabbedControlTest, TabsShareTheRowInWholeUnits)
+{
+    EXPECT_EQ(tabs->GetTab(0)->GetBounds(), (AGRect{0, 0, 33, 20}));
+    EXPECT_EQ(tabs->GetTab(1)->GetBounds(), (AGRect{33, 0, 66, 20}));
+    EXPECT_EQ(tabs->GetTab(2)->GetBounds(), (AGRect{66, 0, 99, 20}));
+    EXPECT_EQ(tabs->GetTab(0)->GetAppearenceStyleName(), AKString("SlateCursButTabRubric"));
+    EXPECT_EQ(Underlines(), (std::vector<bool>{true, false, false})) << "the first tab is active at once";
+}
+
+TEST_F(LTabbedControlTest, ClicksActivateTabsAndOnlyChangesAreReported)
+{
+    Click(AGPoint{10, 10});
+    EXPECT_TRUE(delegate.messages.empty()) << "the active tab was clicked";
+    Click(AGPoint{50, 10});
+    ASSERT_EQ(Codes(), (std::vector<std::string>{"TABC"}));
+    EXPECT_EQ(delegate.messages[0].x, 1.0);
+    EXPECT_EQ(tabs->GetState(), 1u);
+    EXPECT_EQ(Underlines(), (std::vector<bool>{false, true, false}));
+    for (unsigned int i = 0; i < 3; ++i)
+        EXPECT_EQ(tabs->GetTab(i)->GetState(), 0u) << "the buttons keep their own state";
+}
+
+TEST_F(LTabbedControlTest, SettingAndSteppingTheActiveTab)
+{
+    EXPECT_TRUE(tabs->SetState(5, true));
+    EXPECT_EQ(tabs->GetState(), 2u);
+    ASSERT_EQ(delegate.messages.size(), 1u);
+    EXPECT_EQ(delegate.messages[0].x, 2.0);
+    EXPECT_FALSE(tabs->SetState(2, true));
+
+    delegate.messages.clear();
+    tabs->SetState(0, false);
+    EXPECT_TRUE(tabs->IncState(-1, false));
+    EXPECT_EQ(tabs->GetState(), 2u) << "backwards from the first wraps to the last";
+    EXPECT_TRUE(tabs->IncState(1, false));
+    EXPECT_EQ(tabs->GetState(), 0u);
+    EXPECT_TRUE(tabs->IncState(-7, false));
+    EXPECT_EQ(tabs->GetState(), 2u);
+    EXPECT_TRUE(delegate.messages.empty());
+    EXPECT_EQ(Underlines(), (std::vector<bool>{false, false, true}));
+
+    LTabbedControl empty(renderer.Main());
+    EXPECT_FALSE(empty.SetState(0, true));
+    EXPECT_FALSE(empty.IncState(1, true));
+}
