@@ -143,3 +143,5 @@ bool LControlIsLayerPanel(LPanel const*)
     // No layer panels exist yet in the widget layer.
     return false;
 }
+
+void LControlDrawSideArrows(AGLContext const&, AGRect const&, AGColor, bool, bool, AGLPath const&) {}
