@@ -26,8 +26,8 @@ unsigned int Dim(unsigned int c) { return std::min(255u, static_cast<unsigned in
 
 LButton::LButton(LPanel* parent, unsigned int count, AKString const& style)
     : LPanel(parent, 0), LAppearenceClient(fAppearence, style), fCount(ClampCount(count)),
-      fFont(AKString("Lucida Grande"), 16.0), fAppearence(ClampCount(count)),
-      fInLayer(LControlIsLayerPanel(parent)), fCache(&LButton::DrawContent, kContentQuality, AKString("Button"))
+      fFont(AKString("Lucida Grande"), 16.0), fAppearence(ClampCount(count)), fInLayer(LControlIsLayerPanel(parent)),
+      fCache(&LButton::DrawContent, kContentQuality, AKString("Button"))
 {
     UpdatePanelFromAppearence();
 }
@@ -137,8 +137,8 @@ void LButton::DrawPanelSelf(AGLContext const& context) const
         bool const path = picture.GetKind() == kAGLPictureKindPath && !picture.IsEmpty();
         bool const text = !fText.IsEmpty() && fFont.IsValid();
         if (image || path || text) {
-            AGRect const r = fPushed && fAppearence.fPushedExpanded ? LRectScaledAboutCentre(bounds, kPushedExpansion)
-                                                                    : bounds;
+            AGRect const r =
+                fPushed && fAppearence.fPushedExpanded ? LRectScaledAboutCentre(bounds, kPushedExpansion) : bounds;
             if (fInLayer) {
                 if (LAppearenceCenter const* center = GetAppearenceCenter()) {
                     AGColor halo;

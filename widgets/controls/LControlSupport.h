@@ -86,5 +86,5 @@ bool LControlIsLayerPanel(LPanel const* panel);
 // The arrows drawn at the sides of a control while it is dragged, pointing
 // the ways it can be dragged. The layout and drawing helpers of the widget
 // layer draw them; until the controls use them nothing is drawn here.
-void LControlDrawSideArrows(AGLContext const& context, AGRect const& bounds, AGColor color, bool vertical,
-                            bool outside, AGLPath const& arrowPath);
+void LControlDrawSideArrows(AGLContext const& context, AGRect const& bounds, AGColor color, bool vertical, bool outside,
+                            AGLPath const& arrowPath);

@@ -282,8 +282,7 @@ void LNumericBox::DrawPanelSelf(AGLContext const& context) const
     AGRect const& b = GetLocalBounds();
     fCache.Draw(context, b, this);
     if (fEditing) {
-        bool const vertical =
-            fOrientation == kLNumericBoxRampVertical || fOrientation == kLNumericBoxRampVerticalLog;
+        bool const vertical = fOrientation == kLNumericBoxRampVertical || fOrientation == kLNumericBoxRampVerticalLog;
         bool const outside = fLabel.IsEmpty() && (b.x2 - b.x1) > fValueTextWidth + 60.0;
         LControlDrawSideArrows(context, b, fAppearence.fNormalFillColor, vertical, outside, fArrowPath);
     }

@@ -20,9 +20,9 @@ constexpr double kGrabbedPictureOpacity = 0.4;
 
 AGAffineTransform RotationAbout(AGPoint c, double angle)
 {
-    return AGAffineTransformConcat(AGAffineTransformConcat(AGAffineTransformMakeTranslation(-c.x, -c.y),
-                                                           AGAffineTransformMakeRotation(angle)),
-                                   AGAffineTransformMakeTranslation(c.x, c.y));
+    return AGAffineTransformConcat(
+        AGAffineTransformConcat(AGAffineTransformMakeTranslation(-c.x, -c.y), AGAffineTransformMakeRotation(angle)),
+        AGAffineTransformMakeTranslation(c.x, c.y));
 }
 
 AGPoint CentreOf(AGRect const& r) { return AGPoint{(r.x1 + r.x2) * 0.5, (r.y1 + r.y2) * 0.5}; }

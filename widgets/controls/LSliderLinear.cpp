@@ -33,7 +33,8 @@ AGLPath LSliderLinear::LowRebuildPathRamp()
     double const k = Appearence().fKnobSize * 0.5;
     double const cx = (b.x1 + b.x2) * 0.5;
     double const cy = (b.y1 + b.y2) * 0.5;
-    AGRect const ramp = fVertical ? AGRect{cx - t, b.y1 + k, cx + t, b.y2 - k} : AGRect{b.x1 + k, cy - t, b.x2 - k, cy + t};
+    AGRect const ramp =
+        fVertical ? AGRect{cx - t, b.y1 + k, cx + t, b.y2 - k} : AGRect{b.x1 + k, cy - t, b.x2 - k, cy + t};
     if (LRectIsEmpty(ramp))
         return path;
     fRampRect = ramp;

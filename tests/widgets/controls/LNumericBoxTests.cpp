@@ -61,14 +61,14 @@ TEST_F(LNumericBoxTest, DragsSweepTheRangeInFiveHundredUnits)
         LKeyModifier mods;
         double start, expected;
     } const cases[] = {
-        {0, 1, kLNumericBoxRampHorizontal, 260, 0, 0, 0.0, 0.5},       // 10 units of dead zone
-        {0, 1, kLNumericBoxRampHorizontal, 5, 0, 0, 0.2, 0.2},         // within the dead zone
-        {0, 1, kLNumericBoxRampHorizontal, 260, 0, 0x4, 0.0, 0.00104}, // fine: 500 times slower
-        {10, 0, kLNumericBoxRampHorizontal, 60, 0, 0, 5.0, 4.0},       // reversed: right lowers
+        {0, 1, kLNumericBoxRampHorizontal, 260, 0, 0, 0.0, 0.5},        // 10 units of dead zone
+        {0, 1, kLNumericBoxRampHorizontal, 5, 0, 0, 0.2, 0.2},          // within the dead zone
+        {0, 1, kLNumericBoxRampHorizontal, 260, 0, 0x4, 0.0, 0.00104},  // fine: 500 times slower
+        {10, 0, kLNumericBoxRampHorizontal, 60, 0, 0, 5.0, 4.0},        // reversed: right lowers
         {0, 1, kLNumericBoxRampVertical, 0, 110, 0, 0.0, 0.2},
-        {0, 10, kLNumericBoxRampVerticalLog, 0, -110, 0, 0.0, 0.0},    // from 0 it cannot change
-        {0, 10, kLNumericBoxRampVerticalLog, 0, -110, 0, 1.0, 2.0},    // 100 down: twice
-        {0, 1, 7, 200, 200, 0, 0.3, 0.3},                              // no dragging
+        {0, 10, kLNumericBoxRampVerticalLog, 0, -110, 0, 0.0, 0.0},  // from 0 it cannot change
+        {0, 10, kLNumericBoxRampVerticalLog, 0, -110, 0, 1.0, 2.0},  // 100 down: twice
+        {0, 1, 7, 200, 200, 0, 0.3, 0.3},                            // no dragging
     };
     for (Case const& c : cases) {
         auto box = Make(c.a, c.b);

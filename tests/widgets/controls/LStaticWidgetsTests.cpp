@@ -49,11 +49,8 @@ TEST(LNumberFormaterTest, FormatsTakeOneNumberWithADotInAnyLocale)
         double value;
         char const* text;
     } const cases[] = {
-        {"%.3lf", 1.5, "1.500"},
-        {"x %.3lf", 1.5, "x 1.500"},
-        {"%+08.2f dB", -3.25, "-0003.25 dB"},
-        {"%g%%", 12.5, "12.5%"},
-        {"no number", 7.0, "no number"},
+        {"%.3lf", 1.5, "1.500"}, {"x %.3lf", 1.5, "x 1.500"},     {"%+08.2f dB", -3.25, "-0003.25 dB"},
+        {"%g%%", 12.5, "12.5%"}, {"no number", 7.0, "no number"},
     };
     for (Case const& c : cases) {
         LNumberFormaterStandard formatter{AKString(c.format)};
@@ -116,8 +113,11 @@ TEST_F(LStaticWidgetsTest, PictureStatesAndSeparatorPlaces)
         unsigned int edges;
         AGRect bounds;
     } const cases[] = {
-        {0x5, AGRect{10, 20, 11, 60}}, {0x4, AGRect{109, 20, 110, 60}}, {0xA, AGRect{10, 59, 110, 60}},
-        {0x8, AGRect{10, 20, 110, 21}}, {0x0, kAGNullRect},
+        {0x5, AGRect{10, 20, 11, 60}},
+        {0x4, AGRect{109, 20, 110, 60}},
+        {0xA, AGRect{10, 59, 110, 60}},
+        {0x8, AGRect{10, 20, 110, 21}},
+        {0x0, kAGNullRect},
     };
     for (Case const& c : cases) {
         separator.SetPlaceInBounds(r, c.edges);
