@@ -45,8 +45,9 @@ TEST(LSliderCurvesTest, EachCurveAndItsInverseMeetAtTheEndsAndUndoEachOther)
     for (LSliderPrecision precision = 0; precision <= 4; ++precision) {
         EXPECT_NEAR(LSliderCurve(precision, 0.0), 0.0, 2e-3) << precision;
         EXPECT_NEAR(LSliderCurve(precision, 1.0), 1.0, 2e-3) << precision;
-        if (precision == 0 || precision >= 3)
+        if (precision == 0 || precision >= 3) {
             EXPECT_NEAR(LSliderCurve(precision, 0.5), 0.5, 1e-3) << "symmetric ones pass the middle";
+        }
         for (double p = 0.05; p < 1.0; p += 0.1)
             EXPECT_NEAR(LSliderInverseCurve(precision, LSliderCurve(precision, p)), p, 2e-3) << precision << " " << p;
         EXPECT_EQ(LSliderCurve(precision, -3.0), LSliderCurve(precision, 0.0)) << "input clamped";
@@ -281,4 +282,33 @@ TEST_F(LSliderTest, TheKnobIsDrawnWhereTheValueIs)
     Touch(kLTouchDown, KnobAt(1.0));
     EXPECT_EQ(Draw().At(164, 50), AGColor::FromRGBA(0, 0, 255, 255)) << "pushed colour while held";
     Touch(kLTouchUp, KnobAt(1.0));
+}
+
+TEST_F(LSliderTest, CircularRampsAndTheirKnobsAreDrawnOnTheRing)
+{
+    AGColor const red = AGColor::FromRGBA(255, 0, 0, 255);
+    AGColor const ground = kLAppearDefaultMainBackgroundColor;
+    AKDictionary const look = LStyle({{"NormalFillColor", LText("(255;0;0;255)")},
+                                      {"KnobNormalColor", LText("(0;255;0;255)")},
+                                      {"BorderShape", LInt(2)}});
+    // Ring radius 34 about (50, 50), 12 thick: from 28 to 40. (The GL back
+    // end fills every sub-path as a convex polygon, so the inside of the
+    // ring is not checked.)
+    LSliderCircular ring(renderer.Main(), 90.0, 360.0, AKString("TestDial"));
+    ring.SetBounds(AGRect{0, 0, 100, 100});
+    ring.SetRange(0.0, 1.0);
+    ring.SetAppearence(look);
+    LSliderCircular arc(renderer.Main(), 225.0, -270.0, AKString("TestDial"));
+    arc.SetBounds(AGRect{100, 0, 200, 100});
+    arc.SetRange(0.0, 1.0);
+    arc.SetValue(0.5);  // the knob at 90 degrees, on top
+    arc.SetAppearence(look);
+    AGLPixels const frame = Draw();
+    EXPECT_EQ(frame.At(84, 50), red);
+    EXPECT_EQ(frame.At(16, 50), red);
+    EXPECT_EQ(frame.At(50, 16), red);
+    EXPECT_EQ(frame.At(184, 50), red);
+    EXPECT_EQ(frame.At(116, 50), red);
+    EXPECT_EQ(frame.At(150, 15), ground) << "the arc's gap, at the bottom";
+    EXPECT_EQ(frame.At(150, 84), AGColor::FromRGBA(0, 255, 0, 255)) << "the knob";
 }
