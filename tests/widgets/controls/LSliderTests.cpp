@@ -131,6 +131,25 @@ TEST_F(LSliderTest, AClickBesideTheKnobGlidesItThere)
     EXPECT_TRUE(delegate.messages.empty());
 }
 
+TEST_F(LSliderTest, AGlideReplacedBeforeItsFirstStepStartsFromTheValue)
+{
+    auto slider = Make();
+    slider->SetValue(0.5);
+    EXPECT_TRUE(slider->DoAnimatedSetValue(1.0));
+    EXPECT_TRUE(slider->DoAnimatedSetValue(0.8)) << "replaces the first before any frame";
+    EXPECT_EQ(slider->GetValue(), 0.5);
+    Run(0.01);
+    EXPECT_GE(slider->GetValue(), 0.5) << "no jump to the unstarted glide's zero";
+    Run(0.2);
+    EXPECT_DOUBLE_EQ(slider->GetValue(), 0.8);
+
+    // A touch that kills a glide before its first step leaves the value.
+    slider->DoAnimatedSetValue(0.2);
+    Touch(kLTouchDown, KnobAt(0.8));
+    EXPECT_DOUBLE_EQ(slider->GetValue(), 0.8);
+    Touch(kLTouchUp, KnobAt(0.8));
+}
+
 TEST_F(LSliderTest, DraggingTheKnobAndLettingItGo)
 {
     auto slider = Make();
