@@ -32,8 +32,6 @@ LButton::LButton(LPanel* parent, unsigned int count, AKString const& style)
     UpdatePanelFromAppearence();
 }
 
-LAppearenceCenter const* LButton::GetAppearenceCenter() const { return LControlAppearenceCenter(*this); }
-
 void LButton::ContentChanged()
 {
     fCache.Invalidate();
@@ -140,7 +138,7 @@ void LButton::DrawPanelSelf(AGLContext const& context) const
             AGRect const r =
                 fPushed && fAppearence.fPushedExpanded ? LRectScaledAboutCentre(bounds, kPushedExpansion) : bounds;
             if (fInLayer) {
-                if (LAppearenceCenter const* center = GetAppearenceCenter()) {
+                if (LAppearenceCenter const* center = AppearCenter()) {
                     AGColor halo;
                     double width = 0.0;
                     center->GetMainBackgroundAureolaColor(&halo, &width);

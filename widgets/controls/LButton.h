@@ -49,7 +49,6 @@ public:
     virtual void SetFont(AKString const& name, double size);
     virtual unsigned int ComputeNewStateAfterTap(unsigned int state) const = 0;
     void ListenToAppearenceChanged() override;
-    LAppearenceCenter const* GetAppearenceCenter() const override;
 
     unsigned int GetState() const { return fState; }
     unsigned int GetStateCount() const { return fCount; }

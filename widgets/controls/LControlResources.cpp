@@ -2,13 +2,7 @@
 
 #include "graphics/gl/AGLPicture.h"
 #include "widgets/appearance/LAppearenceCenter.h"
-
-LAppearenceCenter const* LControlAppearenceCenter(LPanel const&)
-{
-    // The renderers hold no appearance centre yet: every control keeps its
-    // record's defaults and its own settings.
-    return nullptr;
-}
+#include "widgets/panels/LPanel.h"
 
 void LControlLoadPicture(LPanel const& panel, AKString const& name, AGLPicture* picture)
 {
@@ -16,6 +10,6 @@ void LControlLoadPicture(LPanel const& panel, AKString const& name, AGLPicture* 
         picture->Clear();
         return;
     }
-    if (LAppearenceCenter const* center = LControlAppearenceCenter(panel))
+    if (LAppearenceCenter const* center = panel.AppearCenter())
         center->GetPictureFromResources(name, picture);
 }

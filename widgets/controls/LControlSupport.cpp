@@ -107,35 +107,12 @@ AGRect LRectInset(AGRect const& rect, double dx, double dy)
     return AGRect{rect.x1 + dx, rect.y1 + dy, rect.x2 - dx, rect.y2 - dy};
 }
 
-// --- The timed value animation ---
-
-LControlTimedFuncAnimation::LControlTimedFuncAnimation(LAnimated* host, LAnimID id, unsigned int messageCode,
-                                                       LTimedFunc const& func)
-    : LAnimation(host, id, messageCode), fFunc(func)
-{}
-
-void LControlTimedFuncAnimation::DoScheduleSelf(LScheduleEvent const& event)
-{
-    fFunc.SetCurrentTime(event.time);
-    if (fFunc.finished) {
-        DeclareDead();
-        return;
-    }
-    if (fFunc.started)
-        NotifyAnimated(LMessage(GetMessageCode(), fFunc.value));
-}
-
-void LControlTimedFuncAnimation::DoScheduleEndSelf()
-{
-    // Killed before its first step it has no value to report.
-    if (fFunc.started)
-        NotifyAnimated(LMessage(GetMessageCode(), fFunc.value));
-}
+// --- Glides ---
 
 LAnimation* LControlNewGlide(LAnimated* host, LAnimID id, unsigned int messageCode, double from, double to)
 {
     LTimedFunc const glide(kLTimedFuncEaseOut, from, to, kLControlGlideDuration, true);
-    return new LControlTimedFuncAnimation(host, id, messageCode, glide);
+    return new LAnimationTimedFunc(host, id, messageCode, glide);
 }
 
 bool LControlIsLayerPanel(LPanel const*)
@@ -144,4 +121,8 @@ bool LControlIsLayerPanel(LPanel const*)
     return false;
 }
 
-void LControlDrawSideArrows(AGLContext const&, AGRect const&, AGColor, bool, bool, AGLPath const&) {}
+bool LControlAnimationCarriesValue(LAnimation const* animation)
+{
+    auto const* timed = dynamic_cast<LAnimationTimedFunc const*>(animation);
+    return timed != nullptr && timed->GetTimedFunc().started;
+}

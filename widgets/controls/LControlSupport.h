@@ -8,6 +8,7 @@
 #include "foundation/text/AKString.h"
 #include "graphics/text/AGFont.h"
 #include "widgets/schedule/LAnimated.h"
+#include "widgets/animations/LAnimationsTimed.h"
 #include "widgets/schedule/LTimedFunc.h"
 
 class AGLContext;
@@ -57,34 +58,15 @@ AGRect LRectScaledAboutCentre(AGRect const& rect, double factor);
 AGRect LRectInset(AGRect const& rect, double dx, double dy);
 inline bool LRectIsEmpty(AGRect const& r) { return !(r.x1 < r.x2 && r.y1 < r.y2); }
 
-// A timed function run as an animation: each step moves the function to the
-// present time and, while it runs, sends (message code, value) to the host;
-// once finished the animation declares itself dead without a message; its
-// end sends (code, value) once more.
-class LControlTimedFuncAnimation : public LAnimation
-{
-public:
-    LControlTimedFuncAnimation(LAnimated* host, LAnimID id, unsigned int messageCode, LTimedFunc const& func);
-
-    void DoScheduleSelf(LScheduleEvent const& event) override;
-    void DoScheduleEndSelf() override;
-
-    LTimedFunc const& GetFunc() const { return fFunc; }
-
-private:
-    LTimedFunc fFunc;
-};
-
 // The glide of a control's value to a target: 0.15 s, eased out.
 constexpr double kLControlGlideDuration = 0.15;
 LAnimation* LControlNewGlide(LAnimated* host, LAnimID id, unsigned int messageCode, double from, double to);
+// Whether a message of a timed-function animation carries a value of its
+// function: not the end message of one killed before its first step (its
+// value is then no value of the glide, and taking it would make the
+// control jump).
+bool LControlAnimationCarriesValue(LAnimation const* animation);
 
 // Whether a panel is a slates layer or the controls layer (or derives from
 // one): controls set on a layer draw a halo of the background around them.
 bool LControlIsLayerPanel(LPanel const* panel);
-
-// The arrows drawn at the sides of a control while it is dragged, pointing
-// the ways it can be dragged. The layout and drawing helpers of the widget
-// layer draw them; until the controls use them nothing is drawn here.
-void LControlDrawSideArrows(AGLContext const& context, AGRect const& bounds, AGColor color, bool vertical, bool outside,
-                            AGLPath const& arrowPath);

@@ -2,10 +2,10 @@
 
 #include "graphics/cairo/AGContext.h"
 #include "graphics/gl/AGLContext.h"
-#include "widgets/controls/LControlResources.h"
 #include "widgets/controls/LControlSupport.h"
 #include "widgets/controls/LNumberFormater.h"
 #include "widgets/events/LTouchEvent.h"
+#include "widgets/layout/LDrawHelpers.h"
 #include "widgets/events/LWheelEvent.h"
 #include "widgets/services/LWidgetServices.h"
 
@@ -34,8 +34,6 @@ LNumericBox::LNumericBox(LPanel* parent, AKString const& style)
 }
 
 LNumericBox::~LNumericBox() { delete fFormatter; }
-
-LAppearenceCenter const* LNumericBox::GetAppearenceCenter() const { return LControlAppearenceCenter(*this); }
 
 void LNumericBox::ContentChanged()
 {
@@ -169,9 +167,9 @@ bool LNumericBox::DoAnimatedSetValue(double value)
     return StartAnimation(LControlNewGlide(this, kLNumericBoxAnimID, kLNumericBoxAnimMsg, fValue, value), true);
 }
 
-void LNumericBox::ListenToAnimation(LAnimation*, LMessage const* message)
+void LNumericBox::ListenToAnimation(LAnimation* animation, LMessage const* message)
 {
-    if (message->code == kLNumericBoxAnimMsg)
+    if (message->code == kLNumericBoxAnimMsg && LControlAnimationCarriesValue(animation))
         SetValueAndReport(message->x);
 }
 
@@ -283,8 +281,8 @@ void LNumericBox::DrawPanelSelf(AGLContext const& context) const
     fCache.Draw(context, b, this);
     if (fEditing) {
         bool const vertical = fOrientation == kLNumericBoxRampVertical || fOrientation == kLNumericBoxRampVerticalLog;
-        bool const outside = fLabel.IsEmpty() && (b.x2 - b.x1) > fValueTextWidth + 60.0;
-        LControlDrawSideArrows(context, b, fAppearence.fNormalFillColor, vertical, outside, fArrowPath);
+        bool const inside = fLabel.IsEmpty() && (b.x2 - b.x1) > fValueTextWidth + 60.0;
+        LDrawHelpers::DrawSideArrows(context, b, fAppearence.fNormalFillColor, vertical, inside, &fArrowPath);
     }
 }
 

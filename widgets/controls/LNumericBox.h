@@ -90,7 +90,6 @@ public:
 
     void ListenToAnimation(LAnimation* animation, LMessage const* message) override;
     void ListenToAppearenceChanged() override;
-    LAppearenceCenter const* GetAppearenceCenter() const override;
     void ResizePanelSelf() override;
     void VisibleOrEnabledStateHasChangedSelf() override;
     void DrawPanelSelf(AGLContext const& context) const override;
@@ -119,7 +118,8 @@ private:
     bool fBarMinimum = false;
     mutable double fValueTextWidth = 0.0;
     mutable double fLabelWidth = 0.0;
-    AGLPath fArrowPath;
+    // The side arrows' shape, made by their first drawing.
+    mutable AGLPath fArrowPath;
     unsigned int fSetterKind = 0;
     double fSetterFirst = 0.0;
     double fSetterSecond = 0.0;

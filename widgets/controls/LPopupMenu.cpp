@@ -2,9 +2,9 @@
 
 #include "graphics/cairo/AGContext.h"
 #include "graphics/gl/AGLContext.h"
-#include "widgets/controls/LControlResources.h"
 #include "widgets/controls/LControlSupport.h"
 #include "widgets/events/LTouchEvent.h"
+#include "widgets/layout/LDrawHelpers.h"
 #include "widgets/events/LWheelEvent.h"
 
 #include <algorithm>
@@ -24,8 +24,6 @@ LPopupMenu::LPopupMenu(LPanel* parent, AKString const& style)
 {
     UpdatePanelFromAppearence();
 }
-
-LAppearenceCenter const* LPopupMenu::GetAppearenceCenter() const { return LControlAppearenceCenter(*this); }
 
 void LPopupMenu::ContentChanged()
 {
@@ -182,7 +180,7 @@ void LPopupMenu::DrawPanelSelf(AGLContext const& context) const
         fCache.Draw(context, b, this);
         if (fEditing) {
             LControlFillPathIn(context, fBorderPath, b, true, fAppearence.fPushedMaskColor);
-            LControlDrawSideArrows(context, b, fAppearence.fNormalFillColor, true, false, fArrowPath);
+            LDrawHelpers::DrawSideArrows(context, b, fAppearence.fNormalFillColor, true, false, &fArrowPath);
         }
     }
     if (LControlDrawsBorder(fAppearence, *this))

@@ -52,7 +52,6 @@ public:
     AGLImageCache const& GetContentCache() const { return fCache; }
 
     void ListenToAppearenceChanged() override;
-    LAppearenceCenter const* GetAppearenceCenter() const override;
     void ResizePanelSelf() override;
     void VisibleOrEnabledStateHasChangedSelf() override;
     void DrawPanelSelf(AGLContext const& context) const override;
@@ -76,6 +75,7 @@ private:
     LAppearPopupMenu fAppearence;
     AGFont fFont;
     AGLPath fBorderPath;
-    AGLPath fArrowPath;
+    // The side arrows' shape, made by their first drawing.
+    mutable AGLPath fArrowPath;
     AGLImageCache fCache;
 };

@@ -1,15 +1,12 @@
 #include "widgets/controls/LSeparator.h"
 
 #include "graphics/gl/AGLContext.h"
-#include "widgets/controls/LControlResources.h"
 #include "widgets/controls/LControlSupport.h"
 
 LSeparator::LSeparator(LPanel* parent, AKString const& style) : LPanel(parent, 0), LAppearenceClient(fAppearence, style)
 {
     UpdatePanelFromAppearence();
 }
-
-LAppearenceCenter const* LSeparator::GetAppearenceCenter() const { return LControlAppearenceCenter(*this); }
 
 void LSeparator::ListenToAppearenceChanged() { SetShouldRefresh(); }
 

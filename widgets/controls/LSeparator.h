@@ -21,7 +21,6 @@ public:
     LSeparator(LPanel* parent, AKString const& style);
 
     void ListenToAppearenceChanged() override;
-    LAppearenceCenter const* GetAppearenceCenter() const override;
     // The separator becomes a one-unit strip along one edge of r; with no
     // edge bit its bounds become empty (it is hidden).
     void SetPlaceInBounds(AGRect const& r, unsigned int edges);

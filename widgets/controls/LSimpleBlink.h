@@ -35,7 +35,6 @@ public:
     bool IsShown() const { return fPermanent || (fBlinking && fLit); }
 
     void ListenToAppearenceChanged() override;
-    LAppearenceCenter const* GetAppearenceCenter() const override;
     void ListenToAnimation(LAnimation* animation, LMessage const* message) override;
     void ResizePanelSelf() override;
     void DrawPanelSelf(AGLContext const& context) const override;

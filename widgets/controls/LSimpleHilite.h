@@ -32,7 +32,6 @@ public:
     AGColor ComputeDrawColor() const;
 
     void ListenToAppearenceChanged() override;
-    LAppearenceCenter const* GetAppearenceCenter() const override;
     void ListenToAnimation(LAnimation* animation, LMessage const* message) override;
     void ResizePanelSelf() override;
     void DrawPanelSelf(AGLContext const& context) const override;

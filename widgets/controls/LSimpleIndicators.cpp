@@ -1,5 +1,4 @@
 #include "graphics/gl/AGLContext.h"
-#include "widgets/controls/LControlResources.h"
 #include "widgets/controls/LControlSupport.h"
 #include "widgets/controls/LSimpleBlink.h"
 #include "widgets/controls/LSimpleHilite.h"
@@ -36,17 +35,15 @@ LSimpleBlink::LSimpleBlink(LPanel* parent, AKString const& style)
     UpdatePanelFromAppearence();
 }
 
-LAppearenceCenter const* LSimpleBlink::GetAppearenceCenter() const { return LControlAppearenceCenter(*this); }
-
 bool LSimpleBlink::SetBlinking(bool on)
 {
     if (!fBlinking && on) {
         fBlinking = true;
         fPermanent = false;
         fLit = false;
-        StartAnimation(new LControlTimedFuncAnimation(this, kLSimpleBlinkAnimID, kLSimpleBlinkAnimMsg,
-                                                      kLTimedFuncStandardInfinite),
-                       true);
+        StartAnimation(
+            new LAnimationTimedFunc(this, kLSimpleBlinkAnimID, kLSimpleBlinkAnimMsg, kLTimedFuncStandardInfinite),
+            true);
         return true;
     }
     if (fBlinking && !on) {
@@ -129,15 +126,13 @@ LSimpleHilite::LSimpleHilite(LPanel* parent, AKString const& style)
     UpdatePanelFromAppearence();
 }
 
-LAppearenceCenter const* LSimpleHilite::GetAppearenceCenter() const { return LControlAppearenceCenter(*this); }
-
 bool LSimpleHilite::StartHilite(bool on)
 {
     if (!fActive && on) {
         fActive = true;
         fIntensity = 1.0;
         LTimedFunc const fade(0, 1.0, 0.0, fAppearence.fHiliteDuration, true);
-        StartAnimation(new LControlTimedFuncAnimation(this, kLSimpleHiliteAnimID, kLSimpleHiliteAnimMsg, fade), true);
+        StartAnimation(new LAnimationTimedFunc(this, kLSimpleHiliteAnimID, kLSimpleHiliteAnimMsg, fade), true);
         SetShouldRefresh();
         return true;
     }

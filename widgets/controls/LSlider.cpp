@@ -35,8 +35,6 @@ LSlider::LSlider(LPanel* parent, AKString const& style)
 
 LSlider::~LSlider() = default;
 
-LAppearenceCenter const* LSlider::GetAppearenceCenter() const { return LControlAppearenceCenter(*this); }
-
 bool LSlider::IsVertical() const { return false; }
 bool LSlider::IsHorizontal() const { return false; }
 bool LSlider::IsLinear() const { return false; }
@@ -161,9 +159,9 @@ void LSlider::ListenToAppearenceChanged()
 
 void LSlider::ResizePanelSelf() { RebuildRampAndKnob(); }
 
-void LSlider::ListenToAnimation(LAnimation*, LMessage const* message)
+void LSlider::ListenToAnimation(LAnimation* animation, LMessage const* message)
 {
-    if (message->code == kLSliderAnimMsg && SetValue(message->x))
+    if (message->code == kLSliderAnimMsg && LControlAnimationCarriesValue(animation) && SetValue(message->x))
         NotifyDelegate(LMessage(kLSliderMsgDrag));
 }
 

@@ -71,7 +71,6 @@ public:
     virtual void SetKnobPictureName(AKString const& name);
     void ListenToAnimation(LAnimation* animation, LMessage const* message) override;
     void ListenToAppearenceChanged() override;
-    LAppearenceCenter const* GetAppearenceCenter() const override;
 
     // --- Geometry, supplied by the subclasses ---
 

@@ -1,7 +1,6 @@
 #include "widgets/controls/LStaticPanel.h"
 
 #include "graphics/gl/AGLContext.h"
-#include "widgets/controls/LControlResources.h"
 #include "widgets/controls/LControlSupport.h"
 
 LStaticPanel::LStaticPanel(LPanel* parent, AKString const& style)
@@ -9,8 +8,6 @@ LStaticPanel::LStaticPanel(LPanel* parent, AKString const& style)
 {
     UpdatePanelFromAppearence();
 }
-
-LAppearenceCenter const* LStaticPanel::GetAppearenceCenter() const { return LControlAppearenceCenter(*this); }
 
 void LStaticPanel::ListenToAppearenceChanged()
 {

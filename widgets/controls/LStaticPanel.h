@@ -15,7 +15,6 @@ public:
     LStaticPanel(LPanel* parent, AKString const& style);
 
     void ListenToAppearenceChanged() override;
-    LAppearenceCenter const* GetAppearenceCenter() const override;
     void ResizePanelSelf() override;
     void DrawPanelSelf(AGLContext const& context) const override;
 

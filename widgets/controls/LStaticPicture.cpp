@@ -12,8 +12,6 @@ LStaticPicture::LStaticPicture(LPanel* parent, AKString const& style)
     UpdatePanelFromAppearence();
 }
 
-LAppearenceCenter const* LStaticPicture::GetAppearenceCenter() const { return LControlAppearenceCenter(*this); }
-
 bool LStaticPicture::SetState(unsigned int state)
 {
     state = std::min(state, fCount - 1);

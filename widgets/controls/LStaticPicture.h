@@ -21,7 +21,6 @@ public:
     virtual void SetPicture(AGLPicture const& picture, unsigned int index);
     virtual void SetPictureName(AKString const& name, unsigned int index);
     void ListenToAppearenceChanged() override;
-    LAppearenceCenter const* GetAppearenceCenter() const override;
 
     unsigned int GetState() const { return fState; }
     AGLPicture const& GetPicture(unsigned int index) const { return fPictures[index < 4 ? index : 3]; }

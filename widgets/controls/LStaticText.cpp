@@ -2,7 +2,6 @@
 
 #include "graphics/cairo/AGContext.h"
 #include "graphics/gl/AGLContext.h"
-#include "widgets/controls/LControlResources.h"
 #include "widgets/controls/LControlSupport.h"
 #include "widgets/controls/LNumberFormater.h"
 
@@ -14,8 +13,6 @@ LStaticText::LStaticText(LPanel* parent, AKString const& style)
 {
     UpdatePanelFromAppearence();
 }
-
-LAppearenceCenter const* LStaticText::GetAppearenceCenter() const { return LControlAppearenceCenter(*this); }
 
 void LStaticText::ContentChanged()
 {

@@ -25,7 +25,6 @@ public:
     virtual void SetFont(AGFont const& font);
     virtual void SetFont(AKString const& name, double size);
     void ListenToAppearenceChanged() override;
-    LAppearenceCenter const* GetAppearenceCenter() const override;
 
     // Width and height of the text in the font, measured on the first call
     // after a change; (0, 0) for an empty text.
