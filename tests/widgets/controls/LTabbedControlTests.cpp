@@ -6,7 +6,24 @@
 
 #include "tests/widgets/controls/LControlFixtures.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace {
+
+// The renderers of these tests read the shipped styles file, which holds
+// the tabs' style.
+class ShippedResources : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (char const* data = std::getenv("ORVEL_TEST_DATA"))
+            setenv("ORVEL_RESOURCES_DIR", (std::string(data) + "/../../resources").c_str(), 1);
+    }
+};
+
+::testing::Environment* const gShipped = ::testing::AddGlobalTestEnvironment(new ShippedResources);
 
 class LTabbedControlTest : public LControlTest
 {
@@ -42,6 +59,17 @@ TEST_F(LTabbedControlTest, TabsShareTheRowInWholeUnits)
     EXPECT_EQ(tabs->GetTab(2)->GetBounds(), (AGRect{66, 0, 99, 20}));
     EXPECT_EQ(tabs->GetTab(0)->GetAppearenceStyleName(), AKString("SlateCursButTabRubric"));
     EXPECT_EQ(Underlines(), (std::vector<bool>{true, false, false})) << "the first tab is active at once";
+}
+
+TEST_F(LTabbedControlTest, TabsTakeTheRubricStyleWithVisibleTitles)
+{
+    if (std::getenv("ORVEL_TEST_DATA") == nullptr)
+        GTEST_SKIP() << "run under ctest to find the shipped resources";
+    LAppearButton const& look = tabs->GetTab(0)->GetAppearButton();
+    EXPECT_EQ(look.fTextFontSize, 11.0) << "the style of the window's appearance centre";
+    EXPECT_GT(tabs->GetTab(0)->ComputeTextColor().GetAlpha(), 0u) << "the title colour shows";
+    EXPECT_EQ(tabs->GetTab(0)->GetFont().GetSize(), 11.0);
+    EXPECT_TRUE(tabs->GetTab(0)->GetFont().IsUnderline());
 }
 
 TEST_F(LTabbedControlTest, ClicksActivateTabsAndOnlyChangesAreReported)
