@@ -175,3 +175,23 @@ TEST_F(LButtonTest, PushedLookAndSmallButtons)
             EXPECT_NE(frame.At(x, y), green) << x << ", " << y;
     }
 }
+
+TEST_F(LButtonTest, APathPictureIsFilledWithTheTextColour)
+{
+    if (!LShippedResourcesFound())
+        GTEST_SKIP() << "run under ctest to find the shipped resources";
+    // The left arrow of the shipped paths: (12, 2), (12, 14), (3, 8) in a
+    // 16-unit box, fitted into the content area {22, 22, 58, 58}: 27 by 36
+    // units from x = 26.5.
+    auto arrow = std::make_unique<LButtonPush>(renderer.Main(), AKString("BaseButtonArrowLeft"));
+    arrow->SetBounds(AGRect{20, 20, 60, 60});
+    ASSERT_EQ(arrow->GetPicture(0).GetKind(), kAGLPictureKindPath);
+    LAppearButton const& look = arrow->GetAppearButton();
+    AGLPixels const frame = Draw();
+    EXPECT_EQ(frame.At(50, 40), look.fNormalFillColor);
+    EXPECT_EQ(frame.At(28, 52), look.fNormalBackColor) << "outside the arrow";
+    EXPECT_NE(look.fNormalFillColor, look.fNormalBackColor);
+    arrow->SetPictureName(AKString(""), 0);
+    EXPECT_TRUE(arrow->GetPicture(0).IsEmpty());
+    EXPECT_EQ(Draw().At(50, 40), kLAppearDefaultMainBackgroundColor) << "without picture or text nothing is drawn";
+}

@@ -13,8 +13,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+// The renderers of the control tests read the shipped styles file and path
+// text (ctest names the test data folder, beside which they lie). Styles
+// the tests name that the file does not hold leave the records' defaults.
+inline bool LShippedResourcesFound() { return std::getenv("ORVEL_TEST_DATA") != nullptr; }
+
+class LShippedResources : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (char const* data = std::getenv("ORVEL_TEST_DATA"))
+            setenv("ORVEL_RESOURCES_DIR", (std::string(data) + "/../../resources").c_str(), 1);
+    }
+};
+
+::testing::Environment* const gLShippedResources = ::testing::AddGlobalTestEnvironment(new LShippedResources);
 
 // The text of a four-character code.
 inline std::string LCodeText(unsigned int code)

@@ -6,24 +6,7 @@
 
 #include "tests/widgets/controls/LControlFixtures.h"
 
-#include <cstdlib>
-#include <string>
-
 namespace {
-
-// The renderers of these tests read the shipped styles file, which holds
-// the tabs' style.
-class ShippedResources : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (char const* data = std::getenv("ORVEL_TEST_DATA"))
-            setenv("ORVEL_RESOURCES_DIR", (std::string(data) + "/../../resources").c_str(), 1);
-    }
-};
-
-::testing::Environment* const gShipped = ::testing::AddGlobalTestEnvironment(new ShippedResources);
 
 class LTabbedControlTest : public LControlTest
 {
@@ -63,7 +46,7 @@ TEST_F(LTabbedControlTest, TabsShareTheRowInWholeUnits)
 
 TEST_F(LTabbedControlTest, TabsTakeTheRubricStyleWithVisibleTitles)
 {
-    if (std::getenv("ORVEL_TEST_DATA") == nullptr)
+    if (!LShippedResourcesFound())
         GTEST_SKIP() << "run under ctest to find the shipped resources";
     LAppearButton const& look = tabs->GetTab(0)->GetAppearButton();
     EXPECT_EQ(look.fTextFontSize, 11.0) << "the style of the window's appearance centre";
