@@ -178,3 +178,19 @@ TEST_F(LNumericBoxTest, TheBarShowsTheValue)
     box->SetBounds(AGRect{20, 30, 180, 36});
     EXPECT_EQ(Draw().PaintedBounds(ground), kAGNullRect);
 }
+
+TEST_F(LNumericBoxTest, WhileHeldArrowsShowTheWaysToDrag)
+{
+    auto box = Make(0.0, 1.0);
+    box->SetTextColor(AGColor::FromRGBA(255, 255, 255, 255));
+    box->SetLabel(AKString("Gain"));
+    AGColor const ground = kLAppearDefaultMainBackgroundColor;
+    EXPECT_EQ(Draw().At(12, 50), ground);
+    Touch(kLTouchDown, kCentre);
+    EXPECT_TRUE(box->IsEditing());
+    AGLPixels const frame = Draw();
+    EXPECT_NE(frame.At(12, 50), ground) << "with a label the arrows stand outside, left";
+    EXPECT_NE(frame.At(188, 50), ground) << "and right";
+    Touch(kLTouchUp, kCentre);
+    EXPECT_EQ(Draw().At(12, 50), ground);
+}

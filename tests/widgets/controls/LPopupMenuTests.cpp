@@ -125,3 +125,23 @@ TEST_F(LPopupMenuTest, WithoutItemsOnlyTheBackgroundAndBorder)
     EXPECT_EQ(frame.At(40, 50), AGColor::FromRGBA(0, 255, 0, 255));
     EXPECT_EQ(frame.PaintedBounds(kLAppearDefaultMainBackgroundColor), (AGRect{39, 39, 161, 61}));
 }
+
+TEST_F(LPopupMenuTest, WhileHeldTheMenuIsVeiledWithArrowsAboveAndBelow)
+{
+    auto menu = Make(3);
+    menu->SetAppearence(LStyle({{"PushedMaskColor", LText("(0;0;255;255)")},
+                                {"NormalFillColor", LText("(255;255;255;255)")},
+                                {"NormalBackColor", LText("(255;0;0;255)")}}));
+    AGColor const ground = kLAppearDefaultMainBackgroundColor;
+    AGLPixels frame = Draw();
+    EXPECT_EQ(frame.At(150, 45), AGColor::FromRGBA(255, 0, 0, 255));
+    EXPECT_EQ(frame.At(100, 66), ground);
+    EXPECT_EQ(frame.At(100, 34), ground);
+    Touch(kLTouchDown, kCentre);
+    frame = Draw();
+    EXPECT_EQ(frame.At(150, 45), AGColor::FromRGBA(0, 0, 255, 255)) << "the veil";
+    EXPECT_NE(frame.At(100, 66), ground) << "an arrow above";
+    EXPECT_NE(frame.At(100, 34), ground) << "and one below";
+    Touch(kLTouchUp, kCentre);
+    EXPECT_EQ(Draw().At(100, 66), ground);
+}
