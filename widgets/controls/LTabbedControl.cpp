@@ -5,6 +5,39 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// A tab keeps its underline across a change of look: the appearance sets
+// the button's font afresh from the style, which knows no underline.
+class LTab : public LButtonPush
+{
+public:
+    LTab(LPanel* parent, AKString const& style) : LButtonPush(parent, style) {}
+
+    void SetUnderlined(bool on)
+    {
+        fUnderlined = on;
+        ApplyUnderline();
+    }
+    void ListenToAppearenceChanged() override
+    {
+        LButtonPush::ListenToAppearenceChanged();
+        ApplyUnderline();
+    }
+
+private:
+    void ApplyUnderline()
+    {
+        AGFont font(GetFont());
+        font.SetUnderline(fUnderlined);
+        SetFont(font);
+    }
+
+    bool fUnderlined = false;
+};
+
+}  // namespace
+
 LTabbedControl::LTabbedControl(LPanel* parent) : LPanel(parent, 0) {}
 
 LTabbedControl::~LTabbedControl()
@@ -17,7 +50,7 @@ LTabbedControl::~LTabbedControl()
 
 unsigned int LTabbedControl::AddTab(AKString const& title)
 {
-    LButtonPush* tab = new LButtonPush(this, AKString(kLTabbedControlTabStyle));
+    LButtonPush* tab = new LTab(this, AKString(kLTabbedControlTabStyle));
     tab->SetOption(kLButtonOptionKeepState, true);
     tab->SetButtonText(title);
     tab->SetDelegate(this);
@@ -34,9 +67,7 @@ void LTabbedControl::SetUnderline(unsigned int index, bool on)
 {
     if (index >= fTabs.Count())
         return;
-    AGFont font(fTabs[index]->GetFont());
-    font.SetUnderline(on);
-    fTabs[index]->SetFont(font);
+    static_cast<LTab*>(fTabs[index])->SetUnderlined(on);
 }
 
 bool LTabbedControl::SetState(unsigned int index, bool notify)

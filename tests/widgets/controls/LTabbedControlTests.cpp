@@ -87,6 +87,11 @@ TEST_F(LTabbedControlTest, SettingAndSteppingTheActiveTab)
     EXPECT_TRUE(delegate.messages.empty());
     EXPECT_EQ(Underlines(), (std::vector<bool>{false, false, true}));
 
+    // A new look keeps the active tab underlined.
+    tabs->GetTab(2)->SetAppearence(LStyle({{"TextFontSize", LReal(20.0)}}));
+    renderer.ReloadAndUpdateAppearence();
+    EXPECT_EQ(Underlines(), (std::vector<bool>{false, false, true}));
+
     LTabbedControl empty(renderer.Main());
     EXPECT_FALSE(empty.SetState(0, true));
     EXPECT_FALSE(empty.IncState(1, true));
