@@ -1,14 +1,14 @@
 #pragma once
 
-// What the widgets of this folder share: the border path and its drawing rules, colour arithmetic,
-// fonts taken from a text record, the key hint of the renderer, and the
-// timed value animation that sliders, numeric boxes and indicators run.
+// What the widgets of this folder share: the border path and its drawing
+// rules, colour arithmetic, fonts taken from a text record, the key hint of
+// the renderer, and the value glide of sliders and numeric boxes.
 
 #include "foundation/geometry/AGTypes.h"
 #include "foundation/text/AKString.h"
 #include "graphics/text/AGFont.h"
-#include "widgets/schedule/LAnimated.h"
 #include "widgets/animations/LAnimationsTimed.h"
+#include "widgets/schedule/LAnimated.h"
 #include "widgets/schedule/LTimedFunc.h"
 
 class AGLContext;
