@@ -41,6 +41,54 @@ private:
     juce::Component::SafePointer<juce::TopLevelWindow> mWindow;
 };
 
+// Gives the keyboard focus to the name field of the toolkit's save browser
+// once it shows, so the user types the name at once (the browser itself
+// would give it to its folder list). Deletes itself when done or after a
+// second.
+class SaveNameFocuser : private juce::Timer
+{
+public:
+    static void Start() { (new SaveNameFocuser())->startTimer(20); }
+
+private:
+    void timerCallback() override
+    {
+        if (TryFocus() || ++mTicks > 50) {
+            stopTimer();
+            delete this;
+        }
+    }
+
+    static bool TryFocus()
+    {
+        juce::Component* const modal = juce::Component::getCurrentlyModalComponent();
+        if (modal == nullptr || !modal->isShowing())
+            return false;
+        auto* browser = FindChild<juce::FileBrowserComponent>(*modal);
+        if (browser == nullptr || !browser->isSaveMode())
+            return true;
+        if (auto* name = FindChild<juce::TextEditor>(*browser)) {
+            name->grabKeyboardFocus();
+            name->selectAll();
+        }
+        return true;
+    }
+
+    template <class T>
+    static T* FindChild(juce::Component& root)
+    {
+        for (juce::Component* child : root.getChildren()) {
+            if (auto* found = dynamic_cast<T*>(child))
+                return found;
+            if (T* found = FindChild<T>(*child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    int mTicks = 0;
+};
+
 bool HasOneOfTheTypes(juce::File const& file, juce::StringArray const& types)
 {
     juce::String const extension = file.getFileExtension().fromFirstOccurrenceOf(".", false, false);
@@ -122,6 +170,8 @@ bool JCDialogSaveFile(juce::File* file, juce::String const& title, juce::String 
         *file = kJCNullFile;
     juce::StringArray const types = JCGetAuthTypesList(authTypes);
     std::unique_ptr<juce::FileChooser> const chooser = MakeChooser(title, start, JCGetWildcardFromAuthTypes(authTypes));
+    if (!kJCAppUseNativeWindows || !sUseSystemChoosers || !juce::FileChooser::isPlatformDialogAvailable())
+        SaveNameFocuser::Start();
     if (!chooser->browseForFileToSave(true))
         return false;
     juce::File chosen = chooser->getResult();

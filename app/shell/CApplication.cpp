@@ -101,6 +101,7 @@ void CApplication::initialise(juce::String const& commandLine)
     // are the ones the user will keep.
     CopyArchiveFilesToAppSupport();
     AGGraphicsMgr::Initialize(kGraphicsOptions);
+    LWidgetServices::Install(&mWidgetServices);
 
     QVPrefs::sShared.LoadFromDefaultXmlFile();
     QVCommands::BuildCommandInfoList();
@@ -199,6 +200,7 @@ void CApplication::shutdown()
     CCommands::ReleaseOptimizedCommandInfos();
     CAppResources::Terminate();
     QVPrefs::sShared.SaveToDefaultXmlFile(true);
+    LWidgetServices::Install(nullptr);
     AGGraphicsMgr::Terminate();
     QVLibEnv::Terminate();
     if (sLogToStandardError)

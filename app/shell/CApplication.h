@@ -21,6 +21,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/shell/CAppLookAndFeel.h"
+#include "app/shell/CWidgetServices.h"
 #include "foundation/files/AKFilePath.h"
 
 #include <memory>
@@ -120,6 +121,9 @@ public:
     // --- Application commands ---
 
     void DoCmd_ApplicationShowAbout();
+    // The about box's text: version, notices, contributors, libraries, and
+    // the sound-file extensions the readers recognise now, counted first.
+    juce::String BuildAboutText();
     void DoCmd_ApplicationShowAppHome();
     void DoCmd_ApplicationShowWebHelp();
     void DoCmd_ApplicationShowWebSite();
@@ -169,6 +173,8 @@ private:
     std::unique_ptr<CAppMainWindow> mMainWindow;
     CAppLookAndFeel mLookAndFeel;
     CAppLookAndFeelSmall mLookAndFeelSmall;
+    // Installed for the widget layer from start-up to shut-down.
+    CWidgetServices mWidgetServices;
     AKFilePath mLastScriptPath;
     bool mCommandManagerReady = false;
     bool mCommandsSilent = false;

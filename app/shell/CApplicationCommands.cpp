@@ -41,18 +41,52 @@ void ShowHelpFolder()
 
 }  // namespace
 
-void CApplication::DoCmd_ApplicationShowAbout()
+juce::String CApplication::BuildAboutText()
 {
-    AKStringArray const& extensions = QVSoundFileReader::GetRecognizedFileExtensions();
+    struct Library {
+        char const* name;
+        char const* address;
+    };
+    static Library const kLibraries[] = {
+        {"Juce 4.2", "https://juce.com"},
+        {"OpenGL", "https://www.opengl.org"},
+        {"SndFile", "https://libsndfile.github.io/libsndfile"},
+        {"LibFlac", "https://xiph.org/flac"},
+        {"StbOgg", "https://github.com/nothings/stb"},
+        {"Lame", "https://lame.sourceforge.io"},
+        {"Mad", "https://www.underbit.com/products/mad"},
+        {"OscPack", "http://www.rossbencina.com/code/oscpack"},
+        {"LibOsc", "https://liblo.sourceforge.net"},
+        {"TinyXml", "https://sourceforge.net/projects/tinyxml"},
+    };
+    static char const* const kContributors[] = {"The audio engine team",  "The interface design team",
+                                                "The stage testing team", "The concert diffusion team",
+                                                "The documentation team", "The packaging team"};
+
     juce::String text = "Based on Quorvex " + getApplicationVersion() + "\n";
-    text << "64 bits Application / 64 bits Audio Treatments\n\n";
+    text << "64 bits Application / "
+         << "64 bits Audio Treatments\n";
+    text << "(c) 2010-2025 The Orvel-Player makers. All rights reserved.\n\n ";
+    text << JCLocalised("Designed for the diffusion of concert music on stage.") << "\n\n\n";
+    text << JCLocalised("Contributors") << "\n";
+    for (char const* contributor : kContributors)
+        text << "  " << contributor << "\n";
+    text << "\n\n";
+    text << JCLocalised("Libraries used by this program") << "\n";
+    for (Library const& library : kLibraries)
+        text << "  " << library.name << "\t\t" << library.address << "\n";
+    text << "\n";
+    AKStringArray const& extensions = QVSoundFileReader::GetRecognizedFileExtensions();
     text << "\n"
-         << juce::String(extensions.Count()) << " " << JCLocalised("Recognized Sound File's Extensions") << " /";
+         << JCStringFormatted("%u ", static_cast<unsigned int>(extensions.Count()))
+         << JCLocalised("Recognized Sound File's Extensions") << " /";
     for (AKString const& extension : extensions)
         text << " " << AK2JCString(extension) << " /";
     text << "\n";
-    JCAlertMessage(text);
+    return text;
 }
+
+void CApplication::DoCmd_ApplicationShowAbout() { JCAlertMessage(BuildAboutText()); }
 
 void CApplication::DoCmd_ApplicationShowAppHome()
 {

@@ -2,6 +2,7 @@
 
 #include "app/dialogs/JCAlerts.h"
 #include "app/dialogs/JCFileChoosers.h"
+#include "app/documents/CDocument.h"
 #include "app/shell/CApplication.h"
 #include "app/toolkit/JCStrings.h"
 
@@ -13,9 +14,7 @@ juce::Component const* HostWindow(void* window) { return static_cast<juce::Compo
 
 QVDocument* CGandlerLibext::DoDocumentNew(unsigned int documentType, unsigned int flags)
 {
-    // The program's documents are plain engine documents until they get
-    // windows of their own.
-    return QVGandlerLibext::DoDocumentNew(documentType, flags);
+    return new CDocument(documentType, flags);
 }
 
 int CGandlerLibext::DoApplicationQuit(unsigned int flags, bool* cancelled)

@@ -1,0 +1,240 @@
+#include "app/documents/CDocWindow.h"
+
+#include "app/commands/CCommands.h"
+#include "app/documents/CDocWindowView.h"
+#include "app/documents/CDocument.h"
+#include "app/menus/CCommonMenuBar.h"
+#include "app/menus/CMenuBarHelpers.h"
+#include "app/shell/CAppLookAndFeel.h"
+#include "app/toolkit/JCStrings.h"
+#include "app/toolkit/JCWindowOnScreen.h"
+#include "control/commands/QVCommands.h"
+#include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerParam.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "foundation/values/AKDictionary.h"
+
+char const kDocWindowID[] = "Window";
+char const kKey_PosX[] = "PosX";
+char const kKey_PosY[] = "PosY";
+char const kKey_Width[] = "Width";
+char const kKey_Height[] = "Height";
+
+namespace {
+
+// The integer under the key, when there is one.
+bool GetInteger(AKDictionary const& dictionary, char const* key, int* value)
+{
+    AKString const name(key);
+    if (!dictionary.ContainsKey(name))
+        return false;
+    long long number = 0;
+    if (!dictionary.GetValue(name).GetasInteger(&number, true))
+        return false;
+    *value = static_cast<int>(number);
+    return true;
+}
+
+void SetInteger(AKDictionary* dictionary, char const* key, int value)
+{
+    AKValue number;
+    number.SetasInteger(value);
+    dictionary->SetValue(AKString(key), number);
+}
+
+}  // namespace
+
+CDocWindow::CDocWindow(CDocument* document)
+    : juce::DocumentWindow(JCLocalised("Untitled"), juce::Colours::lightgrey, juce::DocumentWindow::allButtons, true),
+      CDocCommandTarget(document), mDocument(document), mTitle(JCLocalised("Untitled"))
+{
+    setUsingNativeTitleBar(kJCAppUseNativeWindows);
+    setResizable(true, false);
+    JCWindowOnScreen::SetBoundsWithScreenRatio(this, 0.75, 0.75, 0, kMinimumWidth, kMinimumHeight, true);
+
+    mView = new CDocWindowView(document, this);
+    setContentOwned(mView, false);
+
+    mMenuBar = std::make_unique<CCommonMenuBar>(kCMenuBarModeDocument);
+    mMenuBar->AttachToWindow(this);
+    FinishSetupCommandTarget();
+    CMenuBarHelpers::sShared.AddToMenuWindows(this);
+}
+
+CDocWindow::~CDocWindow()
+{
+    SetFullScreen(false);
+    CMenuBarHelpers::sShared.RemoveFromMenuWindows(this);
+    if (mMenuBar != nullptr)
+        mMenuBar->DetachFromWindow(this);
+    mMenuBar.reset();
+    // The view goes while the window is whole.
+    clearContentComponent();
+    mView = nullptr;
+}
+
+CDocViewBridge* CDocWindow::GetRendererBridge() const
+{
+    return mView != nullptr ? mView->GetRendererBridge() : nullptr;
+}
+
+void CDocWindow::SetFullScreen(bool fullScreen)
+{
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    if (fullScreen) {
+        if (desktop.getKioskModeComponent() != nullptr)
+            return;
+        desktop.setKioskModeComponent(this, false);
+    } else {
+        if (desktop.getKioskModeComponent() != this)
+            return;
+        desktop.setKioskModeComponent(nullptr, true);
+        toFront(true);
+    }
+    // The margins depend on full screen even when the size does not change.
+    if (mView != nullptr)
+        mView->UpdateSizeOfSubViews();
+}
+
+bool CDocWindow::IsFullScreen() const { return juce::Desktop::getInstance().getKioskModeComponent() == this; }
+
+void CDocWindow::SetDocumentTitle(juce::String const& name)
+{
+    mTitle = name;
+    UpdateTitle();
+}
+
+void CDocWindow::SetEditedMark(bool edited)
+{
+    mEdited = edited;
+    // The native mark, where the platform has one.
+    if (juce::ComponentPeer* peer = getPeer())
+        peer->setDocumentEditedStatus(edited);
+    UpdateTitle();
+}
+
+void CDocWindow::UpdateTitle()
+{
+    juce::String const title = mEdited ? "*" + mTitle : mTitle;
+    if (getName() != title)
+        setName(title);
+}
+
+void CDocWindow::NotifyGandlerListeners(AKTreeActionParam const& action)
+{
+    if (mView != nullptr)
+        mView->NotifyGandlerListeners(action);
+}
+
+void CDocWindow::NotifyMidiViewNeedsUpdate(QVMidiResult const& result)
+{
+    if (mView != nullptr)
+        mView->NotifyMidiViewNeedsUpdate(result);
+}
+
+void CDocWindow::ApplyUserSettingsToDocWindow(AKDictionary const& settings)
+{
+    AKString const key(kDocWindowID);
+    AKDictionary const* window = settings.ContainsKey(key) ? settings.GetValue(key).GetasAKDictionary() : nullptr;
+    if (window != nullptr && !window->IsEmpty()) {
+        juce::Rectangle<int> bounds = getBounds();
+        int value = 0;
+        if (GetInteger(*window, kKey_PosX, &value))
+            bounds.setX(value);
+        if (GetInteger(*window, kKey_PosY, &value))
+            bounds.setY(value);
+        if (GetInteger(*window, kKey_Width, &value))
+            bounds.setWidth(value);
+        if (GetInteger(*window, kKey_Height, &value))
+            bounds.setHeight(value);
+        JCWindowOnScreen::SetBounds(this, bounds);
+    }
+    if (mView != nullptr)
+        mView->ApplyUserSettingsToWindow(settings);
+}
+
+void CDocWindow::GrabUserSettingsFromDocWindow(AKDictionary* settings) const
+{
+    if (settings == nullptr)
+        return;
+    if (mView != nullptr)
+        mView->GrabUserSettingsFromWindow(settings);
+    juce::Rectangle<int> const bounds = getBounds();
+    AKDictionary window;
+    SetInteger(&window, kKey_PosX, bounds.getX());
+    SetInteger(&window, kKey_PosY, bounds.getY());
+    SetInteger(&window, kKey_Width, bounds.getWidth());
+    SetInteger(&window, kKey_Height, bounds.getHeight());
+    AKValue value;
+    value.SetasAKDictionary(std::move(window));
+    settings->SetValue(AKString(kDocWindowID), value);
+}
+
+void CDocWindow::broughtToFront()
+{
+    juce::DocumentWindow::broughtToFront();
+    QVDocumentMgr::sShared.SetActiveDocument(mDocument);
+}
+
+void CDocWindow::closeButtonPressed()
+{
+    QVGandlerParam param(mDocument);
+    QVGandler::sShared.DoCmd_DocumentClose(param, true);
+}
+
+void CDocWindow::getAllCommands(juce::Array<juce::CommandID>& commands)
+{
+    CDocCommandTarget::getAllCommands(commands);
+    commands.add(kQVCmdID_ViewToggleFullScreen, kQVCmdID_ViewShowHideInspector, kQVCmdID_ViewShowHideInspectorMidi,
+                 kQVCmdID_ViewShowHideInstantHelp);
+}
+
+void CDocWindow::getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& info)
+{
+    bool ticked = false;
+    switch (commandID) {
+    case kQVCmdID_ViewToggleFullScreen:
+        break;
+    case kQVCmdID_ViewShowHideInspector:
+        ticked = mView != nullptr && mView->IsInspectorViewVisible();
+        break;
+    case kQVCmdID_ViewShowHideInspectorMidi:
+        ticked = mView != nullptr && mView->IsInspectorMidiViewVisible();
+        break;
+    case kQVCmdID_ViewShowHideInstantHelp:
+        ticked = mView != nullptr && mView->IsInstantHelpViewVisible();
+        break;
+    default:
+        CDocCommandTarget::getCommandInfo(commandID, info);
+        return;
+    }
+    CCommands::SetupCommandInfo(commandID, info, false);
+    info.setActive(true);
+    info.setTicked(ticked);
+    ApplySilence(info);
+}
+
+bool CDocWindow::perform(InvocationInfo const& info)
+{
+    if (AreCommandsSilent())
+        return false;
+    switch (info.commandID) {
+    case kQVCmdID_ViewToggleFullScreen:
+        DoToggleFullScreen();
+        return true;
+    case kQVCmdID_ViewShowHideInspector:
+        if (mView != nullptr)
+            mView->DoInspectorViewVisible(kCDocViewToggle);
+        return true;
+    case kQVCmdID_ViewShowHideInspectorMidi:
+        if (mView != nullptr)
+            mView->DoInspectorMidiViewVisible(kCDocViewToggle);
+        return true;
+    case kQVCmdID_ViewShowHideInstantHelp:
+        if (mView != nullptr)
+            mView->DoInstantHelpViewVisible(kCDocViewToggle);
+        return true;
+    default:
+        return CDocCommandTarget::perform(info);
+    }
+}

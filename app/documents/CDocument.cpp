@@ -1,0 +1,293 @@
+#include "app/documents/CDocument.h"
+
+#include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCFileChoosers.h"
+#include "app/documents/CDocViewBridge.h"
+#include "app/documents/CDocWindow.h"
+#include "app/documents/CDocWindowView.h"
+#include "app/menus/CMenuBarHelpers.h"
+#include "app/shell/CApplication.h"
+#include "app/toolkit/JCStrings.h"
+#include "control/commands/QVCommands.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "foundation/values/AKDictionary.h"
+#include "tree/selection/AKTreeActionParam.h"
+
+namespace {
+
+constexpr char kDocumentExtension[] = "qvd";
+
+void RequestMenuRefresh()
+{
+    if (CApplication::sShared != nullptr)
+        CApplication::sShared->UpdateMenuBarCommands();
+}
+
+}  // namespace
+
+CDocument::CDocument(unsigned int documentType, unsigned int flags) : QVDocument(documentType, flags)
+{
+    mWindow = new CDocWindow(this);
+    mBridge = mWindow->GetRendererBridge();
+    setIdlingPeriod(kIdlingPeriodMilliSec);
+    giveMeIdling(true);
+}
+
+CDocument::~CDocument()
+{
+    giveMeIdling(false);
+    mBridge = nullptr;
+    delete mWindow;
+    mWindow = nullptr;
+}
+
+// --- Making and opening ---
+
+int CDocument::OnDocumentNew(AKString const& name, unsigned int flags, bool option)
+{
+    int const status = QVDocument::OnDocumentNew(name, 0, option);
+    if (status == 0)
+        ShowWindow(kQVCmdID_DocumentNew);
+    else if ((flags & kCDocFlagInteractive) != 0)
+        ShowFailure("Failed to create the document", status);
+    return status;
+}
+
+int CDocument::OnDocumentOpen(AKFilePath const& path, unsigned int flags, bool asTemplate)
+{
+    int const status = QVDocument::OnDocumentOpen(path, 0, asTemplate);
+    if (status == 0) {
+        ShowWindow(asTemplate ? 0 : kQVCmdID_DocumentOpen);
+        if (!asTemplate)
+            CMenuBarHelpers::sShared.AddToMenuRecentFiles(this);
+    } else if ((flags & kCDocFlagInteractive) != 0) {
+        ShowFailure("Failed to open the document", status);
+    }
+    return status;
+}
+
+void CDocument::ShowWindow(int focusCommand)
+{
+    mWindow->setVisible(true);
+    mWindow->toFront(true);
+    LowUpdateWindowTitle();
+    mPendingFocus = focusCommand;
+}
+
+int CDocument::OnDocumentImport(AKFilePath const&, unsigned int, AKDictionary const*) { return -1; }
+
+int CDocument::DoDocumentExport(AKFilePath const&, unsigned int, bool* cancelled) const
+{
+    if (cancelled != nullptr)
+        *cancelled = false;
+    return -1;
+}
+
+// --- Saving ---
+
+int CDocument::DoDocumentSave(unsigned int flags, bool* cancelled)
+{
+    if (cancelled != nullptr)
+        *cancelled = false;
+    if (!IsModified() && !IsModifiedWeak())
+        return 0;
+    if ((flags & kCDocFlagInteractive) != 0 && !IsFileExists())
+        return DoDocumentSaveAs(GetDocumentFilePath(), flags, cancelled);
+    int const status = QVDocument::DoDocumentSave(flags, nullptr);
+    if (status != 0) {
+        if ((flags & kCDocFlagInteractive) != 0)
+            ShowFailure("Failed to save the document", status);
+        return status;
+    }
+    LowUpdateWindowTitle();
+    CMenuBarHelpers::sShared.AddToMenuRecentFiles(this);
+    return 0;
+}
+
+AKFilePath CDocument::SaveChooserStart(AKFilePath const& path) const
+{
+    if (path.IsAbsolute())
+        return path;
+    // A document without a file has only a name: the chooser starts in the
+    // documents' folder with it.
+    juce::File folder = AK2JCFilePath(QVDocumentMgr::sShared.GetDocumentsBasePath());
+    if (!folder.isDirectory())
+        folder = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    if (!folder.isDirectory())
+        folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    juce::String name = path.IsEmpty() ? AK2JCString(GetDocumentName()) : AK2JCString(path.FileName());
+    if (!name.endsWithIgnoreCase(juce::String(".") + kDocumentExtension))
+        name << "." << kDocumentExtension;
+    return JC2AKFilePath(folder.getChildFile(name), false);
+}
+
+int CDocument::DoDocumentSaveAs(AKFilePath const& path, unsigned int flags, bool* cancelled)
+{
+    if (cancelled != nullptr)
+        *cancelled = false;
+    AKFilePath chosen = path;
+    if ((flags & kCDocFlagInteractive) != 0) {
+        chosen = SaveChooserStart(path);
+        if (!JCDialogSaveFile(&chosen, JCLocalised("Save Document"), kDocumentExtension, mWindow)) {
+            if (cancelled != nullptr)
+                *cancelled = true;
+            return 0;
+        }
+        // The chooser asked before replacing a file.
+        flags |= kCDocFlagOverwrite;
+    }
+    int const status = QVDocument::DoDocumentSaveAs(chosen, flags, nullptr);
+    if (status != 0) {
+        if ((flags & kCDocFlagInteractive) != 0)
+            ShowFailure("Failed to save the document", status);
+        return status;
+    }
+    LowUpdateWindowTitle();
+    CMenuBarHelpers::sShared.AddToMenuRecentFiles(this);
+    return 0;
+}
+
+// --- Closing ---
+
+void CDocument::DoDocumentClose(unsigned int flags, bool* cancelled)
+{
+    if (cancelled != nullptr)
+        *cancelled = false;
+    bool const interactive = (flags & (kCDocFlagInteractive | kCDocFlagCloseSilently)) == kCDocFlagInteractive;
+    if (interactive && IsModified()) {
+        mWindow->setVisible(true);
+        mWindow->toFront(true);
+        juce::String const question = JCLocalised("Do you want to save the changes to") + " \"" +
+                                      AK2JCString(GetDocumentName()) + "\" " + JCLocalised("before closing ?");
+        int const answer = JCAlertCustom(question, JCLocalised("Save"), JCLocalised("Cancel"),
+                                         JCLocalised("Don't Save"), {}, false, mWindow);
+        bool keep = true;
+        if (answer == kJCAlertFirstButton) {
+            // A save that was cancelled or failed keeps the document, so
+            // the changes are never lost behind the user's back.
+            bool saveCancelled = false;
+            int const status = DoDocumentSave(flags, &saveCancelled);
+            keep = saveCancelled || status != 0;
+        } else if (answer == kJCAlertThirdButton) {
+            keep = false;
+        }
+        // The second button ("Cancel") and an alert closed without a
+        // button keep the document.
+        if (keep) {
+            if (cancelled != nullptr)
+                *cancelled = true;
+            return;
+        }
+    }
+    if (mWindow->IsFullScreen())
+        mWindow->SetFullScreen(false);
+    QVDocument::DoDocumentClose(flags, cancelled);
+}
+
+// --- Window and view ---
+
+void CDocument::DoDocumentActivate()
+{
+    mWindow->setVisible(true);
+    mWindow->toFront(true);
+}
+
+bool CDocument::IsDocumentMasterModeLocked() const { return mBridge != nullptr && mBridge->IsMasterModeLocked(); }
+
+void* CDocument::GetUIFrameworkWindowPtr() const { return static_cast<juce::Component*>(mWindow); }
+
+void CDocument::NotifyGandlerListeners(AKTreeActionParam const& action)
+{
+    mWindow->NotifyGandlerListeners(action);
+    if ((action.GetResultFlags() & 0xFF) != 0)
+        RequestMenuRefresh();
+}
+
+void CDocument::NotifyMidiViewNeedsUpdate(QVMidiResult const& result) { mWindow->NotifyMidiViewNeedsUpdate(result); }
+
+void CDocument::ForceRefreshDocument()
+{
+    QVDocument::ForceRefreshDocument();
+    if (mBridge != nullptr)
+        mBridge->UpdateRendererGeoConstraintsFromQVPrefs();
+}
+
+bool CDocument::DoCmd_DocumentShowDialogOrView(int viewID, unsigned int mode)
+{
+    CDocWindowView* view = mWindow->GetDocWindowView();
+    switch (viewID) {
+    case kCDocumentViewNone:
+        return true;
+    case kCDocumentViewInspector:
+        view->DoInspectorViewVisible(mode);
+        return true;
+    case kCDocumentViewInspectorMidi:
+        view->DoInspectorMidiViewVisible(mode);
+        return true;
+    case kCDocumentViewInstantHelp:
+        view->DoInstantHelpViewVisible(mode);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CDocument::RevealPanelInRenderer(AKNodeID id)
+{
+    if (mBridge == nullptr || !mBridge->RevealPanelInRenderer(id))
+        return false;
+    if (QVDocumentMgr::sShared.CountDocuments() > 1)
+        mWindow->toFront(true);
+    return true;
+}
+
+bool CDocument::RevealCurrentSelectionInRenderer()
+{
+    if (mBridge == nullptr || !mBridge->RevealCurrentSelectionInRenderer())
+        return false;
+    if (QVDocumentMgr::sShared.CountDocuments() > 1)
+        mWindow->toFront(true);
+    return true;
+}
+
+bool CDocument::ApplyUserSettingsToDocument(AKDictionary const& settings)
+{
+    mWindow->ApplyUserSettingsToDocWindow(settings);
+    return true;
+}
+
+bool CDocument::GrabUserSettingsFromDocument(AKDictionary* settings) const
+{
+    if (settings == nullptr)
+        return false;
+    settings->Clear();
+    mWindow->GrabUserSettingsFromDocWindow(settings);
+    return true;
+}
+
+// --- Idling ---
+
+void CDocument::idlingCallback()
+{
+    if (mPendingFocus != 0) {
+        mPendingFocus = 0;
+        CDocWindowView* view = mWindow->GetDocWindowView();
+        if (juce::Component* renderer = view != nullptr ? view->GetRendererComponent() : nullptr) {
+            if (renderer->isShowing())
+                renderer->grabKeyboardFocus();
+        }
+    }
+    bool const modified = IsModified();
+    if (modified != mModifiedShown) {
+        mModifiedShown = modified;
+        mWindow->SetEditedMark(modified);
+        RequestMenuRefresh();
+    }
+}
+
+void CDocument::LowUpdateWindowTitle() { mWindow->SetDocumentTitle(AK2JCString(GetDocumentName())); }
+
+void CDocument::ShowFailure(char const* text, int status) const
+{
+    JCAlertWarning(JCLocalised(text) + " \"" + AK2JCString(GetDocumentName()) + "\".", status, mWindow);
+}

@@ -1,0 +1,473 @@
+// Documents in their windows, made through the engine's command handler as
+// the program makes them: new and open with their warnings, save and save as
+// through the chooser, the question before closing unsaved changes, the
+// edited mark, the window's bounds in the view settings, the layout of the
+// side views and full screen. Alerts and choosers are answered by scripted
+// drivers.
+
+#include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCFileChoosers.h"
+#include "app/documents/CDocWindow.h"
+#include "app/documents/CDocWindowView.h"
+#include "app/documents/CDocument.h"
+#include "app/shell/CGandlerLibext.h"
+#include "app/toolkit/JCStrings.h"
+#include "control/commands/QVCommands.h"
+#include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerParam.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/environment/QVLibEnv.h"
+#include "foundation/values/AKDictionary.h"
+#include "tests/app/support/JCModalDriver.h"
+#include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/support/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class EngineEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_EQ(QVLibEnv::Initialize(false), 0);
+        QVGandler::sShared.SetQVLibExtendedFunctions(new CGandlerLibext());
+    }
+    void TearDown() override
+    {
+        QVDocumentMgr::sShared.Terminate();
+        QVLibEnv::Terminate();
+    }
+};
+
+// The toolkit first: the engine's documents close their windows at its end.
+::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment());
+
+// What an alert showed, and the button pressed ("" closes it without one).
+struct AlertSeen {
+    juce::String message;
+    juce::StringArray buttons;
+};
+
+JCModalDriver AnswerAlert(juce::String const& button, AlertSeen* seen)
+{
+    return JCModalDriver([=](juce::Component& modal) {
+        auto* alert = dynamic_cast<JCAlertWindow*>(&modal);
+        if (alert == nullptr)
+            return false;
+        seen->message = alert->getMessageText();
+        seen->buttons.clear();
+        JCFindComponent<juce::Button>(modal, [&](juce::Button& b) {
+            seen->buttons.add(b.getButtonText());
+            return false;
+        });
+        if (button.isEmpty())
+            alert->exitModalState(0);
+        else
+            alert->triggerButtonClick(button);
+        return true;
+    });
+}
+
+// Answers the alerts one after the other with these buttons.
+class AlertSequence
+{
+public:
+    explicit AlertSequence(juce::StringArray buttons)
+        : mDriver([this, buttons](juce::Component& modal) {
+              auto* alert = dynamic_cast<JCAlertWindow*>(&modal);
+              if (alert == nullptr || static_cast<int>(mSeen.size()) >= buttons.size())
+                  return false;
+              mSeen.push_back(alert->getMessageText());
+              alert->triggerButtonClick(buttons[static_cast<int>(mSeen.size()) - 1]);
+              return static_cast<int>(mSeen.size()) == buttons.size();
+          })
+    {}
+    std::vector<juce::String> const& Seen() const { return mSeen; }
+
+private:
+    std::vector<juce::String> mSeen;
+    JCModalDriver mDriver;
+};
+
+// Types a name into the save browser, noting the name it offered and
+// whether its name field had the keyboard focus, then presses "Save".
+struct SaveBrowserSeen {
+    juce::String offeredName;
+    bool nameFocused = false;
+};
+
+JCModalDriver AnswerSaveBrowser(juce::File const& folder, juce::String const& name, SaveBrowserSeen* seen)
+{
+    return JCModalDriver([=](juce::Component& modal) {
+        auto* browser = JCFindComponent<juce::FileBrowserComponent>(modal);
+        auto* field = browser != nullptr ? JCFindComponent<juce::TextEditor>(*browser) : nullptr;
+        juce::Button* save = JCFindButton(modal, "Save");
+        if (field == nullptr || save == nullptr || !field->hasKeyboardFocus(false))
+            return false;
+        seen->offeredName = field->getText();
+        seen->nameFocused = true;
+        browser->setRoot(folder);
+        browser->setFileName(name);
+        save->triggerClick();
+        return true;
+    });
+}
+
+class CDocumentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        JCDialogSetUseSystemChoosers(false);
+        mFolder = juce::File(mTemp.Path());
+    }
+
+    void TearDown() override
+    {
+        // Whatever a test left open closes without a question.
+        bool cancelled = false;
+        QVDocumentMgr::sShared.DoCloseAllDocuments(0, &cancelled);
+    }
+
+    // A new document, as the New command makes it.
+    static CDocument* NewDocument(bool interactive = true)
+    {
+        QVGandlerParam param;
+        EXPECT_EQ(QVGandler::sShared.DoCmd_DocumentNew(param, interactive), 0);
+        return dynamic_cast<CDocument*>(QVDocumentMgr::sShared.GetActiveDocument());
+    }
+
+    static bool IsOpen(QVDocumentID id) { return QVDocumentMgr::sShared.GetDocumentByID(id) != nullptr; }
+
+    static void Close(CDocument* document, unsigned int flags, bool* cancelled)
+    {
+        document->DoDocumentClose(flags, cancelled);
+    }
+
+    juce::File File(juce::String const& name) const { return mFolder.getChildFile(name); }
+
+    SoundFixtures::TempFolder mTemp;
+    juce::File mFolder;
+};
+
+TEST_F(CDocumentTest, NewDocumentsAreUntitledInWindowsOfTheirOwnThatFollowTheEditedState)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    CDocument* first = NewDocument();
+    CDocument* second = NewDocument();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    juce::String const name = AK2JCString(first->GetDocumentName());
+    ASSERT_TRUE(name.startsWith("Untitled ")) << name;
+    int const number = name.fromFirstOccurrenceOf(" ", false, false).getIntValue();
+    EXPECT_EQ(AK2JCString(second->GetDocumentName()), "Untitled " + juce::String(number + 1));
+
+    CDocWindow* window = first->GetDocWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window, second->GetDocWindow());
+    EXPECT_EQ(first->GetUIFrameworkWindowPtr(), static_cast<void*>(static_cast<juce::Component*>(window)));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->getName(), name);
+    EXPECT_NE(window->getMenuBarComponent(), nullptr) << "every document window carries the menus";
+    EXPECT_GE(window->getWidth(), CDocWindow::kMinimumWidth);
+    EXPECT_GE(window->getHeight(), CDocWindow::kMinimumHeight);
+
+    // The first idle pass gives the view the keyboard focus.
+    EXPECT_EQ(first->GetPendingFocusCommand(), kQVCmdID_DocumentNew);
+    first->idlingCallback();
+    EXPECT_EQ(first->GetPendingFocusCommand(), 0);
+
+    first->SetModified(kQVDocumentModifiedStrong);
+    EXPECT_EQ(window->getName(), name) << "the mark waits for the idle pass";
+    first->idlingCallback();
+    EXPECT_EQ(window->getName(), "*" + name);
+    first->SetModified(0);
+    first->idlingCallback();
+    EXPECT_EQ(window->getName(), name);
+    EXPECT_EQ(second->GetDocWindow()->getName(), AK2JCString(second->GetDocumentName()));
+}
+
+TEST_F(CDocumentTest, OpeningAMissingFileWarnsWithTheDocumentsNameAndTheCode)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    unsigned int const before = QVDocumentMgr::sShared.CountDocuments();
+    AlertSeen seen;
+    int status = 0;
+    {
+        JCModalDriver const driver = AnswerAlert("Ok", &seen);
+        QVGandlerParam param;
+        param.WithOptionAsAKFilePath("DocPath", JC2AKFilePath(File("Missing.qvd"), false));
+        status = QVGandler::sShared.DoCmd_DocumentOpen(param, true);
+        EXPECT_TRUE(driver.HasActed());
+    }
+    EXPECT_NE(status, 0);
+    EXPECT_TRUE(seen.message.startsWith("Failed to open the document \"Missing\".")) << seen.message;
+    EXPECT_TRUE(seen.message.contains("(Error " + juce::String(status) + " ")) << seen.message;
+    EXPECT_EQ(QVDocumentMgr::sShared.CountDocuments(), before) << "the failed document is gone";
+
+    // From a script the failure shows nothing.
+    JCModalDriver const silent = AnswerAlert("Ok", &seen);
+    QVGandlerParam param;
+    param.WithOptionAsAKFilePath("DocPath", JC2AKFilePath(File("Missing.qvd"), false));
+    EXPECT_NE(QVGandler::sShared.DoCmd_DocumentOpen(param, false), 0);
+    EXPECT_FALSE(silent.HasActed());
+}
+
+TEST_F(CDocumentTest, SaveAsRefusesAnExistingFileUnlessAllowedAndTheChooserSavesUnderTheTypedName)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    CDocument* document = NewDocument();
+    ASSERT_NE(document, nullptr);
+    document->SetModified(kQVDocumentModifiedStrong);
+    juce::File const existing = File("Existing.qvd");
+    ASSERT_TRUE(existing.replaceWithText("kept"));
+
+    bool cancelled = true;
+    EXPECT_NE(document->DoDocumentSaveAs(JC2AKFilePath(existing, false), 0, &cancelled), 0);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(existing.loadFileAsString(), "kept");
+    EXPECT_EQ(document->DoDocumentSaveAs(JC2AKFilePath(existing, false), kCDocFlagOverwrite, &cancelled), 0);
+    EXPECT_NE(existing.loadFileAsString(), "kept");
+    EXPECT_EQ(document->GetDocWindow()->getName(), "Existing");
+
+    // Interactive: the chooser offers the document's name with the name
+    // field focused; the typed name is saved, replacing nothing.
+    CDocument* other = NewDocument();
+    ASSERT_NE(other, nullptr);
+    juce::String const offered = AK2JCString(other->GetDocumentName()) + ".qvd";
+    other->SetModified(kQVDocumentModifiedStrong);
+    SaveBrowserSeen seen;
+    {
+        JCModalDriver const driver = AnswerSaveBrowser(mFolder, "Concert", &seen);
+        EXPECT_EQ(other->DoDocumentSave(kCDocFlagInteractive, &cancelled), 0);
+        EXPECT_TRUE(driver.HasActed());
+    }
+    EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(seen.nameFocused);
+    EXPECT_EQ(seen.offeredName, offered);
+    EXPECT_TRUE(File("Concert.qvd").existsAsFile());
+    EXPECT_EQ(other->GetDocWindow()->getName(), "Concert");
+    EXPECT_FALSE(other->IsModified());
+
+    // A cancelled chooser reports the cancel and saves nothing.
+    other->SetModified(kQVDocumentModifiedStrong);
+    {
+        JCModalDriver const driver([](juce::Component& modal) {
+            juce::Button* cancel = JCFindButton(modal, "Cancel");
+            if (JCFindComponent<juce::FileBrowserComponent>(modal) == nullptr || cancel == nullptr)
+                return false;
+            cancel->triggerClick();
+            return true;
+        });
+        EXPECT_EQ(other->DoDocumentSaveAs(other->GetDocumentFilePath(), kCDocFlagInteractive, &cancelled), 0);
+    }
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(other->IsModified());
+}
+
+TEST_F(CDocumentTest, ClosingAModifiedDocumentAsksAndOnlyTheUsersAnswerLosesChanges)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    struct Case {
+        char const* button;  // "" closes the alert without a button
+        bool closed;
+    };
+    for (Case const c : {Case{"Cancel", false}, Case{"", false}, Case{"Don't Save", true}}) {
+        CDocument* document = NewDocument();
+        ASSERT_NE(document, nullptr);
+        QVDocumentID const id = document->GetDocumentID();
+        juce::String const name = AK2JCString(document->GetDocumentName());
+        document->SetModified(kQVDocumentModifiedStrong);
+        AlertSeen seen;
+        bool cancelled = false;
+        {
+            JCModalDriver const driver = AnswerAlert(c.button, &seen);
+            Close(document, kCDocFlagInteractive, &cancelled);
+            EXPECT_TRUE(driver.HasActed()) << c.button;
+        }
+        EXPECT_EQ(seen.message, "Do you want to save the changes to \"" + name + "\" before closing ?");
+        seen.buttons.sort(false);
+        EXPECT_EQ(seen.buttons, (juce::StringArray{"Cancel", "Don't Save", "Save"}));
+        EXPECT_EQ(IsOpen(id), !c.closed) << c.button;
+        EXPECT_EQ(cancelled, !c.closed) << c.button;
+    }
+}
+
+TEST_F(CDocumentTest, ASaveThatFailsDuringTheCloseKeepsTheDocumentOpen)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    CDocument* document = NewDocument();
+    ASSERT_NE(document, nullptr);
+    document->SetModified(kQVDocumentModifiedStrong);
+    juce::File const file = File("Stage.qvd");
+    bool cancelled = false;
+    ASSERT_EQ(document->DoDocumentSaveAs(JC2AKFilePath(file, false), 0, &cancelled), 0);
+    QVDocumentID const id = document->GetDocumentID();
+
+    // The file's place is taken by a folder: the next save fails.
+    ASSERT_TRUE(file.deleteFile());
+    ASSERT_TRUE(file.createDirectory());
+    document->SetModified(kQVDocumentModifiedStrong);
+    {
+        AlertSequence const alerts({"Save", "Ok"});
+        Close(document, kCDocFlagInteractive, &cancelled);
+        ASSERT_EQ(alerts.Seen().size(), 2u);
+        EXPECT_TRUE(alerts.Seen()[1].startsWith("Failed to save the document \"Stage\".")) << alerts.Seen()[1];
+    }
+    EXPECT_TRUE(cancelled);
+    ASSERT_TRUE(IsOpen(id)) << "the unsaved changes are still there";
+    EXPECT_TRUE(document->IsModified());
+
+    // Once the file can be written, "Save" saves and closes.
+    ASSERT_TRUE(file.deleteRecursively());
+    {
+        AlertSequence const alerts({"Save"});
+        Close(document, kCDocFlagInteractive, &cancelled);
+    }
+    EXPECT_FALSE(cancelled);
+    EXPECT_FALSE(IsOpen(id));
+    EXPECT_TRUE(file.existsAsFile());
+}
+
+TEST_F(CDocumentTest, ClosingFromAScriptOrSilentlyAsksNothing)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    for (unsigned int flags : {0u, kCDocFlagInteractive | kCDocFlagCloseSilently}) {
+        CDocument* document = NewDocument();
+        ASSERT_NE(document, nullptr);
+        QVDocumentID const id = document->GetDocumentID();
+        document->SetModified(kQVDocumentModifiedStrong);
+        AlertSeen seen;
+        JCModalDriver const driver = AnswerAlert("Cancel", &seen);
+        bool cancelled = true;
+        Close(document, flags, &cancelled);
+        EXPECT_FALSE(driver.HasActed()) << flags;
+        EXPECT_FALSE(cancelled);
+        EXPECT_FALSE(IsOpen(id)) << flags;
+    }
+}
+
+TEST_F(CDocumentTest, TheWindowsBoundsTravelWithTheViewSettings)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    CDocument* document = NewDocument();
+    ASSERT_NE(document, nullptr);
+    CDocWindow* window = document->GetDocWindow();
+    juce::Rectangle<int> const placed = window->getBounds();
+
+    AKDictionary settings;
+    EXPECT_TRUE(document->ApplyUserSettingsToDocument(settings));
+    EXPECT_EQ(window->getBounds(), placed) << "no \"Window\"";
+    AKValue empty;
+    empty.SetasAKDictionary(AKDictionary());
+    settings.SetValue(AKString(kDocWindowID), empty);
+    document->ApplyUserSettingsToDocument(settings);
+    EXPECT_EQ(window->getBounds(), placed) << "an empty \"Window\"";
+
+    AKDictionary onlyWidth;
+    AKValue width;
+    width.SetasInteger(700);
+    onlyWidth.SetValue(AKString(kKey_Width), width);
+    AKValue holder;
+    holder.SetasAKDictionary(onlyWidth);
+    settings.SetValue(AKString(kDocWindowID), holder);
+    document->ApplyUserSettingsToDocument(settings);
+    EXPECT_EQ(window->getBounds(), placed.withWidth(700));
+
+    AKDictionary grabbed;
+    grabbed.SetValue(AKString("Stale"), width);
+    EXPECT_TRUE(document->GrabUserSettingsFromDocument(&grabbed));
+    EXPECT_FALSE(grabbed.ContainsKey(AKString("Stale"))) << "the dictionary is emptied first";
+    AKDictionary const* bounds = grabbed.GetValue(AKString(kDocWindowID)).GetasAKDictionary();
+    ASSERT_NE(bounds, nullptr);
+    long long value = 0;
+    ASSERT_TRUE(bounds->GetValue(AKString(kKey_PosX)).GetasInteger(&value, false));
+    EXPECT_EQ(value, placed.getX());
+    ASSERT_TRUE(bounds->GetValue(AKString(kKey_PosY)).GetasInteger(&value, false));
+    EXPECT_EQ(value, placed.getY());
+    ASSERT_TRUE(bounds->GetValue(AKString(kKey_Width)).GetasInteger(&value, false));
+    EXPECT_EQ(value, 700);
+    ASSERT_TRUE(bounds->GetValue(AKString(kKey_Height)).GetasInteger(&value, false));
+    EXPECT_EQ(value, placed.getHeight());
+
+    // Bounds off the screen come back onto it.
+    AKDictionary offScreen;
+    AKValue far;
+    far.SetasInteger(-5000);
+    offScreen.SetValue(AKString(kKey_PosX), far);
+    offScreen.SetValue(AKString(kKey_PosY), far);
+    holder.SetasAKDictionary(offScreen);
+    settings.SetValue(AKString(kDocWindowID), holder);
+    document->ApplyUserSettingsToDocument(settings);
+    juce::Rectangle<int> const screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_TRUE(screen.contains(window->getBounds().getTopLeft())) << window->getBounds().toString();
+}
+
+TEST_F(CDocumentTest, SideViewsAndFullScreenShareTheWindowWithTheDocumentsView)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    CDocument* document = NewDocument();
+    ASSERT_NE(document, nullptr);
+    CDocWindowView* view = document->GetDocWindow()->GetDocWindowView();
+    ASSERT_NE(view, nullptr);
+    view->setSize(1000, 700);
+    juce::Component* renderer = view->GetRendererComponent();
+    juce::Component* inspector = view->GetInspectorView();
+    juce::Component* midi = view->GetInspectorMidiView();
+    EXPECT_EQ(renderer->getBounds(), juce::Rectangle<int>(1, 1, 998, 698));
+    EXPECT_FALSE(inspector->isVisible());
+    EXPECT_FALSE(midi->isVisible());
+
+    EXPECT_TRUE(document->DoCmd_DocumentShowDialogOrView(kCDocumentViewInspector, kCDocViewShow));
+    EXPECT_EQ(renderer->getBounds(), juce::Rectangle<int>(281, 1, 718, 698));
+    EXPECT_EQ(inspector->getBounds(), juce::Rectangle<int>(1, 1, 278, 698));
+    EXPECT_TRUE(document->DoCmd_DocumentShowDialogOrView(kCDocumentViewInspectorMidi, kCDocViewToggle));
+    EXPECT_EQ(renderer->getBounds(), juce::Rectangle<int>(281, 1, 718, 396));
+    EXPECT_EQ(midi->getBounds(), juce::Rectangle<int>(281, 399, 718, 300));
+    EXPECT_TRUE(document->DoCmd_DocumentShowDialogOrView(kCDocumentViewInspector, kCDocViewHide));
+    EXPECT_EQ(midi->getBounds(), juce::Rectangle<int>(1, 399, 998, 300));
+    EXPECT_TRUE(document->DoCmd_DocumentShowDialogOrView(kCDocumentViewNone, kCDocViewShow));
+    EXPECT_FALSE(document->DoCmd_DocumentShowDialogOrView(9, kCDocViewShow));
+    document->DoCmd_DocumentShowDialogOrView(kCDocumentViewInspectorMidi, kCDocViewHide);
+
+    // Full screen without side views: no margin; a side view brings it back.
+    CDocWindow* window = document->GetDocWindow();
+    window->SetFullScreen(true);
+    ASSERT_TRUE(window->IsFullScreen());
+    EXPECT_EQ(renderer->getBounds(), view->getLocalBounds());
+    document->DoCmd_DocumentShowDialogOrView(kCDocumentViewInspector, kCDocViewShow);
+    EXPECT_EQ(renderer->getY(), 1);
+    EXPECT_EQ(renderer->getX(), 281);
+
+    // One window at a time holds full screen.
+    CDocument* second = NewDocument();
+    ASSERT_NE(second, nullptr);
+    second->GetDocWindow()->DoToggleFullScreen();
+    EXPECT_FALSE(second->GetDocWindow()->IsFullScreen());
+    EXPECT_TRUE(window->IsFullScreen());
+
+    // Escape leaves it when the view does not use the key.
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(window->IsFullScreen());
+    EXPECT_FALSE(view->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+
+    // Closing in full screen ends the kiosk mode.
+    window->SetFullScreen(true);
+    bool cancelled = true;
+    Close(document, 0, &cancelled);
+    EXPECT_EQ(juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
+    second->GetDocWindow()->SetFullScreen(true);
+    EXPECT_TRUE(second->GetDocWindow()->IsFullScreen());
+    second->GetDocWindow()->SetFullScreen(false);
+}
+
+}  // namespace
