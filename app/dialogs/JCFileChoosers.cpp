@@ -5,6 +5,8 @@
 #include "app/toolkit/JCStrings.h"
 #include "audio/soundfiles/QVSoundFileReader.h"
 
+#include <optional>
+
 namespace {
 
 using Flags = juce::FileBrowserComponent::FileChooserFlags;
@@ -41,36 +43,39 @@ private:
     juce::Component::SafePointer<juce::TopLevelWindow> mWindow;
 };
 
-// Gives the keyboard focus to the name field of the toolkit's save browser
-// once it shows, so the user types the name at once (the browser itself
-// would give it to its folder list). Deletes itself when done or after a
-// second.
+// While it lives (around the modal run of the toolkit's save browser): gives
+// the keyboard focus to the browser's name field once it shows, so the user
+// types the name at once, and makes the browser's window pass the focus it
+// gets on to the field (it would keep it, or give it to the folder list).
 class SaveNameFocuser : private juce::Timer
 {
 public:
-    static void Start() { (new SaveNameFocuser())->startTimer(20); }
+    SaveNameFocuser() { startTimer(20); }
+    ~SaveNameFocuser() override { stopTimer(); }
+
+    SaveNameFocuser(SaveNameFocuser const&) = delete;
+    SaveNameFocuser& operator=(SaveNameFocuser const&) = delete;
 
 private:
     void timerCallback() override
     {
-        if (TryFocus() || ++mTicks > 50) {
+        if (FindNameField() || ++mTicks > 50)
             stopTimer();
-            delete this;
-        }
     }
 
-    static bool TryFocus()
+    static bool FindNameField()
     {
         juce::Component* const modal = juce::Component::getCurrentlyModalComponent();
         if (modal == nullptr || !modal->isShowing())
             return false;
         auto* browser = FindChild<juce::FileBrowserComponent>(*modal);
-        if (browser == nullptr || !browser->isSaveMode())
+        auto* name = browser != nullptr && browser->isSaveMode() ? FindChild<juce::TextEditor>(*browser) : nullptr;
+        if (name == nullptr)
             return true;
-        if (auto* name = FindChild<juce::TextEditor>(*browser)) {
-            name->grabKeyboardFocus();
-            name->selectAll();
-        }
+        name->setExplicitFocusOrder(1);
+        name->getTopLevelComponent()->setWantsKeyboardFocus(false);
+        name->grabKeyboardFocus();
+        name->selectAll();
         return true;
     }
 
@@ -170,8 +175,9 @@ bool JCDialogSaveFile(juce::File* file, juce::String const& title, juce::String 
         *file = kJCNullFile;
     juce::StringArray const types = JCGetAuthTypesList(authTypes);
     std::unique_ptr<juce::FileChooser> const chooser = MakeChooser(title, start, JCGetWildcardFromAuthTypes(authTypes));
+    std::optional<SaveNameFocuser> focuser;
     if (!kJCAppUseNativeWindows || !sUseSystemChoosers || !juce::FileChooser::isPlatformDialogAvailable())
-        SaveNameFocuser::Start();
+        focuser.emplace();
     if (!chooser->browseForFileToSave(true))
         return false;
     juce::File chosen = chooser->getResult();

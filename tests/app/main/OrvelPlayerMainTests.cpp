@@ -28,6 +28,7 @@ using namespace std::chrono_literals;
 
 char const kProgram[] = ORVEL_PLAYER_BINARY;
 char const kTitle[] = "Orvel-Player";
+char const kFirstDocument[] = "Untitled 1";
 
 std::string ReadText(fs::path const& path)
 {
@@ -78,14 +79,27 @@ protected:
     fs::path SettingsFolder() const { return UserFolder() / "Settings"; }
     fs::path OutputPath() const { return fs::path(mFolder.Path()) / "output.txt"; }
 
-    // Starts the program on the test's X server and waits for its window.
-    void StartOnDisplay(std::vector<std::string> const& arguments = {})
+    // Starts the program on the test's X server and waits for the window of
+    // that title: the first document's by default.
+    void StartOnDisplay(std::vector<std::string> const& arguments = {}, std::string const& title = kFirstDocument)
     {
-        ASSERT_TRUE(mServer.Start()) << "Xvfb did not start";
+        if (mServer.Display().empty())
+            ASSERT_TRUE(mServer.Start()) << "Xvfb did not start";
         ASSERT_TRUE(mProgram.Start(kProgram, arguments, Environment(mServer.Display()), OutputPath().string()));
         mDisplay = std::make_unique<XDisplayConnection>(mServer.Display());
         ASSERT_TRUE(mDisplay->IsOpen());
-        ASSERT_TRUE(WaitForWindow(kTitle, 30s, &mMainWindow)) << mProgram.Output();
+        ASSERT_TRUE(WaitForWindow(title, 30s, &mMainWindow)) << mProgram.Output();
+    }
+
+    // Preferences that start the program without a document, so that the
+    // main window shows.
+    void StartWithoutDocument()
+    {
+        WriteText(SettingsFolder() / "Orvel-Player-Prefs.plist",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<plist version=\"1.0\"><dict><key>_Version</key>"
+                  "<integer>4</integer><key>General</key><dict><key>NewDocAtStartup</key><false /></dict></dict>"
+                  "</plist>\n");
+        StartOnDisplay({}, kTitle);
     }
 
     bool WaitForWindow(std::string const& title, std::chrono::seconds limit, Window* window)
@@ -128,6 +142,18 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
+    // Types text into the window, one key after the other, once the window
+    // has settled with the focus.
+    void TypeText(Window window, std::string const& text)
+    {
+        std::string const focus =
+            "DISPLAY=" + mServer.Display() + " xdotool windowfocus --sync " + std::to_string(window);
+        ASSERT_EQ(std::system(focus.c_str()), 0) << focus;
+        std::this_thread::sleep_for(300ms);
+        std::string const type = "DISPLAY=" + mServer.Display() + " xdotool type --delay 60 '" + text + "'";
+        ASSERT_EQ(std::system(type.c_str()), 0) << type;
+    }
+
     // Waits for the program to end after a quit; its exit status.
     int QuitWithKeys()
     {
@@ -155,9 +181,9 @@ TEST_F(OrvelPlayerProgram, WithoutADisplayItSaysSoAndEnds)
     EXPECT_FALSE(fs::exists(UserFolder())) << "nothing is written without a display";
 }
 
-TEST_F(OrvelPlayerProgram, StartsWithItsMenuBarAndQuitsOnCtrlQ)
+TEST_F(OrvelPlayerProgram, WithoutADocumentItShowsItsMenuBarAndQuitsOnCtrlQ)
 {
-    ASSERT_NO_FATAL_FAILURE(StartOnDisplay());
+    ASSERT_NO_FATAL_FAILURE(StartWithoutDocument());
     // The first paint may come a little after the window appears.
     std::this_thread::sleep_for(1s);
     XWindowPixels const shot = mDisplay->Grab(mMainWindow);
@@ -213,9 +239,7 @@ TEST_F(OrvelPlayerProgram, TheFirstRunKeepsTheSettingsItTakesOver)
 
 TEST_F(OrvelPlayerProgram, TheFileMenuOpensOnAClickAndTheCloseButtonQuits)
 {
-    // A document named on the command line opens when start-up completes.
-    fs::path const document = fs::path(mFolder.Path()) / "Concert.qvd";
-    ASSERT_NO_FATAL_FAILURE(StartOnDisplay({document.string()}));
+    ASSERT_NO_FATAL_FAILURE(StartWithoutDocument());
     std::this_thread::sleep_for(1s);
     int x = 0, y = 0, width = 0, height = 0;
     ASSERT_TRUE(mDisplay->Geometry(mMainWindow, &x, &y, &width, &height));
@@ -241,8 +265,56 @@ TEST_F(OrvelPlayerProgram, TheFileMenuOpensOnAClickAndTheCloseButtonQuits)
     int status = -1;
     ASSERT_TRUE(mProgram.WaitForExit(5s, &status)) << "still running 5 s after its close button was clicked";
     EXPECT_EQ(status, 0);
-    std::string const output = mProgram.Output();
-    EXPECT_NE(output.find("# Document Open:\"Concert.qvd\"."), std::string::npos) << output;
+}
+
+TEST_F(OrvelPlayerProgram, ADocumentIsMadeEditedSavedAndReopened)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnDisplay());
+    std::this_thread::sleep_for(1s);
+    XWindowPixels const shot = mDisplay->Grab(mMainWindow);
+    KeepSnapshot(shot, "document-window");
+    ASSERT_GT(shot.width, 600);
+    ASSERT_GT(shot.height, 300);
+    // The window's own menu bar: the menu titles, dark on a light ground.
+    EXPECT_GT(shot.CountDark(0, 0, 200, 24, 80), 40) << "no menu titles at the top of the document window";
+    Window ignored = 0;
+    EXPECT_FALSE(WaitForWindow(kTitle, 1s, &ignored)) << "the main window hides behind the document window";
+
+    // Ctrl+N: a second window; an edit by its shortcut marks its title.
+    TypeKeys(mMainWindow, "ctrl+n");
+    Window second = 0;
+    ASSERT_TRUE(WaitForWindow("Untitled 2", 10s, &second)) << mProgram.Output();
+    std::this_thread::sleep_for(500ms);
+    TypeKeys(second, "ctrl+k");
+    Window edited = 0;
+    ASSERT_TRUE(WaitForWindow("*Untitled 2", 1s, &edited)) << "no edited mark after a new player" << mProgram.Output();
+    EXPECT_EQ(edited, second);
+
+    // Ctrl+S: the save browser; the typed name is saved in the home folder.
+    TypeKeys(second, "ctrl+s");
+    Window browser = 0;
+    ASSERT_TRUE(WaitForWindow("Save Document", 10s, &browser)) << mProgram.Output();
+    std::this_thread::sleep_for(500ms);
+    KeepSnapshot(mDisplay->Grab(browser), "save-browser");
+    TypeText(browser, "Concert");
+    KeepSnapshot(mDisplay->Grab(browser), "save-browser-typed");
+    TypeKeys(browser, "Return");
+    Window saved = 0;
+    ASSERT_TRUE(WaitForWindow("Concert", 10s, &saved)) << mProgram.Output();
+    fs::path const document = mHome / "Concert.qvd";
+    EXPECT_TRUE(fs::is_regular_file(document));
+
+    mMainWindow = saved;
+    EXPECT_EQ(QuitWithKeys(), 0) << mProgram.Output();
+    std::string const caches = ReadText(SettingsFolder() / "Orvel-Player-Caches.xml");
+    EXPECT_NE(caches.find(document.string()), std::string::npos) << caches;
+
+    // Started again with the file named, the program opens it, alone.
+    ASSERT_NO_FATAL_FAILURE(StartOnDisplay({document.string()}, "Concert"));
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(WaitForWindow(kFirstDocument, 1s, &ignored)) << "no new document beside the opened one";
+    EXPECT_EQ(QuitWithKeys(), 0) << mProgram.Output();
+    EXPECT_NE(mProgram.Output().find("# Document Open:\"Concert.qvd\"."), std::string::npos) << mProgram.Output();
 }
 
 }  // namespace
