@@ -15,17 +15,21 @@
 #include "app/menus/CMenuBarHelpers.h"
 #include "app/shell/CAppMainWindow.h"
 #include "app/shell/CApplication.h"
+#include "app/shell/CWidgetServices.h"
 #include "app/shell/JCAppUserSettings.h"
 #include "app/windows/CUtilWindowConsole.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 #include "engine/bounce/QVBounceMgr.h"
 #include "engine/bounce/QVBounceParam.h"
+#include "audio/soundfiles/QVSoundFileReader.h"
 #include "engine/documents/QVDocumentMgr.h"
+#include "engine/preferences/QVPrefs.h"
 #include "engine/environment/QVLibBasicOptions.h"
 #include "engine/environment/QVLibEnv.h"
 #include "engine/environment/QVStandardFolders.h"
 #include "foundation/system/AKLog.h"
+#include "widgets/services/LWidgetServices.h"
 #include "tests/app/support/JCModalDriver.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/app/support/XvfbServer.h"
@@ -126,6 +130,8 @@ public:
             sApp->timerCallback();
             sStartTicks.push_back(OpenDocumentPaths());
         }
+        // The tests start from the program without a document window.
+        QVDocumentMgr::sShared.DoCloseAllDocuments(0, nullptr);
     }
 
     void TearDown() override
@@ -260,6 +266,54 @@ TEST_F(ApplicationTest, StartUpLeavesTheMainWindowTheSettingsFileAndTheConsoleRe
     EXPECT_TRUE(mApp->IsConsoleVisible());
     EXPECT_FALSE(fs::exists(ApplicationEnvironment::sUser / "ScriptsInMenu/My Customised Multi-Player.js"))
         << "the scripts folder was there before: no example script";
+}
+
+TEST_F(ApplicationTest, TheWidgetLayerReadsThePreferencesThroughTheApplication)
+{
+    LWidgetServices const& services = LWidgetServices::Get();
+    ASSERT_NE(dynamic_cast<CWidgetServices const*>(&services), nullptr) << "installed at start-up";
+    unsigned int const layer = QVPrefs::sShared.GetGuiLayerConstraint();
+    unsigned int const step = QVPrefs::sShared.GetGuiBackgroundGridStep();
+    QVPrefs::sShared.SetGuiLayerConstraint(2);
+    QVPrefs::sShared.SetGuiSlateConstraint(1);
+    QVPrefs::sShared.SetGuiBackgroundGridStep(25);
+    QVPrefs::sShared.SetGuiShowFPSGauges(true);
+    EXPECT_EQ(services.GetPrefLayerConstraint(), 2u);
+    EXPECT_EQ(services.GetPrefSlateConstraint(), 1u);
+    EXPECT_EQ(services.GetPrefBackgroundGridStep(), 25u);
+    EXPECT_TRUE(services.GetPrefShowFPSGauges());
+    QVPrefs::sShared.SetGuiLayerConstraint(layer);
+    QVPrefs::sShared.SetGuiBackgroundGridStep(step);
+    QVPrefs::sShared.SetGuiSlateConstraint(0);
+    QVPrefs::sShared.SetGuiShowFPSGauges(false);
+
+    // Screen positions come with y upwards from the main display's bottom;
+    // Command is the toolkit's Ctrl.
+    AGPoint const flipped = CWidgetServices::FlipToWidgetPoint(10.0, 24.0, 1024.0);
+    EXPECT_EQ(flipped.x, 10.0);
+    EXPECT_EQ(flipped.y, 1000.0);
+    EXPECT_EQ(CWidgetServices::ModifierBits(true, false, true), kLModifierShift | kLModifierCommand);
+    EXPECT_EQ(CWidgetServices::ModifierBits(false, true, false), kLModifierAlt);
+    EXPECT_EQ(services.GetCurrentModifiers(), 0u) << "no key is held";
+}
+
+TEST_F(ApplicationTest, TheAboutBoxNamesTheLibrariesAndTheRecognisedExtensions)
+{
+    juce::String const text = mApp->BuildAboutText();
+    EXPECT_TRUE(text.startsWith("Based on Quorvex 1.7.0\n64 bits Application / 64 bits Audio Treatments\n")) << text;
+    int last = -1;
+    for (char const* library :
+         {"Juce 4.2", "OpenGL", "SndFile", "LibFlac", "StbOgg", "Lame", "Mad", "OscPack", "LibOsc", "TinyXml"}) {
+        int const at = text.indexOf("\n  " + juce::String(library) + "\t\t");
+        EXPECT_GT(at, last) << library << " in its place";
+        last = at;
+    }
+    AKStringArray const& extensions = QVSoundFileReader::GetRecognizedFileExtensions();
+    ASSERT_GT(extensions.Count(), 0u);
+    juce::String list = "\n" + juce::String(extensions.Count()) + " Recognized Sound File's Extensions /";
+    for (AKString const& extension : extensions)
+        list << " " << extension.c_str() << " /";
+    EXPECT_TRUE(text.endsWith(list + "\n")) << text;
 }
 
 TEST_F(ApplicationTest, RefreshRequestsBecomeOneStatusChangePerCheck)
