@@ -118,8 +118,8 @@ void CDocWindowView::NotifyGandlerListeners(AKTreeActionParam const& action)
 
 void CDocWindowView::NotifyMidiViewNeedsUpdate(QVMidiResult const&)
 {
-    if (IsInspectorMidiViewVisible())
-        mInspectorMidi->repaint();
+    // Called on the MIDI input thread: the empty MIDI inspector has nothing
+    // to update, and no component may be touched from here.
 }
 
 void CDocWindowView::ApplyUserSettingsToWindow(AKDictionary const& settings)

@@ -49,7 +49,7 @@ public:
 
     // To the document's view, then to the side views.
     void NotifyGandlerListeners(AKTreeActionParam const& action);
-    // To the MIDI inspector while it is visible.
+    // To the MIDI inspector while it is visible (MIDI input thread).
     void NotifyMidiViewNeedsUpdate(QVMidiResult const& result);
     void ApplyUserSettingsToWindow(AKDictionary const& settings);
     void GrabUserSettingsFromWindow(AKDictionary* settings) const;

@@ -470,4 +470,53 @@ TEST_F(CDocumentTest, SideViewsAndFullScreenShareTheWindowWithTheDocumentsView)
     second->GetDocWindow()->SetFullScreen(false);
 }
 
+TEST_F(CDocumentTest, TheWindowsCommandsToggleFullScreenAndTheSideViewsAndCloseWithTheQuestion)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    CDocument* document = NewDocument();
+    ASSERT_NE(document, nullptr);
+    CDocWindow* window = document->GetDocWindow();
+    CDocWindowView* view = window->GetDocWindowView();
+    auto state = [](juce::ApplicationCommandTarget& target, int id) {
+        juce::ApplicationCommandInfo info(id);
+        target.getCommandInfo(id, info);
+        return std::make_pair((info.flags & juce::ApplicationCommandInfo::isDisabled) == 0,
+                              (info.flags & juce::ApplicationCommandInfo::isTicked) != 0);
+    };
+    using State = std::pair<bool, bool>;
+    EXPECT_EQ(state(*window, kQVCmdID_ViewShowHideInspector), State(true, false));
+    ASSERT_TRUE(window->perform(juce::ApplicationCommandTarget::InvocationInfo(kQVCmdID_ViewShowHideInspector)));
+    EXPECT_TRUE(view->IsInspectorViewVisible());
+    EXPECT_EQ(state(*window, kQVCmdID_ViewShowHideInspector), State(true, true));
+    ASSERT_TRUE(window->perform(juce::ApplicationCommandTarget::InvocationInfo(kQVCmdID_ViewShowHideInspectorMidi)));
+    EXPECT_EQ(state(*window, kQVCmdID_ViewShowHideInspectorMidi), State(true, true));
+    EXPECT_EQ(state(*window, kQVCmdID_ViewShowHideInstantHelp), State(true, false));
+    ASSERT_TRUE(window->perform(juce::ApplicationCommandTarget::InvocationInfo(kQVCmdID_ViewToggleFullScreen)));
+    EXPECT_TRUE(window->IsFullScreen());
+    ASSERT_TRUE(window->perform(juce::ApplicationCommandTarget::InvocationInfo(kQVCmdID_ViewToggleFullScreen)));
+    EXPECT_FALSE(window->IsFullScreen());
+    // The view's own commands wait for the document's view to answer them.
+    EXPECT_FALSE(state(*view, kQVCmdID_ViewZoomIn).first);
+    EXPECT_FALSE(view->perform(juce::ApplicationCommandTarget::InvocationInfo(kQVCmdID_ViewZoomIn)));
+    // Save follows the document's state.
+    EXPECT_FALSE(state(*window, kQVCmdID_DocumentSave).first);
+    document->SetModified(kQVDocumentModifiedStrong);
+    EXPECT_TRUE(state(*window, kQVCmdID_DocumentSave).first);
+
+    // Close asks, as the close button does.
+    QVDocumentID const id = document->GetDocumentID();
+    AlertSeen seen;
+    {
+        JCModalDriver const driver = AnswerAlert("Cancel", &seen);
+        window->closeButtonPressed();
+        EXPECT_TRUE(driver.HasActed());
+    }
+    EXPECT_TRUE(IsOpen(id));
+    {
+        JCModalDriver const driver = AnswerAlert("Don't Save", &seen);
+        ASSERT_TRUE(window->perform(juce::ApplicationCommandTarget::InvocationInfo(kQVCmdID_DocumentClose)));
+    }
+    EXPECT_FALSE(IsOpen(id));
+}
+
 }  // namespace

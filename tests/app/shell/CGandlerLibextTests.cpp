@@ -71,9 +71,15 @@ TEST(CGandlerLibextTest, StandardWindowsByNumberAndQuittingWithoutTheApplication
     bool cancelled = true;
     EXPECT_EQ(host.DoApplicationQuit(0x1000, &cancelled), 0);
     EXPECT_TRUE(cancelled) << "left as it was";
+    // The program's documents come with a window, which needs a display.
+    if (!JCWindowTestEnvironment::HasDisplay())
+        return;
     std::unique_ptr<QVDocument> document(host.DoDocumentNew(1, 0));
     ASSERT_NE(document, nullptr);
     EXPECT_FALSE(document->IsInitialized()) << "made, not opened";
+    EXPECT_NE(document->GetUIFrameworkWindowPtr(), nullptr);
+    EXPECT_FALSE(static_cast<juce::Component*>(document->GetUIFrameworkWindowPtr())->isVisible())
+        << "hidden until the document is made or opened";
 }
 
 TEST(CGandlerLibextTest, AlertsAndQuestionsAnswerAsTheUserDoes)
