@@ -519,4 +519,28 @@ TEST_F(CDocumentTest, TheWindowsCommandsToggleFullScreenAndTheSideViewsAndCloseW
     EXPECT_FALSE(IsOpen(id));
 }
 
+TEST_F(CDocumentTest, AnOpenedDocumentsWindowTakesTheBoundsItWasSavedWith)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    CDocument* document = NewDocument();
+    ASSERT_NE(document, nullptr);
+    juce::Rectangle<int> const bounds(40, 60, 700, 400);
+    document->GetDocWindow()->setBounds(bounds);
+    document->SetModified(kQVDocumentModifiedStrong);
+    juce::File const file = File("Placed.qvd");
+    bool cancelled = false;
+    ASSERT_EQ(document->DoDocumentSaveAs(JC2AKFilePath(file, false), 0, &cancelled), 0);
+    Close(document, 0, &cancelled);
+
+    QVGandlerParam param;
+    param.WithOptionAsAKFilePath("DocPath", JC2AKFilePath(file, false));
+    ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentOpen(param, true), 0);
+    auto* opened = dynamic_cast<CDocument*>(QVDocumentMgr::sShared.GetActiveDocument());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetDocWindow()->getBounds(), bounds);
+    EXPECT_EQ(opened->GetDocWindow()->getName(), "Placed");
+    EXPECT_TRUE(opened->GetDocWindow()->isVisible());
+    EXPECT_EQ(opened->GetPendingFocusCommand(), kQVCmdID_DocumentOpen);
+}
+
 }  // namespace
