@@ -11,6 +11,7 @@
 
 #include "app/commands/CAppCommandTarget.h"
 #include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCFileChoosers.h"
 #include "app/menus/CCommonMenuBar.h"
 #include "app/menus/CMenuBarHelpers.h"
 #include "app/shell/CAppMainWindow.h"
@@ -425,6 +426,54 @@ TEST_F(ApplicationTest, TheGeneratedItemsReachTheirCommands)
     target.getCommandInfo(8197, relaunch);
     EXPECT_NE(relaunch.flags & juce::ApplicationCommandInfo::isDisabled, 0);
     fs::remove(ApplicationEnvironment::sUser / "ScriptsInMenu/Build.js");
+    QVDocumentMgr::sShared.DoCloseAllDocuments(0, nullptr);
+}
+
+TEST_F(ApplicationTest, TheOpenDialogOpensTheChosenDocumentsInOrderAndBringsAnOpenOneForward)
+{
+    JCDialogSetUseSystemChoosers(false);
+    fs::path const folder = ApplicationEnvironment::sUser.parent_path() / "Chosen";
+    fs::create_directories(folder);
+    std::vector<std::string> paths;
+    for (char const* name : {"Alpha", "Beta", "Gamma"}) {
+        paths.push_back((folder / (std::string(name) + ".qvd")).string());
+        QVGandlerParam make;
+        make.WithOptionAsAKString("Name", AKString(name));
+        ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentNew(make, false), 0);
+        QVGandlerParam save;
+        save.WithOptionAsAKFilePath("DocPath", AKFilePath(paths.back().c_str()));
+        ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentSaveAs(save, false), 0);
+        if (std::string(name) != "Beta") {
+            QVGandlerParam close;
+            ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentClose(close, false), 0);
+        }
+    }
+    ASSERT_EQ(OpenDocumentPaths(), std::vector<std::string>{paths[1]});
+
+    // The three files chosen in the browser's list, then "Open".
+    JCModalDriver const driver([&](juce::Component& modal) {
+        auto* browser = JCFindComponent<juce::FileBrowserComponent>(modal);
+        juce::Button* open = JCFindButton(modal, "Open");
+        if (browser == nullptr || open == nullptr)
+            return false;
+        if (browser->getRoot().getFullPathName().toStdString() != folder.string()) {
+            browser->setRoot(juce::File(folder.string()));
+            return false;
+        }
+        auto* list = JCFindComponent<juce::FileListComponent>(modal);
+        if (list == nullptr || static_cast<juce::ListBox*>(list)->getModel()->getNumRows() < 3)
+            return false;
+        list->selectRangeOfRows(0, 2);
+        open->triggerClick();
+        return true;
+    });
+    mApp->DoCmd_DocumentOpenDialog();
+    EXPECT_TRUE(driver.HasActed());
+    EXPECT_EQ(OpenDocumentPaths(), (std::vector<std::string>{paths[1], paths[0], paths[2]}))
+        << "the open one stays alone; the others open in the chosen order";
+    QVDocument* active = QVDocumentMgr::sShared.GetActiveDocument();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->GetDocumentName().StdString(), "Gamma");
     QVDocumentMgr::sShared.DoCloseAllDocuments(0, nullptr);
 }
 
