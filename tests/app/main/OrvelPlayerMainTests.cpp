@@ -83,8 +83,9 @@ protected:
     // that title: the first document's by default.
     void StartOnDisplay(std::vector<std::string> const& arguments = {}, std::string const& title = kFirstDocument)
     {
-        if (mServer.Display().empty())
+        if (mServer.Display().empty()) {
             ASSERT_TRUE(mServer.Start()) << "Xvfb did not start";
+        }
         ASSERT_TRUE(mProgram.Start(kProgram, arguments, Environment(mServer.Display()), OutputPath().string()));
         mDisplay = std::make_unique<XDisplayConnection>(mServer.Display());
         ASSERT_TRUE(mDisplay->IsOpen());
