@@ -50,7 +50,8 @@ CDocWindow::CDocWindow(CDocument* document)
 {
     setUsingNativeTitleBar(kJCAppUseNativeWindows);
     setResizable(true, false);
-    JCWindowOnScreen::SetBoundsWithScreenRatio(this, 0.75, 0.75, 0, kMinimumWidth, kMinimumHeight, true);
+    // Three quarters of the screen, at its top left (place bits 1 and 2).
+    JCWindowOnScreen::SetBoundsWithScreenRatio(this, 0.75, 0.75, 3, kMinimumWidth, kMinimumHeight, true);
 
     mView = new CDocWindowView(document, this);
     setContentOwned(mView, false);

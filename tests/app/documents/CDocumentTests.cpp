@@ -424,6 +424,7 @@ TEST_F(CDocumentTest, SideViewsAndFullScreenShareTheWindowWithTheDocumentsView)
     juce::Component* inspector = view->GetInspectorView();
     juce::Component* midi = view->GetInspectorMidiView();
     EXPECT_EQ(renderer->getBounds(), juce::Rectangle<int>(1, 1, 998, 698));
+    EXPECT_EQ(view->getComponentAt(500, 350), renderer) << "clicks reach the document's view";
     EXPECT_FALSE(inspector->isVisible());
     EXPECT_FALSE(midi->isVisible());
 
