@@ -177,6 +177,14 @@ void CDocWindow::broughtToFront()
     QVDocumentMgr::sShared.SetActiveDocument(mDocument);
 }
 
+void CDocWindow::focusGained(FocusChangeType cause)
+{
+    juce::DocumentWindow::focusGained(cause);
+    juce::Component* renderer = mView != nullptr ? mView->GetRendererComponent() : nullptr;
+    if (renderer != nullptr && renderer->isShowing() && renderer->getWantsKeyboardFocus())
+        renderer->grabKeyboardFocus();
+}
+
 void CDocWindow::closeButtonPressed()
 {
     QVGandlerParam param(mDocument);

@@ -68,6 +68,10 @@ public:
 
     void broughtToFront() override;
     void closeButtonPressed() override;
+    // The window passes the keyboard focus on to the document's view, so
+    // that the view's command keys work after a click on the title bar or a
+    // choice in the Window menu.
+    void focusGained(FocusChangeType cause) override;
 
     void getAllCommands(juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& info) override;

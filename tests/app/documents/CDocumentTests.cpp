@@ -185,6 +185,14 @@ TEST_F(CDocumentTest, NewDocumentsAreUntitledInWindowsOfTheirOwnThatFollowTheEdi
     EXPECT_EQ(first->GetPendingFocusCommand(), kQVCmdID_DocumentNew);
     first->idlingCallback();
     EXPECT_EQ(first->GetPendingFocusCommand(), 0);
+    juce::Component* view = window->GetDocWindowView()->GetRendererComponent();
+    EXPECT_TRUE(view->hasKeyboardFocus(false));
+    // Focus given to the window itself (a click on its title bar, the
+    // Window menu) goes on to the view, whose keys are the view's commands.
+    second->GetDocWindow()->grabKeyboardFocus();
+    EXPECT_TRUE(second->GetDocWindow()->GetDocWindowView()->GetRendererComponent()->hasKeyboardFocus(false));
+    window->grabKeyboardFocus();
+    EXPECT_TRUE(view->hasKeyboardFocus(false));
 
     first->SetModified(kQVDocumentModifiedStrong);
     EXPECT_EQ(window->getName(), name) << "the mark waits for the idle pass";
