@@ -11,6 +11,7 @@
 #include "app/documents/CDocWindowView.h"
 #include "app/documents/CDocument.h"
 #include "app/shell/CGandlerLibext.h"
+#include "app/toolkit/JCIdlingCenter.h"
 #include "app/toolkit/JCStrings.h"
 #include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
@@ -200,6 +201,20 @@ TEST_F(CDocumentTest, NewDocumentsAreUntitledInWindowsOfTheirOwnThatFollowTheEdi
     EXPECT_EQ(window->getName(), "*" + name);
     first->SetModified(0);
     first->idlingCallback();
+    EXPECT_EQ(window->getName(), name);
+
+    // Through the idling centre's passes, 50 ms apart: the mark follows a
+    // change within 250 ms.
+    double const start = 1000.0;
+    JCIdlingCenter::sShared.doGlobalIdlingAt(start);
+    first->SetModified(kQVDocumentModifiedStrong);
+    for (double t = start + 0.05; t < start + 0.2; t += 0.05)
+        JCIdlingCenter::sShared.doGlobalIdlingAt(t);
+    EXPECT_EQ(window->getName(), name) << "not before its period";
+    JCIdlingCenter::sShared.doGlobalIdlingAt(start + 0.25);
+    EXPECT_EQ(window->getName(), "*" + name);
+    first->SetModified(0);
+    JCIdlingCenter::sShared.doGlobalIdlingAt(start + 0.5);
     EXPECT_EQ(window->getName(), name);
     EXPECT_EQ(second->GetDocWindow()->getName(), AK2JCString(second->GetDocumentName()));
 }

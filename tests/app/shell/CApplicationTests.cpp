@@ -609,6 +609,37 @@ TEST_F(ApplicationTest, QuittingIsRefusedWhileAModalComponentShows)
     QVDocumentMgr::sShared.DoCloseAllDocuments(0, nullptr);
 }
 
+TEST_F(ApplicationTest, AQuitAsksAboutUnsavedChangesAndCancellingKeepsEveryDocument)
+{
+    QVGandlerParam make;
+    ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentNew(make, false), 0);
+    QVDocument* clean = QVDocumentMgr::sShared.GetActiveDocument();
+    ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentNew(make, false), 0);
+    QVDocument* edited = QVDocumentMgr::sShared.GetActiveDocument();
+    ASSERT_NE(clean, edited);
+    edited->SetModified(kQVDocumentModifiedStrong);
+    unsigned int const documents = QVDocumentMgr::sShared.CountDocuments();
+
+    juce::String question;
+    JCModalDriver const driver([&](juce::Component& modal) {
+        auto* alert = dynamic_cast<JCAlertWindow*>(&modal);
+        juce::Button* cancel = JCFindButton(modal, "Cancel");
+        if (alert == nullptr || cancel == nullptr)
+            return false;
+        question = alert->getMessageText();
+        cancel->triggerClick();
+        return true;
+    });
+    bool cancelled = false;
+    mApp->AttemptQuit(kCAppFlagInteractive, &cancelled);
+    EXPECT_TRUE(driver.HasActed());
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(question, "Do you want to save the changes to \"" + juce::String(edited->GetDocumentName().c_str()) +
+                            "\" before closing ?");
+    EXPECT_EQ(QVDocumentMgr::sShared.CountDocuments(), documents) << "the quit stopped before any document closed";
+    QVDocumentMgr::sShared.DoCloseAllDocuments(0, nullptr);
+}
+
 TEST_F(ApplicationTest, RunningBouncesAreAskedAboutBeforeAnyDocumentCloses)
 {
     QVGandlerParam make;
