@@ -268,7 +268,7 @@ TEST_F(OrvelPlayerProgram, TheFileMenuOpensOnAClickAndTheCloseButtonQuits)
     EXPECT_EQ(status, 0);
 }
 
-TEST_F(OrvelPlayerProgram, ADocumentIsMadeEditedSavedAndReopened)
+TEST_F(OrvelPlayerProgram, ADocumentIsMadeSavedReopenedAndSavedWhenTheQuitAsks)
 {
     ASSERT_NO_FATAL_FAILURE(StartOnDisplay());
     std::this_thread::sleep_for(1s);
@@ -314,8 +314,28 @@ TEST_F(OrvelPlayerProgram, ADocumentIsMadeEditedSavedAndReopened)
     ASSERT_NO_FATAL_FAILURE(StartOnDisplay({document.string()}, "Concert"));
     std::this_thread::sleep_for(1s);
     EXPECT_FALSE(WaitForWindow(kFirstDocument, 1s, &ignored)) << "no new document beside the opened one";
-    EXPECT_EQ(QuitWithKeys(), 0) << mProgram.Output();
     EXPECT_NE(mProgram.Output().find("# Document Open:\"Concert.qvd\"."), std::string::npos) << mProgram.Output();
+
+    // Edited again, the quit asks first: Escape ("Cancel") keeps the program
+    // running, Return ("Save") saves and quits.
+    auto const sizeBefore = fs::file_size(document);
+    TypeKeys(mMainWindow, "ctrl+k");
+    ASSERT_TRUE(WaitForWindow("*Concert", 1s, &ignored)) << mProgram.Output();
+    TypeKeys(mMainWindow, "ctrl+q");
+    Window question = 0;
+    ASSERT_TRUE(WaitForWindow(kTitle, 10s, &question)) << "no question before quitting" << mProgram.Output();
+    std::this_thread::sleep_for(500ms);
+    KeepSnapshot(mDisplay->Grab(question), "close-question");
+    TypeKeys(question, "Escape");
+    int status = -1;
+    EXPECT_FALSE(mProgram.WaitForExit(1s, &status)) << "\"Cancel\" stops the quit";
+    TypeKeys(mMainWindow, "ctrl+q");
+    ASSERT_TRUE(WaitForWindow(kTitle, 10s, &question)) << mProgram.Output();
+    std::this_thread::sleep_for(500ms);
+    TypeKeys(question, "Return");
+    ASSERT_TRUE(mProgram.WaitForExit(5s, &status)) << "still running after \"Save\"";
+    EXPECT_EQ(status, 0);
+    EXPECT_GT(fs::file_size(document), sizeBefore) << "the new player was saved";
 }
 
 }  // namespace
