@@ -14,6 +14,8 @@
 #include "engine/documents/QVDocumentMgr.h"
 #include "foundation/values/AKDictionary.h"
 
+#include <algorithm>
+
 char const kDocWindowID[] = "Window";
 char const kKey_PosX[] = "PosX";
 char const kKey_PosY[] = "PosY";
@@ -21,6 +23,8 @@ char const kKey_Width[] = "Width";
 char const kKey_Height[] = "Height";
 
 namespace {
+
+constexpr long long kBoundsLimit = 1000000;
 
 // The integer under the key, when there is one.
 bool GetInteger(AKDictionary const& dictionary, char const* key, int* value)
@@ -31,7 +35,9 @@ bool GetInteger(AKDictionary const& dictionary, char const* key, int* value)
     long long number = 0;
     if (!dictionary.GetValue(name).GetasInteger(&number, true))
         return false;
-    *value = static_cast<int>(number);
+    // Numbers far off any screen are kept within a range whose sums cannot
+    // overflow; placing the window then brings it onto its screen.
+    *value = static_cast<int>(std::clamp<long long>(number, -kBoundsLimit, kBoundsLimit));
     return true;
 }
 

@@ -422,6 +422,28 @@ TEST_F(CDocumentTest, TheWindowsBoundsTravelWithTheViewSettings)
     ASSERT_TRUE(bounds->GetValue(AKString(kKey_Height)).GetasInteger(&value, false));
     EXPECT_EQ(value, placed.getHeight());
 
+    // Values of the wrong kind change nothing; sizes past the screen are
+    // brought back to it.
+    juce::Rectangle<int> const before = window->getBounds();
+    AKValue notADictionary;
+    notADictionary.SetasInteger(3);
+    settings.SetValue(AKString(kDocWindowID), notADictionary);
+    document->ApplyUserSettingsToDocument(settings);
+    EXPECT_EQ(window->getBounds(), before);
+    AKDictionary odd;
+    AKValue text;
+    text.SetasAKString(AKString("wide"));
+    odd.SetValue(AKString(kKey_Width), text);
+    AKValue huge;
+    huge.SetasInteger(1000000000000LL);
+    odd.SetValue(AKString(kKey_Height), huge);
+    holder.SetasAKDictionary(odd);
+    settings.SetValue(AKString(kDocWindowID), holder);
+    document->ApplyUserSettingsToDocument(settings);
+    juce::Rectangle<int> const work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_EQ(window->getWidth(), before.getWidth());
+    EXPECT_EQ(window->getBounds().getBottom(), work.getBottom()) << "as tall as the screen allows";
+
     // Bounds off the screen come back onto it.
     AKDictionary offScreen;
     AKValue far;
