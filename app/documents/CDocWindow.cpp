@@ -139,12 +139,18 @@ void CDocWindow::NotifyMidiViewNeedsUpdate(QVMidiResult const& result)
         mView->NotifyMidiViewNeedsUpdate(result);
 }
 
+juce::Rectangle<int> CDocWindow::GetContentBounds() const
+{
+    // The toolkit's accessor of the border changes nothing but is not const.
+    return const_cast<CDocWindow*>(this)->getContentComponentBorder().subtractedFrom(getBounds());
+}
+
 void CDocWindow::ApplyUserSettingsToDocWindow(AKDictionary const& settings)
 {
     AKString const key(kDocWindowID);
     AKDictionary const* window = settings.ContainsKey(key) ? settings.GetValue(key).GetasAKDictionary() : nullptr;
     if (window != nullptr && !window->IsEmpty()) {
-        juce::Rectangle<int> bounds = getBounds();
+        juce::Rectangle<int> bounds = GetContentBounds();
         int value = 0;
         if (GetInteger(*window, kKey_PosX, &value))
             bounds.setX(value);
@@ -166,7 +172,7 @@ void CDocWindow::GrabUserSettingsFromDocWindow(AKDictionary* settings) const
         return;
     if (mView != nullptr)
         mView->GrabUserSettingsFromWindow(settings);
-    juce::Rectangle<int> const bounds = getBounds();
+    juce::Rectangle<int> const bounds = GetContentBounds();
     AKDictionary window;
     SetInteger(&window, kKey_PosX, bounds.getX());
     SetInteger(&window, kKey_PosY, bounds.getY());

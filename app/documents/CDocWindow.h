@@ -59,6 +59,9 @@ public:
 
     void NotifyGandlerListeners(AKTreeActionParam const& action);
     void NotifyMidiViewNeedsUpdate(QVMidiResult const& result);
+    // The bounds the view settings keep: the window's content, below its
+    // menu bar, in screen pixels (what the placement helpers place).
+    juce::Rectangle<int> GetContentBounds() const;
     // "Window" when it holds a non-empty dictionary: each of its four keys
     // present replaces that part of the current bounds, kept on screen;
     // then the view's own settings.

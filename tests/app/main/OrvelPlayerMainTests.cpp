@@ -288,7 +288,10 @@ TEST_F(OrvelPlayerProgram, ADocumentIsMadeSavedReopenedAndSavedWhenTheQuitAsks)
     std::this_thread::sleep_for(500ms);
     TypeKeys(second, "ctrl+k");
     Window edited = 0;
-    ASSERT_TRUE(WaitForWindow("*Untitled 2", 1s, &edited)) << "no edited mark after a new player" << mProgram.Output();
+    // The mark comes with the next idle pass of the document (every 250 ms,
+    // checked exactly in the document's own tests); the limit leaves room
+    // for a loaded machine.
+    ASSERT_TRUE(WaitForWindow("*Untitled 2", 2s, &edited)) << "no edited mark after a new player" << mProgram.Output();
     EXPECT_EQ(edited, second);
 
     // Ctrl+S: the save browser; the typed name is saved in the home folder.
@@ -320,7 +323,7 @@ TEST_F(OrvelPlayerProgram, ADocumentIsMadeSavedReopenedAndSavedWhenTheQuitAsks)
     // running, Return ("Save") saves and quits.
     auto const sizeBefore = fs::file_size(document);
     TypeKeys(mMainWindow, "ctrl+k");
-    ASSERT_TRUE(WaitForWindow("*Concert", 1s, &ignored)) << mProgram.Output();
+    ASSERT_TRUE(WaitForWindow("*Concert", 2s, &ignored)) << mProgram.Output();
     TypeKeys(mMainWindow, "ctrl+q");
     Window question = 0;
     ASSERT_TRUE(WaitForWindow(kTitle, 10s, &question)) << "no question before quitting" << mProgram.Output();
