@@ -22,6 +22,10 @@ namespace {
 ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment());
 
 constexpr int kMessageCount = 10000;
+// The targets come and go at least this many times while messages arrive:
+// on a fast build the messages alone can be done before the main thread has
+// made a few rounds.
+constexpr unsigned int kMinRounds = 20;
 
 TEST(QVOscStress, MessagesWhileTheTargetsAreCreatedAndDeletedAndBlocksArePulled)
 {
@@ -39,6 +43,7 @@ TEST(QVOscStress, MessagesWhileTheTargetsAreCreatedAndDeletedAndBlocksArePulled)
     std::atomic<int> playerID{0};
     std::atomic<int> trackID{0};
     std::atomic<bool> done{false};
+    std::atomic<unsigned int> mainRounds{0};
 
     std::thread audio([&] {
         QXSampleBuffer<double> output;
@@ -49,7 +54,7 @@ TEST(QVOscStress, MessagesWhileTheTargetsAreCreatedAndDeletedAndBlocksArePulled)
 
     std::thread osc([&] {
         QVOscReceiverLibext& receiver = *gandler.GetReceiver();
-        for (int i = 0; i < kMessageCount; ++i) {
+        for (int i = 0; i < kMessageCount || mainRounds.load(std::memory_order_relaxed) < kMinRounds; ++i) {
             int const player = playerID.load(std::memory_order_relaxed);
             int const sequence = sequenceID.load(std::memory_order_relaxed);
             int const track = trackID.load(std::memory_order_relaxed);
@@ -108,6 +113,7 @@ TEST(QVOscStress, MessagesWhileTheTargetsAreCreatedAndDeletedAndBlocksArePulled)
     });
     while (!oscDone) {
         ++rounds;
+        mainRounds.store(rounds, std::memory_order_relaxed);
         if (target == nullptr) {
             QVObjectTrack* track = nullptr;
             target = doc.NewSequence("Target", &track);
@@ -128,7 +134,7 @@ TEST(QVOscStress, MessagesWhileTheTargetsAreCreatedAndDeletedAndBlocksArePulled)
     done = true;
     audio.join();
     QVDocumentMgr::sShared.ReleaseRealTimeAudioResources();
-    EXPECT_GT(rounds, 10u);
+    EXPECT_GE(rounds, kMinRounds);
     EXPECT_FALSE(sender->Packets().empty()) << "some dumps found their objects";
 }
 
