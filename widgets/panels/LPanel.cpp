@@ -126,6 +126,25 @@ bool LPanel::SendToBack()
     return true;
 }
 
+bool LPanel::SetChildrenOrder(ATArray<LPanel*> const& order)
+{
+    if (order.Count() != fChildren.Count())
+        return false;
+    bool same = true;
+    for (unsigned int i = 0; i < order.Count(); ++i) {
+        if (order[i] != fChildren[i])
+            same = false;
+        if (fChildren.FindItemIndex(order[i]) == ATArray<LPanel*>::kNotFound ||
+            order.FindItemIndex(fChildren[i]) == ATArray<LPanel*>::kNotFound)
+            return false;
+    }
+    if (same)
+        return false;
+    fChildren = order;
+    SetShouldRefresh();
+    return true;
+}
+
 // --- Geometry and state ---
 
 AGAffineTransform const& LPanel::ParentWindowTransform() const

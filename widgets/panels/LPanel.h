@@ -58,6 +58,9 @@ public:
     // child or when it is there already.
     virtual bool BringToFront();
     virtual bool SendToBack();
+    // Puts the children in that order (a permutation of them, else false);
+    // false when unchanged.
+    bool SetChildrenOrder(ATArray<LPanel*> const& order);
 
     // --- Geometry and state ---
 

@@ -88,7 +88,7 @@ void LRenderer::DrawRenderer(AGLContext const& context) const
         fMainPanel->rDrawPanel(copy, fRendererBounds, true);
     if (fDragger.IsActive())
         fDragger.DrawDraggingStuff(copy);
-    if (LWidgetServices::Get().GetPrefShowFPSGauges() && fMasterMode <= 0) {
+    if (LWidgetServices::Get().GetPrefShowFPSGauges() && GetMasterMode() <= 0) {
         LowDrawFpsGauges(copy);
         LowDrawMoreGauges(copy);
     }

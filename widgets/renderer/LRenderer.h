@@ -24,6 +24,7 @@
 #include "widgets/events/LRendPisterTouch.h"
 #include "widgets/events/LRendPisterWheel.h"
 #include "widgets/panels/LMessage.h"
+#include "widgets/renderer/LRendConstraints.h"
 
 class AGLContext;
 class LAnimated;
@@ -99,10 +100,12 @@ public:
     unsigned int GetOptions() const { return fOptions; }
     bool IsShouldRefresh() const { return fShouldRefresh; }
     AGPoint GetLastDownPoint() const { return fLastDownPoint; }
-    // The master mode of the constraints: the frames-per-second gauge is
-    // drawn only while it is 0 or less (not locked).
-    int GetMasterMode() const { return fMasterMode; }
-    void SetMasterMode(int mode) { fMasterMode = mode; }
+    // The geometry constraints and the master mode of this window's
+    // slates; the frames-per-second gauge is drawn only while the master
+    // mode is off.
+    LRendConstraints& GetConstraints() { return fConstraints; }
+    LRendConstraints const& GetConstraints() const { return fConstraints; }
+    int GetMasterMode() const { return fConstraints.GetMasterMode(); }
 
     LAppearenceCenter& GetAppearCenter() { return fAppearCenter; }
     LAppearenceCenter const& GetAppearCenter() const { return fAppearCenter; }
@@ -146,13 +149,13 @@ private:
     mutable bool fShouldRefresh = false;
     mutable double fLastGaugeTime = 0.0;
     mutable bool fGaugeToggle = false;
-    int fMasterMode = 0;
     AGPoint fLastDownPoint = kAGNullPoint;
     LAppearenceCenter fAppearCenter;
     LRendPisterTouch fTouch;
     LRendPisterWheel fWheel;
     LRendPisterDragger fDragger;
     LRendPisterDragToSys fDragToSys;
+    LRendConstraints fConstraints{this};
     bool fScheduledListsValid = true;
     ATArray<Scheduled> fWatchers;
     ATArray<Scheduled> fAnimated;

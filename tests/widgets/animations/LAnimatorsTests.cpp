@@ -363,10 +363,10 @@ TEST_F(LAnimatorsTest, GotoAndRevealRevealsInViewOrGlidesThereFirst)
     EXPECT_EQ(animator.GetPendingUserID(), kLGotoAndRevealNoUser);
 
     // A layer that may not move reveals at once.
-    renderer.SetMasterMode(1);
+    renderer.GetConstraints().SetMasterModeLocked(1);
     EXPECT_TRUE(animator.MetaStart(2));
     EXPECT_EQ(slates.panels[1].reveals, 2);
-    renderer.SetMasterMode(0);
+    renderer.GetConstraints().SetMasterModeLocked(0);
     slates.constraint.positionGrid = 2;
     EXPECT_TRUE(animator.MetaStart(2));
     EXPECT_EQ(slates.panels[1].reveals, 3);

@@ -148,6 +148,6 @@ TEST_F(LRendererTest, TheGaugeShowsOnlyWhenAskedForAndNotUnderTheMasterLock)
     EXPECT_NE(mesa.Pixel(14, 84), first) << "the square blinks from frame to frame";
     EXPECT_EQ(mesa.Pixel(74 + 20 - 3, 84), kAGColorWhite) << "20 frames a second fill the bar to 94";
     EXPECT_EQ(mesa.Pixel(74 + 20 + 5, 84), kAGColorBlack);
-    renderer.SetMasterMode(1);
+    renderer.GetConstraints().SetMasterModeLocked(1);
     EXPECT_FALSE(gaugeShown());
 }

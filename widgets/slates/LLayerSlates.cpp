@@ -1,0 +1,514 @@
+#include "widgets/slates/LLayerSlates.h"
+
+#include "graphics/geometry/AGAffineTransform.h"
+#include "widgets/animations/LAnimationsTimed.h"
+#include "widgets/renderer/LRenderer.h"
+#include "widgets/slates/LSlate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kZoomDuration = 0.2;
+constexpr double kGotoMin = 0.1;
+constexpr double kGotoMax = 0.4;
+// Points per second of a goto.
+constexpr double kGotoSpeed = 5000.0;
+// Zoom factors per second of the continuous zooms.
+constexpr double kZoomInRate = 4.0;
+constexpr double kZoomOutRate = 0.25;
+
+}  // namespace
+
+LLayerSlates::LLayerSlates(LMainPanel* parent, unsigned int options)
+    : LPanel(static_cast<LPanel*>(parent), options), LAnimated(LPanel::GetRenderer()),
+      fPlace{kAGNullPoint, 1.0, 0.0, AGPoint{kLGeoLayerSize * 0.5, kLGeoLayerSize * 0.5}}
+{
+    SetBounds(AGRect{0.0, 0.0, kLGeoLayerSize, kLGeoLayerSize});
+    RenewTransform();
+}
+
+// --- Slates ---
+
+LSlate* LLayerSlates::GetSlate(unsigned int index) const { return LSlateArray(GetChildren()).GetSlate(index); }
+
+LSlate* LLayerSlates::FindSlateByID(int id) const { return LSlateArray(GetChildren()).FindSlateByID(id); }
+
+bool LLayerSlates::BringSlateToFront(LSlate* slate)
+{
+    ATArray<LPanel*> order = GetChildren();
+    unsigned int const n = order.Count();
+    unsigned int const at = order.FindItemIndex(slate);
+    if (slate == nullptr || n < 2 || at == ATArray<LPanel*>::kNotFound)
+        return false;
+    // Just after the last slate of the same proof.
+    unsigned int last = at;
+    for (unsigned int i = at + 1; i < n; ++i) {
+        auto const* other = dynamic_cast<LSlate const*>(order[i]);
+        if (other != nullptr && other->GetSlateProof() == slate->GetSlateProof())
+            last = i;
+    }
+    if (last == at)
+        return false;
+    order.RemoveUniqueItem(slate);
+    order.Insert(last, slate);
+    return SetChildrenOrder(order);
+}
+
+bool LLayerSlates::SendSlateToBack(LSlate* slate)
+{
+    ATArray<LPanel*> order = GetChildren();
+    unsigned int const n = order.Count();
+    unsigned int const at = order.FindItemIndex(slate);
+    if (slate == nullptr || n < 2 || at == ATArray<LPanel*>::kNotFound)
+        return false;
+    // Just before the first slate of the same proof.
+    unsigned int first = at;
+    for (unsigned int i = 0; i < at; ++i) {
+        auto const* other = dynamic_cast<LSlate const*>(order[i]);
+        if (other != nullptr && other->GetSlateProof() == slate->GetSlateProof()) {
+            first = i;
+            break;
+        }
+    }
+    if (first == at)
+        return false;
+    order.RemoveUniqueItem(slate);
+    order.Insert(first, slate);
+    return SetChildrenOrder(order);
+}
+
+void LLayerSlates::UpdateSlatesOrder()
+{
+    std::vector<LPanel*> order(GetChildren().begin(), GetChildren().end());
+    auto proof = [](LPanel const* p) {
+        auto const* slate = dynamic_cast<LSlate const*>(p);
+        return slate != nullptr ? slate->GetSlateProof() : 0;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](LPanel* a, LPanel* b) { return proof(a) < proof(b); });
+    ATArray<LPanel*> sorted;
+    for (LPanel* p : order)
+        sorted.Push(p);
+    SetChildrenOrder(sorted);
+    SetShouldRefresh();
+}
+
+// --- Place ---
+
+void LLayerSlates::RenewTransform() { SetUserTransform(LGeoPlaceGetAffineTransform(fPlace)); }
+
+bool LLayerSlates::SetLayerViewedSize(AGSize const& size, bool relayout)
+{
+    if (size == fViewedSize)
+        return false;
+    fViewedSize = size;
+    if (relayout) {
+        ForceRefresh(false);
+    } else {
+        fPlace.origin = AGPoint{size.width * 0.5, size.height * 0.5};
+        RenewTransform();
+    }
+    return true;
+}
+
+bool LLayerSlates::SetLayerPlace(LGeoPlace const& place)
+{
+    LGeoPlace const p = LGeoPlaceLayerClamp(place);
+    if (!std::isfinite(p.zoom) || !std::isfinite(p.rotation) || !std::isfinite(p.anchor.x) ||
+        !std::isfinite(p.anchor.y) || !std::isfinite(p.origin.x) || !std::isfinite(p.origin.y) || p == fPlace)
+        return false;
+    fPlace = p;
+    RenewTransform();
+    SetShouldRefresh();
+    return true;
+}
+
+bool LLayerSlates::SetLayerCenter(AGPoint const& anchor)
+{
+    if (!std::isfinite(anchor.x) || !std::isfinite(anchor.y))
+        return false;
+    AGPoint const a{std::clamp(anchor.x, 0.0, kLGeoLayerSize), std::clamp(anchor.y, 0.0, kLGeoLayerSize)};
+    if (a == fPlace.anchor)
+        return false;
+    fPlace.anchor = a;
+    RenewTransform();
+    SetShouldRefresh();
+    return true;
+}
+
+bool LLayerSlates::SetLayerZoomCoeff(double zoom)
+{
+    if (!std::isfinite(zoom))
+        return false;
+    double const z = std::clamp(zoom, kLGeoZoomMin, kLGeoZoomMax);
+    if (z == fPlace.zoom)
+        return false;
+    fPlace.zoom = z;
+    RenewTransform();
+    SetShouldRefresh();
+    return true;
+}
+
+bool LLayerSlates::SetLayerRotation(double rotation)
+{
+    if (!std::isfinite(rotation))
+        return false;
+    double const r = LGeoPlaceNormalizeRotation(rotation);
+    if (r == fPlace.rotation)
+        return false;
+    fPlace.rotation = r;
+    RenewTransform();
+    SetShouldRefresh();
+    return true;
+}
+
+AGRect LLayerSlates::GetCurrentViewedBounds() const
+{
+    double const hw = fViewedSize.width * 0.5 / fPlace.zoom;
+    double const hh = fViewedSize.height * 0.5 / fPlace.zoom;
+    return AGRect{fPlace.anchor.x - hw, fPlace.anchor.y - hh, fPlace.anchor.x + hw, fPlace.anchor.y + hh};
+}
+
+void LLayerSlates::SaveCurrentLayerPlace()
+{
+    if (fSavedPlaces.capacity() == 0)
+        fSavedPlaces.reserve(4);
+    fSavedPlaces.push_back(fPlace);
+}
+
+bool LLayerSlates::RestorePreviousLayerPlace(unsigned int mode)
+{
+    if (fSavedPlaces.empty())
+        return false;
+    LGeoPlace place = fSavedPlaces.back();
+    fSavedPlaces.pop_back();
+    place.origin = AGPoint{fViewedSize.width * 0.5, fViewedSize.height * 0.5};
+    if (mode == 2)
+        DoAnimatedSetLayerPlace(place);
+    else if (mode == 1)
+        SetLayerPlace(place);
+    return true;
+}
+
+void LLayerSlates::ResizePanelSelf()
+{
+    fPlace.origin = AGPoint{fViewedSize.width * 0.5, fViewedSize.height * 0.5};
+    RenewTransform();
+    SetShouldRefresh();
+    LRenderer const* r = GetRenderer();
+    if (r != nullptr && r->GetConstraints().GetMasterMode() == kLMasterModeExclusive)
+        RefitExclusive();
+}
+
+// --- Constraints ---
+
+LGeoConstraint LLayerSlates::GetLayerConstraint() const
+{
+    LRenderer const* r = GetRenderer();
+    return r != nullptr ? r->GetConstraints().GetLayerConstraint() : LGeoConstraint{0, 0, 0};
+}
+
+bool LLayerSlates::IsNavigationAllowed() const
+{
+    LRenderer const* r = GetRenderer();
+    if (r != nullptr && r->GetConstraints().IsMasterModeOn())
+        return false;
+    return GetLayerConstraint().positionGrid < 2;
+}
+
+bool LLayerSlates::CanZoom() const
+{
+    LRenderer const* r = GetRenderer();
+    return !(r != nullptr && r->GetConstraints().IsMasterModeOn()) && GetLayerConstraint().zoomMode < 2;
+}
+
+bool LLayerSlates::CanRotate() const
+{
+    LRenderer const* r = GetRenderer();
+    return !(r != nullptr && r->GetConstraints().IsMasterModeOn()) && GetLayerConstraint().rotationMode < 2;
+}
+
+bool LLayerSlates::DoAnimatedLayerConstrainedIfNecessary(int direction)
+{
+    LGeoPlace const target = LGeoPlaceLayerGetConstrained(fPlace, GetLayerConstraint(), direction);
+    if (target == fPlace)
+        return false;
+    return DoAnimatedSetLayerPlace(target);
+}
+
+// --- Animations ---
+
+bool LLayerSlates::StartLayerAnimation(LGeoPlace const& to, double duration, unsigned int code, bool eased)
+{
+    KillAnimationOfID(kLLayerPlaceID);
+    auto* animation = new LAnimationGeoPlace(this, kLLayerPlaceID, code, fPlace, to, duration, false, eased);
+    return StartAnimation(animation, true);
+}
+
+bool LLayerSlates::StartLayerSpeed(LGeoPlace const& speeds, unsigned int code)
+{
+    KillAnimationOfID(kLLayerPlaceID);
+    auto* animation = new LAnimationGeoPlace(this, kLLayerPlaceID, code, fPlace, speeds, false);
+    return StartAnimation(animation, true);
+}
+
+bool LLayerSlates::DoAnimatedSetLayerPlace(LGeoPlace const& place)
+{
+    if (place == fPlace || !StartLayerAnimation(place, kZoomDuration, kLLayerZoomMessage, true))
+        return false;
+    Notify(kLLayerZoomStart);
+    return true;
+}
+
+bool LLayerSlates::DoAnimatedGoto(AGPoint const& point)
+{
+    if (!IsNavigationAllowed())
+        return false;
+    double const pixels = std::hypot(point.x - fPlace.anchor.x, point.y - fPlace.anchor.y) * fPlace.zoom;
+    if (!(pixels > 1.0))
+        return false;
+    LGeoPlace target = fPlace;
+    target.anchor = point;
+    double const duration = std::clamp(pixels / kGotoSpeed, kGotoMin, kGotoMax);
+    if (!StartLayerAnimation(target, duration, kLLayerGotoMessage, true))
+        return false;
+    Notify(kLLayerGotoStart);
+    return true;
+}
+
+bool LLayerSlates::DoAnimatedZoomIn()
+{
+    if (!CanZoom() || !(fPlace.zoom < kLGeoZoomMax))
+        return false;
+    LGeoPlace target = fPlace;
+    target.zoom = LGeoPlaceScaleGetConstrained(fPlace.zoom, +2);
+    return DoAnimatedSetLayerPlace(target);
+}
+
+bool LLayerSlates::DoAnimatedZoomOut()
+{
+    if (!CanZoom() || !(fPlace.zoom > kLGeoZoomMin))
+        return false;
+    LGeoPlace target = fPlace;
+    target.zoom = LGeoPlaceScaleGetConstrained(fPlace.zoom, -2);
+    return DoAnimatedSetLayerPlace(target);
+}
+
+bool LLayerSlates::DoAnimatedZoomDefault()
+{
+    if (fPlace.zoom == 1.0 && fPlace.rotation == 0.0)
+        return false;
+    LGeoPlace target = fPlace;
+    target.zoom = 1.0;
+    target.rotation = 0.0;
+    return DoAnimatedSetLayerPlace(target);
+}
+
+bool LLayerSlates::StartAnimationZoomIn()
+{
+    if (!CanZoom() || !(fPlace.zoom < kLGeoZoomMax))
+        return false;
+    if (!StartLayerSpeed(LGeoPlace{kAGNullPoint, kZoomInRate, 0.0, kAGNullPoint}, kLLayerZoomMessage))
+        return false;
+    Notify(kLLayerZoomStart);
+    return true;
+}
+
+bool LLayerSlates::StartAnimationZoomOut()
+{
+    if (!CanZoom() || !(fPlace.zoom > kLGeoZoomMin))
+        return false;
+    if (!StartLayerSpeed(LGeoPlace{kAGNullPoint, kZoomOutRate, 0.0, kAGNullPoint}, kLLayerZoomMessage))
+        return false;
+    Notify(kLLayerZoomStart);
+    return true;
+}
+
+bool LLayerSlates::StartAnimationRotateLeft()
+{
+    if (!CanRotate() || !StartLayerSpeed(LGeoPlace{kAGNullPoint, 1.0, kAnimRotaSpeed, kAGNullPoint}, kLLayerRotateMessage))
+        return false;
+    Notify(kLLayerRotateStart);
+    return true;
+}
+
+bool LLayerSlates::StartAnimationRotateRight()
+{
+    if (!CanRotate() ||
+        !StartLayerSpeed(LGeoPlace{kAGNullPoint, 1.0, -kAnimRotaSpeed, kAGNullPoint}, kLLayerRotateMessage))
+        return false;
+    Notify(kLLayerRotateStart);
+    return true;
+}
+
+bool LLayerSlates::StopAnimationZoomIn()
+{
+    KillAnimationOfID(kLLayerPlaceID);
+    return DoAnimatedLayerConstrainedIfNecessary(+1);
+}
+
+bool LLayerSlates::StopAnimationZoomOut()
+{
+    KillAnimationOfID(kLLayerPlaceID);
+    return DoAnimatedLayerConstrainedIfNecessary(-1);
+}
+
+bool LLayerSlates::StopAnimationRotateLeft()
+{
+    KillAnimationOfID(kLLayerPlaceID);
+    return DoAnimatedLayerConstrainedIfNecessary(+1);
+}
+
+bool LLayerSlates::StopAnimationRotateRight()
+{
+    KillAnimationOfID(kLLayerPlaceID);
+    return DoAnimatedLayerConstrainedIfNecessary(-1);
+}
+
+bool LLayerSlates::DoAnimatedLayerSkate(AGPoint const& speed)
+{
+    if (!LAnimationSkate::CanStart(speed))
+        return false;
+    AGAffineTransform const t = LGeoPlaceGetAffineTransform(fPlace);
+    double const det = t.a * t.d - t.b * t.c;
+    if (det == 0.0)
+        return false;
+    AGAffineTransform const inverse{t.d / det, -t.b / det, -t.c / det, t.a / det, 0.0, 0.0};
+    auto* skate = new LAnimationSkate(this, AGPoint{-speed.x, -speed.y}, inverse, fPlace.anchor, kAGNullRect);
+    return StartAnimation(skate, true);
+}
+
+void LLayerSlates::ListenToAnimation(LAnimation* animation, LMessage const* message)
+{
+    if (animation == nullptr || message == nullptr)
+        return;
+    bool const ended = animation->IsDead();
+    if (message->code == kLAnimationSkateMessage) {
+        if (ended) {
+            Notify(kLLayerPanFinish);
+        } else if (SetLayerCenter(AGPoint{fPlace.anchor.x + message->x, fPlace.anchor.y + message->y})) {
+            Notify(kLLayerPanStep);
+        }
+        return;
+    }
+    auto const* place = dynamic_cast<LAnimationGeoPlace const*>(animation);
+    if (place == nullptr)
+        return;
+    unsigned int step = 0;
+    unsigned int finish = 0;
+    switch (message->code) {
+    case kLLayerZoomMessage:
+        step = kLLayerZoomStep;
+        finish = kLLayerZoomFinish;
+        break;
+    case kLLayerGotoMessage:
+        step = kLLayerGotoStep;
+        finish = kLLayerGotoFinish;
+        break;
+    case kLLayerRotateMessage:
+        step = kLLayerRotateStep;
+        finish = kLLayerRotateFinish;
+        break;
+    default:
+        return;
+    }
+    // The origin stays the view's centre whatever the animation started at.
+    LGeoPlace present = place->GetCurrentPlace();
+    present.origin = fPlace.origin;
+    bool const changed = SetLayerPlace(present);
+    if (ended)
+        Notify(finish);
+    else if (changed)
+        Notify(step);
+    if (message->code == kLLayerGotoMessage)
+        fGotoAndReveal.MetaAnimate(animation, message);
+}
+
+// --- Goto and reveal ---
+
+LGotoAndRevealPanel* LLayerSlates::FindPanelForSlateByUserID(int userID)
+{
+    return LPanelForSlate::FindPanelForSlateByUserID(this, userID, false);
+}
+
+// --- Renderer messages and the exclusive slate ---
+
+void LLayerSlates::ListenToRenderer(LMessage const* message)
+{
+    LPanel::ListenToRenderer(message);
+    if (message == nullptr)
+        return;
+    switch (message->code) {
+    case kLRendConstraintsChanged:
+        DoAnimatedLayerConstrainedIfNecessary(0);
+        break;
+    case kLRendMasterExclusiveBegan:
+        BeginExclusive(static_cast<int>(std::lround(message->x)));
+        break;
+    case kLRendMasterExclusiveEnded:
+        EndExclusive(static_cast<int>(std::lround(message->x)));
+        break;
+    default:
+        break;
+    }
+}
+
+void LLayerSlates::BeginExclusive(int userID)
+{
+    SaveCurrentLayerPlace();
+    DoAnimatedZoomDefault();
+    LSlate* exclusive = FindSlateByID(userID);
+    if (exclusive != nullptr) {
+        fExclusiveLarger = fViewedSize.width > 1000.0;
+        fLastViewedWidth = fViewedSize.width;
+        exclusive->BringToFront();
+        exclusive->SaveCurrentSlatePlace();
+        exclusive->DoAnimatedSetSlatePlace(LGeoPlaceSlateGetConstrainedToFit(exclusive->GetSlatePlace(), fPlace,
+                                                                             fViewedSize, fExclusiveLarger),
+                                           false);
+    }
+    for (unsigned int i = 0; i < GetSlateCount(); ++i) {
+        LSlate* slate = GetSlate(i);
+        if (slate != nullptr && slate->GetUserID() != userID)
+            slate->DoAnimatedSlateShowHide(false);
+    }
+}
+
+void LLayerSlates::EndExclusive(int userID)
+{
+    RestorePreviousLayerPlace(2);
+    if (LSlate* exclusive = FindSlateByID(userID))
+        exclusive->RestorePreviousSlatePlace(2);
+    for (unsigned int i = 0; i < GetSlateCount(); ++i) {
+        LSlate* slate = GetSlate(i);
+        if (slate == nullptr || slate->GetUserID() == userID)
+            continue;
+        // A hide under way ends first, then the slate shows at once.
+        slate->KillAnimationOfID(kLSlatePlaceID);
+        slate->SetVisible(true);
+        slate->SetOpacity(1.0);
+    }
+}
+
+void LLayerSlates::RefitExclusive()
+{
+    LRenderer const* r = GetRenderer();
+    LSlate* exclusive = r != nullptr ? FindSlateByID(r->GetConstraints().GetExclusiveSlateID()) : nullptr;
+    if (exclusive == nullptr)
+        return;
+    double const width = fViewedSize.width;
+    bool larger = fExclusiveLarger;
+    if (width < 800.0 && larger)
+        larger = false;
+    else if (width > 1200.0 && !larger)
+        larger = true;
+    LGeoPlace const fit = LGeoPlaceSlateGetConstrainedToFit(exclusive->GetSlatePlace(), fPlace, fViewedSize, larger);
+    if (larger != fExclusiveLarger) {
+        fExclusiveLarger = larger;
+        exclusive->DoAnimatedSetSlatePlace(fit, false);
+    } else if (!exclusive->IsAnimationOfID(kLSlatePlaceID)) {
+        exclusive->SetSlatePlace(fit);
+    }
+    fLastViewedWidth = width;
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+// LLayerSlates: the board of a document window's slates, 100000 x 100000
+// layer units that the user pans, zooms and turns under the window. Its
+// place puts the layer point `anchor` at the view's centre (`origin`, half
+// the viewed size); the slates are its children, kept in z-order by proof.
+// It reports every navigation to its delegate with the 'LU..' messages and
+// plays the layer's part of the exclusive master mode. Abstract: the owner
+// draws the background.
+
+#include "foundation/geometry/AGTypes.h"
+#include "widgets/animations/LAnimatorGotoAndReveal.h"
+#include "widgets/geometry/LGeoPlace.h"
+#include "widgets/panels/LPanel.h"
+#include "widgets/schedule/LAnimated.h"
+
+#include <vector>
+
+class LSlate;
+
+// Layer messages: pans, zooms (and animated place changes), gotos and
+// rotations each start, step and finish; taps carry their layer position.
+constexpr unsigned int kLLayerPanStart = LFourCC("LUOS");
+constexpr unsigned int kLLayerPanStep = LFourCC("LUOC");
+constexpr unsigned int kLLayerPanFinish = LFourCC("LUOF");
+constexpr unsigned int kLLayerZoomStart = LFourCC("LUZS");
+constexpr unsigned int kLLayerZoomStep = LFourCC("LUZC");
+constexpr unsigned int kLLayerZoomFinish = LFourCC("LUZF");
+constexpr unsigned int kLLayerGotoStart = LFourCC("LUGS");
+constexpr unsigned int kLLayerGotoStep = LFourCC("LUGC");
+constexpr unsigned int kLLayerGotoFinish = LFourCC("LUGF");
+constexpr unsigned int kLLayerRotateStart = LFourCC("LURS");
+constexpr unsigned int kLLayerRotateStep = LFourCC("LURC");
+constexpr unsigned int kLLayerRotateFinish = LFourCC("LURF");
+constexpr unsigned int kLLayerTap = LFourCC("LUJT");
+constexpr unsigned int kLLayerLongPress = LFourCC("LULT");
+constexpr unsigned int kLLayerDoubleTap = LFourCC("LUDT");
+
+// Every animated change of the layer's place shares one identifier; the
+// message tells the kind.
+constexpr LAnimID kLLayerPlaceID = LFourCC("ALYi");
+constexpr unsigned int kLLayerZoomMessage = LFourCC("ALZm");
+constexpr unsigned int kLLayerRotateMessage = LFourCC("ALRm");
+// The goto's message is the one the goto-and-reveal animator follows.
+constexpr unsigned int kLLayerGotoMessage = kLAnimatorGotoMessage;
+
+// Radians per second of the continuous rotations: a third of a turn.
+constexpr double kAnimRotaSpeed = 2.0943951023931953;
+
+class LLayerSlates : public LPanel, public LAnimated, public LGotoAndRevealLayer
+{
+public:
+    LLayerSlates(LMainPanel* parent, unsigned int options);
+
+    LSlate* FindSlateByID(int id) const;
+    unsigned int GetSlateCount() const { return GetChildren().Count(); }
+    LSlate* GetSlate(unsigned int index) const;
+
+    virtual bool BringSlateToFront(LSlate* slate);
+    virtual bool SendSlateToBack(LSlate* slate);
+    virtual void UpdateSlatesOrder();
+    virtual bool SetLayerViewedSize(AGSize const& size, bool relayout);
+    virtual bool SetLayerPlace(LGeoPlace const& place);
+    virtual bool SetLayerCenter(AGPoint const& anchor);
+    virtual bool SetLayerZoomCoeff(double zoom);
+    virtual bool SetLayerRotation(double rotation);
+    virtual void SaveCurrentLayerPlace();
+    // 2 animates to the last saved place (at the present view's centre),
+    // 1 sets it, others only drop it.
+    virtual bool RestorePreviousLayerPlace(unsigned int mode);
+    virtual bool DoAnimatedSetLayerPlace(LGeoPlace const& place);
+    bool DoAnimatedGoto(AGPoint const& point) override;
+    virtual bool DoAnimatedZoomIn();
+    virtual bool DoAnimatedZoomOut();
+    virtual bool DoAnimatedZoomDefault();
+    virtual bool StartAnimationZoomIn();
+    virtual bool StopAnimationZoomIn();
+    virtual bool StartAnimationZoomOut();
+    virtual bool StopAnimationZoomOut();
+    virtual bool StartAnimationRotateLeft();
+    virtual bool StopAnimationRotateLeft();
+    virtual bool StartAnimationRotateRight();
+    virtual bool StopAnimationRotateRight();
+    void ListenToAnimation(LAnimation* animation, LMessage const* message) override;
+
+    bool DoAnimatedLayerSkate(AGPoint const& speed);
+    bool DoAnimatedLayerConstrainedIfNecessary(int direction);
+    // Brings the slate of that user into view and frames it.
+    bool DoAnimatedGotoAndRevealPanel(int userID) { return fGotoAndReveal.MetaStart(userID); }
+
+    LGeoPlace const& GetLayerPlace() const { return fPlace; }
+    AGSize const& GetLayerViewedSize() const { return fViewedSize; }
+    std::vector<LGeoPlace> const& GetSavedPlaces() const { return fSavedPlaces; }
+    bool IsExclusiveLarger() const { return fExclusiveLarger; }
+    // Whether panning, wheel navigation and gotos are allowed now.
+    bool IsNavigationAllowed() const;
+
+    // LGotoAndRevealLayer
+    LGotoAndRevealPanel* FindPanelForSlateByUserID(int userID) override;
+    LRenderer* GetGotoRenderer() const override { return GetRenderer(); }
+    LGeoConstraint GetLayerConstraint() const override;
+    // Anchor +- half the viewed size / zoom, rotation ignored.
+    AGRect GetCurrentViewedBounds() const override;
+
+    void ListenToRenderer(LMessage const* message) override;
+    void ResizePanelSelf() override;
+    bool DoTouchCatchSelf(AGPoint const& local, unsigned int clicks, LKeyModifier mods,
+                          LTouchEventRequire* require) const override;
+    void DoTouchEventSelf(LTouchEvent const& event) override;
+    bool DoWheelCatchSelf(AGPoint const&) const override { return true; }
+    void DoWheelEventSelf(LWheelEvent const& event) override;
+
+private:
+    bool StartLayerAnimation(LGeoPlace const& to, double duration, unsigned int code, bool eased);
+    bool StartLayerSpeed(LGeoPlace const& speeds, unsigned int code);
+    bool CanZoom() const;
+    bool CanRotate() const;
+    void RenewTransform();
+    void BeginExclusive(int userID);
+    void EndExclusive(int userID);
+    void RefitExclusive();
+    void Notify(unsigned int code) { NotifyDelegate(LMessage(code)); }
+    void Notify(unsigned int code, AGPoint const& p) { NotifyDelegate(LMessage(code, p)); }
+
+    AGSize fViewedSize = kAGNullSize;
+    LGeoPlace fPlace;
+    std::vector<LGeoPlace> fSavedPlaces;
+    AGPoint fCentreAtPress = kAGNullPoint;
+    bool fExclusiveLarger = false;
+    double fLastViewedWidth = 0.0;
+    LAnimatorLayerGotoAndRevealPanel fGotoAndReveal{this};
+};

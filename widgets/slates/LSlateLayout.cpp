@@ -1,0 +1,193 @@
+// The layout, marks and drawing of a slate.
+
+#include "graphics/geometry/AGAffineTransform.h"
+#include "graphics/gl/AGLContext.h"
+#include "widgets/appearance/LAppearenceCenter.h"
+#include "widgets/renderer/LRenderer.h"
+#include "widgets/slates/LSlate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kMarkSide = 16.0;
+constexpr double kBorderRounding = 0.05;
+// The marks' pen: light grey, partly transparent.
+constexpr AGColor kMarkColor = AGColor(0xa0dcdcdcu);
+constexpr double kTranslucentShare = 0.6;
+
+AGRect Grown(AGRect const& r, double d) { return AGRect{r.x1 - d, r.y1 - d, r.x2 + d, r.y2 + d}; }
+
+// Three vertical strokes at x = 0, 10, 20, turned by an angle.
+void BuildStrokes(AGLPath* path, double const lengths[3], double angle)
+{
+    path->Clear();
+    for (int i = 0; i < 3; ++i)
+        path->AddSegment(AGPoint{10.0 * i, 0.0}, AGPoint{10.0 * i, lengths[i]});
+    if (angle != 0.0)
+        path->ApplyTransform(AGAffineTransformMakeRotation(angle));
+}
+
+}  // namespace
+
+AGRect LSlate::GetCircleRect() const
+{
+    AGRect const& b = GetLocalBounds();
+    double const w = b.x2 - b.x1;
+    double const h = b.y2 - b.y1;
+    double const side = std::min(w, h);
+    double const x = b.x1 + (w - side) * 0.5;
+    double const y = b.y1 + (h - side) * 0.5;
+    return AGRect{x, y, x + side, y + side};
+}
+
+void LSlate::RebuildMarks()
+{
+    unsigned int const options = GetOptions();
+    bool const circle = (options & kLSlateOptionCircle) != 0;
+    bool const h = (options & kLSlateOptionResizeH) != 0;
+    bool const v = (options & kLSlateOptionResizeV) != 0;
+    fMarkPath1.Clear();
+    fMarkPath2.Clear();
+    fRotaMarkPath.Clear();
+    if (!circle && h && v) {
+        double const corner[3] = {50.0, 34.0, 18.0};
+        BuildStrokes(&fMarkPath1, corner, -M_PI / 4.0);
+        BuildStrokes(&fMarkPath2, corner, 3.0 * M_PI / 4.0);
+    } else if (!circle && (h || v)) {
+        double const straight[3] = {50.0, 50.0, 50.0};
+        BuildStrokes(&fMarkPath1, straight, v ? M_PI / 2.0 : 0.0);
+        BuildStrokes(&fMarkPath2, straight, v ? M_PI / 2.0 : 0.0);
+    }
+    if ((options & (kLSlateOptionScalable | kLSlateOptionRotatable)) != 0) {
+        // A ring with a tick: turn and pull.
+        fRotaMarkPath.AddEllipseInRect(AGRect{0.0, 0.0, 10.0, 10.0}, true);
+        fRotaMarkPath.AddSegment(AGPoint{5.0, 5.0}, AGPoint{10.0, 10.0});
+    }
+}
+
+void LSlate::LayoutMarks()
+{
+    unsigned int const options = GetOptions();
+    bool const circle = (options & kLSlateOptionCircle) != 0;
+    bool const h = (options & kLSlateOptionResizeH) != 0;
+    bool const v = (options & kLSlateOptionResizeV) != 0;
+    AGRect const area = circle ? GetCircleRect() : GetLocalBounds();
+    double const x = area.x1;
+    double const y = area.y1;
+    double const w = area.x2 - area.x1;
+    double const hh = area.y2 - area.y1;
+    fMarkRect1 = fMarkRect2 = kAGNullRect;
+    if (!circle && h && v) {
+        fMarkRect1 = AGRect{x + w - kMarkSide, y, x + w, y + kMarkSide};
+        fMarkRect2 = AGRect{x, y + hh - kMarkSide, x + kMarkSide, y + hh};
+    } else if (!circle && v) {
+        double const cx = x + w * 0.5;
+        fMarkRect1 = AGRect{cx - 8.0, y, cx + 8.0, y + kMarkSide};
+        fMarkRect2 = AGRect{cx - 8.0, y + hh - kMarkSide, cx + 8.0, y + hh};
+    } else if (!circle && h) {
+        double const cy = y + hh * 0.5;
+        fMarkRect1 = AGRect{x, cy - 8.0, x + kMarkSide, cy + 8.0};
+        fMarkRect2 = AGRect{x + w - kMarkSide, cy - 8.0, x + w, cy + 8.0};
+    }
+    fRotaMarkRect = kAGNullRect;
+    if ((options & (kLSlateOptionScalable | kLSlateOptionRotatable)) != 0) {
+        if (circle) {
+            double const cy = y + hh * 0.5;
+            fRotaMarkRect = AGRect{x + w - 12.0, cy - 4.0, x + w - 4.0, cy + 4.0};
+        } else {
+            fRotaMarkRect = AGRect{x + w - 12.0, y + hh - 12.0, x + w - 4.0, y + hh - 4.0};
+        }
+    }
+    fBorderPath.Clear();
+    if (circle)
+        fBorderPath.AddEllipseInRect(area, true);
+    else if ((options & kLSlateOptionRoundedBorder) != 0)
+        fBorderPath.AddRoundedRect(area, kBorderRounding, true);
+    else
+        fBorderPath.AddRect(area, true);
+}
+
+void LSlate::ResizePanelSelf()
+{
+    LayoutMarks();
+    ATArray<LPanel*> const& children = GetChildren();
+    if (children.Count() == 1) {
+        unsigned int const options = GetOptions();
+        bool const circle = (options & kLSlateOptionCircle) != 0;
+        AGRect const area = circle ? GetCircleRect() : GetLocalBounds();
+        AGRect content = area;
+        if (!circle && (options & kLSlateOptionResizeV) != 0) {
+            content.y1 += kMarkSide;
+            content.y2 -= kMarkSide;
+        } else if (!circle && (options & kLSlateOptionResizeH) != 0) {
+            content.x1 += kMarkSide;
+            content.x2 -= kMarkSide;
+        }
+        children[0]->SetBounds(content);
+    }
+    SetShouldRefresh();
+}
+
+bool LSlate::DoTouchCatchSelf(AGPoint const& local, unsigned int, LKeyModifier, LTouchEventRequire* require) const
+{
+    *require = 0;
+    if ((GetOptions() & kLSlateOptionCircle) == 0)
+        return true;
+    AGRect const c = GetCircleRect();
+    double const r = (c.x2 - c.x1) * 0.5;
+    double const dx = local.x - (c.x1 + r);
+    double const dy = local.y - (c.y1 + r);
+    return dx * dx + dy * dy <= r * r;
+}
+
+void LSlate::DrawPanelSelf(AGLContext const& context) const
+{
+    unsigned int const options = GetOptions();
+    bool const circle = (options & kLSlateOptionCircle) != 0;
+    AGRect const area = circle ? GetCircleRect() : GetLocalBounds();
+    double const share = (options & kLSlateOptionTranslucent) != 0 ? kTranslucentShare : 1.0;
+    LAppearenceCenter const* center = AppearCenter();
+    AGLContext copy(context);
+    if (!fBackImage.IsEmpty()) {
+        copy.opacity *= share;
+        copy.DrawImage(fBackImage, area, false, kAGImageQualityDefault);
+        copy.opacity = context.opacity;
+    } else if (!fBorderPath.IsEmpty()) {
+        if (center != nullptr) {
+            AGColor aureola;
+            double width = 0.0;
+            center->GetMainBackgroundAureolaColor(&aureola, &width, LTransformScale(GetWindowTransform()));
+            copy.brush.SetStyleSolid(aureola);
+            copy.pen = kAGNullPen;
+            copy.DrawPath(fBorderPath, Grown(area, width), false);
+        }
+        bool const framed = fAppear.fBorderColor.GetAlpha() > 0 && fAppear.fBorderSize > 0.0;
+        if (framed || fAppear.fNormalBackColor.GetAlpha() > 0) {
+            AGColor back = fAppear.fNormalBackColor;
+            back.SetAlpha(static_cast<unsigned int>(std::lround(back.GetAlpha() * share)));
+            copy.brush.SetStyleSolid(back);
+            if (framed)
+                copy.pen.SetStyleSolid(fAppear.fBorderColor, fAppear.fBorderSize);
+            else
+                copy.pen = kAGNullPen;
+            copy.DrawPath(fBorderPath, area, false);
+        }
+    }
+    // The handles, only while the user may use them.
+    LRenderer const* renderer = GetRenderer();
+    if (renderer == nullptr || renderer->GetConstraints().IsMasterModeOn())
+        return;
+    copy.brush.SetStyleNone();
+    copy.pen.SetStyleSolid(kMarkColor, 1.0);
+    if (CanResizeByHand() && !fMarkPath1.IsEmpty()) {
+        for (AGRect const* r : {&fMarkRect1, &fMarkRect2}) {
+            double const inset = (r->x2 - r->x1) * 0.125;
+            copy.DrawPath(r == &fMarkRect1 ? fMarkPath1 : fMarkPath2,
+                          AGRect{r->x1 + inset, r->y1 + inset, r->x2 - inset, r->y2 - inset}, false);
+        }
+    }
+    if ((CanScaleByHand() || CanRotateByHand()) && !fRotaMarkPath.IsEmpty())
+        copy.DrawPath(fRotaMarkPath, fRotaMarkRect, false);
+}
