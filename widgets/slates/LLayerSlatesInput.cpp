@@ -81,7 +81,10 @@ void LLayerSlates::DoWheelEventSelf(LWheelEvent const& event)
         double const k = a >= 0.0 ? 1.0 + a : 1.0 / (1.0 - a);
         if (std::fabs(1.0 - k) <= 1e-6)
             return;
-        if (SetLayerPlace(LGeoPlaceLayerApplyScale(fPlace, event.localPosition, k)))
+        // The point under the pointer now (the event keeps the transforms of
+        // the gesture's begin, which earlier steps changed).
+        AGPoint const pivot = ConvertCoordinatesFromWindow(event.windowPosition);
+        if (SetLayerPlace(LGeoPlaceLayerApplyScale(fPlace, pivot, k)))
             Notify(kLLayerZoomStep);
         return;
     }
