@@ -263,8 +263,8 @@ void LDrawer::DrawPanelSelf(AGLContext const& context) const
         copy.brush.SetStyleSolid(aureola);
         copy.DrawPath(fBorderPath, Grown(r, width), false);
     }
-    bool const framed = fAppear.fBorderColor.GetAlpha() > 0 && fAppear.fBorderSize > 0.0 &&
-                        (GetOptions() & kLDrawerOptionNoFrame) == 0;
+    bool const framed =
+        fAppear.fBorderColor.GetAlpha() > 0 && fAppear.fBorderSize > 0.0 && (GetOptions() & kLDrawerOptionNoFrame) == 0;
     if (framed) {
         copy.brush.SetStyleSolid(fAppear.fNormalBackColor);
         copy.pen.SetStyleSolid(fAppear.fBorderColor, fAppear.fBorderSize);

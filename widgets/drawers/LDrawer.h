@@ -111,8 +111,7 @@ private:
 class LDrawerForLayer : public LDrawer
 {
 public:
-    LDrawerForLayer(LLayerControls* layer, AGPoint const& openDirection, unsigned int options,
-                    AKString const& style);
+    LDrawerForLayer(LLayerControls* layer, AGPoint const& openDirection, unsigned int options, AKString const& style);
     LLayerControls* GetControlsLayer() const { return fLayer; }
 
 protected:

@@ -4,10 +4,7 @@
 #include "widgets/services/LWidgetServices.h"
 #include "widgets/slates/LSlate.h"
 
-LRendConstraints::LRendConstraints(LRenderer* renderer) : fRenderer(renderer)
-{
-    LowUpdateGeoConstraintsFromQVPrefs();
-}
+LRendConstraints::LRendConstraints(LRenderer* renderer) : fRenderer(renderer) { LowUpdateGeoConstraintsFromQVPrefs(); }
 
 LGeoConstraint LRendConstraints::LayerConstraintFromPref(unsigned int value)
 {

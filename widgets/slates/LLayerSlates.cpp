@@ -22,8 +22,9 @@ constexpr double kZoomOutRate = 0.25;
 }  // namespace
 
 LLayerSlates::LLayerSlates(LMainPanel* parent, unsigned int options)
-    : LPanel(static_cast<LPanel*>(parent), options), LAnimated(LPanel::GetRenderer()),
-      fPlace{kAGNullPoint, 1.0, 0.0, AGPoint{kLGeoLayerSize * 0.5, kLGeoLayerSize * 0.5}}
+    : LPanel(static_cast<LPanel*>(parent), options),
+      LAnimated(LPanel::GetRenderer()), fPlace{kAGNullPoint, 1.0, 0.0,
+                                               AGPoint{kLGeoLayerSize * 0.5, kLGeoLayerSize * 0.5}}
 {
     SetBounds(AGRect{0.0, 0.0, kLGeoLayerSize, kLGeoLayerSize});
     RenewTransform();
@@ -327,7 +328,8 @@ bool LLayerSlates::StartAnimationZoomOut()
 
 bool LLayerSlates::StartAnimationRotateLeft()
 {
-    if (!CanRotate() || !StartLayerSpeed(LGeoPlace{kAGNullPoint, 1.0, kAnimRotaSpeed, kAGNullPoint}, kLLayerRotateMessage))
+    if (!CanRotate() ||
+        !StartLayerSpeed(LGeoPlace{kAGNullPoint, 1.0, kAnimRotaSpeed, kAGNullPoint}, kLLayerRotateMessage))
         return false;
     Notify(kLLayerRotateStart);
     return true;
@@ -464,9 +466,9 @@ void LLayerSlates::BeginExclusive(int userID)
         fLastViewedWidth = fViewedSize.width;
         exclusive->BringToFront();
         exclusive->SaveCurrentSlatePlace();
-        exclusive->DoAnimatedSetSlatePlace(LGeoPlaceSlateGetConstrainedToFit(exclusive->GetSlatePlace(), fPlace,
-                                                                             fViewedSize, fExclusiveLarger),
-                                           false);
+        exclusive->DoAnimatedSetSlatePlace(
+            LGeoPlaceSlateGetConstrainedToFit(exclusive->GetSlatePlace(), fPlace, fViewedSize, fExclusiveLarger),
+            false);
     }
     for (unsigned int i = 0; i < GetSlateCount(); ++i) {
         LSlate* slate = GetSlate(i);

@@ -79,8 +79,8 @@ class LSlate : public LPanelForSlate, public LAppearenceClient
 public:
     // minimaxBounds: {min width, min height, max width, max height}, 0 for
     // no limit.
-    LSlate(LLayerSlates* layer, int proof, AGSize const& defaultSize, AGRect const& minimaxBounds,
-           unsigned int options, AKString const& style);
+    LSlate(LLayerSlates* layer, int proof, AGSize const& defaultSize, AGRect const& minimaxBounds, unsigned int options,
+           AKString const& style);
 
     LLayerSlates* GetLayer() const { return fLayer; }
     int GetSlateProof() const { return fProof; }

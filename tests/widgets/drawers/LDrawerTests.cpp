@@ -35,10 +35,10 @@ TEST_F(LDrawerTest, ASlideLastsByTheDrawersLengthAlongItsDirection)
         double seconds;
     };
     Case const cases[] = {
-        {{300, 0, 900, 100}, {1, 0}, 0.18},   // 600 wide: 0.25 s capped
-        {{800, 0, 900, 600}, {1, 0}, 0.05},   // 100 wide: 0.042 s raised
-        {{0, 0, 900, 240}, {0, -1}, 0.1},     // 240 high
-        {{0, 0, 300, 400}, {1, 1}, 0.18},     // the diagonal, 500
+        {{300, 0, 900, 100}, {1, 0}, 0.18},  // 600 wide: 0.25 s capped
+        {{800, 0, 900, 600}, {1, 0}, 0.05},  // 100 wide: 0.042 s raised
+        {{0, 0, 900, 240}, {0, -1}, 0.1},    // 240 high
+        {{0, 0, 300, 400}, {1, 1}, 0.18},    // the diagonal, 500
     };
     for (Case const& c : cases) {
         auto* drawer = scene.AddDrawer(c.bounds, c.direction);

@@ -24,7 +24,10 @@ class RendererEar : public LTestPanel
 {
 public:
     explicit RendererEar(LPanel* parent) : LTestPanel(parent, AGRect{0, 0, 1, 1}) {}
-    void ListenToRenderer(LMessage const* m) override { heard.push_back(LRecordedMessage{nullptr, m->code, m->x, m->y}); }
+    void ListenToRenderer(LMessage const* m) override
+    {
+        heard.push_back(LRecordedMessage{nullptr, m->code, m->x, m->y});
+    }
     std::vector<LRecordedMessage> heard;
 };
 

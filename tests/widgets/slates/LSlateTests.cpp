@@ -28,7 +28,8 @@ protected:
 
 TEST_F(LSlateTest, ACircleSlateIsTheLargestCentredCircleAndCatchesOnlyInside)
 {
-    LSlate* slate = scene.AddSlate(AGSize{200, 100}, AGPoint{50000, 50000}, kLSlateOptionCircle | kTestSlateAllGestures);
+    LSlate* slate =
+        scene.AddSlate(AGSize{200, 100}, AGPoint{50000, 50000}, kLSlateOptionCircle | kTestSlateAllGestures);
     EXPECT_EQ(slate->GetCircleRect(), (AGRect{50, 0, 150, 100}));
     EXPECT_EQ(slate->GetBorderPath().GetBoundingBox(), (AGRect{50, 0, 150, 100}));
     EXPECT_EQ(slate->GetResizeMarkRect(0), kAGNullRect) << "a circle has no resize marks";
@@ -179,8 +180,8 @@ TEST_F(LSlateTest, EachGestureSendsItsStartStepsAndFinishInOrder)
 TEST_F(LSlateTest, ARotateScaleStartedOnTheOriginKeepsAFinitePlace)
 {
     // On a 16-point slate the rotate-scale mark covers the centre.
-    LSlate* slate = scene.AddSlate(AGSize{16, 16}, AGPoint{50000, 50000},
-                                   kLSlateOptionScalable | kLSlateOptionRotatable);
+    LSlate* slate =
+        scene.AddSlate(AGSize{16, 16}, AGPoint{50000, 50000}, kLSlateOptionScalable | kLSlateOptionRotatable);
     ASSERT_EQ(slate->GetRotateScaleMarkRect(), (AGRect{4, 4, 12, 12}));
     scene.Touch(kLTouchDown, AGPoint{450, 300});
     scene.Touch(kLTouchDrag, AGPoint{480, 300});

@@ -43,8 +43,8 @@ public:
 };
 
 // Every slate option a hand gesture needs.
-constexpr unsigned int kTestSlateAllGestures = kLSlateOptionMovable | kLSlateOptionResizeH | kLSlateOptionResizeV |
-                                               kLSlateOptionScalable | kLSlateOptionRotatable;
+constexpr unsigned int kTestSlateAllGestures =
+    kLSlateOptionMovable | kLSlateOptionResizeH | kLSlateOptionResizeV | kLSlateOptionScalable | kLSlateOptionRotatable;
 
 // A four-character code as text, for readable failures.
 inline std::string CodeText(unsigned int code)
