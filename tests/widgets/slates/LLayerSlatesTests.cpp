@@ -287,3 +287,33 @@ TEST_F(LLayerSlatesTest, AConstraintChangeSnapsTheLayerAndItsSlates)
     EXPECT_DOUBLE_EQ(p.origin.x - p.anchor.x, 49900.0);
     EXPECT_DOUBLE_EQ(p.origin.y + p.anchor.y, 50050.0);
 }
+
+TEST_F(LLayerSlatesTest, HoldsAndDoubleTapsAreReportedAtTheirLayerPoint)
+{
+    // Held longer than a tap lasts.
+    scene.Touch(kLTouchDown, AGPoint{460, 310});
+    scene.Run(0.9);
+    scene.Touch(kLTouchUp, AGPoint{460, 310});
+    scene.Touch(kLTouchRepeatedClick, AGPoint{440, 290});
+    Strings const codes = LayerCodes();
+    EXPECT_EQ(codes, (Strings{"LUOS", "LULT", "LUOF", "LUDT"}));
+    EXPECT_EQ(scene.layerDelegate.messages[1].x, 50010.0);
+    EXPECT_EQ(scene.layerDelegate.messages[3].y, 49990.0);
+}
+
+TEST_F(LLayerSlatesTest, AGotoAndRevealGlidesToAFarSlateAndThenFramesIt)
+{
+    LSlate* near = scene.AddSlate(AGSize{100, 100}, AGPoint{50000, 50000}, 0, 4);
+    LSlate* far = scene.AddSlate(AGSize{100, 100}, AGPoint{52000, 50000}, 0, 5);
+    EXPECT_FALSE(Layer().DoAnimatedGotoAndRevealPanel(9)) << "no such slate";
+    EXPECT_TRUE(Layer().DoAnimatedGotoAndRevealPanel(4));
+    EXPECT_TRUE(near->GetRevealAnimator().IsRunning()) << "in view: at once";
+
+    EXPECT_TRUE(Layer().DoAnimatedGotoAndRevealPanel(5));
+    EXPECT_FALSE(far->GetRevealAnimator().IsRunning()) << "not before the glide ends";
+    scene.Run(0.45);
+    EXPECT_EQ(Layer().GetLayerPlace().anchor, (AGPoint{52000, 50000}));
+    EXPECT_TRUE(far->GetRevealAnimator().IsRunning());
+    scene.Run(0.6);
+    EXPECT_FALSE(far->GetRevealAnimator().IsRunning());
+}
