@@ -331,3 +331,23 @@ TEST(LSlateDrawTest, AShownSlateIsDrawnAFadingOneBlendedAHiddenOneNot)
     scene.Run(0.2);
     EXPECT_EQ(centre(), back);
 }
+
+TEST_F(LSlateTest, HiliteAndRevealRunOnlyOnAVisiblePanelAndOneAtATime)
+{
+    LSlate* slate = scene.AddSlate(AGSize{200, 100}, AGPoint{50000, 50000}, 0);
+    auto* content = new LTestContent(slate, AGSize{-1, -1});
+    EXPECT_TRUE(content->StartAnimationHilitePanel());
+    EXPECT_FALSE(content->StartAnimationHilitePanel()) << "running";
+    scene.Run(2.0);
+    EXPECT_TRUE(content->GetHiliteAnimator().IsRunning()) << "it pulses until stopped";
+    content->StopAnimationHilitePanel();
+    EXPECT_FALSE(content->GetHiliteAnimator().IsRunning());
+
+    EXPECT_TRUE(slate->DoAnimatedRevealPanel());
+    EXPECT_FALSE(slate->DoAnimatedRevealPanel());
+    scene.Run(0.6);
+    EXPECT_FALSE(slate->GetRevealAnimator().IsRunning()) << "a reveal fades out by itself";
+    slate->SetVisible(false);
+    EXPECT_FALSE(slate->DoAnimatedRevealPanel());
+    EXPECT_FALSE(slate->StartAnimationHilitePanel());
+}
