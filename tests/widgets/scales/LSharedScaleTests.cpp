@@ -5,6 +5,7 @@
 #include "widgets/scales/LPanelScalable.h"
 #include "widgets/scales/LSharedScale.h"
 
+#include "tests/widgets/support/LScaleFixtures.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>
@@ -14,31 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::string Code(unsigned int code)
-{
-    return std::string{char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
-}
-
-// A scalable that records what it hears as "<name>:<code>".
-class LRecordingScalable : public LScalable
-{
-public:
-    LRecordingScalable(std::vector<std::string>* log, std::string name, LSharedScale* scale = nullptr)
-        : LScalable(scale), fLog(log), fName(std::move(name))
-    {}
-    void ListenToSharedScale(LScalable*, LSharedScale*, LMessage const* message) override
-    {
-        fLog->push_back(fName + ":" + Code(message->code));
-        if (onListen)
-            onListen();
-    }
-    std::function<void()> onListen;
-
-private:
-    std::vector<std::string>* fLog;
-    std::string fName;
-};
 
 // A scalable panel that draws nothing and records the scale messages.
 class LTestScalablePanel : public LPanelScalable
@@ -52,7 +28,7 @@ public:
     void DrawPanelSelf(AGLContext const&) const override {}
     void ListenToSharedScale(LScalable* sender, LSharedScale*, LMessage const* message) override
     {
-        heard.push_back(Code(message->code));
+        heard.push_back(LCodeText(message->code));
         senders.push_back(sender);
     }
     std::vector<std::string> heard;
