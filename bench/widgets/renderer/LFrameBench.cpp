@@ -1,7 +1,8 @@
 // One frame of a document window's panel tree, drawn headless with Mesa's
-// llvmpipe (an OSMesa context, no display) at 1280 x 800: about 300 widgets
-// in 28 channel strips, two rule bars on one time scale and a second scale
-// of their own. Each iteration is one frame: the schedule pass, clearing,
+// llvmpipe (an OSMesa context, no display) at 1280 x 800: about 300 widgets:
+// 28 channel strips of framed labels, buttons, numeric boxes and sliders,
+// two rule bars and two scrollbars on a time scale and a track scale, and
+// an overlay scroller over the strips. Each iteration is one frame: the schedule pass, clearing,
 // drawing the tree and glFinish, timed one by one; the median and the 99th
 // percentile are reported in milliseconds against the 16.7 ms of a 60 Hz
 // frame.
@@ -10,6 +11,8 @@
 //   Scrolling     the time scale moves a quarter page per frame, so the rule
 //                 bars compose two tiles and render a new one every fourth
 //                 frame.
+//   SteadyRetainedBoxes  the same with the boxes' rectangles drawn from one
+//                 retained path instead of DrawRect's lists made per call.
 //   Zooming       the time scale zooms every frame: every tile of both rule
 //                 bars is rendered again.
 //   PlainGL       the reference: the same number of filled quads drawn with
@@ -28,6 +31,8 @@
 #include "widgets/panels/LPanel.h"
 #include "widgets/renderer/LRenderer.h"
 #include "widgets/scales/LRulebar.h"
+#include "widgets/scales/LSandwichScroller.h"
+#include "widgets/scales/LScrollbar.h"
 #include "widgets/scales/LSharedScale.h"
 
 #include <GL/gl.h>
@@ -70,6 +75,13 @@ void DrawLabelProc(AGContext const& context, double, AGRect const& bounds, void 
     copy.DrawText(label->text, LabelFont(), bounds, 0, 0);
 }
 
+// When set, the boxes draw their frame and fill from one shared path whose
+// display lists are compiled once, instead of through DrawRect, which
+// compiles a temporary pair of lists for every rectangle drawn.
+bool gRetainedBoxes = false;
+// The window's unit square, for the retained boxes.
+AGLPath const* gUnitSquare = nullptr;
+
 // A framed box with a cached label: a button, a static text or a numeric box.
 class LBenchBox : public LPanel
 {
@@ -85,7 +97,10 @@ public:
         AGLContext c(context);
         c.brush.SetStyleSolid(fFill);
         c.pen.SetStyleSolid(AGColor::FromRGBA(200, 200, 200, 255), 1.0);
-        c.DrawRect(GetLocalBounds());
+        if (gRetainedBoxes && gUnitSquare != nullptr)
+            c.DrawPath(*gUnitSquare, GetLocalBounds(), false);
+        else
+            c.DrawRect(GetLocalBounds());
         fCache.Draw(context, GetLocalBounds(), &fLabel);
     }
 
@@ -159,6 +174,8 @@ public:
     ~Window()
     {
         fRenderer.reset();
+        gUnitSquare = nullptr;
+        fSquare.reset();
         fKnob.reset();
         fTime.reset();
         fTracks.reset();
@@ -207,6 +224,9 @@ private:
         fTracks->SetPageInterval(AGInterval{0, 16});
         fKnob = std::make_unique<AGLPath>();
         fKnob->AddRoundedRect(AGRect{0, 0, 24, 16}, 0.3, true);
+        fSquare = std::make_unique<AGLPath>();
+        fSquare->AddRect(AGRect{0, 0, 1, 1}, true);
+        gUnitSquare = fSquare.get();
 
         auto* timeBar = new LRulebar(main, fTime.get(), AKString("Rulebar"));
         timeBar->SetBounds(AGRect{30, kHeight - 24, kWidth, kHeight});
@@ -235,6 +255,17 @@ private:
             }
             fPanels += 10;
         }
+
+        // A scrollbar for each scale, and an overlay scroller over the strips
+        // on the track scale (its knobs hidden, as between gestures).
+        auto* timeBar2 = new LScrollbar(main, fTime.get(), AKString("Scrollbar"));
+        timeBar2->SetBounds(AGRect{30, 0, kWidth - 14, 14});
+        auto* trackBar2 = new LScrollbar(main, fTracks.get(), AKString("Scrollbar"));
+        trackBar2->SetBounds(AGRect{kWidth - 14, 14, kWidth, kHeight - 24});
+        auto* bottom = new LSandwichScrollerBottom(main, fTracks.get());
+        auto* overlay = new LSandwichScroller(main, fTracks.get(), bottom, AKString("Sandwich"));
+        overlay->SetBounds(AGRect{34, 14, kWidth - 14, kHeight - 28});
+        fPanels += 4;
     }
 
     std::vector<unsigned char> fBuffer;
@@ -242,6 +273,7 @@ private:
     std::unique_ptr<LSharedScale> fTime;
     std::unique_ptr<LSharedScale> fTracks;
     std::unique_ptr<AGLPath> fKnob;
+    std::unique_ptr<AGLPath> fSquare;
     std::unique_ptr<LRenderer> fRenderer;
     unsigned int fPanels = 0;
 };
@@ -285,6 +317,15 @@ void Frames(benchmark::State& state, Change change)
 void BM_FrameSteady(benchmark::State& state)
 {
     Frames(state, [](Window&) {});
+}
+
+// The steady frame with the boxes drawn from retained display lists: what
+// the temporary lists of DrawRect cost.
+void BM_FrameSteadyRetainedBoxes(benchmark::State& state)
+{
+    gRetainedBoxes = true;
+    Frames(state, [](Window&) {});
+    gRetainedBoxes = false;
 }
 
 void BM_FrameScrolling(benchmark::State& state)
@@ -334,6 +375,7 @@ void BM_PlainGL(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_FrameSteady)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_FrameSteadyRetainedBoxes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_FrameScrolling)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_FrameZooming)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_PlainGL)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
