@@ -27,8 +27,6 @@ LRulebar::LRulebar(LPanel* parent, LSharedScale* scale, AKString const& styleNam
 
 LRulebar::~LRulebar() = default;
 
-LAppearenceCenter const* LRulebar::GetAppearenceCenter() const { return nullptr; }
-
 bool LRulebar::IsHorizontalBar() const { return GetScale() == nullptr || GetScale()->IsHorizontal(); }
 
 void LRulebar::ListenToAppearenceChanged()

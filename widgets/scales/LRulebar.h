@@ -43,7 +43,6 @@ public:
     void DoTouchEventSelf(LTouchEvent const& event) override;
     void ListenToSharedScale(LScalable* sender, LSharedScale* scale, LMessage const* message) override;
     void ListenToAppearenceChanged() override;
-    LAppearenceCenter const* GetAppearenceCenter() const override;
 
     // The cache's drawing procedure; data is the rule bar.
     static void LowDrawContentProc(AGContext const& context, double pixelsPerPoint, AGRect const& bounds,

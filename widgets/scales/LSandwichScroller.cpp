@@ -1,10 +1,11 @@
 #include "widgets/scales/LSandwichScroller.h"
 
 #include "graphics/gl/AGLContext.h"
-#include "widgets/scales/internal/LScaleAnimations.h"
+#include "widgets/animations/LAnimationsMotion.h"
 #include "widgets/events/LTouchEvent.h"
 #include "widgets/events/LWheelEvent.h"
 #include "widgets/renderer/LRenderer.h"
+#include "widgets/scales/LScaleKnobSkate.h"
 #include "widgets/scales/LSharedScale.h"
 
 #include <algorithm>
@@ -43,8 +44,6 @@ LSandwichScroller::~LSandwichScroller()
     if (fBottom != nullptr)
         fBottom->LowSetScroller(nullptr);
 }
-
-LAppearenceCenter const* LSandwichScroller::GetAppearenceCenter() const { return nullptr; }
 
 void LSandwichScroller::RebuildKnob()
 {
@@ -144,7 +143,7 @@ void LSandwichScroller::DoTouchEventSelf(LTouchEvent const& event)
     case kLTouchDown:
         fDragging = true;
         fPageAtPress = scale->GetPageInterval();
-        KillAnimationOfID(kLScaleSkateID);
+        KillAnimationOfID(kLAnimationSkateID);
         scale->SetInteractionState(kLScaleStateScrollerDrag);
         break;
     case kLTouchDrag: {
@@ -178,7 +177,7 @@ void LSandwichScroller::DoTouchEventSelf(LTouchEvent const& event)
 void LSandwichScroller::DoWheelEventSelf(LWheelEvent const& event)
 {
     if (event.state == kLWheelBegin)
-        KillAnimationOfID(kLScaleSkateID);
+        KillAnimationOfID(kLAnimationSkateID);
     LPanelScalable::DoWheelEventSelf(event);
 }
 
@@ -217,26 +216,26 @@ void LSandwichScroller::ListenToSharedScale(LScalable* sender, LSharedScale*, LM
 void LSandwichScroller::LowSetKnobVisible(bool visible)
 {
     if (visible)
-        KillAnimationOfID(kLScaleShowHideID);
+        KillAnimationOfID(kLAnimationShowHideID);
     fKnobVisible = visible;
     fKnobVisibility = visible ? 1.0 : 0.0;
 }
 
 bool LSandwichScroller::DoAnimatedKnobHide()
 {
-    return StartAnimation(new LScaleShowHide(this, false, kLSandwichScrollerFadeDelay, kLSandwichScrollerFadeDuration),
-                          true);
+    return StartAnimation(
+        new LAnimationShowHide(this, false, kLSandwichScrollerFadeDelay, kLSandwichScrollerFadeDuration), true);
 }
 
 bool LSandwichScroller::DoAnimatedKnobSkate(AGPoint const& speed, bool direct)
 {
-    return fSkate.Start(this, *this, speed, direct);
+    return LScaleKnobSkate::Start(this, *this, speed, direct);
 }
 
 void LSandwichScroller::ListenToAnimation(LAnimation* animation, LMessage const* message)
 {
     LSharedScale* const scale = GetScale();
-    if (message->code == kLScaleHideMessage) {
+    if (message->code == kLAnimationHideMessage) {
         if (animation->IsDead()) {
             fKnobVisible = false;
             fKnobVisibility = 0.0;
@@ -244,11 +243,11 @@ void LSandwichScroller::ListenToAnimation(LAnimation* animation, LMessage const*
             fKnobVisibility = message->x;
         }
         SetShouldRefresh();
-    } else if (message->code == kLScaleSkateMessage && scale != nullptr && scale->IsValid()) {
+    } else if (message->code == kLAnimationSkateMessage && scale != nullptr && scale->IsValid()) {
         if (animation->IsDead()) {
             scale->SetInteractionState(kLScaleStateIdle);
             scale->NotifyScaleHasChanged(this, LMessage(kLScaleMessageEnded));
-        } else if (fSkate.Step(*this, message)) {
+        } else if (LScaleKnobSkate::Step(*this, animation)) {
             scale->NotifyScaleHasChanged(this, LMessage(kLScaleMessagePagePosition));
             SetShouldRefresh();
         }
@@ -287,7 +286,7 @@ void LSandwichScrollerBottom::DoTouchEventSelf(LTouchEvent const& event)
     case kLTouchDown:
         fDragging = true;
         fPageAtPress = scale->GetPageInterval();
-        fScroller->KillAnimationOfID(kLScaleSkateID);
+        fScroller->KillAnimationOfID(kLAnimationSkateID);
         scale->SetInteractionState(kLScaleStateScrollerDrag);
         break;
     case kLTouchDrag: {

@@ -15,7 +15,6 @@
 #include "widgets/appearance/LAppearSlider.h"
 #include "widgets/appearance/LAppearenceClient.h"
 #include "widgets/scales/LPanelScalable.h"
-#include "widgets/scales/LScaleKnobSkate.h"
 #include "widgets/schedule/LAnimated.h"
 
 class LSandwichScrollerBottom;
@@ -46,7 +45,6 @@ public:
     void DoWheelEventSelf(LWheelEvent const& event) override;
     void ListenToSharedScale(LScalable* sender, LSharedScale* scale, LMessage const* message) override;
     void ListenToAppearenceChanged() override;
-    LAppearenceCenter const* GetAppearenceCenter() const override;
     void ListenToAnimation(LAnimation* animation, LMessage const* message) override;
 
     bool DoAnimatedKnobSkate(AGPoint const& speed, bool direct);
@@ -86,7 +84,6 @@ private:
     double fKnobVisibility = 0.0;
     bool fDragging = false;
     AGInterval fPageAtPress = kAGNullInterval;
-    LScaleKnobSkate fSkate;
 };
 
 class LSandwichScrollerBottom : public LPanelScalable

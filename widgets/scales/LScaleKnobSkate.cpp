@@ -1,7 +1,6 @@
 #include "widgets/scales/LScaleKnobSkate.h"
 
-#include "graphics/geometry/AGAffineTransform.h"
-#include "widgets/scales/internal/LScaleAnimations.h"
+#include "widgets/animations/LAnimationsMotion.h"
 #include "widgets/scales/LPanelScalable.h"
 #include "widgets/scales/LSharedScale.h"
 
@@ -28,7 +27,7 @@ AGAffineTransform Inverse(AGAffineTransform const& t)
 bool LScaleKnobSkate::Start(LAnimated* host, LPanelScalable const& panel, AGPoint const& speed, bool direct)
 {
     LSharedScale const* scale = panel.GetScale();
-    if (scale == nullptr || !scale->IsValid() || !LScaleSkate::CanStart(speed))
+    if (scale == nullptr || !scale->IsValid() || !LAnimationSkate::CanStart(speed))
         return false;
     bool const horizontal = scale->IsHorizontal();
     AGInterval const& full = scale->GetFullInterval();
@@ -36,19 +35,21 @@ bool LScaleKnobSkate::Start(LAnimated* host, LPanelScalable const& panel, AGPoin
     double const factor = direct ? (full.end - full.beg) / (page.end - page.beg) : -1.0;
     double const along = (horizontal ? speed.x : speed.y) * factor;
     AGPoint const skateSpeed = horizontal ? AGPoint{along, 0.0} : AGPoint{0.0, along};
-    fPosition = page.beg;
     AGPoint const start = horizontal ? AGPoint{page.beg, 0.0} : AGPoint{0.0, page.beg};
-    // The page treatment keeps the page inside the full interval: the skate
-    // needs no bounds of its own.
-    auto* skate = new LScaleSkate(host, skateSpeed, Inverse(panel.GetMapToCtxAFT()), start);
-    return host->StartAnimation(skate, true);
+    // The skate does not use its bounds: the page treatment keeps the page
+    // inside the full interval.
+    double const last = full.end - (page.end - page.beg);
+    AGRect const bounds = horizontal ? AGRect{full.beg, 0.0, last, 0.0} : AGRect{0.0, full.beg, 0.0, last};
+    return host->StartAnimation(new LAnimationSkate(host, skateSpeed, Inverse(panel.GetMapToCtxAFT()), start, bounds),
+                                true);
 }
 
-bool LScaleKnobSkate::Step(LPanelScalable& panel, LMessage const* message)
+bool LScaleKnobSkate::Step(LPanelScalable& panel, LAnimation const* skate)
 {
     LSharedScale* scale = panel.GetScale();
-    if (scale == nullptr || !scale->IsValid())
+    auto const* glide = dynamic_cast<LAnimationSkate const*>(skate);
+    if (scale == nullptr || !scale->IsValid() || glide == nullptr)
         return false;
-    fPosition += scale->IsHorizontal() ? message->x : message->y;
-    return scale->SetPagePosition(fPosition);
+    AGPoint const& p = glide->GetPosition();
+    return scale->SetPagePosition(scale->IsHorizontal() ? p.x : p.y);
 }

@@ -1,8 +1,9 @@
 #include "widgets/scales/LScrollbar.h"
 
 #include "graphics/gl/AGLContext.h"
-#include "widgets/scales/internal/LScaleAnimations.h"
+#include "widgets/animations/LAnimationsMotion.h"
 #include "widgets/events/LTouchEvent.h"
+#include "widgets/scales/LScaleKnobSkate.h"
 #include "widgets/scales/LSharedScale.h"
 
 #include <algorithm>
@@ -40,8 +41,6 @@ LScrollbar::LScrollbar(LPanel* parent, LSharedScale* scale, AKString const& styl
 }
 
 LScrollbar::~LScrollbar() = default;
-
-LAppearenceCenter const* LScrollbar::GetAppearenceCenter() const { return nullptr; }
 
 bool LScrollbar::IsHorizontalBar() const { return GetScale() == nullptr || GetScale()->IsHorizontal(); }
 
@@ -259,12 +258,12 @@ bool LScrollbar::StartAnimationAutoScroll(unsigned int part)
     if ((part != kLScrollbarPartDecrement && part != kLScrollbarPartIncrement) || GetScale() == nullptr ||
         !GetScale()->IsValid())
         return false;
-    return StartAnimation(new LScaleAutoScroll(this, part == kLScrollbarPartDecrement ? -1 : 1), true);
+    return StartAnimation(new LAnimationAutoScroll(this, part == kLScrollbarPartDecrement ? -1 : 1), true);
 }
 
 bool LScrollbar::DoAnimatedKnobSkate(AGPoint const& speed, bool direct)
 {
-    return fSkate.Start(this, *this, speed, direct);
+    return LScaleKnobSkate::Start(this, *this, speed, direct);
 }
 
 void LScrollbar::ListenToAnimation(LAnimation* animation, LMessage const* message)
@@ -272,18 +271,18 @@ void LScrollbar::ListenToAnimation(LAnimation* animation, LMessage const* messag
     LSharedScale* const scale = GetScale();
     if (scale == nullptr || !scale->IsValid())
         return;
-    if (message->code == kLScaleAutoScrollMessage || message->code == kLScaleSkateMessage) {
+    if (message->code == kLAnimationAutoScrollMessage || message->code == kLAnimationSkateMessage) {
         if (animation->IsDead()) {
             scale->NotifyScaleHasChanged(this, LMessage(kLScaleMessageEnded));
             return;
         }
         bool moved = false;
-        if (message->code == kLScaleAutoScrollMessage) {
+        if (message->code == kLAnimationAutoScrollMessage) {
             AGInterval const page = scale->GetPageInterval();
             double const by = message->x * (page.end - page.beg);
             moved = scale->SetPageInterval(AGInterval{page.beg + by, page.end + by});
         } else {
-            moved = fSkate.Step(*this, message);
+            moved = LScaleKnobSkate::Step(*this, animation);
         }
         if (moved) {
             scale->NotifyScaleHasChanged(this, LMessage(kLScaleMessagePagePosition));

@@ -11,7 +11,6 @@
 #include "widgets/appearance/LAppearIndicators.h"
 #include "widgets/appearance/LAppearenceClient.h"
 #include "widgets/scales/LPanelScalable.h"
-#include "widgets/scales/LScaleKnobSkate.h"
 #include "widgets/schedule/LAnimated.h"
 
 // What a touch pressed.
@@ -33,7 +32,6 @@ public:
     void DoTouchEventSelf(LTouchEvent const& event) override;
     void ListenToSharedScale(LScalable* sender, LSharedScale* scale, LMessage const* message) override;
     void ListenToAppearenceChanged() override;
-    LAppearenceCenter const* GetAppearenceCenter() const override;
     void ListenToAnimation(LAnimation* animation, LMessage const* message) override;
 
     // Scrolls towards the arrow of the part (1 or 2) until stopped,
@@ -76,5 +74,4 @@ private:
     AGLPath fArrowTop;
     AGLPath fKnobPath;
     AGLPath fGripPath;
-    LScaleKnobSkate fSkate;
 };

@@ -228,9 +228,9 @@ private:
         fSquare->AddRect(AGRect{0, 0, 1, 1}, true);
         gUnitSquare = fSquare.get();
 
-        auto* timeBar = new LRulebar(main, fTime.get(), AKString("Rulebar"));
+        auto* timeBar = new LRulebar(main, fTime.get(), AKString("BaseRulebar"));
         timeBar->SetBounds(AGRect{30, kHeight - 24, kWidth, kHeight});
-        auto* trackBar = new LRulebar(main, fTracks.get(), AKString("Rulebar"));
+        auto* trackBar = new LRulebar(main, fTracks.get(), AKString("BaseRulebar"));
         trackBar->SetBounds(AGRect{0, 0, 30, kHeight - 24});
         fPanels = 2;
 
@@ -258,12 +258,12 @@ private:
 
         // A scrollbar for each scale, and an overlay scroller over the strips
         // on the track scale (its knobs hidden, as between gestures).
-        auto* timeBar2 = new LScrollbar(main, fTime.get(), AKString("Scrollbar"));
+        auto* timeBar2 = new LScrollbar(main, fTime.get(), AKString("BaseScrollbar"));
         timeBar2->SetBounds(AGRect{30, 0, kWidth - 14, 14});
-        auto* trackBar2 = new LScrollbar(main, fTracks.get(), AKString("Scrollbar"));
+        auto* trackBar2 = new LScrollbar(main, fTracks.get(), AKString("BaseScrollbar"));
         trackBar2->SetBounds(AGRect{kWidth - 14, 14, kWidth, kHeight - 24});
         auto* bottom = new LSandwichScrollerBottom(main, fTracks.get());
-        auto* overlay = new LSandwichScroller(main, fTracks.get(), bottom, AKString("Sandwich"));
+        auto* overlay = new LSandwichScroller(main, fTracks.get(), bottom, AKString("BaseSandwichScroller"));
         overlay->SetBounds(AGRect{34, 14, kWidth - 14, kHeight - 28});
         fPanels += 4;
     }
