@@ -1,18 +1,18 @@
 // One frame of a document window's panel tree, drawn headless with Mesa's
-// llvmpipe (an OSMesa context, no display) at 1280 x 800: about 300 widgets:
-// 28 channel strips of framed labels, buttons, numeric boxes and sliders,
-// two rule bars and two scrollbars on a time scale and a track scale, and
-// an overlay scroller over the strips. Each iteration is one frame: the schedule pass, clearing,
-// drawing the tree and glFinish, timed one by one; the median and the 99th
-// percentile are reported in milliseconds against the 16.7 ms of a 60 Hz
-// frame.
+// llvmpipe (an OSMesa context, no display) at 1280 x 800: about 300 widgets
+// in their resource styles: 28 channel strips of a static text, buttons, a
+// slider and a numeric box, two rule bars and two scrollbars on a time
+// scale and a track scale, and an overlay scroller over the strips. Each
+// iteration is one frame: the schedule pass, clearing, drawing the tree and
+// glFinish, timed one by one; the median and the 99th percentile are
+// reported in milliseconds against the 16.7 ms of a 60 Hz frame. With
+// ORVEL_BENCH_FRAME_PPM naming a file, the first steady frame is saved
+// there as a PPM image, to see what is measured.
 //
 //   Steady        warm caches: every texture and display list already made.
 //   Scrolling     the time scale moves a quarter page per frame, so the rule
 //                 bars compose two tiles and render a new one every fourth
 //                 frame.
-//   SteadyRetainedBoxes  the same with the boxes' rectangles drawn from one
-//                 retained path instead of DrawRect's lists made per call.
 //   Zooming       the time scale zooms every frame: every tile of both rule
 //                 bars is rendered again.
 //   PlainGL       the reference: the same number of filled quads drawn with
@@ -21,13 +21,14 @@
 // Run it twice for the two thread counts of llvmpipe (LP_NUM_THREADS=2 and
 // the default), pinned to one core range with taskset.
 
-#include "graphics/cairo/AGContext.h"
 #include "graphics/gl/AGLContext.h"
 #include "graphics/gl/AGLGraphicsMgr.h"
 #include "graphics/gl/AGLHelpers.h"
-#include "graphics/gl/AGLImageCache.h"
-#include "graphics/gl/AGLPath.h"
-#include "graphics/text/AGFont.h"
+#include "widgets/controls/LButton.h"
+#include "widgets/controls/LNumericBox.h"
+#include "widgets/controls/LSlider.h"
+#include "widgets/controls/LStaticPanel.h"
+#include "widgets/controls/LStaticText.h"
 #include "widgets/panels/LPanel.h"
 #include "widgets/renderer/LRenderer.h"
 #include "widgets/scales/LRulebar.h"
@@ -52,106 +53,6 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 constexpr double kBudgetMs = 1000.0 / 60.0;
 
-// --- Stand-ins for the text-bearing controls ---
-// Each draws as the controls do: decorations in OpenGL, the label through a
-// texture cache rendered off screen by the text layer.
-
-AGFont const& LabelFont()
-{
-    static AGFont const font(AKString("Lucida Grande"), 11, kAGFontStyleRegular);
-    return font;
-}
-
-struct Label {
-    AKString text;
-};
-
-void DrawLabelProc(AGContext const& context, double, AGRect const& bounds, void const* data)
-{
-    auto const* label = static_cast<Label const*>(data);
-    AGContext copy(context);
-    copy.brush.SetStyleSolid(kAGColorWhite);
-    copy.pen = kAGNullPen;
-    copy.DrawText(label->text, LabelFont(), bounds, 0, 0);
-}
-
-// When set, the boxes draw their frame and fill from one shared path whose
-// display lists are compiled once, instead of through DrawRect, which
-// compiles a temporary pair of lists for every rectangle drawn.
-bool gRetainedBoxes = false;
-// The window's unit square, for the retained boxes.
-AGLPath const* gUnitSquare = nullptr;
-
-// A framed box with a cached label: a button, a static text or a numeric box.
-class LBenchBox : public LPanel
-{
-public:
-    LBenchBox(LPanel* parent, AGRect const& bounds, char const* text, AGColor fill)
-        : LPanel(parent, 0), fLabel{AKString(text)}, fFill(fill),
-          fCache(&DrawLabelProc, kAGImageQualityBest, AKString("label"))
-    {
-        SetBounds(bounds);
-    }
-    void DrawPanelSelf(AGLContext const& context) const override
-    {
-        AGLContext c(context);
-        c.brush.SetStyleSolid(fFill);
-        c.pen.SetStyleSolid(AGColor::FromRGBA(200, 200, 200, 255), 1.0);
-        if (gRetainedBoxes && gUnitSquare != nullptr)
-            c.DrawPath(*gUnitSquare, GetLocalBounds(), false);
-        else
-            c.DrawRect(GetLocalBounds());
-        fCache.Draw(context, GetLocalBounds(), &fLabel);
-    }
-
-private:
-    Label fLabel;
-    AGColor fFill;
-    AGLImageCache fCache;
-};
-
-// A vertical slider: a ramp and a rounded knob from a shared path.
-class LBenchSlider : public LPanel
-{
-public:
-    LBenchSlider(LPanel* parent, AGRect const& bounds, AGLPath const& knob, double value)
-        : LPanel(parent, 0), fKnob(knob), fValue(value)
-    {
-        SetBounds(bounds);
-    }
-    void DrawPanelSelf(AGLContext const& context) const override
-    {
-        AGRect const b = GetLocalBounds();
-        double const cx = (b.x1 + b.x2) * 0.5;
-        AGLContext c(context);
-        c.pen = kAGNullPen;
-        c.brush.SetStyleSolid(AGColor::FromRGBA(40, 40, 40, 255));
-        c.DrawRect(AGRect{cx - 3, b.y1 + 4, cx + 3, b.y2 - 4});
-        c.brush.SetStyleSolid(AGColor::FromRGBA(90, 160, 255, 255));
-        double const y = b.y1 + 4 + (b.y2 - b.y1 - 8) * fValue;
-        c.DrawRect(AGRect{cx - 3, b.y1 + 4, cx + 3, y});
-        c.brush.SetStyleSolid(AGColor::FromRGBA(200, 200, 200, 255));
-        c.DrawPath(fKnob, AGRect{b.x1 + 2, y - 8, b.x2 - 2, y + 8}, false);
-    }
-
-private:
-    AGLPath const& fKnob;
-    double fValue;
-};
-
-class LBenchStrip : public LPanel
-{
-public:
-    LBenchStrip(LPanel* parent, AGRect const& bounds) : LPanel(parent, 0) { SetBounds(bounds); }
-    void DrawPanelSelf(AGLContext const& context) const override
-    {
-        AGLContext c(context);
-        c.brush.SetStyleSolid(AGColor::FromRGBA(30, 30, 40, 255));
-        c.pen = kAGNullPen;
-        c.DrawRect(GetLocalBounds());
-    }
-};
-
 // --- The window ---
 
 class Window
@@ -160,6 +61,8 @@ public:
     Window() : fBuffer(size_t(kWidth) * kHeight * 4)
     {
         setenv("LIBGL_ALWAYS_INDIRECT", "1", 0);
+        // The styles, paths and pictures of the source tree.
+        setenv("ORVEL_RESOURCES_DIR", ORVEL_BENCH_RESOURCES_DIR, 0);
         fMesa = OSMesaCreateContextExt(OSMESA_RGBA, 0, 0, 0, nullptr);
         if (fMesa == nullptr || !OSMesaMakeCurrent(fMesa, fBuffer.data(), GL_UNSIGNED_BYTE, kWidth, kHeight)) {
             std::fprintf(stderr, "no OSMesa context\n");
@@ -174,9 +77,6 @@ public:
     ~Window()
     {
         fRenderer.reset();
-        gUnitSquare = nullptr;
-        fSquare.reset();
-        fKnob.reset();
         fTime.reset();
         fTracks.reset();
         AGLGraphicsMgr::Terminate();
@@ -212,6 +112,21 @@ public:
     }
     unsigned int PanelCount() const { return fPanels; }
 
+    void SaveFrame(char const* path) const
+    {
+        std::vector<unsigned char> rgba(size_t(kWidth) * kHeight * 4);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        FILE* file = std::fopen(path, "wb");
+        if (file == nullptr)
+            return;
+        std::fprintf(file, "P6\n%d %d\n255\n", kWidth, kHeight);
+        for (int y = kHeight - 1; y >= 0; --y) {
+            for (int x = 0; x < kWidth; ++x)
+                std::fwrite(&rgba[(size_t(y) * kWidth + x) * 4], 1, 3, file);
+        }
+        std::fclose(file);
+    }
+
 private:
     void Build()
     {
@@ -222,11 +137,6 @@ private:
         fTracks = std::make_unique<LSharedScale>(kLScaleVertical, kAGRulebarStyle_Raw, nullptr);
         fTracks->SetFullInterval(AGInterval{0, 64});
         fTracks->SetPageInterval(AGInterval{0, 16});
-        fKnob = std::make_unique<AGLPath>();
-        fKnob->AddRoundedRect(AGRect{0, 0, 24, 16}, 0.3, true);
-        fSquare = std::make_unique<AGLPath>();
-        fSquare->AddRect(AGRect{0, 0, 1, 1}, true);
-        gUnitSquare = fSquare.get();
 
         auto* timeBar = new LRulebar(main, fTime.get(), AKString("BaseRulebar"));
         timeBar->SetBounds(AGRect{30, kHeight - 24, kWidth, kHeight});
@@ -234,24 +144,37 @@ private:
         trackBar->SetBounds(AGRect{0, 0, 30, kHeight - 24});
         fPanels = 2;
 
-        // 28 strips of 44 points: a name, two buttons, a slider, a numeric
-        // box, four small toggles and a meter label (10 widgets each, with
-        // the strip).
+        // 28 strips of 44 points: a name, two toggles, a slider, a numeric
+        // box and four small push buttons (10 widgets each, with the strip).
         static char const* const kNames[] = {"Lead", "Bass", "Pad", "Drums", "Choir", "FX", "Room"};
+        static char const* const kSmall[] = {"A", "B", "C", "D"};
         for (int s = 0; s < 28; ++s) {
             double const x = 34 + s * 44.0;
-            auto* strip = new LBenchStrip(main, AGRect{x, 0, x + 42, kHeight - 28});
-            new LBenchBox(strip, AGRect{2, 740, 40, 758}, kNames[s % 7], AGColor::FromRGBA(50, 50, 60, 255));
-            new LBenchBox(strip, AGRect{2, 712, 40, 732}, "Mute", AGColor::FromRGBA(70, 40, 40, 255));
-            new LBenchBox(strip, AGRect{2, 688, 40, 708}, "Solo", AGColor::FromRGBA(70, 70, 30, 255));
-            new LBenchSlider(strip, AGRect{4, 360, 38, 680}, *fKnob, (s % 10) / 10.0);
-            char number[16];
-            std::snprintf(number, sizeof number, "%.1f", -6.0 + s * 0.5);
-            new LBenchBox(strip, AGRect{2, 330, 40, 350}, number, AGColor::FromRGBA(20, 20, 20, 255));
+            auto* strip = new LStaticPanel(main, AKString("BaseWidget"));
+            strip->SetBounds(AGRect{x, 14, x + 42, kHeight - 28});
+            auto* name = new LStaticText(strip, AKString("BaseStaticText"));
+            name->SetBounds(AGRect{2, 726, 40, 744});
+            name->SetText(AKString(kNames[s % 7]));
+            auto* mute = new LButtonToggle(strip, AKString("BaseButton"));
+            mute->SetBounds(AGRect{2, 698, 40, 718});
+            mute->SetButtonText(AKString("M"));
+            auto* solo = new LButtonToggle(strip, AKString("BaseButton"));
+            solo->SetBounds(AGRect{2, 674, 40, 694});
+            solo->SetButtonText(AKString("S"));
+            auto* fader = new LSliderLinear(strip, AKString("BaseSlider"));
+            fader->SetBounds(AGRect{4, 346, 38, 666});
+            fader->SetRange(0.0, 1.0);
+            fader->SetValue((s % 10) / 10.0);
+            auto* gain = new LNumericBox(strip, AKString("BaseNumericBox"));
+            gain->SetBounds(AGRect{2, 316, 40, 336});
+            gain->SetRange(-60.0, 12.0);
+            gain->SetNumberFormater(AKString("%.1lf"));
+            gain->SetValue(-6.0 + s * 0.5);
             for (int t = 0; t < 4; ++t) {
-                char const* const toggles[] = {"A", "B", "C", "D"};
-                double const y = 300 - t * 24.0;
-                new LBenchBox(strip, AGRect{2, y, 40, y + 20}, toggles[t], AGColor::FromRGBA(40, 60, 40, 255));
+                auto* button = new LButtonPush(strip, AKString("BaseButton"));
+                double const y = 286 - t * 24.0;
+                button->SetBounds(AGRect{2, y, 40, y + 20});
+                button->SetButtonText(AKString(kSmall[t]));
             }
             fPanels += 10;
         }
@@ -272,8 +195,6 @@ private:
     OSMesaContext fMesa = nullptr;
     std::unique_ptr<LSharedScale> fTime;
     std::unique_ptr<LSharedScale> fTracks;
-    std::unique_ptr<AGLPath> fKnob;
-    std::unique_ptr<AGLPath> fSquare;
     std::unique_ptr<LRenderer> fRenderer;
     unsigned int fPanels = 0;
 };
@@ -317,15 +238,8 @@ void Frames(benchmark::State& state, Change change)
 void BM_FrameSteady(benchmark::State& state)
 {
     Frames(state, [](Window&) {});
-}
-
-// The steady frame with the boxes drawn from retained display lists: what
-// the temporary lists of DrawRect cost.
-void BM_FrameSteadyRetainedBoxes(benchmark::State& state)
-{
-    gRetainedBoxes = true;
-    Frames(state, [](Window&) {});
-    gRetainedBoxes = false;
+    if (char const* path = std::getenv("ORVEL_BENCH_FRAME_PPM"))
+        SharedWindow().SaveFrame(path);
 }
 
 void BM_FrameScrolling(benchmark::State& state)
@@ -375,7 +289,6 @@ void BM_PlainGL(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_FrameSteady)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
-BENCHMARK(BM_FrameSteadyRetainedBoxes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_FrameScrolling)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_FrameZooming)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_PlainGL)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
