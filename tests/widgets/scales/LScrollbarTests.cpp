@@ -5,6 +5,8 @@
 // shared by a rule bar, a scrollbar and an overlay. Drawing is checked with
 // probe pixels under OSMesa.
 
+#include "foundation/values/AKValue.h"
+#include "widgets/appearance/LAppearenceKeys.h"
 #include "widgets/scales/LRulebar.h"
 #include "widgets/scales/LSandwichScroller.h"
 #include "widgets/scales/LScrollbar.h"
@@ -451,4 +453,38 @@ TEST_F(LSandwichTest, AScaleSharedByARuleBarAScrollbarAndAnOverlay)
     EXPECT_EQ(log[1], "overlay:SCUP");
     EXPECT_EQ(log[2], "rulebar:SCUP");
     EXPECT_EQ(log[3], "scrollbar:SCUP");
+}
+
+TEST_F(LSandwichTest, TheLookComesFromTheRecordAndTheBorderShowsOnlyWhenAsked)
+{
+    AKValue thick;
+    thick.SetasFloat(20.0);
+    scroller.SetAppearence(AKString(kLAppearKey_KnobThickness), thick);
+    Wheel({0, 0}, {200, 150});
+    now += 0.1;
+    Wheel({0, 1}, {200, 150});
+    EXPECT_EQ(scroller.GetFirstKnobRect().y2 - scroller.GetFirstKnobRect().y1, 20.0);
+    EXPECT_EQ(scroller.GetFirstKnobRect().x2 - scroller.GetFirstKnobRect().x1, 40.0)
+        << "at least twice the thickness long";
+
+    AGLPixels pixels = Draw();
+    EXPECT_EQ(pixels.At(200, 99), kLAppearDefaultMainBackgroundColor) << "no border by default";
+    EXPECT_EQ(pixels.At(200, 100), kLAppearDefaultMainBackgroundColor);
+    AKValue red;
+    red.SetasAKString(AKString("(255;0;0;255)"));
+    AKValue size;
+    size.SetasFloat(2.0);
+    scroller.SetAppearence(AKString(kLAppearKey_BorderColor), red);
+    scroller.SetAppearence(AKString(kLAppearKey_BorderSize), size);
+    pixels = Draw();
+    // A 1-wide line on the edge y = 100 lights one row of pixels beside it.
+    AGColor const kRed = AGColor::FromRGBA(255, 0, 0, 255);
+    unsigned int rows = 0;
+    for (int y = 98; y <= 102; ++y)
+        rows += pixels.At(200, y) == kRed ? 1 : 0;
+    EXPECT_EQ(rows, 1u) << "framed, 1 wide";
+    scroller.SetOption(kLSandwichScrollerOptionNoBorder, true);
+    pixels = Draw();
+    EXPECT_EQ(pixels.At(200, 99), kLAppearDefaultMainBackgroundColor) << "option 0x2";
+    EXPECT_EQ(pixels.At(200, 100), kLAppearDefaultMainBackgroundColor);
 }
