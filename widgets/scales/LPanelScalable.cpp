@@ -52,7 +52,11 @@ void LPanelScalable::DoWheelEventSelf(LWheelEvent const& event)
                 scale->SetInteractionState(zoom ? kLScaleStateWheelZoom : kLScaleStateWheelScroll);
         }
         fWheelAcceleration = 1.0;
-        break;
+        // A mouse wheel's gesture begins with its first notch: it moves the
+        // page like the notches after it (a trackpad's begin has no delta).
+        if (event.delta.x == 0.0 && event.delta.y == 0.0)
+            break;
+        [[fallthrough]];
     case kLWheelContinue:
         if (zoom)
             DoWheelZoom(event);

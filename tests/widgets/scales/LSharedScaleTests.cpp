@@ -323,18 +323,19 @@ protected:
 TEST_F(LPanelScalableWheelTest, ScrollingWithAcceleration)
 {
     LTestScalablePanel panel(renderer.Main(), &x, nullptr, kLPanelScalableOptionWheelScroll, AGRect{0, 0, 200, 100});
-    Wheel({0, 1}, 1.0);
+    // The first notch of a gesture scrolls at once, by 40 points: the best x
+    // of a wheel turned down is +1, and the content follows the wheel, so
+    // the page moves left by a fifth of itself.
+    Wheel({0, -1}, 1.0);
     EXPECT_EQ(x.GetInteractionState(), kLScaleStateWheelScroll);
-    EXPECT_EQ(x.GetPageInterval(), (AGInterval{400, 500})) << "the begin does not scroll";
+    ExpectPage(x.GetPageInterval(), 380, 480, "a lone notch scrolls");
     EXPECT_TRUE(x.IsAutoFollowBlocked());
 
-    // Half a second later: factor 2^0.5; the step is factor × 40 pixels; the
-    // best x of a wheel turned down is +1, and the content follows the wheel
-    // so the page moves left.
+    // Half a second later: factor 2^0.5 on a step of 40 points.
     Wheel({0, -1}, 1.5);
     double const step = std::pow(2.0, 0.5) * 40.0;
-    EXPECT_NEAR(x.GetPageInterval().beg, 400 - step / 200 * 100, 1e-9);
-    EXPECT_EQ(panel.heard, (std::vector<std::string>{"SCUP"}));
+    EXPECT_NEAR(x.GetPageInterval().beg, 380 - step / 200 * 100, 1e-9);
+    EXPECT_EQ(panel.heard, (std::vector<std::string>{"SCUP", "SCUP"}));
     EXPECT_EQ(panel.senders[0], &panel);
 
     // Quick events accelerate, up to 64 at most.
@@ -358,7 +359,7 @@ TEST_F(LPanelScalableWheelTest, ScrollingWithAcceleration)
 TEST_F(LPanelScalableWheelTest, OptionWheelZoomsOnlyWithTheZoomOption)
 {
     LTestScalablePanel panel(renderer.Main(), &x, nullptr, kLPanelScalableOptionWheelScroll, AGRect{0, 0, 200, 100});
-    Wheel({0, 1}, 1.0, 0x2);
+    Wheel({0, 0}, 1.0, 0x2);
     Wheel({0, 1}, 1.1, 0x2);
     EXPECT_EQ(panel.heard, (std::vector<std::string>{"SCUP"})) << "without 0x200 the Option wheel scrolls";
     EXPECT_EQ(x.GetPageInterval().end - x.GetPageInterval().beg, 100.0);
@@ -367,7 +368,7 @@ TEST_F(LPanelScalableWheelTest, OptionWheelZoomsOnlyWithTheZoomOption)
     panel.SetOptions(kLPanelScalableOptionWheelScroll | kLPanelScalableOptionWheelZoom);
     x.SetPageInterval({400, 500});
     panel.heard.clear();
-    Wheel({0, 1}, 4.0, 0x2);
+    Wheel({0, 0}, 4.0, 0x2);
     EXPECT_EQ(x.GetInteractionState(), kLScaleStateWheelZoom);
     EXPECT_FALSE(x.IsAutoFollowBlocked()) << "zooming does not block the follow";
     Wheel({0, 1}, 4.1, 0x2);  // k = 2 around x = 100 of 200: the page's centre stays
