@@ -51,7 +51,7 @@ protected:
     double PageLength() const { return scale.GetPageInterval().end - scale.GetPageInterval().beg; }
 
     LFakeServices services;
-    LTestRenderer renderer{400.0, 100.0};
+    LTestRenderer renderer{400.0, 200.0};
     std::vector<std::string> log;
     LRecordingDelegate delegate;
     LSharedScale scale{kLScaleHorizontal, kAGRulebarStyle_TimeSec, &delegate};
@@ -123,7 +123,7 @@ protected:
     }
     AGLPixels Draw()
     {
-        AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{400.0, 100.0});
+        AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{400.0, 200.0});
         context.options = 0;
         AGLHelpers::ClearPixels(kAGNullColor);
         renderer.GetMainPanel()->rDrawPanel(context, kAGNullRect, true);
@@ -136,7 +136,7 @@ protected:
         scale.NotifyScaleHasChanged(&listener, LMessage(kLScaleMessagePagePosition));
     }
 
-    AGLMesaContext mesa{400, 100};
+    AGLMesaContext mesa{400, 200};
     AGLStartedLayer layer;
 };
 
@@ -179,13 +179,13 @@ TEST_F(LRulebarDrawTest, AVerticalBarIsTheHorizontalBarTurned)
     vertical.SetFullInterval({0, 1000});
     vertical.SetPageInterval({0, 100});
     LRulebar turned(renderer.Main(), &vertical, AKString("Rulebar"));
-    turned.SetBounds(AGRect{100, 0, 130, 100});
+    turned.SetBounds(AGRect{100, 0, 130, 200});
     bar.SetVisible(false);
     AGLPixels const pixels = Draw();
-    EXPECT_EQ(pixels.PaintedBounds(kAGNullColor), (AGRect{100, 0, 130, 100})) << "a 100 x 30 bar turned";
-    EXPECT_GT(pixels.PaintedInColumn(101, kBack) - 0, 0u) << "ticks hang from the left side";
+    EXPECT_EQ(pixels.PaintedBounds(kAGNullColor), (AGRect{100, 0, 130, 200})) << "a 200 x 30 bar turned";
+    EXPECT_GT(pixels.PaintedInColumn(101, kBack), 0u) << "ticks hang from the left side";
     unsigned int right = 0;
-    for (int y = 0; y < 100; ++y)
+    for (int y = 0; y < 200; ++y)
         right += pixels.At(128, y) == kWhite ? 1 : 0;
     EXPECT_EQ(right, 0u) << "the right side is the bar's bottom: ground only";
 
