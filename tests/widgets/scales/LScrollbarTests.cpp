@@ -230,6 +230,29 @@ TEST_F(LScrollerTest, ScrollbarPixels)
     Touch(kLTouchUp, {74, 8});
 }
 
+TEST_F(LScrollerTest, EitherHalfOfTheSandwichMayGoFirst)
+{
+    auto* bottom = new LSandwichScrollerBottom(renderer.Main(), &scale);
+    auto* overlay = new LSandwichScroller(renderer.Main(), &scale, bottom, AKString("Sandwich"));
+    EXPECT_EQ(bottom->GetScroller(), overlay);
+    delete bottom;
+    EXPECT_EQ(overlay->GetBottom(), nullptr);
+    overlay->SetBounds(AGRect{0, 0, 100, 50});
+    delete overlay;
+
+    bottom = new LSandwichScrollerBottom(renderer.Main(), &scale);
+    bottom->SetBounds(AGRect{0, 0, 100, 50});
+    delete new LSandwichScroller(renderer.Main(), &scale, bottom, AKString("Sandwich"));
+    EXPECT_EQ(bottom->GetScroller(), nullptr);
+    Touch(kLTouchDown, {50, 25});
+    now += 0.5;
+    Touch(kLTouchDrag, {10, 25});
+    Touch(kLTouchUp, {10, 25});
+    EXPECT_TRUE(log.empty()) << "a strip without its scroller does nothing";
+    EXPECT_EQ(scale.GetInteractionState(), kLScaleStateIdle);
+    delete bottom;
+}
+
 namespace {
 
 // Bottom strip, content and overlay, as the document view's lists are
