@@ -267,6 +267,20 @@ LSandwichScrollerBottom::~LSandwichScrollerBottom()
 
 void LSandwichScrollerBottom::DrawPanelSelf(AGLContext const&) const {}
 
+LPanel* LSandwichScrollerBottom::LiveContentPanel() const
+{
+    // The content is a sibling: one deleted meanwhile is no longer among
+    // the parent's children and is never touched.
+    LPanel* const content = fScroller != nullptr ? fScroller->GetContentPanel() : nullptr;
+    if (content == nullptr || GetParent() == nullptr)
+        return nullptr;
+    for (LPanel* child : GetParent()->GetChildren()) {
+        if (child == content)
+            return content;
+    }
+    return nullptr;
+}
+
 void LSandwichScrollerBottom::ListenToSharedScale(LScalable*, LSharedScale*, LMessage const*) {}
 
 bool LSandwichScrollerBottom::DoTouchCatchSelf(AGPoint const&, unsigned int, LKeyModifier,
@@ -281,7 +295,7 @@ void LSandwichScrollerBottom::DoTouchEventSelf(LTouchEvent const& event)
     LSharedScale* const scale = GetScale();
     if (scale == nullptr || !scale->IsValid() || fScroller == nullptr)
         return;
-    LPanel* const content = fScroller->GetContentPanel();
+    LPanel* const content = LiveContentPanel();
     switch (event.state) {
     case kLTouchDown:
         fDragging = true;

@@ -54,7 +54,8 @@ public:
     // Fades the knobs out after the delay; false when the fade cannot start.
     bool DoAnimatedKnobHide();
 
-    // The panel that receives the touches the bottom strip hands over.
+    // The panel that receives the touches the bottom strip hands over: a
+    // sibling of the scroller.
     void SetContentPanel(LPanel* content) { fContentPanel = content; }
     LPanel* GetContentPanel() const { return fContentPanel; }
     LSandwichScrollerBottom* GetBottom() const { return fBottom; }
@@ -105,6 +106,8 @@ public:
 private:
     // Ends a drag: skating on, or the end of the change.
     void EndDrag(LTouchEvent const& event);
+    // The scroller's content panel while it is a sibling of this strip.
+    LPanel* LiveContentPanel() const;
 
     LSandwichScroller* fScroller = nullptr;
     bool fDragging = false;

@@ -430,6 +430,16 @@ TEST_F(LSandwichTest, TheBottomStripScrollsHandsOverAndTellsATap)
     RunUntil(now + 0.6);
     EXPECT_EQ(content.TouchStates(), (std::vector<LTouchState>{kLTouchDown})) << "a hold hands over too";
     Touch(kLTouchUp, {300, 150});
+
+    // A content panel deleted behind the scroller's back is never touched.
+    auto* gone = new LTestPanel(renderer.Main(), AGRect{0, 0, 10, 10});
+    scroller.SetContentPanel(gone);
+    delete gone;
+    now += 1.0;
+    Touch(kLTouchDown, {300, 150});
+    now += 0.05;
+    Touch(kLTouchDrag, {302, 120});
+    Touch(kLTouchUp, {302, 120});
 }
 
 TEST_F(LSandwichTest, AScaleSharedByARuleBarAScrollbarAndAnOverlay)
