@@ -513,35 +513,13 @@ bool CRenderer::SetShowTooltips(unsigned int mode)
 
 // --- Master mode ---
 
-bool CRenderer::SetMasterModeLocked(unsigned int mode)
-{
-    int const current = GetMasterMode();
-    int wanted = current;
-    if (mode == 0)
-        wanted = 0;
-    else if (mode == 1)
-        wanted = current == 2 ? 2 : 1;
-    else
-        wanted = current > 0 ? 0 : 1;
-    if (wanted == current)
-        return false;
-    SetMasterMode(wanted);
-    unsigned int const code = wanted == 1 ? LFourCC("RMLB") : current == 2 ? LFourCC("RMEE") : LFourCC("RMLE");
-    NotifyAllPanels(LMessage(code), true);
-    SetDocumentNeedsUpdateMenuBar();
-    SetShouldRefresh();
-    return true;
-}
+bool CRenderer::SetMasterModeLocked(unsigned int mode) { return GetConstraints().SetMasterModeLocked(mode); }
 
 bool CRenderer::DoMasterModeExclusiveWithSequence(QVObjectSequence* sequence)
 {
-    if (sequence == nullptr || GetMasterMode() != 0 || !fLayers->HasSequenceSlate(sequence->GetID()))
+    if (sequence == nullptr)
         return false;
-    SetMasterMode(2);
-    NotifyAllPanels(LMessage(LFourCC("RMEB")), true);
-    SetDocumentNeedsUpdateMenuBar();
-    SetShouldRefresh();
-    return true;
+    return GetConstraints().SetMasterModeExclusive(fLayers->FindSequenceSlate(sequence->GetID()));
 }
 
 bool CRenderer::DoMasterModeExclusiveWithCurrentTreeSel()

@@ -10,6 +10,8 @@
 #include "foundation/text/AKString.h"
 #include "tree/nodes/AKNodeID.h"
 
+class LSlate;
+
 class CRendererLayers
 {
 public:
@@ -36,8 +38,9 @@ public:
     virtual void DoAnimatedZoomIn() {}
     virtual void DoAnimatedZoomOut() {}
     virtual bool DoAnimatedRevealPanel(AKNodeID) { return false; }
-    // Whether the sequence has a slate (needed to hold it exclusively).
-    virtual bool HasSequenceSlate(AKNodeID) const { return false; }
+    // The slate of the sequence (needed to hold it exclusively); null
+    // without one.
+    virtual LSlate* FindSequenceSlate(AKNodeID) const { return nullptr; }
     // The duration of the time the sequence's slate shows; 0 without slate.
     virtual double GetCurrentViewedDuration(AKNodeID) const { return 0.0; }
     // Moves the sequence slate's inspector tab; false without slate.

@@ -11,6 +11,8 @@
 #include "foundation/values/AKValueTyped.h"
 #include "widgets/dragdrop/LDragSource.h"
 #include "widgets/services/LWidgetServices.h"
+#include "widgets/slates/LLayerSlates.h"
+#include "widgets/slates/LSlate.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
 
@@ -46,7 +48,7 @@ public:
     void DoAnimatedZoomDefault() override { calls.push_back("zoom default"); }
     void DoAnimatedZoomIn() override { calls.push_back("zoom in"); }
     void DoAnimatedZoomOut() override { calls.push_back("zoom out"); }
-    bool HasSequenceSlate(AKNodeID) const override { return true; }
+    LSlate* FindSequenceSlate(AKNodeID id) const override { return id == exclusiveID ? exclusiveSlate : nullptr; }
     double GetCurrentViewedDuration(AKNodeID) const override
     {
         calls.push_back("page");
@@ -62,7 +64,16 @@ public:
     bool commandsOpen = false;
     bool suppliesOpen = false;
     AGPoint centre{50000.0, 50000.0};
+    AKNodeID exclusiveID = kAKNullNodeID;
+    LSlate* exclusiveSlate = nullptr;
     mutable std::vector<std::string> calls;
+};
+
+class SlateLayer : public LLayerSlates
+{
+public:
+    using LLayerSlates::LLayerSlates;
+    void DrawPanelSelf(AGLContext const&) const override {}
 };
 
 // A slate-like panel under the layer of slates: on each result it places
@@ -134,7 +145,6 @@ TEST_F(CRendererTest, EscapeAbortsADragThenClosesADrawerThenUnlocks)
     ASSERT_TRUE(renderer.StartDragFilesFromSystem(files, AGPoint{5, 5}));
     layers.openDrawers = 1;
     renderer.SetMasterModeLocked(1);
-    renderer.SetMasterMode(1);
     int const escape = juce::KeyPress::escapeKey;
     EXPECT_TRUE(renderer.DoKeyPressedOrReleased(Key(escape)));
     EXPECT_EQ(layers.openDrawers, 1) << "the drag alone was aborted";
@@ -299,6 +309,13 @@ TEST_F(CRendererTest, TheFourteenMenuCommands)
     ASSERT_TRUE(renderer.GetMenuCommandInfo(8246, &active, &ticked));
     EXPECT_FALSE(active);
     renderer.GetTreeSelector().LowDoObjectSelect(doc.sequences[1], false, 1);
+    // The sequence's slate, in a layer of its own.
+    LRenderer slateHost(0, true);
+    auto* layer = new SlateLayer(slateHost.GetMainPanel(), 0);
+    auto* slate = new LSlate(layer, 1, AGSize{100, 100}, kAGNullRect, kLSlateOptionCanBeExclusive, AKString(""));
+    slate->SetUserID(doc.sequences[1]->GetID());
+    layers.exclusiveID = doc.sequences[1]->GetID();
+    layers.exclusiveSlate = slate;
     ASSERT_TRUE(renderer.GetMenuCommandInfo(8246, &active, &ticked));
     EXPECT_TRUE(active);
     EXPECT_FALSE(ticked);
