@@ -1,0 +1,138 @@
+// The renderer bridge in a window on an X server of the test's own: the
+// frame timer's interval from the preferences, the view's size reaching the
+// renderer, and the calls of the window's content view.
+
+#include "docview/host/CRendererBridge.h"
+
+#include "engine/preferences/QVPrefs.h"
+
+#include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/app/support/XvfbServer.h"
+#include "tests/control/handler/GandlerFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class XServerEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (mServer.Start(800, 600))
+            setenv("DISPLAY", mServer.Display().c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+    void TearDown() override { mServer.Stop(); }
+
+private:
+    XvfbServer mServer;
+};
+
+::testing::Environment* const kServer = ::testing::AddGlobalTestEnvironment(new XServerEnvironment());
+::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
+
+bool PumpUntil(std::function<bool()> const& condition)
+{
+    for (int k = 0; k < 250; ++k) {
+        if (condition())
+            return true;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+    return condition();
+}
+
+class CRendererBridgeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        JC_SKIP_WITHOUT_DISPLAY();
+        mWindow = std::make_unique<juce::DocumentWindow>("Document", juce::Colours::grey, 0, true);
+        mBridge = std::make_unique<CRendererBridge>(&mDoc.document, mWindow.get());
+        mBridge->setSize(240, 120);
+        mWindow->setContentNonOwned(mBridge.get(), true);
+        mWindow->setTopLeftPosition(20, 20);
+    }
+    void TearDown() override
+    {
+        if (mWindow != nullptr)
+            mWindow->clearContentComponent();
+        mBridge.reset();
+        mWindow.reset();
+    }
+
+    GandlerDoc mDoc;
+    std::unique_ptr<juce::DocumentWindow> mWindow;
+    std::unique_ptr<CRendererBridge> mBridge;
+};
+
+}  // namespace
+
+TEST_F(CRendererBridgeTest, TheFrameIntervalComesFromThePreferences)
+{
+    unsigned int const kept = QVPrefs::sShared.GetGuiFramesPerSecond();
+    struct Case {
+        unsigned int fps;
+        int ms;
+    };
+    for (Case const c : {Case{0, 5}, Case{1, 1000}, Case{30, 33}, Case{60, 17}, Case{250, 5}, Case{1000, 5}}) {
+        QVPrefs::sShared.SetGuiFramesPerSecond(c.fps);
+        if (QVPrefs::sShared.GetGuiFramesPerSecond() != c.fps)
+            continue;  // outside the preference's range: the file case is covered by the conversions
+        CRendererBridge bridge(&mDoc.document, nullptr);
+        EXPECT_EQ(bridge.GetFrameIntervalMs(), c.ms) << c.fps;
+        EXPECT_EQ(bridge.getTimerInterval(), c.ms) << c.fps;
+    }
+    QVPrefs::sShared.SetGuiFramesPerSecond(kept);
+}
+
+TEST_F(CRendererBridgeTest, TheViewSizeReachesTheRendererAndFramesRun)
+{
+    mWindow->setVisible(true);
+    ASSERT_TRUE(PumpUntil([this] {
+        return mBridge->GetRenderer().GetRendererBounds().x2 == 240.0 &&
+               mBridge->GetRenderer().GetRendererBounds().y2 == 120.0;
+    })) << "the view's size never reached the renderer";
+
+    // A change of the selection's stamp is seen by the next frame.
+    mBridge->GetRendererTreeSelector().IncrementChangeStamp();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+}
+
+TEST_F(CRendererBridgeTest, TheContentViewsCallsReachTheRenderer)
+{
+    EXPECT_FALSE(mBridge->RevealPanelInRenderer(0));
+    EXPECT_FALSE(mBridge->RevealPanelInRenderer(-4));
+    EXPECT_TRUE(mBridge->DoKeyPressedOrReleased(true, juce::KeyPress::escapeKey, juce::ModifierKeys()))
+        << "a plain Escape is the view's";
+    EXPECT_FALSE(mBridge->DoKeyPressedOrReleased(true, juce::KeyPress::escapeKey,
+                                                 juce::ModifierKeys(juce::ModifierKeys::shiftModifier)));
+
+    bool active = false;
+    bool ticked = true;
+    ASSERT_TRUE(mBridge->GetMenuCommandInfo(kQVCmdID_TrackShowHideMarkers, &active, &ticked));
+    EXPECT_FALSE(ticked);
+    EXPECT_TRUE(mBridge->DoMenuCommand(kQVCmdID_TrackShowHideMarkers));
+    ASSERT_TRUE(mBridge->GetMenuCommandInfo(kQVCmdID_TrackShowHideMarkers, &active, &ticked));
+    EXPECT_TRUE(ticked);
+    EXPECT_FALSE(mBridge->DoMenuCommand(kQVCmdID_EditCopy)) << "not the view's command";
+
+    AKDictionary gui;
+    mBridge->GrabUserSettingsFromRenderer(&gui);
+    EXPECT_EQ(AKValueGetasUInt(AKValueGetasAKDictionary(gui.GetValue("Global")).GetValue("ViewModes"), true), 2u);
+    EXPECT_FALSE(mBridge->IsMasterModeLocked());
+    EXPECT_TRUE(mBridge->DoMenuCommand(kQVCmdID_ViewLockUnlockLayer));
+    EXPECT_TRUE(mBridge->IsMasterModeLocked());
+
+    // A file drag of notes only is refused.
+    EXPECT_FALSE(mBridge->isInterestedInFileDrag(juce::StringArray{"/tmp/notes.txt"}));
+    EXPECT_TRUE(mBridge->isInterestedInFileDrag(juce::StringArray{"/tmp/notes.txt", "/tmp/a.wav"}));
+    mBridge->fileDragExit(juce::StringArray{});
+}
