@@ -1,11 +1,14 @@
 #include "docview/host/CRenderer.h"
 
 #include "control/commands/QVCommands.h"
+#include "app/shell/CTooltipMgr.h"
 #include "docview/dragdrop/LDragSourceObjects.h"
+#include "docview/host/CRendererGauge.h"
 #include "docview/panels/CMainPanel.h"
 #include "docview/panels/CUserSettingsClient.h"
 #include "engine/audio/QVAudioCallback.h"
 #include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
 #include "engine/handler/QVTreeHandler.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectSequence.h"
@@ -51,6 +54,21 @@ void CRenderer::SetDocumentModified(unsigned int flags)
 
 void CRenderer::SetDocumentNeedsUpdateMenuBar() { fTreeSelector.IncrementChangeStamp(); }
 
+void CRenderer::DrawRenderer(AGLContext const& context) const
+{
+    LRenderer::DrawRenderer(context);
+    if (QVPrefs::sShared.GetGuiShowFPSGauges() && GetMasterMode() <= 0)
+        CRendererDrawAudioLoadGauge(context, QVDocumentMgr::sShared.GetLoad());
+}
+
+bool CRenderer::ReloadAndUpdateAppearence()
+{
+    LRenderer::ReloadAndUpdateAppearence();
+    CTooltipMgr::sShared.Terminate();
+    CTooltipMgr::sShared.Initialize();
+    return true;
+}
+
 void CRenderer::DoMouseMove(LTouchState state, LKeyModifier, AGPoint p, double)
 {
     if (!QVPrefs::sShared.GetGeneralShowTooltips())
@@ -64,7 +82,12 @@ bool CRenderer::StartDragAndDrop(LPanel* source, AGPoint at, LDragSource const& 
         ShowCurrentUsefullKeyModifiers(AKString("Warn:Locked"), false);
         return false;
     }
-    return LRenderer::StartDragAndDrop(source, at, drag, kind);
+    if (!LRenderer::StartDragAndDrop(source, at, drag, kind))
+        return false;
+    if (LDragSourceIsTypeOfTreeObject(drag.GetType()))
+        if (QVObjectPoolable* object = LDragSourceExtractParameterObject(drag, fTree))
+            fLayers->DoAnimatedShowFloatPopupCmd(object, drag.GetType(), at);
+    return true;
 }
 
 void CRenderer::DoDragEventDropAborted(AGPoint const& p) { fLayers->DoAnimatedDropAborted(p); }

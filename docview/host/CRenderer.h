@@ -60,6 +60,10 @@ public:
 
     void SetDocumentModified(unsigned int flags) override;
     void SetDocumentNeedsUpdateMenuBar() override;
+    // The widget layer's drawing, then the audio-load gauge.
+    void DrawRenderer(AGLContext const& context) const override;
+    // Styles and pictures, then the tooltip texts, reloaded.
+    bool ReloadAndUpdateAppearence() override;
     void DoMouseMove(LTouchState state, LKeyModifier mods, AGPoint p, double time) override;
     bool StartDragAndDrop(LPanel* source, AGPoint at, LDragSource const& drag, LDragCopyKind kind) override;
     void DoDragEventDropAborted(AGPoint const& p) override;

@@ -11,6 +11,7 @@
 #include "tree/nodes/AKNodeID.h"
 
 class LSlate;
+class QVObjectPoolable;
 
 class CRendererLayers
 {
@@ -29,6 +30,8 @@ public:
     virtual void ShowTooltipAtPos(AGPoint const&) {}
     virtual void DoAnimatedShowFloatHelper(AKString const&, bool) {}
     virtual void DoAnimatedDropAborted(AGPoint const&) {}
+    // The command popup for an object dragged from a panel.
+    virtual void DoAnimatedShowFloatPopupCmd(QVObjectPoolable*, AKString const&, AGPoint const&) {}
 
     // --- Layer of slates ---
 

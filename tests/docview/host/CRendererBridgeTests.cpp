@@ -4,12 +4,15 @@
 
 #include "docview/host/CRendererBridge.h"
 
+#include "docview/host/CRendererGauge.h"
 #include "engine/preferences/QVPrefs.h"
+#include "graphics/gl/AGLContext.h"
 
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/app/support/XvfbServer.h"
 #include "tests/control/handler/GandlerFixtures.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -47,6 +50,36 @@ bool PumpUntil(std::function<bool()> const& condition)
     }
     return condition();
 }
+
+// 0xRRGGBB of the back buffer's pixel at (x, y), y up.
+uint32_t ReadBackPixel(int x, int y)
+{
+    unsigned char rgba[4] = {0, 0, 0, 0};
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | uint32_t(rgba[2]);
+}
+
+// A bridge that draws the audio-load gauge at a given load over a blue
+// view and reads some pixels back before the frame is shown.
+class GaugeBridge : public CRendererBridge
+{
+public:
+    using CRendererBridge::CRendererBridge;
+    void nativeViewPaint(AGLContext const& context) override
+    {
+        context.ClearPixels(AGColor::FromRGBA(0, 0, 255));
+        CRendererDrawAudioLoadGauge(context, load);
+        probes.clear();
+        for (AGPoint const p : points)
+            probes.push_back(ReadBackPixel(int(p.x), int(p.y)));
+        ++paints;
+    }
+    double load = 1.0;
+    std::vector<AGPoint> points;
+    std::vector<uint32_t> probes;
+    int paints = 0;
+};
 
 class CRendererBridgeTest : public ::testing::Test
 {
@@ -135,4 +168,34 @@ TEST_F(CRendererBridgeTest, TheContentViewsCallsReachTheRenderer)
     EXPECT_FALSE(mBridge->isInterestedInFileDrag(juce::StringArray{"/tmp/notes.txt"}));
     EXPECT_TRUE(mBridge->isInterestedInFileDrag(juce::StringArray{"/tmp/notes.txt", "/tmp/a.wav"}));
     mBridge->fileDragExit(juce::StringArray{});
+}
+
+TEST_F(CRendererBridgeTest, TheAudioLoadGaugeDrawsItsFrameAndBar)
+{
+    EXPECT_EQ(CRendererAudioLoadLabel(0.045).StdString(), "cpu:4.5%");
+    EXPECT_EQ(CRendererAudioLoadLabel(0.37).StdString(), "cpu:37%");
+    EXPECT_EQ(CRendererAudioLoadLabel(1.7).StdString(), "cpu:100%");
+    EXPECT_EQ(CRendererAudioLoadLabel(-1.0).StdString(), "cpu:0.0%");
+
+    mWindow->clearContentComponent();
+    auto gauge = std::make_unique<GaugeBridge>(&mDoc.document, mWindow.get());
+    gauge->setSize(400, 120);
+    mWindow->setContentNonOwned(gauge.get(), true);
+    // The bar runs from x 235 to 315 between y 100 and 108 (the top is 120).
+    gauge->points = {AGPoint{240, 104}, AGPoint{310, 104}, AGPoint{330, 104}, AGPoint{240, 60}};
+    for (double load : {1.0, 0.5}) {
+        gauge->load = load;
+        int const before = gauge->paints;
+        mWindow->setVisible(true);
+        gauge->repaint();
+        ASSERT_TRUE(PumpUntil([&] { return gauge->paints > before; }));
+        ASSERT_EQ(gauge->probes.size(), 4u);
+        SCOPED_TRACE(::testing::Message() << "load " << load);
+        EXPECT_EQ(gauge->probes[0], load > 0.99 ? 0xFF0000u : 0xFFFFFFu) << "the bar's start";
+        EXPECT_EQ(gauge->probes[1], load > 0.99 ? 0xFF0000u : 0x000000u) << "full bar, or the frame's black";
+        EXPECT_EQ(gauge->probes[2], 0x0000FFu) << "outside the frame";
+        EXPECT_EQ(gauge->probes[3], 0x0000FFu) << "below the gauge";
+    }
+    mWindow->clearContentComponent();
+    gauge.reset();
 }
