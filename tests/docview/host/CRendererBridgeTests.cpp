@@ -5,6 +5,7 @@
 #include "docview/host/CRendererBridge.h"
 
 #include "docview/host/CRendererGauge.h"
+#include "docview/panels/CMainPanel.h"
 #include "engine/preferences/QVPrefs.h"
 #include "graphics/gl/AGLContext.h"
 
@@ -79,6 +80,38 @@ public:
     std::vector<AGPoint> points;
     std::vector<uint32_t> probes;
     int paints = 0;
+};
+
+// A bridge that reads some pixels back after the renderer drew a frame.
+class ProbedBridge : public CRendererBridge
+{
+public:
+    using CRendererBridge::CRendererBridge;
+    void nativeViewPaint(AGLContext const& context) override
+    {
+        CRendererBridge::nativeViewPaint(context);
+        probes.clear();
+        for (AGPoint const p : points)
+            probes.push_back(ReadBackPixel(int(p.x), int(p.y)));
+        ++paints;
+    }
+    std::vector<AGPoint> points;
+    std::vector<uint32_t> probes;
+    int paints = 0;
+};
+
+// A panel filled with red.
+class RedPanel : public LPanel
+{
+public:
+    RedPanel(LPanel* parent, AGRect const& bounds) : LPanel(parent, 0) { SetBounds(bounds); }
+    void DrawPanelSelf(AGLContext const& context) const override
+    {
+        AGLContext copy(context);
+        copy.brush.SetStyleSolid(AGColor::FromRGBA(255, 0, 0));
+        copy.pen = kAGNullPen;
+        copy.DrawRect(GetLocalBounds());
+    }
 };
 
 class CRendererBridgeTest : public ::testing::Test
@@ -198,4 +231,29 @@ TEST_F(CRendererBridgeTest, TheAudioLoadGaugeDrawsItsFrameAndBar)
     }
     mWindow->clearContentComponent();
     gauge.reset();
+}
+
+TEST_F(CRendererBridgeTest, AMainScaleOfTwoDrawsThePanelsTwiceAsLarge)
+{
+    mWindow->clearContentComponent();
+    auto probed = std::make_unique<ProbedBridge>(&mDoc.document, mWindow.get());
+    probed->setSize(300, 200);
+    mWindow->setContentNonOwned(probed.get(), true);
+    new RedPanel(probed->GetRenderer().GetDocMainPanel()->GetLayerControls(), AGRect{10, 10, 30, 30});
+    // Inside the panel at both scales, inside only at scale 2, outside both.
+    probed->points = {AGPoint{25, 25}, AGPoint{50, 45}, AGPoint{70, 70}};
+    mWindow->setVisible(true);
+    for (double scale : {1.0, 2.0}) {
+        probed->GetRenderer().SetMainScaleFactor(scale, true);
+        int const before = probed->paints;
+        probed->repaint();
+        ASSERT_TRUE(PumpUntil([&] { return probed->paints > before; }));
+        ASSERT_EQ(probed->probes.size(), 3u);
+        SCOPED_TRACE(::testing::Message() << "scale " << scale);
+        EXPECT_EQ(probed->probes[0], 0xFF0000u);
+        EXPECT_EQ(probed->probes[1] == 0xFF0000u, scale == 2.0);
+        EXPECT_NE(probed->probes[2], 0xFF0000u);
+    }
+    mWindow->clearContentComponent();
+    probed.reset();
 }
