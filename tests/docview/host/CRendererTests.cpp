@@ -291,8 +291,9 @@ TEST_F(CRendererTest, TheFourteenMenuCommands)
     for (Case const& c : cases) {
         layers.calls.clear();
         EXPECT_TRUE(renderer.DoMenuCommand(c.id)) << c.id;
-        if (*c.effect != 0)
+        if (*c.effect != 0) {
             EXPECT_EQ(layers.calls, std::vector<std::string>{c.effect}) << c.id;
+        }
     }
     // The three view modes toggled; the lock taken by 8245 was released by
     // 8246, which unlocks whatever holds the layer; the tooltips toggled.

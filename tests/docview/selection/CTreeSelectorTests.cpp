@@ -232,8 +232,9 @@ TEST_F(CTreeSelectorTest, GesturesUnderEachSetOfSelectModeBits)
         EXPECT_EQ(doc.Names(s.GetCurrentTreeSel()), row.after);
         bool const coherent = s.GetCurrentTreeSel().IsEmpty() || s.GetCurrentKind() != kCTreeSelKindNone;
         EXPECT_TRUE(coherent);
-        if (row.bits != 0 && std::string(row.after) != row.before)
+        if (row.bits != 0 && std::string(row.after) != row.before) {
             EXPECT_NE(s.GetChangeStamp(), stamp) << "every change raises the stamp";
+        }
         for (auto const& entry : doc.objects)
             EXPECT_EQ(s.LowIsObjectSelected(entry.second, false),
                       (" " + std::string(row.after) + " ").find(" " + entry.first + " ") != std::string::npos ||
