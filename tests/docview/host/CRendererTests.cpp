@@ -476,3 +476,22 @@ TEST_F(CRendererTest, ALockedLayerStartsNoDragAndTellsWhy)
     EXPECT_EQ(renderer.GetMasterMode(), 0);
     EXPECT_FALSE(renderer.SetMasterModeLocked(0));
 }
+
+TEST_F(CRendererTest, ResultsRevalidateTheFocusAndApplyTheScaleFactor)
+{
+    ASSERT_TRUE(renderer.SetFocusedPlayerID(doc.player->GetID()));
+    QVPrefs::sShared.SetPlayerUseKeyboardFocus(false);
+    // A pasteboard-only result (a copy) leaves the focus alone.
+    renderer.NotifyGandlerListeners(Result(kQVCmdID_EditCopy, kAKTreeActionDone | kAKTreeActionPasteboard));
+    EXPECT_EQ(renderer.GetFocusedPlayerID(), doc.player->GetID());
+    renderer.NotifyGandlerListeners(Result(kQVCmdID_EditCopy, 0));
+    EXPECT_EQ(renderer.GetFocusedPlayerID(), doc.player->GetID()) << "no done, undone or redone bit";
+    renderer.NotifyGandlerListeners(Result(kQVCmdID_SequenceNewEmpty, kAKTreeActionRedone | kAKTreeActionCreated));
+    EXPECT_EQ(renderer.GetFocusedPlayerID(), kAKNullNodeID);
+
+    unsigned int const kept = QVPrefs::sShared.GetGuiMainScaleFactorMode();
+    QVPrefs::sShared.SetGuiMainScaleFactorMode(2);
+    renderer.NotifyGandlerListeners(Result(kQVCmdID_SequenceNewEmpty));
+    EXPECT_EQ(renderer.GetMainScaleFactor(), QVPrefs::sShared.GetGuiMainScaleFactor());
+    QVPrefs::sShared.SetGuiMainScaleFactorMode(kept);
+}

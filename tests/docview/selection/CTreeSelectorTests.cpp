@@ -319,3 +319,23 @@ TEST_F(CTreeSelectorTest, ModeBitsChangeOnlyWhenTheyDiffer)
     EXPECT_EQ(selector.GetTreeSelectMode(), kCTreeSelectModeMidi);
     EXPECT_NE(selector.GetGUIClientID(), kAKNullNSClientID);
 }
+
+TEST_F(CTreeSelectorTest, AResultKeepsThePlayheadOfAPlayingSequence)
+{
+    auto* intro = static_cast<QVObjectSequence*>(doc["Intro"]);
+    selector.SetTreeSelectMode(kCTreeSelectModeCommands, true);
+    intro->LowSetUserTimeAndSpan(10.0, 4.0, false);
+    double const time = intro->GetUserTime();
+    double const span = intro->GetUserSpan();
+    ASSERT_TRUE(static_cast<QVObjectPlayable*>(doc["P1"])->SetUserPlay(1));
+    ASSERT_TRUE(intro->IsFLSomeSubPlaying());
+
+    AKTreeActionParam result(doc.document.GetTree());
+    AKTreeSel resultSel = doc.Selection("T1");
+    resultSel.SetTimeSel(AKTimeIntv{2.0, 8.0});
+    result.SetResultTreeSel(resultSel);
+    selector.ApplyResultTreeSel(result);
+    EXPECT_EQ(doc.Names(selector.GetCurrentTreeSel()), "T1|t") << "the selection follows";
+    EXPECT_EQ(intro->GetUserTime(), time) << "the playhead does not";
+    EXPECT_EQ(intro->GetUserSpan(), span);
+}
