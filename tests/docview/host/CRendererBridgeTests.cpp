@@ -174,6 +174,7 @@ TEST_F(CRendererBridgeTest, TheViewSizeReachesTheRendererAndFramesRun)
 
 TEST_F(CRendererBridgeTest, TheContentViewsCallsReachTheRenderer)
 {
+    EXPECT_TRUE(mBridge->GetRenderer().GetDragToSysTracker().HasCallback()) << "drags out go through the view";
     EXPECT_FALSE(mBridge->RevealPanelInRenderer(0));
     EXPECT_FALSE(mBridge->RevealPanelInRenderer(-4));
     EXPECT_TRUE(mBridge->DoKeyPressedOrReleased(true, juce::KeyPress::escapeKey, juce::ModifierKeys()))

@@ -495,3 +495,37 @@ TEST_F(CRendererTest, ResultsRevalidateTheFocusAndApplyTheScaleFactor)
     EXPECT_EQ(renderer.GetMainScaleFactor(), QVPrefs::sShared.GetGuiMainScaleFactor());
     QVPrefs::sShared.SetGuiMainScaleFactorMode(kept);
 }
+
+TEST_F(CRendererTest, TooltipsAreOneSettingAndFollowThePointer)
+{
+    unsigned int const stamp = QVPrefs::sShared.GetChangeStamp();
+    EXPECT_FALSE(renderer.SetShowTooltips(1)) << "already on";
+    renderer.DoMouseMove(kLTouchMove, 0, AGPoint{5, 6}, 1.0);
+    renderer.DoMouseMove(kLTouchExit, 0, AGPoint{5, 6}, 1.0);
+    EXPECT_EQ(layers.calls, (std::vector<std::string>{"tip", "tip off"}));
+
+    layers.calls.clear();
+    EXPECT_TRUE(renderer.SetShowTooltips(2));
+    EXPECT_FALSE(QVPrefs::sShared.GetGeneralShowTooltips());
+    EXPECT_TRUE(QVPrefs::sShared.IsModified());
+    EXPECT_NE(QVPrefs::sShared.GetChangeStamp(), stamp);
+    EXPECT_EQ(layers.calls, std::vector<std::string>{"tip off"}) << "turning them off hides the tooltip first";
+    layers.calls.clear();
+    renderer.DoMouseMove(kLTouchMove, 0, AGPoint{7, 8}, 1.0);
+    EXPECT_TRUE(layers.calls.empty()) << "no tooltip while they are off";
+    EXPECT_TRUE(renderer.SetShowTooltips(2));
+    EXPECT_TRUE(QVPrefs::sShared.GetGeneralShowTooltips());
+}
+
+TEST_F(CRendererTest, ViewModesMarkTheDocumentModified)
+{
+    doc.document.SetModified(0);
+    EXPECT_FALSE(renderer.SetViewModes(0));
+    EXPECT_EQ(doc.document.GetModifiedLevel(), 0u);
+    EXPECT_TRUE(renderer.SetViewModes(kCRendererViewRegions));
+    EXPECT_GE(doc.document.GetModifiedLevel(), 1u);
+    EXPECT_EQ(renderer.GetGuiRouteOptions(), 0u);
+    unsigned int const stamp = renderer.GetTreeSelector().GetChangeStamp();
+    renderer.SetDocumentNeedsUpdateMenuBar();
+    EXPECT_EQ(renderer.GetTreeSelector().GetChangeStamp(), stamp + 1) << "the menu bar follows the selector's stamp";
+}
