@@ -54,6 +54,15 @@ public:
         calls.push_back("page");
         return 60.0;
     }
+    bool DoAnimatedRevealPanel(AKNodeID id) override
+    {
+        calls.push_back("reveal " + std::to_string(id));
+        return true;
+    }
+    void DoAnimatedShowFloatPopupCmd(QVObjectPoolable* object, AKString const& type, AGPoint const&) override
+    {
+        calls.push_back("popup " + type.StdString() + " " + std::to_string(object->GetID()));
+    }
     bool IncrementInspextRubricTab(AKNodeID, int delta) override
     {
         calls.push_back(delta > 0 ? "tab +" : "tab -");
@@ -528,4 +537,57 @@ TEST_F(CRendererTest, ViewModesMarkTheDocumentModified)
     unsigned int const stamp = renderer.GetTreeSelector().GetChangeStamp();
     renderer.SetDocumentNeedsUpdateMenuBar();
     EXPECT_EQ(renderer.GetTreeSelector().GetChangeStamp(), stamp + 1) << "the menu bar follows the selector's stamp";
+}
+
+// A panel that catches touches, so that a drag can start from it.
+class TouchPanel : public LPanel
+{
+public:
+    TouchPanel(LPanel* parent) : LPanel(parent, 0) { SetBounds(AGRect{0, 0, 100, 100}); }
+    void DrawPanelSelf(AGLContext const&) const override {}
+    bool DoTouchCatchSelf(AGPoint const&, unsigned int, LKeyModifier, LTouchEventRequire*) const override
+    {
+        return true;
+    }
+};
+
+TEST_F(CRendererTest, DraggingATreeObjectOpensTheCommandPopup)
+{
+    renderer.ResizeRenderer(AGRect{0, 0, 400, 300});
+    auto* panel = new TouchPanel(renderer.GetDocMainPanel()->GetLayerControls());
+    struct Case {
+        char const* type;
+        AKNodeID id;
+        char const* popup;
+    };
+    AKNodeID const seq = doc.sequences[0]->GetID();
+    std::string const expected = "popup Sequence " + std::to_string(seq);
+    Case const cases[] = {
+        {"Sequence", seq, expected.c_str()},
+        {"Provider", seq, ""},                               // not a tree object
+        {"Sequence", doc.sequences[0]->ParentNodeID(), ""},  // a folder: no object
+    };
+    for (Case const& c : cases) {
+        layers.calls.clear();
+        renderer.DoTouchEvent(kLTouchDown, 1, 0, AGPoint{10, 10}, 1.0);
+        LDragSource drag;
+        drag.SetParameter(kLDragSourceKeyType, AKValueSetasAKString(AKString(c.type)));
+        drag.SetParameter(kLDragSourceKeyID, AKValueSetasAKNodeID(c.id));
+        EXPECT_TRUE(renderer.StartDragAndDrop(panel, AGPoint{10, 10}, drag, kLDragCopyWithAlt)) << c.type;
+        std::vector<std::string> const want =
+            *c.popup != 0 ? std::vector<std::string>{c.popup} : std::vector<std::string>{};
+        EXPECT_EQ(layers.calls, want) << c.type;
+        renderer.AbortCurrentDraggingEvent();
+        renderer.DoTouchEvent(kLTouchUp, 1, 0, AGPoint{10, 10}, 1.1);
+    }
+}
+
+TEST_F(CRendererTest, RevealingTheSelectionRevealsItsFirstObject)
+{
+    EXPECT_FALSE(renderer.DoAnimatedRevealCurrentSelection()) << "nothing selected";
+    EXPECT_FALSE(renderer.DoAnimatedRevealPanel(0));
+    renderer.GetTreeSelector().SetTreeSelectMode(kCTreeSelectModeInspector, true);
+    renderer.GetTreeSelector().LowDoObjectSelect(doc.sequences[2], false, 1);
+    EXPECT_TRUE(renderer.DoAnimatedRevealCurrentSelection());
+    EXPECT_EQ(layers.calls, std::vector<std::string>{"reveal " + std::to_string(doc.sequences[2]->GetID())});
 }
