@@ -2,9 +2,13 @@
 
 #include "app/shell/CApplication.h"
 #include "app/toolkit/JCStrings.h"
+#include "docview/host/CRendererPanelDump.h"
 #include "engine/preferences/QVPrefs.h"
 #include "graphics/gl/AGLContext.h"
+#include "widgets/panels/LPanel.h"
 #include "widgets/services/LWidgetServices.h"
+
+#include <cstdlib>
 
 template <class F>
 auto CRendererBridge::InGLBracket(F&& work) -> decltype(work())
@@ -26,6 +30,8 @@ CRendererBridge::CRendererBridge(QVDocument* document, juce::TopLevelWindow* win
     InGLBracket([this, document] { fRenderer = std::make_unique<CRenderer>(document); });
     fRenderer->GetDragToSysTracker().SetupCallbackToDragFileToSystem(&JCNativeComponent::startDragFileToSystem, this);
     fFrameIntervalMs = CRendererBridgeFrameIntervalMs(QVPrefs::sShared.GetGuiFramesPerSecond());
+    if (char const* dump = std::getenv(kCRendererPanelDumpVariable))
+        fPanelDumpPath = dump;
     startTimer(fFrameIntervalMs);
 }
 
@@ -135,6 +141,12 @@ void CRendererBridge::timerCallback()
         if (fRenderer->IsShouldRefresh())
             repaint();
     });
+    if (!fPanelDumpPath.empty() && isShowing()) {
+        juce::Point<int> const origin = getScreenPosition();
+        CRendererWritePanelDumpIfChanged(
+            fPanelDumpPath, CRendererPanelDumpText(fRenderer->GetMainPanel(), origin.x, origin.y, getHeight()),
+            &fPanelDumpLast);
+    }
     unsigned int const stamp = fRenderer->GetTreeSelector().GetChangeStamp();
     if (stamp != fMenuStamp) {
         fMenuStamp = stamp;

@@ -18,6 +18,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <string>
 
 class QVDocument;
 
@@ -91,5 +92,8 @@ private:
     std::unique_ptr<CRenderer> fRenderer;
     CRendererBridgeInput fInput;
     unsigned int fMenuStamp = kAKNullStampSync;
+    // The test aid's file (empty: off) and the last text written to it.
+    std::string fPanelDumpPath;
+    std::string fPanelDumpLast;
     int fFrameIntervalMs = 5;
 };

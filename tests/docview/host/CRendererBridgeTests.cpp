@@ -5,6 +5,7 @@
 #include "docview/host/CRendererBridge.h"
 
 #include "docview/host/CRendererGauge.h"
+#include "docview/host/CRendererPanelDump.h"
 #include "docview/panels/CMainPanel.h"
 #include "engine/preferences/QVPrefs.h"
 #include "graphics/gl/AGLContext.h"
@@ -16,7 +17,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <functional>
 #include <memory>
 
@@ -257,4 +261,26 @@ TEST_F(CRendererBridgeTest, AMainScaleOfTwoDrawsThePanelsTwiceAsLarge)
     }
     mWindow->clearContentComponent();
     probed.reset();
+}
+
+TEST_F(CRendererBridgeTest, TheTestPanelDumpFollowsTheShownView)
+{
+    std::string const path = ::testing::TempDir() + "bridge-panel-dump.txt";
+    std::remove(path.c_str());
+    setenv(kCRendererPanelDumpVariable, path.c_str(), 1);
+    mWindow->clearContentComponent();
+    auto dumped = std::make_unique<CRendererBridge>(&mDoc.document, mWindow.get());
+    unsetenv(kCRendererPanelDumpVariable);
+    dumped->setSize(200, 100);
+    mWindow->setContentNonOwned(dumped.get(), true);
+    mWindow->setVisible(true);
+    std::string first;
+    ASSERT_TRUE(PumpUntil([&] {
+        std::ifstream in(path);
+        return std::getline(in, first) && first.rfind("CMainPanel 0 0 ", 0) == 0 &&
+               first.find(" 200 100") != std::string::npos;
+    })) << first;
+    mWindow->clearContentComponent();
+    dumped.reset();
+    std::remove(path.c_str());
 }
