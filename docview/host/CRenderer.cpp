@@ -1,0 +1,574 @@
+#include "docview/host/CRenderer.h"
+
+#include "control/commands/QVCommands.h"
+#include "app/shell/CTooltipMgr.h"
+#include "docview/dragdrop/LDragSourceObjects.h"
+#include "docview/host/CRendererGauge.h"
+#include "docview/panels/CMainPanel.h"
+#include "docview/panels/CUserSettingsClient.h"
+#include "engine/audio/QVAudioCallback.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/handler/QVTreeHandler.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/preferences/QVPrefs.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tree/AKTree.h"
+#include "widgets/panels/LMessage.h"
+#include "widgets/services/LWidgetServices.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+char const* const kCRendererSettingsGlobal = "Global";
+char const* const kCRendererKeyViewModes = "ViewModes";
+char const* const kCRendererKeyFocusedID = "FocusedID";
+
+AGPoint CRenderer::sLastCopyLayerCtr = kAGNullPoint;
+
+namespace {
+
+// The cascade step, read at the first placement and kept for the run.
+bool sCascadeStepRead = false;
+double sCascadeStep = 0.0;
+
+}  // namespace
+
+CRenderer::CRenderer(QVDocument* document)
+    : LRenderer(0, false), fDocument(document), fTree(document != nullptr ? document->GetTree() : nullptr),
+      fTreeHandler(document != nullptr ? QVTreeHandlerOfDocument(document) : nullptr),
+      fTreeSelector(this, document, fTree)
+{
+    fMainPanel = new CMainPanel(this);
+}
+
+CRenderer::~CRenderer() { fUserSettings.Clear(); }
+
+// --- Hooks of the widget renderer ---
+
+void CRenderer::SetDocumentModified(unsigned int flags)
+{
+    if (flags != 0 && fDocument != nullptr)
+        fDocument->SetModified(flags);
+}
+
+void CRenderer::SetDocumentNeedsUpdateMenuBar() { fTreeSelector.IncrementChangeStamp(); }
+
+void CRenderer::DrawRenderer(AGLContext const& context) const
+{
+    LRenderer::DrawRenderer(context);
+    if (QVPrefs::sShared.GetGuiShowFPSGauges() && GetMasterMode() <= 0)
+        CRendererDrawAudioLoadGauge(context, QVDocumentMgr::sShared.GetLoad());
+}
+
+bool CRenderer::ReloadAndUpdateAppearence()
+{
+    LRenderer::ReloadAndUpdateAppearence();
+    CTooltipMgr::sShared.Terminate();
+    CTooltipMgr::sShared.Initialize();
+    return true;
+}
+
+void CRenderer::DoMouseMove(LTouchState state, LKeyModifier, AGPoint p, double)
+{
+    if (!QVPrefs::sShared.GetGeneralShowTooltips())
+        return;
+    fLayers->ShowTooltipAtPos(state == kLTouchExit ? kAGNullPoint : p);
+}
+
+bool CRenderer::StartDragAndDrop(LPanel* source, AGPoint at, LDragSource const& drag, LDragCopyKind kind)
+{
+    if (GetMasterMode() > 0) {
+        ShowCurrentUsefullKeyModifiers(AKString("Warn:Locked"), false);
+        return false;
+    }
+    if (!LRenderer::StartDragAndDrop(source, at, drag, kind))
+        return false;
+    if (LDragSourceIsTypeOfTreeObject(drag.GetType()))
+        if (QVObjectPoolable* object = LDragSourceExtractParameterObject(drag, fTree))
+            fLayers->DoAnimatedShowFloatPopupCmd(object, drag.GetType(), at);
+    return true;
+}
+
+void CRenderer::DoDragEventDropAborted(AGPoint const& p) { fLayers->DoAnimatedDropAborted(p); }
+
+void CRenderer::ShowCurrentUsefullKeyModifiers(AKString const& hint, bool clear)
+{
+    fLayers->DoAnimatedShowFloatHelper(hint, clear);
+}
+
+// --- Keys ---
+
+bool CRenderer::DoKeyPressedOrReleased(LKeyEvent const& event)
+{
+    if (DoKeyEscape(event))
+        return true;
+    bool handled = false;
+    if (DoKeyFocusedPlayer(event, &handled))
+        return handled;
+    if (DoKeyStarter(event))
+        return true;
+    return DoKeyAudioTest(event);
+}
+
+bool CRenderer::DoKeyEscape(LKeyEvent const& event)
+{
+    if (!event.pressed || event.keyCode != juce::KeyPress::escapeKey || event.modifiers != 0)
+        return false;
+    // Every plain Escape press is the view's, so the window never leaves
+    // full screen while the view has something to undo.
+    if (event.repeat)
+        return true;
+    if (AbortCurrentDraggingEvent())
+        return true;
+    if (fLayers->DoAnimatedCloseNextDrawer())
+        return true;
+    SetMasterModeLocked(0);
+    return true;
+}
+
+bool CRenderer::DoKeyFocusedPlayer(LKeyEvent const& event, bool* handled)
+{
+    if (!event.pressed || !QVPrefs::sShared.GetPlayerUseKeyboardFocus())
+        return false;
+    enum Action { kNone, kPlay, kStop, kRewind, kForward, kBegin, kEnd, kJumpBack, kJumpOn, kTabNext, kTabPrev };
+    int const key = event.keyCode;
+    LKeyModifier const mods = event.modifiers;
+    Action action = kNone;
+    if (mods == 0) {
+        if (key == juce::KeyPress::spaceKey || key == juce::KeyPress::downKey || key == juce::KeyPress::playKey)
+            action = kPlay;
+        else if (key == juce::KeyPress::stopKey)
+            action = kStop;
+        else if (key == juce::KeyPress::leftKey || key == juce::KeyPress::rewindKey)
+            action = kRewind;
+        else if (key == juce::KeyPress::rightKey || key == juce::KeyPress::fastForwardKey)
+            action = kForward;
+        else if (key == juce::KeyPress::tabKey)
+            action = kTabNext;
+    } else if (mods == kLModifierCommand) {
+        if (key == juce::KeyPress::leftKey)
+            action = kBegin;
+        else if (key == juce::KeyPress::rightKey)
+            action = kEnd;
+    } else if (mods == (kLModifierAlt | kLModifierCommand)) {
+        if (key == juce::KeyPress::leftKey)
+            action = kJumpBack;
+        else if (key == juce::KeyPress::rightKey)
+            action = kJumpOn;
+    } else if (mods == kLModifierShift && key == juce::KeyPress::tabKey) {
+        action = kTabPrev;
+    }
+    if (action == kNone)
+        return false;
+    *handled = true;
+
+    bool const repeats = action == kJumpBack || action == kJumpOn || action == kTabNext || action == kTabPrev;
+    QVObjectPlayable* player = FindFocusedPlayer();
+    if (player == nullptr || (event.repeat && !repeats))
+        return true;
+    QVObjectPlayable* sequence = player->GetFLOwningSequence();
+    AKNodeID const sequenceID = sequence != nullptr ? sequence->GetID() : kAKNullNodeID;
+    switch (action) {
+    case kPlay:
+        player->SetUserPlay(2);
+        break;
+    case kStop:
+        player->SetUserPlay(0);
+        break;
+    case kRewind:
+        player->SetUserRewind(2);
+        break;
+    case kForward:
+        player->SetUserForward(2);
+        break;
+    case kBegin:
+        player->DoUserToBegin();
+        break;
+    case kEnd:
+        player->DoUserToEnd();
+        break;
+    case kJumpBack:
+    case kJumpOn: {
+        double const page = fLayers->GetCurrentViewedDuration(sequenceID);
+        if (sequenceID != kAKNullNodeID && page > 0.0)
+            player->DoUserJump(action == kJumpBack ? -1 : 1, page);
+        break;
+    }
+    case kTabNext:
+    case kTabPrev:
+        if (sequenceID != kAKNullNodeID)
+            fLayers->IncrementInspextRubricTab(sequenceID, action == kTabNext ? 1 : -1);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool CRenderer::DoKeyStarter(LKeyEvent const& event)
+{
+    if (event.keyCode < 'A' || event.keyCode > 'Z' || event.modifiers != 0)
+        return false;
+    if (event.repeat || fTreeHandler == nullptr)
+        return true;
+    QVObjectPlayableArray starters;
+    fTreeHandler->GrabPlayablesWithStarterKey(&starters, static_cast<unsigned int>(event.keyCode - 'A' + 1));
+    for (unsigned int i = 0; i < starters.Count(); ++i)
+        starters[i]->DoUserSmartPlay(event.pressed, starters[i]->GetUIStarterBehavior());
+    return true;
+}
+
+bool CRenderer::DoKeyAudioTest(LKeyEvent const& event)
+{
+    // Control alone: the toolkit on Linux reports control as the command
+    // modifier, so this path stays closed there.
+    if (!event.pressed || event.keyCode <= 0 || event.modifiers != kCRendererModifierControl)
+        return false;
+    if (event.repeat)
+        return true;
+    return QVSetAudioTest(event.keyCode) != 0;
+}
+
+QVObjectPlayable* CRenderer::FindFocusedPlayer() const
+{
+    if (fTree == nullptr || fFocusedID <= kAKNullNodeID)
+        return nullptr;
+    return fTree->GetObjectT<QVObjectPlayable>(fFocusedID);
+}
+
+AKNodeID CRenderer::ValidFocusedID(AKNodeID id) const
+{
+    if (!QVPrefs::sShared.GetPlayerUseKeyboardFocus() || fTree == nullptr || id <= kAKNullNodeID)
+        return kAKNullNodeID;
+    return fTree->GetObjectT<QVObjectPlayable>(id) != nullptr ? id : kAKNullNodeID;
+}
+
+// --- Menu commands ---
+
+bool CRenderer::GetMenuCommandInfo(int commandID, bool* active, bool* ticked) const
+{
+    bool on = true;
+    bool tick = false;
+    switch (commandID) {
+    case kQVCmdID_EditSelectAll:
+    case kQVCmdID_EditSelectNone:
+        on = fTreeSelector.GetTreeSelectMode() != 0;
+        break;
+    case kQVCmdID_ViewShowHideCommands:
+        tick = fLayers->IsCommandsDrawerOpened();
+        break;
+    case kQVCmdID_ViewShowHideSupplies:
+        tick = fLayers->IsSuppliesDrawerOpened();
+        break;
+    case kQVCmdID_ViewLockUnlockLayer:
+        tick = GetMasterMode() > 0;
+        break;
+    case kQVCmdID_ViewSequenceToFit:
+        on = fTreeSelector.IsUniqueSequenceSelected();
+        tick = GetMasterMode() == 2;
+        break;
+    case kQVCmdID_ViewZoomDefault:
+    case kQVCmdID_ViewZoomIn:
+    case kQVCmdID_ViewZoomOut:
+    case kQVCmdID_ViewReloadAppear:
+        break;
+    case kQVCmdID_ViewShowHideTooltips:
+        tick = QVPrefs::sShared.GetGeneralShowTooltips();
+        break;
+    case kQVCmdID_TrackShowHideDualChannels:
+        tick = (fViewModes & kCRendererViewDualChannels) != 0;
+        break;
+    case kQVCmdID_TrackShowHideMarkers:
+        tick = (fViewModes & kCRendererViewMarkers) != 0;
+        break;
+    case kQVCmdID_TrackShowHideRegions:
+        tick = (fViewModes & kCRendererViewRegions) != 0;
+        break;
+    default:
+        return false;
+    }
+    if (active != nullptr)
+        *active = on;
+    if (ticked != nullptr)
+        *ticked = tick;
+    return true;
+}
+
+bool CRenderer::DoMenuCommand(int commandID)
+{
+    switch (commandID) {
+    case kQVCmdID_EditSelectAll:
+        fTreeSelector.DoSelectAll();
+        return true;
+    case kQVCmdID_EditSelectNone:
+        fTreeSelector.DoDeselect(true);
+        return true;
+    case kQVCmdID_ViewShowHideCommands:
+        fLayers->DoAnimatedToggleShowHideCommands();
+        return true;
+    case kQVCmdID_ViewShowHideSupplies:
+        fLayers->DoAnimatedToggleShowHideSupplies();
+        return true;
+    case kQVCmdID_ViewLockUnlockLayer:
+        SetMasterModeLocked(2);
+        return true;
+    case kQVCmdID_ViewSequenceToFit:
+        DoMasterModeExclusiveWithCurrentTreeSelToggle();
+        return true;
+    case kQVCmdID_ViewZoomDefault:
+        fLayers->DoAnimatedZoomDefault();
+        return true;
+    case kQVCmdID_ViewZoomIn:
+        fLayers->DoAnimatedZoomIn();
+        return true;
+    case kQVCmdID_ViewZoomOut:
+        fLayers->DoAnimatedZoomOut();
+        return true;
+    case kQVCmdID_ViewShowHideTooltips:
+        SetShowTooltips(2);
+        return true;
+    case kQVCmdID_ViewReloadAppear:
+        ReloadAndUpdateAppearence();
+        return true;
+    case kQVCmdID_TrackShowHideDualChannels:
+        SetViewModes(fViewModes ^ kCRendererViewDualChannels);
+        return true;
+    case kQVCmdID_TrackShowHideMarkers:
+        SetViewModes(fViewModes ^ kCRendererViewMarkers);
+        return true;
+    case kQVCmdID_TrackShowHideRegions:
+        SetViewModes(fViewModes ^ kCRendererViewRegions);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- Command results ---
+
+void CRenderer::NotifyGandlerListeners(AKTreeActionParam const& param)
+{
+    unsigned int const flags = param.GetResultFlags();
+    unsigned int const steps = kAKTreeActionDone | kAKTreeActionUndone | kAKTreeActionRedone;
+    if ((flags & steps) != 0 && (flags & ~steps) != kAKTreeActionPasteboard)
+        fFocusedID = ValidFocusedID(fFocusedID);
+    if (flags & kAKTreeActionDone)
+        PreparePasteMode(param.GetCommandID());
+    fMainPanel->NotifyGandlerListeners(param);
+    if (fTreeSelector.GetTreeSelectMode() != 0 || param.GetCommandID() == kQVCmdID_TrackPartMoveOrCopy)
+        fTreeSelector.ApplyResultTreeSel(param);
+    fPasteMode = kCRendererPasteNone;
+    fPasteReference = kAGNullPoint;
+    SetMainScaleFactor(QVPrefs::sShared.GetGuiMainScaleFactor(), true);
+}
+
+// --- Placement of new slates ---
+
+void CRenderer::PreparePasteMode(int commandID)
+{
+    switch (commandID) {
+    case kQVCmdID_EditCut:
+    case kQVCmdID_EditCopy:
+        sLastCopyLayerCtr = fLayers->GetLayerCenter();
+        break;
+    case kQVCmdID_EditPaste:
+        fPasteMode = kCRendererPastePaste;
+        fPasteReference = sLastCopyLayerCtr;
+        break;
+    case kQVCmdID_EditDuplicate:
+        fPasteMode = kCRendererPasteDuplicate;
+        fPasteReference = fLayers->GetLayerCenter();
+        break;
+    case kQVCmdID_SequenceNewWithSounds:
+        // A drop that set the drop position keeps it.
+        if (fPasteMode == kCRendererPasteNone) {
+            fPasteMode = kCRendererPasteNewFromSounds;
+            fPasteReference = fLayers->GetLayerCenter();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CRenderer::SetFinalDragAndDropPosition(AGPoint const& p)
+{
+    fPasteMode = kCRendererPasteDropPosition;
+    fPasteReference = p;
+}
+
+double CRenderer::GetCascadeStep()
+{
+    if (!sCascadeStepRead) {
+        sCascadeStep = QVPrefs::sShared.GetGuiBackgroundGridStep();
+        sCascadeStepRead = true;
+    }
+    return sCascadeStep;
+}
+
+void CRenderer::ResetCascadeStep() { sCascadeStepRead = false; }
+
+void CRenderer::TreatSlatePositionWithCurrentPasteModeIfNeeded(bool positionStored, AGPoint* position)
+{
+    if (position == nullptr)
+        return;
+    // A step of 0 (possible from a preferences file) stacks the slates on
+    // one another: no offset, and nothing divides by it.
+    double const step = GetCascadeStep();
+    AGPoint const centre = fLayers->GetLayerCenter();
+    switch (fPasteMode) {
+    case kCRendererPasteNewFromSounds:
+    case kCRendererPasteDropPosition:
+        *position = fPasteReference;
+        fPasteReference = AGPoint{fPasteReference.x + step, fPasteReference.y + step};
+        break;
+    case kCRendererPastePaste:
+        if (positionStored)
+            *position = AGPoint{position->x + centre.x - fPasteReference.x, position->y + centre.y - fPasteReference.y};
+        break;
+    case kCRendererPasteDuplicate:
+        fPasteReference = AGPoint{fPasteReference.x + step, fPasteReference.y + step};
+        *position = AGPoint{position->x + centre.x - fPasteReference.x, position->y + centre.y - fPasteReference.y};
+        break;
+    default:
+        break;
+    }
+}
+
+// --- View settings ---
+
+void CRenderer::ApplyUserSettingsToRenderer(AKDictionary const& settings)
+{
+    fUserSettings = settings;
+    AKDictionary const global = GetUserSettings(kCRendererSettingsGlobal);
+    if (!global.IsEmpty()) {
+        unsigned int modes = 0;
+        AKValueGetasUInt(global.GetValue(kCRendererKeyViewModes), &modes, true);
+        AKNodeID focused = kAKNullNodeID;
+        AKValueGetasAKNodeID(global.GetValue(kCRendererKeyFocusedID), &focused);
+        fViewModes = modes;
+        fFocusedID = ValidFocusedID(focused);
+    }
+    CUserSettingsClient::rApplyUserSettingsToPanels(fMainPanel);
+    fUserSettings.Clear();
+    fMainPanel->ForceRefresh(true);
+}
+
+void CRenderer::GrabUserSettingsFromRenderer(AKDictionary* out) const
+{
+    if (out == nullptr)
+        return;
+    out->Clear();
+    fUserSettings.Clear();
+    AKDictionary global;
+    global.SetValue(kCRendererKeyViewModes, AKValueSetasUInt(fViewModes));
+    global.SetValue(kCRendererKeyFocusedID, AKValueSetasAKNodeID(ValidFocusedID(fFocusedID)));
+    fUserSettings.SetValue(kCRendererSettingsGlobal, AKValueSetasAKDictionary(global));
+    CUserSettingsClient::rGrabUserSettingsFromPanels(fMainPanel);
+    fUserSettings.Swap(out);
+}
+
+AKDictionary CRenderer::GetUserSettings(AKString const& key) const
+{
+    AKDictionary sub;
+    if (!key.IsEmpty())
+        AKValueGetasAKDictionary(fUserSettings.GetValue(key), &sub);
+    return sub;
+}
+
+void CRenderer::SetUserSettings(AKString const& key, AKDictionary const& settings, bool merge) const
+{
+    if (key.IsEmpty())
+        return;
+    AKDictionary stored;
+    bool const exists = AKValueGetasAKDictionary(fUserSettings.GetValue(key), &stored);
+    if (exists) {
+        if (!merge) {
+            if (settings.IsEmpty())
+                fUserSettings.RemoveValue(key);
+            else
+                fUserSettings.SetValue(key, AKValueSetasAKDictionary(settings));
+        } else if (!settings.IsEmpty()) {
+            stored.Merge(settings, true);
+            fUserSettings.SetValue(key, AKValueSetasAKDictionary(stored));
+        }
+    } else if (!settings.IsEmpty()) {
+        fUserSettings.SetValue(key, AKValueSetasAKDictionary(settings));
+    }
+}
+
+// --- View state ---
+
+bool CRenderer::SetFocusedPlayerID(AKNodeID id)
+{
+    AKNodeID const valid = ValidFocusedID(id);
+    if (valid == fFocusedID)
+        return false;
+    fFocusedID = valid;
+    SetShouldRefresh();
+    return true;
+}
+
+bool CRenderer::SetViewModes(unsigned int bits)
+{
+    if (bits == fViewModes)
+        return false;
+    fViewModes = bits;
+    fMainPanel->ForceRefresh(true);
+    SetDocumentModified(1);
+    return true;
+}
+
+unsigned int CRenderer::GetGuiRouteOptions() const { return (fViewModes & kCRendererViewDualChannels) ? 0x10 : 0; }
+
+bool CRenderer::SetShowTooltips(unsigned int mode)
+{
+    bool const current = QVPrefs::sShared.GetGeneralShowTooltips();
+    bool const wanted = mode <= 1 ? mode == 1 : !current;
+    if (!wanted)
+        fLayers->ShowTooltipAtPos(kAGNullPoint);
+    if (wanted == current)
+        return false;
+    QVPrefs::sShared.SetGeneralShowTooltips(wanted);
+    return true;
+}
+
+// --- Master mode ---
+
+bool CRenderer::SetMasterModeLocked(unsigned int mode) { return GetConstraints().SetMasterModeLocked(mode); }
+
+bool CRenderer::DoMasterModeExclusiveWithSequence(QVObjectSequence* sequence)
+{
+    if (sequence == nullptr)
+        return false;
+    return GetConstraints().SetMasterModeExclusive(fLayers->FindSequenceSlate(sequence->GetID()));
+}
+
+bool CRenderer::DoMasterModeExclusiveWithCurrentTreeSel()
+{
+    if (!fTreeSelector.IsUniqueSequenceSelected())
+        return false;
+    return DoMasterModeExclusiveWithSequence(
+        static_cast<QVObjectSequence*>(fTreeSelector.GetCurrentTreeSel().GetObjects()[0]));
+}
+
+bool CRenderer::DoMasterModeExclusiveWithCurrentTreeSelToggle()
+{
+    if (GetMasterMode() <= 0)
+        return DoMasterModeExclusiveWithCurrentTreeSel();
+    return SetMasterModeLocked(0);
+}
+
+bool CRenderer::DoAnimatedRevealPanel(AKNodeID id)
+{
+    if (id <= kAKNullNodeID)
+        return false;
+    return fLayers->DoAnimatedRevealPanel(id);
+}
+
+bool CRenderer::DoAnimatedRevealCurrentSelection()
+{
+    AKNode const* first = fTreeSelector.GetCurrentTreeSel().FirstNode();
+    return first != nullptr && DoAnimatedRevealPanel(first->GetID());
+}

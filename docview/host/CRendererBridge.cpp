@@ -1,0 +1,205 @@
+#include "docview/host/CRendererBridge.h"
+
+#include "app/shell/CApplication.h"
+#include "app/toolkit/JCStrings.h"
+#include "docview/host/CRendererPanelDump.h"
+#include "engine/preferences/QVPrefs.h"
+#include "graphics/gl/AGLContext.h"
+#include "widgets/panels/LPanel.h"
+#include "widgets/services/LWidgetServices.h"
+
+#include <cstdlib>
+
+template <class F>
+auto CRendererBridge::InGLBracket(F&& work) -> decltype(work())
+{
+    activateGPort();
+    struct Deactivate {
+        CRendererBridge* bridge;
+        ~Deactivate() { bridge->deactivateGPort(); }
+    } const deactivate{this};
+    return work();
+}
+
+CRendererBridge::CRendererBridge(QVDocument* document, juce::TopLevelWindow* window)
+    : JCNativeComponent(window), fInput(this)
+{
+    setInterceptsMouseClicks(true, false);
+    setMouseClickGrabsKeyboardFocus(true);
+    setWantsKeyboardFocus(true);
+    InGLBracket([this, document] { fRenderer = std::make_unique<CRenderer>(document); });
+    fRenderer->GetDragToSysTracker().SetupCallbackToDragFileToSystem(&JCNativeComponent::startDragFileToSystem, this);
+    fFrameIntervalMs = CRendererBridgeFrameIntervalMs(QVPrefs::sShared.GetGuiFramesPerSecond());
+    if (char const* dump = std::getenv(kCRendererPanelDumpVariable))
+        fPanelDumpPath = dump;
+    startTimer(fFrameIntervalMs);
+}
+
+CRendererBridge::~CRendererBridge()
+{
+    stopTimer();
+    InGLBracket([this] { fRenderer.reset(); });
+}
+
+CRendererBridgeInput& CRendererBridge::Input()
+{
+    fInput.SetViewHeight(getHeight());
+    return fInput;
+}
+
+// --- For the window's content view ---
+
+bool CRendererBridge::GetMenuCommandInfo(int commandID, bool* active, bool* ticked) const
+{
+    return fRenderer->GetMenuCommandInfo(commandID, active, ticked);
+}
+
+bool CRendererBridge::DoMenuCommand(int commandID)
+{
+    return InGLBracket([this, commandID] { return fRenderer->DoMenuCommand(commandID); });
+}
+
+void CRendererBridge::NotifyGandlerListeners(AKTreeActionParam const& param)
+{
+    InGLBracket([this, &param] { fRenderer->NotifyGandlerListeners(param); });
+}
+
+void CRendererBridge::ApplyUserSettingsToRenderer(AKDictionary const& settings)
+{
+    InGLBracket([this, &settings] { fRenderer->ApplyUserSettingsToRenderer(settings); });
+}
+
+void CRendererBridge::GrabUserSettingsFromRenderer(AKDictionary* settings) const
+{
+    fRenderer->GrabUserSettingsFromRenderer(settings);
+}
+
+void CRendererBridge::UpdateRendererGeoConstraintsFromQVPrefs()
+{
+    InGLBracket([this] { fRenderer->GetConstraints().UpdateGeoConstraintsFromQVPrefs(); });
+}
+
+bool CRendererBridge::RevealPanelInRenderer(AKNodeID id)
+{
+    if (id <= kAKNullNodeID)
+        return false;
+    return InGLBracket([this, id] { return fRenderer->DoAnimatedRevealPanel(id); });
+}
+
+bool CRendererBridge::RevealCurrentSelectionInRenderer()
+{
+    return InGLBracket([this] { return fRenderer->DoAnimatedRevealCurrentSelection(); });
+}
+
+bool CRendererBridge::DoKeyPressedOrReleased(bool pressed, int keyCode, juce::ModifierKeys const& modifiers)
+{
+    return fInput.DoKeyPressedOrReleased(pressed, keyCode, static_cast<unsigned int>(modifiers.getRawFlags()));
+}
+
+// --- View host ---
+
+void CRendererBridge::nativeViewResized(AGSize const& size)
+{
+    fRenderer->ResizeRenderer(AGRect{0.0, 0.0, size.width, size.height});
+}
+
+void CRendererBridge::nativeViewPaint(AGLContext const& context) { fRenderer->DrawRenderer(context); }
+
+void CRendererBridge::mouseEvent(JCMouseEvent const& event)
+{
+    juce::Point<int> const p = event.getPosition();
+    Input().DoMouseButton(event.getState(), p.x, p.y, static_cast<unsigned int>(event.getModifiers().getRawFlags()));
+}
+
+void CRendererBridge::mouseMoved(JCMouseEvent const& event)
+{
+    juce::Point<int> const p = event.getPosition();
+    Input().DoMouseMove(event.getState(), p.x, p.y, static_cast<unsigned int>(event.getModifiers().getRawFlags()));
+}
+
+void CRendererBridge::mouseWheelMove(juce::MouseEvent const& event, juce::MouseWheelDetails const& wheel)
+{
+    Input().DoWheel(wheel.deltaX, wheel.deltaY, wheel.isReversed, QVPrefs::sShared.GetGeneralMouseWheelReversed(),
+                    wheel.isSmooth, event.position.x, event.position.y,
+                    static_cast<unsigned int>(event.mods.getRawFlags()));
+}
+
+void CRendererBridge::completeDragFileToSystem(juce::File const& folder)
+{
+    AKFilePath const path = JC2AKFilePath(folder, true);
+    InGLBracket([this, &path] { fRenderer->GetDragToSysTracker().CompleteDragFileToSystem(path); });
+}
+
+// --- Frame timer ---
+
+void CRendererBridge::timerCallback()
+{
+    double const now = fInput.Now();
+    LKeyModifier const mods = LKeyGetCurrentModifiers();
+    InGLBracket([this, now, mods] {
+        fRenderer->DoScheduleAll(now, mods);
+        if (fRenderer->IsShouldRefresh())
+            repaint();
+    });
+    if (!fPanelDumpPath.empty() && isShowing()) {
+        juce::Point<int> const origin = getScreenPosition();
+        CRendererWritePanelDumpIfChanged(
+            fPanelDumpPath, CRendererPanelDumpText(fRenderer->GetMainPanel(), origin.x, origin.y, getHeight()),
+            &fPanelDumpLast);
+    }
+    unsigned int const stamp = fRenderer->GetTreeSelector().GetChangeStamp();
+    if (stamp != fMenuStamp) {
+        fMenuStamp = stamp;
+        if (CApplication::sShared != nullptr)
+            CApplication::sShared->UpdateMenuBarCommands();
+    }
+}
+
+// --- Files dragged in from the system ---
+
+bool CRendererBridge::isInterestedInFileDrag(juce::StringArray const& files)
+{
+    return fInput.IsInterestedInFileDrag(files);
+}
+
+void CRendererBridge::fileDragEnter(juce::StringArray const&, int x, int y) { Input().FileDragEnter(x, y); }
+
+void CRendererBridge::fileDragMove(juce::StringArray const&, int x, int y) { Input().FileDragMove(x, y); }
+
+void CRendererBridge::fileDragExit(juce::StringArray const&) { Input().FileDragExit(); }
+
+void CRendererBridge::filesDropped(juce::StringArray const&, int x, int y) { Input().FilesDropped(x, y); }
+
+// --- The conversions' target ---
+
+bool CRendererBridge::DoKeyPressedOrReleased(LKeyEvent const& event)
+{
+    return InGLBracket([this, &event] { return fRenderer->DoKeyPressedOrReleased(event); });
+}
+
+void CRendererBridge::DoTouchEvent(LTouchState state, unsigned int clicks, LKeyModifier mods, AGPoint p, double time)
+{
+    InGLBracket([&] { fRenderer->DoTouchEvent(state, clicks, mods, p, time); });
+}
+
+void CRendererBridge::DoMouseMove(LTouchState state, LKeyModifier mods, AGPoint p, double time)
+{
+    InGLBracket([&] { fRenderer->DoMouseMove(state, mods, p, time); });
+}
+
+void CRendererBridge::DoWheelEvent(AGPoint delta, bool smooth, LKeyModifier mods, AGPoint p, double time)
+{
+    InGLBracket([&] { fRenderer->DoWheelEvent(delta, smooth, mods, p, time); });
+}
+
+bool CRendererBridge::StartDragFilesFromSystem(AKFilePathArray const& paths, AGPoint p)
+{
+    return fRenderer->StartDragFilesFromSystem(paths, p);
+}
+
+bool CRendererBridge::IsKeyCurrentlyDown(int keyCode) const { return juce::KeyPress::isKeyCurrentlyDown(keyCode); }
+
+unsigned int CRendererBridge::GetCurrentToolkitModifiers() const
+{
+    return static_cast<unsigned int>(juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags());
+}

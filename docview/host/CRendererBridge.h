@@ -1,0 +1,99 @@
+#pragma once
+
+// CRendererBridge: the toolkit component that fills the drawing area of a
+// document window. It hosts the OpenGL view, owns the document's renderer,
+// drives it with a frame timer, passes the toolkit's keys, mouse, wheel and
+// file drags through its conversions (CRendererBridgeInput) and answers the
+// calls the window's content view makes on the document view. Every call
+// that may draw, create or delete panels runs with the view's OpenGL
+// context current (a GL bracket).
+//
+// Message thread only.
+
+#include "app/glview/JCNativeComponent.h"
+#include "docview/host/CRenderer.h"
+#include "docview/host/CRendererBridgeInput.h"
+#include "foundation/values/AKStamps.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <string>
+
+class QVDocument;
+
+class CRendererBridge : public JCNativeComponent,
+                        public juce::FileDragAndDropTarget,
+                        public juce::Timer,
+                        private CRendererBridgeTarget
+{
+public:
+    // The view is created in the window (may be null: created when the
+    // component is first shown in one).
+    CRendererBridge(QVDocument* document, juce::TopLevelWindow* window);
+    ~CRendererBridge() override;
+
+    // --- For the window's content view ---
+
+    bool GetMenuCommandInfo(int commandID, bool* active, bool* ticked) const;
+    bool DoMenuCommand(int commandID);
+    CTreeSelector& GetRendererTreeSelector() { return fRenderer->GetTreeSelector(); }
+    bool IsMasterModeLocked() const { return fRenderer->GetMasterMode() > 0; }
+    void NotifyGandlerListeners(AKTreeActionParam const& param);
+    void ApplyUserSettingsToRenderer(AKDictionary const& settings);
+    void GrabUserSettingsFromRenderer(AKDictionary* settings) const;
+    void UpdateRendererGeoConstraintsFromQVPrefs();
+    bool RevealPanelInRenderer(AKNodeID id);
+    bool RevealCurrentSelectionInRenderer();
+    void SetCanBeOutlined(bool) {}
+    // From the key-pressed handler (pressed) and the key-state handler
+    // whenever a key went up (released, code ignored).
+    bool DoKeyPressedOrReleased(bool pressed, int keyCode, juce::ModifierKeys const& modifiers);
+
+    CRenderer& GetRenderer() { return *fRenderer; }
+    int GetFrameIntervalMs() const { return fFrameIntervalMs; }
+
+    // --- View host ---
+
+    void nativeViewResized(AGSize const& size) override;
+    void nativeViewPaint(AGLContext const& context) override;
+    void mouseEvent(JCMouseEvent const& event) override;
+    void mouseMoved(JCMouseEvent const& event) override;
+    void mouseWheelMove(juce::MouseEvent const& event, juce::MouseWheelDetails const& wheel) override;
+    void completeDragFileToSystem(juce::File const& folder) override;
+
+    // --- Frame timer ---
+
+    void timerCallback() override;
+
+    // --- Files dragged in from the system ---
+
+    bool isInterestedInFileDrag(juce::StringArray const& files) override;
+    void fileDragEnter(juce::StringArray const& files, int x, int y) override;
+    void fileDragMove(juce::StringArray const& files, int x, int y) override;
+    void fileDragExit(juce::StringArray const& files) override;
+    void filesDropped(juce::StringArray const& files, int x, int y) override;
+
+private:
+    // The conversions' target: the renderer, in a GL bracket.
+    bool DoKeyPressedOrReleased(LKeyEvent const& event) override;
+    void DoTouchEvent(LTouchState state, unsigned int clicks, LKeyModifier mods, AGPoint p, double time) override;
+    void DoMouseMove(LTouchState state, LKeyModifier mods, AGPoint p, double time) override;
+    void DoWheelEvent(AGPoint delta, bool smooth, LKeyModifier mods, AGPoint p, double time) override;
+    bool StartDragFilesFromSystem(AKFilePathArray const& paths, AGPoint p) override;
+    bool IsKeyCurrentlyDown(int keyCode) const override;
+    unsigned int GetCurrentToolkitModifiers() const override;
+
+    // Runs the work with the view's context current.
+    template <class F>
+    auto InGLBracket(F&& work) -> decltype(work());
+    CRendererBridgeInput& Input();
+
+    std::unique_ptr<CRenderer> fRenderer;
+    CRendererBridgeInput fInput;
+    unsigned int fMenuStamp = kAKNullStampSync;
+    // The test aid's file (empty: off) and the last text written to it.
+    std::string fPanelDumpPath;
+    std::string fPanelDumpLast;
+    int fFrameIntervalMs = 5;
+};

@@ -1,0 +1,221 @@
+#include "docview/host/CRendererBridgeInput.h"
+
+#include "app/toolkit/JCDroppedPaths.h"
+#include "foundation/system/AKSys.h"
+#include "widgets/services/LWidgetServices.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+LKeyModifier CRendererBridgeConvertModifiers(unsigned int toolkitFlags)
+{
+    LKeyModifier mods = 0;
+    if (toolkitFlags & juce::ModifierKeys::shiftModifier)
+        mods |= kLModifierShift;
+    if (toolkitFlags & juce::ModifierKeys::altModifier)
+        mods |= kLModifierAlt;
+    // The toolkit folds the command key into control on Linux.
+    if (toolkitFlags & (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::commandModifier))
+        mods |= kLModifierCommand;
+    return mods;
+}
+
+int CRendererBridgeFrameIntervalMs(unsigned int framesPerSecond)
+{
+    if (framesPerSecond == 0)
+        return 5;
+    return std::max(5, static_cast<int>(std::floor(1000.0 / framesPerSecond + 0.5)));
+}
+
+CRendererBridgeInput::CRendererBridgeInput(CRendererBridgeTarget* target, std::function<double()> clock)
+    : fTarget(target), fClock(std::move(clock))
+{
+    fHeldKeys.Reserve(kCRendererBridgeHeldKeysReserve);
+}
+
+AGPoint CRendererBridgeInput::ConvertPosition(double x, double y) const
+{
+    return AGPoint{fScale * x, fScale * (fViewHeight - y)};
+}
+
+double CRendererBridgeInput::Now() const
+{
+    if (fClock)
+        return fClock();
+    return AKSys::GetCurrentApplicationTimeMicroSec() * 1e-6;
+}
+
+LKeyModifier CRendererBridgeInput::CurrentModifiers() const
+{
+    return CRendererBridgeConvertModifiers(fTarget->GetCurrentToolkitModifiers());
+}
+
+bool CRendererBridgeInput::DoKeyPressedOrReleased(bool pressed, int keyCode, unsigned int toolkitModifiers)
+{
+    if (pressed) {
+        LKeyEvent event;
+        event.pressed = true;
+        event.keyCode = keyCode;
+        event.modifiers = CRendererBridgeConvertModifiers(toolkitModifiers);
+        for (unsigned int i = 0; i < fHeldKeys.Count(); ++i) {
+            if (fHeldKeys[i].keyCode != keyCode)
+                continue;
+            // The system repeats a key held down.
+            event.repeat = true;
+            fHeldKeys[i].handled = fTarget->DoKeyPressedOrReleased(event);
+            return fHeldKeys[i].handled;
+        }
+        bool const handled = fTarget->DoKeyPressedOrReleased(event);
+        fHeldKeys.Push(HeldKey{keyCode, handled});
+        return handled;
+    }
+
+    bool handled = false;
+    bool released = false;
+    for (unsigned int i = 0; i < fHeldKeys.Count(); ++i) {
+        HeldKey& key = fHeldKeys[i];
+        if (key.keyCode == 0 || fTarget->IsKeyCurrentlyDown(key.keyCode))
+            continue;
+        LKeyEvent event;
+        event.keyCode = key.keyCode;
+        event.modifiers = CurrentModifiers();
+        fTarget->DoKeyPressedOrReleased(event);
+        key.keyCode = 0;
+        handled = handled || key.handled;
+        released = true;
+    }
+    if (released)
+        fHeldKeys.RemoveIf([](HeldKey const& key) { return key.keyCode == 0; });
+    return handled;
+}
+
+void CRendererBridgeInput::DoMouseButton(JCMouseState kind, double x, double y, unsigned int toolkitModifiers)
+{
+    if (kind != kJCMouseStateDown && kind != kJCMouseStateDrag && kind != kJCMouseStateUp &&
+        kind != kJCMouseStateDoubleClick)
+        return;
+    AGPoint const p = ConvertPosition(x, y);
+    double const time = Now();
+    LKeyModifier const mods = CRendererBridgeConvertModifiers(toolkitModifiers);
+
+    bool near = false;
+    if (kind == kJCMouseStateDown || kind == kJCMouseStateDoubleClick)
+        near = std::fabs(p.x - fLastDownPosition.x) < kCRendererBridgeNearClickDistance * fScale &&
+               std::fabs(p.y - fLastDownPosition.y) < kCRendererBridgeNearClickDistance * fScale &&
+               time - fLastDownTime < kCRendererBridgeNearClickDelay;
+
+    LTouchState state = kLTouchDown;
+    switch (kind) {
+    case kJCMouseStateDown:
+        fClickCounter = near ? fClickCounter + 1 : 1;
+        fLastDownPosition = p;
+        fLastDownTime = time;
+        state = kLTouchDown;
+        break;
+    case kJCMouseStateDrag:
+        state = kLTouchDrag;
+        break;
+    case kJCMouseStateUp:
+        state = kLTouchUp;
+        break;
+    default:
+        // A double-click counts only as the second of a pair of near clicks.
+        if (!near || fClickCounter % 2 != 0)
+            return;
+        state = kLTouchRepeatedClick;
+        break;
+    }
+    fTarget->DoTouchEvent(state, static_cast<unsigned int>(fClickCounter), mods, p, time);
+}
+
+void CRendererBridgeInput::DoMouseMove(JCMouseState kind, double x, double y, unsigned int toolkitModifiers)
+{
+    if (kind != kJCMouseStateEnter && kind != kJCMouseStateMove && kind != kJCMouseStateExit)
+        return;
+    AGPoint const p = ConvertPosition(x, y);
+    unsigned int const keys = toolkitModifiers & kJCModifierKeysMask;
+    if (kind == kJCMouseStateMove && p == fLastMovePosition && keys == fLastMoveModifiers)
+        return;
+    fTarget->DoMouseMove(static_cast<LTouchState>(kind), CRendererBridgeConvertModifiers(toolkitModifiers), p, Now());
+    if (kind == kJCMouseStateExit) {
+        fLastMovePosition = kAGNullPoint;
+        fLastMoveModifiers = 0;
+    } else {
+        fLastMovePosition = p;
+        fLastMoveModifiers = keys;
+    }
+}
+
+void CRendererBridgeInput::DoWheel(double dx, double dy, bool toolkitReversed, bool prefReversed, bool smooth, double x,
+                                   double y, unsigned int toolkitModifiers)
+{
+    double outX = dx;
+    double outY = dy;
+    if (toolkitReversed != prefReversed) {
+        // A zero delta stays a plain zero.
+        outX = dx != 0.0 ? -dx : dx;
+        outY = dy != 0.0 ? -dy : dy;
+    }
+    if (smooth)
+        outX = dx;
+    fTarget->DoWheelEvent(AGPoint{outX, outY}, smooth, CRendererBridgeConvertModifiers(toolkitModifiers),
+                          ConvertPosition(x, y), Now());
+}
+
+bool CRendererBridgeInput::IsInterestedInFileDrag(juce::StringArray const& files)
+{
+    if (fFileDragAccepted)
+        return true;
+    fFileDragAccepted = JCFilterAndConvertSoundFilePaths(&fFileDragPaths, files);
+    if (!fFileDragAccepted)
+        fFileDragPaths.Clear();
+    return fFileDragAccepted;
+}
+
+void CRendererBridgeInput::FileDragEnter(double x, double y)
+{
+    if (!fFileDragAccepted)
+        return;
+    fFileDragPosition = ConvertPosition(x, y);
+    fTarget->StartDragFilesFromSystem(fFileDragPaths, fFileDragPosition);
+}
+
+void CRendererBridgeInput::FileDragMove(double x, double y)
+{
+    if (!fFileDragAccepted)
+        return;
+    AGPoint const p = ConvertPosition(x, y);
+    if (p == fFileDragPosition)
+        return;
+    fFileDragPosition = p;
+    fTarget->DoTouchEvent(kLTouchDrag, 1, CurrentModifiers(), p, Now());
+}
+
+void CRendererBridgeInput::FileDragExit()
+{
+    if (!fFileDragAccepted)
+        return;
+    // Ends the drag outside every target.
+    fFileDragPosition = AGPoint{-1.0, -1.0};
+    fTarget->DoTouchEvent(kLTouchUp, 1, CurrentModifiers(), fFileDragPosition, Now());
+    EndFileDrag();
+}
+
+void CRendererBridgeInput::FilesDropped(double x, double y)
+{
+    if (!fFileDragAccepted)
+        return;
+    fFileDragPosition = ConvertPosition(x, y);
+    fTarget->DoTouchEvent(kLTouchUp, 1, CurrentModifiers(), fFileDragPosition, Now());
+    EndFileDrag();
+}
+
+void CRendererBridgeInput::EndFileDrag()
+{
+    fFileDragAccepted = false;
+    fFileDragPaths.Clear();
+    fFileDragPosition = kAGNullPoint;
+}

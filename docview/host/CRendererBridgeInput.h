@@ -1,0 +1,136 @@
+#pragma once
+
+// CRendererBridgeInput: what the renderer bridge of a document window does
+// to the toolkit's input before the document renderer sees it, kept apart
+// from the window so that it runs without one. It turns toolkit positions
+// (origin top left, y down) into view points (origin bottom left, y up),
+// toolkit modifier flags into widget modifiers, counts near clicks, keeps
+// the keys held down until the toolkit reports them up, orients the wheel
+// and accepts only drags of sound files from the system. The target is the
+// renderer seen through the bridge, which brackets each call with its
+// OpenGL context; the clock is injectable (seconds).
+//
+// On Linux the toolkit folds the command key into control: control becomes
+// the command modifier (4), alt the option modifier (2), shift stays 1; the
+// control modifier (8) never occurs.
+//
+// Message thread only.
+
+#include "app/toolkit/JCMouseEvent.h"
+#include "foundation/containers/ATArray.h"
+#include "foundation/files/AKFilePath.h"
+#include "foundation/geometry/AGTypes.h"
+#include "widgets/events/LEventTypes.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+// Near clicks: within 12 units both ways and 0.6 s of the last press.
+constexpr double kCRendererBridgeNearClickDistance = 12.0;
+constexpr double kCRendererBridgeNearClickDelay = 0.6;
+// Room kept for the keys held at once.
+constexpr unsigned int kCRendererBridgeHeldKeysReserve = 20;
+
+// What the conversions drive, and the two questions they ask of the system.
+class CRendererBridgeTarget
+{
+public:
+    virtual ~CRendererBridgeTarget() = default;
+
+    virtual bool DoKeyPressedOrReleased(LKeyEvent const& event) = 0;
+    virtual void DoTouchEvent(LTouchState state, unsigned int clicks, LKeyModifier mods, AGPoint p, double time) = 0;
+    virtual void DoMouseMove(LTouchState state, LKeyModifier mods, AGPoint p, double time) = 0;
+    virtual void DoWheelEvent(AGPoint delta, bool smooth, LKeyModifier mods, AGPoint p, double time) = 0;
+    virtual bool StartDragFilesFromSystem(AKFilePathArray const& paths, AGPoint p) = 0;
+
+    // The toolkit's answers about the keyboard right now.
+    virtual bool IsKeyCurrentlyDown(int keyCode) const = 0;
+    virtual unsigned int GetCurrentToolkitModifiers() const = 0;
+};
+
+// Toolkit modifier flags (juce::ModifierKeys) to widget modifiers; mouse
+// buttons are dropped.
+LKeyModifier CRendererBridgeConvertModifiers(unsigned int toolkitFlags);
+
+// The frame timer's interval in milliseconds for a frame rate:
+// max(5, round(1000 / fps)); a rate of 0 (possible from a preferences file)
+// gives 5 ms.
+int CRendererBridgeFrameIntervalMs(unsigned int framesPerSecond);
+
+class CRendererBridgeInput
+{
+public:
+    // The clock answers seconds; the default is the application clock.
+    explicit CRendererBridgeInput(CRendererBridgeTarget* target, std::function<double()> clock = {});
+
+    // The drawing area's height in toolkit units, for the y flip.
+    void SetViewHeight(double height) { fViewHeight = height; }
+    double GetViewHeight() const { return fViewHeight; }
+
+    // A toolkit position as a view point.
+    AGPoint ConvertPosition(double x, double y) const;
+    double Now() const;
+
+    // --- Keys ---
+
+    // Pressed: the first press of a key, or a repeat of a held one whose
+    // answer replaces the stored one. Released (code ignored): one release
+    // for each held key the toolkit reports up; answers the OR of their
+    // stored answers.
+    bool DoKeyPressedOrReleased(bool pressed, int keyCode, unsigned int toolkitModifiers);
+    unsigned int CountHeldKeys() const { return fHeldKeys.Count(); }
+
+    // --- Mouse ---
+
+    // Down, drag, up and double-click (other kinds ignored).
+    void DoMouseButton(JCMouseState kind, double x, double y, unsigned int toolkitModifiers);
+    // Enter, move and exit (other kinds ignored).
+    void DoMouseMove(JCMouseState kind, double x, double y, unsigned int toolkitModifiers);
+    int GetClickCounter() const { return fClickCounter; }
+
+    // --- Wheel ---
+
+    // The deltas are negated when the toolkit's reversed flag differs from
+    // the preference; a smooth (trackpad) horizontal delta never is.
+    void DoWheel(double dx, double dy, bool toolkitReversed, bool prefReversed, bool smooth, double x, double y,
+                 unsigned int toolkitModifiers);
+
+    // --- Files dragged in from the system ---
+
+    bool IsInterestedInFileDrag(juce::StringArray const& files);
+    void FileDragEnter(double x, double y);
+    void FileDragMove(double x, double y);
+    void FileDragExit();
+    void FilesDropped(double x, double y);
+    bool IsFileDragAccepted() const { return fFileDragAccepted; }
+    AKFilePathArray const& GetAcceptedPaths() const { return fFileDragPaths; }
+
+private:
+    struct HeldKey {
+        int keyCode;
+        bool handled;
+    };
+
+    LKeyModifier CurrentModifiers() const;
+    void EndFileDrag();
+
+    CRendererBridgeTarget* fTarget;
+    std::function<double()> fClock;
+    double fViewHeight = 0.0;
+    // The scale of toolkit coordinates: 1.
+    double fScale = 1.0;
+
+    ATArray<HeldKey> fHeldKeys;
+
+    AGPoint fLastMovePosition = kAGNullPoint;
+    unsigned int fLastMoveModifiers = 0;
+
+    int fClickCounter = 0;
+    AGPoint fLastDownPosition = kAGNullPoint;
+    double fLastDownTime = 0.0;
+
+    bool fFileDragAccepted = false;
+    AGPoint fFileDragPosition = kAGNullPoint;
+    AKFilePathArray fFileDragPaths;
+};

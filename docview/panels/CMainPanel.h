@@ -1,0 +1,52 @@
+#pragma once
+
+// CMainPanel: the root panel of a document view. It holds the layer of
+// slates and, above it, the control layer, and magnifies both by the
+// renderer's main scale factor: the layers work in unscaled units on the
+// main panel's bounds divided by the factor, and the main panel's user
+// transform scales them back up. It passes command results down to the
+// listeners below it.
+//
+// The two layers are plain panels here until their own classes exist; each
+// is told its size by ResizePanelSelf.
+//
+// Message thread only.
+
+#include "docview/panels/CGandlerListener.h"
+#include "widgets/panels/LPanel.h"
+
+class LRenderer;
+
+// A layer of the main panel that draws nothing itself.
+class CMainPanelLayer : public LPanel
+{
+public:
+    explicit CMainPanelLayer(LPanel* parent) : LPanel(parent, 0) {}
+    void DrawPanelSelf(AGLContext const& context) const override;
+};
+
+// The layer of slates passes command results on to its listening children.
+class CMainPanelListeningLayer : public CMainPanelLayer, public CGandlerListener
+{
+public:
+    explicit CMainPanelListeningLayer(LPanel* parent) : CMainPanelLayer(parent) {}
+    void ListenToGandler(AKTreeActionParam const& param) override;
+};
+
+class CMainPanel : public LMainPanel, public CGandlerListener
+{
+public:
+    // Records itself as the renderer's main panel (made without one), then
+    // creates the layer of slates and the control layer, in that order.
+    explicit CMainPanel(LRenderer* renderer);
+
+    void ResizePanelSelf() override;
+    void ListenToGandler(AKTreeActionParam const& param) override;
+
+    LPanel* GetLayerSlates() const { return fLayerSlates; }
+    LPanel* GetLayerControls() const { return fLayerControls; }
+
+private:
+    LPanel* fLayerSlates;
+    LPanel* fLayerControls;
+};

@@ -1,0 +1,286 @@
+// The renderer bridge in a window on an X server of the test's own: the
+// frame timer's interval from the preferences, the view's size reaching the
+// renderer, and the calls of the window's content view.
+
+#include "docview/host/CRendererBridge.h"
+
+#include "docview/host/CRendererGauge.h"
+#include "docview/host/CRendererPanelDump.h"
+#include "docview/panels/CMainPanel.h"
+#include "engine/preferences/QVPrefs.h"
+#include "graphics/gl/AGLContext.h"
+
+#include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/app/support/XvfbServer.h"
+#include "tests/control/handler/GandlerFixtures.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class XServerEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (mServer.Start(800, 600))
+            setenv("DISPLAY", mServer.Display().c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+    void TearDown() override { mServer.Stop(); }
+
+private:
+    XvfbServer mServer;
+};
+
+::testing::Environment* const kServer = ::testing::AddGlobalTestEnvironment(new XServerEnvironment());
+::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
+
+bool PumpUntil(std::function<bool()> const& condition)
+{
+    for (int k = 0; k < 250; ++k) {
+        if (condition())
+            return true;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+    return condition();
+}
+
+// 0xRRGGBB of the back buffer's pixel at (x, y), y up.
+uint32_t ReadBackPixel(int x, int y)
+{
+    unsigned char rgba[4] = {0, 0, 0, 0};
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | uint32_t(rgba[2]);
+}
+
+// A bridge that draws the audio-load gauge at a given load over a blue
+// view and reads some pixels back before the frame is shown.
+class GaugeBridge : public CRendererBridge
+{
+public:
+    using CRendererBridge::CRendererBridge;
+    void nativeViewPaint(AGLContext const& context) override
+    {
+        context.ClearPixels(AGColor::FromRGBA(0, 0, 255));
+        CRendererDrawAudioLoadGauge(context, load);
+        probes.clear();
+        for (AGPoint const p : points)
+            probes.push_back(ReadBackPixel(int(p.x), int(p.y)));
+        ++paints;
+    }
+    double load = 1.0;
+    std::vector<AGPoint> points;
+    std::vector<uint32_t> probes;
+    int paints = 0;
+};
+
+// A bridge that reads some pixels back after the renderer drew a frame.
+class ProbedBridge : public CRendererBridge
+{
+public:
+    using CRendererBridge::CRendererBridge;
+    void nativeViewPaint(AGLContext const& context) override
+    {
+        CRendererBridge::nativeViewPaint(context);
+        probes.clear();
+        for (AGPoint const p : points)
+            probes.push_back(ReadBackPixel(int(p.x), int(p.y)));
+        ++paints;
+    }
+    std::vector<AGPoint> points;
+    std::vector<uint32_t> probes;
+    int paints = 0;
+};
+
+// A panel filled with red.
+class RedPanel : public LPanel
+{
+public:
+    RedPanel(LPanel* parent, AGRect const& bounds) : LPanel(parent, 0) { SetBounds(bounds); }
+    void DrawPanelSelf(AGLContext const& context) const override
+    {
+        AGLContext copy(context);
+        copy.brush.SetStyleSolid(AGColor::FromRGBA(255, 0, 0));
+        copy.pen = kAGNullPen;
+        copy.DrawRect(GetLocalBounds());
+    }
+};
+
+class CRendererBridgeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        JC_SKIP_WITHOUT_DISPLAY();
+        mWindow = std::make_unique<juce::DocumentWindow>("Document", juce::Colours::grey, 0, true);
+        mBridge = std::make_unique<CRendererBridge>(&mDoc.document, mWindow.get());
+        mBridge->setSize(240, 120);
+        mWindow->setContentNonOwned(mBridge.get(), true);
+        mWindow->setTopLeftPosition(20, 20);
+    }
+    void TearDown() override
+    {
+        if (mWindow != nullptr)
+            mWindow->clearContentComponent();
+        mBridge.reset();
+        mWindow.reset();
+    }
+
+    GandlerDoc mDoc;
+    std::unique_ptr<juce::DocumentWindow> mWindow;
+    std::unique_ptr<CRendererBridge> mBridge;
+};
+
+}  // namespace
+
+TEST_F(CRendererBridgeTest, TheFrameIntervalComesFromThePreferences)
+{
+    unsigned int const kept = QVPrefs::sShared.GetGuiFramesPerSecond();
+    struct Case {
+        unsigned int fps;
+        int ms;
+    };
+    for (Case const c : {Case{0, 5}, Case{1, 1000}, Case{30, 33}, Case{60, 17}, Case{250, 5}, Case{1000, 5}}) {
+        QVPrefs::sShared.SetGuiFramesPerSecond(c.fps);
+        if (QVPrefs::sShared.GetGuiFramesPerSecond() != c.fps)
+            continue;  // outside the preference's range: the file case is covered by the conversions
+        CRendererBridge bridge(&mDoc.document, nullptr);
+        EXPECT_EQ(bridge.GetFrameIntervalMs(), c.ms) << c.fps;
+        EXPECT_EQ(bridge.getTimerInterval(), c.ms) << c.fps;
+    }
+    QVPrefs::sShared.SetGuiFramesPerSecond(kept);
+}
+
+TEST_F(CRendererBridgeTest, TheViewSizeReachesTheRendererAndFramesRun)
+{
+    mWindow->setVisible(true);
+    ASSERT_TRUE(PumpUntil([this] {
+        return mBridge->GetRenderer().GetRendererBounds().x2 == 240.0 &&
+               mBridge->GetRenderer().GetRendererBounds().y2 == 120.0;
+    })) << "the view's size never reached the renderer";
+
+    // A change of the selection's stamp is seen by the next frame.
+    mBridge->GetRendererTreeSelector().IncrementChangeStamp();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+}
+
+TEST_F(CRendererBridgeTest, TheContentViewsCallsReachTheRenderer)
+{
+    EXPECT_TRUE(mBridge->GetRenderer().GetDragToSysTracker().HasCallback()) << "drags out go through the view";
+    EXPECT_FALSE(mBridge->RevealPanelInRenderer(0));
+    EXPECT_FALSE(mBridge->RevealPanelInRenderer(-4));
+    EXPECT_TRUE(mBridge->DoKeyPressedOrReleased(true, juce::KeyPress::escapeKey, juce::ModifierKeys()))
+        << "a plain Escape is the view's";
+    EXPECT_FALSE(mBridge->DoKeyPressedOrReleased(true, juce::KeyPress::escapeKey,
+                                                 juce::ModifierKeys(juce::ModifierKeys::shiftModifier)));
+
+    bool active = false;
+    bool ticked = true;
+    ASSERT_TRUE(mBridge->GetMenuCommandInfo(kQVCmdID_TrackShowHideMarkers, &active, &ticked));
+    EXPECT_FALSE(ticked);
+    EXPECT_TRUE(mBridge->DoMenuCommand(kQVCmdID_TrackShowHideMarkers));
+    ASSERT_TRUE(mBridge->GetMenuCommandInfo(kQVCmdID_TrackShowHideMarkers, &active, &ticked));
+    EXPECT_TRUE(ticked);
+    EXPECT_FALSE(mBridge->DoMenuCommand(kQVCmdID_EditCopy)) << "not the view's command";
+
+    AKDictionary gui;
+    mBridge->GrabUserSettingsFromRenderer(&gui);
+    EXPECT_EQ(AKValueGetasUInt(AKValueGetasAKDictionary(gui.GetValue("Global")).GetValue("ViewModes"), true), 2u);
+    EXPECT_FALSE(mBridge->IsMasterModeLocked());
+    EXPECT_TRUE(mBridge->DoMenuCommand(kQVCmdID_ViewLockUnlockLayer));
+    EXPECT_TRUE(mBridge->IsMasterModeLocked());
+
+    // A file drag of notes only is refused.
+    EXPECT_FALSE(mBridge->isInterestedInFileDrag(juce::StringArray{"/tmp/notes.txt"}));
+    EXPECT_TRUE(mBridge->isInterestedInFileDrag(juce::StringArray{"/tmp/notes.txt", "/tmp/a.wav"}));
+    mBridge->fileDragExit(juce::StringArray{});
+}
+
+TEST_F(CRendererBridgeTest, TheAudioLoadGaugeDrawsItsFrameAndBar)
+{
+    EXPECT_EQ(CRendererAudioLoadLabel(0.045).StdString(), "cpu:4.5%");
+    EXPECT_EQ(CRendererAudioLoadLabel(0.37).StdString(), "cpu:37%");
+    EXPECT_EQ(CRendererAudioLoadLabel(1.7).StdString(), "cpu:100%");
+    EXPECT_EQ(CRendererAudioLoadLabel(-1.0).StdString(), "cpu:0.0%");
+
+    mWindow->clearContentComponent();
+    auto gauge = std::make_unique<GaugeBridge>(&mDoc.document, mWindow.get());
+    gauge->setSize(400, 120);
+    mWindow->setContentNonOwned(gauge.get(), true);
+    // The bar runs from x 235 to 315 between y 100 and 108 (the top is 120).
+    gauge->points = {AGPoint{240, 104}, AGPoint{310, 104}, AGPoint{330, 104}, AGPoint{240, 60}};
+    for (double load : {1.0, 0.5}) {
+        gauge->load = load;
+        int const before = gauge->paints;
+        mWindow->setVisible(true);
+        gauge->repaint();
+        ASSERT_TRUE(PumpUntil([&] { return gauge->paints > before; }));
+        ASSERT_EQ(gauge->probes.size(), 4u);
+        SCOPED_TRACE(::testing::Message() << "load " << load);
+        EXPECT_EQ(gauge->probes[0], load > 0.99 ? 0xFF0000u : 0xFFFFFFu) << "the bar's start";
+        EXPECT_EQ(gauge->probes[1], load > 0.99 ? 0xFF0000u : 0x000000u) << "full bar, or the frame's black";
+        EXPECT_EQ(gauge->probes[2], 0x0000FFu) << "outside the frame";
+        EXPECT_EQ(gauge->probes[3], 0x0000FFu) << "below the gauge";
+    }
+    mWindow->clearContentComponent();
+    gauge.reset();
+}
+
+TEST_F(CRendererBridgeTest, AMainScaleOfTwoDrawsThePanelsTwiceAsLarge)
+{
+    mWindow->clearContentComponent();
+    auto probed = std::make_unique<ProbedBridge>(&mDoc.document, mWindow.get());
+    probed->setSize(300, 200);
+    mWindow->setContentNonOwned(probed.get(), true);
+    new RedPanel(probed->GetRenderer().GetDocMainPanel()->GetLayerControls(), AGRect{10, 10, 30, 30});
+    // Inside the panel at both scales, inside only at scale 2, outside both.
+    probed->points = {AGPoint{25, 25}, AGPoint{50, 45}, AGPoint{70, 70}};
+    mWindow->setVisible(true);
+    for (double scale : {1.0, 2.0}) {
+        probed->GetRenderer().SetMainScaleFactor(scale, true);
+        int const before = probed->paints;
+        probed->repaint();
+        ASSERT_TRUE(PumpUntil([&] { return probed->paints > before; }));
+        ASSERT_EQ(probed->probes.size(), 3u);
+        SCOPED_TRACE(::testing::Message() << "scale " << scale);
+        EXPECT_EQ(probed->probes[0], 0xFF0000u);
+        EXPECT_EQ(probed->probes[1] == 0xFF0000u, scale == 2.0);
+        EXPECT_NE(probed->probes[2], 0xFF0000u);
+    }
+    mWindow->clearContentComponent();
+    probed.reset();
+}
+
+TEST_F(CRendererBridgeTest, TheTestPanelDumpFollowsTheShownView)
+{
+    std::string const path = ::testing::TempDir() + "bridge-panel-dump.txt";
+    std::remove(path.c_str());
+    setenv(kCRendererPanelDumpVariable, path.c_str(), 1);
+    mWindow->clearContentComponent();
+    auto dumped = std::make_unique<CRendererBridge>(&mDoc.document, mWindow.get());
+    unsetenv(kCRendererPanelDumpVariable);
+    dumped->setSize(200, 100);
+    mWindow->setContentNonOwned(dumped.get(), true);
+    mWindow->setVisible(true);
+    std::string first;
+    ASSERT_TRUE(PumpUntil([&] {
+        std::ifstream in(path);
+        return std::getline(in, first) && first.rfind("CMainPanel 0 0 ", 0) == 0 &&
+               first.find(" 200 100") != std::string::npos;
+    })) << first;
+    mWindow->clearContentComponent();
+    dumped.reset();
+    std::remove(path.c_str());
+}
