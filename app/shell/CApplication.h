@@ -111,9 +111,9 @@ public:
     static void LogMessage(char const* text);
 
     // Quits unless refused: refused (cancelled) while a quit runs or a modal
-    // component shows. An interactive quit (kCAppFlagInteractive) asks first
-    // when bounces run; then every document closes, from the last one, a
-    // cancelled close stopping the quit.
+    // component shows. Any quit asks first when bounces run; then every
+    // document closes, from the last one, a cancelled close stopping the
+    // quit.
     void AttemptQuit(unsigned int flags, bool* cancelled);
 
     void DebugPrintStandardKeyCodes() {}

@@ -124,9 +124,10 @@ void CApplication::AttemptQuit(unsigned int flags, bool* cancelled)
         return;
     }
     sIsQuitting = true;
-    // Running bounces are asked about first: a "Don't Quit" must leave the
-    // documents open.
-    if ((flags & kCAppFlagInteractive) != 0 && QVBounceMgr::sShared.IsWorkerRunning())
+    // Running bounces are asked about first, whoever asked to quit (the
+    // system, the menu, a script): quitting loses them, and a "Don't Quit"
+    // must leave the documents open.
+    if (QVBounceMgr::sShared.IsWorkerRunning())
         DoShowWindowBouncersAndAlertWhenQuit(&stopped);
     if (!stopped && QVDocumentMgr::sShared.CountDocuments() > 0)
         QVDocumentMgr::sShared.DoCloseAllDocuments(flags, &stopped);

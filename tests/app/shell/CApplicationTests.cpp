@@ -18,6 +18,7 @@
 #include "app/shell/CApplication.h"
 #include "app/shell/CWidgetServices.h"
 #include "app/shell/JCAppUserSettings.h"
+#include "app/windows/CPanelBouncers.h"
 #include "app/windows/CUtilWindowConsole.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
@@ -662,24 +663,31 @@ TEST_F(ApplicationTest, RunningBouncesAreAskedAboutBeforeAnyDocumentCloses)
         0);
     ASSERT_TRUE(QVBounceMgr::sShared.IsWorkerRunning());
 
-    juce::String question;
-    JCModalDriver const driver([&](juce::Component& modal) {
-        auto* alert = dynamic_cast<JCAlertWindow*>(&modal);
-        juce::Button* stay = JCFindButton(modal, "Don't Quit");
-        if (alert == nullptr || stay == nullptr || JCFindButton(modal, "Quit") == nullptr)
-            return false;
-        question = alert->getMessageText();
-        JCSaveSnapshot(modal, "bounces-quit-question");
-        stay->triggerClick();
-        return true;
-    });
-    bool cancelled = false;
-    mApp->AttemptQuit(kCAppFlagInteractive, &cancelled);
-    EXPECT_TRUE(driver.HasActed());
-    EXPECT_TRUE(cancelled);
-    EXPECT_EQ(QVDocumentMgr::sShared.CountDocuments(), documents) << "\"Don't Quit\" keeps every document open";
-    EXPECT_TRUE(question.startsWith("Are you sure you want to quit ? Some bounce(s) are currently in progress."))
-        << question;
+    // Asked whoever quits: the system or the menu (interactive) and a
+    // script (not interactive).
+    for (unsigned int const flags : {kCAppFlagInteractive, 0u}) {
+        juce::String question;
+        JCModalDriver const driver([&](juce::Component& modal) {
+            auto* alert = dynamic_cast<JCAlertWindow*>(&modal);
+            juce::Button* stay = JCFindButton(modal, "Don't Quit");
+            if (alert == nullptr || stay == nullptr || JCFindButton(modal, "Quit") == nullptr)
+                return false;
+            question = alert->getMessageText();
+            JCSaveSnapshot(modal, "bounces-quit-question");
+            stay->triggerClick();
+            return true;
+        });
+        bool cancelled = false;
+        mApp->AttemptQuit(flags, &cancelled);
+        EXPECT_TRUE(driver.HasActed()) << flags;
+        EXPECT_TRUE(cancelled) << flags;
+        EXPECT_EQ(QVDocumentMgr::sShared.CountDocuments(), documents) << "\"Don't Quit\" keeps every document open";
+        EXPECT_TRUE(question.startsWith("Are you sure you want to quit ? Some bounce(s) are currently in progress."))
+            << question;
+        CPanelBouncers* const panel = CGetPanelBouncers();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->isShowing()) << "the bounces window stays open in front";
+    }
     QVBounceMgr::sShared.Terminate();
     gQVLib.realTime = false;
     QVDocumentMgr::sShared.DoCloseAllDocuments(0, nullptr);
