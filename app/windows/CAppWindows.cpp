@@ -3,7 +3,9 @@
 #include "app/dialogs/JCAlerts.h"
 #include "app/toolkit/JCStrings.h"
 #include "app/windows/CPanelBouncers.h"
+#include "app/windows/CPanelProviders.h"
 #include "app/windows/CUtilWindow.h"
+#include "audio/providers/QVProviderMgr.h"
 #include "engine/bounce/QVBounceMgr.h"
 
 namespace {
@@ -18,6 +20,8 @@ constexpr int kWindowMax = 8192;
 // pointers only find them again while they live.
 juce::Component::SafePointer<CUtilWindow> sBouncersWindow;
 CPanelBouncers* sBouncersPanel = nullptr;
+juce::Component::SafePointer<CUtilWindow> sProvidersWindow;
+CPanelProviders* sProvidersPanel = nullptr;
 
 CUtilWindow* MakeWindow(juce::Component* panel, char const* title)
 {
@@ -28,7 +32,16 @@ CUtilWindow* MakeWindow(juce::Component* panel, char const* title)
 
 }  // namespace
 
-void DoShowWindowProviders() {}
+CPanelProviders* CGetPanelProviders() { return sProvidersWindow != nullptr ? sProvidersPanel : nullptr; }
+
+void DoShowWindowProviders()
+{
+    if (sProvidersWindow == nullptr) {
+        sProvidersPanel = new CPanelProviders(QVProviderMgr::sShared);
+        sProvidersWindow = MakeWindow(sProvidersPanel, "Loaded Sounds");
+    }
+    sProvidersWindow->Show(true);
+}
 
 CPanelBouncers* CGetPanelBouncers() { return sBouncersWindow != nullptr ? sBouncersPanel : nullptr; }
 

@@ -1,0 +1,215 @@
+// The loaded sounds window over the shared provider manager and sound files
+// written by the test, on a display (run under xvfb-run): the table read as
+// it is painted, a lost sound, the load progress and its end, the buttons'
+// states and sound-file drops.
+
+#include "app/windows/CPanelProviders.h"
+
+#include "app/windows/CAppWindows.h"
+#include "app/windows/CUtilWindow.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "engine/environment/QVLibEnv.h"
+#include "tests/app/support/JCTableCells.h"
+#include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/engine/bounce/BounceFixtures.h"
+#include "tests/support/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+class EngineEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { ASSERT_EQ(QVLibEnv::Initialize(false), 0); }
+    void TearDown() override { QVLibEnv::Terminate(); }
+};
+
+::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment());
+
+class CPanelProvidersTest : public testing::Test
+{
+protected:
+    void SetUp() override { JC_SKIP_WITHOUT_DISPLAY(); }
+    void TearDown() override
+    {
+        BounceFixtures::IdleUntil([] { return QVProviderMgr::sShared.GetLoadingCount() == 0; });
+        QVProviderMgr::sShared.RemoveAllProviders(nullptr);
+        CUtilWindowMgr::sShared.Terminate();
+    }
+    std::string Sound(char const* name, int format, unsigned long long frames = 1000)
+    {
+        SoundFixtures::SoundRecipe recipe;
+        recipe.format = format;
+        recipe.frames = frames;
+        std::string const path = mFolder.File(name);
+        EXPECT_TRUE(SoundFixtures::WriteSoundFile(path, recipe));
+        return path;
+    }
+
+    SoundFixtures::TempFolder mFolder;
+    QVProviderMgr& mMgr = QVProviderMgr::sShared;
+};
+
+TEST_F(CPanelProvidersTest, WithoutSoundsTheStatusSaysSoAndTheSoundButtonsAreDisabled)
+{
+    CPanelProviders panel(mMgr);
+    EXPECT_EQ(panel.getStatus().getText(), "No Sound / 0 Byte");
+    EXPECT_EQ(panel.getNumRows(), 0);
+    EXPECT_TRUE(panel.getPlusButton().isEnabled());
+    EXPECT_FALSE(panel.getMinusButton().isEnabled());
+    EXPECT_FALSE(panel.getReplaceButton().isEnabled());
+    EXPECT_FALSE(panel.getRevealButton().isEnabled());
+    EXPECT_FALSE(panel.getRetrieveButton().isEnabled());
+    EXPECT_EQ(panel.getIdlingPeriod(), 200);
+}
+
+TEST_F(CPanelProvidersTest, ALostSoundShowsItsNameExtensionAndPathAndNotFoundInRed)
+{
+    std::string const lost = mFolder.File("gone.aif");
+    ASSERT_NE(mMgr.RegisterProvider(SoundFixtures::EnginePath(lost)), nullptr);
+    CPanelProviders panel(mMgr);
+    ASSERT_EQ(panel.getNumRows(), 1);
+    EXPECT_EQ(panel.getStatus().getText().upToFirstOccurrenceOf(" / ", false, false), "1 Sound");
+    EXPECT_TRUE(panel.getRetrieveButton().isEnabled());
+    EXPECT_TRUE(panel.getMinusButton().isEnabled());
+
+    juce::Image const image = JCPaintTable(panel.getTable());
+    EXPECT_GT(JCCountPixels(image, juce::Colours::red), 0) << "\"Not Found\" is painted in red";
+    struct Case {
+        int column;
+        char const* text;
+        juce::Colour colour;
+    } const cases[] = {
+        {CPanelProviders::kColumnName, "gone", juce::Colours::grey},
+        {CPanelProviders::kColumnFormat, "AIFF", juce::Colours::grey},
+        {CPanelProviders::kColumnChannels, "n/a", juce::Colours::grey},
+        {CPanelProviders::kColumnDuration, "n/a", juce::Colours::grey},
+        {CPanelProviders::kColumnReader, "n/a", juce::Colours::grey},
+        {CPanelProviders::kColumnCharge, "n/a", juce::Colours::grey},
+        {CPanelProviders::kColumnStatus, "Not Found", juce::Colours::red},
+        {CPanelProviders::kColumnPath, lost.c_str(), juce::Colours::grey},
+    };
+    for (Case const& c : cases) {
+        JCTableCell const cell = JCReadCell(panel, 0, c.column);
+        EXPECT_EQ(cell.text, juce::String(c.text)) << c.column;
+        EXPECT_EQ(cell.colour, c.colour) << c.column;
+    }
+    EXPECT_EQ(JCReadCell(panel, 0, CPanelProviders::kColumnPath).justification, juce::Justification::centredLeft);
+    EXPECT_EQ(JCReadCell(panel, 0, CPanelProviders::kColumnStatus).justification, juce::Justification::centred);
+    EXPECT_EQ(JCReadCell(panel, 1, CPanelProviders::kColumnName).text, "") << "outside the list: untouched";
+
+    panel.getTable().selectRow(0, juce::sendNotification);
+    EXPECT_EQ(panel.GetSelectedProvider(), panel.GetProviderOfRow(0)->GetID());
+    EXPECT_TRUE(panel.getReplaceButton().isEnabled());
+    EXPECT_TRUE(panel.getRevealButton().isEnabled());
+}
+
+TEST_F(CPanelProvidersTest, ALoadShowsItsProgressThenLoadedOrMappedAtTheNextPass)
+{
+    std::string const decoded = Sound("decoded.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100 * 20);
+    std::string const mapped = Sound("mapped.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100);
+    QVProvider* const flac = mMgr.RegisterProvider(SoundFixtures::EnginePath(decoded));
+    ASSERT_NE(flac, nullptr);
+    ASSERT_NE(mMgr.RegisterProvider(SoundFixtures::EnginePath(mapped)), nullptr);
+    CPanelProviders panel(mMgr);
+    ASSERT_EQ(panel.getNumRows(), 2);
+    EXPECT_EQ(JCReadCell(panel, 0, CPanelProviders::kColumnName).text, "decoded") << "sorted by file name";
+    EXPECT_EQ(JCReadCell(panel, 0, CPanelProviders::kColumnFormat).text, "FLAC");
+    EXPECT_EQ(JCReadCell(panel, 0, CPanelProviders::kColumnChannels).text, "Stereo");
+    EXPECT_EQ(JCReadCell(panel, 0, CPanelProviders::kColumnSampleRate).text, "44100");
+    EXPECT_EQ(JCReadCell(panel, 0, CPanelProviders::kColumnDuration).text, "20.0s");
+    EXPECT_EQ(JCReadCell(panel, 1, CPanelProviders::kColumnBitDepth).text, "24");
+    EXPECT_EQ(JCReadCell(panel, 0, CPanelProviders::kColumnStatus).text, "n/a") << "not loaded yet";
+
+    mMgr.LoadAllProvidersSoundFile(kQVProviderLoadNow);
+    bool sawProgress = false;
+    ASSERT_TRUE(BounceFixtures::IdleUntil([&] {
+        if (flac->GetState() == kQVProviderStateLoading) {
+            JCTableCell const cell = JCReadCell(panel, 0, CPanelProviders::kColumnStatus);
+            EXPECT_EQ(cell.kind, kJCTableCellProgress);
+            double const done = cell.text.getDoubleValue();
+            EXPECT_TRUE(done >= 0.0 && done <= 1.0) << cell.text;
+            sawProgress = true;
+        }
+        return mMgr.GetLoadingCount() == 0 && flac->GetState() == kQVProviderStateDone;
+    }));
+    EXPECT_TRUE(sawProgress) << "a twenty-second FLAC file takes more than one pass";
+    // One idle pass of the panel brings the table up to date.
+    panel.idlingCallback();
+    EXPECT_EQ(JCReadCell(panel, 0, CPanelProviders::kColumnStatus).text, "Loaded");
+    juce::String const wav = JCReadCell(panel, 1, CPanelProviders::kColumnStatus).text;
+    EXPECT_TRUE(wav == "Mapped" || wav == "Loaded") << wav;
+    EXPECT_NE(JCReadCell(panel, 0, CPanelProviders::kColumnCharge).text, "n/a");
+    EXPECT_TRUE(panel.getStatus().getText().startsWith("2 Sounds / ")) << panel.getStatus().getText();
+}
+
+TEST_F(CPanelProvidersTest, DroppedSoundFilesAreLoadedAndOneIsSelectedWhileFoldersAndTextsAreRefused)
+{
+    std::string const one = Sound("one.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::string const two = Sound("two.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::string const three = Sound("three.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::string const text = mFolder.File("notes.txt");
+    std::ofstream(text) << "not a sound";
+    CPanelProviders panel(mMgr);
+    panel.setSize(800, 400);
+
+    for (juce::StringArray const& refused :
+         {juce::StringArray(juce::String(mFolder.Path())), juce::StringArray(juce::String(text))}) {
+        EXPECT_FALSE(panel.isInterestedInFileDrag(refused)) << refused[0];
+        panel.fileDragEnter(refused, 10, 10);
+        EXPECT_FALSE(panel.IsDragHighlighted());
+        panel.filesDropped(refused, 10, 10);
+        EXPECT_EQ(panel.getNumRows(), 0);
+    }
+
+    juce::StringArray const single(juce::String(two.c_str()));
+    ASSERT_TRUE(panel.isInterestedInFileDrag(single));
+    panel.fileDragEnter(single, 10, 10);
+    EXPECT_TRUE(panel.IsDragHighlighted());
+    panel.filesDropped(single, 10, 10);
+    EXPECT_FALSE(panel.IsDragHighlighted());
+    ASSERT_EQ(panel.getNumRows(), 1);
+    EXPECT_EQ(panel.getTable().getSelectedRow(), 0);
+    EXPECT_EQ(panel.GetSelectedProvider(), panel.GetProviderOfRow(0)->GetID());
+
+    juce::StringArray several;
+    several.add(one.c_str());
+    several.add(three.c_str());
+    several.add(text.c_str());
+    ASSERT_TRUE(panel.isInterestedInFileDrag(several));
+    panel.fileDragEnter(several, 10, 10);
+    panel.filesDropped(several, 10, 10);
+    ASSERT_EQ(panel.getNumRows(), 3) << "the text file is left out";
+    EXPECT_EQ(JCReadCell(panel, panel.getTable().getSelectedRow(), CPanelProviders::kColumnName).text, "two")
+        << "several files select nothing new";
+
+    // A drag that leaves forgets its files.
+    ASSERT_TRUE(panel.isInterestedInFileDrag(single));
+    panel.fileDragEnter(single, 10, 10);
+    panel.fileDragExit(single);
+    EXPECT_FALSE(panel.IsDragHighlighted());
+    EXPECT_FALSE(panel.isInterestedInFileDrag(juce::StringArray(juce::String(text))));
+}
+
+TEST_F(CPanelProvidersTest, TheSharedWindowIsMadeOnceAndIdlesOnlyWhileItShows)
+{
+    DoShowWindowProviders();
+    CPanelProviders* const panel = CGetPanelProviders();
+    ASSERT_NE(panel, nullptr);
+    auto* const window = panel->findParentComponentOfClass<CUtilWindow>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getName(), "Loaded Sounds");
+    EXPECT_TRUE(panel->isIdlingRegistered());
+    window->closeButtonPressed();
+    EXPECT_FALSE(panel->isIdlingRegistered());
+    DoShowWindowProviders();
+    EXPECT_EQ(CGetPanelProviders(), panel);
+    EXPECT_TRUE(window->isVisible());
+}
+
+}  // namespace
