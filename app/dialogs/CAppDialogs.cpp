@@ -6,6 +6,4 @@ void DoDialogPrefAudioSetup() {}
 
 void DoDialogPrefRecordSetup() {}
 
-void DoDialogCursorModels() {}
-
-void DoDialogPlugins(bool) {}
+bool DoDialogPlugins(bool) { return false; }
