@@ -5,5 +5,3 @@ void DoDialogPreferences() {}
 void DoDialogPrefAudioSetup() {}
 
 void DoDialogPrefRecordSetup() {}
-
-bool DoDialogPlugins(bool) { return false; }
