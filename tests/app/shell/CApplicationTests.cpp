@@ -19,6 +19,8 @@
 #include "app/shell/CWidgetServices.h"
 #include "app/shell/JCAppUserSettings.h"
 #include "app/windows/CPanelBouncers.h"
+#include "app/windows/CPanelProviders.h"
+#include "app/windows/CUtilWindow.h"
 #include "app/windows/CUtilWindowConsole.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
@@ -33,6 +35,7 @@
 #include "foundation/system/AKLog.h"
 #include "widgets/services/LWidgetServices.h"
 #include "tests/app/support/JCModalDriver.h"
+#include "tests/app/support/JCTableCells.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/app/support/XvfbServer.h"
 #include "tests/engine/bounce/BounceFixtures.h"
@@ -691,6 +694,69 @@ TEST_F(ApplicationTest, RunningBouncesAreAskedAboutBeforeAnyDocumentCloses)
     QVBounceMgr::sShared.Terminate();
     gQVLib.realTime = false;
     QVDocumentMgr::sShared.DoCloseAllDocuments(0, nullptr);
+}
+
+TEST_F(ApplicationTest, TheSoundsAndBouncesWindowsOpenFromTheirCommandsAndFollowARealBounce)
+{
+    SoundFixtures::TempFolder folder;
+    SoundFixtures::SoundRecipe recipe;
+    recipe.frames = 22050;
+    BounceFixtures::Scene scene(folder, {recipe}, true);
+
+    // "Loaded Sounds..." from the application's commands.
+    ASSERT_TRUE(mApp->GetCommandManager()->invokeDirectly(8208, false));
+    CPanelProviders* const sounds = CGetPanelProviders();
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_TRUE(sounds->isShowing());
+    int row = -1;
+    for (int r = 0; r < sounds->getNumRows(); ++r) {
+        if (JCReadCell(*sounds, r, CPanelProviders::kColumnName).text == "sound0")
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(JCReadCell(*sounds, row, CPanelProviders::kColumnFormat).text, "WAV");
+    EXPECT_EQ(JCReadCell(*sounds, row, CPanelProviders::kColumnChannels).text, "Stereo");
+    juce::String const state = JCReadCell(*sounds, row, CPanelProviders::kColumnStatus).text;
+    EXPECT_TRUE(state == "Loaded" || state == "Mapped") << state;
+
+    // A bounce until the sequence falls silent, then "Current Bounces..." by
+    // its keys (Ctrl+Shift+Alt+B: the command key is Ctrl here).
+    QVBounceParam bounce;
+    bounce.soundFormat = QVAudioFormatFromAKString(AKString("wav"));
+    bounce.pcmInfo = QVAudioPCMInfoFromAKString(AKString("16"));
+    bounce.channelCount = 2;
+    bounce.sampleRate = 44100.0;
+    bounce.duration = 0.0;
+    gQVLib.realTime = true;
+    std::string const target = folder.File("bounced.wav");
+    ASSERT_EQ(QVBounceMgr::sShared.LaunchBounce(0, scene.Store(), SoundFixtures::EnginePath(target), bounce), 0);
+    CAppMainWindow* const window = mApp->GetMainWindow();
+    window->toFront(true);
+    window->grabKeyboardFocus();
+    JCPressKey(*window, juce::KeyPress('b',
+                                       juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier |
+                                           juce::ModifierKeys::altModifier,
+                                       0));
+    CPanelBouncers* const bounces = CGetPanelBouncers();
+    ASSERT_NE(bounces, nullptr) << "Shift+Alt+B opened the bounces window";
+    EXPECT_TRUE(bounces->isShowing());
+    ASSERT_TRUE(BounceFixtures::IdleUntil([&] {
+        Tick();
+        return QVBounceMgr::sShared.GetFinishedCount() == QVBounceMgr::sShared.CountBouncers();
+    }));
+    bounces->idlingCallback();
+    JCPaintTable(bounces->getTable());
+    juce::String const done = JCReadCell(*bounces, 0, CPanelBouncers::kColumnStatus).text;
+    EXPECT_TRUE(done.startsWith("Done (")) << done;
+    SF_INFO info = {};
+    SoundFixtures::ReadSoundFile(target, &info);
+    EXPECT_EQ(info.frames, 22050) << "the sequence's duration";
+    EXPECT_EQ(info.channels, 2);
+
+    QVBounceMgr::sShared.Terminate();
+    gQVLib.realTime = false;
+    CGetPanelBouncers()->findParentComponentOfClass<CUtilWindow>()->Show(false);
+    sounds->findParentComponentOfClass<CUtilWindow>()->Show(false);
 }
 
 }  // namespace
