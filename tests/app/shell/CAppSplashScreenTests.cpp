@@ -11,6 +11,7 @@
 #include "graphics/cairo/AGContext.h"
 #include "graphics/images/AGGraphicsMgr.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/app/support/XvfbServer.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,27 @@ public:
     void TearDown() override { AGGraphicsMgr::Terminate(); }
 };
 
+// The splash stays above every window and takes the clicks made over it:
+// it is shown on an X server of this program's own, away from the tests
+// that click on the shared display.
+class OwnDisplayEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (mServer.Start())
+            setenv("DISPLAY", mServer.Display().c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+    void TearDown() override { mServer.Stop(); }
+
+private:
+    XvfbServer mServer;
+};
+
 ::testing::Environment* const kGraphics = ::testing::AddGlobalTestEnvironment(new GraphicsEnvironment());
+::testing::Environment* const kDisplay = ::testing::AddGlobalTestEnvironment(new OwnDisplayEnvironment());
 ::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 // --- The picture ---
