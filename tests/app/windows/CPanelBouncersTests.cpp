@@ -130,8 +130,9 @@ TEST_F(CPanelBouncersTest, JobsAreListedNewestFirstWithTheirCountsButtonsAndHist
     EXPECT_EQ(path.text, juce::String(mFolder.File("first.wav")));
     EXPECT_EQ(path.justification, juce::Justification::centredLeft);
     JCTableCell const running = JCReadCell(panel, 1, CPanelBouncers::kColumnStatus);
-    if (panel.GetBouncerOfRow(1)->GetState() >= kQVBouncerStateReady)
+    if (panel.GetBouncerOfRow(1)->GetState() >= kQVBouncerStateReady) {
         EXPECT_EQ(running.kind, kJCTableCellProgress) << running.text;
+    }
 
     // No job selected: nothing to abort, reveal or import.
     EXPECT_FALSE(panel.getAbortButton().isEnabled());
