@@ -8,6 +8,7 @@
 #include "app/dialogs/JCAlerts.h"
 #include "app/windows/CAppWindows.h"
 #include "app/windows/CUtilWindow.h"
+#include "audio/providers/QVProviderMgr.h"
 #include "engine/bounce/QVBounceMgr.h"
 #include "engine/environment/QVLibBasicOptions.h"
 #include "engine/environment/QVLibEnv.h"
@@ -149,6 +150,10 @@ TEST_F(CPanelBouncersTest, JobsAreListedNewestFirstWithTheirCountsButtonsAndHist
     EXPECT_FALSE(panel.getAbortButton().isEnabled());
     EXPECT_TRUE(panel.getRevealButton().isEnabled());
     EXPECT_TRUE(panel.getImportButton().isEnabled());
+
+    // "Import" makes the finished job's file a loaded sound.
+    panel.buttonClicked(&panel.getImportButton());
+    EXPECT_NE(QVProviderMgr::sShared.GetProviderByPath(Path("first.wav"), false), nullptr);
 
     // The selection follows its job through a refresh.
     ASSERT_EQ(mMgr.LaunchBounce(0, scene.Store(), Path("newest.wav"), Param(600.0, 192000.0)), 0);

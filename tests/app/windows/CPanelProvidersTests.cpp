@@ -5,11 +5,15 @@
 
 #include "app/windows/CPanelProviders.h"
 
+#include "app/dialogs/JCAlerts.h"
+#include "app/shell/CGandlerLibext.h"
 #include "app/windows/CAppWindows.h"
 #include "app/windows/CUtilWindow.h"
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderMgr.h"
+#include "control/handler/QVGandler.h"
 #include "engine/environment/QVLibEnv.h"
+#include "tests/app/support/JCModalDriver.h"
 #include "tests/app/support/JCTableCells.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/engine/bounce/BounceFixtures.h"
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -194,6 +199,29 @@ TEST_F(CPanelProvidersTest, DroppedSoundFilesAreLoadedAndOneIsSelectedWhileFolde
     panel.fileDragExit(single);
     EXPECT_FALSE(panel.IsDragHighlighted());
     EXPECT_FALSE(panel.isInterestedInFileDrag(juce::StringArray(juce::String(text))));
+}
+
+TEST_F(CPanelProvidersTest, MinusPurgesTheUnusedSoundsOnceTheUserAgrees)
+{
+    ASSERT_NE(mMgr.RegisterProvider(SoundFixtures::EnginePath(mFolder.File("unused.aif"))), nullptr);
+    QVGandler::sShared.SetQVLibExtendedFunctions(new CGandlerLibext());
+    CPanelProviders panel(mMgr);
+    ASSERT_EQ(panel.getNumRows(), 1);
+    std::vector<juce::String> questions;
+    JCModalDriver const driver([&](juce::Component& modal) {
+        if (auto* const alert = dynamic_cast<JCAlertWindow*>(&modal)) {
+            questions.push_back(alert->getMessageText());
+            JCFindButton(modal, "Ok")->triggerClick();
+        }
+        return false;
+    });
+    panel.buttonClicked(&panel.getMinusButton());
+    QVGandler::sShared.SetQVLibExtendedFunctions(nullptr);
+    EXPECT_EQ(questions,
+              (std::vector<juce::String>{"Are you sure you want to release unused sounds ?", "Has released 1 sound."}));
+    EXPECT_EQ(panel.getNumRows(), 0);
+    EXPECT_EQ(panel.getStatus().getText(), "No Sound / 0 Byte");
+    EXPECT_FALSE(panel.getMinusButton().isEnabled());
 }
 
 TEST_F(CPanelProvidersTest, TheSharedWindowIsMadeOnceAndIdlesOnlyWhileItShows)
