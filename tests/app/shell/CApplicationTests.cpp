@@ -745,6 +745,8 @@ TEST_F(ApplicationTest, TheSoundsAndBouncesWindowsOpenFromTheirCommandsAndFollow
         return QVBounceMgr::sShared.GetFinishedCount() == QVBounceMgr::sShared.CountBouncers();
     }));
     bounces->idlingCallback();
+    JCSaveSnapshot(*bounces, "current-bounces");
+    JCSaveSnapshot(*sounds, "loaded-sounds");
     JCPaintTable(bounces->getTable());
     juce::String const done = JCReadCell(*bounces, 0, CPanelBouncers::kColumnStatus).text;
     EXPECT_TRUE(done.startsWith("Done (")) << done;
