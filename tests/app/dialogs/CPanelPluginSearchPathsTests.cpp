@@ -171,6 +171,7 @@ TEST_F(CPanelPluginSearchPathsTest, OnlyOkWritesTheFoldersToThePreferences)
             AKFilePathArray folders;
             folders.Push(Folder("user1"));
             EXPECT_TRUE(panel->AddFolders(folders));
+            JCSaveSnapshot(modal, "plugin-search-paths");
             JCFindButton(modal, button)->triggerClick();
             return true;
         });

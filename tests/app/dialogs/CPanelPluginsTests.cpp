@@ -171,6 +171,7 @@ TEST_F(CPanelPluginsTest, AScanOfTheInstalledFoldersListsRealPluginsAndStopStops
             EXPECT_EQ(panel->getStatus().getText(), "");
             EXPECT_EQ(panel->getScanButton().getButtonText(), "Scan");
             EXPECT_TRUE(panel->getOkButton().isEnabled());
+            JCSaveSnapshot(modal, "audio-plugins");
             panel->buttonClicked(&panel->getOkButton());
             return true;
         default:
