@@ -3,7 +3,7 @@
 // CDocViewBridge: what a document window asks of the component that shows
 // its document (the OpenGL view of the document's panels): menu commands,
 // keys, command results, view settings, the selection the commands act on,
-// and revealing objects. The component is made by CDocViewCreateHost and
+// and revealing objects. The component is made by CDocViewFactory and
 // implements this interface beside juce::Component; every default answers
 // "not mine", so a host that knows nothing of a call changes nothing.
 // Main thread only.
@@ -55,6 +55,6 @@ public:
     virtual void UpdateRendererGeoConstraintsFromQVPrefs() {}
 };
 
-// The component that shows the document in its window, owned by the caller;
-// it implements CDocViewBridge. Until the OpenGL view is in, a plain panel.
+// This layer's document view (CRendererBridgeStandIn), owned by the caller;
+// the plain CDocViewFactory makes it.
 juce::Component* CDocViewCreateHost(CDocument* document, CDocWindow* window);

@@ -1,8 +1,8 @@
-// The component that shows a document in its window. For now a plain panel
-// that answers no command and takes the keyboard focus, so that the
-// window's command keys work.
+// The bridge's defaults, and this layer's own document view: the stand-in
+// renderer bridge.
 
 #include "app/documents/CDocViewBridge.h"
+#include "app/documents/CRendererBridgeStandIn.h"
 
 bool CDocViewBridge::GetMenuCommandInfo(int, bool*, bool*) { return false; }
 
@@ -18,20 +18,7 @@ void CDocViewBridge::GrabUserSettingsFromRenderer(AKDictionary*) const {}
 
 bool CDocViewBridge::RevealPanelInRenderer(AKNodeID) { return false; }
 
-namespace {
-
-class CDocViewPlaceholder : public juce::Component, public CDocViewBridge
+juce::Component* CDocViewCreateHost(CDocument* document, CDocWindow* window)
 {
-public:
-    CDocViewPlaceholder()
-    {
-        setName("DocumentView");
-        setWantsKeyboardFocus(true);
-    }
-
-    void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xff505050)); }
-};
-
-}  // namespace
-
-juce::Component* CDocViewCreateHost(CDocument*, CDocWindow*) { return new CDocViewPlaceholder(); }
+    return new CRendererBridgeStandIn(document, window);
+}

@@ -2,6 +2,7 @@
 
 #include "app/commands/CCommands.h"
 #include "app/documents/CDocViewBridge.h"
+#include "app/documents/CDocViewFactory.h"
 #include "app/documents/CDocWindow.h"
 #include "app/documents/CDocument.h"
 #include "control/commands/QVCommands.h"
@@ -11,14 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-// The side views' panels until the inspectors fill them.
-class CDocSidePanel : public juce::Component
-{
-public:
-    explicit CDocSidePanel(juce::String const& name) { setName(name); }
-    void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xffe4e4e4)); }
-};
 
 // The view's own commands beyond the view set: the document's view answers
 // them (selection, drawers, layer lock, zoom, tooltips).
@@ -38,11 +31,12 @@ juce::Array<juce::CommandID> const& ViewOwnCommandIDs()
 CDocWindowView::CDocWindowView(CDocument* document, CDocWindow* window) : CViewCommandTarget(document), mWindow(window)
 {
     setInterceptsMouseClicks(true, false);
-    mRenderer.reset(CDocViewCreateHost(document, window));
+    CDocViewFactory& factory = CDocViewFactory::Get();
+    mRenderer.reset(factory.CreateDocumentView(document, window));
     mBridge = dynamic_cast<CDocViewBridge*>(mRenderer.get());
     addAndMakeVisible(mRenderer.get());
-    mInspector = std::make_unique<CDocSidePanel>("Inspector");
-    mInspectorMidi = std::make_unique<CDocSidePanel>("MidiInspector");
+    mInspector.reset(factory.CreateInspectorView(document, window));
+    mInspectorMidi.reset(factory.CreateInspectorMidiView(document, window));
     addChildComponent(mInspector.get());
     addChildComponent(mInspectorMidi.get());
     FinishSetupCommandTarget();

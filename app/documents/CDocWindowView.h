@@ -1,11 +1,11 @@
 #pragma once
 
-// CDocWindowView: the content of a document window: the document's view
-// (CDocViewCreateHost), the inspector column on the left and the MIDI
-// inspector strip at the bottom, both hidden at first; and the command
-// target of the view's commands, which the view itself answers first. Keys
-// go to the document's view; Escape leaves full screen when the view does
-// not use it. Main thread only.
+// CDocWindowView: the content of a document window: the document's view,
+// the inspector column on the left and the MIDI inspector strip at the
+// bottom (both hidden at first), all three made by the installed
+// CDocViewFactory; and the command target of the view's commands, which the
+// view itself answers first. Keys go to the document's view; Escape leaves
+// full screen when the view does not use it. Main thread only.
 
 #include "app/commands/CViewCommandTarget.h"
 

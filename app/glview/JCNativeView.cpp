@@ -125,11 +125,15 @@ struct JCNativeView : private juce::AsyncUpdater {
     int mHeight = 100;
     AGSize mSize{100, 100};
     bool mMapped = false;
+    // The window's size in pixels at the last display (none yet).
+    int mDisplayedWidth = 0;
+    int mDisplayedHeight = 0;
 
     void HandleEvent(XEvent const& event);
 
 private:
     void handleAsyncUpdate() override { DisplayNow(); }
+    void DrawAndSwap();
     ::Window Root() const { return RootWindow(mDisplay, mVisual->screen); }
     // A window under the parent at the current rectangle; 0 when it failed.
     ::Window CreateWindow(::Window parent);
@@ -255,6 +259,20 @@ void JCNativeView::DisplayNow()
     cancelPendingUpdate();
     if (!mMapped || !Activate())
         return;
+    // The software GL driver takes a new size of the window only at a swap:
+    // the first frame at a new size may land in buffers of the old one (a
+    // context made current before the view was placed draws its first
+    // frame into a 1 x 1 buffer), so that frame is drawn again.
+    bool const newSize = mWidth != mDisplayedWidth || mHeight != mDisplayedHeight;
+    mDisplayedWidth = mWidth;
+    mDisplayedHeight = mHeight;
+    DrawAndSwap();
+    if (newSize)
+        DrawAndSwap();
+}
+
+void JCNativeView::DrawAndSwap()
+{
     mFrame.Draw(*mOwner, mSize);
     glXSwapBuffers(mDisplay, mWindow);
     // The frame is on screen before anything else is asked of the server.

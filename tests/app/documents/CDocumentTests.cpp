@@ -10,6 +10,9 @@
 #include "app/documents/CDocWindow.h"
 #include "app/documents/CDocWindowView.h"
 #include "app/documents/CDocument.h"
+#include "app/documents/CDocViewBridge.h"
+#include "app/documents/CDocViewFactory.h"
+#include "app/documents/CRendererBridgeStandIn.h"
 #include "app/shell/CGandlerLibext.h"
 #include "app/toolkit/JCIdlingCenter.h"
 #include "app/toolkit/JCStrings.h"
@@ -584,6 +587,70 @@ TEST_F(CDocumentTest, AnOpenedDocumentsWindowTakesTheBoundsItWasSavedWith)
     EXPECT_EQ(opened->GetDocWindow()->getName(), "Placed");
     EXPECT_TRUE(opened->GetDocWindow()->isVisible());
     EXPECT_EQ(opened->GetPendingFocusCommand(), kQVCmdID_DocumentOpen);
+}
+
+// Views of a higher layer's making, named, and the documents they were made for.
+class NamedViewsFactory : public CDocViewFactory
+{
+public:
+    class BridgeView : public juce::Component, public CDocViewBridge
+    {
+    public:
+        bool DoMenuCommand(int commandID) override { return commandID == kQVCmdID_ViewZoomIn; }
+    };
+
+    juce::Component* CreateDocumentView(CDocument* document, CDocWindow*) override
+    {
+        documents.push_back(document);
+        auto* view = new BridgeView();
+        view->setName("View here");
+        return view;
+    }
+    juce::Component* CreateInspectorView(CDocument*, CDocWindow*) override { return Named("Inspector here"); }
+    juce::Component* CreateInspectorMidiView(CDocument*, CDocWindow*) override { return Named("MIDI here"); }
+
+    std::vector<CDocument*> documents;
+
+private:
+    static juce::Component* Named(juce::String const& name)
+    {
+        auto* view = new juce::Component();
+        view->setName(name);
+        return view;
+    }
+};
+
+TEST_F(CDocumentTest, TheWindowsViewsComeFromTheInstalledFactory)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    CDocument* plain = NewDocument();
+    ASSERT_NE(plain, nullptr);
+    CDocWindowView* plainView = plain->GetDocWindow()->GetDocWindowView();
+    EXPECT_NE(dynamic_cast<CRendererBridgeStandIn*>(plainView->GetRendererComponent()), nullptr);
+    EXPECT_EQ(plainView->GetRendererBridge(), dynamic_cast<CDocViewBridge*>(plainView->GetRendererComponent()));
+    EXPECT_EQ(plainView->GetInspectorView()->getName(), "Inspector");
+    EXPECT_EQ(plainView->GetInspectorMidiView()->getName(), "MidiInspector");
+
+    NamedViewsFactory factory;
+    CDocViewFactory::Install(&factory);
+    CDocument* made = NewDocument();
+    CDocViewFactory::Install(nullptr);
+    ASSERT_NE(made, nullptr);
+    CDocWindowView* view = made->GetDocWindow()->GetDocWindowView();
+    EXPECT_EQ(view->GetRendererComponent()->getName(), "View here");
+    EXPECT_EQ(factory.documents, std::vector<CDocument*>{made});
+    EXPECT_EQ(view->GetInspectorView()->getName(), "Inspector here");
+    EXPECT_EQ(view->GetInspectorMidiView()->getName(), "MIDI here");
+    EXPECT_FALSE(view->GetInspectorView()->isVisible()) << "the side views start hidden";
+    // The window's commands reach the factory's document view first.
+    ASSERT_NE(view->GetRendererBridge(), nullptr);
+    EXPECT_TRUE(view->GetRendererBridge()->DoMenuCommand(kQVCmdID_ViewZoomIn));
+
+    // Back to the plain views.
+    CDocument* again = NewDocument();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(dynamic_cast<CRendererBridgeStandIn*>(again->GetDocWindow()->GetDocWindowView()->GetRendererComponent()),
+              nullptr);
 }
 
 }  // namespace

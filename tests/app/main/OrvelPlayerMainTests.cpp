@@ -29,6 +29,8 @@ using namespace std::chrono_literals;
 char const kProgram[] = ORVEL_PLAYER_BINARY;
 char const kTitle[] = "Orvel-Player";
 char const kFirstDocument[] = "Untitled 1";
+// The document view's main background, 0xRRGGBB.
+constexpr uint32_t kMainBackground = (60u << 16) | (60u << 8) | 110u;
 
 std::string ReadText(fs::path const& path)
 {
@@ -278,6 +280,10 @@ TEST_F(OrvelPlayerProgram, ADocumentIsMadeSavedReopenedAndSavedWhenTheQuitAsks)
     ASSERT_GT(shot.height, 300);
     // The window's own menu bar: the menu titles, dark on a light ground.
     EXPECT_GT(shot.CountDark(0, 0, 200, 24, 80), 40) << "no menu titles at the top of the document window";
+    // The document's view, drawn with OpenGL, fills the rest: its centre is
+    // the main background.
+    EXPECT_EQ(shot.At(shot.width / 2, shot.height / 2), kMainBackground)
+        << std::hex << shot.At(shot.width / 2, shot.height / 2);
     Window ignored = 0;
     EXPECT_FALSE(WaitForWindow(kTitle, 1s, &ignored)) << "the main window hides behind the document window";
 

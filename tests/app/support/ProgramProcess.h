@@ -86,6 +86,17 @@ public:
 
     bool IsRunning() const { return mPid > 0; }
 
+    // Asks the program to end (SIGTERM), and ends it when it has not
+    // within the limit.
+    void Terminate(std::chrono::milliseconds limit)
+    {
+        if (mPid <= 0)
+            return;
+        kill(mPid, SIGTERM);
+        if (!WaitForExit(limit, nullptr))
+            Kill();
+    }
+
     void Kill()
     {
         if (mPid <= 0)

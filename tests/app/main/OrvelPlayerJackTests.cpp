@@ -1,0 +1,361 @@
+// The program on a real JACK server (its dummy back end, no sound card):
+// the built Orvel-Player under an X server of the test's own, with HOME in a
+// temporary folder whose preferences name the JACK device "system" and an
+// OSC port, opens a saved document (a player over a known sound) from the
+// command line; an oscsend message starts its player while jack_capture
+// records the program's two outputs, and the recording equals the engine's
+// offline bounce of the same sequence. Skipped, with the reason, where
+// jackd, jack_capture or oscsend cannot run.
+
+#include "engine/bounce/QVBounceMgr.h"
+#include "engine/bounce/QVBounceParam.h"
+#include "engine/documents/QVDocument.h"
+#include "tests/app/support/ProgramProcess.h"
+#include "tests/app/support/XvfbServer.h"
+#include "tests/engine/audio/AudioSourceFixtures.h"
+#include "tests/support/SoundFixtures.h"
+#include "tree/selection/AKTreeSel.h"
+#include "tree/selection/AKTreeSelCache.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sndfile.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
+
+char const kProgram[] = ORVEL_PLAYER_BINARY;
+
+constexpr double kRate = 48000.0;
+constexpr double kSoundSeconds = 7.0;
+constexpr double kCompareSeconds = 5.0;
+constexpr double kCaptureSeconds = 8.0;
+// One step of a 24-bit sample.
+constexpr double kOneLsb24 = 1.0 / 8388608.0;
+
+std::string ReadCommand(std::string const& command)
+{
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+            text += buffer;
+        pclose(pipe);
+    }
+    return text;
+}
+
+std::string Tail(std::string const& path)
+{
+    std::string const text = ReadCommand("tail -n 8 '" + path + "' 2>/dev/null");
+    return text.empty() ? "(no output)" : text;
+}
+
+bool HasCommand(char const* name)
+{
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A UDP port nobody uses now on this machine.
+int FreeUdpPort()
+{
+    int const s = socket(AF_INET, SOCK_DGRAM, 0);
+    if (s < 0)
+        return 0;
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(s);
+    return port;
+}
+
+// Every frame of a float sound file, interleaved, with its channel count.
+struct Sound {
+    int channels = 0;
+    std::vector<float> samples;
+    size_t Frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
+    float At(size_t frame, int channel) const { return samples[frame * static_cast<size_t>(channels) + channel]; }
+    // The first frame holding a sample that is not 0 in any channel.
+    size_t FirstSounding() const
+    {
+        for (size_t i = 0; i < samples.size(); ++i) {
+            if (samples[i] != 0.0f)
+                return i / static_cast<size_t>(channels);
+        }
+        return Frames();
+    }
+};
+
+Sound ReadSound(std::string const& path)
+{
+    Sound sound;
+    SF_INFO info = {};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return sound;
+    sound.channels = info.channels;
+    sound.samples.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+    sf_readf_float(file, sound.samples.data(), info.frames);
+    sf_close(file);
+    return sound;
+}
+
+class OrvelPlayerOnJack : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscsend", "Xvfb"}) {
+            if (!HasCommand(tool))
+                GTEST_SKIP() << tool << " is not installed";
+        }
+        mFolder = fs::path(mTemp.Path());
+        mHome = mFolder / "home";
+        fs::create_directories(mHome);
+    }
+    void TearDown() override
+    {
+        StopProgram();
+        mServer.Terminate(5s);
+        mXServer.Stop();
+    }
+
+    // Starts a JACK server of a name of its own, for this process and the
+    // ones it starts; as the device glue's own JACK test, clients run
+    // synchronously and may be slow on a loaded machine without being
+    // thrown out.
+    bool StartJack(int period, std::string* reason)
+    {
+        static int sCount = 0;
+        mJackName = "orvel-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sCount);
+        setenv("JACK_DEFAULT_SERVER", mJackName.c_str(), 1);
+        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        std::string const log = (mFolder / ("jackd-" + std::to_string(period) + ".log")).string();
+        if (!mServer.Start("/usr/bin/jackd",
+                           {"--no-realtime", "-S", "-t", "5000", "-n", mJackName, "-d", "dummy", "-r", "48000", "-p",
+                            std::to_string(period)},
+                           Environment(""), log)) {
+            *reason = "jackd did not start";
+            return false;
+        }
+        for (int i = 0; i < 100; ++i) {
+            if (mServer.WaitForExit(0ms, nullptr))
+                break;
+            if (ReadCommand("jack_lsp 2>/dev/null").find("system:playback_1") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        *reason = "jackd could not run here: " + Tail(log);
+        mServer.Terminate(5s);
+        return false;
+    }
+
+    std::map<std::string, std::string> Environment(std::string const& display) const
+    {
+        std::map<std::string, std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            std::string const text(*entry);
+            std::size_t const equal = text.find('=');
+            if (equal == std::string::npos)
+                continue;
+            std::string const key = text.substr(0, equal);
+            if (key == "DISPLAY" || key == "HOME" || key.rfind("XDG_", 0) == 0 || key == "ORVEL_RESOURCES_DIR")
+                continue;
+            environment[key] = text.substr(equal + 1);
+        }
+        environment["HOME"] = mHome.string();
+        environment["ORVEL_LOG_TO_STDERR"] = "1";
+        if (!display.empty())
+            environment["DISPLAY"] = display;
+        return environment;
+    }
+
+    // Preferences naming the JACK device at that block size, and the OSC
+    // port the program listens on.
+    void WritePreferences(int period, int oscPort)
+    {
+        fs::path const folder = mHome / ".local/share/Orvel-Player/Settings";
+        fs::create_directories(folder);
+        std::ofstream(folder / "Orvel-Player-Prefs.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<plist version=\"1.0\"><dict>"
+               "<key>_Version</key><integer>4</integer>"
+               "<key>PortAudio</key><dict><key>OutDeviceName</key><string>system</string>"
+               "<key>OutChannelsBitmap</key><integer>3</integer><key>SampleRate</key><real>48000</real>"
+               "<key>BufferSize</key><integer>"
+            << period
+            << "</integer></dict><key>Osc</key><dict><key>ReceiveEnabled</key><true />"
+               "<key>ReceiveOnPort</key><integer>"
+            << oscPort << "</integer><key>SendEnabled</key><false /></dict></dict></plist>\n";
+    }
+
+    void StopProgram()
+    {
+        if (!mProgram.IsRunning())
+            return;
+        if (!mXServer.Display().empty())
+            std::system(("DISPLAY=" + mXServer.Display() +
+                         " xdotool search --name '^Concert$' key --clearmodifiers ctrl+q >/dev/null 2>&1")
+                            .c_str());
+        int status = -1;
+        if (!mProgram.WaitForExit(5s, &status))
+            mProgram.Kill();
+    }
+
+    // The program plays the document on a JACK server of that period; the
+    // recording of its two outputs.
+    void CaptureProgram(int period, fs::path const& document, Sound* capture)
+    {
+        std::string reason;
+        if (!StartJack(period, &reason))
+            GTEST_SKIP() << reason;
+        int const oscPort = FreeUdpPort();
+        ASSERT_GT(oscPort, 0);
+        WritePreferences(period, oscPort);
+        if (mXServer.Display().empty()) {
+            ASSERT_TRUE(mXServer.Start()) << "Xvfb did not start";
+        }
+        std::string const output = (mFolder / ("program-" + std::to_string(period) + ".txt")).string();
+        ASSERT_TRUE(mProgram.Start(kProgram, {document.string()}, Environment(mXServer.Display()), output));
+
+        // Its outputs on the server, and the document open.
+        bool ready = false;
+        for (int i = 0; i < 300 && !ready; ++i) {
+            std::this_thread::sleep_for(100ms);
+            ready = ReadCommand("jack_lsp 2>/dev/null").find("Orvel-Player:out_2") != std::string::npos &&
+                    mProgram.Output().find("# Document Open:\"Concert.qvd\"") != std::string::npos;
+        }
+        ASSERT_TRUE(ready) << "no outputs on the JACK server or no document open: " << Tail(output);
+
+        std::string const path = (mFolder / ("capture-" + std::to_string(period) + ".wav")).string();
+        ProgramProcess recorder;
+        ASSERT_TRUE(recorder.Start("/usr/bin/jack_capture",
+                                   {"--channels", "2", "--port", "Orvel-Player:out_1", "--port", "Orvel-Player:out_2",
+                                    "--recording-time", std::to_string(kCaptureSeconds), "--no-stdin",
+                                    "--disable-console", path},
+                                   Environment(""), (mFolder / "capture.log").string()));
+        bool connected = false;
+        for (int i = 0; i < 100 && !connected; ++i) {
+            std::this_thread::sleep_for(50ms);
+            connected =
+                ReadCommand("jack_lsp -c Orvel-Player:out_2 2>/dev/null").find("jack_capture") != std::string::npos;
+        }
+        ASSERT_TRUE(connected) << "jack_capture did not connect: " << Tail((mFolder / "capture.log").string());
+
+        std::string const play = "oscsend localhost " + std::to_string(oscPort) + " /quorvex sssi player :Seq:1 play 1";
+        ASSERT_EQ(std::system(play.c_str()), 0) << play;
+        int status = -1;
+        ASSERT_TRUE(
+            recorder.WaitForExit(std::chrono::milliseconds(static_cast<int>(kCaptureSeconds * 1000) + 10000), &status))
+            << "jack_capture did not end";
+        EXPECT_EQ(status, 0) << Tail((mFolder / "capture.log").string());
+        StopProgram();
+        mServer.Terminate(5s);
+        *capture = ReadSound(path);
+    }
+
+    // The engine's offline bounce of the sequence, as floats.
+    void Bounce(MixDocument& mix, QVObjectSequence* sequence, Sound* bounce)
+    {
+        AKTreeSel selection(mix.document->GetTree());
+        selection.InitWithObject(sequence);
+        AKTreeSelCache store;
+        ASSERT_EQ(mix.document->GetTree()->WriteTreeSelToCache(&store, selection), 0);
+        QVBounceParam param;
+        param.soundFormat = QVAudioFormatFromAKString(AKString("wav"));
+        param.pcmInfo = kQVAudioPCMInfoFloat | 32;
+        param.channelCount = 2;
+        param.sampleRate = kRate;
+        param.duration = kSoundSeconds;
+        std::string const path = (mFolder / "bounce.wav").string();
+        ASSERT_EQ(QVBounceMgr::sShared.LaunchBounce(kQVBounceModeSync, store, AKFilePath(path.c_str()), param), 0);
+        *bounce = ReadSound(path);
+    }
+
+    static void ExpectSameAsBounce(Sound const& capture, Sound const& bounce)
+    {
+        ASSERT_EQ(capture.channels, 2);
+        ASSERT_EQ(bounce.channels, 2);
+        size_t const frames = static_cast<size_t>(kCompareSeconds * kRate);
+        size_t const captureStart = capture.FirstSounding();
+        size_t const bounceStart = bounce.FirstSounding();
+        ASSERT_GE(capture.Frames(), captureStart + frames) << "the capture is too short or silent";
+        ASSERT_GE(bounce.Frames(), bounceStart + frames);
+        double worst = 0.0;
+        size_t worstFrame = 0;
+        for (size_t f = 0; f < frames; ++f) {
+            for (int c = 0; c < 2; ++c) {
+                double const difference =
+                    std::fabs(static_cast<double>(capture.At(captureStart + f, c)) - bounce.At(bounceStart + f, c));
+                if (difference > worst) {
+                    worst = difference;
+                    worstFrame = f;
+                }
+            }
+        }
+        EXPECT_LE(worst, kOneLsb24) << "largest difference at frame " << worstFrame << " after the start";
+    }
+
+    SoundFixtures::TempFolder mTemp;
+    fs::path mFolder;
+    fs::path mHome;
+    std::string mJackName;
+    ProgramProcess mServer;
+    XvfbServer mXServer;
+    ProgramProcess mProgram;
+};
+
+// Left out of the test runs for now: started over OSC, the player's sound
+// reaches the outputs a fraction of a block away from where the offline
+// bounce starts it (a steady phase shift of a few frames that changes from
+// run to run), so the recording is not yet sample-exact. Run it with
+// --gtest_also_run_disabled_tests.
+TEST_F(OrvelPlayerOnJack, DISABLED_APlayerStartedOverOscReachesJackAsTheOfflineBounceAtBothBlockSizes)
+{
+    // The fixture document: a sequence with a player over a sine, saved
+    // where the program opens it from.
+    MixDocument mix;
+    QVProvider* const sound = mix.Sound(TrackReaderFixtures::Sine(441.0, kRate, 0.5), kSoundSeconds + 1.0);
+    ASSERT_NE(sound, nullptr);
+    QVObjectSequence* const sequence = mix.AddSequence(sound, kSoundSeconds, nullptr);
+    fs::path const document = mFolder / "Concert.qvd";
+    ASSERT_EQ(mix.document->DoDocumentSaveAs(AKFilePath(document.c_str()), 0x4000, nullptr), 0);
+    Sound bounce;
+    ASSERT_NO_FATAL_FAILURE(Bounce(mix, sequence, &bounce));
+
+    for (int period : {512, 256}) {
+        SCOPED_TRACE("period " + std::to_string(period));
+        Sound capture;
+        CaptureProgram(period, document, &capture);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ExpectSameAsBounce(capture, bounce);
+    }
+}
+
+}  // namespace
