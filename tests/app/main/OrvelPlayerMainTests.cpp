@@ -92,6 +92,12 @@ protected:
         mDisplay = std::make_unique<XDisplayConnection>(mServer.Display());
         ASSERT_TRUE(mDisplay->IsOpen());
         ASSERT_TRUE(WaitForWindow(title, 30s, &mMainWindow)) << mProgram.Output();
+        // The splash lies over the windows for its first seconds: wait for it
+        // to go, as a person would, before typing or clicking.
+        auto const deadline = std::chrono::steady_clock::now() + 15s;
+        while (mDisplay->ShowsUntitledWindow(200) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(100ms);
+        ASSERT_FALSE(mDisplay->ShowsUntitledWindow(200)) << "the splash stays";
     }
 
     // Preferences that start the program without a document, so that the

@@ -88,7 +88,14 @@ struct XWindowPixels {
 class XDisplayConnection
 {
 public:
-    explicit XDisplayConnection(std::string const& name) : mDisplay(XOpenDisplay(name.c_str())) {}
+    explicit XDisplayConnection(std::string const& name) : mDisplay(XOpenDisplay(name.c_str()))
+    {
+        // The program's windows come and go while the test looks at them (a
+        // splash that times out, a dialog that closes): a request about a
+        // window that has just gone fails and its caller sees the failure,
+        // instead of Xlib's default handler ending the test process.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
     ~XDisplayConnection()
     {
         if (mDisplay != nullptr)
@@ -127,6 +134,34 @@ public:
         if (children != nullptr)
             XFree(children);
         return found;
+    }
+
+    // Whether a viewable top-level window without a title, at least `size`
+    // pixels each way, shows: the splash at start-up.
+    bool ShowsUntitledWindow(int size) const
+    {
+        bool shows = false;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (mDisplay == nullptr ||
+            XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &count) == 0)
+            return false;
+        for (unsigned int i = 0; i < count && !shows; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(mDisplay, children[i], &attributes) == 0 || attributes.map_state != IsViewable ||
+                attributes.width < size || attributes.height < size)
+                continue;
+            XTextProperty name{};
+            if (XGetWMName(mDisplay, children[i], &name) != 0 && name.value != nullptr) {
+                XFree(name.value);
+                continue;
+            }
+            shows = true;
+        }
+        if (children != nullptr)
+            XFree(children);
+        return shows;
     }
 
     // The window's pixels; an empty image when it cannot be read.
