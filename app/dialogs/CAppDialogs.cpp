@@ -1,7 +1,9 @@
 #include "app/dialogs/CAppDialogs.h"
 
-void DoDialogPreferences() {}
+#include "app/prefs/CDialogPreferences.h"
 
-void DoDialogPrefAudioSetup() {}
+void DoDialogPreferences() { DoDialogPreferencesLow(-1); }
 
-void DoDialogPrefRecordSetup() {}
+void DoDialogPrefAudioSetup() { DoDialogPreferencesLow(kPrefTabAudio); }
+
+void DoDialogPrefRecordSetup() { DoDialogPreferencesLow(kPrefTabRecord); }

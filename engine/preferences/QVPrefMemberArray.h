@@ -86,6 +86,7 @@ public:
         mModified = true;
         ++mChangeStamp;
     }
+    void SetChangeStamp(unsigned int stamp) { mChangeStamp = stamp; }
 
 private:
     void Register(AKString const& name, AKString const& key, void const* location, uint32_t type, uint32_t tag);

@@ -303,6 +303,15 @@ void QVPrefs::ClampSettings()
         std::swap(mSequenceScaleCoeffMin, mSequenceScaleCoeffMax);
 }
 
+void QVPrefs::ReplaceSettings(QVPrefs const& other)
+{
+    unsigned int const before = GetChangeStamp();
+    unsigned int const theirs = other.GetChangeStamp();
+    *this = other;
+    mMembers.SetChangeStamp((before > theirs ? before : theirs) + 1);
+    CheckSettings();
+}
+
 int QVPrefs::CheckSettings()
 {
     ClampSettings();

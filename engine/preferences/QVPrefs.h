@@ -132,6 +132,11 @@ public:
     bool IsModified() const { return mMembers.IsModified(); }
     void SetModified(bool modified) { mMembers.SetModified(modified); }
     unsigned int GetChangeStamp() const { return mMembers.GetChangeStamp(); }
+    // Takes every setting of the other preferences (a restored copy, a set
+    // of defaults) with the other's modified flag, while the change stamp
+    // moves past both stamps, so that stamp watchers see the change. Then
+    // CheckSettings (the shared instance republishes its audio copies).
+    void ReplaceSettings(QVPrefs const& other);
 
     // --- General and internal ---
 

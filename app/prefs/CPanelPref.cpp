@@ -1,0 +1,39 @@
+#include "app/prefs/CPanelPref.h"
+
+#include "app/toolkit/JCEasyCtrlSetup.h"
+#include "app/toolkit/JCStrings.h"
+
+juce::Colour CPanelPrefNoteColour() { return juce::Colours::grey; }
+
+void CPrefNumberField::ShowValue(double value)
+{
+    setValueLow(value, false);
+    mShownValue = value;
+    mShownText = getText();
+}
+
+double CPrefNumberField::TakeValue() const
+{
+    if (getText() == mShownText)
+        return mShownValue;
+    return getValueLow();
+}
+
+void CPanelPref::textEditorChanged(juce::TextEditor&, bool)
+{
+    GrabDatasFromPanel();
+    RefreshAll();
+}
+
+void CPanelPref::SetupSwitch(juce::ToggleButton& button, char const* text)
+{
+    button.setButtonText(JCLocalised(text));
+    button.addListener(this);
+    addAndMakeVisible(button);
+}
+
+void CPanelPref::SetupNote(juce::Label& label, juce::String const& text)
+{
+    label.setText(text, juce::dontSendNotification);
+    JCEasyCtrlSetup(this, label, CPanelPrefNoteColour());
+}

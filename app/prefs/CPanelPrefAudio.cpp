@@ -1,0 +1,164 @@
+#include "app/prefs/CPanelPrefAudio.h"
+
+#include "app/devices/CAudioDeviceMgr.h"
+#include "app/dialogs/CPanelSimulGainMatrix.h"
+#include "app/dialogs/JCFileChoosers.h"
+#include "app/toolkit/JCAutoResizer.h"
+#include "app/toolkit/JCEasyCtrlSetup.h"
+#include "app/toolkit/JCStrings.h"
+#include "engine/preferences/QVPrefs.h"
+
+namespace {
+
+juce::Rectangle<int> const kPageReference(0, 0, 500, 340);
+constexpr unsigned int kStretch = kJCAnchorLeft | kJCAnchorTop | kJCAnchorRight;
+constexpr unsigned int kFixed = kJCAnchorLeft | kJCAnchorTop;
+constexpr unsigned int kKeptRight = kJCAnchorTop | kJCAnchorRight;
+
+CAudioDeviceMgr& Devices(CAudioDeviceMgr* devices) { return devices != nullptr ? *devices : CAudioDeviceMgr::sShared; }
+
+void SetupLabel(juce::Component* page, juce::Label& label, juce::String const& text)
+{
+    label.setText(text, juce::dontSendNotification);
+    page->addAndMakeVisible(label);
+}
+
+}  // namespace
+
+// --- Audio ---
+
+CPanelPrefAudio::CPanelPrefAudio(QVPrefs& prefs, CAudioDeviceMgr* devices) : CPanelPref(prefs)
+{
+    mSelector = Devices(devices).CreateDeviceSelectorComponent(this);
+    if (mSelector != nullptr)
+        addAndMakeVisible(*mSelector);
+}
+
+CPanelPrefAudio::~CPanelPrefAudio() = default;
+
+juce::String CPanelPrefAudio::GetTabName() const { return JCLocalised("Audio"); }
+
+void CPanelPrefAudio::resized()
+{
+    if (mSelector != nullptr)
+        mSelector->setBounds(getLocalBounds());
+}
+
+// --- Route ---
+
+CPanelPrefRoute::CPanelPrefRoute(QVPrefs& prefs) : CPanelPref(prefs)
+{
+    SetupSwitch(mMixFurtherIn, "Mix Further Input Channels by Default");
+    SetupSwitch(mFillFurtherOut, "Fill Further Output Channels by Default");
+    mSimulateButton.setButtonText(JCLocalised("Simulate Gain-Matrix"));
+    mSimulateButton.addListener(this);
+    addAndMakeVisible(mSimulateButton);
+}
+
+juce::String CPanelPrefRoute::GetTabName() const { return JCLocalised("Route"); }
+
+void CPanelPrefRoute::GrabDatasFromPanel() const
+{
+    mPrefs.SetRouteDefaultMixFurtherIn(mMixFurtherIn.getToggleState());
+    mPrefs.SetRouteDefaultFillFurtherOut(mFillFurtherOut.getToggleState());
+}
+
+void CPanelPrefRoute::RefreshAll()
+{
+    mMixFurtherIn.setToggleState(mPrefs.GetRouteDefaultMixFurtherIn(), juce::dontSendNotification);
+    mFillFurtherOut.setToggleState(mPrefs.GetRouteDefaultFillFurtherOut(), juce::dontSendNotification);
+}
+
+void CPanelPrefRoute::buttonClicked(juce::Button* button)
+{
+    if (button == &mSimulateButton)
+        DoDialogSimulGainMatrix(false, this);
+}
+
+void CPanelPrefRoute::resized()
+{
+    JCAutoResizer const layout(kPageReference, getLocalBounds());
+    layout.SetBounds(&mMixFurtherIn, 20, 32, 420, 24, kStretch);
+    layout.SetBounds(&mFillFurtherOut, 20, 64, 420, 24, kStretch);
+    layout.SetBounds(&mSimulateButton, 16, 112, 192, 24, kFixed);
+}
+
+// --- Record ---
+
+CPanelPrefRecord::CPanelPrefRecord(QVPrefs& prefs, CAudioDeviceMgr* devices)
+    : CPanelPref(prefs), mDevices(devices), mFormatBox(false), mRateField(kJCTextEditFormat_FloatPositive, 0),
+      mFolderField(kJCTextEditFormat_AlphaNum, 0)
+{
+    SetupLabel(this, mFormatLabel, JCLocalised("Record Output Format"));
+    mFormatBox.addListener(this);
+    addAndMakeVisible(mFormatBox);
+    SetupLabel(this, mRateLabel, JCLocalised("With Sample Rate"));
+    mRateField.setFloatPrecision(0);
+    JCEasyCtrlSetup(this, mRateField, juce::String(), false);
+    mRateField.setEnabled(false);
+    SetupNote(mRateNote, "(" + JCLocalised("Setuped in Audio Tab") + ")");
+    SetupLabel(this, mFolderLabel, JCLocalised("Save Recorded Files to Folder:"));
+    JCEasyCtrlSetup(this, mFolderField, JCLocalised("<None>"), false);
+    mChooseButton.setButtonText("...");
+    mChooseButton.addListener(this);
+    addAndMakeVisible(mChooseButton);
+    SetupNote(mBounceNote, JCLocalised("All of these parameters are also used for the default setup of bounces."));
+}
+
+CPanelPrefRecord::~CPanelPrefRecord() { mFormatBox.removeListener(this); }
+
+juce::String CPanelPrefRecord::GetTabName() const { return JCLocalised("Record"); }
+
+void CPanelPrefRecord::GrabDatasFromPanel() const
+{
+    // Restricting the depth to the format happens in the box, before this.
+    JCBoxSoundFormat& box = const_cast<JCBoxSoundFormat&>(mFormatBox);
+    if (box.getFormatCombo().getSelectedId() != 0)
+        mPrefs.SetRecordSoundFormat(box.getSoundFormat());
+    if (box.getDepthCombo().getSelectedId() != 0)
+        mPrefs.SetRecordSoundFormatInfo(box.getSoundPCMInfo());
+}
+
+void CPanelPrefRecord::RefreshAll()
+{
+    QVAudioInfo const info = Devices(mDevices).GetCurrentAudioInfo();
+    // Cleared first: a stored value the box cannot show leaves its combo
+    // without a choice rather than on an earlier one.
+    mFormatBox.getFormatCombo().setSelectedId(0, juce::dontSendNotification);
+    mFormatBox.getDepthCombo().setSelectedId(0, juce::dontSendNotification);
+    mFormatBox.setSoundFormat(mPrefs.GetRecordSoundFormat(), mPrefs.GetRecordSoundFormatInfo());
+    mRateField.ShowValue(info.sampleRate);
+    RefreshRecordSoundFolderPath();
+}
+
+void CPanelPrefRecord::RefreshRecordSoundFolderPath()
+{
+    AKFilePath const folder = mPrefs.GetRecordSoundFolderPathResolved();
+    mFolderField.setEnabled(!folder.IsEmpty());
+    mFolderField.setText(AK2JCString(folder.String()), false);
+}
+
+void CPanelPrefRecord::buttonClicked(juce::Button* button)
+{
+    if (button != &mChooseButton)
+        return;
+    AKFilePath folder;
+    if (!JCDialogChooseDirectory(&folder, JCLocalised("Record Save Location"), this))
+        return;
+    mPrefs.SetRecordSoundFolderPath(folder);
+    RefreshRecordSoundFolderPath();
+}
+
+void CPanelPrefRecord::resized()
+{
+    JCAutoResizer const layout(kPageReference, getLocalBounds());
+    layout.SetBounds(&mFormatLabel, 20, 32, 168, 24, kFixed);
+    layout.SetBounds(&mFormatBox, 190, 32, 224, 24, kFixed);
+    layout.SetBounds(&mRateLabel, 20, 64, 168, 24, kFixed);
+    layout.SetBounds(&mRateField, 190, 64, 80, 24, kFixed);
+    layout.SetBounds(&mRateNote, 280, 64, 168, 24, kStretch);
+    layout.SetBounds(&mFolderLabel, 20, 112, 420, 24, kStretch);
+    layout.SetBounds(&mFolderField, 20, 144, 420, 24, kStretch);
+    layout.SetBounds(&mChooseButton, 450, 144, 32, 24, kKeptRight);
+    layout.SetBounds(&mBounceNote, 20, 192, 460, 24, kStretch);
+}
