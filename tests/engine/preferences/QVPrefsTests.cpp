@@ -448,6 +448,39 @@ TEST(QVPrefsTest, TheSharedInstancePublishesWhatItLoads)
     EXPECT_EQ(QVAudioResourcePrefs::sShared.providerSimultaneousLoad, 3u);
 }
 
+TEST(QVPrefsTest, ReplacingTheSettingsMovesTheStampPastBothAndTakesTheOthersFlag)
+{
+    // The copy put back is older than the live preferences (a restore), or
+    // newer (a copy edited elsewhere): the stamp ends past both either way.
+    for (bool copyIsNewer : {false, true}) {
+        QVPrefs live;
+        live.SetupDefaults();
+        QVPrefs other = live;
+        other.SetModified(false);
+        live.SetGuiFramesPerSecond(30);
+        live.SetGuiShowObjectID(true);
+        for (int i = 0; copyIsNewer && i < 5; ++i)
+            other.SetGuiFramesPerSecond(40 + i);
+        other.SetModified(false);
+        unsigned int const liveStamp = live.GetChangeStamp();
+        unsigned int const otherStamp = other.GetChangeStamp();
+        live.ReplaceSettings(other);
+        EXPECT_TRUE(live.GetMemberArray().AreEqualMemberValues(other.GetMemberArray()));
+        EXPECT_GT(live.GetChangeStamp(), liveStamp);
+        EXPECT_GT(live.GetChangeStamp(), otherStamp);
+        EXPECT_FALSE(live.IsModified());
+    }
+
+    // The shared instance republishes what the audio resources read.
+    QVPrefs const kept = QVPrefs::sShared;
+    QVPrefs faster = kept;
+    faster.SetEngineBornFadeDuration(0.003);
+    QVPrefs::sShared.ReplaceSettings(faster);
+    EXPECT_EQ(QVAudioResourcePrefs::sShared.engineBornFadeDuration, 0.003);
+    QVPrefs::sShared.ReplaceSettings(kept);
+    EXPECT_EQ(QVAudioResourcePrefs::sShared.engineBornFadeDuration, kept.GetEngineBornFadeDuration());
+}
+
 TEST(QVPrefsTest, PluginFoldersChangeOnlyWhenTheyDiffer)
 {
     QVPrefs prefs;
