@@ -353,4 +353,61 @@ TEST_F(OrvelPlayerProgram, ADocumentIsMadeSavedReopenedAndSavedWhenTheQuitAsks)
     EXPECT_GT(fs::file_size(document), sizeBefore) << "the new player was saved";
 }
 
+TEST_F(OrvelPlayerProgram, PreferencesOpenFromTheMenuAndOnlyOkKeepsWhatWasClicked)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnDisplay());
+    std::this_thread::sleep_for(1s);
+    std::string const dialogTitle = std::string(kTitle) + " Preferences";
+    // Opens the dialog with its menu shortcut; the point (px, py) of its
+    // content goes to the screen through the window's place.
+    Window dialog = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    auto open = [&] {
+        TypeKeys(mMainWindow, "ctrl+comma");
+        ASSERT_TRUE(WaitForWindow(dialogTitle, 10s, &dialog)) << mProgram.Output();
+        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(mDisplay->Geometry(dialog, &x, &y, &width, &height));
+        ASSERT_EQ(width, 560);
+        y += height - 440;  // below a title bar drawn inside the window, if any
+    };
+    // Switch rows of the "Graphics" page, below the tab bar.
+    auto clickRow = [&](int row) { ClickAt(x + 40, y + 35 + 32 * (row + 1) + 12); };
+    auto closed = [&] {
+        for (int i = 0; i < 50; ++i) {
+            if (mDisplay->FindWindows(dialogTitle).empty())
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(open());
+    XWindowPixels const shot = mDisplay->Grab(dialog);
+    KeepSnapshot(shot, "preferences");
+    // The "Graphics" page shows its six switches with their texts.
+    for (int row = 0; row < 6; ++row)
+        EXPECT_GT(shot.CountDark(20, shot.height - 440 + 35 + 32 * (row + 1), 400, 24, 80), 30) << "row " << row;
+    // "Show Background Grid" off, then Escape: dismissed and put back.
+    ASSERT_NO_FATAL_FAILURE(clickRow(0));
+    std::this_thread::sleep_for(300ms);
+    TypeKeys(dialog, "Escape");
+    ASSERT_TRUE(closed()) << "Escape left the dialog open";
+
+    // "Show Objects ID" on, then "Ok".
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(clickRow(5));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_NO_FATAL_FAILURE(ClickAt(x + 496, y + 412));
+    ASSERT_TRUE(closed()) << "Ok left the dialog open";
+
+    EXPECT_EQ(QuitWithKeys(), 0) << mProgram.Output();
+    // The property list without its indentation.
+    std::string prefs;
+    for (char c : ReadText(SettingsFolder() / "Orvel-Player-Prefs.plist"))
+        if (c != ' ' && c != '\n')
+            prefs += c;
+    EXPECT_NE(prefs.find("<key>ShowBackgroundGrid</key><true/>"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("<key>ShowObjectID</key><true/>"), std::string::npos) << prefs;
+}
+
 }  // namespace
