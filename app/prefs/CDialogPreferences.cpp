@@ -83,6 +83,8 @@ CPanelPrefMain::CPanelPrefMain(QVPrefs& prefs, int tabIndex, CAudioDeviceMgr* de
 
 CPanelPrefMain::~CPanelPrefMain()
 {
+    for (CPanelPref* page : mPages)
+        page->StopTaking();
     Devices().RemoveChangeListener(this);
     // The pages are members: the tab component must not hold them past here.
     mTabs.clearTabs();
@@ -98,6 +100,9 @@ void CPanelPrefMain::RefreshAllPages()
 
 void CPanelPrefMain::EndDialog(int result)
 {
+    mEnded = true;
+    for (CPanelPref* page : mPages)
+        page->StopTaking();
     sCurrentTabIndex = juce::jmax(0, mTabs.getCurrentTabIndex());
     if (juce::Component* window = getTopLevelComponent(); window != this && window->isCurrentlyModal(false))
         window->exitModalState(result);
@@ -105,6 +110,9 @@ void CPanelPrefMain::EndDialog(int result)
 
 void CPanelPrefMain::DoOk()
 {
+    // Escape can reach both the "Cancel" shortcut and the window.
+    if (mEnded)
+        return;
     for (CPanelPref* page : mPages)
         page->GrabDatasFromPanel();
     QVOscGandler::sShared.ReconnectWithCurrentPrefs(false);
@@ -113,6 +121,8 @@ void CPanelPrefMain::DoOk()
 
 void CPanelPrefMain::DoCancel()
 {
+    if (mEnded)
+        return;
     bool const changed = CPrefsDifferForDocumentRefresh(mPrefs, mSnapshot);
     // The restore moves the change stamp on (stamp watchers see it) but
     // keeps the snapshot's modified flag: a dialog cancelled without

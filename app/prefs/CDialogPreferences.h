@@ -75,6 +75,7 @@ private:
     QVPrefs mSnapshot;
     CAudioDeviceMgr* mDevices;
     bool mAudioChanged = false;
+    bool mEnded = false;
     std::array<CPanelPref*, kPrefTabCount> mPages{};
     juce::TabbedComponent mTabs;
     CPanelPrefGui mGui;

@@ -21,8 +21,16 @@ double CPrefNumberField::TakeValue() const
 
 void CPanelPref::textEditorChanged(juce::TextEditor&, bool)
 {
+    if (mTakingStopped)
+        return;
     GrabDatasFromPanel();
     RefreshAll();
+}
+
+void CPanelPref::textEditorEscapeKeyPressed(juce::TextEditor&)
+{
+    if (juce::Component* window = findParentComponentOfClass<juce::DialogWindow>())
+        window->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
 }
 
 void CPanelPref::SetupSwitch(juce::ToggleButton& button, char const* text)

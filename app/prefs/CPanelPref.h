@@ -59,6 +59,12 @@ public:
     virtual void textEditorChanged(juce::TextEditor& editor, bool returnPressed);
     void textEditorFocusLost(juce::TextEditor& editor) override { textEditorChanged(editor, false); }
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override { textEditorChanged(editor, true); }
+    // A field keeps Escape for itself: passed on to the dialog window.
+    void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
+
+    // From then on, fields are no longer taken: a field losing the focus
+    // while the dialog closes must not write over what it restored.
+    void StopTaking() { mTakingStopped = true; }
 
     QVPrefs& GetPrefs() const { return mPrefs; }
 
@@ -68,4 +74,7 @@ protected:
     void SetupNote(juce::Label& label, juce::String const& text);
 
     QVPrefs& mPrefs;
+
+private:
+    bool mTakingStopped = false;
 };

@@ -328,6 +328,30 @@ TEST_F(DialogPreferencesTest, OkTakesEveryPageIncludingAnUntakenEdit)
     EXPECT_TRUE(Live().IsModified());
 }
 
+TEST_F(DialogPreferencesTest, AFieldEditedWhenTheDialogIsDismissedIsNotTakenAfterTheRestore)
+{
+    for (bool escape : {true, false}) {
+        Script script({OnDialog([&](CPanelPrefMain& panel) {
+                           panel.GetTabs().setCurrentTabIndex(kPrefTabRendering);
+                           CPrefNumberField& field =
+                               PageOf<CPanelPrefRender>(panel, kPrefTabRendering).GetFramesField();
+                           field.grabKeyboardFocus();
+                           field.setText("999", false);
+                       }),
+                       [&](juce::Component& modal) {
+                           if (escape)
+                               JCPressKey(modal, juce::KeyPress(juce::KeyPress::escapeKey));
+                           else
+                               modal.userTriedToCloseWindow();
+                           return true;
+                       }});
+        EXPECT_FALSE(DoDialogPreferencesLow(-1));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+        EXPECT_EQ(Live().GetGuiFramesPerSecond(), 60u) << (escape ? "Escape" : "close button");
+        EXPECT_FALSE(Live().IsModified());
+    }
+}
+
 // --- Reset To Defaults, with a device of the test's own ---
 
 std::vector<FakeTypeSpec> OneCardType() { return {{"Fake ALSA", {{"Card A", 4, 2, {44100.0, 48000.0}, {256, 512}}}}}; }
