@@ -397,6 +397,13 @@ TEST_F(OrvelPlayerProgram, PreferencesOpenFromTheMenuAndOnlyOkKeepsWhatWasClicke
     ASSERT_NO_FATAL_FAILURE(open());
     ASSERT_NO_FATAL_FAILURE(clickRow(5));
     std::this_thread::sleep_for(300ms);
+    // The frame rate on "Rendering" (the second tab): 999 shows 200.
+    ASSERT_NO_FATAL_FAILURE(ClickAt(x + 100, y + 18));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_NO_FATAL_FAILURE(ClickAt(x + 230, y + 35 + 64 + 12));
+    TypeKeys(dialog, "ctrl+a 9 9 9 Return");
+    std::this_thread::sleep_for(300ms);
+    KeepSnapshot(mDisplay->Grab(dialog), "preferences-rendering");
     ASSERT_NO_FATAL_FAILURE(ClickAt(x + 496, y + 412));
     ASSERT_TRUE(closed()) << "Ok left the dialog open";
 
@@ -408,6 +415,7 @@ TEST_F(OrvelPlayerProgram, PreferencesOpenFromTheMenuAndOnlyOkKeepsWhatWasClicke
             prefs += c;
     EXPECT_NE(prefs.find("<key>ShowBackgroundGrid</key><true/>"), std::string::npos) << prefs;
     EXPECT_NE(prefs.find("<key>ShowObjectID</key><true/>"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("<key>FramesPerSecond</key><integer>200</integer>"), std::string::npos) << prefs;
 }
 
 }  // namespace
