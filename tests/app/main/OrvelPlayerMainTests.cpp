@@ -357,6 +357,10 @@ TEST_F(OrvelPlayerProgram, PreferencesOpenFromTheMenuAndOnlyOkKeepsWhatWasClicke
 {
     ASSERT_NO_FATAL_FAILURE(StartOnDisplay());
     std::this_thread::sleep_for(1s);
+    // Looking for the dialog while it closes can ask about a window that has
+    // just gone: Xlib's default handler would end the test program.
+    auto const forgiving = [](Display*, XErrorEvent*) { return 0; };
+    XErrorHandler const previous = XSetErrorHandler(forgiving);
     std::string const dialogTitle = std::string(kTitle) + " Preferences";
     // Opens the dialog with its menu shortcut; the point (px, py) of its
     // content goes to the screen through the window's place.
@@ -407,6 +411,7 @@ TEST_F(OrvelPlayerProgram, PreferencesOpenFromTheMenuAndOnlyOkKeepsWhatWasClicke
     ASSERT_NO_FATAL_FAILURE(ClickAt(x + 496, y + 412));
     ASSERT_TRUE(closed()) << "Ok left the dialog open";
 
+    XSetErrorHandler(previous);
     EXPECT_EQ(QuitWithKeys(), 0) << mProgram.Output();
     // The property list without its indentation.
     std::string prefs;
