@@ -1,0 +1,100 @@
+#include "inspector/rubrics/CInspRubric.h"
+
+#include "app/toolkit/JCTextEditor.h"
+#include "inspector/view/CInspectorView.h"
+#include "tree/objects/AKObject.h"
+
+CInspRubric::CInspRubric(QVDocument* document, juce::String const& title, unsigned int titleFlags)
+    : mDocument(document), mHeadTitle(title, titleFlags)
+{
+    if (mHeadTitle.hasClose())
+        mHeadTitle.getCloseButton().addListener(this);
+    if (mHeadTitle.hasReveal())
+        mHeadTitle.getRevealButton().addListener(this);
+    addAndMakeVisible(mHeadTitle);
+}
+
+void CInspRubric::textEditorTextChanged(juce::TextEditor& editor) { mEdited.insert(&editor); }
+
+void CInspRubric::textEditorFocusLost(juce::TextEditor& editor)
+{
+    if (mEdited.erase(&editor) != 0)
+        textEditorChanged(&editor, false);
+}
+
+void CInspRubric::textEditorReturnKeyPressed(juce::TextEditor& editor)
+{
+    if (mEdited.erase(&editor) != 0)
+        textEditorChanged(&editor, true);
+    else
+        RefreshAllDatas();
+}
+
+void CInspRubric::LowSetEditorValue(JCTextEditor& editor, double value)
+{
+    mEdited.erase(&editor);
+    editor.setValueLow(value, false);
+}
+
+void CInspRubric::LowSetEditorText(juce::TextEditor& editor, juce::String const& text)
+{
+    mEdited.erase(&editor);
+    editor.setText(text, juce::dontSendNotification);
+}
+
+void CInspRubric::SetRubricTitle(juce::String const& title) { mHeadTitle.setText(title, juce::dontSendNotification); }
+
+void CInspRubric::resized() { LowResizer().SetBounds(&mHeadTitle, 0, 0, kReferenceWidth, 28, 7); }
+
+JCAutoResizer CInspRubric::LowResizer() const
+{
+    return JCAutoResizer(juce::Rectangle<int>(0, 0, kReferenceWidth, kReferenceHeight), getLocalBounds(), 0);
+}
+
+void CInspRubric::LowSetupChildrenFloatPrecision()
+{
+    JCTextEditor::setChildrenFloatPrecision(this, CInspectorView::sIsFloatHighPrecision ? 6 : 3, false);
+}
+
+void CInspRubric::LowSetupLabel(juce::Label& label, juce::String const& text, juce::Justification justification,
+                                juce::Colour colour)
+{
+    label.setText(text, juce::dontSendNotification);
+    label.setJustificationType(justification);
+    label.setColour(juce::Label::textColourId, colour);
+    addAndMakeVisible(label);
+}
+
+void CInspRubric::LowSetupEditor(juce::TextEditor& editor)
+{
+    editor.setReadOnly(false);
+    editor.addListener(this);
+    addAndMakeVisible(editor);
+}
+
+void CInspRubric::LowSetupCombo(juce::ComboBox& combo, juce::String const& emptyText)
+{
+    if (combo.getNumItems() > 0) {
+        combo.setSelectedItemIndex(0, juce::dontSendNotification);
+    } else if (emptyText.isNotEmpty()) {
+        combo.setTextWhenNoChoicesAvailable(emptyText);
+        combo.setTextWhenNothingSelected(emptyText);
+        combo.setEnabled(false);
+    }
+    combo.addListener(this);
+    addAndMakeVisible(combo);
+}
+
+void CInspRubric::LowSetupButton(juce::Button& button)
+{
+    button.addListener(this);
+    addAndMakeVisible(button);
+}
+
+AKObject* CInspSingleObjectOfQCast(AKTreeSel const& selection, AKClassQCast qcastFlag)
+{
+    if (selection.GetObjects().Count() != 1)
+        return nullptr;
+    AKObject* const object = selection.GetObjects()[0];
+    return object != nullptr && object->IsKindOfQCast(qcastFlag) ? object : nullptr;
+}

@@ -1,0 +1,236 @@
+#include "inspector/rubrics/CInspRubricBasics.h"
+
+#include "app/documents/CDocument.h"
+#include "app/toolkit/JCStrings.h"
+#include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerParam.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/handler/QVTreeHandler.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "inspector/view/CInspectorView.h"
+
+namespace {
+
+juce::String Loc(char const* text) { return juce::String(QVLocaleGetString(text)); }
+
+juce::String const kMultipleValue("<Multiple Value>");
+
+}  // namespace
+
+bool CInspRubricHeadButtonClicked(CInspRubric& rubric, juce::Button* button)
+{
+    CInspHeadTitle& head = rubric.GetHeadTitle();
+    auto* const document = dynamic_cast<CDocument*>(rubric.GetDocument());
+    if (button == &head.getCloseButton()) {
+        // The window hides its column; a column outside a window hides itself.
+        auto* const view = rubric.findParentComponentOfClass<CInspectorView>();
+        if (document != nullptr)
+            document->DoCmd_DocumentShowDialogOrView(kCDocumentViewInspector, 0);
+        if (view != nullptr && view->isVisible())
+            view->OpenView(false);
+        return true;
+    }
+    if (button == &head.getRevealButton()) {
+        if (document != nullptr)
+            document->RevealCurrentSelectionInRenderer();
+        return true;
+    }
+    return false;
+}
+
+// --- Empty ---
+
+CInspRubricEmpty::CInspRubricEmpty(QVDocument* document)
+    : CInspRubric(document, Loc("Inspector"), kCInspHeadHasClose | kCInspHeadHasReveal)
+{
+    LowSetupLabel(mMessage, {}, juce::Justification::centred, juce::Colours::grey);
+}
+
+void CInspRubricEmpty::SetCurrentTreeSel(AKTreeSel const& selection)
+{
+    mActive = false;
+    mSelectedNodes = selection.CountNodes();
+}
+
+void CInspRubricEmpty::RefreshAllDatas()
+{
+    mMessage.setText(mSelectedNodes < 2 ? Loc("Select an Object to Inspect") : Loc("<Multiple Selection>"),
+                     juce::dontSendNotification);
+}
+
+void CInspRubricEmpty::resized()
+{
+    CInspRubric::resized();
+    LowResizer().SetBounds(&mMessage, 12, 40, 216, 24, 7);
+}
+
+// --- Object ---
+
+CInspRubricObject::CInspRubricObject(QVDocument* document)
+    : CInspRubricObjectT<QVObjectPoolable>(document, {}, kCInspHeadHasClose | kCInspHeadHasReveal)
+{
+    for (unsigned int i = 0; i <= kQVColorLabelMax; ++i) {
+        AKString name;
+        QVObjectGetUIColorLabel(i, &name);
+        mColorCombo.addItem(AK2JCString(name), static_cast<int>(i) + 1);
+    }
+    for (unsigned int key = 0; key <= kQVStarterKeyMax; ++key) {
+        AKString name;
+        QVObjectGetUIStarterKeyName(key, &name);
+        mKeyCombo.addItem(AK2JCString(name), static_cast<int>(key) + 1);
+    }
+    mBehaviorCombo.setItemList(1, Loc("Push"), Loc("Toggle"), Loc("Push & Back"), Loc("Toggle & Back"),
+                               Loc("Back & Repeat"));
+    LowSetupLabel(mNameLabel, Loc("Name"));
+    LowSetupEditor(mNameField);
+    LowSetupLabel(mIDLabel, Loc("ID"));
+    LowSetupEditor(mIDField);
+    mIDField.setEnabled(false);
+    LowSetupLabel(mDurationLabel, Loc("Duration"));
+    LowSetupEditor(mDurationField);
+    mDurationField.setEnabled(false);
+    LowSetupLabel(mColorLabel, Loc("Color Label"));
+    LowSetupCombo(mColorCombo);
+    LowSetupLabel(mStarterLabel, Loc("Starter Key"));
+    LowSetupCombo(mKeyCombo);
+    LowSetupCombo(mBehaviorCombo);
+}
+
+void CInspRubricObject::resized()
+{
+    CInspRubric::resized();
+    JCAutoResizer const r = LowResizer();
+    r.SetBounds(&mNameLabel, 12, 40, 100, 24, 3);
+    r.SetBounds(&mNameField, 124, 40, 104, 24, 7);
+    r.SetBounds(&mIDLabel, 12, 72, 100, 24, 3);
+    r.SetBounds(&mIDField, 124, 72, 104, 24, 7);
+    r.SetBounds(&mDurationLabel, 12, 104, 100, 24, 3);
+    r.SetBounds(&mDurationField, 124, 104, 104, 24, 7);
+    r.SetBounds(&mColorLabel, 12, 104, 100, 24, 3);
+    r.SetBounds(&mColorCombo, 124, 104, 104, 24, 7);
+    r.SetBounds(&mStarterLabel, 12, 136, 100, 24, 3);
+    r.SetBounds(&mKeyCombo, 124, 136, 40, 24, 3);
+    r.SetBounds(&mBehaviorCombo, 168, 136, 60, 24, 7);
+}
+
+void CInspRubricObject::SetCurrentTreeSel(AKTreeSel const& selection)
+{
+    CInspRubricObjectT<QVObjectPoolable>::SetCurrentTreeSel(selection);
+    mTracks.Clear();
+    QVTreeSel_ResolveSequenceAndTracks(selection, &mTracks, true);
+}
+
+void CInspRubricObject::RefreshAllDatas()
+{
+    if (mObject != nullptr)
+        LowRefreshObject();
+    else if (!mTracks.IsEmpty())
+        LowRefreshTracks();
+}
+
+void CInspRubricObject::LowRefreshObject()
+{
+    QVObjectPoolable* const object = mObject;
+    bool mayRename = false;
+    AKString const name = object->GetFLDynamicName(false, &mayRename);
+    JCInspLineEnabled(mNameLabel, mNameField, mayRename, {});
+    LowSetEditorText(mNameField, AK2JCString(name));
+    mIDField.setEnabled(false);
+    LowSetEditorValue(mIDField, static_cast<double>(object->NodeOwnerID()));
+    mDurationField.setEnabled(false);
+
+    bool showDuration = false;
+    bool showColor = false;
+    bool showStarter = false;
+    if (auto* const sequence = dynamic_cast<QVObjectSequence*>(object)) {
+        AKTimeIntv const intv = sequence->GetFLFullIntv();
+        LowSetEditorValue(mDurationField, intv.end - intv.beg);
+        mKeyCombo.setSelectedItemIndex(static_cast<int>(sequence->GetUIStarterKey()), juce::dontSendNotification);
+        mBehaviorCombo.setSelectedItemIndex(static_cast<int>(sequence->GetUIStarterBehavior()),
+                                            juce::dontSendNotification);
+        JCInspLineEnabled(mStarterLabel, mKeyCombo, true);
+        mBehaviorCombo.setEnabled(sequence->GetUIStarterKey() != 0);
+        showDuration = showStarter = true;
+    } else if (auto* const track = dynamic_cast<QVObjectTrack*>(object)) {
+        AKTimeIntv const intv = track->GetTrackTimeIntv();
+        LowSetEditorValue(mDurationField, intv.end - intv.beg);
+        showDuration = true;
+    } else if (auto* const player = dynamic_cast<QVObjectZlayer*>(object)) {
+        bool const isSub = QVPlayableKindIsSub(player->GetKind());
+        QVObjectPoolable const* source = player;
+        if (isSub)
+            source = player->GetFLOwningCursor();
+        unsigned int const color = source != nullptr ? source->GetUIColorLabel() : 0;
+        unsigned int const key = source != nullptr ? source->GetUIStarterKey() : 0;
+        unsigned int const behavior = source != nullptr ? source->GetUIStarterBehavior() : 0;
+        mColorCombo.setSelectedItemIndex(static_cast<int>(color), juce::dontSendNotification);
+        mKeyCombo.setSelectedItemIndex(static_cast<int>(key), juce::dontSendNotification);
+        mBehaviorCombo.setSelectedItemIndex(static_cast<int>(behavior), juce::dontSendNotification);
+        JCInspLineEnabled(mColorLabel, mColorCombo, !isSub);
+        JCInspLineEnabled(mStarterLabel, mKeyCombo, !isSub);
+        mBehaviorCombo.setEnabled(!isSub && player->GetUIStarterKey() != 0);
+        showColor = showStarter = true;
+    }
+    JCInspLineVisible(mDurationLabel, mDurationField, showDuration);
+    JCInspLineVisible(mColorLabel, mColorCombo, showColor);
+    JCInspLineVisible(mStarterLabel, mKeyCombo, mBehaviorCombo, showStarter);
+    mObjectStamp = object->GetStamp(kAKObjectStampRevised);
+    mUIStamp = object->GetUIStamp();
+}
+
+void CInspRubricObject::LowRefreshTracks()
+{
+    LowForgetEdit(mNameField);
+    JCInspLineEnabled(mNameLabel, mNameField, false, kMultipleValue);
+    JCInspLineEnabled(mIDLabel, mIDField, false, kMultipleValue);
+    JCInspLineEnabled(mDurationLabel, mDurationField, false, kMultipleValue);
+    JCInspLineVisible(mColorLabel, mColorCombo, false);
+    JCInspLineVisible(mStarterLabel, mKeyCombo, mBehaviorCombo, false);
+}
+
+void CInspRubricObject::OnIdlingCallback()
+{
+    if (mObject == nullptr)
+        return;
+    unsigned int const objectStamp = mObject->GetStamp(kAKObjectStampRevised);
+    unsigned int const uiStamp = mObject->GetUIStamp();
+    if (objectStamp != mObjectStamp || uiStamp != mUIStamp)
+        RefreshAllDatas();
+}
+
+void CInspRubricObject::comboBoxChanged(juce::ComboBox* combo)
+{
+    if (mObject == nullptr)
+        return;
+    int const index = combo->getSelectedItemIndex();
+    if (index < 0)
+        return;
+    auto const value = static_cast<unsigned int>(index);
+    if (combo == &mColorCombo)
+        mObject->SetUserUIColorLabel(value);
+    else if (combo == &mKeyCombo)
+        mObject->SetUserUIStarterKey(value);
+    else if (combo == &mBehaviorCombo)
+        mObject->SetUserUIStarterBehavior(value);
+}
+
+void CInspRubricObject::textEditorChanged(juce::TextEditor* editor, bool)
+{
+    if (mObject == nullptr)
+        return;
+    if (editor == &mNameField) {
+        bool mayRename = false;
+        AKString const defaultName = mObject->GetFLDynamicName(true, &mayRename);
+        if (mayRename) {
+            AKString name = JC2AKString(mNameField.getText());
+            if (name == defaultName)
+                name = AKString();
+            QVGandlerParam param(GetDocument());
+            param.GetTreeActionParam().WithTreeObject(mObject);
+            param.WithOptionAsAKString(AKString("Name"), name);
+            QVGandler::sShared.DoCmd_EditRename(param, false);
+        }
+    }
+    RefreshAllDatas();
+}

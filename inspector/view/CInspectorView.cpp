@@ -1,0 +1,140 @@
+#include "inspector/view/CInspectorView.h"
+
+#include "app/documents/CDocViewBridge.h"
+#include "app/documents/CDocument.h"
+#include "docview/host/CRendererBridge.h"
+#include "docview/selection/CTreeSelector.h"
+#include "engine/handler/QVTreeHandler.h"
+#include "app/toolkit/JCStrings.h"
+#include "inspector/rubrics/CInspRubricBasics.h"
+#include "inspector/rubrics/CInspRubricParams.h"
+#include "inspector/rubrics/CInspRubricPlayer.h"
+
+bool CInspectorView::sIsFloatHighPrecision = false;
+
+CInspectorView::CInspectorView(CDocument* document, CRendererBridge* bridge)
+    : CInspectorView(document, bridge != nullptr ? &bridge->GetRendererTreeSelector() : nullptr)
+{}
+
+CInspectorView::CInspectorView(QVDocument* document, CTreeSelector* selector) : mDocument(document), mSelector(selector)
+{
+    setName("Inspector");
+    setVisible(false);
+    LowCreateRubrics();
+}
+
+CInspectorView::~CInspectorView()
+{
+    giveMeIdling(false);
+    while (!mRubrics.empty())
+        mRubrics.pop_back();
+}
+
+void CInspectorView::LowCreateRubrics()
+{
+    mRubrics.reserve(24);
+    mRubrics.emplace_back(new CInspRubricEmpty(mDocument));
+    mRubrics.emplace_back(new CInspRubricObject(mDocument));
+    mRubrics.emplace_back(new CInspRubricSeqParams(mDocument));
+    mRubrics.emplace_back(new CInspRubricPlayer(mDocument));
+    mRubrics.emplace_back(new CInspRubricPlugin(mDocument));
+    mRubricEmpty = mRubrics[kCInspRubricEmpty].get();
+    mRubricObject = mRubrics[kCInspRubricObject].get();
+    for (auto const& rubric : mRubrics)
+        addChildComponent(rubric.get());
+}
+
+CInspRubric* CInspectorView::GetRubric(unsigned int index) const
+{
+    return index < mRubrics.size() ? mRubrics[index].get() : nullptr;
+}
+
+CTreeSelector* CInspectorView::LowFindTreeSelector()
+{
+    if (mSelector == nullptr) {
+        auto* const document = dynamic_cast<CDocument*>(mDocument);
+        auto* const bridge =
+            document != nullptr ? dynamic_cast<CRendererBridge*>(document->GetRendererBridge()) : nullptr;
+        if (bridge != nullptr)
+            mSelector = &bridge->GetRendererTreeSelector();
+    }
+    return mSelector;
+}
+
+void CInspectorView::OpenView(bool show)
+{
+    if (show == isVisible())
+        return;
+    setVisible(show);  // visibilityChanged sets the select mode and the idling
+}
+
+void CInspectorView::visibilityChanged()
+{
+    bool const shown = isVisible();
+    if (shown == mHoldsSelectMode)
+        return;
+    mHoldsSelectMode = shown;
+    if (CTreeSelector* const selector = LowFindTreeSelector())
+        selector->SetTreeSelectMode(kCTreeSelectModeInspector, shown);
+    giveMeIdling(shown);
+}
+
+void CInspectorView::resized() { LowSetPlaceOfRubrics(); }
+
+void CInspectorView::LowSetPlaceOfRubrics()
+{
+    int const width = getWidth();
+    int const height = getHeight();
+    int y = 0;
+    for (auto const& rubric : mRubrics) {
+        if (!rubric->IsRubricActive())
+            continue;
+        int h = rubric->GetExpectedHeight();
+        if (h < 0)
+            h = height - y;
+        if (h < 0)
+            h = 0;
+        rubric->setBounds(0, y, width, h);
+        y += h;
+    }
+}
+
+void CInspectorView::UpdateTreeSelInfo()
+{
+    CTreeSelector* const selector = LowFindTreeSelector();
+    AKTreeSel const& selection =
+        selector != nullptr && selector->GetTreeSelectMode() != 0 ? selector->GetCurrentTreeSel() : kAKNullTreeSel;
+    for (auto const& rubric : mRubrics) {
+        rubric->SetCurrentTreeSel(selection);
+        bool const active = rubric->IsRubricActive();
+        if (active)
+            rubric->RefreshAllDatas();
+        rubric->setVisible(active);
+    }
+    if (mRubricObject->IsRubricActive()) {
+        mRubricObject->SetRubricTitle(AK2JCString(QVTreeSel_GetDescription2(selection)));
+    } else {
+        static_cast<CInspRubricEmpty*>(mRubricEmpty)->SetForcedActive(true);
+        mRubricEmpty->RefreshAllDatas();
+        mRubricEmpty->setVisible(true);
+    }
+    LowSetPlaceOfRubrics();
+}
+
+void CInspectorView::idlingCallback()
+{
+    CTreeSelector* const selector = LowFindTreeSelector();
+    unsigned int const stamp = selector != nullptr ? selector->GetChangeStamp() : kAKNullStampSync + 1;
+    if (stamp != mLastSelStamp) {
+        mLastSelStamp = stamp;
+        UpdateTreeSelInfo();
+    }
+    for (auto const& rubric : mRubrics)
+        if (rubric->IsRubricActive())
+            rubric->OnIdlingCallback();
+}
+
+juce::Component* CInspectorViewCreate(CDocument* document, CDocWindow*)
+{
+    return new CInspectorView(static_cast<QVDocument*>(document), static_cast<CTreeSelector*>(nullptr));
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+// CInspectorView: the inspector column of a document window: a stack of
+// blocks (rubrics), each showing and editing one aspect of the window's
+// current selection. It reads the selection of the window's tree selector
+// and never selects anything itself; it follows the selector's change
+// stamp and the blocks follow their objects' stamps on every idle pass
+// while the column is shown.
+//
+// Shown, the column holds select-mode bit 2 of the selector and receives
+// idle calls; hidden, neither. Both follow the component's visibility, so
+// a window that shows or hides the column directly gets the same effect
+// as OpenView.
+//
+// Message thread only.
+
+#include "app/toolkit/JCIdlingCenter.h"
+#include "app/toolkit/JCPlainComponents.h"
+#include "foundation/values/AKStamps.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+class AKTreeActionParam;
+class CDocWindow;
+class CDocument;
+class CInspRubric;
+class CRendererBridge;
+class CTreeSelector;
+class QVDocument;
+
+// Indexes of the blocks in the column, top to bottom.
+enum CInspRubricIndex : unsigned int {
+    kCInspRubricEmpty = 0,
+    kCInspRubricObject = 1,
+    kCInspRubricSeqParams = 2,
+    kCInspRubricPlayer = 3,
+    kCInspRubricPlugin = 4,
+    kCInspRubricCount = 5
+};
+
+class CInspectorView : public JCComponentHilitable, public JCIdlingClient
+{
+public:
+    // 6 decimals in the blocks' number fields instead of 3; set once at
+    // start-up from the preferences, before any column is made.
+    static bool sIsFloatHighPrecision;
+
+    // The column of a window's document view: the selector is the bridge's.
+    CInspectorView(CDocument* document, CRendererBridge* bridge);
+    // The column on a given selector (not owned; null: found later through
+    // the document's view, see CInspectorViewCreate).
+    CInspectorView(QVDocument* document, CTreeSelector* selector);
+    ~CInspectorView() override;
+
+    // Shows or hides the column (select-mode bit and idle calls follow).
+    void OpenView(bool show);
+    void visibilityChanged() override;
+    void resized() override;
+    void idlingCallback() override;
+    // Rereads the selection into every block and lays them out.
+    void UpdateTreeSelInfo();
+    // Command results are not used: the stamps carry every change.
+    void ListenToGandler(AKTreeActionParam const&) {}
+
+    CTreeSelector* GetTreeSelector() const { return mSelector; }
+    CInspRubric* GetRubric(unsigned int index) const;
+    unsigned int GetRubricCount() const { return static_cast<unsigned int>(mRubrics.size()); }
+
+private:
+    void LowCreateRubrics();
+    void LowSetPlaceOfRubrics();
+    // Takes the selector from the document's view when it was not given.
+    CTreeSelector* LowFindTreeSelector();
+
+    QVDocument* mDocument;
+    CTreeSelector* mSelector;
+    unsigned int mLastSelStamp = kAKNullStampSync;
+    std::vector<std::unique_ptr<CInspRubric>> mRubrics;
+    CInspRubric* mRubricEmpty = nullptr;
+    CInspRubric* mRubricObject = nullptr;
+    bool mHoldsSelectMode = false;
+};
+
+// What the document view's factory returns for a window's inspector column:
+// a new column owned by the caller. The window's document view may not be
+// made yet: the column takes its tree selector from the document's view
+// (a CRendererBridge) when first shown or idled.
+juce::Component* CInspectorViewCreate(CDocument* document, CDocWindow* window);
