@@ -14,17 +14,21 @@ CInspRubric::CInspRubric(QVDocument* document, juce::String const& title, unsign
     addAndMakeVisible(mHeadTitle);
 }
 
-void CInspRubric::textEditorTextChanged(juce::TextEditor& editor) { mEdited.insert(&editor); }
+bool CInspRubric::IsEdited(juce::TextEditor const& editor) const
+{
+    auto const written = mWritten.find(&editor);
+    return written == mWritten.end() || written->second != editor.getText();
+}
 
 void CInspRubric::textEditorFocusLost(juce::TextEditor& editor)
 {
-    if (mEdited.erase(&editor) != 0)
+    if (IsEdited(editor))
         textEditorChanged(&editor, false);
 }
 
 void CInspRubric::textEditorReturnKeyPressed(juce::TextEditor& editor)
 {
-    if (mEdited.erase(&editor) != 0)
+    if (IsEdited(editor))
         textEditorChanged(&editor, true);
     else
         RefreshAllDatas();
@@ -32,14 +36,14 @@ void CInspRubric::textEditorReturnKeyPressed(juce::TextEditor& editor)
 
 void CInspRubric::LowSetEditorValue(JCTextEditor& editor, double value)
 {
-    mEdited.erase(&editor);
     editor.setValueLow(value, false);
+    mWritten[&editor] = editor.getText();
 }
 
 void CInspRubric::LowSetEditorText(juce::TextEditor& editor, juce::String const& text)
 {
-    mEdited.erase(&editor);
     editor.setText(text, juce::dontSendNotification);
+    mWritten[&editor] = editor.getText();
 }
 
 void CInspRubric::SetRubricTitle(juce::String const& title) { mHeadTitle.setText(title, juce::dontSendNotification); }

@@ -7,9 +7,9 @@
 // buttons, combo boxes and text fields.
 //
 // A text field is committed by Return or by losing the keyboard focus, and
-// only when it was edited since the block last wrote it: a value shown
-// rounded is never written back rounded. Return in an unedited field
-// reloads the block, so the field shows the stored value again.
+// only when its text differs from what the block last wrote into it: a
+// value shown rounded is never written back rounded. Return in an unedited
+// field reloads the block, so the field shows the stored value again.
 //
 // CInspRubricObjectT<T>: a block that inspects exactly one selected object
 // of class T.
@@ -24,7 +24,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <set>
+#include <map>
 
 class AKObject;
 class JCTextEditor;
@@ -54,7 +54,6 @@ public:
     void comboBoxChanged(juce::ComboBox*) override {}
     // A committed field (Return or focus loss).
     virtual void textEditorChanged(juce::TextEditor*, bool /*fromReturnKey*/) {}
-    void textEditorTextChanged(juce::TextEditor& editor) override;
     void textEditorFocusLost(juce::TextEditor& editor) override;
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
 
@@ -78,17 +77,17 @@ protected:
     void LowSetupEditor(juce::TextEditor& editor);
     void LowSetupCombo(juce::ComboBox& combo, juce::String const& emptyText = {});
     void LowSetupButton(juce::Button& button);
-    // Rewrite a field without notification; a pending edit of it is
-    // forgotten, so only what the user types after this is ever committed.
+    // Rewrite a field without notification and remember the text written:
+    // only a text the user changed after this is ever committed.
     void LowSetEditorValue(JCTextEditor& editor, double value);
     void LowSetEditorText(juce::TextEditor& editor, juce::String const& text);
-    void LowForgetEdit(juce::TextEditor const& editor) { mEdited.erase(&editor); }
-    bool IsEditPending(juce::TextEditor const& editor) const { return mEdited.count(&editor) != 0; }
+    // Whether the field's text differs from what the block last wrote.
+    bool IsEdited(juce::TextEditor const& editor) const;
 
 private:
     QVDocument* mDocument;
     CInspHeadTitle mHeadTitle;
-    std::set<juce::TextEditor const*> mEdited;
+    std::map<juce::TextEditor const*, juce::String> mWritten;
 };
 
 // The single selected object when the selection holds exactly one object of

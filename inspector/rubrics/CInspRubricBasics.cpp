@@ -181,7 +181,6 @@ void CInspRubricObject::LowRefreshObject()
 
 void CInspRubricObject::LowRefreshTracks()
 {
-    LowForgetEdit(mNameField);
     JCInspLineEnabled(mNameLabel, mNameField, false, kMultipleValue);
     JCInspLineEnabled(mIDLabel, mIDField, false, kMultipleValue);
     JCInspLineEnabled(mDurationLabel, mDurationField, false, kMultipleValue);

@@ -94,8 +94,6 @@ void CInspRubricPlayer::RefreshAllDatas()
     JCInspLineEnabled(mSpanLabel, mSpanField, multi, "0");
     if (multi)
         LowSetEditorValue(mSpanField, player->GetUserSpan());
-    else
-        LowForgetEdit(mSpanField);
     JCInspLineEnabled(mLoopLabel, mLoopToggle, !sub, true);
     if (!sub)
         mLoopToggle.setToggleState(player->IsUserLoop(), juce::dontSendNotification);
@@ -104,8 +102,6 @@ void CInspRubricPlayer::RefreshAllDatas()
     JCInspLineEnabled(mFadioLabel, mFadioField, !standalone, "0");
     if (!standalone)
         LowSetEditorValue(mFadioField, player->GetUserFadio());
-    else
-        LowForgetEdit(mFadioField);
     mMuteToggle.setToggleState(player->IsUserMute(), juce::dontSendNotification);
     mSoloToggle.setToggleState(player->IsUserSolo(), juce::dontSendNotification);
     LowSetEditorValue(mSpeedField, player->GetUserSpeed());
@@ -113,14 +109,10 @@ void CInspRubricPlayer::RefreshAllDatas()
     JCInspLineEnabled(mSpeedSubxLabel, mSpeedSubxField, multi, "1");
     if (multi)
         LowSetEditorValue(mSpeedSubxField, player->GetUserSpeedSubx());
-    else
-        LowForgetEdit(mSpeedSubxField);
     JCInspLineVisible(mPhaseLabel, mPhaseField, !multi);
     JCInspLineEnabled(mPhaseLabel, mPhaseField, sub, "0");
     if (sub)
         LowSetEditorValue(mPhaseField, player->GetUserPhase());
-    else
-        LowForgetEdit(mPhaseField);
     JCInspLineVisible(mPeekLabel, mPeekButton, multi && mAltDown);
     JCInspLineVisible(mPokeLabel, mPokeButton, multi && !mAltDown);
     mStateStamp = player->GetStateStamp();
