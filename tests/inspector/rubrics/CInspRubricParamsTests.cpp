@@ -85,6 +85,16 @@ TEST_F(CInspRubricParamsTest, AVolumeAboveTheRangeIsClampedAndShown)
     EXPECT_TRUE(params.GetSoloToggle().getToggleState()) << "changes from elsewhere show on the next pass";
 }
 
+TEST_F(CInspRubricParamsTest, LinesAreNamedAfterTheirParameters)
+{
+    Select("Intro");
+    juce::StringArray labels;
+    for (juce::Component* child : Params().getChildren())
+        if (auto* const label = dynamic_cast<juce::Label*>(child))
+            labels.add(label->getText());
+    EXPECT_EQ(labels.joinIntoString(", "), "Volume (dB), Panoramic, Mute, Solo, Preset Duration");
+}
+
 TEST_F(CInspRubricParamsTest, TheHighPrecisionPreferenceShowsSixDecimals)
 {
     doc.As<QVObjectSequence>("Intro")->SetUserVolume(-1.5);

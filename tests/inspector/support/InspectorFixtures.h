@@ -9,6 +9,7 @@
 
 #include "docview/selection/CTreeSelector.h"
 #include "engine/objects/QVObjectCursor.h"
+#include "engine/params/QVParams.h"
 #include "engine/preferences/QVPrefs.h"
 #include "inspector/rubrics/CInspRubric.h"
 #include "inspector/view/CInspectorView.h"
@@ -86,6 +87,7 @@ protected:
 
     void MakeView()
     {
+        QVParams::BuildParamInfoList();  // the labels' names, as the application does at start
         view.reset();
         view = std::make_unique<CInspectorView>(&doc.document, &selector);
         view->setBounds(0, 0, 278, 900);
