@@ -71,18 +71,21 @@ TEST_F(CInspRubricPlayerTest, EachKindOfPlayerHasItsOwnLines)
     for (Case const& c : cases) {
         Select(c.name);
         CInspRubricPlayer& player = Player();
-        if (c.span != nullptr)
+        if (c.span != nullptr) {
             EXPECT_EQ(Show(player.GetSpanField()), c.span) << c.name;
-        else
+        } else {
             EXPECT_TRUE(player.GetSpanField().isEnabled()) << c.name;
-        if (c.loop != nullptr)
+        }
+        if (c.loop != nullptr) {
             EXPECT_EQ(Show(player.GetLoopToggle()), c.loop) << c.name;
-        else
+        } else {
             EXPECT_TRUE(player.GetLoopToggle().isEnabled()) << c.name;
-        if (c.fade != nullptr)
+        }
+        if (c.fade != nullptr) {
             EXPECT_EQ(Show(player.GetFadioField()), c.fade) << c.name;
-        else
+        } else {
             EXPECT_TRUE(player.GetFadioField().isEnabled()) << c.name;
+        }
         EXPECT_EQ(Show(player.GetSpeedSubxField()), c.subx) << c.name;
         EXPECT_EQ(Show(player.GetPhaseField()), c.phase) << c.name;
         EXPECT_FALSE(player.GetPeekButton().isVisible()) << c.name;

@@ -63,11 +63,13 @@ TEST_F(CInspectorViewTest, TheSelectionChoosesTheBlocksAndTheirPlaces)
         EXPECT_EQ(Layout(), c.layout) << c.names;
         unsigned int const head = view->GetRubric(kCInspRubricObject)->isVisible() ? 1 : 0;
         EXPECT_EQ(view->GetRubric(head)->GetRubricTitle().toStdString(), c.title) << c.names;
-        if (head == 0)
+        if (head == 0) {
             EXPECT_EQ(Rubric<CInspRubricEmpty>(0).GetMessage().toStdString(), c.message) << c.names;
+        }
         for (unsigned int i = 0; i < view->GetRubricCount(); ++i)
-            if (view->GetRubric(i)->isVisible())
+            if (view->GetRubric(i)->isVisible()) {
                 EXPECT_EQ(view->GetRubric(i)->getWidth(), 278) << c.names;
+            }
     }
 }
 
