@@ -5,6 +5,7 @@
 
 #include "app/menus/CMenuBarHelpers.h"
 #include "app/shell/CAppMainWindow.h"
+#include "app/toolkit/JCComponentDump.h"
 #include "app/toolkit/JCIdlingCenter.h"
 #include "app/toolkit/JCStrings.h"
 #include "app/windows/CAppWindows.h"
@@ -26,6 +27,7 @@ void CApplication::timerCallback()
     }
     AKIdlingCenter::sShared.DoGlobalIdling();
     JCIdlingCenter::sShared.doGlobalIdling();
+    JCComponentDumpTick();
 
     if (mMenuRefreshTick-- <= 1) {
         mMenuRefreshTick = kMenuRefreshTicks;

@@ -6,6 +6,8 @@
 #include "inspector/rubrics/CInspRubricBasics.h"
 #include "inspector/view/CInspHeadTitle.h"
 
+#include "app/toolkit/JCComponentDump.h"
+
 #include "tests/inspector/support/InspectorFixtures.h"
 
 #include <string>
@@ -147,6 +149,15 @@ TEST_F(CInspectorViewTest, TheColumnPaintsItsTitleBarsAboveEachBlock)
     for (int top : {0, 180, 392})
         EXPECT_EQ(image.getPixelAt(270, top + 2), head) << "bar of the block at " << top;
     EXPECT_NE(image.getPixelAt(270, 180 + 40), head) << "below the bar";
+}
+
+TEST_F(CInspectorViewTest, TheTestDumpShowsTheSelectedObjectsNameInTheObjectBlock)
+{
+    Select("Intro");
+    std::string const text = JCComponentDumpText(*view);
+    EXPECT_NE(text.find("\nJCLabel 8 2 262 24 \"Sequence\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nJCTextEditor 124 40 142 24 \"Intro\"\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Select an Object"), std::string::npos) << "the Empty block is hidden";
 }
 
 }  // namespace
