@@ -5,6 +5,7 @@
 #include "docview/host/CRendererBridge.h"
 #include "docview/selection/CTreeSelector.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "engine/preferences/QVPrefs.h"
 #include "app/toolkit/JCStrings.h"
 #include "inspector/rubrics/CInspRubricBasics.h"
 #include "inspector/rubrics/CInspRubricParams.h"
@@ -136,5 +137,12 @@ void CInspectorView::idlingCallback()
 
 juce::Component* CInspectorViewCreate(CDocument* document, CDocWindow*)
 {
+    // The precision is the preference's at the first window, after the
+    // preferences were loaded; later changes take effect at the next start.
+    static bool const sPrecisionTaken = [] {
+        CInspectorView::sIsFloatHighPrecision = QVPrefs::sShared.GetGeneralInspFloatHighPrec();
+        return true;
+    }();
+    (void)sPrecisionTaken;
     return new CInspectorView(static_cast<QVDocument*>(document), static_cast<CTreeSelector*>(nullptr));
 }

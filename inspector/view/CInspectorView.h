@@ -44,8 +44,8 @@ enum CInspRubricIndex : unsigned int {
 class CInspectorView : public JCComponentHilitable, public JCIdlingClient
 {
 public:
-    // 6 decimals in the blocks' number fields instead of 3; set once at
-    // start-up from the preferences, before any column is made.
+    // 6 decimals in the blocks' number fields instead of 3; taken once from
+    // the preferences before the first column is made (CInspectorViewCreate).
     static bool sIsFloatHighPrecision;
 
     // The column of a window's document view: the selector is the bridge's.
@@ -87,5 +87,6 @@ private:
 // What the document view's factory returns for a window's inspector column:
 // a new column owned by the caller. The window's document view may not be
 // made yet: the column takes its tree selector from the document's view
-// (a CRendererBridge) when first shown or idled.
+// (a CRendererBridge) when first shown or idled. The first call copies the
+// preference General.InspFloatHighPrec into sIsFloatHighPrecision.
 juce::Component* CInspectorViewCreate(CDocument* document, CDocWindow* window);

@@ -151,6 +151,26 @@ TEST_F(CInspectorViewTest, TheColumnPaintsItsTitleBarsAboveEachBlock)
     EXPECT_NE(image.getPixelAt(270, 180 + 40), head) << "below the bar";
 }
 
+TEST_F(CInspectorViewTest, TheWindowsColumnStartsHiddenAndTakesThePrecisionPreferenceOnce)
+{
+    QVPrefs::sShared.SetGeneralInspFloatHighPrec(true);
+    std::unique_ptr<juce::Component> column(CInspectorViewCreate(nullptr, nullptr));
+    QVPrefs::sShared.SetGeneralInspFloatHighPrec(false);
+    ASSERT_NE(dynamic_cast<CInspectorView*>(column.get()), nullptr);
+    EXPECT_FALSE(column->isVisible());
+    EXPECT_TRUE(CInspectorView::sIsFloatHighPrecision);
+    std::unique_ptr<juce::Component> second(CInspectorViewCreate(nullptr, nullptr));
+    EXPECT_TRUE(CInspectorView::sIsFloatHighPrecision) << "taken at the first column only";
+
+    // Without a selector, showing and idling do nothing harmful.
+    auto* const view = static_cast<CInspectorView*>(column.get());
+    view->setBounds(0, 0, 278, 600);
+    view->OpenView(true);
+    view->idlingCallback();
+    EXPECT_TRUE(view->GetRubric(kCInspRubricEmpty)->isVisible());
+    view->OpenView(false);
+}
+
 TEST_F(CInspectorViewTest, TheTestDumpShowsTheSelectedObjectsNameInTheObjectBlock)
 {
     Select("Intro");
