@@ -157,4 +157,27 @@ TEST_F(CInspRubricPlayerTest, CommitsGoToTheSettersAndUnchangedValuesAreRewritte
     EXPECT_EQ(player.GetPhaseField().getText(), "1.000");
 }
 
+TEST_F(CInspRubricPlayerTest, TheTimeFieldFollowsARunningMultiPlayerAndNothingElseIsRewritten)
+{
+    auto* const crowd = doc.As<QVObjectPlayable>("Crowd");
+    Select("Crowd.1");
+    CInspRubricPlayer& player = Player();
+    juce::String const time = player.GetTimeField().getText();
+
+    // Stopped: what the user types stays until committed.
+    player.GetTimeField().setText("99", false);
+    Idle();
+    EXPECT_EQ(player.GetTimeField().getText(), "99");
+
+    // The sub's multi-player runs: every pass rewrites the Time field only.
+    ASSERT_TRUE(crowd->SetUserPlay(1));
+    Idle();
+    player.GetTimeField().setText("99", false);
+    player.GetVolumeField().setText("-5", false);
+    Idle();
+    EXPECT_EQ(player.GetTimeField().getText(), time);
+    EXPECT_EQ(player.GetVolumeField().getText(), "-5");
+    crowd->SetUserPlay(0);
+}
+
 }  // namespace
