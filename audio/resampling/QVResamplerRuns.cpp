@@ -14,6 +14,39 @@ namespace {
 // Frame numbers and positions below this fit in a 32-bit integer.
 constexpr unsigned long long kSmallLimit = 1ull << 30;
 
+// One frame's weights between two neighbouring rows, g of the way to the
+// upper one. A row length known here lets the loop run whole in vectors,
+// without the overlap checks of a loop over a length read at run time.
+template <long kStride>
+__attribute__((always_inline)) inline void InterpolateRow(double* __restrict weights, double const* __restrict lower,
+                                                          double const* __restrict upper, double g)
+{
+    for (long k = 0; k < kStride; k++)
+        weights[k] = (1.0 - g) * lower[k] + g * upper[k];
+}
+
+__attribute__((always_inline)) inline void InterpolateRow(long stride, double* weights, double const* lower,
+                                                          double const* upper, double g)
+{
+    switch (stride) {
+    case 16:
+        InterpolateRow<16>(weights, lower, upper, g);
+        return;
+    case 24:
+        InterpolateRow<24>(weights, lower, upper, g);
+        return;
+    case 32:
+        InterpolateRow<32>(weights, lower, upper, g);
+        return;
+    case 48:
+        InterpolateRow<48>(weights, lower, upper, g);
+        return;
+    default:
+        for (long k = 0; k < stride; k++)
+            weights[k] = (1.0 - g) * lower[k] + g * upper[k];
+    }
+}
+
 }  // namespace
 
 // Positions, first taps and weights of frames firstFrame to firstFrame +
@@ -60,8 +93,7 @@ void PrepareRun(RunTaps* run, unsigned long long firstFrame, unsigned int count,
         double const* const lower = rows + static_cast<long>(u) * stride;
         double const* const upper = lower + stride;
         double* const weights = run->interpolated + i * stride;
-        for (long k = 0; k < stride; k++)
-            weights[k] = (1.0 - g) * lower[k] + g * upper[k];
+        InterpolateRow(stride, weights, lower, upper, g);
         run->weights[i] = weights;
     }
 }
