@@ -1,6 +1,7 @@
 // QVProvider: the loading steps, decoded or mapped.
 
 #include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKMemory.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 #include "audio/format/QVAudioResourcePrefs.h"
@@ -161,6 +162,10 @@ int QVProvider::LowLoadStartDecoded(QVProviderSound* sound)
                              false) ||
         !sound->samples.AllocateClean(sound->channelCount, sound->frameCount, mFileInfo.sampleRate))
         return kQVErrorProviderCantAllocateMem;
+    // The loader, not the audio thread reading frames not yet loaded, takes
+    // the page faults of a sound's fresh memory, in large pages where it can.
+    for (unsigned int c = 0; c < sound->channelCount; ++c)
+        AKMemory::PrepareLargeBlock(sound->samples.SamplePtr(c, 0), sound->frameCount * sizeof(float));
     mReader = QVProviderReaderFactory::NewReader(mPath);
     if (mReader == nullptr)
         return kQVErrorProviderInternalError;
