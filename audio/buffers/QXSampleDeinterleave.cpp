@@ -26,6 +26,17 @@ bool QXSampleBuffer<T>::CopyCastDeinterleave(QXSampleInterleaved<U> const& sourc
     unsigned int const pairs =
         std::min(RangeChannelCount(des, ChannelCount()), RangeChannelCount(src, source.ChannelCount()));
     U const* frames = source.FramePtrConst(src.firstFrame);
+    if (pairs == 2 && source.ChannelCount() == 2 && srcFirst == 0 && frames != nullptr) {
+        // Stereo into two channels: both written in one pass over the frames.
+        T* const left = WorkingPtr(desFirst, des.firstFrame);
+        T* const right = WorkingPtr(desFirst + 1, des.firstFrame);
+        if (left != nullptr && right != nullptr) {
+            ClearZeroMark(desFirst);
+            ClearZeroMark(desFirst + 1);
+            QVSig::CopyCastDeinterleaveStereo(left, right, frames, static_cast<unsigned int>(n));
+            return true;
+        }
+    }
     for (unsigned int pair = 0; pair < pairs; ++pair) {
         unsigned int const channel = desFirst + pair;
         ClearZeroMark(channel);

@@ -1,6 +1,7 @@
 // QVProvider: the loading steps, decoded or mapped.
 
 #include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKMemory.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 #include "audio/format/QVAudioResourcePrefs.h"
@@ -24,6 +25,11 @@ constexpr int kMappingTooShort = 1;
 // between the conversion and the envelope, a whole number of the envelope's
 // first-group runs.
 constexpr unsigned long long kEnvelopeFeedFrames = 4096;
+
+// Frames the decoder writes at a time within a loading block: the decoded
+// run is spread into the sound while it is still in the second-level cache,
+// where a whole block of interleaved floats would have left it.
+constexpr unsigned long long kDecodeRunFrames = 8 * kEnvelopeFeedFrames;
 
 bool IsVerbose() { return QVAudioResourcePrefs::sShared.internalVerboseLevel >= 2; }
 
@@ -150,11 +156,16 @@ int QVProvider::LowLoadStartDecoded(QVProviderSound* sound)
     if (sound->frameCount * 4ull > maxBytes)
         return AKLogError(kQVErrorProviderSoundFileTooBig, "Can't build provider with biggest sound file \"%s\"",
                           mPath.c_str());
-    // A full block even for a short sound: a file longer than its header
-    // shows itself by delivering more than is left.
-    if (!mReadBlock.AllocateClean(sound->channelCount, mBlockFrames, mFileInfo.sampleRate) ||
+    // The decoder's runs: nothing reads a run beyond what the decoder wrote,
+    // so it needs no clearing.
+    if (!mReadBlock.Allocate(sound->channelCount, std::min(mBlockFrames, kDecodeRunFrames), mFileInfo.sampleRate,
+                             false) ||
         !sound->samples.AllocateClean(sound->channelCount, sound->frameCount, mFileInfo.sampleRate))
         return kQVErrorProviderCantAllocateMem;
+    // The loader, not the audio thread reading frames not yet loaded, takes
+    // the page faults of a sound's fresh memory, in large pages where it can.
+    for (unsigned int c = 0; c < sound->channelCount; ++c)
+        AKMemory::PrepareLargeBlock(sound->samples.SamplePtr(c, 0), sound->frameCount * sizeof(float));
     mReader = QVProviderReaderFactory::NewReader(mPath);
     if (mReader == nullptr)
         return kQVErrorProviderInternalError;
@@ -244,28 +255,37 @@ int QVProvider::LowLoadNextDecoded(QVProviderSound* sound, unsigned long long* d
 {
     unsigned long long const loaded = mLoadedFrames.load(std::memory_order_relaxed);
     unsigned long long const left = sound->frameCount - loaded;
-    unsigned long long n = mReadBlock.FrameCount();
-    int status = mReader->ReadNextFrames(mReadBlock.FramePtr(0), &n);
-    if (status != 0)
-        return status;
-    if (n > left) {
+    // A whole block is asked of the decoder even near the end: a file longer
+    // than its header shows itself by delivering more than is left.
+    unsigned long long read = 0;
+    while (read < mBlockFrames) {
+        unsigned long long n = std::min(mReadBlock.FrameCount(), mBlockFrames - read);
+        int const status = mReader->ReadNextFrames(mReadBlock.FramePtr(0), &n);
+        if (status != 0)
+            return status;
+        if (n == 0)
+            break;
+        // Spread into the sound a few thousand frames at a time, each run
+        // integrated into the envelope while it is still in the cache.
+        unsigned long long const kept = read < left ? std::min(n, left - read) : 0;
+        for (unsigned long long done = 0; done < kept;) {
+            unsigned long long const m = std::min(kEnvelopeFeedFrames, kept - done);
+            QVSampleRange const range = QVSampleRangeMake(-1, loaded + read + done, m);
+            if (!sound->samples.CopyCastDeinterleave(mReadBlock, range, QVSampleRangeMake(-1, done, m)))
+                return kQVErrorProviderInternalError;
+            if (sound->envelope != nullptr && !sound->envelope->IntegrateSamples(sound->samples, range))
+                return kQVErrorProviderInternalError;
+            done += m;
+        }
+        read += n;
+    }
+    if (read > left) {
         AKLogWarning(kQVWarningProviderSoundDurationGreater,
                      "Real duration is greater (+%d frames) than the expected in sound file \"%s\"",
-                     static_cast<int>(n - left), mPath.c_str());
-        n = left;
+                     static_cast<int>(read - left), mPath.c_str());
+        read = left;
     }
-    // Spread into the sound a few thousand frames at a time, each run
-    // integrated into the envelope while it is still in the cache.
-    for (unsigned long long done = 0; done < n;) {
-        unsigned long long const m = std::min(kEnvelopeFeedFrames, n - done);
-        QVSampleRange const range = QVSampleRangeMake(-1, loaded + done, m);
-        if (!sound->samples.CopyCastDeinterleave(mReadBlock, range, QVSampleRangeMake(-1, done, m)))
-            return kQVErrorProviderInternalError;
-        if (sound->envelope != nullptr && !sound->envelope->IntegrateSamples(sound->samples, range))
-            return kQVErrorProviderInternalError;
-        done += m;
-    }
-    *delivered = n;
+    *delivered = read;
     return 0;
 }
 

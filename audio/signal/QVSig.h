@@ -116,6 +116,11 @@ template <typename TDes, typename TSrc>
 void CopyCastDeinterleave(TDes* destination, TSrc const* source, unsigned int channel, unsigned int channelCount,
                           unsigned int frameCount);
 
+// Reads both channels out of an interleaved stereo array in one pass:
+// left[i] = source[2i], right[i] = source[2i + 1]. Instances as above.
+template <typename TDes, typename TSrc>
+void CopyCastDeinterleaveStereo(TDes* left, TDes* right, TSrc const* source, unsigned int frameCount);
+
 // --- Raw sound-file samples ---
 //
 // Raw samples are read by layout: float 32 or 64 bits, signed 8, 16, 24 or

@@ -53,9 +53,23 @@ void CopyCastDeinterleave(TDes* destination, TSrc const* source, unsigned int ch
         destination[i] = static_cast<TDes>(*in);
 }
 
+template <typename TDes, typename TSrc>
+void CopyCastDeinterleaveStereo(TDes* left, TDes* right, TSrc const* source, unsigned int frameCount)
+{
+    if (left == nullptr || right == nullptr || source == nullptr)
+        return;
+    // One read of each frame for both channels, where two single-channel
+    // passes would read the whole interleaved array twice.
+    for (unsigned int i = 0; i < frameCount; i++) {
+        left[i] = static_cast<TDes>(source[2 * size_t(i)]);
+        right[i] = static_cast<TDes>(source[2 * size_t(i) + 1]);
+    }
+}
+
 #define QV_SIG_INTERLEAVE_INSTANCES(TDes, TSrc)                                                                        \
     template void CopyCastInterleave<TDes, TSrc>(TDes*, TSrc const*, unsigned int, unsigned int, unsigned int);        \
-    template void CopyCastDeinterleave<TDes, TSrc>(TDes*, TSrc const*, unsigned int, unsigned int, unsigned int);
+    template void CopyCastDeinterleave<TDes, TSrc>(TDes*, TSrc const*, unsigned int, unsigned int, unsigned int);      \
+    template void CopyCastDeinterleaveStereo<TDes, TSrc>(TDes*, TDes*, TSrc const*, unsigned int);
 
 QV_SIG_INTERLEAVE_INSTANCES(float, float)
 QV_SIG_INTERLEAVE_INSTANCES(float, double)

@@ -216,6 +216,22 @@ void CheckRoundTrip()
     ASSERT_TRUE(back.CopyCastDeinterleave(mono, QVSampleRangeMake(4, 150, 100), kQVSampleRangeAll));
     EXPECT_TRUE(back.IsAlmostEqual(source, QVSampleRangeMake(4, 150, 100), QVSampleRangeMake(3, 50, 100), U(0)));
     EXPECT_TRUE(back.IsAlmostZero(QVSampleRangeMake(4, 0, 150), U(0)));
+
+    // Stereo, both channels read in one pass: the first two channels into a
+    // later run of frames, the other channels left as they were.
+    QXSampleInterleaved<T> stereo;
+    ASSERT_TRUE(stereo.Allocate(2, kFrames - 7, 44100.0, false));
+    ASSERT_TRUE(stereo.CopyCastInterleave(source, kQVSampleRangeAll, kQVSampleRangeAll));
+    ASSERT_TRUE(back.AllocateClean(kChannels, kFrames, 44100.0));
+    ASSERT_TRUE(back.CopyCastDeinterleave(stereo, QVSampleRangeMake(-1, 7, kFrames - 7), kQVSampleRangeAll));
+    for (unsigned int c = 0; c < 2; ++c) {
+        EXPECT_FALSE(back.IsChannelKnownZero(c));
+        EXPECT_TRUE(back.IsAlmostEqual(source, QVSampleRangeMake(c, 7, kFrames - 7),
+                                       QVSampleRangeMake(c, 0, kFrames - 7), U(0)));
+        EXPECT_TRUE(back.IsAlmostZero(QVSampleRangeMake(c, 0, 7), U(0)));
+    }
+    EXPECT_TRUE(back.IsChannelKnownZero(2));
+    EXPECT_TRUE(back.IsAlmostZero(QVSampleRangeMake(4, 0, kFrames), U(0)));
 }
 
 TEST(QXSampleInterleaved, RoundTripsAreExactForEveryTypePair)

@@ -339,7 +339,9 @@ TEST(ProviderTest, ShorterAndLongerFilesWarnAndKeepTheAnnouncedLength)
     };
     for (Case const& c : {Case{-1000, kQVWarningProviderSoundDurationLower, "(-1000 frames)", 11},
                           Case{-400, kQVWarningProviderSoundDurationLower, "(-400 frames)", 12},
-                          Case{+70, kQVWarningProviderSoundDurationGreater, "(+70 frames)", 2}}) {
+                          Case{+70, kQVWarningProviderSoundDurationGreater, "(+70 frames)", 2},
+                          // A surplus the decoder delivers over several of its runs.
+                          Case{+70000, kQVWarningProviderSoundDurationGreater, "(+70000 frames)", 2}}) {
         LyingReader::sSurplus = c.surplus;
         LogCapture log;
         QVProvider provider(EnginePath(folder.File("a.wav")));

@@ -29,6 +29,9 @@ namespace {
 ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 constexpr unsigned long kBlockTarget = 1500;
+// Edits made at the least while blocks are pulled, whatever the mix's speed
+// (every sixth one a save).
+constexpr unsigned int kMinimumSteps = 30;
 constexpr unsigned int kSequenceCount = 8;
 constexpr unsigned int kSubCount = 5;
 
@@ -71,8 +74,9 @@ TEST(AudioSourceRaceTest, MixedPlayersReadWholeValuesWhileTheTreeIsEditedUndoneA
 
     std::atomic<unsigned long> blocks{0};
     std::atomic<bool> bad{false};
+    std::atomic<bool> editing{true};
     std::thread puller([&] {
-        while (blocks.load(std::memory_order_relaxed) < kBlockTarget) {
+        while (blocks.load(std::memory_order_relaxed) < kBlockTarget || editing.load(std::memory_order_relaxed)) {
             QXSampleBuffer<double>* const block = mix.Pull();
             if (block != nullptr) {
                 for (unsigned int c = 0; c < block->ChannelCount(); ++c) {
@@ -91,7 +95,7 @@ TEST(AudioSourceRaceTest, MixedPlayersReadWholeValuesWhileTheTreeIsEditedUndoneA
     std::string const saved = std::string(folder) + "/race.qvd";
     unsigned int step = 0;
     unsigned int saves = 0;
-    while (blocks.load(std::memory_order_relaxed) < kBlockTarget) {
+    while (blocks.load(std::memory_order_relaxed) < kBlockTarget || step < kMinimumSteps) {
         ++step;
         unsigned int const which = step % kSequenceCount;
         AKTreeActionParam history(mix.document->GetTree());
@@ -135,6 +139,7 @@ TEST(AudioSourceRaceTest, MixedPlayersReadWholeValuesWhileTheTreeIsEditedUndoneA
         mix.document->DoIdlingForTreeObjectsAndGarbage();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    editing = false;
     puller.join();
     std::remove(saved.c_str());
     rmdir(folder);
