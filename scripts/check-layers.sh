@@ -9,7 +9,9 @@
 # headers under a folder named "internal" serve their own library only.
 # Tests and benchmarks of a library may include what the library may, plus
 # the tests' shared support and fixtures; fuzz targets link the control,
-# graphics and widget layers.
+# graphics and widget layers. The program's start files (app/main, left out
+# of the app library) link the top libraries: they may include what the
+# document view may.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,12 +44,15 @@ is_library() { [[ -v deps[$1] ]]; }
 
 failures=0
 # check_folder <folder> <library whose rules apply> [extra allowed top folders...]
+# Files under a folder in $skip_under are left to their own check.
+skip_under=app/main/
 check_folder() {
   local folder=$1 owner=$2
   shift 2
   local extra=" $* "
   [[ -d $folder ]] || return 0
   while IFS=: read -r file line include; do
+    if [[ $folder != "${skip_under%/}" && $file == "$skip_under"* ]]; then continue; fi
     local path=${include#*\"}
     path=${path%%\"*}
     local top=${path%%/*}
@@ -78,6 +83,9 @@ done
 # The fuzz targets may include what the control, graphics and widget layers may.
 allowed[fuzz]=" ${allowed[control]} ${allowed[graphics]} ${allowed[widgets]} "
 check_folder tests/fuzz fuzz tests
+# The program: its start files may include what the top library may.
+allowed[program]=" ${allowed[docview]} "
+check_folder app/main program
 check_folder tests/support foundation tests
 
 if ((failures)); then

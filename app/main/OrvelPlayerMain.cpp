@@ -1,8 +1,12 @@
 // The program's entry point: the application object on the toolkit's
 // message loop. The toolkit needs an X display; without one the program says
-// so in one line and ends with status 1, before the toolkit starts.
+// so in one line and ends with status 1, before the toolkit starts. The
+// document windows show the document view library's renderer bridge: its
+// factory is installed before the first window opens.
 
+#include "app/documents/CDocViewFactory.h"
 #include "app/shell/CApplication.h"
+#include "docview/host/CRendererBridgeFactory.h"
 
 #include <X11/Xlib.h>
 
@@ -29,6 +33,10 @@ int main(int argc, char* argv[])
         std::fputs("Orvel-Player: no X display\n", stderr);
         return 1;
     }
+    static CRendererBridgeFactory sDocViewFactory;
+    CDocViewFactory::Install(&sDocViewFactory);
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
-    return juce::JUCEApplicationBase::main(argc, const_cast<char const**>(argv));
+    int const status = juce::JUCEApplicationBase::main(argc, const_cast<char const**>(argv));
+    CDocViewFactory::Install(nullptr);
+    return status;
 }

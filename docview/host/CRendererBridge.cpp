@@ -1,5 +1,7 @@
 #include "docview/host/CRendererBridge.h"
 
+#include "app/documents/CDocWindow.h"
+#include "app/documents/CDocument.h"
 #include "app/shell/CApplication.h"
 #include "app/toolkit/JCStrings.h"
 #include "docview/host/CRendererPanelDump.h"
@@ -20,6 +22,10 @@ auto CRendererBridge::InGLBracket(F&& work) -> decltype(work())
     } const deactivate{this};
     return work();
 }
+
+CRendererBridge::CRendererBridge(CDocument* document, CDocWindow* window)
+    : CRendererBridge(static_cast<QVDocument*>(document), static_cast<juce::TopLevelWindow*>(window))
+{}
 
 CRendererBridge::CRendererBridge(QVDocument* document, juce::TopLevelWindow* window)
     : JCNativeComponent(window), fInput(this)
@@ -49,7 +55,7 @@ CRendererBridgeInput& CRendererBridge::Input()
 
 // --- For the window's content view ---
 
-bool CRendererBridge::GetMenuCommandInfo(int commandID, bool* active, bool* ticked) const
+bool CRendererBridge::GetMenuCommandInfo(int commandID, bool* active, bool* ticked)
 {
     return fRenderer->GetMenuCommandInfo(commandID, active, ticked);
 }
@@ -74,6 +80,16 @@ void CRendererBridge::GrabUserSettingsFromRenderer(AKDictionary* settings) const
     fRenderer->GrabUserSettingsFromRenderer(settings);
 }
 
+QVGandlerParam const* CRendererBridge::GetCurrentGandlerParam() const
+{
+    return &fRenderer->GetTreeSelector().GetCurrentParam();
+}
+
+AKTreeSel const* CRendererBridge::GetCurrentTreeSel() const
+{
+    return &fRenderer->GetTreeSelector().GetCurrentTreeSel();
+}
+
 void CRendererBridge::UpdateRendererGeoConstraintsFromQVPrefs()
 {
     InGLBracket([this] { fRenderer->GetConstraints().UpdateGeoConstraintsFromQVPrefs(); });
@@ -91,7 +107,7 @@ bool CRendererBridge::RevealCurrentSelectionInRenderer()
     return InGLBracket([this] { return fRenderer->DoAnimatedRevealCurrentSelection(); });
 }
 
-bool CRendererBridge::DoKeyPressedOrReleased(bool pressed, int keyCode, juce::ModifierKeys const& modifiers)
+bool CRendererBridge::DoKeyPressedOrReleased(bool pressed, int keyCode, juce::ModifierKeys modifiers)
 {
     return fInput.DoKeyPressedOrReleased(pressed, keyCode, static_cast<unsigned int>(modifiers.getRawFlags()));
 }

@@ -8,8 +8,11 @@
 // that may draw, create or delete panels runs with the view's OpenGL
 // context current (a GL bracket).
 //
-// Message thread only.
+// It is the document view that the document window's content view gets from
+// the view factory (CDocViewFactory), and answers the window through
+// CDocViewBridge. Message thread only.
 
+#include "app/documents/CDocViewBridge.h"
 #include "app/glview/JCNativeComponent.h"
 #include "docview/host/CRenderer.h"
 #include "docview/host/CRendererBridgeInput.h"
@@ -20,35 +23,40 @@
 #include <memory>
 #include <string>
 
+class CDocWindow;
+class CDocument;
 class QVDocument;
 
 class CRendererBridge : public JCNativeComponent,
+                        public CDocViewBridge,
                         public juce::FileDragAndDropTarget,
                         public juce::Timer,
                         private CRendererBridgeTarget
 {
 public:
-    // The view is created in the window (may be null: created when the
-    // component is first shown in one).
-    CRendererBridge(QVDocument* document, juce::TopLevelWindow* window);
+    // The document's view in its window (the view is created in the window;
+    // may be null: created when the component is first shown in one).
+    CRendererBridge(CDocument* document, CDocWindow* window);
     ~CRendererBridge() override;
 
-    // --- For the window's content view ---
+    // --- For the window's content view (CDocViewBridge) ---
 
-    bool GetMenuCommandInfo(int commandID, bool* active, bool* ticked) const;
-    bool DoMenuCommand(int commandID);
+    bool GetMenuCommandInfo(int commandID, bool* active, bool* ticked) override;
+    bool DoMenuCommand(int commandID) override;
     CTreeSelector& GetRendererTreeSelector() { return fRenderer->GetTreeSelector(); }
-    bool IsMasterModeLocked() const { return fRenderer->GetMasterMode() > 0; }
-    void NotifyGandlerListeners(AKTreeActionParam const& param);
-    void ApplyUserSettingsToRenderer(AKDictionary const& settings);
-    void GrabUserSettingsFromRenderer(AKDictionary* settings) const;
-    void UpdateRendererGeoConstraintsFromQVPrefs();
-    bool RevealPanelInRenderer(AKNodeID id);
-    bool RevealCurrentSelectionInRenderer();
-    void SetCanBeOutlined(bool) {}
+    bool IsMasterModeLocked() const override { return fRenderer->GetMasterMode() > 0; }
+    void NotifyGandlerListeners(AKTreeActionParam const& param) override;
+    void ApplyUserSettingsToRenderer(AKDictionary const& settings) override;
+    void GrabUserSettingsFromRenderer(AKDictionary* settings) const override;
+    QVGandlerParam const* GetCurrentGandlerParam() const override;
+    AKTreeSel const* GetCurrentTreeSel() const override;
+    void UpdateRendererGeoConstraintsFromQVPrefs() override;
+    bool RevealPanelInRenderer(AKNodeID id) override;
+    bool RevealCurrentSelectionInRenderer() override;
+    void SetCanBeOutlined(bool) override {}
     // From the key-pressed handler (pressed) and the key-state handler
     // whenever a key went up (released, code ignored).
-    bool DoKeyPressedOrReleased(bool pressed, int keyCode, juce::ModifierKeys const& modifiers);
+    bool DoKeyPressedOrReleased(bool pressed, int keyCode, juce::ModifierKeys modifiers) override;
 
     CRenderer& GetRenderer() { return *fRenderer; }
     int GetFrameIntervalMs() const { return fFrameIntervalMs; }
@@ -73,6 +81,11 @@ public:
     void fileDragMove(juce::StringArray const& files, int x, int y) override;
     void fileDragExit(juce::StringArray const& files) override;
     void filesDropped(juce::StringArray const& files, int x, int y) override;
+
+protected:
+    // An engine document without the application's document (tests), in any
+    // top-level window.
+    CRendererBridge(QVDocument* document, juce::TopLevelWindow* window);
 
 private:
     // The conversions' target: the renderer, in a GL bracket.

@@ -30,3 +30,5 @@ void AGLGraphicsMgr::Terminate()
 }
 
 bool AGLGraphicsMgr::IsInitialized() { return sInitialized; }
+
+bool AGLGraphicsMgr::StartGlyphFonts() { return AGLGlutStart(); }

@@ -14,4 +14,9 @@ public:
     // Nothing when not started.
     static void Terminate();
     static bool IsInitialized();
+    // Starts the bitmap glyph fonts once per process when an X display is
+    // named; whether they are ready. For a program that starts the off-screen
+    // layer alone and its first OpenGL view later: the fonts then come with
+    // the view, and a run that never shows one never loads the GL driver.
+    static bool StartGlyphFonts();
 };

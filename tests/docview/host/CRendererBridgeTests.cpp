@@ -65,12 +65,19 @@ uint32_t ReadBackPixel(int x, int y)
     return (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | uint32_t(rgba[2]);
 }
 
-// A bridge that draws the audio-load gauge at a given load over a blue
-// view and reads some pixels back before the frame is shown.
-class GaugeBridge : public CRendererBridge
+// A bridge on the engine document of a fixture, in a plain window.
+class TestBridge : public CRendererBridge
 {
 public:
-    using CRendererBridge::CRendererBridge;
+    TestBridge(QVDocument* document, juce::TopLevelWindow* window) : CRendererBridge(document, window) {}
+};
+
+// A bridge that draws the audio-load gauge at a given load over a blue
+// view and reads some pixels back before the frame is shown.
+class GaugeBridge : public TestBridge
+{
+public:
+    using TestBridge::TestBridge;
     void nativeViewPaint(AGLContext const& context) override
     {
         context.ClearPixels(AGColor::FromRGBA(0, 0, 255));
@@ -87,10 +94,10 @@ public:
 };
 
 // A bridge that reads some pixels back after the renderer drew a frame.
-class ProbedBridge : public CRendererBridge
+class ProbedBridge : public TestBridge
 {
 public:
-    using CRendererBridge::CRendererBridge;
+    using TestBridge::TestBridge;
     void nativeViewPaint(AGLContext const& context) override
     {
         CRendererBridge::nativeViewPaint(context);
@@ -125,7 +132,7 @@ protected:
     {
         JC_SKIP_WITHOUT_DISPLAY();
         mWindow = std::make_unique<juce::DocumentWindow>("Document", juce::Colours::grey, 0, true);
-        mBridge = std::make_unique<CRendererBridge>(&mDoc.document, mWindow.get());
+        mBridge = std::make_unique<TestBridge>(&mDoc.document, mWindow.get());
         mBridge->setSize(240, 120);
         mWindow->setContentNonOwned(mBridge.get(), true);
         mWindow->setTopLeftPosition(20, 20);
@@ -140,7 +147,7 @@ protected:
 
     GandlerDoc mDoc;
     std::unique_ptr<juce::DocumentWindow> mWindow;
-    std::unique_ptr<CRendererBridge> mBridge;
+    std::unique_ptr<TestBridge> mBridge;
 };
 
 }  // namespace
@@ -156,7 +163,7 @@ TEST_F(CRendererBridgeTest, TheFrameIntervalComesFromThePreferences)
         QVPrefs::sShared.SetGuiFramesPerSecond(c.fps);
         if (QVPrefs::sShared.GetGuiFramesPerSecond() != c.fps)
             continue;  // outside the preference's range: the file case is covered by the conversions
-        CRendererBridge bridge(&mDoc.document, nullptr);
+        TestBridge bridge(&mDoc.document, nullptr);
         EXPECT_EQ(bridge.GetFrameIntervalMs(), c.ms) << c.fps;
         EXPECT_EQ(bridge.getTimerInterval(), c.ms) << c.fps;
     }
@@ -269,7 +276,7 @@ TEST_F(CRendererBridgeTest, TheTestPanelDumpFollowsTheShownView)
     std::remove(path.c_str());
     setenv(kCRendererPanelDumpVariable, path.c_str(), 1);
     mWindow->clearContentComponent();
-    auto dumped = std::make_unique<CRendererBridge>(&mDoc.document, mWindow.get());
+    auto dumped = std::make_unique<TestBridge>(&mDoc.document, mWindow.get());
     unsetenv(kCRendererPanelDumpVariable);
     dumped->setSize(200, 100);
     mWindow->setContentNonOwned(dumped.get(), true);
