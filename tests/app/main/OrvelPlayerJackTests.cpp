@@ -10,6 +10,7 @@
 #include "engine/bounce/QVBounceMgr.h"
 #include "engine/bounce/QVBounceParam.h"
 #include "engine/documents/QVDocument.h"
+#include "tests/app/support/ProgramHarness.h"
 #include "tests/app/support/ProgramProcess.h"
 #include "tests/app/support/XvfbServer.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
@@ -19,10 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sndfile.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,8 +32,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -53,47 +49,8 @@ constexpr double kCaptureSeconds = 8.0;
 // One step of a 24-bit sample.
 constexpr double kOneLsb24 = 1.0 / 8388608.0;
 
-std::string ReadCommand(std::string const& command)
-{
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
-            text += buffer;
-        pclose(pipe);
-    }
-    return text;
-}
-
-std::string Tail(std::string const& path)
-{
-    std::string const text = ReadCommand("tail -n 8 '" + path + "' 2>/dev/null");
-    return text.empty() ? "(no output)" : text;
-}
-
-bool HasCommand(char const* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A UDP port nobody uses now on this machine.
-int FreeUdpPort()
-{
-    int const s = socket(AF_INET, SOCK_DGRAM, 0);
-    if (s < 0)
-        return 0;
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(s);
-    return port;
-}
+using ProgramHarness::ReadCommand;
+using ProgramHarness::Tail;
 
 // Every frame of a float sound file, interleaved, with its channel count.
 struct Sound {
@@ -132,7 +89,7 @@ protected:
     void SetUp() override
     {
         for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscsend", "Xvfb"}) {
-            if (!HasCommand(tool))
+            if (!ProgramHarness::HasCommand(tool))
                 GTEST_SKIP() << tool << " is not installed";
         }
         mFolder = fs::path(mTemp.Path());
@@ -142,76 +99,31 @@ protected:
     void TearDown() override
     {
         StopProgram();
-        mServer.Terminate(5s);
+        mServer.Stop();
         mXServer.Stop();
     }
 
-    // Starts a JACK server of a name of its own, for this process and the
-    // ones it starts; as the device glue's own JACK test, clients run
-    // synchronously and may be slow on a loaded machine without being
-    // thrown out.
+    // Starts the test's JACK server at that period.
     bool StartJack(int period, std::string* reason)
     {
-        static int sCount = 0;
-        mJackName = "orvel-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sCount);
-        setenv("JACK_DEFAULT_SERVER", mJackName.c_str(), 1);
-        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        std::string const log = (mFolder / ("jackd-" + std::to_string(period) + ".log")).string();
-        if (!mServer.Start("/usr/bin/jackd",
-                           {"--no-realtime", "-S", "-t", "5000", "-n", mJackName, "-d", "dummy", "-r", "48000", "-p",
-                            std::to_string(period)},
-                           Environment(""), log)) {
-            *reason = "jackd did not start";
-            return false;
-        }
-        for (int i = 0; i < 100; ++i) {
-            if (mServer.WaitForExit(0ms, nullptr))
-                break;
-            if (ReadCommand("jack_lsp 2>/dev/null").find("system:playback_1") != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        *reason = "jackd could not run here: " + Tail(log);
-        mServer.Terminate(5s);
-        return false;
+        return mServer.Start(period, (mFolder / ("jackd-" + std::to_string(period) + ".log")).string(), reason);
     }
 
     std::map<std::string, std::string> Environment(std::string const& display) const
     {
-        std::map<std::string, std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            std::string const text(*entry);
-            std::size_t const equal = text.find('=');
-            if (equal == std::string::npos)
-                continue;
-            std::string const key = text.substr(0, equal);
-            if (key == "DISPLAY" || key == "HOME" || key.rfind("XDG_", 0) == 0 || key == "ORVEL_RESOURCES_DIR")
-                continue;
-            environment[key] = text.substr(equal + 1);
-        }
-        environment["HOME"] = mHome.string();
-        environment["ORVEL_LOG_TO_STDERR"] = "1";
-        if (!display.empty())
-            environment["DISPLAY"] = display;
-        return environment;
+        return ProgramHarness::Environment(mHome, display);
     }
 
     // Preferences naming the JACK device at that block size, and the OSC
     // port the program listens on.
     void WritePreferences(int period, int oscPort)
     {
-        fs::path const folder = mHome / ".local/share/Orvel-Player/Settings";
-        fs::create_directories(folder);
-        std::ofstream(folder / "Orvel-Player-Prefs.plist")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<plist version=\"1.0\"><dict>"
-               "<key>_Version</key><integer>4</integer>"
-               "<key>PortAudio</key><dict><key>OutDeviceName</key><string>system</string>"
-               "<key>OutChannelsBitmap</key><integer>3</integer><key>SampleRate</key><real>48000</real>"
-               "<key>BufferSize</key><integer>"
-            << period
-            << "</integer></dict><key>Osc</key><dict><key>ReceiveEnabled</key><true />"
-               "<key>ReceiveOnPort</key><integer>"
-            << oscPort << "</integer><key>SendEnabled</key><false /></dict></dict></plist>\n";
+        ProgramHarness::Preferences prefs;
+        prefs.device = "system";
+        prefs.bufferSize = period;
+        prefs.oscReceivePort = oscPort;
+        prefs.oscSendPort = ProgramHarness::FreeUdpPort();
+        ProgramHarness::WritePreferences(mHome, prefs);
     }
 
     void StopProgram()
@@ -234,7 +146,7 @@ protected:
         std::string reason;
         if (!StartJack(period, &reason))
             GTEST_SKIP() << reason;
-        int const oscPort = FreeUdpPort();
+        int const oscPort = ProgramHarness::FreeUdpPort();
         ASSERT_GT(oscPort, 0);
         WritePreferences(period, oscPort);
         if (mXServer.Display().empty()) {
@@ -275,7 +187,7 @@ protected:
             << "jack_capture did not end";
         EXPECT_EQ(status, 0) << Tail((mFolder / "capture.log").string());
         StopProgram();
-        mServer.Terminate(5s);
+        mServer.Stop();
         *capture = ReadSound(path);
     }
 
@@ -324,8 +236,7 @@ protected:
     SoundFixtures::TempFolder mTemp;
     fs::path mFolder;
     fs::path mHome;
-    std::string mJackName;
-    ProgramProcess mServer;
+    JackTestServer mServer;
     XvfbServer mXServer;
     ProgramProcess mProgram;
 };

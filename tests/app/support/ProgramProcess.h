@@ -85,6 +85,8 @@ public:
     }
 
     bool IsRunning() const { return mPid > 0; }
+    // The process id while running, else -1.
+    pid_t Pid() const { return mPid; }
 
     // Asks the program to end (SIGTERM), and ends it when it has not
     // within the limit.

@@ -87,6 +87,8 @@ public:
 
     // ":N" once started.
     std::string const& Display() const { return mDisplay; }
+    // The server's process id while running, else -1.
+    pid_t Pid() const { return mPid; }
 
 private:
     pid_t mPid = -1;

@@ -1,0 +1,238 @@
+#pragma once
+
+// What an end-to-end test of the built program sets up around it: a
+// temporary HOME whose preferences name the audio device and free OSC ports,
+// an environment that points nowhere else, a JACK server of the test's own
+// (its dummy back end: no sound card), and waiting for a state rather than
+// for a fixed time. The X server is XvfbServer, the processes ProgramProcess.
+
+#include "tests/app/support/ProgramProcess.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace ProgramHarness {
+
+// What a shell command printed on its standard output.
+inline std::string ReadCommand(std::string const& command)
+{
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+            text += buffer;
+        pclose(pipe);
+    }
+    return text;
+}
+
+inline bool HasCommand(char const* name)
+{
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The last lines of a log, for a failure message, without the toolkit's
+// complaints about the missing window manager.
+inline std::string Tail(std::string const& path)
+{
+    std::string const text = ReadCommand("grep -v 'X returned BadAtom' '" + path + "' 2>/dev/null | tail -n 12");
+    return text.empty() ? "(no output)" : text;
+}
+
+inline std::string ReadText(std::filesystem::path const& path)
+{
+    std::ifstream stream(path);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+// A UDP port nobody uses now on this machine.
+inline int FreeUdpPort()
+{
+    int const s = socket(AF_INET, SOCK_DGRAM, 0);
+    if (s < 0)
+        return 0;
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(s);
+    return port;
+}
+
+// Polls the condition until it holds or the limit passes; whether it held.
+// The limits are generous: they only bound a failure, and a loaded machine
+// (every test running at once) can be many times slower than an idle one.
+template <class Condition>
+bool WaitFor(Condition&& condition, std::chrono::milliseconds limit,
+             std::chrono::milliseconds step = std::chrono::milliseconds(50))
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(step);
+    }
+    return true;
+}
+
+// The test's own environment without anything that points elsewhere than
+// the temporary home (display, home, XDG folders, resources), with HOME, the
+// display when given, the log on the standard error, and no JACK server
+// started behind the test's back.
+inline std::map<std::string, std::string> Environment(std::filesystem::path const& home, std::string const& display)
+{
+    std::map<std::string, std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string const text(*entry);
+        std::size_t const equal = text.find('=');
+        if (equal == std::string::npos)
+            continue;
+        std::string const key = text.substr(0, equal);
+        if (key == "DISPLAY" || key == "HOME" || key.rfind("XDG_", 0) == 0 || key == "ORVEL_RESOURCES_DIR")
+            continue;
+        environment[key] = text.substr(equal + 1);
+    }
+    environment["HOME"] = home.string();
+    environment["ORVEL_LOG_TO_STDERR"] = "1";
+    environment["JACK_NO_START_SERVER"] = "1";
+    if (!display.empty())
+        environment["DISPLAY"] = display;
+    return environment;
+}
+
+// The preferences file of the program in that home.
+inline std::filesystem::path PreferencesPath(std::filesystem::path const& home)
+{
+    return home / ".local/share/Orvel-Player/Settings/Orvel-Player-Prefs.plist";
+}
+
+// Preferences a test starts the program with.
+struct Preferences {
+    // The output device ("system": JUCE's name for a JACK server) and its
+    // block size; empty: the program's default device.
+    std::string device;
+    int bufferSize = 512;
+    // OSC: received on this port, sends off (to a port of its own anyway).
+    int oscReceivePort = 0;
+    int oscSendPort = 0;
+    bool showFPSGauges = false;
+    bool newDocumentAtStartup = true;
+};
+
+inline void WritePreferences(std::filesystem::path const& home, Preferences const& prefs)
+{
+    std::filesystem::create_directories(PreferencesPath(home).parent_path());
+    std::ofstream file(PreferencesPath(home));
+    file << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<plist version=\"1.0\"><dict>"
+            "<key>_Version</key><integer>4</integer>";
+    if (!prefs.device.empty())
+        file << "<key>PortAudio</key><dict><key>OutDeviceName</key><string>" << prefs.device
+             << "</string><key>OutChannelsBitmap</key><integer>3</integer><key>SampleRate</key><real>48000</real>"
+                "<key>BufferSize</key><integer>"
+             << prefs.bufferSize << "</integer></dict>";
+    if (prefs.oscReceivePort > 0)
+        file << "<key>Osc</key><dict><key>ReceiveEnabled</key><true /><key>ReceiveOnPort</key><integer>"
+             << prefs.oscReceivePort
+             << "</integer><key>SendEnabled</key><false /><key>SendToHostName</key><string>127.0.0.1</string>"
+                "<key>SendToHostPort</key><integer>"
+             << prefs.oscSendPort << "</integer></dict>";
+    file << "<key>Gui</key><dict><key>ShowFPSGauges</key>" << (prefs.showFPSGauges ? "<true />" : "<false />")
+         << "</dict><key>General</key><dict><key>NewDocAtStartup</key>"
+         << (prefs.newDocumentAtStartup ? "<true />" : "<false />") << "</dict></dict></plist>\n";
+}
+
+// Whether a process of that id still exists (a zombie counts).
+inline bool ProcessExists(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH); }
+
+}  // namespace ProgramHarness
+
+// A JACK server of the test's own: jackd with its dummy back end at 48000
+// frames a second, under a server name no other test uses, set as
+// JACK_DEFAULT_SERVER for this process and the programs it starts. Clients
+// run synchronously (-S) and may take 5 s to answer (-t 5000): a loaded
+// machine does not get them thrown out. Stopped (and waited for) by the
+// destructor.
+class JackTestServer
+{
+public:
+    JackTestServer() = default;
+    ~JackTestServer() { Stop(); }
+
+    JackTestServer(JackTestServer const&) = delete;
+    JackTestServer& operator=(JackTestServer const&) = delete;
+
+    // Starts the server and waits for its playback ports; the log goes to
+    // logPath. False, with the reason, when it could not run here.
+    bool Start(int period, std::string const& logPath, std::string* reason)
+    {
+        using namespace std::chrono_literals;
+        static int sCount = 0;
+        mName = "orvel-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sCount);
+        setenv("JACK_DEFAULT_SERVER", mName.c_str(), 1);
+        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        std::map<std::string, std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            std::string const text(*entry);
+            std::size_t const equal = text.find('=');
+            if (equal != std::string::npos)
+                environment[text.substr(0, equal)] = text.substr(equal + 1);
+        }
+        if (!mServer.Start("/usr/bin/jackd",
+                           {"--no-realtime", "-S", "-t", "5000", "-n", mName, "-d", "dummy", "-r", "48000", "-p",
+                            std::to_string(period)},
+                           environment, logPath)) {
+            *reason = "jackd did not start";
+            return false;
+        }
+        bool const ready = ProgramHarness::WaitFor(
+            [this] { return HasPort("system:playback_1") || mServer.WaitForExit(0ms, nullptr); }, 20s, 100ms);
+        if (ready && mServer.IsRunning())
+            return true;
+        *reason = "jackd could not run here: " + ProgramHarness::Tail(logPath);
+        Stop();
+        return false;
+    }
+
+    // Whether a port of that full name is on the server.
+    bool HasPort(std::string const& port) const
+    {
+        return ProgramHarness::ReadCommand("jack_lsp 2>/dev/null").find(port) != std::string::npos;
+    }
+
+    // Asks the server to end, kills it after 5 s; waits for it either way.
+    void Stop()
+    {
+        using namespace std::chrono_literals;
+        mServer.Terminate(5s);
+    }
+
+    std::string const& Name() const { return mName; }
+    pid_t Pid() const { return mServer.Pid(); }
+
+private:
+    std::string mName;
+    ProgramProcess mServer;
+};
