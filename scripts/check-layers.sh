@@ -10,8 +10,7 @@
 # Tests and benchmarks of a library may include what the library may, plus
 # the tests' shared support and fixtures; fuzz targets link the control,
 # graphics and widget layers. The program's start files (app/main, left out
-# of the app library) link the top libraries: they may include what the
-# document view may.
+# of the app library) link the top libraries: they may include any library.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -83,8 +82,8 @@ done
 # The fuzz targets may include what the control, graphics and widget layers may.
 allowed[fuzz]=" ${allowed[control]} ${allowed[graphics]} ${allowed[widgets]} "
 check_folder tests/fuzz fuzz tests
-# The program: its start files may include what the top library may.
-allowed[program]=" ${allowed[docview]} "
+# The program: its start files link every library, and may include them all.
+allowed[program]=" ${libraries[*]} "
 check_folder app/main program
 check_folder tests/support foundation tests
 

@@ -4,7 +4,6 @@
 #include "app/glview/JCNativeViewDrag.h"
 #include "app/glview/JCNativeViewFrame.h"
 #include "foundation/system/AKLog.h"
-#include "graphics/gl/AGLGraphicsMgr.h"
 #include "graphics/images/AGGraphicsMgr.h"
 
 #include <juce_events/juce_events.h>
@@ -161,8 +160,6 @@ JCNativeView::JCNativeView(JCNativeComponent* owner) : mOwner(owner), mDisplayZc
         AKLogError(-1, "Can't create the GL context of an OpenGL view");
         return;
     }
-    // The texts of the views are drawn with the bitmap glyph fonts.
-    AGLGraphicsMgr::StartGlyphFonts();
     mColormap = XCreateColormap(mDisplay, Root(), mVisual->visual, AllocNone);
     ViewConnection::Add(this);
     MakeWindow(Root());

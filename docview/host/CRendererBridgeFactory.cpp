@@ -1,8 +1,13 @@
 #include "docview/host/CRendererBridgeFactory.h"
 
 #include "docview/host/CRendererBridge.h"
+#include "graphics/gl/AGLGraphicsMgr.h"
 
 juce::Component* CRendererBridgeFactory::CreateDocumentView(CDocument* document, CDocWindow* window)
 {
+    // The views draw their texts with the bitmap glyph fonts. They start
+    // with the first view rather than with the program: a run that never
+    // shows a document never loads the GL driver for them.
+    AGLGraphicsMgr::StartGlyphFonts();
     return new CRendererBridge(document, window);
 }

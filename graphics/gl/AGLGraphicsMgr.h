@@ -16,7 +16,7 @@ public:
     static bool IsInitialized();
     // Starts the bitmap glyph fonts once per process when an X display is
     // named; whether they are ready. For a program that starts the off-screen
-    // layer alone and its first OpenGL view later: the fonts then come with
-    // the view, and a run that never shows one never loads the GL driver.
+    // layer alone and the fonts with its first OpenGL view. The fonts keep a
+    // connection to the display to the end of the process.
     static bool StartGlyphFonts();
 };
