@@ -14,6 +14,10 @@ file(GLOB program_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/main/*.cpp
 add_executable(Orvel-Player ${program_sources})
 target_link_libraries(Orvel-Player PRIVATE docview app X11::X11)
 orvel_apply_warnings(Orvel-Player)
+# The app library names GL and the glyph fonts before the graphics library
+# that calls them: a linker that drops shared libraries nothing needed yet
+# (gcc's default here) must keep them.
+target_link_options(Orvel-Player PRIVATE LINKER:--no-as-needed)
 set_target_properties(Orvel-Player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVEL_BUNDLE_DIR})
 
 # resources/ is copied whole, so a file removed from it leaves the bundle too.
