@@ -12,7 +12,7 @@ set(ORVEL_BUNDLE_DIR ${CMAKE_BINARY_DIR}/Orvel-Player.app)
 
 file(GLOB program_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/main/*.cpp)
 add_executable(Orvel-Player ${program_sources})
-target_link_libraries(Orvel-Player PRIVATE docview app X11::X11)
+target_link_libraries(Orvel-Player PRIVATE inspector docview app X11::X11)
 orvel_apply_warnings(Orvel-Player)
 # The app library names GL and the glyph fonts before the graphics library
 # that calls them: a linker that drops shared libraries nothing needed yet

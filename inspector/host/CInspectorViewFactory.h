@@ -1,0 +1,14 @@
+#pragma once
+
+// CInspectorViewFactory: the document windows' views with the inspector: the
+// renderer bridge as the document's view, the inspector column on its side;
+// the MIDI inspector stays the application's plain panel. The program
+// installs one at start (CDocViewFactory::Install). Main thread only.
+
+#include "docview/host/CRendererBridgeFactory.h"
+
+class CInspectorViewFactory : public CRendererBridgeFactory
+{
+public:
+    juce::Component* CreateInspectorView(CDocument* document, CDocWindow* window) override;
+};
