@@ -5,6 +5,8 @@
 #include "widgets/appearance/LAppearence.h"
 #include "widgets/panels/LPanel.h"
 #include "widgets/renderer/LRenderer.h"
+#include "widgets/drawers/LLayerControls.h"
+#include "widgets/slates/LLayerSlates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,10 +117,9 @@ LAnimation* LControlNewGlide(LAnimated* host, LAnimID id, unsigned int messageCo
     return new LAnimationTimedFunc(host, id, messageCode, glide);
 }
 
-bool LControlIsLayerPanel(LPanel const*)
+bool LControlIsLayerPanel(LPanel const* panel)
 {
-    // No layer panels exist yet in the widget layer.
-    return false;
+    return dynamic_cast<LLayerSlates const*>(panel) != nullptr || dynamic_cast<LLayerControls const*>(panel) != nullptr;
 }
 
 bool LControlAnimationCarriesValue(LAnimation const* animation)

@@ -2,6 +2,9 @@
 // drawing checked with probe pixels.
 
 #include "widgets/controls/LButton.h"
+#include "widgets/controls/LControlSupport.h"
+#include "tests/widgets/support/LDrawerFixtures.h"
+#include "tests/widgets/support/LSlateFixtures.h"
 
 #include "tests/widgets/controls/LControlFixtures.h"
 
@@ -194,4 +197,16 @@ TEST_F(LButtonTest, APathPictureIsFilledWithTheTextColour)
     arrow->SetPictureName(AKString(""), 0);
     EXPECT_TRUE(arrow->GetPicture(0).IsEmpty());
     EXPECT_EQ(Draw().At(50, 40), kLAppearDefaultMainBackgroundColor) << "without picture or text nothing is drawn";
+}
+
+// Controls set on the slates layer or the controls layer draw a halo of the
+// main background around them; elsewhere none.
+TEST_F(LButtonTest, ButtonsKnowWhetherTheyLieOnALayer)
+{
+    LPanel* const slates = new LTestLayer(renderer.GetMainPanel(), 0);  // owned by the main panel
+    LPanel* const controls = new LTestControls(renderer.GetMainPanel(), 0);
+    EXPECT_TRUE(LControlIsLayerPanel(slates));
+    EXPECT_TRUE(LControlIsLayerPanel(controls));
+    EXPECT_FALSE(LControlIsLayerPanel(renderer.Main()));
+    EXPECT_FALSE(LControlIsLayerPanel(nullptr));
 }
