@@ -1,5 +1,7 @@
 #include "widgets/layout/LAutoResizer.h"
 
+#include "widgets/controls/LSeparator.h"
+
 #include "widgets/panels/LPanel.h"
 
 #include <algorithm>
@@ -75,4 +77,10 @@ void LAutoResizer::SetBounds(LPanel* panel, AGRect const& r, unsigned int flags)
 void LAutoResizer::SetBounds(LPanel* panel, double x, double y, double width, double height, unsigned int flags) const
 {
     SetBounds(panel, AGRect{x, y, x + width, y + height}, flags);
+}
+
+void LAutoResizer::SetBounds(LSeparator* separator, unsigned int edges) const
+{
+    if (separator != nullptr)
+        separator->SetPlaceInBounds(fCurrent, edges);
 }

@@ -28,6 +28,8 @@ constexpr unsigned int kLAutoResizerHideOutside = 0x1000;
 // How far outside the container a child may reach and stay shown.
 constexpr double kLAutoResizerOutsideTolerance = 2.0;
 
+class LSeparator;
+
 class LAutoResizer
 {
 public:
@@ -47,6 +49,9 @@ public:
     // side. Nothing for a null panel.
     void SetBounds(LPanel* panel, AGRect const& r, unsigned int flags) const;
     void SetBounds(LPanel* panel, double x, double y, double width, double height, unsigned int flags) const;
+    // The separator becomes a strip along the given edges of the container
+    // (its SetPlaceInBounds on the current bounds). Nothing for a null one.
+    void SetBounds(LSeparator* separator, unsigned int edges) const;
 
     AGRect const& GetReferenceBounds() const { return fReference; }
     AGRect const& GetCurrentBounds() const { return fCurrent; }

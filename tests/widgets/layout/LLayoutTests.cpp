@@ -4,6 +4,7 @@
 
 #include "graphics/geometry/AGAffineTransform.h"
 #include "graphics/gl/AGLPath.h"
+#include "widgets/controls/LSeparator.h"
 #include "widgets/layout/LAutoResizer.h"
 #include "widgets/layout/LConstrainedMultiResizer.h"
 #include "widgets/layout/LDrawHelpers.h"
@@ -88,6 +89,20 @@ TEST(LAutoResizerTest, ChildrenPushedOutOfTheContainerAreHidden)
     LAutoResizer(ref, {0, 0, 100, 100}, 0).SetBounds(panel, child, 0x4);
     EXPECT_FALSE(panel->IsVisible());
     LAutoResizer(ref, {0, 0, 100, 100}, kLAutoResizerHideOutside).SetBounds(nullptr, child, 0x4);
+}
+
+TEST(LAutoResizerTest, ASeparatorTakesAnEdgeOfTheContainer)
+{
+    LFakeServices services;
+    LTestRenderer renderer;
+    auto* separator = new LSeparator(renderer.Main(), AKString("BaseSeparator"));
+    AGRect const container{0, 0, 120, 80};
+    LAutoResizer const resizer({0, 0, 100, 100}, container, 0);
+    resizer.SetBounds(separator, kLSeparatorEdgeX2);
+    LSeparator expected(renderer.Main(), AKString("BaseSeparator"));
+    expected.SetPlaceInBounds(container, kLSeparatorEdgeX2);
+    EXPECT_EQ(separator->GetBounds(), expected.GetBounds()) << "the strip along the container's right edge";
+    resizer.SetBounds(static_cast<LSeparator*>(nullptr), kLSeparatorEdgeX1);
 }
 
 // --- Multi resizer ---
