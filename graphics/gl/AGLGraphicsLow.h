@@ -73,6 +73,10 @@ public:
     // A texture copied from the framebuffer, or uploaded from the pixels; 0
     // when there is nothing to take or GL gives no name.
     static AGLTexID AGLImageBuildGLTex(AGLBitmap const& bitmap);
+    // Copies the framebuffer's pixels into an existing texture of the same
+    // size, as AGLImageBuildGLTex would have made it, without making a new
+    // one; false (nothing done) without a framebuffer or a texture.
+    static bool AGLImageCopyGLTex(AGLTexID texture, AGLBitmap const& bitmap);
     static AGLTexID AGLImageBuildGLTex(AGLBitmapRaw const& bitmap);
     static AGLTexID AGLImageBuildGLTex(AGBitmap const& bitmap);
     static void AGLImageDeleteGLTex(AGLTexID texture);

@@ -63,6 +63,23 @@ AGLTexID AGLGraphicsLow::AGLImageBuildGLTex(AGLBitmap const& bitmap)
     return texture;
 }
 
+bool AGLGraphicsLow::AGLImageCopyGLTex(AGLTexID texture, AGLBitmap const& bitmap)
+{
+    if (texture == kAGLNullTexID || bitmap.GetFrameID() == kAGLNullFrameID || bitmap.GetWidth() == 0 ||
+        bitmap.GetHeight() == 0)
+        return false;
+    bool const mipmaps = IsRenderOption(kAGLRenderOptionMipmapFrame);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, bitmap.GetFrameID());
+    glBindTexture(GL_TEXTURE_2D, texture);
+    SetFilters(mipmaps);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(bitmap.GetWidth()), GLsizei(bitmap.GetHeight()));
+    if (mipmaps)
+        glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    return true;
+}
+
 AGLTexID AGLGraphicsLow::AGLImageBuildGLTex(AGLBitmapRaw const& bitmap)
 {
     return UploadPixels(bitmap.GetPixels(), bitmap.GetWidth(), bitmap.GetHeight(),

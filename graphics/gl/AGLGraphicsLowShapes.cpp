@@ -1,5 +1,7 @@
-// Paths, polylines and rectangles: compiled into display lists, then filled
-// with the brush and stroked with the pen.
+// Paths, polylines and rectangles, filled with the brush and stroked with the
+// pen. A path replays the display lists it keeps between frames; polylines
+// and rectangle arrays are drawn once each, so they send their vertices
+// straight away rather than compiling lists that would be deleted at once.
 
 #include "graphics/gl/AGLGraphicsLow.h"
 
@@ -64,16 +66,8 @@ void CompilePath(AGLListID list, AGPathGeneric const& flat, bool fill)
     glEndList();
 }
 
-void CompilePoints(AGLListID list, AGPointArray const& points, GLenum mode)
+void SendRects(AGRectArray const& rects, GLenum mode)
 {
-    glNewList(list, GL_COMPILE);
-    DrawPoints(points.Data(), points.Count(), mode);
-    glEndList();
-}
-
-void CompileRects(AGLListID list, AGRectArray const& rects, GLenum mode)
-{
-    glNewList(list, GL_COMPILE);
     for (AGRect const& r : rects) {
         glBegin(mode);
         glVertex2d(r.x1, r.y1);
@@ -82,8 +76,51 @@ void CompileRects(AGLListID list, AGRectArray const& rects, GLenum mode)
         glVertex2d(r.x1, r.y2);
         glEnd();
     }
-    glEndList();
 }
+
+// The geometry of one draw: its filled form and its outline.
+class Geometry
+{
+public:
+    virtual ~Geometry() = default;
+    virtual void Fill() const = 0;
+    virtual void Outline() const = 0;
+};
+
+// A path's compiled pair: n fills, n + 1 outlines.
+class ListGeometry final : public Geometry
+{
+public:
+    explicit ListGeometry(AGLListID list) : fList(list) {}
+    void Fill() const override { glCallList(fList); }
+    void Outline() const override { glCallList(fList + 1); }
+
+private:
+    AGLListID fList;
+};
+
+class PointGeometry final : public Geometry
+{
+public:
+    PointGeometry(AGPointArray const& points, bool closed) : fPoints(points), fClosed(closed) {}
+    void Fill() const override { DrawPoints(fPoints.Data(), fPoints.Count(), GL_POLYGON); }
+    void Outline() const override { DrawPoints(fPoints.Data(), fPoints.Count(), StrokeMode(fClosed)); }
+
+private:
+    AGPointArray const& fPoints;
+    bool fClosed;
+};
+
+class RectGeometry final : public Geometry
+{
+public:
+    explicit RectGeometry(AGRectArray const& rects) : fRects(rects) {}
+    void Fill() const override { SendRects(fRects, GL_POLYGON); }
+    void Outline() const override { SendRects(fRects, GL_LINE_LOOP); }
+
+private:
+    AGRectArray const& fRects;
+};
 
 // The 32 x 32 polygon stipple of a pattern: window row r takes pattern row
 // r mod 8 in each of its 4 bytes, so the pattern keeps to window pixels.
@@ -97,7 +134,7 @@ void MakeStipple(unsigned int patternIndex, bool inverted, GLubyte stipple[128])
     }
 }
 
-void FillSolid(AGLContext const& c, AGLListID n, AGAffineTransform const& t, bool edge)
+void FillSolid(AGLContext const& c, Geometry const& g, AGAffineTransform const& t, bool edge)
 {
     AGColor const color = AGLTintColor(c.brush.GetColor(), c.tint);
     double const alpha = AGLAlpha(color, c.opacity);
@@ -110,15 +147,15 @@ void FillSolid(AGLContext const& c, AGLListID n, AGAffineTransform const& t, boo
     AGLPushTransform(c, t);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     AGLSetColor(color, c.opacity);
-    glCallList(n);
+    g.Fill();
     if (edge) {
         glLineWidth(1.0f);
-        glCallList(n + 1);
+        g.Outline();
     }
     AGLPopTransform();
 }
 
-void FillPattern(AGLContext const& c, AGLListID n, AGAffineTransform const& t)
+void FillPattern(AGLContext const& c, Geometry const& g, AGAffineTransform const& t)
 {
     AGColor const color1 = AGLTintColor(c.brush.GetColor(), c.tint);
     AGColor const color2 = AGLTintColor(c.brush.GetColor2(), c.tint);
@@ -132,28 +169,28 @@ void FillPattern(AGLContext const& c, AGLListID n, AGAffineTransform const& t)
         MakeStipple(c.brush.GetPatternIndex(), false, stipple.get());
         glPolygonStipple(stipple.get());
         AGLSetColor(color1, c.opacity);
-        glCallList(n);
+        g.Fill();
     }
     if (AGLAlpha(color2, c.opacity) >= kAGLMinOpacity) {
         MakeStipple(c.brush.GetPatternIndex(), true, stipple.get());
         glPolygonStipple(stipple.get());
         AGLSetColor(color2, c.opacity);
-        glCallList(n);
+        g.Fill();
     }
     AGLPopTransform();
 }
 
-void FilledDraw(AGLContext const& c, AGLListID n, AGAffineTransform const& t, bool edge)
+void FilledDraw(AGLContext const& c, Geometry const& g, AGAffineTransform const& t, bool edge)
 {
     switch (c.brush.GetStyle()) {
     case kAGBrushStyleSolid:
     case kAGBrushStyleLinearGradient:
     case kAGBrushStyleRadialGradient:
         // Gradients show their first colour in this back end.
-        FillSolid(c, n, t, edge);
+        FillSolid(c, g, t, edge);
         break;
     case kAGBrushStylePattern:
-        FillPattern(c, n, t);
+        FillPattern(c, g, t);
         break;
     default:
         break;
@@ -173,7 +210,7 @@ float LineWidth(AGLContext const& c)
     return w > 1.0 ? float(w) : 1.0f;
 }
 
-void StrokedDraw(AGLContext const& c, AGLListID n, AGAffineTransform const& t)
+void StrokedDraw(AGLContext const& c, Geometry const& g, AGAffineTransform const& t)
 {
     AGBrush const& brush = c.pen.GetBrush();
     if (brush.GetStyle() < kAGBrushStyleSolid || brush.GetStyle() > kAGBrushStyleRadialGradient)
@@ -189,39 +226,19 @@ void StrokedDraw(AGLContext const& c, AGLListID n, AGAffineTransform const& t)
     AGLPushTransform(c, t);
     glLineWidth(LineWidth(c));
     AGLSetColor(color, c.opacity);
-    glCallList(n + 1);
+    g.Outline();
     glLineWidth(1.0f);
     AGLPopTransform();
 }
 
-bool DrawLists(AGLContext const& c, AGLListID n, AGAffineTransform const& t, ShapeDraw const& d)
+bool DrawGeometry(AGLContext const& c, Geometry const& g, AGAffineTransform const& t, ShapeDraw const& d)
 {
-    if (n == kAGLNullListID)
-        return false;
     if (d.fill)
-        FilledDraw(c, n, t, d.edge);
+        FilledDraw(c, g, t, d.edge);
     if (d.stroke)
-        StrokedDraw(c, n, t);
+        StrokedDraw(c, g, t);
     return d.fill || d.stroke;
 }
-
-// A pair of lists for one draw, deleted when the draw ends.
-class TemporaryLists
-{
-public:
-    TemporaryLists() : fList(glGenLists(2)) {}
-    ~TemporaryLists()
-    {
-        if (fList != 0)
-            glDeleteLists(fList, 2);
-    }
-    TemporaryLists(TemporaryLists const&) = delete;
-    TemporaryLists& operator=(TemporaryLists const&) = delete;
-    AGLListID Get() const { return fList; }
-
-private:
-    AGLListID fList;
-};
 
 }  // namespace
 
@@ -274,7 +291,10 @@ bool AGLGraphicsLow::AGLContextDrawPath(AGLContext const& context, AGLPath const
         lists |= kAGLPathListFill;
     if (d.stroke || d.edge)
         lists |= kAGLPathListStroke;
-    return DrawLists(context, path.GenerateGLList(lists), transform, d);
+    AGLListID const list = path.GenerateGLList(lists);
+    if (list == kAGLNullListID)
+        return false;
+    return DrawGeometry(context, ListGeometry(list), transform, d);
 }
 
 bool AGLGraphicsLow::AGLContextDrawLines(AGLContext const& context, AGPointArray const& points,
@@ -284,14 +304,7 @@ bool AGLGraphicsLow::AGLContextDrawLines(AGLContext const& context, AGPointArray
     if ((!d.fill && !d.stroke) || points.IsEmpty())
         return false;
     AGLBitmapLocker locker(context.frame, context.width, context.height);
-    TemporaryLists lists;
-    if (lists.Get() == kAGLNullListID)
-        return false;
-    if (d.fill)
-        CompilePoints(lists.Get(), points, GL_POLYGON);
-    if (d.stroke || d.edge)
-        CompilePoints(lists.Get() + 1, points, StrokeMode(closed));
-    return DrawLists(context, lists.Get(), transform, d);
+    return DrawGeometry(context, PointGeometry(points, closed), transform, d);
 }
 
 bool AGLGraphicsLow::AGLContextDrawRects(AGLContext const& context, AGRectArray const& rects,
@@ -301,12 +314,5 @@ bool AGLGraphicsLow::AGLContextDrawRects(AGLContext const& context, AGRectArray 
     if ((!d.fill && !d.stroke) || rects.IsEmpty())
         return false;
     AGLBitmapLocker locker(context.frame, context.width, context.height);
-    TemporaryLists lists;
-    if (lists.Get() == kAGLNullListID)
-        return false;
-    if (d.fill)
-        CompileRects(lists.Get(), rects, GL_POLYGON);
-    if (d.stroke || d.edge)
-        CompileRects(lists.Get() + 1, rects, GL_LINE_LOOP);
-    return DrawLists(context, lists.Get(), transform, d);
+    return DrawGeometry(context, RectGeometry(rects), transform, d);
 }

@@ -99,6 +99,14 @@ bool AGLImage::SetupFromBitmap(AGLBitmap const& bitmap)
     return Adopt(new AGLSharedImage(bitmap), bitmap.GetWidth(), bitmap.GetHeight());
 }
 
+bool AGLImage::RefreshFromBitmap(AGLBitmap const& bitmap)
+{
+    if (fShared != nullptr && fShared->GetRefCount() == 1 && fResourceName.IsEmpty() && fWidth == bitmap.GetWidth() &&
+        fHeight == bitmap.GetHeight() && AGLGraphicsLow::AGLImageCopyGLTex(GetGLTexID(), bitmap))
+        return true;
+    return SetupFromBitmap(bitmap);
+}
+
 bool AGLImage::SetupFromBitmapRaw(AGLBitmapRaw const& bitmap)
 {
     Clear();

@@ -64,6 +64,10 @@ public:
 
     // Each replaces the image; false (and empty) when no texture was made.
     bool SetupFromBitmap(AGLBitmap const& bitmap);
+    // The bitmap's pixels copied into the image's own texture when no other
+    // image shares it and it has the bitmap's size (no texture is made);
+    // otherwise SetupFromBitmap. For content redrawn every frame.
+    bool RefreshFromBitmap(AGLBitmap const& bitmap);
     bool SetupFromBitmapRaw(AGLBitmapRaw const& bitmap);
     bool SetupFromBitmapStd(AGBitmap const& bitmap);
     // The image drawn upright into a temporary bitmap and uploaded.

@@ -49,6 +49,8 @@ void AGLImageCacheScrolled::LowInvalidate() const
         fHasTiles = false;
         fPagePixels = kAGNullSize;
     }
+    fComposed.reset();
+    fComposer.reset();
 }
 
 AGRect AGLImageCacheScrolled::Moved(AGRect r, double by) const
@@ -158,9 +160,18 @@ bool AGLImageCacheScrolled::Compose(AGLContext const& context, int offset) const
     // The view composed in a framebuffer of one tile's pixels. A framebuffer
     // context measures in its own pixels, so the tiles go in one texture
     // pixel per unit, unblended onto its transparent ground.
-    AGLBitmap const composed(unsigned(fPagePixels.width), unsigned(fPagePixels.height));
-    if (composed.GetFrameID() == kAGLNullFrameID)
+    unsigned const width = unsigned(fPagePixels.width), height = unsigned(fPagePixels.height);
+    if (fComposer != nullptr && fComposer->GetWidth() == width && fComposer->GetHeight() == height) {
+        fComposer->ClearPixels();
+    } else {
+        fComposed.reset();
+        fComposer = std::make_unique<AGLBitmap>(width, height);
+    }
+    AGLBitmap const& composed = *fComposer;
+    if (composed.GetFrameID() == kAGLNullFrameID) {
+        fComposer.reset();
         return false;
+    }
     AGLContext const pixelContext = composed.GetContextOfBitmap();
     int const length = int(IsVertical() ? fPagePixels.height : fPagePixels.width);
     auto place = [&](Tile tile, int at) {
@@ -176,6 +187,9 @@ bool AGLImageCacheScrolled::Compose(AGLContext const& context, int offset) const
     place(kTileCurrent, offset);
     if (offset < 0)
         place(kTileNext, offset + length);
-    AGLImage const view(composed);
-    return AGLGraphicsLow::AGLContextDrawImage(context, view, kAGNullPoint, toUnits, GetImageQuality(), true);
+    if (fComposed == nullptr)
+        fComposed = std::make_unique<AGLImage>();
+    if (!fComposed->RefreshFromBitmap(composed))
+        return false;
+    return AGLGraphicsLow::AGLContextDrawImage(context, *fComposed, kAGNullPoint, toUnits, GetImageQuality(), true);
 }

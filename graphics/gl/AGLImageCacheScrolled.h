@@ -7,6 +7,8 @@
 // is composed from two neighbouring tiles in one framebuffer pass; past a
 // page the tiles shift and one new page is rendered. A jump of more than two
 // pages, a new pixel size or a new visible length (a zoom) starts again.
+// The framebuffer and the texture of the composition are kept while the
+// tiles are, so a view that stays between two tiles costs no new GL objects.
 //
 // Each tile is rendered by the procedure, which draws one content rectangle
 // into the bounds {0, 0, width, height}. The view is drawn with its
@@ -22,6 +24,7 @@
 #include <array>
 #include <memory>
 
+class AGLBitmap;
 class AGLContext;
 class AGLImage;
 
@@ -81,4 +84,7 @@ private:
     mutable AGSize fPagePixels = kAGNullSize;
     mutable bool fHasTiles = false;
     mutable std::array<std::unique_ptr<AGLImage>, 3> fTiles;
+    // The view composed from two tiles, and its texture.
+    mutable std::unique_ptr<AGLBitmap> fComposer;
+    mutable std::unique_ptr<AGLImage> fComposed;
 };

@@ -189,6 +189,44 @@ TEST(AGLImageTests, FramebufferBitmapsHoldTheirImageAndBecomeTextures)
     EXPECT_TRUE(AGLBitmap(AGLImage()).GetFrameID() == kAGLNullFrameID);
 }
 
+TEST(AGLImageTests, ARefreshReusesAnUnsharedTextureOfTheSameSizeOnly)
+{
+    AGLMesaContext mesa(40, 40);
+    ASSERT_TRUE(mesa.IsReady());
+    AGLBitmap const frame(4, 2);
+    frame.ClearPixels(kRed);
+    AGLImage image;
+    ASSERT_TRUE(image.RefreshFromBitmap(frame));
+    AGLTexID const texture = image.GetGLTexID();
+    int const images = AGLImage::GetImageGlobalCount();
+
+    // Alone and of the same size: new pixels in the same texture.
+    frame.ClearPixels(kAGColorBlue);
+    ASSERT_TRUE(image.RefreshFromBitmap(frame));
+    EXPECT_EQ(image.GetGLTexID(), texture);
+    EXPECT_EQ(AGLImage::GetImageGlobalCount(), images);
+    mesa.SharpContext(kRed).DrawImage(image, AGPoint{0, 0}, kAGAffineTransformIdentity, kAGImageQualityDefault);
+    EXPECT_EQ(mesa.Read().Count(kAGColorBlue), 8u);
+
+    // A copy keeps its pixels: the refreshed image takes a texture of its own.
+    AGLImage const copy(image);
+    frame.ClearPixels(kRed);
+    ASSERT_TRUE(image.RefreshFromBitmap(frame));
+    EXPECT_NE(image.GetGLTexID(), copy.GetGLTexID());
+    mesa.SharpContext(kRed).DrawImage(copy, AGPoint{10, 10}, kAGAffineTransformIdentity, kAGImageQualityDefault);
+    mesa.SharpContext(kRed).DrawImage(image, AGPoint{20, 20}, kAGAffineTransformIdentity, kAGImageQualityDefault);
+    AGLPixels const window = mesa.Read();
+    EXPECT_EQ(window.At(10, 10), kAGColorBlue);
+    EXPECT_EQ(window.At(20, 20), kRed);
+
+    // Another size: a new texture of that size.
+    AGLBitmap const wider(6, 2);
+    ASSERT_TRUE(image.RefreshFromBitmap(wider));
+    EXPECT_EQ(image.GetWidth(), 6u);
+    EXPECT_FALSE(image.RefreshFromBitmap(AGLBitmap()));
+    EXPECT_TRUE(image.IsEmpty());
+}
+
 TEST(AGLImageTests, PixelAccessOnAFramebufferIsRefusedAndLoggedOnce)
 {
     AGLMesaContext mesa(8, 8);
