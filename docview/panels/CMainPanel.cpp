@@ -1,5 +1,6 @@
 #include "docview/panels/CMainPanel.h"
 
+#include "docview/layer/CLayerSlates.h"
 #include "graphics/geometry/AGAffineTransform.h"
 #include "widgets/renderer/LRenderer.h"
 
@@ -10,10 +11,12 @@ void CMainPanelListeningLayer::ListenToGandler(AKTreeActionParam const&) {}
 CMainPanel::CMainPanel(LRenderer* renderer) : LMainPanel(renderer)
 {
     // The control layer is no listener: results stop at it.
-    fLayerSlates = new CMainPanelListeningLayer(this);
+    fLayerSlates = new CLayerSlates(this);
     fLayerControls = new CMainPanelLayer(this);
     ResizePanelSelf();
 }
+
+LPanel* CMainPanel::GetLayerSlates() const { return fLayerSlates; }
 
 void CMainPanel::ResizePanelSelf()
 {
@@ -26,7 +29,7 @@ void CMainPanel::ResizePanelSelf()
     }
     SetUserTransform(transform);
     fLayerControls->SetBounds(bounds);
-    fLayerSlates->SetBounds(AGRect{0.0, 0.0, bounds.x2 - bounds.x1, bounds.y2 - bounds.y1});
+    fLayerSlates->SetLayerViewedSize(AGSize{bounds.x2 - bounds.x1, bounds.y2 - bounds.y1}, true);
 }
 
 void CMainPanel::ListenToGandler(AKTreeActionParam const&) {}

@@ -7,14 +7,16 @@
 // transform scales them back up. It passes command results down to the
 // listeners below it.
 //
-// The two layers are plain panels here until their own classes exist; each
-// is told its size by ResizePanelSelf.
+// The layer of slates is told the size it views and the control layer its
+// bounds by ResizePanelSelf; the control layer is a plain panel until its
+// own class exists.
 //
 // Message thread only.
 
 #include "docview/panels/CGandlerListener.h"
 #include "widgets/panels/LPanel.h"
 
+class CLayerSlates;
 class LRenderer;
 
 // A layer of the main panel that draws nothing itself.
@@ -43,10 +45,11 @@ public:
     void ResizePanelSelf() override;
     void ListenToGandler(AKTreeActionParam const& param) override;
 
-    LPanel* GetLayerSlates() const { return fLayerSlates; }
+    LPanel* GetLayerSlates() const;
+    CLayerSlates* GetLayerOfSlates() const { return fLayerSlates; }
     LPanel* GetLayerControls() const { return fLayerControls; }
 
 private:
-    LPanel* fLayerSlates;
+    CLayerSlates* fLayerSlates;
     LPanel* fLayerControls;
 };

@@ -55,7 +55,8 @@ TEST(CRendererPanelDump, LinesGiveScreenRectanglesWithYDown)
     hidden->SetVisible(false);
     std::string const text = CRendererPanelDumpText(renderer.main, 100, 50, 300.0);
     EXPECT_EQ(text, "CMainPanel 0 0 100 50 400 300\n"
-                    "CMainPanelListeningLayer 0 0 100 50 400 300\n"
+                    // The layer of slates: its whole square, centred on the view.
+                    "CLayerSlates 0 1 -49700 -49800 100000 100000\n"
                     "CMainPanelLayer 0 0 100 50 400 300\n"
                     "(anonymous namespace)::Labelled 0 42 110 60 40 40\n");
 }

@@ -336,6 +336,8 @@ TEST_F(CRendererTest, TheFourteenMenuCommands)
     EXPECT_FALSE(renderer.SetMasterModeLocked(1)) << "no plain lock while exclusive";
     EXPECT_TRUE(renderer.DoMenuCommand(8246));
     EXPECT_EQ(renderer.GetMasterMode(), 0) << "choosing it again unlocks";
+    // The layer of slates deselected when the exclusive mode began.
+    renderer.GetTreeSelector().LowDoObjectSelect(doc.sequences[1], false, 1);
     renderer.GetTreeSelector().LowDoObjectSelect(doc.sequences[2], false, 1);
     ASSERT_TRUE(renderer.GetMenuCommandInfo(8246, &active, &ticked));
     EXPECT_FALSE(active) << "two sequences";

@@ -3,6 +3,7 @@
 // factor halves the layers' bounds and draws them twice as large.
 
 #include "docview/panels/CMainPanel.h"
+#include "docview/layer/CLayerSlates.h"
 #include "docview/panels/CUserSettingsClient.h"
 
 #include "widgets/renderer/LRenderer.h"
@@ -123,14 +124,14 @@ TEST_F(CMainPanelTest, TheMainScaleFactorHalvesTheLayersAndMagnifiesThem)
 
     EXPECT_EQ(main->GetUserTransform(), kAGAffineTransformIdentity);
     EXPECT_EQ(main->GetLayerControls()->GetBounds(), (AGRect{0.0, 0.0, 400.0, 300.0}));
-    EXPECT_EQ(main->GetLayerSlates()->GetBounds(), (AGRect{0.0, 0.0, 400.0, 300.0}));
+    EXPECT_EQ(main->GetLayerOfSlates()->GetLayerViewedSize(), (AGSize{400.0, 300.0}));
     EXPECT_EQ(probe->GetWindowBounds(), (AGRect{10.0, 10.0, 30.0, 20.0}));
 
     ASSERT_TRUE(renderer.SetMainScaleFactor(2.0, true));
     EXPECT_EQ(main->GetUserTransform(), (AGAffineTransform{2.0, 0.0, 0.0, 2.0, 0.0, 0.0}));
     EXPECT_EQ(main->GetBounds(), (AGRect{0.0, 0.0, 400.0, 300.0})) << "the main panel keeps the view's bounds";
     EXPECT_EQ(main->GetLayerControls()->GetBounds(), (AGRect{0.0, 0.0, 200.0, 150.0}));
-    EXPECT_EQ(main->GetLayerSlates()->GetBounds(), (AGRect{0.0, 0.0, 200.0, 150.0}));
+    EXPECT_EQ(main->GetLayerOfSlates()->GetLayerViewedSize(), (AGSize{200.0, 150.0}));
     EXPECT_EQ(probe->GetWindowBounds(), (AGRect{20.0, 20.0, 60.0, 40.0})) << "drawn twice as large";
 
     // A resized view keeps the factor.

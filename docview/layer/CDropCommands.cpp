@@ -1,0 +1,109 @@
+#include "docview/layer/CDropCommands.h"
+
+#include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerParam.h"
+#include "docview/dragdrop/LDragSourceObjects.h"
+#include "docview/host/CRenderer.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tree/selection/AKTreeSel.h"
+
+namespace {
+
+AKTree* TreeOf(CRenderer* renderer)
+{
+    return renderer != nullptr && renderer->GetDocument() != nullptr ? renderer->GetDocument()->GetTree() : nullptr;
+}
+
+void Target(QVGandlerParam* param, QVObjectPoolable* target)
+{
+    if (target != nullptr)
+        param->GetTreeActionParam().WithTargetObject(target, kAKLinkModeLastChildren);
+}
+
+AKString ProviderPath(LDragSource const& drag)
+{
+    AKString path;
+    path.Assignf("#%u", LDragSourceExtractParameterRawID(drag));
+    return path;
+}
+
+}  // namespace
+
+bool CDropAssociateObject(CRenderer* renderer, LDragSource const& drag, QVObjectPoolable* target, bool cluster,
+                          bool copy)
+{
+    AKTree* const tree = TreeOf(renderer);
+    QVObjectPoolable* const object = tree != nullptr ? LDragSourceExtractParameterObject(drag, tree) : nullptr;
+    if (object == nullptr)
+        return false;
+    QVGandlerParam param(renderer->GetDocument());
+    param.GetTreeActionParam().WithTreeObject(object);
+    Target(&param, target);
+    param.WithOptionAsBool("Cluster", cluster).WithOptionAsBool("CopyMode", copy);
+    return QVGandler::sShared.DoCmd_SmartAssociateObjects(param) == 0;
+}
+
+bool CDropTrackParts(CRenderer* renderer, LDragSource const& drag, QVObjectPoolable* target, bool copy)
+{
+    AKTree* const tree = TreeOf(renderer);
+    auto* const sequence = tree != nullptr ? LDragSourceExtractParameterObjectT<QVObjectPlayable>(drag, tree) : nullptr;
+    if (sequence == nullptr || !(sequence->GetUserSpan() > 0.0))
+        return false;
+    ATObjectArray<AKObject> tracks;
+    if (!LDragSourceExtractParameterObjects(drag, tree, &tracks, 0) || tracks.IsEmpty())
+        return false;
+    double const time = sequence->GetUserTime();
+    double const half = sequence->GetUserSpan() * 0.5;
+    AKTreeSel selection(tree);
+    selection.InitWithObjects(tracks);
+    selection.SetTimeSel(AKTimeIntv{time - half, time + half});
+    QVGandlerParam param(renderer->GetDocument());
+    param.GetTreeActionParam().WithTreeSel(selection);
+    Target(&param, target);
+    param.WithOptionAsBool("CopyMode", copy);
+    return QVGandler::sShared.DoCmd_SequenceNewWithTrackParts(param) == 0;
+}
+
+bool CDropPasteModel(CRenderer* renderer, LDragSource const& drag, QVObjectPoolable* target)
+{
+    if (TreeOf(renderer) == nullptr)
+        return false;
+    QVGandlerParam param(renderer->GetDocument());
+    Target(&param, target);
+    param.WithOptionAsUInt("ModelID", LDragSourceExtractParameterRawID(drag));
+    return QVGandler::sShared.DoCmd_EditPasteModel(param) == 0;
+}
+
+bool CDropNewSequenceWithSound(CRenderer* renderer, LDragSource const& drag, QVObjectPoolable* target)
+{
+    if (TreeOf(renderer) == nullptr)
+        return false;
+    QVGandlerParam param(renderer->GetDocument());
+    Target(&param, target);
+    param.WithOptionAsAKFilePath("SoundPath", AKFilePath(ProviderPath(drag)));
+    return QVGandler::sShared.DoCmd_SequenceNewWithSound(param, false) == 0;
+}
+
+bool CDropAddTrackWithSound(CRenderer* renderer, LDragSource const& drag, QVObjectPoolable* target)
+{
+    if (TreeOf(renderer) == nullptr)
+        return false;
+    QVGandlerParam param(renderer->GetDocument());
+    Target(&param, target);
+    param.WithOptionAsAKFilePath("SoundPath", AKFilePath(ProviderPath(drag)));
+    return QVGandler::sShared.DoCmd_SequenceAddNewTrackWithSound(param) == 0;
+}
+
+bool CDropNewSequencesWithFiles(CRenderer* renderer, LDragSource const& drag)
+{
+    if (TreeOf(renderer) == nullptr)
+        return false;
+    AKFilePathArray paths;
+    if (!AKValueGetasAKFilePathArray(drag.GetParameters().GetValue(AKString(kLDragSourceFilePaths)), &paths))
+        return false;
+    QVGandlerParam param(renderer->GetDocument());
+    param.WithOptionAsAKFilePathArray("SoundPaths", paths);
+    return QVGandler::sShared.DoCmd_SequenceNewWithSounds(param, false) == 0;
+}

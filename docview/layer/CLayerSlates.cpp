@@ -1,0 +1,593 @@
+#include "docview/layer/CLayerSlates.h"
+
+#include "audio/providers/QVProviderMgr.h"
+#include "docview/dragdrop/LDragSourceObjects.h"
+#include "docview/host/CRenderer.h"
+#include "docview/layer/CDropCommands.h"
+#include "docview/layer/CSlate.h"
+#include "docview/layer/CViewPlaces.h"
+#include "docview/panels/CMainPanel.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/handler/QVTreeHandler.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/preferences/QVPrefs.h"
+#include "foundation/values/AKStamps.h"
+#include "graphics/geometry/AGRectRotated.h"
+#include "graphics/gl/AGLContext.h"
+#include "tree/nodes/AKNode.h"
+#include "widgets/events/LTouchEvent.h"
+#include "widgets/renderer/LRendConstraints.h"
+
+#include <algorithm>
+#include <cmath>
+
+char const* const kCLayerSettingsKey = "Layer";
+
+namespace {
+
+// New slates of drops: their centre puts the left edge of a default slate
+// (560 wide) 10 units left of the pointer.
+constexpr double kDropShiftX = 560.0 / 2.0 - 10.0;
+constexpr AGPoint kLayerDefaultCentre = {50000.0, 50000.0};
+
+bool sGridStepRead = false;
+double sGridStep = 0.0;
+
+double GridStep()
+{
+    if (!sGridStepRead) {
+        sGridStep = QVPrefs::sShared.GetGuiBackgroundGridStep();
+        sGridStepRead = true;
+    }
+    return sGridStep;
+}
+
+AGRect Normalised(AGRect const& r)
+{
+    return AGRect{std::min(r.x1, r.x2), std::min(r.y1, r.y2), std::max(r.x1, r.x2), std::max(r.y1, r.y2)};
+}
+
+bool Overlap(AGRect const& a, AGRect const& b) { return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2; }
+
+bool HasChildren(QVObjectPoolable const* object)
+{
+    AKNode const* node = object != nullptr ? object->GetNodeOwner() : nullptr;
+    return node != nullptr && node->CountChildren() > 0;
+}
+
+// Matches the slates against the objects by node ID. The surviving slates
+// keep their order; removed ones are deleted (last first) after their places
+// were collected; new ones are made by `make`. Answers whether anything
+// changed.
+template <class Slate, class Make>
+bool Synchronize(ATArray<Slate*>* slates, QVObjectPoolableArray const& objects, bool skipEmpty, Make make,
+                 ATArray<LGeoPlace>* removedPlaces, std::vector<CSlateObject*>* created)
+{
+    std::vector<Slate*> candidates(slates->begin(), slates->end());
+    std::vector<Slate*> kept;
+    std::vector<QVObjectPoolable*> fresh;
+    size_t start = 0;
+    for (QVObjectPoolable* object : objects) {
+        if (object == nullptr || (skipEmpty && !HasChildren(object)))
+            continue;
+        AKNodeID const id = object->GetID();
+        Slate* found = nullptr;
+        for (size_t k = 0; k < candidates.size() && id > 0; ++k) {
+            size_t const i = (start + k) % candidates.size();
+            if (candidates[i] != nullptr && candidates[i]->GetObjectID() == id) {
+                found = candidates[i];
+                candidates[i] = nullptr;
+                start = i + 1;
+                break;
+            }
+        }
+        if (found != nullptr)
+            kept.push_back(found);
+        else
+            fresh.push_back(object);
+    }
+    bool orderChanged = kept.size() != slates->Count();
+    for (size_t i = 0; i < kept.size() && !orderChanged; ++i)
+        orderChanged = (*slates)[static_cast<unsigned int>(i)] != kept[i];
+    bool removedAny = false;
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        if (*it == nullptr)
+            continue;
+        removedPlaces->Push((*it)->GetSlatePlace());
+        delete *it;
+        removedAny = true;
+    }
+    slates->Clear();
+    for (Slate* slate : kept)
+        slates->Push(slate);
+    for (QVObjectPoolable* object : fresh) {
+        Slate* const slate = make(object);
+        slates->Push(slate);
+        created->push_back(slate);
+    }
+    return !fresh.empty() || removedAny || orderChanged;
+}
+
+}  // namespace
+
+CLayerSlates::CLayerSlates(CMainPanel* parent)
+    : LLayerSlates(parent, 1), LWatcher(0.0), fRenderer(dynamic_cast<CRenderer*>(parent->GetRenderer())),
+      fSelector(fRenderer != nullptr ? &fRenderer->GetTreeSelector() : nullptr), fPlayersStamp(kAKNullStampSync),
+      fSequencesStamp(kAKNullStampSync), fLoadingStamp(kAKNullStampSync)
+{
+    SetTooltipID(kCLayerTooltipID);
+    SetDelegateSelf(true);
+    if (fRenderer != nullptr)
+        fRenderer->SetLayers(&fAnswers);
+}
+
+// The layer lives as long as its renderer, which deletes it last (from its
+// widget base, when the document renderer is gone already): the installed
+// answers are never asked after this.
+CLayerSlates::~CLayerSlates() = default;
+
+bool CLayerSlates::IsSelecting() const { return fSelector != nullptr && fSelector->GetTreeSelectMode() != 0; }
+
+// --- Tree ---
+
+void CLayerSlates::SetupNewSlate(CSlateObject* slate)
+{
+    slate->SetDelegate(this);
+    LRenderer* const renderer = GetRenderer();
+    if (renderer != nullptr && renderer->GetConstraints().GetMasterMode() == kLMasterModeExclusive &&
+        renderer->GetConstraints().GetExclusiveSlateID() != slate->GetUserID())
+        slate->DoAnimatedSlateShowHide(false);
+}
+
+bool CLayerSlates::SynchronizePlayers(ATArray<LGeoPlace>* removed, std::vector<CSlateObject*>* created)
+{
+    QVTreeHandler* const handler = fRenderer != nullptr ? QVTreeHandlerOfDocument(fRenderer->GetDocument()) : nullptr;
+    if (handler == nullptr)
+        return false;
+    unsigned int const stamp = handler->GetFolderCursorStamp();
+    if (stamp == fPlayersStamp)
+        return false;
+    fPlayersStamp = stamp;
+    std::vector<CSlateObject*> fresh;
+    bool const changed = Synchronize(
+        &fPlayerSlates, handler->GetFLPlayers(), false,
+        [this](QVObjectPoolable* object) { return new CSlateCursor(this, static_cast<QVObjectPlayable*>(object)); },
+        removed, &fresh);
+    for (CSlateObject* slate : fresh) {
+        SetupNewSlate(slate);
+        created->push_back(slate);
+    }
+    return changed;
+}
+
+bool CLayerSlates::SynchronizeSequences(ATArray<LGeoPlace>* removed, std::vector<CSlateObject*>* created)
+{
+    QVTreeHandler* const handler = fRenderer != nullptr ? QVTreeHandlerOfDocument(fRenderer->GetDocument()) : nullptr;
+    if (handler == nullptr)
+        return false;
+    unsigned int const stamp = handler->GetFolderSequenceStamp();
+    if (stamp == fSequencesStamp)
+        return false;
+    fSequencesStamp = stamp;
+    std::vector<CSlateObject*> fresh;
+    bool const changed = Synchronize(
+        &fSequenceSlates, handler->GetFLSequences(), true,
+        [this](QVObjectPoolable* object) { return new CSlateSequence(this, static_cast<QVObjectSequence*>(object)); },
+        removed, &fresh);
+    for (CSlateObject* slate : fresh) {
+        SetupNewSlate(slate);
+        created->push_back(slate);
+    }
+    return changed;
+}
+
+void CLayerSlates::ListenToGandler(AKTreeActionParam const& param)
+{
+    unsigned int const structural = kAKTreeActionCreated | kAKTreeActionDeleted | kAKTreeActionLinked;
+    bool const general = param.GetCommandID() == -1;
+    if (!general && (param.GetResultFlags() & structural) == 0)
+        return;
+    ATArray<LGeoPlace> removed;
+    std::vector<CSlateObject*> created;
+    bool changed = SynchronizePlayers(&removed, &created);
+    changed = SynchronizeSequences(&removed, &created) || changed;
+    if (changed) {
+        UpdateSlatesOrder();
+        MarkSlatesBox();
+    }
+    if (general)
+        return;
+    for (CSlateObject* slate : created)
+        slate->DoAnimatedRevealPanel();
+    if (!removed.IsEmpty())
+        fDestroyer.StartOrContinue(removed);
+}
+
+AGRect CLayerSlates::GetCurrentSlatesBox() const
+{
+    if (fSlatesBoxValid)
+        return fSlatesBox;
+    AGRect box = kAGNullRect;
+    bool any = false;
+    for (unsigned int i = 0; i < GetSlateCount(); ++i) {
+        LSlate const* slate = GetSlate(i);
+        if (slate == nullptr || !slate->IsVisible())
+            continue;
+        AGRect const r = slate->GetFrameInParent();
+        if (r.x2 <= r.x1 || r.y2 <= r.y1)
+            continue;
+        box =
+            any ? AGRect{std::min(box.x1, r.x1), std::min(box.y1, r.y1), std::max(box.x2, r.x2), std::max(box.y2, r.y2)}
+                : r;
+        any = true;
+    }
+    fSlatesBox = box;
+    fSlatesBoxValid = true;
+    return fSlatesBox;
+}
+
+// --- Settings ---
+
+void CLayerSlates::ApplyUserSettingsToPanel()
+{
+    if (fRenderer == nullptr)
+        return;
+    CLayerViewPlace const place = CLayerViewPlaceFromSettings(fRenderer->GetUserSettings(AKString(kCLayerSettingsKey)),
+                                                              CLayerViewPlace{kLayerDefaultCentre, 1.0, 0.0});
+    SetLayerCenter(place.centre);
+    SetLayerZoomCoeff(place.zoom);
+    SetLayerRotation(place.rotation);
+}
+
+void CLayerSlates::GrabUserSettingsFromPanel() const
+{
+    if (fRenderer == nullptr)
+        return;
+    LGeoPlace const& place = GetLayerPlace();
+    fRenderer->SetUserSettings(AKString(kCLayerSettingsKey),
+                               CLayerViewPlaceToSettings(CLayerViewPlace{place.anchor, place.zoom, place.rotation}),
+                               false);
+}
+
+// --- Renderer's questions ---
+
+bool CLayerSlates::DoAnimatedRevealSlate(AKNodeID id) { return DoAnimatedGotoAndRevealPanel(static_cast<int>(id)); }
+
+CSlateSequence* CLayerSlates::FindSequenceSlate(AKNodeID id) const
+{
+    for (CSlateSequence* slate : fSequenceSlates) {
+        if (slate->GetObjectID() == id)
+            return slate;
+    }
+    return nullptr;
+}
+
+double CLayerSlates::GetCurrentViewedDuration(AKNodeID id) const
+{
+    CSlateSequence const* slate = FindSequenceSlate(id);
+    if (slate == nullptr)
+        return 0.0;
+    AKTimeIntv const page = slate->GetCurrentViewedTimeInterval();
+    return page.end - page.beg;
+}
+
+bool CLayerSlates::IncrementInspextRubricTab(AKNodeID id, int delta)
+{
+    CSlateSequence* slate = FindSequenceSlate(id);
+    return slate != nullptr && slate->IncrementInspextRubricTab(delta);
+}
+
+AGPoint CLayerSlatesAnswers::GetLayerCenter() const { return fLayer->GetLayerCenter(); }
+void CLayerSlatesAnswers::DoAnimatedZoomDefault() { fLayer->DoAnimatedZoomDefault(); }
+void CLayerSlatesAnswers::DoAnimatedZoomIn() { fLayer->DoAnimatedZoomIn(); }
+void CLayerSlatesAnswers::DoAnimatedZoomOut() { fLayer->DoAnimatedZoomOut(); }
+bool CLayerSlatesAnswers::DoAnimatedRevealPanel(AKNodeID id) { return fLayer->DoAnimatedRevealSlate(id); }
+LSlate* CLayerSlatesAnswers::FindSequenceSlate(AKNodeID id) const { return fLayer->FindSequenceSlate(id); }
+double CLayerSlatesAnswers::GetCurrentViewedDuration(AKNodeID id) const { return fLayer->GetCurrentViewedDuration(id); }
+bool CLayerSlatesAnswers::IncrementInspextRubricTab(AKNodeID id, int delta)
+{
+    return fLayer->IncrementInspextRubricTab(id, delta);
+}
+
+// --- Messages ---
+
+void CLayerSlates::ListenToRenderer(LMessage const* message)
+{
+    if (message->code == kLRendMasterExclusiveBegan) {
+        if (fSelector != nullptr)
+            fSelector->DoDeselect(false);
+        if (fRenderer != nullptr)
+            fRenderer->SetFocusedPlayerID(kAKNullNodeID);
+    } else if (message->code == kLRendMasterLockBegan) {
+        if (fSelector != nullptr)
+            fSelector->DoDeselect(false);
+    }
+    LLayerSlates::ListenToRenderer(message);
+}
+
+void CLayerSlates::ListenToNotifier(LNotifier* from, LMessage const* message)
+{
+    if (from == static_cast<LNotifier*>(this)) {
+        switch (message->code) {
+        case kLLayerTap:
+            if (fSelector != nullptr)
+                fSelector->DoDeselectAuto();
+            if (fRenderer != nullptr)
+                fRenderer->SetFocusedPlayerID(kAKNullNodeID);
+            break;
+        case kLLayerLongPress:
+            if (IsSelecting()) {
+                AGPoint const p{message->x, message->y};
+                fBandActive = true;
+                fBandCurrent = AGRect{p.x - 20.0, p.y + 20.0, p.x, p.y};
+                fBandPrevious = fBandCurrent;
+                fSelector->DoDeselectAuto();
+                SetShouldRefresh();
+            }
+            break;
+        case kLLayerPanFinish:
+        case kLLayerGotoFinish:
+        case kLLayerRotateFinish:
+        case kLLayerZoomFinish:
+            SetDocumentModified(1);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (dynamic_cast<LSlate*>(from) == nullptr)
+        return;
+    switch (message->code) {
+    case kLSlateMoveStep:
+        MoveSelectedWith(static_cast<LSlate*>(static_cast<LPanel*>(dynamic_cast<LSlate*>(from))),
+                         AGPoint{message->x, message->y});
+        MarkSlatesBox();
+        break;
+    case kLSlateMoveFinish:
+    case kLSlateResizeFinish:
+    case kLSlateScaleFinish:
+    case kLSlateHideFinish:
+    case kLSlateShowStart:
+    case kLSlateResizeStep:
+    case kLSlateScaleStep:
+        MarkSlatesBox();
+        break;
+    default:
+        break;
+    }
+}
+
+void CLayerSlates::MoveSelectedWith(LSlate* moved, AGPoint const& delta)
+{
+    auto* object = dynamic_cast<CSlateObject*>(moved);
+    if (object == nullptr || !IsSelecting() || (delta.x == 0.0 && delta.y == 0.0))
+        return;
+    if (object->GetObject() == nullptr || !fSelector->LowIsObjectSelected(object->GetObject(), false))
+        return;
+    auto follow = [&](CSlateObject* slate) {
+        if (slate == object || slate->GetObject() == nullptr ||
+            !fSelector->LowIsObjectSelected(slate->GetObject(), false))
+            return;
+        AGPoint const origin = slate->GetSlatePlace().origin;
+        slate->SetSlateOrigin(AGPoint{origin.x + delta.x, origin.y + delta.y});
+    };
+    for (CSlateCursor* slate : fPlayerSlates)
+        follow(slate);
+    for (CSlateSequence* slate : fSequenceSlates)
+        follow(slate);
+}
+
+void CLayerSlates::ListenToAnimation(LAnimation* animation, LMessage const* message)
+{
+    if (fDragHilite.Animate(animation, message) || fDestroyer.Animate(animation, message)) {
+        SetShouldRefresh();
+        return;
+    }
+    LLayerSlates::ListenToAnimation(animation, message);
+}
+
+// --- Rubber band ---
+
+void CLayerSlates::RetestSlate(CSlateObject* slate, AGRect const& previous, AGRect const& current)
+{
+    LGeoPlace const& place = slate->GetSlatePlace();
+    AGRect const frame{place.origin.x - place.anchor.x * place.zoom, place.origin.y - place.anchor.y * place.zoom,
+                       place.origin.x + place.anchor.x * place.zoom, place.origin.y + place.anchor.y * place.zoom};
+    AGRect const box = slate->GetFrameInParent();
+    auto inside = [&](AGRect const& band) {
+        return Overlap(box, band) && AGRectRotatedIsSect(frame, place.rotation, band, 0.0);
+    };
+    if (inside(previous) != inside(current) && IsSelecting() && slate->GetObject() != nullptr)
+        fSelector->LowDoObjectSelect(slate->GetObject(), false, 2);
+}
+
+void CLayerSlates::RetestBand(AGRect const& previous, AGRect const& current)
+{
+    AGRect const a = Normalised(previous);
+    AGRect const b = Normalised(current);
+    if (a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2)
+        return;
+    for (CSlateCursor* slate : fPlayerSlates)
+        RetestSlate(slate, a, b);
+    for (CSlateSequence* slate : fSequenceSlates)
+        RetestSlate(slate, a, b);
+}
+
+void CLayerSlates::DoTouchEventSelf(LTouchEvent const& event)
+{
+    if (!fBandActive) {
+        LLayerSlates::DoTouchEventSelf(event);
+        return;
+    }
+    switch (event.state) {
+    case kLTouchDrag:
+        fBandCurrent.x2 = event.localPosition.x;
+        fBandCurrent.y2 = event.localPosition.y;
+        RetestBand(fBandPrevious, fBandCurrent);
+        fBandPrevious = fBandCurrent;
+        SetShouldRefresh();
+        break;
+    case kLTouchUp:
+    case kLTouchAbort:
+        fBandActive = false;
+        fBandPrevious = kAGNullRect;
+        fBandCurrent = kAGNullRect;
+        SetShouldRefresh();
+        break;
+    default:
+        break;
+    }
+}
+
+// --- Loading ---
+
+void CLayerSlates::ListenToWatcher(LScheduleEvent const& event)
+{
+    QVProviderMgr const& providers = QVProviderMgr::sShared;
+    unsigned int const stamp = providers.GetLoadStamp();
+    if (stamp == fLoadingStamp)
+        return;
+    fLoadingStamp = stamp;
+    bool const finished = providers.GetLoadingCount() == 0;
+    if (!finished) {
+        if (event.time < fNextLoadingRefresh)
+            return;
+        fNextLoadingRefresh = event.time + kCLayerLoadingRefreshPeriod;
+    }
+    for (CSlateSequence* slate : fSequenceSlates)
+        slate->UpdateWhileLoadingProviders(finished);
+}
+
+// --- Drops ---
+
+bool CLayerSlates::ListenToDragSource(LPanel*, LDragMode mode, bool copying, AGPoint const& point,
+                                      LDragSource const& drag, AKString& hint)
+{
+    AKString const& type = drag.GetType();
+    bool const object = type == AKString(kLDragSourceTypeObjectCursor) ||
+                        type == AKString(kLDragSourceTypeObjectAtomic) || type == AKString(kLDragSourceTypeObjectTrack);
+    bool const part = type == AKString(kLDragSourceTypeTrackPart);
+    bool const model = type == AKString(kLDragSourceTypeCursorModel);
+    bool const provider = type == AKString(kLDragSourceTypeProvider);
+    bool const files = type == AKString(kLDragSourceTypeSystemFiles);
+    if (object)
+        hint = copying ? AKString("Copy") : AKString("Move");
+    else if (part)
+        hint = copying ? AKString("Copy") : AKString("Extract");
+    else if (model || provider)
+        hint = AKString("Add");
+    else if (files)
+        hint = AKString("Load");
+    else
+        return false;
+
+    switch (mode) {
+    case kLDragEnter:
+        if (!fDragHilite.IsRunning())
+            fDragHilite.Start();
+        SetShouldRefresh();
+        return false;
+    case kLDragLeave:
+        fDragHilite.Stop();
+        SetShouldRefresh();
+        return false;
+    case kLDragDrop:
+        break;
+    default:
+        return false;
+    }
+    fDragHilite.Stop();
+    SetShouldRefresh();
+    if (fRenderer == nullptr)
+        return false;
+    AGPoint const shifted{point.x + kDropShiftX, point.y};
+    if (object) {
+        if (LDragSourceExtractParameterObject(drag, fRenderer->GetDocument()->GetTree()) == nullptr)
+            return false;
+        fRenderer->SetFinalDragAndDropPosition(point);
+        return CDropAssociateObject(fRenderer, drag, nullptr, false, copying);
+    }
+    fRenderer->SetFinalDragAndDropPosition(shifted);
+    if (part)
+        return CDropTrackParts(fRenderer, drag, nullptr, copying);
+    if (model)
+        return CDropPasteModel(fRenderer, drag, nullptr);
+    if (provider)
+        return CDropNewSequenceWithSound(fRenderer, drag, nullptr);
+    return CDropNewSequencesWithFiles(fRenderer, drag);
+}
+
+// --- Drawing ---
+
+void CLayerSlates::ForgetGridStep() { sGridStepRead = false; }
+
+void CLayerSlates::BuildGridPoints(AGRect const& viewed, double rotation, double step, std::vector<AGPoint>* points)
+{
+    points->clear();
+    if (!(step > 0.0) || !std::isfinite(step))
+        return;
+    AGRect const box = AGRectRotatedGetBoundsBox(viewed, rotation);
+    double const x1 = std::floor(box.x1 / step) * step;
+    double const y1 = std::floor(box.y1 / step) * step;
+    double const x2 = std::ceil(box.x2 / step) * step;
+    double const y2 = std::ceil(box.y2 / step) * step;
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+        return;
+    long const rows = std::lround((y2 - y1) / step);
+    long const columns = std::lround((x2 - x1) / step);
+    // A step far smaller than the view would make millions of lines.
+    if (rows < 0 || columns < 0 || rows + columns > 100000)
+        return;
+    points->reserve(static_cast<size_t>(2 * (rows + columns) + 10));
+    bool leftToRight = true;
+    for (long i = 0; i <= rows; ++i) {
+        double const y = y1 + i * step;
+        points->push_back(AGPoint{leftToRight ? x1 : x2, y});
+        points->push_back(AGPoint{leftToRight ? x2 : x1, y});
+        leftToRight = !leftToRight;
+    }
+    // The verticals start where the last horizontal ended (the top edge), so
+    // the joins stay on the box's edges.
+    bool bottomToTop = false;
+    for (long i = 0; i <= columns; ++i) {
+        double const x = x2 - i * step;
+        points->push_back(AGPoint{x, bottomToTop ? y1 : y2});
+        points->push_back(AGPoint{x, bottomToTop ? y2 : y1});
+        bottomToTop = !bottomToTop;
+    }
+}
+
+void CLayerSlates::DrawPanelSelf(AGLContext const& context) const
+{
+    LRenderer const* renderer = GetRenderer();
+    bool const exclusive = renderer != nullptr && renderer->GetConstraints().GetMasterMode() == kLMasterModeExclusive;
+    if (QVPrefs::sShared.GetGuiShowBackgroundGrid() && !exclusive) {
+        std::vector<AGPoint> points;
+        BuildGridPoints(GetCurrentViewedBounds(), GetLayerPlace().rotation, GridStep(), &points);
+        if (!points.empty()) {
+            AGPointArray array;
+            for (AGPoint const& p : points)
+                array.Push(p);
+            AGLContext copy(context);
+            copy.brush.SetStyleNone();
+            copy.pen.SetStyleSolid(kCLayerGridColor, 1.0);
+            copy.DrawLines(array, false);
+        }
+    }
+    if (fDestroyer.IsRunning())
+        fDestroyer.Draw(context);
+    if (fDragHilite.IsRunning())
+        fDragHilite.Draw(context);
+}
+
+void CLayerSlates::DrawPanelPostSelf(AGLContext const& context) const
+{
+    if (!fBandActive)
+        return;
+    AGLContext copy(context);
+    copy.brush.SetStyleNone();
+    copy.pen.SetStyleSolid(kCLayerRubberBandColor, 1.0);
+    copy.DrawRect(Normalised(fBandCurrent));
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+// CLayerSlates: the large movable, zoomable and rotatable surface of the
+// document view on which every sequence with children and every player
+// outside sequences has its slate. It keeps the slates in step with the
+// tree, turns drops on its empty area into commands, selects slates by tap
+// and rubber band, moves selected slates together, draws the background
+// grid, keeps its place in the document ("Layer") and refreshes the sequence
+// slates while sounds load. It answers the renderer's questions about the
+// layer of slates (the control layer's stay those of the base).
+//
+// Message thread only.
+
+#include "docview/host/CRendererLayers.h"
+#include "docview/panels/CGandlerListener.h"
+#include "docview/panels/CUserSettingsClient.h"
+#include "foundation/containers/ATArray.h"
+#include "widgets/animations/LAnimators.h"
+#include "widgets/dragdrop/LDropTarget.h"
+#include "widgets/panels/LMessage.h"
+#include "widgets/schedule/LWatcher.h"
+#include "widgets/slates/LLayerSlates.h"
+
+#include <vector>
+
+class CMainPanel;
+class CRenderer;
+class CSlateCursor;
+class CSlateObject;
+class CSlateSequence;
+class CTreeSelector;
+
+extern char const* const kCLayerSettingsKey;  // "Layer"
+constexpr AGColor kCLayerGridColor = AGColor(0x14ffffffu);
+constexpr AGColor kCLayerRubberBandColor = AGColor(0xdcffffffu);
+constexpr double kCLayerLoadingRefreshPeriod = 0.8;
+constexpr unsigned int kCLayerTooltipID = 1;
+
+class CLayerSlates;
+
+// The renderer's questions about the layer of slates, answered by the
+// layer; those about the control layer keep the base's answers.
+class CLayerSlatesAnswers : public CRendererLayers
+{
+public:
+    explicit CLayerSlatesAnswers(CLayerSlates* layer) : fLayer(layer) {}
+    AGPoint GetLayerCenter() const override;
+    void DoAnimatedZoomDefault() override;
+    void DoAnimatedZoomIn() override;
+    void DoAnimatedZoomOut() override;
+    bool DoAnimatedRevealPanel(AKNodeID id) override;
+    LSlate* FindSequenceSlate(AKNodeID id) const override;
+    double GetCurrentViewedDuration(AKNodeID id) const override;
+    bool IncrementInspextRubricTab(AKNodeID id, int delta) override;
+
+private:
+    CLayerSlates* fLayer;
+};
+
+class CLayerSlates : public LLayerSlates,
+                     public LDelegate,
+                     public LDropTarget,
+                     public LWatcher,
+                     public CGandlerListener,
+                     public CUserSettingsClient
+{
+public:
+    explicit CLayerSlates(CMainPanel* parent);
+    ~CLayerSlates() override;
+
+    // --- Tree ---
+
+    void ListenToGandler(AKTreeActionParam const& param) override;
+    ATArray<CSlateCursor*> const& GetPlayerSlates() const { return fPlayerSlates; }
+    ATArray<CSlateSequence*> const& GetSequenceSlates() const { return fSequenceSlates; }
+    // The union of the visible slates' boxes (rebuilt when marked).
+    AGRect GetCurrentSlatesBox() const;
+    bool DoAnimatedHidePalletTests() { return false; }
+    bool IsDestroyingSlates() const { return fDestroyer.IsRunning(); }
+
+    // --- Settings ---
+
+    void ApplyUserSettingsToPanel() override;
+    void GrabUserSettingsFromPanel() const override;
+
+    // --- Renderer's questions (installed in the renderer at construction) ---
+
+    AGPoint GetLayerCenter() const { return GetLayerPlace().anchor; }
+    bool DoAnimatedRevealSlate(AKNodeID id);
+    CSlateSequence* FindSequenceSlate(AKNodeID id) const;
+    double GetCurrentViewedDuration(AKNodeID id) const;
+    bool IncrementInspextRubricTab(AKNodeID id, int delta);
+    CRendererLayers* GetAnswers() { return &fAnswers; }
+
+    // --- Rubber band ---
+
+    bool IsRubberBandActive() const { return fBandActive; }
+    AGRect const& GetRubberBand() const { return fBandCurrent; }
+
+    // --- Grid ---
+
+    // The grid's point list over the viewed bounds turned by the rotation,
+    // at multiples of the step: horizontal lines bottom to top, then
+    // vertical ones right to left. Empty for a step that is not above 0.
+    static void BuildGridPoints(AGRect const& viewed, double rotation, double step, std::vector<AGPoint>* points);
+    // The grid step is read from the preferences once per run.
+    static void ForgetGridStep();
+
+    // --- Panel ---
+
+    void ListenToRenderer(LMessage const* message) override;
+    void DrawPanelSelf(AGLContext const& context) const override;
+    void DrawPanelPostSelf(AGLContext const& context) const override;
+    void DrawDebugEdgesSelf(AGLContext const&) const override {}
+    void DoTouchEventSelf(LTouchEvent const& event) override;
+    bool DoDragCatchSelf(AKString const&) const override { return true; }
+    void ListenToAnimation(LAnimation* animation, LMessage const* message) override;
+    void ListenToWatcher(LScheduleEvent const& event) override;
+    void ListenToNotifier(LNotifier* from, LMessage const* message) override;
+    bool ListenToDragSource(LPanel* source, LDragMode mode, bool copying, AGPoint const& point, LDragSource const& drag,
+                            AKString& hint) override;
+
+private:
+    bool IsSelecting() const;
+    bool SynchronizePlayers(ATArray<LGeoPlace>* removed, std::vector<CSlateObject*>* created);
+    bool SynchronizeSequences(ATArray<LGeoPlace>* removed, std::vector<CSlateObject*>* created);
+    void SetupNewSlate(CSlateObject* slate);
+    void RetestBand(AGRect const& previous, AGRect const& current);
+    void RetestSlate(CSlateObject* slate, AGRect const& previous, AGRect const& current);
+    void MoveSelectedWith(LSlate* moved, AGPoint const& delta);
+    void MarkSlatesBox() { fSlatesBoxValid = false; }
+
+    CRenderer* fRenderer;
+    CTreeSelector* fSelector;
+    ATArray<CSlateCursor*> fPlayerSlates;
+    ATArray<CSlateSequence*> fSequenceSlates;
+    mutable AGRect fSlatesBox = kAGNullRect;
+    mutable bool fSlatesBoxValid = false;
+    unsigned int fPlayersStamp;
+    unsigned int fSequencesStamp;
+    unsigned int fLoadingStamp;
+    double fNextLoadingRefresh = 0.0;
+    bool fBandActive = false;
+    AGRect fBandPrevious = kAGNullRect;
+    AGRect fBandCurrent = kAGNullRect;
+    LAnimatorLayerDragHilite fDragHilite{this, this};
+    LAnimatorLayerDestroySlates fDestroyer{this};
+    CLayerSlatesAnswers fAnswers{this};
+};

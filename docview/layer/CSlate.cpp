@@ -1,0 +1,193 @@
+#include "docview/layer/CSlate.h"
+
+#include "docview/controls/CSlateContentHelpers.h"
+#include "docview/host/CRenderer.h"
+#include "docview/layer/CLayerSlates.h"
+#include "docview/layer/CViewPlaces.h"
+#include "engine/objects/QVObjectPoolable.h"
+#include "foundation/values/AKValueTyped.h"
+#include "widgets/layout/LDrawHelpers.h"
+#include "widgets/services/LWidgetServices.h"
+
+char const* const kCSlateKeySlate = "Slate";
+char const* const kCSlateKeyInspextRubric = "InspextRubric";
+char const* const kCSlateKeyPageTime = "Page.Time";
+char const* const kCSlateKeyPageDuration = "Page.Duration";
+
+namespace {
+
+// Handles catch the pointer this far around their rectangles.
+constexpr double kHandleTolerance = 4.0;
+
+bool NearRect(AGRect const& r, AGPoint const& p)
+{
+    if (r.x2 <= r.x1 && r.y2 <= r.y1)
+        return false;
+    return p.x >= r.x1 - kHandleTolerance && p.x <= r.x2 + kHandleTolerance && p.y >= r.y1 - kHandleTolerance &&
+           p.y <= r.y2 + kHandleTolerance;
+}
+
+}  // namespace
+
+// --- CSlate ---
+
+CSlate::CSlate(CLayerSlates* layer, int proof, AGSize const& defaultSize, AGRect const& minimax, unsigned int options,
+               AKString const& style)
+    : LSlate(layer, proof, defaultSize, minimax, options, style),
+      fRenderer(dynamic_cast<CRenderer*>(layer->GetRenderer())), fLayerSlates(layer)
+{
+    SetDelegateSelf(true);
+}
+
+bool CSlate::SetOptions(unsigned int options) { return LSlate::SetOptions(options); }
+
+unsigned int CSlate::GetTooltipID(AGPoint const& local) const
+{
+    unsigned int const options = GetOptions();
+    LGeoConstraint constraint{0, 0, 0};
+    if (GetRenderer() != nullptr)
+        constraint = GetRenderer()->GetConstraints().GetSlateConstraint();
+    bool const resizable = (options & (kLSlateOptionResizeH | kLSlateOptionResizeV)) != 0;
+    if (resizable && (options & kLSlateOptionCircle) == 0 &&
+        (NearRect(GetResizeMarkRect(0), local) || NearRect(GetResizeMarkRect(1), local)))
+        return 15;
+    bool const rotascale = ((options & kLSlateOptionScalable) != 0 && constraint.zoomMode < 2) ||
+                           ((options & kLSlateOptionRotatable) != 0 && constraint.rotationMode < 2);
+    if (rotascale && NearRect(GetRotateScaleMarkRect(), local))
+        return 16;
+    if ((options & kLSlateOptionMovable) != 0 && constraint.positionGrid < 2)
+        return 14;
+    return 0;
+}
+
+void CSlate::ApplyDescriptionToSlate(AKDictionary const& description, bool newSlate)
+{
+    CSlateViewPlace defaults;
+    defaults.centre = fLayerSlates->GetLayerCenter();
+    defaults.scale = kLSlateDefaultScale;
+    defaults.rotation = 0.0;
+    defaults.size = GetSlateSize();
+    if (defaults.size.width <= 0.0 || defaults.size.height <= 0.0)
+        defaults.size = GetDefaultSize();
+    defaults.visible = (GetOptions() & 0x10000) == 0;
+    defaults.positionStored = false;
+    CSlateViewPlace place = CSlateViewPlaceFromDescription(description, defaults);
+    if (newSlate && fRenderer != nullptr)
+        fRenderer->TreatSlatePositionWithCurrentPasteModeIfNeeded(place.positionStored, &place.centre);
+    LGeoPlace geo{place.centre, place.scale, place.rotation, AGPoint{place.size.width * 0.5, place.size.height * 0.5}};
+    if (GetRenderer() != nullptr) {
+        LGeoConstraint const constraint = GetRenderer()->GetConstraints().GetSlateConstraint();
+        if (constraint.positionGrid != 0 || constraint.zoomMode != 0 || constraint.rotationMode != 0)
+            geo = LGeoPlaceSlateGetConstrained(geo, constraint);
+    }
+    SetSlatePlace(geo);
+}
+
+void CSlate::GrabDescriptionFromSlate(AKDictionary* out) const
+{
+    LGeoPlace const& geo = GetSlatePlace();
+    CSlateViewPlace place;
+    place.centre = geo.origin;
+    place.scale = geo.zoom;
+    place.rotation = geo.rotation;
+    place.size = AGSize{2.0 * geo.anchor.x, 2.0 * geo.anchor.y};
+    place.visible = IsVisible();
+    place.positionStored = true;
+    out->SetValue(AKString(kCSlateKeySlate), AKValueSetasAKDictionary(CSlateViewPlaceToDescription(place)));
+}
+
+void CSlate::ListenToNotifier(LNotifier* from, LMessage const* message)
+{
+    if (from != this)
+        return;
+    switch (message->code) {
+    case kLSlateDoubleTap:
+        if (LKeyGetCurrentModifiers() == kLModifierCommand && GetRenderer() != nullptr &&
+            (GetOptions() & kLSlateOptionCanBeExclusive) != 0)
+            GetRenderer()->GetConstraints().SetMasterModeExclusive(this);
+        break;
+    case kLSlateHideFinish:
+    case kLSlateShowStart:
+        SetDocumentModified(1);
+        break;
+    case kLSlateMoveFinish:
+    case kLSlateResizeFinish:
+    case kLSlateScaleFinish:
+        SetDocumentModified(2);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- CSlateObject ---
+
+CSlateObject::CSlateObject(CLayerSlates* layer, QVObjectPoolable* object, int proof, AGSize const& defaultSize,
+                           AGRect const& minimax, unsigned int options, AKString const& style)
+    : CSlate(layer, proof, defaultSize, minimax, options | kLPanelOptionDrawPost, style),
+      fSelector(fRenderer != nullptr ? &fRenderer->GetTreeSelector() : nullptr), fObject(object),
+      fObjectID(object != nullptr ? object->GetID() : kAKNullNodeID),
+      fColumns(CSlateContentHelpers::GetSetupedConstrainedMultiResizer())
+{
+    SetUserID(static_cast<int>(fObjectID));
+    if (fObject != nullptr)
+        fObject->AttachUIPeer(this);
+}
+
+CSlateObject::~CSlateObject()
+{
+    if (fObject != nullptr)
+        fObject->DetachUIPeer(this);
+}
+
+bool CSlateObject::IsSelecting() const { return fSelector != nullptr && fSelector->GetTreeSelectMode() != 0; }
+
+void CSlateObject::SetCurrentInspextRubric(unsigned int tab)
+{
+    if (tab == fInspextRubric)
+        return;
+    fInspextRubric = tab;
+    NotifySlateListeners(LMessage(kCSlateMsgInspextRubric, static_cast<double>(tab)));
+}
+
+void CSlateObject::DrawPanelPostSelf(AGLContext const& context) const
+{
+    if (IsSelecting() && fObject != nullptr && fSelector->LowIsObjectSelected(fObject, false))
+        LDrawHelpers::DrawPanelSelectedFilled(context, this, GetLocalBounds());
+    LSlate::DrawPanelPostSelf(context);
+}
+
+void CSlateObject::ListenToNotifier(LNotifier* from, LMessage const* message)
+{
+    if (from == this && message->code == kLSlateTap) {
+        if (fSelector == nullptr)
+            return;
+        fSelector->DoDeselectAuto();
+        if (IsSelecting() && fObject != nullptr)
+            fSelector->LowDoObjectSelect(fObject, false, 2);
+        return;
+    }
+    CSlate::ListenToNotifier(from, message);
+}
+
+void CSlateObject::UpdateThisUIPeerFromData(AKDictionary const& data)
+{
+    ApplyDescriptionToSlate(AKValueGetasAKDictionary(data.GetValue(AKString(kCSlateKeySlate))), true);
+    if (data.IsEmpty())
+        return;
+    unsigned int tab = 0;
+    AKValue const& stored = data.GetValue(AKString(kCSlateKeyInspextRubric));
+    if (!stored.IsEmpty())
+        AKValueGetasUInt(stored, &tab, true);
+    SetCurrentInspextRubric(tab);
+}
+
+void CSlateObject::UpdateDataFromThisUIPeer(AKDictionary* data) const
+{
+    GrabDescriptionFromSlate(data);
+    data->SetValue(AKString(kCSlateKeyInspextRubric), AKValueSetasUInt(fInspextRubric));
+}
+
+// --- Content placeholder ---
+
+CSlateContentPlaceholder::CSlateContentPlaceholder(LSlate* slate) : LPanelForSlate(slate, 0) {}

@@ -1,0 +1,163 @@
+#pragma once
+
+// Slates of the document view: framed, movable, resizable, scalable and
+// rotatable panels on the layer of slates. Every sequence with children has
+// a sequence slate and every player outside sequences a player slate; both
+// belong to one object of the tree, keep their place, size and inspector tab
+// in the object's user-interface peer (saved with the document), select
+// their object when tapped and draw the selection.
+//
+// View state kept in the peer:
+//   "Slate"          {"Visible", "PosX", "PosY", "Scale", "Rotation", "SizeW", "SizeH"}
+//   "InspextRubric"  the inspector-extension tab
+//   "Page.Time", "Page.Duration"   (sequence slates) the time interval shown
+//
+// Message thread only.
+
+#include "docview/panels/CGandlerListener.h"
+#include "tree/nodes/AKNodeID.h"
+#include "tree/objects/AKObjectUIPeer.h"
+#include "widgets/dragdrop/LDropTarget.h"
+#include "widgets/layout/LConstrainedMultiResizer.h"
+#include "widgets/panels/LMessage.h"
+#include "widgets/schedule/LWatcher.h"
+#include "widgets/slates/LSlate.h"
+
+class AKDictionary;
+class CLayerSlates;
+class CRenderer;
+class CTreeSelector;
+class QVObjectPlayable;
+class QVObjectPoolable;
+class QVObjectSequence;
+
+extern char const* const kCSlateKeySlate;          // "Slate"
+extern char const* const kCSlateKeyInspextRubric;  // "InspextRubric"
+extern char const* const kCSlateKeyPageTime;       // "Page.Time"
+extern char const* const kCSlateKeyPageDuration;   // "Page.Duration"
+
+constexpr double kLSlateDefaultScale = 1.5;
+constexpr AGSize kCSlateSequenceSize = {560.0, 120.0};
+constexpr AGSize kCSlateCursorSize = {560.0, 50.0};
+constexpr unsigned int kCSlateSequenceOptions = 0x4D800;
+constexpr unsigned int kCSlateCursorOptions = 0xD800;
+// The in-slate inspector extensions switch tab (carries the tab).
+constexpr unsigned int kCSlateMsgInspextRubric = LFourCC("IXRC");
+
+// The common base over the widget layer's slate: tooltips of its handles,
+// the stored description, and the document marked modified when the user
+// moved or hid it.
+class CSlate : public LSlate, public LDelegate
+{
+public:
+    CSlate(CLayerSlates* layer, int proof, AGSize const& defaultSize, AGRect const& minimax, unsigned int options,
+           AKString const& style);
+
+    bool SetOptions(unsigned int options) override;
+    unsigned int GetTooltipID(AGPoint const& local) const override;
+    bool DoDragCatchSelf(AKString const&) const override { return true; }
+
+    // Places the slate from a "Slate" description: missing members keep the
+    // layer centre, scale 1.5, rotation 0 and the current size; values that
+    // are not finite count as missing. A new slate's position goes through
+    // the renderer's paste mode.
+    virtual void ApplyDescriptionToSlate(AKDictionary const& description, bool newSlate);
+    virtual void GrabDescriptionFromSlate(AKDictionary* out) const;
+
+    void ListenToNotifier(LNotifier* from, LMessage const* message) override;
+
+    CRenderer* GetSlateRenderer() const { return fRenderer; }
+    CLayerSlates* GetLayerOfSlates() const { return fLayerSlates; }
+
+protected:
+    CRenderer* fRenderer;
+    CLayerSlates* fLayerSlates;
+};
+
+class CSlateObject : public CSlate, public CGandlerListener, public AKObjectUIPeer
+{
+public:
+    CSlateObject(CLayerSlates* layer, QVObjectPoolable* object, int proof, AGSize const& defaultSize,
+                 AGRect const& minimax, unsigned int options, AKString const& style);
+    ~CSlateObject() override;
+
+    virtual void SetCurrentInspextRubric(unsigned int tab);
+    unsigned int GetCurrentInspextRubric() const { return fInspextRubric; }
+    QVObjectPoolable* GetObject() const { return fObject; }
+    AKNodeID GetObjectID() const { return fObjectID; }
+    LConstrainedMultiResizer const& GetColumns() const { return fColumns; }
+
+    void DrawPanelPostSelf(AGLContext const& context) const override;
+    void ListenToNotifier(LNotifier* from, LMessage const* message) override;
+    void ListenToGandler(AKTreeActionParam const&) override {}
+    void UpdateThisUIPeerFromData(AKDictionary const& data) override;
+    void UpdateDataFromThisUIPeer(AKDictionary* data) const override;
+
+protected:
+    // Whether a select-mode bit of the window is set.
+    bool IsSelecting() const;
+
+    CTreeSelector* fSelector;
+    QVObjectPoolable* fObject;
+    AKNodeID fObjectID;
+    unsigned int fInspextRubric = 0;
+    LConstrainedMultiResizer fColumns;
+};
+
+// A stand-in content of a slate until the sequence and player panels take
+// its place: it wishes no size, so the slate keeps its default or stored
+// one.
+class CSlateContentPlaceholder : public LPanelForSlate
+{
+public:
+    explicit CSlateContentPlaceholder(LSlate* slate);
+    AGSize GetPanelExpectedSizeSelf() const override { return AGSize{-1.0, -1.0}; }
+    void DrawPanelSelf(AGLContext const&) const override {}
+};
+
+class CSlateSequence : public CSlateObject, public LDropTarget, public LWatcher
+{
+public:
+    CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence);
+
+    QVObjectSequence* GetSequence() const { return fSequence; }
+    // The time interval the slate shows, in seconds.
+    AKTimeIntv GetCurrentViewedTimeInterval() const;
+    bool SetCurrentViewedTimeInterval(AKTimeIntv const& page);
+    // Refreshes while sounds load; finished: the last call when loading ends.
+    void UpdateWhileLoadingProviders(bool finished);
+    unsigned int GetLoadingRefreshCount() const { return fLoadingRefreshes; }
+    bool IncrementInspextRubricTab(int delta);
+
+    bool IsPlayableFollow(AKNodeID id) const;
+    void SetPlayableFollow(AKNodeID id, bool zoom);
+    void SetPlayableFollowToggle(AKNodeID id);
+    int SlateMiniatureState() const override;
+
+    void UpdateThisUIPeerFromData(AKDictionary const& data) override;
+    void UpdateDataFromThisUIPeer(AKDictionary* data) const override;
+    bool ListenToDragSource(LPanel* source, LDragMode mode, bool copying, AGPoint const& point, LDragSource const& drag,
+                            AKString& hint) override;
+    void ListenToWatcher(LScheduleEvent const& event) override;
+
+private:
+    QVObjectSequence* fSequence;
+    CSlateContentPlaceholder* fContent;
+    AKTimeIntv fPage = {0.0, 0.0};
+    bool fFollowZoomRequest = false;
+    unsigned int fLoadingRefreshes = 0;
+};
+
+class CSlateCursor : public CSlateObject, public LDropTarget
+{
+public:
+    CSlateCursor(CLayerSlates* layer, QVObjectPlayable* player);
+
+    QVObjectPlayable* GetPlayer() const { return fPlayer; }
+    bool ListenToDragSource(LPanel* source, LDragMode mode, bool copying, AGPoint const& point, LDragSource const& drag,
+                            AKString& hint) override;
+
+private:
+    QVObjectPlayable* fPlayer;
+    CSlateContentPlaceholder* fContent;
+};

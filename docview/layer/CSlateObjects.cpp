@@ -1,0 +1,178 @@
+#include "docview/dragdrop/LDragSourceObjects.h"
+#include "docview/host/CRenderer.h"
+#include "docview/layer/CDropCommands.h"
+#include "docview/layer/CLayerSlates.h"
+#include "docview/layer/CSlate.h"
+#include "docview/layer/CViewPlaces.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "foundation/values/AKValueTyped.h"
+
+#include <cmath>
+
+namespace {
+
+// The tabs of the in-slate inspector extensions.
+constexpr int kInspextRubricCount = 5;
+
+// Enter starts the slate's hilite, leave stops it; a drop stops it too.
+// Answers whether the mode is a drop.
+bool TrackHilite(LPanelForSlate* slate, LDragMode mode)
+{
+    switch (mode) {
+    case kLDragEnter:
+        slate->StartAnimationHilitePanel();
+        return false;
+    case kLDragLeave:
+        slate->StopAnimationHilitePanel();
+        return false;
+    case kLDragDrop:
+        slate->StopAnimationHilitePanel();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TypeIs(LDragSource const& drag, char const* type) { return drag.GetType() == AKString(type); }
+
+}  // namespace
+
+// --- CSlateSequence ---
+
+CSlateSequence::CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence)
+    : CSlateObject(layer, sequence, 0, kCSlateSequenceSize, AGRect{200.0, 57.0, -1.0, -1.0}, kCSlateSequenceOptions,
+                   AKString("SlateSequence")),
+      LWatcher(0.0), fSequence(sequence), fContent(new CSlateContentPlaceholder(this))
+{
+    SetSlateSize(kCSlateSequenceSize, -1, +1);
+    UpdateThisUIPeerAfterInit();
+    UpdateSlateSizeWithExpectedSize();
+}
+
+AKTimeIntv CSlateSequence::GetCurrentViewedTimeInterval() const { return fPage; }
+
+bool CSlateSequence::SetCurrentViewedTimeInterval(AKTimeIntv const& page)
+{
+    if (!std::isfinite(page.beg) || !std::isfinite(page.end) || (page.beg == fPage.beg && page.end == fPage.end))
+        return false;
+    fPage = page;
+    SetShouldRefresh();
+    return true;
+}
+
+void CSlateSequence::UpdateWhileLoadingProviders(bool)
+{
+    ++fLoadingRefreshes;
+    SetShouldRefresh();
+}
+
+bool CSlateSequence::IncrementInspextRubricTab(int delta)
+{
+    if (delta == 0)
+        return false;
+    int const tab =
+        ((static_cast<int>(fInspextRubric) + delta) % kInspextRubricCount + kInspextRubricCount) % kInspextRubricCount;
+    SetCurrentInspextRubric(static_cast<unsigned int>(tab));
+    return true;
+}
+
+bool CSlateSequence::IsPlayableFollow(AKNodeID id) const { return fSequence->GetPlayableFollowID(nullptr) == id; }
+
+void CSlateSequence::SetPlayableFollow(AKNodeID id, bool zoom)
+{
+    fFollowZoomRequest = zoom;
+    fSequence->SetPlayableFollow(id);
+}
+
+void CSlateSequence::SetPlayableFollowToggle(AKNodeID id)
+{
+    SetPlayableFollow(IsPlayableFollow(id) ? kAKNullNodeID : id, false);
+}
+
+int CSlateSequence::SlateMiniatureState() const { return 0; }
+
+void CSlateSequence::UpdateThisUIPeerFromData(AKDictionary const& data)
+{
+    CSlateObject::UpdateThisUIPeerFromData(data);
+    AKTimeIntv const full = fSequence->GetFLFullIntv();
+    double time = full.beg;
+    double duration = full.end - full.beg;
+    if (!data.IsEmpty()) {
+        CViewReadFinite(data, kCSlateKeyPageTime, &time);
+        double stored = 0.0;
+        if (CViewReadFinite(data, kCSlateKeyPageDuration, &stored) && stored > 0.0)
+            duration = stored;
+    }
+    SetCurrentViewedTimeInterval(AKTimeIntv{time, time + duration});
+}
+
+void CSlateSequence::UpdateDataFromThisUIPeer(AKDictionary* data) const
+{
+    CSlateObject::UpdateDataFromThisUIPeer(data);
+    data->SetValue(AKString(kCSlateKeyPageTime), AKValueSetasFloat64(fPage.beg));
+    data->SetValue(AKString(kCSlateKeyPageDuration), AKValueSetasFloat64(fPage.end - fPage.beg));
+}
+
+bool CSlateSequence::ListenToDragSource(LPanel*, LDragMode mode, bool copying, AGPoint const&, LDragSource const& drag,
+                                        AKString& hint)
+{
+    bool const cluster = TypeIs(drag, kLDragSourceTypeObjectCluster);
+    bool const object = TypeIs(drag, kLDragSourceTypeObjectCursor) || TypeIs(drag, kLDragSourceTypeObjectAtomic) ||
+                        TypeIs(drag, kLDragSourceTypeObjectTrack);
+    bool const model = TypeIs(drag, kLDragSourceTypeCursorModel);
+    bool const provider = TypeIs(drag, kLDragSourceTypeProvider);
+    if (cluster)
+        hint = copying ? AKString("Copy and Merge") : AKString("Move and Merge");
+    else if (object)
+        hint = copying ? AKString("Copy") : AKString("Move");
+    else if (model || provider)
+        hint = AKString("Add");
+    else
+        return false;
+    if (!TrackHilite(this, mode) || fRenderer == nullptr)
+        return false;
+    if (cluster || object)
+        return CDropAssociateObject(fRenderer, drag, fSequence, cluster, copying);
+    if (model)
+        return CDropPasteModel(fRenderer, drag, fSequence);
+    return CDropAddTrackWithSound(fRenderer, drag, fSequence);
+}
+
+void CSlateSequence::ListenToWatcher(LScheduleEvent const&)
+{
+    if (fSequence->UpdateRTPlayableIntvs())
+        SetShouldRefresh();
+}
+
+// --- CSlateCursor ---
+
+CSlateCursor::CSlateCursor(CLayerSlates* layer, QVObjectPlayable* player)
+    : CSlateObject(layer, player, 0, kCSlateCursorSize, AGRect{200.0, 50.0, -1.0, -1.0}, kCSlateCursorOptions,
+                   AKString("SlateCursor")),
+      fPlayer(player), fContent(new CSlateContentPlaceholder(this))
+{
+    SetSlateSize(kCSlateCursorSize, -1, +1);
+    UpdateThisUIPeerAfterInit();
+    UpdateSlateSizeWithExpectedSize();
+}
+
+bool CSlateCursor::ListenToDragSource(LPanel*, LDragMode mode, bool copying, AGPoint const&, LDragSource const& drag,
+                                      AKString& hint)
+{
+    bool const provider = TypeIs(drag, kLDragSourceTypeProvider);
+    bool const part = TypeIs(drag, kLDragSourceTypeTrackPart);
+    if (provider)
+        hint = AKString("Add");
+    else if (part)
+        hint = copying ? AKString("Copy") : AKString("Extract");
+    else
+        return false;
+    if (!TrackHilite(this, mode) || fRenderer == nullptr)
+        return false;
+    fRenderer->SetFinalDragAndDropPosition(GetSlatePlace().origin);
+    if (provider)
+        return CDropNewSequenceWithSound(fRenderer, drag, fPlayer);
+    return CDropTrackParts(fRenderer, drag, fPlayer, copying);
+}
