@@ -166,8 +166,11 @@ bool CLayerSlates::SynchronizeSequences(ATArray<LGeoPlace>* removed, std::vector
     QVTreeHandler* const handler = fRenderer != nullptr ? QVTreeHandlerOfDocument(fRenderer->GetDocument()) : nullptr;
     if (handler == nullptr)
         return false;
+    // The folder's stamp follows its own children only: a sequence that got
+    // its first child or lost its last one is found by comparing which
+    // sequences have children with the slates there are.
     unsigned int const stamp = handler->GetFolderSequenceStamp();
-    if (stamp == fSequencesStamp)
+    if (stamp == fSequencesStamp && !SequencesWithChildrenDiffer(handler->GetFLSequences()))
         return false;
     fSequencesStamp = stamp;
     std::vector<CSlateObject*> fresh;
@@ -180,6 +183,19 @@ bool CLayerSlates::SynchronizeSequences(ATArray<LGeoPlace>* removed, std::vector
         created->push_back(slate);
     }
     return changed;
+}
+
+bool CLayerSlates::SequencesWithChildrenDiffer(QVObjectPoolableArray const& sequences) const
+{
+    unsigned int count = 0;
+    for (QVObjectPoolable* sequence : sequences) {
+        if (sequence == nullptr || !HasChildren(sequence))
+            continue;
+        if (count >= fSequenceSlates.Count() || fSequenceSlates[count]->GetObject() != sequence)
+            return true;
+        ++count;
+    }
+    return count != fSequenceSlates.Count();
 }
 
 void CLayerSlates::ListenToGandler(AKTreeActionParam const& param)

@@ -14,6 +14,7 @@
 #include "docview/host/CRendererLayers.h"
 #include "docview/panels/CGandlerListener.h"
 #include "docview/panels/CUserSettingsClient.h"
+#include "engine/objects/QVObjectPoolable.h"
 #include "foundation/containers/ATArray.h"
 #include "widgets/animations/LAnimators.h"
 #include "widgets/dragdrop/LDropTarget.h"
@@ -124,6 +125,7 @@ private:
     bool IsSelecting() const;
     bool SynchronizePlayers(ATArray<LGeoPlace>* removed, std::vector<CSlateObject*>* created);
     bool SynchronizeSequences(ATArray<LGeoPlace>* removed, std::vector<CSlateObject*>* created);
+    bool SequencesWithChildrenDiffer(QVObjectPoolableArray const& sequences) const;
     void SetupNewSlate(CSlateObject* slate);
     void RetestBand(AGRect const& previous, AGRect const& current);
     void RetestSlate(CSlateObject* slate, AGRect const& previous, AGRect const& current);

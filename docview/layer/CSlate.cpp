@@ -6,6 +6,7 @@
 #include "docview/layer/CViewPlaces.h"
 #include "engine/objects/QVObjectPoolable.h"
 #include "foundation/values/AKValueTyped.h"
+#include "tree/selection/AKTreeSel.h"
 #include "widgets/layout/LDrawHelpers.h"
 #include "widgets/services/LWidgetServices.h"
 
@@ -162,8 +163,13 @@ void CSlateObject::ListenToNotifier(LNotifier* from, LMessage const* message)
     if (from == this && message->code == kLSlateTap) {
         if (fSelector == nullptr)
             return;
+        // A plain tap on the only selected object clears the selection;
+        // otherwise it selects the object alone (shift or command: toggles).
+        bool const onlyOne = fObject != nullptr && fSelector->LowIsObjectSelected(fObject, false) &&
+                             fSelector->GetCurrentTreeSel().GetObjects().Count() == 1;
+        bool const extends = (LKeyGetCurrentModifiers() & (kLModifierShift | kLModifierCommand)) != 0;
         fSelector->DoDeselectAuto();
-        if (IsSelecting() && fObject != nullptr)
+        if (IsSelecting() && fObject != nullptr && (extends || !onlyOne))
             fSelector->LowDoObjectSelect(fObject, false, 2);
         return;
     }

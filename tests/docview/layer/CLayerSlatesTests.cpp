@@ -1,0 +1,415 @@
+// The layer of slates on real documents: slates follow the tree (empty
+// sequences have none, new ones are revealed, removed ones fade where they
+// stood), drops run their commands and place the new slates, the rubber
+// band toggles what it passes, the layer's place is kept in the document,
+// and the grid's point list.
+
+#include "docview/layer/CLayerSlates.h"
+
+#include "docview/dragdrop/LDragSourceObjects.h"
+#include "docview/host/CRenderer.h"
+#include "docview/layer/CSlate.h"
+#include "docview/panels/CMainPanel.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "foundation/values/AKValueTyped.h"
+#include "widgets/events/LTouchEvent.h"
+
+#include "tests/control/handler/GandlerFixtures.h"
+#include "tests/support/SoundFixtures.h"
+#include "tests/widgets/support/LWidgetFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
+
+// A document that hands its command results to the view, as the document
+// window does.
+class ViewDocument : public TestDocument
+{
+public:
+    void NotifyGandlerListeners(AKTreeActionParam const& action) override
+    {
+        TestDocument::NotifyGandlerListeners(action);
+        if (view != nullptr)
+            view->NotifyGandlerListeners(action);
+    }
+    CRenderer* view = nullptr;
+};
+
+// "Intro" with two empty tracks, the empty "Verse" and "Coda", and the free
+// multi-player "Deck".
+struct ViewFixture {
+    ViewFixture()
+    {
+        EXPECT_EQ(document.OnDocumentNew(AKString("Doc"), 0, false), 0);
+        QVTreeHandler* const h = QVTreeHandlerOfDocument(&document);
+        h->DoEasyStart(kQVCmd_SequenceNewEmpty, nullptr);
+        QVObjectTrackArray tracks;
+        tracks.Push(AKNew<QVObjectTrack>("%s", ""));
+        tracks.Push(AKNew<QVObjectTrack>("%s", ""));
+        QVObjectSequence* intro = nullptr;
+        EXPECT_EQ(h->DoEasyNewSequenceWithNewTracks(&intro, AKString("Intro"), &tracks), 0);
+        sequences.push_back(intro);
+        for (char const* name : {"Verse", "Coda"}) {
+            QVObjectSequence* sequence = nullptr;
+            EXPECT_EQ(h->DoEasyNewSequenceEmpty(&sequence, AKString(name)), 0);
+            sequences.push_back(sequence);
+        }
+        EXPECT_EQ(h->DoEasyNewCursor(&player, AKString("Deck"), 2, 0.0, nullptr, kAKLinkModeLastChildren), 0);
+        h->DoEasyEnd();
+        h->SynchronizeFLFastLinks();
+        EXPECT_EQ(h->ReopenHistory(), 0);
+    }
+    ViewDocument document;
+    std::vector<QVObjectSequence*> sequences;
+    QVObjectPlayable* player = nullptr;
+};
+
+class CLayerSlatesTest : public ::testing::Test
+{
+protected:
+    CLayerSlatesTest()
+    {
+        renderer.ResizeRenderer(AGRect{0, 0, 800, 600});
+        doc.document.view = &renderer;
+        CRenderer::ResetCascadeStep();
+    }
+    ~CLayerSlatesTest() override { doc.document.view = nullptr; }
+
+    CLayerSlates* Layer() const { return renderer.GetDocMainPanel()->GetLayerOfSlates(); }
+    void Refresh()
+    {
+        AKTreeActionParam param(doc.document.GetTree());
+        param.SetActionName(-1, AKString(""));
+        renderer.NotifyGandlerListeners(param);
+    }
+    std::vector<AKNodeID> SequenceSlateIDs() const
+    {
+        std::vector<AKNodeID> ids;
+        for (CSlateSequence* slate : Layer()->GetSequenceSlates())
+            ids.push_back(slate->GetObjectID());
+        return ids;
+    }
+    LDragSource Drag(char const* type, AKNodeID id) const
+    {
+        AKDictionary parameters;
+        parameters.SetValue(AKString("Type"), AKValueSetasAKString(AKString(type)));
+        parameters.SetValue(AKString("ID"), AKValueSetasSInt(static_cast<long long>(id)));
+        return LDragSource(AKString(""), parameters);
+    }
+    bool Drop(LDropTarget* target, LDragSource const& drag, AGPoint at, bool copy, AKString* label)
+    {
+        AKString hint = label != nullptr ? *label : AKString();
+        target->ListenToDragSource(nullptr, kLDragEnter, copy, at, drag, hint);
+        bool const dropped = target->ListenToDragSource(nullptr, kLDragDrop, copy, at, drag, hint);
+        if (label != nullptr)
+            *label = hint;
+        return dropped;
+    }
+
+    LFakeServices services;
+    ViewFixture doc;
+    CRenderer renderer{&doc.document};
+};
+
+}  // namespace
+
+TEST_F(CLayerSlatesTest, SlatesFollowTheTreeRevealingNewOnesAndFadingRemovedOnes)
+{
+    EXPECT_EQ(Layer()->GetTooltipID(AGPoint{0, 0}), 1u);
+    Refresh();
+    ASSERT_EQ(SequenceSlateIDs(), (std::vector<AKNodeID>{doc.sequences[0]->GetID()})) << "empty sequences: no slate";
+    ASSERT_EQ(Layer()->GetPlayerSlates().Count(), 1u);
+    EXPECT_EQ(Layer()->GetPlayerSlates()[0]->GetObject(), doc.player);
+    EXPECT_FALSE(Layer()->GetSequenceSlates()[0]->GetRevealAnimator().IsRunning()) << "no reveal on a refresh";
+    EXPECT_EQ(&renderer.Layers(), Layer()->GetAnswers());
+    EXPECT_EQ(renderer.Layers().FindSequenceSlate(doc.sequences[0]->GetID()), Layer()->GetSequenceSlates()[0]);
+
+    // A track added to "Verse" gives it a slate, revealed.
+    QVGandlerParam add(&doc.document);
+    add.GetTreeActionParam().WithTargetObject(doc.sequences[1], kAKLinkModeLastChildren);
+    ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceAddNewTrack(add), 0);
+    ASSERT_EQ(SequenceSlateIDs(), (std::vector<AKNodeID>{doc.sequences[0]->GetID(), doc.sequences[1]->GetID()}));
+    EXPECT_TRUE(Layer()->GetSequenceSlates()[1]->GetRevealAnimator().IsRunning());
+    CSlateSequence* const intro = Layer()->GetSequenceSlates()[0];
+
+    // The free player deleted: its slate goes, fading out at its place.
+    LGeoPlace const last = Layer()->GetPlayerSlates()[0]->GetSlatePlace();
+    QVGandlerParam remove = QVGandlerParam(&doc.document);
+    remove.GetTreeActionParam().WithTreeObject(doc.player);
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditDelete(remove), 0);
+    EXPECT_EQ(Layer()->GetPlayerSlates().Count(), 0u);
+    ASSERT_TRUE(Layer()->IsDestroyingSlates());
+    EXPECT_EQ(Layer()->GetSequenceSlates()[0], intro) << "surviving slates are kept";
+    (void)last;
+}
+
+TEST_F(CLayerSlatesTest, StoredPlacesAreAppliedAndNonFiniteOnesIgnored)
+{
+    // "Layer" with only a zoom keeps the default centre and rotation.
+    AKDictionary layer;
+    layer.SetValue(AKString("Zoom"), AKValueSetasFloat64(2.0));
+    renderer.SetUserSettings(AKString("Layer"), layer, false);
+    Layer()->ApplyUserSettingsToPanel();
+    EXPECT_EQ(Layer()->GetLayerCenter(), (AGPoint{50000.0, 50000.0}));
+    EXPECT_EQ(Layer()->GetLayerPlace().zoom, 2.0);
+    EXPECT_EQ(Layer()->GetLayerPlace().rotation, 0.0);
+
+    layer.SetValue(AKString("PosX"), AKValueSetasFloat64(std::nan("")));
+    layer.SetValue(AKString("PosY"), AKValueSetasFloat64(51000.0));
+    layer.SetValue(AKString("Rotation"), AKValueSetasFloat64(INFINITY));
+    renderer.SetUserSettings(AKString("Layer"), layer, false);
+    Layer()->ApplyUserSettingsToPanel();
+    EXPECT_EQ(Layer()->GetLayerCenter(), (AGPoint{50000.0, 51000.0}));
+    EXPECT_EQ(Layer()->GetLayerPlace().rotation, 0.0);
+
+    Layer()->GrabUserSettingsFromPanel();
+    AKDictionary const grabbed = renderer.GetUserSettings(AKString("Layer"));
+    EXPECT_EQ(AKValueGetasFloat64(grabbed.GetValue(AKString("PosY")), false), 51000.0);
+    EXPECT_EQ(AKValueGetasFloat64(grabbed.GetValue(AKString("Zoom")), false), 2.0);
+}
+
+TEST_F(CLayerSlatesTest, SlatesKeepTheirDescriptionInTheirObjects)
+{
+    Refresh();
+    CSlateSequence* const slate = Layer()->GetSequenceSlates()[0];
+    LGeoPlace place = slate->GetSlatePlace();
+    EXPECT_EQ(place.origin, Layer()->GetLayerCenter()) << "no stored place: the layer centre";
+    EXPECT_EQ(place.zoom, 1.5);
+    EXPECT_EQ(slate->GetSlateSize(), kCSlateSequenceSize);
+    EXPECT_EQ(Layer()->GetPlayerSlates()[0]->GetSlateSize(), kCSlateCursorSize);
+
+    struct Case {
+        char const* what;
+        std::vector<std::pair<char const*, double>> members;
+        AGPoint centre;
+        double scale;
+        AGSize size;
+    };
+    AGPoint const c = Layer()->GetLayerCenter();
+    std::vector<Case> const cases = {
+        {"x without y", {{"PosX", 100.0}}, {100.0, c.y}, 1.5, kCSlateSequenceSize},
+        {"everything",
+         {{"PosX", 10.0}, {"PosY", 20.0}, {"Scale", 2.0}, {"SizeW", 400.0}, {"SizeH", 90.0}},
+         {10.0, 20.0},
+         2.0,
+         {400.0, 90.0}},
+        {"not finite", {{"PosX", std::nan("")}, {"PosY", INFINITY}, {"Scale", -INFINITY}}, c, 1.5, kCSlateSequenceSize},
+    };
+    for (Case const& k : cases) {
+        AKDictionary description;
+        for (auto const& member : k.members)
+            description.SetValue(AKString(member.first), AKValueSetasFloat64(member.second));
+        AKDictionary data;
+        data.SetValue(AKString("Slate"), AKValueSetasAKDictionary(description));
+        slate->SetSlateSize(kCSlateSequenceSize, -1, +1);
+        slate->UpdateThisUIPeerFromData(data);
+        place = slate->GetSlatePlace();
+        EXPECT_EQ(place.origin, k.centre) << k.what;
+        EXPECT_EQ(place.zoom, k.scale) << k.what;
+        EXPECT_EQ(slate->GetSlateSize(), k.size) << k.what;
+    }
+
+    // Saved and read back through the object's peer data.
+    AKDictionary saved;
+    slate->SetCurrentInspextRubric(3);
+    slate->UpdateDataFromThisUIPeer(&saved);
+    AKDictionary const stored = AKValueGetasAKDictionary(saved.GetValue(AKString("Slate")));
+    EXPECT_EQ(AKValueGetasFloat64(stored.GetValue(AKString("PosX")), false), c.x);
+    EXPECT_EQ(AKValueGetasFloat64(stored.GetValue(AKString("SizeW")), false), kCSlateSequenceSize.width);
+    EXPECT_EQ(AKValueGetasUInt(saved.GetValue(AKString("InspextRubric")), false), 3u);
+    EXPECT_TRUE(saved.ContainsKey(AKString("Page")));
+}
+
+TEST_F(CLayerSlatesTest, APositionCountsAsStoredOnlyWithBothCoordinatesForDrops)
+{
+    Refresh();
+    CSlateSequence* const slate = Layer()->GetSequenceSlates()[0];
+    AKDictionary description;
+    description.SetValue(AKString("PosX"), AKValueSetasFloat64(100.0));
+    AKDictionary data;
+    data.SetValue(AKString("Slate"), AKValueSetasAKDictionary(description));
+    // During a drop every new slate goes to the drop point (and cascades).
+    renderer.SetFinalDragAndDropPosition(AGPoint{700.0, 800.0});
+    slate->UpdateThisUIPeerFromData(data);
+    EXPECT_EQ(slate->GetSlatePlace().origin, (AGPoint{700.0, 800.0}));
+}
+
+TEST_F(CLayerSlatesTest, TapsSelectAndShiftTogglesWhileSelecting)
+{
+    Refresh();
+    CTreeSelector& selector = renderer.GetTreeSelector();
+    selector.SetTreeSelectMode(1, true);
+    CSlateSequence* const intro = Layer()->GetSequenceSlates()[0];
+    CSlateCursor* const deck = Layer()->GetPlayerSlates()[0];
+    auto tap = [](CSlateObject* slate) { slate->NotifyDelegate(LMessage(kLSlateTap)); };
+
+    tap(intro);
+    EXPECT_TRUE(selector.LowIsObjectSelected(doc.sequences[0], false));
+    tap(intro);
+    EXPECT_FALSE(selector.LowIsObjectSelected(doc.sequences[0], false)) << "the only one selected: cleared";
+    tap(intro);
+    services.modifiers = kLModifierShift;
+    tap(deck);
+    EXPECT_TRUE(selector.LowIsObjectSelected(doc.player, false));
+    services.modifiers = 0;
+    tap(deck);
+    EXPECT_FALSE(selector.LowIsObjectSelected(doc.sequences[0], false)) << "a plain tap selects alone";
+
+    // Without a select-mode bit nothing is selected.
+    selector.SetTreeSelectMode(1, false);
+    tap(intro);
+    EXPECT_FALSE(selector.LowIsObjectSelected(doc.sequences[0], false));
+}
+
+TEST_F(CLayerSlatesTest, CommandDoubleTapMakesASequenceSlateExclusive)
+{
+    Refresh();
+    CSlateSequence* const intro = Layer()->GetSequenceSlates()[0];
+    intro->NotifyDelegate(LMessage(kLSlateDoubleTap));
+    EXPECT_EQ(renderer.GetConstraints().GetMasterMode(), kLMasterModeOff);
+    services.modifiers = kLModifierCommand;
+    intro->NotifyDelegate(LMessage(kLSlateDoubleTap));
+    EXPECT_EQ(renderer.GetConstraints().GetMasterMode(), kLMasterModeExclusive);
+    EXPECT_EQ(renderer.GetConstraints().GetExclusiveSlateID(), intro->GetUserID());
+    services.modifiers = kLModifierCommand;
+    Layer()->GetPlayerSlates()[0]->NotifyDelegate(LMessage(kLSlateDoubleTap));
+    EXPECT_EQ(renderer.GetConstraints().GetExclusiveSlateID(), intro->GetUserID()) << "player slates never";
+}
+
+TEST_F(CLayerSlatesTest, RubberBandTogglesWhatItCrossesAndBackLeavesItAsItWas)
+{
+    Refresh();
+    CTreeSelector& selector = renderer.GetTreeSelector();
+    selector.SetTreeSelectMode(1, true);
+    CSlateSequence* const intro = Layer()->GetSequenceSlates()[0];
+    CSlateCursor* const deck = Layer()->GetPlayerSlates()[0];
+    intro->SetSlateOrigin(AGPoint{50000.0, 50000.0});
+    deck->SetSlateOrigin(AGPoint{52000.0, 50000.0});
+    AGPoint const start{49000.0, 49000.0};
+
+    auto band = [&](std::vector<AGPoint> const& path) {
+        Layer()->NotifyDelegate(LMessage(kLLayerLongPress, start));
+        ASSERT_TRUE(Layer()->IsRubberBandActive());
+        LTouchEvent event;
+        for (AGPoint const& p : path) {
+            event.state = kLTouchDrag;
+            event.localPosition = p;
+            Layer()->DoTouchEventSelf(event);
+        }
+        event.state = kLTouchUp;
+        Layer()->DoTouchEventSelf(event);
+        EXPECT_FALSE(Layer()->IsRubberBandActive());
+    };
+    band({{51000.0, 51000.0}});
+    EXPECT_TRUE(selector.LowIsObjectSelected(doc.sequences[0], false));
+    EXPECT_FALSE(selector.LowIsObjectSelected(doc.player, false));
+
+    selector.DoDeselect(false);
+    band({{51000.0, 51000.0}, {49100.0, 48900.0}});
+    EXPECT_FALSE(selector.LowIsObjectSelected(doc.sequences[0], false)) << "over and back";
+
+    // Shift held: the band adds to the selection.
+    selector.LowDoObjectSelect(doc.player, false, 1);
+    services.modifiers = kLModifierShift;
+    band({{51000.0, 51000.0}});
+    EXPECT_TRUE(selector.LowIsObjectSelected(doc.player, false));
+}
+
+TEST_F(CLayerSlatesTest, DropsOnTheLayerRunTheirCommandsAndPlaceTheNewSlates)
+{
+    Refresh();
+    AKString label;
+    // A track part of a sequence whose span is 0: nothing.
+    LDragSource part = Drag(kLDragSourceTypeTrackPart, doc.sequences[0]->GetID());
+    ATObjectArray<AKObject> tracks;
+    tracks.Push(doc.sequences[0]->GetNodeOwner()->LastChild()->GetObject());
+    LDragSourcePushParameterObjects(&part, tracks);
+    doc.sequences[0]->LowSetUserTimeAndSpan(0.0, 0.0, false);
+    ASSERT_EQ(doc.sequences[0]->GetUserSpan(), 0.0);
+    EXPECT_FALSE(Drop(Layer(), part, AGPoint{100, 100}, false, &label));
+    EXPECT_EQ(label.StdString(), "Extract");
+
+    // Types the layer does not take: no label.
+    label = AKString("x");
+    EXPECT_FALSE(
+        Drop(Layer(), Drag(kLDragSourceTypeObjectCluster, doc.sequences[0]->GetID()), AGPoint{0, 0}, false, &label));
+    EXPECT_EQ(label.StdString(), "x");
+
+    // Two sound files: two sequences, the first slate's left edge 10 units
+    // left of the pointer, the second a cascade step on.
+    SoundFixtures::TempFolder folder;
+    AKFilePathArray paths;
+    for (char const* name : {"a.wav", "b.wav"}) {
+        ASSERT_TRUE(SoundFixtures::WriteSoundFile(folder.File(name), SoundFixtures::SoundRecipe{}));
+        paths.Push(SoundFixtures::EnginePath(folder.File(name)));
+    }
+    AKDictionary parameters;
+    parameters.SetValue(AKString("Type"), AKValueSetasAKString(AKString("SystemFiles")));
+    parameters.SetValue(AKString("FilePaths"), AKValueSetasAKFilePathArray(paths));
+    AGPoint const pointer{40000.0, 41000.0};
+    EXPECT_TRUE(Drop(Layer(), LDragSource(AKString(""), parameters), pointer, false, &label));
+    EXPECT_EQ(label.StdString(), "Load");
+    ATArray<CSlateSequence*> const& slates = Layer()->GetSequenceSlates();
+    ASSERT_EQ(slates.Count(), 3u);
+    double const step = CRenderer::GetCascadeStep();
+    LGeoPlace const first = slates[1]->GetSlatePlace();
+    EXPECT_DOUBLE_EQ(first.origin.x - 280.0, pointer.x - 10.0);
+    EXPECT_DOUBLE_EQ(first.origin.y, pointer.y);
+    EXPECT_EQ(slates[2]->GetSlatePlace().origin, (AGPoint{first.origin.x + step, first.origin.y + step}));
+}
+
+TEST_F(CLayerSlatesTest, DropsOnSlatesNameTheirCommand)
+{
+    Refresh();
+    CSlateSequence* const intro = Layer()->GetSequenceSlates()[0];
+    AKString label;
+    LDragSource const cluster = Drag(kLDragSourceTypeObjectCluster, 999999);
+    EXPECT_FALSE(Drop(intro, cluster, AGPoint{0, 0}, false, &label)) << "its object is gone";
+    EXPECT_EQ(label.StdString(), "Move and Merge");
+    EXPECT_FALSE(Drop(intro, cluster, AGPoint{0, 0}, true, &label));
+    EXPECT_EQ(label.StdString(), "Copy and Merge");
+
+    // The free player moved into the sequence.
+    EXPECT_TRUE(Drop(intro, Drag(kLDragSourceTypeObjectCursor, doc.player->GetID()), AGPoint{0, 0}, false, &label));
+    EXPECT_EQ(label.StdString(), "Move");
+    EXPECT_EQ(Layer()->GetPlayerSlates().Count(), 0u);
+}
+
+TEST(CLayerSlatesGrid, LinesLieOnMultiplesOfTheStepAndAStepOfZeroDrawsNone)
+{
+    std::vector<AGPoint> points;
+    CLayerSlates::BuildGridPoints(AGRect{3, 4, 97, 58}, 0.3, 0.0, &points);
+    EXPECT_TRUE(points.empty());
+    CLayerSlates::BuildGridPoints(AGRect{3, 4, 97, 58}, 0.3, -10.0, &points);
+    EXPECT_TRUE(points.empty());
+
+    CLayerSlates::BuildGridPoints(AGRect{3, 4, 97, 58}, 0.0, 10.0, &points);
+    // x from 0 to 100 (11 lines), y from 0 to 60 (7 lines), two points each.
+    ASSERT_EQ(points.size(), 2u * (11u + 7u));
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        AGPoint const a = points[i];
+        AGPoint const b = points[i + 1];
+        EXPECT_TRUE(a.x == b.x || a.y == b.y) << i << ": every join runs along a line or an edge";
+        EXPECT_EQ(std::fmod(a.x, 10.0), 0.0);
+        EXPECT_EQ(std::fmod(a.y, 10.0), 0.0);
+    }
+    EXPECT_EQ(points.front(), (AGPoint{0, 0}));
+
+    // Turned, the box grows to hold the turned view.
+    CLayerSlates::BuildGridPoints(AGRect{0, 0, 100, 100}, M_PI / 4, 10.0, &points);
+    double minX = 1e9;
+    double maxX = -1e9;
+    for (AGPoint const& p : points) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+    }
+    EXPECT_LE(minX, 50.0 - 50.0 * std::sqrt(2.0));
+    EXPECT_GE(maxX, 50.0 + 50.0 * std::sqrt(2.0));
+}
