@@ -462,18 +462,22 @@ void CLayerSlates::DoTouchEventSelf(LTouchEvent const& event)
 void CLayerSlates::ListenToWatcher(LScheduleEvent const& event)
 {
     QVProviderMgr const& providers = QVProviderMgr::sShared;
-    unsigned int const stamp = providers.GetLoadStamp();
-    if (stamp == fLoadingStamp)
-        return;
-    fLoadingStamp = stamp;
-    bool const finished = providers.GetLoadingCount() == 0;
-    if (!finished) {
-        if (event.time < fNextLoadingRefresh)
-            return;
-        fNextLoadingRefresh = event.time + kCLayerLoadingRefreshPeriod;
+    UpdateLoadingRefresh(providers.GetLoadStamp(), providers.GetLoadingCount() != 0, event.time);
+}
+
+bool CLayerSlates::UpdateLoadingRefresh(unsigned int loadStamp, bool loading, double now)
+{
+    if (loadStamp == fLoadingStamp)
+        return false;
+    fLoadingStamp = loadStamp;
+    if (loading) {
+        if (now < fNextLoadingRefresh)
+            return false;
+        fNextLoadingRefresh = now + kCLayerLoadingRefreshPeriod;
     }
     for (CSlateSequence* slate : fSequenceSlates)
-        slate->UpdateWhileLoadingProviders(finished);
+        slate->UpdateWhileLoadingProviders(!loading);
+    return true;
 }
 
 // --- Drops ---

@@ -93,6 +93,13 @@ public:
     bool IncrementInspextRubricTab(AKNodeID id, int delta);
     CRendererLayers* GetAnswers() { return &fAnswers; }
 
+    // --- Loading ---
+
+    // Each frame: when the sound manager's load stamp moved, the sequence
+    // slates refresh, at most every 0.8 s while loads run and once more
+    // when they end. True when they were refreshed.
+    bool UpdateLoadingRefresh(unsigned int loadStamp, bool loading, double now);
+
     // --- Rubber band ---
 
     bool IsRubberBandActive() const { return fBandActive; }

@@ -382,6 +382,44 @@ TEST_F(CLayerSlatesTest, DropsOnSlatesNameTheirCommand)
     EXPECT_EQ(Layer()->GetPlayerSlates().Count(), 0u);
 }
 
+TEST_F(CLayerSlatesTest, SelectedSlatesMoveTogether)
+{
+    Refresh();
+    CTreeSelector& selector = renderer.GetTreeSelector();
+    CSlateSequence* const intro = Layer()->GetSequenceSlates()[0];
+    CSlateCursor* const deck = Layer()->GetPlayerSlates()[0];
+    AGPoint const start = deck->GetSlatePlace().origin;
+    auto move = [&](AGPoint delta) { intro->NotifyDelegate(LMessage(kLSlateMoveStep, delta)); };
+
+    selector.SetTreeSelectMode(1, true);
+    selector.LowDoObjectSelect(doc.sequences[0], false, 1);
+    move(AGPoint{30, -5});
+    EXPECT_EQ(deck->GetSlatePlace().origin, start) << "the other slate is not selected";
+    selector.LowDoObjectSelect(doc.player, false, 1);
+    move(AGPoint{30, -5});
+    EXPECT_EQ(deck->GetSlatePlace().origin, (AGPoint{start.x + 30, start.y - 5}));
+    selector.SetTreeSelectMode(1, false);
+    move(AGPoint{30, -5});
+    EXPECT_EQ(deck->GetSlatePlace().origin, (AGPoint{start.x + 30, start.y - 5})) << "not while nothing selects";
+}
+
+TEST_F(CLayerSlatesTest, SlatesRefreshAtMostEveryEightTenthsWhileSoundsLoadAndOnceAtTheEnd)
+{
+    Refresh();
+    CSlateSequence* const intro = Layer()->GetSequenceSlates()[0];
+    struct Step {
+        unsigned int stamp;
+        bool loading;
+        double now;
+        bool refreshed;
+    };
+    for (Step const s : {Step{1, true, 10.0, true}, Step{2, true, 10.5, false}, Step{3, true, 10.79, false},
+                         Step{4, true, 10.81, true}, Step{4, true, 12.0, false}, Step{5, true, 11.0, false},
+                         Step{6, false, 11.1, true}})
+        EXPECT_EQ(Layer()->UpdateLoadingRefresh(s.stamp, s.loading, s.now), s.refreshed) << s.stamp << " " << s.now;
+    EXPECT_EQ(intro->GetLoadingRefreshCount(), 3u);
+}
+
 TEST(CLayerSlatesGrid, LinesLieOnMultiplesOfTheStepAndAStepOfZeroDrawsNone)
 {
     std::vector<AGPoint> points;
