@@ -1,10 +1,7 @@
 #include "app/shell/CTooltipMgr.h"
 
 #include "foundation/files/AKFile.h"
-#include "foundation/text/AKStringArray.h"
-
-#include <map>
-#include <string>
+#include "foundation/text/AKNamedTexts.h"
 
 CTooltipMgr CTooltipMgr::sShared;
 
@@ -125,59 +122,10 @@ char const* const kNames[kCTooltipCount] = {
 
 // Key names written for the command-key platform, and what this platform's
 // keyboard calls them: Ctrl is the command modifier here.
-struct KeyName {
-    char const* written;
-    char const* shown;
-};
-KeyName const kKeyNames[] = {
+AKNamedTextsReplacement const kKeyNames[] = {
     {"_CMD", "Ctrl"},
     {"_COMMAND", "Control"},
 };
-
-constexpr int kMaxReferencesPerText = 10;
-constexpr unsigned int kWrapColumn = 48;
-
-void ReplaceAll(std::string* text, std::string const& search, std::string const& replacement)
-{
-    size_t pos = 0;
-    while ((pos = text->find(search, pos)) != std::string::npos) {
-        text->replace(pos, search.size(), replacement);
-        pos += replacement.size();
-    }
-}
-
-// Expands "$name" references with the raw texts of the file, scanning on
-// inside inserted texts; at most ten "$" are examined, so a reference cycle
-// ends.
-void ExpandReferences(std::string* text, std::map<std::string, std::string> const& pairs)
-{
-    size_t pos = text->find('$');
-    for (int examined = 0; pos != std::string::npos && examined < kMaxReferencesPerText; ++examined) {
-        std::string const name = AKString(*text).GetToken(static_cast<unsigned int>(pos + 1)).StdString();
-        auto const found = name.empty() ? pairs.end() : pairs.find(name);
-        if (found != pairs.end())
-            text->replace(pos, name.size() + 1, found->second);
-        else
-            ++pos;
-        pos = text->find('$', pos);
-    }
-}
-
-// Breaks lines at the first blank after 48 characters; words are never cut.
-void Wrap(std::string* text)
-{
-    unsigned int column = 0;
-    for (char& c : *text) {
-        if (c == '\n') {
-            column = 0;
-        } else if (c == ' ' && column >= kWrapColumn) {
-            c = '\n';
-            column = 0;
-        } else {
-            ++column;
-        }
-    }
-}
 
 }  // namespace
 
@@ -209,25 +157,9 @@ AKString CTooltipMgr::GetTooltipString(unsigned int tooltipID) const
 
 void CTooltipMgr::LoadFromText(AKString const& fileText)
 {
-    std::map<std::string, std::string> pairs;
-    AKStringArray const fields = fileText.SplitToArray("#", "\n\r");
-    // The first field comes before the first "#" and is ignored; a last name
-    // without a text is ignored; a later text of a name wins.
-    for (unsigned int i = 1; i + 1 < fields.Count(); i += 2)
-        pairs[fields[i].StdString()] = fields[i + 1].StdString();
-
-    mTable.assign(kCTooltipCount, AKString());
-    for (unsigned int id = 1; id < kCTooltipCount; ++id) {
-        auto const found = pairs.find(kNames[id]);
-        if (found == pairs.end() || found->second.empty())
-            continue;
-        std::string text = found->second;
-        ExpandReferences(&text, pairs);
-        for (KeyName const& key : kKeyNames)
-            ReplaceAll(&text, key.written, key.shown);
-        ReplaceAll(&text, "\n  ", "\n");
-        ReplaceAll(&text, "\n ", "\n");
-        Wrap(&text);
-        mTable[id] = AKString(text);
-    }
+    std::vector<AKString> texts =
+        AKNamedTextsRead(fileText, kNames, kCTooltipCount, kKeyNames, sizeof kKeyNames / sizeof kKeyNames[0]);
+    // ID 0 means no tooltip, whatever the file says.
+    texts[0] = AKString();
+    mTable.swap(texts);
 }

@@ -5,7 +5,7 @@
 #include "docview/host/CRenderer.h"
 #include "docview/layer/CDropCommands.h"
 #include "docview/layer/CSlate.h"
-#include "docview/layer/CViewPlaces.h"
+#include "widgets/geometry/LViewPlaces.h"
 #include "docview/panels/CMainPanel.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/handler/QVTreeHandler.h"
@@ -249,8 +249,8 @@ void CLayerSlates::ApplyUserSettingsToPanel()
 {
     if (fRenderer == nullptr)
         return;
-    CLayerViewPlace const place = CLayerViewPlaceFromSettings(fRenderer->GetUserSettings(AKString(kCLayerSettingsKey)),
-                                                              CLayerViewPlace{kLayerDefaultCentre, 1.0, 0.0});
+    LViewLayerPlace const place = LViewLayerPlaceFromSettings(fRenderer->GetUserSettings(AKString(kCLayerSettingsKey)),
+                                                              LViewLayerPlace{kLayerDefaultCentre, 1.0, 0.0});
     SetLayerCenter(place.centre);
     SetLayerZoomCoeff(place.zoom);
     SetLayerRotation(place.rotation);
@@ -262,7 +262,7 @@ void CLayerSlates::GrabUserSettingsFromPanel() const
         return;
     LGeoPlace const& place = GetLayerPlace();
     fRenderer->SetUserSettings(AKString(kCLayerSettingsKey),
-                               CLayerViewPlaceToSettings(CLayerViewPlace{place.anchor, place.zoom, place.rotation}),
+                               LViewLayerPlaceToSettings(LViewLayerPlace{place.anchor, place.zoom, place.rotation}),
                                false);
 }
 

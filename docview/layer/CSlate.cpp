@@ -3,7 +3,7 @@
 #include "docview/controls/CSlateContentHelpers.h"
 #include "docview/host/CRenderer.h"
 #include "docview/layer/CLayerSlates.h"
-#include "docview/layer/CViewPlaces.h"
+#include "widgets/geometry/LViewPlaces.h"
 #include "engine/objects/QVObjectPoolable.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tree/selection/AKTreeSel.h"
@@ -63,7 +63,7 @@ unsigned int CSlate::GetTooltipID(AGPoint const& local) const
 
 void CSlate::ApplyDescriptionToSlate(AKDictionary const& description, bool newSlate)
 {
-    CSlateViewPlace defaults;
+    LViewSlatePlace defaults;
     defaults.centre = fLayerSlates->GetLayerCenter();
     defaults.scale = kLSlateDefaultScale;
     defaults.rotation = 0.0;
@@ -72,7 +72,7 @@ void CSlate::ApplyDescriptionToSlate(AKDictionary const& description, bool newSl
         defaults.size = GetDefaultSize();
     defaults.visible = (GetOptions() & 0x10000) == 0;
     defaults.positionStored = false;
-    CSlateViewPlace place = CSlateViewPlaceFromDescription(description, defaults);
+    LViewSlatePlace place = LViewSlatePlaceFromDescription(description, defaults);
     if (newSlate && fRenderer != nullptr)
         fRenderer->TreatSlatePositionWithCurrentPasteModeIfNeeded(place.positionStored, &place.centre);
     LGeoPlace geo{place.centre, place.scale, place.rotation, AGPoint{place.size.width * 0.5, place.size.height * 0.5}};
@@ -87,14 +87,14 @@ void CSlate::ApplyDescriptionToSlate(AKDictionary const& description, bool newSl
 void CSlate::GrabDescriptionFromSlate(AKDictionary* out) const
 {
     LGeoPlace const& geo = GetSlatePlace();
-    CSlateViewPlace place;
+    LViewSlatePlace place;
     place.centre = geo.origin;
     place.scale = geo.zoom;
     place.rotation = geo.rotation;
     place.size = AGSize{2.0 * geo.anchor.x, 2.0 * geo.anchor.y};
     place.visible = IsVisible();
     place.positionStored = true;
-    out->SetValue(AKString(kCSlateKeySlate), AKValueSetasAKDictionary(CSlateViewPlaceToDescription(place)));
+    out->SetValue(AKString(kCSlateKeySlate), AKValueSetasAKDictionary(LViewSlatePlaceToDescription(place)));
 }
 
 void CSlate::ListenToNotifier(LNotifier* from, LMessage const* message)

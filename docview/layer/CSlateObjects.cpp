@@ -3,7 +3,7 @@
 #include "docview/layer/CDropCommands.h"
 #include "docview/layer/CLayerSlates.h"
 #include "docview/layer/CSlate.h"
-#include "docview/layer/CViewPlaces.h"
+#include "widgets/geometry/LViewPlaces.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectSequence.h"
@@ -100,9 +100,9 @@ void CSlateSequence::UpdateThisUIPeerFromData(AKDictionary const& data)
     double time = full.beg;
     double duration = full.end - full.beg;
     if (!data.IsEmpty()) {
-        CViewReadFinite(data, kCSlateKeyPageTime, &time);
+        LViewReadFinite(data, kCSlateKeyPageTime, &time);
         double stored = 0.0;
-        if (CViewReadFinite(data, kCSlateKeyPageDuration, &stored) && stored > 0.0)
+        if (LViewReadFinite(data, kCSlateKeyPageDuration, &stored) && stored > 0.0)
             duration = stored;
     }
     SetCurrentViewedTimeInterval(AKTimeIntv{time, time + duration});

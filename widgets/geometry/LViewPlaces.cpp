@@ -1,10 +1,10 @@
-#include "docview/layer/CViewPlaces.h"
+#include "widgets/geometry/LViewPlaces.h"
 
 #include "foundation/values/AKValueTyped.h"
 
 #include <cmath>
 
-bool CViewReadFinite(AKDictionary const& dictionary, char const* key, double* value)
+bool LViewReadFinite(AKDictionary const& dictionary, char const* key, double* value)
 {
     AKValue const& stored = dictionary.GetValue(AKString(key));
     if (!stored.IsFloat() && !stored.IsInteger())
@@ -16,21 +16,21 @@ bool CViewReadFinite(AKDictionary const& dictionary, char const* key, double* va
     return true;
 }
 
-CLayerViewPlace CLayerViewPlaceFromSettings(AKDictionary const& layer, CLayerViewPlace const& defaults)
+LViewLayerPlace LViewLayerPlaceFromSettings(AKDictionary const& layer, LViewLayerPlace const& defaults)
 {
-    CLayerViewPlace place = defaults;
+    LViewLayerPlace place = defaults;
     if (layer.IsEmpty())
         return place;
-    CViewReadFinite(layer, "PosX", &place.centre.x);
-    CViewReadFinite(layer, "PosY", &place.centre.y);
+    LViewReadFinite(layer, "PosX", &place.centre.x);
+    LViewReadFinite(layer, "PosY", &place.centre.y);
     double zoom = 0.0;
-    if (CViewReadFinite(layer, "Zoom", &zoom) && zoom > 0.0)
+    if (LViewReadFinite(layer, "Zoom", &zoom) && zoom > 0.0)
         place.zoom = zoom;
-    CViewReadFinite(layer, "Rotation", &place.rotation);
+    LViewReadFinite(layer, "Rotation", &place.rotation);
     return place;
 }
 
-AKDictionary CLayerViewPlaceToSettings(CLayerViewPlace const& place)
+AKDictionary LViewLayerPlaceToSettings(LViewLayerPlace const& place)
 {
     AKDictionary out;
     out.SetValue(AKString("PosX"), AKValueSetasFloat64(place.centre.x));
@@ -40,23 +40,23 @@ AKDictionary CLayerViewPlaceToSettings(CLayerViewPlace const& place)
     return out;
 }
 
-CSlateViewPlace CSlateViewPlaceFromDescription(AKDictionary const& slate, CSlateViewPlace const& defaults)
+LViewSlatePlace LViewSlatePlaceFromDescription(AKDictionary const& slate, LViewSlatePlace const& defaults)
 {
-    CSlateViewPlace place = defaults;
+    LViewSlatePlace place = defaults;
     place.positionStored = false;
     if (slate.IsEmpty())
         return place;
-    bool const hasX = CViewReadFinite(slate, "PosX", &place.centre.x);
-    bool const hasY = CViewReadFinite(slate, "PosY", &place.centre.y);
+    bool const hasX = LViewReadFinite(slate, "PosX", &place.centre.x);
+    bool const hasY = LViewReadFinite(slate, "PosY", &place.centre.y);
     place.positionStored = hasX && hasY;
     double scale = 0.0;
-    if (CViewReadFinite(slate, "Scale", &scale) && scale > 0.0)
+    if (LViewReadFinite(slate, "Scale", &scale) && scale > 0.0)
         place.scale = scale;
-    CViewReadFinite(slate, "Rotation", &place.rotation);
+    LViewReadFinite(slate, "Rotation", &place.rotation);
     double size = 0.0;
-    if (CViewReadFinite(slate, "SizeW", &size) && size > 0.0)
+    if (LViewReadFinite(slate, "SizeW", &size) && size > 0.0)
         place.size.width = size;
-    if (CViewReadFinite(slate, "SizeH", &size) && size > 0.0)
+    if (LViewReadFinite(slate, "SizeH", &size) && size > 0.0)
         place.size.height = size;
     AKValue const& visible = slate.GetValue(AKString("Visible"));
     if (!visible.IsEmpty())
@@ -64,7 +64,7 @@ CSlateViewPlace CSlateViewPlaceFromDescription(AKDictionary const& slate, CSlate
     return place;
 }
 
-AKDictionary CSlateViewPlaceToDescription(CSlateViewPlace const& place)
+AKDictionary LViewSlatePlaceToDescription(LViewSlatePlace const& place)
 {
     AKDictionary out;
     out.SetValue(AKString("Visible"), AKValueSetasBool(place.visible));

@@ -8,13 +8,13 @@
 #include "foundation/geometry/AGTypes.h"
 #include "foundation/values/AKDictionary.h"
 
-struct CLayerViewPlace {
+struct LViewLayerPlace {
     AGPoint centre;
     double zoom;
     double rotation;
 };
 
-struct CSlateViewPlace {
+struct LViewSlatePlace {
     AGPoint centre;
     double scale;
     double rotation;
@@ -25,13 +25,13 @@ struct CSlateViewPlace {
 };
 
 // The number under the key when it is present and finite.
-bool CViewReadFinite(AKDictionary const& dictionary, char const* key, double* value);
+bool LViewReadFinite(AKDictionary const& dictionary, char const* key, double* value);
 
 // "Layer": {"PosX", "PosY", "Zoom", "Rotation"} over the defaults.
-CLayerViewPlace CLayerViewPlaceFromSettings(AKDictionary const& layer, CLayerViewPlace const& defaults);
-AKDictionary CLayerViewPlaceToSettings(CLayerViewPlace const& place);
+LViewLayerPlace LViewLayerPlaceFromSettings(AKDictionary const& layer, LViewLayerPlace const& defaults);
+AKDictionary LViewLayerPlaceToSettings(LViewLayerPlace const& place);
 
 // "Slate": {"Visible", "PosX", "PosY", "Scale", "Rotation", "SizeW", "SizeH"}
 // over the defaults; sizes must be above 0.
-CSlateViewPlace CSlateViewPlaceFromDescription(AKDictionary const& slate, CSlateViewPlace const& defaults);
-AKDictionary CSlateViewPlaceToDescription(CSlateViewPlace const& place);
+LViewSlatePlace LViewSlatePlaceFromDescription(AKDictionary const& slate, LViewSlatePlace const& defaults);
+AKDictionary LViewSlatePlaceToDescription(LViewSlatePlace const& place);
