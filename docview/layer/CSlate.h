@@ -21,7 +21,10 @@
 #include "widgets/layout/LConstrainedMultiResizer.h"
 #include "widgets/panels/LMessage.h"
 #include "widgets/schedule/LWatcher.h"
+#include "widgets/scales/LSharedScale.h"
 #include "widgets/slates/LSlate.h"
+
+#include <memory>
 
 class AKDictionary;
 class CLayerSlates;
@@ -115,10 +118,22 @@ public:
     void DrawPanelSelf(AGLContext const&) const override {}
 };
 
+// The animation of the zoom onto the followed player.
+constexpr LAnimID kCSlateFollowZoomAnimID = LFourCC("AFZi");
+constexpr unsigned int kCSlateFollowZoomAnimMsg = LFourCC("AFZm");
+
 class CSlateSequence : public CSlateObject, public LDropTarget, public LWatcher
 {
 public:
     CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence);
+    ~CSlateSequence() override;
+
+    // The time scale the sequence's panel shows (map units, 100 a second).
+    LSharedScale& GetSharedScale() const { return *fScale; }
+    int GetFollowState() const { return fFollowState; }
+    unsigned int GetFollowBlinkCount() const { return fFollowBlinks; }
+    // One frame of following the followed player.
+    void DoFollowStep();
 
     QVObjectSequence* GetSequence() const { return fSequence; }
     // The time interval the slate shows, in seconds.
@@ -139,12 +154,17 @@ public:
     bool ListenToDragSource(LPanel* source, LDragMode mode, bool copying, AGPoint const& point, LDragSource const& drag,
                             AKString& hint) override;
     void ListenToWatcher(LScheduleEvent const& event) override;
+    void ListenToAnimation(LAnimation* animation, LMessage const* message) override;
 
 private:
+    void DoFollowAnimatedZoom(QVObjectPlayable const* player);
+
     QVObjectSequence* fSequence;
     CSlateContentPlaceholder* fContent;
-    AKTimeIntv fPage = {0.0, 0.0};
+    std::unique_ptr<LSharedScale> fScale;
+    int fFollowState = 0;
     bool fFollowZoomRequest = false;
+    unsigned int fFollowBlinks = 0;
     unsigned int fLoadingRefreshes = 0;
 };
 

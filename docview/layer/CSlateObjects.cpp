@@ -3,10 +3,14 @@
 #include "docview/layer/CDropCommands.h"
 #include "docview/layer/CLayerSlates.h"
 #include "docview/layer/CSlate.h"
+#include "docview/layer/CSlateFollow.h"
 #include "widgets/geometry/LViewPlaces.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectSequence.h"
+#include "engine/objects/QVPlayableConstants.h"
+#include "engine/preferences/QVPrefs.h"
+#include "widgets/animations/LAnimationsTimed.h"
 #include "foundation/values/AKValueTyped.h"
 
 #include <cmath>
@@ -44,20 +48,30 @@ bool TypeIs(LDragSource const& drag, char const* type) { return drag.GetType() =
 CSlateSequence::CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence)
     : CSlateObject(layer, sequence, 0, kCSlateSequenceSize, AGRect{200.0, 57.0, -1.0, -1.0}, kCSlateSequenceOptions,
                    AKString("SlateSequence")),
-      LWatcher(0.0), fSequence(sequence), fContent(new CSlateContentPlaceholder(this))
+      LWatcher(0.0), fSequence(sequence), fContent(new CSlateContentPlaceholder(this)),
+      fScale(std::make_unique<LSharedScale>(
+          kLScaleHorizontal, AGRulebarStyle(AKString("Time"), AKString("s"), kAGRulebarFormatHMS, 3, 0.01, 0.0),
+          nullptr))
 {
     SetSlateSize(kCSlateSequenceSize, -1, +1);
     UpdateThisUIPeerAfterInit();
     UpdateSlateSizeWithExpectedSize();
 }
 
-AKTimeIntv CSlateSequence::GetCurrentViewedTimeInterval() const { return fPage; }
+CSlateSequence::~CSlateSequence() { fScale->RemoveAllScalable(); }
+
+AKTimeIntv CSlateSequence::GetCurrentViewedTimeInterval() const
+{
+    AGInterval const page = fScale->GetPageInterval();
+    return AKTimeIntv{page.beg / kCSlateSecondToMapUnit, page.end / kCSlateSecondToMapUnit};
+}
 
 bool CSlateSequence::SetCurrentViewedTimeInterval(AKTimeIntv const& page)
 {
-    if (!std::isfinite(page.beg) || !std::isfinite(page.end) || (page.beg == fPage.beg && page.end == fPage.end))
+    if (!std::isfinite(page.beg) || !std::isfinite(page.end))
         return false;
-    fPage = page;
+    if (!fScale->SetPageInterval(AGInterval{page.beg * kCSlateSecondToMapUnit, page.end * kCSlateSecondToMapUnit}))
+        return false;
     SetShouldRefresh();
     return true;
 }
@@ -105,14 +119,18 @@ void CSlateSequence::UpdateThisUIPeerFromData(AKDictionary const& data)
         if (LViewReadFinite(data, kCSlateKeyPageDuration, &stored) && stored > 0.0)
             duration = stored;
     }
+    fScale->SetFullInterval(AGInterval{full.beg * kCSlateSecondToMapUnit, full.end * kCSlateSecondToMapUnit});
     SetCurrentViewedTimeInterval(AKTimeIntv{time, time + duration});
+    fScale->NotifyScaleHasChanged(nullptr, LMessage(kLScaleMessagePageSize));
+    fScale->NotifyScaleHasChanged(nullptr, LMessage(kLScaleMessageEnded));
 }
 
 void CSlateSequence::UpdateDataFromThisUIPeer(AKDictionary* data) const
 {
     CSlateObject::UpdateDataFromThisUIPeer(data);
-    data->SetValue(AKString(kCSlateKeyPageTime), AKValueSetasFloat64(fPage.beg));
-    data->SetValue(AKString(kCSlateKeyPageDuration), AKValueSetasFloat64(fPage.end - fPage.beg));
+    AKTimeIntv const page = GetCurrentViewedTimeInterval();
+    data->SetValue(AKString(kCSlateKeyPageTime), AKValueSetasFloat64(page.beg));
+    data->SetValue(AKString(kCSlateKeyPageDuration), AKValueSetasFloat64(page.end - page.beg));
 }
 
 bool CSlateSequence::ListenToDragSource(LPanel*, LDragMode mode, bool copying, AGPoint const&, LDragSource const& drag,
@@ -144,6 +162,66 @@ void CSlateSequence::ListenToWatcher(LScheduleEvent const&)
 {
     if (fSequence->UpdateRTPlayableIntvs())
         SetShouldRefresh();
+    DoFollowStep();
+}
+
+void CSlateSequence::DoFollowStep()
+{
+    double centreSeconds = 0.0;
+    QVObjectPlayable const* const player = fSequence->GetPlayableFollow(&centreSeconds);
+    bool const moving = CSlateFollowIsMoving(player);
+    bool const mayFollow = player != nullptr && !fScale->IsAutoFollowBlocked() &&
+                           (fFollowZoomRequest || !QVPrefs::sShared.GetPlayerFollowOnlyWhenPlay() || moving);
+    if (!mayFollow) {
+        fScale->SetZoomInvariantPos(0.0);
+        return;
+    }
+    AGInterval const page = fScale->GetPageInterval();
+    double const time = fSequence->GetUserTime();
+    double const span = fSequence->GetUserSpan();
+    AGInterval const range = span > 0.0 ? AGInterval{(time - span * 0.5) * kCSlateSecondToMapUnit,
+                                                     (time + span * 0.5) * kCSlateSecondToMapUnit}
+                                        : kAGNullInterval;
+    double const target =
+        CSlateFollowTargetStart(page, fScale->GetFullInterval(), range, centreSeconds * kCSlateSecondToMapUnit);
+    double const start =
+        CSlateFollowEasedStart(page.beg, target, CSlateFollowSpeed(player), page.end - page.beg, GetSlateSize().width);
+    bool const scrolled = fScale->SetPagePosition(start);
+    if (scrolled)
+        fScale->NotifyScaleHasChanged(nullptr, LMessage(kLScaleMessagePagePosition));
+    fScale->SetZoomInvariantPos(0.5);
+    bool blink = false;
+    fFollowState = CSlateFollowNextState(fFollowState, moving, scrolled, &blink);
+    if (blink)
+        ++fFollowBlinks;
+    else if (fFollowState != 0)
+        return;
+    if (fFollowZoomRequest) {
+        DoFollowAnimatedZoom(player);
+        fFollowZoomRequest = false;
+    }
+}
+
+void CSlateSequence::DoFollowAnimatedZoom(QVObjectPlayable const* player)
+{
+    if ((player->GetKind() & kQVPlayableKindCursor) != kQVPlayableKindCursor)
+        return;
+    double const target = fScale->GetZoomCoeffForPageSize(player->GetUserSpan() * kCSlateSecondToMapUnit) * 0.3;
+    double const current = fScale->ZoomCoeff();
+    if (!(std::fabs(target - current) > 0.1))
+        return;
+    LTimedFunc const zoom(0, current, target, 0.2, true);
+    StartAnimation(new LAnimationTimedFunc(this, kCSlateFollowZoomAnimID, kCSlateFollowZoomAnimMsg, zoom), true);
+}
+
+void CSlateSequence::ListenToAnimation(LAnimation* animation, LMessage const* message)
+{
+    if (message->code != kCSlateFollowZoomAnimMsg) {
+        CSlateObject::ListenToAnimation(animation, message);
+        return;
+    }
+    if (fScale->SetZoomCoeff(message->x, 0.5))
+        fScale->NotifyScaleHasChanged(nullptr, LMessage(kLScaleMessagePageSize));
 }
 
 // --- CSlateCursor ---
