@@ -241,6 +241,28 @@ TEST_F(CLayerSlatesTest, APositionCountsAsStoredOnlyWithBothCoordinatesForDrops)
     EXPECT_EQ(slate->GetSlatePlace().origin, (AGPoint{700.0, 800.0}));
 }
 
+TEST_F(CLayerSlatesTest, SlateTooltipsNameTheHandleUnderThePointer)
+{
+    Refresh();
+    CSlateSequence* const slate = Layer()->GetSequenceSlates()[0];
+    auto centreOf = [](AGRect const& r) { return AGPoint{(r.x1 + r.x2) * 0.5, (r.y1 + r.y2) * 0.5}; };
+    AGRect const resize = slate->GetResizeMarkRect(0);
+    AGRect const rotascale = slate->GetRotateScaleMarkRect();
+    ASSERT_LT(resize.x1, resize.x2);
+    ASSERT_LT(rotascale.x1, rotascale.x2);
+    AGPoint const middle = centreOf(slate->GetLocalBounds());
+    EXPECT_EQ(slate->GetTooltipID(centreOf(resize)), 15u);
+    EXPECT_EQ(slate->GetTooltipID(AGPoint{resize.x2 + 3.0, centreOf(resize).y}), 15u) << "4 units around";
+    EXPECT_EQ(slate->GetTooltipID(centreOf(rotascale)), 16u);
+    EXPECT_EQ(slate->GetTooltipID(middle), 14u);
+    // Scale and rotation both fixed by the preferences: no rotate-and-scale
+    // tip; positions snapped hard: no move tip.
+    renderer.GetConstraints().SetSlateGeoConstraint(LGeoConstraint{2, 2, 2});
+    EXPECT_NE(slate->GetTooltipID(centreOf(rotascale)), 16u);
+    EXPECT_EQ(slate->GetTooltipID(middle), 0u);
+    renderer.GetConstraints().SetSlateGeoConstraint(LGeoConstraint{0, 0, 0});
+}
+
 TEST_F(CLayerSlatesTest, TapsSelectAndShiftTogglesWhileSelecting)
 {
     Refresh();
