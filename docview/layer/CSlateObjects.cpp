@@ -105,7 +105,9 @@ void CSlateSequence::SetPlayableFollowToggle(AKNodeID id)
     SetPlayableFollow(IsPlayableFollow(id) ? kAKNullNodeID : id, false);
 }
 
-int CSlateSequence::SlateMiniatureState() const { return 0; }
+// Whether the sequence produced sound in the last audio block (written by the
+// audio path, read without a lock).
+int CSlateSequence::SlateMiniatureState() const { return fSequence->GetRTInfo().rtSounding ? 1 : 0; }
 
 void CSlateSequence::UpdateThisUIPeerFromData(AKDictionary const& data)
 {

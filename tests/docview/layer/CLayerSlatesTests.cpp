@@ -241,6 +241,17 @@ TEST_F(CLayerSlatesTest, APositionCountsAsStoredOnlyWithBothCoordinatesForDrops)
     EXPECT_EQ(slate->GetSlatePlace().origin, (AGPoint{700.0, 800.0}));
 }
 
+TEST_F(CLayerSlatesTest, TheMiniatureShowsWhetherTheSequenceSoundedInTheLastBlock)
+{
+    Refresh();
+    CSlateSequence* const intro = Layer()->GetSequenceSlates()[0];
+    EXPECT_EQ(intro->SlateMiniatureState(), 0);
+    doc.sequences[0]->SetRTCurrentInfo(true, true, false, false, 0);
+    EXPECT_EQ(intro->SlateMiniatureState(), 1);
+    doc.sequences[0]->SetRTCurrentInfo(true, false, false, false, 0);
+    EXPECT_EQ(intro->SlateMiniatureState(), 0);
+}
+
 TEST_F(CLayerSlatesTest, SlateTooltipsNameTheHandleUnderThePointer)
 {
     Refresh();
