@@ -68,7 +68,7 @@ uint32_t ReadBackPixel(int x, int y)
 class ProbedBridge : public CRendererBridge
 {
 public:
-    using CRendererBridge::CRendererBridge;
+    ProbedBridge(QVDocument* document, juce::TopLevelWindow* window) : CRendererBridge(document, window) {}
     void nativeViewPaint(AGLContext const& context) override
     {
         CRendererBridge::nativeViewPaint(context);
