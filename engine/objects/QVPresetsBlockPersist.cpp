@@ -112,7 +112,7 @@ int QVPresetsBlock::InitFromFile(AKFile const& file, unsigned int read)
     std::lock_guard<std::mutex> const lock(mControl);
     CollectRetired();
     LowStop();
-    mRecallDuration.store(duration, std::memory_order_relaxed);
+    mRecallDuration.store(ClampDuration(duration), std::memory_order_relaxed);
     for (QVPresetPlayableArray& preset : mPresets)
         preset.Clear();
     for (unsigned int i = 0; i < count; ++i) {

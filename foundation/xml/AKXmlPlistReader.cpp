@@ -17,6 +17,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -44,13 +45,25 @@ int BadStructure(int line)
 class NestingLevel
 {
 public:
-    NestingLevel() { ++tNesting; }
-    ~NestingLevel() { --tNesting; }
+    explicit NestingLevel(unsigned int levels = 1) : mLevels(levels) { tNesting += mLevels; }
+    ~NestingLevel() { tNesting -= mLevels; }
     NestingLevel(NestingLevel const&) = delete;
     NestingLevel& operator=(NestingLevel const&) = delete;
 
     bool IsTooDeep() const { return tNesting > kAKValueChunkMaxNesting; }
+
+private:
+    unsigned int mLevels;
 };
+
+// The dictionaries a key path places its value under, one per dot before
+// the key's first NUL (where the path ends): "a.b.c" adds two levels.
+unsigned int KeyPathLevels(std::string const& key)
+{
+    std::string::size_type const end = key.find('\0');
+    return static_cast<unsigned int>(
+        std::count(key.begin(), end == std::string::npos ? key.end() : key.begin() + end, '.'));
+}
 
 // The element's text as the library gives it (its first child when that is
 // text), or the empty text.
@@ -195,6 +208,11 @@ int AKDictionary::XmlReadFromElement(TiXmlElement const* element)
         if (valueElement == nullptr)
             return BadStructure(0);
 
+        // The value and the dictionaries along its key path are as deep as
+        // the form written back, which must read again.
+        NestingLevel const path(KeyPathLevels(keyText));
+        if (path.IsTooDeep())
+            return BadStructure(keyElement->Row());
         AKValue value;
         int status = value.XmlReadFromElement(valueElement);
         if (status != 0)

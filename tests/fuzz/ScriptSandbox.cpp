@@ -3,6 +3,10 @@
 // check, prelude join, interpreter, engine functions, failure report). After
 // every run the sandbox must hold no block and no raised stop.
 //
+// A script may leave documents open (it makes them for the user); they are
+// closed after every run so that each input starts from the same engine and
+// documents made by many inputs do not pile up to the memory limit.
+//
 // The scripts folder is a fresh temporary folder holding an empty prelude,
 // removed with what it holds when the process exits normally.
 
@@ -10,6 +14,7 @@
 #include "foundation/system/AKLog.h"
 #include "foundation/text/AKString.h"
 #include "control/scripts/QVJavaScriptEngine.h"
+#include "engine/documents/QVDocumentMgr.h"
 #include "engine/environment/QVLibEnv.h"
 #include "engine/params/QVParams.h"
 #include "control/scripts/QVScriptSandbox.h"
@@ -70,6 +75,8 @@ struct Engine {
         Check(QVLibEnv::Initialize(false) == 0);
         QVParams::BuildParamInfoList();
         QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, AKFilePath(folder));
+        // Documents a script saves under a relative path land in the folder.
+        QVDocumentMgr::sShared.SetDocumentsBasePath(AKFilePath(folder));
         std::string const preludePath = std::string(folder) + "/" + QVJavaScriptEngine::kPreludeFileName;
         std::FILE* prelude = std::fopen(preludePath.c_str(), "wb");
         Check(prelude != nullptr);
@@ -91,5 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     QVJavaScriptEngine::sShared.ExecuteFromString(AKString(text.c_str(), text.size()), AKString("fuzz"));
     Check(QVScriptSandbox::GetMemory().GetBlockCount() == 0);
     Check(!QVScriptSandbox::IsStopRaised());
+    QVDocumentMgr::sShared.CloseAllDocuments();
     return 0;
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 ORVEL_REPLACE_GLOBAL_ALLOCATION();
@@ -362,6 +363,33 @@ TEST_F(PresetsFixture, BinaryChunkCountsTheWrittenEntriesAndRefusesACorruptCount
         ASSERT_EQ(patched.SetPos(0), 0);
         EXPECT_NE(Block().InitFromFile(patched, 1), 0) << count;
         EXPECT_TRUE(Block().IsPresetExists(1)) << "the presets held are kept";
+    }
+}
+
+// A document is outside input: the duration its chunk holds is limited as
+// the setter and the dictionary form limit it (an endless glide otherwise).
+TEST_F(PresetsFixture, BinaryChunkDurationIsLimited)
+{
+    double const max = QVPrefs::sShared.GetPresetRecallMaxDuration();
+    struct Case {
+        double stored;
+        double read;
+    };
+    Case const cases[] = {{2.5, 2.5},
+                          {max + 5.0, max},
+                          {std::numeric_limits<double>::infinity(), max},
+                          {-1.0, 0.0},
+                          {-std::numeric_limits<double>::infinity(), 0.0},
+                          {std::numeric_limits<double>::quiet_NaN(), 0.0}};
+    for (Case const& c : cases) {
+        AKFile file(kAKFileModeMemoryStream);
+        ASSERT_EQ(file.CreateForReadWrite(), 0);
+        ASSERT_EQ(Block().WriteToFile(file), 0);
+        ASSERT_EQ(file.SetPos(0), 0);
+        ASSERT_EQ(AKFileWriteFloat64(file, c.stored), 0);
+        ASSERT_EQ(file.SetPos(0), 0);
+        ASSERT_EQ(Block().InitFromFile(file, 1), 0) << c.stored;
+        EXPECT_EQ(Block().GetRecallDuration(), c.read) << c.stored;
     }
 }
 

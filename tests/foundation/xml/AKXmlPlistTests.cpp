@@ -703,6 +703,53 @@ TEST(AKXmlPlistReader, DeepNestingFailsCleanly)
     EXPECT_TRUE(d.IsEmpty());
 }
 
+// The dictionaries a key path builds nest the value as deep as the form
+// written back: they count towards the limit, so what reads also reads again.
+TEST(AKXmlPlistReader, KeyPathLevelsCountTowardsTheNestingLimit)
+{
+    auto path = [](int dots) {
+        std::string key = "k";
+        for (int i = 0; i < dots; ++i)
+            key += ".k";
+        return key;
+    };
+    auto arrays = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "<array>";
+        for (int i = 0; i < count; ++i)
+            text += "</array>";
+        return text;
+    };
+    struct Case {
+        int dots;
+        int arrays;
+        bool reads;
+    };
+    // The top dictionary is level 1; 256 levels at most.
+    Case const cases[] = {{255, 0, true}, {256, 0, false}, {200, 55, true}, {200, 56, false}};
+    for (Case const& c : cases) {
+        std::string const text = "<dict>\n<key>" + path(c.dots) + "</key>" +
+                                 (c.arrays > 0 ? arrays(c.arrays) : std::string("<true/>")) + "</dict>";
+        AKDictionary d;
+        int line = 0;
+        LogCapture log;
+        int const status = d.LoadFromXmlString(AKString(text), false, &line);
+        if (!c.reads) {
+            EXPECT_EQ(status, kAKErrorDictionaryXmlBadStructure) << c.dots << " " << c.arrays;
+            EXPECT_EQ(line, 2) << c.dots << " " << c.arrays;
+            EXPECT_TRUE(d.IsEmpty());
+            continue;
+        }
+        ASSERT_EQ(status, 0) << c.dots << " " << c.arrays;
+        AKString written;
+        ASSERT_EQ(d.SaveToXmlString(&written, false), 0);
+        AKDictionary back;
+        EXPECT_EQ(back.LoadFromXmlString(written, false), 0) << c.dots << " " << c.arrays;
+        EXPECT_TRUE(back.IsEqual(d));
+    }
+}
+
 TEST(AKXmlPlistReader, LargeFlatDocumentReads)
 {
     AKDictionary d;
