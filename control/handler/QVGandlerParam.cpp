@@ -248,3 +248,9 @@ AKNode* QVGandlerParam::GetOptionAsAKNode(AKString const& key, AKTree const* tre
         return nullptr;
     return tree->GetNode(nodeID);
 }
+
+QVGandlerParam& QVGandlerParam::WithOptions(AKDictionary const& options)
+{
+    mOptions.Merge(options, true);
+    return *this;
+}

@@ -83,6 +83,8 @@ public:
     QVGandlerParam& WithOptionAsAKFilePathArray(AKString const& key, AKFilePathArray const& value);
     QVGandlerParam& WithOptionAsAGPoint(AKString const& key, AGPoint const& value);
     QVGandlerParam& WithOptionAsAGRect(AKString const& key, AGRect const& value);
+    // Every option of `options`, replacing earlier values of the same keys.
+    QVGandlerParam& WithOptions(AKDictionary const& options);
     // An identifier held as an unsigned number (a plug-in UID, for example).
     template <class ID>
     QVGandlerParam& WithOptionAsUIntID(AKString const& key, ID value)

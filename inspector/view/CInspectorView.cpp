@@ -10,6 +10,7 @@
 #include "inspector/rubrics/CInspRubricBasics.h"
 #include "inspector/rubrics/CInspRubricParams.h"
 #include "inspector/rubrics/CInspRubricPlayer.h"
+#include "inspector/rubrics/CInspRubricSelection.h"
 
 bool CInspectorView::sIsFloatHighPrecision = false;
 
@@ -36,6 +37,7 @@ void CInspectorView::LowCreateRubrics()
     mRubrics.reserve(24);
     mRubrics.emplace_back(new CInspRubricEmpty(mDocument));
     mRubrics.emplace_back(new CInspRubricObject(mDocument));
+    mRubrics.emplace_back(new CInspRubricSelection(mDocument));
     mRubrics.emplace_back(new CInspRubricSeqParams(mDocument));
     mRubrics.emplace_back(new CInspRubricPlayer(mDocument));
     mRubrics.emplace_back(new CInspRubricPlugin(mDocument));

@@ -35,10 +35,11 @@ class QVDocument;
 enum CInspRubricIndex : unsigned int {
     kCInspRubricEmpty = 0,
     kCInspRubricObject = 1,
-    kCInspRubricSeqParams = 2,
-    kCInspRubricPlayer = 3,
-    kCInspRubricPlugin = 4,
-    kCInspRubricCount = 5
+    kCInspRubricSelection = 2,
+    kCInspRubricSeqParams = 3,
+    kCInspRubricPlayer = 4,
+    kCInspRubricPlugin = 5,
+    kCInspRubricCount = 6
 };
 
 class CInspectorView : public JCComponentHilitable, public JCIdlingClient

@@ -17,7 +17,7 @@ namespace {
 
 ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
-char const* const kRubricNames[] = {"Empty", "Object", "SeqParams", "Player", "Plugin"};
+char const* const kRubricNames[] = {"Empty", "Object", "Selection", "SeqParams", "Player", "Plugin"};
 
 class CInspectorViewTest : public InspectorTest
 {
@@ -51,14 +51,14 @@ TEST_F(CInspectorViewTest, TheSelectionChoosesTheBlocksAndTheirPlaces)
         {"", "Empty 0 84", "Inspector", "Select an Object to Inspect"},
         {"Deck Crowd", "Empty 0 84", "Inspector", "<Multiple Selection>"},
         {"Intro Deck", "Empty 0 84", "Inspector", "<Multiple Selection>"},
-        {"Intro", "Object 0 180, SeqParams 180 212, Plugin 392 180", "Sequence", ""},
+        {"Intro", "Object 0 180, Selection 180 244, SeqParams 424 212, Plugin 636 180", "Sequence", ""},
         {"Verse", "Object 0 180, SeqParams 180 212, Plugin 392 180", "Sequence", ""},
         {"Deck", "Object 0 180, Player 180 436, Plugin 616 180", "Single-Player", ""},
         {"Crowd", "Object 0 180, Player 180 436, Plugin 616 180", "Multi-Player", ""},
         {"Crowd.1", "Object 0 180, Player 180 436, Plugin 616 180", "Sub-Player", ""},
         {"P1", "Object 0 180, Player 180 436, Plugin 616 180", "Single-Player", ""},
-        {"T1", "Object 0 180", "Track", ""},
-        {"T1 T2", "Object 0 180", "2 Tracks", ""},
+        {"T1", "Object 0 180, Selection 180 244", "Track", ""},
+        {"T1 T2", "Object 0 180, Selection 180 244", "2 Tracks", ""},
     };
     for (Case const& c : cases) {
         Select(c.names);
@@ -88,7 +88,8 @@ TEST_F(CInspectorViewTest, TheColumnHoldsItsSelectModeBitAndIdlesOnlyWhileShown)
     EXPECT_EQ(selector.GetTreeSelectMode(), kCTreeSelectModeCommands);
     selector.DoDeselect(true);
     EXPECT_TRUE(selector.LowDoObjectSelect(doc["Deck"], false, 1));
-    EXPECT_EQ(Layout(), "Object 0 180, SeqParams 180 212, Plugin 392 180") << "nothing refreshed while hidden";
+    EXPECT_EQ(Layout(), "Object 0 180, Selection 180 244, SeqParams 424 212, Plugin 636 180")
+        << "nothing refreshed while hidden";
 
     // Opening again catches up on the first idle pass.
     view->OpenView(true);
@@ -146,7 +147,7 @@ TEST_F(CInspectorViewTest, TheColumnPaintsItsTitleBarsAboveEachBlock)
     juce::Colour const head(31, 31, 41);
     // Each visible block starts with its dark title bar; the right end of
     // the bar, where the parameter blocks have no buttons, is bar colour.
-    for (int top : {0, 180, 392})
+    for (int top : {0, 180, 424, 636})
         EXPECT_EQ(image.getPixelAt(270, top + 2), head) << "bar of the block at " << top;
     EXPECT_NE(image.getPixelAt(270, 180 + 40), head) << "below the bar";
 }
