@@ -11,6 +11,7 @@
 #include "inspector/rubrics/CInspRubricParams.h"
 #include "inspector/rubrics/CInspRubricPlayer.h"
 #include "inspector/rubrics/CInspRubricSelection.h"
+#include "inspector/rubrics/CInspRubricTrack.h"
 
 bool CInspectorView::sIsFloatHighPrecision = false;
 
@@ -40,6 +41,9 @@ void CInspectorView::LowCreateRubrics()
     mRubrics.emplace_back(new CInspRubricSelection(mDocument));
     mRubrics.emplace_back(new CInspRubricSeqParams(mDocument));
     mRubrics.emplace_back(new CInspRubricPlayer(mDocument));
+    mRubrics.emplace_back(new CInspRubricTrackParams(mDocument));
+    mRubrics.emplace_back(new CInspRubricTrackRoute(mDocument));
+    mRubrics.emplace_back(new CInspRubricTrackRegions(mDocument));
     mRubrics.emplace_back(new CInspRubricPlugin(mDocument));
     mRubricEmpty = mRubrics[kCInspRubricEmpty].get();
     mRubricObject = mRubrics[kCInspRubricObject].get();

@@ -38,8 +38,11 @@ enum CInspRubricIndex : unsigned int {
     kCInspRubricSelection = 2,
     kCInspRubricSeqParams = 3,
     kCInspRubricPlayer = 4,
-    kCInspRubricPlugin = 5,
-    kCInspRubricCount = 6
+    kCInspRubricTrackParams = 5,
+    kCInspRubricTrackRoute = 6,
+    kCInspRubricTrackRegions = 7,
+    kCInspRubricPlugin = 8,
+    kCInspRubricCount = 9
 };
 
 class CInspectorView : public JCComponentHilitable, public JCIdlingClient

@@ -17,7 +17,8 @@ namespace {
 
 ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
-char const* const kRubricNames[] = {"Empty", "Object", "Selection", "SeqParams", "Player", "Plugin"};
+char const* const kRubricNames[] = {"Empty",       "Object", "Selection", "SeqParams", "Player",
+                                    "TrackParams", "Route",  "Regions",   "Plugin"};
 
 class CInspectorViewTest : public InspectorTest
 {
@@ -57,7 +58,7 @@ TEST_F(CInspectorViewTest, TheSelectionChoosesTheBlocksAndTheirPlaces)
         {"Crowd", "Object 0 180, Player 180 436, Plugin 616 180", "Multi-Player", ""},
         {"Crowd.1", "Object 0 180, Player 180 436, Plugin 616 180", "Sub-Player", ""},
         {"P1", "Object 0 180, Player 180 436, Plugin 616 180", "Single-Player", ""},
-        {"T1", "Object 0 180, Selection 180 244", "Track", ""},
+        {"T1", "Object 0 180, Selection 180 244, TrackParams 424 84, Route 508 148, Regions 656 244", "Track", ""},
         {"T1 T2", "Object 0 180, Selection 180 244", "2 Tracks", ""},
     };
     for (Case const& c : cases) {
@@ -179,6 +180,19 @@ TEST_F(CInspectorViewTest, TheTestDumpShowsTheSelectedObjectsNameInTheObjectBloc
     EXPECT_NE(text.find("\nJCLabel 8 2 262 24 \"Sequence\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nJCTextEditor 124 40 142 24 \"Intro\"\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("Select an Object"), std::string::npos) << "the Empty block is hidden";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CInspectorViewTest, TheRegionsBlockTakesTheRestOfTheColumnOrNothing)
+{
+    Select("T1");
+    view->setBounds(0, 0, 278, 600);
+    EXPECT_EQ(Layout(), "Object 0 180, Selection 180 244, TrackParams 424 84, Route 508 148, Regions 656 0");
+    view->setBounds(0, 0, 278, 1000);
+    EXPECT_EQ(Layout(), "Object 0 180, Selection 180 244, TrackParams 424 84, Route 508 148, Regions 656 344");
 }
 
 }  // namespace
