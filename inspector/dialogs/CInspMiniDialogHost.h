@@ -26,6 +26,8 @@ public:
     virtual double GetCurrentInsertTimeForMode(int mode) const = 0;
     // The number of actions of the document's history that can be undone.
     virtual unsigned int GetCurrentHistoryActionIndex() const = 0;
+    // The command ID of the history action at that index; 0 for none.
+    virtual int GetHistoryActionCommandID(unsigned int index) const = 0;
     virtual void ExecuteCommand(int commandID, AKDictionary const& options) = 0;
     virtual void ExecuteCommandUndo() = 0;
     virtual void CloseMiniDialog() = 0;

@@ -7,6 +7,9 @@
 #include "engine/documents/QVDocument.h"
 #include "engine/environment/QVLocale.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "inspector/dialogs/CInspMiniDialogsInsert.h"
+#include "inspector/dialogs/CInspMiniDialogsZxper.h"
+#include "tree/history/AKTreeHistoryAction.h"
 
 namespace {
 
@@ -64,6 +67,11 @@ CInspRubricSelection::CInspRubricSelection(QVDocument* document) : CInspRubric(d
                      &mEndField,   &mCenterLabel, &mCenterField, &mDurationLabel, &mDurationField};
     LowSetupChildrenFloatPrecision();
     GetHeadTitle().getCloseButton().setVisible(false);
+    AddMiniDialog(std::make_unique<CInspMiniDialogPaste>(this));
+    AddMiniDialog(std::make_unique<CInspMiniDialogCrop>(this));
+    AddMiniDialog(std::make_unique<CInspMiniDialogSilent>(this));
+    AddMiniDialog(std::make_unique<CInspMiniDialogZxperScale>(this));
+    AddMiniDialog(std::make_unique<CInspMiniDialogZxperRepeat>(this));
 }
 
 CInspRubricSelection::~CInspRubricSelection()
@@ -80,6 +88,14 @@ void CInspRubricSelection::AddMiniDialog(std::unique_ptr<CInspMiniDialogSlot> di
     addChildComponent(dialog.get());
     mDialogs.push_back(std::move(dialog));
     resized();
+}
+
+CInspMiniDialogSlot* CInspRubricSelection::GetMiniDialog(int commandID) const
+{
+    for (auto const& dialog : mDialogs)
+        if (dialog->GetCommandID() == commandID)
+            return dialog.get();
+    return nullptr;
 }
 
 void CInspRubricSelection::LowBuildPopupCommands()
@@ -153,6 +169,13 @@ unsigned int CInspRubricSelection::GetCurrentHistoryActionIndex() const
 {
     QVTreeHandler* const handler = GetDocument() != nullptr ? QVTreeHandlerOfDocument(GetDocument()) : nullptr;
     return handler != nullptr ? handler->GetHistory().GetCurrentPosition() : 0;
+}
+
+int CInspRubricSelection::GetHistoryActionCommandID(unsigned int index) const
+{
+    QVTreeHandler* const handler = GetDocument() != nullptr ? QVTreeHandlerOfDocument(GetDocument()) : nullptr;
+    AKTreeHistoryAction const* const action = handler != nullptr ? handler->GetHistory().GetAction(index) : nullptr;
+    return action != nullptr ? action->GetCommandID() : 0;
 }
 
 void CInspRubricSelection::ExecuteCommand(int commandID, AKDictionary const& options)

@@ -44,13 +44,13 @@ public:
     AKTimeIntv GetCurrentTimeSelOrFullIntv() const override;
     double GetCurrentInsertTimeForMode(int mode) const override;
     unsigned int GetCurrentHistoryActionIndex() const override;
+    int GetHistoryActionCommandID(unsigned int index) const override;
     void ExecuteCommand(int commandID, AKDictionary const& options) override;
     void ExecuteCommandUndo() override;
     void CloseMiniDialog() override;
 
-    // Takes a mini dialog (owned, added hidden); the block opens it for its
-    // command ID instead of running the command at once.
-    void AddMiniDialog(std::unique_ptr<CInspMiniDialogSlot> dialog);
+    // The mini dialog of a command; null when the command has none.
+    CInspMiniDialogSlot* GetMiniDialog(int commandID) const;
 
     QVObjectSequence* GetSequence() const { return mSequence; }
     QVObjectTrackArray const& GetTracks() const { return mTracks; }
@@ -64,6 +64,9 @@ public:
     void ChoosePopupCommand(int commandID);
 
 private:
+    // Takes a mini dialog (owned, added hidden); the block opens it for its
+    // command ID instead of running the command at once.
+    void AddMiniDialog(std::unique_ptr<CInspMiniDialogSlot> dialog);
     bool StartMiniDialog(int commandID);
     void LowBuildPopupCommands();
     void LowUpdatePopupCommands();

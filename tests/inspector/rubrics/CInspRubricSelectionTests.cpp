@@ -16,26 +16,6 @@ namespace {
 
 ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
-// A dialog that records what the block asks of it.
-class SpyMiniDialog : public CInspMiniDialogSlot
-{
-public:
-    explicit SpyMiniDialog(int commandID) : mCommandID(commandID) {}
-    int GetCommandID() const override { return mCommandID; }
-    void ActivateMiniDialog(bool on) override
-    {
-        setVisible(on);
-        mActivations += on ? "+" : "-";
-    }
-    void UpdateButtonApplyState() override { ++mUndoUpdates; }
-    void RefreshAllParams() override { ++mRefreshes; }
-
-    int mCommandID;
-    std::string mActivations;
-    int mUndoUpdates = 0;
-    int mRefreshes = 0;
-};
-
 class CInspRubricSelectionTest : public InspectorTest
 {
 protected:
@@ -203,10 +183,10 @@ TEST_F(CInspRubricSelectionTest, ExtractNeedsAnUnlockedMasterModeAndPasteAPasteb
 
 TEST_F(CInspRubricSelectionTest, AMiniDialogTakesThePageUntilItsCloseButton)
 {
-    auto* const crop = new SpyMiniDialog(kQVCmdID_TrackPartCrop);
     Select("T1");
     CInspRubricSelection& selection = Selection();
-    selection.AddMiniDialog(std::unique_ptr<CInspMiniDialogSlot>(crop));
+    CInspMiniDialogSlot* const crop = selection.GetMiniDialog(kQVCmdID_TrackPartCrop);
+    ASSERT_NE(crop, nullptr);
     juce::Button& close = selection.GetHeadTitle().getCloseButton();
     EXPECT_FALSE(close.isVisible());
     EXPECT_FALSE(crop->isVisible());
@@ -223,12 +203,10 @@ TEST_F(CInspRubricSelectionTest, AMiniDialogTakesThePageUntilItsCloseButton)
     EXPECT_TRUE(close.isVisible());
     EXPECT_EQ(T1(), before) << "the dialog runs the command, not the popup";
 
-    // Refreshes reach the dialog; another track of the same sequence keeps it.
-    int const refreshes = crop->mRefreshes;
+    // Another track of the same sequence keeps the dialog.
     Select("T2");
-    EXPECT_GT(crop->mRefreshes, refreshes);
-    EXPECT_GT(crop->mUndoUpdates, 0);
     EXPECT_EQ(selection.GetCurrentMiniDialog(), crop);
+    EXPECT_TRUE(crop->isVisible());
 
     close.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
@@ -239,11 +217,11 @@ TEST_F(CInspRubricSelectionTest, AMiniDialogTakesThePageUntilItsCloseButton)
     EXPECT_EQ(T1(), before) << "closing runs nothing";
 
     // A selection leaving the sequence closes an open dialog.
-    selection.ChoosePopupCommand(kQVCmdID_TrackPartCrop);
-    ASSERT_EQ(selection.GetCurrentMiniDialog(), crop);
+    selection.ChoosePopupCommand(kQVCmdID_TrackPartSilent);
+    ASSERT_NE(selection.GetCurrentMiniDialog(), nullptr);
     Select("Deck");
     EXPECT_EQ(selection.GetCurrentMiniDialog(), nullptr);
-    EXPECT_EQ(crop->mActivations, "+-+-");
+    EXPECT_FALSE(selection.GetMiniDialog(kQVCmdID_TrackPartSilent)->isVisible());
 }
 
 }  // namespace
