@@ -5,6 +5,9 @@
 
 #include "inspector/rubrics/CInspRubricSelection.h"
 
+#include "control/handler/QVGandler.h"
+#include "inspector/dialogs/CInspMiniDialogsZxper.h"
+
 #include "control/commands/QVCommands.h"
 #include "engine/preferences/QVPrefs.h"
 #include "tests/engine/tracks/QVTrackZoneFixtures.h"
@@ -222,6 +225,53 @@ TEST_F(CInspRubricSelectionTest, AMiniDialogTakesThePageUntilItsCloseButton)
     Select("Deck");
     EXPECT_EQ(selection.GetCurrentMiniDialog(), nullptr);
     EXPECT_FALSE(selection.GetMiniDialog(kQVCmdID_TrackPartSilent)->isVisible());
+}
+
+TEST_F(CInspRubricSelectionTest, TheScaleDialogsUndoFollowsTheDocumentsHistory)
+{
+    Select("T1");
+    CInspRubricSelection& selection = Selection();
+    SetTimeSel(0.0, 1.0);
+    Idle();
+    selection.ChoosePopupCommand(kQVCmdID_TrackPartZxperScale);
+    auto* const scale = dynamic_cast<CInspMiniDialogZxperScale*>(selection.GetCurrentMiniDialog());
+    ASSERT_NE(scale, nullptr);
+    std::string const before = T1();
+    scale->GetTransposeField().setValueLow(-12, false);
+    scale->textEditorFocusLost(scale->GetTransposeField());
+
+    scale->FinalizeMiniDialog(true);
+    std::string const once = T1();
+    EXPECT_NE(once, before);
+    scale->FinalizeMiniDialog(true);
+    EXPECT_NE(T1(), once);
+    EXPECT_EQ(selection.GetCurrentMiniDialog(), scale) << "the dialog stays for another application";
+    EXPECT_TRUE(scale->GetUndoButton().isVisible());
+
+    scale->buttonClicked(&scale->GetUndoButton());
+    EXPECT_EQ(T1(), once) << "the second application undone";
+    Idle();
+    EXPECT_TRUE(scale->GetUndoButton().isVisible());
+    scale->buttonClicked(&scale->GetUndoButton());
+    EXPECT_EQ(T1(), before);
+    selection.RefreshAllDatas();
+    EXPECT_FALSE(scale->GetUndoButton().isVisible());
+
+    // A command run elsewhere after applying: the button hides and the
+    // other edit stays.
+    scale->FinalizeMiniDialog(true);
+    EXPECT_TRUE(scale->GetUndoButton().isVisible());
+    QVGandlerParam param(&doc.document);
+    AKTreeSel other(doc.document.GetTree());
+    other.InitWithObject(doc["T2"]);
+    other.SetTimeSel({0.0, 2.0});
+    param.GetTreeActionParam().WithTreeSel(other);
+    ASSERT_EQ(QVGandler::sShared.DoGenericCommand(kQVCmdID_TrackPartReverse, param, false), 0);
+    std::string const reversedT2 = zonefixtures::Describe(doc.As<QVObjectTrack>("T2")->GetTrackZones());
+    selection.RefreshAllDatas();
+    EXPECT_FALSE(scale->GetUndoButton().isVisible());
+    scale->buttonClicked(&scale->GetUndoButton());
+    EXPECT_EQ(zonefixtures::Describe(doc.As<QVObjectTrack>("T2")->GetTrackZones()), reversedT2);
 }
 
 }  // namespace
