@@ -2,6 +2,7 @@
 
 #include "control/commands/QVCommands.h"
 #include "engine/environment/QVLocale.h"
+#include "inspector/view/CInspHeadTitle.h"
 
 #include <cmath>
 
@@ -146,4 +147,93 @@ void CInspMiniDialogZxperRepeat::resized()
 {
     CInspMiniDialogZxperCoeff::resized();
     LowPlaceLine(mCountLabel, mCountField, 140);
+}
+
+// --- Mingle ---
+
+CInspMiniDialogZxperMingle::CInspMiniDialogZxperMingle(CInspMiniDialogHost* host)
+    : CInspMiniDialog(host, kQVCmd_TrackPartZxperMingle, true)
+{
+    LowSetupLabel(mDistribLabel, Loc("Distribution"));
+    for (char const* const text : {"More Littlest", "More Littles", "Uniform", "More Biggers", "More Biggest"})
+        mDistribCombo.addItem(Loc(text), mDistribCombo.getNumItems() + 1);
+    LowSetupCombo(mDistribCombo);
+    LowSetupLabel(mCutLabel, Loc("Cut") + Loc(" (sec)"));
+    mCutRange.addListener(this);
+    addAndMakeVisible(mCutRange);
+    for (char const* const text : {"Fixed", "Scaled", "Reversed", "All Reversed"})
+        mScaleModeCombo.addItem(Loc(text), mScaleModeCombo.getNumItems() + 1);
+    LowSetupCombo(mScaleModeCombo);
+    mCoeffRange.addListener(this);
+    addAndMakeVisible(mCoeffRange);
+    LowSetupLabel(mJumpLabel, Loc("Jump Max"));
+    LowSetupField(mJumpField);
+    LowSetupFloatPrecision();
+}
+
+void CInspMiniDialogZxperMingle::RefreshAllParams()
+{
+    mDistribCombo.setSelectedItemIndex(static_cast<int>(mMingle.distrib), juce::dontSendNotification);
+    mScaleModeCombo.setSelectedItemIndex(static_cast<int>(mMingle.scaleMode), juce::dontSendNotification);
+    mCutRange.getFromField().setValueLow(mMingle.cutDurMin, false);
+    mCutRange.getToField().setValueLow(mMingle.cutDurMax, false);
+    mCoeffRange.getFromField().setValueLow(mMingle.scaleCoeffMin, false);
+    mCoeffRange.getToField().setValueLow(mMingle.scaleCoeffMax, false);
+    // Fixed pieces keep their scale: the range does not apply.
+    JCInspEditorEnabled(mCoeffRange, mMingle.scaleMode != kQVZxperMingleFixed, "1.000");
+    mJumpField.setValueLow(mMingle.jumpMax, false);
+}
+
+void CInspMiniDialogZxperMingle::GetCommandParameters(AKDictionary* options) const
+{
+    mMingle.WriteToDictionary(options);
+}
+
+void CInspMiniDialogZxperMingle::comboBoxChanged(juce::ComboBox* combo)
+{
+    int const index = combo->getSelectedItemIndex();
+    if (index < 0)
+        return;
+    if (combo == &mDistribCombo)
+        mMingle.distrib = static_cast<uint32_t>(index);
+    else if (combo == &mScaleModeCombo)
+        mMingle.scaleMode = static_cast<uint32_t>(index);
+    else
+        return;
+    mMingle.Check();
+    RefreshAllParams();
+}
+
+void CInspMiniDialogZxperMingle::textEditorChanged(juce::TextEditor* editor, bool returnKey)
+{
+    if (editor == &mCutRange.getFromField()) {
+        mMingle.cutDurMin = mCutRange.getFromField().getValueLow();
+    } else if (editor == &mCutRange.getToField()) {
+        mMingle.cutDurMax = mCutRange.getToField().getValueLow();
+    } else if (editor == &mCoeffRange.getFromField()) {
+        mMingle.scaleCoeffMin = mCoeffRange.getFromField().getValueLow();
+    } else if (editor == &mCoeffRange.getToField()) {
+        mMingle.scaleCoeffMax = mCoeffRange.getToField().getValueLow();
+    } else if (editor == &mJumpField) {
+        double const jump = mJumpField.getValueLow();
+        mMingle.jumpMax = jump > 0.0 ? static_cast<uint32_t>(std::min(jump, 1e9)) : 0;
+    } else {
+        return;
+    }
+    mMingle.Check();
+    LowAfterFieldChange(returnKey);
+}
+
+void CInspMiniDialogZxperMingle::resized()
+{
+    CInspMiniDialog::resized();
+    LowPlaceLine(mDistribLabel, mDistribCombo, 12);
+    LowPlaceLine(mCutLabel, mCutRange, 44);
+    LowPlaceLine(mScaleModeCombo, mCoeffRange, 76);
+    JCAutoResizer const r = LowResizer();
+    r.SetBounds(&mJumpLabel, 12, 108, 100, 24, kJCAnchorLeft | kJCAnchorTop);
+    // As wide as one field of the range box above.
+    int const fieldWidth = (mCutRange.getWidth() - JCBoxValueRange::kLabelWidth) / 2;
+    mJumpField.setBounds(mCutRange.getX(), r.Bind(124, 108, 104, 24, kJCAnchorLeft | kJCAnchorTop).getY(),
+                         std::max(0, fieldWidth), 24);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 // The mini dialogs of the experimental transforms: Scale (a time
-// coefficient, shown also as a transposition and a resulting duration) and
-// Repeat (copies of the part at growing coefficients). Each edits its
+// coefficient, shown also as a transposition and a resulting duration),
+// Repeat (copies of the part at growing coefficients) and Mingle (random
+// pieces, rescaled and shuffled). Each edits its
 // engine record in place and lets it clamp itself.
 
 #include "app/toolkit/JCComboBox.h"
+#include "app/toolkit/JCSpecificBoxes.h"
+#include "engine/tracks/QVTrackZxperParamMingle.h"
 #include "engine/tracks/QVTrackZxperParamScale.h"
 #include "inspector/dialogs/CInspMiniDialog.h"
 
@@ -84,4 +87,36 @@ private:
     QVTrackParamZxperRepeat mRepeat;
     JCLabel mCountLabel;
     JCTextEditor mCountField{kJCTextEditFormat_IntegerPositive, 4};
+};
+
+class CInspMiniDialogZxperMingle : public CInspMiniDialog
+{
+public:
+    explicit CInspMiniDialogZxperMingle(CInspMiniDialogHost* host);
+
+    void RefreshAllParams() override;
+    // "ZxperMingle": "Distrib", "ScaleMode", "JumpMax", "CutDurMin",
+    // "CutDurMax", "ScaleCoeffMin", "ScaleCoeffMax".
+    void GetCommandParameters(AKDictionary* options) const override;
+    void comboBoxChanged(juce::ComboBox* combo) override;
+    void textEditorChanged(juce::TextEditor* editor, bool returnKey) override;
+    void resized() override;
+
+    JCComboBox& GetDistribCombo() { return mDistribCombo; }
+    JCComboBox& GetScaleModeCombo() { return mScaleModeCombo; }
+    JCBoxValueRange& GetCutRange() { return mCutRange; }
+    JCBoxValueRange& GetCoeffRange() { return mCoeffRange; }
+    JCTextEditor& GetJumpField() { return mJumpField; }
+    QVTrackParamZxperMingle const& GetRecord() const { return mMingle; }
+
+private:
+    QVTrackParamZxperMingle mMingle;
+    JCLabel mDistribLabel;
+    JCComboBox mDistribCombo;
+    JCLabel mCutLabel;
+    JCBoxValueRange mCutRange{kJCTextEditFormat_FloatPositive, 0};
+    JCComboBox mScaleModeCombo;
+    JCBoxValueRange mCoeffRange{kJCTextEditFormat_FloatPositive, 0};
+    JCLabel mJumpLabel;
+    JCTextEditor mJumpField{kJCTextEditFormat_IntegerPositive, 4};
 };

@@ -72,6 +72,7 @@ CInspRubricSelection::CInspRubricSelection(QVDocument* document) : CInspRubric(d
     AddMiniDialog(std::make_unique<CInspMiniDialogSilent>(this));
     AddMiniDialog(std::make_unique<CInspMiniDialogZxperScale>(this));
     AddMiniDialog(std::make_unique<CInspMiniDialogZxperRepeat>(this));
+    AddMiniDialog(std::make_unique<CInspMiniDialogZxperMingle>(this));
 }
 
 CInspRubricSelection::~CInspRubricSelection()

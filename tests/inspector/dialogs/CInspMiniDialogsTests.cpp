@@ -292,3 +292,39 @@ TEST_F(CInspMiniDialogsTest, UndoShowsOnlyWhileTheLatestEntryIsTheDialogsOwnComm
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CInspMiniDialogsTest, MingleSwapsAReversedCutRangeAndFixedDisablesTheCoefficients)
+{
+    CInspMiniDialogZxperMingle mingle(&host);
+    mingle.setBounds(0, 0, 240, 400);
+    mingle.ActivateMiniDialog(true);
+    EXPECT_EQ(mingle.GetDistribCombo().getText(), "Uniform");
+    EXPECT_EQ(mingle.GetScaleModeCombo().getText(), "Fixed");
+    EXPECT_FALSE(mingle.GetCoeffRange().getFromField().isEnabled());
+    EXPECT_EQ(mingle.GetCoeffRange().getFromField().getText(), "1.000");
+    EXPECT_EQ(mingle.GetCoeffRange().getToField().getText(), "1.000");
+    EXPECT_EQ(mingle.GetJumpField().getX(), mingle.GetCutRange().getFromField().getX() + mingle.GetCutRange().getX());
+    EXPECT_EQ(mingle.GetJumpField().getWidth(), mingle.GetCutRange().getFromField().getWidth());
+
+    Type(mingle, mingle.GetCutRange().getFromField(), 0.5, false);
+    EXPECT_DOUBLE_EQ(mingle.GetRecord().cutDurMin, 0.2);
+    EXPECT_DOUBLE_EQ(mingle.GetRecord().cutDurMax, 0.5);
+
+    mingle.GetScaleModeCombo().setSelectedId(3, juce::sendNotificationSync);
+    EXPECT_TRUE(mingle.GetCoeffRange().getFromField().isEnabled());
+    EXPECT_EQ(mingle.GetCoeffRange().getToField().getText(), "1.250");
+    Type(mingle, mingle.GetJumpField(), 500, false);
+    AKDictionary const expected =
+        Dict({{"ZxperMingle", AKValueSetasAKDictionary(Dict({{"Distrib", AKValueSetasUInt(2)},
+                                                             {"ScaleMode", AKValueSetasUInt(2)},
+                                                             {"JumpMax", AKValueSetasUInt(99)},
+                                                             {"CutDurMin", AKValueSetasFloat64(0.2)},
+                                                             {"CutDurMax", AKValueSetasFloat64(0.5)},
+                                                             {"ScaleCoeffMin", AKValueSetasFloat64(0.8)},
+                                                             {"ScaleCoeffMax", AKValueSetasFloat64(1.25)}}))}});
+    EXPECT_TRUE(Options(mingle) == expected);
+}
+
+}  // namespace
