@@ -7,6 +7,7 @@
 #include "engine/documents/QVDocument.h"
 #include "engine/environment/QVLocale.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "inspector/dialogs/CInspMiniDialogBounce.h"
 #include "inspector/dialogs/CInspMiniDialogsInsert.h"
 #include "inspector/dialogs/CInspMiniDialogsZxper.h"
 #include "tree/history/AKTreeHistoryAction.h"
@@ -73,6 +74,7 @@ CInspRubricSelection::CInspRubricSelection(QVDocument* document) : CInspRubric(d
     AddMiniDialog(std::make_unique<CInspMiniDialogZxperScale>(this));
     AddMiniDialog(std::make_unique<CInspMiniDialogZxperRepeat>(this));
     AddMiniDialog(std::make_unique<CInspMiniDialogZxperMingle>(this));
+    AddMiniDialog(std::make_unique<CInspMiniDialogBounce>(this));
 }
 
 CInspRubricSelection::~CInspRubricSelection()

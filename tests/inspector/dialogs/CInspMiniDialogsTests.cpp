@@ -3,6 +3,7 @@
 // each mode shows, the records' clamping, Return applying the value just
 // typed, and closing after applying.
 
+#include "inspector/dialogs/CInspMiniDialogBounce.h"
 #include "inspector/dialogs/CInspMiniDialogsInsert.h"
 #include "inspector/dialogs/CInspMiniDialogsZxper.h"
 
@@ -325,6 +326,40 @@ TEST_F(CInspMiniDialogsTest, MingleSwapsAReversedCutRangeAndFixedDisablesTheCoef
                                                              {"ScaleCoeffMin", AKValueSetasFloat64(0.8)},
                                                              {"ScaleCoeffMax", AKValueSetasFloat64(1.25)}}))}});
     EXPECT_TRUE(Options(mingle) == expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CInspMiniDialogsTest, BounceDurationIsAutomaticWhenEmptyAndRaisedToItsMinimum)
+{
+    CInspMiniDialogBounce bounce(&host);
+    bounce.ActivateMiniDialog(true);
+    EXPECT_EQ(bounce.GetApplyButton().getButtonText(), "Bounce...");
+    EXPECT_EQ(bounce.GetDurationField().getText(), "");
+    EXPECT_EQ(bounce.GetDurationField().getTextToShowWhenEmpty(), "<Auto>");
+    double duration = -1.0;
+    ASSERT_TRUE(AKValueGetasFloat64(Options(bounce).GetValue("Bounce.Duration"), &duration, false));
+    EXPECT_EQ(duration, 0.0);
+    EXPECT_FALSE(Options(bounce).ContainsKey("ExportPath")) << "the user is asked for the file";
+
+    Type(bounce, bounce.GetDurationField(), 0.001, false);
+    EXPECT_DOUBLE_EQ(bounce.GetRecord().duration, 0.01);
+    ASSERT_TRUE(AKValueGetasFloat64(Options(bounce).GetValue("Bounce.Duration"), &duration, false));
+    EXPECT_DOUBLE_EQ(duration, 0.01);
+    bounce.GetDurationField().setText("", false);
+    bounce.textEditorFocusLost(bounce.GetDurationField());
+    EXPECT_EQ(bounce.GetRecord().duration, 0.0) << "cleared: automatic again";
+
+    bounce.GetChannelBox().setChannelCount(2, juce::sendNotificationSync);
+    EXPECT_EQ(bounce.GetRecord().channelCount, 2u);
+    bounce.GetRateBox().setSampleRate(48000, juce::sendNotificationSync);
+    EXPECT_EQ(bounce.GetRecord().sampleRate, 48000.0);
+    EXPECT_EQ(bounce.GetApplyButton().isEnabled(), bounce.GetRecord().CanApply(nullptr));
+    bounce.FinalizeMiniDialog(true);
+    EXPECT_EQ(host.mCommands, std::vector<int>{kQVCmdID_TrackPartBounce});
+    EXPECT_EQ(host.mCloses, 1) << "applying closes the bounce";
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+// The mini dialog of the bounce: the sound file's format and depth, its
+// channel count, sample rate and duration (empty: as long as the bounced
+// part sounds). Applying asks the user for the file, then closes.
+
+#include "app/toolkit/JCSpecificBoxes.h"
+#include "engine/bounce/QVBounceParam.h"
+#include "inspector/dialogs/CInspMiniDialog.h"
+
+class CInspMiniDialogBounce : public CInspMiniDialog
+{
+public:
+    explicit CInspMiniDialogBounce(CInspMiniDialogHost* host);
+
+    void RefreshAllParams() override;
+    // "Bounce": "SoundFormat", "SoundFormatInfo", "ChannelCount",
+    // "SampleRate", "Duration"; no "ExportPath", so the user is asked.
+    void GetCommandParameters(AKDictionary* options) const override;
+    void comboBoxChanged(juce::ComboBox* combo) override;
+    void textEditorChanged(juce::TextEditor* editor, bool returnKey) override;
+    void resized() override;
+
+    JCBoxSoundFormat& GetFormatBox() { return mFormatBox; }
+    JCBoxChannelCount& GetChannelBox() { return mChannelBox; }
+    JCBoxSampleRate& GetRateBox() { return mRateBox; }
+    JCTextEditor& GetDurationField() { return mDurationField; }
+    QVBounceParam const& GetRecord() const { return mBounce; }
+
+private:
+    QVBounceParam mBounce;
+    JCLabel mFormatLabel;
+    JCBoxSoundFormat mFormatBox{true};
+    JCLabel mChannelLabel;
+    JCBoxChannelCount mChannelBox;
+    JCLabel mRateLabel;
+    JCBoxSampleRate mRateBox;
+    JCLabel mDurationLabel;
+    JCTextEditor mDurationField{kJCTextEditFormat_TimeHMSPositive, 0};
+};
