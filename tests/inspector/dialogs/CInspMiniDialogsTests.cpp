@@ -363,3 +363,25 @@ TEST_F(CInspMiniDialogsTest, BounceDurationIsAutomaticWhenEmptyAndRaisedToItsMin
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CInspMiniDialogsTest, ADialogPaintsItsPanelInsideATwoPixelMarginAndPlacesItsButtonsAtTheBottom)
+{
+    CInspMiniDialogCrop crop(&host);
+    crop.setBounds(0, 0, 280, 500);
+    crop.ActivateMiniDialog(true);
+    EXPECT_EQ(crop.GetApplyButton().getBounds(), juce::Rectangle<int>(124, 464, 144, 24));
+    EXPECT_EQ(crop.GetUndoButton().getBounds(), juce::Rectangle<int>(12, 464, 100, 24));
+    EXPECT_EQ(crop.GetInPlaceToggle().getBounds(), juce::Rectangle<int>(12, 12, 256, 24));
+    juce::Image image(juce::Image::ARGB, 280, 500, true);
+    {
+        juce::Graphics g(image);
+        crop.paintEntireComponent(g, true);
+    }
+    EXPECT_EQ(image.getPixelAt(1, 250).getAlpha(), 0) << "the margin";
+    EXPECT_EQ(image.getPixelAt(5, 250).getAlpha(), 64) << "black at a quarter";
+    EXPECT_EQ(image.getPixelAt(5, 250).getRed(), 0);
+}
+
+}  // namespace
