@@ -274,4 +274,38 @@ TEST_F(CInspRubricSelectionTest, TheScaleDialogsUndoFollowsTheDocumentsHistory)
     EXPECT_EQ(zonefixtures::Describe(doc.As<QVObjectTrack>("T2")->GetTrackZones()), reversedT2);
 }
 
+// The document as saved: every track of every sequence, "|" between tracks.
+std::string SavedZones(std::string const& path)
+{
+    TestDocument saved;
+    EXPECT_EQ(saved.OnDocumentOpen(AKFilePath(path.c_str()), 0, false), 0);
+    QVTreeHandler* const handler = QVTreeHandlerOfDocument(&saved);
+    std::string text;
+    for (unsigned int s = 0; s < handler->GetFLSequences().Count(); ++s) {
+        QVObjectTrackArray tracks;
+        QVObject_ResolveSequenceAndTracks(handler->GetFLSequences()[s], &tracks, false);
+        for (unsigned int t = 0; t < tracks.Count(); ++t)
+            text += (text.empty() ? "" : " | ") + zonefixtures::Describe(tracks[t]->GetTrackZones());
+    }
+    return text;
+}
+
+TEST_F(CInspRubricSelectionTest, AReversalChosenInThePopupIsSavedAndItsUndoToo)
+{
+    GandlerTempDir folder;
+    ASSERT_EQ(doc.document.DoDocumentSaveAs(AKFilePath(folder.At("before.qvd").c_str()), 0, nullptr), 0);
+    std::string const before = SavedZones(folder.At("before.qvd"));
+    ASSERT_EQ(before, "1:0-1 2:10-12 3:5-6 | 4:0-2");
+
+    Select("Intro");  // what a click on the sequence's title handle selects
+    Selection().ChoosePopupCommand(kQVCmdID_TrackPartReverse);
+    ASSERT_EQ(doc.document.DoDocumentSaveAs(AKFilePath(folder.At("reversed.qvd").c_str()), 0x4000, nullptr), 0);
+    EXPECT_EQ(SavedZones(folder.At("reversed.qvd")), "3:5-6*-1 2:10-12*-1 1:0-1*-1 | s2 4:0-2*-1")
+        << "the full interval of the sequence, reversed on every track";
+
+    Selection().ExecuteCommandUndo();
+    ASSERT_EQ(doc.document.DoDocumentSaveAs(AKFilePath(folder.At("undone.qvd").c_str()), 0x4000, nullptr), 0);
+    EXPECT_EQ(SavedZones(folder.At("undone.qvd")), before);
+}
+
 }  // namespace
