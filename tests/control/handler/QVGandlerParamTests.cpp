@@ -369,3 +369,22 @@ TEST_F(QVGandlerParamTest, NodeOptionsFindTheirNodeInTheTreeGiven)
 }
 
 }  // namespace
+
+TEST(QVGandlerParamOptionsTest, AWholeDictionaryOfOptionsReplacesOnlyItsOwnKeys)
+{
+    QVGandlerParam param;
+    param.WithOptionAsSInt("Mode", 1).WithOptionAsFloat64("TimeAt", 2.0);
+    AKDictionary options;
+    options.SetValue("Mode", AKValueSetasSInt(7));
+    options.SetValue("InPlace", AKValueSetasBool(true));
+    param.WithOptions(options);
+    int mode = 0;
+    double at = 0.0;
+    bool inPlace = false;
+    EXPECT_TRUE(param.GetOptionAsSInt("Mode", &mode));
+    EXPECT_EQ(mode, 7);
+    EXPECT_TRUE(param.GetOptionAsFloat64("TimeAt", &at));
+    EXPECT_EQ(at, 2.0);
+    EXPECT_TRUE(param.GetOptionAsBool("InPlace", &inPlace));
+    EXPECT_TRUE(inPlace);
+}
