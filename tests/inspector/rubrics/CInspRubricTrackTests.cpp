@@ -4,6 +4,8 @@
 
 #include "inspector/rubrics/CInspRubricTrack.h"
 
+#include "control/handler/QVGandler.h"
+
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "tests/app/support/JCTableCells.h"
@@ -164,6 +166,25 @@ TEST_F(CInspRubricTrackTest, TheRouteControlsSetTheTracksRouting)
     Idle();
     EXPECT_EQ(outputs.getSelectedId(), 8) << "changes from elsewhere show on the next pass";
     EXPECT_EQ(route.GetFillOutToggle().getToggleState(), fillOut);
+}
+
+TEST_F(CInspRubricTrackTest, AnEditOfTheZonesReloadsTheRowsWhichStayUnselectedUntilTheSelectionMoves)
+{
+    SetTimeSel(0.25, 0.75);
+    Idle();
+    ASSERT_EQ(SelectedRows(), "1");
+    QVGandlerParam param(&doc.document);
+    AKTreeSel selection(doc.document.GetTree());
+    selection.InitWithObject(Track());
+    selection.SetTimeSel({0.0, 1.0});
+    param.GetTreeActionParam().WithTreeSel(selection);
+    ASSERT_EQ(QVGandler::sShared.DoGenericCommand(kQVCmdID_TrackPartReverse, param, false), 0);
+    Idle();
+    EXPECT_EQ(JCReadCell(Regions(), 0, 6).text, "-1.00");
+    EXPECT_EQ(SelectedRows(), "") << "reloaded";
+    SetTimeSel(0.25, 0.8);
+    Idle();
+    EXPECT_EQ(SelectedRows(), "1") << "the selection moved";
 }
 
 }  // namespace
