@@ -149,20 +149,29 @@ protected:
         int const oscPort = ProgramHarness::FreeUdpPort();
         ASSERT_GT(oscPort, 0);
         WritePreferences(period, oscPort);
-        if (mXServer.Display().empty()) {
-            ASSERT_TRUE(mXServer.Start()) << "Xvfb did not start";
-        }
+        // Each program gets an X server of its own: a program started on the
+        // display where an earlier one ran and quit has been seen to quit
+        // again before opening its document.
+        mXServer.Stop();
+        ASSERT_TRUE(mXServer.Start()) << "Xvfb did not start";
         std::string const output = (mFolder / ("program-" + std::to_string(period) + ".txt")).string();
         ASSERT_TRUE(mProgram.Start(kProgram, {document.string()}, Environment(mXServer.Display()), output));
 
-        // Its outputs on the server, and the document open.
+        // Its outputs on the server, the document open and its sound loaded:
+        // the document opens before its sounds finish loading, and a player
+        // started earlier plays silence over the part not yet loaded while
+        // its time runs, so its sound would join the outputs later, faded
+        // in at a later place than the bounce's start.
         bool ready = false;
         for (int i = 0; i < 300 && !ready; ++i) {
             std::this_thread::sleep_for(100ms);
+            std::string const said = mProgram.Output();
             ready = ReadCommand("jack_lsp 2>/dev/null").find("Orvel-Player:out_2") != std::string::npos &&
-                    mProgram.Output().find("# Document Open:\"Concert.qvd\"") != std::string::npos;
+                    said.find("# Document Open:\"Concert.qvd\"") != std::string::npos &&
+                    said.find("# PROVIDERS: Has finished to load some sounds (1 in total).") != std::string::npos;
         }
-        ASSERT_TRUE(ready) << "no outputs on the JACK server or no document open: " << Tail(output);
+        ASSERT_TRUE(ready) << "no outputs on the JACK server, no document open or its sound not loaded: "
+                           << Tail(output);
 
         std::string const path = (mFolder / ("capture-" + std::to_string(period) + ".wav")).string();
         ProgramProcess recorder;
@@ -241,12 +250,7 @@ protected:
     ProgramProcess mProgram;
 };
 
-// Left out of the test runs for now: started over OSC, the player's sound
-// reaches the outputs a fraction of a block away from where the offline
-// bounce starts it (a steady phase shift of a few frames that changes from
-// run to run), so the recording is not yet sample-exact. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(OrvelPlayerOnJack, DISABLED_APlayerStartedOverOscReachesJackAsTheOfflineBounceAtBothBlockSizes)
+TEST_F(OrvelPlayerOnJack, APlayerStartedOverOscReachesJackAsTheOfflineBounceAtBothBlockSizes)
 {
     // The fixture document: a sequence with a player over a sine, saved
     // where the program opens it from.

@@ -222,11 +222,15 @@ public:
         return ProgramHarness::ReadCommand("jack_lsp 2>/dev/null").find(port) != std::string::npos;
     }
 
-    // Asks the server to end, kills it after 5 s; waits for it either way.
+    // Asks the server to end, kills it after 20 s; waits for it either way.
+    // A killed server leaves its entry in the machine's registry of JACK
+    // servers, which only a server of the same name reclaims: with eight
+    // such entries no server starts any more, so it is given time to end by
+    // itself (it may first wait out a client's 5 s time-out).
     void Stop()
     {
         using namespace std::chrono_literals;
-        mServer.Terminate(5s);
+        mServer.Terminate(20s);
     }
 
     std::string const& Name() const { return mName; }
