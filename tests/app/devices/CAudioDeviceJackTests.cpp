@@ -89,8 +89,10 @@ public:
     {
         if (mPid <= 0)
             return;
+        // A killed JACK server keeps its slot in the machine's registry of
+        // servers (eight at most): give it time to end by itself.
         kill(mPid, SIGTERM);
-        for (int i = 0; i < 300 && waitpid(mPid, nullptr, WNOHANG) == 0; ++i)
+        for (int i = 0; i < 2000 && waitpid(mPid, nullptr, WNOHANG) == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (waitpid(mPid, nullptr, WNOHANG) == 0) {
             kill(mPid, SIGKILL);
