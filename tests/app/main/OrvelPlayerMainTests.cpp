@@ -286,10 +286,16 @@ TEST_F(OrvelPlayerProgram, ADocumentIsMadeSavedReopenedAndSavedWhenTheQuitAsks)
     ASSERT_GT(shot.height, 300);
     // The window's own menu bar: the menu titles, dark on a light ground.
     EXPECT_GT(shot.CountDark(0, 0, 200, 24, 80), 40) << "no menu titles at the top of the document window";
-    // The document's view, drawn with OpenGL, fills the rest: its centre is
-    // the main background.
-    EXPECT_EQ(shot.At(shot.width / 2, shot.height / 2), kMainBackground)
-        << std::hex << shot.At(shot.width / 2, shot.height / 2);
+    // The document's view, drawn with OpenGL, fills the rest: around its
+    // centre the main background, crossed by the layer's grid lines.
+    int const x0 = shot.width / 2 - 100;
+    int const y0 = shot.height / 2 - 100;
+    int background = 0;
+    for (int y = y0; y < y0 + 200; ++y)
+        for (int x = x0; x < x0 + 200; ++x)
+            background += shot.At(x, y) == kMainBackground ? 1 : 0;
+    EXPECT_GT(background, 200 * 200 * 3 / 4) << "the centre of the view is not the main background";
+    EXPECT_GT(shot.Colours(x0, y0, 200, 200).size(), 1u) << "no grid lines over the background";
     Window ignored = 0;
     EXPECT_FALSE(WaitForWindow(kTitle, 1s, &ignored)) << "the main window hides behind the document window";
 
