@@ -3,8 +3,10 @@
 // in a temporary folder whose preferences name the JACK device, free OSC
 // ports and the frame gauges on, opens a saved document given on its command
 // line. Its view shows the main background and the gauges' texts; a view
-// mode toggled by its shortcut is saved with the document; Ctrl+Q ends the
-// program with status 0 and nothing the test started is left running.
+// mode toggled by its shortcut is saved with the document; its slates stand
+// where the document placed them, and a slate dragged by its frame is saved
+// at its new place; Ctrl+Q ends the program with status 0 and nothing the
+// test started is left running.
 // Every step waits for the state it needs (a window, a port, a pixel, a
 // file), so the test holds on a loaded machine. Skipped, with the reason,
 // where jackd or Xvfb cannot run.
@@ -12,6 +14,8 @@
 #include "engine/documents/QVDocument.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValueTyped.h"
+#include "tree/objects/AKObject.h"
+#include "tree/objects/AKObjectUIPeer.h"
 #include "tests/app/support/ProgramHarness.h"
 #include "tests/app/support/ProgramProcess.h"
 #include "tests/app/support/XWindowGrab.h"
@@ -21,12 +25,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -44,24 +52,44 @@ constexpr uint32_t kMainBackground = (60u << 16) | (60u << 8) | 110u;
 // its glyphs about 11 to 19 pixels below the view's top.
 constexpr int kLoadLabelX = 170;
 
-// The main panel's screen rectangle, from the renderer's panel dump
-// ("class node tooltip x y width height" lines).
+// A panel's screen rectangle, y down.
 struct ViewRect {
     int x = 0, y = 0, width = 0, height = 0;
+    double CentreX() const { return x + width / 2.0; }
+    double CentreY() const { return y + height / 2.0; }
 };
 
-bool ReadMainPanel(fs::path const& dump, ViewRect* rect)
+// One line of the renderer's panel dump: "class node tooltip x y width
+// height", parents first.
+struct PanelLine {
+    std::string name;
+    long node = 0;
+    ViewRect rect;
+};
+
+std::vector<PanelLine> ReadPanels(fs::path const& dump)
 {
+    std::vector<PanelLine> panels;
     std::istringstream lines(ProgramHarness::ReadText(dump));
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
-        std::string name;
-        long node = 0, tip = 0;
-        ViewRect r;
-        if (fields >> name >> node >> tip >> r.x >> r.y >> r.width >> r.height && name == "CMainPanel") {
-            *rect = r;
-            return r.width > 0 && r.height > 0;
+        PanelLine panel;
+        long tip = 0;
+        if (fields >> panel.name >> panel.node >> tip >> panel.rect.x >> panel.rect.y >> panel.rect.width >>
+            panel.rect.height)
+            panels.push_back(panel);
+    }
+    return panels;
+}
+
+// The main panel's screen rectangle.
+bool ReadMainPanel(fs::path const& dump, ViewRect* rect)
+{
+    for (PanelLine const& panel : ReadPanels(dump)) {
+        if (panel.name == "CMainPanel") {
+            *rect = panel.rect;
+            return rect->width > 0 && rect->height > 0;
         }
     }
     return false;
@@ -101,6 +129,90 @@ long long SavedViewModes(fs::path const& document)
     return modes;
 }
 
+// The dictionary of the object of that name, searched through the whole
+// tree of a saved document's "Objects"; null when there is none.
+AKDictionary const* FindObjectNamed(AKValue const& value, std::string const& name)
+{
+    if (value.IsAKDictionary()) {
+        AKDictionary const& dictionary = AKValueGetasAKDictionary(value);
+        AKString found;
+        if (AKValueGetasAKString(dictionary.GetValue(AKString("Name")), &found) && found.StdString() == name)
+            return &dictionary;
+        for (auto const& entry : dictionary.Entries()) {
+            if (AKDictionary const* inner = FindObjectNamed(entry.second, name))
+                return inner;
+        }
+    } else if (value.IsAKValueArray()) {
+        for (AKValue const& item : AKValueGetasAKValueArray(value)) {
+            if (AKDictionary const* inner = FindObjectNamed(item, name))
+                return inner;
+        }
+    }
+    return nullptr;
+}
+
+// The centre ("PosX", "PosY") that a saved document keeps in the slate
+// description of the object of that name; false when the file cannot be
+// read (it may be being written) or holds none.
+bool SavedSlateCentre(fs::path const& document, std::string const& name, double* x, double* y)
+{
+    AKDictionary file;
+    if (file.LoadFromXmlFile(AKFilePath(document.c_str()), true) != 0)
+        return false;
+    AKDictionary const* object = FindObjectNamed(file.GetValue(AKString("Objects")), name);
+    return object != nullptr && AKValueGetasFloat64(object->GetValue(AKString("UIPeer.Slate.PosX")), x, false) &&
+           AKValueGetasFloat64(object->GetValue(AKString("UIPeer.Slate.PosY")), y, false);
+}
+
+// Gives an object the slate centre a saved document would hold for it.
+void StoreSlateCentre(AKObject* object, double x, double y)
+{
+    AKDictionary slate;
+    slate.SetValue(AKString("PosX"), AKValueSetasFloat64(x));
+    slate.SetValue(AKString("PosY"), AKValueSetasFloat64(y));
+    AKDictionary peer;
+    peer.SetValue(AKString("Slate"), AKValueSetasAKDictionary(slate));
+    AKDictionary holder;
+    holder.SetValue(AKString("UIPeer"), AKValueSetasAKDictionary(peer));
+    EXPECT_EQ(AKObjectUIPeerHelpers::UIPeerReadFromDictionary(object, holder), 0);
+}
+
+// The slates' document: what holds a slate and what does not. Each slate's
+// centre is stored with its object, in layer units (y grows upwards); the
+// view shows the layer's centre at a zoom of its own.
+constexpr double kLayerCentre = 50000.0;
+constexpr double kLayerZoom = 0.5;
+struct StoredSlate {
+    char const* name;
+    char const* panelClass;
+    double x, y;
+};
+StoredSlate const kStoredSlates[] = {
+    {"Strings", "CSlateSequence", 49550.0, 50150.0},
+    {"Winds", "CSlateSequence", 50450.0, 50150.0},
+    {"Chorus", "CSlateCursor", 49550.0, 49880.0},
+    {"Solo", "CSlateCursor", 50450.0, 49880.0},
+};
+
+// The slate panels of a dump: the slates' lines, each with the line of its
+// content panel (its first child, the next line).
+struct SlateOnScreen {
+    PanelLine slate;
+    PanelLine content;
+};
+
+std::vector<SlateOnScreen> ReadSlates(std::vector<PanelLine> const& panels)
+{
+    std::vector<SlateOnScreen> slates;
+    for (std::size_t i = 0; i + 1 < panels.size(); ++i) {
+        if (panels[i].name == "CSlateSequence" || panels[i].name == "CSlateCursor")
+            slates.push_back({panels[i], panels[i + 1]});
+    }
+    return slates;
+}
+
+std::string DumpText(fs::path const& dump) { return ProgramHarness::ReadText(dump); }
+
 class OrvelPlayerDocumentView : public ::testing::Test
 {
 protected:
@@ -112,6 +224,8 @@ protected:
         }
         mFolder = fs::path(mTemp.Path());
         mHome = mFolder / "home";
+        mDump = mFolder / "panels.txt";
+        mOutput = (mFolder / "program.txt").string();
         fs::create_directories(mHome);
     }
     void TearDown() override
@@ -123,9 +237,17 @@ protected:
         mMix.reset();
     }
 
-    // The fixture document: a sequence with a player over a sine, saved
-    // where the program opens it from. The sound's file lives as long as
-    // the fixture's own document, kept to the end of the test.
+    // Saves the fixture's document as "Concert.qvd" in the test's folder,
+    // where the program opens it from. The sound files live as long as the
+    // fixture's own document, kept to the end of the test.
+    fs::path SaveDocument(MixDocument& mix)
+    {
+        fs::path const document = mFolder / (std::string(kTitle) + ".qvd");
+        EXPECT_EQ(mix.document->DoDocumentSaveAs(AKFilePath(document.c_str()), 0x4000, nullptr), 0);
+        return document;
+    }
+
+    // The fixture document: a sequence with a player over a sine.
     fs::path SaveFixtureDocument()
     {
         mMix = std::make_unique<MixDocument>();
@@ -133,9 +255,115 @@ protected:
         EXPECT_NE(sound, nullptr);
         if (sound != nullptr)
             mMix->AddSequence(sound, 1.0, nullptr);
-        fs::path const document = mFolder / (std::string(kTitle) + ".qvd");
-        EXPECT_EQ(mMix->document->DoDocumentSaveAs(AKFilePath(document.c_str()), 0x4000, nullptr), 0);
-        return document;
+        return SaveDocument(*mMix);
+    }
+
+    // The slates' document: "Strings" (a track and a player), "Winds" (a
+    // track), "Empty" (nothing: no slate), and outside sequences the
+    // multi-player "Chorus" and the single player "Solo", all over a short
+    // sound; the slates' centres of kStoredSlates and the layer's zoom.
+    fs::path SaveSlatesDocument()
+    {
+        mMix = std::make_unique<MixDocument>();
+        QVProvider* const sound = mMix->Sound(TrackReaderFixtures::Sine(441.0, kMixRate, 0.5), 0.5);
+        EXPECT_NE(sound, nullptr);
+        QVTreeHandler* const handler = mMix->handler;
+        std::map<std::string, AKObject*> objects;
+        for (char const* name : {"Strings", "Winds"}) {
+            QVObjectTrack* track = AKNew<QVObjectTrack>("%s", "");
+            track->InitWithTrackZones(
+                TrackReaderFixtures::MakeZones({{sound, 0.0, 0.5, 1.0}}, kQVTrackZoneFadeDurationDefault));
+            QVObjectSequence* sequence = nullptr;
+            EXPECT_EQ(handler->DoEasyNewSequenceWithNewTrack(&sequence, AKString(name), &track), 0);
+            objects[name] = sequence;
+        }
+        QVObjectPlayable* player = nullptr;
+        EXPECT_EQ(handler->DoEasyNewCursor(&player, AKString(), 0, 0.0, objects["Strings"], kAKLinkModeLastChildren),
+                  0);
+        QVObjectSequence* empty = nullptr;
+        EXPECT_EQ(handler->DoEasyNewSequenceEmpty(&empty, AKString("Empty")), 0);
+        EXPECT_EQ(handler->DoEasyNewCursor(&player, AKString("Chorus"), 2, 0.0, nullptr, kAKLinkModeLastChildren), 0);
+        objects["Chorus"] = player;
+        EXPECT_EQ(handler->DoEasyNewCursor(&player, AKString("Solo"), 0, 0.0, nullptr, kAKLinkModeLastChildren), 0);
+        objects["Solo"] = player;
+        mMix->document->SynchronizeAllAndNotifyGandlerListeners();
+        for (StoredSlate const& stored : kStoredSlates) {
+            if (objects[stored.name] != nullptr)
+                StoreSlateCentre(objects[stored.name], stored.x, stored.y);
+        }
+        AKDictionary layer;
+        layer.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
+        layer.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre));
+        layer.SetValue(AKString("Zoom"), AKValueSetasFloat64(kLayerZoom));
+        mMix->document->GetHostSettings().SetValue(AKString("Layer"), AKValueSetasAKDictionary(layer));
+        return SaveDocument(*mMix);
+    }
+
+    // Starts a JACK server, an X server and the program on the document,
+    // and waits for the document's window with the program's outputs on
+    // the JACK server and the splash gone. Skips where jackd cannot run.
+    void Launch(fs::path const& document, bool showFPSGauges)
+    {
+        std::string reason;
+        if (!mJack.Start(512, (mFolder / "jackd.log").string(), &reason))
+            GTEST_SKIP() << reason;
+        ProgramHarness::Preferences prefs;
+        prefs.device = "system";
+        prefs.oscReceivePort = ProgramHarness::FreeUdpPort();
+        prefs.oscSendPort = ProgramHarness::FreeUdpPort();
+        prefs.showFPSGauges = showFPSGauges;
+        ASSERT_GT(prefs.oscReceivePort, 0);
+        ASSERT_GT(prefs.oscSendPort, 0);
+        ProgramHarness::WritePreferences(mHome, prefs);
+        ASSERT_TRUE(mXServer.Start()) << "Xvfb did not start";
+        mJackPid = mJack.Pid();
+        mXPid = mXServer.Pid();
+
+        std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
+        environment["ORVEL_TEST_PANEL_DUMP"] = mDump.string();
+        mDisplay = std::make_unique<XDisplayConnection>(mXServer.Display());
+        ASSERT_TRUE(mDisplay->IsOpen());
+
+        // A JACK client can fail to connect while other servers start or
+        // stop on a busy machine (they share one registry), and the program
+        // looks for its device once, at start: such a start is tried again.
+        bool connected = false;
+        for (int attempt = 1; attempt <= 3 && !connected; ++attempt) {
+            mProgram.Kill();
+            ASSERT_TRUE(mProgram.Start(kProgram, {document.string()}, environment, mOutput));
+            ASSERT_TRUE(WaitFor([&] { return FindWindow(kTitle, &mWindow) || !mProgram.IsRunning(); }, 60s) &&
+                        mProgram.IsRunning())
+                << "no document window: " << ProgramHarness::Tail(mOutput);
+            connected = WaitFor(
+                            [&] {
+                                return mJack.HasPort("Orvel-Player:out_2") ||
+                                       mProgram.Output().find("Unable to connect to JACK server") != std::string::npos;
+                            },
+                            30s, 200ms) &&
+                        mJack.HasPort("Orvel-Player:out_2");
+        }
+        ASSERT_TRUE(connected) << "the program did not open the JACK device named in its preferences: "
+                               << ProgramHarness::Tail(mOutput);
+        EXPECT_NE(mProgram.Output().find("# Document Open:\"Concert.qvd\""), std::string::npos) << mProgram.Output();
+        // The splash lies over the windows at first.
+        ASSERT_TRUE(WaitFor([&] { return !mDisplay->ShowsUntitledWindow(200); }, 30s, 100ms)) << "the splash stays";
+    }
+
+    // Ctrl+Q ends the program with status 0; then nothing the test started
+    // is left running.
+    void QuitAndCheckNothingIsLeft()
+    {
+        TypeKeys(mWindow, "ctrl+q");
+        int status = -1;
+        ASSERT_TRUE(mProgram.WaitForExit(30s, &status))
+            << "still running after Ctrl+Q: " << ProgramHarness::Tail(mOutput);
+        EXPECT_EQ(status, 0) << mProgram.Output();
+
+        mDisplay.reset();
+        mJack.Stop();
+        mXServer.Stop();
+        EXPECT_FALSE(ProgramHarness::ProcessExists(mJackPid)) << "jackd is left";
+        EXPECT_FALSE(ProgramHarness::ProcessExists(mXPid)) << "Xvfb is left";
     }
 
     // Types keys into the window, as xdotool names them ("ctrl+q").
@@ -143,6 +371,13 @@ protected:
     {
         std::string const command = "DISPLAY=" + mXServer.Display() + " xdotool windowfocus --sync " +
                                     std::to_string(window) + " key --clearmodifiers " + keys;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    // Runs xdotool commands on the test's X server ("mousedown 1").
+    void Pointer(std::string const& commands)
+    {
+        std::string const command = "DISPLAY=" + mXServer.Display() + " xdotool " + commands;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
@@ -155,14 +390,27 @@ protected:
         return true;
     }
 
+    // Saves a grab of the whole screen where ORVEL_TEST_SNAPSHOTS says, to
+    // look at.
+    void SaveSnapshot(XWindowPixels const& shot, std::string const& name) const
+    {
+        if (char const* folder = std::getenv("ORVEL_TEST_SNAPSHOTS"); folder != nullptr && folder[0] != '\0')
+            shot.WritePng((fs::path(folder) / name).string());
+    }
+
     SoundFixtures::TempFolder mTemp;
     fs::path mFolder;
     fs::path mHome;
+    fs::path mDump;
+    std::string mOutput;
     JackTestServer mJack;
     XvfbServer mXServer;
     ProgramProcess mProgram;
     std::unique_ptr<XDisplayConnection> mDisplay;
     std::unique_ptr<MixDocument> mMix;
+    Window mWindow = 0;
+    pid_t mJackPid = 0;
+    pid_t mXPid = 0;
 };
 
 TEST_F(OrvelPlayerDocumentView, TheViewShowsTheDocumentAndItsViewModeIsSavedWithIt)
@@ -170,59 +418,14 @@ TEST_F(OrvelPlayerDocumentView, TheViewShowsTheDocumentAndItsViewModeIsSavedWith
     fs::path const document = SaveFixtureDocument();
     ASSERT_TRUE(fs::is_regular_file(document));
     ASSERT_NE(SavedViewModes(document), 2) << "the fixture starts without the markers view mode";
-
-    std::string reason;
-    if (!mJack.Start(512, (mFolder / "jackd.log").string(), &reason))
-        GTEST_SKIP() << reason;
-    ProgramHarness::Preferences prefs;
-    prefs.device = "system";
-    prefs.oscReceivePort = ProgramHarness::FreeUdpPort();
-    prefs.oscSendPort = ProgramHarness::FreeUdpPort();
-    prefs.showFPSGauges = true;
-    ASSERT_GT(prefs.oscReceivePort, 0);
-    ASSERT_GT(prefs.oscSendPort, 0);
-    ProgramHarness::WritePreferences(mHome, prefs);
-    ASSERT_TRUE(mXServer.Start()) << "Xvfb did not start";
-    pid_t const jackPid = mJack.Pid();
-    pid_t const xPid = mXServer.Pid();
-
-    fs::path const dump = mFolder / "panels.txt";
-    std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
-    environment["ORVEL_TEST_PANEL_DUMP"] = dump.string();
-    std::string const output = (mFolder / "program.txt").string();
-    mDisplay = std::make_unique<XDisplayConnection>(mXServer.Display());
-    ASSERT_TRUE(mDisplay->IsOpen());
-
-    // The document's window and the program's outputs on the test's JACK
-    // server. A JACK client can fail to connect while other servers start
-    // or stop on a busy machine (they share one registry), and the program
-    // looks for its device once, at start: such a start is tried again.
-    Window window = 0;
-    bool connected = false;
-    for (int attempt = 1; attempt <= 3 && !connected; ++attempt) {
-        mProgram.Kill();
-        ASSERT_TRUE(mProgram.Start(kProgram, {document.string()}, environment, output));
-        ASSERT_TRUE(WaitFor([&] { return FindWindow(kTitle, &window) || !mProgram.IsRunning(); }, 60s) &&
-                    mProgram.IsRunning())
-            << "no document window: " << ProgramHarness::Tail(output);
-        connected = WaitFor(
-                        [&] {
-                            return mJack.HasPort("Orvel-Player:out_2") ||
-                                   mProgram.Output().find("Unable to connect to JACK server") != std::string::npos;
-                        },
-                        30s, 200ms) &&
-                    mJack.HasPort("Orvel-Player:out_2");
-    }
-    ASSERT_TRUE(connected) << "the program did not open the JACK device named in its preferences: "
-                           << ProgramHarness::Tail(output);
-    EXPECT_NE(mProgram.Output().find("# Document Open:\"Concert.qvd\""), std::string::npos) << mProgram.Output();
-    // The splash lies over the windows at first.
-    ASSERT_TRUE(WaitFor([&] { return !mDisplay->ShowsUntitledWindow(200); }, 30s, 100ms)) << "the splash stays";
+    Launch(document, true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
 
     // The view runs its frames: the renderer dumps its panels, then the
     // screen shows the main background and the load gauge's label.
     ViewRect view;
-    ASSERT_TRUE(WaitFor([&] { return ReadMainPanel(dump, &view); }, 30s)) << "no panel dump from the document view";
+    ASSERT_TRUE(WaitFor([&] { return ReadMainPanel(mDump, &view); }, 30s)) << "no panel dump from the document view";
     XWindowPixels shot;
     auto const shows = [&] {
         shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
@@ -230,8 +433,7 @@ TEST_F(OrvelPlayerDocumentView, TheViewShowsTheDocumentAndItsViewModeIsSavedWith
                CountLight(shot, view.x + kLoadLabelX, view.y + 6, 60, 18, 200) > 20;
     };
     bool const drawn = WaitFor(shows, 30s, 200ms);
-    if (char const* folder = std::getenv("ORVEL_TEST_SNAPSHOTS"); folder != nullptr && folder[0] != '\0')
-        shot.WritePng((fs::path(folder) / "document-view.png").string());
+    SaveSnapshot(shot, "document-view.png");
     EXPECT_TRUE(drawn) << "background pixels " << CountColour(shot, view, kMainBackground) << " of "
                        << view.width * view.height << ", label pixels "
                        << CountLight(shot, view.x + kLoadLabelX, view.y + 6, 60, 18, 200);
@@ -240,26 +442,114 @@ TEST_F(OrvelPlayerDocumentView, TheViewShowsTheDocumentAndItsViewModeIsSavedWith
     // document is only weakly modified, which shows no edited mark and does
     // not make Save available. A new player (Ctrl+K) is an edit; Ctrl+S then
     // saves the document with its view mode.
-    TypeKeys(window, "ctrl+alt+m");
-    TypeKeys(window, "ctrl+k");
+    TypeKeys(mWindow, "ctrl+alt+m");
+    TypeKeys(mWindow, "ctrl+k");
     Window edited = 0;
     ASSERT_TRUE(WaitFor([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 30s))
-        << "no edited mark after a new player: " << ProgramHarness::Tail(output);
-    TypeKeys(window, "ctrl+s");
+        << "no edited mark after a new player: " << ProgramHarness::Tail(mOutput);
+    TypeKeys(mWindow, "ctrl+s");
     ASSERT_TRUE(WaitFor([&] { return SavedViewModes(document) == 2; }, 30s, 100ms))
-        << "saved view modes " << SavedViewModes(document) << ": " << ProgramHarness::Tail(output);
+        << "saved view modes " << SavedViewModes(document) << ": " << ProgramHarness::Tail(mOutput);
     EXPECT_TRUE(WaitFor([&] { return FindWindow(kTitle, &edited); }, 30s)) << "the edited mark stays after the save";
 
-    TypeKeys(window, "ctrl+q");
-    int status = -1;
-    ASSERT_TRUE(mProgram.WaitForExit(30s, &status)) << "still running after Ctrl+Q: " << ProgramHarness::Tail(output);
-    EXPECT_EQ(status, 0) << mProgram.Output();
+    QuitAndCheckNothingIsLeft();
+}
 
-    mDisplay.reset();
-    mJack.Stop();
-    mXServer.Stop();
-    EXPECT_FALSE(ProgramHarness::ProcessExists(jackPid)) << "jackd is left";
-    EXPECT_FALSE(ProgramHarness::ProcessExists(xPid)) << "Xvfb is left";
+TEST_F(OrvelPlayerDocumentView, SlatesStandAtTheirStoredPlacesAndADraggedSlateIsSavedWhereItWasDropped)
+{
+    fs::path const document = SaveSlatesDocument();
+    ASSERT_TRUE(fs::is_regular_file(document));
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    // A slate per sequence with children and per player outside sequences:
+    // four, each centred where its object's description puts it, seen
+    // from the layer's centre at the layer's zoom (screen y grows down).
+    std::vector<SlateOnScreen> slates;
+    PanelLine layer;
+    auto const shown = [&] {
+        std::vector<PanelLine> const panels = ReadPanels(mDump);
+        slates = ReadSlates(panels);
+        for (PanelLine const& panel : panels) {
+            if (panel.name == "CLayerSlates")
+                layer = panel;
+        }
+        return slates.size() == 4 && layer.rect.width > 0;
+    };
+    ASSERT_TRUE(WaitFor(shown, 30s)) << "not the four slates in the panel dump:\n" << DumpText(mDump);
+    SlateOnScreen solo;
+    for (StoredSlate const& stored : kStoredSlates) {
+        double const x = layer.rect.CentreX() + (stored.x - kLayerCentre) * kLayerZoom;
+        double const y = layer.rect.CentreY() - (stored.y - kLayerCentre) * kLayerZoom;
+        auto const at = std::find_if(slates.begin(), slates.end(), [&](SlateOnScreen const& s) {
+            return s.slate.name == stored.panelClass && std::fabs(s.slate.rect.CentreX() - x) <= 2.0 &&
+                   std::fabs(s.slate.rect.CentreY() - y) <= 2.0;
+        });
+        ASSERT_NE(at, slates.end()) << stored.name << " is not at (" << x << ", " << y << "):\n" << DumpText(mDump);
+        if (std::string(stored.name) == "Solo")
+            solo = *at;
+    }
+    // A default slate is 560 units wide, at a scale of 1.5.
+    EXPECT_NEAR(solo.slate.rect.width, 560.0 * 1.5 * kLayerZoom, 2.0) << DumpText(mDump);
+
+    // The slate's frame: its band left of its content panel, near its top
+    // (away from the resize mark at mid-height).
+    ViewRect const frame = solo.slate.rect;
+    ASSERT_GE(solo.content.rect.x - frame.x, 4) << "no frame left of the content:\n" << DumpText(mDump);
+    int const pressX = (frame.x + solo.content.rect.x) / 2;
+    int const pressY = frame.y + std::max(3, frame.height / 8);
+    auto const soloRect = [&](ViewRect* rect) {
+        for (PanelLine const& panel : ReadPanels(mDump)) {
+            if (panel.name == solo.slate.name && panel.node == solo.slate.node) {
+                *rect = panel.rect;
+                return true;
+            }
+        }
+        return false;
+    };
+
+    // Drag the frame by (+100, +40) pixels in a few steps. The hand holds
+    // still on the spot once the view shows the slate there, so the release
+    // carries no speed that would throw the slate further.
+    Pointer("windowfocus --sync " + std::to_string(mWindow));
+    Pointer("mousemove --sync " + std::to_string(pressX) + " " + std::to_string(pressY));
+    Pointer("mousedown 1");
+    for (int step = 1; step <= 4; ++step)
+        Pointer("mousemove --sync " + std::to_string(pressX + 25 * step) + " " + std::to_string(pressY + 10 * step));
+    ViewRect moved;
+    bool const followed = WaitFor(
+        [&] {
+            return soloRect(&moved) && std::abs(moved.x - frame.x - 100) <= 1 && std::abs(moved.y - frame.y - 40) <= 1;
+        },
+        30s);
+    std::this_thread::sleep_for(300ms);
+    Pointer("mouseup 1");
+    ASSERT_TRUE(followed) << "the slate did not follow the pointer:\n" << DumpText(mDump);
+
+    // A slate moved by hand is an edit of the document: the window shows
+    // the edited mark, and Ctrl+S saves the slate's new centre.
+    Window edited = 0;
+    ASSERT_TRUE(WaitFor([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 30s))
+        << "no edited mark after moving a slate: " << ProgramHarness::Tail(mOutput);
+    XWindowPixels const shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+    SaveSnapshot(shot, "document-slates.png");
+    TypeKeys(mWindow, "ctrl+s");
+    double x = 0.0, y = 0.0;
+    ASSERT_TRUE(WaitFor([&] { return SavedSlateCentre(document, "Solo", &x, &y) && x != 50450.0; }, 30s, 100ms))
+        << "the moved slate was not saved: " << ProgramHarness::Tail(mOutput);
+    EXPECT_NEAR(x, 50450.0 + 100.0 / kLayerZoom, 1.0);
+    EXPECT_NEAR(y, 49880.0 - 40.0 / kLayerZoom, 1.0);
+    // The other slates are saved where they stood.
+    for (StoredSlate const& stored : kStoredSlates) {
+        if (std::string(stored.name) == "Solo")
+            continue;
+        ASSERT_TRUE(SavedSlateCentre(document, stored.name, &x, &y)) << stored.name;
+        EXPECT_NEAR(x, stored.x, 1e-6) << stored.name;
+        EXPECT_NEAR(y, stored.y, 1e-6) << stored.name;
+    }
+
+    QuitAndCheckNothingIsLeft();
 }
 
 }  // namespace

@@ -152,12 +152,15 @@ public:
             if (XGetWindowAttributes(mDisplay, children[i], &attributes) == 0 || attributes.map_state != IsViewable ||
                 attributes.width < size || attributes.height < size)
                 continue;
+            // The toolkit gives an untitled window an empty name: that is
+            // no title either.
             XTextProperty name{};
+            bool titled = false;
             if (XGetWMName(mDisplay, children[i], &name) != 0 && name.value != nullptr) {
+                titled = name.nitems > 0 && name.value[0] != '\0';
                 XFree(name.value);
-                continue;
             }
-            shows = true;
+            shows = !titled;
         }
         if (children != nullptr)
             XFree(children);
