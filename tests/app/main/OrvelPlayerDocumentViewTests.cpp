@@ -381,6 +381,24 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
+    // Waits for the condition after pointer input. The toolkit reads the
+    // events of its X connection when new data comes in on it: an event
+    // that came in while it was reading a reply can wait for the next one,
+    // and on a loaded machine the last motion of a drag sometimes does.
+    // Each second without the state the pointer is nudged one pixel and
+    // back, as a hand would: it ends where it was, and wakes the program.
+    template <class Condition>
+    bool WaitNudging(Condition&& condition, std::chrono::seconds limit)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + limit;
+        while (!WaitFor(condition, 1s)) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            Pointer("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
+        }
+        return true;
+    }
+
     bool FindWindow(std::string const& title, Window* window) const
     {
         std::vector<Window> const found = mDisplay->FindWindows(title);
@@ -518,11 +536,8 @@ TEST_F(OrvelPlayerDocumentView, SlatesStandAtTheirStoredPlacesAndADraggedSlateIs
     for (int step = 1; step <= 4; ++step)
         Pointer("mousemove --sync " + std::to_string(pressX + 25 * step) + " " + std::to_string(pressY + 10 * step));
     ViewRect moved;
-    bool const followed = WaitFor(
-        [&] {
-            return soloRect(&moved) && std::abs(moved.x - frame.x - 100) <= 1 && std::abs(moved.y - frame.y - 40) <= 1;
-        },
-        30s);
+    bool const followed =
+        WaitNudging([&] { return soloRect(&moved) && moved.x == frame.x + 100 && moved.y == frame.y + 40; }, 30s);
     std::this_thread::sleep_for(300ms);
     Pointer("mouseup 1");
     ASSERT_TRUE(followed) << "the slate did not follow the pointer:\n" << DumpText(mDump);
@@ -530,13 +545,13 @@ TEST_F(OrvelPlayerDocumentView, SlatesStandAtTheirStoredPlacesAndADraggedSlateIs
     // A slate moved by hand is an edit of the document: the window shows
     // the edited mark, and Ctrl+S saves the slate's new centre.
     Window edited = 0;
-    ASSERT_TRUE(WaitFor([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 30s))
+    ASSERT_TRUE(WaitNudging([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 30s))
         << "no edited mark after moving a slate: " << ProgramHarness::Tail(mOutput);
     XWindowPixels const shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
     SaveSnapshot(shot, "document-slates.png");
     TypeKeys(mWindow, "ctrl+s");
     double x = 0.0, y = 0.0;
-    ASSERT_TRUE(WaitFor([&] { return SavedSlateCentre(document, "Solo", &x, &y) && x != 50450.0; }, 30s, 100ms))
+    ASSERT_TRUE(WaitNudging([&] { return SavedSlateCentre(document, "Solo", &x, &y) && x != 50450.0; }, 30s))
         << "the moved slate was not saved: " << ProgramHarness::Tail(mOutput);
     EXPECT_NEAR(x, 50450.0 + 100.0 / kLayerZoom, 1.0);
     EXPECT_NEAR(y, 49880.0 - 40.0 / kLayerZoom, 1.0);
