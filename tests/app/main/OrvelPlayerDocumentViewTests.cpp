@@ -1,14 +1,15 @@
 // The document view in the running program, end to end: the built
 // Orvel-Player on an X server and a JACK server of the test's own, with HOME
-// in a temporary folder whose preferences name the JACK device, free OSC
-// ports and the frame gauges on, opens a saved document given on its command
-// line. Its view shows the main background and the gauges' texts; a view
+// in a temporary folder whose preferences name the JACK device and free OSC
+// ports (and turn the frame gauges on where a test reads them), opens a saved
+// document given on its command line. Its view shows the main background and the gauges' texts; a view
 // mode toggled by its shortcut is saved with the document; its slates stand
 // where the document placed them, and a slate dragged by its frame is saved
 // at its new place; Ctrl+Q ends the program with status 0 and nothing the
 // test started is left running.
 // Every step waits for the state it needs (a window, a port, a pixel, a
-// file), so the test holds on a loaded machine. Skipped, with the reason,
+// file, a panel in the renderer's panel dump), so the tests hold on a
+// loaded machine. Skipped, with the reason,
 // where jackd or Xvfb cannot run.
 
 #include "engine/documents/QVDocument.h"
