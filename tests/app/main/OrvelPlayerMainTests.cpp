@@ -397,11 +397,25 @@ TEST_F(OrvelPlayerProgram, PreferencesOpenFromTheMenuAndOnlyOkKeepsWhatWasClicke
     // The "Graphics" page shows its six switches with their texts.
     for (int row = 0; row < 6; ++row)
         EXPECT_GT(shot.CountDark(20, shot.height - 440 + 35 + 32 * (row + 1), 400, 24, 80), 30) << "row " << row;
+    // The grid in a part of the document's view beside the dialog: plain
+    // while the switch is off, back after the dialog is dismissed.
+    auto gridShows = [&](bool shows) {
+        for (int i = 0; i < 30; ++i) {
+            XWindowPixels const view = mDisplay->Grab(mMainWindow);
+            if ((view.Colours(20, 100, 200, 200).size() > 1) == shows)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    EXPECT_TRUE(gridShows(true)) << "no grid in the document's view";
     // "Show Background Grid" off, then Escape: dismissed and put back.
     ASSERT_NO_FATAL_FAILURE(clickRow(0));
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(gridShows(false)) << "the grid stays while its switch is off";
+    KeepSnapshot(mDisplay->Grab(mMainWindow), "document-without-grid");
     TypeKeys(dialog, "Escape");
     ASSERT_TRUE(closed()) << "Escape left the dialog open";
+    EXPECT_TRUE(gridShows(true)) << "the grid is not back after Escape";
 
     // "Show Objects ID" on, then "Ok".
     ASSERT_NO_FATAL_FAILURE(open());
