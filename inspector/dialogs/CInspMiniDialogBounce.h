@@ -4,7 +4,7 @@
 // channel count, sample rate and duration (empty: as long as the bounced
 // part sounds). Applying asks the user for the file, then closes.
 
-#include "app/toolkit/JCSpecificBoxes.h"
+#include "app/toolkit/JCInputBoxes.h"
 #include "engine/bounce/QVBounceParam.h"
 #include "inspector/dialogs/CInspMiniDialog.h"
 

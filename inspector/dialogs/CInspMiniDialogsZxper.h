@@ -7,7 +7,7 @@
 // engine record in place and lets it clamp itself.
 
 #include "app/toolkit/JCComboBox.h"
-#include "app/toolkit/JCSpecificBoxes.h"
+#include "app/toolkit/JCInputBoxes.h"
 #include "engine/tracks/QVTrackZxperParamMingle.h"
 #include "engine/tracks/QVTrackZxperParamScale.h"
 #include "inspector/dialogs/CInspMiniDialog.h"

@@ -1,7 +1,7 @@
 #include "inspector/view/CInspHeadTitle.h"
 
 #include "app/shell/CAppResources.h"
-#include "app/toolkit/JCSpecificBoxes.h"
+#include "app/toolkit/JCInputBoxes.h"
 
 juce::Colour const CInspHeadTitle::kHeadBackColor = juce::Colour(31, 31, 41);
 juce::Colour const CInspHeadTitle::kHeadTextColor = juce::Colour(255, 255, 255);

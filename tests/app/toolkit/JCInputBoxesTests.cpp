@@ -2,7 +2,7 @@
 // the translation between items and engine values, the FLAC depth
 // restriction as a user meets it, and their layouts.
 
-#include "app/toolkit/JCSpecificBoxes.h"
+#include "app/toolkit/JCInputBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-class JCSpecificBoxesTest : public testing::Test
+class JCInputBoxesTest : public testing::Test
 {
 protected:
     // Lets asynchronous combo-box notifications arrive.
@@ -47,7 +47,7 @@ public:
     int depthChanges = 0;
 };
 
-TEST_F(JCSpecificBoxesTest, SampleRatesSelectTheNearestItem)
+TEST_F(JCInputBoxesTest, SampleRatesSelectTheNearestItem)
 {
     JCBoxSampleRate box;
     EXPECT_EQ(ItemTexts(box),
@@ -76,7 +76,7 @@ TEST_F(JCSpecificBoxesTest, SampleRatesSelectTheNearestItem)
     EXPECT_EQ(second.getNumItems(), 9);
 }
 
-TEST_F(JCSpecificBoxesTest, ChannelCountsOutsideOneToEightKeepTheSelection)
+TEST_F(JCInputBoxesTest, ChannelCountsOutsideOneToEightKeepTheSelection)
 {
     JCBoxChannelCount box;
     EXPECT_EQ(ItemTexts(box),
@@ -95,7 +95,7 @@ TEST_F(JCSpecificBoxesTest, ChannelCountsOutsideOneToEightKeepTheSelection)
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(JCSpecificBoxesTest, SoundFormatsTranslateBothWays)
+TEST_F(JCInputBoxesTest, SoundFormatsTranslateBothWays)
 {
     JCBoxSoundFormat box(false);
     EXPECT_EQ(ItemTexts(box.getFormatCombo()), (std::vector<juce::String>{"AIFF#1", "WAV#2", "FLAC#3"}));
@@ -139,7 +139,7 @@ TEST_F(JCSpecificBoxesTest, SoundFormatsTranslateBothWays)
               (std::vector<juce::String>{"16 Bits#1", "24 Bits#2", "32 Bits#3", "32 Bits F#4", "64 Bits F#5"}));
 }
 
-TEST_F(JCSpecificBoxesTest, FlacHoldsAtMost24BitsWhenChosenOrSet)
+TEST_F(JCInputBoxesTest, FlacHoldsAtMost24BitsWhenChosenOrSet)
 {
     JCBoxSoundFormat box(false);
     DepthSpy spy(box);
@@ -175,7 +175,7 @@ TEST_F(JCSpecificBoxesTest, FlacHoldsAtMost24BitsWhenChosenOrSet)
     box.removeListener(&spy);
 }
 
-TEST_F(JCSpecificBoxesTest, RangeFieldsShareTheWidthAroundTheLabelAndKeepThreeDecimals)
+TEST_F(JCInputBoxesTest, RangeFieldsShareTheWidthAroundTheLabelAndKeepThreeDecimals)
 {
     juce::Component parent;
     JCBoxValueRange range(kJCTextEditFormat_FloatPositive, 0);
@@ -220,7 +220,7 @@ TEST_F(JCSpecificBoxesTest, RangeFieldsShareTheWidthAroundTheLabelAndKeepThreeDe
     EXPECT_GT(inked, 4) << "the \"to\" label shows";
 }
 
-TEST_F(JCSpecificBoxesTest, TheFormatComboNarrowsWithTheBox)
+TEST_F(JCInputBoxesTest, TheFormatComboNarrowsWithTheBox)
 {
     JCBoxSoundFormat box(true);
     struct Case {

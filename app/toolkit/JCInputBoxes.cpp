@@ -1,4 +1,4 @@
-#include "app/toolkit/JCSpecificBoxes.h"
+#include "app/toolkit/JCInputBoxes.h"
 
 #include "app/toolkit/JCStrings.h"
 #include "foundation/text/AKTextForms.h"
