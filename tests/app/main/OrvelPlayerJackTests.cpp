@@ -155,20 +155,28 @@ protected:
         mXServer.Stop();
         ASSERT_TRUE(mXServer.Start()) << "Xvfb did not start";
         std::string const output = (mFolder / ("program-" + std::to_string(period) + ".txt")).string();
-        ASSERT_TRUE(mProgram.Start(kProgram, {document.string()}, Environment(mXServer.Display()), output));
 
         // Its outputs on the server, the document open and its sound loaded:
         // the document opens before its sounds finish loading, and a player
         // started earlier plays silence over the part not yet loaded while
         // its time runs, so its sound would join the outputs later, faded
         // in at a later place than the bounce's start.
+        // A JACK client can fail to connect while other servers start or
+        // stop on a busy machine (they share one registry), and the program
+        // looks for its device once, at start: such a start is tried again.
         bool ready = false;
-        for (int i = 0; i < 300 && !ready; ++i) {
-            std::this_thread::sleep_for(100ms);
-            std::string const said = mProgram.Output();
-            ready = ReadCommand("jack_lsp 2>/dev/null").find("Orvel-Player:out_2") != std::string::npos &&
-                    said.find("# Document Open:\"Concert.qvd\"") != std::string::npos &&
-                    said.find("# PROVIDERS: Has finished to load some sounds (1 in total).") != std::string::npos;
+        for (int attempt = 1; attempt <= 3 && !ready; ++attempt) {
+            mProgram.Kill();
+            ASSERT_TRUE(mProgram.Start(kProgram, {document.string()}, Environment(mXServer.Display()), output));
+            bool refused = false;
+            for (int i = 0; i < 300 && !ready && !refused; ++i) {
+                std::this_thread::sleep_for(100ms);
+                std::string const said = mProgram.Output();
+                refused = said.find("Unable to connect to JACK server") != std::string::npos;
+                ready = ReadCommand("jack_lsp 2>/dev/null").find("Orvel-Player:out_2") != std::string::npos &&
+                        said.find("# Document Open:\"Concert.qvd\"") != std::string::npos &&
+                        said.find("# PROVIDERS: Has finished to load some sounds (1 in total).") != std::string::npos;
+            }
         }
         ASSERT_TRUE(ready) << "no outputs on the JACK server, no document open or its sound not loaded: "
                            << Tail(output);
