@@ -111,9 +111,15 @@ protected:
         StartOnDisplay({}, kTitle);
     }
 
+    // Waits for a window of that title. The toolkit reads the events of its
+    // X connection when new data comes in on it: a key that came in while it
+    // was reading a reply can wait for the next event on a loaded machine.
+    // Each second without the window the pointer is nudged one pixel and
+    // back, as a hand would: it ends where it was, and wakes the program.
     bool WaitForWindow(std::string const& title, std::chrono::seconds limit, Window* window)
     {
         auto const deadline = std::chrono::steady_clock::now() + limit;
+        auto nudge = std::chrono::steady_clock::now() + 1s;
         while (std::chrono::steady_clock::now() < deadline) {
             std::vector<Window> const found = mDisplay->FindWindows(title);
             if (!found.empty()) {
@@ -123,6 +129,12 @@ protected:
             if (!mProgram.IsRunning())
                 return false;
             std::this_thread::sleep_for(100ms);
+            if (std::chrono::steady_clock::now() >= nudge) {
+                std::string const command = "DISPLAY=" + mServer.Display() +
+                                            " xdotool mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0";
+                (void)std::system(command.c_str());
+                nudge = std::chrono::steady_clock::now() + 1s;
+            }
         }
         return false;
     }

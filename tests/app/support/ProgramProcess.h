@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +50,8 @@ public:
 
         mPid = fork();
         if (mPid == 0) {
+            // Ends with the test program, also when that one is aborted.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             int const out = open(mOutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out >= 0) {
                 dup2(out, STDOUT_FILENO);

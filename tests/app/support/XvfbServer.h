@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +38,8 @@ public:
         std::string const fd = std::to_string(fds[1]);
         mPid = fork();
         if (mPid == 0) {
+            // Ends with the test program, also when that one is aborted.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             // Xvfb's own chatter stays out of the test's output.
             int const null = open("/dev/null", O_WRONLY);
