@@ -1,6 +1,7 @@
 #include "app/documents/CDocWindowView.h"
 
 #include "app/commands/CCommands.h"
+#include "app/documents/CDocMidiViewLink.h"
 #include "app/documents/CDocViewBridge.h"
 #include "app/documents/CDocViewFactory.h"
 #include "app/documents/CDocWindow.h"
@@ -39,11 +40,13 @@ CDocWindowView::CDocWindowView(CDocument* document, CDocWindow* window) : CViewC
     mInspectorMidi.reset(factory.CreateInspectorMidiView(document, window));
     addChildComponent(mInspector.get());
     addChildComponent(mInspectorMidi.get());
+    mMidiLink = dynamic_cast<CDocMidiViewLink*>(mInspectorMidi.get());
     FinishSetupCommandTarget();
 }
 
 CDocWindowView::~CDocWindowView()
 {
+    mMidiLink = nullptr;
     mInspectorMidi.reset();
     mInspector.reset();
     mBridge = nullptr;
@@ -110,10 +113,12 @@ void CDocWindowView::NotifyGandlerListeners(AKTreeActionParam const& action)
         mBridge->NotifyGandlerListeners(action);
 }
 
-void CDocWindowView::NotifyMidiViewNeedsUpdate(QVMidiResult const&)
+void CDocWindowView::NotifyMidiViewNeedsUpdate(QVMidiResult const& result)
 {
-    // Called on the MIDI input thread: the empty MIDI inspector has nothing
-    // to update, and no component may be touched from here.
+    // MIDI input thread: the strip itself knows whether it is shown, and no
+    // component may be touched from here.
+    if (CDocMidiViewLink* const link = mMidiLink)
+        link->NotifyMidiViewNeedsUpdate(result);
 }
 
 void CDocWindowView::ApplyUserSettingsToWindow(AKDictionary const& settings)

@@ -15,6 +15,7 @@
 
 class AKDictionary;
 class AKTreeActionParam;
+class CDocMidiViewLink;
 class CDocViewBridge;
 class CDocWindow;
 class CDocument;
@@ -49,7 +50,8 @@ public:
 
     // To the document's view, then to the side views.
     void NotifyGandlerListeners(AKTreeActionParam const& action);
-    // To the MIDI inspector while it is visible (MIDI input thread).
+    // To the MIDI inspector's link, which ignores it while hidden (MIDI
+    // input thread).
     void NotifyMidiViewNeedsUpdate(QVMidiResult const& result);
     void ApplyUserSettingsToWindow(AKDictionary const& settings);
     void GrabUserSettingsFromWindow(AKDictionary* settings) const;
@@ -81,4 +83,6 @@ private:
     CDocViewBridge* mBridge;
     std::unique_ptr<juce::Component> mInspector;
     std::unique_ptr<juce::Component> mInspectorMidi;
+    // The MIDI strip's link when it has one (read on the MIDI input thread).
+    CDocMidiViewLink* mMidiLink = nullptr;
 };

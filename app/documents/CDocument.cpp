@@ -203,7 +203,17 @@ void CDocument::NotifyGandlerListeners(AKTreeActionParam const& action)
         RequestMenuRefresh();
 }
 
-void CDocument::NotifyMidiViewNeedsUpdate(QVMidiResult const& result) { mWindow->NotifyMidiViewNeedsUpdate(result); }
+void CDocument::NotifyMidiViewNeedsUpdate(QVMidiResult const& result)
+{
+    if (mWindow != nullptr)
+        mWindow->NotifyMidiViewNeedsUpdate(result);
+}
+
+void CDocument::ForwardMidiViewNotice(void*, QVDocument* document, QVMidiResult const& result)
+{
+    if (auto* const own = dynamic_cast<CDocument*>(document))
+        own->NotifyMidiViewNeedsUpdate(result);
+}
 
 void CDocument::ForceRefreshDocument()
 {

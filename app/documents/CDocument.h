@@ -65,7 +65,11 @@ public:
     bool ApplyUserSettingsToDocument(AKDictionary const& settings) override;
     bool GrabUserSettingsFromDocument(AKDictionary* settings) const override;
 
+    // MIDI input thread: to the window's MIDI inspector.
     void NotifyMidiViewNeedsUpdate(QVMidiResult const& result);
+    // The MIDI handler's notifier (QVMidiGandler::SetMidiViewNotifier): to
+    // the document when it is one of these.
+    static void ForwardMidiViewNotice(void* userData, QVDocument* document, QVMidiResult const& result);
     // 2 inspector, 3 MIDI inspector, 4 instant help (mode: 0 hide, 1 show,
     // 2 toggle), 1 nothing: true; any other view: false.
     bool DoCmd_DocumentShowDialogOrView(int viewID, unsigned int mode);

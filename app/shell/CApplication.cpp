@@ -4,6 +4,7 @@
 
 #include "app/commands/CCommands.h"
 #include "app/devices/CAudioDeviceMgr.h"
+#include "app/documents/CDocument.h"
 #include "app/menus/CCommonMenuBar.h"
 #include "app/plugins/CPluginMgrLibext.h"
 #include "app/plugins/CPluginWindowMgr.h"
@@ -107,6 +108,8 @@ void CApplication::initialise(juce::String const& commandLine)
     QVCommands::BuildCommandInfoList();
     QVParams::BuildParamInfoList();
     QVMidiGandler::sShared.InitializeWithCurrentPrefs();
+    // What the MIDI input learns shows in the documents' MIDI inspectors.
+    QVMidiGandler::sShared.SetMidiViewNotifier(&CDocument::ForwardMidiViewNotice, nullptr);
 
     QVGandler::sShared.SetQVLibExtendedFunctions(new CGandlerLibext());
     QVPluginMgr::sShared.SetQVLibExtendedFunctions(new CPluginMgrLibext());
@@ -174,6 +177,7 @@ void CApplication::shutdown()
 {
     stopTimer();
     CAudioDeviceMgr::sShared.Terminate();
+    QVMidiGandler::sShared.SetMidiViewNotifier(nullptr, nullptr);
     QVMidiGandler::sShared.Terminate();
     CTooltipMgr::sShared.Terminate();
     QVOscGandler::sShared.Terminate();

@@ -1,8 +1,8 @@
 #pragma once
 
 // CInspectorViewFactory: the document windows' views with the inspector: the
-// renderer bridge as the document's view, the inspector column on its side;
-// the MIDI inspector stays the application's plain panel. The program
+// renderer bridge as the document's view, the inspector column on its side
+// and the MIDI inspector strip along its bottom. The program
 // installs one at start (CDocViewFactory::Install). Main thread only.
 
 #include "docview/host/CRendererBridgeFactory.h"
@@ -11,4 +11,5 @@ class CInspectorViewFactory : public CRendererBridgeFactory
 {
 public:
     juce::Component* CreateInspectorView(CDocument* document, CDocWindow* window) override;
+    juce::Component* CreateInspectorMidiView(CDocument* document, CDocWindow* window) override;
 };
