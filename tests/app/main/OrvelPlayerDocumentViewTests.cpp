@@ -5,14 +5,20 @@
 // document given on its command line. Its view shows the main background and the gauges' texts; a view
 // mode toggled by its shortcut is saved with the document; its slates stand
 // where the document placed them, and a slate dragged by its frame is saved
-// at its new place; Ctrl+Q ends the program with status 0 and nothing the
-// test started is left running.
+// at its new place; the MIDI inspector strip opens from its menu shortcut,
+// shows the selected player's patcher, and an edit in it is saved with the
+// document; Ctrl+Q ends the program with status 0 and nothing the test
+// started is left running.
 // Every step waits for the state it needs (a window, a port, a pixel, a
 // file, a panel in the renderer's panel dump), so the tests hold on a
 // loaded machine. Skipped, with the reason,
 // where jackd or Xvfb cannot run.
 
+#include "control/midi/QVMidiGandler.h"
+#include "control/midi/QVMidiPatcher.h"
 #include "engine/documents/QVDocument.h"
+#include "engine/params/QVParamInfo.h"
+#include "engine/params/QVParams.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tree/objects/AKObject.h"
@@ -214,6 +220,61 @@ std::vector<SlateOnScreen> ReadSlates(std::vector<PanelLine> const& panels)
 
 std::string DumpText(fs::path const& dump) { return ProgramHarness::ReadText(dump); }
 
+// The "MidiNumber" of the patch of that "MidiType" that a saved document
+// keeps for the object of that name; -1 when there is none (or the file
+// cannot be read yet).
+long long SavedMidiNumber(fs::path const& document, std::string const& name, std::string const& type)
+{
+    AKDictionary file;
+    if (file.LoadFromXmlFile(AKFilePath(document.c_str()), true) != 0)
+        return -1;
+    AKDictionary const* object = FindObjectNamed(file.GetValue(AKString("Objects")), name);
+    if (object == nullptr || !object->GetValue(AKString("MidiPatcher")).IsAKValueArray())
+        return -1;
+    for (AKValue const& item : AKValueGetasAKValueArray(object->GetValue(AKString("MidiPatcher")))) {
+        if (!item.IsAKDictionary())
+            continue;
+        AKDictionary const& patch = AKValueGetasAKDictionary(item);
+        AKString word;
+        unsigned int number = 0;
+        if (AKValueGetasAKString(patch.GetValue(AKString("MidiType")), &word) && word.StdString() == type &&
+            AKValueGetasUInt(patch.GetValue(AKString("MidiNumber")), &number, true))
+            return number;
+    }
+    return -1;
+}
+
+// One line of the toolkit's dump: class, screen rectangle, texts.
+struct ToolkitLine {
+    std::string name;
+    ViewRect rect;
+    std::vector<std::string> texts;
+};
+
+std::vector<ToolkitLine> ReadToolkit(fs::path const& dump)
+{
+    std::vector<ToolkitLine> lines;
+    std::istringstream in(ProgramHarness::ReadText(dump));
+    std::string text;
+    while (std::getline(in, text)) {
+        std::istringstream fields(text);
+        ToolkitLine line;
+        if (!(fields >> line.name >> line.rect.x >> line.rect.y >> line.rect.width >> line.rect.height))
+            continue;
+        std::string rest;
+        std::getline(fields, rest);
+        for (std::size_t open = rest.find('"'); open != std::string::npos; open = rest.find('"', open + 1)) {
+            std::size_t const close = rest.find('"', open + 1);
+            if (close == std::string::npos)
+                break;
+            line.texts.push_back(rest.substr(open + 1, close - open - 1));
+            open = close;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 class OrvelPlayerDocumentView : public ::testing::Test
 {
 protected:
@@ -246,6 +307,28 @@ protected:
         fs::path const document = mFolder / (std::string(kTitle) + ".qvd");
         EXPECT_EQ(mix.document->DoDocumentSaveAs(AKFilePath(document.c_str()), 0x4000, nullptr), 0);
         return document;
+    }
+
+    // The MIDI document: the single player "Solo" alone, its volume driven
+    // by controller 7 on channel 1.
+    fs::path SaveMidiDocument()
+    {
+        QVParams::BuildParamInfoList();
+        QVMidiGandler::sShared.InitializeWithCurrentPrefs();
+        mMix = std::make_unique<MixDocument>();
+        QVObjectPlayable* player = nullptr;
+        EXPECT_EQ(mMix->handler->DoEasyNewCursor(&player, AKString("Solo"), 0, 0.0, nullptr, kAKLinkModeLastChildren),
+                  0);
+        mMix->document->SynchronizeAllAndNotifyGandlerListeners();
+        QVMidiPatcher* const patcher = QVMidiGetPatcher(player);
+        QVMidiParamPatch* const volume = patcher != nullptr ? patcher->FindParamByTemplateID(kQVPrmID_Volume) : nullptr;
+        EXPECT_NE(volume, nullptr);
+        if (volume != nullptr) {
+            volume->SetMatchMidiType(kQVMidiMessageType_Controller);
+            volume->SetMatchMidiChannel(1);
+            volume->SetMatchMidiNumber(7);
+        }
+        return SaveDocument(*mMix);
     }
 
     // The fixture document: a sequence with a player over a sine.
@@ -564,6 +647,82 @@ TEST_F(OrvelPlayerDocumentView, SlatesStandAtTheirStoredPlacesAndADraggedSlateIs
         EXPECT_NEAR(x, stored.x, 1e-6) << stored.name;
         EXPECT_NEAR(y, stored.y, 1e-6) << stored.name;
     }
+
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerDocumentView, TheMidiStripEditsTheSelectedPlayersPatcherAndTheEditIsSaved)
+{
+    fs::path const document = SaveMidiDocument();
+    ASSERT_EQ(SavedMidiNumber(document, "Solo", "Controller"), 7) << "the fixture's mapping";
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    fs::path const toolkit = mDump.string() + ".toolkit";
+    auto const find = [&](std::string const& name, std::string const& text, ToolkitLine* found) {
+        for (ToolkitLine const& line : ReadToolkit(toolkit)) {
+            if (line.name == name && (text.empty() || (!line.texts.empty() && line.texts.front() == text))) {
+                *found = line;
+                return true;
+            }
+        }
+        return false;
+    };
+
+    // "Show Midi Inspector" by its shortcut: the strip along the bottom of
+    // the window, 302 pixels less the margin, with no MIDI input here.
+    TypeKeys(mWindow, "ctrl+j");
+    ToolkitLine strip;
+    ToolkitLine device;
+    ASSERT_TRUE(WaitFor(
+        [&] { return find("CInspectorMidiView", "", &strip) && find("JCLabel", "No Active Device", &device); }, 30s))
+        << "no MIDI strip in the toolkit dump:\n"
+        << DumpText(toolkit);
+    EXPECT_EQ(strip.rect.height, 300);
+    ToolkitLine content;
+    ASSERT_TRUE(find("CDocWindowView", "", &content)) << DumpText(toolkit);
+    EXPECT_EQ(strip.rect.y + strip.rect.height + 1, content.rect.y + content.rect.height);
+    EXPECT_TRUE(find("JCLabel", "Select an Object to Inspect", &device)) << DumpText(toolkit);
+
+    // Select All selects the one player: its rows show, the volume's
+    // mapping among them.
+    TypeKeys(mWindow, "ctrl+a");
+    ToolkitLine name;
+    ASSERT_TRUE(WaitFor([&] { return find("JCLabel", "Volume", &name); }, 30s)) << "no Volume row:\n"
+                                                                                << DumpText(toolkit);
+    std::vector<ToolkitLine> const lines = ReadToolkit(toolkit);
+    auto row = std::find_if(lines.begin(), lines.end(), [&](ToolkitLine const& line) {
+        return line.name == "JCLabel" && !line.texts.empty() && line.texts.front() == "Volume";
+    });
+    auto number = std::find_if(row, lines.end(), [](ToolkitLine const& line) { return line.name == "JCTextEditor"; });
+    ASSERT_NE(number, lines.end()) << DumpText(toolkit);
+    ASSERT_FALSE(number->texts.empty());
+    EXPECT_EQ(number->texts.front(), "7");
+    EXPECT_EQ(number->rect.y, name.rect.y) << "the number field of the Volume row";
+
+    // Type 200 into the number field: the patch keeps 127, the document
+    // is edited, and Ctrl+S saves the new mapping.
+    Pointer("mousemove --sync " + std::to_string(int(number->rect.CentreX())) + " " +
+            std::to_string(int(number->rect.CentreY())));
+    Pointer("click 1");
+    Pointer("key --clearmodifiers End BackSpace BackSpace BackSpace 2 0 0 Return");
+    ToolkitLine field;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            for (ToolkitLine const& line : ReadToolkit(toolkit))
+                if (line.name == "JCTextEditor" && line.rect.x == number->rect.x && line.rect.y == number->rect.y)
+                    return !line.texts.empty() && line.texts.front() == "127";
+            return false;
+        },
+        30s))
+        << "the number field does not show 127:\n"
+        << DumpText(toolkit);
+    Window edited = 0;
+    ASSERT_TRUE(WaitFor([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 30s))
+        << "no edited mark after the MIDI edit: " << ProgramHarness::Tail(mOutput);
+    TypeKeys(mWindow, "ctrl+s");
+    EXPECT_TRUE(WaitFor([&] { return SavedMidiNumber(document, "Solo", "Controller") == 127; }, 30s, 100ms))
+        << "saved number " << SavedMidiNumber(document, "Solo", "Controller") << ": " << ProgramHarness::Tail(mOutput);
 
     QuitAndCheckNothingIsLeft();
 }
