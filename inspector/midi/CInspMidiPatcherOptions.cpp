@@ -37,6 +37,13 @@ CInspMidiPatcherOptions::CInspMidiPatcherOptions(QVDocument*, CInspMidiPatcherTa
         button->addListener(this);
         addAndMakeVisible(button);
     }
+    // Dark texts and ticks on the strip's light background.
+    for (juce::ToggleButton* toggle :
+         std::initializer_list<juce::ToggleButton*>{&mShowAdvanced, &mAnyChannel, &mAutoDisable, &mLogRaw}) {
+        toggle->setColour(juce::ToggleButton::textColourId, juce::Colours::black);
+        toggle->setColour(juce::ToggleButton::tickColourId, juce::Colours::black);
+        toggle->setColour(juce::ToggleButton::tickDisabledColourId, juce::Colours::grey);
+    }
     addAndMakeVisible(mDevice);
     mHint.setText(JCLocalised("Press <Alt> for More..."), juce::dontSendNotification);
     mHint.setColour(juce::Label::textColourId, juce::Colours::grey);
