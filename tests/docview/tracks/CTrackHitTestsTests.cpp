@@ -1,8 +1,10 @@
 // Track time geometry and hit tests: panel positions and times both ways,
-// the find kit, zone markers, single-players to snap to, and the catch of
+// the find kit, the fade curves and the shapes of the players over a
+// track, zone markers, single-players to snap to, and the catch of
 // players, spans, subs and the sequence's own span, over a real document.
 
 #include "docview/tracks/CTrackGeometry.h"
+#include "docview/tracks/CTrackGeometryDraw.h"
 #include "docview/tracks/CTrackHitTests.h"
 
 #include "engine/objects/QVObjectPlayable.h"
@@ -350,4 +352,102 @@ TEST_F(CTrackHitTestsDoc, MissesPointsAndTheSequenceEdges)
     EXPECT_EQ(c.kind, kCTrackCatchBeginEdge);
     EXPECT_EQ(c.playable, sequence);
     EXPECT_EQ(Find(15.0, 0.01).kind, kCTrackCatchBody);
+}
+
+TEST(CTrackGeometryDraw, FadeCurvesRampsCentredOnTheEdgesAndCutAtTheMapEnds)
+{
+    double const* const curve = GetSinusCurve();
+    EXPECT_DOUBLE_EQ(curve[0], 0.0);
+    EXPECT_DOUBLE_EQ(curve[20], 0.5);
+    EXPECT_NEAR(curve[39], 0.9985, 1e-4);
+
+    AGRect const map{0, 0, 2000, 1};  // 0 s to 20 s
+    AGPointArray points;
+    // Fade 0: the flat top alone, from the begin to the end.
+    ComputeFadioCurvePoints(map, AKTimeIntv{5, 10}, 0.0, &points);
+    ASSERT_EQ(points.Count(), 2u);
+    EXPECT_EQ(points[0].x, 500);
+    EXPECT_EQ(points[1].x, 1000);
+    EXPECT_EQ(points[0].y, 1);
+    EXPECT_EQ(points[1].y, 1);
+
+    // Fade 1: each ramp as long as the interval, centred on its edge.
+    ComputeFadioCurvePoints(map, AKTimeIntv{5, 10}, 1.0, &points);
+    ASSERT_EQ(points.Count(), 2 * kFadioCurveSteps + 2);
+    EXPECT_DOUBLE_EQ(points[0].x, 250);
+    EXPECT_DOUBLE_EQ(points[0].y, 0);
+    EXPECT_DOUBLE_EQ(points[kFadioCurveSteps].x, 750) << "the flat top starts at the ramp's end";
+    EXPECT_DOUBLE_EQ(points[kFadioCurveSteps + 2].x, 750) << "the falling ramp starts there too";
+    EXPECT_DOUBLE_EQ(points[kFadioCurveSteps + 2].y, 1);
+    EXPECT_NEAR(points[points.Count() - 1].x, 1250 - 500.0 / kFadioCurveSteps, 1e-9);
+    EXPECT_NEAR(points[points.Count() - 1].y, 1 - curve[39], 1e-12);
+
+    // A map that starts inside the rising ramp: the first point is cut onto
+    // the map's left end, on the curve's segment.
+    AGRect const late{400, 0, 2000, 1};
+    ComputeFadioCurvePoints(late, AKTimeIntv{5, 10}, 1.0, &points);
+    ASSERT_GT(points.Count(), 2u);
+    EXPECT_DOUBLE_EQ(points[0].x, 400);
+    EXPECT_GT(points[0].y, 0.0);
+    EXPECT_LT(points[0].y, points[1].y);
+
+    // Nothing when the curve lies outside the map.
+    ComputeFadioCurvePoints(AGRect{3000, 0, 4000, 1}, AKTimeIntv{5, 10}, 0.5, &points);
+    EXPECT_TRUE(points.IsEmpty());
+
+    AGPointArray segment;
+    segment.Push(AGPoint{0, 0});
+    segment.Push(AGPoint{10, 10});
+    LowCutCurveAtLimit(&segment, 0, true, 10) /* not strictly inside */;
+    EXPECT_EQ(segment[1].x, 10);
+    LowCutCurveAtLimit(&segment, 0, true, 4);
+    EXPECT_EQ(segment[1], (AGPoint{4, 4}));
+}
+
+TEST_F(CTrackHitTestsDoc, ShapesOfThePlayersOverATrack)
+{
+    QVObjectPlayable* const single = Add(0, 3.0, 0, "S");
+    QVObjectPlayable* const multi = Add(1, 10.0, 4.0, "M");  // [8, 12]
+    ASSERT_NE(multi, nullptr);
+    QVObjectPlayable* const sub = multi->GetFLSubPlayables()[0];
+    ASSERT_TRUE(sequence->LowSetUserTimeAndSpan(2.0, 2.0, false));  // [1, 3]
+    single->SetUserPlay(1);
+    Refresh();
+
+    AGRect const pixels{0, 0, 1000, 50};
+    AGRect const map{0, -1, 2000, 1};  // 0 s to 20 s: 50 px a second
+    std::vector<CTrackIntvShape> shapes;
+    CollectAttachedPlayableShapes(sequence, pixels, map, true, kAKNullNodeID, &shapes);
+    // The sequence's span, the single's line, the multi's span, its sub's
+    // line, then the selection outline.
+    ASSERT_EQ(shapes.size(), 5u);
+    EXPECT_EQ(shapes[0].kind, CTrackIntvShape::kSpan);
+    EXPECT_EQ(shapes[0].color, kSeqSelectionColor);
+    EXPECT_EQ(shapes[0].rect, (AGRect{50, 0, 150, 50}));
+    EXPECT_EQ(shapes[1].kind, CTrackIntvShape::kLine);
+    EXPECT_EQ(shapes[1].rect.x1, 150);
+    EXPECT_EQ(shapes[1].width, 2.0);
+    EXPECT_EQ(shapes[1].color.GetAlpha(), 0xC8u) << "playing";
+    EXPECT_EQ(shapes[2].kind, CTrackIntvShape::kSpan);
+    EXPECT_EQ(shapes[2].color.GetAlpha(), 0x20u) << "a stopped multi-player";
+    EXPECT_EQ(shapes[2].rect, (AGRect{400, 0, 600, 50}));
+    EXPECT_EQ(shapes[3].kind, CTrackIntvShape::kLine);
+    EXPECT_EQ(shapes[3].color, AGColor(0x48FFFFFFu)) << "a stopped sub: 0xB4 x 0.4";
+    EXPECT_EQ(shapes[4].kind, CTrackIntvShape::kSelection);
+    EXPECT_EQ(shapes[4].rect, (AGRect{49, 0, 151, 50}));
+
+    // The fade of the multi-player in focus is drawn over its sub's window.
+    multi->SetUserFadio(0.5);
+    sub->SetUserFadio(1.0);
+    CollectAttachedPlayableShapes(sequence, pixels, map, false, multi->GetID(), &shapes);
+    ASSERT_EQ(shapes.size(), 5u);
+    EXPECT_EQ(shapes[4].kind, CTrackIntvShape::kFadio);
+    EXPECT_NEAR(shapes[4].points[0].x, 400 - 50, 1e-9) << "a ramp of 2 s centred on 8 s";
+    EXPECT_EQ(shapes[4].points[0].y, 0);
+
+    // Scrolled away: the spans are clipped, nothing outside is kept.
+    CollectAttachedPlayableShapes(sequence, pixels, AGRect{1000, -1, 3000, 1}, true, kAKNullNodeID, &shapes);
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(shapes[0].rect, (AGRect{0, 0, 100, 50}));
+    EXPECT_EQ(shapes[1].kind, CTrackIntvShape::kLine);
 }
