@@ -421,3 +421,31 @@ TEST_F(CTrackTouchTest, InsertTimeSnapsToPlayersThenMarkersUnlessCommandIsHeld)
     EXPECT_EQ(hilite.GetCurrentLocalPos(), kAGNullPoint);
     panel.hilite = nullptr;
 }
+
+TEST_F(CTrackTouchTest, ADeletedPlayerEndsTheScrubAndTheChangedSpanIsClippedToThePanel)
+{
+    QVObjectPlayable* player = Add(1, 9.0, 4.0, "Wide");  // [7, 11]
+    CPistorTrackScrubPlayable scrub(&panel, false);
+    ASSERT_TRUE(Press(scrub, AGPoint{900, 40}));
+    EXPECT_EQ(scrub.GetKind(), kCTrackCatchBody);
+    EXPECT_TRUE(player->IsUserScrub());
+    AGRect rect;
+    ASSERT_TRUE(scrub.ComputeModifyingRect(&rect));
+    EXPECT_EQ(rect, (AGRect{700, 0, 1000, 80})) << "clipped at the panel's right end";
+    EXPECT_FALSE(scrub.GetSpanTip().GetLabel().IsEmpty());
+
+    scrub.SignalTreeHasChanged();
+    EXPECT_TRUE(scrub.IsBusy()) << "still there";
+    QVTreeHandler* const h = doc.handler();
+    h->DoEasyStart(kQVCmd_SequenceNewEmpty, nullptr);
+    AKObject* object = player;
+    ASSERT_EQ(h->DoEasyDeleteObject(&object), 0);
+    h->DoEasyEnd();
+    heard.messages.clear();
+    scrub.SignalTreeHasChanged();
+    EXPECT_FALSE(scrub.IsBusy());
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"SQPF"}));
+    EXPECT_EQ(scrub.GetPreferredNodeID(), kAKNullNodeID);
+    EXPECT_EQ(scale.GetInteractionState(), 0);
+    EXPECT_FALSE(scrub.ComputeModifyingRect(&rect));
+}
