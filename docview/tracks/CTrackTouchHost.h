@@ -9,6 +9,10 @@
 // The handlers send their messages through the panel's notifier
 // (LNotifier::NotifyDelegate), so the panel itself and the sequence panel
 // hear them.
+//
+// The handlers take the panel and the animation host when they are built
+// (their tips and animations belong to the panel's renderer): the host must
+// answer them from then on, and outlive the handlers.
 
 class LAnimated;
 class LPanelScalable;
