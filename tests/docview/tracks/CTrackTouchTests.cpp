@@ -261,6 +261,9 @@ TEST_F(CTrackTouchTest, EscapeDuringAMarkerDragPutsTheZonesOfThePressBack)
         EXPECT_EQ(codes.back(), "SQMA") << "nothing to record";
         EXPECT_EQ(std::count(codes.begin(), codes.end(), "SQMF"), 0);
         EXPECT_FALSE(marker.IsActive());
+        int id = 0;
+        AKString name;
+        EXPECT_FALSE(doc.handler()->CanUndo(&id, &name)) << "the history is unchanged";
     }
 }
 
