@@ -143,6 +143,12 @@ public:
     void UpdateWhileLoadingProviders(bool finished);
     unsigned int GetLoadingRefreshCount() const { return fLoadingRefreshes; }
     bool IncrementInspextRubricTab(int delta);
+    // A player parameter being changed in a strip of the slate (the fade,
+    // 31, while its box is held), for the sequence's panel to draw; a null
+    // ID ends it.
+    void ListenToChangelingParam(AKNodeID id, unsigned int parameter);
+    AKNodeID GetChangelingID() const { return fChangelingID; }
+    unsigned int GetChangelingParam() const { return fChangelingParam; }
 
     bool IsPlayableFollow(AKNodeID id) const;
     void SetPlayableFollow(AKNodeID id, bool zoom);
@@ -160,7 +166,9 @@ private:
     void DoFollowAnimatedZoom(QVObjectPlayable const* player);
 
     QVObjectSequence* fSequence;
-    CSlateContentPlaceholder* fContent;
+    LPanelForSlate* fContent;
+    AKNodeID fChangelingID = kAKNullNodeID;
+    unsigned int fChangelingParam = 0;
     std::unique_ptr<LSharedScale> fScale;
     int fFollowState = 0;
     bool fFollowZoomRequest = false;
@@ -179,5 +187,5 @@ public:
 
 private:
     QVObjectPlayable* fPlayer;
-    CSlateContentPlaceholder* fContent;
+    LPanelForSlate* fContent;
 };

@@ -4,6 +4,8 @@
 #include "docview/layer/CLayerSlates.h"
 #include "docview/layer/CSlate.h"
 #include "docview/layer/CSlateFollow.h"
+#include "docview/players/CPanelCrsPlayable.h"
+#include "docview/players/CPanelSequencePlayers.h"
 #include "widgets/geometry/LViewPlaces.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/objects/QVObjectPlayable.h"
@@ -48,11 +50,13 @@ bool TypeIs(LDragSource const& drag, char const* type) { return drag.GetType() =
 CSlateSequence::CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence)
     : CSlateObject(layer, sequence, 0, kCSlateSequenceSize, AGRect{200.0, 57.0, -1.0, -1.0}, kCSlateSequenceOptions,
                    AKString("SlateSequence")),
-      LWatcher(0.0), fSequence(sequence), fContent(new CSlateContentPlaceholder(this)),
+      LWatcher(0.0), fSequence(sequence), fContent(nullptr),
       fScale(std::make_unique<LSharedScale>(
           kLScaleHorizontal, AGRulebarStyle(AKString("Time"), AKString("s"), kAGRulebarFormatHMS, 3, 0.01, 0.0),
           nullptr))
 {
+    // Made once the time scale exists: the strips read the viewed interval.
+    fContent = new CPanelSequencePlayers(this, sequence);
     SetSlateSize(kCSlateSequenceSize, -1, +1);
     UpdateThisUIPeerAfterInit();
     UpdateSlateSizeWithExpectedSize();
@@ -90,6 +94,13 @@ bool CSlateSequence::IncrementInspextRubricTab(int delta)
         ((static_cast<int>(fInspextRubric) + delta) % kInspextRubricCount + kInspextRubricCount) % kInspextRubricCount;
     SetCurrentInspextRubric(static_cast<unsigned int>(tab));
     return true;
+}
+
+void CSlateSequence::ListenToChangelingParam(AKNodeID id, unsigned int parameter)
+{
+    fChangelingID = id;
+    fChangelingParam = parameter;
+    SetShouldRefresh();
 }
 
 bool CSlateSequence::IsPlayableFollow(AKNodeID id) const { return fSequence->GetPlayableFollowID(nullptr) == id; }
@@ -231,7 +242,7 @@ void CSlateSequence::ListenToAnimation(LAnimation* animation, LMessage const* me
 CSlateCursor::CSlateCursor(CLayerSlates* layer, QVObjectPlayable* player)
     : CSlateObject(layer, player, 0, kCSlateCursorSize, AGRect{200.0, 50.0, -1.0, -1.0}, kCSlateCursorOptions,
                    AKString("SlateCursor")),
-      fPlayer(player), fContent(new CSlateContentPlaceholder(this))
+      fPlayer(player), fContent(new CPanelCrsPlayable(this, player))
 {
     SetSlateSize(kCSlateCursorSize, -1, +1);
     UpdateThisUIPeerAfterInit();

@@ -1,0 +1,408 @@
+#include "docview/players/CPanelCrsPlayable.h"
+
+#include "docview/controls/CSlateContentHelpers.h"
+#include "docview/controls/CSlateFormaters.h"
+#include "docview/controls/CSmartButtonRotor.h"
+#include "docview/controls/CSmartTitleHandle.h"
+#include "docview/host/CRenderer.h"
+#include "docview/layer/CSlate.h"
+#include "docview/players/CPanelInspext.h"
+#include "docview/players/CPlayerStripTexts.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/preferences/QVPrefs.h"
+#include "widgets/appearance/LAppearenceCenter.h"
+#include "widgets/controls/LButton.h"
+#include "widgets/controls/LNumericBox.h"
+#include "widgets/controls/LSeparator.h"
+#include "widgets/controls/LSimpleHilite.h"
+#include "widgets/controls/LSlider.h"
+#include "widgets/controls/LStaticPicture.h"
+#include "widgets/controls/LStaticText.h"
+#include "widgets/services/LWidgetServices.h"
+
+#include <cmath>
+
+namespace {
+
+// Tooltip IDs of the widgets, in the order of the strip's table.
+constexpr unsigned int kTipTitle = 36;
+constexpr unsigned int kTipPluginName = 37;
+constexpr unsigned int kTipPluginShow = 38;
+constexpr unsigned int kTipPluginBypass = 39;
+constexpr unsigned int kTipFollow = 40;
+constexpr unsigned int kTipToBegin = 41;
+constexpr unsigned int kTipRewind = 42;
+constexpr unsigned int kTipPlay = 43;
+constexpr unsigned int kTipForward = 44;
+constexpr unsigned int kTipToEnd = 45;
+constexpr unsigned int kTipStop = 46;
+constexpr unsigned int kTipTime = 47;
+constexpr unsigned int kTipLoop = 48;
+constexpr unsigned int kTipVolumeBox = 49;
+constexpr unsigned int kTipVolumeSlider = 50;
+constexpr unsigned int kTipVolumeText = 51;
+constexpr unsigned int kTipMute = 52;
+constexpr unsigned int kTipSolo = 53;
+constexpr unsigned int kTipSpeedBox = 54;
+constexpr unsigned int kTipSpeedSlider = 55;
+constexpr unsigned int kTipSpeedText = 56;
+constexpr unsigned int kTipReverse = 57;
+constexpr unsigned int kTipSlower = 58;
+constexpr unsigned int kTipFaster = 59;
+
+constexpr unsigned int kToggleRequest = 2;
+constexpr AGColor kTimeColorForward = AGColor(0xffffffffu);
+constexpr AGColor kTimeColorBackward = AGColor(0xffff0000u);
+
+template <class T>
+T* Tipped(T* widget, unsigned int tip)
+{
+    if (tip != 0)
+        widget->SetTooltipID(tip);
+    return widget;
+}
+
+}  // namespace
+
+CPanelCrsPlayable::CPanelCrsPlayable(LPanelForSlate* parent, QVObjectPlayable* playable)
+    : LPanelForSlate(parent, 0), LWatcher(0.0), fRenderer(dynamic_cast<CRenderer*>(LPanel::GetRenderer())),
+      fSelector(fRenderer != nullptr ? &fRenderer->GetTreeSelector() : nullptr),
+      fSlateObject(dynamic_cast<CSlateObject*>(GetSlate())), fSlateSequence(dynamic_cast<CSlateSequence*>(GetSlate())),
+      fPlayable(playable), fPlayableID(playable != nullptr ? playable->GetID() : kAKNullNodeID)
+{
+    SetUserID(static_cast<int>(fPlayableID));
+    SetTooltipID(kCPanelCrsTooltip);
+    fIsCluster = playable->IsKindOfT<QVObjectSequence>();
+    fIsMulti = playable->IsKindOfT<QVObjectCursor>();
+    fIsSingle = playable->IsKindOfT<QVObjectAtomic>();
+    fIsStandalone = fIsSingle && QVPlayableKindIsStandalone(playable->GetKind());
+    fIsSub = fIsSingle && !fIsStandalone;
+    BuildWidgets();
+    if (LAppearenceCenter const* center = AppearCenter())
+        center->GetImageFromResources(AKString("PanelOverlay.png"), &fOverlay);
+    LowSynchronizeWithPlayableKind();
+    LowSynchronizeWithPlayableName();
+    LowSynchronizeWithPluginName();
+}
+
+CPanelCrsPlayable::~CPanelCrsPlayable() = default;
+
+void CPanelCrsPlayable::BuildWidgets()
+{
+    Widgets& w = fW;
+    AKString const sep("BaseStyleSepLine");
+    w.titleSeparator = new LSeparator(this, sep);
+    w.title = Tipped(new CSmartTitleHandle(this, AKString("SlateCursSttTitle")), kTipTitle);
+    w.pluginName = Tipped(new LStaticText(this, AKString("SlateCursSttPlugin")), kTipPluginName);
+    w.pluginShow = Tipped(new LButtonPush(this, AKString("SlateCursButPlugShow")), kTipPluginShow);
+    w.pluginBypass = Tipped(new LButtonToggle(this, AKString("SlateCursButPlugBypass")), kTipPluginBypass);
+    w.followHilite = new LSimpleHilite(this, AKString("SlateCursButFolHilite"));
+    w.follow = Tipped(new LButtonToggle(this, AKString("SlateCursButFollow")), kTipFollow);
+    w.followSide = new LStaticPicture(this, AKString("SlateCursButFolSide"));
+    w.playSeparator = new LSeparator(this, sep);
+    w.toBegin = Tipped(new LButtonPush(this, AKString("SlateCursButToBeg")), kTipToBegin);
+    w.rewind = Tipped(new LButtonToggle(this, AKString("SlateCursButRewind")), kTipRewind);
+    w.play = Tipped(new LButtonThreeStates(this, AKString(fIsSingle ? "SlateCursButPlay" : "SlateCursButMultiPlay")),
+                    kTipPlay);
+    w.rotor = new CSmartButtonRotor(this, AKString("SlateCursButPlayRotor"));
+    w.forward = Tipped(new LButtonToggle(this, AKString("SlateCursButForward")), kTipForward);
+    w.toEnd = Tipped(new LButtonPush(this, AKString("SlateCursButToEnd")), kTipToEnd);
+    w.stop = Tipped(new LButtonPush(this, AKString("SlateCursButStop")), kTipStop);
+    w.time = Tipped(new LStaticTextNum(this, AKString("SlateCursSttTime")), kTipTime);
+    w.loopLeft = Tipped(new LButtonToggle(this, AKString("SlateCursButLoopB")), kTipLoop);
+    w.loopRight = Tipped(new LButtonToggle(this, AKString("SlateCursButLoopE")), kTipLoop);
+    w.volumeSeparator = new LSeparator(this, sep);
+    w.volumeBox = Tipped(new LNumericBox(this, AKString("SlateCursNumBox")), kTipVolumeBox);
+    w.volumeSlider = Tipped(new LSliderLinear(this, AKString("SlateCursSliVolume")), kTipVolumeSlider);
+    w.volumeText = Tipped(new LStaticTextNum(this, AKString("SlateCursSttVolume")), kTipVolumeText);
+    w.mute = Tipped(new LButtonToggle(this, AKString("SlateCursButMute")), kTipMute);
+    w.solo = Tipped(new LButtonToggle(this, AKString("SlateCursButSolo")), kTipSolo);
+    w.speedSeparator = new LSeparator(this, sep);
+    w.speedBox = Tipped(new LNumericBox(this, AKString("SlateCursNumBox")), kTipSpeedBox);
+    w.speedSlider = Tipped(new LSliderLinear(this, AKString("SlateCursSliSpeed")), kTipSpeedSlider);
+    w.speedText = Tipped(new LStaticTextNum(this, AKString("SlateCursSttSpeed")), kTipSpeedText);
+    w.reverse = Tipped(new LButtonToggle(this, AKString("SlateCursButSens")), kTipReverse);
+    w.slower = Tipped(new LButtonPush(this, AKString("SlateCursButSpeedl")), kTipSlower);
+    w.faster = Tipped(new LButtonPush(this, AKString("SlateCursButSpeedm")), kTipFaster);
+    w.inspext = new CPanelInspextPlayable(this, fPlayable, fSlateSequence);
+    w.rightSeparator = new LSeparator(this, sep);
+    w.topSeparator = new LSeparator(this, sep);
+
+    // Buttons whose state follows the engine, not the click.
+    for (LButton* b : {static_cast<LButton*>(w.play), static_cast<LButton*>(w.rewind), static_cast<LButton*>(w.forward),
+                       static_cast<LButton*>(w.reverse), static_cast<LButton*>(w.follow)})
+        b->SetOption(kLButtonOptionKeepState, true);
+    w.time->SetNumberFormater(new LNumberFormaterTimeHMS(3));
+    CSlateContentHelpers::SetupNumBox_Volume(w.volumeBox);
+    CSlateContentHelpers::SetupNumBox_Speed(w.speedBox, fPlayable);
+    CSlateContentHelpers::SetupSlider_Volume(w.volumeSlider, w.volumeText);
+    CSlateContentHelpers::SetupSlider_Speed(w.speedSlider, w.speedText, fPlayable);
+
+    unsigned int options = w.title->GetOptions();
+    if (fIsCluster) {
+        options &= ~(kCSmartTitleOptionBorder | kCSmartTitleOptionDot);
+        options |= kCSmartTitleOptionFilled | kCSmartTitleOptionTriangle | kCSmartTitleOptionDragOut;
+        w.title->SetHandleColor(AGColor(kClusterHandleTitleColor));
+    } else {
+        options &= ~(kCSmartTitleOptionDot | kCSmartTitleOptionTriangle);
+        if (fIsSingle)
+            options |= kCSmartTitleOptionDot;
+        if (fIsMulti)
+            options |= kCSmartTitleOptionTriangle;
+        options |= kCSmartTitleOptionDragOut;
+    }
+    w.title->SetOptions(options);
+    w.title->SetSlatePanel(GetSlate());
+
+    for (LNotifier* n : {static_cast<LNotifier*>(w.title),        static_cast<LNotifier*>(w.pluginShow),
+                         static_cast<LNotifier*>(w.pluginBypass), static_cast<LNotifier*>(w.follow),
+                         static_cast<LNotifier*>(w.toBegin),      static_cast<LNotifier*>(w.rewind),
+                         static_cast<LNotifier*>(w.play),         static_cast<LNotifier*>(w.forward),
+                         static_cast<LNotifier*>(w.toEnd),        static_cast<LNotifier*>(w.stop),
+                         static_cast<LNotifier*>(w.loopLeft),     static_cast<LNotifier*>(w.loopRight),
+                         static_cast<LNotifier*>(w.volumeBox),    static_cast<LNotifier*>(w.volumeSlider),
+                         static_cast<LNotifier*>(w.mute),         static_cast<LNotifier*>(w.solo),
+                         static_cast<LNotifier*>(w.speedBox),     static_cast<LNotifier*>(w.speedSlider),
+                         static_cast<LNotifier*>(w.reverse),      static_cast<LNotifier*>(w.slower),
+                         static_cast<LNotifier*>(w.faster)})
+        AddNotifier(n);
+}
+
+// --- Synchronisations ---
+
+void CPanelCrsPlayable::LowSynchronizeWithPlayableKind()
+{
+    if (fIsCluster)
+        return;
+    bool standaloneChanged = false;
+    if (fIsSingle) {
+        bool const standalone = QVPlayableKindIsStandalone(fPlayable->GetKind());
+        standaloneChanged = standalone != fIsStandalone;
+        fIsStandalone = standalone;
+        fIsSub = !standalone;
+    }
+    bool const attached = fPlayable->GetFLOwningSequence() != nullptr;
+    CSmartTitleHandle* const title = fW.title;
+    title->SetOption(kCSmartTitleOptionBorder, !attached);
+    title->SetOption(kCSmartTitleOptionFilled, attached);
+    if (attached) {
+        QVObjectPlayable const* const labelled = fIsSub ? fPlayable->GetFLOwningCursor() : fPlayable;
+        unsigned int const label =
+            labelled != nullptr ? QVObjectGetUIColorLabel(labelled->GetUIColorLabel(), nullptr) : 0u;
+        title->SetHandleColor(labelled != nullptr ? CPlayerStripHandleColor(AGColor(label)) : AGColor(0u));
+    }
+    if (standaloneChanged)
+        ForceRefresh(false);
+}
+
+AKString CPanelCrsPlayable::GetDisplayName() const
+{
+    if (fIsCluster) {
+        auto const* sequence = static_cast<QVObjectSequence const*>(fPlayable);
+        return CPlayerStripClusterName(sequence->GetFLSubPlayers().Count());
+    }
+    return fPlayable->GetFLDynamicName(false, nullptr);
+}
+
+void CPanelCrsPlayable::LowSynchronizeWithPlayableName()
+{
+    fW.title->SetText(CPlayerStripTitle(GetDisplayName(), fPlayableID, QVPrefs::sShared.GetGuiShowObjectID(),
+                                        fPlayable->GetUIStarterKey()));
+}
+
+void CPanelCrsPlayable::LowSynchronizeWithPluginName()
+{
+    AKString text;
+    if (fPlayable->GetPluginUID() != kQVNullPluginDescUID) {
+        if (fPlayable->GetPluginInstance() != nullptr)
+            text = fPlayable->GetPluginName();
+        else
+            text.Assignf("? %s", fPlayable->GetStoredPluginName().c_str());
+    }
+    if (fW.pluginName->SetText(text))
+        ForceRefresh(false);
+}
+
+// --- Public operations ---
+
+void CPanelCrsPlayable::SetTitleHandleOpened(bool opened, bool animated)
+{
+    if (animated)
+        fW.title->DoAnimatedHandleOpenOrClose(opened);
+    else
+        fW.title->SetHandleOpened(opened);
+}
+
+bool CPanelCrsPlayable::DoAnimatedHiliteFollowButton() { return fW.followHilite->StartHilite(true); }
+
+AGSize CPanelCrsPlayable::GetPanelExpectedSizeSelf() const
+{
+    return AGSize{-1.0, fIsSub ? kCPanelCrsSubHeight : kCPanelCrsHeight};
+}
+
+QVObjectPlayable* CPanelCrsPlayable::UIObject() const
+{
+    if (fIsSub && fPlayable->GetFLOwningCursor() != nullptr)
+        return fPlayable->GetFLOwningCursor();
+    return fPlayable;
+}
+
+// --- Command results and frames ---
+
+void CPanelCrsPlayable::ListenToGandler(AKTreeActionParam const& param)
+{
+    unsigned int const revision = fPlayable->GetRevisedStamp();
+    if (revision != fRevisionStamp || param.GetCommandID() == -1) {
+        fRevisionStamp = revision;
+        LowSynchronizeWithPlayableKind();
+        LowSynchronizeWithPluginName();
+    }
+    LowSynchronizeWithPlayableName();
+}
+
+void CPanelCrsPlayable::ListenToWatcher(LScheduleEvent const&) { DoFrameRefresh(); }
+
+void CPanelCrsPlayable::DoFrameRefresh()
+{
+    Widgets& w = fW;
+    bool const changed = fState.Update(*fPlayable);
+    bool const running = QVPlayableViewIsRunning(*fPlayable);
+    double const t = fPlayable->GetUserTime();
+    if (changed) {
+        QVPlayableViewValues const& v = fState.GetValues();
+        w.title->SetHandleActive(v.active);
+        w.play->SetState(v.scrub ? 2u : running ? 1u : 0u);
+        w.rotor->SetRunning(running);
+        w.rotor->SetSpeed(v.motionSpeed);
+        w.rewind->SetState(v.rewind ? 1u : 0u);
+        w.forward->SetState(v.forward ? 1u : 0u);
+        w.loopLeft->SetState(v.loop ? 1u : 0u);
+        w.loopRight->SetState(v.loop ? 1u : 0u);
+        w.mute->SetState(v.mute ? 1u : 0u);
+        w.solo->SetState(v.solo ? 1u : 0u);
+        w.volumeBox->SetValue(v.volume);
+        w.volumeSlider->SetValue(v.volume);
+        w.speedBox->SetValue(v.speed);
+        w.speedSlider->SetValue(v.speed);
+        w.reverse->SetState(v.speed < 0.0 ? 1u : 0u);
+        SetShouldRefresh();
+    }
+    if (changed || running) {
+        w.time->SetTextColor(t >= 0.0 ? kTimeColorForward : kTimeColorBackward);
+        w.time->SetValue(std::fabs(t));
+    }
+    unsigned int const pluginStamp = fPlayable->GetPluginStamp();
+    if (pluginStamp != fPluginStamp) {
+        fPluginStamp = pluginStamp;
+        w.pluginBypass->SetState(fPlayable->IsPluginBypass() ? 1u : 0u);
+    }
+    unsigned int side = 0;
+    if (fSlateSequence != nullptr) {
+        unsigned int const follow = fSlateSequence->IsPlayableFollow(fPlayableID) ? 1u : 0u;
+        if (w.follow->GetState() != follow)
+            w.follow->SetState(follow);
+        AKTimeIntv const viewed = fSlateSequence->GetCurrentViewedTimeInterval();
+        side = t < viewed.beg ? 1u : t > viewed.end ? 2u : 0u;
+    }
+    w.followSide->SetState(side);
+    unsigned int const uiStamp = UIObject()->GetUIStamp();
+    if (uiStamp != fUIStamp) {
+        fUIStamp = uiStamp;
+        LowSynchronizeWithPlayableKind();
+        LowSynchronizeWithPlayableName();
+    }
+}
+
+// --- Controls ---
+
+void CPanelCrsPlayable::ListenToNotifier(LNotifier* from, LMessage const* message)
+{
+    Widgets const& w = fW;
+    unsigned int const code = message->code;
+    QVObjectPlayable* const p = fPlayable;
+    if (code == kLButtonMsgRelease) {
+        if (from == w.toBegin) {
+            p->DoUserToBegin();
+            ApplyFocusRule();
+        } else if (from == w.rewind) {
+            p->SetUserRewind(kToggleRequest);
+            ApplyFocusRule();
+        } else if (from == w.play) {
+            p->SetUserPlay(kToggleRequest);
+            ApplyFocusRule();
+        } else if (from == w.forward) {
+            p->SetUserForward(kToggleRequest);
+            ApplyFocusRule();
+        } else if (from == w.toEnd) {
+            p->DoUserToEnd();
+            ApplyFocusRule();
+        } else if (from == w.stop) {
+            p->SetUserPlay(0);
+        } else if (from == w.reverse) {
+            p->DoUserSpeedSens();
+        } else if (from == w.slower) {
+            p->DoUserSpeedMoreOrLess(-1);
+        } else if (from == w.faster) {
+            p->DoUserSpeedMoreOrLess(1);
+        } else if (from == w.loopLeft || from == w.loopRight) {
+            p->SetUserLoop(static_cast<LButton*>(from)->GetState());
+        } else if (from == w.mute) {
+            p->SetUserMute(w.mute->GetState());
+        } else if (from == w.solo) {
+            p->SetUserSolo(w.solo->GetState());
+        } else if (from == w.pluginBypass) {
+            p->SetPluginBypass(w.pluginBypass->GetState());
+        } else if (from == w.pluginShow) {
+            p->ShowPluginWindow(true);
+        } else if (from == w.follow && fSlateSequence != nullptr) {
+            fSlateSequence->SetPlayableFollowToggle(fPlayableID);
+        }
+        return;
+    }
+    if (code == kLNumericBoxMsgDrag || code == kLSliderMsgDrag) {
+        if (from == w.volumeBox)
+            p->SetUserVolume(w.volumeBox->GetValue());
+        else if (from == w.volumeSlider)
+            p->SetUserVolume(w.volumeSlider->GetValue());
+        else if (from == w.speedBox)
+            p->SetUserSpeed(w.speedBox->GetValue());
+        else if (from == w.speedSlider)
+            p->SetUserSpeed(w.speedSlider->GetValue());
+        return;
+    }
+    if (from == w.follow && fSlateSequence != nullptr) {
+        if (code == kLButtonMsgDoubleTap)
+            fSlateSequence->SetPlayableFollow(fPlayableID, true);
+        else if (code == kLButtonMsgHit && fSlateSequence->IsPlayableFollow(fPlayableID) && fRenderer != nullptr)
+            fRenderer->ShowCurrentUsefullKeyModifiers(AKString(QVLocaleGetString("Cmd:Catch Cursor")), false);
+        return;
+    }
+    if (from == w.title) {
+        if (code == kCSmartTitleMsgStartDrag)
+            StartDraggingObject();
+        else if (code == kCSmartTitleMsgOpenClose)
+            NotifyDelegate(LMessage(kCPanelCrsMsgOpenClose));
+    }
+}
+
+void CPanelCrsPlayable::ApplyFocusRule()
+{
+    if (fRenderer == nullptr || !QVPrefs::sShared.GetPlayerUseKeyboardFocus() || LKeyGetCurrentModifiers() != 0)
+        return;
+    if (fIsCluster) {
+        fRenderer->SetFocusedPlayerID(fPlayableID);
+        return;
+    }
+    if (QVPlayableViewIsRunning(*fPlayable))
+        fRenderer->SetFocusedPlayerID(fPlayableID);
+}
+
+LConstrainedMultiResizer const& CPanelCrsPlayable::Columns() const
+{
+    if (fSlateObject != nullptr)
+        return fSlateObject->GetColumns();
+    return CSlateContentHelpers::GetSetupedConstrainedMultiResizer();
+}

@@ -1,0 +1,166 @@
+// The strip's touches, drags out, drops in and drawing.
+
+#include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerParam.h"
+#include "docview/controls/CSmartTitleHandle.h"
+#include "docview/dragdrop/LDragSourceObjects.h"
+#include "docview/host/CRenderer.h"
+#include "docview/layer/CSlate.h"
+#include "docview/players/CPanelCrsPlayable.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/preferences/QVPrefs.h"
+#include "foundation/values/AKValueTyped.h"
+#include "graphics/gl/AGLContext.h"
+#include "widgets/events/LTouchEvent.h"
+#include "widgets/layout/LDrawHelpers.h"
+
+namespace {
+
+bool TypeIs(LDragSource const& drag, char const* type) { return drag.GetType() == AKString(type); }
+
+// Enter starts the hilite, leave stops it, a drop stops it too. Whether the
+// mode is a drop.
+bool TrackHilite(LPanelForSlate* panel, LDragMode mode)
+{
+    switch (mode) {
+    case kLDragEnter:
+        panel->StartAnimationHilitePanel();
+        return false;
+    case kLDragLeave:
+        panel->StopAnimationHilitePanel();
+        return false;
+    case kLDragDrop:
+        panel->StopAnimationHilitePanel();
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool CPanelCrsPlayable::DoTouchCatchSelf(AGPoint const&, unsigned int, LKeyModifier, LTouchEventRequire* require) const
+{
+    *require = 0;
+    return true;
+}
+
+void CPanelCrsPlayable::DoTouchEventSelf(LTouchEvent const& event)
+{
+    if (event.state != kLTouchUp || !event.HasJustTapped() || fSelector == nullptr)
+        return;
+    fSelector->DoDeselectAuto();
+    if (fSelector->GetTreeSelectMode() != 0)
+        fSelector->LowDoObjectSelect(fPlayable, false, 2);
+    if (fRenderer != nullptr && QVPrefs::sShared.GetPlayerUseKeyboardFocus() && event.modifiers == 0)
+        fRenderer->SetFocusedPlayerID(UIObject()->GetID());
+}
+
+void CPanelCrsPlayable::StartDraggingObject()
+{
+    if (fRenderer == nullptr)
+        return;
+    char const* type = fIsCluster  ? kLDragSourceTypeObjectCluster
+                       : fIsMulti  ? kLDragSourceTypeObjectCursor
+                       : fIsSingle ? kLDragSourceTypeObjectAtomic
+                                   : "";
+    AKDictionary parameters;
+    parameters.SetValue(AKString(kLDragSourceKeyType), AKValueSetasAKString(AKString(type)));
+    parameters.SetValue(AKString(kLDragSourceKeyID), AKValueSetasSInt(static_cast<long long>(fPlayableID)));
+    LDragSource const source(GetDisplayName(), parameters);
+    fRenderer->StartDragAndDrop(this, fW.title->GetDragSourceWindowPos(), source, kLDragCopyWithAlt);
+}
+
+bool CPanelCrsPlayable::DoDragCatchSelf(AKString const& type) const
+{
+    if (type == AKString(kLDragSourceTypeAudioPlugin))
+        return true;
+    bool const object =
+        type == AKString(kLDragSourceTypeObjectCursor) || type == AKString(kLDragSourceTypeObjectAtomic);
+    return object && (fIsCluster || fIsMulti);
+}
+
+bool CPanelCrsPlayable::ListenToDragSource(LPanel*, LDragMode mode, bool copying, AGPoint const&,
+                                           LDragSource const& drag, AKString& hint)
+{
+    if (TypeIs(drag, kLDragSourceTypeAudioPlugin))
+        return DropPlugin(mode, drag, hint);
+    bool const object = TypeIs(drag, kLDragSourceTypeObjectCursor) || TypeIs(drag, kLDragSourceTypeObjectAtomic);
+    if (object && (fIsCluster || fIsMulti))
+        return DropObject(mode, copying, drag, hint);
+    return false;
+}
+
+bool CPanelCrsPlayable::DropObject(LDragMode mode, bool copying, LDragSource const& drag, AKString& hint)
+{
+    hint = AKString(QVLocaleGetString(copying ? "Copy" : "Move"));
+    if (!TrackHilite(this, mode) || fRenderer == nullptr || fRenderer->GetDocument() == nullptr)
+        return false;
+    QVDocument* const document = fRenderer->GetDocument();
+    QVObjectPoolable* const object = LDragSourceExtractParameterObject(drag, document->GetTree());
+    if (object == nullptr)
+        return false;
+    QVGandlerParam param(document);
+    param.GetTreeActionParam().WithTreeObject(object);
+    param.GetTreeActionParam().WithTargetObject(fPlayable, kAKLinkModeLastChildren);
+    param.WithOptionAsBool("CopyMode", copying);
+    QVGandler::sShared.DoCmd_SmartAssociateObjects(param);
+    return true;
+}
+
+bool CPanelCrsPlayable::DropPlugin(LDragMode mode, LDragSource const& drag, AKString& hint)
+{
+    hint = AKString(QVLocaleGetString("Plug"));
+    if (!TrackHilite(this, mode))
+        return false;
+    if (fRenderer == nullptr || fRenderer->GetDocument() == nullptr)
+        return true;
+    QVPluginDescUID const uid = AKValueGetasQVPluginDescUID(drag.GetParameters().GetValue(AKString(kLDragSourceKeyID)));
+    QVGandlerParam param(fRenderer->GetDocument());
+    param.GetTreeActionParam().WithTreeObject(fPlayable);
+    param.WithOptionAsUInt("PluginDescUID", uid);
+    // A refused plug (a locked document, an unknown plug-in) must not open
+    // the window of a plug-in attached earlier.
+    if (QVGandler::sShared.DoCmd_PlayablePlug(param) == 0)
+        fPlayable->ShowPluginWindow(true);
+    return true;
+}
+
+// --- Drawing ---
+
+bool CPanelCrsPlayable::IsFocusMarked() const
+{
+    return fRenderer != nullptr && QVPrefs::sShared.GetPlayerUseKeyboardFocus() &&
+           fRenderer->GetFocusedPlayerID() == fPlayableID;
+}
+
+void CPanelCrsPlayable::DrawPanelSelf(AGLContext const& context) const
+{
+    if (!IsFocusMarked())
+        return;
+    AGRect r = GetLocalBounds();
+    r.x1 += 2.0;
+    r.x2 -= 2.0;
+    r.y1 += 1.0;
+    r.y2 -= 1.0;
+    if (!fOverlay.IsEmpty()) {
+        context.DrawImage(fOverlay, r, false, kAGImageQualityDefault);
+        return;
+    }
+    // Without the overlay picture: a light veil marks the focus.
+    AGLContext copy(context);
+    copy.brush.SetStyleSolid(AGColor::FromRGBA(255, 255, 255, 24));
+    copy.pen = kAGNullPen;
+    copy.DrawRect(r);
+}
+
+void CPanelCrsPlayable::DrawPanelPostSelf(AGLContext const& context) const
+{
+    bool const ownObject = fSlateObject != nullptr && fSlateObject->GetObject() == fPlayable;
+    if (fSelector != nullptr && fSelector->GetTreeSelectMode() != 0 && !ownObject &&
+        fSelector->LowIsObjectSelected(fPlayable, false))
+        LDrawHelpers::DrawPanelSelectedFilled(context, this, GetLocalBounds());
+    LPanelForSlate::DrawPanelPostSelf(context);
+}
