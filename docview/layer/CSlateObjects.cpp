@@ -4,7 +4,7 @@
 #include "docview/layer/CLayerSlates.h"
 #include "docview/layer/CSlate.h"
 #include "docview/layer/CSlateFollow.h"
-#include "docview/players/CPanelCrsPlayable.h"
+#include "docview/players/CPanelCrsMain.h"
 #include "docview/players/CPanelSequencePlayers.h"
 #include "widgets/geometry/LViewPlaces.h"
 #include "engine/documents/QVDocument.h"
@@ -242,7 +242,7 @@ void CSlateSequence::ListenToAnimation(LAnimation* animation, LMessage const* me
 CSlateCursor::CSlateCursor(CLayerSlates* layer, QVObjectPlayable* player)
     : CSlateObject(layer, player, 0, kCSlateCursorSize, AGRect{200.0, 50.0, -1.0, -1.0}, kCSlateCursorOptions,
                    AKString("SlateCursor")),
-      fPlayer(player), fContent(new CPanelCrsPlayable(this, player))
+      fPlayer(player), fContent(new CPanelCrsMain(this, player))
 {
     SetSlateSize(kCSlateCursorSize, -1, +1);
     UpdateThisUIPeerAfterInit();

@@ -2,7 +2,8 @@
 
 // Fixtures of the player panels' tests: the started engine with its command
 // and parameter tables, and a document holding one free multi-player
-// "Crowd" with a chosen number of subs, made before the history opens.
+// "Crowd" with a chosen number of subs (or a single-player "Crowd" for 0),
+// made before the history opens.
 
 #include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
@@ -11,6 +12,8 @@
 #include "engine/params/QVParams.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
+
+#include <functional>
 
 // The engine, then the parameter table the pads read their ranges from.
 class PlayerPanelsEnvironment : public GandlerEnvironment
@@ -21,6 +24,20 @@ public:
         GandlerEnvironment::SetUp();
         QVParams::BuildParamInfoList();
     }
+};
+
+// A document that hands its command results on, as the document window
+// hands them to its view.
+class ForwardingDocument : public TestDocument
+{
+public:
+    void NotifyGandlerListeners(AKTreeActionParam const& action) override
+    {
+        TestDocument::NotifyGandlerListeners(action);
+        if (forward)
+            forward(action);
+    }
+    std::function<void(AKTreeActionParam const&)> forward;
 };
 
 struct MultiPlayerDoc {
@@ -34,7 +51,9 @@ struct MultiPlayerDoc {
         h->DoEasyEnd();
         h->SynchronizeFLFastLinks();
         EXPECT_EQ(h->ReopenHistory(), 0);
-        multi = static_cast<QVObjectCursor*>(made);
+        player = made;
+        if (made != nullptr && made->IsKindOfT<QVObjectCursor>())
+            multi = static_cast<QVObjectCursor*>(made);
     }
 
     QVObjectPlayable* Sub(unsigned int index) const { return multi->GetFLSubAtomics()[index]; }
@@ -59,6 +78,7 @@ struct MultiPlayerDoc {
         return QVGandler::sShared.DoCmd_CursorAddNewAtomic(param);
     }
 
-    TestDocument document;
+    ForwardingDocument document;
+    QVObjectPlayable* player = nullptr;
     QVObjectCursor* multi = nullptr;
 };
