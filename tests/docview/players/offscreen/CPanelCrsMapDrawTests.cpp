@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -121,6 +122,15 @@ TEST_F(CPanelCrsMapDrawTest, ThreeHandlesAtTheirPlacesOverTheGrid)
             EXPECT_NEAR(Red(drawn.At(int(p.x), int(p.y))), Blend(0x64, under, opacity), 3)
                 << "sub " << i << " probe " << k << " at " << p.x << ", " << p.y;
         }
+    }
+    // The numbers are white on the discs of the active subs.
+    for (unsigned int i = 0; i < 2; ++i) {
+        AGPoint const c = Window(HandleCentre(i));
+        int brightest = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                brightest = std::max(brightest, Red(drawn.At(int(c.x) + dx, int(c.y) + dy)));
+        EXPECT_GT(brightest, 0x90) << "the number of sub " << i;
     }
     // Away from the handles the grid shows: the dark ground between its
     // lines and the bright frame on its edge.
