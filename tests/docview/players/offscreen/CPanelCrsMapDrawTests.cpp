@@ -237,3 +237,33 @@ TEST_F(CPanelCrsMapDrawTest, ACommandThatChangesTheSubsEndsTheDragWhereItStands)
     Draw();
     EXPECT_EQ(pad->GetHandleRects().size(), 2u);
 }
+
+TEST_F(CPanelCrsMapDrawTest, SubsBeyondTheNinetyNinthHaveAPlainHandle)
+{
+    delete pad;
+    MultiPlayerDoc crowd(100);
+    ASSERT_EQ(crowd.SubCount(), 100u);
+    pad = new CPanelCrsMapController(renderer.Main(), crowd.multi);
+    pad->SetBounds(kPadBounds);
+    // Every sub in the lower-left corner but the hundredth, in the middle.
+    for (unsigned int i = 0; i < 99; ++i)
+        crowd.Set(i, 0.001, -48.0);
+    crowd.Set(99, 0.001, -48.0);
+    AGLPixels const ground = Draw();
+    crowd.Set(99, 2.0, -18.0);
+    AGLPixels const drawn = Draw();
+
+    EXPECT_EQ(CPanelCrsMapImages::sShared.CountImages(), 99u);
+    AGPoint const c = Window(AGPoint{57.0, 57.0});
+    for (int dx : {-4, 4}) {
+        int const under = Red(ground.At(int(c.x) + dx, int(c.y)));
+        EXPECT_NEAR(Red(drawn.At(int(c.x) + dx, int(c.y))), Blend(0x64, under, 0.75), 3) << dx;
+    }
+    int brightest = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx)
+            brightest = std::max(brightest, Red(drawn.At(int(c.x) + dx, int(c.y) + dy)));
+    EXPECT_LT(brightest, 0x90) << "no number";
+    delete pad;
+    pad = nullptr;
+}
