@@ -27,16 +27,6 @@ bool CPanelSequencePlayers::SynchronizeWithPlayers()
     return true;
 }
 
-AGSize CPanelSequencePlayers::GetPanelExpectedSizeSelf() const
-{
-    if (fStrips.IsEmpty())
-        return AGSize{-1.0, -1.0};
-    double height = 0.0;
-    for (CPanelCrsPlayable const* strip : fStrips)
-        height += strip->GetPanelExpectedSize().height;
-    return AGSize{-1.0, height};
-}
-
 void CPanelSequencePlayers::ResizePanelSelf()
 {
     AGRect const bounds = GetLocalBounds();
@@ -50,8 +40,4 @@ void CPanelSequencePlayers::ResizePanelSelf()
     }
 }
 
-void CPanelSequencePlayers::ListenToGandler(AKTreeActionParam const&)
-{
-    if (SynchronizeWithPlayers())
-        UpdateSlateOwnerWithExpectedSize();
-}
+void CPanelSequencePlayers::ListenToGandler(AKTreeActionParam const&) { SynchronizeWithPlayers(); }

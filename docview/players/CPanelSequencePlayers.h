@@ -2,9 +2,10 @@
 
 // CPanelSequencePlayers: the content of a sequence's slate while it shows
 // only the strips of the sequence's players, one under the other in the
-// sequence's order (a multi-player by its main strip). It follows command
-// results: when the players of the sequence change, the strips are rebuilt
-// and the slate takes the new height.
+// sequence's order (a multi-player by its main strip), from the top of the
+// slate down. It wishes no size: the slate keeps its default or stored one,
+// and strips below its bottom are hidden. It follows command results: when
+// the players of the sequence change, the strips are rebuilt.
 //
 // Message thread only.
 
@@ -24,8 +25,7 @@ public:
     // Rebuilds the strips when the players changed; whether it did.
     bool SynchronizeWithPlayers();
 
-    // The sum of the strips' heights; no wish without players.
-    AGSize GetPanelExpectedSizeSelf() const override;
+    AGSize GetPanelExpectedSizeSelf() const override { return AGSize{-1.0, -1.0}; }
     void ResizePanelSelf() override;
     void DrawPanelSelf(AGLContext const&) const override {}
     void ListenToGandler(AKTreeActionParam const& param) override;
