@@ -117,12 +117,15 @@ bool CPanelCrsPlayable::DropPlugin(LDragMode mode, LDragSource const& drag, AKSt
         return false;
     if (fRenderer == nullptr || fRenderer->GetDocument() == nullptr)
         return true;
-    QVPluginDescUID const uid = AKValueGetasQVPluginDescUID(drag.GetParameters().GetValue(AKString(kLDragSourceKeyID)));
+    // A drag without a UID leaves the option out, so the command refuses
+    // (a UID of 0 would take the present plug-in off).
+    QVPluginDescUID uid = kQVNullPluginDescUID;
+    bool const named = AKValueGetasQVPluginDescUID(drag.GetParameters().GetValue(AKString(kLDragSourceKeyID)), &uid);
     QVGandlerParam param(fRenderer->GetDocument());
     param.GetTreeActionParam().WithTreeObject(fPlayable);
-    param.WithOptionAsUInt("PluginDescUID", uid);
-    // A refused plug (a locked document, an unknown plug-in) must not open
-    // the window of a plug-in attached earlier.
+    if (named && uid != kQVNullPluginDescUID)
+        param.WithOptionAsUInt("PluginDescUID", uid);
+    // A refused plug must not open the window of a plug-in attached earlier.
     if (QVGandler::sShared.DoCmd_PlayablePlug(param) == 0)
         fPlayable->ShowPluginWindow(true);
     return true;
