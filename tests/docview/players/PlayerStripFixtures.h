@@ -11,6 +11,7 @@
 #include "docview/layer/CLayerSlates.h"
 #include "docview/layer/CSlate.h"
 #include "docview/panels/CMainPanel.h"
+#include "docview/players/CPanelCrsMain.h"
 #include "docview/players/CPanelCrsPlayable.h"
 #include "audio/plugins/QVPluginDesc.h"
 #include "audio/plugins/QVPluginInstance.h"
@@ -162,11 +163,15 @@ protected:
         param.SetActionName(-1, AKString(""));
         renderer.NotifyGandlerListeners(param);
     }
-    // The strip showing the object in the layer's slates.
+    // The strip showing the object in the layer's slates (a player slate's
+    // strip sits in the player's panel, which carries the same ID).
     CPanelCrsPlayable* Strip(QVObjectPlayable const* object) const
     {
-        return dynamic_cast<CPanelCrsPlayable*>(
-            LPanelForSlate::FindPanelForSlateByUserID(Layer(), static_cast<int>(object->GetID()), true));
+        LPanelForSlate* const found =
+            LPanelForSlate::FindPanelForSlateByUserID(Layer(), static_cast<int>(object->GetID()), true);
+        if (auto* const main = dynamic_cast<CPanelCrsMain*>(found))
+            return main->GetMainStrip();
+        return dynamic_cast<CPanelCrsPlayable*>(found);
     }
     CSlateObject* SlateOf(QVObjectPlayable const* object) const
     {
