@@ -171,6 +171,9 @@ void CPanelCrsMain::ListenToNotifier(LNotifier* from, LMessage const* message)
 
 void CPanelCrsMain::ResizePanelSelf()
 {
+    // A layout asked for while the children are still being made waits.
+    if (fMainStrip == nullptr || fSeparator == nullptr)
+        return;
     AGRect const& local = GetLocalBounds();
     double const H = local.y2 - local.y1;
     LAutoResizer const resizer(AGRect{0.0, 0.0, kReferenceWidth, H}, local, kLAutoResizerHideOutside);
