@@ -66,6 +66,8 @@ bool CPanelCrsMain::DoAnimatedHiliteFollowButton() { return fMainStrip->DoAnimat
 
 AGSize CPanelCrsMain::GetPanelExpectedSizeSelf() const
 {
+    if (fMainStrip == nullptr)
+        return AGSize{-1.0, -1.0};
     AGSize const main = fMainStrip->GetPanelExpectedSize();
     if (fMulti == nullptr)
         return main;
