@@ -1,5 +1,6 @@
 #include "docview/panels/CMainPanel.h"
 
+#include "docview/drawers/CLayerControls.h"
 #include "docview/layer/CLayerSlates.h"
 #include "graphics/geometry/AGAffineTransform.h"
 #include "widgets/renderer/LRenderer.h"
@@ -12,11 +13,13 @@ CMainPanel::CMainPanel(LRenderer* renderer) : LMainPanel(renderer)
 {
     // The control layer is no listener: results stop at it.
     fLayerSlates = new CLayerSlates(this);
-    fLayerControls = new CMainPanelLayer(this);
+    fLayerControls = new CLayerControls(this, fLayerSlates);
     ResizePanelSelf();
 }
 
 LPanel* CMainPanel::GetLayerSlates() const { return fLayerSlates; }
+
+LPanel* CMainPanel::GetLayerControls() const { return fLayerControls; }
 
 void CMainPanel::ResizePanelSelf()
 {

@@ -8,14 +8,14 @@
 // listeners below it.
 //
 // The layer of slates is told the size it views and the control layer its
-// bounds by ResizePanelSelf; the control layer is a plain panel until its
-// own class exists.
+// bounds by ResizePanelSelf.
 //
 // Message thread only.
 
 #include "docview/panels/CGandlerListener.h"
 #include "widgets/panels/LPanel.h"
 
+class CLayerControls;
 class CLayerSlates;
 class LRenderer;
 
@@ -47,9 +47,10 @@ public:
 
     LPanel* GetLayerSlates() const;
     CLayerSlates* GetLayerOfSlates() const { return fLayerSlates; }
-    LPanel* GetLayerControls() const { return fLayerControls; }
+    LPanel* GetLayerControls() const;
+    CLayerControls* GetControlLayer() const { return fLayerControls; }
 
 private:
     CLayerSlates* fLayerSlates;
-    LPanel* fLayerControls;
+    CLayerControls* fLayerControls;
 };
