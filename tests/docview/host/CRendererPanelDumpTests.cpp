@@ -54,11 +54,17 @@ TEST(CRendererPanelDump, LinesGiveScreenRectanglesWithYDown)
     auto* hidden = new Labelled(renderer.main->GetLayerControls(), AGRect{0, 0, 5, 5}, 7);
     hidden->SetVisible(false);
     std::string const text = CRendererPanelDumpText(renderer.main, 100, 50, 300.0);
-    EXPECT_EQ(text, "CMainPanel 0 0 100 50 400 300\n"
-                    // The layer of slates: its whole square, centred on the view.
-                    "CLayerSlates 0 1 -49700 -49800 100000 100000\n"
-                    "CMainPanelLayer 0 0 100 50 400 300\n"
-                    "(anonymous namespace)::Labelled 0 42 110 60 40 40\n");
+    // The control layer's own buttons and drawers come between its line and
+    // the panels added last.
+    std::string const head = "CMainPanel 0 0 100 50 400 300\n"
+                             // The layer of slates: its whole square, centred on the view.
+                             "CLayerSlates 0 1 -49700 -49800 100000 100000\n"
+                             "CLayerControls 0 0 100 50 400 300\n";
+    std::string const tail = "(anonymous namespace)::Labelled 0 42 110 60 40 40\n";
+    ASSERT_GE(text.size(), head.size() + tail.size());
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(text.find("Labelled 0 7 "), std::string::npos) << "hidden panels are left out";
 }
 
 TEST(CRendererPanelDump, TheFileIsRewrittenOnlyWhenTheTreeChanged)

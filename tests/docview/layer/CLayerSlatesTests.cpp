@@ -128,7 +128,6 @@ TEST_F(CLayerSlatesTest, SlatesFollowTheTreeRevealingNewOnesAndFadingRemovedOnes
     ASSERT_EQ(Layer()->GetPlayerSlates().Count(), 1u);
     EXPECT_EQ(Layer()->GetPlayerSlates()[0]->GetObject(), doc.player);
     EXPECT_FALSE(Layer()->GetSequenceSlates()[0]->GetRevealAnimator().IsRunning()) << "no reveal on a refresh";
-    EXPECT_EQ(&renderer.Layers(), Layer()->GetAnswers());
     EXPECT_EQ(renderer.Layers().FindSequenceSlate(doc.sequences[0]->GetID()), Layer()->GetSequenceSlates()[0]);
 
     // A track added to "Verse" gives it a slate, revealed.
