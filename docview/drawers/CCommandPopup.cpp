@@ -67,17 +67,11 @@ std::vector<QVCommandInfo const*> CFloatPanelPopupCmd::ComputeCommandList(QVObje
     return commands;
 }
 
-bool CFloatPanelPopupCmd::ExecuteCommand(int commandID, CRenderer* renderer, QVObjectPoolable* object,
-                                         AKString const& type)
+void CFloatPanelPopupCmd::BuildCommandParam(int commandID, CRenderer* renderer, QVObjectPoolable* object,
+                                            AKString const& type, QVGandlerParam* param)
 {
-    if (commandID == 0 || renderer == nullptr || object == nullptr)
-        return false;
-    bool const asSequence = IsSequenceDraggedAs(object, type, kLDragSourceTypeObjectSequence);
-    if (asSequence && commandID == kQVCmdID_ViewSequenceToFit)
-        return renderer->DoMasterModeExclusiveWithSequence(static_cast<QVObjectSequence*>(object));
-
-    QVGandlerParam param(renderer->GetDocument());
-    AKTreeActionParam& action = param.GetTreeActionParam();
+    param->Reset(renderer != nullptr ? renderer->GetDocument() : nullptr);
+    AKTreeActionParam& action = param->GetTreeActionParam();
     if (commandID == kQVCmdID_EditPaste || commandID == kQVCmdID_SequenceAddNewCursor ||
         commandID == kQVCmdID_CursorAddNewAtomic) {
         action.WithTargetObject(object, kAKLinkModeLastChildren);
@@ -90,7 +84,7 @@ bool CFloatPanelPopupCmd::ExecuteCommand(int commandID, CRenderer* renderer, QVO
         selection.SetTimeSel(span > 0.0 ? AKTimeIntv{time - span / 2.0, time + span / 2.0}
                                         : sequence->GetFLFullIntv());
         action.WithTreeSel(selection);
-        param.WithOptionAsAKFilePath("ExportPath", AKFilePath(AKString("#AUTO#")));
+        param->WithOptionAsAKFilePath("ExportPath", AKFilePath(AKString("#AUTO#")));
     } else if (IsSequenceDraggedAs(object, type, kLDragSourceTypeObjectCluster)) {
         ATObjectArray<AKObject> players;
         for (QVObjectPlayable* player : static_cast<QVObjectSequence*>(object)->GetFLSubPlayers())
@@ -99,6 +93,17 @@ bool CFloatPanelPopupCmd::ExecuteCommand(int commandID, CRenderer* renderer, QVO
     } else {
         action.WithTreeObject(object);
     }
+}
+
+bool CFloatPanelPopupCmd::ExecuteCommand(int commandID, CRenderer* renderer, QVObjectPoolable* object,
+                                         AKString const& type)
+{
+    if (commandID == 0 || renderer == nullptr || object == nullptr)
+        return false;
+    if (IsSequenceDraggedAs(object, type, kLDragSourceTypeObjectSequence) && commandID == kQVCmdID_ViewSequenceToFit)
+        return renderer->DoMasterModeExclusiveWithSequence(static_cast<QVObjectSequence*>(object));
+    QVGandlerParam param(renderer->GetDocument());
+    BuildCommandParam(commandID, renderer, object, type, &param);
     return QVGandler::sShared.DoGenericCommand(commandID, param, true) == 0;
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 class CRenderer;
+class QVGandlerParam;
 class LRendPisterDragger;
 
 constexpr int kCPopupStateFinished = 0;
@@ -53,6 +54,12 @@ public:
     // Runs a command on a dragged object: true when it ran without error.
     // To Fit on a sequence dragged as "Sequence" locks the view to it.
     static bool ExecuteCommand(int commandID, CRenderer* renderer, QVObjectPoolable* object, AKString const& type);
+    // The parameter a command runs with on the dragged object: paste and the
+    // additions target it, bounce covers the sequence's time selection (its
+    // whole interval without one) into an automatic file, a sequence dragged
+    // as "Cluster" stands for its players, anything else is the object.
+    static void BuildCommandParam(int commandID, CRenderer* renderer, QVObjectPoolable* object, AKString const& type,
+                                  QVGandlerParam* param);
     // The bounds for a popup of that width around the point of the parent
     // (centred 34 above it), kept 16 units inside the view when it can be.
     static AGRect ComputePlace(AGPoint const& p, double width, AGSize const& view);
