@@ -185,6 +185,10 @@ void CLayerControls::ResizePanelSelf()
     r.SetBounds(fDrawers[kCDrawerPlugins], 480, -10, 330, 742, kAnchorRightDrawer);
     r.SetBounds(fDrawers[kCDrawerPlayers], 480, -10, 330, 676, kAnchorRightDrawer);
     r.SetBounds(fDrawers[kCDrawerSounds], 480, -10, 330, 610, kAnchorRightDrawer);
+    // A drawer keeps its content inside this layer: a drawer that moved
+    // without changing size must place its content again too.
+    for (LDrawerForLayer* drawer : fDrawers)
+        drawer->ForceRefresh(false);
     UpdateZoomButtonsVisibility();
 }
 

@@ -66,6 +66,10 @@ TEST_F(CLayerControlsTest, ButtonsSitAtTheirPlacesAndTheRendererAsksTheLayer)
     EXPECT_EQ(controls->GetOpener(kCDrawerSounds)->GetBounds(), (AGRect{736, 538, 792, 594}));
     EXPECT_EQ(controls->GetRotateRightButton()->GetBounds(), (AGRect{606, 8, 662, 64}));
     EXPECT_EQ(Drawer(kCDrawerCommands)->GetBounds(), (AGRect{558, 76, 808, 810}));
+    // The drawer pokes 8 units out on the right and 10 at the top: its
+    // content stays within the layer.
+    LPanel const* const content = Drawer(kCDrawerCommands)->GetChildren()[0];
+    EXPECT_EQ(content->GetBounds(), (AGRect{0, 0, 242, 724}));
     EXPECT_EQ(controls->GetRecorderBlink()->GetBounds(), (AGRect{44, 16, 52, 24}));
     EXPECT_EQ(controls->GetPanicButton()->GetTooltipID(AGPoint{1, 1}), 2u);
     for (CLayerControls::CLockable const& lockable : controls->GetLockables())
@@ -80,6 +84,7 @@ TEST_F(CLayerControlsTest, ButtonsSitAtTheirPlacesAndTheRendererAsksTheLayer)
     EXPECT_EQ(controls->GetPanicButton()->GetBounds(), (AGRect{936, 536, 992, 592}));
     EXPECT_EQ(controls->GetOpener(kCDrawerSupplies)->GetBounds(), (AGRect{8, 8, 64, 36}));
     EXPECT_EQ(controls->GetZoomDefaultButton()->GetBounds(), (AGRect{938, 8, 994, 64}));
+    EXPECT_EQ(content->GetBounds(), (AGRect{0, 0, 242, 724})) << "placed again though the drawer kept its size";
 
     // The renderer's questions reach the control layer, and those about
     // the layer of slates still reach that layer.
