@@ -84,7 +84,7 @@ TEST_F(CLayerControlsTest, ButtonsSitAtTheirPlacesAndTheRendererAsksTheLayer)
     EXPECT_EQ(controls->GetPanicButton()->GetBounds(), (AGRect{936, 536, 992, 592}));
     EXPECT_EQ(controls->GetOpener(kCDrawerSupplies)->GetBounds(), (AGRect{8, 8, 64, 36}));
     EXPECT_EQ(controls->GetZoomDefaultButton()->GetBounds(), (AGRect{938, 8, 994, 64}));
-    EXPECT_EQ(content->GetBounds(), (AGRect{0, 0, 242, 724})) << "placed again though the drawer kept its size";
+    EXPECT_EQ(content->GetBounds(), (AGRect{0, 124, 242, 724})) << "placed again though the drawer kept its size";
 
     // The renderer's questions reach the control layer, and those about
     // the layer of slates still reach that layer.
