@@ -81,8 +81,7 @@ void CFloatPanelPopupCmd::BuildCommandParam(int commandID, CRenderer* renderer, 
         selection.InitWithObject(sequence);
         double const span = sequence->GetUserSpan();
         double const time = sequence->GetUserTime();
-        selection.SetTimeSel(span > 0.0 ? AKTimeIntv{time - span / 2.0, time + span / 2.0}
-                                        : sequence->GetFLFullIntv());
+        selection.SetTimeSel(span > 0.0 ? AKTimeIntv{time - span / 2.0, time + span / 2.0} : sequence->GetFLFullIntv());
         action.WithTreeSel(selection);
         param->WithOptionAsAKFilePath("ExportPath", AKFilePath(AKString("#AUTO#")));
     } else if (IsSequenceDraggedAs(object, type, kLDragSourceTypeObjectCluster)) {
@@ -128,13 +127,12 @@ AGRect CFloatPanelPopupCmd::ComputePlace(AGPoint const& p, double width, AGSize 
     return AGRect{r.x1 + dx, r.y1 + dy, r.x2 + dx, r.y2 + dy};
 }
 
-CFloatPanelPopupCmd* CFloatPanelPopupCmd::CreateAndShow(LPanel* parent, QVObjectPoolable* object,
-                                                        AKString const& type, AGPoint const& windowPoint)
+CFloatPanelPopupCmd* CFloatPanelPopupCmd::CreateAndShow(LPanel* parent, QVObjectPoolable* object, AKString const& type,
+                                                        AGPoint const& windowPoint)
 {
     if (object == nullptr || parent == nullptr)
         return nullptr;
-    auto* const popup =
-        new CFloatPanelPopupCmd(parent, dynamic_cast<CRenderer*>(parent->GetRenderer()), object, type);
+    auto* const popup = new CFloatPanelPopupCmd(parent, dynamic_cast<CRenderer*>(parent->GetRenderer()), object, type);
     AGSize view{0.0, 0.0};
     if (LRenderer const* renderer = parent->GetRenderer()) {
         AGRect const& b = renderer->GetRendererBounds();

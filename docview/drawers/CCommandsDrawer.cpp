@@ -23,15 +23,24 @@ struct CommandPlace {
 
 // In creation order; the two groups share their places.
 constexpr CommandPlace kCommands[] = {
-    {kQVCmdID_EditSelectAll, 640, Group::Always},       {kQVCmdID_EditSelectNone, 604, Group::Always},
-    {kQVCmdID_EditUndo, 548, Group::Always},            {kQVCmdID_EditRedo, 512, Group::Always},
-    {kQVCmdID_EditCut, 456, Group::Always},             {kQVCmdID_EditCopy, 420, Group::Always},
-    {kQVCmdID_EditPaste, 384, Group::Always},           {kQVCmdID_EditDuplicate, 348, Group::Always},
-    {kQVCmdID_EditDelete, 312, Group::Always},          {kQVCmdID_CursorGroup, 220, Group::Objects},
-    {kQVCmdID_CursorAttach, 184, Group::Objects},       {kQVCmdID_CursorDetach, 148, Group::Objects},
-    {kQVCmdID_SequenceGroup, 256, Group::Objects},      {kQVCmdID_TrackPartExtract, 256, Group::TrackParts},
-    {kQVCmdID_TrackPartCrop, 220, Group::TrackParts},   {kQVCmdID_TrackPartErase, 184, Group::TrackParts},
-    {kQVCmdID_TrackPartReverse, 148, Group::TrackParts}, {kQVCmdID_TrackPartZxperMingle, 112, Group::TrackParts},
+    {kQVCmdID_EditSelectAll, 640, Group::Always},
+    {kQVCmdID_EditSelectNone, 604, Group::Always},
+    {kQVCmdID_EditUndo, 548, Group::Always},
+    {kQVCmdID_EditRedo, 512, Group::Always},
+    {kQVCmdID_EditCut, 456, Group::Always},
+    {kQVCmdID_EditCopy, 420, Group::Always},
+    {kQVCmdID_EditPaste, 384, Group::Always},
+    {kQVCmdID_EditDuplicate, 348, Group::Always},
+    {kQVCmdID_EditDelete, 312, Group::Always},
+    {kQVCmdID_CursorGroup, 220, Group::Objects},
+    {kQVCmdID_CursorAttach, 184, Group::Objects},
+    {kQVCmdID_CursorDetach, 148, Group::Objects},
+    {kQVCmdID_SequenceGroup, 256, Group::Objects},
+    {kQVCmdID_TrackPartExtract, 256, Group::TrackParts},
+    {kQVCmdID_TrackPartCrop, 220, Group::TrackParts},
+    {kQVCmdID_TrackPartErase, 184, Group::TrackParts},
+    {kQVCmdID_TrackPartReverse, 148, Group::TrackParts},
+    {kQVCmdID_TrackPartZxperMingle, 112, Group::TrackParts},
 };
 
 bool IsSelectionCommand(int id) { return id == kQVCmdID_EditSelectAll || id == kQVCmdID_EditSelectNone; }

@@ -25,9 +25,9 @@ char const* const kCLayerControlsKeySupplies = "SuppliesOpened";
 namespace {
 
 constexpr AGRect kReference{0.0, 0.0, 800.0, 800.0};
-constexpr unsigned int kAnchorBottomLeft = kLAutoResizeLeft | kLAutoResizeBottom;  // 9
-constexpr unsigned int kAnchorTopRight = kLAutoResizeTop | kLAutoResizeRight;      // 6
-constexpr unsigned int kAnchorBottomRight = kLAutoResizeRight | kLAutoResizeBottom;  // 12
+constexpr unsigned int kAnchorBottomLeft = kLAutoResizeLeft | kLAutoResizeBottom;                      // 9
+constexpr unsigned int kAnchorTopRight = kLAutoResizeTop | kLAutoResizeRight;                          // 6
+constexpr unsigned int kAnchorBottomRight = kLAutoResizeRight | kLAutoResizeBottom;                    // 12
 constexpr unsigned int kAnchorRightDrawer = kLAutoResizeTop | kLAutoResizeRight | kLAutoResizeBottom;  // 14
 
 constexpr unsigned int kLockKindFree = 0;
@@ -91,8 +91,8 @@ CLayerControls::CLayerControls(CMainPanel* parent, CLayerSlates* slates)
     AddLockable(fSoundsDragOpener, kLockKindFree);
     fOpeners[kCDrawerPlayers] = NewButton(AKString("LayerButDrawerCursOpen"), kLockKindFree, 7);
     if (makers.dragOpener != nullptr)
-        fPlayersDragOpener = makers.dragOpener(this, AKString("LayerButDrawerCursOpen"), AKString("Cluster"),
-                                               AKString("Cursor"));
+        fPlayersDragOpener =
+            makers.dragOpener(this, AKString("LayerButDrawerCursOpen"), AKString("Cluster"), AKString("Cursor"));
     AddLockable(fPlayersDragOpener, kLockKindFree);
     fOpeners[kCDrawerPlugins] = NewButton(AKString("LayerButDrawerPlugOpen"), kLockKindFree, 8);
     fZoomDefault = NewButton(AKString("LayerButZoomDef"), kLockKindFree, 9);
@@ -160,8 +160,8 @@ void CLayerControls::ResizePanelSelf()
     r.SetBounds(fOpeners[kCDrawerSupplies], 8, 8, 56, 28, kAnchorBottomLeft);
     r.SetBounds(fOpeners[kCDrawerHelp], 604, 736, 56, 56, kAnchorTopRight);
     r.SetBounds(fOpeners[kCDrawerCommands], 670, 736, 56, 56, kAnchorTopRight);
-    for (LPanel* panel : {static_cast<LPanel*>(fPanic), static_cast<LPanel*>(fClipWarning),
-                          static_cast<LPanel*>(fOverloadWarning)})
+    for (LPanel* panel :
+         {static_cast<LPanel*>(fPanic), static_cast<LPanel*>(fClipWarning), static_cast<LPanel*>(fOverloadWarning)})
         r.SetBounds(panel, 736, 736, 56, 56, kAnchorTopRight);
     r.SetBounds(fOpeners[kCDrawerPlugins], 736, 670, 56, 56, kAnchorTopRight);
     r.SetBounds(fOpeners[kCDrawerPlayers], 736, 604, 56, 56, kAnchorTopRight);

@@ -35,8 +35,8 @@ class LStaticPicture;
 class QVAudioRecorder;
 class QVDocumentAudioSource;
 
-extern char const* const kCLayerControlsSettingsKey;   // "Controls"
-extern char const* const kCLayerControlsKeySupplies;   // "SuppliesOpened"
+extern char const* const kCLayerControlsSettingsKey;  // "Controls"
+extern char const* const kCLayerControlsKeySupplies;  // "SuppliesOpened"
 
 // Sent by a drag opener when a drag it recognises has rested on it.
 constexpr unsigned int kCLayerControlsDragOpenerReady = LFourCC("DOKK");

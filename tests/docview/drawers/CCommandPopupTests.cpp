@@ -107,10 +107,10 @@ TEST_F(CCommandPopupTest, PlaceStaysInsideTheView)
     AGSize const view{800, 600};
     Case const cases[] = {
         {{400, 300}, view, {264, 334, 536, 402}},
-        {{10, 300}, view, {16, 334, 288, 402}},            // shifted right to 16
-        {{790, 300}, view, {512, 334, 784, 402}},          // shifted left to 800 - 16
-        {{400, 580}, view, {264, 478, 536, 546}},          // below the point near the top
-        {{400, -40}, view, {264, 16, 536, 84}},            // up to 16 from the bottom
+        {{10, 300}, view, {16, 334, 288, 402}},               // shifted right to 16
+        {{790, 300}, view, {512, 334, 784, 402}},             // shifted left to 800 - 16
+        {{400, 580}, view, {264, 478, 536, 546}},             // below the point near the top
+        {{400, -40}, view, {264, 16, 536, 84}},               // up to 16 from the bottom
         {{10, 300}, AGSize{30, 600}, {-126, 334, 146, 402}},  // a view too small: left alone
     };
     for (Case const& c : cases)
@@ -133,8 +133,7 @@ TEST_F(CCommandPopupTest, CommandParametersTargetTheDraggedObject)
     // Bounce: the sequence's time selection, else its whole interval, into
     // an automatic file.
     doc.intro->LowSetUserTimeAndSpan(10.0, 4.0, false);
-    CFloatPanelPopupCmd::BuildCommandParam(kQVCmdID_SequenceBounce, &renderer, doc.intro, AKString("Sequence"),
-                                           &param);
+    CFloatPanelPopupCmd::BuildCommandParam(kQVCmdID_SequenceBounce, &renderer, doc.intro, AKString("Sequence"), &param);
     AKTreeSel const& selection = param.GetTreeActionParam().GetTreeSel();
     ASSERT_TRUE(selection.HasTimeSel());
     EXPECT_DOUBLE_EQ(selection.GetTimeRange().beg, 8.0);
@@ -144,8 +143,7 @@ TEST_F(CCommandPopupTest, CommandParametersTargetTheDraggedObject)
     ASSERT_TRUE(param.GetOptionAsAKFilePath(AKString("ExportPath"), &path));
     EXPECT_EQ(path.String(), AKString("#AUTO#"));
     doc.intro->LowSetUserTimeAndSpan(10.0, 0.0, false);
-    CFloatPanelPopupCmd::BuildCommandParam(kQVCmdID_SequenceBounce, &renderer, doc.intro, AKString("Sequence"),
-                                           &param);
+    CFloatPanelPopupCmd::BuildCommandParam(kQVCmdID_SequenceBounce, &renderer, doc.intro, AKString("Sequence"), &param);
     AKTimeIntv const full = doc.intro->GetFLFullIntv();
     EXPECT_DOUBLE_EQ(param.GetTreeActionParam().GetTreeSel().GetTimeRange().beg, full.beg);
     EXPECT_DOUBLE_EQ(param.GetTreeActionParam().GetTreeSel().GetTimeRange().end, full.end);
@@ -235,11 +233,11 @@ TEST_F(CCommandPopupTest, TheDragGoingFarOrEndingElsewhereFadesIt)
     popup = StartDrag("Sequence", doc.intro, AGPoint{400, 300});
     ASSERT_NE(popup, nullptr);
     AKString hint;
-    EXPECT_FALSE(popup->ListenToDragSource(nullptr, kLDragEnter, false, AGPoint{46, 34}, Drag("Cursor", doc.deck),
-                                           hint));
+    EXPECT_FALSE(
+        popup->ListenToDragSource(nullptr, kLDragEnter, false, AGPoint{46, 34}, Drag("Cursor", doc.deck), hint));
     EXPECT_EQ(popup->GetState(), kCPopupStateShown);
-    EXPECT_FALSE(popup->ListenToDragSource(nullptr, kLDragEnter, false, AGPoint{46, 34},
-                                           Drag("Sequence", doc.intro), hint))
+    EXPECT_FALSE(
+        popup->ListenToDragSource(nullptr, kLDragEnter, false, AGPoint{46, 34}, Drag("Sequence", doc.intro), hint))
         << "entering runs nothing";
     EXPECT_EQ(hint, AKString("Delete")) << "the hovered command names the drop";
     Release(AGPoint{300, 200});

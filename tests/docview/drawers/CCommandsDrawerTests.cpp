@@ -22,8 +22,7 @@ namespace {
 constexpr int kAlways[] = {kQVCmdID_EditSelectAll, kQVCmdID_EditSelectNone, kQVCmdID_EditUndo,
                            kQVCmdID_EditRedo,      kQVCmdID_EditCut,        kQVCmdID_EditCopy,
                            kQVCmdID_EditPaste,     kQVCmdID_EditDuplicate,  kQVCmdID_EditDelete};
-constexpr int kObjects[] = {kQVCmdID_CursorGroup, kQVCmdID_CursorAttach, kQVCmdID_CursorDetach,
-                            kQVCmdID_SequenceGroup};
+constexpr int kObjects[] = {kQVCmdID_CursorGroup, kQVCmdID_CursorAttach, kQVCmdID_CursorDetach, kQVCmdID_SequenceGroup};
 constexpr int kTrackParts[] = {kQVCmdID_TrackPartExtract, kQVCmdID_TrackPartCrop, kQVCmdID_TrackPartErase,
                                kQVCmdID_TrackPartReverse, kQVCmdID_TrackPartZxperMingle};
 
@@ -64,8 +63,8 @@ TEST_F(CCommandsDrawerTest, TheGroupFollowsTheSelectionAndButtonsAskTheHandler)
     EXPECT_EQ(Title(), "No Selection");
     EXPECT_TRUE(Enabled(kQVCmdID_EditSelectAll));
     EXPECT_TRUE(Enabled(kQVCmdID_EditSelectNone));
-    for (int id : {kQVCmdID_EditUndo, kQVCmdID_EditCut, kQVCmdID_EditCopy, kQVCmdID_EditDuplicate,
-                   kQVCmdID_EditDelete, kQVCmdID_CursorGroup})
+    for (int id : {kQVCmdID_EditUndo, kQVCmdID_EditCut, kQVCmdID_EditCopy, kQVCmdID_EditDuplicate, kQVCmdID_EditDelete,
+                   kQVCmdID_CursorGroup})
         EXPECT_FALSE(Enabled(id)) << id << " cannot run on nothing";
     // Group and Extract share a place; the Delete button its own.
     EXPECT_EQ(Button(kQVCmdID_CursorGroup)->GetBounds(), Button(kQVCmdID_TrackPartCrop)->GetBounds());
@@ -150,8 +149,8 @@ TEST(CCommandButtonTest, FiresItsCommandOnClickOrOnDoubleClick)
     LFakeServices services;
     LTestRenderer renderer;
     LRecordingDelegate listener;
-    QVCommandInfo const command(kQVCmdID_EditDelete, AKString(""), AKString("Delete"), AKString(""),
-                                AKString("Del"), AKString(""), AKString(""));
+    QVCommandInfo const command(kQVCmdID_EditDelete, AKString(""), AKString("Delete"), AKString(""), AKString("Del"),
+                                AKString(""), AKString(""));
     CCommandButtonArray array;
     CCommandButton* const button = array.NewButton(renderer.Main(), &listener, command);
     EXPECT_EQ(button->GetButton()->GetButtonText(), AKString("Del")) << "the short label first";

@@ -107,7 +107,8 @@ TEST_F(CLayerControlsTest, OneRightHandDrawerAtATimeAndEscapeClosesThemInOrder)
     Run(0.3);
     EXPECT_DOUBLE_EQ(Drawer(kCDrawerSounds)->GetOpenness(), 1.0);
     Click(controls->GetOpener(kCDrawerPlayers));
-    EXPECT_EQ(RightHandOpened(), (std::vector<bool>{false, false, false, true, false})) << "the second closes the first";
+    EXPECT_EQ(RightHandOpened(), (std::vector<bool>{false, false, false, true, false}))
+        << "the second closes the first";
     Click(controls->GetOpener(kCDrawerSupplies));
     Run(0.3);
     EXPECT_TRUE(controls->IsDrawerSuppliesOpened()) << "the supplies drawer is not a right-hand one";
@@ -185,7 +186,7 @@ TEST_F(CLayerControlsTest, ZoomButtonsFollowTheLayerConstraint)
         bool defaultVisible;
     };
     Case const cases[] = {
-        {0, 0, true, true, true},   {1, 1, true, true, true},     {0, 2, true, false, true},
+        {0, 0, true, true, true},  {1, 1, true, true, true},    {0, 2, true, false, true},
         {2, 0, false, true, true}, {2, 2, false, false, false},
     };
     CLayerControls* const controls = Controls();
