@@ -71,6 +71,7 @@ struct ViewRect {
 struct PanelLine {
     std::string name;
     long node = 0;
+    long tip = 0;
     ViewRect rect;
 };
 
@@ -82,8 +83,7 @@ std::vector<PanelLine> ReadPanels(fs::path const& dump)
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
         PanelLine panel;
-        long tip = 0;
-        if (fields >> panel.name >> panel.node >> tip >> panel.rect.x >> panel.rect.y >> panel.rect.width >>
+        if (fields >> panel.name >> panel.node >> panel.tip >> panel.rect.x >> panel.rect.y >> panel.rect.width >>
             panel.rect.height)
             panels.push_back(panel);
     }
@@ -169,6 +169,17 @@ bool SavedSlateCentre(fs::path const& document, std::string const& name, double*
     AKDictionary const* object = FindObjectNamed(file.GetValue(AKString("Objects")), name);
     return object != nullptr && AKValueGetasFloat64(object->GetValue(AKString("UIPeer.Slate.PosX")), x, false) &&
            AKValueGetasFloat64(object->GetValue(AKString("UIPeer.Slate.PosY")), y, false);
+}
+
+// The "Objects" of a saved document; false while it cannot be read (it may
+// be being written).
+bool SavedObjects(fs::path const& document, AKValue* objects)
+{
+    AKDictionary file;
+    if (file.LoadFromXmlFile(AKFilePath(document.c_str()), true) != 0)
+        return false;
+    *objects = file.GetValue(AKString("Objects"));
+    return true;
 }
 
 // Gives an object the slate centre a saved document would hold for it.
@@ -723,6 +734,99 @@ TEST_F(OrvelPlayerDocumentView, TheMidiStripEditsTheSelectedPlayersPatcherAndThe
     TypeKeys(mWindow, "ctrl+s");
     EXPECT_TRUE(WaitFor([&] { return SavedMidiNumber(document, "Solo", "Controller") == 127; }, 30s, 100ms))
         << "saved number " << SavedMidiNumber(document, "Solo", "Controller") << ": " << ProgramHarness::Tail(mOutput);
+
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerDocumentView, WithTheCommandsDrawerOpenASlateIsDeletedByItsButtonAndUndone)
+{
+    fs::path const document = SaveSlatesDocument();
+    ASSERT_TRUE(fs::is_regular_file(document));
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    // The commands drawer's opener: the push button with tooltip 4.
+    PanelLine opener;
+    PanelLine main;
+    auto const found = [&] {
+        for (PanelLine const& panel : ReadPanels(mDump)) {
+            if (panel.name == "CMainPanel")
+                main = panel;
+            if (panel.name == "LButtonPush" && panel.tip == 4)
+                opener = panel;
+        }
+        return opener.rect.width > 0 && main.rect.width > 0 && ReadSlates(ReadPanels(mDump)).size() == 4;
+    };
+    ASSERT_TRUE(WaitFor(found, 30s)) << "no commands opener or slates in the panel dump:\n" << DumpText(mDump);
+    auto const clickAt = [&](double x, double y) {
+        Pointer("mousemove --sync " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " click 1");
+    };
+    Pointer("windowfocus --sync " + std::to_string(mWindow));
+    clickAt(opener.rect.CentreX(), opener.rect.CentreY());
+
+    // The drawer slides down from the top: open once its content reaches
+    // the view's top edge. Its command buttons come in their order: Select
+    // All, Deselect, Undo, Redo, Cut, Copy, Paste, Duplicate, Delete.
+    std::vector<PanelLine> buttons;
+    auto const opened = [&] {
+        buttons.clear();
+        bool atTop = false;
+        for (PanelLine const& panel : ReadPanels(mDump)) {
+            if (panel.name == "CPanelDrawerCommands")
+                atTop = panel.rect.y == main.rect.y;
+            if (panel.name == "CCommandButton")
+                buttons.push_back(panel);
+        }
+        return atTop && buttons.size() >= 9;
+    };
+    ASSERT_TRUE(WaitNudging(opened, 30s)) << "the commands drawer did not open:\n" << DumpText(mDump);
+    PanelLine const remove = buttons[8];
+
+    // The first save is the program's own, after an edit (a new player).
+    auto const written = fs::last_write_time(document);
+    TypeKeys(mWindow, "ctrl+k");
+    Window edited = 0;
+    ASSERT_TRUE(WaitNudging([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 30s))
+        << "no edited mark after a new player: " << ProgramHarness::Tail(mOutput);
+    TypeKeys(mWindow, "ctrl+s");
+    AKValue original;
+    ASSERT_TRUE(
+        WaitNudging([&] { return fs::last_write_time(document) != written && FindWindow(kTitle, &edited); }, 30s));
+    ASSERT_TRUE(WaitFor([&] { return SavedObjects(document, &original); }, 30s));
+    ASSERT_NE(FindObjectNamed(original, "Strings"), nullptr);
+
+    // A tap on the frame of "Strings" (top left of the four) selects it.
+    std::vector<SlateOnScreen> const slates = ReadSlates(ReadPanels(mDump));
+    auto const strings = std::min_element(slates.begin(), slates.end(), [](auto const& a, auto const& b) {
+        return a.slate.rect.x + a.slate.rect.y < b.slate.rect.x + b.slate.rect.y;
+    });
+    ASSERT_EQ(strings->slate.name, "CSlateSequence") << DumpText(mDump);
+    ViewRect const frame = strings->slate.rect;
+    clickAt((frame.x + strings->content.rect.x) / 2.0, frame.y + std::max(3, frame.height / 8));
+    std::this_thread::sleep_for(300ms);
+    clickAt(remove.rect.CentreX(), remove.rect.CentreY());
+
+    // Delete is an edit: Ctrl+S saves the document without the sequence.
+    ASSERT_TRUE(WaitNudging([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 30s))
+        << "no edited mark after Delete: " << ProgramHarness::Tail(mOutput);
+    TypeKeys(mWindow, "ctrl+s");
+    AKValue saved;
+    ASSERT_TRUE(WaitNudging(
+        [&] { return SavedObjects(document, &saved) && FindObjectNamed(saved, "Strings") == nullptr; }, 30s))
+        << "the sequence is still in the saved file: " << ProgramHarness::Tail(mOutput);
+    EXPECT_NE(FindObjectNamed(saved, "Winds"), nullptr) << "only the selected sequence went";
+    XWindowPixels const shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+    SaveSnapshot(shot, "document-commands-drawer.png");
+
+    // One undo brings it back: the saved tree is the first one again.
+    TypeKeys(mWindow, "ctrl+z");
+    ASSERT_TRUE(WaitNudging([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 30s));
+    TypeKeys(mWindow, "ctrl+s");
+    ASSERT_TRUE(WaitNudging(
+        [&] { return SavedObjects(document, &saved) && FindObjectNamed(saved, "Strings") != nullptr; }, 30s))
+        << "the sequence did not come back: " << ProgramHarness::Tail(mOutput);
+    EXPECT_TRUE(saved == original) << "the saved tree differs from the first one";
 
     QuitAndCheckNothingIsLeft();
 }
