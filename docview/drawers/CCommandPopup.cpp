@@ -17,6 +17,7 @@
 #include "widgets/dragdrop/LRendPisterDragger.h"
 #include "widgets/renderer/LRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -151,6 +152,9 @@ CFloatPanelPopupCmd::CFloatPanelPopupCmd(LPanel* parent, CRenderer* renderer, QV
       fObjectID(object->GetNodeOwner() != nullptr ? object->GetNodeOwner()->GetID() : kAKNullNodeID), fType(type),
       fCommands(ComputeCommandList(object, type))
 {
+    fTip.SetFont(AKString("Lucida Grande"), 24.0);
+    fTip.SetTextColor(AGColor(0xffffffffu));
+    fTip.SetBackgroundColor(kCPopupShadowColor);
     LoadIcons();
 }
 
@@ -192,6 +196,10 @@ void CFloatPanelPopupCmd::StartAnimationShowHide(bool show)
         return;
     }
     fState = kCPopupStateHiding;
+    if (fHovered >= 0 && !fTip.GetLabel().IsEmpty()) {
+        fDetachedSize = AGSize{fTip.GetWidth(), fTip.GetHeight()};
+        fDetached.reset(fTip.DetachCurrentImage());
+    }
     fHilite.Stop();
     if (!StartAnimation(new LAnimationShowHide(this, false, GetOpacity(), 0.0, kFadeDuration), true))
         fState = kCPopupStateFinished;
@@ -248,10 +256,14 @@ bool CFloatPanelPopupCmd::ListenToDragSource(LPanel*, LDragMode mode, bool, AGPo
     case kLDragEnter:
         fState = kCPopupStateHovered;
         fHovered = SlotAt(point.x);
+        ShowTipOfSlot();
         fHilite.Start();
         break;
     case kLDragOver:
-        fHovered = SlotAt(point.x);
+        if (SlotAt(point.x) != fHovered) {
+            fHovered = SlotAt(point.x);
+            ShowTipOfSlot();
+        }
         break;
     case kLDragLeave:
         fState = kCPopupStateShown;
@@ -278,6 +290,11 @@ bool CFloatPanelPopupCmd::ListenToDragSource(LPanel*, LDragMode mode, bool, AGPo
 
 // --- Drawing ---
 
+void CFloatPanelPopupCmd::ShowTipOfSlot()
+{
+    fTip.SetLabel(fHovered >= 0 ? fCommands[static_cast<size_t>(fHovered)]->GetPopupTip() : AKString());
+}
+
 void CFloatPanelPopupCmd::ResizePanelSelf() { SetShouldRefresh(); }
 
 void CFloatPanelPopupCmd::DrawPanelSelf(AGLContext const& context) const
@@ -299,6 +316,23 @@ void CFloatPanelPopupCmd::DrawPanelSelf(AGLContext const& context) const
 
 void CFloatPanelPopupCmd::DrawPanelPostSelf(AGLContext const& context) const
 {
+    // Above the hovered slot, over the popup's top edge.
+    double const x = kCPopupSlotWidth * fHovered + 46.0;
+    if (fState == kCPopupStateHiding && fDetached != nullptr) {
+        // The chosen label grows to twice its size as it fades.
+        double const f = std::clamp(fHideRamp, 0.0, 1.0);
+        double const g = std::pow(2.0 - f, 1.0 - f);
+        double const y = (kCPopupHeight + fDetachedSize.height) / 2.0 + 38.0;
+        double const w = fDetachedSize.width * g / 2.0;
+        double const h = fDetachedSize.height * g / 2.0;
+        AGLContext faded(context);
+        faded.opacity = context.opacity * f;
+        faded.DrawImage(*fDetached, AGRect{x - w, y - h, x + w, y + h}, false, kAGImageQualityMedium);
+    } else if (fHilite.IsRunning() && fHovered >= 0) {
+        AGLContext tip(context);
+        tip.opacity = context.opacity * fHilite.CurrentOpacity();
+        fTip.Draw(tip, AGPoint{x, (kCPopupHeight + fTip.GetHeight()) / 2.0 + 38.0}, kAGImageQualityMedium);
+    }
     if (fState == kCPopupStateHovered && fHilite.IsRunning())
         fHilite.Draw(context, GetLocalBounds());
 }

@@ -20,7 +20,9 @@
 #include "widgets/dragdrop/LDropTarget.h"
 #include "widgets/panels/LPanel.h"
 #include "widgets/schedule/LAnimated.h"
+#include "widgets/tips/LFloatingTip.h"
 
+#include <memory>
 #include <vector>
 
 class CRenderer;
@@ -72,6 +74,9 @@ public:
 
     int GetState() const { return fState; }
     int GetHoveredSlot() const { return fHovered; }
+    LFloatingTip const& GetTip() const { return fTip; }
+    // The label of the command chosen, kept to grow and fade with the popup.
+    bool HasDetachedTip() const { return fDetached != nullptr; }
     AKNodeID GetObjectNodeID() const { return fObjectID; }
     AKString const& GetDragType() const { return fType; }
     std::vector<QVCommandInfo const*> const& GetCommands() const { return fCommands; }
@@ -90,6 +95,7 @@ private:
     CFloatPanelPopupCmd(LPanel* parent, CRenderer* renderer, QVObjectPoolable* object, AKString const& type);
     void LoadIcons();
     AGRect IconRect(int slot, bool hovered) const;
+    void ShowTipOfSlot();
 
     CRenderer* fRenderer;
     AKNodeID fObjectID;
@@ -100,5 +106,8 @@ private:
     AGPoint fLastDragPosition = kAGNullPoint;
     std::vector<AGLPicture> fIcons;
     double fHideRamp = 1.0;
+    LFloatingTip fTip{this, 1};
+    std::unique_ptr<AGLImage> fDetached;
+    AGSize fDetachedSize{0.0, 0.0};
     LAnimatorHilitePanel fHilite{this};
 };

@@ -171,8 +171,14 @@ TEST_F(CCommandPopupTest, DroppingOnAnIconRunsItsCommand)
     DragTo(OverSlot(popup, 1));
     EXPECT_EQ(popup->GetState(), kCPopupStateHovered);
     EXPECT_EQ(popup->GetHoveredSlot(), 1);
+    EXPECT_EQ(popup->GetTip().GetLabel(), AKString("Cut"));
     DragTo(OverSlot(popup, 0));
     EXPECT_EQ(popup->GetHoveredSlot(), 0);
+    EXPECT_EQ(popup->GetTip().GetLabel(), AKString("Delete")) << "the tip names the hovered command";
+    DragTo(popup->ConvertCoordinatesForWindow(AGPoint{8, 34}));
+    EXPECT_EQ(popup->GetHoveredSlot(), -1) << "the margin is no slot";
+    EXPECT_TRUE(popup->GetTip().GetLabel().IsEmpty());
+    DragTo(OverSlot(popup, 0));
     AKNodeID const deckID = NodeID(doc.deck);
     Release(OverSlot(popup, 0));
     EXPECT_EQ(doc.document.GetTree()->GetNode(deckID), nullptr) << "deleted";
@@ -180,6 +186,7 @@ TEST_F(CCommandPopupTest, DroppingOnAnIconRunsItsCommand)
     EXPECT_EQ(popup->GetState(), kCPopupStateShown) << "kept until the drag has ended";
     Run(0.02);
     EXPECT_EQ(popup->GetState(), kCPopupStateHiding);
+    EXPECT_EQ(popup->GetHoveredSlot(), 0);
     Run(0.3);
     EXPECT_EQ(Controls()->GetPopup(), nullptr) << "deleted once faded";
 }
