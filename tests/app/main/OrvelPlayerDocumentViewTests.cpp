@@ -831,4 +831,70 @@ TEST_F(OrvelPlayerDocumentView, WithTheCommandsDrawerOpenASlateIsDeletedByItsBut
     QuitAndCheckNothingIsLeft();
 }
 
+TEST_F(OrvelPlayerDocumentView, OpenersSlideTheirDrawersInOneAtATimeAndEscapeClosesThem)
+{
+    fs::path const document = SaveFixtureDocument();
+    ASSERT_TRUE(fs::is_regular_file(document));
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    // The sounds and players openers: push buttons with tooltips 6 and 7.
+    PanelLine main, sounds, players;
+    auto const found = [&] {
+        for (PanelLine const& panel : ReadPanels(mDump)) {
+            if (panel.name == "CMainPanel")
+                main = panel;
+            if (panel.name == "LButtonPush" && panel.tip == 6)
+                sounds = panel;
+            if (panel.name == "LButtonPush" && panel.tip == 7)
+                players = panel;
+        }
+        return main.rect.width > 0 && sounds.rect.width > 0 && players.rect.width > 0;
+    };
+    ASSERT_TRUE(WaitFor(found, 30s)) << "no openers in the panel dump:\n" << DumpText(mDump);
+    // The drawers shown; a closed drawer is hidden and left out of the dump.
+    auto const drawers = [&] {
+        std::vector<PanelLine> shown;
+        for (PanelLine const& panel : ReadPanels(mDump))
+            if (panel.name == "LDrawerForLayer")
+                shown.push_back(panel);
+        return shown;
+    };
+    ASSERT_TRUE(drawers().empty()) << DumpText(mDump);
+    auto const clickAt = [&](PanelLine const& panel) {
+        Pointer("mousemove --sync " + std::to_string(int(panel.rect.CentreX())) + " " +
+                std::to_string(int(panel.rect.CentreY())) + " click 1");
+    };
+    Pointer("windowfocus --sync " + std::to_string(mWindow));
+
+    // A side drawer slides in from the right edge and stops 320 units in
+    // (it pokes 10 out beyond the edge).
+    int const right = main.rect.x + main.rect.width;
+    std::vector<PanelLine> shown;
+    auto const slidIn = [&] {
+        shown = drawers();
+        return shown.size() == 1 && shown[0].rect.x == right - 320;
+    };
+    clickAt(sounds);
+    ASSERT_TRUE(WaitNudging(slidIn, 30s)) << "the sounds drawer did not slide in:\n" << DumpText(mDump);
+    PanelLine const soundsDrawer = shown[0];
+    XWindowPixels shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+    SaveSnapshot(shot, "document-sounds-drawer.png");
+    ViewRect inside{right - 200, soundsDrawer.rect.y + soundsDrawer.rect.height / 2, 40, 40};
+    EXPECT_LT(CountColour(shot, inside, kMainBackground), 40 * 40 / 10) << "the drawer covers the view there";
+
+    // The players opener closes the sounds drawer: one drawer, taller.
+    clickAt(players);
+    ASSERT_TRUE(WaitNudging([&] { return slidIn() && shown[0].rect.height > soundsDrawer.rect.height; }, 30s))
+        << "the players drawer did not replace the sounds drawer:\n"
+        << DumpText(mDump);
+
+    // Escape closes it.
+    TypeKeys(mWindow, "Escape");
+    ASSERT_TRUE(WaitNudging([&] { return drawers().empty(); }, 30s)) << "Escape left a drawer:\n" << DumpText(mDump);
+
+    QuitAndCheckNothingIsLeft();
+}
+
 }  // namespace
