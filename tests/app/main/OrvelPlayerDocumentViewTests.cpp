@@ -342,14 +342,16 @@ protected:
         return SaveDocument(*mMix);
     }
 
-    // The fixture document: a sequence with a player over a sine.
-    fs::path SaveFixtureDocument()
+    // The fixture document: a sequence of that many seconds with a player
+    // over a sine.
+    fs::path SaveFixtureDocument(double seconds = 1.0)
     {
         mMix = std::make_unique<MixDocument>();
-        QVProvider* const sound = mMix->Sound(TrackReaderFixtures::Sine(441.0, kMixRate, 0.5), 2.0);
+        QVProvider* const sound =
+            mMix->Sound(TrackReaderFixtures::Sine(441.0, kMixRate, 0.5), std::max(2.0, seconds + 1.0));
         EXPECT_NE(sound, nullptr);
         if (sound != nullptr)
-            mMix->AddSequence(sound, 1.0, nullptr);
+            mMix->AddSequence(sound, seconds, nullptr);
         return SaveDocument(*mMix);
     }
 
@@ -407,8 +409,11 @@ protected:
         prefs.oscReceivePort = ProgramHarness::FreeUdpPort();
         prefs.oscSendPort = ProgramHarness::FreeUdpPort();
         prefs.showFPSGauges = showFPSGauges;
+        prefs.oscSendEnabled = mOscSendEnabled;
         ASSERT_GT(prefs.oscReceivePort, 0);
         ASSERT_GT(prefs.oscSendPort, 0);
+        mOscReceivePort = prefs.oscReceivePort;
+        mOscSendPort = prefs.oscSendPort;
         ProgramHarness::WritePreferences(mHome, prefs);
         ASSERT_TRUE(mXServer.Start()) << "Xvfb did not start";
         mJackPid = mJack.Pid();
@@ -522,6 +527,10 @@ protected:
     std::unique_ptr<XDisplayConnection> mDisplay;
     std::unique_ptr<MixDocument> mMix;
     Window mWindow = 0;
+    // Set before Launch for a test that reads the program's OSC replies.
+    bool mOscSendEnabled = false;
+    int mOscReceivePort = 0;
+    int mOscSendPort = 0;
     pid_t mJackPid = 0;
     pid_t mXPid = 0;
 };
@@ -894,6 +903,77 @@ TEST_F(OrvelPlayerDocumentView, OpenersSlideTheirDrawersInOneAtATimeAndEscapeClo
     TypeKeys(mWindow, "Escape");
     ASSERT_TRUE(WaitNudging([&] { return drawers().empty(); }, 30s)) << "Escape left a drawer:\n" << DumpText(mDump);
 
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerDocumentView, PanicIgnoresOneClickAndStopsAPlayerStartedOverOscOnADoubleClick)
+{
+    for (char const* tool : {"oscsend", "oscdump"}) {
+        if (!ProgramHarness::HasCommand(tool))
+            GTEST_SKIP() << tool << " is not installed";
+    }
+    // Long enough to play through the clicks.
+    fs::path const document = SaveFixtureDocument(30.0);
+    ASSERT_TRUE(fs::is_regular_file(document));
+    mOscSendEnabled = true;
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    // The program's OSC replies, one line each.
+    std::string const replies = (mFolder / "oscdump.txt").string();
+    ProgramProcess dump;
+    ASSERT_TRUE(dump.Start("/usr/bin/oscdump", {"-L", std::to_string(mOscSendPort)}, {}, replies));
+    auto const osc = [&](std::string const& arguments) {
+        std::string const command = "oscsend localhost " + std::to_string(mOscReceivePort) + " /quorvex " + arguments;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    };
+    // The player's play flag, asked for and read from the last reply.
+    auto const playing = [&](int* flag) {
+        std::size_t const before = ProgramHarness::ReadText(replies).size();
+        osc("ssss player :Seq:1 dump play");
+        std::string text;
+        if (!WaitFor([&] { return (text = ProgramHarness::ReadText(replies)).size() > before; }, 10s, 50ms))
+            return false;
+        // oscdump -L: ... /quorvex sisi "player" 5 "play" 1
+        std::string const key = "\"play\" ";
+        std::size_t const at = text.rfind(key);
+        if (at == std::string::npos || at < before)
+            return false;
+        *flag = std::atoi(text.c_str() + at + key.size());
+        return true;
+    };
+
+    PanelLine panic;
+    auto const found = [&] {
+        for (PanelLine const& panel : ReadPanels(mDump))
+            if (panel.name == "LButtonPush" && panel.tip == 2)
+                panic = panel;
+        return panic.rect.width > 0;
+    };
+    ASSERT_TRUE(WaitFor(found, 30s)) << "no panic button in the panel dump:\n" << DumpText(mDump);
+
+    int flag = -1;
+    osc("sssi player :Seq:1 play 1");
+    ASSERT_TRUE(WaitFor([&] { return playing(&flag) && flag == 1; }, 30s, 100ms))
+        << "the player did not start: " << ProgramHarness::ReadText(replies) << ProgramHarness::Tail(mOutput);
+
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(playing(&flag));
+    ASSERT_EQ(flag, 1) << "the player stopped by itself";
+
+    std::string const at = std::to_string(int(panic.rect.CentreX())) + " " + std::to_string(int(panic.rect.CentreY()));
+    Pointer("windowfocus --sync " + std::to_string(mWindow));
+    Pointer("mousemove --sync " + at + " click 1");
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(playing(&flag));
+    EXPECT_EQ(flag, 1) << "one click does nothing";
+
+    Pointer("mousemove --sync " + at + " click --repeat 2 --delay 80 1");
+    EXPECT_TRUE(WaitNudging([&] { return playing(&flag) && flag == 0; }, 30s))
+        << "a double click did not stop the player: " << ProgramHarness::ReadText(replies);
+
+    dump.Kill();
     QuitAndCheckNothingIsLeft();
 }
 

@@ -138,6 +138,8 @@ struct Preferences {
     // OSC: received on this port, sends off (to a port of its own anyway).
     int oscReceivePort = 0;
     int oscSendPort = 0;
+    // Whether the program sends (replies to dump requests, for one).
+    bool oscSendEnabled = false;
     bool showFPSGauges = false;
     bool newDocumentAtStartup = true;
 };
@@ -155,8 +157,9 @@ inline void WritePreferences(std::filesystem::path const& home, Preferences cons
              << prefs.bufferSize << "</integer></dict>";
     if (prefs.oscReceivePort > 0)
         file << "<key>Osc</key><dict><key>ReceiveEnabled</key><true /><key>ReceiveOnPort</key><integer>"
-             << prefs.oscReceivePort
-             << "</integer><key>SendEnabled</key><false /><key>SendToHostName</key><string>127.0.0.1</string>"
+             << prefs.oscReceivePort << "</integer><key>SendEnabled</key>"
+             << (prefs.oscSendEnabled ? "<true />" : "<false />")
+             << "<key>SendToHostName</key><string>127.0.0.1</string>"
                 "<key>SendToHostPort</key><integer>"
              << prefs.oscSendPort << "</integer></dict>";
     file << "<key>Gui</key><dict><key>ShowFPSGauges</key>" << (prefs.showFPSGauges ? "<true />" : "<false />")
