@@ -11,6 +11,7 @@
 #include "engine/preferences/QVPrefs.h"
 #include "foundation/system/AKIdlingCenter.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
+#include "tests/support/JackServerSlot.h"
 #include "tree/selection/AKTreeSel.h"
 #include "tree/selection/AKTreeSelCache.h"
 
@@ -173,6 +174,7 @@ protected:
     void TearDown() override
     {
         mServer.Stop();
+        mSlot.Release();
         std::error_code ignored;
         std::filesystem::remove_all(mFolder, ignored);
     }
@@ -184,8 +186,12 @@ protected:
     // replaced by an old one, and no slow client is thrown out.
     bool StartServer(int period, std::string* reason)
     {
-        static int sCount = 0;
-        std::string const name = "orvel-test-" + std::to_string(getpid()) + "-" + std::to_string(++sCount);
+        mServer.Stop();
+        if (!mSlot.Acquire()) {
+            *reason = "no JACK server name of the tests' pool came free";
+            return false;
+        }
+        std::string const name = mSlot.Name();
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         std::string const log = mFolder + "/jackd-" + std::to_string(period) + ".log";
@@ -320,6 +326,7 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI mToolkit;
     std::string mFolder;
+    JackServerSlot mSlot;
     Process mServer;
     int mLateCycles = 0;
     QVProvider* mSound = nullptr;

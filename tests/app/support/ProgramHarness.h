@@ -7,6 +7,7 @@
 // for a fixed time. The X server is XvfbServer, the processes ProgramProcess.
 
 #include "tests/app/support/ProgramProcess.h"
+#include "tests/support/JackServerSlot.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -173,7 +174,7 @@ inline bool ProcessExists(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || e
 }  // namespace ProgramHarness
 
 // A JACK server of the test's own: jackd with its dummy back end at 48000
-// frames a second, under a server name no other test uses, set as
+// frames a second, under a server name no running test uses, set as
 // JACK_DEFAULT_SERVER for this process and the programs it starts. Clients
 // run synchronously (-S) and may take 5 s to answer (-t 5000): a loaded
 // machine does not get them thrown out. Stopped (and waited for) by the
@@ -192,8 +193,11 @@ public:
     bool Start(int period, std::string const& logPath, std::string* reason)
     {
         using namespace std::chrono_literals;
-        static int sCount = 0;
-        mName = "orvel-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sCount);
+        if (!mSlot.Acquire()) {
+            *reason = "no JACK server name of the tests' pool came free";
+            return false;
+        }
+        mName = mSlot.Name();
         setenv("JACK_DEFAULT_SERVER", mName.c_str(), 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         std::map<std::string, std::string> environment;
@@ -225,21 +229,22 @@ public:
         return ProgramHarness::ReadCommand("jack_lsp 2>/dev/null").find(port) != std::string::npos;
     }
 
-    // Asks the server to end, kills it after 20 s; waits for it either way.
-    // A killed server leaves its entry in the machine's registry of JACK
-    // servers, which only a server of the same name reclaims: with eight
-    // such entries no server starts any more, so it is given time to end by
-    // itself (it may first wait out a client's 5 s time-out).
+    // Asks the server to end, kills it after 20 s; waits for it either way,
+    // then gives its name back to the pool. It is given time to end by itself
+    // (it may first wait out a client's 5 s time-out), so that it leaves no
+    // entry in the machine's registry of JACK servers.
     void Stop()
     {
         using namespace std::chrono_literals;
         mServer.Terminate(20s);
+        mSlot.Release();
     }
 
     std::string const& Name() const { return mName; }
     pid_t Pid() const { return mServer.Pid(); }
 
 private:
+    JackServerSlot mSlot;
     std::string mName;
     ProgramProcess mServer;
 };
