@@ -29,6 +29,15 @@ AKString TrimmedSpacesAndTabs(AKString const& text)
     return AKString(s.substr(begin, end - begin + 1));
 }
 
+// The name the user gave the object, empty when none: a multi-player
+// without one answers a stand-in from akmGetName, which its dynamic name (the
+// given name when there is one) does not repeat.
+AKString GivenName(QVObjectPoolable const* object)
+{
+    AKString const name = object->akmGetName();
+    return object->GetFLDynamicName(false, nullptr) == name ? name : AKString();
+}
+
 }  // namespace
 
 CPanelDrawerCursors::CPanelDrawerCursors(LDrawerForLayer* drawer)
@@ -121,7 +130,7 @@ bool CPanelDrawerCursors::ListenToDragSource(LPanel*, LDragMode mode, bool, AGPo
     QVObjectPoolable* const object = tree != nullptr ? LDragSourceExtractParameterObject(drag, tree) : nullptr;
     if (object == nullptr)
         return false;
-    AKString name = TrimmedSpacesAndTabs(object->akmGetName());
+    AKString name = TrimmedSpacesAndTabs(GivenName(object));
     if (name.IsEmpty()) {
         name = AKString(QVLocaleGetString("My"));
         name.Append(" ");
