@@ -31,6 +31,7 @@
 #include "widgets/drawers/LLayerControls.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/docview/support/CRendererInputTarget.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
@@ -48,35 +49,6 @@ class TestControls : public LLayerControls
 public:
     using LLayerControls::LLayerControls;
     void DrawPanelSelf(AGLContext const&) const override {}
-};
-
-// The renderer as the bridge's input conversions see it.
-class RendererTarget : public CRendererBridgeTarget
-{
-public:
-    explicit RendererTarget(CRenderer* renderer) : fRenderer(renderer) {}
-    bool DoKeyPressedOrReleased(LKeyEvent const& event) override { return fRenderer->DoKeyPressedOrReleased(event); }
-    void DoTouchEvent(LTouchState state, unsigned int clicks, LKeyModifier mods, AGPoint p, double time) override
-    {
-        fRenderer->DoTouchEvent(state, clicks, mods, p, time);
-    }
-    void DoMouseMove(LTouchState state, LKeyModifier mods, AGPoint p, double time) override
-    {
-        fRenderer->DoMouseMove(state, mods, p, time);
-    }
-    void DoWheelEvent(AGPoint delta, bool smooth, LKeyModifier mods, AGPoint p, double time) override
-    {
-        fRenderer->DoWheelEvent(delta, smooth, mods, p, time);
-    }
-    bool StartDragFilesFromSystem(AKFilePathArray const& paths, AGPoint p) override
-    {
-        return fRenderer->StartDragFilesFromSystem(paths, p);
-    }
-    bool IsKeyCurrentlyDown(int) const override { return false; }
-    unsigned int GetCurrentToolkitModifiers() const override { return 0; }
-
-private:
-    CRenderer* fRenderer;
 };
 
 std::vector<std::string> Names(CSimpleList const* list)
@@ -201,7 +173,7 @@ protected:
     QVObjectPlayable* unnamed = nullptr;
     QVObjectPlayable* named = nullptr;
     CRenderer renderer{&document};
-    RendererTarget target{&renderer};
+    CRendererInputTarget target{&renderer};
     CRendererBridgeInput input{&target, [this] { return services.now; }};
     TestControls* controls = nullptr;
     LDrawerForLayer* drawer = nullptr;
