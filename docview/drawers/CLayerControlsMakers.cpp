@@ -1,5 +1,9 @@
 #include "docview/drawers/CCommandsDrawer.h"
+#include "docview/drawers/CDrawerOpener.h"
 #include "docview/drawers/CLayerControls.h"
+#include "docview/drawers/CPlayersDrawer.h"
+#include "docview/drawers/CPluginsDrawer.h"
+#include "docview/drawers/CSoundsDrawer.h"
 
 namespace {
 
@@ -10,15 +14,28 @@ LPanel* MakeContent(CDrawerKind kind, LDrawerForLayer* drawer, CLayerSlates*)
     switch (kind) {
     case kCDrawerCommands:
         return new CPanelDrawerCommands(drawer);
+    case kCDrawerSounds:
+        return new CPanelDrawerProviders(drawer);
+    case kCDrawerPlayers:
+        return new CPanelDrawerCursors(drawer);
+    case kCDrawerPlugins:
+        return new CPanelDrawerPlugins(drawer);
     default:
         return nullptr;
     }
+}
+
+LPanel* MakeDragOpener(LPanel* parent, AKString const& style, AKString const& type1, AKString const& type2)
+{
+    auto* const opener = new CSmartDrawerOpener(parent, style);
+    opener->AddRecognizedSourceTypes(type1, type2);
+    return opener;
 }
 
 }  // namespace
 
 CLayerControlsMakers const& CLayerControlsDefaultMakers()
 {
-    static CLayerControlsMakers const sDefault{&MakeContent, nullptr};
+    static CLayerControlsMakers const sDefault{&MakeContent, &MakeDragOpener};
     return sDefault;
 }
