@@ -7,6 +7,8 @@
 // multi-players dropped on the players drawer becoming custom players, a
 // sound dragged onto the layer of slates, and the buttons.
 
+#include "docview/drawers/CDrawerOpener.h"
+#include "docview/drawers/CLayerControls.h"
 #include "docview/drawers/CPlayersDrawer.h"
 #include "docview/drawers/CPluginsDrawer.h"
 #include "docview/drawers/CSimpleList.h"
@@ -454,4 +456,67 @@ TEST_F(CListDrawersTest, ActionButtonsActOnADoubleClickAndCloseOnAClick)
     check(Make<CPanelDrawerProviders>(), "open Load Sound-Files many");
     check(Make<CPanelDrawerCursors>(), "standard 6");
     check(Make<CPanelDrawerPlugins>(), "standard 7");
+}
+
+// --- Mounted in the control layer ---
+
+TEST_F(CListDrawersTest, FilesRestingOnTheSoundsOpenerOpenTheLayersSoundsDrawerWhichLoadsThemWhenDropped)
+{
+    controls->SetVisible(false);
+    CLayerControls* const layer = renderer.GetDocMainPanel()->GetControlLayer();
+    LDrawerForLayer* const drawer = layer->GetDrawer(kCDrawerSounds);
+    ASSERT_EQ(drawer->GetChildren().Count(), 1u);
+    auto* const sounds = dynamic_cast<CPanelDrawerProviders*>(drawer->GetChildren()[0]);
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_NE(dynamic_cast<CPanelDrawerCursors*>(layer->GetDrawer(kCDrawerPlayers)->GetChildren()[0]), nullptr);
+    EXPECT_NE(dynamic_cast<CPanelDrawerPlugins*>(layer->GetDrawer(kCDrawerPlugins)->GetChildren()[0]), nullptr);
+    auto* const opener = dynamic_cast<CSmartDrawerOpener*>(layer->GetSoundsDragOpener());
+    ASSERT_NE(opener, nullptr);
+    auto* const players = dynamic_cast<CSmartDrawerOpener*>(layer->GetPlayersDragOpener());
+    ASSERT_NE(players, nullptr);
+    EXPECT_TRUE(players->DoDragCatchSelf(AKString(kLDragSourceTypeObjectCluster)));
+    EXPECT_TRUE(players->DoDragCatchSelf(AKString(kLDragSourceTypeObjectCursor)));
+
+    auto dragFilesToOpener = [&](std::string const& path) {
+        ASSERT_TRUE(input.IsInterestedInFileDrag(juce::StringArray{juce::String(path)}));
+        input.FileDragEnter(10, 10);
+        Frame();
+        AGPoint const p = Toolkit(Centre(opener));
+        input.FileDragMove(p.x, p.y);
+        ASSERT_TRUE(opener->IsHovering());
+    };
+
+    // Resting shorter than the delay and leaving opens nothing.
+    dragFilesToOpener(Sound("early.wav"));
+    Frames(0.5);
+    input.FileDragMove(100, 100);
+    Frames(1.0);
+    EXPECT_FALSE(drawer->IsDrawerOpened());
+    input.FileDragExit();
+
+    // Resting for it opens the drawer for the drag; leaving it closes it.
+    dragFilesToOpener(Sound("late.wav"));
+    Frames(0.9);
+    ASSERT_TRUE(drawer->IsDrawerOpened());
+    Frames(0.5);
+    AGPoint const onList = Toolkit(Centre(sounds->GetList()));
+    input.FileDragMove(onList.x, onList.y);
+    EXPECT_TRUE(drawer->IsHiliteOn());
+    input.FileDragMove(100, 100);
+    Frames(0.5);
+    EXPECT_FALSE(drawer->IsDrawerOpened()) << "opened for the drag, closed when it left";
+    input.FileDragExit();
+    EXPECT_EQ(QVProviderMgr::sShared.GetProviders().Count(), 0u);
+
+    // Dropped on the drawer, the files load and the drawer stays open.
+    std::string const path = folder.File("late.wav");
+    dragFilesToOpener(path);
+    Frames(1.4);
+    ASSERT_TRUE(drawer->IsDrawerOpened());
+    input.FileDragMove(onList.x, onList.y);
+    input.FilesDropped(onList.x, onList.y);
+    Frames(0.5);
+    EXPECT_TRUE(drawer->IsDrawerOpened());
+    EXPECT_NE(QVProviderMgr::sShared.GetProviderByPath(SoundFixtures::EnginePath(path), false), nullptr);
+    EXPECT_EQ(Names(sounds->GetList()), (std::vector<std::string>{"late"}));
 }
