@@ -411,6 +411,27 @@ TEST_F(CListDrawersTest, ASoundDraggedOntoTheLayerOfSlatesMakesASequenceOfIt)
     EXPECT_EQ(document.mLastNotifiedCommandID, kQVCmdID_SequenceNewWithSound);
 }
 
+TEST_F(CListDrawersTest, PlayerModelsDraggedOntoTheLayerOfSlatesMakePlayers)
+{
+    AKTreeSelModelMgr::sShared.CreateModelWithObject(document.GetTree(), named, AKString("Kept"));
+    auto* players = Make<CPanelDrawerCursors>();
+    Frame();
+    AKNode const* const root = document.GetTree()->GetRootNode();
+    ASSERT_NE(root, nullptr);
+    // The single player, a multi-player of 4 and the custom player.
+    for (int row : {0, 4, 11}) {
+        SCOPED_TRACE(row);
+        unsigned int const before = root->CountNodesWithRChildren();
+        PressAndHold(OnRow(players, row));
+        ASSERT_TRUE(renderer.GetDragTracker().IsActive());
+        Touch(kLTouchDrag, AGPoint{200, 300});
+        Touch(kLTouchDrag, AGPoint{210, 300});
+        Touch(kLTouchUp, AGPoint{210, 300});
+        EXPECT_GT(root->CountNodesWithRChildren(), before) << "a player somewhere in the tree";
+        Frames(0.5);
+    }
+}
+
 // --- Plug-ins ---
 
 TEST_F(CListDrawersTest, TheNoPluginRowDragsUIDZeroWithoutCopying)
