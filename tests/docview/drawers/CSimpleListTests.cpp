@@ -1,4 +1,7 @@
-// The simple list: its page when the rows are replaced, the window point of
+// The simple list: its warning icon, drawn here with the graphics layer
+// once (the committed "LayIconWarning.png" must be what this drawing makes;
+// ORVEL_DRAW_DOCVIEW_IMAGES=<folder> writes it there instead), its page
+// when the rows are replaced, the window point of
 // a row's drag, what touches on the rows report (press-and-hold, sideways
 // flick, double clicks on warned and unwarned rows, an empty list), and
 // what it draws, read back under OSMesa: alternating stripes that continue
@@ -7,13 +10,21 @@
 
 #include "docview/drawers/CSimpleList.h"
 
+#include "foundation/files/AKFilePath.h"
+#include "graphics/brushes/AGBrush.h"
+#include "graphics/brushes/AGPen.h"
+#include "graphics/cairo/AGBitmap.h"
+#include "graphics/cairo/AGContext.h"
+#include "graphics/images/AGImage.h"
 #include "widgets/scales/LSharedScale.h"
 
+#include "tests/graphics/support/AGImageFixtures.h"
 #include "tests/graphics/support/AGLMesaContext.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -36,6 +47,48 @@ public:
 ::testing::Environment* const kResources = ::testing::AddGlobalTestEnvironment(new ResourcesEnvironment());
 
 constexpr AGColor kOpaqueBlack = AGColor::FromRGBA(0, 0, 0, 255);
+
+constexpr unsigned int kIconSide = 32;
+
+std::string Resources() { return std::string(std::getenv("ORVEL_TEST_DATA")) + "/../../resources"; }
+
+// The warning icon: an amber triangle with a dark rim and an exclamation
+// mark, on a transparent ground (y up).
+void DrawWarningIcon(AGContext const& context)
+{
+    AGColor const amber = AGColor::FromRGBA(240, 192, 32);
+    AGColor const rim = AGColor::FromRGBA(128, 96, 0);
+    AGColor const ink = AGColor::FromRGBA(0, 0, 0);
+    AGContext triangle(context);
+    triangle.brush = AGBrush(kAGBrushStyleSolid, amber, amber);
+    triangle.pen = AGPen(kAGBrushStyleSolid, rim, rim, 1.5, kAGPenSizeModeAbsolute);
+    AGPointArray corners;
+    corners.Push(AGPoint{16, 30});
+    corners.Push(AGPoint{30.5, 2.5});
+    corners.Push(AGPoint{1.5, 2.5});
+    triangle.DrawLines(corners, true);
+    AGContext mark(context);
+    mark.brush = AGBrush(kAGBrushStyleSolid, ink, ink);
+    mark.pen = AGPen();
+    mark.DrawRect(AGRect{14.5, 11, 17.5, 23});
+    mark.DrawRect(AGRect{14.5, 5.5, 17.5, 8.5});
+}
+
+// Straight alpha, rows from the top, as the file stores them.
+AGFixtureImage ToFileImage(AGBitmap const& bitmap)
+{
+    AGFixtureImage image{bitmap.GetWidth(), bitmap.GetHeight(), {}};
+    for (unsigned int y = 0; y < image.height; ++y) {
+        for (unsigned int x = 0; x < image.width; ++x) {
+            AGColor const c = bitmap.GetPixelColor(x, image.height - 1 - y);
+            unsigned int const a = c.GetAlpha();
+            auto straight = [a](unsigned int v) { return a == 0 ? 0u : std::min(255u, (v * 255 + a / 2) / a); };
+            image.pixels.push_back(
+                AGColor::FromRGBA(straight(c.GetRed()), straight(c.GetGreen()), straight(c.GetBlue()), a));
+        }
+    }
+    return image;
+}
 
 CSimpleListRowArray Rows(std::vector<CSimpleListRow> const& rows)
 {
@@ -114,6 +167,36 @@ protected:
 };
 
 }  // namespace
+
+TEST(CSimpleListIconTest, TheCommittedWarningIconIsTheDrawingOfTheGraphicsLayer)
+{
+    AGBitmap drawn(kIconSide, kIconSide, kAGBitmapOptionClear);
+    ASSERT_TRUE(drawn.HasPixels());
+    DrawWarningIcon(drawn.GetContextOfBitmap());
+    std::string const name = kCSimpleListWarningIconName;
+    char const* drawInto = std::getenv("ORVEL_DRAW_DOCVIEW_IMAGES");
+    if (drawInto != nullptr && drawInto[0] != '\0') {
+        EXPECT_TRUE(WriteFixturePNG(std::string(drawInto) + "/" + name, ToFileImage(drawn)));
+        return;
+    }
+    AGImage committed;
+    ASSERT_TRUE(committed.SetupFromFile(AKFilePath((Resources() + "/" + name).c_str())));
+    AGBitmap const read(committed, kAGBitmapOptionClear);
+    ASSERT_EQ(read.GetWidth(), kIconSide);
+    ASSERT_EQ(read.GetHeight(), kIconSide);
+    unsigned int inked = 0;
+    for (unsigned int y = 0; y < kIconSide; ++y) {
+        for (unsigned int x = 0; x < kIconSide; ++x) {
+            AGColor const a = drawn.GetPixelColor(x, y);
+            AGColor const b = read.GetPixelColor(x, y);
+            inked += a.GetAlpha() != 0 ? 1 : 0;
+            ASSERT_LE(std::abs(int(a.GetAlpha()) - int(b.GetAlpha())), 1) << x << "," << y;
+            ASSERT_LE(std::abs(int(a.GetRed()) - int(b.GetRed())), 3) << x << "," << y;
+        }
+    }
+    EXPECT_GT(inked, 200u);
+    EXPECT_LT(inked, kIconSide * kIconSide) << "a transparent ground";
+}
 
 TEST_F(CSimpleListTest, AGrowingListKeepsItsPageAndAShrinkingOneShowsItsTop)
 {
