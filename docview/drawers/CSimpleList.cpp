@@ -110,7 +110,8 @@ bool CInternalList::SwapList(CSimpleListRowArray* rows)
 {
     unsigned int const before = fRows.Count();
     fRows.Clear();
-    std::swap(fRows, *rows);
+    if (rows != nullptr)
+        std::swap(fRows, *rows);
     LowUpdateScales(before == 0 || fRows.Count() < before);
     ContentChanged();
     return true;
