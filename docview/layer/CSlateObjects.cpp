@@ -6,6 +6,7 @@
 #include "docview/layer/CSlateFollow.h"
 #include "docview/players/CPanelCrsMain.h"
 #include "docview/players/CPanelSequencePlayers.h"
+#include "docview/tracks/CTrackPanelStack.h"
 #include "widgets/geometry/LViewPlaces.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/objects/QVObjectPlayable.h"
@@ -56,7 +57,7 @@ CSlateSequence::CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence)
           nullptr))
 {
     // Made once the time scale exists: the strips read the viewed interval.
-    fContent = new CPanelSequencePlayers(this, sequence);
+    fContent = new CSlateContentTracks(this, sequence);
     SetSlateSize(kCSlateSequenceSize, -1, +1);
     UpdateThisUIPeerAfterInit();
     UpdateSlateSizeWithExpectedSize();

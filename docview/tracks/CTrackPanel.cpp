@@ -1,0 +1,478 @@
+#include "docview/tracks/CTrackPanel.h"
+
+#include "audio/providers/QVProvider.h"
+#include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerParam.h"
+#include "docview/dragdrop/LDragSourceObjects.h"
+#include "docview/host/CRenderer.h"
+#include "docview/tracks/CTrackGeometry.h"
+#include "docview/tracks/CTrackGeometryDraw.h"
+#include "docview/tracks/CTrackHitTests.h"
+#include "docview/tracks/CTrackLanes.h"
+#include "docview/tracks/CTrackPanelCommands.h"
+#include "engine/audio/QVAudioSource.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/objects/QVPlayableConstants.h"
+#include "engine/preferences/QVPrefs.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/tracks/QVTrackZoneArray.h"
+#include "foundation/values/AKValueTyped.h"
+#include "graphics/gl/AGLContext.h"
+#include "tree/AKTree.h"
+#include "tree/history/QVCommandInfo.h"
+#include "control/commands/QVCommands.h"
+#include "widgets/appearance/LAppearenceCenter.h"
+#include "widgets/layout/LDrawHelpers.h"
+#include "widgets/scales/LSandwichScroller.h"
+#include "widgets/scales/LSharedScale.h"
+#include "widgets/services/LWidgetServices.h"
+
+#include <cmath>
+
+char const* const kCTrackOverlayPicture = "WaveformOverlay.png";
+char const* const kCTrackMarkerPicture = "IconZoneMarker.png";
+
+namespace {
+
+// Messages of the track gestures, sent through the panel's notifier.
+constexpr unsigned int kMsgMarkerStarted = LFourCC("SQMS");
+constexpr unsigned int kMsgMarkerFinished = LFourCC("SQMF");
+constexpr unsigned int kMsgPartDrag = LFourCC("SQTD");
+constexpr unsigned int kMsgPartExport = LFourCC("SQTY");
+constexpr unsigned int kMsgSelectionFinished = LFourCC("SQTF");
+constexpr unsigned int kMsgSelectionStarted = LFourCC("SQTS");
+constexpr unsigned int kMsgSelectionTap = LFourCC("SQTT");
+constexpr unsigned int kMsgPanelHilite = kLAnimatorHiliteMessage;
+
+// The track's "Move Marker" step.
+constexpr int kCmdDragTrackMarkerMove = 8300;
+
+constexpr unsigned int kPanelOptions = 3;
+constexpr AGImageQuality kCacheQuality = kAGImageQualityHigh;
+
+bool TypeIs(LDragSource const& drag, char const* type) { return drag.GetType() == AKString(type); }
+
+}  // namespace
+
+CPanelSeqTrack::CPanelSeqTrack(LPanel* parent, CSlateSequence* slate, QVObjectTrack* track, LSharedScale* time,
+                               LSharedScale* amplitude)
+    : LPanelScalable(parent, time, amplitude, kPanelOptions), LAnimated(parent->GetRenderer()), LWatcher(0.0),
+      fRenderer(dynamic_cast<CRenderer*>(parent->GetRenderer())), fSlate(slate), fTrack(track),
+      fCache(&CPanelSeqTrack::DrawContentProc, kCacheQuality, kAGOrientationHorizontal), fPanelHilite(this)
+{
+    if (fRenderer != nullptr)
+        fSelector = &fRenderer->GetTreeSelector();
+    if (fTrack != nullptr)
+        fSequence = dynamic_cast<QVObjectSequence*>(fTrack->GetFLParentSequence());
+    AddNotifierSelf(true);
+    LowBuildResources();
+}
+
+CPanelSeqTrack::~CPanelSeqTrack() { KillAnimations(); }
+
+void CPanelSeqTrack::LowBuildResources()
+{
+    if (LAppearenceCenter const* center = AppearCenter()) {
+        center->GetImageFromResources(AKString(kCTrackOverlayPicture), &fOverlayPicture);
+        center->GetImageFromResources(AKString(kCTrackMarkerPicture), &fMarkerPicture);
+    }
+    InvalidateCache(false);
+    SetShouldRefresh();
+}
+
+bool CPanelSeqTrack::IsViewMode(unsigned int bits) const
+{
+    return fRenderer != nullptr && (fRenderer->GetViewModes() & bits) == bits;
+}
+
+bool CPanelSeqTrack::IsTreeSelectMode() const { return fSelector != nullptr && fSelector->GetTreeSelectMode() != 0; }
+
+void CPanelSeqTrack::InvalidateCache(bool scrolled)
+{
+    ++fInvalidations;
+    fCache.Invalidate(scrolled);
+}
+
+// --- Loading, focus, hilite ---
+
+void CPanelSeqTrack::UpdateWhileLoadingProviders(bool done)
+{
+    if (done) {
+        InvalidateCache(false);
+        SetShouldRefresh();
+        return;
+    }
+    if (fTrack == nullptr || GetScaleX() == nullptr)
+        return;
+    AGInterval const page = GetScaleX()->GetPageInterval();
+    CTrackZoneHints hints;
+    if (!CTrackFindTileZones(fTrack, AKTimeIntv{page.beg / kCTrackSecondToMapUnit, page.end / kCTrackSecondToMapUnit},
+                             &hints))
+        return;
+    QVTrackZoneArray const& zones = fTrack->GetTrackZones();
+    for (unsigned int i = hints.first; i <= hints.last; ++i) {
+        QVProvider const* const provider = zones[i].GetProvider();
+        if (provider != nullptr && provider->GetState() == kQVProviderStateLoading) {
+            InvalidateCache(false);
+            SetShouldRefresh();
+            return;
+        }
+    }
+}
+
+void CPanelSeqTrack::ListenToChangelingParam(AKNodeID id, unsigned int parameter)
+{
+    if (parameter != kCTrackParamFadio)
+        return;
+    fFadeFocusID = id;
+    SetShouldRefresh();
+}
+
+void CPanelSeqTrack::StartAnimationHilitePanel()
+{
+    if (!IsVisibleInChain() || fPanelHilite.IsRunning())
+        return;
+    fPanelHilite.Start();
+    SetShouldRefresh();
+}
+
+// --- Drawing ---
+
+unsigned int CPanelSeqTrack::LowOutputChannelCount() const
+{
+    QVDocument const* const document = fRenderer != nullptr ? fRenderer->GetDocument() : nullptr;
+    auto const* source = document != nullptr ? dynamic_cast<QVAudioSource const*>(document->GetAudioSource()) : nullptr;
+    return source != nullptr ? source->GetMeterCount() : 0;
+}
+
+unsigned int CPanelSeqTrack::LowRouteBits() const
+{
+    unsigned int bits = fTrack != nullptr ? fTrack->GetUserRouteOptions() : 0;
+    if (fRenderer != nullptr)
+        bits |= fRenderer->GetGuiRouteOptions();
+    return bits;
+}
+
+void CPanelSeqTrack::DrawContentProc(AGContext const& context, double, AGRect const& bounds, AGRect const& content,
+                                     void const* userData)
+{
+    static_cast<CPanelSeqTrack const*>(userData)->LowDrawContent(context, bounds, content);
+}
+
+void CPanelSeqTrack::LowDrawContent(AGContext const& context, AGRect const& pixel, AGRect const& map) const
+{
+    ++fTileDraws;
+    CTrackTileInputs inputs;
+    inputs.track = fTrack;
+    inputs.viewModes = fRenderer != nullptr ? fRenderer->GetViewModes() : 0;
+    inputs.routeBits = LowRouteBits();
+    inputs.outputChannels = LowOutputChannelCount();
+    inputs.markerImage = fMarkerPicture.IsEmpty() ? nullptr : &fMarkerPicture;
+    CTrackWaveformDrawTile(context, pixel, map, inputs, &fZoneHints);
+}
+
+void CPanelSeqTrack::LowUpdateImageCacheScale() const
+{
+    static bool const highDefinition = QVPrefs::sShared.GetGuiShowWaveformHD();
+    double const onScreen = GetWindowBounds().x2 - GetWindowBounds().x1;
+    double const own = GetLocalBounds().x2 - GetLocalBounds().x1;
+    if (!(onScreen > 0.0) || !(own > 0.0))
+        return;
+    double const scale = CTrackImageScaleForRatio(onScreen / own, highDefinition);
+    if (scale > 0.0)
+        fCache.SetImageScale(scale);
+}
+
+void CPanelSeqTrack::LowDrawAllChannelsOverlays(AGLContext const& context) const
+{
+    if (fOverlayPicture.IsEmpty() || fTrack == nullptr)
+        return;
+    for (CTrackLane const& lane : CTrackLanesLayout(fTrack->GetChannelCount(), LowRouteBits(), GetLocalBounds()))
+        context.DrawImage(fOverlayPicture, lane.rect, false, kCacheQuality);
+}
+
+void CPanelSeqTrack::DrawPanelSelf(AGLContext const& context) const
+{
+    LowUpdateImageCacheScale();
+    fCache.Draw(context, GetLocalBounds(), GetPageMapBounds(), this);
+    LowDrawAllChannelsOverlays(context);
+    if (fSequence == nullptr)
+        return;
+    // A player deleted since its fade came into focus.
+    QVDocument const* const document = fRenderer != nullptr ? fRenderer->GetDocument() : nullptr;
+    AKTree const* const tree = document != nullptr ? document->GetTree() : nullptr;
+    if (fFadeFocusID != kAKNullNodeID && (tree == nullptr || tree->GetNode(fFadeFocusID) == nullptr))
+        const_cast<CPanelSeqTrack*>(this)->fFadeFocusID = kAKNullNodeID;
+    bool const selected = fSelector != nullptr && fSelector->LowIsObjectSelected(fTrack, true);
+    CPanelSeqTrackHelpers::DrawAttachedPlayableIntvs(fSequence, context, GetLocalBounds(), GetPageMapBounds(), selected,
+                                                     fFadeFocusID);
+}
+
+void CPanelSeqTrack::DrawPanelPostSelf(AGLContext const& context) const
+{
+    if (fSelector != nullptr && fSelector->LowIsObjectSelected(fTrack, false) &&
+        !fSelector->LowIsObjectSelected(fTrack, true)) {
+        if (!IsViewMode(kCRendererViewRegions))
+            LDrawHelpers::DrawPanelSelectedFilled(context, this, GetLocalBounds());
+        LDrawHelpers::DrawPanelSelectedStroked(context, this, GetLocalBounds());
+    }
+    if (fPanelHilite.IsRunning())
+        fPanelHilite.Draw(context, GetLocalBounds());
+}
+
+// --- Change tracking ---
+
+void CPanelSeqTrack::ResizePanelSelf()
+{
+    LPanelScalable::ResizePanelSelf();
+    InvalidateCache(false);
+}
+
+void CPanelSeqTrack::VisibleOrEnabledStateHasChangedSelf()
+{
+    LPanelScalable::VisibleOrEnabledStateHasChangedSelf();
+    if (!IsVisibleInChain())
+        InvalidateCache(false);
+}
+
+void CPanelSeqTrack::ListenToGandler(AKTreeActionParam const& param)
+{
+    if (fTrack == nullptr)
+        return;
+    unsigned int const revision = fTrack->GetRevisedStamp();
+    if (revision != fLastRevisionStamp || param.GetCommandID() == -1) {
+        fLastRevisionStamp = revision;
+        InvalidateCache(false);
+        SetShouldRefresh();
+    }
+}
+
+void CPanelSeqTrack::ListenToWatcher(LScheduleEvent const&)
+{
+    if (fTrack == nullptr || fTrack->GetTrackStamp() == fLastStateStamp)
+        return;
+    fLastStateStamp = fTrack->GetTrackStamp();
+    unsigned int const state =
+        CTrackRouteState(fTrack->GetUserRouteMixIn(), fTrack->GetUserRouteFillOut(), fTrack->GetUserTrackGain());
+    if (state == fLastRouteState)
+        return;
+    fLastRouteState = state;
+    InvalidateCache(false);
+    SetShouldRefresh();
+}
+
+void CPanelSeqTrack::ListenToSharedScale(LScalable*, LSharedScale* scale, LMessage const* message)
+{
+    switch (message->code) {
+    case kLScaleMessagePageSize:
+    case kLScaleMessageEnded:
+    case kLScaleMessageFull:
+    case kLScaleMessagePagePosition:
+        InvalidateCache(message->code == kLScaleMessagePagePosition);
+        SetShouldRefresh();
+        break;
+    case kLScaleMessageTap:
+        if (fScroller != nullptr && scale == fScroller->GetScale())
+            NotifyDelegate(LMessage(kLScaleMessageTap));
+        break;
+    default:
+        break;
+    }
+}
+
+void CPanelSeqTrack::ListenToAnimation(LAnimation* animation, LMessage const* message)
+{
+    if (message->code == kMsgPanelHilite && fPanelHilite.Animate(animation, message))
+        SetShouldRefresh();
+}
+
+// --- Messages of the gestures ---
+
+void CPanelSeqTrack::Help(char const* text, bool clear) const
+{
+    if (fRenderer != nullptr)
+        fRenderer->ShowCurrentUsefullKeyModifiers(AKString(text), clear);
+}
+
+char const* CPanelSeqTrack::SelectionHelp() const
+{
+    bool const exports = fRenderer != nullptr && fRenderer->GetDragToSysTracker().HasCallback();
+    return exports ? "Shift:Selection; Cmd:Fine; Alt:Extract; CmdAlt:Export; Esc:Abort"
+                   : "Shift:Selection; Cmd:Fine; Alt:Extract; Esc:Abort";
+}
+
+void CPanelSeqTrack::ListenToNotifier(LNotifier* from, LMessage const* message)
+{
+    if (from != this || fTrack == nullptr)
+        return;
+    bool const selecting = IsTreeSelectMode() && fSelector != nullptr;
+    switch (message->code) {
+    case kLScaleMessageTap:
+        if (selecting) {
+            fSelector->DoDeselectAuto();
+            fSelector->LowDoObjectSelect(fTrack, false, 2);
+        }
+        Help("Shift:Selection", true);
+        break;
+    case kMsgMarkerStarted:
+        Help("Cmd:Fine; Alt:Locally; Shift:Elastic; Esc:Abort", false);
+        break;
+    case kMsgMarkerFinished: {
+        QVCommandInfo const* const command = QVCommands::GetByID(kCmdDragTrackMarkerMove);
+        CTrackTellObjectWasRevised(fRenderer, fTrack, kCmdDragTrackMarkerMove, command->fMenuLabel, true);
+        break;
+    }
+    case kMsgPartDrag:
+    case kMsgPartExport:
+        if (selecting && !fSelector->LowIsObjectSelected(fTrack, true)) {
+            fSelector->DoDeselect(false);
+            fSelector->LowDoObjectSelect(fTrack, true, 1);
+        }
+        Help(message->code == kMsgPartDrag ? "Alt:Copy; Esc:Abort" : "Esc:Abort", false);
+        break;
+    case kMsgSelectionFinished:
+        if (!selecting)
+            break;
+        if (fSequence != nullptr && fSequence->GetUserSpan() > 0.0)
+            fSelector->LowDoObjectSelect(fTrack, true, 1);
+        else
+            fSelector->DoDeselect(true);
+        break;
+    case kMsgSelectionStarted:
+        if (selecting) {
+            fSelector->DoDeselectAuto();
+            fPartSelectedAtStart = fSelector->LowIsObjectSelected(fTrack, true);
+            fSelector->LowDoObjectSelect(fTrack, true, 1);
+        }
+        Help(SelectionHelp(), false);
+        break;
+    case kMsgSelectionTap:
+        if (selecting) {
+            if (fPartSelectedAtStart)
+                fSelector->LowDoObjectSelect(fTrack, true, 0);
+            fPartSelectedAtStart = false;
+        }
+        Help(SelectionHelp(), true);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- Tooltips ---
+
+unsigned int CPanelSeqTrack::GetTooltipID(AGPoint const& local) const
+{
+    if (fTrack == nullptr)
+        return 0;
+    double secondsPerPixel = 0.0;
+    CPanelSeqTrackHelpers::GetFindKit(this, nullptr, nullptr, nullptr, &secondsPerPixel);
+    double const time = CPanelSeqTrackHelpers::ComputeTimeFromPanelLocalPos(this, local);
+    double const height = GetLocalBounds().y2 - GetLocalBounds().y1;
+    if (IsViewMode(kCRendererViewMarkers) && local.y >= height - kCTrackMarkerStripHeight &&
+        CPanelSeqTrackHelpers::FindMarkerAtTime(fTrack, time, secondsPerPixel, false, nullptr, nullptr))
+        return kCTrackTooltipMarker;
+    if (fSequence == nullptr || GetScaleX() == nullptr)
+        return kCTrackTooltipNothing;
+    AGInterval const page = GetScaleX()->GetPageInterval();
+    double const pageDuration = (page.end - page.beg) / kCTrackSecondToMapUnit;
+    QVObjectPlayable* found = nullptr;
+    int const kind = CPanelSeqTrackHelpers::FindPlayableAtTime(fSequence, time, pageDuration, secondsPerPixel,
+                                                               QVPrefs::sShared.GetPlayerMultiCanCatchAtomicSub(),
+                                                               false, false, false, kAKNullNodeID, &found, nullptr);
+    if (kind == kCTrackCatchNone || found == nullptr)
+        return kCTrackTooltipNothing;
+    QVPlayableKind const bits = found->GetKind();
+    if ((bits & kQVPlayableKindSequence) == kQVPlayableKindSequence)
+        return kCTrackTooltipSequence;
+    if ((bits & kQVPlayableKindCursor) == kQVPlayableKindCursor)
+        return kCTrackTooltipMulti;
+    if ((bits & kQVPlayableKindAtomicStandalone) == kQVPlayableKindAtomicStandalone)
+        return kCTrackTooltipSingle;
+    if ((bits & kQVPlayableKindAtomicSub) == kQVPlayableKindAtomicSub)
+        return kCTrackTooltipSub;
+    return 0;
+}
+
+// --- Drops ---
+
+bool CPanelSeqTrack::DoDragCatchSelf(AKString const& type) const
+{
+    for (char const* accepted : {kLDragSourceTypeTrackPart, kLDragSourceTypeProvider, kLDragSourceTypeCursorModel,
+                                 kLDragSourceTypeObjectCursor, kLDragSourceTypeObjectAtomic})
+        if (type == AKString(accepted))
+            return true;
+    return false;
+}
+
+double CPanelSeqTrack::LowComputeInsertTime(AGPoint const& local, bool* snapped) const
+{
+    double tolerance = 0.0;
+    CPanelSeqTrackHelpers::GetFindKit(this, nullptr, nullptr, nullptr, &tolerance);
+    double time = CPanelSeqTrackHelpers::ComputeTimeFromPanelLocalPos(this, local);
+    bool found = false;
+    if (LKeyGetCurrentModifiers() != kLModifierCommand && fTrack != nullptr) {
+        found = CPanelSeqTrackHelpers::FindSnappedTimeOnAtomicSimples(fTrack, &time, tolerance) ||
+                CPanelSeqTrackHelpers::FindSnappedTimeOnMarkers(fTrack, &time, tolerance,
+                                                                !IsViewMode(kCRendererViewMarkers));
+    }
+    if (snapped != nullptr)
+        *snapped = found;
+    return time;
+}
+
+bool CPanelSeqTrack::DropTrackPart(LDragSource const& drag, double time)
+{
+    return CTrackDropTrackPart(fRenderer, drag, fSequence, time);
+}
+
+bool CPanelSeqTrack::ListenToDragSource(LPanel*, LDragMode mode, bool copying, AGPoint const& point,
+                                        LDragSource const& drag, AKString& hint)
+{
+    bool const part = TypeIs(drag, kLDragSourceTypeTrackPart);
+    bool const provider = TypeIs(drag, kLDragSourceTypeProvider);
+    bool const model = TypeIs(drag, kLDragSourceTypeCursorModel);
+    bool const object = TypeIs(drag, kLDragSourceTypeObjectCursor) || TypeIs(drag, kLDragSourceTypeObjectAtomic);
+    if (part)
+        hint = AKString("Copy and Insert");
+    else if (provider)
+        hint = AKString("Replace by");
+    else if (model)
+        hint = AKString("Add");
+    else if (object)
+        hint = copying ? AKString("Copy") : AKString("Move");
+    else
+        return false;
+
+    if (provider) {
+        if (mode == kLDragEnter)
+            StartAnimationHilitePanel();
+        else if (mode == kLDragLeave || mode == kLDragDrop)
+            fPanelHilite.Stop();
+        SetShouldRefresh();
+        return mode == kLDragDrop && CTrackDropReinitWithSound(fRenderer, drag, fTrack);
+    }
+
+    // The insert position follows the pointer while the drag is over.
+    fInsertTime = LowComputeInsertTime(point, nullptr);
+    if (mode == kLDragEnter) {
+        fInsertRunning = true;
+        if (part)
+            Help("Alt:Copy; Cmd:NoMagnet; Esc:Abort", false);
+    } else if (mode == kLDragLeave || mode == kLDragDrop) {
+        fInsertRunning = false;
+        if (part && mode == kLDragLeave)
+            Help("Alt:Copy; Esc:Abort", false);
+    }
+    SetShouldRefresh();
+    if (mode != kLDragDrop)
+        return false;
+    double const time = fInsertTime;
+    if (part)
+        return DropTrackPart(drag, time);
+    if (model)
+        return CTrackDropPasteModel(fRenderer, drag, fSequence, time);
+    return CTrackDropAssociateObject(fRenderer, drag, fSequence, copying, time);
+}

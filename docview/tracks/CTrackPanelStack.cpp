@@ -1,0 +1,77 @@
+#include "docview/tracks/CTrackPanelStack.h"
+
+#include "docview/tracks/CTrackPanel.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "graphics/rulebars/AGRulebarStyle.h"
+
+CSlateContentTracks::CSlateContentTracks(CSlateSequence* slate, QVObjectSequence* sequence)
+    : CSlateContentPlaceholder(slate), LWatcher(0.0), fSequenceSlate(slate), fSequence(sequence),
+      fAmplitude(std::make_unique<LSharedScale>(
+          kLScaleVertical, AGRulebarStyle(AKString("Amplitude"), AKString(""), kAGRulebarFormatDecimal, 2, 0.01, 0.0),
+          nullptr))
+{
+    AGInterval const range{-kCTrackAmplitudeRange, kCTrackAmplitudeRange};
+    fAmplitude->SetFullInterval(range);
+    fAmplitude->SetPageInterval(range);
+}
+
+CSlateContentTracks::~CSlateContentTracks()
+{
+    for (CPanelSeqTrack* panel : fPanels)
+        delete panel;
+    fPanels.clear();
+}
+
+bool CSlateContentTracks::SynchronizeTrackPanels()
+{
+    if (fSequence == nullptr || fSequenceSlate == nullptr)
+        return false;
+    QVObjectTrackArray const& tracks = fSequence->GetFLSubTracks();
+    bool same = tracks.Count() == fPanels.size();
+    for (unsigned int i = 0; same && i < tracks.Count(); ++i)
+        same = fPanels[i]->GetTrack() == tracks[i];
+    if (same)
+        return false;
+    std::vector<CPanelSeqTrack*> panels;
+    panels.reserve(tracks.Count());
+    for (unsigned int i = 0; i < tracks.Count(); ++i) {
+        CPanelSeqTrack* kept = nullptr;
+        for (CPanelSeqTrack*& panel : fPanels)
+            if (panel != nullptr && panel->GetTrack() == tracks[i]) {
+                kept = panel;
+                panel = nullptr;
+                break;
+            }
+        if (kept == nullptr)
+            kept = new CPanelSeqTrack(this, fSequenceSlate, tracks[i], &fSequenceSlate->GetSharedScale(),
+                                      fAmplitude.get());
+        panels.push_back(kept);
+    }
+    for (CPanelSeqTrack* gone : fPanels)
+        delete gone;
+    fPanels = std::move(panels);
+    LayoutTrackPanels();
+    SetShouldRefresh();
+    return true;
+}
+
+void CSlateContentTracks::LayoutTrackPanels()
+{
+    AGRect const bounds = GetLocalBounds();
+    double top = bounds.y2;
+    for (CPanelSeqTrack* panel : fPanels) {
+        panel->SetBounds(AGRect{bounds.x1, top - kCTrackPanelDefaultHeight, bounds.x2, top});
+        top -= kCTrackPanelDefaultHeight;
+    }
+}
+
+void CSlateContentTracks::ResizePanelSelf()
+{
+    CSlateContentPlaceholder::ResizePanelSelf();
+    LayoutTrackPanels();
+}
+
+void CSlateContentTracks::ListenToGandler(AKTreeActionParam const&) { SynchronizeTrackPanels(); }
+
+void CSlateContentTracks::ListenToWatcher(LScheduleEvent const&) { SynchronizeTrackPanels(); }
