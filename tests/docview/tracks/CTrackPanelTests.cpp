@@ -181,3 +181,252 @@ TEST_F(CTrackPanelTest, EveryTrackHasAPanelStackedFromTheTop)
     ASSERT_EQ(Content(0)->GetTrackPanels().size(), 1u);
     EXPECT_EQ(Panel(0, 0), kept);
 }
+
+TEST_F(CTrackPanelTest, TheWaveformIsDroppedOnlyWhenTheTrackPageRoutingOrSizeChanges)
+{
+    CPanelSeqTrack* const panel = Panel(0, 0);
+    ASSERT_NE(panel, nullptr);
+    QVObjectTrack* const track = doc.tracks[0];
+    LScheduleEvent const frame;
+    panel->ListenToWatcher(frame);
+    unsigned int count = panel->GetCacheInvalidationCount();
+    auto dropped = [&] {
+        unsigned int const now = panel->GetCacheInvalidationCount();
+        bool const changed = now != count;
+        count = now;
+        return changed;
+    };
+
+    // Command results: a whole-document refresh, or the track revised.
+    Refresh();
+    EXPECT_TRUE(dropped()) << "refresh";
+    QVGandlerParam rename(&doc.document);
+    rename.GetTreeActionParam().WithTreeObject(doc.tracks[2]);
+    rename.WithOptionAsAKString("Name", AKString("Other"));
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditRename(rename, false), 0);
+    EXPECT_FALSE(dropped()) << "another track revised";
+    QVGandlerParam trim(&doc.document);
+    AKTreeSel part(doc.document.GetTree());
+    part.InitWithObject(track);
+    part.SetTimeSel(AKTimeIntv{0.25, 0.5});
+    trim.GetTreeActionParam().WithTreeSel(part);
+    ASSERT_EQ(QVGandler::sShared.DoCmd_TrackPartDelete(trim), 0);
+    EXPECT_TRUE(dropped()) << "this track revised";
+
+    // Every frame: the state that the drawing depends on.
+    ASSERT_TRUE(track->SetUserTrackVolume(-6.0));
+    panel->ListenToWatcher(frame);
+    EXPECT_FALSE(dropped()) << "a volume still heard";
+    ASSERT_TRUE(track->SetUserTrackVolume(kQVTrackVolumeMin));
+    panel->ListenToWatcher(frame);
+    EXPECT_TRUE(dropped()) << "silent";
+    panel->ListenToWatcher(frame);
+    EXPECT_FALSE(dropped()) << "nothing new";
+    ASSERT_TRUE(track->SetUserRouteFillOut(!track->GetUserRouteFillOut()));
+    panel->ListenToWatcher(frame);
+    EXPECT_TRUE(dropped()) << "fill further out";
+    ASSERT_TRUE(track->SetUserRouteMixIn(!track->GetUserRouteMixIn()));
+    panel->ListenToWatcher(frame);
+    EXPECT_TRUE(dropped()) << "mix further in";
+
+    // The time scale: a scroll keeps the tiles to compare them, a zoom drops
+    // them; a tap does not touch them.
+    LSharedScale& scale = Slate(0)->GetSharedScale();
+    scale.NotifyScaleHasChanged(nullptr, LMessage(kLScaleMessagePagePosition));
+    EXPECT_TRUE(dropped());
+    EXPECT_TRUE(panel->GetImageCache().IsScrolled());
+    scale.NotifyScaleHasChanged(nullptr, LMessage(kLScaleMessagePageSize));
+    EXPECT_TRUE(dropped());
+    EXPECT_FALSE(panel->GetImageCache().IsScrolled());
+    scale.NotifyScaleHasChanged(nullptr, LMessage(kLScaleMessageTap));
+    EXPECT_FALSE(dropped());
+
+    // A new size, or the panel hidden.
+    AGRect bounds = panel->GetBounds();
+    bounds.x2 += 10.0;
+    ASSERT_TRUE(panel->SetBounds(bounds));
+    EXPECT_TRUE(dropped());
+    panel->SetVisible(false);
+    EXPECT_TRUE(dropped());
+}
+
+namespace {
+
+// Records the modifier help the renderer shows.
+class HelpLayers : public CRendererLayers
+{
+public:
+    void DoAnimatedShowFloatHelper(AKString const& text, bool clear) override
+    {
+        shown.push_back(text.StdString() + (clear ? " (clear)" : ""));
+    }
+    std::vector<std::string> shown;
+};
+
+}  // namespace
+
+TEST_F(CTrackPanelTest, GestureMessagesSelectTheTrackShowHelpAndRecordTheMarkerStep)
+{
+    HelpLayers layers;
+    renderer.SetLayers(&layers);
+    CPanelSeqTrack* const panel = Panel(0, 0);
+    ASSERT_NE(panel, nullptr);
+    QVObjectTrack* const track = doc.tracks[0];
+    CTreeSelector& selector = renderer.GetTreeSelector();
+    auto send = [&](char const(&code)[5]) { panel->NotifyDelegate(LMessage(LFourCC(code))); };
+    std::string const selectionHelp = "Shift:Selection; Cmd:Fine; Alt:Extract; Esc:Abort";
+
+    // No select mode: help only, nothing selected.
+    send("SQTS");
+    EXPECT_FALSE(selector.LowIsObjectSelected(track, true));
+    ASSERT_EQ(layers.shown.size(), 1u);
+    EXPECT_EQ(layers.shown.back(), selectionHelp);
+
+    ASSERT_TRUE(selector.SetTreeSelectMode(1, true));
+    // A time selection starts on an unselected part, ends by a tap: kept.
+    send("SQTS");
+    EXPECT_TRUE(selector.LowIsObjectSelected(track, true));
+    EXPECT_FALSE(panel->IsPartSelectedAtStart());
+    send("SQTT");
+    EXPECT_TRUE(selector.LowIsObjectSelected(track, true));
+    EXPECT_EQ(layers.shown.back(), selectionHelp + " (clear)");
+    // A plain click deselects first: the part is selected again.
+    send("SQTS");
+    EXPECT_FALSE(panel->IsPartSelectedAtStart());
+    send("SQTT");
+    EXPECT_TRUE(selector.LowIsObjectSelected(track, true));
+    // With shift the selection is kept: a tap on the selected part toggles
+    // it off.
+    services.modifiers = kLModifierShift;
+    send("SQTS");
+    EXPECT_TRUE(panel->IsPartSelectedAtStart());
+    send("SQTT");
+    EXPECT_FALSE(selector.LowIsObjectSelected(track, true));
+    EXPECT_FALSE(panel->IsPartSelectedAtStart());
+    services.modifiers = 0;
+
+    // A finished selection: selected with time while the span is above 0.
+    doc.sequences[0]->LowSetUserTimeAndSpan(0.5, 0.5, false);
+    send("SQTF");
+    EXPECT_TRUE(selector.LowIsObjectSelected(track, true));
+    doc.sequences[0]->LowSetUserTimeAndSpan(0.5, 0.0, false);
+    send("SQTF");
+    EXPECT_FALSE(selector.LowIsObjectSelected(track, true));
+
+    // The part caught for a drag is selected with time; the help tells the
+    // keys of each drag.
+    send("SQTD");
+    EXPECT_TRUE(selector.LowIsObjectSelected(track, true));
+    EXPECT_EQ(layers.shown.back(), "Alt:Copy; Esc:Abort");
+    send("SQTY");
+    EXPECT_EQ(layers.shown.back(), "Esc:Abort");
+    send("SQMS");
+    EXPECT_EQ(layers.shown.back(), "Cmd:Fine; Alt:Locally; Shift:Elastic; Esc:Abort");
+
+    // A tap under the scroller selects the track without time.
+    selector.DoDeselect(true);
+    send("SCUT");
+    EXPECT_TRUE(selector.LowIsObjectSelected(track, false));
+    EXPECT_EQ(layers.shown.back(), "Shift:Selection (clear)");
+
+    // A marker released: one undoable "Move Marker" step, in any mode.
+    ASSERT_TRUE(selector.SetTreeSelectMode(1, false));
+    ASSERT_TRUE(track->DoTrackMarkerMove(1, 0.8, false, false));
+    send("SQMF");
+    int command = 0;
+    AKString name;
+    ASSERT_TRUE(History().GetUndoState(&command, &name));
+    EXPECT_EQ(command, 8300);
+    EXPECT_EQ(name.StdString(), "Move Marker");
+
+    // Messages of other notifiers are not the panel's.
+    unsigned int const shown = unsigned(layers.shown.size());
+    LMessage const other(LFourCC("SQMS"));
+    panel->ListenToNotifier(Panel(0, 1), &other);
+    EXPECT_EQ(layers.shown.size(), shown);
+    renderer.SetLayers(nullptr);
+}
+
+TEST_F(CTrackPanelTest, TooltipsTellWhatLiesUnderThePoint)
+{
+    CPanelSeqTrack* const panel = Panel(0, 0);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(Slate(0)->SetCurrentViewedTimeInterval(AKTimeIntv{0.0, 2.0}));
+    double const top = panel->GetLocalBounds().y2;
+    double secondsPerPixel = 0.0;
+    CPanelSeqTrackHelpers::GetFindKit(panel, nullptr, nullptr, nullptr, &secondsPerPixel);
+    ASSERT_GT(secondsPerPixel, 0.0);
+
+    // Markers hidden: nothing to find at the boundary.
+    EXPECT_EQ(panel->GetTooltipID(At(panel, 1.0, top - 2.0)), kCTrackTooltipNothing);
+    ASSERT_TRUE(renderer.SetViewModes(kCRendererViewMarkers));
+    struct Case {
+        double pixels;
+        double below;
+        unsigned int id;
+    } const cases[] = {
+        {3.0, 2.0, kCTrackTooltipMarker},   // within 4 pixels, in the top strip
+        {-3.0, 8.0, kCTrackTooltipMarker},  // the strip's lower edge
+        {5.0, 2.0, kCTrackTooltipNothing},  // too far
+        {0.0, 9.0, kCTrackTooltipNothing},  // below the strip
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pixels << " pixels, " << c.below << " below the top");
+        EXPECT_EQ(panel->GetTooltipID(At(panel, 1.0 + c.pixels * secondsPerPixel, top - c.below)), c.id);
+    }
+
+    // The sequence's span (its time selection) is caught by its body.
+    doc.sequences[0]->LowSetUserTimeAndSpan(1.2, 0.4, false);
+    doc.sequences[0]->UpdateRTPlayableIntvs();
+    EXPECT_EQ(panel->GetTooltipID(At(panel, 1.2, 10.0)), kCTrackTooltipSequence);
+    EXPECT_EQ(panel->GetTooltipID(At(panel, 0.3, 10.0)), kCTrackTooltipNothing);
+}
+
+TEST_F(CTrackPanelTest, DropsCopyTrackPartsAndReplaceSounds)
+{
+    CPanelSeqTrack* const verse = Panel(1, 0);
+    ASSERT_NE(verse, nullptr);
+    ASSERT_TRUE(Slate(1)->SetCurrentViewedTimeInterval(AKTimeIntv{0.0, 2.0}));
+    QVObjectTrack* const target = doc.tracks[2];
+    double const before = target->GetTrackTimeIntv().end;
+    ASSERT_DOUBLE_EQ(before, 1.0);
+
+    // Intro's first track, [0.25, 0.75], dropped at 0.5 s on Verse's track.
+    LDragSource part = Drag(kLDragSourceTypeTrackPart, doc.sequences[0]->GetID());
+    ATObjectArray<AKObject> tracks;
+    tracks.Push(doc.tracks[0]);
+    LDragSourcePushParameterObjects(&part, tracks);
+    doc.sequences[0]->LowSetUserTimeAndSpan(0.5, 0.5, false);
+    AKString label;
+    EXPECT_TRUE(verse->DoDragCatchSelf(AKString(kLDragSourceTypeTrackPart)));
+    EXPECT_TRUE(Drop(verse, part, At(verse, 0.5, 20.0), &label));
+    EXPECT_EQ(label.StdString(), "Copy and Insert");
+    ASSERT_EQ(Panel(1, 0), verse);
+    EXPECT_NEAR(target->GetTrackTimeIntv().end, before + 0.5, 1e-9);
+    QVTrackZoneArray const& zones = target->GetTrackZones();
+    unsigned int inserted = 0;
+    ASSERT_TRUE(zones.BSearchZone(0.6, &inserted, false));
+    EXPECT_NEAR(zones[inserted].GetLocalTimeIntv().beg, 0.5, 2.0 * 0.01);
+    EXPECT_EQ(zones[inserted].GetProviderID(), doc.tracks[0]->GetTrackZones()[0].GetProviderID());
+    // Intro keeps its track part.
+    EXPECT_DOUBLE_EQ(doc.tracks[0]->GetTrackTimeIntv().end, 1.5);
+
+    // A sequence without a time selection gives nothing to copy.
+    doc.sequences[0]->LowSetUserTimeAndSpan(0.5, 0.0, false);
+    EXPECT_FALSE(Drop(verse, part, At(verse, 0.5, 20.0), &label));
+
+    // A sound replaces the track's content.
+    QVProviderID const a = doc.tracks[0]->GetTrackZones()[0].GetProviderID();
+    EXPECT_TRUE(Drop(verse, Drag(kLDragSourceTypeProvider, a), At(verse, 0.1, 20.0), &label));
+    EXPECT_EQ(label.StdString(), "Replace by");
+    EXPECT_FALSE(verse->IsPanelHiliteRunning());
+    ASSERT_EQ(target->GetTrackZones().Count(), 1u);
+    EXPECT_EQ(target->GetTrackZones()[0].GetProviderID(), a);
+    EXPECT_DOUBLE_EQ(target->GetTrackTimeIntv().end, 1.0);
+
+    // Types the track does not take.
+    EXPECT_FALSE(verse->DoDragCatchSelf(AKString(kLDragSourceTypeObjectCluster)));
+    label = AKString("x");
+    EXPECT_FALSE(Drop(verse, Drag(kLDragSourceTypeAudioPlugin, 1), At(verse, 0.1, 20.0), &label));
+    EXPECT_EQ(label.StdString(), "x");
+}
