@@ -430,3 +430,30 @@ TEST_F(CTrackPanelTest, DropsCopyTrackPartsAndReplaceSounds)
     EXPECT_FALSE(Drop(verse, Drag(kLDragSourceTypeAudioPlugin, 1), At(verse, 0.1, 20.0), &label));
     EXPECT_EQ(label.StdString(), "x");
 }
+
+TEST_F(CTrackPanelTest, TheImageScaleFollowsTheZoomOnScreenAndStaysAtOneWithoutHighDefinition)
+{
+    // Read once, at the first drawing of any track.
+    QVPrefs::sShared.SetGuiShowWaveformHD(false);
+    CPanelSeqTrack* const panel = Panel(0, 0);
+    ASSERT_NE(panel, nullptr);
+    CLayerSlates* const layer = renderer.GetDocMainPanel()->GetLayerOfSlates();
+    double const own = panel->GetLocalBounds().x2 - panel->GetLocalBounds().x1;
+    ASSERT_GT(own, 0.0);
+    struct Case {
+        double ratio;
+        double scale;
+    } const cases[] = {{0.6, 0.5}, {0.9, 0.75}, {1.2, 1.0}, {1.7, 1.0}, {4.0, 1.0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        // The panel's width on screen over its own width.
+        double const onScreen = panel->GetWindowBounds().x2 - panel->GetWindowBounds().x1;
+        double const zoom = layer->GetLayerPlace().zoom * c.ratio / (onScreen / own);
+        layer->SetLayerZoomCoeff(zoom);
+        renderer.GetDocMainPanel()->LowUpdateTransforms(true);
+        double const now = (panel->GetWindowBounds().x2 - panel->GetWindowBounds().x1) / own;
+        ASSERT_NEAR(now, c.ratio, 1e-6);
+        panel->LowUpdateImageCacheScale();
+        EXPECT_EQ(panel->GetImageCache().GetImageScale(), c.scale);
+    }
+}
