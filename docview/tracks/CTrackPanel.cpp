@@ -9,7 +9,7 @@
 #include "docview/tracks/CTrackGeometryDraw.h"
 #include "docview/tracks/CTrackHitTests.h"
 #include "docview/tracks/CTrackLanes.h"
-#include "docview/tracks/CTrackPanelCommands.h"
+#include "docview/tracks/CTrackTouchDrops.h"
 #include "engine/audio/QVAudioSource.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/objects/QVObjectPlayable.h"
@@ -21,8 +21,6 @@
 #include "foundation/values/AKValueTyped.h"
 #include "graphics/gl/AGLContext.h"
 #include "tree/AKTree.h"
-#include "tree/history/QVCommandInfo.h"
-#include "control/commands/QVCommands.h"
 #include "widgets/appearance/LAppearenceCenter.h"
 #include "widgets/layout/LDrawHelpers.h"
 #include "widgets/scales/LSandwichScroller.h"
@@ -36,18 +34,7 @@ char const* const kCTrackMarkerPicture = "IconZoneMarker.png";
 
 namespace {
 
-// Messages of the track gestures, sent through the panel's notifier.
-constexpr unsigned int kMsgMarkerStarted = LFourCC("SQMS");
-constexpr unsigned int kMsgMarkerFinished = LFourCC("SQMF");
-constexpr unsigned int kMsgPartDrag = LFourCC("SQTD");
-constexpr unsigned int kMsgPartExport = LFourCC("SQTY");
-constexpr unsigned int kMsgSelectionFinished = LFourCC("SQTF");
-constexpr unsigned int kMsgSelectionStarted = LFourCC("SQTS");
-constexpr unsigned int kMsgSelectionTap = LFourCC("SQTT");
 constexpr unsigned int kMsgPanelHilite = kLAnimatorHiliteMessage;
-
-// The track's "Move Marker" step.
-constexpr int kCmdDragTrackMarkerMove = 8300;
 
 constexpr unsigned int kPanelOptions = 3;
 constexpr AGImageQuality kCacheQuality = kAGImageQualityHigh;
@@ -60,7 +47,8 @@ CPanelSeqTrack::CPanelSeqTrack(LPanel* parent, CSlateSequence* slate, QVObjectTr
                                LSharedScale* amplitude)
     : LPanelScalable(parent, time, amplitude, kPanelOptions), LAnimated(parent->GetRenderer()), LWatcher(0.0),
       fRenderer(dynamic_cast<CRenderer*>(parent->GetRenderer())), fSlate(slate), fTrack(track),
-      fCache(&CPanelSeqTrack::DrawContentProc, kCacheQuality, kAGOrientationHorizontal), fPanelHilite(this)
+      fCache(&CPanelSeqTrack::DrawContentProc, kCacheQuality, kAGOrientationHorizontal), fMarkerHandler(this),
+      fScrubHandler(this, true), fPanelHilite(this), fInsertHilite(this), fSink(&CTrackCommandSink::Shared())
 {
     if (fRenderer != nullptr)
         fSelector = &fRenderer->GetTreeSelector();
@@ -87,7 +75,24 @@ bool CPanelSeqTrack::IsViewMode(unsigned int bits) const
     return fRenderer != nullptr && (fRenderer->GetViewModes() & bits) == bits;
 }
 
-bool CPanelSeqTrack::IsTreeSelectMode() const { return fSelector != nullptr && fSelector->GetTreeSelectMode() != 0; }
+bool CPanelSeqTrack::IsTreeSelectMode() const { return GetTouchTreeSelectMode() != 0; }
+
+bool CPanelSeqTrack::AreTouchMarkersShown() const { return IsViewMode(kCRendererViewMarkers); }
+
+unsigned int CPanelSeqTrack::GetTouchTreeSelectMode() const
+{
+    return fSelector != nullptr ? fSelector->GetTreeSelectMode() : 0;
+}
+
+bool CPanelSeqTrack::CanTouchExportToSystem() const
+{
+    return fRenderer != nullptr && fRenderer->GetDragToSysTracker().HasCallback();
+}
+
+void CPanelSeqTrack::SetCommandSink(CTrackCommandSink* sink)
+{
+    fSink = sink != nullptr ? sink : &CTrackCommandSink::Shared();
+}
 
 void CPanelSeqTrack::InvalidateCache(bool scrolled)
 {
@@ -208,6 +213,10 @@ void CPanelSeqTrack::DrawPanelSelf(AGLContext const& context) const
     bool const selected = fSelector != nullptr && fSelector->LowIsObjectSelected(fTrack, true);
     CPanelSeqTrackHelpers::DrawAttachedPlayableIntvs(fSequence, context, GetLocalBounds(), GetPageMapBounds(), selected,
                                                      fFadeFocusID);
+    if (fScrubHandler.IsBusy())
+        fScrubHandler.Draw(context);
+    if (fInsertHilite.IsRunning())
+        fInsertHilite.Draw(context, GetLocalBounds(), GetPageMapBounds());
 }
 
 void CPanelSeqTrack::DrawPanelPostSelf(AGLContext const& context) const
@@ -247,6 +256,8 @@ void CPanelSeqTrack::ListenToGandler(AKTreeActionParam const& param)
         InvalidateCache(false);
         SetShouldRefresh();
     }
+    if (fScrubHandler.IsBusy())
+        fScrubHandler.SignalTreeHasChanged();
 }
 
 void CPanelSeqTrack::ListenToWatcher(LScheduleEvent const&)
@@ -284,7 +295,12 @@ void CPanelSeqTrack::ListenToSharedScale(LScalable*, LSharedScale* scale, LMessa
 
 void CPanelSeqTrack::ListenToAnimation(LAnimation* animation, LMessage const* message)
 {
-    if (message->code == kMsgPanelHilite && fPanelHilite.Animate(animation, message))
+    bool used = false;
+    if (message->code == kCTrackInsertHiliteMessage)
+        used = fInsertHilite.Animate(animation, message);
+    else if (message->code == kMsgPanelHilite)
+        used = fPanelHilite.Animate(animation, message);
+    if (used)
         SetShouldRefresh();
 }
 
@@ -298,9 +314,8 @@ void CPanelSeqTrack::Help(char const* text, bool clear) const
 
 char const* CPanelSeqTrack::SelectionHelp() const
 {
-    bool const exports = fRenderer != nullptr && fRenderer->GetDragToSysTracker().HasCallback();
-    return exports ? "Shift:Selection; Cmd:Fine; Alt:Extract; CmdAlt:Export; Esc:Abort"
-                   : "Shift:Selection; Cmd:Fine; Alt:Extract; Esc:Abort";
+    return CanTouchExportToSystem() ? "Shift:Selection; Cmd:Fine; Alt:Extract; CmdAlt:Export; Esc:Abort"
+                                    : "Shift:Selection; Cmd:Fine; Alt:Extract; Esc:Abort";
 }
 
 void CPanelSeqTrack::ListenToNotifier(LNotifier* from, LMessage const* message)
@@ -316,23 +331,21 @@ void CPanelSeqTrack::ListenToNotifier(LNotifier* from, LMessage const* message)
         }
         Help("Shift:Selection", true);
         break;
-    case kMsgMarkerStarted:
+    case kCTrackMsgMarkerStart:
         Help("Cmd:Fine; Alt:Locally; Shift:Elastic; Esc:Abort", false);
         break;
-    case kMsgMarkerFinished: {
-        QVCommandInfo const* const command = QVCommands::GetByID(kCmdDragTrackMarkerMove);
-        CTrackTellObjectWasRevised(fRenderer, fTrack, kCmdDragTrackMarkerMove, command->fMenuLabel, true);
+    case kCTrackMsgMarkerFinish:
+        CTrackRecordMarkerMove(*fSink, fRenderer != nullptr ? fRenderer->GetDocument() : nullptr, fTrack);
         break;
-    }
-    case kMsgPartDrag:
-    case kMsgPartExport:
+    case kCTrackMsgPartDrag:
+    case kCTrackMsgPartExport:
         if (selecting && !fSelector->LowIsObjectSelected(fTrack, true)) {
             fSelector->DoDeselect(false);
             fSelector->LowDoObjectSelect(fTrack, true, 1);
         }
-        Help(message->code == kMsgPartDrag ? "Alt:Copy; Esc:Abort" : "Esc:Abort", false);
+        Help(message->code == kCTrackMsgPartDrag ? "Alt:Copy; Esc:Abort" : "Esc:Abort", false);
         break;
-    case kMsgSelectionFinished:
+    case kCTrackMsgSelectionFinish:
         if (!selecting)
             break;
         if (fSequence != nullptr && fSequence->GetUserSpan() > 0.0)
@@ -340,7 +353,7 @@ void CPanelSeqTrack::ListenToNotifier(LNotifier* from, LMessage const* message)
         else
             fSelector->DoDeselect(true);
         break;
-    case kMsgSelectionStarted:
+    case kCTrackMsgSelectionStart:
         if (selecting) {
             fSelector->DoDeselectAuto();
             fPartSelectedAtStart = fSelector->LowIsObjectSelected(fTrack, true);
@@ -348,7 +361,7 @@ void CPanelSeqTrack::ListenToNotifier(LNotifier* from, LMessage const* message)
         }
         Help(SelectionHelp(), false);
         break;
-    case kMsgSelectionTap:
+    case kCTrackMsgSelectionTap:
         if (selecting) {
             if (fPartSelectedAtStart)
                 fSelector->LowDoObjectSelect(fTrack, true, 0);
@@ -361,28 +374,28 @@ void CPanelSeqTrack::ListenToNotifier(LNotifier* from, LMessage const* message)
     }
 }
 
-// --- Tooltips ---
+// --- Touches and tooltips ---
+
+bool CPanelSeqTrack::DoTouchCatchSelf(AGPoint const& local, unsigned int clicks, LKeyModifier mods,
+                                      LTouchEventRequire* require) const
+{
+    return fMarkerHandler.Catch(local, clicks, mods, require) || fScrubHandler.Catch(local, clicks, mods, require);
+}
+
+void CPanelSeqTrack::DoTouchEventSelf(LTouchEvent const& event)
+{
+    if (!fMarkerHandler.Touch(event))
+        fScrubHandler.Touch(event);
+}
 
 unsigned int CPanelSeqTrack::GetTooltipID(AGPoint const& local) const
 {
     if (fTrack == nullptr)
         return 0;
-    double secondsPerPixel = 0.0;
-    CPanelSeqTrackHelpers::GetFindKit(this, nullptr, nullptr, nullptr, &secondsPerPixel);
-    double const time = CPanelSeqTrackHelpers::ComputeTimeFromPanelLocalPos(this, local);
-    double const height = GetLocalBounds().y2 - GetLocalBounds().y1;
-    if (IsViewMode(kCRendererViewMarkers) && local.y >= height - kCTrackMarkerStripHeight &&
-        CPanelSeqTrackHelpers::FindMarkerAtTime(fTrack, time, secondsPerPixel, false, nullptr, nullptr))
+    if (fMarkerHandler.FindMarkerAtPos(local, nullptr, nullptr))
         return kCTrackTooltipMarker;
-    if (fSequence == nullptr || GetScaleX() == nullptr)
-        return kCTrackTooltipNothing;
-    AGInterval const page = GetScaleX()->GetPageInterval();
-    double const pageDuration = (page.end - page.beg) / kCTrackSecondToMapUnit;
     QVObjectPlayable* found = nullptr;
-    int const kind = CPanelSeqTrackHelpers::FindPlayableAtTime(fSequence, time, pageDuration, secondsPerPixel,
-                                                               QVPrefs::sShared.GetPlayerMultiCanCatchAtomicSub(),
-                                                               false, false, false, kAKNullNodeID, &found, nullptr);
-    if (kind == kCTrackCatchNone || found == nullptr)
+    if (!fScrubHandler.FindPlayableAtPos(local, &found, nullptr) || found == nullptr)
         return kCTrackTooltipNothing;
     QVPlayableKind const bits = found->GetKind();
     if ((bits & kQVPlayableKindSequence) == kQVPlayableKindSequence)
@@ -407,72 +420,48 @@ bool CPanelSeqTrack::DoDragCatchSelf(AKString const& type) const
     return false;
 }
 
-double CPanelSeqTrack::LowComputeInsertTime(AGPoint const& local, bool* snapped) const
+void CPanelSeqTrack::TrackInsertHilite(LDragMode mode, AGPoint const& point)
 {
-    double tolerance = 0.0;
-    CPanelSeqTrackHelpers::GetFindKit(this, nullptr, nullptr, nullptr, &tolerance);
-    double time = CPanelSeqTrackHelpers::ComputeTimeFromPanelLocalPos(this, local);
-    bool found = false;
-    if (LKeyGetCurrentModifiers() != kLModifierCommand && fTrack != nullptr) {
-        found = CPanelSeqTrackHelpers::FindSnappedTimeOnAtomicSimples(fTrack, &time, tolerance) ||
-                CPanelSeqTrackHelpers::FindSnappedTimeOnMarkers(fTrack, &time, tolerance,
-                                                                !IsViewMode(kCRendererViewMarkers));
-    }
-    if (snapped != nullptr)
-        *snapped = found;
-    return time;
-}
-
-bool CPanelSeqTrack::DropTrackPart(LDragSource const& drag, double time)
-{
-    return CTrackDropTrackPart(fRenderer, drag, fSequence, time);
+    fInsertHilite.SetCurrentLocalPos(point);
+    if (mode == kLDragEnter && !fInsertHilite.IsRunning())
+        fInsertHilite.Start();
+    else if (mode == kLDragLeave || mode == kLDragDrop)
+        fInsertHilite.Stop();
+    SetShouldRefresh();
 }
 
 bool CPanelSeqTrack::ListenToDragSource(LPanel*, LDragMode mode, bool copying, AGPoint const& point,
                                         LDragSource const& drag, AKString& hint)
 {
-    bool const part = TypeIs(drag, kLDragSourceTypeTrackPart);
-    bool const provider = TypeIs(drag, kLDragSourceTypeProvider);
-    bool const model = TypeIs(drag, kLDragSourceTypeCursorModel);
-    bool const object = TypeIs(drag, kLDragSourceTypeObjectCursor) || TypeIs(drag, kLDragSourceTypeObjectAtomic);
-    if (part)
-        hint = AKString("Copy and Insert");
-    else if (provider)
-        hint = AKString("Replace by");
-    else if (model)
-        hint = AKString("Add");
-    else if (object)
-        hint = copying ? AKString("Copy") : AKString("Move");
-    else
+    if (!DoDragCatchSelf(drag.GetType()))
         return false;
+    hint = CTrackDropLabel(drag.GetType(), copying);
+    QVDocument* const document = fRenderer != nullptr ? fRenderer->GetDocument() : nullptr;
 
-    if (provider) {
+    if (TypeIs(drag, kLDragSourceTypeProvider)) {
         if (mode == kLDragEnter)
             StartAnimationHilitePanel();
         else if (mode == kLDragLeave || mode == kLDragDrop)
             fPanelHilite.Stop();
         SetShouldRefresh();
-        return mode == kLDragDrop && CTrackDropReinitWithSound(fRenderer, drag, fTrack);
+        return mode == kLDragDrop && CTrackDropSound(*fSink, document, drag, fTrack);
     }
 
-    // The insert position follows the pointer while the drag is over.
-    fInsertTime = LowComputeInsertTime(point, nullptr);
-    if (mode == kLDragEnter) {
-        fInsertRunning = true;
-        if (part)
-            Help("Alt:Copy; Cmd:NoMagnet; Esc:Abort", false);
-    } else if (mode == kLDragLeave || mode == kLDragDrop) {
-        fInsertRunning = false;
-        if (part && mode == kLDragLeave)
-            Help("Alt:Copy; Esc:Abort", false);
-    }
-    SetShouldRefresh();
-    if (mode != kLDragDrop)
+    bool const part = TypeIs(drag, kLDragSourceTypeTrackPart);
+    if (part && mode == kLDragEnter)
+        Help("Alt:Copy; Cmd:NoMagnet; Esc:Abort", false);
+    else if (part && mode == kLDragLeave)
+        Help("Alt:Copy; Esc:Abort", false);
+    if (mode != kLDragDrop) {
+        TrackInsertHilite(mode, point);
         return false;
-    double const time = fInsertTime;
+    }
+    // The time the hilite showed, then the hilite goes.
+    double const time = fInsertHilite.GetCurrentInsertTime();
+    TrackInsertHilite(mode, point);
     if (part)
-        return DropTrackPart(drag, time);
-    if (model)
-        return CTrackDropPasteModel(fRenderer, drag, fSequence, time);
-    return CTrackDropAssociateObject(fRenderer, drag, fSequence, copying, time);
+        return CTrackDropTrackPart(*fSink, document, drag, fTrack, time);
+    if (TypeIs(drag, kLDragSourceTypeCursorModel))
+        return CTrackDropModel(*fSink, document, drag, fTrack, time);
+    return CTrackDropObject(*fSink, document, drag, fTrack, time, copying);
 }

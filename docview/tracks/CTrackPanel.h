@@ -14,6 +14,10 @@
 // scale ([-1.2, 1.2]). Message thread only.
 
 #include "docview/panels/CGandlerListener.h"
+#include "docview/tracks/CInsertHilite.h"
+#include "docview/tracks/CTrackTouchHost.h"
+#include "docview/tracks/CTrackTouchMarker.h"
+#include "docview/tracks/CTrackTouchScrub.h"
 #include "docview/tracks/CTrackWaveform.h"
 #include "foundation/values/AKStamps.h"
 #include "graphics/gl/AGLImage.h"
@@ -28,6 +32,7 @@
 
 class CRenderer;
 class CSlateSequence;
+class CTrackCommandSink;
 class CTreeSelector;
 class LSandwichScroller;
 class QVObjectSequence;
@@ -35,8 +40,6 @@ class QVObjectTrack;
 
 // The parameter whose change brings a player's fade curve into focus.
 constexpr unsigned int kCTrackParamFadio = 31;
-// The strip at the top of the panel where markers are caught.
-constexpr double kCTrackMarkerStripHeight = 8.0;
 
 // Tooltip IDs by zone.
 constexpr unsigned int kCTrackTooltipNothing = 27;
@@ -55,7 +58,8 @@ class CPanelSeqTrack : public LPanelScalable,
                        public LDropTarget,
                        public LAnimated,
                        public LWatcher,
-                       public CGandlerListener
+                       public CGandlerListener,
+                       public CTrackTouchHost
 {
 public:
     // A child of parent, on the time and amplitude scales. The slate is the
@@ -86,6 +90,13 @@ public:
     void StartAnimationHilitePanel();
     bool IsPanelHiliteRunning() const { return fPanelHilite.IsRunning(); }
     bool IsPartSelectedAtStart() const { return fPartSelectedAtStart; }
+    // Where the panel's commands go: the shared command handler unless a
+    // test puts a spy in its place (null restores the handler).
+    void SetCommandSink(CTrackCommandSink* sink);
+
+    CPistorTrackMoveMarker const& GetMarkerHandler() const { return fMarkerHandler; }
+    CPistorTrackScrubPlayable const& GetScrubHandler() const { return fScrubHandler; }
+    CAnimatorTrackDragHilite const& GetInsertHilite() const { return fInsertHilite; }
 
     // The image cache and what it costs (tests): tiles drawn, and the
     // times the content was dropped.
@@ -96,10 +107,6 @@ public:
     void LowDrawContent(AGContext const& context, AGRect const& pixel, AGRect const& map) const;
     // Sets the cache's image scale from the panel's zoom on screen.
     void LowUpdateImageCacheScale() const;
-    // The insert time of a drop at the local point: snapped to a stationary
-    // single-player's start or a marker within 4 pixels, unless exactly
-    // command is held.
-    double LowComputeInsertTime(AGPoint const& local, bool* snapped) const;
 
     // --- Panel ---
 
@@ -107,8 +114,21 @@ public:
     void VisibleOrEnabledStateHasChangedSelf() override;
     void DrawPanelSelf(AGLContext const& context) const override;
     void DrawPanelPostSelf(AGLContext const& context) const override;
+    bool DoTouchCatchSelf(AGPoint const& local, unsigned int clicks, LKeyModifier mods,
+                          LTouchEventRequire* require) const override;
+    void DoTouchEventSelf(LTouchEvent const& event) override;
     bool DoDragCatchSelf(AKString const& type) const override;
     unsigned int GetTooltipID(AGPoint const& local) const override;
+
+    // --- What the track gestures need ---
+
+    LPanelScalable* GetTouchPanel() const override { return const_cast<CPanelSeqTrack*>(this); }
+    LAnimated* GetTouchAnimationHost() const override { return const_cast<CPanelSeqTrack*>(this); }
+    QVObjectTrack* GetTouchTrack() const override { return fTrack; }
+    QVObjectSequence* GetTouchSequence() const override { return fSequence; }
+    bool AreTouchMarkersShown() const override;
+    unsigned int GetTouchTreeSelectMode() const override;
+    bool CanTouchExportToSystem() const override;
 
     // --- Listeners ---
 
@@ -130,7 +150,9 @@ private:
     unsigned int LowRouteBits() const;
     void Help(char const* text, bool clear) const;
     char const* SelectionHelp() const;
-    bool DropTrackPart(LDragSource const& drag, double time);
+    // The insert hilite follows the drag: enter starts it, leave and drop
+    // stop it.
+    void TrackInsertHilite(LDragMode mode, AGPoint const& point);
 
     CRenderer* fRenderer = nullptr;
     CTreeSelector* fSelector = nullptr;
@@ -145,12 +167,13 @@ private:
     AGImage fMarkerPicture;
     AGLImageCacheScrolled fCache;
     mutable CTrackZoneHints fZoneHints;
+    CPistorTrackMoveMarker fMarkerHandler;
+    CPistorTrackScrubPlayable fScrubHandler;
     LAnimatorHilitePanel fPanelHilite;
+    CAnimatorTrackDragHilite fInsertHilite;
+    CTrackCommandSink* fSink;
     bool fPartSelectedAtStart = false;
     AKNodeID fFadeFocusID = kAKNullNodeID;
-    // Where a drag over the panel would insert, and whether it is running.
-    bool fInsertRunning = false;
-    double fInsertTime = 0.0;
     mutable unsigned int fTileDraws = 0;
     unsigned int fInvalidations = 0;
 };
