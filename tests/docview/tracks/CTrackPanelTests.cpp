@@ -16,6 +16,7 @@
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/tracks/QVTrackZoneArray.h"
 #include "foundation/values/AKValueTyped.h"
+#include "widgets/events/LTouchEvent.h"
 #include "widgets/scales/LSharedScale.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
@@ -456,4 +457,71 @@ TEST_F(CTrackPanelTest, TheImageScaleFollowsTheZoomOnScreenAndStaysAtOneWithoutH
         panel->LowUpdateImageCacheScale();
         EXPECT_EQ(panel->GetImageCache().GetImageScale(), c.scale);
     }
+}
+
+namespace {
+
+// One event of a touch that went down at `down`.
+LTouchEvent TouchEvent(LTouchState state, AGPoint down, AGPoint at)
+{
+    LTouchEvent e;
+    e.state = state;
+    e.clicks = 1;
+    e.modifiers = 0;
+    e.localDown = e.windowDown = e.fineReference = down;
+    e.localPosition = e.windowPosition = e.finePosition = at;
+    e.dragCount = state == kLTouchDrag ? 5 : 0;
+    return e;
+}
+
+}  // namespace
+
+TEST_F(CTrackPanelTest, AMarkerDraggedOnThePanelIsOneUndoStepAndEscapeLeavesNoTrace)
+{
+    CPanelSeqTrack* const panel = Panel(0, 0);
+    ASSERT_NE(panel, nullptr);
+    QVObjectTrack* const track = doc.tracks[0];
+    ASSERT_TRUE(Slate(0)->SetCurrentViewedTimeInterval(AKTimeIntv{0.0, 2.0}));
+    ASSERT_TRUE(renderer.SetViewModes(kCRendererViewMarkers));
+    double const top = panel->GetLocalBounds().y2;
+    AGPoint const down = At(panel, 1.0, top - 2.0);
+    AGPoint const moved{down.x + 40.0, down.y};
+    double const delta = CPanelSeqTrackHelpers::ComputeDeltaTimeFromPanelLocalPos(panel, AGPoint{40.0, 0.0});
+    ASSERT_GT(delta, 0.0);
+    QVTrackZoneArray const before = track->GetTrackZones();
+    int command = 0;
+    AKString name;
+    bool const hadStep = History().GetUndoState(&command, &name);
+
+    // A press below the top strip catches no marker (the scrub handler may
+    // still catch the sequence).
+    LTouchEventRequire require = 0;
+    EXPECT_TRUE(panel->DoTouchCatchSelf(down, 1, 0, &require));
+    EXPECT_EQ(require, kLTouchRequireAbortable);
+
+    panel->DoTouchEventSelf(TouchEvent(kLTouchDown, down, down));
+    ASSERT_TRUE(panel->GetMarkerHandler().IsActive());
+    panel->DoTouchEventSelf(TouchEvent(kLTouchDrag, down, moved));
+    panel->DoTouchEventSelf(TouchEvent(kLTouchUp, down, moved));
+    EXPECT_FALSE(panel->GetMarkerHandler().IsActive());
+    EXPECT_NEAR(track->GetTrackZones()[1].GetLocalTimeIntv().beg, 1.0 + delta, 1e-9);
+    ASSERT_TRUE(History().GetUndoState(&command, &name));
+    EXPECT_EQ(command, 8300);
+    EXPECT_EQ(name.StdString(), "Move Marker");
+    QVTrackZoneArray const afterFirst = track->GetTrackZones();
+
+    // Dragged again and aborted: the zones of the press, no new step.
+    AGPoint const again = At(panel, 1.0 + delta, top - 2.0);
+    panel->DoTouchEventSelf(TouchEvent(kLTouchDown, again, again));
+    ASSERT_TRUE(panel->GetMarkerHandler().IsActive());
+    panel->DoTouchEventSelf(TouchEvent(kLTouchDrag, again, AGPoint{again.x + 25.0, again.y}));
+    EXPECT_NE(track->GetTrackZones(), afterFirst);
+    panel->DoTouchEventSelf(TouchEvent(kLTouchAbort, again, AGPoint{again.x + 25.0, again.y}));
+    EXPECT_EQ(track->GetTrackZones(), afterFirst);
+
+    // One undo takes the first drag back.
+    QVGandlerParam undo(&doc.document);
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditUndo(undo), 0);
+    EXPECT_EQ(track->GetTrackZones(), before);
+    EXPECT_EQ(History().GetUndoState(&command, &name), hadStep);
 }
