@@ -52,8 +52,13 @@ CPanelSeqTrack::CPanelSeqTrack(LPanel* parent, CSlateSequence* slate, QVObjectTr
 {
     if (fRenderer != nullptr)
         fSelector = &fRenderer->GetTreeSelector();
-    if (fTrack != nullptr)
+    if (fTrack != nullptr) {
         fSequence = dynamic_cast<QVObjectSequence*>(fTrack->GetFLParentSequence());
+        // The state the first tiles are drawn with: the first frame then
+        // renders them once, not twice.
+        fLastRouteState =
+            CTrackRouteState(fTrack->GetUserRouteMixIn(), fTrack->GetUserRouteFillOut(), fTrack->GetUserTrackGain());
+    }
     AddNotifierSelf(true);
     LowBuildResources();
 }

@@ -1,0 +1,271 @@
+// A track panel drawn in a document window on an X server of the test's
+// own, read back from the frame: the waveform of a sine file in its colour
+// at the rows of its amplitude, and tiles rendered only when the track, the
+// page or the image scale changes, never again for a plain new frame.
+
+#include "docview/host/CRendererBridge.h"
+#include "docview/layer/CLayerSlates.h"
+#include "docview/layer/CSlate.h"
+#include "docview/panels/CMainPanel.h"
+#include "docview/tracks/CTrackPanel.h"
+#include "docview/tracks/CTrackPanelStack.h"
+#include "audio/providers/QVProvider.h"
+#include "engine/preferences/QVPrefs.h"
+#include "graphics/cairo/AGBitmap.h"
+#include "graphics/gl/AGLContext.h"
+#include "graphics/images/AGImage.h"
+#include "widgets/scales/LSharedScale.h"
+
+#include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/app/support/XvfbServer.h"
+#include "tests/control/handler/GandlerFixtures.h"
+#include "tests/support/SoundFixtures.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Mesa's software rasteriser through GLX leaves LeakSanitizer's tracer
+// crashing now and then after the tests passed (as in the layer's drawing
+// tests): no leak check in this program.
+extern "C" int __lsan_is_turned_off() { return 1; }
+
+namespace {
+
+class XServerEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (mServer.Start(800, 600))
+            setenv("DISPLAY", mServer.Display().c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+    void TearDown() override { mServer.Stop(); }
+
+private:
+    XvfbServer mServer;
+};
+
+::testing::Environment* const kServer = ::testing::AddGlobalTestEnvironment(new XServerEnvironment());
+::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
+
+constexpr int kWidth = 600;
+constexpr int kHeight = 300;
+
+bool PumpUntil(std::function<bool()> const& condition)
+{
+    for (int k = 0; k < 250; ++k) {
+        if (condition())
+            return true;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+    return condition();
+}
+
+// A bridge that reads the whole frame back after the renderer drew it.
+class GrabbingBridge : public CRendererBridge
+{
+public:
+    GrabbingBridge(QVDocument* document, juce::TopLevelWindow* window) : CRendererBridge(document, window) {}
+    void nativeViewPaint(AGLContext const& context) override
+    {
+        CRendererBridge::nativeViewPaint(context);
+        pixels.assign(size_t(kWidth) * kHeight * 4, 0);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        ++paints;
+    }
+    // 0xRRGGBB at (x, y), y up from the bottom.
+    uint32_t Pixel(int x, int y) const
+    {
+        unsigned char const* p = &pixels[(size_t(y) * kWidth + x) * 4];
+        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
+    }
+    // The frame as a PNG file (to look at).
+    void Save(std::string const& path) const
+    {
+        AGBitmap bitmap(kWidth, kHeight, 0);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                uint32_t const c = Pixel(x, y);
+                bitmap.SetPixelColor(x, y, AGColor::FromRGBA(c >> 16, (c >> 8) & 0xFF, c & 0xFF));
+            }
+        AGImage(bitmap).SaveToFile(AKFilePath(path.c_str()), kAGImageFileFormatPNG, 1.0, false);
+    }
+    std::vector<unsigned char> pixels;
+    int paints = 0;
+};
+
+// "Sine" with one track over a mono 441 Hz sine at half scale, 2 s.
+struct SineDoc {
+    SineDoc()
+    {
+        SoundFixtures::SoundRecipe recipe;
+        recipe.channels = 1;
+        recipe.frames = 2 * 44100;
+        recipe.signal = SoundFixtures::Signal::Sine;
+        EXPECT_TRUE(SoundFixtures::WriteSoundFile(folder.File("sine.wav"), recipe));
+        EXPECT_EQ(document.OnDocumentNew(AKString("Doc"), 0, false), 0);
+        QVTreeHandler* const h = QVTreeHandlerOfDocument(&document);
+        h->DoEasyStart(kQVCmd_SequenceNewEmpty, nullptr);
+        QVObjectTrackArray tracks;
+        tracks.Push(AKNew<QVObjectTrack>("%s", ""));
+        QVProvider* provider = nullptr;
+        tracks[0]->InitWithSound(SoundFixtures::EnginePath(folder.File("sine.wav")), &provider, nullptr);
+        if (provider != nullptr)
+            EXPECT_EQ(provider->LoadSoundSync(), 0);
+        EXPECT_EQ(h->DoEasyNewSequenceWithNewTracks(&sequence, AKString("Sine"), &tracks), 0);
+        track = tracks[0];
+        h->DoEasyEnd();
+        h->SynchronizeFLFastLinks();
+        EXPECT_EQ(h->ReopenHistory(), 0);
+    }
+    SoundFixtures::TempFolder folder;
+    TestDocument document;
+    QVObjectSequence* sequence = nullptr;
+    QVObjectTrack* track = nullptr;
+};
+
+class CTrackPanelDrawingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        JC_SKIP_WITHOUT_DISPLAY();
+        QVPrefs::sShared.SetGuiShowWaveformHD(false);
+        mWindow = std::make_unique<juce::DocumentWindow>("Document", juce::Colours::grey, 0, true);
+        mBridge = std::make_unique<GrabbingBridge>(&mDoc.document, mWindow.get());
+        mBridge->setSize(kWidth, kHeight);
+        mWindow->setContentNonOwned(mBridge.get(), true);
+        mWindow->setTopLeftPosition(20, 20);
+        mWindow->setVisible(true);
+    }
+    void TearDown() override
+    {
+        if (mWindow != nullptr)
+            mWindow->clearContentComponent();
+        mBridge.reset();
+        mWindow.reset();
+    }
+    void Frame()
+    {
+        int const before = mBridge->paints;
+        mBridge->GetRenderer().SetShouldRefresh();
+        mBridge->repaint();
+        ASSERT_TRUE(PumpUntil([&] { return mBridge->paints > before; }));
+    }
+    CPanelSeqTrack* Panel() const
+    {
+        for (CSlateSequence* slate : Layer()->GetSequenceSlates())
+            for (LPanel* child : slate->GetChildren())
+                if (auto* content = dynamic_cast<CSlateContentTracks*>(child))
+                    if (!content->GetTrackPanels().empty())
+                        return content->GetTrackPanels()[0];
+        return nullptr;
+    }
+    // A whole-document refresh, as after a command.
+    void Refresh()
+    {
+        AKTreeActionParam refresh(mDoc.document.GetTree());
+        refresh.SetActionName(-1, AKString(""));
+        mBridge->GetRenderer().NotifyGandlerListeners(refresh);
+    }
+    CLayerSlates* Layer() const { return mBridge->GetRenderer().GetDocMainPanel()->GetLayerOfSlates(); }
+
+    SineDoc mDoc;
+    std::unique_ptr<juce::DocumentWindow> mWindow;
+    std::unique_ptr<GrabbingBridge> mBridge;
+};
+
+// The waveform's colour (blue twice red and green), at full or muted
+// opacity over black.
+bool IsWaveform(uint32_t c)
+{
+    int const r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+    return b > 0x30 && std::abs(b - 2 * r) <= 6 && std::abs(r - g) <= 2;
+}
+
+}  // namespace
+
+TEST_F(CTrackPanelDrawingTest, TheSineShowsAtItsRowsAndTilesAreRenderedOnlyWhenSomethingChanged)
+{
+    ASSERT_TRUE(PumpUntil([&] { return Layer()->GetLayerViewedSize().width == kWidth; }));
+    Refresh();
+    CPanelSeqTrack* const panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    CSlateSequence* const slate = panel->GetSlate();
+    ASSERT_NE(slate, nullptr);
+    // The slate in the middle of the view, at 0.5 of its size on screen
+    // (scale 1.5 of the slate by a zoom of 1/3).
+    Layer()->SetLayerCenter(slate->GetSlatePlace().origin);
+    Layer()->SetLayerZoomCoeff(1.0 / 3.0);
+    slate->SetCurrentViewedTimeInterval(AKTimeIntv{0.0, 2.0});
+    Frame();
+    if (char const* dump = std::getenv("ORVEL_TRACK_FRAME_DUMP"))
+        mBridge->Save(std::string(dump) + "/track-frame.png");
+
+    AGRect const window = panel->GetWindowBounds();
+    ASSERT_GT(window.x2 - window.x1, 100.0);
+    // 0.5 of 1.2 above and below the middle: rows within 0.4 of it are
+    // drawn, rows beyond 0.6 are not. (Muted: the test's document has no
+    // output channels.)
+    int const x = int((window.x1 + window.x2) / 2);
+    double const middle = (window.y1 + window.y2) / 2;
+    double const half = (window.y2 - window.y1) / 2;
+    for (double at : {-0.3, 0.0, 0.3}) {
+        SCOPED_TRACE(at);
+        EXPECT_TRUE(IsWaveform(mBridge->Pixel(x, int(middle + half * at))))
+            << std::hex << mBridge->Pixel(x, int(middle + half * at));
+    }
+    for (double at : {-0.6, 0.6}) {
+        SCOPED_TRACE(at);
+        EXPECT_FALSE(IsWaveform(mBridge->Pixel(x, int(middle + half * at))));
+    }
+
+    // Tiles: none for a plain frame; a scroll of half a page renders its
+    // neighbour only; a revised track renders again.
+    unsigned int const drawn = panel->GetTileDrawCount();
+    EXPECT_GE(drawn, 1u);
+    Frame();
+    EXPECT_EQ(panel->GetTileDrawCount(), drawn);
+    LSharedScale& scale = slate->GetSharedScale();
+    ASSERT_TRUE(scale.SetPagePosition(scale.GetPageInterval().beg + 100.0));
+    scale.NotifyScaleHasChanged(nullptr, LMessage(kLScaleMessagePagePosition));
+    Frame();
+    EXPECT_EQ(panel->GetTileDrawCount(), drawn + 1);
+    Frame();
+    EXPECT_EQ(panel->GetTileDrawCount(), drawn + 1);
+    Refresh();
+    Frame();
+    EXPECT_GT(panel->GetTileDrawCount(), drawn + 1);
+
+    // A zoom of the layer within one band of the image scale renders
+    // nothing; into the next band, the tiles again.
+    unsigned int const settled = panel->GetTileDrawCount();
+    double const kept = panel->GetImageCache().GetImageScale();
+    EXPECT_EQ(kept, 0.5);
+    Layer()->SetLayerZoomCoeff(1.1 / 3.0);
+    Frame();
+    EXPECT_EQ(panel->GetTileDrawCount(), settled);
+    Layer()->SetLayerZoomCoeff(0.8);
+    Frame();
+    EXPECT_EQ(panel->GetImageCache().GetImageScale(), 1.0);
+    EXPECT_GT(panel->GetTileDrawCount(), settled);
+    if (char const* dump = std::getenv("ORVEL_TRACK_FRAME_DUMP"))
+        mBridge->Save(std::string(dump) + "/track-frame-zoomed.png");
+    // Without high definition, never above 1.
+    unsigned int const atOne = panel->GetTileDrawCount();
+    Layer()->SetLayerZoomCoeff(1.5);
+    Frame();
+    EXPECT_EQ(panel->GetImageCache().GetImageScale(), 1.0);
+    EXPECT_EQ(panel->GetTileDrawCount(), atOne);
+}
