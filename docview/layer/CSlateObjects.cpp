@@ -81,9 +81,11 @@ bool CSlateSequence::SetCurrentViewedTimeInterval(AKTimeIntv const& page)
     return true;
 }
 
-void CSlateSequence::UpdateWhileLoadingProviders(bool)
+void CSlateSequence::UpdateWhileLoadingProviders(bool finished)
 {
     ++fLoadingRefreshes;
+    if (auto* tracks = dynamic_cast<CSlateContentTracks*>(fContent))
+        tracks->UpdateWhileLoadingProviders(finished);
     SetShouldRefresh();
 }
 

@@ -56,6 +56,12 @@ bool CSlateContentTracks::SynchronizeTrackPanels()
     return true;
 }
 
+void CSlateContentTracks::UpdateWhileLoadingProviders(bool finished)
+{
+    for (CPanelSeqTrack* panel : fPanels)
+        panel->UpdateWhileLoadingProviders(finished);
+}
+
 void CSlateContentTracks::LayoutTrackPanels()
 {
     AGRect const bounds = GetLocalBounds();

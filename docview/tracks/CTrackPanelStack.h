@@ -37,6 +37,8 @@ public:
     // Makes one panel per track of the sequence, in its order, keeping the
     // panels of tracks still there; true when the list changed.
     bool SynchronizeTrackPanels();
+    // Passed on to every track panel.
+    void UpdateWhileLoadingProviders(bool finished);
 
     void ResizePanelSelf() override;
     void ListenToGandler(AKTreeActionParam const& param) override;

@@ -381,6 +381,44 @@ TEST_F(CTrackPanelTest, TooltipsTellWhatLiesUnderThePoint)
     doc.sequences[0]->UpdateRTPlayableIntvs();
     EXPECT_EQ(panel->GetTooltipID(At(panel, 1.2, 10.0)), kCTrackTooltipSequence);
     EXPECT_EQ(panel->GetTooltipID(At(panel, 0.3, 10.0)), kCTrackTooltipNothing);
+
+    // A single-player at 0.3 s and a multi-player spanning [1.6, 1.9].
+    QVTreeHandler* const h = QVTreeHandlerOfDocument(&doc.document);
+    QVObjectPlayable* single = nullptr;
+    QVObjectPlayable* multi = nullptr;
+    h->DoEasyStart(kQVCmd_SequenceNewEmpty, nullptr);
+    ASSERT_EQ(h->DoEasyNewCursor(&single, AKString("One"), 0, 0.3, doc.sequences[0], kAKLinkModeLastChildren), 0);
+    ASSERT_EQ(h->DoEasyNewCursor(&multi, AKString("Many"), 2, 1.75, doc.sequences[0], kAKLinkModeLastChildren), 0);
+    h->DoEasyEnd();
+    h->SynchronizeFLFastLinks();
+    single->LowSetUserTimeAndSpan(0.3, single->GetUserSpan(), false);
+    multi->LowSetUserTimeAndSpan(1.75, 0.3, false);
+    doc.sequences[0]->UpdateRTPlayableIntvs();
+    AKTimeIntv const at = AKTimeIntv{single->GetUserTime() - single->GetUserSpan() / 2,
+                                     single->GetUserTime() + single->GetUserSpan() / 2};
+    EXPECT_EQ(panel->GetTooltipID(At(panel, at.beg, 10.0)), kCTrackTooltipSingle);
+    EXPECT_EQ(panel->GetTooltipID(At(panel, 1.75, 10.0)), kCTrackTooltipMulti);
+}
+
+TEST_F(CTrackPanelTest, AFadeChangeBringsItsPlayerIntoFocusAndLoadsRedrawOnlyWhileTheyRun)
+{
+    CPanelSeqTrack* const panel = Panel(0, 0);
+    ASSERT_NE(panel, nullptr);
+    AKNodeID const id = doc.sequences[0]->GetID();
+    panel->ListenToChangelingParam(id, 30);
+    EXPECT_EQ(panel->GetFadeFocusID(), kAKNullNodeID) << "not the fade";
+    panel->ListenToChangelingParam(id, kCTrackParamFadio);
+    EXPECT_EQ(panel->GetFadeFocusID(), id);
+    panel->ListenToChangelingParam(kAKNullNodeID, kCTrackParamFadio);
+    EXPECT_EQ(panel->GetFadeFocusID(), kAKNullNodeID);
+
+    // No sound of the page is loading: nothing to draw again until the
+    // loads end.
+    unsigned int const count = panel->GetCacheInvalidationCount();
+    Slate(0)->UpdateWhileLoadingProviders(false);
+    EXPECT_EQ(panel->GetCacheInvalidationCount(), count);
+    Slate(0)->UpdateWhileLoadingProviders(true);
+    EXPECT_EQ(panel->GetCacheInvalidationCount(), count + 1);
 }
 
 TEST_F(CTrackPanelTest, DropsCopyTrackPartsAndReplaceSounds)
