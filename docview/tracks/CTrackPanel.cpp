@@ -279,7 +279,7 @@ void CPanelSeqTrack::ListenToWatcher(LScheduleEvent const&)
     SetShouldRefresh();
 }
 
-void CPanelSeqTrack::ListenToSharedScale(LScalable*, LSharedScale* scale, LMessage const* message)
+void CPanelSeqTrack::ListenToSharedScale(LScalable* sender, LSharedScale*, LMessage const* message)
 {
     switch (message->code) {
     case kLScaleMessagePageSize:
@@ -290,7 +290,7 @@ void CPanelSeqTrack::ListenToSharedScale(LScalable*, LSharedScale* scale, LMessa
         SetShouldRefresh();
         break;
     case kLScaleMessageTap:
-        if (fScroller != nullptr && scale == fScroller->GetScale())
+        if (fScroller != nullptr && sender == static_cast<LScalable*>(fScroller))
             NotifyDelegate(LMessage(kLScaleMessageTap));
         break;
     default:

@@ -121,8 +121,9 @@ struct SineDoc {
         tracks.Push(AKNew<QVObjectTrack>("%s", ""));
         QVProvider* provider = nullptr;
         tracks[0]->InitWithSound(SoundFixtures::EnginePath(folder.File("sine.wav")), &provider, nullptr);
-        if (provider != nullptr)
+        if (provider != nullptr) {
             EXPECT_EQ(provider->LoadSoundSync(), 0);
+        }
         EXPECT_EQ(h->DoEasyNewSequenceWithNewTracks(&sequence, AKString("Sine"), &tracks), 0);
         track = tracks[0];
         h->DoEasyEnd();

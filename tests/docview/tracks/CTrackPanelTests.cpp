@@ -242,6 +242,10 @@ TEST_F(CTrackPanelTest, TheWaveformIsDroppedOnlyWhenTheTrackPageRoutingOrSizeCha
     scale.NotifyScaleHasChanged(nullptr, LMessage(kLScaleMessageTap));
     EXPECT_FALSE(dropped());
 
+    // The view's modes (markers, regions, dual channels).
+    ASSERT_TRUE(renderer.SetViewModes(kCRendererViewRegions));
+    EXPECT_TRUE(dropped());
+
     // A new size, or the panel hidden.
     AGRect bounds = panel->GetBounds();
     bounds.x2 += 10.0;

@@ -40,8 +40,9 @@ TrackPtr TrackWithSound(std::string const& path)
     QVProvider* provider = nullptr;
     track->InitWithSound(EnginePath(path), &provider, nullptr);
     EXPECT_NE(provider, nullptr);
-    if (provider != nullptr)
+    if (provider != nullptr) {
         EXPECT_EQ(provider->LoadSoundSync(), 0);
+    }
     return track;
 }
 
