@@ -105,7 +105,8 @@ public:
     int paints = 0;
 };
 
-// "Sine" with one track over a mono 441 Hz sine at half scale, 2 s.
+// "Sine" with one track over a mono 441 Hz sine at half scale, 2 s, then
+// its first half second again.
 struct SineDoc {
     SineDoc()
     {
@@ -124,6 +125,9 @@ struct SineDoc {
         if (provider != nullptr) {
             EXPECT_EQ(provider->LoadSoundSync(), 0);
         }
+        // A second zone, [2, 2.5], over the first half second of the sound.
+        EXPECT_TRUE(
+            tracks[0]->InsertSound(SoundFixtures::EnginePath(folder.File("sine.wav")), AKTimeIntv{0.0, 0.5}, -1.0));
         EXPECT_EQ(h->DoEasyNewSequenceWithNewTracks(&sequence, AKString("Sine"), &tracks), 0);
         track = tracks[0];
         h->DoEasyEnd();
@@ -143,6 +147,9 @@ protected:
     {
         JC_SKIP_WITHOUT_DISPLAY();
         QVPrefs::sShared.SetGuiShowWaveformHD(false);
+        // The marker button's picture from the program's resources.
+        if (char const* data = std::getenv("ORVEL_TEST_DATA"))
+            setenv("ORVEL_RESOURCES_DIR", (std::string(data) + "/../../resources").c_str(), 1);
         mWindow = std::make_unique<juce::DocumentWindow>("Document", juce::Colours::grey, 0, true);
         mBridge = std::make_unique<GrabbingBridge>(&mDoc.document, mWindow.get());
         mBridge->setSize(kWidth, kHeight);
@@ -180,6 +187,28 @@ protected:
         refresh.SetActionName(-1, AKString(""));
         mBridge->GetRenderer().NotifyGandlerListeners(refresh);
     }
+    // The panel in the middle of the view at half its size, showing the
+    // page.
+    CPanelSeqTrack* Show(AKTimeIntv const& page)
+    {
+        if (!PumpUntil([&] { return Layer()->GetLayerViewedSize().width == kWidth; }))
+            return nullptr;
+        Refresh();
+        CPanelSeqTrack* const panel = Panel();
+        if (panel == nullptr)
+            return nullptr;
+        Layer()->SetLayerCenter(panel->GetSlate()->GetSlatePlace().origin);
+        Layer()->SetLayerZoomCoeff(1.0 / 3.0);
+        panel->GetSlate()->SetCurrentViewedTimeInterval(page);
+        return panel;
+    }
+    // The window's pixel column of a time.
+    int ColumnOf(CPanelSeqTrack const* panel, double time) const
+    {
+        AGRect const window = panel->GetWindowBounds();
+        AGInterval const page = panel->GetTimeScale()->GetPageInterval();
+        return int(window.x1 + (time * 100.0 - page.beg) / (page.end - page.beg) * (window.x2 - window.x1));
+    }
     CLayerSlates* Layer() const { return mBridge->GetRenderer().GetDocMainPanel()->GetLayerOfSlates(); }
 
     SineDoc mDoc;
@@ -199,17 +228,11 @@ bool IsWaveform(uint32_t c)
 
 TEST_F(CTrackPanelDrawingTest, TheSineShowsAtItsRowsAndTilesAreRenderedOnlyWhenSomethingChanged)
 {
-    ASSERT_TRUE(PumpUntil([&] { return Layer()->GetLayerViewedSize().width == kWidth; }));
-    Refresh();
-    CPanelSeqTrack* const panel = Panel();
+    // The slate at 0.5 of its size on screen (scale 1.5 of the slate by a
+    // zoom of 1/3).
+    CPanelSeqTrack* const panel = Show(AKTimeIntv{0.0, 2.0});
     ASSERT_NE(panel, nullptr);
     CSlateSequence* const slate = panel->GetSlate();
-    ASSERT_NE(slate, nullptr);
-    // The slate in the middle of the view, at 0.5 of its size on screen
-    // (scale 1.5 of the slate by a zoom of 1/3).
-    Layer()->SetLayerCenter(slate->GetSlatePlace().origin);
-    Layer()->SetLayerZoomCoeff(1.0 / 3.0);
-    slate->SetCurrentViewedTimeInterval(AKTimeIntv{0.0, 2.0});
     Frame();
     if (char const* dump = std::getenv("ORVEL_TRACK_FRAME_DUMP"))
         mBridge->Save(std::string(dump) + "/track-frame.png");
@@ -269,4 +292,41 @@ TEST_F(CTrackPanelDrawingTest, TheSineShowsAtItsRowsAndTilesAreRenderedOnlyWhenS
     Frame();
     EXPECT_EQ(panel->GetImageCache().GetImageScale(), 1.0);
     EXPECT_EQ(panel->GetTileDrawCount(), atOne);
+}
+
+TEST_F(CTrackPanelDrawingTest, RegionsAndMarkersShowWhenTheViewAsksForThem)
+{
+    CPanelSeqTrack* const panel = Show(AKTimeIntv{0.0, 3.0});
+    ASSERT_NE(panel, nullptr);
+    AGRect const window = panel->GetWindowBounds();
+    int const low = int(window.y1 + (window.y2 - window.y1) * 0.12);  // below the waveform
+    int const top = int(window.y2) - 2;                               // the marker buttons' strip
+    int const inside = ColumnOf(panel, 1.0);
+    int const after = ColumnOf(panel, 2.75);  // beyond the track's end
+    int const boundary = ColumnOf(panel, 2.0);
+    auto lightAround = [&](int x, int y) {
+        for (int dx = -1; dx <= 1; ++dx)
+            if (((mBridge->Pixel(x + dx, y) >> 16) & 0xFF) > 0x60 && ((mBridge->Pixel(x + dx, y) >> 8) & 0xFF) > 0x60)
+                return true;
+        return false;
+    };
+
+    Frame();
+    EXPECT_EQ(mBridge->Pixel(inside, low), 0u) << "no region without the view mode";
+    EXPECT_FALSE(lightAround(boundary, low)) << "no marker without the view mode";
+
+    ASSERT_TRUE(mBridge->GetRenderer().SetViewModes(kCRendererViewMarkers | kCRendererViewRegions));
+    Frame();
+    if (char const* dump = std::getenv("ORVEL_TRACK_FRAME_DUMP"))
+        mBridge->Save(std::string(dump) + "/track-frame-regions.png");
+    EXPECT_NE(mBridge->Pixel(inside, low), 0u) << "the sound's region";
+    EXPECT_EQ(mBridge->Pixel(after, low), 0u) << "nothing after the track";
+    EXPECT_TRUE(lightAround(boundary, low)) << "the marker line between the zones";
+    EXPECT_TRUE(lightAround(boundary, top)) << "its button at the top";
+    EXPECT_FALSE(lightAround(inside, top));
+    if (char const* dump = std::getenv("ORVEL_TRACK_FRAME_DUMP")) {
+        Layer()->SetLayerZoomCoeff(1.0 / 1.5);
+        Frame();
+        mBridge->Save(std::string(dump) + "/track-frame-regions-whole.png");
+    }
 }

@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -338,4 +340,21 @@ TEST_F(CTrackWaveformTest, MarkersAreWhiteLinesAtEveryBoundary)
         EXPECT_TRUE(IsBlack(plain->GetPixelColor(x, 30)));
     }
     EXPECT_TRUE(IsBlack(marked->GetPixelColor(75, 35)));
+
+    // The buttons: the marker picture, 8 wide, at the top of each line;
+    // the one at the tile's right edge still shows its left half.
+    char const* const data = std::getenv("ORVEL_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    AGImage picture;
+    ASSERT_TRUE(picture.SetupFromFile(AKFilePath((std::string(data) + "/../../resources/IconZoneMarker.png").c_str())));
+    call.inputs.markerImage = &picture;
+    std::unique_ptr<AGBitmap> buttons = RenderTile(&call, AGRect{-25.0, -1.2, 150.0, 1.2}, 175.0, 40.0);
+    ASSERT_NE(buttons, nullptr);
+    for (unsigned int x : {25u, 125u}) {
+        SCOPED_TRACE(x);
+        EXPECT_FALSE(IsBlack(buttons->GetPixelColor(x - 3, 38))) << "the button's left side";
+        EXPECT_FALSE(IsBlack(buttons->GetPixelColor(x + 2, 38))) << "the button's right side";
+        EXPECT_TRUE(IsBlack(buttons->GetPixelColor(x - 3, 30))) << "below the button";
+    }
+    EXPECT_FALSE(IsBlack(buttons->GetPixelColor(173, 38))) << "the clipped button at the edge";
 }
