@@ -57,7 +57,8 @@ CSlateSequence::CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence)
           nullptr))
 {
     // Made once the time scale exists: the strips read the viewed interval.
-    fContent = new CSlateContentTracks(this, sequence);
+    fContent = new CPanelSequencePlayers(this, sequence);
+    fTracks = new CSlateContentTracks(this, sequence);
     SetSlateSize(kCSlateSequenceSize, -1, +1);
     UpdateThisUIPeerAfterInit();
     UpdateSlateSizeWithExpectedSize();
@@ -84,8 +85,7 @@ bool CSlateSequence::SetCurrentViewedTimeInterval(AKTimeIntv const& page)
 void CSlateSequence::UpdateWhileLoadingProviders(bool finished)
 {
     ++fLoadingRefreshes;
-    if (auto* tracks = dynamic_cast<CSlateContentTracks*>(fContent))
-        tracks->UpdateWhileLoadingProviders(finished);
+    fTracks->UpdateWhileLoadingProviders(finished);
     SetShouldRefresh();
 }
 
@@ -103,7 +103,15 @@ void CSlateSequence::ListenToChangelingParam(AKNodeID id, unsigned int parameter
 {
     fChangelingID = id;
     fChangelingParam = parameter;
+    fTracks->ListenToChangelingParam(id, parameter);
     SetShouldRefresh();
+}
+
+void CSlateSequence::ResizePanelSelf()
+{
+    CSlateObject::ResizePanelSelf();
+    if (fTracks != nullptr)
+        fTracks->LayoutInSlate(fContent, GetContentRect());
 }
 
 bool CSlateSequence::IsPlayableFollow(AKNodeID id) const { return fSequence->GetPlayableFollowID(nullptr) == id; }

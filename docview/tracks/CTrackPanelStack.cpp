@@ -5,6 +5,8 @@
 #include "engine/tracks/QVObjectTrack.h"
 #include "graphics/rulebars/AGRulebarStyle.h"
 
+#include <algorithm>
+
 CSlateContentTracks::CSlateContentTracks(CSlateSequence* slate, QVObjectSequence* sequence)
     : CSlateContentPlaceholder(slate), LWatcher(0.0), fSequenceSlate(slate), fSequence(sequence),
       fAmplitude(std::make_unique<LSharedScale>(
@@ -14,6 +16,7 @@ CSlateContentTracks::CSlateContentTracks(CSlateSequence* slate, QVObjectSequence
     AGInterval const range{-kCTrackAmplitudeRange, kCTrackAmplitudeRange};
     fAmplitude->SetFullInterval(range);
     fAmplitude->SetPageInterval(range);
+    SynchronizeTrackPanels();
 }
 
 CSlateContentTracks::~CSlateContentTracks()
@@ -51,6 +54,9 @@ bool CSlateContentTracks::SynchronizeTrackPanels()
     for (CPanelSeqTrack* gone : fPanels)
         delete gone;
     fPanels = std::move(panels);
+    // The slate lays the tracks and the strips out again.
+    if (LPanel* const slate = GetParent())
+        slate->ForceRefresh(false);
     LayoutTrackPanels();
     SetShouldRefresh();
     return true;
@@ -62,12 +68,29 @@ void CSlateContentTracks::UpdateWhileLoadingProviders(bool finished)
         panel->UpdateWhileLoadingProviders(finished);
 }
 
+void CSlateContentTracks::ListenToChangelingParam(AKNodeID id, unsigned int parameter)
+{
+    for (CPanelSeqTrack* panel : fPanels)
+        panel->ListenToChangelingParam(id, parameter);
+}
+
+void CSlateContentTracks::LayoutInSlate(LPanel* strips, AGRect const& area)
+{
+    double const wanted = kCTrackPanelDefaultHeight * double(fPanels.size());
+    double const height = std::min(wanted, std::max(0.0, area.y2 - area.y1));
+    SetBounds(AGRect{area.x1, area.y2 - height, area.x2, area.y2});
+    if (strips != nullptr)
+        strips->SetBounds(AGRect{area.x1, area.y1, area.x2, area.y2 - height});
+}
+
 void CSlateContentTracks::LayoutTrackPanels()
 {
     AGRect const bounds = GetLocalBounds();
     double top = bounds.y2;
     for (CPanelSeqTrack* panel : fPanels) {
         panel->SetBounds(AGRect{bounds.x1, top - kCTrackPanelDefaultHeight, bounds.x2, top});
+        // A track that falls out of the slate is not drawn.
+        panel->SetVisible(top - kCTrackPanelDefaultHeight >= bounds.y1 - 2.0);
         top -= kCTrackPanelDefaultHeight;
     }
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-// The content of a sequence slate while it has no sequence panel of its
-// own: the sequence's tracks, one track panel each, stacked from the top at
-// a track's default height over the slate's time scale and a shared
-// amplitude scale. It follows the sequence's list of tracks on every frame
-// and on every command result (before the result reaches the track panels,
-// so that new ones hear it too).
+// The tracks of a sequence slate while it has no sequence panel of its
+// own: one track panel per track, stacked from the top of the slate's
+// content at a track's default height over the slate's time scale and a
+// shared amplitude scale; the strips of the players take the rest below.
+// It follows the sequence's list of tracks on every frame and on every
+// command result (before the result reaches the track panels, so that new
+// ones hear it too).
 //
 // Message thread only.
 
@@ -39,6 +40,10 @@ public:
     bool SynchronizeTrackPanels();
     // Passed on to every track panel.
     void UpdateWhileLoadingProviders(bool finished);
+    void ListenToChangelingParam(AKNodeID id, unsigned int parameter);
+    // Takes the top of the area, a track's height per track (at most the
+    // whole area), and gives the rest below to the strips.
+    void LayoutInSlate(LPanel* strips, AGRect const& area);
 
     void ResizePanelSelf() override;
     void ListenToGandler(AKTreeActionParam const& param) override;

@@ -217,7 +217,8 @@ void LSlate::UpdateSlateSizeWithExpectedSize() { SetSlateSize(GetPanelExpectedSi
 AGSize LSlate::GetPanelExpectedSizeSelf() const
 {
     ATArray<LPanel*> const& children = GetChildren();
-    if ((GetOptions() & kLSlateOptionCircle) != 0 || children.Count() != 1)
+    // The first child is the content; others lie within it.
+    if ((GetOptions() & kLSlateOptionCircle) != 0 || children.IsEmpty())
         return kAGNullSize;
     auto const* content = dynamic_cast<LPanelForSlate const*>(children[0]);
     if (content == nullptr)

@@ -100,6 +100,11 @@ public:
     AGSize LimitSize(AGSize const& size) const;
     // The circle of a circle slate: the largest one centred in the bounds.
     AGRect GetCircleRect() const;
+    // Where the content goes: the bounds (the circle of a circle slate)
+    // less the resize marks' band on the sides they are on. The slate's
+    // first child is its content and gets this rectangle; the size it
+    // wishes is the slate's.
+    AGRect GetContentRect() const;
 
     bool BringToFront() override;
     bool SendToBack() override;

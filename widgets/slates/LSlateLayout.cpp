@@ -109,24 +109,27 @@ void LSlate::LayoutMarks()
         fBorderPath.AddRect(area, true);
 }
 
+AGRect LSlate::GetContentRect() const
+{
+    unsigned int const options = GetOptions();
+    bool const circle = (options & kLSlateOptionCircle) != 0;
+    AGRect content = circle ? GetCircleRect() : GetLocalBounds();
+    if (!circle && (options & kLSlateOptionResizeV) != 0) {
+        content.y1 += kMarkSide;
+        content.y2 -= kMarkSide;
+    } else if (!circle && (options & kLSlateOptionResizeH) != 0) {
+        content.x1 += kMarkSide;
+        content.x2 -= kMarkSide;
+    }
+    return content;
+}
+
 void LSlate::ResizePanelSelf()
 {
     LayoutMarks();
     ATArray<LPanel*> const& children = GetChildren();
-    if (children.Count() == 1) {
-        unsigned int const options = GetOptions();
-        bool const circle = (options & kLSlateOptionCircle) != 0;
-        AGRect const area = circle ? GetCircleRect() : GetLocalBounds();
-        AGRect content = area;
-        if (!circle && (options & kLSlateOptionResizeV) != 0) {
-            content.y1 += kMarkSide;
-            content.y2 -= kMarkSide;
-        } else if (!circle && (options & kLSlateOptionResizeH) != 0) {
-            content.x1 += kMarkSide;
-            content.x2 -= kMarkSide;
-        }
-        children[0]->SetBounds(content);
-    }
+    if (!children.IsEmpty())
+        children[0]->SetBounds(GetContentRect());
     SetShouldRefresh();
 }
 

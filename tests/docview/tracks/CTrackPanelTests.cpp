@@ -173,6 +173,21 @@ TEST_F(CTrackPanelTest, EveryTrackHasAPanelStackedFromTheTop)
     ASSERT_NE(Panel(1, 0), nullptr);
     EXPECT_EQ(Panel(1, 0)->GetTrack(), doc.tracks[2]);
 
+    // The tracks take the top of the slate's content, the strips of the
+    // players (the slate's first child) the rest below.
+    CSlateSequence* const slate = Slate(1);
+    ASSERT_EQ(slate->GetTrackStack(), Content(1));
+    LPanel* const strips = slate->GetChildren()[0];
+    ASSERT_NE(strips, Content(1));
+    AGRect const area = slate->GetContentRect();
+    EXPECT_EQ(Content(1)->GetBounds(), (AGRect{area.x1, area.y2 - 80.0, area.x2, area.y2}));
+    EXPECT_EQ(strips->GetBounds(), (AGRect{area.x1, area.y1, area.x2, area.y2 - 80.0}));
+    // Two tracks of 80 in a content 120 high: the second one is cut off and
+    // hidden; the strips get nothing.
+    EXPECT_EQ(content->GetBounds().y1, Slate(0)->GetContentRect().y1);
+    EXPECT_TRUE(content->GetTrackPanels()[0]->IsVisible());
+    EXPECT_FALSE(content->GetTrackPanels()[1]->IsVisible());
+
     // A track moved out of the sequence by a command loses its panel; the
     // other keeps its own.
     CPanelSeqTrack* const kept = Panel(0, 0);
