@@ -1,5 +1,7 @@
 #include "docview/tracks/CTrackPanelStack.h"
 
+#include "docview/players/CPanelCrsPlayable.h"
+#include "docview/players/CPanelSequencePlayers.h"
 #include "docview/tracks/CTrackPanel.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
@@ -74,11 +76,30 @@ void CSlateContentTracks::ListenToChangelingParam(AKNodeID id, unsigned int para
         panel->ListenToChangelingParam(id, parameter);
 }
 
+namespace {
+
+// The heights the strips of the players wish, together.
+double StripsWish(LPanel const* strips)
+{
+    double wished = 0.0;
+    if (auto const* players = dynamic_cast<CPanelSequencePlayers const*>(strips))
+        for (unsigned int i = 0; i < players->GetStrips().Count(); ++i)
+            wished += std::max(0.0, players->GetStrips()[i]->GetPanelExpectedSize().height);
+    return wished;
+}
+
+}  // namespace
+
 void CSlateContentTracks::LayoutInSlate(LPanel* strips, AGRect const& area)
 {
-    double const wanted = kCTrackPanelDefaultHeight * double(fPanels.size());
-    double const height = std::min(wanted, std::max(0.0, area.y2 - area.y1));
+    double const available = std::max(0.0, area.y2 - area.y1);
+    fStripsWish = StripsWish(strips);
+    double const count = double(fPanels.size());
+    double const share = count > 0.0 ? (available - fStripsWish) / count : 0.0;
+    fTrackHeight = std::clamp(share, kCTrackPanelMinimumHeight, kCTrackPanelDefaultHeight);
+    double const height = std::min(available, fTrackHeight * count);
     SetBounds(AGRect{area.x1, area.y2 - height, area.x2, area.y2});
+    LayoutTrackPanels();
     if (strips != nullptr)
         strips->SetBounds(AGRect{area.x1, area.y1, area.x2, area.y2 - height});
 }
@@ -88,10 +109,10 @@ void CSlateContentTracks::LayoutTrackPanels()
     AGRect const bounds = GetLocalBounds();
     double top = bounds.y2;
     for (CPanelSeqTrack* panel : fPanels) {
-        panel->SetBounds(AGRect{bounds.x1, top - kCTrackPanelDefaultHeight, bounds.x2, top});
+        panel->SetBounds(AGRect{bounds.x1, top - fTrackHeight, bounds.x2, top});
         // A track that falls out of the slate is not drawn.
-        panel->SetVisible(top - kCTrackPanelDefaultHeight >= bounds.y1 - 2.0);
-        top -= kCTrackPanelDefaultHeight;
+        panel->SetVisible(top - fTrackHeight >= bounds.y1 - 2.0);
+        top -= fTrackHeight;
     }
 }
 
@@ -103,4 +124,12 @@ void CSlateContentTracks::ResizePanelSelf()
 
 void CSlateContentTracks::ListenToGandler(AKTreeActionParam const&) { SynchronizeTrackPanels(); }
 
-void CSlateContentTracks::ListenToWatcher(LScheduleEvent const&) { SynchronizeTrackPanels(); }
+void CSlateContentTracks::ListenToWatcher(LScheduleEvent const&)
+{
+    if (SynchronizeTrackPanels())
+        return;
+    // Strips added or removed: the tracks' share changes.
+    LPanel* const slate = GetParent();
+    if (slate != nullptr && !slate->GetChildren().IsEmpty() && StripsWish(slate->GetChildren()[0]) != fStripsWish)
+        slate->ForceRefresh(false);
+}

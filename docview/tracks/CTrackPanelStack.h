@@ -2,8 +2,10 @@
 
 // The tracks of a sequence slate while it has no sequence panel of its
 // own: one track panel per track, stacked from the top of the slate's
-// content at a track's default height over the slate's time scale and a
-// shared amplitude scale; the strips of the players take the rest below.
+// content over the slate's time scale and a shared amplitude scale, with
+// the strips of the players below them. The strips keep the heights they
+// wish; the tracks share what is left, each at most a track's default
+// height and at least a small minimum (strips pushed out are hidden).
 // It follows the sequence's list of tracks on every frame and on every
 // command result (before the result reaches the track panels, so that new
 // ones hear it too).
@@ -21,8 +23,9 @@
 class CPanelSeqTrack;
 class QVObjectSequence;
 
-// The height of an opened track.
+// The height of an opened track, and the least a track is given.
 constexpr double kCTrackPanelDefaultHeight = 80.0;
+constexpr double kCTrackPanelMinimumHeight = 20.0;
 // The amplitude shown by every track: [-1.2, 1.2].
 constexpr double kCTrackAmplitudeRange = 1.2;
 
@@ -41,9 +44,10 @@ public:
     // Passed on to every track panel.
     void UpdateWhileLoadingProviders(bool finished);
     void ListenToChangelingParam(AKNodeID id, unsigned int parameter);
-    // Takes the top of the area, a track's height per track (at most the
-    // whole area), and gives the rest below to the strips.
+    // Takes the top of the area for the tracks and gives the rest below to
+    // the strips (see above).
     void LayoutInSlate(LPanel* strips, AGRect const& area);
+    double GetTrackHeight() const { return fTrackHeight; }
 
     void ResizePanelSelf() override;
     void ListenToGandler(AKTreeActionParam const& param) override;
@@ -56,4 +60,6 @@ private:
     QVObjectSequence* fSequence;
     std::unique_ptr<LSharedScale> fAmplitude;
     std::vector<CPanelSeqTrack*> fPanels;
+    double fTrackHeight = kCTrackPanelDefaultHeight;
+    double fStripsWish = 0.0;
 };

@@ -165,7 +165,7 @@ TEST_F(CTrackPanelTest, EveryTrackHasAPanelStackedFromTheTop)
         CPanelSeqTrack* const panel = content->GetTrackPanels()[i];
         EXPECT_EQ(panel->GetTrack(), doc.tracks[i]);
         EXPECT_EQ(panel->GetSequence(), doc.sequences[0]);
-        EXPECT_EQ(panel->GetBounds(), (AGRect{bounds.x1, bounds.y2 - 80.0 * (i + 1), bounds.x2, bounds.y2 - 80.0 * i}));
+        EXPECT_EQ(panel->GetBounds(), (AGRect{bounds.x1, bounds.y2 - 60.0 * (i + 1), bounds.x2, bounds.y2 - 60.0 * i}));
         EXPECT_EQ(panel->GetTimeScale(), &Slate(0)->GetSharedScale());
         EXPECT_EQ(panel->GetScaleY()->GetPageInterval().beg, -1.2);
         EXPECT_EQ(panel->GetScaleY()->GetPageInterval().end, 1.2);
@@ -182,11 +182,29 @@ TEST_F(CTrackPanelTest, EveryTrackHasAPanelStackedFromTheTop)
     AGRect const area = slate->GetContentRect();
     EXPECT_EQ(Content(1)->GetBounds(), (AGRect{area.x1, area.y2 - 80.0, area.x2, area.y2}));
     EXPECT_EQ(strips->GetBounds(), (AGRect{area.x1, area.y1, area.x2, area.y2 - 80.0}));
-    // Two tracks of 80 in a content 120 high: the second one is cut off and
-    // hidden; the strips get nothing.
+    // Two tracks in a content 120 high: 60 each, both shown.
+    EXPECT_EQ(content->GetTrackHeight(), 60.0);
     EXPECT_EQ(content->GetBounds().y1, Slate(0)->GetContentRect().y1);
     EXPECT_TRUE(content->GetTrackPanels()[0]->IsVisible());
-    EXPECT_FALSE(content->GetTrackPanels()[1]->IsVisible());
+    EXPECT_TRUE(content->GetTrackPanels()[1]->IsVisible());
+
+    // A player of Verse: its strip keeps its height, the track takes the
+    // rest (at most 80).
+    QVTreeHandler* const h = QVTreeHandlerOfDocument(&doc.document);
+    QVObjectPlayable* player = nullptr;
+    h->DoEasyStart(kQVCmd_SequenceNewEmpty, nullptr);
+    ASSERT_EQ(h->DoEasyNewCursor(&player, AKString("Deck"), 0, 0.0, doc.sequences[1], kAKLinkModeLastChildren), 0);
+    h->DoEasyEnd();
+    h->SynchronizeFLFastLinks();
+    Refresh();
+    Content(1)->ListenToWatcher(LScheduleEvent());
+    double const strip = strips->GetChildren().IsEmpty()
+                             ? 0.0
+                             : strips->GetChildren()[0]->GetBounds().y2 - strips->GetChildren()[0]->GetBounds().y1;
+    ASSERT_GT(strip, 0.0);
+    EXPECT_EQ(Content(1)->GetTrackHeight(), std::min(80.0, area.y2 - area.y1 - strip));
+    EXPECT_EQ(strips->GetBounds().y2, Content(1)->GetBounds().y1);
+    EXPECT_GE(strips->GetBounds().y2 - strips->GetBounds().y1, strip);
 
     // A track moved out of the sequence by a command loses its panel; the
     // other keeps its own.
