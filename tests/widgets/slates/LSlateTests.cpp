@@ -91,6 +91,15 @@ TEST_F(LSlateTest, TheExpectedSizeLeavesRoomForTheMarksOfTheResizingAxis)
     EXPECT_DOUBLE_EQ(p.origin.x - p.anchor.x, 50000 - 60) << "left edge kept";
     EXPECT_DOUBLE_EQ(p.origin.y + p.anchor.y, 50000 + 40) << "top edge kept";
     EXPECT_FALSE(content->DoAnimatedUpdatePanelWithExpectedSize()) << "nothing left to change";
+
+    // A second child lies within the content: the first one still wishes
+    // the slate's size and gets the content rectangle.
+    auto* over = new LTestContent(slate, AGSize{50, 50});
+    EXPECT_EQ(slate->GetPanelExpectedSizeSelf(), (AGSize{300, 232}));
+    ASSERT_TRUE(slate->SetSlateSize(AGSize{320, 232}, -1, +1));
+    EXPECT_EQ(slate->GetContentRect(), (AGRect{0, 16, 320, 216}));
+    EXPECT_EQ(content->GetBounds(), slate->GetContentRect());
+    EXPECT_NE(over->GetBounds(), slate->GetContentRect());
 }
 
 TEST_F(LSlateTest, PlacesAreClampedLimitedAndSaved)
