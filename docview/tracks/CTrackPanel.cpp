@@ -214,7 +214,7 @@ void CPanelSeqTrack::DrawPanelSelf(AGLContext const& context) const
     QVDocument const* const document = fRenderer != nullptr ? fRenderer->GetDocument() : nullptr;
     AKTree const* const tree = document != nullptr ? document->GetTree() : nullptr;
     if (fFadeFocusID != kAKNullNodeID && (tree == nullptr || tree->GetNode(fFadeFocusID) == nullptr))
-        const_cast<CPanelSeqTrack*>(this)->fFadeFocusID = kAKNullNodeID;
+        fFadeFocusID = kAKNullNodeID;
     bool const selected = fSelector != nullptr && fSelector->LowIsObjectSelected(fTrack, true);
     CPanelSeqTrackHelpers::DrawAttachedPlayableIntvs(fSequence, context, GetLocalBounds(), GetPageMapBounds(), selected,
                                                      fFadeFocusID);

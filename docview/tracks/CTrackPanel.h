@@ -173,7 +173,8 @@ private:
     CAnimatorTrackDragHilite fInsertHilite;
     CTrackCommandSink* fSink;
     bool fPartSelectedAtStart = false;
-    AKNodeID fFadeFocusID = kAKNullNodeID;
+    // Cleared by the drawing when its player is gone.
+    mutable AKNodeID fFadeFocusID = kAKNullNodeID;
     mutable unsigned int fTileDraws = 0;
     unsigned int fInvalidations = 0;
 };
