@@ -600,3 +600,61 @@ TEST_F(CTrackPanelTest, AMarkerDraggedOnThePanelIsOneUndoStepAndEscapeLeavesNoTr
     EXPECT_EQ(track->GetTrackZones(), before);
     EXPECT_EQ(History().GetUndoState(&command, &name), hadStep);
 }
+
+TEST_F(CTrackPanelTest, ADoubleClickAndDragOnTheTrackMakesATimeSelectionOfTheTrack)
+{
+    CPanelSeqTrack* const panel = Panel(0, 0);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(Slate(0)->SetCurrentViewedTimeInterval(AKTimeIntv{0.0, 2.0}));
+    CTreeSelector& selector = renderer.GetTreeSelector();
+    ASSERT_TRUE(selector.SetTreeSelectMode(1, true));
+    QVObjectSequence* const sequence = doc.sequences[0];
+    sequence->LowSetUserTimeAndSpan(0.0, 0.0, false);
+    sequence->UpdateRTPlayableIntvs();
+
+    // A double click at 0.5 s on the empty track, dragged to 1.0 s.
+    AGPoint const down = At(panel, 0.5, 30.0);
+    AGPoint const to = At(panel, 1.0, 30.0);
+    LTouchEventRequire require = 0;
+    ASSERT_TRUE(panel->DoTouchCatchSelf(down, 2, 0, &require));
+    LTouchEvent press = TouchEvent(kLTouchDown, down, down);
+    press.clicks = 2;
+    panel->DoTouchEventSelf(press);
+    EXPECT_TRUE(panel->GetScrubHandler().IsBusy());
+    EXPECT_TRUE(selector.LowIsObjectSelected(doc.tracks[0], true)) << "selected as the selection starts";
+    LTouchEvent drag = TouchEvent(kLTouchDrag, down, to);
+    drag.clicks = 2;
+    panel->DoTouchEventSelf(drag);
+    LTouchEvent up = TouchEvent(kLTouchUp, down, to);
+    up.clicks = 2;
+    panel->DoTouchEventSelf(up);
+    EXPECT_FALSE(panel->GetScrubHandler().IsBusy());
+    EXPECT_NEAR(sequence->GetUserTime() - sequence->GetUserSpan() / 2, 0.5, 1e-6);
+    EXPECT_NEAR(sequence->GetUserTime() + sequence->GetUserSpan() / 2, 1.0, 1e-6);
+    EXPECT_TRUE(selector.LowIsObjectSelected(doc.tracks[0], true)) << "kept as it ends with a span";
+}
+
+TEST_F(CTrackPanelTest, PlayersDroppedOnATrackJoinItsSequence)
+{
+    CPanelSeqTrack* const verse = Panel(1, 0);
+    ASSERT_NE(verse, nullptr);
+    ASSERT_TRUE(Slate(1)->SetCurrentViewedTimeInterval(AKTimeIntv{0.0, 2.0}));
+    QVTreeHandler* const h = QVTreeHandlerOfDocument(&doc.document);
+    QVObjectPlayable* player = nullptr;
+    h->DoEasyStart(kQVCmd_SequenceNewEmpty, nullptr);
+    ASSERT_EQ(h->DoEasyNewCursor(&player, AKString("Free"), 0, 0.0, nullptr, kAKLinkModeLastChildren), 0);
+    h->DoEasyEnd();
+    h->SynchronizeFLFastLinks();
+    ASSERT_EQ(doc.sequences[1]->GetFLSubPlayers().Count(), 0u);
+
+    AKString label;
+    EXPECT_TRUE(Drop(verse, Drag(kLDragSourceTypeObjectAtomic, player->GetID()), At(verse, 0.75, 20.0), &label));
+    EXPECT_EQ(label.StdString(), "Move");
+    ASSERT_EQ(doc.sequences[1]->GetFLSubPlayers().Count(), 1u);
+    QVObjectPlayable const* const moved = doc.sequences[1]->GetFLSubPlayers()[0];
+    EXPECT_NEAR(moved->GetUserTime() - moved->GetUserSpan() / 2, 0.75, 0.01) << "starts at the insert time";
+    EXPECT_FALSE(verse->GetInsertHilite().IsRunning()) << "the drop ends the hilite";
+
+    // A player that is gone meanwhile: nothing.
+    EXPECT_FALSE(Drop(verse, Drag(kLDragSourceTypeObjectCursor, 999999), At(verse, 0.75, 20.0), &label));
+}
