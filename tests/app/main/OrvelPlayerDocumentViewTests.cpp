@@ -7,7 +7,8 @@
 // where the document placed them, and a slate dragged by its frame is saved
 // at its new place; the MIDI inspector strip opens from its menu shortcut,
 // shows the selected player's patcher, and an edit in it is saved with the
-// document; Ctrl+Q ends the program with status 0 and nothing the test
+// document; a zone marker dragged on a track is saved where it was dropped,
+// and a drag escaped before its release leaves no undo step; Ctrl+Q ends the program with status 0 and nothing the test
 // started is left running.
 // Every step waits for the state it needs (a window, a port, a pixel, a
 // file, a panel in the renderer's panel dump), so the tests hold on a
@@ -19,6 +20,10 @@
 #include "engine/documents/QVDocument.h"
 #include "engine/params/QVParamInfo.h"
 #include "engine/params/QVParams.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/tracks/QVTrackZoneArray.h"
+#include "tree/AKTree.h"
+#include "tree/nodes/AKNode.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tree/objects/AKObject.h"
@@ -974,6 +979,119 @@ TEST_F(OrvelPlayerDocumentView, PanicIgnoresOneClickAndStopsAPlayerStartedOverOs
         << "a double click did not stop the player: " << ProgramHarness::ReadText(replies);
 
     dump.Kill();
+    QuitAndCheckNothingIsLeft();
+}
+
+// The boundaries (each zone's local end) of the first track of a saved
+// document, read back by opening it; empty when it cannot be opened yet.
+std::vector<double> SavedBoundaries(fs::path const& path)
+{
+    std::vector<double> ends;
+    QVDocument* const document = new QVDocument(0, kQVDocumentFlagPrivate);
+    if (document->OnDocumentOpen(AKFilePath(path.c_str()), 0, true) == 0) {
+        AKTree const* const tree = document->GetTree();
+        for (AKNodeID id = 1; id < tree->GetNextNodeID() && ends.empty(); ++id) {
+            AKNode const* const node = tree->GetNode(id);
+            AKObject* const object = node != nullptr ? node->GetObject() : nullptr;
+            if (object == nullptr || !object->IsKindOfT<QVObjectTrack>())
+                continue;
+            for (QVTrackZone const& zone : static_cast<QVObjectTrack*>(object)->GetTrackZones())
+                ends.push_back(zone.GetLocalTimeIntv().end);
+        }
+    }
+    document->Delete();
+    return ends;
+}
+
+TEST_F(OrvelPlayerDocumentView, AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLeavesNoStep)
+{
+    // "Strings": one track of two zones, [0, 1] and [1, 2], its slate at the
+    // layer's centre shown at its own size; markers shown.
+    mMix = std::make_unique<MixDocument>();
+    QVProvider* const sound = mMix->Sound(TrackReaderFixtures::Sine(441.0, kMixRate, 0.5), 2.0);
+    ASSERT_NE(sound, nullptr);
+    QVObjectTrack* track = AKNew<QVObjectTrack>("%s", "");
+    track->InitWithTrackZones(TrackReaderFixtures::MakeZones({{sound, 0.0, 1.0, 1.0}, {sound, 1.0, 1.0, 1.0}},
+                                                             kQVTrackZoneFadeDurationDefault));
+    QVObjectSequence* sequence = nullptr;
+    ASSERT_EQ(mMix->handler->DoEasyNewSequenceWithNewTrack(&sequence, AKString("Strings"), &track), 0);
+    mMix->document->SynchronizeAllAndNotifyGandlerListeners();
+    StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
+    AKDictionary layer;
+    layer.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
+    layer.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre));
+    layer.SetValue(AKString("Zoom"), AKValueSetasFloat64(1.0 / 1.5));
+    mMix->document->GetHostSettings().SetValue(AKString("Layer"), AKValueSetasAKDictionary(layer));
+    AKDictionary global;
+    global.SetValue(AKString("ViewModes"), AKValueSetasUInt(2));
+    mMix->document->GetHostSettings().SetValue(AKString("Global"), AKValueSetasAKDictionary(global));
+    fs::path const document = SaveDocument(*mMix);
+    std::vector<double> const original = SavedBoundaries(document);
+    ASSERT_EQ(original.size(), 2u);
+    ASSERT_NEAR(original[0], 1.0, 1e-9);
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    // The track panel on the screen; its width shows the whole track.
+    PanelLine panel;
+    auto const found = [&] {
+        for (PanelLine const& line : ReadPanels(mDump))
+            if (line.name == "CPanelSeqTrack")
+                panel = line;
+        return panel.rect.width > 0;
+    };
+    ASSERT_TRUE(WaitFor(found, 30s)) << "no track panel in the panel dump:\n" << DumpText(mDump);
+    double const secondsPerPixel = 2.0 / panel.rect.width;
+    auto const drag = [&](double from, int by, bool escape) {
+        int const x = panel.rect.x + int(std::lround(from / secondsPerPixel));
+        int const y = panel.rect.y + 3;  // in the markers' strip at the top
+        Pointer("windowfocus --sync " + std::to_string(mWindow));
+        Pointer("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+        Pointer("mousedown 1");
+        for (int step = 1; step <= 4; ++step)
+            Pointer("mousemove --sync " + std::to_string(x + by * step / 4) + " " + std::to_string(y));
+        std::this_thread::sleep_for(500ms);
+        Pointer("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
+        std::this_thread::sleep_for(300ms);
+        if (escape) {
+            Pointer("key Escape");
+            std::this_thread::sleep_for(300ms);
+        }
+        Pointer("mouseup 1");
+        return x;
+    };
+
+    // Dragged 40 pixels right and saved: the boundary moved by 40 pixels of
+    // the page's time.
+    int const pressed = drag(1.0, 40, false);
+    double const expected = (pressed + 40 - panel.rect.x) * secondsPerPixel;
+    Window edited = 0;
+    ASSERT_TRUE(WaitNudging([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 30s))
+        << "no edited mark after the marker drag: " << ProgramHarness::Tail(mOutput);
+    SaveSnapshot(mDisplay->Grab(DefaultRootWindow(mDisplay->Get())), "document-marker.png");
+    TypeKeys(mWindow, "ctrl+s");
+    std::vector<double> saved;
+    ASSERT_TRUE(WaitFor([&] { return (saved = SavedBoundaries(document)).size() == 2 && saved[0] != 1.0; }, 30s))
+        << "the moved marker was not saved: " << ProgramHarness::Tail(mOutput);
+    EXPECT_NEAR(saved[0], expected, secondsPerPixel);
+    EXPECT_NEAR(saved[1], 2.0 + (saved[0] - 1.0), 1e-6) << "the first zone grew, the second kept its length";
+
+    // Dragged again and escaped before the release: nothing changed, so one
+    // undo takes the first drag back.
+    drag(saved[0], 40, true);
+    TypeKeys(mWindow, "ctrl+s");
+    std::this_thread::sleep_for(500ms);
+    std::vector<double> const kept = SavedBoundaries(document);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_NEAR(kept[0], saved[0], 1e-9);
+    TypeKeys(mWindow, "ctrl+z");
+    TypeKeys(mWindow, "ctrl+s");
+    ASSERT_TRUE(WaitFor([&] { return (saved = SavedBoundaries(document)).size() == 2 && saved[0] == 1.0; }, 30s))
+        << "one undo did not take the first drag back: saved " << (saved.empty() ? -1.0 : saved[0]) << " "
+        << ProgramHarness::Tail(mOutput);
+    EXPECT_NEAR(saved[1], original[1], 1e-9);
+
     QuitAndCheckNothingIsLeft();
 }
 
