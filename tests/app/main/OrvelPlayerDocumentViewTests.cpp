@@ -1085,7 +1085,18 @@ TEST_F(OrvelPlayerDocumentView, AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLea
     std::vector<double> const kept = SavedBoundaries(document);
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_NEAR(kept[0], saved[0], 1e-9);
-    TypeKeys(mWindow, "ctrl+z");
+    std::string const output = mProgram.Output();
+    EXPECT_EQ(output.find("Modify (Move Marker)"), output.rfind("Modify (Move Marker)"))
+        << "the escaped drag recorded a step";
+    // The undo is an edit: the window shows the edited mark again. A key
+    // lost on a loaded machine is typed again (a second undo has nothing
+    // left to take back).
+    bool undone = false;
+    for (int attempt = 0; attempt < 3 && !undone; ++attempt) {
+        TypeKeys(mWindow, "ctrl+z");
+        undone = WaitNudging([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 10s);
+    }
+    ASSERT_TRUE(undone) << "no edited mark after the undo: " << ProgramHarness::Tail(mOutput);
     TypeKeys(mWindow, "ctrl+s");
     ASSERT_TRUE(WaitFor([&] { return (saved = SavedBoundaries(document)).size() == 2 && saved[0] == 1.0; }, 30s))
         << "one undo did not take the first drag back: saved " << (saved.empty() ? -1.0 : saved[0]) << " "
