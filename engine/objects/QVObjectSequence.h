@@ -132,7 +132,10 @@ public:
     bool DoUserPresetSave(unsigned int n);
     bool DoUserPresetClear(unsigned int n);
     bool DoUserPresetRecall(unsigned int n, bool* alreadyThere);
+    // Raises the state stamp when the duration changed, so that views
+    // follow a change made by OSC, MIDI or a script.
     bool SetUserPresetDur(double duration);
+    double GetUserPresetDur() const { return mPresetsBlock.GetRecallDuration(); }
 
 protected:
     void ChangeFLPluginCarrierCount(int delta) override;

@@ -30,6 +30,7 @@ bool QVObjectSequence::SetUserPresetDur(double duration)
 {
     if (!mPresetsBlock.SetRecallDuration(duration))
         return false;
+    RaiseStateStamp();
     SetModified(true);
     return true;
 }

@@ -225,8 +225,10 @@ void QVPresetsBlock::Offer(Recall* recall)
     if (recall != StopMarker()) {
         // Published before the job, so that the audio side ending the job
         // finds its own state to clear.
-        if (!recall->continues)
+        if (!recall->continues) {
             mRecallState.store(recall->state, std::memory_order_release);
+            mRecallProgress.store(0.0, std::memory_order_relaxed);
+        }
         mLastOffered = recall;
     }
     Recall* const old = mOffered.exchange(recall, std::memory_order_acq_rel);
@@ -394,4 +396,5 @@ void QVPresetsBlock::DoSchedul(double dt)
     } else {
         recall->progress = 1.0;
     }
+    mRecallProgress.store(recall->progress, std::memory_order_relaxed);
 }

@@ -51,6 +51,9 @@ public:
     unsigned int GetChangeStamp() const { return mChangeStamp.load(std::memory_order_relaxed); }
     // The preset being recalled, -1 when none.
     int GetRecallIndex() const;
+    // How far the running recall has come, 0 to 1, as of the last block
+    // (0 before its first block and when none runs).
+    double GetRecallProgress() const { return mRecallProgress.load(std::memory_order_relaxed); }
 
     // Snapshot of every playable of the sequence; refused for n >= 10 and
     // for the preset being recalled.
@@ -105,6 +108,8 @@ private:
     mutable std::mutex mControl;
     QVPresetPlayableArray mPresets[kQVPresetCount];
     std::atomic<double> mRecallDuration;
+    // Written by the audio side after each step, reset by a new job.
+    std::atomic<double> mRecallProgress{0.0};
     std::atomic<unsigned int> mChangeStamp{1};
 
     // (serial << 8) | (preset + 1) of the running recall; 0 for none. Set

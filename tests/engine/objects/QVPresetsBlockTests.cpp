@@ -150,6 +150,16 @@ TEST_F(PresetsFixture, DurationIsLimited)
     EXPECT_TRUE(Block().SetRecallDuration(-1.0));
     EXPECT_EQ(Block().GetRecallDuration(), 0.0);
     EXPECT_FALSE(Block().SetRecallDuration(0.0));
+
+    // The sequence's setter moves its state stamp only on a change, so
+    // that views follow a duration set by OSC, MIDI or a script.
+    unsigned int const stamp = sequence->GetStateStamp();
+    EXPECT_TRUE(sequence->SetUserPresetDur(4.0));
+    EXPECT_NE(sequence->GetStateStamp(), stamp);
+    EXPECT_EQ(sequence->GetUserPresetDur(), 4.0);
+    unsigned int const after = sequence->GetStateStamp();
+    EXPECT_FALSE(sequence->SetUserPresetDur(4.0));
+    EXPECT_EQ(sequence->GetStateStamp(), after);
 }
 
 // The glide: linear, no more often than the minimum period, on the
@@ -220,12 +230,15 @@ TEST_F(PresetsFixture, RecallingAgainRestartsAndStoppingTheSequenceEndsTheRecall
     SavePreset(0);
     Block().SetRecallDuration(1.0);
     ASSERT_TRUE(Block().DoPresetRecall(0, nullptr));
+    EXPECT_EQ(Block().GetRecallProgress(), 0.0);
     for (int i = 0; i < 60; ++i)
         Block().DoSchedul(0.01);
+    EXPECT_NEAR(Block().GetRecallProgress(), 0.6, 1e-9) << "published for the views";
     double const halfway = first->GetUserVolume();
     EXPECT_LT(halfway, -5.0);
     // The same glide from the same start values: back near 0 dB.
     ASSERT_TRUE(Block().DoPresetRecall(0, nullptr));
+    EXPECT_EQ(Block().GetRecallProgress(), 0.0) << "a new job starts from 0";
     Block().DoSchedul(0.01);
     EXPECT_EQ(first->GetUserVolume(), 0.0);
     EXPECT_EQ(Block().GetRecallIndex(), 0);
