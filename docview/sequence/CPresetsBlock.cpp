@@ -1,0 +1,157 @@
+#include "docview/sequence/CPresetsBlock.h"
+
+#include "docview/controls/CSlateFormaters.h"
+#include "docview/sequence/CPresetDisc.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/preferences/QVPrefs.h"
+#include "foundation/values/AKStamps.h"
+#include "widgets/controls/LButton.h"
+#include "widgets/controls/LSlider.h"
+#include "widgets/controls/LStaticText.h"
+#include "widgets/layout/LAutoResizer.h"
+#include "widgets/renderer/LRenderer.h"
+#include "widgets/services/LWidgetServices.h"
+
+char const* const kCPresetsBlockModifiersHint = "Shift:Save; ShiftAlt:Clear";
+
+namespace {
+
+// The block is laid out on this reference size.
+constexpr AGRect kReference{0.0, 0.0, 140.0, 50.0};
+constexpr unsigned int kAnchorsSlider = kLAutoResizeLeft | kLAutoResizeTop | kLAutoResizeRight;
+constexpr unsigned int kAnchorsTopLeft = kLAutoResizeLeft | kLAutoResizeTop;
+// Modifier bits that count when comparing what is held; anything else
+// the toolkit reports (locks) is ignored.
+constexpr unsigned int kModifierKeys = 0xF;
+
+}  // namespace
+
+CPanelSeqPresetsBlock::CPanelSeqPresetsBlock(LPanel* parent, QVObjectSequence* sequence)
+    : LPanel(parent, 0), LWatcher(0.0), fSequence(sequence), fLastStateStamp(kAKNullStampSync),
+      fLastPresetsStamp(kAKNullStampSync)
+{
+    fSlider = new LSliderLinear(this, AKString("SlateSeqSliPresetDur"));
+    fSliderText = new LStaticTextNum(this, AKString("SlateSeqSttPresetDur"));
+    fSlider->SetRange(0.0, QVPrefs::sShared.GetPresetRecallMaxDuration());
+    fSlider->SetRampPrecision(kLSliderPrecisionStart);
+    fSlider->SetLinkedStaticText(fSliderText, new LNumberFormaterDuration(-1));
+    fSlider->SetAutoSetterAfterDoubleTab(1, QVPrefs::sShared.GetPresetRecallDefaultDuration(), 0.0);
+    AddNotifier(fSlider);
+    QVPresetsBlock const* block = fSequence != nullptr ? &fSequence->GetPresetsBlock() : nullptr;
+    for (unsigned int i = 0; i < kCPresetsBlockCount; ++i) {
+        fUnits[i] = new CPanelSeqPresetUnit(this, block, i);
+        fButtons[i] = new LButtonPush(this, AKString("SlateSeqButPreset"));
+        AddNotifier(fButtons[i]);
+    }
+    SetTooltipID(kCPresetsBlockTooltip);
+    fSlider->SetTooltipID(kCPresetsBlockTooltipSlider);
+    fSliderText->SetTooltipID(kCPresetsBlockTooltipValue);
+}
+
+CPanelSeqPresetsBlock::~CPanelSeqPresetsBlock()
+{
+    // The children outlive this part of the panel: they must not call back.
+    RemoveNotifier(fSlider);
+    for (LButtonPush* button : fButtons)
+        RemoveNotifier(button);
+}
+
+void CPanelSeqPresetsBlock::ResizePanelSelf()
+{
+    LAutoResizer const resizer(kReference, GetLocalBounds(), kLAutoResizerHideOutside);
+    resizer.SetBounds(fSlider, 2, 5, 136, 16, kAnchorsSlider);
+    resizer.SetBounds(fSliderText, 8, 26, 40, 10, kAnchorsTopLeft);
+    // Two rows of overlapping squares in a zig-zag: even presets above.
+    for (unsigned int i = 0; i < kCPresetsBlockCount; ++i) {
+        double const x = 40.0 + 16.0 * i;
+        double const y = i % 2 == 0 ? 28.0 : 19.0;
+        resizer.SetBounds(fUnits[i], x, y, 18, 18, kAnchorsTopLeft);
+        resizer.SetBounds(fButtons[i], x, y, 18, 18, kAnchorsTopLeft);
+    }
+}
+
+void CPanelSeqPresetsBlock::DrawPanelSelf(AGLContext const&) const {}
+
+int CPanelSeqPresetsBlock::FindButton(LNotifier const* from) const
+{
+    for (unsigned int i = 0; i < kCPresetsBlockCount; ++i)
+        if (from == fButtons[i])
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CPanelSeqPresetsBlock::ListenToNotifier(LNotifier* from, LMessage const* message)
+{
+    if (from == fSlider) {
+        if (message->code == kLSliderMsgDrag && fSequence != nullptr)
+            fSequence->SetUserPresetDur(fSlider->GetValue());
+        return;
+    }
+    int const index = FindButton(from);
+    if (index < 0)
+        return;
+    if (message->code == kLButtonMsgHit) {
+        if (LRenderer* renderer = GetRenderer())
+            renderer->ShowCurrentUsefullKeyModifiers(AKString(kCPresetsBlockModifiersHint), false);
+    } else if (message->code == kLButtonMsgRelease) {
+        DoButtonReleased(static_cast<unsigned int>(index));
+    }
+}
+
+void CPanelSeqPresetsBlock::DoButtonReleased(unsigned int index)
+{
+    if (fSequence == nullptr)
+        return;
+    unsigned int const mods = LKeyGetCurrentModifiers() & kModifierKeys;
+    CPanelSeqPresetUnit* const unit = fUnits[index];
+    if (mods == kLModifierShift) {
+        if (fSequence->DoUserPresetSave(index))
+            unit->DoAnimatedConfirmPresetSave();
+        return;
+    }
+    if (mods == (kLModifierShift | kLModifierAlt)) {
+        fSequence->DoUserPresetClear(index);
+        return;
+    }
+    bool alreadyThere = false;
+    bool const recalled = fSequence->DoUserPresetRecall(index, &alreadyThere);
+    if (alreadyThere) {
+        unit->DoAnimatedBlinkWarning();
+        return;
+    }
+    // An instant recall shows its completed ring fading out; an empty
+    // preset recalls nothing and shows nothing.
+    if (recalled && fSequence->GetUserPresetDur() <= kCPresetsBlockInstantRecall)
+        unit->DoAnimatedHideCompleteProgress();
+}
+
+void CPanelSeqPresetsBlock::ListenToWatcher(LScheduleEvent const&)
+{
+    if (fSequence == nullptr)
+        return;
+    QVPresetsBlock const& block = fSequence->GetPresetsBlock();
+    unsigned int const presetsStamp = block.GetChangeStamp();
+    if (presetsStamp != fLastPresetsStamp) {
+        fLastPresetsStamp = presetsStamp;
+        for (CPanelSeqPresetUnit* unit : fUnits)
+            unit->UpdatePresetState();
+    }
+    unsigned int const stateStamp = fSequence->GetStateStamp();
+    if (stateStamp != fLastStateStamp) {
+        fLastStateStamp = stateStamp;
+        fSlider->SetValue(fSequence->GetUserPresetDur());
+    }
+    int const recall = block.GetRecallIndex();
+    if (recall >= 0 && recall < static_cast<int>(kCPresetsBlockCount)) {
+        if (recall != fLastRecallIndex) {
+            if (fLastRecallIndex >= 0)
+                fUnits[fLastRecallIndex]->DoAnimatedHideCurrentProgress();
+            fLastRecallIndex = recall;
+        }
+        fUnits[recall]->UpdatePresetState();
+    } else if (recall < 0 && fLastRecallIndex >= 0) {
+        fUnits[fLastRecallIndex]->DoAnimatedHideCompleteProgress();
+        fLastRecallIndex = -1;
+        SetShouldRefresh();
+    }
+}
