@@ -164,11 +164,18 @@ TEST_F(CPresetsBlockTest, LayoutPlacesTenButtonsInAZigZagOverTheirUnits)
         EXPECT_EQ(block->GetButton(i)->GetBounds().y1, unit.y1);
     }
     EXPECT_EQ(block->GetSlider()->GetBounds().x2, 138.0);
+    // What lies beyond the block's edge is hidden: at 140 the last four.
+    for (unsigned int i = 0; i < kCPresetsBlockCount; ++i) {
+        EXPECT_EQ(Unit(i).IsVisible(), i < 6) << i;
+        EXPECT_EQ(block->GetButton(i)->IsVisible(), i < 6) << i;
+    }
     // Wider: the slider stretches, the buttons keep their distance to the
-    // top left.
+    // top left, and all of them show.
     block->SetBounds(AGRect{0, 0, 200, 50});
     EXPECT_EQ(block->GetSlider()->GetBounds().x2, 198.0);
     EXPECT_EQ(block->GetButton(9)->GetBounds().x1, 184.0);
+    EXPECT_TRUE(block->GetButton(9)->IsVisible());
+    EXPECT_TRUE(Unit(9).IsVisible());
 }
 
 TEST_F(CPresetsBlockTest, ShiftClickSavesWithAFadingRedRingAndShiftAltClickClears)
