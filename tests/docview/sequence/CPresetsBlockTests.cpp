@@ -74,10 +74,14 @@ public:
         AGColor const c = At(9.0 + radius * std::cos(angle), 9.0 + radius * std::sin(angle));
         return c.GetAlpha() > 0 && (c.GetRed() > 0x90 || c.GetBlue() > 0x90);
     }
+    // To look at: written into the folder named by ORVEL_PRESETS_DISC_DUMP.
     void Save(char const* name) const
     {
-        AGImage(fBitmap).SaveToFile(AKFilePath((std::string("/tmp/") + name).c_str()), kAGImageFileFormatPNG, 1.0,
-                                    false);
+        char const* folder = std::getenv("ORVEL_PRESETS_DISC_DUMP");
+        if (folder == nullptr)
+            return;
+        std::string const path = std::string(folder) + "/" + name;
+        AGImage(fBitmap).SaveToFile(AKFilePath(path.c_str()), kAGImageFileFormatPNG, 1.0, false);
     }
 
 private:
