@@ -68,6 +68,9 @@ TEST(QVPresetsBlockThreads, RecallHandedOverWhileBlocksRun)
                 block.DoPresetRecallingStop();
                 break;
             }
+            // What a view reads of the running recall each frame.
+            double const progress = block.GetRecallProgress();
+            EXPECT_TRUE(progress >= 0.0 && progress <= 1.0) << progress;
             if (i % 64 == 0)
                 std::this_thread::yield();
         }
