@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -118,9 +119,16 @@ protected:
         ClickAt((slate.rect.x + content.rect.x) / 2, slate.rect.y + std::max(3, slate.rect.height / 8));
         bool const shown = WaitNudging([&] { return FieldText("Name") == "Strings"; }, 30s);
         SaveSnapshot("inspector-sequence.png");
+
         ASSERT_TRUE(shown) << "the Object rubric does not show the sequence:\n"
                            << ComponentsText() << "\n"
                            << PanelsText() << ProgramHarness::Tail(mOutput);
+        // The tap ends a move of the slate (by nothing), which counts as an
+        // edit of its place: a save clears the mark, so that the marks seen
+        // next come from the inspector's edits.
+        TypeKeys("ctrl+s");
+        ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s))
+            << "the edited mark stays after a save: " << ProgramHarness::Tail(mOutput);
     }
 
     // The text of the inspector field on the line of that label; "?" when
@@ -169,6 +177,47 @@ double SavedVolume(AKDictionary const& file, std::string const& name)
     return volume;
 }
 
+// The zones of every track of a saved document, in document order: each as
+// its source interval and scale (negative: played backwards). Sound numbers
+// are given anew by each run of the program: they are not compared.
+struct SavedZone {
+    double begin = 0.0, end = 0.0, scale = 0.0;
+    bool operator==(SavedZone const& other) const
+    {
+        return begin == other.begin && end == other.end && scale == other.scale;
+    }
+};
+
+void CollectZones(AKValue const& value, std::vector<SavedZone>* zones)
+{
+    if (value.IsAKDictionary()) {
+        AKDictionary const& dictionary = AKValueGetasAKDictionary(value);
+        AKValue const& list = dictionary.GetValue(AKString("Zones"));
+        if (list.IsAKValueArray()) {
+            for (AKValue const& item : AKValueGetasAKValueArray(list)) {
+                AKDictionary const& zone = AKValueGetasAKDictionary(item);
+                SavedZone saved;
+                AKValueGetasFloat64(zone.GetValue(AKString("beg")), &saved.begin, false);
+                AKValueGetasFloat64(zone.GetValue(AKString("end")), &saved.end, false);
+                AKValueGetasFloat64(zone.GetValue(AKString("scale")), &saved.scale, false);
+                zones->push_back(saved);
+            }
+        }
+        for (auto const& entry : dictionary.Entries())
+            CollectZones(entry.second, zones);
+    } else if (value.IsAKValueArray()) {
+        for (AKValue const& item : AKValueGetasAKValueArray(value))
+            CollectZones(item, zones);
+    }
+}
+
+std::vector<SavedZone> SavedZones(AKDictionary const& file)
+{
+    std::vector<SavedZone> zones;
+    CollectZones(file.GetValue(AKString("Objects")), &zones);
+    return zones;
+}
+
 TEST_F(OrvelPlayerInspector, ANameAndAVolumeTypedInTheInspectorAreSavedAndTheRenameIsUndone)
 {
     mDocument = SaveFixtureDocument();
@@ -206,6 +255,63 @@ TEST_F(OrvelPlayerInspector, ANameAndAVolumeTypedInTheInspectorAreSavedAndTheRen
     SaveSnapshot("inspector-volume.png");
     ASSERT_TRUE(SaveAndRead([](AKDictionary const& saved) { return SavedVolume(saved, "Strings") == 12.0; }, &file))
         << "saved volume " << SavedVolume(file, "Strings") << ": " << ProgramHarness::Tail(mOutput);
+
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerInspector, ReverseChosenInTheTimeSelectionPopupReversesTheSavedTracksAndIsUndone)
+{
+    mDocument = SaveFixtureDocument();
+    AKDictionary file;
+    ASSERT_TRUE(ProgramSessionFiles::ReadDocument(mDocument, &file));
+    std::vector<SavedZone> const original = SavedZones(file);
+    ASSERT_EQ(original.size(), 1u);
+    ASSERT_GT(original.front().scale, 0.0);
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+
+    // The sequence selects its tracks: the Time-Selection rubric shows, and
+    // its popup opens on a click, with its commands as menu items.
+    ComponentLine popup;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* found = FindControlOfLabel(components, "Apply", "ComboBox");
+            if (found != nullptr)
+                popup = *found;
+            return found != nullptr && found->Text() == "Commands";
+        },
+        30s))
+        << "no command popup in the inspector:\n"
+        << ComponentsText();
+    ClickOn(popup);
+
+    // Reverse, without a time selection, acts on the whole sequence: one
+    // edit, saved by Ctrl+S with every zone played backwards.
+    ASSERT_TRUE(ChooseMenuItem("Reverse")) << "Reverse could not be chosen in the popup:\n" << ComponentsText();
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s))
+        << "no edited mark after Reverse: " << ProgramHarness::Tail(mOutput);
+    auto const reversed = [&](AKDictionary const& saved) {
+        std::vector<SavedZone> const zones = SavedZones(saved);
+        return !zones.empty() && std::all_of(zones.begin(), zones.end(), [](SavedZone const& z) { return z.scale < 0.0; });
+    };
+    ASSERT_TRUE(SaveAndRead(reversed, &file)) << "the reversed zones were not saved: " << ProgramHarness::Tail(mOutput);
+    std::vector<SavedZone> const afterReverse = SavedZones(file);
+    ASSERT_EQ(afterReverse.size(), original.size());
+    EXPECT_EQ(afterReverse.front().begin, original.front().begin);
+    EXPECT_EQ(afterReverse.front().end, original.front().end);
+    EXPECT_NEAR(afterReverse.front().scale, -original.front().scale, 1e-9);
+    EXPECT_EQ(FindControlOfLabel(Components(), "Apply", "ComboBox")->Text(), "Commands")
+        << "the popup is not back on its header";
+
+    // Ctrl+Z: the next save holds the tracks as they were.
+    TypeKeys("ctrl+z");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s))
+        << "no edited mark after Ctrl+Z: " << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(SaveAndRead([&](AKDictionary const& saved) { return SavedZones(saved) == original; }, &file))
+        << "the tracks saved after Ctrl+Z differ from the original: " << ProgramHarness::Tail(mOutput);
 
     QuitAndCheckNothingIsLeft();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // A test fixture that runs the built Orvel-Player as a person uses it: on an
-// X server of the test's own, with HOME in a temporary folder, optionally on
-// a JACK server of the test's own, on a document saved by the test. Keys,
+// X server of the test's own, with HOME in a temporary folder, without an
+// audio device or on a JACK server of the test's own, on a document saved
+// by the test. Keys,
 // text and clicks go through xdotool; what the program shows is read from
 // its two test dumps (ORVEL_TEST_PANEL_DUMP): the document view's panels and
 // the toolkit windows' components with their texts. Every step waits for the
@@ -210,7 +211,7 @@ protected:
 
     void SetUp() override
     {
-        for (char const* tool : {"jackd", "jack_lsp", "Xvfb", "xdotool"}) {
+        for (char const* tool : {"Xvfb", "xdotool"}) {
             if (!ProgramHarness::HasCommand(tool))
                 GTEST_SKIP() << tool << " is not installed";
         }
@@ -237,26 +238,30 @@ protected:
         return path;
     }
 
-    // Starts a JACK server (its device named in the preferences), an X
-    // server and the program on the document, and waits for the document's
-    // window titled `title` (with the program's outputs on the JACK server)
-    // and for the splash to go. Skips where jackd cannot run.
-    void Launch(std::filesystem::path const& document, std::string const& title)
+    // Starts an X server and the program on the document, and waits for
+    // the document's window titled `title` and for the splash to go. With
+    // `onJack`, a JACK server of the test's own is started first and named
+    // as the device in the preferences, and the program's outputs are
+    // waited for on it (skipped where jackd cannot run); without, the
+    // preferences name no device and the program runs without one.
+    void Launch(std::filesystem::path const& document, std::string const& title, bool onJack = false)
     {
         using namespace std::chrono_literals;
         using ProgramHarness::WaitFor;
-        std::string reason;
-        if (!mJack.Start(512, (mFolder / "jackd.log").string(), &reason))
-            GTEST_SKIP() << reason;
         ProgramHarness::Preferences prefs;
-        prefs.device = "system";
+        if (onJack) {
+            std::string reason;
+            if (!mJack.Start(512, (mFolder / "jackd.log").string(), &reason))
+                GTEST_SKIP() << reason;
+            prefs.device = "system";
+            mJackPid = mJack.Pid();
+        }
         prefs.oscReceivePort = ProgramHarness::FreeUdpPort();
         prefs.oscSendPort = ProgramHarness::FreeUdpPort();
         ASSERT_GT(prefs.oscReceivePort, 0);
         ASSERT_GT(prefs.oscSendPort, 0);
         ProgramHarness::WritePreferences(mHome, prefs);
         ASSERT_TRUE(mXServer.Start()) << "Xvfb did not start";
-        mJackPid = mJack.Pid();
         mXPid = mXServer.Pid();
 
         std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
@@ -268,13 +273,15 @@ protected:
         // A JACK client can fail to connect while other servers start or
         // stop on a busy machine (they share one registry), and the program
         // looks for its device once, at start: such a start is tried again.
-        bool connected = false;
-        for (int attempt = 1; attempt <= 3 && !connected; ++attempt) {
+        bool connected = !onJack;
+        for (int attempt = 1; attempt <= 3; ++attempt) {
             mProgram.Kill();
             ASSERT_TRUE(mProgram.Start(ORVEL_PLAYER_BINARY, {document.string()}, environment, mOutput));
             ASSERT_TRUE(WaitFor([&] { return FindWindow(title, &mWindow) || !mProgram.IsRunning(); }, 60s) &&
                         mProgram.IsRunning())
                 << "no document window: " << ProgramHarness::Tail(mOutput);
+            if (!onJack)
+                break;
             connected = WaitFor(
                             [&] {
                                 return mJack.HasPort("Orvel-Player:out_2") ||
@@ -282,6 +289,8 @@ protected:
                             },
                             30s, 200ms) &&
                         mJack.HasPort("Orvel-Player:out_2");
+            if (connected)
+                break;
         }
         ASSERT_TRUE(connected) << "the program did not open the JACK device named in its preferences: "
                                << ProgramHarness::Tail(mOutput);
@@ -302,7 +311,8 @@ protected:
         mDisplay.reset();
         mJack.Stop();
         mXServer.Stop();
-        EXPECT_FALSE(ProgramHarness::ProcessExists(mJackPid)) << "jackd is left";
+        if (mJackPid > 0)
+            EXPECT_FALSE(ProgramHarness::ProcessExists(mJackPid)) << "jackd is left";
         EXPECT_FALSE(ProgramHarness::ProcessExists(mXPid)) << "Xvfb is left";
     }
 
@@ -331,6 +341,38 @@ protected:
         XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     }
     void ClickOn(ComponentLine const& component) { ClickAt(component.rect.CentreX(), component.rect.CentreY()); }
+
+    // Chooses the item of that text in the open menu. The menu highlights
+    // the item under the pointer on its own timer and triggers only a
+    // highlighted item on release: the pointer rests on the item first, and
+    // a click that came too early (the menu still open) is made again.
+    bool ChooseMenuItem(std::string const& text)
+    {
+        using namespace std::chrono_literals;
+        auto const item = [&](ComponentLine* found) {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* line = ProgramSessionDumps::FindComponent(
+                components, "PopupMenu::HelperClasses::ItemComponent",
+                [&](ComponentLine const& c) { return c.Text() == text; });
+            if (line != nullptr && found != nullptr)
+                *found = *line;
+            return line != nullptr;
+        };
+        ComponentLine line;
+        if (!WaitNudging([&] { return item(&line); }, std::chrono::seconds(30)))
+            return false;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            std::string const at = std::to_string(line.rect.CentreX()) + " " + std::to_string(line.rect.CentreY());
+            XDoTool("mousemove --sync " + at);
+            std::this_thread::sleep_for(300ms);
+            XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
+            std::this_thread::sleep_for(200ms);
+            XDoTool("click 1");
+            if (WaitNudging([&] { return !item(nullptr); }, std::chrono::seconds(3)))
+                return true;
+        }
+        return false;
+    }
 
     // Waits for the condition after input. The toolkit reads the events of
     // its X connection when new data comes in on it: an event that came in
