@@ -160,7 +160,9 @@ protected:
     {
         TypeKeys("ctrl+s");
         return WaitNudging(
-            [&] { return ShowsEditedMark(false) && ProgramSessionFiles::ReadDocument(mDocument, file) && saved(*file); },
+            [&] {
+                return ShowsEditedMark(false) && ProgramSessionFiles::ReadDocument(mDocument, file) && saved(*file);
+            },
             30s);
     }
 
@@ -233,7 +235,8 @@ TEST_F(OrvelPlayerInspector, ANameAndAVolumeTypedInTheInspectorAreSavedAndTheRen
         << "no edited mark after a rename: " << ProgramHarness::Tail(mOutput);
     AKDictionary file;
     auto const named = [](std::string const& name) {
-        return [name](AKDictionary const& saved) { return ProgramSessionFiles::FindSavedObject(saved, name) != nullptr; };
+        return
+            [name](AKDictionary const& saved) { return ProgramSessionFiles::FindSavedObject(saved, name) != nullptr; };
     };
     ASSERT_TRUE(SaveAndRead(named("Brass"), &file)) << "the new name was not saved: " << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(ProgramSessionFiles::FindSavedObject(file, "Strings"), nullptr);
@@ -295,7 +298,8 @@ TEST_F(OrvelPlayerInspector, ReverseChosenInTheTimeSelectionPopupReversesTheSave
         << "no edited mark after Reverse: " << ProgramHarness::Tail(mOutput);
     auto const reversed = [&](AKDictionary const& saved) {
         std::vector<SavedZone> const zones = SavedZones(saved);
-        return !zones.empty() && std::all_of(zones.begin(), zones.end(), [](SavedZone const& z) { return z.scale < 0.0; });
+        return !zones.empty() &&
+               std::all_of(zones.begin(), zones.end(), [](SavedZone const& z) { return z.scale < 0.0; });
     };
     ASSERT_TRUE(SaveAndRead(reversed, &file)) << "the reversed zones were not saved: " << ProgramHarness::Tail(mOutput);
     std::vector<SavedZone> const afterReverse = SavedZones(file);

@@ -142,8 +142,8 @@ inline ComponentLine const* FindComponent(std::vector<ComponentLine> const& comp
 
 // The control of class `kind` on the line of the label showing that text:
 // at the label's height, right of it, the nearest one.
-inline ComponentLine const* FindControlOfLabel(std::vector<ComponentLine> const& components,
-                                               std::string const& label, std::string const& kind)
+inline ComponentLine const* FindControlOfLabel(std::vector<ComponentLine> const& components, std::string const& label,
+                                               std::string const& kind)
 {
     ComponentLine const* found = nullptr;
     for (ComponentLine const& l : components) {
@@ -351,9 +351,9 @@ protected:
         using namespace std::chrono_literals;
         auto const item = [&](ComponentLine* found) {
             std::vector<ComponentLine> const components = Components();
-            ComponentLine const* line = ProgramSessionDumps::FindComponent(
-                components, "PopupMenu::HelperClasses::ItemComponent",
-                [&](ComponentLine const& c) { return c.Text() == text; });
+            ComponentLine const* line =
+                ProgramSessionDumps::FindComponent(components, "PopupMenu::HelperClasses::ItemComponent",
+                                                   [&](ComponentLine const& c) { return c.Text() == text; });
             if (line != nullptr && found != nullptr)
                 *found = *line;
             return line != nullptr;
