@@ -6,11 +6,7 @@
 // popups (a track-part command) reaches the document: the files saved with
 // Ctrl+S are read back, before and after Ctrl+Z.
 
-#include "engine/objects/QVObjectSequence.h"
-#include "engine/tracks/QVObjectTrack.h"
-#include "tree/objects/AKObjectUIPeer.h"
-#include "tests/app/support/ProgramSession.h"
-#include "tests/engine/audio/AudioSourceFixtures.h"
+#include "tests/app/support/ProgramSequenceSession.h"
 
 #include <gtest/gtest.h>
 
@@ -29,146 +25,7 @@ using ProgramSessionDumps::FindControlOfLabel;
 
 ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
-char const kTitle[] = "Concert";
-// The inspector's column, beside the document view.
-constexpr int kInspectorWidth = 280;
-constexpr double kLayerCentre = 50000.0;
-
-class OrvelPlayerInspector : public ProgramSession
-{
-protected:
-    void TearDown() override
-    {
-        ProgramSession::TearDown();
-        mMix.reset();
-    }
-
-    // The fixture document: the sequence "Strings" of one track playing one
-    // second of a stereo sine, with a player. The view shows the layer at
-    // half size around the sequence's slate, which is seen whole beside the
-    // inspector.
-    fs::path SaveFixtureDocument()
-    {
-        mMix = std::make_unique<MixDocument>();
-        QVProvider* const sound = mMix->Sound(TrackReaderFixtures::Sine(441.0, kMixRate, 0.5), 2.0);
-        EXPECT_NE(sound, nullptr);
-        if (sound != nullptr) {
-            QVObjectSequence* const sequence = mMix->AddSequence(sound, 1.0, nullptr);
-            sequence->akmSetName(AKString("Strings"), false);
-            AKDictionary slate;
-            slate.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
-            slate.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre));
-            AKDictionary peer;
-            peer.SetValue(AKString("Slate"), AKValueSetasAKDictionary(slate));
-            AKDictionary holder;
-            holder.SetValue(AKString("UIPeer"), AKValueSetasAKDictionary(peer));
-            EXPECT_EQ(AKObjectUIPeerHelpers::UIPeerReadFromDictionary(sequence, holder), 0);
-        }
-        AKDictionary layer;
-        layer.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
-        layer.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre));
-        layer.SetValue(AKString("Zoom"), AKValueSetasFloat64(0.5));
-        mMix->document->GetHostSettings().SetValue(AKString("Layer"), AKValueSetasAKDictionary(layer));
-        return SaveDocument(mMix->document, kTitle);
-    }
-
-    // Ctrl+I, then a click on the slate of the only sequence: the inspector
-    // column shows with the sequence in its Object rubric.
-    void OpenInspectorOnTheSequence()
-    {
-        TypeKeys("ctrl+i");
-        ComponentLine inspector;
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* view = FindComponent(components, "CInspectorView");
-                if (view != nullptr)
-                    inspector = *view;
-                return view != nullptr && FindComponent(components, "Label", [](ComponentLine const& c) {
-                                              return c.Text() == "Select an Object to Inspect";
-                                          }) != nullptr;
-            },
-            30s))
-            << "no inspector after Ctrl+I:\n"
-            << ComponentsText();
-
-        // The document view gives the column its room: its slate is found
-        // once the view stands right of the column.
-        PanelLine slate, content;
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                std::vector<PanelLine> const panels = Panels();
-                bool beside = false;
-                for (std::size_t i = 0; i < panels.size(); ++i) {
-                    if (panels[i].name == "CMainPanel")
-                        beside = panels[i].rect.x == inspector.rect.x + kInspectorWidth;
-                    if (panels[i].name == "CSlateSequence" && i + 1 < panels.size()) {
-                        slate = panels[i];
-                        content = panels[i + 1];
-                    }
-                }
-                return beside && slate.rect.width > 0;
-            },
-            30s))
-            << "the document view does not stand beside the inspector:\n"
-            << PanelsText();
-
-        // A tap on the slate's frame (left of its content, near its top)
-        // selects the sequence.
-        ASSERT_GE(content.rect.x - slate.rect.x, 4) << PanelsText();
-        ClickAt((slate.rect.x + content.rect.x) / 2, slate.rect.y + std::max(3, slate.rect.height / 8));
-        bool const shown = WaitNudging([&] { return FieldText("Name") == "Strings"; }, 30s);
-        SaveSnapshot("inspector-sequence.png");
-
-        ASSERT_TRUE(shown) << "the Object rubric does not show the sequence:\n"
-                           << ComponentsText() << "\n"
-                           << PanelsText() << ProgramHarness::Tail(mOutput);
-        // The tap ends a move of the slate (by nothing), which counts as an
-        // edit of its place: a save clears the mark, so that the marks seen
-        // next come from the inspector's edits.
-        TypeKeys("ctrl+s");
-        ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s))
-            << "the edited mark stays after a save: " << ProgramHarness::Tail(mOutput);
-    }
-
-    // The text of the inspector field on the line of that label; "?" when
-    // the field does not show.
-    std::string FieldText(std::string const& label) const
-    {
-        std::vector<ComponentLine> const components = Components();
-        ComponentLine const* field = FindControlOfLabel(components, label, "TextEditor");
-        return field != nullptr ? field->Text() : "?";
-    }
-
-    // Clicks into the field of that label, replaces its text with the given
-    // one and presses Return.
-    void TypeIntoField(std::string const& label, std::string const& text)
-    {
-        std::vector<ComponentLine> const components = Components();
-        ComponentLine const* field = FindControlOfLabel(components, label, "TextEditor");
-        ASSERT_NE(field, nullptr) << "no field for " << label << ":\n" << ComponentsText();
-        ClickOn(*field);
-        TypeKeys("ctrl+a");
-        TypeText(text);
-        ASSERT_TRUE(WaitNudging([&] { return FieldText(label) == text; }, 30s))
-            << label << " shows \"" << FieldText(label) << "\", not what was typed";
-        TypeKeys("Return");
-    }
-
-    // Ctrl+S, then the saved document once it holds what `saved` looks for.
-    bool SaveAndRead(std::function<bool(AKDictionary const&)> const& saved, AKDictionary* file)
-    {
-        TypeKeys("ctrl+s");
-        return WaitNudging(
-            [&] {
-                return ShowsEditedMark(false) && ProgramSessionFiles::ReadDocument(mDocument, file) && saved(*file);
-            },
-            30s);
-    }
-
-    std::unique_ptr<MixDocument> mMix;
-    fs::path mDocument;
-};
+using OrvelPlayerInspector = ProgramSequenceSession;
 
 // The saved volume of the object of that name, in dB; NaN when absent.
 double SavedVolume(AKDictionary const& file, std::string const& name)
@@ -222,7 +79,7 @@ std::vector<SavedZone> SavedZones(AKDictionary const& file)
 
 TEST_F(OrvelPlayerInspector, ANameAndAVolumeTypedInTheInspectorAreSavedAndTheRenameIsUndone)
 {
-    mDocument = SaveFixtureDocument();
+    SaveFixtureDocument();
     ASSERT_TRUE(fs::is_regular_file(mDocument));
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
@@ -264,7 +121,7 @@ TEST_F(OrvelPlayerInspector, ANameAndAVolumeTypedInTheInspectorAreSavedAndTheRen
 
 TEST_F(OrvelPlayerInspector, ReverseChosenInTheTimeSelectionPopupReversesTheSavedTracksAndIsUndone)
 {
-    mDocument = SaveFixtureDocument();
+    SaveFixtureDocument();
     AKDictionary file;
     ASSERT_TRUE(ProgramSessionFiles::ReadDocument(mDocument, &file));
     std::vector<SavedZone> const original = SavedZones(file);
@@ -307,8 +164,10 @@ TEST_F(OrvelPlayerInspector, ReverseChosenInTheTimeSelectionPopupReversesTheSave
     EXPECT_EQ(afterReverse.front().begin, original.front().begin);
     EXPECT_EQ(afterReverse.front().end, original.front().end);
     EXPECT_NEAR(afterReverse.front().scale, -original.front().scale, 1e-9);
-    EXPECT_EQ(FindControlOfLabel(Components(), "Apply", "ComboBox")->Text(), "Commands")
-        << "the popup is not back on its header";
+    std::vector<ComponentLine> const components = Components();
+    ComponentLine const* header = FindControlOfLabel(components, "Apply", "ComboBox");
+    ASSERT_NE(header, nullptr) << ComponentsText();
+    EXPECT_EQ(header->Text(), "Commands") << "the popup is not back on its header";
 
     // Ctrl+Z: the next save holds the tracks as they were.
     TypeKeys("ctrl+z");

@@ -238,7 +238,8 @@ protected:
         return path;
     }
 
-    // Starts an X server and the program on the document, and waits for
+    // Starts an X server and the program on the document (with the
+    // preferences of mPreferences, its device and OSC ports set here), and waits for
     // the document's window titled `title` and for the splash to go. With
     // `onJack`, a JACK server of the test's own is started first and named
     // as the device in the preferences, and the program's outputs are
@@ -248,7 +249,7 @@ protected:
     {
         using namespace std::chrono_literals;
         using ProgramHarness::WaitFor;
-        ProgramHarness::Preferences prefs;
+        ProgramHarness::Preferences prefs = mPreferences;
         if (onJack) {
             std::string reason;
             if (!mJack.Start(512, (mFolder / "jackd.log").string(), &reason))
@@ -323,10 +324,12 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
-    // Types keys into the document window, as xdotool names them ("ctrl+q").
-    void TypeKeys(std::string const& keys)
+    // Types keys into the document window (or another), as xdotool names
+    // them ("ctrl+q").
+    void TypeKeys(std::string const& keys) { TypeKeysInto(mWindow, keys); }
+    void TypeKeysInto(Window window, std::string const& keys)
     {
-        XDoTool("windowfocus --sync " + std::to_string(mWindow) + " key --clearmodifiers " + keys);
+        XDoTool("windowfocus --sync " + std::to_string(window) + " key --clearmodifiers " + keys);
     }
 
     // Types text into the window's focused component.
@@ -431,6 +434,7 @@ protected:
         mDisplay->Grab(DefaultRootWindow(mDisplay->Get())).WritePng((std::filesystem::path(folder) / name).string());
     }
 
+    ProgramHarness::Preferences mPreferences;
     SoundFixtures::TempFolder mTemp;
     std::filesystem::path mFolder;
     std::filesystem::path mHome;
