@@ -96,7 +96,6 @@ TEST_F(OrvelPlayerDialogs, ABounceFromTheInspectorIsDoneAndTheLoadedSoundsListTh
             return table != nullptr;
         },
         60s);
-    SaveSnapshot("dialogs-current-bounces.png");
     ASSERT_TRUE(done) << "no job done in Current Bounces:\n" << ComponentsText() << ProgramHarness::Tail(mOutput);
     Window window = 0;
     EXPECT_TRUE(FindWindow("Current Bounces", &window));
@@ -114,6 +113,7 @@ TEST_F(OrvelPlayerDialogs, ABounceFromTheInspectorIsDoneAndTheLoadedSoundsListTh
     EXPECT_GT(info.samplerate, 0);
     EXPECT_EQ(info.channels, 2);
     EXPECT_EQ(info.frames, static_cast<sf_count_t>(std::llround(1.0 * info.samplerate))) << bounced;
+    SaveSnapshot("dialogs-current-bounces.png");
 
     // "Loaded Sounds..." from the Window menu of the document window: the
     // fixture's sound file, a stereo WAV, loaded; the bounced file is not
