@@ -312,8 +312,9 @@ protected:
         mDisplay.reset();
         mJack.Stop();
         mXServer.Stop();
-        if (mJackPid > 0)
+        if (mJackPid > 0) {
             EXPECT_FALSE(ProgramHarness::ProcessExists(mJackPid)) << "jackd is left";
+        }
         EXPECT_FALSE(ProgramHarness::ProcessExists(mXPid)) << "Xvfb is left";
     }
 
