@@ -372,7 +372,7 @@ protected:
             XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
             std::this_thread::sleep_for(200ms);
             XDoTool("click 1");
-            if (WaitNudging([&] { return !item(nullptr); }, std::chrono::seconds(3)))
+            if (WaitNudging([&] { return !item(nullptr); }, std::chrono::seconds(5)))
                 return true;
         }
         return false;
