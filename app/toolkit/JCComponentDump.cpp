@@ -44,6 +44,11 @@ void AddTexts(juce::Component const& component, std::string* line)
         AddText(line, combo->getText());
         for (int i = 0; i < combo->getNumItems(); ++i)
             AddText(line, combo->getItemText(i));
+    } else if (ClassName(component).find("ItemComponent") != std::string::npos) {
+        // The items of menus and of the menu bar are private classes of the
+        // toolkit: their texts are read through their accessibility titles.
+        if (auto* handler = const_cast<juce::Component&>(component).getAccessibilityHandler())
+            AddText(line, handler->getTitle());
     } else if (auto const* table = dynamic_cast<juce::TableListBox const*>(&component)) {
         auto* const model = dynamic_cast<JCTableListBoxModel*>(table->getModel());
         if (model == nullptr)

@@ -142,3 +142,40 @@ void JCTextEditor::enablementChanged()
     applyColourToAllText(colour, true);
     juce::TextEditor::enablementChanged();
 }
+
+bool JCTextEditor::keyPressed(juce::KeyPress const& key)
+{
+    int const command = juce::ModifierKeys::commandModifier;
+    if (key == juce::KeyPress('z', command, 0))
+        return undo();
+    if (key == juce::KeyPress('y', command, 0) ||
+        key == juce::KeyPress('z', command | juce::ModifierKeys::shiftModifier, 0))
+        return redo();
+    return juce::TextEditor::keyPressed(key);
+}
+
+void JCTextEditor::focusLost(juce::Component::FocusChangeType cause)
+{
+    juce::TextEditor::focusLost(cause);
+    forgetOwnEdits();
+}
+
+void JCTextEditor::returnPressed()
+{
+    forgetOwnEdits();
+    juce::TextEditor::returnPressed();
+}
+
+void JCTextEditor::forgetOwnEdits()
+{
+    if (isReadOnly())
+        return;
+    // The toolkit clears a field's undo history when its text is replaced
+    // by another: the text is replaced twice, without notification, and put
+    // back where it was.
+    juce::String const text = getText();
+    int const caret = getCaretPosition();
+    juce::TextEditor::setText(text.isEmpty() ? juce::String(" ") : juce::String(), false);
+    juce::TextEditor::setText(text, false);
+    setCaretPosition(caret);
+}

@@ -66,7 +66,19 @@ public:
     // A disabled field shows its text in grey.
     void enablementChanged() override;
 
+    // The field's own undo covers only its edit in progress: a commit
+    // (Return, focus lost) clears it, and Undo or Redo with nothing of the
+    // field's own to take back goes on to the window (the document's Undo
+    // and Redo commands), instead of being swallowed by the field.
+    bool keyPressed(juce::KeyPress const& key) override;
+    void focusLost(juce::Component::FocusChangeType cause) override;
+
+protected:
+    void returnPressed() override;
+
 private:
+    void forgetOwnEdits();
+
     JCTextEditFormat mFormat;
     int mFloatPrecision = 3;
     juce::Colour mEnabledTextColour;

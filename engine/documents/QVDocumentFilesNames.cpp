@@ -1,7 +1,8 @@
 // QVDocument: the names of the sound files that recording and bounce write.
 //
 // folder + name + number + extension: the folder of the given path, else the
-// record folder, else (when that folder is missing) the desktop; the name of
+// record folder, else (when that folder is missing) the desktop, else (when
+// that one is missing too) the home folder; the name of
 // the given path, else the document's name and " Rec" or " Bnc"; a
 // three-digit number from the document's counter, shared by recordings and
 // bounces, taken by the first name that no file has.
@@ -39,6 +40,10 @@ int ComputeSoundFilePath(QVDocument* document, AKFilePath const& given, char con
         folder = defaultFolder.Path();
     if (folder.IsEmpty() || !AKFileUtils::DirExists(AKFilePath(folder)))
         folder = QVGetStandardPath(kQVStandardFolderDesktop).Path();
+    // An account need not have a desktop folder (a fresh Linux home often
+    // has none): a file proposed there could not be written.
+    if (folder.IsEmpty() || !AKFileUtils::DirExists(AKFilePath(folder)))
+        folder = QVGetStandardPath(kQVStandardFolderHome).Path();
 
     AKString name = given.ShortFileName();
     if (name.IsEmpty())

@@ -460,7 +460,9 @@ protected:
     {
         TypeKeys(mWindow, "ctrl+q");
         int status = -1;
-        ASSERT_TRUE(mProgram.WaitForExit(30s, &status))
+        // Under load the key can wait in the program's X queue: the wait
+        // nudges the pointer.
+        ASSERT_TRUE(WaitNudging([&] { return mProgram.WaitForExit(0ms, &status); }, 30s))
             << "still running after Ctrl+Q: " << ProgramHarness::Tail(mOutput);
         EXPECT_EQ(status, 0) << mProgram.Output();
 

@@ -143,6 +143,9 @@ struct Preferences {
     bool oscSendEnabled = false;
     bool showFPSGauges = false;
     bool newDocumentAtStartup = true;
+    // Raw PCM sound files mapped into memory (the program's default), or
+    // decoded.
+    bool mapSoundFiles = true;
 };
 
 inline void WritePreferences(std::filesystem::path const& home, Preferences const& prefs)
@@ -163,6 +166,8 @@ inline void WritePreferences(std::filesystem::path const& home, Preferences cons
              << "<key>SendToHostName</key><string>127.0.0.1</string>"
                 "<key>SendToHostPort</key><integer>"
              << prefs.oscSendPort << "</integer></dict>";
+    if (!prefs.mapSoundFiles)
+        file << "<key>Provider</key><dict><key>UseMemoryMapping</key><false /></dict>";
     file << "<key>Gui</key><dict><key>ShowFPSGauges</key>" << (prefs.showFPSGauges ? "<true />" : "<false />")
          << "</dict><key>General</key><dict><key>NewDocAtStartup</key>"
          << (prefs.newDocumentAtStartup ? "<true />" : "<false />") << "</dict></dict></plist>\n";

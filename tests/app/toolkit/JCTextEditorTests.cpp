@@ -179,4 +179,51 @@ TEST_F(JCTextEditorTest, ADisabledFieldShowsItsTextInGrey)
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 
+// Undo in a field takes back only the edit in progress: once the field is
+// committed (Return, focus lost) Undo and Redo are the window's (the
+// document's commands), not swallowed by the field.
+TEST_F(JCTextEditorTest, UndoTakesBackOnlyTheEditInProgressThenGoesOnToTheWindow)
+{
+    juce::KeyPress const undo('z', juce::ModifierKeys::commandModifier, 0);
+    juce::KeyPress const redo('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0);
+    juce::KeyPress const redoY('y', juce::ModifierKeys::commandModifier, 0);
+    for (bool byReturn : {true, false}) {
+        SCOPED_TRACE(byReturn ? "Return" : "focus lost");
+        JCTextEditor field(kJCTextEditFormat_AlphaNum, 0);
+        field.setBounds(0, 0, 120, 30);
+        field.setText("Strings", false);
+        EXPECT_FALSE(field.keyPressed(undo)) << "nothing typed: Undo is the window's";
+        EXPECT_EQ(field.getText(), "Strings");
+
+        // Typing is the field's own edit until it is committed.
+        field.selectAll();
+        field.insertTextAtCaret("Brass");
+        EXPECT_TRUE(field.keyPressed(undo));
+        EXPECT_EQ(field.getText(), "Strings");
+        EXPECT_TRUE(field.keyPressed(redo));
+        EXPECT_EQ(field.getText(), "Brass");
+
+        field.setCaretPosition(2);
+        if (byReturn)
+            field.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        else
+            field.focusLost(juce::Component::focusChangedDirectly);
+        EXPECT_EQ(field.getText(), "Brass");
+        EXPECT_EQ(field.getCaretPosition(), 2) << "the caret stays where it was";
+        for (juce::KeyPress const& key : {undo, redo, redoY}) {
+            EXPECT_FALSE(field.keyPressed(key)) << key.getTextDescription();
+            EXPECT_EQ(field.getText(), "Brass") << key.getTextDescription();
+        }
+    }
+
+    // An edit that emptied the field is forgotten too.
+    JCTextEditor field(kJCTextEditFormat_AlphaNum, 0);
+    field.setText("Strings", false);
+    field.selectAll();
+    field.insertTextAtCaret("");
+    field.focusLost(juce::Component::focusChangedDirectly);
+    EXPECT_FALSE(field.keyPressed(undo));
+    EXPECT_EQ(field.getText(), "");
+}
+
 }  // namespace

@@ -586,10 +586,24 @@ TEST(QVDocumentFilesNamesTest, RecordingsAndBouncesShareOneCounter)
     EXPECT_TRUE(path.IsEmpty());
     EXPECT_EQ(document.GetRecordFileCounter(), 5u);
 
-    // Without the record folder the files go to the desktop.
+    // Without the record folder the files go to the desktop, and without a
+    // desktop folder to the home folder.
+    AKFilePath const savedDesktop = QVGetStandardPath(kQVStandardFolderDesktop);
+    AKFilePath const savedHome = QVGetStandardPath(kQVStandardFolderHome);
+    std::filesystem::create_directory(dir.At("desk"));
+    std::filesystem::create_directory(dir.At("home"));
+    QVStandardFolders::SetStandardPath(kQVStandardFolderDesktop, AKFilePath((dir.At("desk") + "/").c_str()));
+    QVStandardFolders::SetStandardPath(kQVStandardFolderHome, AKFilePath((dir.At("home") + "/").c_str()));
     QVPrefs::sShared.SetRecordSoundFolderPath(AKFilePath((dir.At("gone") + "/").c_str()));
     ASSERT_EQ(document.ComputeNextBounceSoundFilePath(AKFilePath(), AKString("wav"), false, &path), 0);
-    EXPECT_EQ(path.Path(), QVGetStandardPath(kQVStandardFolderDesktop).Path());
+    EXPECT_EQ(std::string(path.c_str()), dir.At("desk/Doc Bnc.wav"));
+    QVStandardFolders::SetStandardPath(kQVStandardFolderDesktop, AKFilePath((dir.At("nodesk") + "/").c_str()));
+    ASSERT_EQ(document.ComputeNextBounceSoundFilePath(AKFilePath(), AKString("wav"), false, &path), 0);
+    EXPECT_EQ(std::string(path.c_str()), dir.At("home/Doc Bnc.wav"));
+    ASSERT_EQ(document.ComputeNextRecordSoundFilePath(&path), 0);
+    EXPECT_EQ(path.Path(), QVGetStandardPath(kQVStandardFolderHome).Path());
+    QVStandardFolders::SetStandardPath(kQVStandardFolderDesktop, savedDesktop);
+    QVStandardFolders::SetStandardPath(kQVStandardFolderHome, savedHome);
     QVPrefs::sShared.SetRecordSoundFolderPath(savedFolder);
 }
 

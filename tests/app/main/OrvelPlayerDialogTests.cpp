@@ -1,0 +1,147 @@
+// The utility windows in the running program, end to end: the built
+// Orvel-Player on an X server of the test's own opens a saved document whose
+// sequence plays a stereo WAV file. The sequence is bounced from the
+// inspector (its Time-Selection popup, the Bounce panel, the save dialog);
+// "Current Bounces" (Ctrl+Shift+Alt+B) shows the job done and the bounced file
+// holds the sequence's duration in frames; "Loaded Sounds", opened from the
+// Window menu, lists the WAV file as the user sees it.
+
+#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/support/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ProgramSessionDumps::ComponentLine;
+using ProgramSessionDumps::FindComponent;
+
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
+
+using OrvelPlayerDialogs = ProgramSequenceSession;
+
+// The table line of the toolkit dump that shows a cell starting with `start`.
+ComponentLine const* FindTableShowing(std::vector<ComponentLine> const& components, std::string const& start)
+{
+    return FindComponent(components, "TableListBox", [&](ComponentLine const& table) {
+        for (std::string const& text : table.texts)
+            if (text.rfind(start, 0) == 0)
+                return true;
+        return false;
+    });
+}
+
+TEST_F(OrvelPlayerDialogs, ABounceFromTheInspectorIsDoneAndTheLoadedSoundsListTheWavFile)
+{
+    SaveFixtureDocument();
+    // The WAV file is decoded (not mapped): its status reads "Loaded".
+    mPreferences.mapSoundFiles = false;
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+
+    // "Bounce..." in the Time-Selection popup shows the Bounce panel in the
+    // rubric's place; its "Bounce..." button asks for the file, proposing
+    // one: Return takes it.
+    std::vector<ComponentLine> components = Components();
+    ComponentLine const* popup = ProgramSessionDumps::FindControlOfLabel(components, "Apply", "ComboBox");
+    ASSERT_NE(popup, nullptr) << ComponentsText();
+    ClickOn(*popup);
+    ASSERT_TRUE(ChooseMenuItem("Bounce...")) << "Bounce... could not be chosen in the popup:\n" << ComponentsText();
+    ComponentLine apply;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* button =
+                FindComponent(components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Bounce..."; });
+            if (button != nullptr)
+                apply = *button;
+            return button != nullptr;
+        },
+        30s))
+        << "no Bounce panel:\n"
+        << ComponentsText();
+    SaveSnapshot("dialogs-bounce-panel.png");
+    ClickOn(apply);
+    Window chooser = 0;
+    ASSERT_TRUE(WaitNudging([&] { return FindWindow("Save Bounce", &chooser); }, 30s))
+        << "no save dialog for the bounce:\n"
+        << ComponentsText() << ProgramHarness::Tail(mOutput);
+    SaveSnapshot("dialogs-save-bounce.png");
+    TypeKeysInto(chooser, "Return");
+    ASSERT_TRUE(WaitNudging([&] { return !FindWindow("Save Bounce", &chooser); }, 30s))
+        << "the save dialog stays after Return: " << ProgramHarness::Tail(mOutput);
+
+    // "Current Bounces" by its shortcut (Ctrl+Shift+Alt+B): the job is done, its row shows the
+    // file it wrote.
+    // Alt goes down before Shift: on the virtual server's keyboard, Alt
+    // pressed while Shift is held gives Meta and the program sees no Alt.
+    TypeKeys("ctrl+alt+shift+b");
+    ComponentLine bounces;
+    bool const done = WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* table = FindTableShowing(components, "Done (");
+            if (table != nullptr)
+                bounces = *table;
+            return table != nullptr;
+        },
+        60s);
+    ASSERT_TRUE(done) << "no job done in Current Bounces:\n" << ComponentsText() << ProgramHarness::Tail(mOutput);
+    Window window = 0;
+    EXPECT_TRUE(FindWindow("Current Bounces", &window));
+    std::string bounced;
+    for (std::string const& text : bounces.texts)
+        if (!text.empty() && text.front() == '/' && fs::is_regular_file(text))
+            bounced = text;
+    ASSERT_FALSE(bounced.empty()) << "no bounced file among the row's cells:\n" << ComponentsText();
+
+    // The bounced file holds the sequence's second, in frames at its rate.
+    SF_INFO info = {};
+    SNDFILE* const file = sf_open(bounced.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << bounced << ": " << sf_strerror(nullptr);
+    sf_close(file);
+    EXPECT_GT(info.samplerate, 0);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.frames, static_cast<sf_count_t>(std::llround(1.0 * info.samplerate))) << bounced;
+    SaveSnapshot("dialogs-current-bounces.png");
+
+    // "Loaded Sounds..." from the Window menu of the document window: the
+    // fixture's sound file, a stereo WAV, loaded; the bounced file is not
+    // among the sounds.
+    components = Components();
+    ComponentLine const* menu = FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
+                                              [](ComponentLine const& c) { return c.Text() == "Window"; });
+    ASSERT_NE(menu, nullptr) << ComponentsText();
+    ClickOn(*menu);
+    ASSERT_TRUE(ChooseMenuItem("Loaded Sounds...")) << "no Loaded Sounds... in the Window menu:\n" << ComponentsText();
+    ComponentLine sounds;
+    bool const listed = WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* table = FindTableShowing(components, "Loaded");
+            if (table != nullptr)
+                sounds = *table;
+            return table != nullptr && FindWindow("Loaded Sounds", &window);
+        },
+        30s);
+    SaveSnapshot("dialogs-loaded-sounds.png");
+    ASSERT_TRUE(listed) << "no loaded sound in Loaded Sounds:\n" << ComponentsText();
+    EXPECT_TRUE(sounds.Shows("WAV")) << ComponentsText();
+    EXPECT_TRUE(sounds.Shows("Stereo")) << ComponentsText();
+    EXPECT_TRUE(sounds.Shows((mFolder / "Strings.wav").string())) << ComponentsText();
+    EXPECT_FALSE(sounds.Shows(bounced)) << ComponentsText();
+
+    QuitAndCheckNothingIsLeft();
+}
+
+}  // namespace

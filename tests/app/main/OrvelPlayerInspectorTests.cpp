@@ -1,0 +1,182 @@
+// The inspector column in the running program, end to end: the built
+// Orvel-Player on an X server and a JACK server of the test's own opens a
+// saved document with one sequence; Ctrl+I shows the inspector beside the
+// document view, a click on the sequence's slate inspects it, and what is
+// typed into the inspector's fields (a name, a volume) or chosen in its
+// popups (a track-part command) reaches the document: the files saved with
+// Ctrl+S are read back, before and after Ctrl+Z.
+
+#include "tests/app/support/ProgramSequenceSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ProgramSessionDumps::FindComponent;
+using ProgramSessionDumps::FindControlOfLabel;
+
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
+
+using OrvelPlayerInspector = ProgramSequenceSession;
+
+// The saved volume of the object of that name, in dB; NaN when absent.
+double SavedVolume(AKDictionary const& file, std::string const& name)
+{
+    double volume = NAN;
+    if (AKDictionary const* object = ProgramSessionFiles::FindSavedObject(file, name))
+        AKValueGetasFloat64(object->GetValue(AKString("State.Volume")), &volume, false);
+    return volume;
+}
+
+// The zones of every track of a saved document, in document order: each as
+// its source interval and scale (negative: played backwards). Sound numbers
+// are given anew by each run of the program: they are not compared.
+struct SavedZone {
+    double begin = 0.0, end = 0.0, scale = 0.0;
+    bool operator==(SavedZone const& other) const
+    {
+        return begin == other.begin && end == other.end && scale == other.scale;
+    }
+};
+
+void CollectZones(AKValue const& value, std::vector<SavedZone>* zones)
+{
+    if (value.IsAKDictionary()) {
+        AKDictionary const& dictionary = AKValueGetasAKDictionary(value);
+        AKValue const& list = dictionary.GetValue(AKString("Zones"));
+        if (list.IsAKValueArray()) {
+            for (AKValue const& item : AKValueGetasAKValueArray(list)) {
+                AKDictionary const& zone = AKValueGetasAKDictionary(item);
+                SavedZone saved;
+                AKValueGetasFloat64(zone.GetValue(AKString("beg")), &saved.begin, false);
+                AKValueGetasFloat64(zone.GetValue(AKString("end")), &saved.end, false);
+                AKValueGetasFloat64(zone.GetValue(AKString("scale")), &saved.scale, false);
+                zones->push_back(saved);
+            }
+        }
+        for (auto const& entry : dictionary.Entries())
+            CollectZones(entry.second, zones);
+    } else if (value.IsAKValueArray()) {
+        for (AKValue const& item : AKValueGetasAKValueArray(value))
+            CollectZones(item, zones);
+    }
+}
+
+std::vector<SavedZone> SavedZones(AKDictionary const& file)
+{
+    std::vector<SavedZone> zones;
+    CollectZones(file.GetValue(AKString("Objects")), &zones);
+    return zones;
+}
+
+TEST_F(OrvelPlayerInspector, ANameAndAVolumeTypedInTheInspectorAreSavedAndTheRenameIsUndone)
+{
+    SaveFixtureDocument();
+    ASSERT_TRUE(fs::is_regular_file(mDocument));
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+
+    // A new name and Return: one edit, saved by Ctrl+S.
+    ASSERT_NO_FATAL_FAILURE(TypeIntoField("Name", "Brass"));
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s))
+        << "no edited mark after a rename: " << ProgramHarness::Tail(mOutput);
+    AKDictionary file;
+    auto const named = [](std::string const& name) {
+        return
+            [name](AKDictionary const& saved) { return ProgramSessionFiles::FindSavedObject(saved, name) != nullptr; };
+    };
+    ASSERT_TRUE(SaveAndRead(named("Brass"), &file)) << "the new name was not saved: " << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(ProgramSessionFiles::FindSavedObject(file, "Strings"), nullptr);
+
+    // Ctrl+Z takes the rename back, in the inspector and in the next save.
+    TypeKeys("ctrl+z");
+    ASSERT_TRUE(WaitNudging([&] { return FieldText("Name") == "Strings"; }, 30s))
+        << "the name field shows \"" << FieldText("Name") << "\" after Ctrl+Z: " << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(SaveAndRead(named("Strings"), &file))
+        << "the old name was not saved after Ctrl+Z: " << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(ProgramSessionFiles::FindSavedObject(file, "Brass"), nullptr);
+
+    // A volume above the range is clamped to 12 dB, shown once the
+    // inspector's next idle pass has seen the change, and saved so.
+    EXPECT_NEAR(SavedVolume(file, "Strings"), 0.0, 1e-9);
+    ASSERT_NO_FATAL_FAILURE(TypeIntoField("Volume (dB)", "20"));
+    EXPECT_TRUE(WaitNudging([&] { return FieldText("Volume (dB)") == "12.000"; }, 30s))
+        << "the volume field shows \"" << FieldText("Volume (dB)") << "\"";
+    SaveSnapshot("inspector-volume.png");
+    ASSERT_TRUE(SaveAndRead([](AKDictionary const& saved) { return SavedVolume(saved, "Strings") == 12.0; }, &file))
+        << "saved volume " << SavedVolume(file, "Strings") << ": " << ProgramHarness::Tail(mOutput);
+
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerInspector, ReverseChosenInTheTimeSelectionPopupReversesTheSavedTracksAndIsUndone)
+{
+    SaveFixtureDocument();
+    AKDictionary file;
+    ASSERT_TRUE(ProgramSessionFiles::ReadDocument(mDocument, &file));
+    std::vector<SavedZone> const original = SavedZones(file);
+    ASSERT_EQ(original.size(), 1u);
+    ASSERT_GT(original.front().scale, 0.0);
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+
+    // The sequence selects its tracks: the Time-Selection rubric shows, and
+    // its popup opens on a click, with its commands as menu items.
+    ComponentLine popup;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* found = FindControlOfLabel(components, "Apply", "ComboBox");
+            if (found != nullptr)
+                popup = *found;
+            return found != nullptr && found->Text() == "Commands";
+        },
+        30s))
+        << "no command popup in the inspector:\n"
+        << ComponentsText();
+    ClickOn(popup);
+
+    // Reverse, without a time selection, acts on the whole sequence: one
+    // edit, saved by Ctrl+S with every zone played backwards.
+    ASSERT_TRUE(ChooseMenuItem("Reverse")) << "Reverse could not be chosen in the popup:\n" << ComponentsText();
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s))
+        << "no edited mark after Reverse: " << ProgramHarness::Tail(mOutput);
+    auto const reversed = [&](AKDictionary const& saved) {
+        std::vector<SavedZone> const zones = SavedZones(saved);
+        return !zones.empty() &&
+               std::all_of(zones.begin(), zones.end(), [](SavedZone const& z) { return z.scale < 0.0; });
+    };
+    ASSERT_TRUE(SaveAndRead(reversed, &file)) << "the reversed zones were not saved: " << ProgramHarness::Tail(mOutput);
+    std::vector<SavedZone> const afterReverse = SavedZones(file);
+    ASSERT_EQ(afterReverse.size(), original.size());
+    EXPECT_EQ(afterReverse.front().begin, original.front().begin);
+    EXPECT_EQ(afterReverse.front().end, original.front().end);
+    EXPECT_NEAR(afterReverse.front().scale, -original.front().scale, 1e-9);
+    std::vector<ComponentLine> const components = Components();
+    ComponentLine const* header = FindControlOfLabel(components, "Apply", "ComboBox");
+    ASSERT_NE(header, nullptr) << ComponentsText();
+    EXPECT_EQ(header->Text(), "Commands") << "the popup is not back on its header";
+
+    // Ctrl+Z: the next save holds the tracks as they were.
+    TypeKeys("ctrl+z");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s))
+        << "no edited mark after Ctrl+Z: " << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(SaveAndRead([&](AKDictionary const& saved) { return SavedZones(saved) == original; }, &file))
+        << "the tracks saved after Ctrl+Z differ from the original: " << ProgramHarness::Tail(mOutput);
+
+    QuitAndCheckNothingIsLeft();
+}
+
+}  // namespace

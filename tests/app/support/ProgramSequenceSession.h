@@ -1,0 +1,196 @@
+#pragma once
+
+// The end-to-end fixture over a document of one sequence: the sequence
+// "Strings" of one track playing one second of a stereo sine (a 16-bit WAV
+// file),
+// with a player, its slate seen whole in the view. Ctrl+I opens the
+// inspector and a tap on the slate inspects the sequence; the inspector's
+// fields are read and typed into by their labels; Ctrl+S saves and the
+// saved document is read back.
+
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "tree/objects/AKObjectUIPeer.h"
+#include "tests/app/support/ProgramSession.h"
+#include "tests/engine/audio/AudioSourceFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ProgramSequenceSession : public ProgramSession
+{
+protected:
+    static constexpr char const* kTitle = "Concert";
+    // The inspector's column, beside the document view.
+    static constexpr int kInspectorWidth = 280;
+    static constexpr double kLayerCentre = 50000.0;
+
+    void TearDown() override
+    {
+        ProgramSession::TearDown();
+        mMix.reset();
+    }
+
+    // The fixture document: the sequence "Strings" of one track playing one
+    // second of a stereo sine, with a player. The view shows the layer at
+    // half size around the sequence's slate, which is seen whole beside the
+    // inspector.
+    std::filesystem::path SaveFixtureDocument()
+    {
+        mMix = std::make_unique<MixDocument>();
+        QVProvider* const sound = WriteSound("Strings.wav", 2.0);
+        EXPECT_NE(sound, nullptr);
+        if (sound != nullptr) {
+            QVObjectSequence* const sequence = mMix->AddSequence(sound, 1.0, nullptr);
+            sequence->akmSetName(AKString("Strings"), false);
+            AKDictionary slate;
+            slate.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
+            slate.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre));
+            AKDictionary peer;
+            peer.SetValue(AKString("Slate"), AKValueSetasAKDictionary(slate));
+            AKDictionary holder;
+            holder.SetValue(AKString("UIPeer"), AKValueSetasAKDictionary(peer));
+            EXPECT_EQ(AKObjectUIPeerHelpers::UIPeerReadFromDictionary(sequence, holder), 0);
+        }
+        AKDictionary layer;
+        layer.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
+        layer.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre));
+        layer.SetValue(AKString("Zoom"), AKValueSetasFloat64(0.5));
+        mMix->document->GetHostSettings().SetValue(AKString("Layer"), AKValueSetasAKDictionary(layer));
+        mDocument = SaveDocument(mMix->document, kTitle);
+        return mDocument;
+    }
+
+    // Ctrl+I, then a click on the slate of the only sequence: the inspector
+    // column shows with the sequence in its Object rubric.
+    void OpenInspectorOnTheSequence()
+    {
+        TypeKeys("ctrl+i");
+        ComponentLine inspector;
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* view = ProgramSessionDumps::FindComponent(components, "CInspectorView");
+                if (view != nullptr)
+                    inspector = *view;
+                return view != nullptr &&
+                       ProgramSessionDumps::FindComponent(components, "Label", [](ComponentLine const& c) {
+                           return c.Text() == "Select an Object to Inspect";
+                       }) != nullptr;
+            },
+            std::chrono::seconds(30)))
+            << "no inspector after Ctrl+I:\n"
+            << ComponentsText();
+
+        // The document view gives the column its room: its slate is found
+        // once the view stands right of the column.
+        PanelLine slate, content;
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                std::vector<PanelLine> const panels = Panels();
+                bool beside = false;
+                for (std::size_t i = 0; i < panels.size(); ++i) {
+                    if (panels[i].name == "CMainPanel")
+                        beside = panels[i].rect.x == inspector.rect.x + kInspectorWidth;
+                    if (panels[i].name == "CSlateSequence" && i + 1 < panels.size()) {
+                        slate = panels[i];
+                        content = panels[i + 1];
+                    }
+                }
+                return beside && slate.rect.width > 0;
+            },
+            std::chrono::seconds(30)))
+            << "the document view does not stand beside the inspector:\n"
+            << PanelsText();
+
+        // A tap on the slate's frame (left of its content, near its top)
+        // selects the sequence.
+        ASSERT_GE(content.rect.x - slate.rect.x, 4) << PanelsText();
+        ClickAt((slate.rect.x + content.rect.x) / 2, slate.rect.y + std::max(3, slate.rect.height / 8));
+        bool const shown = WaitNudging([&] { return FieldText("Name") == "Strings"; }, std::chrono::seconds(30));
+        SaveSnapshot("inspector-sequence.png");
+
+        ASSERT_TRUE(shown) << "the Object rubric does not show the sequence:\n"
+                           << ComponentsText() << "\n"
+                           << PanelsText() << ProgramHarness::Tail(mOutput);
+        // The tap ends a move of the slate (by nothing), which counts as an
+        // edit of its place: a save clears the mark, so that the marks seen
+        // next come from the inspector's edits.
+        TypeKeys("ctrl+s");
+        ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, std::chrono::seconds(30)))
+            << "the edited mark stays after a save: " << ProgramHarness::Tail(mOutput);
+    }
+
+    // A registered, loaded sound of a sine: a stereo 16-bit WAV file in the
+    // test's folder, of that duration.
+    QVProvider* WriteSound(std::string const& name, double seconds)
+    {
+        std::string const path = (mFolder / name).string();
+        SF_INFO info = {};
+        info.channels = 2;
+        info.samplerate = static_cast<int>(kMixRate);
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* const file = sf_open(path.c_str(), SFM_WRITE, &info);
+        if (file == nullptr)
+            return nullptr;
+        auto const frames = static_cast<sf_count_t>(seconds * kMixRate);
+        TrackReaderFixtures::Signal const sine = TrackReaderFixtures::Sine(441.0, kMixRate, 0.5);
+        std::vector<float> samples(static_cast<std::size_t>(frames) * 2);
+        for (sf_count_t f = 0; f < frames; ++f)
+            for (std::size_t c = 0; c < 2; ++c)
+                samples[static_cast<std::size_t>(f) * 2 + c] =
+                    static_cast<float>(sine(static_cast<unsigned long long>(f), static_cast<unsigned int>(c)));
+        sf_writef_float(file, samples.data(), frames);
+        sf_close(file);
+        QVProvider* const sound = QVProviderMgr::sShared.RegisterProvider(AKFilePath(path.c_str()));
+        if (sound == nullptr || sound->LoadSoundSync() != 0)
+            return nullptr;
+        mMix->sounds.push_back(sound);
+        return sound;
+    }
+
+    // The text of the inspector field on the line of that label; "?" when
+    // the field does not show.
+    std::string FieldText(std::string const& label) const
+    {
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* field = ProgramSessionDumps::FindControlOfLabel(components, label, "TextEditor");
+        return field != nullptr ? field->Text() : "?";
+    }
+
+    // Clicks into the field of that label, replaces its text with the given
+    // one and presses Return.
+    void TypeIntoField(std::string const& label, std::string const& text)
+    {
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* field = ProgramSessionDumps::FindControlOfLabel(components, label, "TextEditor");
+        ASSERT_NE(field, nullptr) << "no field for " << label << ":\n" << ComponentsText();
+        ClickOn(*field);
+        TypeKeys("ctrl+a");
+        TypeText(text);
+        ASSERT_TRUE(WaitNudging([&] { return FieldText(label) == text; }, std::chrono::seconds(30)))
+            << label << " shows \"" << FieldText(label) << "\", not what was typed";
+        TypeKeys("Return");
+    }
+
+    // Ctrl+S, then the saved document once it holds what `saved` looks for.
+    bool SaveAndRead(std::function<bool(AKDictionary const&)> const& saved, AKDictionary* file)
+    {
+        TypeKeys("ctrl+s");
+        return WaitNudging(
+            [&] {
+                return ShowsEditedMark(false) && ProgramSessionFiles::ReadDocument(mDocument, file) && saved(*file);
+            },
+            std::chrono::seconds(30));
+    }
+
+    std::unique_ptr<MixDocument> mMix;
+    std::filesystem::path mDocument;
+};

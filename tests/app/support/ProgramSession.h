@@ -1,0 +1,452 @@
+#pragma once
+
+// A test fixture that runs the built Orvel-Player as a person uses it: on an
+// X server of the test's own, with HOME in a temporary folder, without an
+// audio device or on a JACK server of the test's own, on a document saved
+// by the test. Keys,
+// text and clicks go through xdotool; what the program shows is read from
+// its two test dumps (ORVEL_TEST_PANEL_DUMP): the document view's panels and
+// the toolkit windows' components with their texts. Every step waits for the
+// state it needs, nudging the pointer while it waits (see WaitNudging), so
+// the tests hold on a loaded machine.
+
+#include "engine/documents/QVDocument.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/app/support/ProgramHarness.h"
+#include "tests/app/support/ProgramProcess.h"
+#include "tests/app/support/XWindowGrab.h"
+#include "tests/app/support/XvfbServer.h"
+#include "tests/support/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ProgramSessionDumps {
+
+// A rectangle on the screen, y down.
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    int CentreX() const { return x + width / 2; }
+    int CentreY() const { return y + height / 2; }
+};
+
+// One line of the document view's panel dump: "class node tooltip x y width
+// height", parents first.
+struct PanelLine {
+    std::string name;
+    long node = 0;
+    ScreenRect rect;
+};
+
+inline std::vector<PanelLine> ReadPanels(std::filesystem::path const& dump)
+{
+    std::vector<PanelLine> panels;
+    std::istringstream lines(ProgramHarness::ReadText(dump));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        PanelLine panel;
+        long tip = 0;
+        if (fields >> panel.name >> panel.node >> tip >> panel.rect.x >> panel.rect.y >> panel.rect.width >>
+            panel.rect.height)
+            panels.push_back(panel);
+    }
+    return panels;
+}
+
+// One line of the toolkit dump: "class x y width height "text"...".
+struct ComponentLine {
+    std::string name;
+    ScreenRect rect;
+    std::vector<std::string> texts;
+
+    std::string Text() const { return texts.empty() ? std::string() : texts.front(); }
+    bool Shows(std::string const& text) const
+    {
+        for (std::string const& t : texts)
+            if (t == text)
+                return true;
+        return false;
+    }
+};
+
+inline bool ParseComponentLine(std::string const& line, ComponentLine* out)
+{
+    std::size_t const quote = line.find(" \"");
+    std::string const head = line.substr(0, quote);
+    // The class name may hold blanks (template arguments): the four numbers
+    // are the last words of the head.
+    std::size_t end = head.size();
+    int numbers[4] = {};
+    for (int i = 3; i >= 0; --i) {
+        std::size_t const blank = head.rfind(' ', end - 1);
+        if (blank == std::string::npos)
+            return false;
+        numbers[i] = std::atoi(head.substr(blank + 1, end - blank - 1).c_str());
+        end = blank;
+    }
+    out->name = head.substr(0, end);
+    out->rect = {numbers[0], numbers[1], numbers[2], numbers[3]};
+    out->texts.clear();
+    if (quote == std::string::npos)
+        return true;
+    // Texts: "..." separated by one blank; a text ends at a quote followed
+    // by the end of the line or by a blank and the next quote.
+    std::size_t at = quote + 2;
+    while (at <= line.size()) {
+        std::size_t close = line.find("\" \"", at);
+        bool const last = close == std::string::npos;
+        if (last)
+            close = line.size() - 1;
+        out->texts.push_back(line.substr(at, close - at));
+        if (last)
+            break;
+        at = close + 3;
+    }
+    return true;
+}
+
+inline std::vector<ComponentLine> ReadComponents(std::filesystem::path const& dump)
+{
+    std::vector<ComponentLine> components;
+    std::istringstream lines(ProgramHarness::ReadText(dump));
+    std::string line;
+    while (std::getline(lines, line)) {
+        ComponentLine component;
+        if (ParseComponentLine(line, &component))
+            components.push_back(component);
+    }
+    return components;
+}
+
+// The first component whose class name holds `kind` and that passes the
+// test (any, without one); null when none.
+inline ComponentLine const* FindComponent(std::vector<ComponentLine> const& components, std::string const& kind,
+                                          std::function<bool(ComponentLine const&)> const& test = nullptr)
+{
+    for (ComponentLine const& c : components)
+        if (c.name.find(kind) != std::string::npos && (!test || test(c)))
+            return &c;
+    return nullptr;
+}
+
+// The control of class `kind` on the line of the label showing that text:
+// at the label's height, right of it, the nearest one.
+inline ComponentLine const* FindControlOfLabel(std::vector<ComponentLine> const& components, std::string const& label,
+                                               std::string const& kind)
+{
+    ComponentLine const* found = nullptr;
+    for (ComponentLine const& l : components) {
+        if (l.name.find("Label") == std::string::npos || l.Text() != label)
+            continue;
+        for (ComponentLine const& c : components) {
+            if (c.name.find(kind) == std::string::npos || std::abs(c.rect.CentreY() - l.rect.CentreY()) > 4 ||
+                c.rect.x < l.rect.x + l.rect.width - 4)
+                continue;
+            if (found == nullptr || c.rect.x < found->rect.x)
+                found = &c;
+        }
+        if (found != nullptr)
+            return found;
+    }
+    return nullptr;
+}
+
+}  // namespace ProgramSessionDumps
+
+namespace ProgramSessionFiles {
+
+// A saved document read back; false when it cannot be read (it may be being
+// written).
+inline bool ReadDocument(std::filesystem::path const& document, AKDictionary* file)
+{
+    return file->LoadFromXmlFile(AKFilePath(document.c_str()), true) == 0;
+}
+
+// The dictionary of the object of that name, searched through the whole
+// tree of a saved document's "Objects"; null when there is none.
+inline AKDictionary const* FindObjectNamed(AKValue const& value, std::string const& name)
+{
+    if (value.IsAKDictionary()) {
+        AKDictionary const& dictionary = AKValueGetasAKDictionary(value);
+        AKString found;
+        if (AKValueGetasAKString(dictionary.GetValue(AKString("Name")), &found) && found.StdString() == name)
+            return &dictionary;
+        for (auto const& entry : dictionary.Entries()) {
+            if (AKDictionary const* inner = FindObjectNamed(entry.second, name))
+                return inner;
+        }
+    } else if (value.IsAKValueArray()) {
+        for (AKValue const& item : AKValueGetasAKValueArray(value)) {
+            if (AKDictionary const* inner = FindObjectNamed(item, name))
+                return inner;
+        }
+    }
+    return nullptr;
+}
+
+inline AKDictionary const* FindSavedObject(AKDictionary const& file, std::string const& name)
+{
+    return FindObjectNamed(file.GetValue(AKString("Objects")), name);
+}
+
+}  // namespace ProgramSessionFiles
+
+class ProgramSession : public ::testing::Test
+{
+protected:
+    using ScreenRect = ProgramSessionDumps::ScreenRect;
+    using PanelLine = ProgramSessionDumps::PanelLine;
+    using ComponentLine = ProgramSessionDumps::ComponentLine;
+
+    void SetUp() override
+    {
+        for (char const* tool : {"Xvfb", "xdotool"}) {
+            if (!ProgramHarness::HasCommand(tool))
+                GTEST_SKIP() << tool << " is not installed";
+        }
+        mFolder = std::filesystem::path(mTemp.Path());
+        mHome = mFolder / "home";
+        mDump = mFolder / "panels.txt";
+        mOutput = (mFolder / "program.txt").string();
+        std::filesystem::create_directories(mHome);
+    }
+
+    void TearDown() override
+    {
+        mProgram.Kill();
+        mDisplay.reset();
+        mJack.Stop();
+        mXServer.Stop();
+    }
+
+    // Saves a document as "<title>.qvd" in the test's folder.
+    std::filesystem::path SaveDocument(QVDocument* document, std::string const& title)
+    {
+        std::filesystem::path const path = mFolder / (title + ".qvd");
+        EXPECT_EQ(document->DoDocumentSaveAs(AKFilePath(path.c_str()), 0x4000, nullptr), 0);
+        return path;
+    }
+
+    // Starts an X server and the program on the document (with the
+    // preferences of mPreferences, its device and OSC ports set here), and waits for
+    // the document's window titled `title` and for the splash to go. With
+    // `onJack`, a JACK server of the test's own is started first and named
+    // as the device in the preferences, and the program's outputs are
+    // waited for on it (skipped where jackd cannot run); without, the
+    // preferences name no device and the program runs without one.
+    void Launch(std::filesystem::path const& document, std::string const& title, bool onJack = false)
+    {
+        using namespace std::chrono_literals;
+        using ProgramHarness::WaitFor;
+        ProgramHarness::Preferences prefs = mPreferences;
+        if (onJack) {
+            std::string reason;
+            if (!mJack.Start(512, (mFolder / "jackd.log").string(), &reason))
+                GTEST_SKIP() << reason;
+            prefs.device = "system";
+            mJackPid = mJack.Pid();
+        }
+        prefs.oscReceivePort = ProgramHarness::FreeUdpPort();
+        prefs.oscSendPort = ProgramHarness::FreeUdpPort();
+        ASSERT_GT(prefs.oscReceivePort, 0);
+        ASSERT_GT(prefs.oscSendPort, 0);
+        ProgramHarness::WritePreferences(mHome, prefs);
+        ASSERT_TRUE(mXServer.Start()) << "Xvfb did not start";
+        mXPid = mXServer.Pid();
+
+        std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
+        environment["ORVEL_TEST_PANEL_DUMP"] = mDump.string();
+        mDisplay = std::make_unique<XDisplayConnection>(mXServer.Display());
+        ASSERT_TRUE(mDisplay->IsOpen());
+        mTitle = title;
+
+        // A JACK client can fail to connect while other servers start or
+        // stop on a busy machine (they share one registry), and the program
+        // looks for its device once, at start: such a start is tried again.
+        bool connected = !onJack;
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            mProgram.Kill();
+            ASSERT_TRUE(mProgram.Start(ORVEL_PLAYER_BINARY, {document.string()}, environment, mOutput));
+            ASSERT_TRUE(WaitFor([&] { return FindWindow(title, &mWindow) || !mProgram.IsRunning(); }, 60s) &&
+                        mProgram.IsRunning())
+                << "no document window: " << ProgramHarness::Tail(mOutput);
+            if (!onJack)
+                break;
+            connected = WaitFor(
+                            [&] {
+                                return mJack.HasPort("Orvel-Player:out_2") ||
+                                       mProgram.Output().find("Unable to connect to JACK server") != std::string::npos;
+                            },
+                            30s, 200ms) &&
+                        mJack.HasPort("Orvel-Player:out_2");
+            if (connected)
+                break;
+        }
+        ASSERT_TRUE(connected) << "the program did not open the JACK device named in its preferences: "
+                               << ProgramHarness::Tail(mOutput);
+        // The splash lies over the windows at first.
+        ASSERT_TRUE(WaitFor([&] { return !mDisplay->ShowsUntitledWindow(200); }, 30s, 100ms)) << "the splash stays";
+    }
+
+    // Ctrl+Q ends the program with status 0; then nothing the test started
+    // is left running.
+    void QuitAndCheckNothingIsLeft()
+    {
+        using namespace std::chrono_literals;
+        TypeKeys("ctrl+q");
+        int status = -1;
+        bool const ended = WaitNudging([&] { return mProgram.WaitForExit(0ms, &status); }, 30s);
+        ASSERT_TRUE(ended) << "still running after Ctrl+Q: " << ProgramHarness::Tail(mOutput);
+        EXPECT_EQ(status, 0) << ProgramHarness::Tail(mOutput);
+        mDisplay.reset();
+        mJack.Stop();
+        mXServer.Stop();
+        if (mJackPid > 0) {
+            EXPECT_FALSE(ProgramHarness::ProcessExists(mJackPid)) << "jackd is left";
+        }
+        EXPECT_FALSE(ProgramHarness::ProcessExists(mXPid)) << "Xvfb is left";
+    }
+
+    // Runs xdotool with these commands on the test's X server.
+    void XDoTool(std::string const& commands)
+    {
+        std::string const command = "DISPLAY=" + mXServer.Display() + " xdotool " + commands;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    // Types keys into the document window (or another), as xdotool names
+    // them ("ctrl+q").
+    void TypeKeys(std::string const& keys) { TypeKeysInto(mWindow, keys); }
+    void TypeKeysInto(Window window, std::string const& keys)
+    {
+        XDoTool("windowfocus --sync " + std::to_string(window) + " key --clearmodifiers " + keys);
+    }
+
+    // Types text into the window's focused component.
+    void TypeText(std::string const& text)
+    {
+        XDoTool("windowfocus --sync " + std::to_string(mWindow) + " type --clearmodifiers --delay 20 '" + text + "'");
+    }
+
+    // A click of the left button at a point of the screen.
+    void ClickAt(int x, int y)
+    {
+        XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
+    void ClickOn(ComponentLine const& component) { ClickAt(component.rect.CentreX(), component.rect.CentreY()); }
+
+    // Chooses the item of that text in the open menu. The menu highlights
+    // the item under the pointer on its own timer and triggers only a
+    // highlighted item on release: the pointer rests on the item first, and
+    // a click that came too early (the menu still open) is made again.
+    bool ChooseMenuItem(std::string const& text)
+    {
+        using namespace std::chrono_literals;
+        auto const item = [&](ComponentLine* found) {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* line =
+                ProgramSessionDumps::FindComponent(components, "PopupMenu::HelperClasses::ItemComponent",
+                                                   [&](ComponentLine const& c) { return c.Text() == text; });
+            if (line != nullptr && found != nullptr)
+                *found = *line;
+            return line != nullptr;
+        };
+        ComponentLine line;
+        if (!WaitNudging([&] { return item(&line); }, std::chrono::seconds(30)))
+            return false;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            std::string const at = std::to_string(line.rect.CentreX()) + " " + std::to_string(line.rect.CentreY());
+            XDoTool("mousemove --sync " + at);
+            std::this_thread::sleep_for(300ms);
+            XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
+            std::this_thread::sleep_for(200ms);
+            XDoTool("click 1");
+            if (WaitNudging([&] { return !item(nullptr); }, std::chrono::seconds(5)))
+                return true;
+        }
+        return false;
+    }
+
+    // Waits for the condition after input. The toolkit reads the events of
+    // its X connection when new data comes in on it: an event that came in
+    // while it was reading a reply can wait for the next one, and on a
+    // loaded machine a key or a click sometimes does. Each second without
+    // the state the pointer is nudged one pixel and back, as a hand would:
+    // it ends where it was, and wakes the program.
+    template <class Condition>
+    bool WaitNudging(Condition&& condition, std::chrono::seconds limit)
+    {
+        using namespace std::chrono_literals;
+        auto const deadline = std::chrono::steady_clock::now() + limit;
+        while (!ProgramHarness::WaitFor(condition, 1s)) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::string const command = "DISPLAY=" + mXServer.Display() +
+                                        " xdotool mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0";
+            if (std::system(command.c_str()) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    bool FindWindow(std::string const& title, Window* window) const
+    {
+        std::vector<Window> const found = mDisplay->FindWindows(title);
+        if (found.empty())
+            return false;
+        *window = found.front();
+        return true;
+    }
+
+    // The document window shows the edited mark ("*" before the title)
+    // or not.
+    bool ShowsEditedMark(bool edited) const
+    {
+        Window window = 0;
+        return FindWindow(edited ? "*" + mTitle : mTitle, &window);
+    }
+
+    std::vector<PanelLine> Panels() const { return ProgramSessionDumps::ReadPanels(mDump); }
+    std::vector<ComponentLine> Components() const
+    {
+        return ProgramSessionDumps::ReadComponents(mDump.string() + ".toolkit");
+    }
+    std::string ComponentsText() const { return ProgramHarness::ReadText(mDump.string() + ".toolkit"); }
+    std::string PanelsText() const { return ProgramHarness::ReadText(mDump); }
+
+    // Saves a grab of the whole screen where ORVEL_TEST_SNAPSHOTS says, to
+    // look at.
+    void SaveSnapshot(std::string const& name) const
+    {
+        char const* folder = std::getenv("ORVEL_TEST_SNAPSHOTS");
+        if (folder == nullptr || folder[0] == '\0' || mDisplay == nullptr)
+            return;
+        mDisplay->Grab(DefaultRootWindow(mDisplay->Get())).WritePng((std::filesystem::path(folder) / name).string());
+    }
+
+    ProgramHarness::Preferences mPreferences;
+    SoundFixtures::TempFolder mTemp;
+    std::filesystem::path mFolder;
+    std::filesystem::path mHome;
+    std::filesystem::path mDump;
+    std::string mOutput;
+    std::string mTitle;
+    JackTestServer mJack;
+    XvfbServer mXServer;
+    ProgramProcess mProgram;
+    std::unique_ptr<XDisplayConnection> mDisplay;
+    Window mWindow = 0;
+    pid_t mJackPid = 0;
+    pid_t mXPid = 0;
+};
