@@ -150,19 +150,19 @@ TEST_P(ProviderFixtureTest, EnvelopeMatchesTheSamplesInBothModes)
     DrainReleaseQueue();
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ProviderFixtureTest,
-                         ::testing::Values(FixtureCase{"wav16", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, true},
-                                           FixtureCase{"wav24", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 3, true},
-                                           FixtureCase{"wav32", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 1, true},
-                                           FixtureCase{"wavu8", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 2, true},
-                                           FixtureCase{"wavfloat", ".wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, true},
-                                           FixtureCase{"wavdouble", ".wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 2, true},
-                                           FixtureCase{"aiff16", ".aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, true},
-                                           FixtureCase{"aiff24", ".aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, true},
-                                           FixtureCase{"flac16", ".flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, false}),
-                         [](::testing::TestParamInfo<FixtureCase> const& info) {
-                             return std::string(info.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ProviderFixtureTest,
+    ::testing::Values(FixtureCase{"wav16", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, true},
+                      FixtureCase{"wav24", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 3, true},
+                      FixtureCase{"wav24stereo", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, true},
+                      FixtureCase{"wav32", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 1, true},
+                      FixtureCase{"wavu8", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 2, true},
+                      FixtureCase{"wavfloat", ".wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, true},
+                      FixtureCase{"wavdouble", ".wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 2, true},
+                      FixtureCase{"aiff16", ".aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, true},
+                      FixtureCase{"aiff24", ".aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, true},
+                      FixtureCase{"flac16", ".flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, false}),
+    [](::testing::TestParamInfo<FixtureCase> const& info) { return std::string(info.param.label); });
 
 // An MP3 file is always decoded, to the MP3 reader's own samples.
 TEST(ProviderTest, Mp3IsDecodedEvenWithMapping)
