@@ -291,6 +291,9 @@ int QVProvider::LowLoadNextDecoded(QVProviderSound* sound, unsigned long long* d
             break;
         if (rawInfo != 0 && !rawRun.AttachPCMData(runBytes, rawInfo, sound->channelCount, n, mFileInfo.sampleRate))
             return kQVErrorProviderInternalError;
+        // Floats as this machine stores them feed the envelope from the run
+        // itself, every channel in one pass.
+        float const* const runFloats = rawInfo != 0 ? NativeFloats(rawRun, 0) : nullptr;
         // Spread into the sound a few thousand frames at a time, each run
         // integrated into the envelope while it is still in the cache.
         unsigned long long const kept = read < left ? std::min(n, left - read) : 0;
@@ -302,7 +305,13 @@ int QVProvider::LowLoadNextDecoded(QVProviderSound* sound, unsigned long long* d
                                              : sound->samples.CopyCastDeinterleave(mReadBlock, range, source);
             if (!spread)
                 return kQVErrorProviderInternalError;
-            if (sound->envelope != nullptr && !sound->envelope->IntegrateSamples(sound->samples, range))
+            bool const integrated =
+                sound->envelope == nullptr ||
+                (runFloats != nullptr
+                     ? sound->envelope->IntegrateInterleavedSamples(runFloats + done * sound->channelCount,
+                                                                    sound->channelCount, range.firstFrame, m)
+                     : sound->envelope->IntegrateSamples(sound->samples, range));
+            if (!integrated)
                 return kQVErrorProviderInternalError;
             done += m;
         }
