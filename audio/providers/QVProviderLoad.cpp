@@ -181,7 +181,9 @@ int QVProvider::LowLoadStartDecoded(QVProviderSound* sound)
     for (unsigned int c = 0; c < sound->channelCount; ++c)
         AKMemory::PrepareLargeBlock(sound->samples.SamplePtr(c, 0), sound->frameCount * sizeof(float));
     mReader = QVProviderReaderFactory::NewReader(mPath);
-    if (mReader == nullptr)
+    // A file whose channels changed since its info was read would be read
+    // into runs and samples shaped for the old count.
+    if (mReader == nullptr || mReader->GetFileInfo().channelCount != sound->channelCount)
         return kQVErrorProviderInternalError;
     mReaderName = mReader->GetName();
     return 0;

@@ -478,4 +478,32 @@ TEST(ProviderTest, FailedReadEndsWithEverythingReleasedLater)
     EXPECT_TRUE(HasLine(log, "Can't build provider with biggest sound file"));
 }
 
+// A file replaced since its info was read by one of another channel count
+// is not read into samples shaped for the old one: the load fails, the
+// provider unusable, and nothing is written beyond the memory it has.
+TEST(ProviderTest, FileWithOtherChannelsSinceRegistrationIsRefused)
+{
+    ProviderTestServices services;
+    ScopedAudioPrefs prefs;
+    QVAudioResourcePrefs::sShared.providerUseMemoryMapping = false;
+    TempFolder folder;
+    std::string const path = folder.File("grows.wav");
+    for (int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_WAV | SF_FORMAT_DOUBLE}) {
+        SoundRecipe recipe;
+        recipe.format = format;
+        recipe.channels = 1;
+        recipe.frames = 5000;
+        ASSERT_TRUE(WriteSoundFile(path, recipe));
+        QVProvider provider(EnginePath(path));
+        ASSERT_EQ(provider.GetMode(), kQVProviderModeDecoded);
+        recipe.channels = 6;
+        ASSERT_TRUE(WriteSoundFile(path, recipe));
+        EXPECT_NE(provider.LoadSoundSync(), 0) << format;
+        EXPECT_EQ(provider.GetState(), kQVProviderStateDone);
+        EXPECT_EQ(provider.GetError(), kQVProviderErrorUnusable);
+        EXPECT_EQ(provider.GetSound(), nullptr);
+    }
+    DrainReleaseQueue();
+}
+
 }  // namespace
