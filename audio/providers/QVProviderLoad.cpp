@@ -293,12 +293,15 @@ int QVProvider::LowLoadNextDecoded(QVProviderSound* sound, unsigned long long* d
             break;
         if (rawInfo != 0 && !rawRun.AttachPCMData(runBytes, rawInfo, sound->channelCount, n, mFileInfo.sampleRate))
             return kQVErrorProviderInternalError;
-        // Floats as this machine stores them feed the envelope from the run
-        // itself, every channel in one pass.
+        // Floats as this machine stores them feed the envelope from the whole
+        // run at once, every channel in one pass.
         float const* const runFloats = rawInfo != 0 ? NativeFloats(rawRun, 0) : nullptr;
+        unsigned long long const kept = read < left ? std::min(n, left - read) : 0;
+        if (sound->envelope != nullptr && runFloats != nullptr && kept > 0 &&
+            !sound->envelope->IntegrateInterleavedSamples(runFloats, sound->channelCount, loaded + read, kept))
+            return kQVErrorProviderInternalError;
         // Spread into the sound a few thousand frames at a time, each run
         // integrated into the envelope while it is still in the cache.
-        unsigned long long const kept = read < left ? std::min(n, left - read) : 0;
         for (unsigned long long done = 0; done < kept;) {
             unsigned long long const m = std::min(kEnvelopeFeedFrames, kept - done);
             QVSampleRange const range = QVSampleRangeMake(-1, loaded + read + done, m);
@@ -307,13 +310,8 @@ int QVProvider::LowLoadNextDecoded(QVProviderSound* sound, unsigned long long* d
                                              : sound->samples.CopyCastDeinterleave(mReadBlock, range, source);
             if (!spread)
                 return kQVErrorProviderInternalError;
-            bool const integrated =
-                sound->envelope == nullptr ||
-                (runFloats != nullptr
-                     ? sound->envelope->IntegrateInterleavedSamples(runFloats + done * sound->channelCount,
-                                                                    sound->channelCount, range.firstFrame, m)
-                     : sound->envelope->IntegrateSamples(sound->samples, range));
-            if (!integrated)
+            if (sound->envelope != nullptr && runFloats == nullptr &&
+                !sound->envelope->IntegrateSamples(sound->samples, range))
                 return kQVErrorProviderInternalError;
             done += m;
         }
