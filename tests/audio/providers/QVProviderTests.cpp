@@ -158,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FixtureCase{"wav32", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 1, true},
                       FixtureCase{"wavu8", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 2, true},
                       FixtureCase{"wavfloat", ".wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, true},
+                      FixtureCase{"wavfloat3", ".wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 3, true},
                       FixtureCase{"wavdouble", ".wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 2, true},
                       FixtureCase{"aiff16", ".aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, true},
                       FixtureCase{"aiff24", ".aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, true},
