@@ -272,6 +272,17 @@ bool QXSampleBuffer<T>::CopyCastDeinterleavePCMData(QVSampleRawPCMData const& so
     unsigned int const srcFirst = RangeFirstChannel(src);
     unsigned int const pairs =
         std::min(RangeChannelCount(des, mWorkingChannelCount), RangeChannelCount(src, source.ChannelCount()));
+    if constexpr (std::is_same_v<T, float>) {
+        // Stereo into two float channels: both converted in one pass over the frames.
+        T* const left = WorkingPtr(desFirst, des.firstFrame);
+        T* const right = WorkingPtr(desFirst + 1, des.firstFrame);
+        if (pairs == 2 && source.ChannelCount() == 2 && srcFirst == 0 && left != nullptr && right != nullptr &&
+            frames != nullptr) {
+            ClearZeroMark(desFirst);
+            ClearZeroMark(desFirst + 1);
+            return QVSig::CopyCastDeinterleavePCMDataStereo(left, right, frames, source.PCMInfo(), count);
+        }
+    }
     for (unsigned int k = 0; k < pairs; k++) {
         ClearZeroMark(desFirst + k);
         T* const d = WorkingPtr(desFirst + k, des.firstFrame);

@@ -2,6 +2,7 @@
 
 #include "audio/format/QVAudioResourcePrefs.h"
 #include "audio/buffers/QXSampleBuffer.h"
+#include "audio/envelope/internal/QVSampleMinimaxVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,13 +163,68 @@ QVSampleMinimax const* QVSampleEnvelope::MinimaxPtrConst(unsigned int channel, u
     return mChannels[channel] + mGroupOffsets[group] + index;
 }
 
+#if defined(__x86_64__)
+
+// Each pair of 32-bit entries of a vector combined with the entry next to it
+// (kSwap 0xB1) or the pair next to it (kSwap 0x4E): the smaller minimum in
+// the low half, the larger maximum in the high half.
+template <int kSwap>
+__attribute__((target("avx2"))) static inline __m256i CombineNeighbours(__m256i entries)
+{
+    __m256i const other = _mm256_shuffle_epi32(entries, kSwap);
+    return _mm256_blend_epi16(_mm256_min_epi16(entries, other), _mm256_max_epi16(entries, other), 0xAA);
+}
+
+__attribute__((target("avx2"))) static inline __m256i LoadEntries(QVSampleMinimax const* entries)
+{
+    return _mm256_loadu_si256(reinterpret_cast<__m256i const*>(entries));
+}
+
+// Runs of 2 or 4 entries, eight runs at a time; the number of runs done.
+template <unsigned int kFactor>
+__attribute__((target("avx2"))) static unsigned long long
+CombineRunsByEight(QVSampleMinimax const* below, unsigned long long runs, QVSampleMinimax* entries)
+{
+    unsigned long long run = 0;
+    for (; run + 8 <= runs; run += 8) {
+        __m256i result;
+        if constexpr (kFactor == 2) {
+            // Each run's entry in its first word: [0 . 1 . | 2 . 3 .] and [4 . 5 . | 6 . 7 .].
+            __m256i const a = CombineNeighbours<0xB1>(LoadEntries(below + run * 2));
+            __m256i const b = CombineNeighbours<0xB1>(LoadEntries(below + run * 2 + 8));
+            __m256 const picked = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88);
+            result = _mm256_permute4x64_epi64(_mm256_castps_si256(picked), 0xD8);
+        } else {
+            // Each run's entry in all its four words: [0 0 0 0 | 1 1 1 1] and so on.
+            __m256i const first = _mm256_setr_epi32(0, 4, 0, 4, 0, 4, 0, 4);
+            __m256i runsOf[4];
+            for (unsigned int v = 0; v < 4; ++v)
+                runsOf[v] = _mm256_permutevar8x32_epi32(
+                    CombineNeighbours<0x4E>(CombineNeighbours<0xB1>(LoadEntries(below + run * 4 + 8 * v))), first);
+            __m256i const low = _mm256_blend_epi32(runsOf[0], runsOf[1], 0xCC);
+            __m256i const high = _mm256_blend_epi32(runsOf[2], runsOf[3], 0xCC);
+            result = _mm256_permute2x128_si256(low, high, 0x20);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(entries + run), result);
+    }
+    return run;
+}
+
+#endif
+
 // Entries of runs of kFactor entries of the group below, for the factors of
-// the levels: the same as QVSampleMinimaxMakeWithMinimaxs of each run, in
-// straight-line code that the compiler can vectorise.
+// the levels: the same as QVSampleMinimaxMakeWithMinimaxs of each run, eight
+// runs at a time in wide vectors where the machine has them, the rest in
+// straight-line code.
 template <unsigned int kFactor>
 static void CombineRuns(QVSampleMinimax const* below, unsigned long long runs, QVSampleMinimax* entries)
 {
-    for (unsigned long long run = 0; run < runs; ++run) {
+    unsigned long long run = 0;
+#if defined(__x86_64__)
+    if (QVSampleMinimaxVectors::HasAvx2())
+        run = CombineRunsByEight<kFactor>(below, runs, entries);
+#endif
+    for (; run < runs; ++run) {
         QVSampleMinimax const* const source = below + run * kFactor;
         short low = source[0].min;
         short high = source[0].max;

@@ -10,6 +10,7 @@
 #include "audio/providers/QVProviderReaderFactory.h"
 #include "audio/soundfiles/QVSoundFileReader.h"
 #include "audio/signal/QVSig.h"
+#include "audio/buffers/QVSampleRawPCMData.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -46,6 +47,19 @@ float const* NativeFloats(QVSampleRawPCMData const& raw, unsigned long long fram
         bytes == nullptr || reinterpret_cast<uintptr_t>(bytes) % alignof(float) != 0)
         return nullptr;
     return reinterpret_cast<float const*>(bytes);
+}
+
+// The layout of the raw frames a reader delivers for a sound of
+// `channelCount` channels, when it reads raw frames the conversion kernels
+// know and whose frames are no wider than the floats a decoded frame takes;
+// 0 when the reader's floats are to be read.
+QVAudioPCMInfo RawReadLayout(QVSoundFileReader const& reader, unsigned int channelCount)
+{
+    QVAudioFileInfo const& info = reader.GetFileInfo();
+    if (!reader.CanReadRawFrames() || info.channelCount != channelCount || !QVSig::IsPCMLayoutSupported(info.pcmInfo))
+        return 0;
+    unsigned int const bytes = QVAudioPCMInfoGetBytesPerSample(info.pcmInfo);
+    return bytes > 0 && bytes <= sizeof(float) ? info.pcmInfo : 0;
 }
 
 }  // namespace
@@ -167,7 +181,9 @@ int QVProvider::LowLoadStartDecoded(QVProviderSound* sound)
     for (unsigned int c = 0; c < sound->channelCount; ++c)
         AKMemory::PrepareLargeBlock(sound->samples.SamplePtr(c, 0), sound->frameCount * sizeof(float));
     mReader = QVProviderReaderFactory::NewReader(mPath);
-    if (mReader == nullptr)
+    // A file whose channels changed since its info was read would be read
+    // into runs and samples shaped for the old count.
+    if (mReader == nullptr || mReader->GetFileInfo().channelCount != sound->channelCount)
         return kQVErrorProviderInternalError;
     mReaderName = mReader->GetName();
     return 0;
@@ -255,25 +271,47 @@ int QVProvider::LowLoadNextDecoded(QVProviderSound* sound, unsigned long long* d
 {
     unsigned long long const loaded = mLoadedFrames.load(std::memory_order_relaxed);
     unsigned long long const left = sound->frameCount - loaded;
+    // Raw PCM files are read as the bytes they hold and converted here, a
+    // cache-sized run at a time, where a decoder would convert them to
+    // interleaved floats first and the run be read again.
+    QVAudioPCMInfo const rawInfo = RawReadLayout(*mReader, sound->channelCount);
+    unsigned long long const runFrames =
+        rawInfo != 0 ? mReadBlock.FrameCount() * sizeof(float) / QVAudioPCMInfoGetBytesPerSample(rawInfo)
+                     : mReadBlock.FrameCount();
+    auto* const runBytes = reinterpret_cast<unsigned char*>(mReadBlock.FramePtr(0));
+    QVSampleRawPCMData rawRun;
     // A whole block is asked of the decoder even near the end: a file longer
     // than its header shows itself by delivering more than is left.
     unsigned long long read = 0;
     while (read < mBlockFrames) {
-        unsigned long long n = std::min(mReadBlock.FrameCount(), mBlockFrames - read);
-        int const status = mReader->ReadNextFrames(mReadBlock.FramePtr(0), &n);
+        unsigned long long n = std::min(runFrames, mBlockFrames - read);
+        int const status = rawInfo != 0 ? mReader->ReadNextRawFrames(runBytes, &n)
+                                        : mReader->ReadNextFrames(mReadBlock.FramePtr(0), &n);
         if (status != 0)
             return status;
         if (n == 0)
             break;
+        if (rawInfo != 0 && !rawRun.AttachPCMData(runBytes, rawInfo, sound->channelCount, n, mFileInfo.sampleRate))
+            return kQVErrorProviderInternalError;
+        // Floats as this machine stores them feed the envelope from the whole
+        // run at once, every channel in one pass.
+        float const* const runFloats = rawInfo != 0 ? NativeFloats(rawRun, 0) : nullptr;
+        unsigned long long const kept = read < left ? std::min(n, left - read) : 0;
+        if (sound->envelope != nullptr && runFloats != nullptr && kept > 0 &&
+            !sound->envelope->IntegrateInterleavedSamples(runFloats, sound->channelCount, loaded + read, kept))
+            return kQVErrorProviderInternalError;
         // Spread into the sound a few thousand frames at a time, each run
         // integrated into the envelope while it is still in the cache.
-        unsigned long long const kept = read < left ? std::min(n, left - read) : 0;
         for (unsigned long long done = 0; done < kept;) {
             unsigned long long const m = std::min(kEnvelopeFeedFrames, kept - done);
             QVSampleRange const range = QVSampleRangeMake(-1, loaded + read + done, m);
-            if (!sound->samples.CopyCastDeinterleave(mReadBlock, range, QVSampleRangeMake(-1, done, m)))
+            QVSampleRange const source = QVSampleRangeMake(-1, done, m);
+            bool const spread = rawInfo != 0 ? sound->samples.CopyCastDeinterleavePCMData(rawRun, range, source)
+                                             : sound->samples.CopyCastDeinterleave(mReadBlock, range, source);
+            if (!spread)
                 return kQVErrorProviderInternalError;
-            if (sound->envelope != nullptr && !sound->envelope->IntegrateSamples(sound->samples, range))
+            if (sound->envelope != nullptr && runFloats == nullptr &&
+                !sound->envelope->IntegrateSamples(sound->samples, range))
                 return kQVErrorProviderInternalError;
             done += m;
         }

@@ -140,6 +140,12 @@ template <typename T>
 bool CopyCastDeinterleavePCMData(T* destination, unsigned char const* source, QVAudioPCMInfo info, unsigned int channel,
                                  unsigned int channelCount, unsigned int frameCount);
 
+// Both channels of raw stereo frames in one pass: left[i] and right[i] as
+// CopyCastDeinterleavePCMData gives them for channels 0 and 1, the same bits.
+// Fails as CopyCastDeinterleavePCMData.
+bool CopyCastDeinterleavePCMDataStereo(float* left, float* right, unsigned char const* source, QVAudioPCMInfo info,
+                                       unsigned int frameCount);
+
 // Converts frameCount consecutive raw samples, writing sample i to
 // destination[channel + i × channelCount]. With channel 0, channelCount 1
 // and frames × channels samples it turns a whole interleaved raw block into

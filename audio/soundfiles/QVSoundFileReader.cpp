@@ -20,6 +20,18 @@ bool QVSoundFileReader::IsSkipNextFramesSafe() const { return mFileInfo.pcmInfo 
 
 int QVSoundFileReader::SkipNextFrames(unsigned long long count) const { return SkipNextFrames(&count); }
 
+bool QVSoundFileReader::CanReadRawFrames() const { return false; }
+
+int QVSoundFileReader::ReadNextRawFrames(unsigned char* bytes, unsigned long long* count) const
+{
+    (void)bytes;
+    int refused = 0;
+    if (!BeginTransfer(count, &refused))
+        return refused;
+    *count = 0;
+    return AKLogError(kQVErrorSoundFileCantRead, "Can't read sound-file \"%s\"", mPath.c_str());
+}
+
 bool QVSoundFileReader::BeginTransfer(unsigned long long* count, int* status) const
 {
     *status = 0;

@@ -76,6 +76,19 @@ public:
 
     // The virtual skip on a local count.
     int SkipNextFrames(unsigned long long count) const;
+    // Whether this open reader can deliver the file's own sample bytes: a raw
+    // PCM file (PCM info and raw data offset in the file info) read by a
+    // reader that reaches its bytes. False by default.
+    virtual bool CanReadRawFrames() const;
+    // The bytes of the next frames as the file holds them (the file info's
+    // PCM info, channels × bytes per sample a frame), from and advancing the
+    // same position as ReadNextFrames: `count` holds the frames wanted on
+    // entry and the frames delivered on return, and a read that delivers no
+    // frame sets the end flag. The bytes after the delivered frames are left
+    // as they were. kQVErrorSoundFileNotOpened when closed,
+    // kQVErrorSoundFileCantRead when the reader cannot read raw frames or
+    // reading failed (0 frames).
+    virtual int ReadNextRawFrames(unsigned char* bytes, unsigned long long* count) const;
 
     // Reads into a range of an interleaved or planar buffer (instances for
     // float). A null range means all channels from frame 0 over the buffer's

@@ -132,6 +132,41 @@ int QVSoundFileReaderLibSnd::ReadNextFrames(float* frames, unsigned long long* c
     return status;
 }
 
+bool QVSoundFileReaderLibSnd::CanReadRawFrames() const
+{
+    return IsOpened() && QVAudioPCMInfoIsValid(mFileInfo.pcmInfo) && mFileInfo.rawDataOffset >= 0 &&
+           QVAudioPCMInfoGetBytesPerSample(mFileInfo.pcmInfo) > 0;
+}
+
+int QVSoundFileReaderLibSnd::ReadNextRawFrames(unsigned char* bytes, unsigned long long* count) const
+{
+    int refused = 0;
+    if (!BeginTransfer(count, &refused))
+        return refused;
+    if (!CanReadRawFrames()) {
+        *count = 0;
+        return AKLogError(kQVErrorSoundFileCantRead, "Can't read sound-file \"%s\"", mPath.c_str());
+    }
+    unsigned long long const frameBytes =
+        static_cast<unsigned long long>(QVAudioPCMInfoGetBytesPerSample(mFileInfo.pcmInfo)) * mFileInfo.channelCount;
+    unsigned long long const wanted = *count;
+    unsigned long long delivered = 0;
+    int status = 0;
+    if (wanted > 0 && !mEndReached && bytes != nullptr) {
+        // Whole frames only: libsndfile refuses a byte count that is not.
+        sf_count_t const read = sf_read_raw(mHandle, bytes, static_cast<sf_count_t>(wanted * frameBytes));
+        if (read < 0) {
+            status = AKLogError(kQVErrorSoundFileCantRead, "Can't read sound-file \"%s\"", mPath.c_str());
+        } else {
+            delivered = static_cast<unsigned long long>(read) / frameBytes;
+            mPosition += delivered;
+            mEndReached = delivered == 0;
+        }
+    }
+    *count = delivered;
+    return status;
+}
+
 int QVSoundFileReaderLibSnd::SkipNextFrames(unsigned long long* count) const
 {
     int refused = 0;

@@ -36,6 +36,10 @@ public:
     int ReadNextFrames(float* frames, unsigned long long* count) const override;
     bool IsSkipNextFramesSafe() const override { return true; }
     int SkipNextFrames(unsigned long long* count) const override;
+    // Raw PCM files described for mapping are read raw through libsndfile,
+    // which keeps to the sound's data and frame count.
+    bool CanReadRawFrames() const override;
+    int ReadNextRawFrames(unsigned char* bytes, unsigned long long* count) const override;
     using QVSoundFileReader::ReadNextFrames;
     using QVSoundFileReader::SkipNextFrames;
 

@@ -3,7 +3,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -26,10 +28,31 @@ void AKMemory::PrepareLargeBlock(void* block, size_t bytes)
 #ifdef MADV_POPULATE_WRITE
     // Every page the block touches, writable: pages already there stay as
     // they are, new ones are cleared as they would be at their first write.
+    // Only the runs of pages not yet there are asked for: walking pages that
+    // are there costs the system nearly as much as clearing them.
     long const pageSize = sysconf(_SC_PAGESIZE);
     uintptr_t const kSmallPage = pageSize > 0 ? static_cast<uintptr_t>(pageSize) : uintptr_t(4096);
     uintptr_t const pagesBegin = start & ~(kSmallPage - 1);
     uintptr_t const pagesEnd = (start + bytes + kSmallPage - 1) & ~(kSmallPage - 1);
-    madvise(reinterpret_cast<void*>(pagesBegin), pagesEnd - pagesBegin, MADV_POPULATE_WRITE);
+    constexpr size_t kWindowPages = 4096;
+    unsigned char present[kWindowPages];
+    for (uintptr_t window = pagesBegin; window < pagesEnd;) {
+        size_t const pages = std::min<size_t>(kWindowPages, (pagesEnd - window) / kSmallPage);
+        if (mincore(reinterpret_cast<void*>(window), pages * kSmallPage, present) != 0)
+            std::memset(present, 0, pages);
+        for (size_t first = 0; first < pages;) {
+            if (present[first] & 1) {
+                ++first;
+                continue;
+            }
+            size_t end = first + 1;
+            while (end < pages && !(present[end] & 1))
+                ++end;
+            madvise(reinterpret_cast<void*>(window + first * kSmallPage), (end - first) * kSmallPage,
+                    MADV_POPULATE_WRITE);
+            first = end;
+        }
+        window += pages * kSmallPage;
+    }
 #endif
 }

@@ -3,7 +3,8 @@
 // the readers tried). Probing must fail cleanly (null) or give an open
 // reader whose description is sane: a raw layout fits inside the file, the
 // file-info shortcut agrees with it, and reading to the end in requests the
-// input sizes delivers no more frames than announced (libsndfile) and stops.
+// input sizes delivers no more frames than announced (libsndfile) and stops;
+// raw reads, where offered, do the same in the layout's bytes.
 
 #include "foundation/system/AKLog.h"
 #include "audio/soundfiles/QVSoundFileReader.h"
@@ -132,5 +133,32 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (reader->IsOpened())
         std::abort();
     delete reader;
+
+    // Raw reads, where the reader offers them, deliver whole frames of the
+    // described layout, no more than announced, and stop at the end.
+    QVSoundFileReader* const raw = QVSoundFileReader::New(AKFilePath(path.c_str()), true);
+    if (raw == nullptr)
+        std::abort();
+    if (raw->CanReadRawFrames()) {
+        QVAudioFileInfo const rawInfo = raw->GetFileInfo();
+        size_t const frameBytes = size_t(rawInfo.channelCount) * QVAudioPCMInfoGetBytesPerSample(rawInfo.pcmInfo);
+        if (rawInfo.pcmInfo == 0 || rawInfo.rawDataOffset < 0 || frameBytes == 0)
+            std::abort();
+        std::vector<unsigned char> bytes(request * frameBytes);
+        unsigned long long rawDelivered = 0;
+        for (;;) {
+            unsigned long long count = request;
+            if (raw->ReadNextRawFrames(bytes.data(), &count) != 0 || count == 0)
+                break;
+            if (count > request)
+                std::abort();
+            rawDelivered += count;
+            if (rawDelivered > rawInfo.frameCount)
+                std::abort();
+        }
+        if (!raw->IsEndReached())
+            std::abort();
+    }
+    delete raw;
     return 0;
 }

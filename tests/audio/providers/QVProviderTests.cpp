@@ -150,19 +150,20 @@ TEST_P(ProviderFixtureTest, EnvelopeMatchesTheSamplesInBothModes)
     DrainReleaseQueue();
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ProviderFixtureTest,
-                         ::testing::Values(FixtureCase{"wav16", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, true},
-                                           FixtureCase{"wav24", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 3, true},
-                                           FixtureCase{"wav32", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 1, true},
-                                           FixtureCase{"wavu8", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 2, true},
-                                           FixtureCase{"wavfloat", ".wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, true},
-                                           FixtureCase{"wavdouble", ".wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 2, true},
-                                           FixtureCase{"aiff16", ".aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, true},
-                                           FixtureCase{"aiff24", ".aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, true},
-                                           FixtureCase{"flac16", ".flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, false}),
-                         [](::testing::TestParamInfo<FixtureCase> const& info) {
-                             return std::string(info.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ProviderFixtureTest,
+    ::testing::Values(FixtureCase{"wav16", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, true},
+                      FixtureCase{"wav24", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 3, true},
+                      FixtureCase{"wav24stereo", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, true},
+                      FixtureCase{"wav32", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 1, true},
+                      FixtureCase{"wavu8", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 2, true},
+                      FixtureCase{"wavfloat", ".wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, true},
+                      FixtureCase{"wavfloat3", ".wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 3, true},
+                      FixtureCase{"wavdouble", ".wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 2, true},
+                      FixtureCase{"aiff16", ".aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, true},
+                      FixtureCase{"aiff24", ".aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, true},
+                      FixtureCase{"flac16", ".flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, false}),
+    [](::testing::TestParamInfo<FixtureCase> const& info) { return std::string(info.param.label); });
 
 // An MP3 file is always decoded, to the MP3 reader's own samples.
 TEST(ProviderTest, Mp3IsDecodedEvenWithMapping)
@@ -476,6 +477,34 @@ TEST(ProviderTest, FailedReadEndsWithEverythingReleasedLater)
     EXPECT_EQ(provider.GetError(), kQVProviderErrorUnusable);
     EXPECT_EQ(provider.GetSound(), nullptr);
     EXPECT_TRUE(HasLine(log, "Can't build provider with biggest sound file"));
+}
+
+// A file replaced since its info was read by one of another channel count
+// is not read into samples shaped for the old one: the load fails, the
+// provider unusable, and nothing is written beyond the memory it has.
+TEST(ProviderTest, FileWithOtherChannelsSinceRegistrationIsRefused)
+{
+    ProviderTestServices services;
+    ScopedAudioPrefs prefs;
+    QVAudioResourcePrefs::sShared.providerUseMemoryMapping = false;
+    TempFolder folder;
+    std::string const path = folder.File("grows.wav");
+    for (int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_WAV | SF_FORMAT_DOUBLE}) {
+        SoundRecipe recipe;
+        recipe.format = format;
+        recipe.channels = 1;
+        recipe.frames = 5000;
+        ASSERT_TRUE(WriteSoundFile(path, recipe));
+        QVProvider provider(EnginePath(path));
+        ASSERT_EQ(provider.GetMode(), kQVProviderModeDecoded);
+        recipe.channels = 6;
+        ASSERT_TRUE(WriteSoundFile(path, recipe));
+        EXPECT_NE(provider.LoadSoundSync(), 0) << format;
+        EXPECT_EQ(provider.GetState(), kQVProviderStateDone);
+        EXPECT_EQ(provider.GetError(), kQVProviderErrorUnusable);
+        EXPECT_EQ(provider.GetSound(), nullptr);
+    }
+    DrainReleaseQueue();
 }
 
 }  // namespace

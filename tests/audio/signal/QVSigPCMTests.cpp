@@ -167,6 +167,41 @@ TEST(QVSigPCM, DeinterleavesOneChannelOfRawFrames)
     EXPECT_EQ(interleaved[3], -1.0);
 }
 
+// Both channels of stereo frames in one pass give the bits of the one-channel
+// kernel for every layout, over runs that end inside and after the wide
+// vectors, from buffers of exactly the frames' size (an over-read shows under
+// the address sanitizer), on every value a byte pattern can take.
+TEST(QVSigPCM, StereoFramesConvertAsEachChannelAlone)
+{
+    QVAudioPCMInfo const layouts[] = {8,        8 | kU,   16 | kLE,      16 | kBE,      24 | kLE,      24 | kBE,
+                                      32 | kLE, 32 | kBE, 32 | kF | kLE, 32 | kF | kBE, 64 | kF | kLE, 64 | kF | kBE,
+                                      16,       24,       32 | kF};
+    unsigned int seed = 12345;
+    for (QVAudioPCMInfo const info : layouts) {
+        size_t const frameBytes = 2 * QVAudioPCMInfoGetBytesPerSample(info);
+        for (unsigned int frames : {1u, 7u, 8u, 9u, 16u, 17u, 100u, 1029u}) {
+            SCOPED_TRACE(testing::Message()
+                         << "layout 0x" << std::hex << info << std::dec << ", " << frames << " frames");
+            std::vector<unsigned char> bytes(frames * frameBytes);
+            for (unsigned char& b : bytes) {
+                seed = seed * 1103515245u + 12345u;
+                b = static_cast<unsigned char>(seed >> 16);
+            }
+            std::vector<float> left(frames, 9.0f), right(frames, 9.0f), expectedLeft(frames), expectedRight(frames);
+            ASSERT_TRUE(CopyCastDeinterleavePCMData(expectedLeft.data(), bytes.data(), info, 0, 2, frames));
+            ASSERT_TRUE(CopyCastDeinterleavePCMData(expectedRight.data(), bytes.data(), info, 1, 2, frames));
+            ASSERT_TRUE(CopyCastDeinterleavePCMDataStereo(left.data(), right.data(), bytes.data(), info, frames));
+            EXPECT_EQ(memcmp(left.data(), expectedLeft.data(), frames * sizeof(float)), 0);
+            EXPECT_EQ(memcmp(right.data(), expectedRight.data(), frames * sizeof(float)), 0);
+        }
+    }
+    float left = 5.0f, right = 5.0f;
+    unsigned char const bytes[4] = {};
+    EXPECT_FALSE(CopyCastDeinterleavePCMDataStereo(&left, &right, bytes, 16 | kU, 1));
+    EXPECT_FALSE(CopyCastDeinterleavePCMDataStereo(&left, nullptr, bytes, 16 | kLE, 1));
+    EXPECT_EQ(left, 5.0f);
+}
+
 TEST(QVSigPCM, BadArgumentsAreRefused)
 {
     unsigned char const bytes[4] = {};

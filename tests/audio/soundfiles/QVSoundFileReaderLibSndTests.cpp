@@ -100,6 +100,26 @@ TEST_P(RawCandidateTest, LayoutAndOffsetMatchTheFileBytes)
 
     // The pattern is exact in every layout: the decoded path gives it back too.
     EXPECT_EQ(ReadAll(*reader, 100), SignalFrames(Signal::Pattern, c.channels, 776, ExactBits(c.format)));
+
+    // Raw reads deliver the same bytes in file order, whole frames only, and
+    // end like float reads.
+    std::unique_ptr<QVSoundFileReader> raw = OpenLibSnd(path);
+    ASSERT_TRUE(raw->CanReadRawFrames());
+    size_t const frameBytes = rawBytes / 776;
+    std::vector<unsigned char> delivered;
+    std::vector<unsigned char> block(300 * frameBytes);
+    unsigned long long count = 1;
+    while (count > 0) {
+        count = 300;
+        ASSERT_EQ(raw->ReadNextRawFrames(block.data(), &count), 0);
+        ASSERT_LE(count, 300u);
+        delivered.insert(delivered.end(), block.begin(), block.begin() + count * frameBytes);
+    }
+    EXPECT_TRUE(raw->IsEndReached());
+    EXPECT_EQ(raw->GetPosition(), 776u);
+    EXPECT_TRUE(std::equal(delivered.begin(), delivered.end(), bytes.begin() + info.rawDataOffset,
+                           bytes.begin() + info.rawDataOffset + rawBytes));
+    EXPECT_EQ(delivered.size(), rawBytes);
 }
 
 constexpr QVAudioPCMInfo kLE = kQVAudioPCMInfoLittleEndian;
@@ -171,6 +191,16 @@ TEST_P(DecodedFormatTest, DescribedForDecoding)
     EXPECT_EQ(info.bitsPerSample, c.bits);
     EXPECT_EQ(info.frameCount, 3000u);
     EXPECT_GE(info.bitRate, 0.0);
+
+    // Only raw files are read raw.
+    EXPECT_FALSE(reader->CanReadRawFrames());
+    {
+        LogCapture log;
+        unsigned char byte = 0;
+        unsigned long long count = 1;
+        EXPECT_EQ(reader->ReadNextRawFrames(&byte, &count), kQVErrorSoundFileCantRead);
+        EXPECT_EQ(count, 0u);
+    }
 
     std::vector<float> const decoded = ReadAll(*reader, 512);
     EXPECT_EQ(decoded, ReadSoundFile(path));

@@ -67,6 +67,21 @@ TEST(AKMemory, LargeBlocksArePrefaultedWithTheirContentsKept)
         ASSERT_EQ(inner[i], static_cast<unsigned char>(i * 7 + 1)) << i;
     munmap(fresh, bytes);
 
+    // A block partly in place: the pages missing between written ones are
+    // put in place too, and the written ones keep what they hold.
+    void* const patchy = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(patchy, MAP_FAILED);
+    auto* const patches = static_cast<unsigned char*>(patchy);
+    for (size_t i = 0; i < bytes; i += 5 * page)
+        patches[i] = static_cast<unsigned char>(i / page + 1);
+    AKMemory::PrepareLargeBlock(patches, bytes);
+    if (KernelPrefaults()) {
+        EXPECT_EQ(ResidentPages(patchy, bytes), bytes / page);
+    }
+    for (size_t i = 0; i < bytes; i += page)
+        ASSERT_EQ(patches[i], i % (5 * page) == 0 ? static_cast<unsigned char>(i / page + 1) : 0) << i;
+    munmap(patchy, bytes);
+
     // Nothing to do: small blocks and no block.
     unsigned char small[64] = {3};
     AKMemory::PrepareLargeBlock(small, sizeof small);
