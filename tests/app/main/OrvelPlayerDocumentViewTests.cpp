@@ -8,8 +8,10 @@
 // at its new place; the MIDI inspector strip opens from its menu shortcut,
 // shows the selected player's patcher, and an edit in it is saved with the
 // document; a zone marker dragged on a track is saved where it was dropped,
-// and a drag escaped before its release leaves no undo step; Ctrl+Q ends the program with status 0 and nothing the test
-// started is left running.
+// and a drag escaped before its release leaves no undo step; a click on a
+// player strip's play button plays the player, as an OSC dump of it reports,
+// and a second click stops it; Ctrl+Q ends the program with status 0 and
+// nothing the test started is left running.
 // Every step waits for the state it needs (a window, a port, a pixel, a
 // file, a panel in the renderer's panel dump), so the tests hold on a
 // loaded machine. Skipped, with the reason,
@@ -42,6 +44,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -1104,6 +1107,143 @@ TEST_F(OrvelPlayerDocumentView, AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLea
         << "one undo did not take the first drag back: saved " << (saved.empty() ? -1.0 : saved[0]) << " "
         << ProgramHarness::Tail(mOutput);
     EXPECT_NEAR(saved[1], original[1], 1e-9);
+
+    QuitAndCheckNothingIsLeft();
+}
+
+// The values an OSC dump reply of a player holds, by key, from oscdump's
+// line: "<time tag> /quorvex <types> "player" <ID> "play" 1 "time" 1.250000 ...".
+std::map<std::string, double> ParseDumpLine(std::string const& line)
+{
+    std::map<std::string, double> values;
+    std::istringstream tokens(line);
+    std::string token;
+    std::string key;
+    while (tokens >> token) {
+        if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
+            key = token.substr(1, token.size() - 2);
+            continue;
+        }
+        if (!key.empty()) {
+            values[key] = std::strtod(token.c_str(), nullptr);
+            key.clear();
+        }
+    }
+    return values;
+}
+
+// The pixels of a screen rectangle.
+std::vector<uint32_t> Region(XWindowPixels const& shot, ViewRect const& r)
+{
+    std::vector<uint32_t> pixels;
+    for (int row = std::max(0, r.y); row < std::min(shot.height, r.y + r.height); ++row)
+        for (int col = std::max(0, r.x); col < std::min(shot.width, r.x + r.width); ++col)
+            pixels.push_back(shot.At(col, row));
+    return pixels;
+}
+
+TEST_F(OrvelPlayerDocumentView, AClickOnAStripsPlayButtonPlaysThePlayerAndAnotherStopsIt)
+{
+    if (!ProgramHarness::HasCommand("oscsend") || !ProgramHarness::HasCommand("oscdump"))
+        GTEST_SKIP() << "oscsend or oscdump is not installed";
+    // A sequence over a 10 s sound with one single player attached.
+    mMix = std::make_unique<MixDocument>();
+    QVProvider* const sound = mMix->Sound(TrackReaderFixtures::Sine(441.0, kMixRate, 0.5), 10.0);
+    ASSERT_NE(sound, nullptr);
+    mMix->AddSequence(sound, 10.0, nullptr);
+    fs::path const document = SaveDocument(*mMix);
+    mOscSendEnabled = true;
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return mProgram.Output().find("# PROVIDERS: Has finished to load some sounds (1 in total).") !=
+                   std::string::npos;
+        },
+        30s))
+        << "the sound did not load: " << ProgramHarness::Tail(mOutput);
+
+    // The strip's play button (tooltip 43) in the renderer's panel dump.
+    ViewRect play;
+    auto const found = [&] {
+        for (PanelLine const& panel : ReadPanels(mDump)) {
+            if (panel.name == "LButtonThreeStates" && panel.tip == 43 && panel.rect.width > 4) {
+                play = panel.rect;
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(found, 30s)) << "no play button in the panel dump:\n" << DumpText(mDump);
+
+    // Replies to dump requests come to the program's OSC send port.
+    std::string const dumps = (mFolder / "oscdump.txt").string();
+    ProgramProcess listener;
+    ASSERT_TRUE(listener.Start("/usr/bin/oscdump", {"-L", std::to_string(mOscSendPort)},
+                               ProgramHarness::Environment(mHome, ""), dumps));
+    std::this_thread::sleep_for(300ms);
+    // The reply lines oscdump has written so far.
+    auto const replies = [&] {
+        std::vector<std::string> lines;
+        std::istringstream text(ProgramHarness::ReadText(dumps));
+        std::string line;
+        while (std::getline(text, line)) {
+            if (line.find("/quorvex") != std::string::npos && line.find("\"play\"") != std::string::npos)
+                lines.push_back(line);
+        }
+        return lines;
+    };
+    // A dump request and the reply that follows it (UDP: one may be lost,
+    // the next request is then answered on its own).
+    auto const dumpPlayer = [&](std::map<std::string, double>* values) {
+        std::size_t const known = replies().size();
+        std::string const ask =
+            "oscsend 127.0.0.1 " + std::to_string(mOscReceivePort) + " /quorvex ssss player :Seq:1 dump values";
+        if (std::system(ask.c_str()) != 0)
+            return false;
+        std::vector<std::string> lines;
+        if (!WaitFor(
+                [&] {
+                    lines = replies();
+                    return lines.size() > known;
+                },
+                3s, 20ms))
+            return false;
+        *values = ParseDumpLine(lines.back());
+        return true;
+    };
+    std::map<std::string, double> before;
+    ASSERT_TRUE(dumpPlayer(&before)) << "no dump reply: " << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(before["play"], 0.0);
+    XWindowPixels const idle = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+
+    Pointer("windowfocus --sync " + std::to_string(mWindow));
+    Pointer("mousemove --sync " + std::to_string(int(play.CentreX())) + " " + std::to_string(int(play.CentreY())) +
+            " click 1");
+    std::this_thread::sleep_for(1s);
+    std::map<std::string, double> playing;
+    ASSERT_TRUE(
+        WaitNudging([&] { return dumpPlayer(&playing) && playing["play"] == 1.0 && playing["time"] >= 0.5; }, 20s))
+        << "play " << playing["play"] << ", time " << playing["time"] << ": " << ProgramHarness::Tail(mOutput);
+    XWindowPixels const running = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+    SaveSnapshot(running, "document-strip-playing.png");
+    EXPECT_NE(Region(idle, play), Region(running, play)) << "the play button looks the same while playing";
+
+    // A click on the playing player's play button stops it: its time stays.
+    // The pointer still stands on it (a move there would wait for a motion
+    // that never comes).
+    Pointer("click 1");
+    std::map<std::string, double> stopped;
+    ASSERT_TRUE(WaitNudging([&] { return dumpPlayer(&stopped) && stopped["play"] == 0.0; }, 20s))
+        << ProgramHarness::Tail(mOutput);
+    std::this_thread::sleep_for(500ms);
+    std::map<std::string, double> later;
+    ASSERT_TRUE(dumpPlayer(&later));
+    EXPECT_EQ(later["play"], 0.0);
+    EXPECT_EQ(later["time"], stopped["time"]) << "the time still moves";
+    EXPECT_GT(stopped["time"], playing["time"]);
+    listener.Kill();
 
     QuitAndCheckNothingIsLeft();
 }
