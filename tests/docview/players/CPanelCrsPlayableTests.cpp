@@ -217,6 +217,36 @@ TEST_F(CPanelCrsPlayableTest, TransportClicksActOnTheEngineAndTheFocusRule)
     EXPECT_EQ(w.reverse->GetState(), speed > 0.0 ? 1u : 0u);
 }
 
+TEST_F(CPanelCrsPlayableTest, ATapOnTheStripSelectsItsObjectAndGivesTheFocus)
+{
+    ScopedFocusPref const focus(true);
+    SlateOf(doc.solo)->BringToFront();
+    SlateOf(doc.solo)->SetCurrentInspextRubric(kCInspextGroupFade);
+    // Wide enough for the parameters column.
+    SlateOf(doc.solo)->SetSlateSize(AGSize{820, 50}, -1, +1);
+    SlateOf(doc.solo)->SetSlateScale(1.0);
+    renderer.ResizeRenderer(AGRect{0, 0, 2400, 900});
+    CPanelCrsPlayable* const strip = Strip(doc.solo);
+    Frames(0.2);
+    // The parameters column of a single player shows nothing under Fade:
+    // a tap there reaches the strip.
+    LPanel const* const empty = strip->GetWidgets().inspext;
+    ASSERT_TRUE(empty->IsVisibleInChain());
+    CTreeSelector& selector = renderer.GetTreeSelector();
+    Click(empty);
+    EXPECT_FALSE(selector.LowIsObjectSelected(doc.solo, false)) << "nothing is selected without a select mode";
+    EXPECT_EQ(renderer.GetFocusedPlayerID(), doc.solo->GetID());
+
+    selector.SetTreeSelectMode(kCTreeSelectModeInspector, true);
+    renderer.SetFocusedPlayerID(kAKNullNodeID);
+    Click(empty, kLModifierShift);
+    EXPECT_TRUE(selector.LowIsObjectSelected(doc.solo, false));
+    EXPECT_EQ(renderer.GetFocusedPlayerID(), kAKNullNodeID) << "a tap with a modifier keeps the focus";
+    Click(empty, kLModifierShift);
+    EXPECT_FALSE(selector.LowIsObjectSelected(doc.solo, false)) << "a second tap toggles";
+    selector.SetTreeSelectMode(kCTreeSelectModeInspector, false);
+}
+
 TEST_F(CPanelCrsPlayableTest, StopOfAClusterAlwaysStops)
 {
     CPanelCrsPlayable* const cluster = new CPanelCrsPlayable(Strip(doc.solo), doc.intro);

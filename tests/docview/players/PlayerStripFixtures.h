@@ -186,16 +186,16 @@ protected:
             renderer.DoScheduleAll(services.now, services.modifiers);
         }
     }
-    // A click at the middle of the panel, released with the modifiers.
-    void Click(LPanel const* panel, LKeyModifier upModifiers = 0)
+    // A click at the middle of the panel with the modifiers held.
+    void Click(LPanel const* panel, LKeyModifier modifiers = 0)
     {
         AGRect const b = panel->GetWindowBounds();
         AGPoint const p{(b.x1 + b.x2) * 0.5, (b.y1 + b.y2) * 0.5};
+        services.modifiers = modifiers;
         services.now += 0.01;
-        renderer.DoTouchEvent(kLTouchDown, 1, 0, p, services.now);
+        renderer.DoTouchEvent(kLTouchDown, 1, modifiers, p, services.now);
         services.now += 0.01;
-        services.modifiers = upModifiers;
-        renderer.DoTouchEvent(kLTouchUp, 1, upModifiers, p, services.now);
+        renderer.DoTouchEvent(kLTouchUp, 1, modifiers, p, services.now);
         services.modifiers = 0;
         Frames(0.05);
     }
