@@ -136,6 +136,9 @@ void CPanelCrsPlayable::BuildWidgets()
                        static_cast<LButton*>(w.reverse), static_cast<LButton*>(w.follow)})
         b->SetOption(kLButtonOptionKeepState, true);
     w.time->SetNumberFormater(new LNumberFormaterTimeHMS(3));
+    w.mute->SetButtonText(AKString(QVLocaleGetString("M")));
+    w.solo->SetButtonText(AKString(QVLocaleGetString("S")));
+    w.pluginBypass->SetButtonText(AKString(QVLocaleGetString("Byp")));
     CSlateContentHelpers::SetupNumBox_Volume(w.volumeBox);
     CSlateContentHelpers::SetupNumBox_Speed(w.speedBox, fPlayable);
     CSlateContentHelpers::SetupSlider_Volume(w.volumeSlider, w.volumeText);

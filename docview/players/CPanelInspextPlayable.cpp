@@ -73,6 +73,7 @@ CPanelInspextPlayable::CPanelInspextPlayable(LPanelForSlate* parent, QVObjectPla
     w.phase = Tipped(new LNumericBox(this, box), kTipPhase);
     w.rephase = Tipped(new LButtonPush(this, AKString("SlateCursButPokePhases")), kTipRephase);
     w.rephase->SetButtonText(AKString(QVLocaleGetString("RePhase")));
+    w.autoSubx->SetButtonText(AKString(QVLocaleGetString("A")));
     w.speedWow = Tipped(new LNumericBox(this, box), kTipSpeedWow);
     w.separator = new LSeparator(this, AKString("BaseStyleSepLine"));
     CSlateContentHelpers::SetupNumBox_Span(w.span);
