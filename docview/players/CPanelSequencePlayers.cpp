@@ -13,8 +13,10 @@ bool CPanelSequencePlayers::SynchronizeWithPlayers()
 {
     QVObjectPlayableArray const& players = fSequence->GetFLSubPlayers();
     bool same = players.Count() == fStrips.Count();
+    // The node ID too: a player deleted and another made at its address
+    // must not keep the old strip.
     for (unsigned int i = 0; same && i < players.Count(); ++i)
-        same = fStrips[i]->GetPlayable() == players[i];
+        same = fStrips[i]->GetPlayable() == players[i] && fStrips[i]->GetPlayableID() == players[i]->GetID();
     if (same)
         return false;
     while (!fStrips.IsEmpty()) {

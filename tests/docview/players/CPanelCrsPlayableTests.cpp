@@ -119,6 +119,37 @@ TEST_F(CPanelCrsPlayableTest, KindsTitlesAndHandlesFollowTheObjects)
     EXPECT_EQ(cluster->GetWidgets().title->GetHandleColor().value, kClusterHandleTitleColor);
 }
 
+TEST_F(CPanelCrsPlayableTest, TheSequenceSlateStacksTheStripsOfItsPlayersInOrder)
+{
+    auto* const stack = dynamic_cast<CPanelSequencePlayers*>(SlateOf(doc.intro)->GetChildren()[0]);
+    ASSERT_NE(stack, nullptr);
+    auto const players = [&] {
+        std::vector<QVObjectPlayable*> shown;
+        for (CPanelCrsPlayable const* strip : stack->GetStrips())
+            shown.push_back(strip->GetPlayable());
+        return shown;
+    };
+    // From the top of the slate down, each at its height.
+    CPanelCrsPlayable const* const first = stack->GetStrips()[0];
+    EXPECT_EQ(first->GetBounds().y2, stack->GetLocalBounds().y2);
+    EXPECT_EQ(first->GetBounds().y2 - first->GetBounds().y1, 50.0);
+
+    // The free player attached by a command: its strip comes last.
+    QVGandlerParam attach(&doc.document);
+    attach.GetTreeActionParam().WithTreeObject(doc.solo);
+    attach.GetTreeActionParam().WithTargetObject(doc.intro, kAKLinkModeLastChildren);
+    ASSERT_EQ(QVGandler::sShared.DoCmd_SmartAssociateObjects(attach), 0);
+    EXPECT_EQ(players(), (std::vector<QVObjectPlayable*>{doc.flute, doc.deck, doc.solo}));
+    EXPECT_FALSE(stack->GetStrips()[2]->IsVisible()) << "below the slate's bottom";
+
+    // A player deleted: its strip goes, the others follow in order.
+    QVGandlerParam remove(&doc.document);
+    remove.GetTreeActionParam().WithTreeObject(doc.flute);
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditDelete(remove), 0);
+    EXPECT_EQ(players(), (std::vector<QVObjectPlayable*>{doc.deck, doc.solo}));
+    Frames(0.05);
+}
+
 TEST_F(CPanelCrsPlayableTest, BlocksFollowTheColumnTable)
 {
     CPanelCrsPlayable* const pad = Strip(doc.pad);
