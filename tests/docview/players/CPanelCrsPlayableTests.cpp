@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -316,10 +317,13 @@ TEST_F(CPanelCrsPlayableTest, FramesShowScrubbingNegativeTimesAndValuesSetElsewh
     EXPECT_DOUBLE_EQ(w.rotor->GetSpeed(), std::clamp(p->GetScrubSpeed(), -8.0, 8.0));
     p->SetUserScrubMode(0);
 
-    // What OSC or a script sets shows on the next frame.
-    p->SetUserVolume(-6.0);
-    p->SetUserSpeed(0.5);
-    p->SetUserSolo(1);
+    // What OSC sets on its own thread, or a script, shows on the next frame.
+    std::thread osc([p] {
+        p->SetUserVolume(-6.0);
+        p->SetUserSpeed(0.5);
+        p->SetUserSolo(1);
+    });
+    osc.join();
     Frames(0.02);
     EXPECT_EQ(w.volumeSlider->GetValue(), -6.0);
     EXPECT_EQ(w.volumeBox->GetValue(), -6.0);
