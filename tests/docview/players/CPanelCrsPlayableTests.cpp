@@ -6,6 +6,7 @@
 #include "docview/controls/CSmartButtonRotor.h"
 #include "docview/controls/CSmartTitleHandle.h"
 #include "docview/dragdrop/LDragSourceObjects.h"
+#include "docview/players/CPanelCrsMain.h"
 #include "docview/players/CPanelInspext.h"
 #include "docview/players/CPanelSequencePlayers.h"
 #include "docview/players/CPlayerStripTexts.h"
@@ -130,10 +131,23 @@ TEST_F(CPanelCrsPlayableTest, TheSequenceSlateStacksTheStripsOfItsPlayersInOrder
             shown.push_back(strip->GetPlayable());
         return shown;
     };
-    // From the top of the slate down, each at its height.
-    CPanelCrsPlayable const* const first = stack->GetStrips()[0];
-    EXPECT_EQ(first->GetBounds().y2, stack->GetLocalBounds().y2);
-    EXPECT_EQ(first->GetBounds().y2 - first->GetBounds().y1, 50.0);
+    // From the top of its bounds down, each at its height.
+    ATArray<CPanelCrsMain*> const& panels = stack->GetPlayerPanels();
+    ASSERT_EQ(panels.Count(), 2u);
+    EXPECT_EQ(panels[0]->GetBounds().y2, stack->GetLocalBounds().y2);
+    EXPECT_EQ(panels[0]->GetBounds().y1, panels[1]->GetBounds().y2);
+    EXPECT_EQ(panels[0]->GetBounds().y2 - panels[0]->GetBounds().y1, 50.0);
+    EXPECT_EQ(stack->GetPanelsHeight(), 50.0 + panels[1]->GetPanelExpectedSize().height);
+
+    // The multi-player's group opened or closed: its panel takes its new
+    // height over the frames of the animation.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(panels[1]->DoAnimatedShowOrHideAtomics(2));
+        Frames(0.3);
+        double const h = panels[1]->GetPanelExpectedSize().height;
+        EXPECT_EQ(h, panels[1]->IsOpened() ? 50.0 + 3 * 38.0 : 50.0);
+        EXPECT_EQ(panels[1]->GetBounds().y2 - panels[1]->GetBounds().y1, h);
+    }
 
     // The free player attached by a command: its strip comes last.
     QVGandlerParam attach(&doc.document);
@@ -141,7 +155,6 @@ TEST_F(CPanelCrsPlayableTest, TheSequenceSlateStacksTheStripsOfItsPlayersInOrder
     attach.GetTreeActionParam().WithTargetObject(doc.intro, kAKLinkModeLastChildren);
     ASSERT_EQ(QVGandler::sShared.DoCmd_SmartAssociateObjects(attach), 0);
     EXPECT_EQ(players(), (std::vector<QVObjectPlayable*>{doc.flute, doc.deck, doc.solo}));
-    EXPECT_FALSE(stack->GetStrips()[2]->IsVisible()) << "below the slate's bottom";
 
     // A player deleted: its strip goes, the others follow in order.
     QVGandlerParam remove(&doc.document);
