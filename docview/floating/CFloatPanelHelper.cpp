@@ -1,6 +1,7 @@
 #include "docview/floating/CFloatPanelHelper.h"
 
 #include "engine/preferences/QVPrefs.h"
+#include "graphics/cairo/AGContext.h"
 #include "graphics/gl/AGLContext.h"
 #include "widgets/animations/LAnimationsMotion.h"
 #include "widgets/controls/LControlResources.h"
@@ -156,35 +157,13 @@ void CFloatPanelHelper::VisibleOrEnabledStateHasChangedSelf()
         fCache.Invalidate();
 }
 
-void CFloatPanelHelper::DrawPanelSelf(AGLContext const& context) const
+template <class IconFn, class LabelFn>
+void CFloatPanelHelper::WalkItems(double x, IconFn icon, LabelFn label) const
 {
-    AGRect const& b = GetLocalBounds();
-    CDrawFloatAureola(context, fBackground, b, AppearCenter());
-    fCache.Draw(context, b, this);
-}
-
-void CFloatPanelHelper::DrawContent(AGLContext const& context, double, AGRect const& bounds, void const* self)
-{
-    auto const* tag = static_cast<CFloatPanelHelper const*>(self);
-    CAppearFloatPanel const& look = tag->fAppearence;
-    AGLContext copy(context);
-    copy.pen = kAGNullPen;
-    if (look.fNormalBackColor.GetAlpha() != 0) {
-        copy.brush.SetStyleSolid(look.fNormalBackColor);
-        copy.DrawRoundedRect(bounds, look.GetBorderRounding());
-    }
-    copy.brush.SetStyleSolid(look.fNormalFillColor);
-    double x = bounds.x1 + 20.0;
-    double const y1 = bounds.y1 + 9.0;
-    double const y2 = bounds.y1 + 33.0;
-    auto const icon = [&](unsigned int index, double at) {
-        AGLPicture const& picture = tag->fIcons[index];
-        if (!picture.IsEmpty())
-            copy.DrawPicture(picture, AGRect{at, y1, at + 24.0, y1 + 24.0}, true, 4);
-    };
-    for (unsigned int i = 0; i < tag->fItems.Count(); ++i) {
-        LHelperItem const& item = tag->fItems[i];
+    for (unsigned int i = 0; i < fItems.Count(); ++i) {
+        LHelperItem const& item = fItems[i];
         if (item.kind == kLHelperItemModifiers) {
+            // Shift, Alt, Cmd, each overlapping the last by 6.
             for (unsigned int m = 0; m < 3; ++m) {
                 if ((item.flags & kModifierFlags[m]) == 0)
                     continue;
@@ -193,10 +172,45 @@ void CFloatPanelHelper::DrawContent(AGLContext const& context, double, AGRect co
             }
             x += 8.0;
         } else {
-            icon(item.kind == kLHelperItemEscape ? 3 : 4, x);
+            icon(item.kind == kLHelperItemEscape ? 3u : 4u, x);
             x += 26.0;
         }
-        copy.DrawText(item.label, tag->fFont, AGRect{x, y1, x + item.textWidth + 1.0, y2}, -1, 0);
+        label(item, x);
         x += item.textWidth + 18.0;
     }
+}
+
+void CFloatPanelHelper::DrawPanelSelf(AGLContext const& context) const
+{
+    AGRect const& b = GetLocalBounds();
+    CDrawFloatAureola(context, fBackground, b, AppearCenter());
+    fCache.Draw(context, b, this);
+    // The key icons over the content, on the band from 9 to 33.
+    WalkItems(
+        b.x1 + 20.0,
+        [&](unsigned int index, double x) {
+            if (!fIcons[index].IsEmpty())
+                context.DrawPicture(fIcons[index], AGRect{x, b.y1 + 9.0, x + 24.0, b.y1 + 33.0}, true, 4);
+        },
+        [](LHelperItem const&, double) {});
+}
+
+void CFloatPanelHelper::DrawContent(AGContext const& context, double, AGRect const& bounds, void const* self)
+{
+    auto const* tag = static_cast<CFloatPanelHelper const*>(self);
+    CAppearFloatPanel const& look = tag->fAppearence;
+    AGContext copy(context);
+    copy.pen = kAGNullPen;
+    if (look.fNormalBackColor.GetAlpha() != 0) {
+        copy.brush.SetStyleSolid(look.fNormalBackColor);
+        copy.DrawRoundedRect(bounds, look.GetBorderRounding());
+    }
+    copy.brush.SetStyleSolid(look.fNormalFillColor);
+    double const y1 = bounds.y1 + 9.0;
+    double const y2 = bounds.y1 + 33.0;
+    tag->WalkItems(
+        bounds.x1 + 20.0, [](unsigned int, double) {},
+        [&](LHelperItem const& item, double x) {
+            copy.DrawText(item.label, tag->fFont, AGRect{x, y1, x + item.textWidth + 1.0, y2}, -1, 0);
+        });
 }

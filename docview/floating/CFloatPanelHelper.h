@@ -18,6 +18,8 @@
 #include "widgets/schedule/LAnimated.h"
 #include "widgets/tips/LHelperItems.h"
 
+class AGContext;
+
 class CFloatPanelHelper : public LPanel, public LAnimated, public LAppearenceClient
 {
 public:
@@ -49,7 +51,11 @@ public:
 
 private:
     CFloatPanelHelper(LPanel* parent, LHelperItemArray const& items, bool keepTiming);
-    static void DrawContent(AGLContext const& context, double scale, AGRect const& bounds, void const* self);
+    static void DrawContent(AGContext const& context, double scale, AGRect const& bounds, void const* self);
+    // Calls back with each icon's index and the x of its 24 x 24 square,
+    // and each label with its x; the same walk places both.
+    template <class IconFn, class LabelFn>
+    void WalkItems(double x, IconFn icon, LabelFn label) const;
 
     LHelperItemArray fItems;
     bool fKeepTiming;

@@ -1,10 +1,10 @@
 #include "docview/floating/CFloatPanelTooltip.h"
 
 #include "app/shell/CTooltipMgr.h"
+#include "docview/floating/CFloatTooltipText.h"
 #include "graphics/gl/AGLContext.h"
 #include "widgets/animations/LAnimationsMotion.h"
 #include "widgets/controls/LControlSupport.h"
-#include "widgets/controls/LStaticText.h"
 #include "widgets/events/LRendPisterTouch.h"
 #include "widgets/renderer/LRenderer.h"
 #include "widgets/services/LWidgetServices.h"
@@ -28,7 +28,7 @@ CFloatPanelTooltip* CFloatPanelTooltip::CreateAndSleep(LPanel* parent) { return 
 
 CFloatPanelTooltip::CFloatPanelTooltip(LPanel* parent)
     : LPanel(parent, 0), LAnimated(parent->GetRenderer()), LAppearenceClient(fAppearence, AKString()),
-      fText(new LStaticText(this, AKString("LayerPanTooltip")))
+      fText(new CFloatTooltipText(this, AKString("LayerPanTooltip")))
 {
     SetVisible(false);
     UpdatePanelFromAppearence();
@@ -107,7 +107,7 @@ void CFloatPanelTooltip::AdjustBounds()
     double const scale = renderer != nullptr ? renderer->GetMainScaleFactor() : 1.0;
     AGRect const& parent = GetParent()->GetLocalBounds();
     SetBounds(
-        ComputeBounds(fPosition, fText->GetTextExtent(), fText->GetFont().GetSize(), scale, parent.x2 - parent.x1));
+        ComputeBounds(fPosition, fText->MeasureLines(), fText->GetFont().GetSize(), scale, parent.x2 - parent.x1));
 }
 
 void CFloatPanelTooltip::ResizePanelSelf()

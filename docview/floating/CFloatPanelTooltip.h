@@ -13,7 +13,7 @@
 #include "widgets/panels/LPanel.h"
 #include "widgets/schedule/LAnimated.h"
 
-class LStaticText;
+class CFloatTooltipText;
 
 class CFloatPanelTooltip : public LPanel, public LAnimated, public LAppearenceClient
 {
@@ -36,7 +36,7 @@ public:
 
     int GetState() const { return fState; }
     AGPoint const& GetRequestedPos() const { return fPosition; }
-    LStaticText* GetTextPanel() const { return fText; }
+    CFloatTooltipText* GetTextPanel() const { return fText; }
 
     void ResizePanelSelf() override;
     void DrawPanelSelf(AGLContext const& context) const override;
@@ -48,7 +48,7 @@ private:
     void Hide();
     void SetScaleAboutCentre(double scale);
 
-    LStaticText* fText;
+    CFloatTooltipText* fText;
     int fState = kIdle;
     AGPoint fPosition = kAGNullPoint;
     double fShowTime = 0.0;

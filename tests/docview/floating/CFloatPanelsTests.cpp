@@ -9,7 +9,7 @@
 
 #include "app/shell/CTooltipMgr.h"
 #include "engine/preferences/QVPrefs.h"
-#include "widgets/controls/LStaticText.h"
+#include "docview/floating/CFloatTooltipText.h"
 #include "widgets/renderer/LRendConstraints.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
