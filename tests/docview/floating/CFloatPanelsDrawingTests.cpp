@@ -99,11 +99,14 @@ TEST_F(DocviewWindowTest, AHelpTagIsDrawnCentredNearTheTop)
     EXPECT_DOUBLE_EQ((b.x1 + b.x2) / 2, 150.0);
     EXPECT_EQ(b.y1, 200.0 - 60.0);
     ASSERT_TRUE(docview_window::PumpUntil([&] { return tag->GetOpacity() == 1.0; }));
-    mBridge->points = {AGPoint{b.x1 + 6, (b.y1 + b.y2) / 2}, AGPoint{b.x1 + 6, b.y1 - 8}};
+    // The box, above it, and the left of the first key icon (a light cap).
+    mBridge->points = {AGPoint{b.x1 + 6, (b.y1 + b.y2) / 2}, AGPoint{b.x1 + 6, b.y1 - 8},
+                       AGPoint{b.x1 + 25, b.y1 + 21}};
     mBridge->dumpName = "help-tag";
     Frame();
     EXPECT_TRUE(IsBoxOver(mBridge->probes[0], 0x181820) || mBridge->probes[0] == 0x181820)
         << std::hex << mBridge->probes[0];
     EXPECT_NE(mBridge->probes[1], mBridge->probes[0]);
+    EXPECT_GT(mBridge->probes[2] & 0xff, 0xc0u) << std::hex << mBridge->probes[2] << ": the Alt key's icon";
     QVPrefs::sShared.SetGuiShowSimpleHelpers(kept);
 }
