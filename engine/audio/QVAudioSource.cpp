@@ -100,6 +100,7 @@ void QVAudioSource::PrepareAudioResources(QVAudioInfo const& format)
         ZeroMeters();
         mClip.store(false, std::memory_order_relaxed);
         mLastBlockHadSound = false;
+        mHadSound.store(false, std::memory_order_relaxed);
         mPrepared.store(true, std::memory_order_release);
     }
     if (mVerbose)
@@ -121,6 +122,7 @@ void QVAudioSource::ReleaseAudioResources()
         ZeroMeters();
         mMeterCount.store(0, std::memory_order_release);
         mClip.store(false, std::memory_order_relaxed);
+        mHadSound.store(false, std::memory_order_relaxed);
     }
     // A trade left waiting is finished by the next idle pass.
     UpdateIdlingRequest();
@@ -291,6 +293,7 @@ QXSampleBuffer<double>* QVAudioSource::GetNextAudioBlock(unsigned long long)
                 mMeters[channel].store(0.0, std::memory_order_relaxed);
             mClip.store(false, std::memory_order_relaxed);
             mLastBlockHadSound = false;
+            mHadSound.store(false, std::memory_order_relaxed);
         }
     } else {
         bool const sound = mCallback.GrabAudioBlock(&pool, block);
@@ -308,6 +311,7 @@ QXSampleBuffer<double>* QVAudioSource::GetNextAudioBlock(unsigned long long)
         }
         mClip.store(clip, std::memory_order_relaxed);
         mLastBlockHadSound = sound;
+        mHadSound.store(sound, std::memory_order_relaxed);
         if (tradePending)
             QVAudioCallback::UpdatePoolsLivingState(&pool);
     }

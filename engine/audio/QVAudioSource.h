@@ -90,6 +90,8 @@ public:
     // Peak absolute sample of the channel in the last block; 0 beyond.
     double GetMeter(unsigned int channel) const;
     bool IsClipping() const { return mClip.load(std::memory_order_relaxed); }
+    // The last block held sound (a meter that settled may rest meanwhile).
+    bool HadSoundInLastBlock() const { return mHadSound.load(std::memory_order_relaxed); }
     // Edits synchronised since the last trade.
     unsigned int GetSyncCount() const { return mSyncCount; }
     // A trade is waiting for the audio thread's acknowledgement.
@@ -154,6 +156,7 @@ private:
     std::atomic<unsigned int> mMeterCount{0};
     std::atomic<double> mMeters[kQVAudioSourceMeterChannelMax];
     std::atomic<bool> mClip{false};
+    std::atomic<bool> mHadSound{false};
 
     QVAudioMemory mMemory;
     QVAudioAppSide mAppSide;

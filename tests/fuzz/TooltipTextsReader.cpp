@@ -2,10 +2,15 @@
 // with references and key names). Every text must be bounded: no longer
 // than the file grown by ten references per text, each at most as long as
 // the file, plus the replacements; and no line may run on past a blank
-// after the wrapping column.
+// after the wrapping column. Each text is also read as a modifier-help
+// description (the help tags take theirs from the same resource): every
+// item has a known kind, flags only for modifier keys, a label found in
+// the text, and a tag width that is finite and at least the empty tag's.
 
 #include "foundation/text/AKNamedTexts.h"
+#include "widgets/tips/LHelperItems.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +25,20 @@ void Require(bool condition)
 
 char const* const kNames[] = {"_None", "_A", "_B", "_LayerSlates", "_PanelSeqMain", "", nullptr};
 AKNamedTextsReplacement const kKeys[] = {{"_CMD", "Ctrl"}, {"_COMMAND", "Control"}};
+
+void CheckHelperItems(AKString const& description)
+{
+    LHelperItemArray items = LParseHelperItems(description);
+    for (unsigned int i = 0; i < items.Count(); ++i) {
+        LHelperItem& item = items[i];
+        Require(item.kind >= kLHelperItemModifiers && item.kind <= kLHelperItemWarning);
+        Require(item.kind == kLHelperItemModifiers ? item.flags != 0 && item.flags <= 0x7 : item.flags == 0);
+        Require(!item.label.IsEmpty() && description.Contains(item.label));
+        item.textWidth = double(item.label.Length());
+    }
+    double const width = LHelperTagWidth(items);
+    Require(std::isfinite(width) && width >= 40.0);
+}
 
 }  // namespace
 
@@ -42,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
             column = c == '\n' ? 0 : column + 1;
             Require(!(c == ' ' && column > 49));
         }
+        CheckHelperItems(t);
     }
+    CheckHelperItems(text);
     Require(texts[count - 1].IsEmpty());
     return 0;
 }

@@ -2,8 +2,9 @@
 
 #include "widgets/services/LWidgetServices.h"
 
+#include "foundation/system/AKSys.h"
+
 #include <atomic>
-#include <chrono>
 
 namespace {
 
@@ -30,10 +31,10 @@ unsigned int LWidgetServices::GetPrefLayerConstraint() const { return 0; }
 
 unsigned int LWidgetServices::GetPrefSlateConstraint() const { return 0; }
 
-double LWidgetServices::GetCurrentTime() const
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+// The application's clock, which the document windows' frame timers give
+// the schedule: animations stamped when they start and stepped by the
+// frames must read the same clock.
+double LWidgetServices::GetCurrentTime() const { return AKSys::GetCurrentApplicationTimeMicroSec() * 1e-6; }
 
 void LWidgetServices::Install(LWidgetServices const* services)
 {

@@ -1,5 +1,7 @@
 #include "widgets/services/LWidgetServices.h"
 
+#include "foundation/system/AKSys.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,6 +21,10 @@ TEST(LWidgetServicesTest, BaseAnswersUntilServicesAreInstalledAndAfterRemoval)
 {
     double const before = LGetCurrentTime();
     EXPECT_GE(LGetCurrentTime(), before) << "the base clock is monotonic";
+    // The application's clock, on which the windows' frames are scheduled:
+    // an animation stamped at its start must see the frames' times.
+    double const app = AKSys::GetCurrentApplicationTimeMicroSec() * 1e-6;
+    EXPECT_NEAR(LGetCurrentTime(), app, 0.5);
     EXPECT_EQ(LKeyGetCurrentModifiers(), 0u);
     EXPECT_EQ(LWidgetServices::Get().GetPrefBackgroundGridStep(), 40u);
 

@@ -1,0 +1,45 @@
+// The recorder panel drawn in a document window, read back: its dark
+// ground where no control lies, and the red record button.
+
+#include "docview/supplies/CPanelRecorder.h"
+
+#include "engine/audio/QVAudioSource.h"
+#include "engine/documents/QVDocument.h"
+#include "widgets/controls/LButton.h"
+
+#include "tests/docview/support/DocviewWindowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The shipped styles, named before any environment looks up the resources.
+bool const kResources = [] {
+    if (char const* data = std::getenv("ORVEL_TEST_DATA"))
+        setenv("ORVEL_RESOURCES_DIR", (std::string(data) + "/../../resources").c_str(), 1);
+    return true;
+}();
+
+}  // namespace
+
+TEST_F(DocviewWindowTest, TheRecorderPanelDrawsItsGroundAndRecordButton)
+{
+    auto* const source = static_cast<QVAudioSource*>(mDoc.document.GetAudioSource());
+    auto* const recorder = new CPanelRecorder(Controls(), source, mDoc.document.GetAudioRecorder());
+    recorder->SetBounds(AGRect{10, 20, 290, 170});
+    AGRect const r = recorder->GetRecordButton()->GetBounds();
+    // Between the record button and the time, and the record button's middle.
+    mBridge->points = {AGPoint{10 + 140, 20 + 80}, AGPoint{10 + (r.x1 + r.x2) / 2, 20 + (r.y1 + r.y2) / 2}};
+    Frame();
+    mBridge->dumpName = "recorder";
+    Frame();
+    uint32_t const ground = mBridge->probes[0];
+    EXPECT_LT((ground >> 16) & 0xff, 0x40u) << std::hex << ground;
+    EXPECT_LT(ground & 0xff, 0x50u) << std::hex << ground;
+    uint32_t const button = mBridge->probes[1];
+    EXPECT_GT((button >> 16) & 0xff, 0x60u) << std::hex << button << ": a red record button";
+    EXPECT_GT((button >> 16) & 0xff, 3 * ((button >> 8) & 0xff)) << std::hex << button;
+}
