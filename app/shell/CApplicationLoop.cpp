@@ -8,6 +8,7 @@
 #include "app/toolkit/JCComponentDump.h"
 #include "app/toolkit/JCIdlingCenter.h"
 #include "app/toolkit/JCStrings.h"
+#include "app/toolkit/JCXEventQueue.h"
 #include "app/windows/CAppWindows.h"
 #include "app/windows/CUtilWindow.h"
 #include "control/handler/QVGandler.h"
@@ -20,6 +21,7 @@
 
 void CApplication::timerCallback()
 {
+    JCDispatchQueuedXEvents();
     if (mStartupCountdown > 0) {
         if (--mStartupCountdown == 0)
             initialiseComplete();
