@@ -76,8 +76,8 @@ struct CLayerControlsMakers {
     LPanel* (*dragOpener)(LPanel* parent, AKString const& style, AKString const& type1, AKString const& type2);
 };
 
-// The makers every new control layer uses: the commands drawer's content,
-// and none yet for the others.
+// The makers every new control layer uses: the contents of all six
+// drawers and the drop-sensitive openers.
 CLayerControlsMakers const& CLayerControlsDefaultMakers();
 
 class CLayerControls;

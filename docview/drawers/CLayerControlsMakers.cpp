@@ -1,17 +1,21 @@
 #include "docview/drawers/CCommandsDrawer.h"
 #include "docview/drawers/CDrawerOpener.h"
+#include "docview/drawers/CHelpDrawer.h"
 #include "docview/drawers/CLayerControls.h"
 #include "docview/drawers/CPlayersDrawer.h"
 #include "docview/drawers/CPluginsDrawer.h"
 #include "docview/drawers/CSoundsDrawer.h"
+#include "docview/drawers/CSuppliesDrawer.h"
 
 namespace {
 
-// The drawers' contents that exist; the others stay empty until theirs
-// are added here.
-LPanel* MakeContent(CDrawerKind kind, LDrawerForLayer* drawer, CLayerSlates*)
+LPanel* MakeContent(CDrawerKind kind, LDrawerForLayer* drawer, CLayerSlates* slates)
 {
     switch (kind) {
+    case kCDrawerSupplies:
+        return new CPanelDrawerSupplies(drawer, slates);
+    case kCDrawerHelp:
+        return new CPanelDrawerHelpers(drawer);
     case kCDrawerCommands:
         return new CPanelDrawerCommands(drawer);
     case kCDrawerSounds:

@@ -7,6 +7,8 @@
 #include "docview/drawers/CLayerControls.h"
 
 #include "docview/drawers/CCommandsDrawer.h"
+#include "docview/drawers/CHelpDrawer.h"
+#include "docview/drawers/CSuppliesDrawer.h"
 #include "engine/preferences/QVPrefs.h"
 #include "foundation/values/AKValueTyped.h"
 #include "widgets/controls/LSimpleBlink.h"
@@ -362,7 +364,8 @@ TEST(CLayerControlsMakersTest, DragOpenersOpenTheirDrawerForTheDrag)
     controls->GetDrawer(kCDrawerPlayers)->DoAnimateDrawerWhileDraggingSource(kLDragLeave);
     EXPECT_FALSE(controls->GetDrawer(kCDrawerPlayers)->IsDrawerOpened());
 
-    // The commands drawer has its content; the others are left empty.
+    // The content makers given along are the default ones.
     EXPECT_NE(dynamic_cast<CPanelDrawerCommands*>(controls->GetDrawer(kCDrawerCommands)->GetChildren()[0]), nullptr);
-    EXPECT_TRUE(controls->GetDrawer(kCDrawerHelp)->GetChildren().IsEmpty());
+    EXPECT_NE(dynamic_cast<CPanelDrawerHelpers*>(controls->GetDrawer(kCDrawerHelp)->GetChildren()[0]), nullptr);
+    EXPECT_NE(dynamic_cast<CPanelDrawerSupplies*>(controls->GetDrawer(kCDrawerSupplies)->GetChildren()[0]), nullptr);
 }
