@@ -10,8 +10,8 @@
 namespace {
 
 constexpr AGRect kReference{0.0, 0.0, 336.0, 800.0};
-constexpr unsigned int kFlagsStretchTop = kLAutoResizeLeft | kLAutoResizeTop | kLAutoResizeRight;       // 7
-constexpr unsigned int kFlagsTopRight = kLAutoResizeTop | kLAutoResizeRight;                            // 6
+constexpr unsigned int kFlagsStretchTop = kLAutoResizeLeft | kLAutoResizeTop | kLAutoResizeRight;        // 7
+constexpr unsigned int kFlagsTopRight = kLAutoResizeTop | kLAutoResizeRight;                             // 6
 constexpr unsigned int kFlagsStretchBottom = kLAutoResizeLeft | kLAutoResizeRight | kLAutoResizeBottom;  // 13
 
 }  // namespace
@@ -32,8 +32,8 @@ CPanelDrawerHelpers::CPanelDrawerHelpers(LDrawerForLayer* drawer)
     fPicture->SetOpacity(kCHelpDrawerPictureOpacity);
     fTooltips = new CCommandButton(this, kQVCmd_ViewShowHideTooltips, false);
     fTooltips->SetTooltipID(88);
-    for (LPanel* panel : {static_cast<LPanel*>(fClose), static_cast<LPanel*>(fCommands),
-                          static_cast<LPanel*>(fPanic), static_cast<LPanel*>(fTooltips)})
+    for (LPanel* panel : {static_cast<LPanel*>(fClose), static_cast<LPanel*>(fCommands), static_cast<LPanel*>(fPanic),
+                          static_cast<LPanel*>(fTooltips)})
         panel->SetDelegate(this);
 }
 

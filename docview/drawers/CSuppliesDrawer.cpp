@@ -33,6 +33,7 @@ CPanelDrawerSupplies::CPanelDrawerSupplies(LDrawerForLayer* drawer, CLayerSlates
     fPreferences = new LButtonPush(this, AKString("DrawerSuppButPrefs"));
     fPreferences->SetTooltipID(97);
     fLock = new LButtonToggle(this, AKString("DrawerSuppButLock"));
+    fLock->SetButtonText(AKString("Lock"));
     // The renderer's master mode sets its state, not the click.
     fLock->SetOption(kLButtonOptionKeepState, true);
     fLock->SetTooltipID(98);
@@ -43,8 +44,8 @@ CPanelDrawerSupplies::CPanelDrawerSupplies(LDrawerForLayer* drawer, CLayerSlates
     fRecorder = new CPanelRecorder(this, source, recorder);
     fMeters = new CPanelLevelMeters(this, source, AKString());
     fMeters->SetTooltipID(101);
-    for (LButton* button : {static_cast<LButton*>(fPreferences), static_cast<LButton*>(fLock),
-                            static_cast<LButton*>(fClose)})
+    for (LButton* button :
+         {static_cast<LButton*>(fPreferences), static_cast<LButton*>(fLock), static_cast<LButton*>(fClose)})
         button->SetDelegate(this);
     UpdateLockButton();
 }

@@ -10,7 +10,9 @@
 // document; a zone marker dragged on a track is saved where it was dropped,
 // and a drag escaped before its release leaves no undo step; a click on a
 // player strip's play button plays the player, as an OSC dump of it reports,
-// and a second click stops it; Ctrl+Q ends the program with status 0 and
+// and a second click stops it; the supplies drawer records two seconds of
+// the output into the home folder and loads the recording as a new
+// sequence, which Ctrl+S saves; Ctrl+Q ends the program with status 0 and
 // nothing the test started is left running.
 // Every step waits for the state it needs (a window, a port, a pixel, a
 // file, a panel in the renderer's panel dump), so the tests hold on a
@@ -38,6 +40,8 @@
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <sndfile.h>
 
 #include <algorithm>
 #include <chrono>
@@ -188,6 +192,49 @@ bool SavedObjects(fs::path const& document, AKValue* objects)
         return false;
     *objects = file.GetValue(AKString("Objects"));
     return true;
+}
+
+// How many sequences ("Class" "sequenc") a saved document's objects hold.
+int CountSequences(AKValue const& value)
+{
+    int count = 0;
+    if (value.IsAKDictionary()) {
+        AKDictionary const& dictionary = AKValueGetasAKDictionary(value);
+        AKString kind;
+        if (AKValueGetasAKString(dictionary.GetValue(AKString("Class")), &kind) && kind.StdString() == "sequenc")
+            ++count;
+        for (auto const& entry : dictionary.Entries())
+            count += CountSequences(entry.second);
+    } else if (value.IsAKValueArray()) {
+        for (AKValue const& item : AKValueGetasAKValueArray(value))
+            count += CountSequences(item);
+    }
+    return count;
+}
+
+// The sound files under a folder, at any depth.
+std::vector<fs::path> SoundFilesUnder(fs::path const& folder)
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string const extension = it->path().extension().string();
+        if (it->is_regular_file(error) &&
+            (extension == ".wav" || extension == ".aif" || extension == ".aiff" || extension == ".caf"))
+            found.push_back(it->path());
+    }
+    return found;
+}
+
+// Seconds of frames in a sound file read with libsndfile; 0 when unreadable.
+double SoundSeconds(fs::path const& path)
+{
+    SF_INFO info = {};
+    SNDFILE* const file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return 0.0;
+    sf_close(file);
+    return info.samplerate > 0 ? double(info.frames) / info.samplerate : 0.0;
 }
 
 // Gives an object the slate centre a saved document would hold for it.
@@ -1244,6 +1291,102 @@ TEST_F(OrvelPlayerDocumentView, AClickOnAStripsPlayButtonPlaysThePlayerAndAnothe
     EXPECT_EQ(later["time"], stopped["time"]) << "the time still moves";
     EXPECT_GT(stopped["time"], playing["time"]);
     listener.Kill();
+
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerDocumentView, TheSuppliesDrawerRecordsTheOutputAndLoadsTheRecordingAsANewSequence)
+{
+    fs::path const document = SaveFixtureDocument();
+    ASSERT_TRUE(fs::is_regular_file(document));
+    AKValue original;
+    ASSERT_TRUE(SavedObjects(document, &original));
+    int const sequences = CountSequences(original);
+    ASSERT_EQ(sequences, 1);
+    // Recordings go to the desktop folder when no record folder is set.
+    fs::create_directories(mHome / "Desktop");
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    std::vector<fs::path> const before = SoundFilesUnder(mHome);
+
+    // The supplies opener: the push button with tooltip 3.
+    PanelLine main, opener;
+    auto const found = [&] {
+        for (PanelLine const& panel : ReadPanels(mDump)) {
+            if (panel.name == "CMainPanel")
+                main = panel;
+            if (panel.name == "LButtonPush" && panel.tip == 3)
+                opener = panel;
+        }
+        return main.rect.width > 0 && opener.rect.width > 0;
+    };
+    ASSERT_TRUE(WaitFor(found, 30s)) << "no supplies opener in the panel dump:\n" << DumpText(mDump);
+    auto const clickAt = [&](PanelLine const& panel) {
+        Pointer("mousemove --sync " + std::to_string(int(panel.rect.CentreX())) + " " +
+                std::to_string(int(panel.rect.CentreY())) + " click 1");
+    };
+    Pointer("windowfocus --sync " + std::to_string(mWindow));
+    clickAt(opener);
+
+    // The drawer slides up from the bottom edge: open once its content
+    // reaches the view's bottom. The recorder's record button has tooltip
+    // 104, its Load button 107.
+    PanelLine record, load;
+    auto const opened = [&] {
+        bool atBottom = false;
+        record = load = PanelLine();
+        for (PanelLine const& panel : ReadPanels(mDump)) {
+            if (panel.name == "CPanelDrawerSupplies")
+                atBottom = panel.rect.y + panel.rect.height == main.rect.y + main.rect.height;
+            if (panel.tip == 104)
+                record = panel;
+            if (panel.tip == 107)
+                load = panel;
+        }
+        return atBottom && record.rect.width > 0;
+    };
+    ASSERT_TRUE(WaitNudging(opened, 30s)) << "the supplies drawer did not open:\n" << DumpText(mDump);
+    EXPECT_EQ(load.rect.width, 0) << "no Load before anything was recorded";
+
+    // Two seconds of the document's output, then stop.
+    clickAt(record);
+    std::this_thread::sleep_for(2200ms);
+    clickAt(record);
+
+    // A new sound file in the temporary home holds them.
+    fs::path recorded;
+    auto const written = [&] {
+        for (fs::path const& path : SoundFilesUnder(mHome))
+            if (std::find(before.begin(), before.end(), path) == before.end() && SoundSeconds(path) >= 1.9) {
+                recorded = path;
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(WaitNudging(written, 30s))
+        << "no recording of 1.9 s or more in the home folder: " << ProgramHarness::Tail(mOutput);
+
+    // Load, once the recorder has stopped, makes a sequence on that file:
+    // an edit, which Ctrl+S saves.
+    ASSERT_TRUE(WaitNudging([&] { return opened() && load.rect.width > 0; }, 30s))
+        << "no Load button after the recording:\n"
+        << DumpText(mDump);
+    clickAt(load);
+    Window edited = 0;
+    ASSERT_TRUE(WaitNudging([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 30s))
+        << "no edited mark after Load: " << ProgramHarness::Tail(mOutput);
+    TypeKeys(mWindow, "ctrl+s");
+    AKValue saved;
+    ASSERT_TRUE(
+        WaitNudging([&] { return SavedObjects(document, &saved) && CountSequences(saved) == sequences + 1; }, 30s))
+        << "the saved document does not hold one more sequence: " << ProgramHarness::Tail(mOutput);
+    EXPECT_NE(ProgramHarness::ReadText(document).find(recorded.filename().string()), std::string::npos)
+        << "the new sequence does not name " << recorded;
+    EXPECT_TRUE(WaitNudging([&] { return FindWindow(kTitle, &edited); }, 30s))
+        << "the edited mark stays after the save";
+    XWindowPixels const shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+    SaveSnapshot(shot, "document-supplies-drawer.png");
 
     QuitAndCheckNothingIsLeft();
 }
