@@ -1349,16 +1349,26 @@ TEST_F(OrvelPlayerDocumentView, TheSuppliesDrawerRecordsTheOutputAndLoadsTheReco
     ASSERT_TRUE(WaitNudging(opened, 30s)) << "the supplies drawer did not open:\n" << DumpText(mDump);
     EXPECT_EQ(load.rect.width, 0) << "no Load before anything was recorded";
 
-    // Two seconds of the document's output, then stop.
+    // Two seconds of the document's output, counted from the moment the
+    // record file shows, then stop.
+    auto const newFiles = [&] {
+        std::vector<fs::path> made;
+        for (fs::path const& path : SoundFilesUnder(mHome))
+            if (std::find(before.begin(), before.end(), path) == before.end())
+                made.push_back(path);
+        return made;
+    };
     clickAt(record);
+    ASSERT_TRUE(WaitNudging([&] { return !newFiles().empty(); }, 30s))
+        << "recording did not start: " << ProgramHarness::Tail(mOutput);
     std::this_thread::sleep_for(2200ms);
     clickAt(record);
 
     // A new sound file in the temporary home holds them.
     fs::path recorded;
     auto const written = [&] {
-        for (fs::path const& path : SoundFilesUnder(mHome))
-            if (std::find(before.begin(), before.end(), path) == before.end() && SoundSeconds(path) >= 1.9) {
+        for (fs::path const& path : newFiles())
+            if (SoundSeconds(path) >= 1.9) {
                 recorded = path;
                 return true;
             }
