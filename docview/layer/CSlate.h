@@ -29,7 +29,6 @@
 class AKDictionary;
 class CLayerSlates;
 class CRenderer;
-class CSlateContentTracks;
 class CTreeSelector;
 class QVObjectPlayable;
 class QVObjectPoolable;
@@ -137,8 +136,6 @@ public:
     void DoFollowStep();
 
     QVObjectSequence* GetSequence() const { return fSequence; }
-    // The track panels, stacked above the strips of the players.
-    CSlateContentTracks* GetTrackStack() const { return fTracks; }
     // The time interval the slate shows, in seconds.
     AKTimeIntv GetCurrentViewedTimeInterval() const;
     bool SetCurrentViewedTimeInterval(AKTimeIntv const& page);
@@ -164,15 +161,12 @@ public:
                             AKString& hint) override;
     void ListenToWatcher(LScheduleEvent const& event) override;
     void ListenToAnimation(LAnimation* animation, LMessage const* message) override;
-    // The tracks from the top of the content, the strips below them.
-    void ResizePanelSelf() override;
 
 private:
     void DoFollowAnimatedZoom(QVObjectPlayable const* player);
 
     QVObjectSequence* fSequence;
     LPanelForSlate* fContent;
-    CSlateContentTracks* fTracks = nullptr;
     AKNodeID fChangelingID = kAKNullNodeID;
     unsigned int fChangelingParam = 0;
     std::unique_ptr<LSharedScale> fScale;

@@ -5,8 +5,7 @@
 #include "docview/layer/CSlate.h"
 #include "docview/layer/CSlateFollow.h"
 #include "docview/players/CPanelCrsMain.h"
-#include "docview/players/CPanelSequencePlayers.h"
-#include "docview/tracks/CTrackPanelStack.h"
+#include "docview/sequence/CSequencePanel.h"
 #include "widgets/geometry/LViewPlaces.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/objects/QVObjectPlayable.h"
@@ -57,8 +56,7 @@ CSlateSequence::CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence)
           nullptr))
 {
     // Made once the time scale exists: the strips read the viewed interval.
-    fContent = new CPanelSequencePlayers(this, sequence);
-    fTracks = new CSlateContentTracks(this, sequence);
+    fContent = new CPanelSeqMain(this, sequence);
     SetSlateSize(kCSlateSequenceSize, -1, +1);
     UpdateThisUIPeerAfterInit();
     UpdateSlateSizeWithExpectedSize();
@@ -85,7 +83,8 @@ bool CSlateSequence::SetCurrentViewedTimeInterval(AKTimeIntv const& page)
 void CSlateSequence::UpdateWhileLoadingProviders(bool finished)
 {
     ++fLoadingRefreshes;
-    fTracks->UpdateWhileLoadingProviders(finished);
+    if (auto* panel = dynamic_cast<CPanelSeqMain*>(fContent))
+        panel->UpdateWhileLoadingProviders(finished);
     SetShouldRefresh();
 }
 
@@ -103,15 +102,9 @@ void CSlateSequence::ListenToChangelingParam(AKNodeID id, unsigned int parameter
 {
     fChangelingID = id;
     fChangelingParam = parameter;
-    fTracks->ListenToChangelingParam(id, parameter);
+    if (auto* panel = dynamic_cast<CPanelSeqMain*>(fContent))
+        panel->ListenToChangelingParam(id, parameter);
     SetShouldRefresh();
-}
-
-void CSlateSequence::ResizePanelSelf()
-{
-    CSlateObject::ResizePanelSelf();
-    if (fTracks != nullptr)
-        fTracks->LayoutInSlate(fContent, GetContentRect());
 }
 
 bool CSlateSequence::IsPlayableFollow(AKNodeID id) const { return fSequence->GetPlayableFollowID(nullptr) == id; }

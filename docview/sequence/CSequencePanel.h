@@ -1,0 +1,130 @@
+#pragma once
+
+// CPanelSeqMain: the content of a sequence slate. From top to bottom: the
+// sequence's title handle, one track combo per track, an optional overview
+// strip of the whole sequence (Gui.ShowSeqOverview), the time rulebar, the
+// in-slate inspector control and, when the sequence needs them, the
+// sequence's own player strip beside its presets block (the "cluster"),
+// followed by one player panel per attached player.
+//
+// Everything stands on the slate's horizontal time scale (map units, 100 a
+// second), whose full interval is kept on the sequence's tracks. The panel
+// follows command results: it renames its title, adds and removes combos
+// and player panels as tracks and players come and go (a new one is
+// revealed unless the result is a whole-document refresh, command -1),
+// shows the cluster when it becomes necessary, re-reads the overview
+// preference on a refresh, and zooms to the whole sequence after a track
+// was re-made with a sound. It starts the drags of the sequence (its title)
+// and of a track part.
+//
+// Message thread only.
+
+#include "docview/panels/CGandlerListener.h"
+#include "tree/nodes/AKNodeID.h"
+#include "widgets/panels/LMessage.h"
+#include "widgets/scales/LScalable.h"
+#include "widgets/slates/LPanelForSlate.h"
+
+#include <vector>
+
+class CPanelCrsMain;
+class CPanelCrsPlayable;
+class CPanelInspextControl;
+class CPanelSeqCombo;
+class CPanelSeqOverview;
+class CPanelSeqPresetsBlock;
+class CRenderer;
+class CSlateSequence;
+class CSmartTitleHandle;
+class CTreeSelector;
+class LRulebar;
+class LSeparator;
+class LSharedScale;
+class QVObjectSequence;
+
+constexpr unsigned int kCSeqPanelTooltip = 18;
+constexpr unsigned int kCSeqPanelTooltipTitle = 19;
+constexpr unsigned int kCSeqPanelTooltipRulebar = 21;
+// The title band (21), a separator (1) and the rulebar (17); the overview
+// and its separator add 12.
+constexpr double kCSeqPanelChromeHeight = 39.0;
+constexpr double kCSeqPanelOverviewHeight = 12.0;
+// The height the track area keeps without any track.
+constexpr double kCSeqPanelEmptyTracksHeight = 17.0;
+// The page of the time scale: 0.1 s to 36000 s.
+constexpr double kCSeqPanelPageMinimum = 10.0;
+constexpr double kCSeqPanelPageMaximum = 3600000.0;
+// The inspector control shows only in a column wider than this.
+constexpr double kCSeqPanelInspectorMinWidth = 40.0;
+// Command results: a whole-document refresh, and a track re-made with a
+// sound (after which the page shows the whole sequence).
+constexpr int kCSeqPanelRefreshCommand = -1;
+constexpr int kCSeqPanelReinitTrackCommand = 8280;
+
+class CPanelSeqMain : public LPanelForSlate, public LDelegate, public CGandlerListener, public LScalable
+{
+public:
+    CPanelSeqMain(CSlateSequence* slate, QVObjectSequence* sequence);
+    ~CPanelSeqMain() override;
+
+    QVObjectSequence* GetSequence() const { return fSequence; }
+    LSharedScale* GetTimeScale() const { return fScale; }
+    CSmartTitleHandle* GetTitleHandle() const { return fTitle; }
+    LRulebar* GetRulebar() const { return fRulebar; }
+    LSeparator* GetSeparator() const { return fSeparator; }
+    CPanelSeqOverview* GetOverview() const { return fOverview; }
+    CPanelInspextControl* GetInspectorControl() const { return fInspector; }
+    std::vector<CPanelSeqCombo*> const& GetTrackCombos() const { return fCombos; }
+    std::vector<CPanelCrsMain*> const& GetPlayerPanels() const { return fPlayers; }
+    CPanelCrsPlayable* GetClusterPanel() const { return fCluster; }
+    CPanelSeqPresetsBlock* GetPresetsBlock() const { return fPresets; }
+
+    // Whether the sequence's own strip and presets block are called for
+    // (besides a second attached player): soloed, muted, a plug-in, a
+    // stored preset, or a volume other than 0 dB.
+    bool IsClusterNeeded() const;
+    bool IsSequenceOpened() const;
+
+    void UpdateWhileLoadingProviders(bool done);
+    bool IncrementInspextRubricTab(int delta);
+    void ListenToChangelingParam(AKNodeID id, unsigned int parameter);
+    bool DoAnimatedHiliteFollowButton(AKNodeID id);
+    // Opens (1), closes (0) or toggles (2) the attached players; with subs,
+    // each multi-player's group follows.
+    bool DoAnimatedShowOrHideCursors(unsigned int mode, bool withSubs);
+
+    AGSize GetPanelExpectedSizeSelf() const override;
+    void ResizePanelSelf() override;
+    void ListenToGandler(AKTreeActionParam const& param) override;
+    void ListenToNotifier(LNotifier* from, LMessage const* message) override;
+    void ListenToSharedScale(LScalable* sender, LSharedScale* scale, LMessage const* message) override;
+
+private:
+    void LowSynchronizeWithName();
+    void LowSynchronizeFullInterval();
+    void LowSynchronizeOverview();
+    void LowSynchronizeWithSequenceSubTracks(bool animated);
+    void LowSynchronizeWithAttachedCursors(bool animated);
+    void LowSynchronizeCluster();
+    void StartTrackPartDrag(AGPoint const& at);
+    void StartSequenceDrag();
+
+    CRenderer* fRenderer = nullptr;
+    CTreeSelector* fSelector = nullptr;
+    CSlateSequence* fSlate;
+    QVObjectSequence* fSequence;
+    AKNodeID fSequenceID;
+    unsigned int fLastRevisionStamp;
+    unsigned int fLastSubLinksStamp;
+    LSharedScale* fScale;
+    CSmartTitleHandle* fTitle = nullptr;
+    CPanelSeqOverview* fOverview = nullptr;
+    LSeparator* fOverviewSeparator = nullptr;
+    LRulebar* fRulebar = nullptr;
+    LSeparator* fSeparator = nullptr;
+    CPanelInspextControl* fInspector = nullptr;
+    std::vector<CPanelSeqCombo*> fCombos;
+    std::vector<CPanelCrsMain*> fPlayers;
+    CPanelCrsPlayable* fCluster = nullptr;
+    CPanelSeqPresetsBlock* fPresets = nullptr;
+};
