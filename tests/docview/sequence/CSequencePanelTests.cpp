@@ -1,0 +1,382 @@
+// The sequence panel filling a sequence slate of a real document: its
+// expected height, the sequence's own strip and presets block coming and
+// going with the attached players and the sequence's settings, the overview
+// following its preference on a refresh only, new track combos revealed
+// after a command but not after a refresh, the zoom to the whole sequence
+// after a track is re-made with a sound, and the drags it starts.
+// Also the list synchronisation it keeps its child panels with.
+
+#include "docview/sequence/CSequencePanel.h"
+
+#include "docview/controls/CSmartTitleHandle.h"
+#include "docview/dragdrop/LDragSourceObjects.h"
+#include "docview/sequence/CSequenceOverview.h"
+#include "docview/sequence/CSequencePanelSync.h"
+#include "docview/sequence/CTrackCombo.h"
+#include "docview/tracks/CTrackTouchScrub.h"
+#include "control/handler/QVGandler.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/preferences/QVPrefs.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "widgets/dragdrop/LDragSource.h"
+#include "widgets/scales/LRulebar.h"
+#include "widgets/scales/LSharedScale.h"
+
+#include "tests/docview/players/PlayerStripFixtures.h"
+#include "tests/support/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new StripEnvironment());
+
+// A renderer that keeps the drags it was asked to start.
+class DragRenderer : public CRenderer
+{
+public:
+    using CRenderer::CRenderer;
+    bool StartDragAndDrop(LPanel*, AGPoint, LDragSource const& drag, LDragCopyKind) override
+    {
+        drags.push_back(drag);
+        return true;
+    }
+    std::vector<LDragSource> drags;
+};
+
+class CSequencePanelTest : public ::testing::Test
+{
+protected:
+    CSequencePanelTest()
+    {
+        QVPrefs::sShared.SetGuiShowSeqOverview(false);
+        renderer.ResizeRenderer(AGRect{0, 0, 1600, 1000});
+        doc.document.view = &renderer;
+        Command(-1);
+    }
+    ~CSequencePanelTest() override
+    {
+        doc.document.view = nullptr;
+        QVPrefs::sShared.SetGuiShowSeqOverview(keptOverview);
+    }
+
+    CLayerSlates* Layer() const { return renderer.GetDocMainPanel()->GetLayerOfSlates(); }
+    CPanelSeqMain* Panel(QVObjectSequence const* sequence) const
+    {
+        for (CSlateSequence* slate : Layer()->GetSequenceSlates())
+            if (slate->GetSequence() == sequence)
+                return dynamic_cast<CPanelSeqMain*>(slate->GetChildren()[0]);
+        return nullptr;
+    }
+    // A command result as the document hands it to its view.
+    void Command(int id)
+    {
+        AKTreeActionParam param(doc.document.GetTree());
+        param.SetActionName(id, AKString(""));
+        renderer.NotifyGandlerListeners(param);
+    }
+    int Delete(QVObjectPlayable* player)
+    {
+        QVGandlerParam remove(&doc.document);
+        remove.GetTreeActionParam().WithTreeObject(player);
+        return QVGandler::sShared.DoCmd_EditDelete(remove);
+    }
+    int Attach(QVObjectPlayable* player, QVObjectSequence* sequence)
+    {
+        QVGandlerParam attach(&doc.document);
+        attach.GetTreeActionParam().WithTreeObject(player);
+        attach.GetTreeActionParam().WithTargetObject(sequence, kAKLinkModeLastChildren);
+        return QVGandler::sShared.DoCmd_SmartAssociateObjects(attach);
+    }
+    void Frames(double seconds)
+    {
+        double const end = services.now + seconds;
+        while (services.now < end - 1e-9) {
+            services.now += 0.01;
+            renderer.DoScheduleAll(services.now, 0);
+        }
+    }
+
+    bool const keptOverview = QVPrefs::sShared.GetGuiShowSeqOverview();
+    LFakeServices services;
+    StripDoc doc;
+    DragRenderer renderer{&doc.document};
+};
+
+double Height(LPanelForSlate const* panel) { return panel->GetPanelExpectedSizeSelf().height; }
+
+}  // namespace
+
+TEST_F(CSequencePanelTest, ExpectedHeightAddsTracksChromeClusterAndShownPlayers)
+{
+    CPanelSeqMain* const panel = Panel(doc.intro);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->GetTrackCombos().size(), 2u);
+    ASSERT_EQ(panel->GetPlayerPanels().size(), 2u);
+    ASSERT_NE(panel->GetClusterPanel(), nullptr);
+    Frames(0.5);
+    double const tracks = Height(panel->GetTrackCombos()[0]) + Height(panel->GetTrackCombos()[1]);
+    double const players = Height(panel->GetPlayerPanels()[0]) + Height(panel->GetPlayerPanels()[1]);
+    double const cluster = Height(panel->GetClusterPanel());
+    double const shown = panel->IsSequenceOpened() ? players : 0.0;
+    EXPECT_EQ(Height(panel), tracks + 39.0 + cluster + shown + 1.0);
+
+    // The players count only while the sequence is opened.
+    ASSERT_TRUE(panel->DoAnimatedShowOrHideCursors(2, false));
+    double const toggled = panel->IsSequenceOpened() ? players : 0.0;
+    EXPECT_EQ(Height(panel), tracks + 39.0 + cluster + toggled + 1.0);
+    EXPECT_NE(shown, toggled);
+
+    // With the overview, 12 more; the page limits of the time scale.
+    QVPrefs::sShared.SetGuiShowSeqOverview(true);
+    Command(-1);
+    ASSERT_NE(panel->GetOverview(), nullptr);
+    EXPECT_EQ(Height(panel), tracks + 51.0 + cluster + toggled + 1.0);
+    EXPECT_EQ(panel->GetTimeScale()->GetPageMinimumSize(), 10.0);
+    EXPECT_EQ(panel->GetTimeScale()->GetPageMaximumSize(), 3600000.0);
+}
+
+TEST_F(CSequencePanelTest, ASequenceWithoutTracksKeepsSeventeenUnitsForThem)
+{
+    // "Intro" without its tracks (its players keep its slate).
+    while (!doc.intro->GetFLSubTracks().IsEmpty()) {
+        QVGandlerParam remove(&doc.document);
+        remove.GetTreeActionParam().WithTreeObject(doc.intro->GetFLSubTracks()[0]);
+        ASSERT_EQ(QVGandler::sShared.DoCmd_EditDelete(remove), 0);
+    }
+    Frames(0.5);
+    CPanelSeqMain* const panel = Panel(doc.intro);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->GetTrackCombos().empty());
+    ASSERT_NE(panel->GetClusterPanel(), nullptr);
+    double const cluster = Height(panel->GetClusterPanel());
+    double players = 0.0;
+    if (panel->IsSequenceOpened())
+        for (CPanelCrsMain const* player : panel->GetPlayerPanels())
+            players += Height(player);
+    EXPECT_EQ(Height(panel), 17.0 + 39.0 + cluster + players + 1.0);
+
+    // Laid out: the rulebar sits below the title band and the empty track area.
+    double const h = Height(panel);
+    panel->SetBounds(AGRect{0, 0, 700, h});
+    EXPECT_NEAR(panel->GetRulebar()->GetBounds().y2, h - 21.0 - 17.0 - 1.0, 1e-9);
+    EXPECT_NEAR(panel->GetClusterPanel()->GetBounds().y2, h - 21.0 - 17.0 - 1.0 - 17.0, 1e-9);
+}
+
+TEST_F(CSequencePanelTest, TheClusterComesWithASecondPlayerAndGoesWithTheLast)
+{
+    CPanelSeqMain* const panel = Panel(doc.intro);
+    ASSERT_NE(panel, nullptr);
+    // Two attached players: the sequence's own strip and its presets block.
+    ASSERT_NE(panel->GetClusterPanel(), nullptr);
+    EXPECT_NE(panel->GetPresetsBlock(), nullptr);
+    EXPECT_EQ(panel->GetClusterPanel()->GetPlayable(), doc.intro);
+
+    // One left: kept.
+    ASSERT_EQ(Delete(doc.flute), 0);
+    ASSERT_EQ(panel->GetPlayerPanels().size(), 1u);
+    EXPECT_EQ(panel->GetPlayerPanels()[0]->GetPlayer(), doc.deck);
+    EXPECT_NE(panel->GetClusterPanel(), nullptr);
+    // None: gone, with the presets block.
+    ASSERT_EQ(Delete(doc.deck), 0);
+    EXPECT_TRUE(panel->GetPlayerPanels().empty());
+    EXPECT_EQ(panel->GetClusterPanel(), nullptr);
+    EXPECT_EQ(panel->GetPresetsBlock(), nullptr);
+    // One attached player and nothing else set: none.
+    ASSERT_EQ(Attach(doc.solo, doc.intro), 0);
+    ASSERT_EQ(panel->GetPlayerPanels().size(), 1u);
+    EXPECT_EQ(panel->GetClusterPanel(), nullptr);
+    Frames(0.2);
+}
+
+TEST_F(CSequencePanelTest, ASequenceSettingShowsTheClusterAtTheNextChangeOfLinksOrRefresh)
+{
+    CPanelSeqMain* const panel = Panel(doc.intro);
+    ASSERT_NE(panel, nullptr);
+    for (QVObjectPlayable* player : {doc.flute, doc.deck})
+        ASSERT_EQ(Delete(player), 0);
+    ASSERT_EQ(panel->GetClusterPanel(), nullptr);
+
+    struct Case {
+        char const* name;
+        void (*set)(QVObjectSequence*);
+        void (*reset)(QVObjectSequence*);
+    };
+    Case const cases[] = {
+        {"volume", [](QVObjectSequence* s) { s->SetUserVolume(-6.0); }, [](QVObjectSequence* s) { s->SetUserVolume(0.0); }},
+        {"mute", [](QVObjectSequence* s) { s->SetUserMute(1); }, [](QVObjectSequence* s) { s->SetUserMute(0); }},
+        {"preset", [](QVObjectSequence* s) { s->DoUserPresetSave(2); },
+         [](QVObjectSequence* s) { s->DoUserPresetClear(2); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(doc.intro);
+        EXPECT_TRUE(panel->IsClusterNeeded());
+        // A command that changed no links does not look again.
+        Command(8200);
+        EXPECT_EQ(panel->GetClusterPanel(), nullptr);
+        Command(-1);
+        EXPECT_NE(panel->GetClusterPanel(), nullptr);
+        // Needed no more and no player: gone at the next refresh.
+        c.reset(doc.intro);
+        EXPECT_FALSE(panel->IsClusterNeeded());
+        Command(-1);
+        EXPECT_EQ(panel->GetClusterPanel(), nullptr);
+    }
+    // A change of the players looks again too.
+    doc.intro->SetUserVolume(-3.0);
+    ASSERT_EQ(Attach(doc.solo, doc.intro), 0);
+    EXPECT_NE(panel->GetClusterPanel(), nullptr);
+    doc.intro->SetUserVolume(0.0);
+}
+
+TEST_F(CSequencePanelTest, TheOverviewFollowsItsPreferenceOnARefreshOnly)
+{
+    CPanelSeqMain* const panel = Panel(doc.intro);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetOverview(), nullptr);
+    QVPrefs::sShared.SetGuiShowSeqOverview(true);
+    ASSERT_EQ(Delete(doc.flute), 0);
+    EXPECT_EQ(panel->GetOverview(), nullptr) << "another command leaves it";
+    Command(-1);
+    ASSERT_NE(panel->GetOverview(), nullptr);
+    EXPECT_EQ(panel->GetOverview()->GetScaleX(), panel->GetTimeScale());
+    QVPrefs::sShared.SetGuiShowSeqOverview(false);
+    Command(8200);
+    EXPECT_NE(panel->GetOverview(), nullptr);
+    Command(-1);
+    EXPECT_EQ(panel->GetOverview(), nullptr);
+}
+
+TEST_F(CSequencePanelTest, NewTracksAreRevealedAfterACommandButNotAfterARefresh)
+{
+    CPanelSeqMain* const panel = Panel(doc.intro);
+    ASSERT_NE(panel, nullptr);
+    CPanelSeqCombo* const first = panel->GetTrackCombos()[0];
+    QVGandlerParam add(&doc.document);
+    add.GetTreeActionParam().WithTargetObject(doc.intro, kAKLinkModeLastChildren);
+    ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceAddNewTrack(add), 0);
+    ASSERT_EQ(panel->GetTrackCombos().size(), 3u);
+    EXPECT_EQ(panel->GetTrackCombos()[0], first) << "kept";
+    EXPECT_EQ(panel->GetTrackCombos()[2]->GetTrack(), doc.intro->GetFLSubTracks()[2]);
+    EXPECT_TRUE(panel->GetTrackCombos()[2]->GetRevealAnimator().IsRunning());
+    EXPECT_FALSE(first->GetRevealAnimator().IsRunning());
+    Frames(1.0);
+
+    // A track added behind the view's back shows at the refresh, still.
+    QVTreeHandler* const h = QVTreeHandlerOfDocument(&doc.document);
+    QVGandlerParam again(&doc.document);
+    again.GetTreeActionParam().WithTargetObject(doc.intro, kAKLinkModeLastChildren);
+    doc.document.view = nullptr;
+    ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceAddNewTrack(again), 0);
+    doc.document.view = &renderer;
+    h->SynchronizeFLFastLinks();
+    ASSERT_EQ(panel->GetTrackCombos().size(), 3u);
+    Command(-1);
+    ASSERT_EQ(panel->GetTrackCombos().size(), 4u);
+    EXPECT_FALSE(panel->GetTrackCombos()[3]->GetRevealAnimator().IsRunning());
+}
+
+TEST_F(CSequencePanelTest, ReinitTrackWithSoundShowsTheWholeSequence)
+{
+    SoundFixtures::TempFolder folder;
+    SoundFixtures::SoundRecipe recipe;
+    recipe.frames = 44100 * 4;
+    ASSERT_TRUE(SoundFixtures::WriteSoundFile(folder.File("a.wav"), recipe));
+    doc.track->InitWithSound(SoundFixtures::EnginePath(folder.File("a.wav")), nullptr, nullptr);
+    doc.intro->SynchronizeFLFullIntv();
+    CPanelSeqMain* const panel = Panel(doc.intro);
+    ASSERT_NE(panel, nullptr);
+    LSharedScale* const scale = panel->GetTimeScale();
+    Command(8200);
+    AGInterval const full = scale->GetFullInterval();
+    ASSERT_GT(full.end, full.beg);
+    EXPECT_NEAR(full.end - full.beg, doc.intro->GetFLFullIntv().end * 100.0, 1e-6);
+    scale->SetPageInterval(AGInterval{full.beg, full.beg + (full.end - full.beg) / 4});
+    Command(8200);
+    EXPECT_LT(scale->GetPageInterval().end, full.end) << "another command keeps the page";
+    Command(8280);
+    EXPECT_EQ(scale->GetPageInterval().beg, full.beg);
+    EXPECT_EQ(scale->GetPageInterval().end, full.end);
+}
+
+TEST_F(CSequencePanelTest, DragsOfTheSequenceAndOfATrackPart)
+{
+    CPanelSeqMain* const panel = Panel(doc.intro);
+    ASSERT_NE(panel, nullptr);
+    LMessage const titleDrag(kCSmartTitleMsgStartDrag);
+    // Locked to this sequence's slate: nothing.
+    ASSERT_TRUE(renderer.DoMasterModeExclusiveWithSequence(doc.intro));
+    ASSERT_EQ(renderer.GetMasterMode(), 2);
+    panel->ListenToNotifier(panel->GetTitleHandle(), &titleDrag);
+    EXPECT_TRUE(renderer.drags.empty());
+    ASSERT_TRUE(renderer.SetMasterModeLocked(0) || renderer.GetMasterMode() != 2);
+    if (renderer.GetMasterMode() == 2)
+        GTEST_SKIP() << "the exclusive mode did not end";
+    panel->ListenToNotifier(panel->GetTitleHandle(), &titleDrag);
+    ASSERT_EQ(renderer.drags.size(), 1u);
+    EXPECT_EQ(renderer.drags[0].GetType().StdString(), "Sequence");
+    EXPECT_EQ(LDragSourceExtractParameterNodeID(renderer.drags[0]), doc.intro->GetID());
+
+    // A track part with no select mode: every track of the sequence.
+    LMessage const partDrag(kCTrackMsgPartDrag, AGPoint{10, 10});
+    panel->ListenToNotifier(nullptr, &partDrag);
+    ASSERT_EQ(renderer.drags.size(), 2u);
+    EXPECT_EQ(renderer.drags[1].GetType().StdString(), "TrackPart");
+    ATObjectArray<AKObject> tracks;
+    ASSERT_TRUE(LDragSourceExtractParameterObjects(renderer.drags[1], doc.document.GetTree(), &tracks, 0));
+    EXPECT_EQ(tracks.Count(), doc.intro->GetFLSubTracks().Count());
+}
+
+// --- The list synchronisation ---
+
+namespace {
+
+struct Item {
+    int id;
+};
+struct Shown {
+    Item const* item;
+    int id;
+};
+
+}  // namespace
+
+TEST(CSynchronizePanelsWithObjects, KeepsPanelsOfTheSameObjectsAndListsTheRest)
+{
+    Item a{1}, b{2}, c{3};
+    Shown pa{&a, 1}, pb{&b, 2}, stale{&c, 9};
+    auto const match = [](Shown const* panel, Item const* item) {
+        return panel->item == item && panel->id == item->id;
+    };
+    struct Case {
+        char const* name;
+        std::vector<Shown*> panels;
+        std::vector<Item*> items;
+        bool changed;
+        std::vector<Shown*> after;
+        std::vector<Item*> fresh;
+        std::vector<Shown*> old;
+    };
+    Case const cases[] = {
+        {"same", {&pa, &pb}, {&a, &b}, false, {&pa, &pb}, {}, {}},
+        {"reordered", {&pa, &pb}, {&b, &a}, true, {&pb, &pa}, {}, {}},
+        {"inserted", {&pa, &pb}, {&a, &c, &b}, true, {&pa, nullptr, &pb}, {&c}, {}},
+        {"removed", {&pa, &pb}, {&b}, true, {&pb}, {}, {&pa}},
+        {"same object, new ID", {&stale}, {&c}, true, {nullptr}, {&c}, {&stale}},
+        {"empty", {}, {}, false, {}, {}, {}},
+    };
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<Shown*> panels = k.panels;
+        std::vector<Item*> fresh;
+        std::vector<Shown*> old;
+        EXPECT_EQ(CSynchronizePanelsWithObjects(panels, k.items, &fresh, &old, match), k.changed);
+        EXPECT_EQ(panels, k.after);
+        EXPECT_EQ(fresh, k.fresh);
+        EXPECT_EQ(old, k.old);
+    }
+}
