@@ -179,9 +179,15 @@ TEST_F(CLayerSlatesTest, SlatesKeepTheirDescriptionInTheirObjects)
     Refresh();
     CSlateSequence* const slate = Layer()->GetSequenceSlates()[0];
     LGeoPlace place = slate->GetSlatePlace();
-    EXPECT_EQ(place.origin, Layer()->GetLayerCenter()) << "no stored place: the layer centre";
     EXPECT_EQ(place.zoom, 1.5);
-    EXPECT_EQ(slate->GetSlateSize(), kCSlateSequenceSize);
+    // No stored place: the layer centre, for the default size; the sequence
+    // panel's wish then grows the slate downwards, its top edge kept.
+    AGSize const size = slate->GetSlateSize();
+    EXPECT_EQ(size.width, kCSlateSequenceSize.width);
+    EXPECT_EQ(size.height, slate->GetChildren()[0]->GetBounds().y2 - slate->GetChildren()[0]->GetBounds().y1);
+    EXPECT_EQ(place.origin.x, Layer()->GetLayerCenter().x);
+    EXPECT_DOUBLE_EQ(place.origin.y,
+                     Layer()->GetLayerCenter().y - (size.height - kCSlateSequenceSize.height) * 0.5 * place.zoom);
     EXPECT_EQ(Layer()->GetPlayerSlates()[0]->GetSlateSize(), kCSlateCursorSize);
 
     struct Case {
@@ -393,7 +399,9 @@ TEST_F(CLayerSlatesTest, DropsOnTheLayerRunTheirCommandsAndPlaceTheNewSlates)
     double const step = CRenderer::GetCascadeStep();
     LGeoPlace const first = slates[1]->GetSlatePlace();
     EXPECT_DOUBLE_EQ(first.origin.x - 280.0, pointer.x - 10.0);
-    EXPECT_DOUBLE_EQ(first.origin.y, pointer.y);
+    // Placed at its default size, then grown downwards to its panel's wish.
+    double const grown = slates[1]->GetSlateSize().height - kCSlateSequenceSize.height;
+    EXPECT_DOUBLE_EQ(first.origin.y, pointer.y - grown * 0.5 * first.zoom);
     EXPECT_EQ(slates[2]->GetSlatePlace().origin, (AGPoint{first.origin.x + step, first.origin.y + step}));
 }
 

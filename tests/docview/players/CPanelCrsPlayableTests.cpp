@@ -8,7 +8,7 @@
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "docview/players/CPanelCrsMain.h"
 #include "docview/players/CPanelInspext.h"
-#include "docview/players/CPanelSequencePlayers.h"
+#include "docview/sequence/CSequencePanel.h"
 #include "docview/players/CPlayerStripTexts.h"
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVPlayableScrubber.h"
@@ -87,12 +87,12 @@ TEST_F(CPanelCrsPlayableTest, KindsTitlesAndHandlesFollowTheObjects)
     EXPECT_NE(solo->GetWidgets().title->GetOptions() & kCSmartTitleOptionBorder, 0u) << "free: a border";
 
     // The sequence's slate stacks its players' strips in order.
-    auto* const stack = dynamic_cast<CPanelSequencePlayers*>(SlateOf(doc.intro)->GetChildren()[0]);
+    auto* const stack = dynamic_cast<CPanelSeqMain*>(SlateOf(doc.intro)->GetChildren()[0]);
     ASSERT_NE(stack, nullptr);
-    ASSERT_EQ(stack->GetStrips().Count(), 2u);
-    CPanelCrsPlayable* const flute = stack->GetStrips()[0];
+    ASSERT_EQ(stack->GetPlayerPanels().size(), 2u);
+    CPanelCrsPlayable* const flute = stack->GetPlayerPanels()[0]->GetMainStrip();
     EXPECT_EQ(flute->GetPlayable(), doc.flute);
-    EXPECT_EQ(stack->GetStrips()[1]->GetPlayable(), doc.deck);
+    EXPECT_EQ(stack->GetPlayerPanels()[1]->GetMainStrip()->GetPlayable(), doc.deck);
     EXPECT_NE(flute->GetWidgets().title->GetOptions() & kCSmartTitleOptionFilled, 0u) << "attached: filled";
 
     // The ID shown, a starter key and a colour label: on the next frame.
@@ -123,21 +123,24 @@ TEST_F(CPanelCrsPlayableTest, KindsTitlesAndHandlesFollowTheObjects)
 
 TEST_F(CPanelCrsPlayableTest, TheSequenceSlateStacksTheStripsOfItsPlayersInOrder)
 {
-    auto* const stack = dynamic_cast<CPanelSequencePlayers*>(SlateOf(doc.intro)->GetChildren()[0]);
+    auto* const stack = dynamic_cast<CPanelSeqMain*>(SlateOf(doc.intro)->GetChildren()[0]);
     ASSERT_NE(stack, nullptr);
     auto const players = [&] {
         std::vector<QVObjectPlayable*> shown;
-        for (CPanelCrsPlayable const* strip : stack->GetStrips())
-            shown.push_back(strip->GetPlayable());
+        for (CPanelCrsMain const* panel : stack->GetPlayerPanels())
+            shown.push_back(panel->GetMainStrip()->GetPlayable());
         return shown;
     };
-    // From the top of its bounds down, each at its height.
-    ATArray<CPanelCrsMain*> const& panels = stack->GetPlayerPanels();
-    ASSERT_EQ(panels.Count(), 2u);
-    EXPECT_EQ(panels[0]->GetBounds().y2, stack->GetLocalBounds().y2);
+    // The sequence opened: one under the other at the bottom of the
+    // sequence's panel, each at its height; the slate grows to hold them.
+    stack->DoAnimatedShowOrHideCursors(1, false);
+    Frames(0.3);
+    std::vector<CPanelCrsMain*> const& panels = stack->GetPlayerPanels();
+    ASSERT_EQ(panels.size(), 2u);
     EXPECT_EQ(panels[0]->GetBounds().y1, panels[1]->GetBounds().y2);
     EXPECT_EQ(panels[0]->GetBounds().y2 - panels[0]->GetBounds().y1, 50.0);
-    EXPECT_EQ(stack->GetPanelsHeight(), 50.0 + panels[1]->GetPanelExpectedSize().height);
+    EXPECT_NEAR(panels[1]->GetBounds().y1, stack->GetLocalBounds().y1 + 1.0, 1e-9);
+    EXPECT_EQ(SlateOf(doc.intro)->GetSlateSize().height, stack->GetPanelExpectedSizeSelf().height);
 
     // The multi-player's group opened or closed: its panel takes its new
     // height over the frames of the animation.
@@ -147,6 +150,7 @@ TEST_F(CPanelCrsPlayableTest, TheSequenceSlateStacksTheStripsOfItsPlayersInOrder
         double const h = panels[1]->GetPanelExpectedSize().height;
         EXPECT_EQ(h, panels[1]->IsOpened() ? 50.0 + 3 * 38.0 : 50.0);
         EXPECT_EQ(panels[1]->GetBounds().y2 - panels[1]->GetBounds().y1, h);
+        EXPECT_EQ(SlateOf(doc.intro)->GetSlateSize().height, stack->GetPanelExpectedSizeSelf().height);
     }
 
     // The free player attached by a command: its strip comes last.
@@ -364,8 +368,9 @@ TEST_F(CPanelCrsPlayableTest, TheFollowButtonOfAPlayerSlateDoesNothing)
     EXPECT_EQ(w.followSide->GetState(), 0u);
 
     // In the sequence's slate the follow button follows the sequence.
-    auto* const stack = dynamic_cast<CPanelSequencePlayers*>(SlateOf(doc.intro)->GetChildren()[0]);
-    CPanelCrsPlayable* const deck = stack->GetStrips()[1];
+    auto* const stack = dynamic_cast<CPanelSeqMain*>(SlateOf(doc.intro)->GetChildren()[0]);
+    ASSERT_NE(stack, nullptr);
+    CPanelCrsPlayable* const deck = stack->GetPlayerPanels()[1]->GetMainStrip();
     Send(deck, deck->GetWidgets().follow, kLButtonMsgRelease);
     EXPECT_EQ(doc.intro->GetPlayableFollowID(nullptr), doc.deck->GetID());
     Frames(0.02);

@@ -5,7 +5,7 @@
 // volume and routing.
 
 #include "docview/players/CPanelInspext.h"
-#include "docview/players/CPanelSequencePlayers.h"
+#include "docview/sequence/CSequencePanel.h"
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "widgets/controls/LButton.h"
@@ -50,18 +50,18 @@ protected:
     CPanelInspextTest()
     {
         slate = SlateOf(doc.intro);
-        stack = dynamic_cast<CPanelSequencePlayers*>(slate->GetChildren()[0]);
+        stack = dynamic_cast<CPanelSeqMain*>(slate->GetChildren()[0]);
         tabs = new CPanelInspextControl(stack);
         tabs->SetBounds(AGRect{0, 0, 100, 50});
         sub = new CPanelCrsPlayable(stack, doc.Sub(doc.deck, 0));
         cluster = new CPanelCrsPlayable(stack, doc.intro);
     }
     CPanelInspextPlayable* Ext(CPanelCrsPlayable const* strip) const { return strip->GetWidgets().inspext; }
-    CPanelInspextPlayable* Flute() const { return Ext(stack->GetStrips()[0]); }
-    CPanelInspextPlayable* Deck() const { return Ext(stack->GetStrips()[1]); }
+    CPanelInspextPlayable* Flute() const { return Ext(stack->GetPlayerPanels()[0]->GetMainStrip()); }
+    CPanelInspextPlayable* Deck() const { return Ext(stack->GetPlayerPanels()[1]->GetMainStrip()); }
 
     CSlateObject* slate = nullptr;
-    CPanelSequencePlayers* stack = nullptr;
+    CPanelSeqMain* stack = nullptr;
     CPanelInspextControl* tabs = nullptr;
     CPanelCrsPlayable* sub = nullptr;
     CPanelCrsPlayable* cluster = nullptr;

@@ -7,6 +7,8 @@
 #include "docview/layer/CLayerSlates.h"
 #include "docview/layer/CSlate.h"
 #include "docview/panels/CMainPanel.h"
+#include "docview/sequence/CSequencePanel.h"
+#include "docview/sequence/CTrackCombo.h"
 #include "docview/tracks/CTrackPanel.h"
 #include "docview/tracks/CTrackPanelStack.h"
 #include "audio/providers/QVProvider.h"
@@ -175,9 +177,9 @@ protected:
     {
         for (CSlateSequence* slate : Layer()->GetSequenceSlates())
             for (LPanel* child : slate->GetChildren())
-                if (auto* content = dynamic_cast<CSlateContentTracks*>(child))
-                    if (!content->GetTrackPanels().empty())
-                        return content->GetTrackPanels()[0];
+                if (auto* content = dynamic_cast<CPanelSeqMain*>(child))
+                    if (!content->GetTrackCombos().empty())
+                        return content->GetTrackCombos()[0]->GetTrackPanel();
         return nullptr;
     }
     // A whole-document refresh, as after a command.

@@ -4,6 +4,8 @@
 // selections, help and an undoable "Move Marker" step, tooltips by zone,
 // drops of track parts and sounds, and the image scale of the tiles.
 
+#include "docview/sequence/CSequencePanel.h"
+#include "docview/sequence/CTrackCombo.h"
 #include "docview/tracks/CTrackPanel.h"
 #include "docview/tracks/CTrackPanelStack.h"
 
@@ -110,22 +112,22 @@ protected:
                 return slate;
         return nullptr;
     }
-    CSlateContentTracks* Content(unsigned int index) const
+    CPanelSeqMain* Content(unsigned int index) const
     {
         CSlateSequence* const slate = Slate(index);
         if (slate == nullptr)
             return nullptr;
         for (LPanel* child : slate->GetChildren())
-            if (auto* content = dynamic_cast<CSlateContentTracks*>(child))
+            if (auto* content = dynamic_cast<CPanelSeqMain*>(child))
                 return content;
         return nullptr;
     }
     CPanelSeqTrack* Panel(unsigned int sequence, unsigned int track) const
     {
-        CSlateContentTracks* const content = Content(sequence);
-        if (content == nullptr || track >= content->GetTrackPanels().size())
+        CPanelSeqMain* const content = Content(sequence);
+        if (content == nullptr || track >= content->GetTrackCombos().size())
             return nullptr;
-        return content->GetTrackPanels()[track];
+        return content->GetTrackCombos()[track]->GetTrackPanel();
     }
     LDragSource Drag(char const* type, unsigned long long id) const
     {
@@ -156,16 +158,20 @@ protected:
 
 TEST_F(CTrackPanelTest, EveryTrackHasAPanelStackedFromTheTop)
 {
-    CSlateContentTracks* const content = Content(0);
+    CPanelSeqMain* const content = Content(0);
     ASSERT_NE(content, nullptr);
-    ASSERT_EQ(content->GetTrackPanels().size(), 2u);
+    ASSERT_EQ(content->GetTrackCombos().size(), 2u);
     AGRect const bounds = content->GetLocalBounds();
     ASSERT_GT(bounds.x2 - bounds.x1, 0.0);
     for (unsigned int i = 0; i < 2; ++i) {
-        CPanelSeqTrack* const panel = content->GetTrackPanels()[i];
+        CPanelSeqTrack* const panel = Panel(0, i);
         EXPECT_EQ(panel->GetTrack(), doc.tracks[i]);
         EXPECT_EQ(panel->GetSequence(), doc.sequences[0]);
-        EXPECT_EQ(panel->GetBounds(), (AGRect{bounds.x1, bounds.y2 - 60.0 * (i + 1), bounds.x2, bounds.y2 - 60.0 * i}));
+        // Each in its band, under the title's band, opened tracks 80 high.
+        AGRect const band = content->GetTrackCombos()[i]->GetBounds();
+        EXPECT_NEAR(band.y2, bounds.y2 - 21.0 - 80.0 * i, 1e-6);
+        EXPECT_NEAR(band.y2 - band.y1, 80.0, 1e-6);
+        EXPECT_TRUE(panel->IsVisibleInChain());
         EXPECT_EQ(panel->GetTimeScale(), &Slate(0)->GetSharedScale());
         EXPECT_EQ(panel->GetScaleY()->GetPageInterval().beg, -1.2);
         EXPECT_EQ(panel->GetScaleY()->GetPageInterval().end, 1.2);
@@ -173,46 +179,13 @@ TEST_F(CTrackPanelTest, EveryTrackHasAPanelStackedFromTheTop)
     ASSERT_NE(Panel(1, 0), nullptr);
     EXPECT_EQ(Panel(1, 0)->GetTrack(), doc.tracks[2]);
 
-    // The tracks take the top of the slate's content, the strips of the
-    // players (the slate's first child) the rest below.
-    CSlateSequence* const slate = Slate(1);
-    ASSERT_EQ(slate->GetTrackStack(), Content(1));
-    LPanel* const strips = slate->GetChildren()[0];
-    ASSERT_NE(strips, Content(1));
-    AGRect const area = slate->GetContentRect();
-    EXPECT_EQ(Content(1)->GetBounds(), (AGRect{area.x1, area.y2 - 80.0, area.x2, area.y2}));
-    EXPECT_EQ(strips->GetBounds(), (AGRect{area.x1, area.y1, area.x2, area.y2 - 80.0}));
-    // Two tracks in a content 120 high: 60 each, both shown.
-    EXPECT_EQ(content->GetTrackHeight(), 60.0);
-    EXPECT_EQ(content->GetBounds().y1, Slate(0)->GetContentRect().y1);
-    EXPECT_TRUE(content->GetTrackPanels()[0]->IsVisible());
-    EXPECT_TRUE(content->GetTrackPanels()[1]->IsVisible());
-
-    // A player of Verse: its strip keeps its height, the track takes the
-    // rest (at most 80).
-    QVTreeHandler* const h = QVTreeHandlerOfDocument(&doc.document);
-    QVObjectPlayable* player = nullptr;
-    h->DoEasyStart(kQVCmd_SequenceNewEmpty, nullptr);
-    ASSERT_EQ(h->DoEasyNewCursor(&player, AKString("Deck"), 0, 0.0, doc.sequences[1], kAKLinkModeLastChildren), 0);
-    h->DoEasyEnd();
-    h->SynchronizeFLFastLinks();
-    Refresh();
-    Content(1)->ListenToWatcher(LScheduleEvent());
-    double const strip = strips->GetChildren().IsEmpty()
-                             ? 0.0
-                             : strips->GetChildren()[0]->GetBounds().y2 - strips->GetChildren()[0]->GetBounds().y1;
-    ASSERT_GT(strip, 0.0);
-    EXPECT_EQ(Content(1)->GetTrackHeight(), std::min(80.0, area.y2 - area.y1 - strip));
-    EXPECT_EQ(strips->GetBounds().y2, Content(1)->GetBounds().y1);
-    EXPECT_GE(strips->GetBounds().y2 - strips->GetBounds().y1, strip);
-
     // A track moved out of the sequence by a command loses its panel; the
     // other keeps its own.
     CPanelSeqTrack* const kept = Panel(0, 0);
     QVGandlerParam param(&doc.document);
     param.GetTreeActionParam().WithTreeObject(doc.tracks[1]);
     ASSERT_EQ(QVGandler::sShared.DoCmd_EditDelete(param), 0);
-    ASSERT_EQ(Content(0)->GetTrackPanels().size(), 1u);
+    ASSERT_EQ(Content(0)->GetTrackCombos().size(), 1u);
     EXPECT_EQ(Panel(0, 0), kept);
 }
 
