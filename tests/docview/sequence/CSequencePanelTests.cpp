@@ -123,6 +123,7 @@ TEST_F(CSequencePanelTest, ExpectedHeightAddsTracksChromeClusterAndShownPlayers)
     double const cluster = Height(panel->GetClusterPanel());
     double const shown = panel->IsSequenceOpened() ? players : 0.0;
     EXPECT_EQ(Height(panel), tracks + 39.0 + cluster + shown + 1.0);
+    EXPECT_EQ(panel->GetSlate()->GetSlateSize().height, Height(panel)) << "the slate takes the panel's wish";
 
     // The players count only while the sequence is opened.
     ASSERT_TRUE(panel->DoAnimatedShowOrHideCursors(2, false));
