@@ -13,6 +13,7 @@
 #include "docview/sequence/CSequenceOverview.h"
 #include "docview/sequence/CSequencePanelSync.h"
 #include "docview/sequence/CTrackCombo.h"
+#include "docview/selection/CTreeSelector.h"
 #include "docview/tracks/CTrackTouchScrub.h"
 #include "control/handler/QVGandler.h"
 #include "engine/objects/QVObjectSequence.h"
@@ -330,6 +331,48 @@ TEST_F(CSequencePanelTest, DragsOfTheSequenceAndOfATrackPart)
     ATObjectArray<AKObject> tracks;
     ASSERT_TRUE(LDragSourceExtractParameterObjects(renderer.drags[1], doc.document.GetTree(), &tracks, 0));
     EXPECT_EQ(tracks.Count(), doc.intro->GetFLSubTracks().Count());
+}
+
+TEST_F(CSequencePanelTest, TitleTapsTheClusterToggleAndPageChangesOfTheUser)
+{
+    CPanelSeqMain* const panel = Panel(doc.intro);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetClusterPanel(), nullptr);
+    auto const modified = [&] { return doc.document.IsModifiedWeak() || doc.document.IsModified(); };
+
+    // The cluster's open/close button: the players fold, the document is
+    // marked; the same code from anyone else is ignored.
+    LMessage const openClose(kCPanelCrsMsgOpenClose);
+    bool const opened = panel->IsSequenceOpened();
+    doc.document.SetModified(0);
+    panel->ListenToNotifier(panel->GetTitleHandle(), &openClose);
+    EXPECT_EQ(panel->IsSequenceOpened(), opened);
+    EXPECT_FALSE(modified());
+    panel->ListenToNotifier(panel->GetClusterPanel(), &openClose);
+    EXPECT_NE(panel->IsSequenceOpened(), opened);
+    EXPECT_TRUE(modified());
+    Frames(0.3);
+
+    // A page the user changed marks the document; one restored from the
+    // view settings (no sender) does not.
+    LSharedScale* const scale = panel->GetTimeScale();
+    doc.document.SetModified(0);
+    scale->NotifyScaleHasChanged(nullptr, LMessage(kLScaleMessageEnded));
+    EXPECT_FALSE(modified());
+    scale->NotifyScaleHasChanged(panel->GetRulebar(), LMessage(kLScaleMessageEnded));
+    EXPECT_TRUE(modified());
+
+    // A tap on the title selects the sequence while a select mode is on.
+    CTreeSelector& selector = renderer.GetTreeSelector();
+    LMessage const tap(kCSmartTitleMsgTap);
+    panel->ListenToNotifier(panel->GetTitleHandle(), &tap);
+    EXPECT_FALSE(selector.LowIsObjectSelected(doc.intro, false)) << "no select mode";
+    selector.SetTreeSelectMode(kCTreeSelectModeInspector, true);
+    panel->ListenToNotifier(panel->GetTitleHandle(), &tap);
+    EXPECT_TRUE(selector.LowIsObjectSelected(doc.intro, false));
+    // A plain tap clears the selection first: the sequence stays the one selected.
+    panel->ListenToNotifier(panel->GetTitleHandle(), &tap);
+    EXPECT_TRUE(selector.LowIsObjectSelected(doc.intro, false));
 }
 
 // --- The list synchronisation ---
