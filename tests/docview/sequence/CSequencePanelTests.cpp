@@ -208,7 +208,8 @@ TEST_F(CSequencePanelTest, ASequenceSettingShowsTheClusterAtTheNextChangeOfLinks
         void (*reset)(QVObjectSequence*);
     };
     Case const cases[] = {
-        {"volume", [](QVObjectSequence* s) { s->SetUserVolume(-6.0); }, [](QVObjectSequence* s) { s->SetUserVolume(0.0); }},
+        {"volume", [](QVObjectSequence* s) { s->SetUserVolume(-6.0); },
+         [](QVObjectSequence* s) { s->SetUserVolume(0.0); }},
         {"mute", [](QVObjectSequence* s) { s->SetUserMute(1); }, [](QVObjectSequence* s) { s->SetUserMute(0); }},
         {"preset", [](QVObjectSequence* s) { s->DoUserPresetSave(2); },
          [](QVObjectSequence* s) { s->DoUserPresetClear(2); }},
