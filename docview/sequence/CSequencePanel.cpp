@@ -14,7 +14,12 @@
 #include "docview/sequence/CTrackCombo.h"
 #include "docview/tracks/CTrackPanel.h"
 #include "docview/tracks/CTrackTouchScrub.h"
+#include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerParam.h"
+#include "engine/documents/QVDocument.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "foundation/system/AKLog.h"
+#include "tree/selection/AKTreeSel.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/preferences/QVPrefs.h"
 #include "engine/tracks/QVObjectTrack.h"
@@ -358,7 +363,10 @@ void CPanelSeqMain::ListenToNotifier(LNotifier* from, LMessage const* message)
 {
     switch (message->code) {
     case kCTrackMsgPartDrag:
-        StartTrackPartDrag(AGPoint{message->x, message->y});
+        StartTrackPartDrag(AGPoint{message->x, message->y}, false);
+        return;
+    case kCTrackMsgPartExport:
+        StartTrackPartDrag(AGPoint{message->x, message->y}, true);
         return;
     case kCSmartTitleMsgTap:
         if (from != fTitle || fSelector == nullptr)
@@ -391,7 +399,7 @@ void CPanelSeqMain::ListenToSharedScale(LScalable* sender, LSharedScale*, LMessa
         SetDocumentModified(1);
 }
 
-void CPanelSeqMain::StartTrackPartDrag(AGPoint const& at)
+void CPanelSeqMain::StartTrackPartDrag(AGPoint const& at, bool toSystem)
 {
     if (fRenderer == nullptr || fSelector == nullptr || fSequence == nullptr)
         return;
@@ -410,7 +418,43 @@ void CPanelSeqMain::StartTrackPartDrag(AGPoint const& at)
     for (unsigned int i = 0; i < tracks.Count(); ++i)
         objects.Push(tracks[i]);
     LDragSourcePushParameterObjects(&source, objects);
-    fRenderer->StartDragAndDrop(this, at, source, 0);
+    if (toSystem)
+        fRenderer->StartDragFileToSystem(this, source, AKString("aiff"));
+    else
+        fRenderer->StartDragAndDrop(this, at, source, 0);
+}
+
+void CPanelSeqMain::PerformDragFileToSystem(LDragSource const& drag, AKFilePath const& path)
+{
+    if (fRenderer == nullptr || fSequence == nullptr || drag.GetType() != AKString(kLDragSourceTypeTrackPart))
+        return;
+    QVDocument* const document = fRenderer->GetDocument();
+    AKTree* const tree = document != nullptr ? document->GetTree() : nullptr;
+    if (tree == nullptr || LDragSourceExtractParameterObjectT<QVObjectSequence>(drag, tree) != fSequence)
+        return;
+    ATObjectArray<AKObject> objects;
+    if (!LDragSourceExtractParameterObjects(drag, tree, &objects, 0))
+        return;
+    ATObjectArray<AKObject> tracks;
+    for (AKObject* object : objects)
+        if (object != nullptr && object->IsKindOfT<QVObjectTrack>())
+            tracks.Push(object);
+    double const span = fSequence->GetUserSpan();
+    if (!(span > 0.0) || tracks.IsEmpty())
+        return;
+    double const time = fSequence->GetUserTime();
+    AKTreeSel selection(tree);
+    selection.InitWithObjects(tracks);
+    selection.SetTimeSel(AKTimeIntv{time - span * 0.5, time + span * 0.5});
+    QVGandlerParam param(document);
+    param.GetTreeActionParam().WithTreeSel(selection);
+    param.WithOptionAsAKFilePath(AKString("ExportPath"), path);
+    // The system waits for exactly this file: no numbered name beside it.
+    param.WithOptionAsBool(AKString("Overwrite"), true);
+    // The system already holds the drag: a failed bounce can only be told.
+    int const status = QVGandler::sShared.DoCmd_TrackPartBounce(param, false);
+    if (status != 0)
+        AKLogError(status, "Track part drag: the bounce to \"%s\" failed", path.c_str());
 }
 
 void CPanelSeqMain::StartSequenceDrag()

@@ -15,12 +15,14 @@
 // shows the cluster when it becomes necessary, re-reads the overview
 // preference on a refresh, and zooms to the whole sequence after a track
 // was re-made with a sound. It starts the drags of the sequence (its title)
-// and of a track part.
+// and of a track part, inside the window or out to the system as a sound
+// file.
 //
 // Message thread only.
 
 #include "docview/panels/CGandlerListener.h"
 #include "tree/nodes/AKNodeID.h"
+#include "widgets/dragdrop/LDropTarget.h"
 #include "widgets/panels/LMessage.h"
 #include "widgets/scales/LScalable.h"
 #include "widgets/slates/LPanelForSlate.h"
@@ -61,7 +63,11 @@ constexpr double kCSeqPanelInspectorMinWidth = 40.0;
 constexpr int kCSeqPanelRefreshCommand = -1;
 constexpr int kCSeqPanelReinitTrackCommand = 8280;
 
-class CPanelSeqMain : public LPanelForSlate, public LDelegate, public CGandlerListener, public LScalable
+class CPanelSeqMain : public LPanelForSlate,
+                      public LDelegate,
+                      public LDragFileToSystemPerformer,
+                      public CGandlerListener,
+                      public LScalable
 {
 public:
     CPanelSeqMain(CSlateSequence* slate, QVObjectSequence* sequence);
@@ -98,6 +104,11 @@ public:
     void ListenToGandler(AKTreeActionParam const& param) override;
     void ListenToNotifier(LNotifier* from, LMessage const* message) override;
     void ListenToSharedScale(LScalable* sender, LSharedScale* scale, LMessage const* message) override;
+    // A track part dragged out of the window: the dragged tracks rendered
+    // over the span around the sequence's time into the file the system
+    // asked for. Nothing for another kind of drag, another sequence, an
+    // empty span or no track; a failed bounce is logged.
+    void PerformDragFileToSystem(LDragSource const& drag, AKFilePath const& path) override;
 
 private:
     void LowSynchronizeWithName();
@@ -106,7 +117,7 @@ private:
     void LowSynchronizeWithSequenceSubTracks(bool animated);
     void LowSynchronizeWithAttachedCursors(bool animated);
     void LowSynchronizeCluster();
-    void StartTrackPartDrag(AGPoint const& at);
+    void StartTrackPartDrag(AGPoint const& at, bool toSystem);
     void StartSequenceDrag();
 
     CRenderer* fRenderer = nullptr;

@@ -24,10 +24,12 @@
 #include "widgets/scales/LSharedScale.h"
 
 #include "tests/docview/players/PlayerStripFixtures.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,18 @@ public:
         drags.push_back(drag);
         return true;
     }
+    bool StartDragFileToSystem(LDragFileToSystemPerformer* performer, LDragSource const& drag,
+                               AKString const& kind) override
+    {
+        exports.push_back(drag);
+        exportKinds.push_back(kind.StdString());
+        exportPerformer = performer;
+        return true;
+    }
     std::vector<LDragSource> drags;
+    std::vector<LDragSource> exports;
+    std::vector<std::string> exportKinds;
+    LDragFileToSystemPerformer* exportPerformer = nullptr;
 };
 
 class CSequencePanelTest : public ::testing::Test
@@ -374,6 +387,61 @@ TEST_F(CSequencePanelTest, TitleTapsTheClusterToggleAndPageChangesOfTheUser)
     // A plain tap clears the selection first: the sequence stays the one selected.
     panel->ListenToNotifier(panel->GetTitleHandle(), &tap);
     EXPECT_TRUE(selector.LowIsObjectSelected(doc.intro, false));
+}
+
+TEST_F(CSequencePanelTest, ATrackPartDraggedOutIsBouncedIntoTheFileAskedFor)
+{
+    SoundFixtures::TempFolder folder;
+    SoundFixtures::SoundRecipe recipe;
+    recipe.frames = 44100 * 4;
+    ASSERT_TRUE(SoundFixtures::WriteSoundFile(folder.File("a.wav"), recipe));
+    doc.track->InitWithSound(SoundFixtures::EnginePath(folder.File("a.wav")), nullptr, nullptr);
+    doc.intro->SynchronizeFLFullIntv();
+    CPanelSeqMain* const panel = Panel(doc.intro);
+    ASSERT_NE(panel, nullptr);
+    doc.intro->LowSetUserTimeAndSpan(2.0, 1.0, false);
+    ASSERT_GT(doc.intro->GetUserSpan(), 0.0);
+
+    // The drag to the system carries the sequence and its tracks.
+    LMessage const exportDrag(kCTrackMsgPartExport, AGPoint{10, 10});
+    panel->ListenToNotifier(nullptr, &exportDrag);
+    EXPECT_TRUE(renderer.drags.empty()) << "not a drag inside the window";
+    ASSERT_EQ(renderer.exports.size(), 1u);
+    EXPECT_EQ(renderer.exportKinds[0], "aiff");
+    EXPECT_EQ(renderer.exportPerformer, static_cast<LDragFileToSystemPerformer*>(panel));
+    LDragSource const part = renderer.exports[0];
+
+    auto const written = [&](char const* name) {
+        std::FILE* const f = std::fopen(folder.File(name).c_str(), "rb");
+        if (f != nullptr)
+            std::fclose(f);
+        return f != nullptr;
+    };
+    // Another kind of drag, another sequence's part: nothing written.
+    AKDictionary other;
+    other.SetValue(AKString("Type"), AKValueSetasAKString(AKString("Sequence")));
+    other.SetValue(AKString("ID"), AKValueSetasSInt(static_cast<long long>(doc.intro->GetID())));
+    panel->PerformDragFileToSystem(LDragSource(AKString(""), other), SoundFixtures::EnginePath(folder.File("o.aiff")));
+    EXPECT_FALSE(written("o.aiff"));
+
+    // The part: bounced into the file.
+    panel->PerformDragFileToSystem(part, SoundFixtures::EnginePath(folder.File("part.aiff")));
+    EXPECT_TRUE(written("part.aiff")) << "at exactly the path asked for";
+
+    // An empty span: no file.
+    doc.intro->LowSetUserTimeAndSpan(2.0, 0.0, false);
+    ASSERT_EQ(doc.intro->GetUserSpan(), 0.0);
+    panel->PerformDragFileToSystem(part, SoundFixtures::EnginePath(folder.File("empty.aiff")));
+    EXPECT_FALSE(written("empty.aiff"));
+
+    // A bounce that fails is told in the log.
+    doc.intro->LowSetUserTimeAndSpan(2.0, 1.0, false);
+    LogCapture log;
+    panel->PerformDragFileToSystem(part, SoundFixtures::EnginePath(folder.File("missing/part.aiff")));
+    bool told = false;
+    for (std::string const& line : log.Lines())
+        told = told || line.find("Track part drag") != std::string::npos;
+    EXPECT_TRUE(told);
 }
 
 // --- The list synchronisation ---
