@@ -661,9 +661,13 @@ TEST_F(OrvelPlayerDocumentView, SlatesStandAtTheirStoredPlacesAndADraggedSlateIs
     for (StoredSlate const& stored : kStoredSlates) {
         double const x = layer.rect.CentreX() + (stored.x - kLayerCentre) * kLayerZoom;
         double const y = layer.rect.CentreY() - (stored.y - kLayerCentre) * kLayerZoom;
+        // A sequence slate is placed at its default size (120 high), then
+        // grows downwards to what its sequence panel needs: its top stays.
+        bool const grows = std::string(stored.panelClass) == "CSlateSequence";
+        double const top = y - 0.5 * 120.0 * 1.5 * kLayerZoom;
         auto const at = std::find_if(slates.begin(), slates.end(), [&](SlateOnScreen const& s) {
             return s.slate.name == stored.panelClass && std::fabs(s.slate.rect.CentreX() - x) <= 2.0 &&
-                   std::fabs(s.slate.rect.CentreY() - y) <= 2.0;
+                   (grows ? std::fabs(s.slate.rect.y - top) <= 2.0 : std::fabs(s.slate.rect.CentreY() - y) <= 2.0);
         });
         ASSERT_NE(at, slates.end()) << stored.name << " is not at (" << x << ", " << y << "):\n" << DumpText(mDump);
         if (std::string(stored.name) == "Solo")
@@ -722,7 +726,11 @@ TEST_F(OrvelPlayerDocumentView, SlatesStandAtTheirStoredPlacesAndADraggedSlateIs
             continue;
         ASSERT_TRUE(SavedSlateCentre(document, stored.name, &x, &y)) << stored.name;
         EXPECT_NEAR(x, stored.x, 1e-6) << stored.name;
-        EXPECT_NEAR(y, stored.y, 1e-6) << stored.name;
+        // A sequence slate grew downwards to its panel's wish, its top kept.
+        if (std::string(stored.panelClass) == "CSlateSequence")
+            EXPECT_LE(y, stored.y + 1e-6) << stored.name;
+        else
+            EXPECT_NEAR(y, stored.y, 1e-6) << stored.name;
     }
 
     QuitAndCheckNothingIsLeft();
