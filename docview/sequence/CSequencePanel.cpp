@@ -18,7 +18,9 @@
 #include "control/handler/QVGandlerParam.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
 #include "tree/selection/AKTreeSel.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/preferences/QVPrefs.h"
@@ -442,6 +444,13 @@ void CPanelSeqMain::PerformDragFileToSystem(LDragSource const& drag, AKFilePath 
     double const span = fSequence->GetUserSpan();
     if (!(span > 0.0) || tracks.IsEmpty())
         return;
+    // The bounce puts a file it cannot write where asked somewhere else:
+    // the system would then get nothing at the path it waits on.
+    AKFilePath const folder(path.Path());
+    if (folder.IsEmpty() || !AKFileUtils::DirIsWritable(folder)) {
+        AKLogError(kAKErrorCantFindFile, "Track part drag: no folder to write \"%s\" in", path.c_str());
+        return;
+    }
     double const time = fSequence->GetUserTime();
     AKTreeSel selection(tree);
     selection.InitWithObjects(tracks);

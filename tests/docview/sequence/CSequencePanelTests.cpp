@@ -434,7 +434,8 @@ TEST_F(CSequencePanelTest, ATrackPartDraggedOutIsBouncedIntoTheFileAskedFor)
     panel->PerformDragFileToSystem(part, SoundFixtures::EnginePath(folder.File("empty.aiff")));
     EXPECT_FALSE(written("empty.aiff"));
 
-    // A bounce that fails is told in the log.
+    // A path in no folder: told in the log, and no bounce (which would
+    // write its file somewhere else).
     doc.intro->LowSetUserTimeAndSpan(2.0, 1.0, false);
     LogCapture log;
     panel->PerformDragFileToSystem(part, SoundFixtures::EnginePath(folder.File("missing/part.aiff")));
@@ -442,6 +443,7 @@ TEST_F(CSequencePanelTest, ATrackPartDraggedOutIsBouncedIntoTheFileAskedFor)
     for (std::string const& line : log.Lines())
         told = told || line.find("Track part drag") != std::string::npos;
     EXPECT_TRUE(told);
+    EXPECT_FALSE(written("missing/part.aiff"));
 }
 
 // --- The list synchronisation ---
