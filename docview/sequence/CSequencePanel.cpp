@@ -117,10 +117,14 @@ CPanelSeqMain::CPanelSeqMain(CSlateSequence* slate, QVObjectSequence* sequence)
 
 CPanelSeqMain::~CPanelSeqMain()
 {
+    // The children outlive this part of the panel: none may call it back.
     RemoveNotifier(fTitle);
     RemoveNotifier(fInspector);
     if (fCluster != nullptr)
         RemoveNotifier(fCluster);
+    for (CPanelSeqCombo* combo : fCombos)
+        if (combo->GetTrackPanel() != nullptr && combo->GetTrackPanel()->GetDelegate() == this)
+            RemoveNotifier(combo->GetTrackPanel());
     DetachScaleX();
 }
 
