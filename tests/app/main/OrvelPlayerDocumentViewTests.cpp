@@ -8,7 +8,10 @@
 // at its new place; the MIDI inspector strip opens from its menu shortcut,
 // shows the selected player's patcher, and an edit in it is saved with the
 // document; a zone marker dragged on a track is saved where it was dropped,
-// and a drag escaped before its release leaves no undo step; a click on a
+// and a drag escaped before its release leaves no undo step; a time
+// selection started by a double click on a track and dragged is saved with
+// its sequence, as is a preset stored by a Shift-click on its button, and
+// the track's channel bands show the waveform; a click on a
 // player strip's play button plays the player, as an OSC dump of it reports,
 // and a second click stops it; the supplies drawer records two seconds of
 // the output into the home folder and loads the recording as a new
@@ -1405,6 +1408,152 @@ TEST_F(OrvelPlayerDocumentView, TheSuppliesDrawerRecordsTheOutputAndLoadsTheReco
         << "the edited mark stays after the save";
     XWindowPixels const shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
     SaveSnapshot(shot, "document-supplies-drawer.png");
+
+    QuitAndCheckNothingIsLeft();
+}
+
+// The time, span and stored presets of the first sequence of a saved
+// document, read back by opening it; false when it cannot be opened yet.
+struct SavedSequence {
+    double time = 0.0;
+    double span = 0.0;
+    std::vector<bool> presets;
+};
+
+bool ReadSavedSequence(fs::path const& path, SavedSequence* saved)
+{
+    bool found = false;
+    QVDocument* const document = new QVDocument(0, kQVDocumentFlagPrivate);
+    if (document->OnDocumentOpen(AKFilePath(path.c_str()), 0, true) == 0) {
+        AKTree const* const tree = document->GetTree();
+        for (AKNodeID id = 1; id < tree->GetNextNodeID() && !found; ++id) {
+            AKNode const* const node = tree->GetNode(id);
+            AKObject* const object = node != nullptr ? node->GetObject() : nullptr;
+            if (object == nullptr || !object->IsKindOfT<QVObjectSequence>())
+                continue;
+            auto const* const sequence = static_cast<QVObjectSequence const*>(object);
+            saved->time = sequence->GetUserTime();
+            saved->span = sequence->GetUserSpan();
+            saved->presets.clear();
+            for (unsigned int n = 0; n < kQVPresetCount; ++n)
+                saved->presets.push_back(sequence->GetPresetsBlock().IsPresetExists(n));
+            found = true;
+        }
+    }
+    document->Delete();
+    return found;
+}
+
+TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAreSavedAndTheTracksShowWaveforms)
+{
+    // A sequence of 10 s over a sine with two players attached at its start
+    // (so its slate shows the presets block), the slate at the layer's
+    // centre.
+    mMix = std::make_unique<MixDocument>();
+    QVProvider* const sound = mMix->Sound(TrackReaderFixtures::Sine(441.0, kMixRate, 0.5), 10.0);
+    ASSERT_NE(sound, nullptr);
+    QVObjectSequence* const sequence = mMix->AddSequence(sound, 10.0, nullptr);
+    ASSERT_NE(sequence, nullptr);
+    QVObjectPlayable* second = nullptr;
+    ASSERT_EQ(mMix->handler->DoEasyNewCursor(&second, AKString(), 0, 0.0, sequence, kAKLinkModeLastChildren), 0);
+    mMix->document->SynchronizeAllAndNotifyGandlerListeners();
+    StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
+    AKDictionary layer;
+    layer.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
+    layer.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre));
+    layer.SetValue(AKString("Zoom"), AKValueSetasFloat64(1.0 / 1.5));
+    mMix->document->GetHostSettings().SetValue(AKString("Layer"), AKValueSetasAKDictionary(layer));
+    fs::path const document = SaveDocument(*mMix);
+    SavedSequence original;
+    ASSERT_TRUE(ReadSavedSequence(document, &original));
+    ASSERT_EQ(original.presets.size(), std::size_t(kQVPresetCount));
+    ASSERT_FALSE(original.presets[2]) << "the fixture starts without preset C";
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return mProgram.Output().find("# PROVIDERS: Has finished to load some sounds (1 in total).") !=
+                   std::string::npos;
+        },
+        30s))
+        << "the sound did not load: " << ProgramHarness::Tail(mOutput);
+
+    // The track panel and the presets block's ten buttons, in the order of
+    // the panel dump (parents first).
+    PanelLine track;
+    std::vector<PanelLine> presets;
+    auto const found = [&] {
+        std::vector<PanelLine> const panels = ReadPanels(mDump);
+        presets.clear();
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            if (panels[i].name == "CPanelSeqTrack")
+                track = panels[i];
+            // Each preset's button follows its disc; presets that do not
+            // fit the block are hidden and left out of the dump.
+            if (panels[i].name == "CPanelSeqPresetUnit" && i + 1 < panels.size() && panels[i + 1].name == "LButtonPush")
+                presets.push_back(panels[i + 1]);
+        }
+        return track.rect.width > 0 && presets.size() >= 3;
+    };
+    ASSERT_TRUE(WaitFor(found, 30s)) << "no track panel or presets block in the panel dump:\n" << DumpText(mDump);
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(found());
+    XWindowPixels const still = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+    SaveSnapshot(still, "document-sequence-panel.png");
+
+    // Both channel bands of the track hold the waveform's shade all along
+    // the sequence.
+    for (int band = 0; band < 2; ++band) {
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            ViewRect const r = {track.rect.x + quarter * track.rect.width / 4,
+                                track.rect.y + band * track.rect.height / 2, track.rect.width / 4,
+                                track.rect.height / 2};
+            int waveform = 0;
+            for (uint32_t const p : Region(still, r))
+                waveform += int(p & 0xFF) >= 200 && int(p & 0xFF) > int((p >> 16) & 0xFF) + 60;
+            EXPECT_GE(waveform, r.width) << "band " << band << ", quarter " << quarter << " shows no waveform";
+        }
+    }
+
+    // The page shows the whole sequence. A double click on nothing (past the
+    // players at the start) starts a new time selection, dragged 60 pixels
+    // right.
+    double const secondsPerPixel = 10.0 / track.rect.width;
+    int const x = track.rect.x + track.rect.width / 2;
+    int const y = int(track.rect.CentreY());
+    int const by = 60;
+    Pointer("windowfocus --sync " + std::to_string(mWindow));
+    Pointer("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousedown 1");
+    for (int step = 1; step <= 4; ++step)
+        Pointer("mousemove --sync " + std::to_string(x + by * step / 4) + " " + std::to_string(y));
+    std::this_thread::sleep_for(500ms);
+    Pointer("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
+    std::this_thread::sleep_for(300ms);
+    Pointer("mouseup 1");
+    double const from = (x - track.rect.x) * secondsPerPixel;
+    double const to = (x + by - track.rect.x) * secondsPerPixel;
+    SavedSequence saved;
+    TypeKeys(mWindow, "ctrl+s");
+    ASSERT_TRUE(WaitNudging([&] { return ReadSavedSequence(document, &saved) && saved.span > 0.0; }, 30s))
+        << "the time selection was not saved: " << ProgramHarness::Tail(mOutput);
+    EXPECT_NEAR(saved.time, 0.5 * (from + to), secondsPerPixel);
+    EXPECT_NEAR(saved.span, to - from, secondsPerPixel);
+    XWindowPixels const selected = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+    SaveSnapshot(selected, "document-sequence-selection.png");
+
+    // Shift-click on C stores the current settings as preset C.
+    PanelLine const c = presets[2];
+    Pointer("mousemove --sync " + std::to_string(int(c.rect.CentreX())) + " " + std::to_string(int(c.rect.CentreY())));
+    Pointer("keydown shift click 1 keyup shift");
+    std::this_thread::sleep_for(500ms);
+    TypeKeys(mWindow, "ctrl+s");
+    ASSERT_TRUE(WaitNudging([&] { return ReadSavedSequence(document, &saved) && saved.presets[2]; }, 30s))
+        << "preset C was not saved: " << ProgramHarness::Tail(mOutput);
+    for (unsigned int n = 0; n < kQVPresetCount; ++n)
+        EXPECT_EQ(saved.presets[n], n == 2) << "preset " << char('A' + n);
+    XWindowPixels const stored = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+    SaveSnapshot(stored, "document-sequence-preset.png");
 
     QuitAndCheckNothingIsLeft();
 }
