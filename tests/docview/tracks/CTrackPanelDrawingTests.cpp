@@ -10,7 +10,6 @@
 #include "docview/sequence/CSequencePanel.h"
 #include "docview/sequence/CTrackCombo.h"
 #include "docview/tracks/CTrackPanel.h"
-#include "docview/tracks/CTrackPanelStack.h"
 #include "audio/providers/QVProvider.h"
 #include "engine/preferences/QVPrefs.h"
 #include "graphics/cairo/AGBitmap.h"

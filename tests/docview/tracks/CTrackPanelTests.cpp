@@ -7,7 +7,6 @@
 #include "docview/sequence/CSequencePanel.h"
 #include "docview/sequence/CTrackCombo.h"
 #include "docview/tracks/CTrackPanel.h"
-#include "docview/tracks/CTrackPanelStack.h"
 
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "docview/host/CRenderer.h"
