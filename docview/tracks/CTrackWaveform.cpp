@@ -35,7 +35,8 @@ double MapX(AGRect const& pixel, AGRect const& map, double x)
 }
 
 // The envelope of one lane: the waveform points as one polyline, then the
-// minimum/maximum entries as filled bars without anti-aliasing.
+// minimum/maximum entries as filled bars without anti-aliasing, filled as
+// one path by the non-zero rule.
 void DrawLaneEnvelope(AGContext const& context, CTrackLane const& lane, AGRect const& map,
                       CTrackTileInputs const& inputs, unsigned int first, unsigned int last, double opacity)
 {
@@ -75,6 +76,9 @@ void DrawLaneEnvelope(AGContext const& context, CTrackLane const& lane, AGRect c
         }
         drawing.pen = AGPen();
         drawing.brush = SolidBrush(kCTrackWaveformColor);
+        // Bars closer than a pixel overlap; the even-odd rule would leave
+        // every place covered an even number of times empty.
+        drawing.brush.SetFillMode(kAGBrushFillModeNonZero);
         drawing.options &= ~kAGContextOptionAntiAlias;
         drawing.DrawRects(bars);
     }

@@ -358,3 +358,42 @@ TEST_F(CTrackWaveformTest, MarkersAreWhiteLinesAtEveryBoundary)
     }
     EXPECT_FALSE(IsBlack(buttons->GetPixelColor(173, 38))) << "the clipped button at the edge";
 }
+
+TEST_F(CTrackWaveformTest, AConstantSineFillsEveryColumnBetweenItsPeaks)
+{
+    // A 441 Hz sine at half scale, stereo, 10 s: every envelope entry spans
+    // the whole period, so the band between the peaks' rows is solid.
+    SoundRecipe recipe;
+    recipe.channels = 2;
+    recipe.frames = 10 * 44100;
+    recipe.signal = Signal::Sine;
+    ASSERT_TRUE(WriteSoundFile(mFolder.File("sine.wav"), recipe));
+    TrackPtr track = TrackWithSound(mFolder.File("sine.wav"));
+    ASSERT_EQ(track->GetChannelCount(), 2u);
+
+    TileCall call;
+    call.inputs.track = track.get();
+    call.inputs.routeBits = track->GetUserRouteOptions();
+    call.inputs.outputChannels = 2;
+    double const height = 96.0;
+    // Widths that give entries closer than a pixel, about one a pixel, and
+    // further apart.
+    for (double const width : {171.0, 333.0, 505.0, 700.0, 1024.0}) {
+        SCOPED_TRACE(width);
+        std::unique_ptr<AGBitmap> tile = RenderTile(&call, AGRect{0.0, -1.2, 1000.0, 1.2}, width, height);
+        ASSERT_NE(tile, nullptr);
+        for (CTrackLane const& lane :
+             CTrackLanesLayout(2, call.inputs.routeBits, AGRect{0.0, 0.0, width, height})) {
+            SCOPED_TRACE(lane.channel);
+            // Rows well inside the band of [-0.5, 0.5] of the lane.
+            double const mid = (lane.rect.y1 + lane.rect.y2) * 0.5;
+            double const quarter = (lane.rect.y2 - lane.rect.y1) * 0.5 * 0.5 / 1.2 * 0.5;
+            unsigned int empty = 0;
+            for (unsigned int x = 1; x + 1 < unsigned(width); ++x)
+                for (double const y : {mid - quarter, mid + quarter})
+                    if (IsBlack(tile->GetPixelColor(x, unsigned(y))))
+                        ++empty;
+            EXPECT_EQ(empty, 0u);
+        }
+    }
+}
