@@ -382,8 +382,7 @@ TEST_F(CTrackWaveformTest, AConstantSineFillsEveryColumnBetweenItsPeaks)
         SCOPED_TRACE(width);
         std::unique_ptr<AGBitmap> tile = RenderTile(&call, AGRect{0.0, -1.2, 1000.0, 1.2}, width, height);
         ASSERT_NE(tile, nullptr);
-        for (CTrackLane const& lane :
-             CTrackLanesLayout(2, call.inputs.routeBits, AGRect{0.0, 0.0, width, height})) {
+        for (CTrackLane const& lane : CTrackLanesLayout(2, call.inputs.routeBits, AGRect{0.0, 0.0, width, height})) {
             SCOPED_TRACE(lane.channel);
             // Rows well inside the band of [-0.5, 0.5] of the lane.
             double const mid = (lane.rect.y1 + lane.rect.y2) * 0.5;
