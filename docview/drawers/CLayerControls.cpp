@@ -281,7 +281,7 @@ void CLayerControls::DoAnimatedShowFloatHelper(AKString const& text, bool keepTi
         DeleteHelper();
         fHelper = CFloatPanelHelper::CreateAndShow(this, text, keepTiming);
         SetShouldRefresh();
-    } else if (fHelper != nullptr) {
+    } else {
         fHelper->ReShow();
     }
 }
