@@ -2,6 +2,8 @@
 
 #include "audio/providers/QVProviderMgr.h"
 #include "docview/drawers/CCommandPopup.h"
+#include "docview/floating/CFloatPanelHelper.h"
+#include "docview/floating/CFloatPanelTooltip.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 #include "docview/host/CRenderer.h"
@@ -10,6 +12,7 @@
 #include "engine/audio/QVAudioSource.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentMgr.h"
+#include "engine/preferences/QVPrefs.h"
 #include "engine/recording/QVAudioRecorder.h"
 #include "foundation/values/AKStamps.h"
 #include "foundation/values/AKValueTyped.h"
@@ -128,7 +131,12 @@ CLayerControls::CLayerControls(CMainPanel* parent, CLayerSlates* slates)
 // The layer lives as long as its renderer, which deletes it from its
 // widget base when the document renderer is gone already: the installed
 // answers are never asked after this.
-CLayerControls::~CLayerControls() { DeletePopup(); }
+CLayerControls::~CLayerControls()
+{
+    DeletePopup();
+    DeleteHelper();
+    DeleteTooltip();
+}
 
 LButtonPush* CLayerControls::NewButton(AKString const& style, unsigned int lockKind, unsigned int tooltipID)
 {
@@ -189,6 +197,10 @@ void CLayerControls::ResizePanelSelf()
     // without changing size must place its content again too.
     for (LDrawerForLayer* drawer : fDrawers)
         drawer->ForceRefresh(false);
+    if (fHelper != nullptr)
+        fHelper->AdjustBounds();
+    if (fTooltip != nullptr && fTooltip->IsVisible())
+        fTooltip->AdjustBounds();
     UpdateZoomButtonsVisibility();
 }
 
@@ -248,15 +260,45 @@ void CLayerControls::DoAnimatedShowFloatPopupCmd(QVObjectPoolable* object, AKStr
     SetShouldRefresh();
 }
 
-// The hint panel and the tooltip are floating panels of their own; until
-// they exist the layer keeps the hint's text only.
-void CLayerControls::DoAnimatedShowFloatHelper(AKString const& text, bool)
+void CLayerControls::DeleteHelper()
 {
-    if (!(text == fHelperText))
-        fHelperText = text;
+    delete fHelper;
+    fHelper = nullptr;
 }
 
-void CLayerControls::ShowTooltipAtPos(AGPoint const&) {}
+void CLayerControls::DeleteTooltip()
+{
+    delete fTooltip;
+    fTooltip = nullptr;
+}
+
+// A text asked while helpers were off left no tag: asked again once they
+// are on, it gets one.
+void CLayerControls::DoAnimatedShowFloatHelper(AKString const& text, bool keepTiming)
+{
+    if (!(text == fHelperText) || fHelper == nullptr) {
+        fHelperText = text;
+        DeleteHelper();
+        fHelper = CFloatPanelHelper::CreateAndShow(this, text, keepTiming);
+        SetShouldRefresh();
+    } else {
+        fHelper->ReShow();
+    }
+}
+
+void CLayerControls::ShowTooltipAtPos(AGPoint const& p)
+{
+    if (!QVPrefs::sShared.GetGeneralShowTooltips()) {
+        if (fTooltip != nullptr) {
+            DeleteTooltip();
+            SetShouldRefresh();
+        }
+        return;
+    }
+    if (fTooltip == nullptr)
+        fTooltip = CFloatPanelTooltip::CreateAndSleep(this);
+    fTooltip->ShowTooltipAtPos(p);
+}
 
 void CLayerControls::UpdatePopup()
 {
@@ -267,6 +309,28 @@ void CLayerControls::UpdatePopup()
         DeletePopup();
         SetShouldRefresh();
     }
+}
+
+void CLayerControls::UpdateFloatPanels(double now)
+{
+    if (fHelper != nullptr) {
+        fHelper->EvaluateState(now);
+        if (fHelper->GetState() == CFloatPanelHelper::kFinished) {
+            DeleteHelper();
+            fHelperText = AKString();
+            SetShouldRefresh();
+        }
+    }
+    if (fTooltip == nullptr)
+        return;
+    // Turned off from elsewhere (the preferences): the pointer's next move
+    // would not reach the layer any more.
+    if (!QVPrefs::sShared.GetGeneralShowTooltips()) {
+        DeleteTooltip();
+        SetShouldRefresh();
+        return;
+    }
+    fTooltip->EvaluateState(now);
 }
 
 // --- Lock and zoom buttons ---
@@ -463,6 +527,7 @@ void CLayerControls::ListenToWatcher(LScheduleEvent const& event)
         UpdateLoadingBlink(providers.GetLoadingCount() != 0);
     }
     UpdatePopup();
+    UpdateFloatPanels(event.time);
 }
 
 // --- Settings ---

@@ -3,7 +3,8 @@
 // CLayerControls: the fixed layer drawn above the layer of slates. It holds
 // the buttons around the window's edges (panic, zoom and rotation, the
 // openers of six drawers), the six drawers, the clip and overload warnings
-// over the panic button and the floating command popup. It does not move
+// over the panic button and the floating panels (command popup, help tag,
+// tooltip), which it creates, drives every frame and deletes. It does not move
 // with the layer of slates. It keeps at most one right-hand drawer open,
 // holds select-mode bit 1 of the window's selection while the commands
 // drawer is open, fades its buttons out while the layer is locked, and
@@ -25,7 +26,9 @@
 #include "widgets/drawers/LLayerControls.h"
 #include "widgets/schedule/LWatcher.h"
 
+class CFloatPanelHelper;
 class CFloatPanelPopupCmd;
+class CFloatPanelTooltip;
 class CLayerSlates;
 class CMainPanel;
 class CRenderer;
@@ -153,7 +156,13 @@ public:
 
     // Replaces the command popup; nothing for a null object.
     void DoAnimatedShowFloatPopupCmd(QVObjectPoolable* object, AKString const& type, AGPoint const& windowPoint);
-    void DoAnimatedShowFloatHelper(AKString const& text, bool flag);
+    // A new description replaces the help tag; the same one, while its tag
+    // is shown, shows it afresh. A tag made to keep its timing goes after
+    // its time even while the mouse button is held.
+    void DoAnimatedShowFloatHelper(AKString const& text, bool keepTiming);
+    // While tooltips are on, the pointer's new place goes to the tooltip,
+    // made asleep on first use (the null point hides it); while they are
+    // off, the tooltip is deleted.
     void ShowTooltipAtPos(AGPoint const& p);
 
     // --- Lock and zoom buttons ---
@@ -173,6 +182,9 @@ public:
     void UpdateLoadingBlink(bool loading);
     // The popup evaluated against the drag, and deleted once finished.
     void UpdatePopup();
+    // The help tag and the tooltip evaluated with the time; a help tag
+    // that has finished is deleted, and a tooltip once tooltips are off.
+    void UpdateFloatPanels(double now);
 
     // --- Parts ---
 
@@ -192,6 +204,8 @@ public:
     LSimpleBlink* GetLoadingBlink() const { return fLoadingBlink; }
     ATArray<CLockable> const& GetLockables() const { return fLockables; }
     CFloatPanelPopupCmd* GetPopup() const { return fPopup; }
+    CFloatPanelHelper* GetHelper() const { return fHelper; }
+    CFloatPanelTooltip* GetTooltip() const { return fTooltip; }
     AKString const& GetHelperText() const { return fHelperText; }
     CRendererLayers* GetAnswers() { return &fAnswers; }
 
@@ -211,6 +225,8 @@ private:
     void AddLockable(LPanel* panel, unsigned int lockKind);
     LDrawerForLayer* NewDrawer(CDrawerKind kind, AGPoint const& direction);
     void DeletePopup();
+    void DeleteHelper();
+    void DeleteTooltip();
     void HideLockables(double opacity, bool hide);
 
     CRenderer* fRenderer;
@@ -239,7 +255,9 @@ private:
     LStaticPicture* fOverloadWarning;
 
     CFloatPanelPopupCmd* fPopup = nullptr;
+    CFloatPanelHelper* fHelper = nullptr;
     AKString fHelperText;
+    CFloatPanelTooltip* fTooltip = nullptr;
 
     double fClipUntil = 0.0;
     double fOverloadUntil = 0.0;

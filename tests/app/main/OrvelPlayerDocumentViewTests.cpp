@@ -11,7 +11,8 @@
 // and a drag escaped before its release leaves no undo step; a time
 // selection started by a double click on a track and dragged is saved with
 // its sequence, as is a preset stored by a Shift-click on its button, and
-// the track's channel bands show the waveform; a click on a
+// the track's channel bands show the waveform; the pointer resting on the
+// zoom-in button shows its tooltip; a click on a
 // player strip's play button plays the player, as an OSC dump of it reports,
 // and a second click stops it; the supplies drawer records two seconds of
 // the output into the home folder and loads the recording as a new
@@ -970,6 +971,86 @@ TEST_F(OrvelPlayerDocumentView, OpenersSlideTheirDrawersInOneAtATimeAndEscapeClo
     // Escape closes it.
     TypeKeys(mWindow, "Escape");
     ASSERT_TRUE(WaitNudging([&] { return drawers().empty(); }, 30s)) << "Escape left a drawer:\n" << DumpText(mDump);
+
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerDocumentView, ThePointerRestingOnZoomInShowsItsTooltip)
+{
+    fs::path const document = SaveFixtureDocument();
+    ASSERT_TRUE(fs::is_regular_file(document));
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    // The zoom-in button: a push button with tooltip 10.
+    PanelLine main, zoomIn;
+    auto const found = [&] {
+        for (PanelLine const& panel : ReadPanels(mDump)) {
+            if (panel.name == "CMainPanel")
+                main = panel;
+            if (panel.name == "LButtonPush" && panel.tip == 10)
+                zoomIn = panel;
+        }
+        return main.rect.width > 0 && zoomIn.rect.width > 0;
+    };
+    ASSERT_TRUE(WaitFor(found, 30s)) << "no zoom-in button in the panel dump:\n" << DumpText(mDump);
+    // The tooltip shown, when there is one.
+    auto const tooltip = [&](PanelLine* line) {
+        for (PanelLine const& panel : ReadPanels(mDump))
+            if (panel.name == "CFloatPanelTooltip") {
+                *line = panel;
+                return true;
+            }
+        return false;
+    };
+
+    // Two moves, both on the button, then rest: under load the last motion
+    // can wait in the program's queue, and the first one then is on the
+    // button too. No nudging here: the pointer must rest. (The pointer
+    // starts in the view's middle, where a slate may show a tooltip of its
+    // own: the zoom-in button's is told by its place.)
+    Pointer("windowfocus --sync " + std::to_string(mWindow));
+    int const x = int(zoomIn.rect.CentreX());
+    int const y = int(zoomIn.rect.CentreY());
+    auto const moved = std::chrono::steady_clock::now();
+    Pointer("mousemove --sync " + std::to_string(x - 2) + " " + std::to_string(y - 6) + " mousemove --sync " +
+            std::to_string(x) + " " + std::to_string(y));
+    // Below the pointer on the screen, about 20 pixels off, and kept 20
+    // from the view's right edge.
+    PanelLine tip;
+    auto const underPointer = [&] {
+        return tooltip(&tip) && tip.rect.y >= y + 12 && tip.rect.y <= y + 26 && tip.rect.x < x &&
+               tip.rect.x + tip.rect.width > x - 2;
+    };
+    ASSERT_TRUE(WaitFor(underPointer, 30s, 50ms)) << "no tooltip under the pointer after the rest:\n"
+                                                  << DumpText(mDump) << ProgramHarness::Tail(mOutput);
+    EXPECT_GE(std::chrono::steady_clock::now() - moved, 450ms) << "shown before the pointer had rested";
+    EXPECT_LE(tip.rect.x + tip.rect.width, main.rect.x + main.rect.width - 20) << DumpText(mDump);
+    EXPECT_NE(DumpText(mDump).find("CFloatTooltipText"), std::string::npos) << DumpText(mDump);
+
+    // On the screen: a dark box with light text, once faded in.
+    ViewRect const box = tip.rect;
+    XWindowPixels shot;
+    auto const dark = [&] {
+        int count = 0;
+        for (int row = box.y + 4; row < box.y + box.height - 4; ++row)
+            for (int col = box.x + 4; col < box.x + box.width - 4; ++col) {
+                uint32_t const p = shot.At(col, row);
+                count += ((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60 ? 1 : 0;
+            }
+        return count;
+    };
+    int const inner = (box.width - 8) * (box.height - 8);
+    auto const drawn = [&] {
+        shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+        return dark() > inner / 2 && CountLight(shot, box.x, box.y, box.width, box.height, 200) > 20;
+    };
+    bool const shows = WaitFor(drawn, 30s, 100ms);
+    SaveSnapshot(shot, "document-tooltip.png");
+    EXPECT_TRUE(shows) << "dark pixels " << dark() << " of " << inner << ", light pixels "
+                       << CountLight(shot, box.x, box.y, box.width, box.height, 200);
+    EXPECT_LT(CountColour(shot, box, kMainBackground), inner / 10) << "the box covers the view there";
 
     QuitAndCheckNothingIsLeft();
 }

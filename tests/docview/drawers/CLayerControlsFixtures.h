@@ -4,7 +4,8 @@
 // and its drawers: "Intro" with two tracks, the empty "Verse", and the
 // free multi-player "Deck"; a renderer of 800 x 800 (the control layer's
 // reference square, so that reference places are window places), a clock
-// the test moves, frames, and clicks sent through the renderer.
+// and a left mouse button the test moves, frames, and clicks sent through
+// the renderer.
 
 #include "docview/drawers/CLayerControls.h"
 #include "docview/host/CRenderer.h"
@@ -31,6 +32,14 @@ public:
             view->NotifyGandlerListeners(action);
     }
     CRenderer* view = nullptr;
+};
+
+// The fake services with a left mouse button the test presses.
+class DrawersViewServices : public LFakeServices
+{
+public:
+    bool GetCurrentMouseLeftButtonState() const override { return leftDown; }
+    bool leftDown = false;
 };
 
 struct DrawersDocFixture {
@@ -111,7 +120,7 @@ protected:
         return opened;
     }
 
-    LFakeServices services;
+    DrawersViewServices services;
     DrawersDocFixture doc;
     CRenderer renderer{&doc.document};
 };
