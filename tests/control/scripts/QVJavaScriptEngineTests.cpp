@@ -62,8 +62,10 @@ protected:
     }
 
     // Runs the script under a short time-out and checks that it ends with the
-    // time-out, no later than a tenth of a second after it, its teardown
-    // included.
+    // time-out, no later than half a second after it, its teardown included:
+    // each script would run for seconds or for ever, and a loaded machine
+    // running a sanitizer build may keep the script's thread waiting a few
+    // tenths of a second.
     QVJavaScriptEngine::Report RunAgainstTimeOut(std::string const& script, double timeOut)
     {
         QVJavaScriptEngine::sShared.SetTimeOutOverride(timeOut);
@@ -75,7 +77,7 @@ protected:
         return report;
     }
 
-    static constexpr double kStopMargin = 0.1;
+    static constexpr double kStopMargin = 0.5;
 
     TempFolder mFolder;
     LogCapture mLog;
