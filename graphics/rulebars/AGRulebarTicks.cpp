@@ -112,7 +112,7 @@ void LinearTicks(TickWalk& walk, AGRulebarStyle const& style, double r0, double 
     // Steps of step0 per label width.
     int const c = ToInt(std::floor(((r1 - r0) / step0) / (px / need)));
     double step = step0;
-    int sub = kSubTickCount[std::max(c, 0)];
+    int sub = kSubTickCount[std::clamp(c, 0, 9)];
     if (c >= 100) {
         step = 100.0 * step0;
         sub = kSubTickCount[std::min(c / 100, 9)];

@@ -194,6 +194,9 @@ TEST(AGRulebarTicks, LinearAxesLabelByTheRoomOfALabel)
          0},
         {"100 px over 10 s: every 5 s", 100, {0, 1000}, {{0, "0"}, {50, "5"}, {100, "10"}}, 4},
         {"60 px over 1000 s: every 1000 s", 60, {0, 100000}, {{0, "0"}, {60, "1000"}}, 9},
+        // Tens of steps per label's room: the coarser steps' table is read
+        // within its ten entries.
+        {"20 px over 10 s: every 50 s", 20, {0, 1000}, {{0, "0"}, {100, "50"}}, 4},
         {"a page not starting on a label: 1.5 s to 5.5 s over 200 px",
          200,
          {150, 550},
