@@ -2,8 +2,8 @@
 // with Mesa's llvmpipe (an OSMesa context, no display) at 1280 x 800: the
 // document renderer over a document of sequences of 16 tracks each, every
 // track on a 20 s mono sine file with its waveform shown. The slates stand
-// in a grid; the view shows the 4 x 4 of its first 16 whatever the count,
-// so a larger document adds slates outside the view. Each iteration is one
+// in rows of 8; the view shows the first two rows whatever the count, so a
+// larger document adds slates outside the view. Each iteration is one
 // frame, timed on its own: the schedule pass (animations, follow steps),
 // drawing the panel tree and glFinish, with the clock advanced 1/60 s a
 // frame after a few frames that warm every cache. Reported: the median,
@@ -72,6 +72,8 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr unsigned int kTracks = 16;
 constexpr double kSoundSeconds = 20.0;
 constexpr int kFrames = 1000;
+constexpr unsigned int kColumns = 8;
+constexpr double kGridOrigin = 1000.0;
 
 // The clock the widgets read: the bench's own, advanced a frame at a time.
 class BenchServices : public LWidgetServices
@@ -238,8 +240,9 @@ private:
         h->SynchronizeFLFastLinks();
     }
 
-    // The slates in a grid at scale 1, a page of 4 s each; the view on the
-    // first 4 x 4 of them.
+    // The slates in rows of 8 at scale 1, a page of 4 s each; the view on
+    // the first two rows (the 16 first slates fill it at the layer's
+    // smallest zoom).
     void Arrange()
     {
         ATArray<CSlateSequence*> const& slates = Layer()->GetSequenceSlates();
@@ -253,18 +256,18 @@ private:
             cell.width = std::max(cell.width, slate->GetSlateSize().width * 1.05);
             cell.height = std::max(cell.height, slate->GetSlateSize().height * 1.05);
         }
-        unsigned int const columns = unsigned(std::ceil(std::sqrt(double(slates.Count()))));
         unsigned int index = 0;
         for (CSlateSequence* slate : slates) {
-            unsigned int const column = index % std::max(columns, 4u), row = index / std::max(columns, 4u);
-            slate->SetSlateOrigin(AGPoint{cell.width * (column + 0.5), cell.height * (row + 0.5)});
+            unsigned int const column = index % kColumns, row = index / kColumns;
+            slate->SetSlateOrigin(
+                AGPoint{kGridOrigin + cell.width * (column + 0.5), kGridOrigin + cell.height * (row + 0.5)});
             LSharedScale& scale = slate->GetSharedScale();
             scale.SetPageInterval(AGInterval{0, 4 * kCSlateSecondToMapUnit});
             scale.NotifyScaleHasChanged(nullptr, LMessage(kLScaleMessagePageSize));
             ++index;
         }
-        Layer()->SetLayerCenter(AGPoint{cell.width * 2, cell.height * 2});
-        Layer()->SetLayerZoomCoeff(std::min(kWidth / (4 * cell.width), kHeight / (4 * cell.height)));
+        Layer()->SetLayerCenter(AGPoint{kGridOrigin + cell.width * kColumns / 2, kGridOrigin + cell.height});
+        Layer()->SetLayerZoomCoeff(std::min(kWidth / (kColumns * cell.width), kHeight / (2 * cell.height)));
     }
 
     std::vector<unsigned char> fBuffer;
