@@ -20,8 +20,9 @@
 //               (in and out in turn): every waveform tile is drawn again.
 //   Sequences   the still case for 1, 4, 16 and 64 sequences.
 //
-// Run it with LP_NUM_THREADS set (or not, for llvmpipe's default), pinned
-// to cores with taskset.
+// Run it pinned with taskset, with LP_NUM_THREADS set or not: llvmpipe
+// draws with as many threads as cores it may run on unless told otherwise.
+// The label names the GL renderer; lp_threads counts llvmpipe's threads.
 
 #include "audio/providers/QVProvider.h"
 #include "docview/host/CRenderer.h"
@@ -59,6 +60,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -295,20 +297,37 @@ struct Engine {
 };
 
 // The view of the given number of sequences, kept between the benchmarks
-// that share it.
+// that share it, and let go before the program's exit (Mesa's own exit
+// handlers leave no context to release by then).
+std::unique_ptr<View> sView;
+unsigned int sViewSequences = 0;
+
 View& SharedView(unsigned int sequences)
 {
     static Engine engine;
-    static std::unique_ptr<View> view;
-    static unsigned int count = 0;
-    if (view == nullptr || count != sequences) {
-        view.reset();
-        view = std::make_unique<View>(sequences);
-        count = sequences;
+    if (sView == nullptr || sViewSequences != sequences) {
+        sView.reset();
+        sView = std::make_unique<View>(sequences);
+        sViewSequences = sequences;
         for (int i = 0; i < 30; ++i)
-            view->Frame();
+            sView->Frame();
     }
-    return *view;
+    return *sView;
+}
+
+// The threads llvmpipe rasterises on ("llvmpipe-N"); none when it draws in
+// the calling thread (LP_NUM_THREADS=0, or a single core to run on).
+unsigned int RasteriserThreads()
+{
+    unsigned int count = 0;
+    std::error_code error;
+    for (auto const& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name.rfind("llvmpipe", 0) == 0 ? 1 : 0;
+    }
+    return count;
 }
 
 void Report(benchmark::State& state, std::vector<double> frames, View const& view)
@@ -322,8 +341,9 @@ void Report(benchmark::State& state, std::vector<double> frames, View const& vie
     state.counters["max_ms"] = frames.back();
     state.counters["p99_of_budget"] = p99 / kBudgetMs;
     state.counters["slates"] = view.SlateCount();
-    if (char const* threads = std::getenv("LP_NUM_THREADS"))
-        state.SetLabel(std::string("LP_NUM_THREADS=") + threads);
+    state.counters["lp_threads"] = RasteriserThreads();
+    char const* const renderer = reinterpret_cast<char const*>(glGetString(GL_RENDERER));
+    state.SetLabel(renderer != nullptr ? renderer : "?");
 }
 
 template <class Before>
@@ -383,4 +403,13 @@ BENCHMARK(BM_StillBySequences)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kFrames);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    sView.reset();
+    return 0;
+}
