@@ -23,6 +23,10 @@
 // Run it pinned with taskset, with LP_NUM_THREADS set or not: llvmpipe
 // draws with as many threads as cores it may run on unless told otherwise.
 // The label names the GL renderer; lp_threads counts llvmpipe's threads.
+// It needs the toolkit, so it builds in a Release folder of its own:
+//   CC=gcc CXX=g++ scripts/configure.sh build/release-docview
+//     -DCMAKE_BUILD_TYPE=Release -DORVEL_BENCH=ON -DORVEL_TEST_SET=optimised
+//   cmake --build build/release-docview --target bench_docview_CSequenceFrameBench
 
 #include "audio/providers/QVProvider.h"
 #include "docview/host/CRenderer.h"
