@@ -91,7 +91,7 @@ protected:
 
         // The document view gives the column its room: its slate is found
         // once the view stands right of the column.
-        PanelLine slate, content;
+        PanelLine slate, content, title;
         ASSERT_TRUE(WaitNudging(
             [&] {
                 std::vector<PanelLine> const panels = Panels();
@@ -102,6 +102,8 @@ protected:
                     if (panels[i].name == "CSlateSequence" && i + 1 < panels.size()) {
                         slate = panels[i];
                         content = panels[i + 1];
+                        if (i + 2 < panels.size() && panels[i + 2].name == "CSmartTitleHandle")
+                            title = panels[i + 2];
                     }
                 }
                 return beside && slate.rect.width > 0;
@@ -110,10 +112,10 @@ protected:
             << "the document view does not stand beside the inspector:\n"
             << PanelsText();
 
-        // A tap on the slate's frame (left of its content, near its top)
-        // selects the sequence.
-        ASSERT_GE(content.rect.x - slate.rect.x, 4) << PanelsText();
-        ClickAt((slate.rect.x + content.rect.x) / 2, slate.rect.y + std::max(3, slate.rect.height / 8));
+        // A tap on the sequence panel's title bar selects the sequence; it
+        // stays at the slate's top while the panel grows below it.
+        ASSERT_GT(title.rect.width, 0) << "no title bar under the sequence panel:\n" << PanelsText();
+        ClickAt(title.rect.x + title.rect.width / 2, title.rect.y + title.rect.height / 2);
         bool const shown = WaitNudging([&] { return FieldText("Name") == "Strings"; }, std::chrono::seconds(30));
         SaveSnapshot("inspector-sequence.png");
 
