@@ -20,6 +20,12 @@ namespace {
 constexpr AGRect kReference{0.0, 0.0, 140.0, 50.0};
 constexpr unsigned int kAnchorsSlider = kLAutoResizeLeft | kLAutoResizeTop | kLAutoResizeRight;
 constexpr unsigned int kAnchorsTopLeft = kLAutoResizeLeft | kLAutoResizeTop;
+constexpr unsigned int kAnchorsTopCentred = kLAutoResizeHCenter | kLAutoResizeTop;
+// The preset squares: each half a square right of the one before, the
+// last ending at 130 in the reference.
+constexpr double kUnitsLeft = 40.0;
+constexpr double kUnitsStep = 8.0;
+constexpr double kUnitSize = 18.0;
 // Modifier bits that count when comparing what is held; anything else
 // the toolkit reports (locks) is ignored.
 constexpr unsigned int kModifierKeys = 0xF;
@@ -61,12 +67,18 @@ void CPanelSeqPresetsBlock::ResizePanelSelf()
     LAutoResizer const resizer(kReference, GetLocalBounds(), kLAutoResizerHideOutside);
     resizer.SetBounds(fSlider, 2, 5, 136, 16, kAnchorsSlider);
     resizer.SetBounds(fSliderText, 8, 26, 40, 10, kAnchorsTopLeft);
-    // Two rows of overlapping squares in a zig-zag: even presets above.
+    // Two rows of five overlapping squares in a zig-zag, even presets
+    // above, all ten within the reference width. A block narrower than
+    // that (the speed column of a slate at its default size is about 124
+    // wide) centres them, so that none falls outside and gets hidden.
+    unsigned int const anchors = GetLocalBounds().x2 - GetLocalBounds().x1 < kReference.x2 - kReference.x1
+                                     ? kAnchorsTopCentred
+                                     : kAnchorsTopLeft;
     for (unsigned int i = 0; i < kCPresetsBlockCount; ++i) {
-        double const x = 40.0 + 16.0 * i;
+        double const x = kUnitsLeft + kUnitsStep * i;
         double const y = i % 2 == 0 ? 28.0 : 19.0;
-        resizer.SetBounds(fUnits[i], x, y, 18, 18, kAnchorsTopLeft);
-        resizer.SetBounds(fButtons[i], x, y, 18, 18, kAnchorsTopLeft);
+        resizer.SetBounds(fUnits[i], x, y, kUnitSize, kUnitSize, anchors);
+        resizer.SetBounds(fButtons[i], x, y, kUnitSize, kUnitSize, anchors);
     }
 }
 

@@ -31,7 +31,21 @@
 
 namespace {
 
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
+// The engine, with the shipped appearance styles: the preset buttons are
+// round, as in the program, and take only the clicks inside their circle
+// where their squares overlap.
+class StylesEnvironment : public GandlerEnvironment
+{
+public:
+    void SetUp() override
+    {
+        if (char const* data = std::getenv("ORVEL_TEST_DATA"))
+            setenv("ORVEL_RESOURCES_DIR", (std::string(data) + "/../../resources").c_str(), 1);
+        GandlerEnvironment::SetUp();
+    }
+};
+
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new StylesEnvironment());
 
 constexpr LKeyModifier kShift = kLModifierShift;
 constexpr LKeyModifier kAlt = kLModifierAlt;
@@ -159,27 +173,49 @@ protected:
 TEST_F(CPresetsBlockTest, LayoutPlacesTenButtonsInAZigZagOverTheirUnits)
 {
     EXPECT_EQ(block->GetTooltipID(AGPoint{1, 1}), kCPresetsBlockTooltip);
+    // At the reference width: two rows of five, each square half a square
+    // right of the one before, the last ending at 130; all of them show.
     for (unsigned int i = 0; i < kCPresetsBlockCount; ++i) {
         AGRect const& unit = Unit(i).GetBounds();
-        EXPECT_EQ(unit.x1, 40.0 + 16.0 * i) << i;
+        EXPECT_EQ(unit.x1, 40.0 + 8.0 * i) << i;
         EXPECT_EQ(unit.y1, i % 2 == 0 ? 28.0 : 19.0) << i;
         EXPECT_EQ(unit.x2 - unit.x1, 18.0);
         EXPECT_EQ(block->GetButton(i)->GetBounds().x1, unit.x1);
         EXPECT_EQ(block->GetButton(i)->GetBounds().y1, unit.y1);
+        EXPECT_TRUE(Unit(i).IsVisible()) << i;
+        EXPECT_TRUE(block->GetButton(i)->IsVisible()) << i;
     }
     EXPECT_EQ(block->GetSlider()->GetBounds().x2, 138.0);
-    // What lies beyond the block's edge is hidden: at 140 the last four.
-    for (unsigned int i = 0; i < kCPresetsBlockCount; ++i) {
-        EXPECT_EQ(Unit(i).IsVisible(), i < 6) << i;
-        EXPECT_EQ(block->GetButton(i)->IsVisible(), i < 6) << i;
+
+    // Block widths and where the first and last squares land: wider, they
+    // keep their distance to the left edge; narrower (the speed column of a
+    // sequence slate at its default size is 124 wide), they are centred, and
+    // all ten stay inside the block, within reach of a click.
+    struct Case {
+        double width, firstX, lastX2;
+    } const cases[] = {{200, 40, 130}, {140, 40, 130}, {124, 32, 122}, {120, 30, 120}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.width);
+        block->SetBounds(AGRect{0, 0, c.width, 50});
+        EXPECT_EQ(block->GetSlider()->GetBounds().x2, c.width - 2);
+        EXPECT_EQ(block->GetButton(0)->GetBounds().x1, c.firstX);
+        EXPECT_EQ(block->GetButton(9)->GetBounds().x2, c.lastX2);
+        for (unsigned int i = 0; i < kCPresetsBlockCount; ++i) {
+            EXPECT_TRUE(block->GetButton(i)->IsVisible()) << i;
+            EXPECT_TRUE(Unit(i).IsVisible()) << i;
+            EXPECT_LE(block->GetButton(i)->GetBounds().x2, c.width) << i;
+        }
     }
-    // Wider: the slider stretches, the buttons keep their distance to the
-    // top left, and all of them show.
-    block->SetBounds(AGRect{0, 0, 200, 50});
-    EXPECT_EQ(block->GetSlider()->GetBounds().x2, 198.0);
-    EXPECT_EQ(block->GetButton(9)->GetBounds().x1, 184.0);
-    EXPECT_TRUE(block->GetButton(9)->IsVisible());
-    EXPECT_TRUE(Unit(9).IsVisible());
+
+    // At 124, a Shift-click at the centre of each square saves its own
+    // preset, A to J.
+    block->SetBounds(AGRect{0, 0, 124, 50});
+    for (unsigned int i = 0; i < kCPresetsBlockCount; ++i) {
+        ClickButton(i, kShift);
+        for (unsigned int n = 0; n < kCPresetsBlockCount; ++n)
+            EXPECT_EQ(Presets().IsPresetExists(n), n <= i)
+                << "after a click on " << char('A' + i) << ", preset " << char('A' + n);
+    }
 }
 
 TEST_F(CPresetsBlockTest, ShiftClickSavesWithAFadingRedRingAndShiftAltClickClears)
