@@ -193,3 +193,25 @@ TEST_F(CLayerControlsDrawingTest, WarningsLightThePanicButtonInTheirColours)
         EXPECT_GT(Red(lit), 2 * Blue(lit)) << std::hex << lit;
     }
 }
+
+TEST_F(CLayerControlsDrawingTest, ZoomButtonsShowTheirPicturesLightOnTheirDarkDiscs)
+{
+    // The middle of the zoom-in plus and of the zoom-out minus, and a point
+    // of the zoom-in disc beside its plus.
+    for (LButtonPush const* button : {Controls()->GetZoomInButton(), Controls()->GetZoomOutButton()}) {
+        AGRect const& b = button->GetWindowBounds();
+        mBridge->points.push_back(AGPoint{(b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2});
+    }
+    AGRect const& in = Controls()->GetZoomInButton()->GetWindowBounds();
+    mBridge->points.push_back(AGPoint{in.x1 + (in.x2 - in.x1) * 0.3, in.y1 + (in.y2 - in.y1) * 0.3});
+    Frame();
+    for (unsigned int i = 0; i < 2; ++i) {
+        uint32_t const picture = mBridge->probes[i];
+        SCOPED_TRACE(::testing::Message() << (i == 0 ? "zoom in " : "zoom out ") << std::hex << picture);
+        EXPECT_GE(Red(picture), 160u);
+        EXPECT_GE(Green(picture), 160u);
+        EXPECT_GE(Blue(picture), 160u);
+    }
+    uint32_t const disc = mBridge->probes[2];
+    EXPECT_LT(Red(disc) + Green(disc) + Blue(disc), 3u * 100u) << "the disc is dark: " << std::hex << disc;
+}

@@ -3,6 +3,7 @@
 // shows both waveforms in their bands, and the rulebar under them draws its
 // ticks.
 
+#include "docview/controls/CSmartTitleHandle.h"
 #include "docview/host/CRendererBridge.h"
 #include "docview/layer/CLayerSlates.h"
 #include "docview/layer/CSlate.h"
@@ -51,6 +52,18 @@ private:
     XvfbServer mServer;
 };
 
+// The program's own styles: the title's colours come from them.
+class ResourcesEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (char const* data = std::getenv("ORVEL_TEST_DATA"))
+            setenv("ORVEL_RESOURCES_DIR", (std::string(data) + "/../../resources").c_str(), 1);
+    }
+};
+
+::testing::Environment* const kResources = ::testing::AddGlobalTestEnvironment(new ResourcesEnvironment());
 ::testing::Environment* const kServer = ::testing::AddGlobalTestEnvironment(new XServerEnvironment());
 ::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
@@ -208,4 +221,33 @@ TEST_F(CSequencePanelDrawingTest, BothWaveformsAndTheRulebarAreDrawn)
         for (int x = int(r.x1) + 1; x < int(r.x2); ++x)
             colours.insert(mBridge->Pixel(x, y));
     EXPECT_GT(colours.size(), 2u);
+}
+
+TEST_F(CSequencePanelDrawingTest, TheSequencesNameReadsLightOnTheSlate)
+{
+    ASSERT_TRUE(PumpUntil([&] { return Layer()->GetLayerViewedSize().width == kWidth; }));
+    AKTreeActionParam refresh(mDoc.document.GetTree());
+    refresh.SetActionName(-1, AKString(""));
+    mBridge->GetRenderer().NotifyGandlerListeners(refresh);
+    CPanelSeqMain* const panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    // The slate one to one on screen.
+    Layer()->SetLayerCenter(panel->GetSlate()->GetSlatePlace().origin);
+    Layer()->SetLayerZoomCoeff(1.0 / 1.5);
+    Frame();
+    Frame();
+
+    // "Sines" at the title's left: light glyphs on the slate's near-black.
+    AGRect const t = panel->GetTitleHandle()->GetWindowBounds();
+    ASSERT_GT(t.x2 - t.x1, 60.0);
+    int light = 0, dark = 0;
+    for (int y = int(t.y1); y < int(t.y2); ++y)
+        for (int x = int(t.x1); x < int(t.x1) + 60; ++x) {
+            uint32_t const c = mBridge->Pixel(x, y);
+            int const r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+            light += r >= 180 && g >= 180 && b >= 180 ? 1 : 0;
+            dark += r < 40 && g < 40 && b < 40 ? 1 : 0;
+        }
+    EXPECT_GE(light, 20) << "the name's glyphs";
+    EXPECT_GT(dark, light) << "the ground around them";
 }
