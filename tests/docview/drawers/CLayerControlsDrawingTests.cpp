@@ -194,16 +194,19 @@ TEST_F(CLayerControlsDrawingTest, WarningsLightThePanicButtonInTheirColours)
     }
 }
 
-TEST_F(CLayerControlsDrawingTest, ZoomButtonsShowTheirPicturesLightOnTheirDarkDiscs)
+TEST_F(CLayerControlsDrawingTest, ZoomButtonsShowTheirPicturesLightWithinTheirDarkDiscs)
 {
-    // The middle of the zoom-in plus and of the zoom-out minus, and a point
-    // of the zoom-in disc beside its plus.
+    // The middle of the zoom-in plus and of the zoom-out minus; on the
+    // zoom-in disc, a point beside its plus and a point on the line of its
+    // arm, near the disc's rim, where the plus has ended.
     for (LButtonPush const* button : {Controls()->GetZoomInButton(), Controls()->GetZoomOutButton()}) {
         AGRect const& b = button->GetWindowBounds();
         mBridge->points.push_back(AGPoint{(b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2});
     }
     AGRect const& in = Controls()->GetZoomInButton()->GetWindowBounds();
-    mBridge->points.push_back(AGPoint{in.x1 + (in.x2 - in.x1) * 0.3, in.y1 + (in.y2 - in.y1) * 0.3});
+    double const w = in.x2 - in.x1;
+    mBridge->points.push_back(AGPoint{in.x1 + w * 0.3, in.y1 + w * 0.3});
+    mBridge->points.push_back(AGPoint{in.x1 + w * 0.92, (in.y1 + in.y2) / 2});
     Frame();
     for (unsigned int i = 0; i < 2; ++i) {
         uint32_t const picture = mBridge->probes[i];
@@ -212,6 +215,9 @@ TEST_F(CLayerControlsDrawingTest, ZoomButtonsShowTheirPicturesLightOnTheirDarkDi
         EXPECT_GE(Green(picture), 160u);
         EXPECT_GE(Blue(picture), 160u);
     }
-    uint32_t const disc = mBridge->probes[2];
-    EXPECT_LT(Red(disc) + Green(disc) + Blue(disc), 3u * 100u) << "the disc is dark: " << std::hex << disc;
+    for (unsigned int i = 2; i < 4; ++i) {
+        uint32_t const disc = mBridge->probes[i];
+        EXPECT_LT(Red(disc) + Green(disc) + Blue(disc), 3u * 100u)
+            << (i == 2 ? "beside the plus" : "near the rim") << ", the disc shows: " << std::hex << disc;
+    }
 }
