@@ -142,6 +142,9 @@ TEST(CTooltipMgr, TheProgramsResourceHasATextForEveryName)
         EXPECT_EQ(text.find("_CMD"), std::string::npos) << text;
     }
     EXPECT_NE(Text(mgr, 2).find("Ctrl-."), std::string::npos) << Text(mgr, 2);
+    // The presets block saves on Shift and clears on Shift and Alt.
+    EXPECT_NE(Text(mgr, 24).find("Shift-click to save"), std::string::npos) << Text(mgr, 24);
+    EXPECT_NE(Text(mgr, 24).find("Shift-Alt-click to clear"), std::string::npos) << Text(mgr, 24);
 }
 
 }  // namespace
