@@ -11,7 +11,10 @@
 // and a drag escaped before its release leaves no undo step; a time
 // selection started by a double click on a track and dragged is saved with
 // its sequence, as is a preset stored by a Shift-click on its button, and
-// the track's channel bands show the waveform; the pointer resting on the
+// the track's channel bands show the waveform; a sequence slate of two
+// tracks and two players, at its default size, shows its name light on the
+// slate and all ten presets, each stored by a Shift-click at its centre,
+// and the zoom-in button's picture reads light; the pointer resting on the
 // zoom-in button shows its tooltip; a click on a
 // player strip's play button plays the player, as an OSC dump of it reports,
 // and a second click stops it; the supplies drawer records two seconds of
@@ -1635,6 +1638,112 @@ TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAre
         EXPECT_EQ(saved.presets[n], n == 2) << "preset " << char('A' + n);
     XWindowPixels const stored = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
     SaveSnapshot(stored, "document-sequence-preset.png");
+
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerDocumentView, ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTitleButtonsAndEveryPreset)
+{
+    // The sequence "Strings" of two tracks over a sine with two players
+    // attached (so its slate shows the presets block), its slate at its
+    // default size in the middle of a view that shows it one to one.
+    mMix = std::make_unique<MixDocument>();
+    QVProvider* const sound = mMix->Sound(TrackReaderFixtures::Sine(441.0, kMixRate, 0.5), 10.0);
+    ASSERT_NE(sound, nullptr);
+    QVObjectTrackArray tracks;
+    for (int t = 0; t < 2; ++t) {
+        QVObjectTrack* const track = AKNew<QVObjectTrack>("%s", "");
+        track->InitWithTrackZones(
+            TrackReaderFixtures::MakeZones({{sound, 0.0, 10.0, 1.0}}, kQVTrackZoneFadeDurationDefault));
+        tracks.Push(track);
+    }
+    QVObjectSequence* sequence = nullptr;
+    ASSERT_EQ(mMix->handler->DoEasyNewSequenceWithNewTracks(&sequence, AKString("Strings"), &tracks), 0);
+    for (int p = 0; p < 2; ++p) {
+        QVObjectPlayable* player = nullptr;
+        ASSERT_EQ(mMix->handler->DoEasyNewCursor(&player, AKString(), 0, 0.0, sequence, kAKLinkModeLastChildren), 0);
+    }
+    mMix->document->SynchronizeAllAndNotifyGandlerListeners();
+    StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
+    AKDictionary layer;
+    layer.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
+    layer.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre));
+    layer.SetValue(AKString("Zoom"), AKValueSetasFloat64(1.0 / 1.5));
+    mMix->document->GetHostSettings().SetValue(AKString("Layer"), AKValueSetasAKDictionary(layer));
+    fs::path const document = SaveDocument(*mMix);
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    // The presets block, the buttons over its discs, the sequence's title
+    // bar (the first title after its panel) and the zoom-in button (tooltip
+    // 10), in the order of the panel dump; hidden panels are left out.
+    PanelLine block, title, zoomIn;
+    std::vector<PanelLine> presets;
+    auto const found = [&] {
+        std::vector<PanelLine> const panels = ReadPanels(mDump);
+        presets.clear();
+        title = PanelLine();
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            if (panels[i].name == "CPanelSeqPresetsBlock")
+                block = panels[i];
+            if (panels[i].name == "CPanelSeqMain" && i + 1 < panels.size() && panels[i + 1].name == "CSmartTitleHandle")
+                title = panels[i + 1];
+            if (panels[i].name == "LButtonPush" && panels[i].tip == 10)
+                zoomIn = panels[i];
+            if (panels[i].name == "CPanelSeqPresetUnit" && i + 1 < panels.size() && panels[i + 1].name == "LButtonPush")
+                presets.push_back(panels[i + 1]);
+        }
+        return block.rect.width > 0 && title.rect.width > 0 && zoomIn.rect.width > 0 && !presets.empty();
+    };
+    ASSERT_TRUE(WaitFor(found, 30s)) << "no presets block, title or zoom button in the panel dump:\n"
+                                     << DumpText(mDump);
+    // The pointer rests outside the window, where no tooltip comes up.
+    Pointer("mousemove --sync 0 0");
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(found());
+    XWindowPixels const shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+    SaveSnapshot(shot, "document-sequence-slate.png");
+
+    // All ten presets show, each inside its block.
+    ASSERT_EQ(presets.size(), std::size_t(kQVPresetCount)) << DumpText(mDump);
+    for (std::size_t n = 0; n < presets.size(); ++n) {
+        ViewRect const& r = presets[n].rect;
+        EXPECT_GE(r.x, block.rect.x - 2) << "preset " << char('A' + n);
+        EXPECT_LE(r.x + r.width, block.rect.x + block.rect.width + 2) << "preset " << char('A' + n);
+    }
+    // The sequence's name and the zoom button's plus read light on their
+    // dark grounds.
+    EXPECT_GE(CountLight(shot, title.rect.x, title.rect.y, title.rect.width, title.rect.height, 180), 20)
+        << "the sequence's title does not read light";
+    EXPECT_GE(CountLight(shot, zoomIn.rect.x, zoomIn.rect.y, zoomIn.rect.width, zoomIn.rect.height, 180), 20)
+        << "the zoom-in button's picture does not read light";
+
+    // A Shift-click at the centre of each preset's disc stores that preset:
+    // all ten are within reach.
+    Pointer("windowfocus --sync " + std::to_string(mWindow));
+    for (PanelLine const& preset : presets) {
+        Pointer("mousemove --sync " + std::to_string(int(preset.rect.CentreX())) + " " +
+                std::to_string(int(preset.rect.CentreY())));
+        Pointer("keydown shift click 1 keyup shift");
+        // Past the double-click time: each click is a click of its own.
+        std::this_thread::sleep_for(700ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    TypeKeys(mWindow, "ctrl+s");
+    SavedSequence saved;
+    auto const allStored = [&] {
+        if (!ReadSavedSequence(document, &saved) || saved.presets.size() != kQVPresetCount)
+            return false;
+        for (bool const stored : saved.presets)
+            if (!stored)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(WaitNudging(allStored, 30s)) << "not every preset was saved: " << ProgramHarness::Tail(mOutput);
+    for (unsigned int n = 0; n < saved.presets.size(); ++n)
+        EXPECT_TRUE(saved.presets[n]) << "preset " << char('A' + n);
+    SaveSnapshot(mDisplay->Grab(DefaultRootWindow(mDisplay->Get())), "document-sequence-slate-preset.png");
 
     QuitAndCheckNothingIsLeft();
 }
