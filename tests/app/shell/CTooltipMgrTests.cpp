@@ -92,8 +92,9 @@ TEST(CTooltipMgr, WrapsAtTheFirstBlankAfter48CharactersWithoutCuttingWords)
         ++count;
         total += line.size() + 1;
         EXPECT_LE(line.size(), 49u) << line;
-        if (lines.peek() != EOF)
+        if (lines.peek() != EOF) {
             EXPECT_GE(line.size(), 48u) << line;
+        }
     }
     EXPECT_EQ(count, 3);
     EXPECT_EQ(total - 1, letters.size());
