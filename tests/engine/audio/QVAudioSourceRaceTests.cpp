@@ -28,10 +28,11 @@ namespace {
 
 ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
-constexpr unsigned long kBlockTarget = 1500;
-// Edits made at the least while blocks are pulled, whatever the mix's speed
-// (every sixth one a save).
-constexpr unsigned int kMinimumSteps = 30;
+// Edits made while blocks are pulled (every sixth one a save). Each edit
+// waits for one more block than the one before it, so edits and blocks keep
+// pace whatever the build's speed: every sixth edit leaves one more track
+// behind, and a mix left to grow while edits raced ahead slowed to minutes.
+constexpr unsigned int kSteps = 240;
 constexpr unsigned int kSequenceCount = 8;
 constexpr unsigned int kSubCount = 5;
 
@@ -76,7 +77,7 @@ TEST(AudioSourceRaceTest, MixedPlayersReadWholeValuesWhileTheTreeIsEditedUndoneA
     std::atomic<bool> bad{false};
     std::atomic<bool> editing{true};
     std::thread puller([&] {
-        while (blocks.load(std::memory_order_relaxed) < kBlockTarget || editing.load(std::memory_order_relaxed)) {
+        while (editing.load(std::memory_order_relaxed)) {
             QXSampleBuffer<double>* const block = mix.Pull();
             if (block != nullptr) {
                 for (unsigned int c = 0; c < block->ChannelCount(); ++c) {
@@ -95,8 +96,9 @@ TEST(AudioSourceRaceTest, MixedPlayersReadWholeValuesWhileTheTreeIsEditedUndoneA
     std::string const saved = std::string(folder) + "/race.qvd";
     unsigned int step = 0;
     unsigned int saves = 0;
-    while (blocks.load(std::memory_order_relaxed) < kBlockTarget || step < kMinimumSteps) {
+    while (step < kSteps) {
         ++step;
+        unsigned long const blocksBefore = blocks.load(std::memory_order_relaxed);
         unsigned int const which = step % kSequenceCount;
         AKTreeActionParam history(mix.document->GetTree());
         switch (step % 6) {
@@ -137,7 +139,8 @@ TEST(AudioSourceRaceTest, MixedPlayersReadWholeValuesWhileTheTreeIsEditedUndoneA
         mix.document->SynchronizeAllAndNotifyGandlerListeners();
         AKIdlingCenter::sShared.DoGlobalIdling();
         mix.document->DoIdlingForTreeObjectsAndGarbage();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        while (blocks.load(std::memory_order_relaxed) == blocksBefore)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     editing = false;
     puller.join();
