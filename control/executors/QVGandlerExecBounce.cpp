@@ -1,8 +1,10 @@
 // Bounce commands: the selected sequence, or the selected tracks of one
 // sequence, rendered to a sound file. The sequence is copied into a private
 // store first, so the bounce never touches the document (and records no
-// undo step); it runs inside the call when the engine is not real-time, on
-// the bounce worker otherwise.
+// undo step); it runs inside the call when the engine is not real-time (or
+// when the caller needs the file at once), on the bounce worker otherwise.
+// The sequence bounce plays the copy from where its players stand; the
+// track-part bounce renders the part itself, the interval from its start.
 
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
@@ -22,6 +24,16 @@
 
 int QVGandler::DoCmd_SequenceBounce(QVGandlerParam& param, bool withDialog)
 {
+    return LowSequenceBounce(param, withDialog, false, false);
+}
+
+int QVGandler::DoCmd_TrackPartBounce(QVGandlerParam& param, bool withDialog, bool synchronous)
+{
+    return LowSequenceBounce(param, withDialog, true, synchronous);
+}
+
+int QVGandler::LowSequenceBounce(QVGandlerParam& param, bool withDialog, bool part, bool synchronous)
+{
     AKTreeActionParam& action = param.GetTreeActionParam();
     AKUIntArray indexes;
     QVObjectSequence* const sequence =
@@ -33,7 +45,8 @@ int QVGandler::DoCmd_SequenceBounce(QVGandlerParam& param, bool withDialog)
     QVBounceTrackIndexes tracks;
     for (unsigned int i = 0; i < indexes.Count(); ++i)
         tracks.Push(indexes[i]);
-    QVBounceParam const bounce(param.GetOptions(), tracks);
+    QVBounceParam bounce(param.GetOptions(), tracks);
+    bounce.renderIntervalFromStart = part;
 
     // Both bounce commands answer as the sequence bounce.
     VerboseCommandWithTreeSel(action.GetTreeSel(), "%s", kQVCmd_SequenceBounce.fMenuLabel.c_str());
@@ -70,14 +83,9 @@ int QVGandler::DoCmd_SequenceBounce(QVGandlerParam& param, bool withDialog)
         status = handler->DoCopyToPasteboard(copy, &store);
     }
     if (status == 0) {
-        unsigned int const mode = gQVLib.realTime ? 0 : kQVBounceModeSync;
+        unsigned int const mode = gQVLib.realTime && !synchronous ? 0 : kQVBounceModeSync;
         status = QVBounceMgr::sShared.LaunchBounce(mode, store, path, bounce);
     }
     VerboseResult(status, false, nullptr);
     return status;
-}
-
-int QVGandler::DoCmd_TrackPartBounce(QVGandlerParam& param, bool withDialog)
-{
-    return DoCmd_SequenceBounce(param, withDialog);
 }

@@ -185,7 +185,12 @@ public:
     // Renders the selected sequence (or selected tracks of one sequence) to a
     // sound file; recorded nowhere in the history.
     int DoCmd_SequenceBounce(QVGandlerParam& param, bool withDialog);
-    int DoCmd_TrackPartBounce(QVGandlerParam& param, bool withDialog);
+    // The same for the part itself: the sequence's interval is rendered from
+    // its first frame by one fresh player at speed 1, for its own length
+    // unless the bounce parameters give a duration. Synchronous: the file is
+    // complete when the call returns, also on a real-time engine (where a
+    // sequence with plug-ins is then refused).
+    int DoCmd_TrackPartBounce(QVGandlerParam& param, bool withDialog, bool synchronous = false);
 
     // --- Player and plug-in commands ---
 
@@ -273,6 +278,7 @@ private:
                                 bool withPlayer, int status, Fill fill);
     int LowSequenceAddNewTrack(QVGandlerParam& param, bool withSound);
     int LowCursorAttachOrDetach(QVGandlerParam& param, bool attach);
+    int LowSequenceBounce(QVGandlerParam& param, bool withDialog, bool part, bool synchronous);
     int LowPlayablePlug(QVGandlerParam& param, bool plug);
     int LowSmartMoveOrCopy(QVGandlerParam& param, bool copy);
     int LowSmartAssociatePlayer(QVGandlerParam& param, QVDocument* document, AKObject* dragged, AKObject* target);

@@ -17,6 +17,7 @@
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 #include "engine/documents/QVDocument.h"
+#include "engine/environment/QVLocale.h"
 #include "engine/handler/QVTreeHandler.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
@@ -430,6 +431,38 @@ void CPanelSeqMain::StartTrackPartDrag(AGPoint const& at, bool toSystem)
         fRenderer->StartDragAndDrop(this, at, source, 0);
 }
 
+namespace {
+
+// Writes the tracks' part over the span around the sequence's time into the
+// file; the status of the bounce.
+int ExportTrackPart(QVObjectSequence const* sequence, QVDocument* document, ATObjectArray<AKObject> const& tracks,
+                    AKFilePath const& path)
+{
+    // The bounce puts a file it cannot write where asked somewhere else:
+    // the system would then get nothing at the path it waits on.
+    AKFilePath const folder(path.Path());
+    if (folder.IsEmpty() || !AKFileUtils::DirIsWritable(folder))
+        return AKLogError(kAKErrorCantFindFile, "Track part drag: no folder to write \"%s\" in", path.c_str());
+    double const time = sequence->GetUserTime();
+    double const span = sequence->GetUserSpan();
+    AKTreeSel selection(document->GetTree());
+    selection.InitWithObjects(tracks);
+    selection.SetTimeSel(AKTimeIntv{time - span * 0.5, time + span * 0.5});
+    QVGandlerParam param(document);
+    param.GetTreeActionParam().WithTreeSel(selection);
+    param.WithOptionAsAKFilePath(AKString("ExportPath"), path);
+    // The system waits for exactly this file: no numbered name beside it.
+    param.WithOptionAsBool(AKString("Overwrite"), true);
+    // The system takes the file as soon as this returns: the bounce runs
+    // inside the call even when the engine plays in real time.
+    int const status = QVGandler::sShared.DoCmd_TrackPartBounce(param, false, true);
+    if (status != 0)
+        AKLogError(status, "Track part drag: the bounce to \"%s\" failed", path.c_str());
+    return status;
+}
+
+}  // namespace
+
 void CPanelSeqMain::PerformDragFileToSystem(LDragSource const& drag, AKFilePath const& path)
 {
     if (fRenderer == nullptr || fSequence == nullptr || drag.GetType() != AKString(kLDragSourceTypeTrackPart))
@@ -445,29 +478,16 @@ void CPanelSeqMain::PerformDragFileToSystem(LDragSource const& drag, AKFilePath 
     for (AKObject* object : objects)
         if (object != nullptr && object->IsKindOfT<QVObjectTrack>())
             tracks.Push(object);
-    double const span = fSequence->GetUserSpan();
-    if (!(span > 0.0) || tracks.IsEmpty())
+    if (!(fSequence->GetUserSpan() > 0.0) || tracks.IsEmpty())
         return;
-    // The bounce puts a file it cannot write where asked somewhere else:
-    // the system would then get nothing at the path it waits on.
-    AKFilePath const folder(path.Path());
-    if (folder.IsEmpty() || !AKFileUtils::DirIsWritable(folder)) {
-        AKLogError(kAKErrorCantFindFile, "Track part drag: no folder to write \"%s\" in", path.c_str());
+    int const status = ExportTrackPart(fSequence, document, tracks, path);
+    if (status == 0)
         return;
-    }
-    double const time = fSequence->GetUserTime();
-    AKTreeSel selection(tree);
-    selection.InitWithObjects(tracks);
-    selection.SetTimeSel(AKTimeIntv{time - span * 0.5, time + span * 0.5});
-    QVGandlerParam param(document);
-    param.GetTreeActionParam().WithTreeSel(selection);
-    param.WithOptionAsAKFilePath(AKString("ExportPath"), path);
-    // The system waits for exactly this file: no numbered name beside it.
-    param.WithOptionAsBool(AKString("Overwrite"), true);
-    // The system already holds the drag: a failed bounce can only be told.
-    int const status = QVGandler::sShared.DoCmd_TrackPartBounce(param, false);
-    if (status != 0)
-        AKLogError(status, "Track part drag: the bounce to \"%s\" failed", path.c_str());
+    // The system holds the drag already: no file is left for it to take,
+    // and the user learns why nothing was dropped.
+    AKString text(QVLocaleGetString("The track part could not be exported."));
+    text.Appendf("\n\n(Error %d %s)", status, AKGetStatusRawName(status));
+    QVGandler::sShared.GetLibext().DoAlertMessage(text);
 }
 
 void CPanelSeqMain::StartSequenceDrag()

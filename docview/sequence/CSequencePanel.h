@@ -106,8 +106,10 @@ public:
     void ListenToSharedScale(LScalable* sender, LSharedScale* scale, LMessage const* message) override;
     // A track part dragged out of the window: the dragged tracks rendered
     // over the span around the sequence's time into the file the system
-    // asked for. Nothing for another kind of drag, another sequence, an
-    // empty span or no track; a failed bounce is logged.
+    // asked for, complete before the call returns. Nothing for another kind
+    // of drag, another sequence, an empty span or no track. A bounce that
+    // fails (or no folder to write in) leaves no file, so the system drags
+    // nothing, and the user is warned.
     void PerformDragFileToSystem(LDragSource const& drag, AKFilePath const& path) override;
 
 private:

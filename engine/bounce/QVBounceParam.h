@@ -36,6 +36,12 @@ struct QVBounceParam {
     double sampleRate = 0.0;
     double duration = 0.0;  // seconds; 0 or less: until silence
     QVBounceTrackIndexes trackIndexes;
+    // Renders the part itself: the sequence's interval from its first frame,
+    // read once at speed 1 by a fresh single-player in place of the
+    // sequence's own players, for the interval's length unless a positive
+    // duration is given. Off, the players run from where they stand. Not
+    // part of the dictionary.
+    bool renderIntervalFromStart = false;
 
     // The empty parameters: null format, zeros, all tracks.
     QVBounceParam() = default;

@@ -87,7 +87,8 @@ int QVBouncer::InitAndReserveSoundFile(unsigned int mode, AKTreeSelCache const& 
 int QVBouncer::LowReserve(unsigned int mode, AKTreeSelCache const& selection, AKFilePath const& path,
                           QVBounceParam const& param)
 {
-    mUntilSilence = !(param.duration > 0.0);
+    // A part is rendered for its own length: it never waits for silence.
+    mUntilSilence = !(param.duration > 0.0) && !param.renderIntervalFromStart;
     mAsync = (mode & kQVBounceModeSync) == 0;
     if (mAsync && !gQVLib.realTime)
         return Refuse("Impossible to launch asynchroneously");
@@ -121,8 +122,12 @@ int QVBouncer::LowReserve(unsigned int mode, AKTreeSelCache const& selection, AK
         return AKLogError(kQVErrorBouncerInvalidParameter,
                           "Can't bounce: Duration is too small (%.3lf second at least)", kQVBounceDurationMin);
 
-    if (mSequence->GetFLSubPlayers().IsEmpty()) {
-        if (int const status = LowAddPlayer(); status != 0)
+    if (param.renderIntervalFromStart) {
+        if (int const status = LowReplacePlayers(interval.beg); status != 0)
+            return status;
+        mDocument->SynchronizeAllAndNotifyGandlerListeners();
+    } else if (mSequence->GetFLSubPlayers().IsEmpty()) {
+        if (int const status = LowAddPlayer(0.0, nullptr); status != 0)
             return status;
         mDocument->SynchronizeAllAndNotifyGandlerListeners();
     }
@@ -195,24 +200,57 @@ int QVBouncer::LowKeepTracks(QVBounceTrackIndexes const& indexes)
     return status;
 }
 
-int QVBouncer::LowAddPlayer()
+int QVBouncer::LowAddPlayer(double time, QVObjectPlayable** added)
 {
     QVTreeHandler* const handler = QVTreeHandlerOfDocument(mDocument);
     handler->DoEasyStart(QVCommandInfo(kCommandSequenceAddNewCursor, AKString("Add Player To Sequence")), nullptr);
     QVObjectPlayable* player = nullptr;
-    int const status = handler->DoEasyNewCursor(&player, AKString(), 0, 0.0, mSequence, kAKLinkModeLastChildren);
+    int const status = handler->DoEasyNewCursor(&player, AKString(), 0, time, mSequence, kAKLinkModeLastChildren);
     handler->DoEasyEnd();
     if (status != 0)
         return status;
     if (player == nullptr || !player->IsKindOfT<QVObjectAtomic>())
         return -1;
+    if (added != nullptr)
+        *added = player;
+    return 0;
+}
+
+int QVBouncer::LowReplacePlayers(double time)
+{
+    ATObjectArray<AKObject> doomed;
+    for (QVObjectPlayable* player : mSequence->GetFLSubPlayers())
+        doomed.Push(player);
+    if (!doomed.IsEmpty()) {
+        QVTreeHandler* const handler = QVTreeHandlerOfDocument(mDocument);
+        handler->DoEasyStart(QVCommandInfo(kCommandEditDelete, AKString("Delete")), nullptr);
+        int const status = handler->DoEasyDeleteObjects(&doomed);
+        handler->DoEasyEnd();
+        if (status != 0)
+            return status;
+    }
+    QVObjectPlayable* player = nullptr;
+    if (int const status = LowAddPlayer(time, &player); status != 0)
+        return status;
+    // A new player takes only a time after 0; the interval may begin before.
+    // It reads the interval once, forwards at speed 1, whatever the
+    // preferences give new players.
+    player->LowSetUserTimeAndSpan(time, player->GetUserSpan(), false);
+    player->SetUserSpeed(1.0);
+    player->SetUserSpeedWow(0.0);
+    player->SetUserLoop(0);
     return 0;
 }
 
 void QVBouncer::LowComputeDuration(AKTimeIntv interval, QVBounceParam const& param)
 {
-    if (!mUntilSilence) {
+    if (param.duration > 0.0) {
         mDuration = param.duration;
+        return;
+    }
+    if (param.renderIntervalFromStart) {
+        mDuration = std::clamp(interval.end - interval.beg, kQVBounceDurationMin,
+                               std::max(kQVBounceDurationMin, DurationMax()));
         return;
     }
     double slowest = -1.0;

@@ -27,6 +27,7 @@
 
 class AKTreeSelCache;
 class QVDocument;
+class QVObjectPlayable;
 class QVObjectSequence;
 class QVSoundFileRecorder;
 
@@ -68,8 +69,10 @@ public:
     QVBouncer& operator=(QVBouncer const&) = delete;
 
     // Copies the one sequence of the selection into a private document,
-    // keeps the listed tracks, gives it a player when it has none, starts it
-    // and opens the file. Any failure leaves state 7 and nothing held.
+    // keeps the listed tracks, gives it a player when it has none (or, to
+    // render the interval from its start, one fresh player in place of its
+    // own), starts it and opens the file. Any failure leaves state 7 and
+    // nothing held.
     int InitAndReserveSoundFile(unsigned int mode, AKTreeSelCache const& selection, AKFilePath const& path,
                                 QVBounceParam const& param);
 
@@ -119,7 +122,10 @@ private:
                    QVBounceParam const& param);
     int LowPasteSequence(AKTreeSelCache const& selection);
     int LowKeepTracks(QVBounceTrackIndexes const& indexes);
-    int LowAddPlayer();
+    // A single-player at the time as the sequence's last child.
+    int LowAddPlayer(double time, QVObjectPlayable** added);
+    // The sequence's players give way to one single-player at the time.
+    int LowReplacePlayers(double time);
     void LowComputeDuration(AKTimeIntv interval, QVBounceParam const& param);
     // One block; false when the step must end (state left, or no room).
     bool LowWriteOneBlock(int* status);

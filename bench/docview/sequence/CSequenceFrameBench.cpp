@@ -18,6 +18,7 @@
 //               slide and are filled in at the page's edge.
 //   Zoom        each frame zooms every sequence's time scale by one step
 //               (in and out in turn): every waveform tile is drawn again.
+//               60 frames only: each one redraws every tile.
 //   Sequences   the still case for 1, 4, 16 and 64 sequences.
 //
 // Run it pinned with taskset, with LP_NUM_THREADS set or not: llvmpipe
@@ -78,6 +79,10 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr unsigned int kTracks = 16;
 constexpr double kSoundSeconds = 20.0;
 constexpr int kFrames = 1000;
+// The zoom case redraws every tile of every slate each frame, over a second
+// a frame under llvmpipe: a thousand of them would take longer than a run
+// may. Its frame count is in its name and its "frames" counter.
+constexpr int kZoomFrames = 60;
 constexpr unsigned int kColumns = 8;
 constexpr double kGridOrigin = 1000.0;
 
@@ -343,6 +348,7 @@ void Report(benchmark::State& state, std::vector<double> frames, View const& vie
     state.counters["p50_ms"] = frames[frames.size() / 2];
     state.counters["p99_ms"] = p99;
     state.counters["max_ms"] = frames.back();
+    state.counters["frames"] = double(frames.size());
     state.counters["p99_of_budget"] = p99 / kBudgetMs;
     state.counters["slates"] = view.SlateCount();
     state.counters["lp_threads"] = RasteriserThreads();
@@ -397,7 +403,7 @@ void BM_StillBySequences(benchmark::State& state)
 
 BENCHMARK(BM_Still)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 BENCHMARK(BM_PlayingFollowed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
-BENCHMARK(BM_ZoomStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_ZoomStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kZoomFrames);
 BENCHMARK(BM_StillBySequences)
     ->Arg(1)
     ->Arg(4)

@@ -1,16 +1,20 @@
 // Bounce commands: the selected time range of a sequence, or of some of its
 // tracks, rendered to the file asked for (numbered unless overwriting),
 // nothing recorded in the history, both commands answering as the sequence
-// bounce, refusals with their codes and a cancelled save dialog.
+// bounce, refusals with their codes and a cancelled save dialog. The
+// track-part bounce holds exactly the source frames of the interval, while
+// the sequence bounce plays from where the players stand.
 
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "audio/providers/QVProviderMgr.h"
+#include "engine/objects/QVObjectSequence.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -110,6 +114,128 @@ TEST_F(QVGandlerBounceTest, BothCommandsWriteTheFileAndRecordNothing)
         EXPECT_EQ(mDoc.Bytes(), before);
         EXPECT_EQ(mDoc.handler()->CanUndo(nullptr, nullptr), couldUndo) << "no undo step";
     }
+}
+
+// A sequence over a 4 s sound of a different value at every frame, with one
+// player standing inside the span at half speed.
+class QVGandlerPartBounceTest : public QVGandlerBounceTest
+{
+protected:
+    static constexpr double kPlayerTime = 2.2;
+
+    void SetUp() override
+    {
+        QVGandlerBounceTest::SetUp();
+        SoundFixtures::SoundRecipe recipe;
+        recipe.frames = 4 * kRate;
+        recipe.signal = SoundFixtures::Signal::Pattern;
+        ASSERT_TRUE(SoundFixtures::WriteSoundFile(mFiles.File("pattern.wav"), recipe));
+        mSource = SoundFixtures::ReadSoundFile(mFiles.File("pattern.wav"));
+        QVGandlerParam make(&mDoc.document);
+        make.WithOptionAsAKFilePath("SoundPath", EnginePath(mFiles.File("pattern.wav")));
+        make.WithOptionAsBool("Naked", true);
+        ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceNewWithSound(make, false), 0);
+        QVProviderMgr::sShared.LoadAllProvidersSoundFileSync();
+        mPart = static_cast<QVObjectSequence*>(make.GetTreeActionParam().GetResultTreeSel().GetObjects()[0]);
+        ASSERT_EQ(mPart->GetFLSubTracks().Count(), 1u);
+        QVGandlerParam add = mDoc.Param();
+        add.GetTreeActionParam().WithTargetObject(mPart, kAKLinkModeLastChildren);
+        add.WithOptionAsAKTime("TimeAt", kPlayerTime);
+        ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceAddNewCursor(add), 0);
+        ASSERT_EQ(mPart->GetFLSubPlayers().Count(), 1u);
+        mPart->GetFLSubPlayers()[0]->SetUserSpeed(0.5);
+    }
+
+    // Bounces the part (or the whole sequence) with the sequence at time and
+    // span, to 32-bit float stereo; the frames written.
+    std::vector<float> Bounce(int command, double time, double span, double duration, SF_INFO* info)
+    {
+        mPart->LowSetUserTimeAndSpan(time, span, false);
+        AKObject* const selected = command == kQVCmdID_TrackPartBounce
+                                       ? static_cast<AKObject*>(mPart->GetFLSubTracks()[0])
+                                       : static_cast<AKObject*>(mPart);
+        QVGandlerParam param = Param(selected);
+        AKTreeSel selection = param.GetTreeActionParam().GetTreeSel();
+        // The commands need a time range; without a span the sequence
+        // renders its whole interval whatever the range.
+        selection.SetTimeSel(span > 0.0 ? AKTimeIntv{time - span / 2.0, time + span / 2.0} : AKTimeIntv{0.0, 1.0});
+        param.GetTreeActionParam().WithTreeSel(selection);
+        param.WithOptionAsAKString("Bounce.SoundFormatInfo", AKString("32F"));
+        param.WithOptionAsFloat64("Bounce.Duration", duration);
+        std::string const path = mOut.File("part" + std::to_string(++mCount) + ".wav");
+        param.WithOptionAsAKFilePath("ExportPath", EnginePath(path)).WithOptionAsBool("Overwrite", true);
+        EXPECT_EQ(QVGandler::sShared.DoGenericCommand(command, param, true), 0);
+        return SoundFixtures::ReadSoundFile(path, info);
+    }
+    // Source frame (may lie outside the sound: silence) and channel.
+    float Source(long long frame, unsigned int channel) const
+    {
+        if (frame < 0 || static_cast<size_t>(frame) * 2 + channel >= mSource.size())
+            return 0.0f;
+        return mSource[static_cast<size_t>(frame) * 2 + channel];
+    }
+
+    QVObjectSequence* mPart = nullptr;
+    std::vector<float> mSource;
+    int mCount = 0;
+};
+
+TEST_F(QVGandlerPartBounceTest, ATrackPartBouncesExactlyTheSourceFramesOfItsInterval)
+{
+    // The first frames fade in, as every start does.
+    double const longest =
+        std::max(QVPrefs::sShared.GetEngineBornFadeDuration(), QVPrefs::sShared.GetEngineZoneFadeDuration());
+    long long const fade = static_cast<long long>(std::ceil(longest * kRate)) + 1;
+    struct Case {
+        char const* name;
+        double time, span, duration;
+        long long firstFrame;  // of the source, at the file's first frame
+        long long frames;      // in the file
+        long long from, to;    // the frames compared exactly: between the fades
+    } const cases[] = {
+        {"span around the time, until silence", 2.0, 1.0, 0.0, 66150, 44100, fade, 44100},
+        {"a duration given wins", 2.0, 1.0, 0.25, 66150, 11025, fade, 11025},
+        {"an interval beginning before the sequence", 0.2, 1.0, 0.0, -13230, 44100, 13230 + fade, 44100},
+        {"no span: the whole sequence", 2.0, 0.0, 0.0, 0, 4 * kRate, fade, 4 * kRate - fade},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        SF_INFO info = {};
+        std::vector<float> const bounced = Bounce(kQVCmdID_TrackPartBounce, c.time, c.span, c.duration, &info);
+        ASSERT_EQ(info.channels, 2);
+        ASSERT_EQ(info.frames, c.frames);
+        double worst = 0.0;
+        long long worstAt = -1;
+        for (long long f = 0; f < c.frames; ++f)
+            for (unsigned int ch = 0; ch < 2; ++ch) {
+                double const got = bounced[static_cast<size_t>(f) * 2 + ch];
+                double const want = Source(c.firstFrame + f, ch);
+                // Within a fade the file never exceeds the source.
+                bool const exact = f >= c.from && f < c.to;
+                double const off = exact ? std::fabs(got - want) : std::max(0.0, std::fabs(got) - std::fabs(want));
+                if (off > worst) {
+                    worst = off;
+                    worstAt = f;
+                }
+            }
+        EXPECT_LE(worst, 1e-6) << "at frame " << worstAt;
+        EXPECT_EQ(mPart->GetFLSubPlayers().Count(), 1u) << "the document keeps its player";
+        EXPECT_EQ(mPart->GetFLSubPlayers()[0]->GetUserSpeed(), 0.5);
+    }
+}
+
+TEST_F(QVGandlerPartBounceTest, TheSequenceBounceStillPlaysFromWhereThePlayersStand)
+{
+    SF_INFO info = {};
+    std::vector<float> const bounced = Bounce(kQVCmdID_SequenceBounce, 2.0, 1.0, 0.0, &info);
+    // Until silence: the span at the slowest player's speed.
+    ASSERT_EQ(info.frames, 2 * kRate);
+    // The player starts at its own time, not at the span's start.
+    double partLike = 0.0;
+    for (long long f = 1000; f < 2000; ++f)
+        partLike = std::max(partLike,
+                            std::fabs(static_cast<double>(bounced[static_cast<size_t>(f) * 2]) - Source(66150 + f, 0)));
+    EXPECT_GT(partLike, 0.1);
 }
 
 TEST_F(QVGandlerBounceTest, WithoutOverwriteAnExistingNameIsNumbered)

@@ -15,6 +15,7 @@
 #include "docview/sequence/CTrackCombo.h"
 #include "docview/selection/CTreeSelector.h"
 #include "docview/tracks/CTrackTouchScrub.h"
+#include "audio/providers/QVProviderMgr.h"
 #include "control/handler/QVGandler.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/preferences/QVPrefs.h"
@@ -29,7 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -397,6 +401,7 @@ TEST_F(CSequencePanelTest, ATrackPartDraggedOutIsBouncedIntoTheFileAskedFor)
     ASSERT_TRUE(SoundFixtures::WriteSoundFile(folder.File("a.wav"), recipe));
     doc.track->InitWithSound(SoundFixtures::EnginePath(folder.File("a.wav")), nullptr, nullptr);
     doc.intro->SynchronizeFLFullIntv();
+    QVProviderMgr::sShared.LoadAllProvidersSoundFileSync();
     CPanelSeqMain* const panel = Panel(doc.intro);
     ASSERT_NE(panel, nullptr);
     doc.intro->LowSetUserTimeAndSpan(2.0, 1.0, false);
@@ -424,15 +429,40 @@ TEST_F(CSequencePanelTest, ATrackPartDraggedOutIsBouncedIntoTheFileAskedFor)
     panel->PerformDragFileToSystem(LDragSource(AKString(""), other), SoundFixtures::EnginePath(folder.File("o.aiff")));
     EXPECT_FALSE(written("o.aiff"));
 
-    // The part: bounced into the file.
+    // The part: bounced into the file, whole when the call returns. It holds
+    // the track's frames over the span itself, although the sequence's
+    // players stand elsewhere and one of them plays three subs.
+    ScopedFakeHost host;
     panel->PerformDragFileToSystem(part, SoundFixtures::EnginePath(folder.File("part.aiff")));
     EXPECT_TRUE(written("part.aiff")) << "at exactly the path asked for";
+    EXPECT_TRUE(host.calls.empty()) << "no warning";
+    SF_INFO info = {};
+    std::vector<float> const bounced = SoundFixtures::ReadSoundFile(folder.File("part.aiff"), &info);
+    std::vector<float> const source = SoundFixtures::ReadSoundFile(folder.File("a.wav"));
+    ASSERT_EQ(info.frames, 44100);
+    ASSERT_EQ(info.channels, 2);
+    long long const fade = static_cast<long long>(QVPrefs::sShared.GetEngineBornFadeDuration() * 44100.0) + 2;
+    long long differing = 0;
+    for (long long i = fade * 2; i < 44100 * 2; ++i)
+        differing += std::fabs(bounced[i] - source[66150 * 2 + i]) > 1e-6 ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "of the span's samples";
 
-    // An empty span: no file.
+    // A bounce that fails (refused with a plug-in on the sequence): no file
+    // for the system to drag, and one warning.
+    ASSERT_TRUE(doc.intro->AttachPlugin(kStripEffectUID));
+    panel->PerformDragFileToSystem(part, SoundFixtures::EnginePath(folder.File("plugged.aiff")));
+    doc.intro->AttachPlugin(kQVNullPluginDescUID);
+    EXPECT_FALSE(written("plugged.aiff"));
+    ASSERT_EQ(host.calls.size(), 1u);
+    EXPECT_EQ(host.calls[0].rfind("alert The track part could not be exported.", 0), 0u) << host.calls[0];
+    host.calls.clear();
+
+    // An empty span: no file, and nothing to warn of.
     doc.intro->LowSetUserTimeAndSpan(2.0, 0.0, false);
     ASSERT_EQ(doc.intro->GetUserSpan(), 0.0);
     panel->PerformDragFileToSystem(part, SoundFixtures::EnginePath(folder.File("empty.aiff")));
     EXPECT_FALSE(written("empty.aiff"));
+    EXPECT_TRUE(host.calls.empty());
 
     // A path in no folder: told in the log, and no bounce (which would
     // write its file somewhere else).
@@ -444,6 +474,14 @@ TEST_F(CSequencePanelTest, ATrackPartDraggedOutIsBouncedIntoTheFileAskedFor)
         told = told || line.find("Track part drag") != std::string::npos;
     EXPECT_TRUE(told);
     EXPECT_FALSE(written("missing/part.aiff"));
+    EXPECT_EQ(host.calls.size(), 1u) << "warned";
+
+    // What is left in the folder: the sound and the one part written.
+    std::vector<std::string> names;
+    for (auto const& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.wav", "part.aiff"})) << "nothing partial or hidden";
 }
 
 // --- The list synchronisation ---
