@@ -17,6 +17,7 @@
 #include "docview/tracks/CTrackTouchScrub.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "control/handler/QVGandler.h"
+#include "engine/environment/QVLibBasicOptions.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/preferences/QVPrefs.h"
 #include "engine/tracks/QVObjectTrack.h"
@@ -34,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,19 @@ protected:
     LFakeServices services;
     StripDoc doc;
     DragRenderer renderer{&doc.document};
+};
+
+// The engine's real-time option on, for one stretch of a test.
+class ScopedRealTimeEngine
+{
+public:
+    ScopedRealTimeEngine() : mKept(gQVLib.realTime) { gQVLib.realTime = true; }
+    ~ScopedRealTimeEngine() { gQVLib.realTime = mKept; }
+    ScopedRealTimeEngine(ScopedRealTimeEngine const&) = delete;
+    ScopedRealTimeEngine& operator=(ScopedRealTimeEngine const&) = delete;
+
+private:
+    bool const mKept;
 };
 
 double Height(LPanelForSlate const* panel) { return panel->GetPanelExpectedSizeSelf().height; }
@@ -429,10 +444,13 @@ TEST_F(CSequencePanelTest, ATrackPartDraggedOutIsBouncedIntoTheFileAskedFor)
     panel->PerformDragFileToSystem(LDragSource(AKString(""), other), SoundFixtures::EnginePath(folder.File("o.aiff")));
     EXPECT_FALSE(written("o.aiff"));
 
-    // The part: bounced into the file, whole when the call returns. It holds
-    // the track's frames over the span itself, although the sequence's
-    // players stand elsewhere and one of them plays three subs.
+    // The part: bounced into the file, whole when the call returns, although
+    // the engine plays in real time (as in the application, where other
+    // bounces run in the background). It holds the track's frames over the
+    // span itself, although the sequence's players stand elsewhere and one
+    // of them plays three subs.
     ScopedFakeHost host;
+    auto realTime = std::make_unique<ScopedRealTimeEngine>();
     panel->PerformDragFileToSystem(part, SoundFixtures::EnginePath(folder.File("part.aiff")));
     EXPECT_TRUE(written("part.aiff")) << "at exactly the path asked for";
     EXPECT_TRUE(host.calls.empty()) << "no warning";
@@ -447,11 +465,13 @@ TEST_F(CSequencePanelTest, ATrackPartDraggedOutIsBouncedIntoTheFileAskedFor)
         differing += std::fabs(bounced[i] - source[66150 * 2 + i]) > 1e-6 ? 1 : 0;
     EXPECT_EQ(differing, 0) << "of the span's samples";
 
-    // A bounce that fails (refused with a plug-in on the sequence): no file
-    // for the system to drag, and one warning.
+    // A bounce that fails (with a plug-in on the sequence it could only run
+    // in the background, at real-time pace): no file for the system to
+    // drag, and one warning.
     ASSERT_TRUE(doc.intro->AttachPlugin(kStripEffectUID));
     panel->PerformDragFileToSystem(part, SoundFixtures::EnginePath(folder.File("plugged.aiff")));
     doc.intro->AttachPlugin(kQVNullPluginDescUID);
+    realTime.reset();
     EXPECT_FALSE(written("plugged.aiff"));
     ASSERT_EQ(host.calls.size(), 1u);
     EXPECT_EQ(host.calls[0].rfind("alert The track part could not be exported.", 0), 0u) << host.calls[0];
