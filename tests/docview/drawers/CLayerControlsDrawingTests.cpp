@@ -5,22 +5,14 @@
 
 #include "docview/drawers/CLayerControls.h"
 
-#include "docview/host/CRendererBridge.h"
 #include "docview/panels/CMainPanel.h"
-#include "graphics/gl/AGLContext.h"
 #include "widgets/controls/LStaticPicture.h"
 
-#include "tests/app/support/JCWindowTestEnvironment.h"
-#include "tests/app/support/XvfbServer.h"
-#include "tests/control/handler/GandlerFixtures.h"
+#include "tests/docview/support/DocviewWindowFixture.h"
+#include "tests/support/ShippedResources.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <functional>
-#include <memory>
-#include <string>
 #include <vector>
 
 // As in the layer's drawing tests: Mesa's software rasteriser through GLX
@@ -30,113 +22,29 @@ extern "C" int __lsan_is_turned_off() { return 1; }
 
 namespace {
 
-class XServerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (mServer.Start(800, 600))
-            setenv("DISPLAY", mServer.Display().c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-    }
-    void TearDown() override { mServer.Stop(); }
+using docview_window::PumpUntil;
 
-private:
-    XvfbServer mServer;
-};
-
-// The program's own styles: the warnings' colours come from them.
-class ResourcesEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (char const* data = std::getenv("ORVEL_TEST_DATA"))
-            setenv("ORVEL_RESOURCES_DIR", (std::string(data) + "/../../resources").c_str(), 1);
-    }
-};
-
-::testing::Environment* const kResources = ::testing::AddGlobalTestEnvironment(new ResourcesEnvironment());
-::testing::Environment* const kServer = ::testing::AddGlobalTestEnvironment(new XServerEnvironment());
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
-
-bool PumpUntil(std::function<bool()> const& condition)
-{
-    for (int k = 0; k < 250; ++k) {
-        if (condition())
-            return true;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    }
-    return condition();
-}
-
-// 0xRRGGBB of the back buffer's pixel at (x, y), y up.
-uint32_t ReadBackPixel(int x, int y)
-{
-    unsigned char rgba[4] = {0, 0, 0, 0};
-    glReadBuffer(GL_BACK);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | uint32_t(rgba[2]);
-}
+// The program's own styles, named before any environment looks them up:
+// the warnings' colours come from them.
+bool const kResources = (UseShippedResources(), true);
 
 unsigned int Red(uint32_t c) { return (c >> 16) & 0xff; }
 unsigned int Green(uint32_t c) { return (c >> 8) & 0xff; }
 unsigned int Blue(uint32_t c) { return c & 0xff; }
 
-class ProbedBridge : public CRendererBridge
-{
-public:
-    ProbedBridge(QVDocument* document, juce::TopLevelWindow* window) : CRendererBridge(document, window) {}
-    void nativeViewPaint(AGLContext const& context) override
-    {
-        CRendererBridge::nativeViewPaint(context);
-        probes.clear();
-        for (AGPoint const p : points)
-            probes.push_back(ReadBackPixel(int(p.x), int(p.y)));
-        ++paints;
-    }
-    std::vector<AGPoint> points;
-    std::vector<uint32_t> probes;
-    int paints = 0;
-};
-
 // A 400 x 400 view: the drawers' reference square at half size.
-class CLayerControlsDrawingTest : public ::testing::Test
+class CLayerControlsDrawingTest : public DocumentWindowTest<docview_window::ProbedBridge>
 {
 protected:
+    CLayerControlsDrawingTest() : DocumentWindowTest(400, 400) {}
     void SetUp() override
     {
-        JC_SKIP_WITHOUT_DISPLAY();
-        mWindow = std::make_unique<juce::DocumentWindow>("Document", juce::Colours::grey, 0, true);
-        mBridge = std::make_unique<ProbedBridge>(&mDoc.document, mWindow.get());
-        mBridge->setSize(400, 400);
-        mWindow->setContentNonOwned(mBridge.get(), true);
-        mWindow->setTopLeftPosition(20, 20);
-        mWindow->setVisible(true);
+        DocumentWindowTest::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_TRUE(PumpUntil([&] { return Controls()->GetLocalBounds().x2 == 400.0; }));
     }
-    void TearDown() override
-    {
-        if (mWindow != nullptr)
-            mWindow->clearContentComponent();
-        mBridge.reset();
-        mWindow.reset();
-    }
     CLayerControls* Controls() const { return mBridge->GetRenderer().GetDocMainPanel()->GetControlLayer(); }
-    void Frame()
-    {
-        int const before = mBridge->paints;
-        mBridge->GetRenderer().SetShouldRefresh();
-        mBridge->repaint();
-        ASSERT_TRUE(PumpUntil([&] { return mBridge->paints > before; }));
-        ASSERT_EQ(mBridge->probes.size(), mBridge->points.size());
-    }
-
-    GandlerDoc mDoc;
-    std::unique_ptr<juce::DocumentWindow> mWindow;
-    std::unique_ptr<ProbedBridge> mBridge;
 };
 
 }  // namespace

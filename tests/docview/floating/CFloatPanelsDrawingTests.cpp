@@ -12,21 +12,15 @@
 #include "widgets/services/LWidgetServices.h"
 
 #include "tests/docview/support/DocviewWindowFixture.h"
+#include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <string>
 
 namespace {
 
 // The shipped tooltip texts, named before any environment looks up the
 // resources folder.
-bool const kResources = [] {
-    if (char const* data = std::getenv("ORVEL_TEST_DATA"))
-        setenv("ORVEL_RESOURCES_DIR", (std::string(data) + "/../../resources").c_str(), 1);
-    return true;
-}();
+bool const kResources = (UseShippedResources(), true);
 
 int Channel(uint32_t rgb, int shift) { return int((rgb >> shift) & 0xff); }
 

@@ -10,62 +10,25 @@
 #include "engine/preferences/QVPrefs.h"
 #include "graphics/gl/AGLContext.h"
 
-#include "tests/app/support/JCWindowTestEnvironment.h"
-#include "tests/app/support/XvfbServer.h"
-#include "tests/control/handler/GandlerFixtures.h"
+#include "tests/docview/support/DocviewWindowFixture.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <string>
-#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-class XServerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (mServer.Start(800, 600))
-            setenv("DISPLAY", mServer.Display().c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-    }
-    void TearDown() override { mServer.Stop(); }
+using docview_window::ProbedBridge;
+using docview_window::PumpUntil;
+using docview_window::ReadBackPixel;
 
-private:
-    XvfbServer mServer;
-};
-
-::testing::Environment* const kServer = ::testing::AddGlobalTestEnvironment(new XServerEnvironment());
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
-
-bool PumpUntil(std::function<bool()> const& condition)
-{
-    for (int k = 0; k < 250; ++k) {
-        if (condition())
-            return true;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    }
-    return condition();
-}
-
-// 0xRRGGBB of the back buffer's pixel at (x, y), y up.
-uint32_t ReadBackPixel(int x, int y)
-{
-    unsigned char rgba[4] = {0, 0, 0, 0};
-    glReadBuffer(GL_BACK);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | uint32_t(rgba[2]);
-}
-
-// A bridge on the engine document of a fixture, in a plain window.
+// A bridge on the engine document of a fixture, in a plain window (the
+// bridge's constructor for those is protected).
 class TestBridge : public CRendererBridge
 {
 public:
@@ -93,24 +56,6 @@ public:
     int paints = 0;
 };
 
-// A bridge that reads some pixels back after the renderer drew a frame.
-class ProbedBridge : public TestBridge
-{
-public:
-    using TestBridge::TestBridge;
-    void nativeViewPaint(AGLContext const& context) override
-    {
-        CRendererBridge::nativeViewPaint(context);
-        probes.clear();
-        for (AGPoint const p : points)
-            probes.push_back(ReadBackPixel(int(p.x), int(p.y)));
-        ++paints;
-    }
-    std::vector<AGPoint> points;
-    std::vector<uint32_t> probes;
-    int paints = 0;
-};
-
 // A panel filled with red.
 class RedPanel : public LPanel
 {
@@ -125,29 +70,12 @@ public:
     }
 };
 
-class CRendererBridgeTest : public ::testing::Test
+// A 240 x 120 view of a plain bridge in a window the tests show themselves
+// (some put another bridge in it first).
+class CRendererBridgeTest : public DocumentWindowTest<TestBridge>
 {
 protected:
-    void SetUp() override
-    {
-        JC_SKIP_WITHOUT_DISPLAY();
-        mWindow = std::make_unique<juce::DocumentWindow>("Document", juce::Colours::grey, 0, true);
-        mBridge = std::make_unique<TestBridge>(&mDoc.document, mWindow.get());
-        mBridge->setSize(240, 120);
-        mWindow->setContentNonOwned(mBridge.get(), true);
-        mWindow->setTopLeftPosition(20, 20);
-    }
-    void TearDown() override
-    {
-        if (mWindow != nullptr)
-            mWindow->clearContentComponent();
-        mBridge.reset();
-        mWindow.reset();
-    }
-
-    GandlerDoc mDoc;
-    std::unique_ptr<juce::DocumentWindow> mWindow;
-    std::unique_ptr<TestBridge> mBridge;
+    CRendererBridgeTest() : DocumentWindowTest(240, 120, false) {}
 };
 
 }  // namespace

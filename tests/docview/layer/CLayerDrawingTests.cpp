@@ -4,22 +4,15 @@
 // inactive handle hatched over nothing or over its colour.
 
 #include "docview/controls/CSmartTitleHandle.h"
-#include "docview/host/CRendererBridge.h"
 #include "docview/layer/CLayerSlates.h"
 #include "docview/panels/CMainPanel.h"
 #include "engine/preferences/QVPrefs.h"
-#include "graphics/gl/AGLContext.h"
 
-#include "tests/app/support/JCWindowTestEnvironment.h"
-#include "tests/app/support/XvfbServer.h"
-#include "tests/control/handler/GandlerFixtures.h"
+#include "tests/docview/support/DocviewWindowFixture.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
-#include <memory>
 #include <set>
 #include <vector>
 
@@ -33,97 +26,10 @@ extern "C" int __lsan_is_turned_off() { return 1; }
 
 namespace {
 
-class XServerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (mServer.Start(800, 600))
-            setenv("DISPLAY", mServer.Display().c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-    }
-    void TearDown() override { mServer.Stop(); }
+using docview_window::PumpUntil;
 
-private:
-    XvfbServer mServer;
-};
-
-::testing::Environment* const kServer = ::testing::AddGlobalTestEnvironment(new XServerEnvironment());
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
-
-bool PumpUntil(std::function<bool()> const& condition)
-{
-    for (int k = 0; k < 250; ++k) {
-        if (condition())
-            return true;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    }
-    return condition();
-}
-
-// 0xRRGGBB of the back buffer's pixel at (x, y), y up.
-uint32_t ReadBackPixel(int x, int y)
-{
-    unsigned char rgba[4] = {0, 0, 0, 0};
-    glReadBuffer(GL_BACK);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | uint32_t(rgba[2]);
-}
-
-// A bridge that reads some pixels back after the renderer drew a frame.
-class ProbedBridge : public CRendererBridge
-{
-public:
-    ProbedBridge(QVDocument* document, juce::TopLevelWindow* window) : CRendererBridge(document, window) {}
-    void nativeViewPaint(AGLContext const& context) override
-    {
-        CRendererBridge::nativeViewPaint(context);
-        probes.clear();
-        for (AGPoint const p : points)
-            probes.push_back(ReadBackPixel(int(p.x), int(p.y)));
-        ++paints;
-    }
-    std::vector<AGPoint> points;
-    std::vector<uint32_t> probes;
-    int paints = 0;
-};
-
-class CLayerDrawingTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        JC_SKIP_WITHOUT_DISPLAY();
-        mWindow = std::make_unique<juce::DocumentWindow>("Document", juce::Colours::grey, 0, true);
-        mBridge = std::make_unique<ProbedBridge>(&mDoc.document, mWindow.get());
-        mBridge->setSize(300, 200);
-        mWindow->setContentNonOwned(mBridge.get(), true);
-        mWindow->setTopLeftPosition(20, 20);
-        mWindow->setVisible(true);
-    }
-    void TearDown() override
-    {
-        if (mWindow != nullptr)
-            mWindow->clearContentComponent();
-        mBridge.reset();
-        mWindow.reset();
-    }
-    // One new frame, with the probes read.
-    void Frame()
-    {
-        int const before = mBridge->paints;
-        mBridge->GetRenderer().SetShouldRefresh();
-        mBridge->repaint();
-        ASSERT_TRUE(PumpUntil([&] { return mBridge->paints > before; }));
-        ASSERT_EQ(mBridge->probes.size(), mBridge->points.size());
-    }
-
-    GandlerDoc mDoc;
-    std::unique_ptr<juce::DocumentWindow> mWindow;
-    std::unique_ptr<ProbedBridge> mBridge;
-};
+// A 300 x 200 view probed at points.
+using CLayerDrawingTest = DocviewWindowTest;
 
 }  // namespace
 

@@ -8,20 +8,14 @@
 #include "widgets/controls/LButton.h"
 
 #include "tests/docview/support/DocviewWindowFixture.h"
+#include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <string>
 
 namespace {
 
 // The shipped styles, named before any environment looks up the resources.
-bool const kResources = [] {
-    if (char const* data = std::getenv("ORVEL_TEST_DATA"))
-        setenv("ORVEL_RESOURCES_DIR", (std::string(data) + "/../../resources").c_str(), 1);
-    return true;
-}();
+bool const kResources = (UseShippedResources(), true);
 
 }  // namespace
 
