@@ -49,7 +49,7 @@ protected:
     CFloatPanelPopupCmd* StartDrag(char const* type, QVObjectPoolable const* object, AGPoint const& p)
     {
         renderer.DoTouchEvent(kLTouchDown, 1, 0, p, services.now);
-        EXPECT_TRUE(renderer.StartDragAndDrop(Slates(), p, Drag(type, object), kLDragCopyNever));
+        EXPECT_TRUE(renderer.StartDragAndDrop(Layer(), p, Drag(type, object), kLDragCopyNever));
         return Controls()->GetPopup();
     }
     void DragTo(AGPoint const& p) { renderer.DoTouchEvent(kLTouchDrag, 1, 0, p, services.now); }

@@ -16,23 +16,10 @@
 #include "engine/objects/QVObjectSequence.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/docview/support/RendererViewFixture.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <vector>
-
-// A document that hands its command results to the view, as the document
-// window does.
-class DrawersViewDocument : public TestDocument
-{
-public:
-    void NotifyGandlerListeners(AKTreeActionParam const& action) override
-    {
-        TestDocument::NotifyGandlerListeners(action);
-        if (view != nullptr)
-            view->NotifyGandlerListeners(action);
-    }
-    CRenderer* view = nullptr;
-};
 
 // The fake services with a left mouse button the test presses.
 class DrawersViewServices : public LFakeServices
@@ -45,46 +32,27 @@ public:
 struct DrawersDocFixture {
     DrawersDocFixture()
     {
-        EXPECT_EQ(document.OnDocumentNew(AKString("Doc"), 0, false), 0);
-        QVTreeHandler* const h = QVTreeHandlerOfDocument(&document);
-        h->DoEasyStart(kQVCmd_SequenceNewEmpty, nullptr);
-        QVObjectTrackArray tracks;
-        tracks.Push(AKNew<QVObjectTrack>("%s", ""));
-        tracks.Push(AKNew<QVObjectTrack>("%s", ""));
-        EXPECT_EQ(h->DoEasyNewSequenceWithNewTracks(&intro, AKString("Intro"), &tracks), 0);
+        QVTreeHandler* const h = BeginDocumentBuild(document);
+        intro = NewSequenceOfEmptyTracks(h, "Intro", 2);
         EXPECT_EQ(h->DoEasyNewSequenceEmpty(&verse, AKString("Verse")), 0);
         EXPECT_EQ(h->DoEasyNewCursor(&deck, AKString("Deck"), 2, 0.0, nullptr, kAKLinkModeLastChildren), 0);
-        h->DoEasyEnd();
-        h->SynchronizeFLFastLinks();
-        EXPECT_EQ(h->ReopenHistory(), 0);
+        EndDocumentBuild(h);
     }
-    DrawersViewDocument document;
+    ViewDocument document;
     QVObjectSequence* intro = nullptr;
     QVObjectSequence* verse = nullptr;
     QVObjectPlayable* deck = nullptr;
 };
 
-class DrawersViewTest : public ::testing::Test
+// The document in a renderer of 800 x 800, refreshed once.
+class DrawersViewTest : public RendererViewTest<DrawersDocFixture, DrawersViewServices>
 {
 protected:
-    DrawersViewTest()
-    {
-        renderer.ResizeRenderer(AGRect{0, 0, 800, 800});
-        doc.document.view = &renderer;
-        RefreshView();
-    }
-    ~DrawersViewTest() override { doc.document.view = nullptr; }
+    DrawersViewTest() : RendererViewTest(AGRect{0, 0, 800, 800}) { Refresh(); }
 
     CLayerControls* Controls() const { return renderer.GetDocMainPanel()->GetControlLayer(); }
-    CLayerSlates* Slates() const { return renderer.GetDocMainPanel()->GetLayerOfSlates(); }
     LDrawerForLayer* Drawer(CDrawerKind kind) const { return Controls()->GetDrawer(kind); }
 
-    void RefreshView()
-    {
-        AKTreeActionParam param(doc.document.GetTree());
-        param.SetActionName(-1, AKString(""));
-        renderer.NotifyGandlerListeners(param);
-    }
     // Frames for that long, 20 ms apart.
     void Run(double seconds)
     {
@@ -119,8 +87,4 @@ protected:
             opened.push_back(Drawer(kind)->IsDrawerOpened());
         return opened;
     }
-
-    DrawersViewServices services;
-    DrawersDocFixture doc;
-    CRenderer renderer{&doc.document};
 };

@@ -96,9 +96,9 @@ TEST_F(CLayerControlsTest, ButtonsSitAtTheirPlacesAndTheRendererAsksTheLayer)
     bool ticked = false;
     ASSERT_TRUE(renderer.GetMenuCommandInfo(kQVCmdID_ViewShowHideCommands, &active, &ticked));
     EXPECT_TRUE(ticked);
-    ASSERT_EQ(Slates()->GetSequenceSlates().Count(), 1u);
+    ASSERT_EQ(Layer()->GetSequenceSlates().Count(), 1u);
     EXPECT_EQ(renderer.Layers().FindSequenceSlate(doc.intro->GetID()),
-              static_cast<LSlate*>(Slates()->GetSequenceSlates()[0]));
+              static_cast<LSlate*>(Layer()->GetSequenceSlates()[0]));
 }
 
 TEST_F(CLayerControlsTest, OneRightHandDrawerAtATimeAndEscapeClosesThemInOrder)
@@ -172,7 +172,7 @@ TEST_F(CLayerControlsTest, LockingFadesTheButtonsOutAndClosesTheDrawers)
     EXPECT_DOUBLE_EQ(controls->GetRotateLeftButton()->GetOpacity(), 0.9);
 
     // A sequence held exclusively hides the panic button too.
-    ASSERT_EQ(Slates()->GetSequenceSlates().Count(), 1u);
+    ASSERT_EQ(Layer()->GetSequenceSlates().Count(), 1u);
     ASSERT_TRUE(renderer.DoMasterModeExclusiveWithSequence(doc.intro));
     Run(0.4);
     EXPECT_EQ(VisibleLockables(), (std::vector<LPanel*>{supplies}));
@@ -212,15 +212,15 @@ TEST_F(CLayerControlsTest, ZoomButtonsFollowTheLayerConstraint)
 TEST_F(CLayerControlsTest, HoldingAZoomButtonZoomsUntilItIsReleased)
 {
     CLayerControls* const controls = Controls();
-    double const zoom = Slates()->GetLayerPlace().zoom;
+    double const zoom = Layer()->GetLayerPlace().zoom;
     AGPoint const p = Centre(controls->GetZoomInButton());
     renderer.DoTouchEvent(kLTouchDown, 1, 0, p, services.now);
     Run(0.3);
-    double const zoomed = Slates()->GetLayerPlace().zoom;
+    double const zoomed = Layer()->GetLayerPlace().zoom;
     EXPECT_GT(zoomed, zoom) << "zooms while held";
     renderer.DoTouchEvent(kLTouchUp, 1, 0, p, services.now);
     Run(0.3);
-    EXPECT_NEAR(Slates()->GetLayerPlace().zoom, zoomed, 0.05) << "stops once released";
+    EXPECT_NEAR(Layer()->GetLayerPlace().zoom, zoomed, 0.05) << "stops once released";
 }
 
 TEST_F(CLayerControlsTest, WarningsStayLitForATenthOfASecond)

@@ -15,6 +15,7 @@
 #include "widgets/events/LTouchEvent.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/docview/support/RendererViewFixture.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
@@ -28,67 +29,33 @@ namespace {
 
 ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
-// A document that hands its command results to the view, as the document
-// window does.
-class ViewDocument : public TestDocument
-{
-public:
-    void NotifyGandlerListeners(AKTreeActionParam const& action) override
-    {
-        TestDocument::NotifyGandlerListeners(action);
-        if (view != nullptr)
-            view->NotifyGandlerListeners(action);
-    }
-    CRenderer* view = nullptr;
-};
-
 // "Intro" with two empty tracks, the empty "Verse" and "Coda", and the free
 // multi-player "Deck".
 struct ViewFixture {
     ViewFixture()
     {
-        EXPECT_EQ(document.OnDocumentNew(AKString("Doc"), 0, false), 0);
-        QVTreeHandler* const h = QVTreeHandlerOfDocument(&document);
-        h->DoEasyStart(kQVCmd_SequenceNewEmpty, nullptr);
-        QVObjectTrackArray tracks;
-        tracks.Push(AKNew<QVObjectTrack>("%s", ""));
-        tracks.Push(AKNew<QVObjectTrack>("%s", ""));
-        QVObjectSequence* intro = nullptr;
-        EXPECT_EQ(h->DoEasyNewSequenceWithNewTracks(&intro, AKString("Intro"), &tracks), 0);
-        sequences.push_back(intro);
+        QVTreeHandler* const h = BeginDocumentBuild(document);
+        sequences.push_back(NewSequenceOfEmptyTracks(h, "Intro", 2));
         for (char const* name : {"Verse", "Coda"}) {
             QVObjectSequence* sequence = nullptr;
             EXPECT_EQ(h->DoEasyNewSequenceEmpty(&sequence, AKString(name)), 0);
             sequences.push_back(sequence);
         }
         EXPECT_EQ(h->DoEasyNewCursor(&player, AKString("Deck"), 2, 0.0, nullptr, kAKLinkModeLastChildren), 0);
-        h->DoEasyEnd();
-        h->SynchronizeFLFastLinks();
-        EXPECT_EQ(h->ReopenHistory(), 0);
+        EndDocumentBuild(h);
     }
     ViewDocument document;
     std::vector<QVObjectSequence*> sequences;
     QVObjectPlayable* player = nullptr;
 };
 
-class CLayerSlatesTest : public ::testing::Test
+// The document in a renderer of 800 x 600, new slates cascading from the
+// first place.
+class CLayerSlatesTest : public RendererViewTest<ViewFixture>
 {
 protected:
-    CLayerSlatesTest()
-    {
-        renderer.ResizeRenderer(AGRect{0, 0, 800, 600});
-        doc.document.view = &renderer;
-        CRenderer::ResetCascadeStep();
-    }
-    ~CLayerSlatesTest() override { doc.document.view = nullptr; }
+    CLayerSlatesTest() : RendererViewTest(AGRect{0, 0, 800, 600}) { CRenderer::ResetCascadeStep(); }
 
-    CLayerSlates* Layer() const { return renderer.GetDocMainPanel()->GetLayerOfSlates(); }
-    void Refresh()
-    {
-        AKTreeActionParam param(doc.document.GetTree());
-        param.SetActionName(-1, AKString(""));
-        renderer.NotifyGandlerListeners(param);
-    }
     std::vector<AKNodeID> SequenceSlateIDs() const
     {
         std::vector<AKNodeID> ids;
@@ -112,10 +79,6 @@ protected:
             *label = hint;
         return dropped;
     }
-
-    LFakeServices services;
-    ViewFixture doc;
-    CRenderer renderer{&doc.document};
 };
 
 }  // namespace

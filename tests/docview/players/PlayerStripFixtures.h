@@ -23,9 +23,12 @@
 #include "foundation/values/AKValueTyped.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/docview/support/RendererViewFixture.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 constexpr QVPluginDescUID kStripEffectUID = 0x7673743300000077ull;
 
@@ -98,45 +101,25 @@ private:
     StripAudioServices mServices;
 };
 
-// A document that hands its command results to the view, as the document
-// window does.
-class StripDocument : public TestDocument
-{
-public:
-    void NotifyGandlerListeners(AKTreeActionParam const& action) override
-    {
-        TestDocument::NotifyGandlerListeners(action);
-        if (view != nullptr)
-            view->NotifyGandlerListeners(action);
-    }
-    CRenderer* view = nullptr;
-};
-
 struct StripDoc {
     StripDoc()
     {
-        EXPECT_EQ(document.OnDocumentNew(AKString("Doc"), 0, false), 0);
-        QVTreeHandler* const h = QVTreeHandlerOfDocument(&document);
-        h->DoEasyStart(kQVCmd_SequenceNewEmpty, nullptr);
-        QVObjectTrackArray tracks;
-        tracks.Push(AKNew<QVObjectTrack>("%s", ""));
-        tracks.Push(AKNew<QVObjectTrack>("%s", ""));
-        EXPECT_EQ(h->DoEasyNewSequenceWithNewTracks(&intro, AKString("Intro"), &tracks), 0);
-        track = tracks.IsEmpty() ? nullptr : tracks[0];
+        QVTreeHandler* const h = BeginDocumentBuild(document);
+        std::vector<QVObjectTrack*> tracks;
+        intro = NewSequenceOfEmptyTracks(h, "Intro", 2, &tracks);
+        track = tracks.empty() ? nullptr : tracks[0];
         EXPECT_EQ(h->DoEasyNewCursor(&flute, AKString("Flute"), 0, 0.0, intro, kAKLinkModeLastChildren), 0);
         EXPECT_EQ(h->DoEasyNewCursor(&deck, AKString("Deck"), 3, 0.0, intro, kAKLinkModeLastChildren), 0);
         EXPECT_EQ(h->DoEasyNewCursor(&solo, AKString("Solo"), 0, 0.0, nullptr, kAKLinkModeLastChildren), 0);
         EXPECT_EQ(h->DoEasyNewCursor(&pad, AKString("Pad"), 2, 0.0, nullptr, kAKLinkModeLastChildren), 0);
-        h->DoEasyEnd();
-        h->SynchronizeFLFastLinks();
-        EXPECT_EQ(h->ReopenHistory(), 0);
+        EndDocumentBuild(h);
     }
     QVObjectPlayable* Sub(QVObjectPlayable* multi, unsigned int i) const
     {
         return static_cast<QVObjectCursor*>(multi)->GetFLSubAtomics()[i];
     }
 
-    StripDocument document;
+    ViewDocument document;
     QVObjectSequence* intro = nullptr;
     QVObjectTrack* track = nullptr;
     QVObjectPlayable* flute = nullptr;
@@ -145,24 +128,12 @@ struct StripDoc {
     QVObjectPlayable* pad = nullptr;
 };
 
-class StripTest : public ::testing::Test
+// The document in a renderer of 1000 x 700, refreshed once.
+class StripTest : public RendererViewTest<StripDoc>
 {
 protected:
-    StripTest()
-    {
-        renderer.ResizeRenderer(AGRect{0, 0, 1000, 700});
-        doc.document.view = &renderer;
-        Refresh();
-    }
-    ~StripTest() override { doc.document.view = nullptr; }
+    StripTest() : RendererViewTest(AGRect{0, 0, 1000, 700}) { Refresh(); }
 
-    CLayerSlates* Layer() const { return renderer.GetDocMainPanel()->GetLayerOfSlates(); }
-    void Refresh()
-    {
-        AKTreeActionParam param(doc.document.GetTree());
-        param.SetActionName(-1, AKString(""));
-        renderer.NotifyGandlerListeners(param);
-    }
     // The strip showing the object in the layer's slates (a player slate's
     // strip sits in the player's panel, which carries the same ID).
     CPanelCrsPlayable* Strip(QVObjectPlayable const* object) const
@@ -211,8 +182,4 @@ protected:
         target->ListenToDragSource(nullptr, kLDragEnter, copy, AGPoint{0, 0}, drag, *hint);
         return target->ListenToDragSource(nullptr, kLDragDrop, copy, AGPoint{0, 0}, drag, *hint);
     }
-
-    LFakeServices services;
-    StripDoc doc;
-    CRenderer renderer{&doc.document};
 };

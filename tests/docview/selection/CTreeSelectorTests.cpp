@@ -8,6 +8,7 @@
 #include "widgets/services/LWidgetServices.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/docview/support/DocumentBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,14 +39,9 @@ class SelectorDoc
 public:
     SelectorDoc()
     {
-        EXPECT_EQ(document.OnDocumentNew(AKString("Doc"), 0, false), 0);
-        QVTreeHandler* const h = QVTreeHandlerOfDocument(&document);
-        h->DoEasyStart(kQVCmd_SequenceNewEmpty, nullptr);
-        QVObjectTrackArray tracks;
-        tracks.Push(AKNew<QVObjectTrack>("%s", ""));
-        tracks.Push(AKNew<QVObjectTrack>("%s", ""));
-        QVObjectSequence* intro = nullptr;
-        EXPECT_EQ(h->DoEasyNewSequenceWithNewTracks(&intro, AKString("Intro"), &tracks), 0);
+        QVTreeHandler* const h = BeginDocumentBuild(document);
+        std::vector<QVObjectTrack*> tracks;
+        QVObjectSequence* const intro = NewSequenceOfEmptyTracks(h, "Intro", 2, &tracks);
         QVObjectSequence* verse = nullptr;
         EXPECT_EQ(h->DoEasyNewSequenceEmpty(&verse, AKString("Verse")), 0);
         QVObjectPlayable* p1 = nullptr;
@@ -55,6 +52,7 @@ public:
         EXPECT_EQ(h->DoEasyNewCursor(&m, AKString("M"), 2, 0.0, intro, kAKLinkModeLastChildren), 0);
         EXPECT_EQ(h->DoEasyNewCursor(&deck, AKString("Deck"), 0, 0.0, nullptr, kAKLinkModeLastChildren), 0);
         EXPECT_EQ(h->DoEasyNewCursor(&crowd, AKString("Crowd"), 2, 0.0, nullptr, kAKLinkModeLastChildren), 0);
+        // The history stays as the build left it: the tests undo nothing.
         h->DoEasyEnd();
         h->SynchronizeFLFastLinks();
         objects = {{"Intro", intro}, {"Verse", verse}, {"T1", tracks[0]}, {"T2", tracks[1]},

@@ -65,7 +65,7 @@ protected:
 TEST_F(CSequencePanelDrawingTest, BothWaveformsAndTheRulebarAreDrawn)
 {
     ASSERT_TRUE(PumpUntil([&] { return Layer()->GetLayerViewedSize().width == kWidth; }));
-    RefreshView();
+    Refresh();
     CPanelSeqMain* const panel = Panel();
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel->GetTrackCombos().size(), 2u);

@@ -195,7 +195,7 @@ protected:
         }
     }
     // A whole-document refresh, as after a command.
-    void RefreshView()
+    void Refresh()
     {
         AKTreeActionParam refresh(mDoc.document.GetTree());
         refresh.SetActionName(-1, AKString(""));

@@ -64,7 +64,7 @@ protected:
     {
         if (!PumpUntil([&] { return Layer()->GetLayerViewedSize().width == kWidth; }))
             return nullptr;
-        RefreshView();
+        Refresh();
         CPanelSeqTrack* const panel = Panel();
         if (panel == nullptr)
             return nullptr;
@@ -126,7 +126,7 @@ TEST_F(CTrackPanelDrawingTest, TheSineShowsAtItsRowsAndTilesAreRenderedOnlyWhenS
     EXPECT_EQ(panel->GetTileDrawCount(), drawn + 1);
     Frame();
     EXPECT_EQ(panel->GetTileDrawCount(), drawn + 1);
-    RefreshView();
+    Refresh();
     Frame();
     EXPECT_GT(panel->GetTileDrawCount(), drawn + 1);
 

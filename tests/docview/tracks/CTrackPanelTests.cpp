@@ -21,6 +21,7 @@
 #include "widgets/scales/LSharedScale.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/docview/support/RendererViewFixture.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
@@ -35,18 +36,6 @@ namespace {
 
 using namespace SoundFixtures;
 
-class ViewDocument : public TestDocument
-{
-public:
-    void NotifyGandlerListeners(AKTreeActionParam const& action) override
-    {
-        TestDocument::NotifyGandlerListeners(action);
-        if (view != nullptr)
-            view->NotifyGandlerListeners(action);
-    }
-    CRenderer* view = nullptr;
-};
-
 // "Intro" with two tracks: the first over the sound "a" (zones [0, 1] and
 // [1, 1.5]), the second empty; "Verse" with one track over the sound "b".
 struct TrackViewFixture {
@@ -56,9 +45,7 @@ struct TrackViewFixture {
         recipe.frames = 44100;
         EXPECT_TRUE(WriteSoundFile(folder.File("a.wav"), recipe));
         EXPECT_TRUE(WriteSoundFile(folder.File("b.wav"), recipe));
-        EXPECT_EQ(document.OnDocumentNew(AKString("Doc"), 0, false), 0);
-        QVTreeHandler* const h = QVTreeHandlerOfDocument(&document);
-        h->DoEasyStart(kQVCmd_SequenceNewEmpty, nullptr);
+        QVTreeHandler* const h = BeginDocumentBuild(document);
         QVObjectTrackArray intro;
         intro.Push(AKNew<QVObjectTrack>("%s", ""));
         intro.Push(AKNew<QVObjectTrack>("%s", ""));
@@ -77,9 +64,7 @@ struct TrackViewFixture {
         for (unsigned int i = 0; i < intro.Count(); ++i)
             tracks.push_back(intro[i]);
         tracks.push_back(verse[0]);
-        h->DoEasyEnd();
-        h->SynchronizeFLFastLinks();
-        EXPECT_EQ(h->ReopenHistory(), 0);
+        EndDocumentBuild(h);
     }
     TempFolder folder;
     ViewDocument document;
@@ -87,23 +72,12 @@ struct TrackViewFixture {
     std::vector<QVObjectTrack*> tracks;
 };
 
-class CTrackPanelTest : public ::testing::Test
+// The document in a renderer of 800 x 600, refreshed once.
+class CTrackPanelTest : public RendererViewTest<TrackViewFixture>
 {
 protected:
-    CTrackPanelTest()
-    {
-        renderer.ResizeRenderer(AGRect{0, 0, 800, 600});
-        doc.document.view = &renderer;
-        Refresh();
-    }
-    ~CTrackPanelTest() override { doc.document.view = nullptr; }
+    CTrackPanelTest() : RendererViewTest(AGRect{0, 0, 800, 600}) { Refresh(); }
 
-    void Refresh()
-    {
-        AKTreeActionParam param(doc.document.GetTree());
-        param.SetActionName(-1, AKString(""));
-        renderer.NotifyGandlerListeners(param);
-    }
     CSlateSequence* Slate(unsigned int index) const
     {
         for (CSlateSequence* slate : renderer.GetDocMainPanel()->GetLayerOfSlates()->GetSequenceSlates())
@@ -147,10 +121,6 @@ protected:
         return AGPoint{CPanelSeqTrackHelpers::ComputePanelLocalPosFromTime(panel, time), y};
     }
     AKTreeHistory& History() const { return QVTreeHandlerOfDocument(&doc.document)->GetHistory(); }
-
-    LFakeServices services;
-    TrackViewFixture doc;
-    CRenderer renderer{&doc.document};
 };
 
 }  // namespace
