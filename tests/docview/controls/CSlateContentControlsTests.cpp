@@ -16,6 +16,7 @@
 #include "widgets/layout/LConstrainedMultiResizer.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/docview/support/DocviewEnvironments.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>
@@ -26,17 +27,6 @@
 #include <vector>
 
 namespace {
-
-// The engine, then the parameter table the set-ups read their ranges from.
-class ParamsEnvironment : public GandlerEnvironment
-{
-public:
-    void SetUp() override
-    {
-        GandlerEnvironment::SetUp();
-        QVParams::BuildParamInfoList();
-    }
-};
 
 ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new ParamsEnvironment());
 

@@ -14,6 +14,7 @@
 #include "engine/preferences/QVPrefs.h"
 
 #include "tests/docview/drawers/CLayerControlsFixtures.h"
+#include "tests/docview/support/DocviewEnvironments.h"
 
 #include <gtest/gtest.h>
 
@@ -21,25 +22,6 @@
 #include <string>
 
 namespace {
-
-// The engine and the shipped tooltip texts.
-class TooltipEnvironment : public GandlerEnvironment
-{
-public:
-    void SetUp() override
-    {
-        GandlerEnvironment::SetUp();
-        if (char const* data = std::getenv("ORVEL_TEST_DATA"))
-            setenv("ORVEL_RESOURCES_DIR", (std::string(data) + "/../../resources").c_str(), 1);
-        CTooltipMgr::sShared.Terminate();
-        ASSERT_EQ(CTooltipMgr::sShared.Initialize(), 0);
-    }
-    void TearDown() override
-    {
-        CTooltipMgr::sShared.Terminate();
-        GandlerEnvironment::TearDown();
-    }
-};
 
 ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new TooltipEnvironment());
 

@@ -13,6 +13,7 @@
 #include "widgets/renderer/LRendConstraints.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/docview/support/DocviewEnvironments.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>
@@ -22,25 +23,6 @@
 #include <string>
 
 namespace {
-
-// The engine (preferences) and the shipped tooltip texts.
-class TooltipEnvironment : public GandlerEnvironment
-{
-public:
-    void SetUp() override
-    {
-        GandlerEnvironment::SetUp();
-        if (char const* data = std::getenv("ORVEL_TEST_DATA"))
-            setenv("ORVEL_RESOURCES_DIR", (std::string(data) + "/../../resources").c_str(), 1);
-        CTooltipMgr::sShared.Terminate();
-        ASSERT_EQ(CTooltipMgr::sShared.Initialize(), 0);
-    }
-    void TearDown() override
-    {
-        CTooltipMgr::sShared.Terminate();
-        GandlerEnvironment::TearDown();
-    }
-};
 
 ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new TooltipEnvironment());
 

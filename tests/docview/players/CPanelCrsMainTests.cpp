@@ -52,7 +52,7 @@ protected:
         doc = std::make_unique<MultiPlayerDoc>(subs);
         renderer = std::make_unique<CRenderer>(&doc->document);
         renderer->ResizeRenderer(AGRect{0, 0, 800, 600});
-        doc->document.forward = [this](AKTreeActionParam const& p) { renderer->NotifyGandlerListeners(p); };
+        doc->document.view = renderer.get();
         Refresh();
         CLayerSlates* const layer = renderer->GetDocMainPanel()->GetLayerOfSlates();
         ASSERT_EQ(layer->GetPlayerSlates().Count(), 1u);
@@ -64,7 +64,7 @@ protected:
     void TearDown() override
     {
         if (doc != nullptr)
-            doc->document.forward = nullptr;
+            doc->document.view = nullptr;
         renderer.reset();
         doc.reset();
     }

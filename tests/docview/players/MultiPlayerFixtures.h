@@ -12,45 +12,19 @@
 #include "engine/params/QVParams.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
-
-#include <functional>
+#include "tests/docview/support/DocviewEnvironments.h"
+#include "tests/docview/support/RendererViewFixture.h"
 
 // The engine, then the parameter table the pads read their ranges from.
-class PlayerPanelsEnvironment : public GandlerEnvironment
-{
-public:
-    void SetUp() override
-    {
-        GandlerEnvironment::SetUp();
-        QVParams::BuildParamInfoList();
-    }
-};
-
-// A document that hands its command results on, as the document window
-// hands them to its view.
-class ForwardingDocument : public TestDocument
-{
-public:
-    void NotifyGandlerListeners(AKTreeActionParam const& action) override
-    {
-        TestDocument::NotifyGandlerListeners(action);
-        if (forward)
-            forward(action);
-    }
-    std::function<void(AKTreeActionParam const&)> forward;
-};
+using PlayerPanelsEnvironment = ParamsEnvironment;
 
 struct MultiPlayerDoc {
     explicit MultiPlayerDoc(unsigned int subCount)
     {
-        EXPECT_EQ(document.OnDocumentNew(AKString("Doc"), 0, false), 0);
-        QVTreeHandler* const h = QVTreeHandlerOfDocument(&document);
-        h->DoEasyStart(kQVCmd_CursorNew, nullptr);
+        QVTreeHandler* const h = BeginDocumentBuild(document, kQVCmd_CursorNew);
         QVObjectPlayable* made = nullptr;
         EXPECT_EQ(h->DoEasyNewCursor(&made, AKString("Crowd"), subCount, 0.0, nullptr, kAKLinkModeLastChildren), 0);
-        h->DoEasyEnd();
-        h->SynchronizeFLFastLinks();
-        EXPECT_EQ(h->ReopenHistory(), 0);
+        EndDocumentBuild(h);
         player = made;
         if (made != nullptr && made->IsKindOfT<QVObjectCursor>())
             multi = static_cast<QVObjectCursor*>(made);
@@ -78,7 +52,7 @@ struct MultiPlayerDoc {
         return QVGandler::sShared.DoCmd_CursorAddNewAtomic(param);
     }
 
-    ForwardingDocument document;
+    ViewDocument document;
     QVObjectPlayable* player = nullptr;
     QVObjectCursor* multi = nullptr;
 };

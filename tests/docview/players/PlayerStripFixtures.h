@@ -23,6 +23,7 @@
 #include "foundation/values/AKValueTyped.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/docview/support/DocviewEnvironments.h"
 #include "tests/docview/support/RendererViewFixture.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
@@ -79,13 +80,12 @@ public:
     QVAudioInfo mInfo;
 };
 
-class StripEnvironment : public GandlerEnvironment
+class StripEnvironment : public ParamsEnvironment
 {
 public:
     void SetUp() override
     {
-        GandlerEnvironment::SetUp();
-        QVParams::BuildParamInfoList();
+        ParamsEnvironment::SetUp();
         QVAudioServices::Install(&mServices);
         QVPluginMgr::sShared.SetQVLibExtendedFunctions(new StripEffectHost());
         QVPluginMgr::sShared.InitializeWithCurrentPrefs();
@@ -94,7 +94,7 @@ public:
     {
         QVPluginMgr::sShared.Terminate();
         QVAudioServices::Install(nullptr);
-        GandlerEnvironment::TearDown();
+        ParamsEnvironment::TearDown();
     }
 
 private:

@@ -17,6 +17,7 @@
 #include "widgets/controls/LStaticText.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/docview/support/DocviewEnvironments.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>
@@ -26,16 +27,6 @@
 #include <string>
 
 namespace {
-
-class ParamsEnvironment : public GandlerEnvironment
-{
-public:
-    void SetUp() override
-    {
-        GandlerEnvironment::SetUp();
-        QVParams::BuildParamInfoList();
-    }
-};
 
 ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new ParamsEnvironment());
 
