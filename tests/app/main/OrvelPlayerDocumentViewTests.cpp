@@ -41,6 +41,7 @@
 #include "tree/objects/AKObjectUIPeer.h"
 #include "tests/app/support/ProgramHarness.h"
 #include "tests/app/support/ProgramProcess.h"
+#include "tests/app/support/ProgramSession.h"
 #include "tests/app/support/XWindowGrab.h"
 #include "tests/app/support/XvfbServer.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
@@ -70,7 +71,6 @@ using ProgramHarness::WaitFor;
 
 ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
-char const kProgram[] = ORVEL_PLAYER_BINARY;
 char const kTitle[] = "Concert";
 // The document view's main background, 0xRRGGBB.
 constexpr uint32_t kMainBackground = (60u << 16) | (60u << 8) | 110u;
@@ -78,39 +78,16 @@ constexpr uint32_t kMainBackground = (60u << 16) | (60u << 8) | 110u;
 // its glyphs about 11 to 19 pixels below the view's top.
 constexpr int kLoadLabelX = 170;
 
-// A panel's screen rectangle, y down.
-struct ViewRect {
-    int x = 0, y = 0, width = 0, height = 0;
-    double CentreX() const { return x + width / 2.0; }
-    double CentreY() const { return y + height / 2.0; }
-};
-
-// One line of the renderer's panel dump: "class node tooltip x y width
-// height", parents first.
-struct PanelLine {
-    std::string name;
-    long node = 0;
-    long tip = 0;
-    ViewRect rect;
-};
-
-std::vector<PanelLine> ReadPanels(fs::path const& dump)
-{
-    std::vector<PanelLine> panels;
-    std::istringstream lines(ProgramHarness::ReadText(dump));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        PanelLine panel;
-        if (fields >> panel.name >> panel.node >> panel.tip >> panel.rect.x >> panel.rect.y >> panel.rect.width >>
-            panel.rect.height)
-            panels.push_back(panel);
-    }
-    return panels;
-}
+using ProgramSessionDumps::PanelLine;
+using ProgramSessionDumps::ReadPanels;
+using ProgramSessionDumps::ScreenRect;
+using ProgramSessionFiles::FindObjectNamed;
+using ProgramSessionFiles::ReadDocument;
+using ProgramSessionFiles::StoreLayerPlace;
+using ProgramSessionFiles::StoreSlateCentre;
 
 // The main panel's screen rectangle.
-bool ReadMainPanel(fs::path const& dump, ViewRect* rect)
+bool ReadMainPanel(fs::path const& dump, ScreenRect* rect)
 {
     for (PanelLine const& panel : ReadPanels(dump)) {
         if (panel.name == "CMainPanel") {
@@ -120,6 +97,9 @@ bool ReadMainPanel(fs::path const& dump, ViewRect* rect)
     }
     return false;
 }
+
+// The middle of a span of the screen, to half a pixel.
+double Middle(int start, int length) { return start + length / 2.0; }
 
 // Pixels of a region whose red, green and blue are all at least `level`.
 int CountLight(XWindowPixels const& shot, int x, int y, int w, int h, int level)
@@ -134,7 +114,7 @@ int CountLight(XWindowPixels const& shot, int x, int y, int w, int h, int level)
     return count;
 }
 
-int CountColour(XWindowPixels const& shot, ViewRect const& r, uint32_t colour)
+int CountColour(XWindowPixels const& shot, ScreenRect const& r, uint32_t colour)
 {
     int count = 0;
     for (int row = std::max(0, r.y); row < std::min(shot.height, r.y + r.height); ++row)
@@ -147,34 +127,12 @@ int CountColour(XWindowPixels const& shot, ViewRect const& r, uint32_t colour)
 long long SavedViewModes(fs::path const& document)
 {
     AKDictionary file;
-    if (file.LoadFromXmlFile(AKFilePath(document.c_str()), true) != 0)
+    if (!ReadDocument(document, &file))
         return -1;
     unsigned int modes = 0;
     if (!AKValueGetasUInt(file.GetValue(AKString("GUI.Global.ViewModes")), &modes, true))
         return -1;
     return modes;
-}
-
-// The dictionary of the object of that name, searched through the whole
-// tree of a saved document's "Objects"; null when there is none.
-AKDictionary const* FindObjectNamed(AKValue const& value, std::string const& name)
-{
-    if (value.IsAKDictionary()) {
-        AKDictionary const& dictionary = AKValueGetasAKDictionary(value);
-        AKString found;
-        if (AKValueGetasAKString(dictionary.GetValue(AKString("Name")), &found) && found.StdString() == name)
-            return &dictionary;
-        for (auto const& entry : dictionary.Entries()) {
-            if (AKDictionary const* inner = FindObjectNamed(entry.second, name))
-                return inner;
-        }
-    } else if (value.IsAKValueArray()) {
-        for (AKValue const& item : AKValueGetasAKValueArray(value)) {
-            if (AKDictionary const* inner = FindObjectNamed(item, name))
-                return inner;
-        }
-    }
-    return nullptr;
 }
 
 // The centre ("PosX", "PosY") that a saved document keeps in the slate
@@ -183,9 +141,9 @@ AKDictionary const* FindObjectNamed(AKValue const& value, std::string const& nam
 bool SavedSlateCentre(fs::path const& document, std::string const& name, double* x, double* y)
 {
     AKDictionary file;
-    if (file.LoadFromXmlFile(AKFilePath(document.c_str()), true) != 0)
+    if (!ReadDocument(document, &file))
         return false;
-    AKDictionary const* object = FindObjectNamed(file.GetValue(AKString("Objects")), name);
+    AKDictionary const* object = ProgramSessionFiles::FindSavedObject(file, name);
     return object != nullptr && AKValueGetasFloat64(object->GetValue(AKString("UIPeer.Slate.PosX")), x, false) &&
            AKValueGetasFloat64(object->GetValue(AKString("UIPeer.Slate.PosY")), y, false);
 }
@@ -195,7 +153,7 @@ bool SavedSlateCentre(fs::path const& document, std::string const& name, double*
 bool SavedObjects(fs::path const& document, AKValue* objects)
 {
     AKDictionary file;
-    if (file.LoadFromXmlFile(AKFilePath(document.c_str()), true) != 0)
+    if (!ReadDocument(document, &file))
         return false;
     *objects = file.GetValue(AKString("Objects"));
     return true;
@@ -244,19 +202,6 @@ double SoundSeconds(fs::path const& path)
     return info.samplerate > 0 ? double(info.frames) / info.samplerate : 0.0;
 }
 
-// Gives an object the slate centre a saved document would hold for it.
-void StoreSlateCentre(AKObject* object, double x, double y)
-{
-    AKDictionary slate;
-    slate.SetValue(AKString("PosX"), AKValueSetasFloat64(x));
-    slate.SetValue(AKString("PosY"), AKValueSetasFloat64(y));
-    AKDictionary peer;
-    peer.SetValue(AKString("Slate"), AKValueSetasAKDictionary(slate));
-    AKDictionary holder;
-    holder.SetValue(AKString("UIPeer"), AKValueSetasAKDictionary(peer));
-    EXPECT_EQ(AKObjectUIPeerHelpers::UIPeerReadFromDictionary(object, holder), 0);
-}
-
 // The slates' document: what holds a slate and what does not. Each slate's
 // centre is stored with its object, in layer units (y grows upwards); the
 // view shows the layer's centre at a zoom of its own.
@@ -291,17 +236,15 @@ std::vector<SlateOnScreen> ReadSlates(std::vector<PanelLine> const& panels)
     return slates;
 }
 
-std::string DumpText(fs::path const& dump) { return ProgramHarness::ReadText(dump); }
-
 // The "MidiNumber" of the patch of that "MidiType" that a saved document
 // keeps for the object of that name; -1 when there is none (or the file
 // cannot be read yet).
 long long SavedMidiNumber(fs::path const& document, std::string const& name, std::string const& type)
 {
     AKDictionary file;
-    if (file.LoadFromXmlFile(AKFilePath(document.c_str()), true) != 0)
+    if (!ReadDocument(document, &file))
         return -1;
-    AKDictionary const* object = FindObjectNamed(file.GetValue(AKString("Objects")), name);
+    AKDictionary const* object = ProgramSessionFiles::FindSavedObject(file, name);
     if (object == nullptr || !object->GetValue(AKString("MidiPatcher")).IsAKValueArray())
         return -1;
     for (AKValue const& item : AKValueGetasAKValueArray(object->GetValue(AKString("MidiPatcher")))) {
@@ -317,70 +260,29 @@ long long SavedMidiNumber(fs::path const& document, std::string const& name, std
     return -1;
 }
 
-// One line of the toolkit's dump: class, screen rectangle, texts.
-struct ToolkitLine {
-    std::string name;
-    ViewRect rect;
-    std::vector<std::string> texts;
-};
-
-std::vector<ToolkitLine> ReadToolkit(fs::path const& dump)
-{
-    std::vector<ToolkitLine> lines;
-    std::istringstream in(ProgramHarness::ReadText(dump));
-    std::string text;
-    while (std::getline(in, text)) {
-        std::istringstream fields(text);
-        ToolkitLine line;
-        if (!(fields >> line.name >> line.rect.x >> line.rect.y >> line.rect.width >> line.rect.height))
-            continue;
-        std::string rest;
-        std::getline(fields, rest);
-        for (std::size_t open = rest.find('"'); open != std::string::npos; open = rest.find('"', open + 1)) {
-            std::size_t const close = rest.find('"', open + 1);
-            if (close == std::string::npos)
-                break;
-            line.texts.push_back(rest.substr(open + 1, close - open - 1));
-            open = close;
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-class OrvelPlayerDocumentView : public ::testing::Test
+// The program session on a JACK server of the test's own, over documents
+// titled "Concert".
+class OrvelPlayerDocumentView : public ProgramSession
 {
 protected:
     void SetUp() override
     {
-        for (char const* tool : {"jackd", "jack_lsp", "Xvfb", "xdotool"}) {
+        for (char const* tool : {"jackd", "jack_lsp"}) {
             if (!ProgramHarness::HasCommand(tool))
                 GTEST_SKIP() << tool << " is not installed";
         }
-        mFolder = fs::path(mTemp.Path());
-        mHome = mFolder / "home";
-        mDump = mFolder / "panels.txt";
-        mOutput = (mFolder / "program.txt").string();
-        fs::create_directories(mHome);
+        ProgramSession::SetUp();
     }
     void TearDown() override
     {
-        mProgram.Kill();
-        mDisplay.reset();
-        mJack.Stop();
-        mXServer.Stop();
+        ProgramSession::TearDown();
         mMix.reset();
     }
 
     // Saves the fixture's document as "Concert.qvd" in the test's folder,
     // where the program opens it from. The sound files live as long as the
     // fixture's own document, kept to the end of the test.
-    fs::path SaveDocument(MixDocument& mix)
-    {
-        fs::path const document = mFolder / (std::string(kTitle) + ".qvd");
-        EXPECT_EQ(mix.document->DoDocumentSaveAs(AKFilePath(document.c_str()), 0x4000, nullptr), 0);
-        return document;
-    }
+    fs::path SaveDocument(MixDocument& mix) { return ProgramSession::SaveDocument(mix.document, kTitle); }
 
     // The MIDI document: the single player "Solo" alone, its volume driven
     // by controller 7 on channel 1.
@@ -450,11 +352,7 @@ protected:
             if (objects[stored.name] != nullptr)
                 StoreSlateCentre(objects[stored.name], stored.x, stored.y);
         }
-        AKDictionary layer;
-        layer.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
-        layer.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre));
-        layer.SetValue(AKString("Zoom"), AKValueSetasFloat64(kLayerZoom));
-        mMix->document->GetHostSettings().SetValue(AKString("Layer"), AKValueSetasAKDictionary(layer));
+        StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, kLayerZoom);
         return SaveDocument(*mMix);
     }
 
@@ -463,140 +361,17 @@ protected:
     // the JACK server and the splash gone. Skips where jackd cannot run.
     void Launch(fs::path const& document, bool showFPSGauges)
     {
-        std::string reason;
-        if (!mJack.Start(512, (mFolder / "jackd.log").string(), &reason))
-            GTEST_SKIP() << reason;
-        ProgramHarness::Preferences prefs;
-        prefs.device = "system";
-        prefs.oscReceivePort = ProgramHarness::FreeUdpPort();
-        prefs.oscSendPort = ProgramHarness::FreeUdpPort();
-        prefs.showFPSGauges = showFPSGauges;
-        prefs.oscSendEnabled = mOscSendEnabled;
-        ASSERT_GT(prefs.oscReceivePort, 0);
-        ASSERT_GT(prefs.oscSendPort, 0);
-        mOscReceivePort = prefs.oscReceivePort;
-        mOscSendPort = prefs.oscSendPort;
-        ProgramHarness::WritePreferences(mHome, prefs);
-        ASSERT_TRUE(mXServer.Start()) << "Xvfb did not start";
-        mJackPid = mJack.Pid();
-        mXPid = mXServer.Pid();
-
-        std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
-        environment["ORVEL_TEST_PANEL_DUMP"] = mDump.string();
-        mDisplay = std::make_unique<XDisplayConnection>(mXServer.Display());
-        ASSERT_TRUE(mDisplay->IsOpen());
-
-        // A JACK client can fail to connect while other servers start or
-        // stop on a busy machine (they share one registry), and the program
-        // looks for its device once, at start: such a start is tried again.
-        bool connected = false;
-        for (int attempt = 1; attempt <= 3 && !connected; ++attempt) {
-            mProgram.Kill();
-            ASSERT_TRUE(mProgram.Start(kProgram, {document.string()}, environment, mOutput));
-            ASSERT_TRUE(WaitFor([&] { return FindWindow(kTitle, &mWindow) || !mProgram.IsRunning(); }, 60s) &&
-                        mProgram.IsRunning())
-                << "no document window: " << ProgramHarness::Tail(mOutput);
-            connected = WaitFor(
-                            [&] {
-                                return mJack.HasPort("Orvel-Player:out_2") ||
-                                       mProgram.Output().find("Unable to connect to JACK server") != std::string::npos;
-                            },
-                            30s, 200ms) &&
-                        mJack.HasPort("Orvel-Player:out_2");
-        }
-        ASSERT_TRUE(connected) << "the program did not open the JACK device named in its preferences: "
-                               << ProgramHarness::Tail(mOutput);
+        mPreferences.showFPSGauges = showFPSGauges;
+        mPreferences.oscSendEnabled = mOscSendEnabled;
+        ProgramSession::Launch(document, kTitle, true);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         EXPECT_NE(mProgram.Output().find("# Document Open:\"Concert.qvd\""), std::string::npos) << mProgram.Output();
-        // The splash lies over the windows at first.
-        ASSERT_TRUE(WaitFor([&] { return !mDisplay->ShowsUntitledWindow(200); }, 30s, 100ms)) << "the splash stays";
     }
 
-    // Ctrl+Q ends the program with status 0; then nothing the test started
-    // is left running.
-    void QuitAndCheckNothingIsLeft()
-    {
-        TypeKeys(mWindow, "ctrl+q");
-        int status = -1;
-        // Under load the key can wait in the program's X queue: the wait
-        // nudges the pointer.
-        ASSERT_TRUE(WaitNudging([&] { return mProgram.WaitForExit(0ms, &status); }, 30s))
-            << "still running after Ctrl+Q: " << ProgramHarness::Tail(mOutput);
-        EXPECT_EQ(status, 0) << mProgram.Output();
-
-        mDisplay.reset();
-        mJack.Stop();
-        mXServer.Stop();
-        EXPECT_FALSE(ProgramHarness::ProcessExists(mJackPid)) << "jackd is left";
-        EXPECT_FALSE(ProgramHarness::ProcessExists(mXPid)) << "Xvfb is left";
-    }
-
-    // Types keys into the window, as xdotool names them ("ctrl+q").
-    void TypeKeys(Window window, std::string const& keys)
-    {
-        std::string const command = "DISPLAY=" + mXServer.Display() + " xdotool windowfocus --sync " +
-                                    std::to_string(window) + " key --clearmodifiers " + keys;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-
-    // Runs xdotool commands on the test's X server ("mousedown 1").
-    void Pointer(std::string const& commands)
-    {
-        std::string const command = "DISPLAY=" + mXServer.Display() + " xdotool " + commands;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-
-    // Waits for the condition after pointer input. The toolkit reads the
-    // events of its X connection when new data comes in on it: an event
-    // that came in while it was reading a reply can wait for the next one,
-    // and on a loaded machine the last motion of a drag sometimes does.
-    // Each second without the state the pointer is nudged one pixel and
-    // back, as a hand would: it ends where it was, and wakes the program.
-    template <class Condition>
-    bool WaitNudging(Condition&& condition, std::chrono::seconds limit)
-    {
-        auto const deadline = std::chrono::steady_clock::now() + limit;
-        while (!WaitFor(condition, 1s)) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            Pointer("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
-        }
-        return true;
-    }
-
-    bool FindWindow(std::string const& title, Window* window) const
-    {
-        std::vector<Window> const found = mDisplay->FindWindows(title);
-        if (found.empty())
-            return false;
-        *window = found.front();
-        return true;
-    }
-
-    // Saves a grab of the whole screen where ORVEL_TEST_SNAPSHOTS says, to
-    // look at.
-    void SaveSnapshot(XWindowPixels const& shot, std::string const& name) const
-    {
-        if (char const* folder = std::getenv("ORVEL_TEST_SNAPSHOTS"); folder != nullptr && folder[0] != '\0')
-            shot.WritePng((fs::path(folder) / name).string());
-    }
-
-    SoundFixtures::TempFolder mTemp;
-    fs::path mFolder;
-    fs::path mHome;
-    fs::path mDump;
-    std::string mOutput;
-    JackTestServer mJack;
-    XvfbServer mXServer;
-    ProgramProcess mProgram;
-    std::unique_ptr<XDisplayConnection> mDisplay;
     std::unique_ptr<MixDocument> mMix;
-    Window mWindow = 0;
     // Set before Launch for a test that reads the program's OSC replies.
     bool mOscSendEnabled = false;
-    int mOscReceivePort = 0;
-    int mOscSendPort = 0;
-    pid_t mJackPid = 0;
-    pid_t mXPid = 0;
 };
 
 TEST_F(OrvelPlayerDocumentView, TheViewShowsTheDocumentAndItsViewModeIsSavedWithIt)
@@ -610,7 +385,7 @@ TEST_F(OrvelPlayerDocumentView, TheViewShowsTheDocumentAndItsViewModeIsSavedWith
 
     // The view runs its frames: the renderer dumps its panels, then the
     // screen shows the main background and the load gauge's label.
-    ViewRect view;
+    ScreenRect view;
     ASSERT_TRUE(WaitFor([&] { return ReadMainPanel(mDump, &view); }, 30s)) << "no panel dump from the document view";
     XWindowPixels shot;
     auto const shows = [&] {
@@ -628,15 +403,14 @@ TEST_F(OrvelPlayerDocumentView, TheViewShowsTheDocumentAndItsViewModeIsSavedWith
     // document is only weakly modified, which shows no edited mark and does
     // not make Save available. A new player (Ctrl+K) is an edit; Ctrl+S then
     // saves the document with its view mode.
-    TypeKeys(mWindow, "ctrl+alt+m");
-    TypeKeys(mWindow, "ctrl+k");
-    Window edited = 0;
-    ASSERT_TRUE(WaitFor([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 30s))
+    TypeKeys("ctrl+alt+m");
+    TypeKeys("ctrl+k");
+    ASSERT_TRUE(WaitFor([&] { return ShowsEditedMark(true); }, 30s))
         << "no edited mark after a new player: " << ProgramHarness::Tail(mOutput);
-    TypeKeys(mWindow, "ctrl+s");
+    TypeKeys("ctrl+s");
     ASSERT_TRUE(WaitFor([&] { return SavedViewModes(document) == 2; }, 30s, 100ms))
         << "saved view modes " << SavedViewModes(document) << ": " << ProgramHarness::Tail(mOutput);
-    EXPECT_TRUE(WaitFor([&] { return FindWindow(kTitle, &edited); }, 30s)) << "the edited mark stays after the save";
+    EXPECT_TRUE(WaitFor([&] { return ShowsEditedMark(false); }, 30s)) << "the edited mark stays after the save";
 
     QuitAndCheckNothingIsLeft();
 }
@@ -663,33 +437,34 @@ TEST_F(OrvelPlayerDocumentView, SlatesStandAtTheirStoredPlacesAndADraggedSlateIs
         }
         return slates.size() == 4 && layer.rect.width > 0;
     };
-    ASSERT_TRUE(WaitFor(shown, 30s)) << "not the four slates in the panel dump:\n" << DumpText(mDump);
+    ASSERT_TRUE(WaitFor(shown, 30s)) << "not the four slates in the panel dump:\n" << PanelsText();
     SlateOnScreen solo;
     for (StoredSlate const& stored : kStoredSlates) {
-        double const x = layer.rect.CentreX() + (stored.x - kLayerCentre) * kLayerZoom;
-        double const y = layer.rect.CentreY() - (stored.y - kLayerCentre) * kLayerZoom;
+        double const x = Middle(layer.rect.x, layer.rect.width) + (stored.x - kLayerCentre) * kLayerZoom;
+        double const y = Middle(layer.rect.y, layer.rect.height) - (stored.y - kLayerCentre) * kLayerZoom;
         // A sequence slate is placed at its default size (120 high), then
         // grows downwards to what its sequence panel needs: its top stays.
         bool const grows = std::string(stored.panelClass) == "CSlateSequence";
         double const top = y - 0.5 * 120.0 * 1.5 * kLayerZoom;
         auto const at = std::find_if(slates.begin(), slates.end(), [&](SlateOnScreen const& s) {
-            return s.slate.name == stored.panelClass && std::fabs(s.slate.rect.CentreX() - x) <= 2.0 &&
-                   (grows ? std::fabs(s.slate.rect.y - top) <= 2.0 : std::fabs(s.slate.rect.CentreY() - y) <= 2.0);
+            ScreenRect const& r = s.slate.rect;
+            return s.slate.name == stored.panelClass && std::fabs(Middle(r.x, r.width) - x) <= 2.0 &&
+                   (grows ? std::fabs(r.y - top) <= 2.0 : std::fabs(Middle(r.y, r.height) - y) <= 2.0);
         });
-        ASSERT_NE(at, slates.end()) << stored.name << " is not at (" << x << ", " << y << "):\n" << DumpText(mDump);
+        ASSERT_NE(at, slates.end()) << stored.name << " is not at (" << x << ", " << y << "):\n" << PanelsText();
         if (std::string(stored.name) == "Solo")
             solo = *at;
     }
     // A default slate is 560 units wide, at a scale of 1.5.
-    EXPECT_NEAR(solo.slate.rect.width, 560.0 * 1.5 * kLayerZoom, 2.0) << DumpText(mDump);
+    EXPECT_NEAR(solo.slate.rect.width, 560.0 * 1.5 * kLayerZoom, 2.0) << PanelsText();
 
     // The slate's frame: its band left of its content panel, near its top
     // (away from the resize mark at mid-height).
-    ViewRect const frame = solo.slate.rect;
-    ASSERT_GE(solo.content.rect.x - frame.x, 4) << "no frame left of the content:\n" << DumpText(mDump);
+    ScreenRect const frame = solo.slate.rect;
+    ASSERT_GE(solo.content.rect.x - frame.x, 4) << "no frame left of the content:\n" << PanelsText();
     int const pressX = (frame.x + solo.content.rect.x) / 2;
     int const pressY = frame.y + std::max(3, frame.height / 8);
-    auto const soloRect = [&](ViewRect* rect) {
+    auto const soloRect = [&](ScreenRect* rect) {
         for (PanelLine const& panel : ReadPanels(mDump)) {
             if (panel.name == solo.slate.name && panel.node == solo.slate.node) {
                 *rect = panel.rect;
@@ -702,26 +477,25 @@ TEST_F(OrvelPlayerDocumentView, SlatesStandAtTheirStoredPlacesAndADraggedSlateIs
     // Drag the frame by (+100, +40) pixels in a few steps. The hand holds
     // still on the spot once the view shows the slate there, so the release
     // carries no speed that would throw the slate further.
-    Pointer("windowfocus --sync " + std::to_string(mWindow));
-    Pointer("mousemove --sync " + std::to_string(pressX) + " " + std::to_string(pressY));
-    Pointer("mousedown 1");
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
+    XDoTool("mousemove --sync " + std::to_string(pressX) + " " + std::to_string(pressY));
+    XDoTool("mousedown 1");
     for (int step = 1; step <= 4; ++step)
-        Pointer("mousemove --sync " + std::to_string(pressX + 25 * step) + " " + std::to_string(pressY + 10 * step));
-    ViewRect moved;
+        XDoTool("mousemove --sync " + std::to_string(pressX + 25 * step) + " " + std::to_string(pressY + 10 * step));
+    ScreenRect moved;
     bool const followed =
         WaitNudging([&] { return soloRect(&moved) && moved.x == frame.x + 100 && moved.y == frame.y + 40; }, 30s);
     std::this_thread::sleep_for(300ms);
-    Pointer("mouseup 1");
-    ASSERT_TRUE(followed) << "the slate did not follow the pointer:\n" << DumpText(mDump);
+    XDoTool("mouseup 1");
+    ASSERT_TRUE(followed) << "the slate did not follow the pointer:\n" << PanelsText();
 
     // A slate moved by hand is an edit of the document: the window shows
     // the edited mark, and Ctrl+S saves the slate's new centre.
-    Window edited = 0;
-    ASSERT_TRUE(WaitNudging([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 30s))
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s))
         << "no edited mark after moving a slate: " << ProgramHarness::Tail(mOutput);
     XWindowPixels const shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
     SaveSnapshot(shot, "document-slates.png");
-    TypeKeys(mWindow, "ctrl+s");
+    TypeKeys("ctrl+s");
     double x = 0.0, y = 0.0;
     ASSERT_TRUE(WaitNudging([&] { return SavedSlateCentre(document, "Solo", &x, &y) && x != 50450.0; }, 30s))
         << "the moved slate was not saved: " << ProgramHarness::Tail(mOutput);
@@ -750,9 +524,8 @@ TEST_F(OrvelPlayerDocumentView, TheMidiStripEditsTheSelectedPlayersPatcherAndThe
     Launch(document, false);
     if (IsSkipped() || HasFatalFailure())
         return;
-    fs::path const toolkit = mDump.string() + ".toolkit";
-    auto const find = [&](std::string const& name, std::string const& text, ToolkitLine* found) {
-        for (ToolkitLine const& line : ReadToolkit(toolkit)) {
+    auto const find = [&](std::string const& name, std::string const& text, ComponentLine* found) {
+        for (ComponentLine const& line : Components()) {
             if (line.name == name && (text.empty() || (!line.texts.empty() && line.texts.front() == text))) {
                 *found = line;
                 return true;
@@ -763,56 +536,55 @@ TEST_F(OrvelPlayerDocumentView, TheMidiStripEditsTheSelectedPlayersPatcherAndThe
 
     // "Show Midi Inspector" by its shortcut: the strip along the bottom of
     // the window, 302 pixels less the margin, with no MIDI input here.
-    TypeKeys(mWindow, "ctrl+j");
-    ToolkitLine strip;
-    ToolkitLine device;
+    TypeKeys("ctrl+j");
+    ComponentLine strip;
+    ComponentLine device;
     ASSERT_TRUE(WaitFor(
         [&] { return find("CInspectorMidiView", "", &strip) && find("JCLabel", "No Active Device", &device); }, 30s))
         << "no MIDI strip in the toolkit dump:\n"
-        << DumpText(toolkit);
+        << ComponentsText();
     EXPECT_EQ(strip.rect.height, 300);
-    ToolkitLine content;
-    ASSERT_TRUE(find("CDocWindowView", "", &content)) << DumpText(toolkit);
+    ComponentLine content;
+    ASSERT_TRUE(find("CDocWindowView", "", &content)) << ComponentsText();
     EXPECT_EQ(strip.rect.y + strip.rect.height + 1, content.rect.y + content.rect.height);
-    EXPECT_TRUE(find("JCLabel", "Select an Object to Inspect", &device)) << DumpText(toolkit);
+    EXPECT_TRUE(find("JCLabel", "Select an Object to Inspect", &device)) << ComponentsText();
 
     // Select All selects the one player: its rows show, the volume's
     // mapping among them.
-    TypeKeys(mWindow, "ctrl+a");
-    ToolkitLine name;
+    TypeKeys("ctrl+a");
+    ComponentLine name;
     ASSERT_TRUE(WaitFor([&] { return find("JCLabel", "Volume", &name); }, 30s)) << "no Volume row:\n"
-                                                                                << DumpText(toolkit);
-    std::vector<ToolkitLine> const lines = ReadToolkit(toolkit);
-    auto row = std::find_if(lines.begin(), lines.end(), [&](ToolkitLine const& line) {
+                                                                                << ComponentsText();
+    std::vector<ComponentLine> const lines = Components();
+    auto row = std::find_if(lines.begin(), lines.end(), [&](ComponentLine const& line) {
         return line.name == "JCLabel" && !line.texts.empty() && line.texts.front() == "Volume";
     });
-    auto number = std::find_if(row, lines.end(), [](ToolkitLine const& line) { return line.name == "JCTextEditor"; });
-    ASSERT_NE(number, lines.end()) << DumpText(toolkit);
+    auto number = std::find_if(row, lines.end(), [](ComponentLine const& line) { return line.name == "JCTextEditor"; });
+    ASSERT_NE(number, lines.end()) << ComponentsText();
     ASSERT_FALSE(number->texts.empty());
     EXPECT_EQ(number->texts.front(), "7");
     EXPECT_EQ(number->rect.y, name.rect.y) << "the number field of the Volume row";
 
     // Type 200 into the number field: the patch keeps 127, the document
     // is edited, and Ctrl+S saves the new mapping.
-    Pointer("mousemove --sync " + std::to_string(int(number->rect.CentreX())) + " " +
+    XDoTool("mousemove --sync " + std::to_string(int(number->rect.CentreX())) + " " +
             std::to_string(int(number->rect.CentreY())));
-    Pointer("click 1");
-    Pointer("key --clearmodifiers End BackSpace BackSpace BackSpace 2 0 0 Return");
-    ToolkitLine field;
+    XDoTool("click 1");
+    XDoTool("key --clearmodifiers End BackSpace BackSpace BackSpace 2 0 0 Return");
+    ComponentLine field;
     ASSERT_TRUE(WaitNudging(
         [&] {
-            for (ToolkitLine const& line : ReadToolkit(toolkit))
+            for (ComponentLine const& line : Components())
                 if (line.name == "JCTextEditor" && line.rect.x == number->rect.x && line.rect.y == number->rect.y)
                     return !line.texts.empty() && line.texts.front() == "127";
             return false;
         },
         30s))
         << "the number field does not show 127:\n"
-        << DumpText(toolkit);
-    Window edited = 0;
-    ASSERT_TRUE(WaitFor([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 30s))
+        << ComponentsText();
+    ASSERT_TRUE(WaitFor([&] { return ShowsEditedMark(true); }, 30s))
         << "no edited mark after the MIDI edit: " << ProgramHarness::Tail(mOutput);
-    TypeKeys(mWindow, "ctrl+s");
+    TypeKeys("ctrl+s");
     EXPECT_TRUE(WaitFor([&] { return SavedMidiNumber(document, "Solo", "Controller") == 127; }, 30s, 100ms))
         << "saved number " << SavedMidiNumber(document, "Solo", "Controller") << ": " << ProgramHarness::Tail(mOutput);
 
@@ -839,11 +611,11 @@ TEST_F(OrvelPlayerDocumentView, WithTheCommandsDrawerOpenASlateIsDeletedByItsBut
         }
         return opener.rect.width > 0 && main.rect.width > 0 && ReadSlates(ReadPanels(mDump)).size() == 4;
     };
-    ASSERT_TRUE(WaitFor(found, 30s)) << "no commands opener or slates in the panel dump:\n" << DumpText(mDump);
+    ASSERT_TRUE(WaitFor(found, 30s)) << "no commands opener or slates in the panel dump:\n" << PanelsText();
     auto const clickAt = [&](double x, double y) {
-        Pointer("mousemove --sync " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " click 1");
+        XDoTool("mousemove --sync " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " click 1");
     };
-    Pointer("windowfocus --sync " + std::to_string(mWindow));
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
     clickAt(opener.rect.CentreX(), opener.rect.CentreY());
 
     // The drawer slides down from the top: open once its content reaches
@@ -861,19 +633,17 @@ TEST_F(OrvelPlayerDocumentView, WithTheCommandsDrawerOpenASlateIsDeletedByItsBut
         }
         return atTop && buttons.size() >= 9;
     };
-    ASSERT_TRUE(WaitNudging(opened, 30s)) << "the commands drawer did not open:\n" << DumpText(mDump);
+    ASSERT_TRUE(WaitNudging(opened, 30s)) << "the commands drawer did not open:\n" << PanelsText();
     PanelLine const remove = buttons[8];
 
     // The first save is the program's own, after an edit (a new player).
     auto const written = fs::last_write_time(document);
-    TypeKeys(mWindow, "ctrl+k");
-    Window edited = 0;
-    ASSERT_TRUE(WaitNudging([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 30s))
+    TypeKeys("ctrl+k");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s))
         << "no edited mark after a new player: " << ProgramHarness::Tail(mOutput);
-    TypeKeys(mWindow, "ctrl+s");
+    TypeKeys("ctrl+s");
     AKValue original;
-    ASSERT_TRUE(
-        WaitNudging([&] { return fs::last_write_time(document) != written && FindWindow(kTitle, &edited); }, 30s));
+    ASSERT_TRUE(WaitNudging([&] { return fs::last_write_time(document) != written && ShowsEditedMark(false); }, 30s));
     ASSERT_TRUE(WaitFor([&] { return SavedObjects(document, &original); }, 30s));
     ASSERT_NE(FindObjectNamed(original, "Strings"), nullptr);
 
@@ -882,16 +652,16 @@ TEST_F(OrvelPlayerDocumentView, WithTheCommandsDrawerOpenASlateIsDeletedByItsBut
     auto const strings = std::min_element(slates.begin(), slates.end(), [](auto const& a, auto const& b) {
         return a.slate.rect.x + a.slate.rect.y < b.slate.rect.x + b.slate.rect.y;
     });
-    ASSERT_EQ(strings->slate.name, "CSlateSequence") << DumpText(mDump);
-    ViewRect const frame = strings->slate.rect;
+    ASSERT_EQ(strings->slate.name, "CSlateSequence") << PanelsText();
+    ScreenRect const frame = strings->slate.rect;
     clickAt((frame.x + strings->content.rect.x) / 2.0, frame.y + std::max(3, frame.height / 8));
     std::this_thread::sleep_for(300ms);
     clickAt(remove.rect.CentreX(), remove.rect.CentreY());
 
     // Delete is an edit: Ctrl+S saves the document without the sequence.
-    ASSERT_TRUE(WaitNudging([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 30s))
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s))
         << "no edited mark after Delete: " << ProgramHarness::Tail(mOutput);
-    TypeKeys(mWindow, "ctrl+s");
+    TypeKeys("ctrl+s");
     AKValue saved;
     ASSERT_TRUE(WaitNudging(
         [&] { return SavedObjects(document, &saved) && FindObjectNamed(saved, "Strings") == nullptr; }, 30s))
@@ -901,9 +671,9 @@ TEST_F(OrvelPlayerDocumentView, WithTheCommandsDrawerOpenASlateIsDeletedByItsBut
     SaveSnapshot(shot, "document-commands-drawer.png");
 
     // One undo brings it back: the saved tree is the first one again.
-    TypeKeys(mWindow, "ctrl+z");
-    ASSERT_TRUE(WaitNudging([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 30s));
-    TypeKeys(mWindow, "ctrl+s");
+    TypeKeys("ctrl+z");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s));
+    TypeKeys("ctrl+s");
     ASSERT_TRUE(WaitNudging(
         [&] { return SavedObjects(document, &saved) && FindObjectNamed(saved, "Strings") != nullptr; }, 30s))
         << "the sequence did not come back: " << ProgramHarness::Tail(mOutput);
@@ -933,7 +703,7 @@ TEST_F(OrvelPlayerDocumentView, OpenersSlideTheirDrawersInOneAtATimeAndEscapeClo
         }
         return main.rect.width > 0 && sounds.rect.width > 0 && players.rect.width > 0;
     };
-    ASSERT_TRUE(WaitFor(found, 30s)) << "no openers in the panel dump:\n" << DumpText(mDump);
+    ASSERT_TRUE(WaitFor(found, 30s)) << "no openers in the panel dump:\n" << PanelsText();
     // The drawers shown; a closed drawer is hidden and left out of the dump.
     auto const drawers = [&] {
         std::vector<PanelLine> shown;
@@ -942,12 +712,12 @@ TEST_F(OrvelPlayerDocumentView, OpenersSlideTheirDrawersInOneAtATimeAndEscapeClo
                 shown.push_back(panel);
         return shown;
     };
-    ASSERT_TRUE(drawers().empty()) << DumpText(mDump);
+    ASSERT_TRUE(drawers().empty()) << PanelsText();
     auto const clickAt = [&](PanelLine const& panel) {
-        Pointer("mousemove --sync " + std::to_string(int(panel.rect.CentreX())) + " " +
+        XDoTool("mousemove --sync " + std::to_string(int(panel.rect.CentreX())) + " " +
                 std::to_string(int(panel.rect.CentreY())) + " click 1");
     };
-    Pointer("windowfocus --sync " + std::to_string(mWindow));
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
 
     // A side drawer slides in from the right edge and stops 320 units in
     // (it pokes 10 out beyond the edge).
@@ -958,22 +728,22 @@ TEST_F(OrvelPlayerDocumentView, OpenersSlideTheirDrawersInOneAtATimeAndEscapeClo
         return shown.size() == 1 && shown[0].rect.x == right - 320;
     };
     clickAt(sounds);
-    ASSERT_TRUE(WaitNudging(slidIn, 30s)) << "the sounds drawer did not slide in:\n" << DumpText(mDump);
+    ASSERT_TRUE(WaitNudging(slidIn, 30s)) << "the sounds drawer did not slide in:\n" << PanelsText();
     PanelLine const soundsDrawer = shown[0];
     XWindowPixels shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
     SaveSnapshot(shot, "document-sounds-drawer.png");
-    ViewRect inside{right - 200, soundsDrawer.rect.y + soundsDrawer.rect.height / 2, 40, 40};
+    ScreenRect inside{right - 200, soundsDrawer.rect.y + soundsDrawer.rect.height / 2, 40, 40};
     EXPECT_LT(CountColour(shot, inside, kMainBackground), 40 * 40 / 10) << "the drawer covers the view there";
 
     // The players opener closes the sounds drawer: one drawer, taller.
     clickAt(players);
     ASSERT_TRUE(WaitNudging([&] { return slidIn() && shown[0].rect.height > soundsDrawer.rect.height; }, 30s))
         << "the players drawer did not replace the sounds drawer:\n"
-        << DumpText(mDump);
+        << PanelsText();
 
     // Escape closes it.
-    TypeKeys(mWindow, "Escape");
-    ASSERT_TRUE(WaitNudging([&] { return drawers().empty(); }, 30s)) << "Escape left a drawer:\n" << DumpText(mDump);
+    TypeKeys("Escape");
+    ASSERT_TRUE(WaitNudging([&] { return drawers().empty(); }, 30s)) << "Escape left a drawer:\n" << PanelsText();
 
     QuitAndCheckNothingIsLeft();
 }
@@ -997,7 +767,7 @@ TEST_F(OrvelPlayerDocumentView, ThePointerRestingOnZoomInShowsItsTooltip)
         }
         return main.rect.width > 0 && zoomIn.rect.width > 0;
     };
-    ASSERT_TRUE(WaitFor(found, 30s)) << "no zoom-in button in the panel dump:\n" << DumpText(mDump);
+    ASSERT_TRUE(WaitFor(found, 30s)) << "no zoom-in button in the panel dump:\n" << PanelsText();
     // The tooltip shown, when there is one.
     auto const tooltip = [&](PanelLine* line) {
         for (PanelLine const& panel : ReadPanels(mDump))
@@ -1013,11 +783,11 @@ TEST_F(OrvelPlayerDocumentView, ThePointerRestingOnZoomInShowsItsTooltip)
     // button too. No nudging here: the pointer must rest. (The pointer
     // starts in the view's middle, where a slate may show a tooltip of its
     // own: the zoom-in button's is told by its place.)
-    Pointer("windowfocus --sync " + std::to_string(mWindow));
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
     int const x = int(zoomIn.rect.CentreX());
     int const y = int(zoomIn.rect.CentreY());
     auto const moved = std::chrono::steady_clock::now();
-    Pointer("mousemove --sync " + std::to_string(x - 2) + " " + std::to_string(y - 6) + " mousemove --sync " +
+    XDoTool("mousemove --sync " + std::to_string(x - 2) + " " + std::to_string(y - 6) + " mousemove --sync " +
             std::to_string(x) + " " + std::to_string(y));
     // Below the pointer on the screen, about 20 pixels off, and kept 20
     // from the view's right edge.
@@ -1027,13 +797,13 @@ TEST_F(OrvelPlayerDocumentView, ThePointerRestingOnZoomInShowsItsTooltip)
                tip.rect.x + tip.rect.width > x - 2;
     };
     ASSERT_TRUE(WaitFor(underPointer, 30s, 50ms)) << "no tooltip under the pointer after the rest:\n"
-                                                  << DumpText(mDump) << ProgramHarness::Tail(mOutput);
+                                                  << PanelsText() << ProgramHarness::Tail(mOutput);
     EXPECT_GE(std::chrono::steady_clock::now() - moved, 450ms) << "shown before the pointer had rested";
-    EXPECT_LE(tip.rect.x + tip.rect.width, main.rect.x + main.rect.width - 20) << DumpText(mDump);
-    EXPECT_NE(DumpText(mDump).find("CFloatTooltipText"), std::string::npos) << DumpText(mDump);
+    EXPECT_LE(tip.rect.x + tip.rect.width, main.rect.x + main.rect.width - 20) << PanelsText();
+    EXPECT_NE(PanelsText().find("CFloatTooltipText"), std::string::npos) << PanelsText();
 
     // On the screen: a dark box with light text, once faded in.
-    ViewRect const box = tip.rect;
+    ScreenRect const box = tip.rect;
     XWindowPixels shot;
     auto const dark = [&] {
         int count = 0;
@@ -1103,7 +873,7 @@ TEST_F(OrvelPlayerDocumentView, PanicIgnoresOneClickAndStopsAPlayerStartedOverOs
                 panic = panel;
         return panic.rect.width > 0;
     };
-    ASSERT_TRUE(WaitFor(found, 30s)) << "no panic button in the panel dump:\n" << DumpText(mDump);
+    ASSERT_TRUE(WaitFor(found, 30s)) << "no panic button in the panel dump:\n" << PanelsText();
 
     int flag = -1;
     osc("sssi player :Seq:1 play 1");
@@ -1115,13 +885,13 @@ TEST_F(OrvelPlayerDocumentView, PanicIgnoresOneClickAndStopsAPlayerStartedOverOs
     ASSERT_EQ(flag, 1) << "the player stopped by itself";
 
     std::string const at = std::to_string(int(panic.rect.CentreX())) + " " + std::to_string(int(panic.rect.CentreY()));
-    Pointer("windowfocus --sync " + std::to_string(mWindow));
-    Pointer("mousemove --sync " + at + " click 1");
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
+    XDoTool("mousemove --sync " + at + " click 1");
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(playing(&flag));
     EXPECT_EQ(flag, 1) << "one click does nothing";
 
-    Pointer("mousemove --sync " + at + " click --repeat 2 --delay 80 1");
+    XDoTool("mousemove --sync " + at + " click --repeat 2 --delay 80 1");
     EXPECT_TRUE(WaitNudging([&] { return playing(&flag) && flag == 0; }, 30s))
         << "a double click did not stop the player: " << ProgramHarness::ReadText(replies);
 
@@ -1164,11 +934,7 @@ TEST_F(OrvelPlayerDocumentView, AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLea
     ASSERT_EQ(mMix->handler->DoEasyNewSequenceWithNewTrack(&sequence, AKString("Strings"), &track), 0);
     mMix->document->SynchronizeAllAndNotifyGandlerListeners();
     StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
-    AKDictionary layer;
-    layer.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
-    layer.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre));
-    layer.SetValue(AKString("Zoom"), AKValueSetasFloat64(1.0 / 1.5));
-    mMix->document->GetHostSettings().SetValue(AKString("Layer"), AKValueSetasAKDictionary(layer));
+    StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 1.0 / 1.5);
     AKDictionary global;
     global.SetValue(AKString("ViewModes"), AKValueSetasUInt(2));
     mMix->document->GetHostSettings().SetValue(AKString("Global"), AKValueSetasAKDictionary(global));
@@ -1188,24 +954,24 @@ TEST_F(OrvelPlayerDocumentView, AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLea
                 panel = line;
         return panel.rect.width > 0;
     };
-    ASSERT_TRUE(WaitFor(found, 30s)) << "no track panel in the panel dump:\n" << DumpText(mDump);
+    ASSERT_TRUE(WaitFor(found, 30s)) << "no track panel in the panel dump:\n" << PanelsText();
     double const secondsPerPixel = 2.0 / panel.rect.width;
     auto const drag = [&](double from, int by, bool escape) {
         int const x = panel.rect.x + int(std::lround(from / secondsPerPixel));
         int const y = panel.rect.y + 3;  // in the markers' strip at the top
-        Pointer("windowfocus --sync " + std::to_string(mWindow));
-        Pointer("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
-        Pointer("mousedown 1");
+        XDoTool("windowfocus --sync " + std::to_string(mWindow));
+        XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+        XDoTool("mousedown 1");
         for (int step = 1; step <= 4; ++step)
-            Pointer("mousemove --sync " + std::to_string(x + by * step / 4) + " " + std::to_string(y));
+            XDoTool("mousemove --sync " + std::to_string(x + by * step / 4) + " " + std::to_string(y));
         std::this_thread::sleep_for(500ms);
-        Pointer("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
+        XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
         std::this_thread::sleep_for(300ms);
         if (escape) {
-            Pointer("key Escape");
+            XDoTool("key Escape");
             std::this_thread::sleep_for(300ms);
         }
-        Pointer("mouseup 1");
+        XDoTool("mouseup 1");
         return x;
     };
 
@@ -1213,11 +979,10 @@ TEST_F(OrvelPlayerDocumentView, AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLea
     // the page's time.
     int const pressed = drag(1.0, 40, false);
     double const expected = (pressed + 40 - panel.rect.x) * secondsPerPixel;
-    Window edited = 0;
-    ASSERT_TRUE(WaitNudging([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 30s))
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s))
         << "no edited mark after the marker drag: " << ProgramHarness::Tail(mOutput);
     SaveSnapshot(mDisplay->Grab(DefaultRootWindow(mDisplay->Get())), "document-marker.png");
-    TypeKeys(mWindow, "ctrl+s");
+    TypeKeys("ctrl+s");
     std::vector<double> saved;
     ASSERT_TRUE(WaitFor([&] { return (saved = SavedBoundaries(document)).size() == 2 && saved[0] != 1.0; }, 30s))
         << "the moved marker was not saved: " << ProgramHarness::Tail(mOutput);
@@ -1227,7 +992,7 @@ TEST_F(OrvelPlayerDocumentView, AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLea
     // Dragged again and escaped before the release: nothing changed, so one
     // undo takes the first drag back.
     drag(saved[0], 40, true);
-    TypeKeys(mWindow, "ctrl+s");
+    TypeKeys("ctrl+s");
     std::this_thread::sleep_for(500ms);
     std::vector<double> const kept = SavedBoundaries(document);
     ASSERT_EQ(kept.size(), 2u);
@@ -1240,11 +1005,11 @@ TEST_F(OrvelPlayerDocumentView, AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLea
     // left to take back).
     bool undone = false;
     for (int attempt = 0; attempt < 3 && !undone; ++attempt) {
-        TypeKeys(mWindow, "ctrl+z");
-        undone = WaitNudging([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 10s);
+        TypeKeys("ctrl+z");
+        undone = WaitNudging([&] { return ShowsEditedMark(true); }, 10s);
     }
     ASSERT_TRUE(undone) << "no edited mark after the undo: " << ProgramHarness::Tail(mOutput);
-    TypeKeys(mWindow, "ctrl+s");
+    TypeKeys("ctrl+s");
     ASSERT_TRUE(WaitFor([&] { return (saved = SavedBoundaries(document)).size() == 2 && saved[0] == 1.0; }, 30s))
         << "one undo did not take the first drag back: saved " << (saved.empty() ? -1.0 : saved[0]) << " "
         << ProgramHarness::Tail(mOutput);
@@ -1275,7 +1040,7 @@ std::map<std::string, double> ParseDumpLine(std::string const& line)
 }
 
 // The pixels of a screen rectangle.
-std::vector<uint32_t> Region(XWindowPixels const& shot, ViewRect const& r)
+std::vector<uint32_t> Region(XWindowPixels const& shot, ScreenRect const& r)
 {
     std::vector<uint32_t> pixels;
     for (int row = std::max(0, r.y); row < std::min(shot.height, r.y + r.height); ++row)
@@ -1298,16 +1063,11 @@ TEST_F(OrvelPlayerDocumentView, AClickOnAStripsPlayButtonPlaysThePlayerAndAnothe
     Launch(document, false);
     if (IsSkipped() || HasFatalFailure())
         return;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return mProgram.Output().find("# PROVIDERS: Has finished to load some sounds (1 in total).") !=
-                   std::string::npos;
-        },
-        30s))
+    ASSERT_TRUE(WaitFor([&] { return SoundsLoaded(1); }, 30s))
         << "the sound did not load: " << ProgramHarness::Tail(mOutput);
 
     // The strip's play button (tooltip 43) in the renderer's panel dump.
-    ViewRect play;
+    ScreenRect play;
     auto const found = [&] {
         for (PanelLine const& panel : ReadPanels(mDump)) {
             if (panel.name == "LButtonThreeStates" && panel.tip == 43 && panel.rect.width > 4) {
@@ -1317,7 +1077,7 @@ TEST_F(OrvelPlayerDocumentView, AClickOnAStripsPlayButtonPlaysThePlayerAndAnothe
         }
         return false;
     };
-    ASSERT_TRUE(WaitFor(found, 30s)) << "no play button in the panel dump:\n" << DumpText(mDump);
+    ASSERT_TRUE(WaitFor(found, 30s)) << "no play button in the panel dump:\n" << PanelsText();
 
     // Replies to dump requests come to the program's OSC send port.
     std::string const dumps = (mFolder / "oscdump.txt").string();
@@ -1360,8 +1120,8 @@ TEST_F(OrvelPlayerDocumentView, AClickOnAStripsPlayButtonPlaysThePlayerAndAnothe
     EXPECT_EQ(before["play"], 0.0);
     XWindowPixels const idle = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
 
-    Pointer("windowfocus --sync " + std::to_string(mWindow));
-    Pointer("mousemove --sync " + std::to_string(int(play.CentreX())) + " " + std::to_string(int(play.CentreY())) +
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
+    XDoTool("mousemove --sync " + std::to_string(int(play.CentreX())) + " " + std::to_string(int(play.CentreY())) +
             " click 1");
     std::this_thread::sleep_for(1s);
     std::map<std::string, double> playing;
@@ -1375,7 +1135,7 @@ TEST_F(OrvelPlayerDocumentView, AClickOnAStripsPlayButtonPlaysThePlayerAndAnothe
     // A click on the playing player's play button stops it: its time stays.
     // The pointer still stands on it (a move there would wait for a motion
     // that never comes).
-    Pointer("click 1");
+    XDoTool("click 1");
     std::map<std::string, double> stopped;
     ASSERT_TRUE(WaitNudging([&] { return dumpPlayer(&stopped) && stopped["play"] == 0.0; }, 20s))
         << ProgramHarness::Tail(mOutput);
@@ -1416,12 +1176,12 @@ TEST_F(OrvelPlayerDocumentView, TheSuppliesDrawerRecordsTheOutputAndLoadsTheReco
         }
         return main.rect.width > 0 && opener.rect.width > 0;
     };
-    ASSERT_TRUE(WaitFor(found, 30s)) << "no supplies opener in the panel dump:\n" << DumpText(mDump);
+    ASSERT_TRUE(WaitFor(found, 30s)) << "no supplies opener in the panel dump:\n" << PanelsText();
     auto const clickAt = [&](PanelLine const& panel) {
-        Pointer("mousemove --sync " + std::to_string(int(panel.rect.CentreX())) + " " +
+        XDoTool("mousemove --sync " + std::to_string(int(panel.rect.CentreX())) + " " +
                 std::to_string(int(panel.rect.CentreY())) + " click 1");
     };
-    Pointer("windowfocus --sync " + std::to_string(mWindow));
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
     clickAt(opener);
 
     // The drawer slides up from the bottom edge: open once its content
@@ -1441,7 +1201,7 @@ TEST_F(OrvelPlayerDocumentView, TheSuppliesDrawerRecordsTheOutputAndLoadsTheReco
         }
         return atBottom && record.rect.width > 0;
     };
-    ASSERT_TRUE(WaitNudging(opened, 30s)) << "the supplies drawer did not open:\n" << DumpText(mDump);
+    ASSERT_TRUE(WaitNudging(opened, 30s)) << "the supplies drawer did not open:\n" << PanelsText();
     EXPECT_EQ(load.rect.width, 0) << "no Load before anything was recorded";
 
     // Two seconds of the document's output, counted from the moment the
@@ -1476,20 +1236,18 @@ TEST_F(OrvelPlayerDocumentView, TheSuppliesDrawerRecordsTheOutputAndLoadsTheReco
     // an edit, which Ctrl+S saves.
     ASSERT_TRUE(WaitNudging([&] { return opened() && load.rect.width > 0; }, 30s))
         << "no Load button after the recording:\n"
-        << DumpText(mDump);
+        << PanelsText();
     clickAt(load);
-    Window edited = 0;
-    ASSERT_TRUE(WaitNudging([&] { return FindWindow(std::string("*") + kTitle, &edited); }, 30s))
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s))
         << "no edited mark after Load: " << ProgramHarness::Tail(mOutput);
-    TypeKeys(mWindow, "ctrl+s");
+    TypeKeys("ctrl+s");
     AKValue saved;
     ASSERT_TRUE(
         WaitNudging([&] { return SavedObjects(document, &saved) && CountSequences(saved) == sequences + 1; }, 30s))
         << "the saved document does not hold one more sequence: " << ProgramHarness::Tail(mOutput);
     EXPECT_NE(ProgramHarness::ReadText(document).find(recorded.filename().string()), std::string::npos)
         << "the new sequence does not name " << recorded;
-    EXPECT_TRUE(WaitNudging([&] { return FindWindow(kTitle, &edited); }, 30s))
-        << "the edited mark stays after the save";
+    EXPECT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << "the edited mark stays after the save";
     XWindowPixels const shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
     SaveSnapshot(shot, "document-supplies-drawer.png");
 
@@ -1542,11 +1300,7 @@ TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAre
     ASSERT_EQ(mMix->handler->DoEasyNewCursor(&second, AKString(), 0, 0.0, sequence, kAKLinkModeLastChildren), 0);
     mMix->document->SynchronizeAllAndNotifyGandlerListeners();
     StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
-    AKDictionary layer;
-    layer.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
-    layer.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre));
-    layer.SetValue(AKString("Zoom"), AKValueSetasFloat64(1.0 / 1.5));
-    mMix->document->GetHostSettings().SetValue(AKString("Layer"), AKValueSetasAKDictionary(layer));
+    StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 1.0 / 1.5);
     fs::path const document = SaveDocument(*mMix);
     SavedSequence original;
     ASSERT_TRUE(ReadSavedSequence(document, &original));
@@ -1555,12 +1309,7 @@ TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAre
     Launch(document, false);
     if (IsSkipped() || HasFatalFailure())
         return;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return mProgram.Output().find("# PROVIDERS: Has finished to load some sounds (1 in total).") !=
-                   std::string::npos;
-        },
-        30s))
+    ASSERT_TRUE(WaitFor([&] { return SoundsLoaded(1); }, 30s))
         << "the sound did not load: " << ProgramHarness::Tail(mOutput);
 
     // The track panel and the presets block's ten buttons, in the order of
@@ -1580,7 +1329,7 @@ TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAre
         }
         return track.rect.width > 0 && presets.size() >= 3;
     };
-    ASSERT_TRUE(WaitFor(found, 30s)) << "no track panel or presets block in the panel dump:\n" << DumpText(mDump);
+    ASSERT_TRUE(WaitFor(found, 30s)) << "no track panel or presets block in the panel dump:\n" << PanelsText();
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(found());
     XWindowPixels const still = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
@@ -1590,9 +1339,9 @@ TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAre
     // the sequence.
     for (int band = 0; band < 2; ++band) {
         for (int quarter = 0; quarter < 4; ++quarter) {
-            ViewRect const r = {track.rect.x + quarter * track.rect.width / 4,
-                                track.rect.y + band * track.rect.height / 2, track.rect.width / 4,
-                                track.rect.height / 2};
+            ScreenRect const r = {track.rect.x + quarter * track.rect.width / 4,
+                                  track.rect.y + band * track.rect.height / 2, track.rect.width / 4,
+                                  track.rect.height / 2};
             int waveform = 0;
             for (uint32_t const p : Region(still, r))
                 waveform += int(p & 0xFF) >= 200 && int(p & 0xFF) > int((p >> 16) & 0xFF) + 60;
@@ -1607,18 +1356,18 @@ TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAre
     int const x = track.rect.x + track.rect.width / 2;
     int const y = int(track.rect.CentreY());
     int const by = 60;
-    Pointer("windowfocus --sync " + std::to_string(mWindow));
-    Pointer("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousedown 1");
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
+    XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousedown 1");
     for (int step = 1; step <= 4; ++step)
-        Pointer("mousemove --sync " + std::to_string(x + by * step / 4) + " " + std::to_string(y));
+        XDoTool("mousemove --sync " + std::to_string(x + by * step / 4) + " " + std::to_string(y));
     std::this_thread::sleep_for(500ms);
-    Pointer("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
+    XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
     std::this_thread::sleep_for(300ms);
-    Pointer("mouseup 1");
+    XDoTool("mouseup 1");
     double const from = (x - track.rect.x) * secondsPerPixel;
     double const to = (x + by - track.rect.x) * secondsPerPixel;
     SavedSequence saved;
-    TypeKeys(mWindow, "ctrl+s");
+    TypeKeys("ctrl+s");
     ASSERT_TRUE(WaitNudging([&] { return ReadSavedSequence(document, &saved) && saved.span > 0.0; }, 30s))
         << "the time selection was not saved: " << ProgramHarness::Tail(mOutput);
     EXPECT_NEAR(saved.time, 0.5 * (from + to), secondsPerPixel);
@@ -1628,10 +1377,10 @@ TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAre
 
     // Shift-click on C stores the current settings as preset C.
     PanelLine const c = presets[2];
-    Pointer("mousemove --sync " + std::to_string(int(c.rect.CentreX())) + " " + std::to_string(int(c.rect.CentreY())));
-    Pointer("keydown shift click 1 keyup shift");
+    XDoTool("mousemove --sync " + std::to_string(int(c.rect.CentreX())) + " " + std::to_string(int(c.rect.CentreY())));
+    XDoTool("keydown shift click 1 keyup shift");
     std::this_thread::sleep_for(500ms);
-    TypeKeys(mWindow, "ctrl+s");
+    TypeKeys("ctrl+s");
     ASSERT_TRUE(WaitNudging([&] { return ReadSavedSequence(document, &saved) && saved.presets[2]; }, 30s))
         << "preset C was not saved: " << ProgramHarness::Tail(mOutput);
     for (unsigned int n = 0; n < kQVPresetCount; ++n)

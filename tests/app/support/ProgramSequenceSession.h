@@ -10,7 +10,6 @@
 
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
-#include "tree/objects/AKObjectUIPeer.h"
 #include "tests/app/support/ProgramSession.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
 
@@ -50,20 +49,9 @@ protected:
         if (sound != nullptr) {
             QVObjectSequence* const sequence = mMix->AddSequence(sound, 1.0, nullptr);
             sequence->akmSetName(AKString("Strings"), false);
-            AKDictionary slate;
-            slate.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
-            slate.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre));
-            AKDictionary peer;
-            peer.SetValue(AKString("Slate"), AKValueSetasAKDictionary(slate));
-            AKDictionary holder;
-            holder.SetValue(AKString("UIPeer"), AKValueSetasAKDictionary(peer));
-            EXPECT_EQ(AKObjectUIPeerHelpers::UIPeerReadFromDictionary(sequence, holder), 0);
+            ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
         }
-        AKDictionary layer;
-        layer.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
-        layer.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre));
-        layer.SetValue(AKString("Zoom"), AKValueSetasFloat64(0.5));
-        mMix->document->GetHostSettings().SetValue(AKString("Layer"), AKValueSetasAKDictionary(layer));
+        ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
         mDocument = SaveDocument(mMix->document, kTitle);
         return mDocument;
     }

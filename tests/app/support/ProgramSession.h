@@ -13,6 +13,8 @@
 #include "engine/documents/QVDocument.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValueTyped.h"
+#include "tree/objects/AKObject.h"
+#include "tree/objects/AKObjectUIPeer.h"
 #include "tests/app/support/ProgramHarness.h"
 #include "tests/app/support/ProgramProcess.h"
 #include "tests/app/support/XWindowGrab.h"
@@ -45,6 +47,7 @@ struct ScreenRect {
 struct PanelLine {
     std::string name;
     long node = 0;
+    long tip = 0;
     ScreenRect rect;
 };
 
@@ -56,8 +59,7 @@ inline std::vector<PanelLine> ReadPanels(std::filesystem::path const& dump)
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
         PanelLine panel;
-        long tip = 0;
-        if (fields >> panel.name >> panel.node >> tip >> panel.rect.x >> panel.rect.y >> panel.rect.width >>
+        if (fields >> panel.name >> panel.node >> panel.tip >> panel.rect.x >> panel.rect.y >> panel.rect.width >>
             panel.rect.height)
             panels.push_back(panel);
     }
@@ -200,6 +202,31 @@ inline AKDictionary const* FindSavedObject(AKDictionary const& file, std::string
     return FindObjectNamed(file.GetValue(AKString("Objects")), name);
 }
 
+// Gives an object the slate centre, in layer units (y grows upwards), that
+// a saved document would hold for it.
+inline void StoreSlateCentre(AKObject* object, double x, double y)
+{
+    AKDictionary slate;
+    slate.SetValue(AKString("PosX"), AKValueSetasFloat64(x));
+    slate.SetValue(AKString("PosY"), AKValueSetasFloat64(y));
+    AKDictionary peer;
+    peer.SetValue(AKString("Slate"), AKValueSetasAKDictionary(slate));
+    AKDictionary holder;
+    holder.SetValue(AKString("UIPeer"), AKValueSetasAKDictionary(peer));
+    EXPECT_EQ(AKObjectUIPeerHelpers::UIPeerReadFromDictionary(object, holder), 0);
+}
+
+// Gives the document the layer's place its view opens on: the layer point
+// at the view's centre, and the zoom.
+inline void StoreLayerPlace(QVDocument* document, double centreX, double centreY, double zoom)
+{
+    AKDictionary layer;
+    layer.SetValue(AKString("PosX"), AKValueSetasFloat64(centreX));
+    layer.SetValue(AKString("PosY"), AKValueSetasFloat64(centreY));
+    layer.SetValue(AKString("Zoom"), AKValueSetasFloat64(zoom));
+    document->GetHostSettings().SetValue(AKString("Layer"), AKValueSetasAKDictionary(layer));
+}
+
 }  // namespace ProgramSessionFiles
 
 class ProgramSession : public ::testing::Test
@@ -239,7 +266,8 @@ protected:
     }
 
     // Starts an X server and the program on the document (with the
-    // preferences of mPreferences, its device and OSC ports set here), and waits for
+    // preferences of mPreferences, its device and OSC ports set here and
+    // the ports kept in mOscReceivePort and mOscSendPort), and waits for
     // the document's window titled `title` and for the splash to go. With
     // `onJack`, a JACK server of the test's own is started first and named
     // as the device in the preferences, and the program's outputs are
@@ -261,6 +289,8 @@ protected:
         prefs.oscSendPort = ProgramHarness::FreeUdpPort();
         ASSERT_GT(prefs.oscReceivePort, 0);
         ASSERT_GT(prefs.oscSendPort, 0);
+        mOscReceivePort = prefs.oscReceivePort;
+        mOscSendPort = prefs.oscSendPort;
         ProgramHarness::WritePreferences(mHome, prefs);
         ASSERT_TRUE(mXServer.Start()) << "Xvfb did not start";
         mXPid = mXServer.Pid();
@@ -425,14 +455,30 @@ protected:
     std::string ComponentsText() const { return ProgramHarness::ReadText(mDump.string() + ".toolkit"); }
     std::string PanelsText() const { return ProgramHarness::ReadText(mDump); }
 
-    // Saves a grab of the whole screen where ORVEL_TEST_SNAPSHOTS says, to
-    // look at.
+    // Saves a grab of the whole screen (or the one given) where
+    // ORVEL_TEST_SNAPSHOTS says, to look at.
     void SaveSnapshot(std::string const& name) const
     {
+        if (SnapshotsWanted() && mDisplay != nullptr)
+            SaveSnapshot(mDisplay->Grab(DefaultRootWindow(mDisplay->Get())), name);
+    }
+    void SaveSnapshot(XWindowPixels const& shot, std::string const& name) const
+    {
+        if (SnapshotsWanted())
+            shot.WritePng((std::filesystem::path(std::getenv("ORVEL_TEST_SNAPSHOTS")) / name).string());
+    }
+    static bool SnapshotsWanted()
+    {
         char const* folder = std::getenv("ORVEL_TEST_SNAPSHOTS");
-        if (folder == nullptr || folder[0] == '\0' || mDisplay == nullptr)
-            return;
-        mDisplay->Grab(DefaultRootWindow(mDisplay->Get())).WritePng((std::filesystem::path(folder) / name).string());
+        return folder != nullptr && folder[0] != '\0';
+    }
+
+    // The program has logged that it loaded the document's sounds, that
+    // many in all.
+    bool SoundsLoaded(unsigned int count) const
+    {
+        return mProgram.Output().find("# PROVIDERS: Has finished to load some sounds (" + std::to_string(count) +
+                                      " in total).") != std::string::npos;
     }
 
     ProgramHarness::Preferences mPreferences;
@@ -447,6 +493,8 @@ protected:
     ProgramProcess mProgram;
     std::unique_ptr<XDisplayConnection> mDisplay;
     Window mWindow = 0;
+    int mOscReceivePort = 0;
+    int mOscSendPort = 0;
     pid_t mJackPid = 0;
     pid_t mXPid = 0;
 };
