@@ -603,13 +603,8 @@ TEST_F(OrvelPlayerDocumentView, WithTheCommandsDrawerOpenASlateIsDeletedByItsBut
     PanelLine opener;
     PanelLine main;
     auto const found = [&] {
-        for (PanelLine const& panel : ReadPanels(mDump)) {
-            if (panel.name == "CMainPanel")
-                main = panel;
-            if (panel.name == "LButtonPush" && panel.tip == 4)
-                opener = panel;
-        }
-        return opener.rect.width > 0 && main.rect.width > 0 && ReadSlates(ReadPanels(mDump)).size() == 4;
+        return ShowsPanels({{"CMainPanel", -1, &main}, {"LButtonPush", 4, &opener}}) &&
+               ReadSlates(ReadPanels(mDump)).size() == 4;
     };
     ASSERT_TRUE(WaitFor(found, 30s)) << "no commands opener or slates in the panel dump:\n" << PanelsText();
     auto const clickAt = [&](double x, double y) {
@@ -692,18 +687,9 @@ TEST_F(OrvelPlayerDocumentView, OpenersSlideTheirDrawersInOneAtATimeAndEscapeClo
 
     // The sounds and players openers: push buttons with tooltips 6 and 7.
     PanelLine main, sounds, players;
-    auto const found = [&] {
-        for (PanelLine const& panel : ReadPanels(mDump)) {
-            if (panel.name == "CMainPanel")
-                main = panel;
-            if (panel.name == "LButtonPush" && panel.tip == 6)
-                sounds = panel;
-            if (panel.name == "LButtonPush" && panel.tip == 7)
-                players = panel;
-        }
-        return main.rect.width > 0 && sounds.rect.width > 0 && players.rect.width > 0;
-    };
-    ASSERT_TRUE(WaitFor(found, 30s)) << "no openers in the panel dump:\n" << PanelsText();
+    ASSERT_TRUE(WaitForPanels({{"CMainPanel", -1, &main}, {"LButtonPush", 6, &sounds}, {"LButtonPush", 7, &players}}))
+        << "no openers in the panel dump:\n"
+        << PanelsText();
     // The drawers shown; a closed drawer is hidden and left out of the dump.
     auto const drawers = [&] {
         std::vector<PanelLine> shown;
@@ -758,16 +744,9 @@ TEST_F(OrvelPlayerDocumentView, ThePointerRestingOnZoomInShowsItsTooltip)
 
     // The zoom-in button: a push button with tooltip 10.
     PanelLine main, zoomIn;
-    auto const found = [&] {
-        for (PanelLine const& panel : ReadPanels(mDump)) {
-            if (panel.name == "CMainPanel")
-                main = panel;
-            if (panel.name == "LButtonPush" && panel.tip == 10)
-                zoomIn = panel;
-        }
-        return main.rect.width > 0 && zoomIn.rect.width > 0;
-    };
-    ASSERT_TRUE(WaitFor(found, 30s)) << "no zoom-in button in the panel dump:\n" << PanelsText();
+    ASSERT_TRUE(WaitForPanels({{"CMainPanel", -1, &main}, {"LButtonPush", 10, &zoomIn}}))
+        << "no zoom-in button in the panel dump:\n"
+        << PanelsText();
     // The tooltip shown, when there is one.
     auto const tooltip = [&](PanelLine* line) {
         for (PanelLine const& panel : ReadPanels(mDump))
@@ -867,13 +846,7 @@ TEST_F(OrvelPlayerDocumentView, PanicIgnoresOneClickAndStopsAPlayerStartedOverOs
     };
 
     PanelLine panic;
-    auto const found = [&] {
-        for (PanelLine const& panel : ReadPanels(mDump))
-            if (panel.name == "LButtonPush" && panel.tip == 2)
-                panic = panel;
-        return panic.rect.width > 0;
-    };
-    ASSERT_TRUE(WaitFor(found, 30s)) << "no panic button in the panel dump:\n" << PanelsText();
+    ASSERT_TRUE(WaitForPanels({{"LButtonPush", 2, &panic}})) << "no panic button in the panel dump:\n" << PanelsText();
 
     int flag = -1;
     osc("sssi player :Seq:1 play 1");
@@ -948,13 +921,8 @@ TEST_F(OrvelPlayerDocumentView, AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLea
 
     // The track panel on the screen; its width shows the whole track.
     PanelLine panel;
-    auto const found = [&] {
-        for (PanelLine const& line : ReadPanels(mDump))
-            if (line.name == "CPanelSeqTrack")
-                panel = line;
-        return panel.rect.width > 0;
-    };
-    ASSERT_TRUE(WaitFor(found, 30s)) << "no track panel in the panel dump:\n" << PanelsText();
+    ASSERT_TRUE(WaitForPanels({{"CPanelSeqTrack", -1, &panel}})) << "no track panel in the panel dump:\n"
+                                                                 << PanelsText();
     double const secondsPerPixel = 2.0 / panel.rect.width;
     auto const drag = [&](double from, int by, bool escape) {
         int const x = panel.rect.x + int(std::lround(from / secondsPerPixel));
@@ -1167,16 +1135,9 @@ TEST_F(OrvelPlayerDocumentView, TheSuppliesDrawerRecordsTheOutputAndLoadsTheReco
 
     // The supplies opener: the push button with tooltip 3.
     PanelLine main, opener;
-    auto const found = [&] {
-        for (PanelLine const& panel : ReadPanels(mDump)) {
-            if (panel.name == "CMainPanel")
-                main = panel;
-            if (panel.name == "LButtonPush" && panel.tip == 3)
-                opener = panel;
-        }
-        return main.rect.width > 0 && opener.rect.width > 0;
-    };
-    ASSERT_TRUE(WaitFor(found, 30s)) << "no supplies opener in the panel dump:\n" << PanelsText();
+    ASSERT_TRUE(WaitForPanels({{"CMainPanel", -1, &main}, {"LButtonPush", 3, &opener}}))
+        << "no supplies opener in the panel dump:\n"
+        << PanelsText();
     auto const clickAt = [&](PanelLine const& panel) {
         XDoTool("mousemove --sync " + std::to_string(int(panel.rect.CentreX())) + " " +
                 std::to_string(int(panel.rect.CentreY())) + " click 1");

@@ -448,6 +448,35 @@ protected:
     }
 
     std::vector<PanelLine> Panels() const { return ProgramSessionDumps::ReadPanels(mDump); }
+
+    // A panel looked for in the view's dump: the last one of that class
+    // (and of that tooltip, for buttons, which share their class).
+    struct SoughtPanel {
+        char const* name;
+        long tip;
+        PanelLine* found;
+    };
+    // Whether one dump shows every panel sought, each with some width; they
+    // are then read into their `found`.
+    bool ShowsPanels(std::vector<SoughtPanel> const& sought) const
+    {
+        std::vector<PanelLine> const panels = Panels();
+        for (SoughtPanel const& s : sought) {
+            PanelLine const* last = nullptr;
+            for (PanelLine const& panel : panels)
+                if (panel.name == s.name && (s.tip < 0 || panel.tip == s.tip))
+                    last = &panel;
+            if (last == nullptr || last->rect.width <= 0)
+                return false;
+            *s.found = *last;
+        }
+        return true;
+    }
+    // Waits for the panels (the view dumps its panels once it has drawn).
+    bool WaitForPanels(std::vector<SoughtPanel> const& sought) const
+    {
+        return ProgramHarness::WaitFor([&] { return ShowsPanels(sought); }, std::chrono::seconds(30));
+    }
     std::vector<ComponentLine> Components() const
     {
         return ProgramSessionDumps::ReadComponents(mDump.string() + ".toolkit");
