@@ -877,19 +877,11 @@ TEST_F(OrvelPlayerDocumentView, PanicIgnoresOneClickAndStopsAPlayerStartedOverOs
 std::vector<double> SavedBoundaries(fs::path const& path)
 {
     std::vector<double> ends;
-    QVDocument* const document = new QVDocument(0, kQVDocumentFlagPrivate);
-    if (document->OnDocumentOpen(AKFilePath(path.c_str()), 0, true) == 0) {
-        AKTree const* const tree = document->GetTree();
-        for (AKNodeID id = 1; id < tree->GetNextNodeID() && ends.empty(); ++id) {
-            AKNode const* const node = tree->GetNode(id);
-            AKObject* const object = node != nullptr ? node->GetObject() : nullptr;
-            if (object == nullptr || !object->IsKindOfT<QVObjectTrack>())
-                continue;
-            for (QVTrackZone const& zone : static_cast<QVObjectTrack*>(object)->GetTrackZones())
-                ends.push_back(zone.GetLocalTimeIntv().end);
-        }
-    }
-    document->Delete();
+    ProgramSessionFiles::TakeSavedObject<QVObjectTrack>(path, [&](QVObjectTrack& track) {
+        for (QVTrackZone const& zone : track.GetTrackZones())
+            ends.push_back(zone.GetLocalTimeIntv().end);
+        return !ends.empty();
+    });
     return ends;
 }
 
@@ -1225,26 +1217,14 @@ struct SavedSequence {
 
 bool ReadSavedSequence(fs::path const& path, SavedSequence* saved)
 {
-    bool found = false;
-    QVDocument* const document = new QVDocument(0, kQVDocumentFlagPrivate);
-    if (document->OnDocumentOpen(AKFilePath(path.c_str()), 0, true) == 0) {
-        AKTree const* const tree = document->GetTree();
-        for (AKNodeID id = 1; id < tree->GetNextNodeID() && !found; ++id) {
-            AKNode const* const node = tree->GetNode(id);
-            AKObject* const object = node != nullptr ? node->GetObject() : nullptr;
-            if (object == nullptr || !object->IsKindOfT<QVObjectSequence>())
-                continue;
-            auto const* const sequence = static_cast<QVObjectSequence const*>(object);
-            saved->time = sequence->GetUserTime();
-            saved->span = sequence->GetUserSpan();
-            saved->presets.clear();
-            for (unsigned int n = 0; n < kQVPresetCount; ++n)
-                saved->presets.push_back(sequence->GetPresetsBlock().IsPresetExists(n));
-            found = true;
-        }
-    }
-    document->Delete();
-    return found;
+    return ProgramSessionFiles::TakeSavedObject<QVObjectSequence>(path, [&](QVObjectSequence& sequence) {
+        saved->time = sequence.GetUserTime();
+        saved->span = sequence.GetUserSpan();
+        saved->presets.clear();
+        for (unsigned int n = 0; n < kQVPresetCount; ++n)
+            saved->presets.push_back(sequence.GetPresetsBlock().IsPresetExists(n));
+        return true;
+    });
 }
 
 TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAreSavedAndTheTracksShowWaveforms)

@@ -13,6 +13,8 @@
 #include "engine/documents/QVDocument.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValueTyped.h"
+#include "tree/AKTree.h"
+#include "tree/nodes/AKNode.h"
 #include "tree/objects/AKObject.h"
 #include "tree/objects/AKObjectUIPeer.h"
 #include "tests/app/support/ProgramHarness.h"
@@ -225,6 +227,27 @@ inline void StoreLayerPlace(QVDocument* document, double centreX, double centreY
     layer.SetValue(AKString("PosY"), AKValueSetasFloat64(centreY));
     layer.SetValue(AKString("Zoom"), AKValueSetasFloat64(zoom));
     document->GetHostSettings().SetValue(AKString("Layer"), AKValueSetasAKDictionary(layer));
+}
+
+// Opens a saved document as the program does and hands `take` its objects
+// of class T in the tree's order until it takes one; false when none was
+// taken or the document cannot be opened yet (it may be being written).
+template <class T>
+bool TakeSavedObject(std::filesystem::path const& path, std::function<bool(T&)> const& take)
+{
+    bool taken = false;
+    QVDocument* const document = new QVDocument(0, kQVDocumentFlagPrivate);
+    if (document->OnDocumentOpen(AKFilePath(path.c_str()), 0, true) == 0) {
+        AKTree const* const tree = document->GetTree();
+        for (AKNodeID id = 1; id < tree->GetNextNodeID() && !taken; ++id) {
+            AKNode const* const node = tree->GetNode(id);
+            AKObject* const object = node != nullptr ? node->GetObject() : nullptr;
+            if (object != nullptr && object->IsKindOfT<T>())
+                taken = take(*static_cast<T*>(object));
+        }
+    }
+    document->Delete();
+    return taken;
 }
 
 }  // namespace ProgramSessionFiles
