@@ -53,19 +53,32 @@ struct PanelLine {
     ScreenRect rect;
 };
 
-inline std::vector<PanelLine> ReadPanels(std::filesystem::path const& dump)
+// The lines of a dump that parse, in their order (a dump being written
+// may end in a part of a line).
+template <class Line>
+std::vector<Line> ReadDumpLines(std::filesystem::path const& dump, bool (*parse)(std::string const&, Line*))
 {
-    std::vector<PanelLine> panels;
+    std::vector<Line> parsed;
     std::istringstream lines(ProgramHarness::ReadText(dump));
     std::string line;
     while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        PanelLine panel;
-        if (fields >> panel.name >> panel.node >> panel.tip >> panel.rect.x >> panel.rect.y >> panel.rect.width >>
-            panel.rect.height)
-            panels.push_back(panel);
+        Line one;
+        if (parse(line, &one))
+            parsed.push_back(one);
     }
-    return panels;
+    return parsed;
+}
+
+inline bool ParsePanelLine(std::string const& line, PanelLine* out)
+{
+    std::istringstream fields(line);
+    return bool(fields >> out->name >> out->node >> out->tip >> out->rect.x >> out->rect.y >> out->rect.width >>
+                out->rect.height);
+}
+
+inline std::vector<PanelLine> ReadPanels(std::filesystem::path const& dump)
+{
+    return ReadDumpLines(dump, &ParsePanelLine);
 }
 
 // One line of the toolkit dump: "class x y width height "text"...".
@@ -122,15 +135,7 @@ inline bool ParseComponentLine(std::string const& line, ComponentLine* out)
 
 inline std::vector<ComponentLine> ReadComponents(std::filesystem::path const& dump)
 {
-    std::vector<ComponentLine> components;
-    std::istringstream lines(ProgramHarness::ReadText(dump));
-    std::string line;
-    while (std::getline(lines, line)) {
-        ComponentLine component;
-        if (ParseComponentLine(line, &component))
-            components.push_back(component);
-    }
-    return components;
+    return ReadDumpLines(dump, &ParseComponentLine);
 }
 
 // The first component whose class name holds `kind` and that passes the
