@@ -119,6 +119,16 @@ protected:
             renderer.DoScheduleAll(services.now, 0);
         }
     }
+    // The first track of "Intro" over a sound of 4 s written in the folder,
+    // the sequence as long.
+    void PlayFourSecondsOnTheTrack(SoundFixtures::TempFolder const& folder)
+    {
+        SoundFixtures::SoundRecipe recipe;
+        recipe.frames = 44100 * 4;
+        ASSERT_TRUE(SoundFixtures::WriteSoundFile(folder.File("a.wav"), recipe));
+        doc.track->InitWithSound(SoundFixtures::EnginePath(folder.File("a.wav")), nullptr, nullptr);
+        doc.intro->SynchronizeFLFullIntv();
+    }
 
     bool const keptOverview = QVPrefs::sShared.GetGuiShowSeqOverview();
     LFakeServices services;
@@ -318,11 +328,7 @@ TEST_F(CSequencePanelTest, NewTracksAreRevealedAfterACommandButNotAfterARefresh)
 TEST_F(CSequencePanelTest, ReinitTrackWithSoundShowsTheWholeSequence)
 {
     SoundFixtures::TempFolder folder;
-    SoundFixtures::SoundRecipe recipe;
-    recipe.frames = 44100 * 4;
-    ASSERT_TRUE(SoundFixtures::WriteSoundFile(folder.File("a.wav"), recipe));
-    doc.track->InitWithSound(SoundFixtures::EnginePath(folder.File("a.wav")), nullptr, nullptr);
-    doc.intro->SynchronizeFLFullIntv();
+    ASSERT_NO_FATAL_FAILURE(PlayFourSecondsOnTheTrack(folder));
     CPanelSeqMain* const panel = Panel(doc.intro);
     ASSERT_NE(panel, nullptr);
     LSharedScale* const scale = panel->GetTimeScale();
@@ -411,11 +417,7 @@ TEST_F(CSequencePanelTest, TitleTapsTheClusterToggleAndPageChangesOfTheUser)
 TEST_F(CSequencePanelTest, ATrackPartDraggedOutIsBouncedIntoTheFileAskedFor)
 {
     SoundFixtures::TempFolder folder;
-    SoundFixtures::SoundRecipe recipe;
-    recipe.frames = 44100 * 4;
-    ASSERT_TRUE(SoundFixtures::WriteSoundFile(folder.File("a.wav"), recipe));
-    doc.track->InitWithSound(SoundFixtures::EnginePath(folder.File("a.wav")), nullptr, nullptr);
-    doc.intro->SynchronizeFLFullIntv();
+    ASSERT_NO_FATAL_FAILURE(PlayFourSecondsOnTheTrack(folder));
     QVProviderMgr::sShared.LoadAllProvidersSoundFileSync();
     CPanelSeqMain* const panel = Panel(doc.intro);
     ASSERT_NE(panel, nullptr);
