@@ -171,6 +171,19 @@ TEST(CTrackLanesTest, ImageScaleTakesFiveBandsAndStaysAtOneWithoutHighDefinition
 class CTrackWaveformTest : public ::testing::Test
 {
 protected:
+    // A track over a 441 Hz sine at half scale of that many channels and
+    // seconds, written as "sine.wav" in the test's folder.
+    void MakeSineTrack(unsigned int channels, unsigned int seconds, TrackPtr* track)
+    {
+        SoundRecipe recipe;
+        recipe.channels = channels;
+        recipe.frames = seconds * 44100;
+        recipe.signal = Signal::Sine;
+        ASSERT_TRUE(WriteSoundFile(mFolder.File("sine.wav"), recipe));
+        *track = TrackWithSound(mFolder.File("sine.wav"));
+        ASSERT_EQ((*track)->GetChannelCount(), channels);
+    }
+
     TempFolder mFolder;
 };
 
@@ -238,13 +251,8 @@ TEST_F(CTrackWaveformTest, RegionsJoinRunsOfOneSoundAndSilenceIsBlack)
 TEST_F(CTrackWaveformTest, ASineTileShowsItsPeaksAtTheRowsOfItsAmplitude)
 {
     // A 441 Hz sine at half scale, mono, 2 s.
-    SoundRecipe recipe;
-    recipe.channels = 1;
-    recipe.frames = 2 * 44100;
-    recipe.signal = Signal::Sine;
-    ASSERT_TRUE(WriteSoundFile(mFolder.File("sine.wav"), recipe));
-    TrackPtr track = TrackWithSound(mFolder.File("sine.wav"));
-    ASSERT_EQ(track->GetChannelCount(), 1u);
+    TrackPtr track;
+    ASSERT_NO_FATAL_FAILURE(MakeSineTrack(1, 2, &track));
 
     TileCall call;
     call.inputs.track = track.get();
@@ -363,13 +371,8 @@ TEST_F(CTrackWaveformTest, AConstantSineFillsEveryColumnBetweenItsPeaks)
 {
     // A 441 Hz sine at half scale, stereo, 10 s: every envelope entry spans
     // the whole period, so the band between the peaks' rows is solid.
-    SoundRecipe recipe;
-    recipe.channels = 2;
-    recipe.frames = 10 * 44100;
-    recipe.signal = Signal::Sine;
-    ASSERT_TRUE(WriteSoundFile(mFolder.File("sine.wav"), recipe));
-    TrackPtr track = TrackWithSound(mFolder.File("sine.wav"));
-    ASSERT_EQ(track->GetChannelCount(), 2u);
+    TrackPtr track;
+    ASSERT_NO_FATAL_FAILURE(MakeSineTrack(2, 10, &track));
 
     TileCall call;
     call.inputs.track = track.get();
