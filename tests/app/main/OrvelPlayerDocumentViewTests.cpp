@@ -1355,11 +1355,7 @@ TEST_F(OrvelPlayerDocumentView, ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTi
     }
     mMix->document->SynchronizeAllAndNotifyGandlerListeners();
     StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
-    AKDictionary layer;
-    layer.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
-    layer.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre));
-    layer.SetValue(AKString("Zoom"), AKValueSetasFloat64(1.0 / 1.5));
-    mMix->document->GetHostSettings().SetValue(AKString("Layer"), AKValueSetasAKDictionary(layer));
+    StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 1.0 / 1.5);
     fs::path const document = SaveDocument(*mMix);
     Launch(document, false);
     if (IsSkipped() || HasFatalFailure())
@@ -1386,19 +1382,18 @@ TEST_F(OrvelPlayerDocumentView, ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTi
         }
         return block.rect.width > 0 && title.rect.width > 0 && zoomIn.rect.width > 0 && !presets.empty();
     };
-    ASSERT_TRUE(WaitFor(found, 30s)) << "no presets block, title or zoom button in the panel dump:\n"
-                                     << DumpText(mDump);
+    ASSERT_TRUE(WaitFor(found, 30s)) << "no presets block, title or zoom button in the panel dump:\n" << PanelsText();
     // The pointer rests outside the window, where no tooltip comes up.
-    Pointer("mousemove --sync 0 0");
+    XDoTool("mousemove --sync 0 0");
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(found());
     XWindowPixels const shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
     SaveSnapshot(shot, "document-sequence-slate.png");
 
     // All ten presets show, each inside its block.
-    ASSERT_EQ(presets.size(), std::size_t(kQVPresetCount)) << DumpText(mDump);
+    ASSERT_EQ(presets.size(), std::size_t(kQVPresetCount)) << PanelsText();
     for (std::size_t n = 0; n < presets.size(); ++n) {
-        ViewRect const& r = presets[n].rect;
+        ScreenRect const& r = presets[n].rect;
         EXPECT_GE(r.x, block.rect.x - 2) << "preset " << char('A' + n);
         EXPECT_LE(r.x + r.width, block.rect.x + block.rect.width + 2) << "preset " << char('A' + n);
     }
@@ -1411,16 +1406,16 @@ TEST_F(OrvelPlayerDocumentView, ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTi
 
     // A Shift-click at the centre of each preset's disc stores that preset:
     // all ten are within reach.
-    Pointer("windowfocus --sync " + std::to_string(mWindow));
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
     for (PanelLine const& preset : presets) {
-        Pointer("mousemove --sync " + std::to_string(int(preset.rect.CentreX())) + " " +
+        XDoTool("mousemove --sync " + std::to_string(int(preset.rect.CentreX())) + " " +
                 std::to_string(int(preset.rect.CentreY())));
-        Pointer("keydown shift click 1 keyup shift");
+        XDoTool("keydown shift click 1 keyup shift");
         // Past the double-click time: each click is a click of its own.
         std::this_thread::sleep_for(700ms);
     }
     std::this_thread::sleep_for(300ms);
-    TypeKeys(mWindow, "ctrl+s");
+    TypeKeys("ctrl+s");
     SavedSequence saved;
     auto const allStored = [&] {
         if (!ReadSavedSequence(document, &saved) || saved.presets.size() != kQVPresetCount)

@@ -97,9 +97,7 @@ TEST_F(CSequencePanelDrawingTest, BothWaveformsAndTheRulebarAreDrawn)
 TEST_F(CSequencePanelDrawingTest, TheSequencesNameReadsLightOnTheSlate)
 {
     ASSERT_TRUE(PumpUntil([&] { return Layer()->GetLayerViewedSize().width == kWidth; }));
-    AKTreeActionParam refresh(mDoc.document.GetTree());
-    refresh.SetActionName(-1, AKString(""));
-    mBridge->GetRenderer().NotifyGandlerListeners(refresh);
+    Refresh();
     CPanelSeqMain* const panel = Panel();
     ASSERT_NE(panel, nullptr);
     // The slate one to one on screen.
