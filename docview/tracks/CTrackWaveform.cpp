@@ -4,6 +4,7 @@
 #include "audio/providers/QVProvider.h"
 #include "docview/host/CRenderer.h"
 #include "docview/tracks/CTrackLanes.h"
+#include "docview/tracks/CTrackPixelColumns.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/tracks/QVTrackZoneArray.h"
 #include "graphics/cairo/AGContext.h"
@@ -36,7 +37,8 @@ double MapX(AGRect const& pixel, AGRect const& map, double x)
 
 // The envelope of one lane: the waveform points as one polyline, then the
 // minimum/maximum entries as filled bars without anti-aliasing, filled as
-// one path by the non-zero rule.
+// one path by the non-zero rule. Both are reduced to the pixel columns they
+// cover first (see CTrackPixelColumns.h).
 void DrawLaneEnvelope(AGContext const& context, CTrackLane const& lane, AGRect const& map,
                       CTrackTileInputs const& inputs, unsigned int first, unsigned int last, double opacity)
 {
@@ -57,7 +59,10 @@ void DrawLaneEnvelope(AGContext const& context, CTrackLane const& lane, AGRect c
                 CTrackMapToPixel(lane.rect, map, AGPoint{waveform[i] * kCTrackSecondToMapUnit, waveform[i + 1]}));
         drawing.pen = SolidPen(kCTrackWaveformColor);
         drawing.brush = AGBrush();
-        drawing.DrawLines(points, false);
+        // Several points a pixel: a stroke over each would cost Cairo far
+        // more than the few pixels it changes.
+        AGPointArray reduced;
+        drawing.DrawLines(CTrackPolylineInPixelColumns(points, drawing.transform, &reduced) ? reduced : points, false);
     }
     if (envelope.Count() >= 3) {
         AGRectArray bars;
@@ -80,7 +85,13 @@ void DrawLaneEnvelope(AGContext const& context, CTrackLane const& lane, AGRect c
         // every place covered an even number of times empty.
         drawing.brush.SetFillMode(kAGBrushFillModeNonZero);
         drawing.options &= ~kAGContextOptionAntiAlias;
-        drawing.DrawRects(bars);
+        // The entries come several to a pixel: their union, column by
+        // column, lights the same pixels with far fewer edges to sort.
+        AGRectArray columns;
+        if (CTrackBarsInPixelColumns(bars, drawing.transform, lane.rect.x1, lane.rect.x2, &columns))
+            drawing.DrawRects(columns);
+        else
+            drawing.DrawRects(bars);
     }
 }
 
