@@ -147,9 +147,9 @@ void CrossingsAt(AGPointArray const& points, unsigned int first, unsigned int la
 // cover what its many strokes cover.
 bool FillsItsWidth(AGPointArray const& points, unsigned int first, unsigned int last, double low, double high)
 {
-    double const margin = (points[last].x - points[first].x) * 0.25;
+    double const margin = (points[last].x - points[first].x) * 0.4;
     double const left = points[first].x + margin, right = points[last].x - margin;
-    for (double const f : {0.2, 0.5, 0.8}) {
+    for (double const f : {0.3, 0.5, 0.7}) {
         double xMin = 0.0, xMax = 0.0;
         CrossingsAt(points, first, last, low + (high - low) * f, &xMin, &xMax);
         if (!(xMin <= left && xMax >= right))
@@ -169,6 +169,18 @@ bool CTrackPolylineInPixelColumns(AGPointArray const& points, AGAffineTransform 
     out->Clear();
     unsigned int const count = points.Count();
     bool lastWasBox = false;
+    // Into or out of a box from less than a pixel away, a square corner
+    // rather than a slant: a line of boxes keeps to vertical and horizontal
+    // strokes, which Cairo lays as boxes.
+    auto enter = [&](AGPoint const& a, bool box) {
+        if (out->Count() > 0 && (box || lastWasBox)) {
+            AGPoint const previous = (*out)[out->Count() - 1];
+            if (previous.x != a.x && previous.y != a.y && std::fabs(toX(a.x) - toX(previous.x)) <= 1.0)
+                out->Push(AGPoint{a.x, previous.y});
+        }
+        out->Push(a);
+        lastWasBox = box;
+    };
     unsigned int first = 0;
     while (first < count) {
         double const column = std::floor(toX(points[first].x));
@@ -183,32 +195,23 @@ bool CTrackPolylineInPixelColumns(AGPointArray const& points, AGAffineTransform 
         AGPoint const& b = points[last];
         double const low = points[lowest].y, high = points[highest].y;
         if (last - first < 3) {
-            for (unsigned int i = first; i <= last; ++i)
+            enter(a, false);
+            for (unsigned int i = first + 1; i <= last; ++i)
                 out->Push(points[i]);
-            lastWasBox = false;
         } else if (FillsItsWidth(points, first, last, low, high)) {
-            // From a box less than a pixel away, a square corner rather
-            // than a slant: a line of boxes keeps to vertical and
-            // horizontal strokes, which Cairo lays as boxes.
-            if (lastWasBox && out->Count() > 0) {
-                AGPoint const previous = (*out)[out->Count() - 1];
-                if (std::fabs(toX(a.x) - toX(previous.x)) <= 1.0)
-                    out->Push(AGPoint{a.x, previous.y});
-            }
-            out->Push(a);
+            enter(a, true);
             out->Push(AGPoint{a.x, high});
             out->Push(AGPoint{a.x, low});
             out->Push(AGPoint{b.x, low});
             out->Push(AGPoint{b.x, high});
             out->Push(b);
-            lastWasBox = true;
         } else {
             // The run's ends and extremes in their order.
             unsigned int const keep[4] = {first, std::min(lowest, highest), std::max(lowest, highest), last};
-            for (unsigned int k = 0; k < 4; ++k)
-                if (k == 0 || keep[k] != keep[k - 1])
+            enter(a, false);
+            for (unsigned int k = 1; k < 4; ++k)
+                if (keep[k] != keep[k - 1])
                     out->Push(points[keep[k]]);
-            lastWasBox = false;
         }
         first = last + 1;
     }

@@ -28,9 +28,9 @@ bool CTrackBarsInPixelColumns(AGRectArray const& bars, AGAffineTransform const& 
 // the stroke covers as it covered the whole run to within a pixel's part.
 // A run that crosses its heights across its whole width, as several
 // minimum/maximum pairs to a pixel do, becomes instead full-height vertical
-// strokes at its ends joined along its minimum; neighbouring such runs less
-// than a pixel apart are joined with a square corner, so that a line of
-// them keeps to vertical and horizontal strokes, which Cairo lays as boxes
-// rather than scan-converting. Runs of three points or fewer stay as they
-// are. False, `out` untouched, as above.
+// strokes at its ends joined along its minimum, entered and left with a
+// square corner rather than a slant from a point less than a pixel away,
+// so that a line of them keeps to vertical and horizontal strokes, which
+// Cairo lays as boxes rather than scan-converting. Runs of three points or
+// fewer stay as they are. False, `out` untouched, as above.
 bool CTrackPolylineInPixelColumns(AGPointArray const& points, AGAffineTransform const& toPixels, AGPointArray* out);

@@ -179,14 +179,17 @@ TEST(CTrackPixelColumnsTest, ALineOfManyPointsAPixelKeepsItsLookWithFewPointsACo
 {
     struct Line {
         char const* name;
-        // Points per pixel; whether they come as minimum/maximum pairs.
+        // Points (or pairs) per pixel; the part of a period a pair spans,
+        // 0 for one point a sample.
         double density;
-        bool pairs;
+        double span;
     } const lines[] = {
-        {"minimum/maximum pairs, 2 a pixel", 2.0, true},
-        {"minimum/maximum pairs, 7 a pixel", 7.0, true},
-        {"one point a sample, 6 a pixel", 6.0, false},
-        {"one point a sample, 2.5 a pixel", 2.5, false},
+        {"pairs over their own step, 2 a pixel", 2.0, 1.0 / 18.0},
+        {"pairs over their own step, 7 a pixel", 7.0, 1.0 / 63.0},
+        {"pairs over most of a period, 3 a pixel", 3.0, 0.64},
+        {"pairs over most of a period, 7 a pixel", 7.0, 0.64},
+        {"one point a sample, 6 a pixel", 6.0, 0.0},
+        {"one point a sample, 2.5 a pixel", 2.5, 0.0},
     };
     for (Mapping const& mapping : kMappings) {
         SCOPED_TRACE(mapping.name);
@@ -202,11 +205,10 @@ TEST(CTrackPixelColumnsTest, ALineOfManyPointsAPixelKeepsItsLookWithFewPointsACo
                 double const x = shown.x1 + i * dx;
                 double const phase = 2.0 * M_PI * (x - shown.x1) * mapping.toPixels.a / 9.0;
                 double const swell = amplitude * double(i) / count;
-                if (line.pairs) {
-                    // A pair spans the sine over its own step.
+                if (line.span > 0.0) {
                     double low = 1.0, high = -1.0;
-                    for (int k = 0; k <= 8; ++k) {
-                        double const v = std::sin(phase + k * 2.0 * M_PI / (9.0 * line.density * 8.0));
+                    for (int k = 0; k <= 16; ++k) {
+                        double const v = std::sin(phase + k * 2.0 * M_PI * line.span / 16.0);
                         low = std::min(low, v);
                         high = std::max(high, v);
                     }
