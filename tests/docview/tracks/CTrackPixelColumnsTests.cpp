@@ -222,8 +222,9 @@ TEST(CTrackPixelColumnsTest, ALineOfManyPointsAPixelKeepsItsLookWithFewPointsACo
             ASSERT_TRUE(CTrackPolylineInPixelColumns(points, mapping.toPixels, &reduced));
             // At most seven points a column that holds points.
             EXPECT_LE(reduced.Count(), 7u * (kWidth + 2));
-            if (line.density > 4.0)
+            if (line.density > 4.0) {
                 EXPECT_LT(reduced.Count(), points.Count());
+            }
 
             LineDifference const d =
                 Compare(*StrokeLine(mapping.toPixels, points), *StrokeLine(mapping.toPixels, reduced));
