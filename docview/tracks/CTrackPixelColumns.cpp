@@ -10,8 +10,7 @@ namespace {
 // Far beyond any bitmap, and well inside an int.
 constexpr double kPixelLimit = 1 << 28;
 
-// The rows (or columns) first..last of the pixels whose centres lie in
-// [a, b) once ordered; last < first when none does.
+// Rows (or columns) first..last; none when last < first.
 struct Run {
     int first;
     int last;
@@ -21,7 +20,8 @@ struct Run {
 // Cairo places edges on a grid of 1/256 pixel.
 double OnGrid(double v) { return std::nearbyint(std::clamp(v, -kPixelLimit, kPixelLimit) * 256.0) / 256.0; }
 
-// Columns: a centre on the left edge is in, on the right edge out.
+// The columns whose centres lie between a and b: a centre on the left edge
+// is in, on the right edge out.
 Run ColumnsIn(double a, double b)
 {
     if (b < a)
@@ -29,8 +29,9 @@ Run ColumnsIn(double a, double b)
     return Run{int(std::ceil(OnGrid(a) - 0.5)), int(std::ceil(OnGrid(b) - 0.5)) - 1};
 }
 
-// Rows, counted upwards as the target's pixels are: the target's rows run
-// downwards, so a centre on the bottom edge is out, on the top edge in.
+// The rows whose centres lie between a and b, counted upwards as the
+// target's pixels are: Cairo's rows run downwards, so a centre on the
+// bottom edge is out, on the top edge in.
 Run RowsIn(double a, double b)
 {
     if (b < a)

@@ -4,11 +4,11 @@
 // anti-aliasing shows of them: the engine gives several minimum/maximum
 // entries per pixel, and filling thousands of overlapping bars makes Cairo
 // sort every edge of every bar. A pixel is lit when its centre lies in a
-// bar (left and bottom edges in, right and top edges out, in target
-// pixels), so the union of the bars is, column by column, a few runs of
-// whole rows; those runs, joined across neighbouring columns that show the
-// same rows, are filled instead: the same pixels, about one rectangle per
-// column at most.
+// bar (edges on Cairo's grid of 1/256 pixel, a centre on an edge decided as
+// Cairo decides it), so the union of the bars is, column by column, a few
+// runs of whole rows; those runs, joined across neighbouring columns that
+// show the same rows, are filled instead: the same pixels, about one
+// rectangle per column at most.
 
 #include "foundation/geometry/AGTypes.h"
 #include "graphics/geometry/AGGeometryArrays.h"
