@@ -11,6 +11,11 @@
 //   sndfile/<file>               sf_open, sf_readf_float to the end in the
 //                                blocks a provider reads (8 MB of interleaved
 //                                floats), sf_close;
+//   sndfile_split/<file>         the least a decoded load into a sound's own
+//                                memory costs: sf_readf_float in runs of
+//                                32768 frames, each run spread into two
+//                                fresh zeroed channel blocks (calloc), no
+//                                envelope;
 //   libmad/mp3                   the whole file read into memory, then every
 //                                frame decoded, synthesised and converted to
 //                                interleaved float.
@@ -144,6 +149,24 @@ void SndFileLoad(benchmark::State& state, BenchFile const* file)
         benchmark::Counter(static_cast<double>(kFrames), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void SndFileSplitLoad(benchmark::State& state, BenchFile const* file)
+{
+    std::vector<float> run(32768 * kChannels);
+    std::string const path = PathOf(*file);
+    for (auto _ : state) {
+        long long const total = BareSndFile::ReadWholeIntoChannels(path, run);
+        benchmark::DoNotOptimize(run.data());
+        if (total < 0) {
+            state.SkipWithError("libsndfile refused the file");
+            return;
+        }
+        if (static_cast<unsigned long long>(total) != kFrames)
+            state.SkipWithError("short load");
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(kFrames), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void LibmadLoad(benchmark::State& state, BenchFile const* file)
 {
     std::vector<float> out(static_cast<size_t>(kRate) * (kSeconds + 1) * kChannels);
@@ -185,6 +208,10 @@ public:
             auto const bare = mTimes.find(reference);
             if (bare == mTimes.end() || !(bare->second > 0.0))
                 continue;
+            auto const split = mTimes.find(std::string("sndfile_split/") + file.label);
+            if (split != mTimes.end())
+                std::printf("  %-32s %.3f  (over %s)\n", split->first.c_str(), split->second / bare->second,
+                            reference.c_str());
             for (char const* kind : {"provider", "provider_noenv"}) {
                 for (char const* mode : {"decoded", "mapped"}) {
                     std::string const name = std::string(kind) + "/" + file.label + "/" + mode;
@@ -223,9 +250,12 @@ int main(int argc, char** argv)
         }
         if (file.format == 0)
             benchmark::RegisterBenchmark("libmad/mp3", LibmadLoad, &file)->Unit(benchmark::kMillisecond);
-        else
+        else {
             benchmark::RegisterBenchmark(("sndfile/" + label).c_str(), SndFileLoad, &file)
                 ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("sndfile_split/" + label).c_str(), SndFileSplitLoad, &file)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -7,6 +7,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -69,6 +70,40 @@ inline long long ReadWhole(std::string const& path, std::vector<float>& block, u
     }
     sf_close(handle);
     return total;
+}
+
+// The least a decoded load into a sound's own memory can cost: the whole
+// file read with sf_readf_float in runs of `run.size() / 2` stereo frames,
+// each run spread into two fresh channel blocks that read as silence until
+// written (calloc), freed at the end; the frames read, or -1 when
+// libsndfile refuses the file or memory is short.
+inline long long ReadWholeIntoChannels(std::string const& path, std::vector<float>& run)
+{
+    SF_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    SNDFILE* handle = sf_open(path.c_str(), SFM_READ, &info);
+    if (handle == nullptr)
+        return -1;
+    size_t const frames = static_cast<size_t>(info.frames);
+    auto* const left = static_cast<float*>(std::calloc(frames, sizeof(float)));
+    auto* const right = static_cast<float*>(std::calloc(frames, sizeof(float)));
+    sf_count_t const runFrames = static_cast<sf_count_t>(run.size() / 2);
+    long long total = 0;
+    while (left != nullptr && right != nullptr && info.channels == 2) {
+        sf_count_t const count = sf_readf_float(handle, run.data(), runFrames);
+        if (count <= 0 || static_cast<size_t>(total + count) > frames)
+            break;
+        for (sf_count_t i = 0; i < count; ++i) {
+            left[total + i] = run[2 * i];
+            right[total + i] = run[2 * i + 1];
+        }
+        total += count;
+    }
+    sf_close(handle);
+    bool const allocated = left != nullptr && right != nullptr;
+    std::free(left);
+    std::free(right);
+    return allocated ? total : -1;
 }
 
 }  // namespace BareSndFile
