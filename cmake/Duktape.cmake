@@ -172,4 +172,10 @@ target_link_libraries(orvel_duktape PUBLIC m)
 # without the undefined-behaviour checks (the interpreter offsets null pointers
 # by zero as a matter of course); AddressSanitizer still watches its memory.
 target_compile_options(orvel_duktape PRIVATE -w -fno-sanitize=undefined)
+# Under AddressSanitizer the optimiser takes minutes over this one large
+# file; unoptimised, it builds in seconds and the scripts still run well
+# within their time-outs.
+if(ORVEL_SANITIZE)
+  target_compile_options(orvel_duktape PRIVATE -O0)
+endif()
 orvel_fuzz_instrument(orvel_duktape)

@@ -77,5 +77,8 @@ set_target_properties(orvel_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # watches their memory.
 target_compile_options(orvel_juce PRIVATE -w)
 if(ORVEL_SANITIZE)
-  target_compile_options(orvel_juce PRIVATE -fno-sanitize=undefined)
+  # Unoptimised: the optimiser's passes over these large module files took
+  # about a tenth of the sanitizer build, for toolkit code the tests barely
+  # run hot.
+  target_compile_options(orvel_juce PRIVATE -fno-sanitize=undefined -O0)
 endif()
