@@ -104,6 +104,35 @@ TEST(LAppearenceResourcesTest, EveryPathBlockReads)
     EXPECT_EQ(center.GetGenericPathCount(), blocks) << "a block was dropped or two share a name";
 }
 
+// The OpenGL back end fills every sub-path as one GL_POLYGON, which is
+// rasterised right for convex outlines only (a cross drawn as one outline
+// loses an arm): every shipped sub-path turns one way all round.
+TEST(LAppearenceResourcesTest, EverySubPathIsConvexForThePolygonFill)
+{
+    LAppearenceCenter center;
+    ASSERT_EQ(center.LoadGraphicPathsFromTextResource(), 0);
+    ASSERT_GT(center.GetGenericPathCount(), 0u);
+    for (auto const& pair : center.GetGenericPaths().GetPairs()) {
+        AKString const& name = pair.fKey;
+        AGPathGeneric const& flat = pair.fValue->GetAsFlattened();
+        AGPoint const* points = AGArrayData(flat.GetPoints());
+        unsigned int first = 0, count = 0;
+        uint32_t flags = 0;
+        for (unsigned int part = 0; flat.GetElementPart(part, &first, &count, &flags, false); ++part) {
+            bool left = false, right = false;
+            for (unsigned int i = 0; i < count; ++i) {
+                AGPoint const& a = points[first + i];
+                AGPoint const& b = points[first + (i + 1) % count];
+                AGPoint const& c = points[first + (i + 2) % count];
+                double const turn = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+                left = left || turn > 1e-9;
+                right = right || turn < -1e-9;
+            }
+            EXPECT_FALSE(left && right) << name.c_str() << " sub-path " << part << " is concave";
+        }
+    }
+}
+
 TEST(LAppearenceResourcesTest, EveryKeyIsKnownAndEveryNamedStyleAndPictureExists)
 {
     AGLMesaContext mesa(16, 16);
