@@ -1,7 +1,8 @@
 // What the control layer draws, read back from a document window on an X
 // server of the test's own: drawers at their closed places show the layer
 // below them and at their open places cover it, and the clip and overload
-// warnings light the panic button in their colours.
+// warnings light the panic button in their colours; the panic cross
+// shows whole.
 
 #include "docview/drawers/CLayerControls.h"
 
@@ -127,5 +128,57 @@ TEST_F(CLayerControlsDrawingTest, ZoomButtonsShowTheirPicturesLightWithinTheirDa
         uint32_t const disc = mBridge->probes[i];
         EXPECT_LT(Red(disc) + Green(disc) + Blue(disc), 3u * 100u)
             << (i == 2 ? "beside the plus" : "near the rim") << ", the disc shows: " << std::hex << disc;
+    }
+}
+
+namespace {
+
+// The view at the drawers' reference size, where a button is 56 pixels.
+class CLayerControlsFullSizeDrawingTest : public DocumentWindowTest<docview_window::ProbedBridge>
+{
+protected:
+    CLayerControlsFullSizeDrawingTest() : DocumentWindowTest(800, 800) {}
+    void SetUp() override
+    {
+        DocumentWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(PumpUntil([&] { return Controls()->GetLocalBounds().x2 == 800.0; }));
+    }
+    CLayerControls* Controls() const { return mBridge->GetRenderer().GetDocMainPanel()->GetControlLayer(); }
+};
+
+}  // namespace
+
+TEST_F(CLayerControlsFullSizeDrawingTest, ThePanicCrossShowsAllFourArms)
+{
+    // Halfway out along each of the cross's four arms, in its picture's
+    // area (the button inset by its content inset): every one is red, as
+    // is the crossing, while a point between two arms shows the dark disc.
+    LButtonPush const* const panic = Controls()->GetPanicButton();
+    AGRect const& b = panic->GetWindowBounds();
+    double const inset = panic->GetAppearButton().fContentInset;
+    double const x1 = b.x1 + inset, w = b.x2 - b.x1 - 2 * inset;
+    double const y1 = b.y1 + inset, h = b.y2 - b.y1 - 2 * inset;
+    struct Probe {
+        char const* name;
+        double fx, fy;
+    };
+    Probe const probes[] = {{"lower left arm", 0.25, 0.25}, {"lower right arm", 0.75, 0.25},
+                            {"upper left arm", 0.25, 0.75}, {"upper right arm", 0.75, 0.75},
+                            {"crossing", 0.5, 0.5},         {"between the lower arms", 0.5, 0.1}};
+    for (Probe const& p : probes)
+        mBridge->points.push_back(AGPoint{x1 + w * p.fx, y1 + h * p.fy});
+    Frame();
+    ASSERT_EQ(mBridge->probes.size(), std::size(probes));
+    for (std::size_t i = 0; i < std::size(probes); ++i) {
+        uint32_t const c = mBridge->probes[i];
+        SCOPED_TRACE(::testing::Message() << probes[i].name << " " << std::hex << c);
+        if (i + 1 < std::size(probes)) {
+            EXPECT_GE(Red(c), 180u);
+            EXPECT_LT(Green(c), 130u);
+        } else {
+            EXPECT_LT(Red(c), 100u);
+        }
     }
 }
