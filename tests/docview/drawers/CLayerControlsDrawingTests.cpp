@@ -6,6 +6,7 @@
 
 #include "docview/drawers/CLayerControls.h"
 
+#include "docview/drawers/CSuppliesDrawer.h"
 #include "docview/panels/CMainPanel.h"
 #include "widgets/controls/LStaticPicture.h"
 
@@ -181,4 +182,24 @@ TEST_F(CLayerControlsFullSizeDrawingTest, ThePanicCrossShowsAllFourArms)
             EXPECT_LT(Red(c), 100u);
         }
     }
+}
+
+TEST_F(CLayerControlsFullSizeDrawingTest, TheSuppliesLockShowsAPictureInEachState)
+{
+    // The padlock's body (the lower middle of the picture area) is drawn in
+    // the button's picture colour, unlike a corner of the button; both
+    // states of the toggle have their picture.
+    Controls()->DoAnimatedToggleShowHideSupplies();
+    ASSERT_TRUE(PumpUntil([&] { return Controls()->GetDrawer(kCDrawerSupplies)->GetOpenness() == 1.0; }));
+    LPanel* const content = Controls()->GetDrawer(kCDrawerSupplies)->GetChildren()[0];
+    auto* const supplies = dynamic_cast<CPanelDrawerSupplies*>(content);
+    ASSERT_NE(supplies, nullptr);
+    LButtonToggle const* const lock = supplies->GetLockButton();
+    EXPECT_FALSE(lock->GetPicture(0).IsEmpty()) << "unlocked";
+    EXPECT_FALSE(lock->GetPicture(1).IsEmpty()) << "locked";
+    AGRect const& b = lock->GetWindowBounds();
+    mBridge->points = {AGPoint{(b.x1 + b.x2) / 2, b.y1 + (b.y2 - b.y1) * 0.35}, AGPoint{b.x1 + 3, b.y1 + 3}};
+    Frame();
+    EXPECT_NE(mBridge->probes[0], mBridge->probes[1])
+        << "the lock shows nothing: " << std::hex << mBridge->probes[0] << " on its button " << mBridge->probes[1];
 }
