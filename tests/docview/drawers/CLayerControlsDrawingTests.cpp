@@ -6,7 +6,10 @@
 
 #include "docview/drawers/CLayerControls.h"
 
+#include "docview/drawers/CCommandButton.h"
+#include "docview/drawers/CCommandsDrawer.h"
 #include "docview/drawers/CSuppliesDrawer.h"
+#include "control/handler/QVGandler.h"
 #include "docview/panels/CMainPanel.h"
 #include "widgets/controls/LStaticPicture.h"
 
@@ -202,4 +205,28 @@ TEST_F(CLayerControlsFullSizeDrawingTest, TheSuppliesLockShowsAPictureInEachStat
     Frame();
     EXPECT_NE(mBridge->probes[0], mBridge->probes[1])
         << "the lock shows nothing: " << std::hex << mBridge->probes[0] << " on its button " << mBridge->probes[1];
+}
+
+TEST_F(CLayerControlsFullSizeDrawingTest, CommandButtonLabelsReadLightOnTheirDarkButtons)
+{
+    // Every pixel of the Select All button's middle band: its label's
+    // glyphs are light on the dark button.
+    Controls()->LowOpenDrawer(Controls()->GetDrawer(kCDrawerCommands), false);
+    ASSERT_TRUE(PumpUntil([&] { return Controls()->GetDrawer(kCDrawerCommands)->GetOpenness() == 1.0; }));
+    auto* const commands =
+        dynamic_cast<CPanelDrawerCommands*>(Controls()->GetDrawer(kCDrawerCommands)->GetChildren()[0]);
+    ASSERT_NE(commands, nullptr);
+    CCommandButton const* const selectAll = commands->GetCommandButton(kQVCmdID_EditSelectAll);
+    ASSERT_NE(selectAll, nullptr);
+    ASSERT_TRUE(selectAll->GetButton()->IsEnabled());
+    AGRect const& b = selectAll->GetButton()->GetWindowBounds();
+    double const middle = (b.y1 + b.y2) / 2;
+    for (double y = middle - 6; y <= middle + 6; y += 1)
+        for (double x = b.x1 + 4; x < b.x2 - 4; x += 1)
+            mBridge->points.push_back(AGPoint{x, y});
+    Frame();
+    int light = 0;
+    for (uint32_t c : mBridge->probes)
+        light += Red(c) >= 150 && Green(c) >= 150 && Blue(c) >= 150;
+    EXPECT_GE(light, 20) << "the label's glyphs do not stand out of the button";
 }
