@@ -207,10 +207,10 @@ TEST_F(CLayerControlsFullSizeDrawingTest, TheSuppliesLockShowsAPictureInEachStat
         << "the lock shows nothing: " << std::hex << mBridge->probes[0] << " on its button " << mBridge->probes[1];
 }
 
-TEST_F(CLayerControlsFullSizeDrawingTest, CommandButtonLabelsReadLightOnTheirDarkButtons)
+TEST_F(CLayerControlsFullSizeDrawingTest, TheCommandsDrawersTitleAndLabelsReadLightOnTheirDarkGround)
 {
-    // Every pixel of the Select All button's middle band: its label's
-    // glyphs are light on the dark button.
+    // Every pixel of the middle band of the title ("No Selection") and of
+    // the Select All button: their glyphs are light on the dark drawer.
     Controls()->LowOpenDrawer(Controls()->GetDrawer(kCDrawerCommands), false);
     ASSERT_TRUE(PumpUntil([&] { return Controls()->GetDrawer(kCDrawerCommands)->GetOpenness() == 1.0; }));
     auto* const commands =
@@ -219,14 +219,29 @@ TEST_F(CLayerControlsFullSizeDrawingTest, CommandButtonLabelsReadLightOnTheirDar
     CCommandButton const* const selectAll = commands->GetCommandButton(kQVCmdID_EditSelectAll);
     ASSERT_NE(selectAll, nullptr);
     ASSERT_TRUE(selectAll->GetButton()->IsEnabled());
-    AGRect const& b = selectAll->GetButton()->GetWindowBounds();
-    double const middle = (b.y1 + b.y2) / 2;
-    for (double y = middle - 6; y <= middle + 6; y += 1)
-        for (double x = b.x1 + 4; x < b.x2 - 4; x += 1)
-            mBridge->points.push_back(AGPoint{x, y});
+    struct Band {
+        char const* name;
+        AGRect bounds;
+    };
+    Band const bands[] = {{"title", commands->GetTitle()->GetWindowBounds()},
+                          {"Select All", selectAll->GetButton()->GetWindowBounds()}};
+    std::vector<std::size_t> starts;
+    for (Band const& band : bands) {
+        starts.push_back(mBridge->points.size());
+        AGRect const& b = band.bounds;
+        double const middle = (b.y1 + b.y2) / 2;
+        for (double y = middle - 6; y <= middle + 6; y += 1)
+            for (double x = b.x1 + 4; x < b.x2 - 4; x += 1)
+                mBridge->points.push_back(AGPoint{x, y});
+    }
+    starts.push_back(mBridge->points.size());
     Frame();
-    int light = 0;
-    for (uint32_t c : mBridge->probes)
-        light += Red(c) >= 150 && Green(c) >= 150 && Blue(c) >= 150;
-    EXPECT_GE(light, 20) << "the label's glyphs do not stand out of the button";
+    for (std::size_t i = 0; i < std::size(bands); ++i) {
+        int light = 0;
+        for (std::size_t p = starts[i]; p < starts[i + 1]; ++p) {
+            uint32_t const c = mBridge->probes[p];
+            light += Red(c) >= 150 && Green(c) >= 150 && Blue(c) >= 150;
+        }
+        EXPECT_GE(light, 20) << bands[i].name << ": the glyphs do not stand out of their ground";
+    }
 }
