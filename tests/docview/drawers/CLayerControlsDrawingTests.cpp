@@ -8,6 +8,7 @@
 
 #include "docview/drawers/CCommandButton.h"
 #include "docview/drawers/CCommandsDrawer.h"
+#include "docview/drawers/CHelpDrawer.h"
 #include "docview/drawers/CSuppliesDrawer.h"
 #include "control/handler/QVGandler.h"
 #include "docview/panels/CMainPanel.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 // As in the layer's drawing tests: Mesa's software rasteriser through GLX
@@ -244,4 +246,21 @@ TEST_F(CLayerControlsFullSizeDrawingTest, TheCommandsDrawersTitleAndLabelsReadLi
         }
         EXPECT_GE(light, 20) << bands[i].name << ": the glyphs do not stand out of their ground";
     }
+}
+
+TEST_F(CLayerControlsFullSizeDrawingTest, TheHelpDrawersCloseCrossStaysWithinItsRoundButton)
+{
+    // Just outside the round button, on the line of a cross's arm and on
+    // the line between two arms: both show the drawer's ground.
+    Controls()->LowOpenDrawer(Controls()->GetDrawer(kCDrawerHelp), false);
+    ASSERT_TRUE(PumpUntil([&] { return Controls()->GetDrawer(kCDrawerHelp)->GetOpenness() == 1.0; }));
+    auto* const help = dynamic_cast<CPanelDrawerHelpers*>(Controls()->GetDrawer(kCDrawerHelp)->GetChildren()[0]);
+    ASSERT_NE(help, nullptr);
+    AGRect const& b = help->GetCloseButton()->GetWindowBounds();
+    double const cx = (b.x1 + b.x2) / 2, cy = (b.y1 + b.y2) / 2, r = (b.x2 - b.x1) / 2 + 2.5;
+    double const d = r / std::sqrt(2.0);
+    mBridge->points = {AGPoint{cx - d, cy - d}, AGPoint{cx, cy - r}, AGPoint{cx + d, cy + d}, AGPoint{cx, cy + r}};
+    Frame();
+    EXPECT_EQ(mBridge->probes[0], mBridge->probes[1]) << "lower left arm " << std::hex << mBridge->probes[0];
+    EXPECT_EQ(mBridge->probes[2], mBridge->probes[3]) << "upper right arm " << std::hex << mBridge->probes[2];
 }
