@@ -7,6 +7,8 @@
 #include "foundation/text/AKTextForms.h"
 #include "foundation/values/AKDictionary.h"
 #include "graphics/paths/AGPathGeneric.h"
+#include "widgets/appearance/LAppearIndicators.h"
+#include "widgets/appearance/LAppearence.h"
 #include "widgets/appearance/LAppearenceCenter.h"
 
 #include "graphics/gl/AGLPicture.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -190,6 +193,38 @@ TEST(LAppearenceResourcesTest, EveryKeyIsKnownAndEveryNamedStyleAndPictureExists
         if (base != nullptr) {
             EXPECT_FALSE(center.GetAppearenceFromStyle(*base, false).IsEmpty()) << "base " << base->c_str();
         }
+    }
+}
+
+TEST(LAppearenceResourcesTest, TheDocumentViewsStylesAreShippedAndItsPicturesAndDigitsAreLight)
+{
+    // Styles the document view asks for by name: a missing one leaves its
+    // widget with the record's bare defaults (a blink draws a black square).
+    LAppearenceCenter center;
+    ASSERT_EQ(center.LoadSettingsFromPListResource(), 0);
+    for (char const* name :
+         {"SlateSequence", "SlateCursor", "SlateSeqRulebar", "BaseStyleSepLine", "SlateCursSepMainLine",
+          "LayerButDrawerProvBlink", "LayerButDrawerSuppBlink", "PanelRecButRecordRotor"})
+        EXPECT_FALSE(center.GetAppearenceFromStyle(AKString(name), false).IsEmpty()) << name;
+
+    LAppearSimpleBlink blink;
+    for (char const* name : {"LayerButDrawerProvBlink", "LayerButDrawerSuppBlink"}) {
+        blink.SetAsDictionary(center.GetAppearenceFromStyle(AKString(name), true));
+        EXPECT_GE(blink.fNormalFillColor.GetRed(), 150u) << name << ": a coloured dot, not a black one";
+    }
+
+    // Pictures and digits drawn in the fill colour on dark buttons and
+    // boxes: light, not the base widget's dim fill.
+    for (char const* name : {"DrawerSuppButPrefs", "PanelRecButSndLoad", "SlateCursNumBox"}) {
+        LAppearBase look;
+        look.SetAsDictionary(center.GetAppearenceFromStyle(AKString(name), true));
+        AGColor const fill = look.fNormalFillColor;
+        EXPECT_GE(std::min({fill.GetRed(), fill.GetGreen(), fill.GetBlue()}), 150u) << name;
+        EXPECT_GT(
+            int(fill.GetRed() + fill.GetGreen() + fill.GetBlue()),
+            int(look.fNormalBackColor.GetRed() + look.fNormalBackColor.GetGreen() + look.fNormalBackColor.GetBlue()) +
+                300)
+            << name << ": against its own ground";
     }
 }
 
