@@ -2,7 +2,8 @@
 // server of the test's own: drawers at their closed places show the layer
 // below them and at their open places cover it, and the clip and overload
 // warnings light the panic button in their colours; the panic cross
-// shows whole.
+// shows whole; the supplies drawer's padlock, preferences arrows, record
+// button and pause bars show over their areas.
 
 #include "docview/drawers/CLayerControls.h"
 
@@ -12,6 +13,7 @@
 #include "docview/drawers/CSuppliesDrawer.h"
 #include "control/handler/QVGandler.h"
 #include "docview/panels/CMainPanel.h"
+#include "docview/supplies/CPanelRecorder.h"
 #include "widgets/controls/LStaticPicture.h"
 
 #include "tests/docview/support/DocviewWindowFixture.h"
@@ -20,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 // As in the layer's drawing tests: Mesa's software rasteriser through GLX
@@ -189,24 +193,105 @@ TEST_F(CLayerControlsFullSizeDrawingTest, ThePanicCrossShowsAllFourArms)
     }
 }
 
-TEST_F(CLayerControlsFullSizeDrawingTest, TheSuppliesLockShowsAPictureInEachState)
+namespace {
+
+// The view at the reference size with the supplies drawer open, the whole
+// frame read back: the drawer's controls are checked over their areas.
+class CSuppliesDrawerDrawingTest : public DocumentWindowTest<docview_window::FrameGrabBridge>
 {
-    // The padlock's body (the lower middle of the picture area) is drawn in
-    // the button's picture colour, unlike a corner of the button; both
-    // states of the toggle have their picture.
-    Controls()->DoAnimatedToggleShowHideSupplies();
-    ASSERT_TRUE(PumpUntil([&] { return Controls()->GetDrawer(kCDrawerSupplies)->GetOpenness() == 1.0; }));
-    LPanel* const content = Controls()->GetDrawer(kCDrawerSupplies)->GetChildren()[0];
-    auto* const supplies = dynamic_cast<CPanelDrawerSupplies*>(content);
-    ASSERT_NE(supplies, nullptr);
-    LButtonToggle const* const lock = supplies->GetLockButton();
-    EXPECT_FALSE(lock->GetPicture(0).IsEmpty()) << "unlocked";
-    EXPECT_FALSE(lock->GetPicture(1).IsEmpty()) << "locked";
-    AGRect const& b = lock->GetWindowBounds();
-    mBridge->points = {AGPoint{(b.x1 + b.x2) / 2, b.y1 + (b.y2 - b.y1) * 0.35}, AGPoint{b.x1 + 3, b.y1 + 3}};
+protected:
+    CSuppliesDrawerDrawingTest() : DocumentWindowTest(800, 800) {}
+    void SetUp() override
+    {
+        DocumentWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(PumpUntil([&] { return Controls()->GetLocalBounds().x2 == 800.0; }));
+        ASSERT_NO_FATAL_FAILURE(OpenSupplies());
+        mSupplies = dynamic_cast<CPanelDrawerSupplies*>(Controls()->GetDrawer(kCDrawerSupplies)->GetChildren()[0]);
+        ASSERT_NE(mSupplies, nullptr);
+    }
+    CLayerControls* Controls() const { return mBridge->GetRenderer().GetDocMainPanel()->GetControlLayer(); }
+    void OpenSupplies()
+    {
+        LDrawerForLayer* const drawer = Controls()->GetDrawer(kCDrawerSupplies);
+        if (drawer->GetOpenness() != 1.0)
+            Controls()->DoAnimatedToggleShowHideSupplies();
+        ASSERT_TRUE(PumpUntil([&] { return drawer->GetOpenness() == 1.0; }));
+    }
+
+    // How many pixels of the frame within the rectangle pass the test.
+    template <class Test>
+    int Count(AGRect const& r, Test const& test) const
+    {
+        int n = 0;
+        for (double y = r.y1 + 0.5; y < r.y2; y += 1)
+            for (double x = r.x1 + 0.5; x < r.x2; x += 1)
+                n += test(mBridge->Pixel(x, y)) ? 1 : 0;
+        return n;
+    }
+    // The frame as a PNG in the folder ORVEL_GRAPHICS_DUMP_DIR names.
+    void Dump(char const* name) const
+    {
+        if (char const* folder = std::getenv("ORVEL_GRAPHICS_DUMP_DIR"))
+            mBridge->Save(std::string(folder) + "/" + name + ".png");
+    }
+
+    CPanelDrawerSupplies* mSupplies = nullptr;
+};
+
+// Grey levels against the buttons' dark ground (about 0x1e): a bright
+// picture, a dimmed one still easy to read, and a faint one that stands out.
+bool AtLeast(uint32_t c, unsigned int level) { return Red(c) >= level && Green(c) >= level && Blue(c) >= level; }
+bool IsLight(uint32_t c) { return AtLeast(c, 170); }
+bool IsReadable(uint32_t c) { return AtLeast(c, 90); }
+bool IsPale(uint32_t c) { return AtLeast(c, 60); }
+bool IsRed(uint32_t c) { return Red(c) >= 0x60 && Red(c) > 3 * Green(c) && Red(c) > 3 * Blue(c); }
+
+AGRect Inset(AGRect const& r, double by) { return AGRect{r.x1 + by, r.y1 + by, r.x2 - by, r.y2 - by}; }
+
+}  // namespace
+
+TEST_F(CSuppliesDrawerDrawingTest, TheLockShowsALightPadlockInEachState)
+{
+    // The padlock, open or closed, covers a good part of its 56-pixel
+    // button: bright when locked, dimmed but easy to read when unlocked (an
+    // empty box has nothing of either).
+    LButtonToggle const* const lock = mSupplies->GetLockButton();
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        EXPECT_FALSE(lock->GetPicture(locked ? 1 : 0).IsEmpty());
+        // Locking closes the drawer; its opener stays, to open it again.
+        mBridge->GetRenderer().SetMasterModeLocked(locked ? 1 : 0);
+        ASSERT_EQ(lock->GetState(), locked ? 1 : 0);
+        ASSERT_TRUE(PumpUntil([&] { return !Controls()->GetDrawer(kCDrawerSupplies)->IsVisible() || !locked; }));
+        ASSERT_NO_FATAL_FAILURE(OpenSupplies());
+        Frame();
+        Dump(locked ? "supplies-drawer-locked" : "supplies-drawer");
+        int const picture = Count(lock->GetWindowBounds(), locked ? IsLight : IsReadable);
+        EXPECT_GE(picture, 400) << "pixels of the padlock";
+        EXPECT_LE(picture, 56 * 56 / 2) << "the button's ground is dark";
+    }
+}
+
+TEST_F(CSuppliesDrawerDrawingTest, ThePreferencesArrowsRecordButtonAndPauseBarsShow)
+{
+    // The preferences button's two arrows are light; the middle of the
+    // record button is red; the pause button's two bars stand pale on its
+    // dark disc, with dark between them.
+    LButtonPush const* const preferences = mSupplies->GetPreferencesButton();
+    LButtonToggle const* const record = mSupplies->GetRecorder()->GetRecordButton();
+    LButtonToggle const* const pause = mSupplies->GetRecorder()->GetPauseButton();
+    AGRect const& p = pause->GetWindowBounds();
+    double const cx = (p.x1 + p.x2) / 2, cy = (p.y1 + p.y2) / 2;
     Frame();
-    EXPECT_NE(mBridge->probes[0], mBridge->probes[1])
-        << "the lock shows nothing: " << std::hex << mBridge->probes[0] << " on its button " << mBridge->probes[1];
+    EXPECT_GE(Count(preferences->GetWindowBounds(), IsLight), 400) << "light pixels of the preferences arrows";
+    AGRect const& r = record->GetWindowBounds();
+    double const quarter = (r.x2 - r.x1) / 4;
+    AGRect const middle = Inset(r, quarter);
+    EXPECT_GE(Count(middle, IsRed), int(0.9 * (2 * quarter) * (2 * quarter))) << "red pixels of the record button";
+    EXPECT_GE(Count(Inset(p, 8), IsPale), 200) << "pale pixels of the pause bars";
+    EXPECT_EQ(Count(AGRect{cx - 1, cy - 6, cx + 1, cy + 6}, IsPale), 0) << "between the pause bars";
 }
 
 TEST_F(CLayerControlsFullSizeDrawingTest, TheCommandsDrawersTitleAndLabelsReadLightOnTheirDarkGround)
