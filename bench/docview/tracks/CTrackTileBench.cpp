@@ -25,6 +25,7 @@
 #include "graphics/images/AGImage.h"
 #include "graphics/images/AGImageProcs.h"
 #include "tree/objects/AKClass.h"
+#include "bench/docview/support/BenchSineFile.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -49,22 +50,7 @@ std::string WriteSine()
 {
     std::filesystem::path const folder = std::filesystem::temp_directory_path() / "orvel-tile-bench";
     std::filesystem::create_directories(folder);
-    std::string const path = (folder / "sine.wav").string();
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        std::exit(1);
-    }
-    std::vector<float> samples(size_t(kSoundSeconds * info.samplerate));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.5f * float(std::sin(2.0 * M_PI * 441.0 * double(i) / info.samplerate));
-    sf_writef_float(file, samples.data(), sf_count_t(samples.size()));
-    sf_close(file);
-    return path;
+    return WriteBenchSine((folder / "sine.wav").string(), kSoundSeconds);
 }
 
 struct TrackDeleter {
