@@ -71,6 +71,22 @@ LDragSource CListDrawer::MakeDragSource(char const* type, unsigned long long id,
     return LDragSource(label, parameters);
 }
 
+bool CListDrawer::IsDropToPerform(LDragMode mode, char const* hintKey, AKString& hint)
+{
+    hint = AKString(QVLocaleGetString(hintKey));
+    switch (mode) {
+    case kLDragEnter:
+    case kLDragLeave:
+        fDrawer->DoAnimateDrawerWhileDraggingSource(mode);
+        return false;
+    case kLDragDrop:
+        fDrawer->DoAnimateDrawerWhileDraggingSource(kLDragDrop);
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool CListDrawer::StartRowDrag(int row)
 {
     LDragSource source;

@@ -112,18 +112,8 @@ bool CPanelDrawerCursors::ListenToDragSource(LPanel*, LDragMode mode, bool, AGPo
 {
     if (!DoDragCatchSelf(drag.GetType()))
         return false;
-    hint = AKString(QVLocaleGetString("Retain"));
-    switch (mode) {
-    case kLDragEnter:
-    case kLDragLeave:
-        GetDrawer()->DoAnimateDrawerWhileDraggingSource(mode);
+    if (!IsDropToPerform(mode, "Retain", hint))
         return false;
-    case kLDragDrop:
-        break;
-    default:
-        return false;
-    }
-    GetDrawer()->DoAnimateDrawerWhileDraggingSource(kLDragDrop);
     CRenderer* const renderer = GetDocRenderer();
     AKTree* const tree =
         renderer != nullptr && renderer->GetDocument() != nullptr ? renderer->GetDocument()->GetTree() : nullptr;

@@ -8,7 +8,6 @@
 #include "docview/drawers/CSimpleList.h"
 #include "docview/host/CRenderer.h"
 #include "engine/documents/QVDocumentMgr.h"
-#include "engine/environment/QVLocale.h"
 #include "foundation/files/AKFilePath.h"
 #include "foundation/text/AKTextForms.h"
 #include "foundation/values/AKStamps.h"
@@ -145,18 +144,8 @@ bool CPanelDrawerProviders::ListenToDragSource(LPanel*, LDragMode mode, bool, AG
 {
     if (!DoDragCatchSelf(drag.GetType()))
         return false;
-    hint = AKString(QVLocaleGetString("Load"));
-    switch (mode) {
-    case kLDragEnter:
-    case kLDragLeave:
-        GetDrawer()->DoAnimateDrawerWhileDraggingSource(mode);
+    if (!IsDropToPerform(mode, "Load", hint))
         return false;
-    case kLDragDrop:
-        break;
-    default:
-        return false;
-    }
-    GetDrawer()->DoAnimateDrawerWhileDraggingSource(kLDragDrop);
     AKFilePathArray paths;
     if (!AKValueGetasAKFilePathArray(drag.GetParameters().GetValue(AKString(kLDragSourceFilePaths)), &paths))
         return false;
