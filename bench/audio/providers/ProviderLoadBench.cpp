@@ -135,36 +135,22 @@ void SndFileLoad(benchmark::State& state, BenchFile const* file)
         QVAudioResourcePrefs::sShared.providerReadBlockSizeMB * 1048576ull / (sizeof(float) * kChannels);
     std::vector<float> block(blockFrames * kChannels);
     std::string const path = PathOf(*file);
-    for (auto _ : state) {
+    BareSndFile::TimeWholeLoads(state, kFrames, [&] {
         long long const total = BareSndFile::ReadWhole(path, block, kChannels);
         benchmark::DoNotOptimize(block.data());
-        if (total < 0) {
-            state.SkipWithError("libsndfile refused the file");
-            return;
-        }
-        if (static_cast<unsigned long long>(total) != kFrames)
-            state.SkipWithError("short load");
-    }
-    state.counters["frames/s"] =
-        benchmark::Counter(static_cast<double>(kFrames), benchmark::Counter::kIsIterationInvariantRate);
+        return total;
+    });
 }
 
 void SndFileSplitLoad(benchmark::State& state, BenchFile const* file)
 {
     std::vector<float> run(32768 * kChannels);
     std::string const path = PathOf(*file);
-    for (auto _ : state) {
+    BareSndFile::TimeWholeLoads(state, kFrames, [&] {
         long long const total = BareSndFile::ReadWholeIntoChannels(path, run);
         benchmark::DoNotOptimize(run.data());
-        if (total < 0) {
-            state.SkipWithError("libsndfile refused the file");
-            return;
-        }
-        if (static_cast<unsigned long long>(total) != kFrames)
-            state.SkipWithError("short load");
-    }
-    state.counters["frames/s"] =
-        benchmark::Counter(static_cast<double>(kFrames), benchmark::Counter::kIsIterationInvariantRate);
+        return total;
+    });
 }
 
 void LibmadLoad(benchmark::State& state, BenchFile const* file)

@@ -4,6 +4,7 @@
 // given format, and the least a decoded load can cost, a bare
 // sf_readf_float loop over the whole file in blocks of interleaved floats.
 
+#include <benchmark/benchmark.h>
 #include <sndfile.h>
 
 #include <cmath>
@@ -104,6 +105,24 @@ inline long long ReadWholeIntoChannels(std::string const& path, std::vector<floa
     std::free(left);
     std::free(right);
     return allocated ? total : -1;
+}
+
+// Times whole loads by `load` (the frames it read, or < 0 when libsndfile
+// refused the file), each checked to give `frames` frames.
+template <typename Load>
+void TimeWholeLoads(benchmark::State& state, unsigned long long frames, Load load)
+{
+    for (auto _ : state) {
+        long long const total = load();
+        if (total < 0) {
+            state.SkipWithError("libsndfile refused the file");
+            return;
+        }
+        if (static_cast<unsigned long long>(total) != frames)
+            state.SkipWithError("short load");
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 }  // namespace BareSndFile

@@ -96,18 +96,11 @@ void SndFileLoad(benchmark::State& state, BenchFile const* file)
 {
     std::vector<float> block(kBlockFrames * kChannels);
     std::string const path = PathOf(*file);
-    for (auto _ : state) {
+    BareSndFile::TimeWholeLoads(state, kFrames, [&] {
         long long const total = BareSndFile::ReadWhole(path, block, kChannels);
         benchmark::DoNotOptimize(block.data());
-        if (total < 0) {
-            state.SkipWithError("libsndfile refused the file");
-            return;
-        }
-        if (static_cast<unsigned long long>(total) != kFrames)
-            state.SkipWithError("short load");
-    }
-    state.counters["frames/s"] =
-        benchmark::Counter(static_cast<double>(kFrames), benchmark::Counter::kIsIterationInvariantRate);
+        return total;
+    });
 }
 
 // Prints the usual table, then the reader-to-libsndfile time ratio per file.
