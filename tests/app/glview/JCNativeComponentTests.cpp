@@ -27,23 +27,6 @@
 
 namespace {
 
-// The X server is started before the toolkit, which opens DISPLAY.
-class XServerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (mServer.Start(800, 600))
-            setenv("DISPLAY", mServer.Display().c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-    }
-    void TearDown() override { mServer.Stop(); }
-
-private:
-    XvfbServer mServer;
-};
-
 ::testing::Environment* const kServer = ::testing::AddGlobalTestEnvironment(new XServerEnvironment());
 ::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 

@@ -97,3 +97,21 @@ private:
     pid_t mPid = -1;
     std::string mDisplay;
 };
+
+// A test program's own X server, started before the toolkit opens DISPLAY
+// and stopped after every test; DISPLAY is unset when it cannot start.
+class XServerEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (mServer.Start(800, 600))
+            setenv("DISPLAY", mServer.Display().c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+    void TearDown() override { mServer.Stop(); }
+
+private:
+    XvfbServer mServer;
+};

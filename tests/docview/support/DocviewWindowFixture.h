@@ -30,22 +30,6 @@
 
 namespace docview_window {
 
-class XServerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (mServer.Start(800, 600))
-            setenv("DISPLAY", mServer.Display().c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-    }
-    void TearDown() override { mServer.Stop(); }
-
-private:
-    XvfbServer mServer;
-};
-
 inline ::testing::Environment* const kServer = ::testing::AddGlobalTestEnvironment(new XServerEnvironment());
 inline ::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 inline ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
