@@ -54,6 +54,7 @@
 #include "tree/selection/AKTreeActionParam.h"
 #include "widgets/services/LWidgetServices.h"
 #include "bench/docview/support/BenchSineFile.h"
+#include "bench/widgets/renderer/GLFrameFile.h"
 
 #include <GL/gl.h>
 #include <GL/osmesa.h>
@@ -174,20 +175,7 @@ public:
         }
     }
 
-    void SaveFrame(char const* path) const
-    {
-        std::vector<unsigned char> rgba(size_t(kWidth) * kHeight * 4);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        FILE* file = std::fopen(path, "wb");
-        if (file == nullptr)
-            return;
-        std::fprintf(file, "P6\n%d %d\n255\n", kWidth, kHeight);
-        for (int y = kHeight - 1; y >= 0; --y) {
-            for (int x = 0; x < kWidth; ++x)
-                std::fwrite(&rgba[(size_t(y) * kWidth + x) * 4], 1, 3, file);
-        }
-        std::fclose(file);
-    }
+    void SaveFrame(char const* path) const { SaveGLFrame(path, kWidth, kHeight); }
     unsigned int SlateCount() const { return Layer()->GetSequenceSlates().Count(); }
 
 private:

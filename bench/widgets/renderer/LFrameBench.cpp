@@ -35,6 +35,7 @@
 #include "widgets/scales/LSandwichScroller.h"
 #include "widgets/scales/LScrollbar.h"
 #include "widgets/scales/LSharedScale.h"
+#include "bench/widgets/renderer/GLFrameFile.h"
 
 #include <GL/gl.h>
 #include <GL/osmesa.h>
@@ -112,20 +113,7 @@ public:
     }
     unsigned int PanelCount() const { return fPanels; }
 
-    void SaveFrame(char const* path) const
-    {
-        std::vector<unsigned char> rgba(size_t(kWidth) * kHeight * 4);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        FILE* file = std::fopen(path, "wb");
-        if (file == nullptr)
-            return;
-        std::fprintf(file, "P6\n%d %d\n255\n", kWidth, kHeight);
-        for (int y = kHeight - 1; y >= 0; --y) {
-            for (int x = 0; x < kWidth; ++x)
-                std::fwrite(&rgba[(size_t(y) * kWidth + x) * 4], 1, 3, file);
-        }
-        std::fclose(file);
-    }
+    void SaveFrame(char const* path) const { SaveGLFrame(path, kWidth, kHeight); }
 
 private:
     void Build()
