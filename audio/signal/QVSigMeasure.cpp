@@ -1,5 +1,7 @@
 #include "audio/signal/QVSig.h"
 
+#include "foundation/system/AKTargetClones.h"
+
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -8,27 +10,27 @@ namespace QVSig {
 
 namespace {
 
-// 16 bytes of samples side by side (SSE2 on every x86-64), and the integer
-// vector of the same shape that comparisons give.
+// 32 bytes of samples side by side (one AVX vector, or two SSE2 ones), and
+// the integer vector of the same shape that comparisons give.
 template <typename T>
 struct Lanes;
 template <>
 struct Lanes<double> {
-    typedef double Vector __attribute__((vector_size(16)));
-    typedef long long Mask __attribute__((vector_size(16)));
+    typedef double Vector __attribute__((vector_size(32)));
+    typedef long long Mask __attribute__((vector_size(32)));
 };
 template <>
 struct Lanes<float> {
-    typedef float Vector __attribute__((vector_size(16)));
-    typedef int Mask __attribute__((vector_size(16)));
+    typedef float Vector __attribute__((vector_size(32)));
+    typedef int Mask __attribute__((vector_size(32)));
 };
 
-template <typename T>
-typename Lanes<T>::Vector LoadLanes(T const* samples)
+// Vectors are passed through memory: a vector wider than the default
+// instruction set allows may not cross a call.
+template <typename T, typename Vector>
+inline void LoadLanes(Vector* v, T const* samples)
 {
-    typename Lanes<T>::Vector v;
-    memcpy(&v, samples, sizeof v);
-    return v;
+    memcpy(v, samples, sizeof *v);
 }
 
 }  // namespace
@@ -53,8 +55,10 @@ bool IsAlmostZero(T const* samples, unsigned int count, T tolerance)
     return true;
 }
 
+namespace {
+
 template <typename T>
-bool IsAlmostEqual(T const* first, T const* second, unsigned int count, T tolerance)
+inline bool AlmostEqualLanes(T const* first, T const* second, unsigned int count, T tolerance)
 {
     if (first == nullptr || second == nullptr || count == 0 || !(tolerance >= T(0)))
         return false;
@@ -72,7 +76,11 @@ bool IsAlmostEqual(T const* first, T const* second, unsigned int count, T tolera
     for (; i + kGroup <= count; i += kGroup) {
         Mask within = Mask{} - 1;
         for (unsigned int v = 0; v < kGroup; v += kLanes) {
-            Vector const d = LoadLanes(second + i + v) - LoadLanes(first + i + v);
+            Vector a;
+            Vector b;
+            LoadLanes(&a, first + i + v);
+            LoadLanes(&b, second + i + v);
+            Vector const d = b - a;
             within &= (d >= low) & (d <= high);
         }
         for (unsigned int lane = 0; lane < kLanes; lane++)
@@ -88,7 +96,7 @@ bool IsAlmostEqual(T const* first, T const* second, unsigned int count, T tolera
 }
 
 template <typename T>
-void GetMaxLevel(T const* samples, unsigned int count, T* level)
+inline void MaxLevelLanes(T const* samples, unsigned int count, T* level)
 {
     if (level == nullptr)
         return;
@@ -108,8 +116,9 @@ void GetMaxLevel(T const* samples, unsigned int count, T* level)
         unsigned int i = 0;
         for (; i + kChains * kLanes <= count; i += kChains * kLanes)
             for (unsigned int c = 0; c < kChains; c++) {
-                Vector const a =
-                    reinterpret_cast<Vector>(reinterpret_cast<Mask>(LoadLanes(samples + i + c * kLanes)) & magnitude);
+                Vector loaded;
+                LoadLanes(&loaded, samples + i + c * kLanes);
+                Vector const a = reinterpret_cast<Vector>(reinterpret_cast<Mask>(loaded) & magnitude);
                 peaks[c] = a > peaks[c] ? a : peaks[c];
             }
         for (; i < count; i++) {
@@ -123,6 +132,35 @@ void GetMaxLevel(T const* samples, unsigned int count, T* level)
                     peak = chain[lane];
     }
     *level = peak;
+}
+
+// Each version built for wider vectors where the machine has them: the
+// comparisons are exact, so every version gives the same answer. The clones
+// are plain functions (some compilers refuse them on templates).
+#define QV_SIG_MEASURE_CLONES(T)                                                                                       \
+    AK_TARGET_CLONES("avx2", "default")                                                                                \
+    bool AlmostEqualOf(T const* first, T const* second, unsigned int count, T tolerance)                               \
+    {                                                                                                                  \
+        return AlmostEqualLanes<T>(first, second, count, tolerance);                                                   \
+    }                                                                                                                  \
+    AK_TARGET_CLONES("avx2", "default")                                                                                \
+    void MaxLevelOf(T const* samples, unsigned int count, T* level) { MaxLevelLanes<T>(samples, count, level); }
+
+QV_SIG_MEASURE_CLONES(float)
+QV_SIG_MEASURE_CLONES(double)
+
+}  // namespace
+
+template <typename T>
+bool IsAlmostEqual(T const* first, T const* second, unsigned int count, T tolerance)
+{
+    return AlmostEqualOf(first, second, count, tolerance);
+}
+
+template <typename T>
+void GetMaxLevel(T const* samples, unsigned int count, T* level)
+{
+    MaxLevelOf(samples, count, level);
 }
 
 #define QV_SIG_MEASURE_INSTANCES(T)                                                                                    \
