@@ -19,6 +19,12 @@ target_link_options(orvelqx PRIVATE -Wl,--version-script=${CMAKE_CURRENT_LIST_DI
 if(NOT ORVEL_SANITIZE AND NOT ORVEL_TSAN)
   target_link_options(orvelqx PRIVATE -Wl,--no-undefined)
 endif()
+# The system's linker for this library: lld orders the relocations of the
+# functions built once per instruction set so that their chooser runs before
+# the data it reads is relocated, and the library crashes as it loads.
+if(ORVEL_LLD)
+  target_link_options(orvelqx PRIVATE -fuse-ld=bfd)
+endif()
 set_property(TARGET orvelqx APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/liborvelqx.map)
 
 if(ORVEL_TESTS)
