@@ -19,9 +19,10 @@ target_link_options(orvelqx PRIVATE -Wl,--version-script=${CMAKE_CURRENT_LIST_DI
 if(NOT ORVEL_SANITIZE AND NOT ORVEL_TSAN)
   target_link_options(orvelqx PRIVATE -Wl,--no-undefined)
 endif()
-# The system's linker for this library: lld orders the relocations of the
-# functions built once per instruction set so that their chooser runs before
-# the data it reads is relocated, and the library crashes as it loads.
+# The system's linker for this library: linked by lld, the sanitizer build's
+# library crashed as it loaded, in the chooser of a function built once per
+# instruction set (lld lays out those relocations among the others, so the
+# chooser can run before what it reads is relocated).
 if(ORVEL_LLD)
   target_link_options(orvelqx PRIVATE -fuse-ld=bfd)
 endif()
