@@ -180,8 +180,9 @@ TEST(AKFileBufferedTest, AnswersAndBytesAreThoseOfTheUnbufferedFile)
             step.count = pick(3) == 0 ? pick(size + 100) : pickSize();
             Outcome const expected = RunStep(plain, plainPath, step);
             EXPECT_EQ(RunStep(buffered, bufferedPath, step), expected) << "step " << index << ", kind " << step.kind;
-            if (step.kind == 9)
+            if (step.kind == 9) {
                 ASSERT_EQ(DiskBytes(bufferedPath), DiskBytes(plainPath)) << "step " << index;
+            }
         }
         EXPECT_EQ(buffered.Close(), 0);
         EXPECT_EQ(plain.Close(), 0);
