@@ -26,6 +26,8 @@ namespace {
 ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 constexpr unsigned long kBlockTarget = 10000;
+// Ten rounds of every kind of edit, however fast the blocks come.
+constexpr unsigned int kStepsMin = 60;
 
 TEST(AudioSourceStressTest, EditsTradesAndRecallsWhileBlocksArePulled)
 {
@@ -47,9 +49,10 @@ TEST(AudioSourceStressTest, EditsTradesAndRecallsWhileBlocksArePulled)
     std::atomic<unsigned long> blocks{0};
     std::atomic<unsigned long> allocations{0};
     std::atomic<bool> bad{false};
+    std::atomic<bool> editing{true};
     std::thread puller([&] {
         unsigned long const before = AllocationProbe::ThisThreadCount();
-        while (blocks.load(std::memory_order_relaxed) < kBlockTarget) {
+        while (editing.load() || blocks.load(std::memory_order_relaxed) < kBlockTarget) {
             QXSampleBuffer<double>* const block = mix.Pull();
             if (block != nullptr) {
                 for (unsigned int c = 0; c < block->ChannelCount(); ++c) {
@@ -66,7 +69,10 @@ TEST(AudioSourceStressTest, EditsTradesAndRecallsWhileBlocksArePulled)
 
     unsigned int step = 0;
     std::vector<QVObjectSequence*> extras;
-    while (blocks.load(std::memory_order_relaxed) < kBlockTarget) {
+    unsigned long const blocksBeforeEditing = blocks.load();
+    // The edits go on until both enough blocks and enough edits are done,
+    // the blocks being pulled all the while.
+    while (blocks.load(std::memory_order_relaxed) < kBlockTarget || step < kStepsMin) {
         ++step;
         QVObjectAtomic* const player = players[step % players.size()];
         QVObjectSequence* const sequence = sequences[step % sequences.size()];
@@ -106,8 +112,11 @@ TEST(AudioSourceStressTest, EditsTradesAndRecallsWhileBlocksArePulled)
         mix.document->DoIdlingForTreeObjectsAndGarbage();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    unsigned long const blocksWhileEditing = blocks.load();
+    editing = false;
     puller.join();
-    EXPECT_GT(step, 20u);
+    // The blocks kept coming while the tree was edited.
+    EXPECT_GT(blocksWhileEditing, blocksBeforeEditing);
     EXPECT_EQ(allocations.load(), 0u);
     EXPECT_FALSE(bad.load());
     for (std::string const& line : log.Lines())
