@@ -67,8 +67,8 @@ public:
     virtual void mouseEvent(JCMouseEvent const& event) = 0;
     // Enter, move and exit events; nothing by default.
     virtual void mouseMoved(JCMouseEvent const& event);
-    // A drag of a file to the system asks for the file in `folder`; nothing
-    // by default.
+    // A drag of a file to the system asks for the file in `folder` (the
+    // default, empty file when no folder could be made); nothing by default.
     virtual void completeDragFileToSystem(juce::File const& folder);
 
     // --- Toolkit operations ---

@@ -47,7 +47,8 @@ void JCNativeViewDisplay(JCNativeView* view);
 // With a mouse button held: a fresh temporary folder is given to the
 // owner's completeDragFileToSystem, and what it wrote there is dragged to
 // the system. False, writing nothing, when no button is held; false when
-// the owner wrote nothing or the drag did not start. The type names the
+// the owner wrote nothing or the drag did not start, and when no folder can
+// be made (the owner is then given the default, empty folder). The type names the
 // file's kind (null for none); the dragged files carry their own names.
 bool JCNativeViewStartDragFileToSystem(JCNativeView* view, char const* fileType);
 

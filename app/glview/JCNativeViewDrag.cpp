@@ -31,8 +31,12 @@ bool JCDragFileToSystem(JCNativeComponent& owner, char const* fileType)
     if (juce::Desktop::getInstance().getDraggingMouseSource(0) == nullptr)
         return false;
     juce::File const folder = MakeFreshTemporaryFolder();
-    if (folder == juce::File())
+    if (folder == juce::File()) {
+        // The owner is asked all the same, for no folder: it knows what was
+        // dragged and tells the user why nothing can be.
+        owner.completeDragFileToSystem(juce::File());
         return false;
+    }
     owner.completeDragFileToSystem(folder);
 
     juce::StringArray paths;

@@ -23,6 +23,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -470,6 +471,34 @@ TEST_F(JCNativeComponentTest, ADragToTheSystemWritesTheFileFirstAndNeedsAHeldBut
     EXPECT_FALSE(started);
     EXPECT_FALSE(mView->dragFolders[0].exists());
     PressAt({60, 50}, false);
+    Pump(100);
+
+    // Where no folder can be made (the temporary folder named is a file),
+    // the owner is asked all the same, for no folder, so that it can say
+    // why; no drag starts.
+    juce::File const notAFolder = juce::File::createTempFile("not-a-folder");
+    ASSERT_TRUE(notAFolder.replaceWithText("x"));
+    char const* const before = std::getenv("TMPDIR");
+    std::string const kept = before != nullptr ? before : "";
+    setenv("TMPDIR", notAFolder.getFullPathName().toRawUTF8(), 1);
+    mView->dragFolders.clear();
+    mView->writeOnDrag = true;
+    started = true;
+    PressAt({30, 30}, true);
+    Pump(100);
+    XTestFakeMotionEvent(mX->Get(), 0, mView->localPointToGlobal(juce::Point<int>(70, 60)).x,
+                         mView->localPointToGlobal(juce::Point<int>(70, 60)).y, 0);
+    XSync(mX->Get(), False);
+    bool const asked = PumpUntil([&] { return !mView->dragFolders.empty(); });
+    if (before != nullptr)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    notAFolder.deleteFile();
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(mView->dragFolders[0] == juce::File());
+    PressAt({70, 60}, false);
     Pump(100);
 }
 
