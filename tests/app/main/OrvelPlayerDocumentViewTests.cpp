@@ -19,8 +19,12 @@
 // player strip's play button plays the player, as an OSC dump of it reports,
 // and a second click stops it; the supplies drawer records two seconds of
 // the output into the home folder and loads the recording as a new
-// sequence, which Ctrl+S saves; Ctrl+Q ends the program with status 0 and
-// nothing the test started is left running.
+// sequence, which Ctrl+S saves; a track part dragged out with Alt+Ctrl that
+// cannot be written (its selection too short to bounce, or no temporary
+// folder to write in) shows why in an alert that Return or a click closes,
+// leaves no file, and the view then edits and saves as before; Ctrl+Q
+// ends the program with status 0 and nothing the test started is left
+// running.
 // Every step waits for the state it needs (a window, a port, a pixel, a
 // file, a panel in the renderer's panel dump), so the tests hold on a
 // loaded machine. Skipped, with the reason,
@@ -56,6 +60,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -1429,6 +1435,145 @@ TEST_F(OrvelPlayerDocumentView, ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTi
     for (unsigned int n = 0; n < saved.presets.size(); ++n)
         EXPECT_TRUE(saved.presets[n]) << "preset " << char('A' + n);
     SaveSnapshot(mDisplay->Grab(DefaultRootWindow(mDisplay->Get())), "document-sequence-slate-preset.png");
+
+    QuitAndCheckNothingIsLeft();
+}
+
+// The drag folders the program left in a temporary folder.
+std::vector<fs::path> DragFoldersIn(fs::path const& temporary)
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (fs::directory_iterator it(temporary, error), end; !error && it != end; it.increment(error))
+        if (it->path().filename().string().rfind("Orvel-Player-Drag-", 0) == 0)
+            found.push_back(it->path());
+    return found;
+}
+
+TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhyAndTheProgramGoesOn)
+{
+    // A sequence of half a second whose time selection, 8 ms around its
+    // middle, is too short to bounce; the program's temporary folder is one
+    // of the test's.
+    mMix = std::make_unique<MixDocument>();
+    QVProvider* const sound = mMix->Sound(TrackReaderFixtures::Sine(441.0, kMixRate, 0.5), 2.0);
+    ASSERT_NE(sound, nullptr);
+    double const length = 0.5;
+    QVObjectSequence* const sequence = mMix->AddSequence(sound, length, nullptr);
+    ASSERT_NE(sequence, nullptr);
+    sequence->LowSetUserTimeAndSpan(length / 2.0, 0.008, false);
+    mMix->document->SynchronizeAllAndNotifyGandlerListeners();
+    StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
+    StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 1.0 / 1.5);
+    fs::path const document = SaveDocument(*mMix);
+    fs::path const temporary = mFolder / "temporary";
+    fs::create_directories(temporary);
+    mEnvironment["TMPDIR"] = temporary.string();
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor([&] { return SoundsLoaded(1); }, 30s))
+        << "the sound did not load: " << ProgramHarness::Tail(mOutput);
+    PanelLine track;
+    ASSERT_TRUE(WaitForPanels({{"CPanelSeqTrack", -1, &track}})) << "no track panel in the panel dump:\n"
+                                                                 << PanelsText();
+    // The page shows the whole sequence.
+    double const secondsPerPixel = length / track.rect.width;
+
+    // The alert's line in the toolkit dump once it shows that text.
+    auto const alertShowing = [&](std::string const& text, ComponentLine* alert) {
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* window = ProgramSessionDumps::FindComponent(components, "JCAlertWindow");
+        bool const says = ProgramSessionDumps::FindComponent(components, "Label", [&](ComponentLine const& c) {
+                              return c.Text().find(text) != std::string::npos;
+                          }) != nullptr;
+        if (window != nullptr && alert != nullptr)
+            *alert = *window;
+        return window != nullptr && says;
+    };
+    // Alt+Ctrl pressed on the time selection drags its part out to the
+    // system: the part is written first, at the press. The export fails
+    // with that error; the alert shows its text over the view, legible,
+    // while the button and the keys are released under it; `dismiss`
+    // closes it.
+    auto const exportFails = [&](std::string const& error, std::string const& name,
+                                 std::function<void(ComponentLine const&)> const& dismiss) {
+        int const x = track.rect.x + int(std::lround(length / 2.0 / secondsPerPixel));
+        int const y = track.rect.CentreY();
+        XDoTool("windowfocus --sync " + std::to_string(mWindow));
+        XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+        XDoTool("keydown alt keydown ctrl mousedown 1");
+        for (int step = 1; step <= 4; ++step)
+            XDoTool("mousemove --sync " + std::to_string(x + 60 * step) + " " + std::to_string(y));
+        ComponentLine alert;
+        bool const shown = WaitFor(
+            [&] { return alertShowing("The track part could not be exported.  (Error " + error, &alert); }, 30s);
+        XWindowPixels const shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+        SaveSnapshot(shot, "document-part-export-" + name + ".png");
+        XDoTool("mouseup 1 keyup ctrl keyup alt");
+        ASSERT_TRUE(shown) << "no alert for " << error << ":\n" << ComponentsText() << ProgramHarness::Tail(mOutput);
+        // Dark glyphs on the alert's light ground, right of its icon.
+        ScreenRect const r = alert.rect;
+        EXPECT_GE(CountLight(shot, r.x + 80, r.y + 8, r.width - 90, r.height - 60, 200),
+                  (r.width - 90) * (r.height - 60) * 3 / 4)
+            << "the alert's ground is not light";
+        EXPECT_GE(shot.CountDark(r.x + 80, r.y + 8, r.width - 90, r.height - 60, 90), 300) << "the alert shows no text";
+        dismiss(alert);
+        ASSERT_TRUE(WaitNudging(
+            [&] { return ProgramSessionDumps::FindComponent(Components(), "JCAlertWindow") == nullptr; }, 30s))
+            << "the alert stays:\n"
+            << ComponentsText();
+        EXPECT_TRUE(DragFoldersIn(temporary).empty()) << "a drag folder is left in " << temporary;
+        // The next press at the same place comes after the double-click
+        // time (0.4 s): it is no second click of the press released under
+        // the alert.
+        std::this_thread::sleep_for(600ms);
+    };
+
+    // The selection is too short to bounce; Return closes the alert.
+    exportFails("-568 kQVErrorBouncerInvalidParameter", "bounce-failed", [&](ComponentLine const&) {
+        Window alert = 0;
+        ASSERT_TRUE(FindWindow("Orvel-Player", &alert));
+        TypeKeysInto(alert, "Return");
+    });
+    if (HasFatalFailure())
+        return;
+
+    // The temporary folder is gone and a file stands in its place: no
+    // folder can be made to write in. A click on Ok closes the alert.
+    fs::rename(temporary, mFolder / "temporary-moved");
+    std::ofstream(temporary) << "not a folder";
+    exportFails("-896 kAKErrorCantFindFile", "no-folder", [&](ComponentLine const&) {
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* ok = ProgramSessionDumps::FindComponent(
+            components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Ok"; });
+        ASSERT_NE(ok, nullptr) << ComponentsText();
+        ClickOn(*ok);
+    });
+    if (HasFatalFailure())
+        return;
+    fs::remove(temporary);
+    fs::rename(mFolder / "temporary-moved", temporary);
+    EXPECT_TRUE(SoundFilesUnder(temporary).empty()) << "a sound file was left in " << temporary;
+
+    // The view takes the pointer as before: a double click on nothing
+    // starts a new time selection, dragged 40 pixels right, which Ctrl+S
+    // saves.
+    int const x = track.rect.x + track.rect.width * 3 / 4;
+    int const y = track.rect.CentreY();
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
+    XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousedown 1");
+    for (int step = 1; step <= 4; ++step)
+        XDoTool("mousemove --sync " + std::to_string(x + 10 * step) + " " + std::to_string(y));
+    std::this_thread::sleep_for(300ms);
+    XDoTool("mouseup 1");
+    TypeKeys("ctrl+s");
+    SavedSequence saved;
+    ASSERT_TRUE(WaitNudging([&] { return ReadSavedSequence(document, &saved) && saved.span > 0.01; }, 30s))
+        << "the new time selection was not saved: " << ProgramHarness::Tail(mOutput);
+    EXPECT_NEAR(saved.time, (x + 20 - track.rect.x) * secondsPerPixel, 2 * secondsPerPixel);
+    EXPECT_NEAR(saved.span, 40 * secondsPerPixel, 2 * secondsPerPixel);
+    SaveSnapshot("document-part-export-after.png");
 
     QuitAndCheckNothingIsLeft();
 }

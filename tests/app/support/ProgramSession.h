@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -325,6 +326,8 @@ protected:
 
         std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
         environment["ORVEL_TEST_PANEL_DUMP"] = mDump.string();
+        for (auto const& [name, value] : mEnvironment)
+            environment[name] = value;
         mDisplay = std::make_unique<XDisplayConnection>(mXServer.Display());
         ASSERT_TRUE(mDisplay->IsOpen());
         mTitle = title;
@@ -539,6 +542,8 @@ protected:
     }
 
     ProgramHarness::Preferences mPreferences;
+    // Variables set in the program's environment, beside the harness's own.
+    std::map<std::string, std::string> mEnvironment;
     SoundFixtures::TempFolder mTemp;
     std::filesystem::path mFolder;
     std::filesystem::path mHome;
