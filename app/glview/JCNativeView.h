@@ -48,8 +48,9 @@ void JCNativeViewDisplay(JCNativeView* view);
 // owner's completeDragFileToSystem, and what it wrote there is dragged to
 // the system. False, writing nothing, when no button is held; false when
 // the owner wrote nothing or the drag did not start, and when no folder can
-// be made (the owner is then given the default, empty folder). The type names the
-// file's kind (null for none); the dragged files carry their own names.
+// be made (the owner is then given the default, empty folder). The type
+// names the file's kind (null for none); the dragged files carry their own
+// names.
 bool JCNativeViewStartDragFileToSystem(JCNativeView* view, char const* fileType);
 
 // Where the view sits: under the native window `parent` (a peer's native

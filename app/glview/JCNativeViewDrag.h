@@ -11,6 +11,6 @@ class JCNativeComponent;
 // False, writing nothing, when no mouse button is held (there is no drag
 // under way to continue); false when the folder cannot be made (the owner is
 // then given the default, empty folder, so that it can say why nothing is
-// dragged), the owner wrote nothing, or the drag did not start. The type is the file's kind
-// (null for none); the dragged files carry their own names.
+// dragged), the owner wrote nothing, or the drag did not start. The type is
+// the file's kind (null for none); the dragged files carry their own names.
 bool JCDragFileToSystem(JCNativeComponent& owner, char const* fileType);
