@@ -290,6 +290,15 @@ protected:
     // fixture's own document, kept to the end of the test.
     fs::path SaveDocument(MixDocument& mix) { return ProgramSession::SaveDocument(mix.document, kTitle); }
 
+    // The tree made whole, then the sequence's slate and the layer stored
+    // centred on the window, at a zoom of 1 / 1.5.
+    void CentreOnSequence(AKObject* sequence)
+    {
+        mMix->document->SynchronizeAllAndNotifyGandlerListeners();
+        StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
+        StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 1.0 / 1.5);
+    }
+
     // The MIDI document: the single player "Solo" alone, its volume driven
     // by controller 7 on channel 1.
     fs::path SaveMidiDocument()
@@ -903,9 +912,7 @@ TEST_F(OrvelPlayerDocumentView, AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLea
                                                              kQVTrackZoneFadeDurationDefault));
     QVObjectSequence* sequence = nullptr;
     ASSERT_EQ(mMix->handler->DoEasyNewSequenceWithNewTrack(&sequence, AKString("Strings"), &track), 0);
-    mMix->document->SynchronizeAllAndNotifyGandlerListeners();
-    StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
-    StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 1.0 / 1.5);
+    CentreOnSequence(sequence);
     AKDictionary global;
     global.SetValue(AKString("ViewModes"), AKValueSetasUInt(2));
     mMix->document->GetHostSettings().SetValue(AKString("Global"), AKValueSetasAKDictionary(global));
@@ -1245,9 +1252,7 @@ TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAre
     ASSERT_NE(sequence, nullptr);
     QVObjectPlayable* second = nullptr;
     ASSERT_EQ(mMix->handler->DoEasyNewCursor(&second, AKString(), 0, 0.0, sequence, kAKLinkModeLastChildren), 0);
-    mMix->document->SynchronizeAllAndNotifyGandlerListeners();
-    StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
-    StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 1.0 / 1.5);
+    CentreOnSequence(sequence);
     fs::path const document = SaveDocument(*mMix);
     SavedSequence original;
     ASSERT_TRUE(ReadSavedSequence(document, &original));
@@ -1359,9 +1364,7 @@ TEST_F(OrvelPlayerDocumentView, ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTi
         QVObjectPlayable* player = nullptr;
         ASSERT_EQ(mMix->handler->DoEasyNewCursor(&player, AKString(), 0, 0.0, sequence, kAKLinkModeLastChildren), 0);
     }
-    mMix->document->SynchronizeAllAndNotifyGandlerListeners();
-    StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
-    StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 1.0 / 1.5);
+    CentreOnSequence(sequence);
     fs::path const document = SaveDocument(*mMix);
     Launch(document, false);
     if (IsSkipped() || HasFatalFailure())
@@ -1462,9 +1465,7 @@ TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhy
     QVObjectSequence* const sequence = mMix->AddSequence(sound, length, nullptr);
     ASSERT_NE(sequence, nullptr);
     sequence->LowSetUserTimeAndSpan(length / 2.0, 0.008, false);
-    mMix->document->SynchronizeAllAndNotifyGandlerListeners();
-    StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
-    StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 1.0 / 1.5);
+    CentreOnSequence(sequence);
     fs::path const document = SaveDocument(*mMix);
     fs::path const temporary = mFolder / "temporary";
     fs::create_directories(temporary);
