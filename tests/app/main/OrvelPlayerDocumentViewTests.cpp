@@ -384,6 +384,20 @@ protected:
         EXPECT_NE(mProgram.Output().find("# Document Open:\"Concert.qvd\""), std::string::npos) << mProgram.Output();
     }
 
+    // Launch, then waits for the document's one sound to load; false when
+    // the test was skipped or has failed on the way.
+    bool LaunchWithItsSound(fs::path const& document)
+    {
+        Launch(document, false);
+        if (IsSkipped() || HasFatalFailure())
+            return false;
+        if (!WaitFor([&] { return SoundsLoaded(1); }, 30s)) {
+            ADD_FAILURE() << "the sound did not load: " << ProgramHarness::Tail(mOutput);
+            return false;
+        }
+        return true;
+    }
+
     std::unique_ptr<MixDocument> mMix;
     // Set before Launch for a test that reads the program's OSC replies.
     bool mOscSendEnabled = false;
@@ -1033,11 +1047,8 @@ TEST_F(OrvelPlayerDocumentView, AClickOnAStripsPlayButtonPlaysThePlayerAndAnothe
     mMix->AddSequence(sound, 10.0, nullptr);
     fs::path const document = SaveDocument(*mMix);
     mOscSendEnabled = true;
-    Launch(document, false);
-    if (IsSkipped() || HasFatalFailure())
+    if (!LaunchWithItsSound(document))
         return;
-    ASSERT_TRUE(WaitFor([&] { return SoundsLoaded(1); }, 30s))
-        << "the sound did not load: " << ProgramHarness::Tail(mOutput);
 
     // The strip's play button (tooltip 43) in the renderer's panel dump.
     ScreenRect play;
@@ -1258,11 +1269,8 @@ TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAre
     ASSERT_TRUE(ReadSavedSequence(document, &original));
     ASSERT_EQ(original.presets.size(), std::size_t(kQVPresetCount));
     ASSERT_FALSE(original.presets[2]) << "the fixture starts without preset C";
-    Launch(document, false);
-    if (IsSkipped() || HasFatalFailure())
+    if (!LaunchWithItsSound(document))
         return;
-    ASSERT_TRUE(WaitFor([&] { return SoundsLoaded(1); }, 30s))
-        << "the sound did not load: " << ProgramHarness::Tail(mOutput);
 
     // The track panel and the presets block's ten buttons, in the order of
     // the panel dump (parents first).
@@ -1470,11 +1478,8 @@ TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhy
     fs::path const temporary = mFolder / "temporary";
     fs::create_directories(temporary);
     mEnvironment["TMPDIR"] = temporary.string();
-    Launch(document, false);
-    if (IsSkipped() || HasFatalFailure())
+    if (!LaunchWithItsSound(document))
         return;
-    ASSERT_TRUE(WaitFor([&] { return SoundsLoaded(1); }, 30s))
-        << "the sound did not load: " << ProgramHarness::Tail(mOutput);
     PanelLine track;
     ASSERT_TRUE(WaitForPanels({{"CPanelSeqTrack", -1, &track}})) << "no track panel in the panel dump:\n"
                                                                  << PanelsText();

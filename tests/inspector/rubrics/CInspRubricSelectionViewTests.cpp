@@ -13,6 +13,7 @@
 
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/engine/tracks/QVTrackZoneFixtures.h"
+#include "tests/docview/support/RendererViewFixture.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>
@@ -22,20 +23,6 @@
 namespace {
 
 ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
-
-// A document that hands its command results to the view, as the document
-// window does.
-class ViewDocument : public TestDocument
-{
-public:
-    void NotifyGandlerListeners(AKTreeActionParam const& action) override
-    {
-        TestDocument::NotifyGandlerListeners(action);
-        if (view != nullptr)
-            view->NotifyGandlerListeners(action);
-    }
-    CRenderer* view = nullptr;
-};
 
 // Every track of every sequence of a saved document, "|" between tracks.
 std::string SavedZones(std::string const& path)
