@@ -3,8 +3,12 @@
 # with Ninja, using ccache when it is installed.
 set -euo pipefail
 dir=$1; shift
+root=$(cd "$(dirname "$0")/.." && pwd)
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths below the checkout are hashed relative to it, so that every clone
+  # of the project (CI's among them) shares one cache.
+  ccache=("env;CCACHE_BASEDIR=$root;CCACHE_NOHASHDIR=1;CCACHE_MAXSIZE=20G;ccache")
+  launcher=("-DCMAKE_C_COMPILER_LAUNCHER=${ccache[0]}" "-DCMAKE_CXX_COMPILER_LAUNCHER=${ccache[0]}")
 fi
-cmake -S "$(dirname "$0")/.." -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
+cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
