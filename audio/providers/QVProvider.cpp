@@ -79,6 +79,7 @@ void QVProvider::LowFreeMemory(bool keep)
     mReader = nullptr;
     mReadBlock.Free();
     mStagingBlock.Free();
+    std::vector<unsigned char>().swap(mStagingBytes);
     if (!keep)
         UnpublishSound();
     mBlockFrames = 0;

@@ -22,6 +22,7 @@
 #include "audio/buffers/QXSampleInterleaved.h"
 
 #include <atomic>
+#include <vector>
 
 class QVSoundFileReader;
 
@@ -120,6 +121,7 @@ private:
     int LowLoadStartMapped(QVProviderSound* sound);
     int LowLoadStartDecoded(QVProviderSound* sound);
     int LowLoadNextMapped(QVProviderSound* sound, unsigned long long* delivered);
+    bool IntegrateRun(QVSampleEnvelope& envelope, QVSampleRawPCMData const& run, unsigned long long frame);
     int LowLoadNextDecoded(QVProviderSound* sound, unsigned long long* delivered);
     // Takes the sound back from the readers and hands it to the release queue.
     void UnpublishSound();
@@ -140,9 +142,10 @@ private:
     unsigned long long mBlockFrames = 0;
     unsigned int mEmptyReads = 0;
     std::atomic<QVProviderSound*> mSound{nullptr};
-    QXSampleInterleaved<float> mReadBlock;  // decoded, while loading
-    QVSoundFileReader* mReader = nullptr;   // decoded, while loading
-    QXSampleBuffer<float> mStagingBlock;    // mapped: the envelope's feed
+    QXSampleInterleaved<float> mReadBlock;     // decoded, while loading
+    QVSoundFileReader* mReader = nullptr;      // decoded, while loading
+    QXSampleBuffer<float> mStagingBlock;       // mapped: the envelope's feed
+    std::vector<unsigned char> mStagingBytes;  // mapped: a run of the file's bytes read for that feed
     AKString mInfoString;
     AKString mNameAndDurationString;
     AKString mNameAndInfoString;

@@ -137,6 +137,9 @@ int QVProvider::LowLoadStartMapped(QVProviderSound* sound)
     unsigned long long const stagingFrames = std::min({mBlockFrames, kEnvelopeFeedFrames, sound->frameCount});
     if (!mStagingBlock.AllocateClean(sound->channelCount, stagingFrames, mFileInfo.sampleRate))
         return kQVErrorProviderCantAllocateMem;
+    unsigned long long const stagingBytes = std::min(mBlockFrames, kDecodeRunFrames) *
+                                            QVAudioPCMInfoGetBytesPerSample(mFileInfo.pcmInfo) * sound->channelCount;
+    mStagingBytes.assign(static_cast<size_t>(stagingBytes), 0);
 
     sound->mappedFile = new (std::nothrow) AKFile(mPath);
     if (sound->mappedFile == nullptr)
@@ -235,31 +238,51 @@ int QVProvider::LowLoadNext()
     return 0;
 }
 
+// The envelope of a run of raw frames read from the file at `frame`: floats
+// as this machine stores them go as they are; other layouts are converted
+// through the staging block a few thousand frames at a time, each part
+// integrated while it is still in the cache.
+bool QVProvider::IntegrateRun(QVSampleEnvelope& envelope, QVSampleRawPCMData const& run, unsigned long long frame)
+{
+    if (float const* const floats = NativeFloats(run, 0))
+        return envelope.IntegrateInterleavedSamples(floats, run.ChannelCount(), frame, run.FrameCount());
+    for (unsigned long long done = 0; done < run.FrameCount();) {
+        unsigned long long const m = std::min(mStagingBlock.FrameCount(), run.FrameCount() - done);
+        QVSampleRange const staging = QVSampleRangeMake(-1, 0, m);
+        if (!mStagingBlock.CopyCastDeinterleavePCMData(run, staging, QVSampleRangeMake(-1, done, m)) ||
+            !envelope.IntegrateSamples(mStagingBlock, QVSampleRangeMake(-1, frame + done, m), staging))
+            return false;
+        done += m;
+    }
+    return true;
+}
+
 int QVProvider::LowLoadNextMapped(QVProviderSound* sound, unsigned long long* delivered)
 {
     unsigned long long const loaded = mLoadedFrames.load(std::memory_order_relaxed);
     unsigned long long const n = std::min(mBlockFrames, sound->frameCount - loaded);
-    if (sound->envelope != nullptr && n > 0) {
-        // Floats as this machine stores them are read where they lie.
-        float const* const floats = NativeFloats(sound->rawData, loaded);
-        if (floats != nullptr) {
-            if (!sound->envelope->IntegrateInterleavedSamples(floats, sound->channelCount, loaded, n))
-                return kQVErrorProviderInternalError;
-            *delivered = n;
-            return 0;
-        }
+    if (sound->envelope == nullptr || n == 0) {
+        *delivered = n;
+        return 0;
     }
-    if (sound->envelope != nullptr && mStagingBlock.FrameCount() == 0)
+    if (mStagingBlock.FrameCount() == 0 || mStagingBytes.empty())
         return kQVErrorProviderInternalError;
-    // The envelope's feed goes through the staging block a few thousand
-    // frames at a time: each run of the mapped samples is converted and
-    // integrated while it is still in the cache.
-    for (unsigned long long done = 0; sound->envelope != nullptr && done < n;) {
-        unsigned long long const m = std::min(mStagingBlock.FrameCount(), n - done);
-        QVSampleRange const staging = QVSampleRangeMake(-1, 0, m);
-        if (!mStagingBlock.CopyCastDeinterleavePCMData(sound->rawData, staging,
-                                                       QVSampleRangeMake(-1, loaded + done, m)) ||
-            !sound->envelope->IntegrateSamples(mStagingBlock, QVSampleRangeMake(-1, loaded + done, m), staging))
+    QVSampleRawPCMData const& raw = sound->rawData;
+    unsigned long long const frameBytes = static_cast<unsigned long long>(raw.BytesPerSample()) * raw.ChannelCount();
+    // The mapping's pages are set up here, for the audio thread to play
+    // without a page fault, while the envelope reads the same bytes through
+    // the system's copy: first touches of a fresh mapping cost far more than
+    // that copy on some machines.
+    AKFileMmap::PrepareForRead(raw.FramePtrConst(loaded), n * frameBytes);
+    unsigned long long const readFrames = mStagingBytes.size() / frameBytes;
+    if (sound->mappedFile->SetPos(static_cast<unsigned long long>(mFileInfo.rawDataOffset) + loaded * frameBytes) != 0)
+        return kQVErrorProviderInternalError;
+    for (unsigned long long done = 0; done < n;) {
+        unsigned long long const m = std::min(readFrames, n - done);
+        QVSampleRawPCMData run;
+        if (sound->mappedFile->Read(mStagingBytes.data(), m * frameBytes) != 0 ||
+            !run.AttachPCMData(mStagingBytes.data(), raw.PCMInfo(), raw.ChannelCount(), m, raw.SampleRate()) ||
+            !IntegrateRun(*sound->envelope, run, loaded + done))
             return kQVErrorProviderInternalError;
         done += m;
     }

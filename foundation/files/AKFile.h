@@ -256,6 +256,10 @@ public:
     int LastError() const { return fLastError; }
 
     static unsigned long long GetSysPageSize();
+    // Maps the pages of a mapped range that is about to be read, all in one
+    // call, so that the reader does not stop at a fault on every page. Only
+    // advice: a range the system cannot prepare is read as before.
+    static void PrepareForRead(void const* address, unsigned long long length);
     bool FindItemByAddress(void const* address, unsigned int* index) const;
     unsigned int CountItems() const { return static_cast<unsigned int>(fItems.size()); }
     unsigned long long GetItemLength(unsigned int index) const;

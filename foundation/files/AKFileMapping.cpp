@@ -9,6 +9,7 @@
 #include "foundation/system/AKStatus.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,18 @@ unsigned long long AKFileMmap::GetSysPageSize()
         return size > 0 ? static_cast<unsigned long long>(size) : 4096ull;
     }();
     return sPageSize;
+}
+
+void AKFileMmap::PrepareForRead(void const* address, unsigned long long length)
+{
+    if (address == nullptr || length == 0)
+        return;
+    auto const first = reinterpret_cast<std::uintptr_t>(address) & ~(GetSysPageSize() - 1);
+    auto const end = reinterpret_cast<std::uintptr_t>(address) + length;
+    void* const start = reinterpret_cast<void*>(first);
+    // Systems older than the populating advice still read ahead on the other.
+    if (::madvise(start, end - first, MADV_POPULATE_READ) != 0)
+        ::madvise(start, end - first, MADV_WILLNEED);
 }
 
 bool AKFileMmap::FindItemByAddress(void const* address, unsigned int* index) const

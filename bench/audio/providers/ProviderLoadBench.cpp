@@ -20,7 +20,7 @@
 //                                frame decoded, synthesised and converted to
 //                                interleaved float.
 // After the run, one line per load gives its time over its reference's.
-// The files: 60 s of stereo at 44.1 kHz, written into a temporary folder
+// The files: 60 s of stereo at 44.1 kHz (and the raw PCM ones at 48 kHz too), written into a temporary folder
 // (libsndfile and LAME), removed at the end.
 // Run: bench_audio_ProviderLoadBench [--benchmark_filter=...]
 
@@ -45,9 +45,7 @@
 
 namespace {
 
-constexpr int kRate = 44100;
 constexpr int kSeconds = 60;
-constexpr unsigned long long kFrames = static_cast<unsigned long long>(kRate) * kSeconds;
 constexpr unsigned int kChannels = 2;
 
 struct BenchFile {
@@ -55,14 +53,20 @@ struct BenchFile {
     char const* name;
     int format;  // 0: MP3, written with LAME
     bool mappable;
+    int rate;
+
+    unsigned long long Frames() const { return static_cast<unsigned long long>(rate) * kSeconds; }
 };
 
 BenchFile const kFiles[] = {
-    {"wav16", "bench16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true},
-    {"wav24", "bench24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, true},
-    {"wavfloat", "benchfloat.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, true},
-    {"flac16", "bench16.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false},
-    {"mp3", "bench.mp3", 0, false},
+    {"wav16", "bench16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, 44100},
+    {"wav24", "bench24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, true, 44100},
+    {"wavfloat", "benchfloat.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, true, 44100},
+    {"wav16_48k", "bench16_48k.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, 48000},
+    {"wav24_48k", "bench24_48k.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, true, 48000},
+    {"wavfloat_48k", "benchfloat_48k.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, true, 48000},
+    {"flac16", "bench16.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false, 44100},
+    {"mp3", "bench.mp3", 0, false, 44100},
 };
 
 // The engine's answers a provider asks for: envelopes are built or not.
@@ -92,10 +96,11 @@ bool WriteFiles()
     Folder() = BareSndFile::MakeFolder("orvel-loadbench");
     if (Folder().empty())
         return false;
-    std::vector<float> const samples = BareSndFile::SineFrames(kFrames, kRate);
     for (BenchFile const& file : kFiles) {
-        bool const written = file.format == 0 ? BareLibmad::WriteSineFile(PathOf(file), kRate, kSeconds)
-                                              : BareSndFile::WriteFile(PathOf(file), file.format, samples, kRate);
+        bool const written = file.format == 0
+                                 ? BareLibmad::WriteSineFile(PathOf(file), file.rate, kSeconds)
+                                 : BareSndFile::WriteFile(PathOf(file), file.format,
+                                                          BareSndFile::SineFrames(file.Frames(), file.rate), file.rate);
         if (!written)
             return false;
     }
@@ -115,7 +120,7 @@ void ProviderLoad(benchmark::State& state, BenchFile const* file, bool mapped, b
         int const status = provider->LoadSoundSync();
         state.PauseTiming();
         bool const whole = status == 0 && provider->GetMode() == mode && provider->GetError() == kQVProviderErrorNone &&
-                           provider->LoadingFrameCount() >= kFrames - 4096 &&
+                           provider->LoadingFrameCount() >= file->Frames() - 4096 &&
                            (provider->GetEnvelope() != nullptr) == envelope;
         delete provider;
         state.ResumeTiming();
@@ -125,7 +130,7 @@ void ProviderLoad(benchmark::State& state, BenchFile const* file, bool mapped, b
         }
     }
     state.counters["frames/s"] =
-        benchmark::Counter(static_cast<double>(kFrames), benchmark::Counter::kIsIterationInvariantRate);
+        benchmark::Counter(static_cast<double>(file->Frames()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void SndFileLoad(benchmark::State& state, BenchFile const* file)
@@ -135,7 +140,7 @@ void SndFileLoad(benchmark::State& state, BenchFile const* file)
         QVAudioResourcePrefs::sShared.providerReadBlockSizeMB * 1048576ull / (sizeof(float) * kChannels);
     std::vector<float> block(blockFrames * kChannels);
     std::string const path = PathOf(*file);
-    BareSndFile::TimeWholeLoads(state, kFrames, [&] {
+    BareSndFile::TimeWholeLoads(state, file->Frames(), [&] {
         long long const total = BareSndFile::ReadWhole(path, block, kChannels);
         benchmark::DoNotOptimize(block.data());
         return total;
@@ -146,7 +151,7 @@ void SndFileSplitLoad(benchmark::State& state, BenchFile const* file)
 {
     std::vector<float> run(32768 * kChannels);
     std::string const path = PathOf(*file);
-    BareSndFile::TimeWholeLoads(state, kFrames, [&] {
+    BareSndFile::TimeWholeLoads(state, file->Frames(), [&] {
         long long const total = BareSndFile::ReadWholeIntoChannels(path, run);
         benchmark::DoNotOptimize(run.data());
         return total;
@@ -155,18 +160,18 @@ void SndFileSplitLoad(benchmark::State& state, BenchFile const* file)
 
 void LibmadLoad(benchmark::State& state, BenchFile const* file)
 {
-    std::vector<float> out(static_cast<size_t>(kRate) * (kSeconds + 1) * kChannels);
+    std::vector<float> out(static_cast<size_t>(file->rate) * (kSeconds + 1) * kChannels);
     std::string const path = PathOf(*file);
     for (auto _ : state) {
         unsigned long long const frames = BareLibmad::Load(path, out);
         benchmark::DoNotOptimize(out.data());
-        if (frames < kFrames - 4096) {
+        if (frames < file->Frames() - 4096) {
             state.SkipWithError("short decode");
             break;
         }
     }
     state.counters["frames/s"] =
-        benchmark::Counter(static_cast<double>(kFrames), benchmark::Counter::kIsIterationInvariantRate);
+        benchmark::Counter(static_cast<double>(file->Frames()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Prints the usual table, then each load's CPU time over its reference's.

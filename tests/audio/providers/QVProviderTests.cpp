@@ -5,6 +5,7 @@
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKStatus.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PageFaultCount.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/audio/providers/ProviderTestSupport.h"
 #include "audio/providers/QVProvider.h"
@@ -106,6 +107,39 @@ TEST_P(ProviderFixtureTest, LoadsBitIdenticalInBothModes)
         EXPECT_EQ(count, recipe.frames);
         EXPECT_TRUE(BitIdentical(raw, expected)) << c.label;
     }
+    DrainReleaseQueue();
+}
+
+// A mapped load leaves every page of the sound mapped: the audio thread then
+// reads the frames without a page fault of its own.
+TEST(ProviderTest, MappedLoadLeavesTheSoundReadableWithoutPageFaults)
+{
+    ProviderTestServices services;
+    ScopedAudioPrefs prefs;
+    TempFolder folder;
+    std::string const path = folder.File("long.wav");
+    SoundRecipe recipe;
+    recipe.channels = 2;
+    recipe.frames = 200000;
+    ASSERT_TRUE(WriteSoundFile(path, recipe));
+    services.waveform = true;
+    QVAudioResourcePrefs::sShared.providerUseMemoryMapping = true;
+    QVAudioResourcePrefs::sShared.providerReadBlockSizeMB = 1;
+    QVProvider provider(EnginePath(path));
+    ASSERT_EQ(provider.GetMode(), kQVProviderModeMapped);
+    ASSERT_EQ(provider.LoadSoundSync(), 0);
+    QVProviderSound const* const sound = provider.GetSound();
+    ASSERT_NE(sound, nullptr);
+
+    long const before = ThreadPageFaults();
+    unsigned long long sum = 0;
+    for (unsigned long long frame = 0; frame < sound->frameCount; frame += 256)
+        sum += *sound->rawData.FramePtrConst(frame);
+    sum += *sound->rawData.FramePtrConst(sound->frameCount - 1);
+    if (kPageFaultsAreCountable) {
+        EXPECT_EQ(ThreadPageFaults() - before, 0);
+    }
+    EXPECT_GT(sum + 1, 0u);
     DrainReleaseQueue();
 }
 
