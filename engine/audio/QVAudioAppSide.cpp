@@ -79,8 +79,11 @@ void QVAudioAppSide::rSynchronizePoolsWithObjects(QVAudioPoolArray* pools, QVObj
 {
     unsigned int const objectCount = objects != nullptr ? objects->Count() : 0;
     if (!linksChanged) {
+        // A dying record's branch dies with it: it gets no new records, and
+        // its object (deleted, or replaced by a new one under its node ID)
+        // may list players freed since.
         for (QVAudioPool& pool : *pools) {
-            if (!pool.IsDead())
+            if (pool.life != kQVAudioPoolDead && pool.life != kQVAudioPoolDying)
                 SynchronizeFoundPool(&pool);
         }
         return;

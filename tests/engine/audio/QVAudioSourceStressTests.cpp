@@ -4,10 +4,11 @@
 // plays sounds at another rate (resampled). The pulling thread never
 // allocates, every block stays finite and within [-1, 1], and no wait of the
 // source times out.
-// A second run makes sequences with an attached multi-player as commands and
-// undoes and redoes them while blocks are pulled, idling at uneven paces so
-// that edits meet pending trades and the garbage passes: no object of the
-// tree is read after it was freed.
+// A second run makes sequences with attached multi-players as commands,
+// deletes them and undoes and redoes all of it while blocks are pulled at a
+// device's pace, the edits meeting pending trades and the garbage passes: no
+// object of the tree is read after it was freed, and once every edit reached
+// the mix it holds exactly the document's sequences.
 
 #include "tests/support/AllocationProbe.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
@@ -133,7 +134,7 @@ TEST(AudioSourceStressTest, EditsTradesAndRecallsWhileBlocksArePulled)
 
 // Rounds of history edits while blocks are pulled at a device's pace (128
 // frames at 48 kHz); each round ends as it began, so the mix does not grow.
-constexpr unsigned int kHistoryRounds = 60;
+constexpr unsigned int kHistoryRounds = 40;
 constexpr unsigned int kMultiSubCount = 2;
 constexpr auto kBlockPeriod = std::chrono::microseconds(2667);
 // The garbage deletes an object on its eighth pass without a hold.
@@ -229,6 +230,19 @@ TEST(AudioSourceStressTest, SequencesWithAttachedMultiPlayersMadeUndoneAndRedone
         for (unsigned int pass = 0; pass < kGarbagePasses; ++pass)
             mix.document->DoIdlingForTreeObjectsAndGarbage();
     };
+    auto attachMulti = [&](QVObjectSequence* target) {
+        command([&] {
+            EXPECT_EQ(
+                mix.handler->DoEasyNewCursor(nullptr, AKString(), kMultiSubCount, 0.0, target, kAKLinkModeLastChildren),
+                0);
+        });
+    };
+    // The block that acknowledges the pending trade, without an idle pass.
+    auto waitForBlock = [&] {
+        auto const limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (mix.source->IsTradePending() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    };
     // Idle passes until every edit reached the live copy.
     auto settle = [&] {
         auto const limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -265,15 +279,36 @@ TEST(AudioSourceStressTest, SequencesWithAttachedMultiPlayersMadeUndoneAndRedone
         // sequence deleted and brought back by an undo (a new object under
         // the same node ID), and the garbage passes.
         tradeNow();
-        command([&] {
-            EXPECT_EQ(mix.handler->DoEasyNewCursor(nullptr, AKString(), kMultiSubCount, 0.0, sequence,
-                                                   kAKLinkModeLastChildren),
-                      0);
-        });
+        attachMulti(sequence);
         command([&] {
             AKObject* object = sequence;
             EXPECT_EQ(mix.handler->DoEasyDeleteObject(&object), 0);
         });
+        undo();
+        collect();
+        settle();
+        ExpectPoolsMatchTheTree(mix, round);
+
+        // Again, the deletion reaching the spare copy after a block, and an
+        // edit elsewhere (a multi-player attached to the first sequence)
+        // following it into the same copy while its record is dying.
+        QVObjectSequence* const first = static_cast<QVObjectSequence*>(mix.handler->GetFLSequences()[0]);
+        sequence = static_cast<QVObjectSequence*>(mix.handler->GetFLSequences()[1]);
+        tradeNow();
+        attachMulti(sequence);
+        command([&] {
+            AKObject* object = sequence;
+            EXPECT_EQ(mix.handler->DoEasyDeleteObject(&object), 0);
+        });
+        collect();
+        waitForBlock();
+        synchronize();
+        attachMulti(first);
+        settle();
+        ExpectPoolsMatchTheTree(mix, round);
+        tradeNow();
+        undo();
+        undo();
         undo();
         collect();
         settle();

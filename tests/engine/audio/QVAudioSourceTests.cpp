@@ -333,4 +333,62 @@ TEST_F(AudioSourceTest, ASequenceBroughtBackBeforeThePoolsMetItsDeletionGetsAPoo
     EXPECT_EQ(back->GetHoldCount(), 1);
 }
 
+// A deleted sequence's pool is dying in the spare copy when an edit elsewhere
+// (a multi-player attached to another sequence) is synchronised into the same
+// copy: the dying pool is left alone, and the multi-player that was attached
+// to the deleted sequence after its pool was last synchronised (freed since)
+// is never read.
+TEST_F(AudioSourceTest, ADyingPoolIsLeftAloneWhenAnotherSequenceChanges)
+{
+    MixDocument mix;
+    mix.Prepare(256);
+    QVProvider* const sound = mix.Sound(Dc(0.25), 4.0);
+    QVObjectSequence* const staying = mix.AddSequence(sound, 4.0, nullptr);
+    QVObjectSequence* const leaving = mix.AddSequence(sound, 4.0, nullptr);
+    ASSERT_EQ(mix.handler->ReopenHistory(), 0);
+    Idle();
+    mix.Pull();
+    auto command = [&](auto edit) {
+        ASSERT_EQ(mix.handler->DoEasyStart(kEditCommand, nullptr), 0);
+        edit();
+        mix.handler->DoEasyEnd();
+        mix.document->SynchronizeAllAndNotifyGandlerListeners();
+    };
+    auto attachMulti = [&](QVObjectSequence* sequence) {
+        command([&] {
+            EXPECT_EQ(mix.handler->DoEasyNewCursor(nullptr, AKString(), 2, 0.0, sequence, kAKLinkModeLastChildren), 0);
+        });
+    };
+    // A trade that no block acknowledged yet: the next edits wait for it.
+    mix.document->SynchronizeAllAndNotifyGandlerListeners();
+    Idle();
+    ASSERT_TRUE(mix.source->IsTradePending());
+    attachMulti(leaving);
+    command([&] {
+        AKObject* object = leaving;
+        EXPECT_EQ(mix.handler->DoEasyDeleteObject(&object), 0);
+    });
+    // The multi-player was never in a pool: the garbage frees it.
+    for (int pass = 0; pass < 10; ++pass)
+        mix.document->DoIdlingForTreeObjectsAndGarbage();
+    mix.Pull();
+    // The deletion reaches the spare copy, then the other edit, before any
+    // trade.
+    mix.document->SynchronizeAllAndNotifyGandlerListeners();
+    ASSERT_TRUE(mix.source->IsSpareReady());
+    attachMulti(staying);
+
+    Idle();
+    mix.Pull();
+    unsigned int living = 0;
+    for (QVAudioPool const& pool : mix.source->GetLivePool().pools) {
+        if (pool.IsDead())
+            continue;
+        ++living;
+        EXPECT_EQ(pool.object, staying);
+        EXPECT_EQ(pool.subPools.size(), 2u);
+    }
+    EXPECT_EQ(living, 1u);
+}
+
 }  // namespace
