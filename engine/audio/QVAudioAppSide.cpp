@@ -79,8 +79,11 @@ void QVAudioAppSide::rSynchronizePoolsWithObjects(QVAudioPoolArray* pools, QVObj
 {
     unsigned int const objectCount = objects != nullptr ? objects->Count() : 0;
     if (!linksChanged) {
+        // A dying record's branch dies with it: it gets no new records, and
+        // its object (deleted, or replaced by a new one under its node ID)
+        // may list players freed since.
         for (QVAudioPool& pool : *pools) {
-            if (!pool.IsDead())
+            if (pool.life != kQVAudioPoolDead && pool.life != kQVAudioPoolDying)
                 SynchronizeFoundPool(&pool);
         }
         return;
@@ -100,10 +103,14 @@ void QVAudioAppSide::rSynchronizePoolsWithObjects(QVAudioPoolArray* pools, QVObj
             continue;
         int found = -1;
         if (pool.nodeID != kAKNullNodeID && objectCount > 0) {
-            // At the cursor, then after it, then before it.
+            // At the cursor, then after it, then before it. The record's own
+            // object only: an undo or redo brings a deleted object back as a
+            // new one under the same node ID, and the record would otherwise
+            // keep reading the deleted one, whose links nothing refreshes
+            // any more (they may name players freed since).
             for (unsigned int step = 0; step < objectCount && found < 0; ++step) {
                 unsigned int const i = (cursor + step) % objectCount;
-                if (left[i] != nullptr && left[i]->GetID() == pool.nodeID)
+                if (left[i] != nullptr && left[i] == pool.object && left[i]->GetID() == pool.nodeID)
                     found = static_cast<int>(i);
             }
         }

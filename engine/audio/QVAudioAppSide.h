@@ -3,7 +3,9 @@
 // QVAudioAppSide: the message thread's side of a document's audio pools. It
 // brings one copy of the pool tree in line with the objects after an edit:
 // dead records are erased, records whose objects left become Dying (with
-// their whole branch), new objects get Born records (held, and prepared for
+// their whole branch; a record keeps only its own object, so an object that
+// an undo or redo put back under the same node ID is a new object with a
+// record of its own), new objects get Born records (held, and prepared for
 // the device format of the working memory when there is one) appended after
 // the existing ones in object order. Only branches whose link stamps moved
 // are visited.

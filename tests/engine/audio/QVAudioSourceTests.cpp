@@ -2,11 +2,14 @@
 // format while the document is edited. Edits reach the mix at the idle pass
 // after them; new pools fade in, removed ones sound one faded block and then
 // let go of their objects; the overlap step smooths jumps only; the master
-// gain ramps; loud blocks are clipped and metered. The last test pulls the
-// blocks on a second thread while the main thread edits.
+// gain ramps; loud blocks are clipped and metered. One test pulls the blocks
+// on a second thread while the main thread edits; the last one brings a
+// deleted sequence back by an undo before the pools met its deletion.
 
 #include "tests/engine/audio/AudioSourceFixtures.h"
 #include "engine/audio/QVAudioCallbackLow.h"
+#include "tree/history/QVCommandInfo.h"
+#include "tree/selection/AKTreeActionParam.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +262,132 @@ TEST_F(AudioSourceTest, BlocksPulledOnAnotherThreadWhileTheMainThreadEdits)
     unsigned int living = 0;
     for (QVAudioPool const& pool : mix.source->GetLivePool().pools)
         living += pool.IsDead() ? 0 : 1;
+    EXPECT_EQ(living, 1u);
+}
+
+QVCommandInfo const kEditCommand(8202, "Edit");
+
+// A sequence deleted and brought back by an undo before the pools met the
+// deletion is a new object under the same node ID: it gets a pool of its own
+// while the old sequence's pool fades out, and the old sequence's players
+// (one of them moved in after its pool was last synchronised, and freed since)
+// are never read.
+TEST_F(AudioSourceTest, ASequenceBroughtBackBeforeThePoolsMetItsDeletionGetsAPoolOfItsOwn)
+{
+    MixDocument mix;
+    mix.Prepare(256);
+    QVProvider* const sound = mix.Sound(Dc(0.25), 4.0);
+    QVObjectAtomic* player = nullptr;
+    QVObjectSequence* const sequence = mix.AddSequence(sound, 4.0, &player);
+    player->SetUserPlay(1);
+    ASSERT_EQ(mix.handler->ReopenHistory(), 0);
+    Idle();
+    mix.Pull();
+    auto command = [&](auto edit) {
+        ASSERT_EQ(mix.handler->DoEasyStart(kEditCommand, nullptr), 0);
+        edit();
+        mix.handler->DoEasyEnd();
+        mix.document->SynchronizeAllAndNotifyGandlerListeners();
+    };
+    AKNodeID const sequenceID = sequence->GetID();
+    QVObjectPlayable* multi = nullptr;
+    command([&] {
+        EXPECT_EQ(mix.handler->DoEasyNewCursor(&multi, AKString(), 2, 0.0, nullptr, kAKLinkModeLastChildren), 0);
+    });
+    // A trade that no block acknowledged yet: the next edits wait for it.
+    Idle();
+    ASSERT_TRUE(mix.source->IsTradePending());
+    command([&] {
+        AKObject* object = multi;
+        EXPECT_EQ(mix.handler->DoEasyMoveObject(nullptr, &object, sequence, kAKLinkModeLastChildren), 0);
+    });
+    command([&] {
+        AKObject* object = sequence;
+        EXPECT_EQ(mix.handler->DoEasyDeleteObject(&object), 0);
+    });
+    AKTreeActionParam history(mix.document->GetTree());
+    ASSERT_EQ(mix.handler->DoUndo(history), 0);
+    mix.document->SynchronizeAllAndNotifyGandlerListeners();
+    QVObjectSequence* const back = static_cast<QVObjectSequence*>(mix.handler->GetFLSequences()[0]);
+    ASSERT_NE(back, sequence);
+    ASSERT_EQ(back->GetID(), sequenceID);
+    // The multi-player that moved in was never in a pool: the garbage frees it.
+    for (int pass = 0; pass < 10; ++pass)
+        mix.document->DoIdlingForTreeObjectsAndGarbage();
+
+    mix.Pull();
+    Idle();
+    mix.Pull();
+    Idle();
+    mix.Pull();
+    // The old sequence's pool died and let go of it; the one brought back plays.
+    unsigned int living = 0;
+    for (QVAudioPool const& pool : mix.source->GetLivePool().pools) {
+        if (pool.IsDead())
+            continue;
+        ++living;
+        EXPECT_EQ(pool.object, back);
+        EXPECT_EQ(pool.subPools.size(), 2u);
+    }
+    EXPECT_EQ(living, 1u);
+    EXPECT_EQ(back->GetHoldCount(), 1);
+}
+
+// A deleted sequence's pool is dying in the spare copy when an edit elsewhere
+// (a multi-player attached to another sequence) is synchronised into the same
+// copy: the dying pool is left alone, and the multi-player that was attached
+// to the deleted sequence after its pool was last synchronised (freed since)
+// is never read.
+TEST_F(AudioSourceTest, ADyingPoolIsLeftAloneWhenAnotherSequenceChanges)
+{
+    MixDocument mix;
+    mix.Prepare(256);
+    QVProvider* const sound = mix.Sound(Dc(0.25), 4.0);
+    QVObjectSequence* const staying = mix.AddSequence(sound, 4.0, nullptr);
+    QVObjectSequence* const leaving = mix.AddSequence(sound, 4.0, nullptr);
+    ASSERT_EQ(mix.handler->ReopenHistory(), 0);
+    Idle();
+    mix.Pull();
+    auto command = [&](auto edit) {
+        ASSERT_EQ(mix.handler->DoEasyStart(kEditCommand, nullptr), 0);
+        edit();
+        mix.handler->DoEasyEnd();
+        mix.document->SynchronizeAllAndNotifyGandlerListeners();
+    };
+    auto attachMulti = [&](QVObjectSequence* sequence) {
+        command([&] {
+            EXPECT_EQ(mix.handler->DoEasyNewCursor(nullptr, AKString(), 2, 0.0, sequence, kAKLinkModeLastChildren), 0);
+        });
+    };
+    // A trade that no block acknowledged yet: the next edits wait for it.
+    mix.document->SynchronizeAllAndNotifyGandlerListeners();
+    Idle();
+    ASSERT_TRUE(mix.source->IsTradePending());
+    attachMulti(leaving);
+    command([&] {
+        AKObject* object = leaving;
+        EXPECT_EQ(mix.handler->DoEasyDeleteObject(&object), 0);
+    });
+    // The multi-player was never in a pool: the garbage frees it.
+    for (int pass = 0; pass < 10; ++pass)
+        mix.document->DoIdlingForTreeObjectsAndGarbage();
+    mix.Pull();
+    // The deletion reaches the spare copy, then the other edit, before any
+    // trade.
+    mix.document->SynchronizeAllAndNotifyGandlerListeners();
+    ASSERT_TRUE(mix.source->IsSpareReady());
+    attachMulti(staying);
+
+    Idle();
+    mix.Pull();
+    unsigned int living = 0;
+    for (QVAudioPool const& pool : mix.source->GetLivePool().pools) {
+        if (pool.IsDead())
+            continue;
+        ++living;
+        EXPECT_EQ(pool.object, staying);
+        EXPECT_EQ(pool.subPools.size(), 2u);
+    }
     EXPECT_EQ(living, 1u);
 }
 
