@@ -5,6 +5,7 @@
 // image while the others load.
 
 #include "app/shell/CAppResources.h"
+#include "tests/support/ShippedResources.h"
 #include "graphics/cairo/AGBitmap.h"
 #include "graphics/cairo/AGContext.h"
 #include "graphics/images/AGGraphicsMgr.h"
@@ -162,11 +163,7 @@ std::vector<AppImage> const& AppImages()
     return sImages;
 }
 
-fs::path RepositoryResources()
-{
-    char const* data = std::getenv("ORVEL_TEST_DATA");
-    return data != nullptr ? fs::path(data).parent_path().parent_path() / "resources" : fs::path();
-}
+fs::path RepositoryResources() { return fs::path(ShippedResourcesFolder()).lexically_normal(); }
 
 class GraphicsEnvironment : public ::testing::Environment
 {

@@ -6,6 +6,7 @@
 // version, and goes at the first click.
 
 #include "app/shell/CAppSplashScreen.h"
+#include "tests/support/ShippedResources.h"
 
 #include "graphics/cairo/AGBitmap.h"
 #include "graphics/cairo/AGContext.h"
@@ -126,11 +127,7 @@ juce::Image DrawnImage()
     return image;
 }
 
-fs::path RepositoryResources()
-{
-    char const* data = std::getenv("ORVEL_TEST_DATA");
-    return data != nullptr ? fs::path(data).parent_path().parent_path() / "resources" : fs::path();
-}
+fs::path RepositoryResources() { return fs::path(ShippedResourcesFolder()).lexically_normal(); }
 
 TEST(CAppSplashScreenImage, TheCommittedPictureIsTheDrawingOfTheGraphicsLayer)
 {

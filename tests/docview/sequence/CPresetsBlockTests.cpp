@@ -7,6 +7,7 @@
 // pixels of their off-screen images.
 
 #include "docview/sequence/CPresetDisc.h"
+#include "tests/support/ShippedResources.h"
 #include "docview/sequence/CPresetsBlock.h"
 
 #include "engine/objects/QVObjectSequence.h"
@@ -39,8 +40,7 @@ class StylesEnvironment : public GandlerEnvironment
 public:
     void SetUp() override
     {
-        if (char const* data = std::getenv("ORVEL_TEST_DATA"))
-            setenv("ORVEL_RESOURCES_DIR", (std::string(data) + "/../../resources").c_str(), 1);
+        UseShippedResources();
         GandlerEnvironment::SetUp();
     }
 };

@@ -6,6 +6,7 @@
 // ORVEL_UPDATE_GOLDENS=1 writes the references anew (look at them first).
 
 #include "graphics/cairo/AGContext.h"
+#include "tests/support/ShippedResources.h"
 #include "graphics/cairo/AGPath.h"
 #include "graphics/geometry/AGAffineTransform.h"
 #include "graphics/geometry/AGAngle.h"
@@ -20,11 +21,7 @@
 
 namespace {
 
-std::string GoldenPath(char const* name)
-{
-    char const* data = std::getenv("ORVEL_TEST_DATA");
-    return std::string(data != nullptr ? data : "tests/data") + "/graphics/" + name + ".png";
-}
+std::string GoldenPath(char const* name) { return TestDataFolder() + "/graphics/" + name + ".png"; }
 
 void ExpectLikeGolden(AGBitmap const& drawing, char const* name)
 {

@@ -5,6 +5,7 @@
 // frame; the animator loads all five through the appearance centre.
 
 #include "foundation/files/AKFilePath.h"
+#include "tests/support/ShippedResources.h"
 #include "graphics/brushes/AGBrush.h"
 #include "graphics/brushes/AGPen.h"
 #include "graphics/cairo/AGBitmap.h"
@@ -30,7 +31,7 @@ namespace {
 constexpr unsigned int kSide = 32;
 constexpr AGColor kSignColor = AGColor::FromRGBA(215, 50, 40);
 
-std::string Resources() { return std::string(std::getenv("ORVEL_TEST_DATA")) + "/../../resources"; }
+std::string Resources() { return ShippedResourcesFolder(); }
 
 std::string FrameName(unsigned int j)
 {

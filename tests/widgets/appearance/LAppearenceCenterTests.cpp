@@ -3,6 +3,7 @@
 // clients and the reloading update.
 
 #include "foundation/files/AKFilePath.h"
+#include "tests/support/ShippedResources.h"
 #include "foundation/system/AKStatus.h"
 #include "foundation/values/AKDictionary.h"
 #include "graphics/cairo/AGPath.h"
@@ -60,7 +61,7 @@ public:
 
     static void Restore()
     {
-        std::string const data = std::string(std::getenv("ORVEL_TEST_DATA")) + "/widgets/appearance/";
+        std::string const data = TestDataFolder() + "/widgets/appearance/";
         for (char const* name : {"Appearence.plist", "PathResources.txt"})
             WriteText(gResources + "/" + name, ReadText(data + name));
         ASSERT_TRUE(WriteFixturePNG(gResources + "/Dot.png", MakeFixtureImage(3, 2)));

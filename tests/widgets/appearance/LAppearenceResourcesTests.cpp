@@ -5,6 +5,7 @@
 // path block reads.
 
 #include "foundation/text/AKTextForms.h"
+#include "tests/support/ShippedResources.h"
 #include "foundation/values/AKDictionary.h"
 #include "graphics/paths/AGPathGeneric.h"
 #include "widgets/appearance/LAppearIndicators.h"
@@ -34,8 +35,8 @@ class ShippedResources : public ::testing::Environment
 public:
     void SetUp() override
     {
-        gResources = std::string(std::getenv("ORVEL_TEST_DATA")) + "/../../resources";
-        setenv("ORVEL_RESOURCES_DIR", gResources.c_str(), 1);
+        gResources = ShippedResourcesFolder();
+        UseShippedResources();
     }
 };
 
