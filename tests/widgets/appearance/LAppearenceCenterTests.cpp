@@ -3,8 +3,8 @@
 // clients and the reloading update.
 
 #include "foundation/files/AKFilePath.h"
-#include "tests/support/ShippedResources.h"
 #include "foundation/system/AKStatus.h"
+#include "foundation/system/AKUserNotices.h"
 #include "foundation/values/AKDictionary.h"
 #include "graphics/cairo/AGPath.h"
 #include "graphics/cairo/AGPicture.h"
@@ -20,6 +20,7 @@
 #include "tests/graphics/support/AGImageFixtures.h"
 #include "tests/graphics/support/AGLMesaContext.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,28 @@ TEST(LAppearenceCenterTest, AFailedLoadLeavesNoStyles)
     EXPECT_NE(center.LoadSettingsFromPListFile(AKFilePath((gResources + "/Missing.plist").c_str())), 0);
     EXPECT_TRUE(center.GetResolvedStyles().IsEmpty());
     EXPECT_TRUE(center.GetRawStyles().IsEmpty());
+}
+
+TEST(LAppearenceCenterTest, DamagedShippedStylesAreLoggedWithTheirPathAndToldOnce)
+{
+    std::string const path = gResources + "/Appearence.plist";
+    WriteText(path, "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>A</key><dict>");
+    AKUserNotices::sShared.Take();
+    for (int run = 0; run < 2; ++run) {
+        LAppearenceCenter center;
+        LogCapture log;
+        EXPECT_NE(center.LoadSettingsFromPListResource(), 0);
+        EXPECT_TRUE(center.GetResolvedStyles().IsEmpty());
+        EXPECT_TRUE(Logged(log, "\"" + path + "\"")) << "the reader names the file";
+    }
+    AKStringArray const notices = AKUserNotices::sShared.Take();
+    ASSERT_EQ(notices.Count(), 1u) << "once a run, whichever renderer read them";
+    EXPECT_NE(notices[0].StdString().find("appearance styles \"" + path + "\" could not be read (Error -"),
+              std::string::npos)
+        << notices[0].StdString();
+    ResourcesFolder::Restore();
+    LAppearenceCenter center;
+    EXPECT_EQ(center.LoadSettingsFromPListResource(), 0);
 }
 
 // --- Paths and pictures ---
