@@ -5,12 +5,12 @@
 // image while the others load.
 
 #include "app/shell/CAppResources.h"
-#include "tests/support/ShippedResources.h"
 #include "graphics/cairo/AGBitmap.h"
 #include "graphics/cairo/AGContext.h"
 #include "graphics/images/AGGraphicsMgr.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>

@@ -6,13 +6,13 @@
 // version, and goes at the first click.
 
 #include "app/shell/CAppSplashScreen.h"
-#include "tests/support/ShippedResources.h"
 
 #include "graphics/cairo/AGBitmap.h"
 #include "graphics/cairo/AGContext.h"
 #include "graphics/images/AGGraphicsMgr.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/app/support/XvfbServer.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>

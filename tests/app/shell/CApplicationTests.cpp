@@ -10,7 +10,6 @@
 // asked about before any document closes.
 
 #include "app/commands/CAppCommandTarget.h"
-#include "tests/support/ShippedResources.h"
 #include "app/dialogs/JCAlerts.h"
 #include "app/dialogs/JCFileChoosers.h"
 #include "app/menus/CCommonMenuBar.h"
@@ -40,6 +39,7 @@
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/app/support/XvfbServer.h"
 #include "tests/engine/bounce/BounceFixtures.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,6 @@
 // tag squares moving the names, and the warning icon of warned rows.
 
 #include "docview/drawers/CSimpleList.h"
-#include "tests/support/ShippedResources.h"
 
 #include "foundation/files/AKFilePath.h"
 #include "graphics/brushes/AGBrush.h"
@@ -21,6 +20,7 @@
 
 #include "tests/graphics/support/AGImageFixtures.h"
 #include "tests/graphics/support/AGLMesaContext.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>

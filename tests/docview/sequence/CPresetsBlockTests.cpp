@@ -7,7 +7,6 @@
 // pixels of their off-screen images.
 
 #include "docview/sequence/CPresetDisc.h"
-#include "tests/support/ShippedResources.h"
 #include "docview/sequence/CPresetsBlock.h"
 
 #include "engine/objects/QVObjectSequence.h"
@@ -21,6 +20,7 @@
 #include "widgets/controls/LStaticText.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>

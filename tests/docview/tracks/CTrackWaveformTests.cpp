@@ -4,7 +4,6 @@
 // pixel by pixel (peaks at the rows of their amplitude).
 
 #include "docview/host/CRenderer.h"
-#include "tests/support/ShippedResources.h"
 #include "docview/tracks/CTrackLanes.h"
 #include "docview/tracks/CTrackWaveform.h"
 #include "audio/providers/QVProvider.h"
@@ -15,6 +14,7 @@
 #include "graphics/images/AGImageProcs.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>

@@ -6,13 +6,13 @@
 // ORVEL_UPDATE_GOLDENS=1 writes the references anew (look at them first).
 
 #include "graphics/cairo/AGContext.h"
-#include "tests/support/ShippedResources.h"
 #include "graphics/cairo/AGPath.h"
 #include "graphics/geometry/AGAffineTransform.h"
 #include "graphics/geometry/AGAngle.h"
 #include "graphics/images/AGImage.h"
 
 #include "tests/graphics/support/AGPixelProbe.h"
+#include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,6 @@
 // frame; the animator loads all five through the appearance centre.
 
 #include "foundation/files/AKFilePath.h"
-#include "tests/support/ShippedResources.h"
 #include "graphics/brushes/AGBrush.h"
 #include "graphics/brushes/AGPen.h"
 #include "graphics/cairo/AGBitmap.h"
@@ -17,6 +16,7 @@
 #include "tests/graphics/support/AGImageFixtures.h"
 #include "tests/graphics/support/AGLMesaContext.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>

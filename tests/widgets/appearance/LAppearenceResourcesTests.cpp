@@ -5,7 +5,6 @@
 // path block reads.
 
 #include "foundation/text/AKTextForms.h"
-#include "tests/support/ShippedResources.h"
 #include "foundation/values/AKDictionary.h"
 #include "graphics/paths/AGPathGeneric.h"
 #include "widgets/appearance/LAppearIndicators.h"
@@ -16,6 +15,7 @@
 
 #include "tests/graphics/support/AGLMesaContext.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 // frames drawn and read back.
 
 #include "foundation/values/AKDictionary.h"
-#include "tests/support/ShippedResources.h"
 #include "foundation/values/AKValue.h"
 
 #include "tests/graphics/support/AGLMesaContext.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>
