@@ -78,8 +78,7 @@ void CApplication::ShowUserNotices()
     juce::StringArray paragraphs;
     for (AKString const& notice : AKUserNotices::sShared.Take())
         paragraphs.add(AK2JCString(notice));
-    // An alert, not only the console (shown only when asked for): the person must learn before the show that
-    // settings were replaced; it does not wait for its answer, so that an unattended start runs on.
+    // An alert, not the console (hidden unless asked for): seen before the show, and it holds nothing up.
     JCAlertWarningWithoutWaiting(paragraphs.joinIntoString("\n\n"));
 }
 

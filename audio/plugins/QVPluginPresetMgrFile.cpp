@@ -55,7 +55,7 @@ int QVPluginPresetMgr::SaveToBinFile(AKFilePath const& path, bool onlyIfModified
 int QVPluginPresetMgr::SetDamagedFileAside(AKFilePath const& path)
 {
     int const status = AKSetDamagedFileAside(path, "plugin presets file", mDamagedFileStatus,
-                                             "the presets saved since are in a new file");
+                                             "The presets saved since are in a new file");
     if (status == 0)
         mDamagedFilePath.Clear();
     return status;

@@ -67,13 +67,13 @@ void NoticeUnreadableSounds(QVDocument const* document)
         unsigned int const error = provider->GetError();
         if (error == kQVProviderErrorNone)
             continue;
-        listed += std::string(listed.empty() ? "" : ", ") + "\"" + provider->GetPath().c_str() + "\"" +
+        listed += std::string("\n\"") + provider->GetPath().c_str() + "\"" +
                   (error == kQVProviderErrorNotFound ? " (not found)" : " (not a sound it can read)");
     }
     if (listed.empty())
         return;
     AKUserNotices::sShared.Add(AKString("Sounds of the document \"" + document->GetDocumentName().StdString() +
-                                        "\" cannot be read, and play as silence: " + listed + "."));
+                                        "\" cannot be read, and play as silence:" + listed));
 }
 
 }  // namespace

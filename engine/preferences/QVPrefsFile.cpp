@@ -119,7 +119,7 @@ int QVPrefs::LoadFromDefaultXmlFile()
             return ReadFromDictionary(dictionary);
         // Never saved over: kept aside, and the current values written in
         // its place as on a first run.
-        if (AKSetDamagedFileAside(path, "preferences file", status, "the default preferences are used") != 0) {
+        if (AKSetDamagedFileAside(path, "preferences file", status, "The default preferences are used") != 0) {
             mDefaultFileUnread = true;
             return status;
         }

@@ -31,13 +31,13 @@ int AKSetDamagedFileAside(AKFilePath const& path, char const* what, int readStat
                                    path.c_str());
     AKLog("# FILES Warning: The unreadable %s has been kept as \"%s\".\n", what, aside.c_str());
 
-    std::string text = std::string("The ") + what + " \"" + path.c_str() + "\" could not be read";
+    // The paths on lines of their own: an alert wraps long words badly.
+    std::string text = std::string("The ") + what + " could not be read";
     if (readStatus != 0)
         text += " (Error " + std::to_string(readStatus) + " " + AKGetStatusRawName(readStatus) + ")";
-    text += ". It has been kept as \"" + std::string(aside.c_str()) + "\"";
+    text += ":\n\"" + std::string(path.c_str()) + "\"\nIt has been kept as:\n\"" + aside.c_str() + "\"";
     if (consequence != nullptr && consequence[0] != '\0')
-        text += std::string("; ") + consequence;
-    text += ".";
+        text += std::string("\n") + consequence + ".";
     AKUserNotices::sShared.Add(AKString(text.c_str()));
     return 0;
 }

@@ -16,7 +16,7 @@ AKFilePath AKDamagedFileAsidePath(AKFilePath const& path);
 // Moves the file at the path aside and logs where it went. `what` names the
 // file for the person ("preferences file"), readStatus is the status of the
 // read that failed, `consequence` says what the program does without it
-// ("the default preferences are used"). A missing file is not moved (0).
+// ("The default preferences are used"). A missing file is not moved (0).
 // Once moved, a notice is left in AKUserNotices; when the move fails, the
 // error is logged and returned, and the file must not be written over.
 int AKSetDamagedFileAside(AKFilePath const& path, char const* what, int readStatus, char const* consequence);

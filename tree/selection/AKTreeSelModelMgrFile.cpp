@@ -82,7 +82,7 @@ int AKTreeSelModelMgr::LoadFromDefaultXmlFile()
     // Never saved over: kept aside, so that the list saved at quit goes
     // beside it.
     if (status != 0 &&
-        AKSetDamagedFileAside(path, "custom players file", status, "the list of custom players starts empty") != 0)
+        AKSetDamagedFileAside(path, "custom players file", status, "The list of custom players starts empty") != 0)
         fDefaultFileUnread = true;
     return status;
 }

@@ -43,9 +43,9 @@ int LAppearenceCenter::LoadSettingsFromPListResource()
     if (status != 0 && !sNoticed) {
         sNoticed = true;
         std::string const why = " (Error " + std::to_string(status) + " " + AKGetStatusRawName(status) + ")";
-        AKUserNotices::sShared.Add(AKString("The program's appearance styles \"" + path.String().StdString() +
-                                            "\" could not be read" + why +
-                                            "; its controls are drawn without them. Installing the program again "
+        AKUserNotices::sShared.Add(AKString("The program's appearance styles could not be read" + why + ":\n\"" +
+                                            path.String().StdString() +
+                                            "\"\nIts controls are drawn without them. Installing the program again "
                                             "mends them."));
     }
     return status;

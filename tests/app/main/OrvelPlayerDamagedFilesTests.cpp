@@ -1,8 +1,8 @@
 // The program started on files of its own that are damaged: an image of its
-// resources, the custom players file, the preferences file. Each start goes
-// on to the first document, says once what was damaged in one alert that
-// does not hold the start, and a damaged settings file is kept beside the
-// new one rather than written over.
+// resources, the custom players and recent documents files, the preferences
+// file. Each start goes on to the first document, says once what was damaged
+// in one alert that does not hold the start, and a damaged settings file is
+// kept beside the new one rather than written over.
 
 #include "foundation/files/AKFilePath.h"
 #include "foundation/values/AKDictionary.h"
@@ -127,7 +127,7 @@ TEST_F(OrvelPlayerDamagedFiles, ADamagedImageOfTheProgramIsDrawnAsNothingAndSaid
     EXPECT_EQ(ReadBytes(image), bytes) << "a resource is only read";
 }
 
-TEST_F(OrvelPlayerDamagedFiles, ADamagedCustomPlayersFileIsKeptBesideTheNewOne)
+TEST_F(OrvelPlayerDamagedFiles, DamagedCustomPlayersAndRecentDocumentsFilesAreKeptBesideTheNewOnes)
 {
     WriteGoodPreferences();
     // Three models, the file cut short in the third.
@@ -137,13 +137,23 @@ TEST_F(OrvelPlayerDamagedFiles, ADamagedCustomPlayersFileIsKeptBesideTheNewOne)
                                 model + model + model.substr(0, 30);
     fs::path const file = Settings() / "Orvel-Player-CustomModels.plist";
     WriteBytes(file, damaged);
+    // The toolkit's property file of recent documents, cut short too: both
+    // are told in the one alert.
+    std::string const recent = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"Rec";
+    fs::path const caches = Settings() / "Orvel-Player-Caches.xml";
+    WriteBytes(caches, recent);
 
-    ASSERT_NO_FATAL_FAILURE(StartAndAnswerTheAlert(
-        {"custom players file \"" + file.string() + "\" could not be read", "kept as \"" + file.string() + ".bad\""},
-        "damaged-custom-players.png"));
+    ASSERT_NO_FATAL_FAILURE(
+        StartAndAnswerTheAlert({"The custom players file could not be read (Error -",
+                                "\"" + file.string() + "\" It has been kept as: \"" + file.string() + ".bad\"",
+                                "The recent documents file could not be read (Error -",
+                                "\"" + caches.string() + "\" It has been kept as: \"" + caches.string() + ".bad\""},
+                               "damaged-custom-players.png"));
     ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
     EXPECT_EQ(ReadBytes(file.string() + ".bad"), damaged);
     EXPECT_TRUE(ReadsAsPropertyList(file)) << ReadBytes(file);
+    EXPECT_EQ(ReadBytes(caches.string() + ".bad"), recent);
+    EXPECT_TRUE(fs::is_regular_file(caches));
 }
 
 TEST_F(OrvelPlayerDamagedFiles, ADamagedPreferencesFileIsKeptBesideTheDefaults)
@@ -153,10 +163,10 @@ TEST_F(OrvelPlayerDamagedFiles, ADamagedPreferencesFileIsKeptBesideTheDefaults)
     fs::path const file = ProgramHarness::PreferencesPath(mHome);
     WriteBytes(file, damaged);
 
-    ASSERT_NO_FATAL_FAILURE(
-        StartAndAnswerTheAlert({"preferences file \"" + file.string() + "\" could not be read",
-                                "kept as \"" + file.string() + ".bad\"", "the default preferences are used"},
-                               "damaged-preferences.png"));
+    ASSERT_NO_FATAL_FAILURE(StartAndAnswerTheAlert({"The preferences file could not be read (Error -",
+                                                    "\"" + file.string() + "\" It has been kept as: \"" +
+                                                        file.string() + ".bad\" The default preferences are used."},
+                                                   "damaged-preferences.png"));
     ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
     EXPECT_EQ(ReadBytes(file.string() + ".bad"), damaged);
     EXPECT_TRUE(ReadsAsPropertyList(file)) << ReadBytes(file);

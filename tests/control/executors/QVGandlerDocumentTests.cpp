@@ -122,8 +122,8 @@ TEST_F(DocumentCommandTest, SoundsThatCannotBeReadAreToldOnceAtAPersonsOpen)
     ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentOpen(open, true), 0);
     AKStringArray const notices = AKUserNotices::sShared.Take();
     ASSERT_EQ(notices.Count(), 1u);
-    EXPECT_EQ(notices[0].StdString(), "Sounds of the document \"song\" cannot be read, and play as silence: \"" +
-                                          mDir.At("a.wav") + "\" (not a sound it can read).");
+    EXPECT_EQ(notices[0].StdString(), "Sounds of the document \"song\" cannot be read, and play as silence:\n\"" +
+                                          mDir.At("a.wav") + "\" (not a sound it can read)");
 }
 
 TEST_F(DocumentCommandTest, AFailedOpenLeavesNothingBehind)

@@ -346,10 +346,9 @@ TEST(QVPrefsFileTest, ADamagedFileIsSetAsideAndTheDefaultsWrittenInItsPlace)
         AKStringArray const notices = AKUserNotices::sShared.Take();
         ASSERT_EQ(notices.Count(), 1u);
         std::string const text = notices[0].StdString();
-        EXPECT_NE(text.find("preferences file \"" + path.String().StdString() + "\" could not be read (Error -"),
-                  std::string::npos)
-            << text;
-        EXPECT_NE(text.find("kept as \"" + aside.String().StdString() + "\"; the default preferences are used."),
+        EXPECT_NE(text.find("The preferences file could not be read (Error -"), std::string::npos) << text;
+        EXPECT_NE(text.find(":\n\"" + path.String().StdString() + "\"\nIt has been kept as:\n\"" +
+                            aside.String().StdString() + "\"\nThe default preferences are used."),
                   std::string::npos)
             << text;
     }

@@ -23,7 +23,7 @@ TEST(AKDamagedFilesTest, AnUnreadableFileIsMovedAsideAndToldOnce)
     AKUserNotices::sShared.Take();
     LogCapture log;
     ASSERT_EQ(AKSetDamagedFileAside(AKFilePath(path.c_str()), "settings file", kAKErrorDictionaryXmlCantRead,
-                                    "the defaults are used"),
+                                    "The defaults are used"),
               0);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(folder.Content("Settings.plist.bad"), "damaged");
@@ -34,10 +34,10 @@ TEST(AKDamagedFilesTest, AnUnreadableFileIsMovedAsideAndToldOnce)
         << log.Lines()[0];
     AKStringArray const notices = AKUserNotices::sShared.Take();
     ASSERT_EQ(notices.Count(), 1u);
-    EXPECT_EQ(notices[0].StdString(), "The settings file \"" + path + "\" could not be read (Error -" +
+    EXPECT_EQ(notices[0].StdString(), "The settings file could not be read (Error -" +
                                           std::to_string(-kAKErrorDictionaryXmlCantRead) +
-                                          " kAKErrorDictionaryXmlCantRead). It has been kept as \"" + path +
-                                          ".bad\"; the defaults are used.");
+                                          " kAKErrorDictionaryXmlCantRead):\n\"" + path +
+                                          "\"\nIt has been kept as:\n\"" + path + ".bad\"\nThe defaults are used.");
     EXPECT_TRUE(AKUserNotices::sShared.IsEmpty()) << "taken once";
 }
 

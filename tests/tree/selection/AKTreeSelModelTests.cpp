@@ -569,8 +569,7 @@ TEST_F(TreeSelModelTest, ADamagedDefaultFileIsSetAsideAndNeverWrittenOver)
     EXPECT_EQ(ReadText(aside), damaged);
     AKStringArray const notices = AKUserNotices::sShared.Take();
     ASSERT_EQ(notices.Count(), 1u);
-    EXPECT_NE(notices[0].StdString().find("custom players file \"" + DefaultFile() + "\" could not be read"),
-              std::string::npos)
+    EXPECT_NE(notices[0].StdString().find("The custom players file could not be read (Error -"), std::string::npos)
         << notices[0].StdString();
     EXPECT_NE(notices[0].StdString().find(aside), std::string::npos) << notices[0].StdString();
     models.CreateModelWithObject(&tree, ItemNode(tree, 5)->GetObject(), "Five");

@@ -216,9 +216,9 @@ TEST(LAppearenceCenterTest, DamagedShippedStylesAreLoggedWithTheirPathAndToldOnc
     }
     AKStringArray const notices = AKUserNotices::sShared.Take();
     ASSERT_EQ(notices.Count(), 1u) << "once a run, whichever renderer read them";
-    EXPECT_NE(notices[0].StdString().find("appearance styles \"" + path + "\" could not be read (Error -"),
-              std::string::npos)
+    EXPECT_NE(notices[0].StdString().find("appearance styles could not be read (Error -"), std::string::npos)
         << notices[0].StdString();
+    EXPECT_NE(notices[0].StdString().find(":\n\"" + path + "\"\n"), std::string::npos) << notices[0].StdString();
     ResourcesFolder::Restore();
     LAppearenceCenter center;
     EXPECT_EQ(center.LoadSettingsFromPListResource(), 0);
