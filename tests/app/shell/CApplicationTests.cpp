@@ -15,6 +15,7 @@
 #include "app/menus/CCommonMenuBar.h"
 #include "app/menus/CMenuBarHelpers.h"
 #include "app/shell/CAppMainWindow.h"
+#include "app/shell/CAppSplashScreen.h"
 #include "app/shell/CApplication.h"
 #include "app/shell/CWidgetServices.h"
 #include "app/shell/JCAppUserSettings.h"
@@ -96,9 +97,10 @@ public:
         unsetenv("XDG_CONFIG_HOME");
         WriteText(root / "Resources/Archives/My Customised Multi-Player.js", "_QS_log('example');\n");
         // The program's own images and styles: without them it would say so
-        // in an alert over the tests' windows.
+        // in an alert over the tests' windows. No splash: its going would
+        // bring the program to the front in the middle of a test.
         for (fs::directory_entry const& entry : fs::directory_iterator(ShippedResourcesFolder()))
-            if (entry.is_regular_file())
+            if (entry.is_regular_file() && entry.path().filename() != kCAppSplashImageFileName)
                 fs::copy_file(entry.path(), root / "Resources" / entry.path().filename());
         setenv("ORVEL_RESOURCES_DIR", (root / "Resources").c_str(), 1);
         JCWindowTestEnvironment::IgnoreXErrors();
