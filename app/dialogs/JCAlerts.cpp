@@ -111,6 +111,24 @@ void JCAlertError(juce::String const& message, int status, juce::Component const
     JCAlertWarning(message, status, component);
 }
 
+void JCAlertWarningWithoutWaiting(juce::String const& message)
+{
+    if (!CanShowAlerts()) {
+        AKLogError(-1, "Can't show the alert \"%s\"", jc_str(message));
+        return;
+    }
+    auto* const alert = new JCAlertWindow(ApplicationName(), message, juce::MessageBoxIconType::WarningIcon, nullptr);
+    alert->setEscapeKeyCancels(false);
+    alert->addButton(JCLocalised("Ok"), kCodeDefault, juce::KeyPress(juce::KeyPress::returnKey),
+                     juce::KeyPress(juce::KeyPress::escapeKey));
+    for (juce::Component* child : alert->getChildren()) {
+        if (auto* button = dynamic_cast<juce::Button*>(child))
+            button->setWantsKeyboardFocus(false);
+    }
+    // The window deletes itself when its button closes it.
+    alert->enterModalState(true, nullptr, true);
+}
+
 bool JCAlertAskYesNo(juce::String const& message, bool, juce::Component const* component)
 {
     return JCAlertCustom(message, JCLocalised("Yes"), JCLocalised("No"), {}, {}, false, component) ==

@@ -35,6 +35,10 @@ void JCAlertMessage(juce::String const& message, juce::Component const* componen
 // "(Error -585 kQVErrorSoundFileCantOpen)", a blank line apart.
 void JCAlertWarning(juce::String const& message, int status, juce::Component const* component = nullptr);
 void JCAlertError(juce::String const& message, int status, juce::Component const* component = nullptr);
+// Critical, "Ok" only, without waiting: the alert shows (modal to the
+// program's windows) and the call returns at once; Return or "Ok" closes it.
+// Without a display it is logged instead.
+void JCAlertWarningWithoutWaiting(juce::String const& message);
 // "Yes" and "No": true only for "Yes" (an alert that could not be shown
 // counts as "No", so nothing runs without consent). The flag is not used.
 bool JCAlertAskYesNo(juce::String const& message, bool unused = true, juce::Component const* component = nullptr);

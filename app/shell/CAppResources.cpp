@@ -2,6 +2,9 @@
 
 #include "app/toolkit/JCResources.h"
 #include "engine/environment/QVLocale.h"
+#include "foundation/system/AKUserNotices.h"
+
+#include <string>
 
 char const* kStrMenu_File = "";
 char const* kStrMenu_Edit = "";
@@ -48,6 +51,8 @@ ResourceImage const kResourceImages[] = {
 };
 
 bool sBitmapsLoaded = false;
+// Whether the person was told of images that could not be read (once a run).
+bool sMissingNoticed = false;
 
 }  // namespace
 
@@ -74,8 +79,19 @@ void CAppResources::InitLocaleStrings()
 
 void CAppResources::LoadResourceBitmaps()
 {
-    for (ResourceImage const& entry : kResourceImages)
+    std::string missing;
+    for (ResourceImage const& entry : kResourceImages) {
         *entry.image = JCGetImageFromResources(entry.fileName);
+        if (!entry.image->isValid())
+            missing += std::string(missing.empty() ? "" : ", ") + "\"" + entry.fileName + "\"";
+    }
+    // Each is logged where it was read; the person is told once.
+    if (!missing.empty() && !sMissingNoticed) {
+        sMissingNoticed = true;
+        AKUserNotices::sShared.Add(AKString("These images of the program are missing or damaged, and are drawn as "
+                                            "nothing: " +
+                                            missing + ". Installing the program again mends them."));
+    }
     sBitmapsLoaded = true;
 }
 

@@ -161,6 +161,9 @@ public:
 
 private:
     void initialiseComplete();
+    // Shows what the lower layers left for the person (AKUserNotices) in one
+    // alert, once no other alert or dialog is up.
+    static void ShowUserNotices();
     // Opens a document path through the engine, interactively.
     static void OpenDocumentPath(juce::String const& path);
     // Runs a script file through the engine.

@@ -7,7 +7,9 @@
 #include "app/shell/JCAppUserSettings.h"
 #include "app/toolkit/JCStrings.h"
 #include "engine/environment/QVStandardFolders.h"
+#include "foundation/files/AKDamagedFiles.h"
 #include "foundation/files/AKFileUtils.h"
+#include "foundation/system/AKStatus.h"
 
 namespace {
 
@@ -83,7 +85,14 @@ void CApplication::LoadJuceApplicationCaches()
     // without that folder nothing is written.
     AKFilePath const path = QVGetStandardFilePath(kQVStandardFolderSettings, AKString(kCAppCachesFileName));
     juce::File const file = path.IsEmpty() ? juce::File() : AK2JCFilePath(path);
-    options.doNotSave = file == juce::File();
+    // The toolkit takes a file it cannot read for an empty one and saves
+    // over it: such a file is set aside first, as the other settings files.
+    // One that cannot even be set aside is never written.
+    bool keptUnread = false;
+    if (file.existsAsFile() && file.getSize() > 0 && juce::parseXMLIfTagMatches(file, "PROPERTIES") == nullptr)
+        keptUnread = AKSetDamagedFileAside(path, "recent documents file", kAKErrorDictionaryXmlCantRead,
+                                           "The list of recent documents starts empty") != 0;
+    options.doNotSave = file == juce::File() || keptUnread;
     mProperties = std::make_unique<juce::PropertiesFile>(file, options);
     CMenuBarHelpers::sShared.SetMenuRecentFilesFromString(mProperties->getValue(kRecentFilesSettings));
 }

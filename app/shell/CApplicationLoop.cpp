@@ -3,6 +3,7 @@
 
 #include "app/shell/CApplication.h"
 
+#include "app/dialogs/JCAlerts.h"
 #include "app/menus/CMenuBarHelpers.h"
 #include "app/shell/CAppMainWindow.h"
 #include "app/toolkit/JCComponentDump.h"
@@ -18,6 +19,7 @@
 #include "engine/preferences/QVPrefs.h"
 #include "foundation/system/AKIdlingCenter.h"
 #include "foundation/system/AKLog.h"
+#include "foundation/system/AKUserNotices.h"
 
 void CApplication::timerCallback()
 {
@@ -29,6 +31,7 @@ void CApplication::timerCallback()
     }
     AKIdlingCenter::sShared.DoGlobalIdling();
     JCIdlingCenter::sShared.doGlobalIdling();
+    ShowUserNotices();
     JCComponentDumpTick();
 
     if (mMenuRefreshTick-- <= 1) {
@@ -66,6 +69,17 @@ void CApplication::initialiseComplete()
         QVGandler::sShared.DoCmd_DocumentNew(param, true);
     }
     UpdateMainWindowVisibility();
+}
+
+void CApplication::ShowUserNotices()
+{
+    if (AKUserNotices::sShared.IsEmpty() || juce::Component::getNumCurrentlyModalComponents() > 0)
+        return;
+    juce::StringArray paragraphs;
+    for (AKString const& notice : AKUserNotices::sShared.Take())
+        paragraphs.add(AK2JCString(notice));
+    // An alert, not the console (hidden unless asked for): seen before the show, and it holds nothing up.
+    JCAlertWarningWithoutWaiting(paragraphs.joinIntoString("\n\n"));
 }
 
 void CApplication::OpenDocumentPath(juce::String const& path)

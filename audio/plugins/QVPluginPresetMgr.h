@@ -36,8 +36,6 @@
 
 // The presets file, in the settings folder.
 constexpr char kQVPluginPresetsFileName[] = "Orvel-Player-PluginPresets";
-// What an unreadable presets file is renamed with, appended to its name.
-constexpr char kQVPluginPresetsDamagedExtension[] = "bad";
 // The longest preset name, in bytes.
 constexpr unsigned int kQVPluginPresetNameMaxLength = 64;
 
@@ -117,11 +115,13 @@ private:
     static AKString PresetKeyPath(QVPluginDescUID uid, AKString const& treatedName);
     // The plug-in's dictionary, or null.
     AKDictionary const* PluginPresets(QVPluginDescUID uid) const;
-    // Moves the unreadable file at the path to the path with ".bad" appended.
+    // Moves the unreadable file at the path aside (AKDamagedFiles.h).
     int SetDamagedFileAside(AKFilePath const& path);
 
     AKDictionary mPresets;
     bool mModified = false;
     // The existing file whose last load failed; empty when none.
     AKFilePath mDamagedFilePath;
+    // Why its load failed.
+    int mDamagedFileStatus = 0;
 };

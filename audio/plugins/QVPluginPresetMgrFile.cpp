@@ -1,12 +1,10 @@
 // QVPluginPresetMgr: the presets file.
 
+#include "foundation/files/AKDamagedFiles.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "audio/services/QVAudioServices.h"
 #include "audio/plugins/QVPluginPresetMgr.h"
-
-#include <cerrno>
-#include <cstdio>
 
 AKFilePath QVPluginPresetMgr::GetDefaultBinFilePath()
 {
@@ -24,9 +22,10 @@ int QVPluginPresetMgr::LoadFromDefaultBinFile()
 int QVPluginPresetMgr::LoadFromBinFile(AKFilePath const& path)
 {
     int const status = mPresets.LoadFromBinFile(path);
-    if (status != 0 && AKFileUtils::FileExists(path))
+    if (status != 0 && AKFileUtils::FileExists(path)) {
         mDamagedFilePath = path;
-    else if (status == 0 && path == mDamagedFilePath)
+        mDamagedFileStatus = status;
+    } else if (status == 0 && path == mDamagedFilePath)
         mDamagedFilePath.Clear();
     return status;
 }
@@ -55,23 +54,9 @@ int QVPluginPresetMgr::SaveToBinFile(AKFilePath const& path, bool onlyIfModified
 
 int QVPluginPresetMgr::SetDamagedFileAside(AKFilePath const& path)
 {
-    if (!AKFileUtils::FileExists(path)) {
+    int const status = AKSetDamagedFileAside(path, "plugin presets file", mDamagedFileStatus,
+                                             "The presets saved since are in a new file");
+    if (status == 0)
         mDamagedFilePath.Clear();
-        return 0;
-    }
-    AKFilePath aside = path;
-    aside.AddExtension(kQVPluginPresetsDamagedExtension);
-    char from[kAKSystemPathMaxSize];
-    char to[kAKSystemPathMaxSize];
-    if (!AKFileUtils::GetAsSystemPath(from, path, false) || !AKFileUtils::GetAsSystemPath(to, aside, false))
-        return AKLogError(kAKErrorFileCantWrite, "Can't set the unreadable plugin presets file \"%s\" aside",
-                          path.c_str());
-    errno = 0;
-    if (std::rename(from, to) != 0) {
-        return AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't set the unreadable plugin presets file \"%s\" aside",
-                                   path.c_str());
-    }
-    AKLog("# PLUGIN Warning: The unreadable plugin presets file has been kept as \"%s\".\n", aside.c_str());
-    mDamagedFilePath.Clear();
-    return 0;
+    return status;
 }

@@ -6,12 +6,17 @@
 #include "foundation/files/AKFilePath.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
+#include "foundation/system/AKUserNotices.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderMgr.h"
 #include "tree/AKTree.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentMgr.h"
 #include "control/handler/QVGandler.h"
 #include "engine/environment/QVLibBasicOptions.h"
 #include "engine/handler/QVTreeHandler.h"
+
+#include <string>
 
 namespace {
 
@@ -51,6 +56,26 @@ int MakeDocument(QVGandlerLibext& host, Init init)
     return status;
 }
 
+// The document's sounds that cannot be read, told once to the person who
+// opened it: the sounds drawer marks them too, but only when it is open.
+void NoticeUnreadableSounds(QVDocument const* document)
+{
+    ATArray<QVProvider*> providers;
+    QVProviderMgr::sShared.LowGrabActiveProvidersInDocument(&providers, document);
+    std::string listed;
+    for (QVProvider const* provider : providers) {
+        unsigned int const error = provider->GetError();
+        if (error == kQVProviderErrorNone)
+            continue;
+        listed += std::string("\n\"") + provider->GetPath().c_str() + "\"" +
+                  (error == kQVProviderErrorNotFound ? " (not found)" : " (not a sound it can read)");
+    }
+    if (listed.empty())
+        return;
+    AKUserNotices::sShared.Add(AKString("Sounds of the document \"" + document->GetDocumentName().StdString() +
+                                        "\" cannot be read, and play as silence:" + listed));
+}
+
 }  // namespace
 
 int QVGandler::DoCmd_DocumentNew(QVGandlerParam& param, bool withDialog)
@@ -80,9 +105,13 @@ int QVGandler::DoCmd_DocumentOpen(QVGandlerParam& param, bool withDialog)
         open->DoDocumentActivate();
         QVDocumentMgr::sShared.SetActiveDocument(open);
     } else {
+        QVDocument* opened = nullptr;
         status = MakeDocument(GetLibext(), [&](QVDocument* document) {
+            opened = document;
             return document->OnDocumentOpen(path, InteractiveFlag(withDialog), asTemplate);
         });
+        if (status == 0 && withDialog)
+            NoticeUnreadableSounds(opened);
     }
     VerboseResult(status, false, nullptr);
     return status;

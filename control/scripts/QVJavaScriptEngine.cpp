@@ -145,8 +145,13 @@ void QVJavaScriptEngine::Run(AKString const& text, unsigned int preludeLines)
             reason = QVWrapperClass::sCurrErrorStr;
             line = QVWrapperClass::sCurrLineNum;
         } else {
+            // One status for both; the label says whether the script could
+            // not be compiled, or failed while it ran (threw, or ran out of
+            // memory). A run cut off by exit() keeps the plain label.
+            bool const whileRunning =
+                status == QVScriptSandbox::kRunTimeError || (memoryOut && status != QVScriptSandbox::kSyntaxError);
+            reason = whileRunning ? "Run-time error" : "Syntax error";
             status = kQVErrorJScriptSyntaxError;
-            reason = "Syntax error";
             if (memoryOut)
                 reason.Appendf(", out of memory (more than %zu bytes)", QVScriptSandbox::GetMemory().GetByteCap());
             else if (message[0] != '\0')

@@ -139,12 +139,13 @@ duk_ret_t ReadError(duk_context* context, void* data)
     return 0;
 }
 
-duk_int_t CompileAndRun(duk_context* context, char const* code, size_t length)
+// 0, or the sandbox's status of the stage that failed.
+int CompileAndRun(duk_context* context, char const* code, size_t length)
 {
     duk_push_string(context, kScriptName);
     if (duk_pcompile_lstring_filename(context, 0, code, length) != 0)
-        return DUK_EXEC_ERROR;
-    return duk_pcall(context, 0);
+        return QVScriptSandbox::kSyntaxError;
+    return duk_pcall(context, 0) == DUK_EXEC_SUCCESS ? 0 : QVScriptSandbox::kRunTimeError;
 }
 
 }  // namespace
@@ -209,13 +210,12 @@ int QVScriptSandbox::Execute(QVScriptContext* context, char const* code, size_t 
         return kCutOff;
     }
     sJumpArmed = true;
-    int status = 0;
-    if (CompileAndRun(context, code, length) != DUK_EXEC_SUCCESS) {
+    int const status = CompileAndRun(context, code, length);
+    if (status != 0) {
         ErrorReport report{0, outMessage};
         if (duk_safe_call(context, ReadError, &report, 1, 1) != DUK_EXEC_SUCCESS && outMessage[0] == '\0')
             std::strcpy(outMessage, "Undefined Error");
         *outLine = report.line;
-        status = 1;
     }
     duk_pop(context);
     sJumpArmed = false;

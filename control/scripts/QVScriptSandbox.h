@@ -30,6 +30,10 @@ public:
     static constexpr size_t kMessageSize = 256;
     // Execute's status when the run was cut off and the interpreter abandoned.
     static constexpr int kCutOff = -1;
+    // Execute's status when the code could not be compiled, or when it threw
+    // while running.
+    static constexpr int kSyntaxError = 1;
+    static constexpr int kRunTimeError = 2;
 
     // A fresh interpreter whose memory is tracked, with the native exit()
     // installed; null when it cannot be made.
@@ -41,7 +45,8 @@ public:
     static void DestroyInterpreter(QVScriptContext* context);
 
     // Runs the code, named "MiscName.js" in the interpreter's messages.
-    // Returns 0 on success; 1 when the script failed, with the error's line
+    // Returns 0 on success; kSyntaxError or kRunTimeError when the script
+    // failed to compile or threw, with the error's line
     // (0 when unknown) and message (at most kMessageSize - 1 characters);
     // kCutOff when the run was ended by a jump (exit, failed check, fatal
     // error, raised stop): the interpreter no longer exists and its memory is released,

@@ -95,10 +95,14 @@ public:
     // is set and nothing changed (0 then). The modified flag stays.
     int SaveToXmlFile(AKFilePath const& path, bool onlyIfModified) const;
     // The file in the settings folder: loaded when it exists, else written
-    // with the current values (the folder created first when missing).
+    // with the current values (the folder created first when missing). A
+    // file that cannot be read is set aside (AKDamagedFiles.h) and then
+    // counts as missing; one that cannot even be set aside returns the
+    // read's error and is never written over.
     int LoadFromDefaultXmlFile();
     // The same as SaveToXmlFile for the file in the settings folder,
-    // creating the folder when missing.
+    // creating the folder when missing; refused (kAKErrorFileCantWrite) while
+    // that file is one that could not be read.
     int SaveToDefaultXmlFile(bool onlyIfModified) const;
     // The path of the preferences file (empty before the standard folders
     // are known).
@@ -328,6 +332,8 @@ private:
     bool SetProviderSetting(T* setting, T value);
 
     QVPrefMemberArray mMembers;
+    // The settings folder's file could not be read nor set aside.
+    bool mDefaultFileUnread = false;
 
     bool mGeneralAppUseConsole;
     bool mGeneralNewDocAtStartup;

@@ -1,6 +1,7 @@
 // QVPrefs: the dictionary form of the preferences, their file, the log and
 // parameters strings.
 
+#include "foundation/files/AKDamagedFiles.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/values/AKValueTyped.h"
@@ -110,8 +111,19 @@ AKFilePath QVPrefs::GetDefaultXmlFilePath()
 int QVPrefs::LoadFromDefaultXmlFile()
 {
     AKFilePath const path = GetDefaultXmlFilePath();
-    if (AKFileUtils::FileExists(path))
-        return LoadFromXmlFile(path);
+    mDefaultFileUnread = false;
+    if (AKFileUtils::FileExists(path)) {
+        AKDictionary dictionary;
+        int const status = dictionary.LoadFromXmlFile(path, true);
+        if (status == 0)
+            return ReadFromDictionary(dictionary);
+        // Never saved over: kept aside, and the current values written in
+        // its place as on a first run.
+        if (AKSetDamagedFileAside(path, "preferences file", status, "The default preferences are used") != 0) {
+            mDefaultFileUnread = true;
+            return status;
+        }
+    }
     CreateFolderChain(QVStandardFolders::GetStandardPath(kQVStandardFolderSettings));
     return SaveToXmlFile(path, false);
 }
@@ -120,8 +132,12 @@ int QVPrefs::SaveToDefaultXmlFile(bool onlyIfModified) const
 {
     if (onlyIfModified && !IsModified())
         return 0;
+    AKFilePath const path = GetDefaultXmlFilePath();
+    if (mDefaultFileUnread)
+        return AKLogError(kAKErrorFileCantWrite, "The unreadable preferences file \"%s\" is not written over",
+                          path.c_str());
     CreateFolderChain(QVStandardFolders::GetStandardPath(kQVStandardFolderSettings));
-    return SaveToXmlFile(GetDefaultXmlFilePath(), false);
+    return SaveToXmlFile(path, false);
 }
 
 void QVPrefs::LogInfoPrefs() const

@@ -91,3 +91,32 @@ AGNativeImage* AGImageDecodeFile(AKFilePath const& path)
         return nullptr;
     return AGImageDecodeBytes(bytes.data(), bytes.size());
 }
+
+bool AGImageDecodeFilePixels(AKFilePath const& path, unsigned int* width, unsigned int* height,
+                             std::vector<uint32_t>* pixels)
+{
+    *width = 0;
+    *height = 0;
+    pixels->clear();
+    cairo_surface_t* const image = AGImageDecodeFile(path);
+    if (image == nullptr)
+        return false;
+    cairo_surface_flush(image);
+    int const w = cairo_image_surface_get_width(image);
+    int const h = cairo_image_surface_get_height(image);
+    int const stride = cairo_image_surface_get_stride(image);
+    // RGB24 leaves the top byte undefined: such an image is opaque.
+    uint32_t const opaque = cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24 ? 0xFF000000u : 0u;
+    unsigned char const* data = cairo_image_surface_get_data(image);
+    pixels->resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        uint32_t const* row = reinterpret_cast<uint32_t const*>(data + size_t(y) * size_t(stride));
+        uint32_t* to = pixels->data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x)
+            to[x] = row[x] | opaque;
+    }
+    cairo_surface_destroy(image);
+    *width = unsigned(w);
+    *height = unsigned(h);
+    return true;
+}

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Decoded images are refused beyond this many pixels a side or in all.
 constexpr unsigned int kAGImageMaxSide = 16384;
@@ -21,3 +22,10 @@ constexpr uint64_t kAGImageMaxFileBytes = uint64_t(1) << 30;
 
 AGNativeImage* AGImageDecodeBytes(unsigned char const* bytes, size_t size);
 AGNativeImage* AGImageDecodeFile(AKFilePath const& path);
+
+// The same decoding, for a caller that draws with pixels of its own: the
+// image's width, height and premultiplied 32-bit pixels (alpha in the top
+// byte, opaque for a file without alpha), top row first, width pixels a row.
+// False, with the three emptied, for what AGImageDecodeFile refuses.
+bool AGImageDecodeFilePixels(AKFilePath const& path, unsigned int* width, unsigned int* height,
+                             std::vector<uint32_t>* pixels);

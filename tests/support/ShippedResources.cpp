@@ -1,12 +1,13 @@
 #include "tests/support/ShippedResources.h"
 
 #include <cstdlib>
-#include <string>
 
-void UseShippedResources()
+std::string TestDataFolder()
 {
-    if (char const* data = std::getenv("ORVEL_TEST_DATA"))
-        setenv("ORVEL_RESOURCES_DIR", (std::string(data) + "/../../resources").c_str(), 1);
-    else
-        setenv("ORVEL_RESOURCES_DIR", ORVEL_SOURCE_RESOURCES_DIR, 1);
+    char const* data = std::getenv("ORVEL_TEST_DATA");
+    return data != nullptr && data[0] != '\0' ? std::string(data) : std::string(ORVEL_SOURCE_TEST_DATA_DIR);
 }
+
+std::string ShippedResourcesFolder() { return TestDataFolder() + "/../../resources"; }
+
+void UseShippedResources() { setenv("ORVEL_RESOURCES_DIR", ShippedResourcesFolder().c_str(), 1); }

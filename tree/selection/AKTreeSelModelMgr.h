@@ -94,10 +94,13 @@ public:
     // settings folder.
     static AKFilePath GetDefaultXmlFilePath();
     // Loads the custom players file when it exists; a missing file (or no
-    // settings folder) answers 0 and keeps the models.
+    // settings folder) answers 0 and keeps the models. A file that cannot be
+    // read is set aside (AKDamagedFiles.h); one that cannot even be set
+    // aside is never written over.
     int LoadFromDefaultXmlFile();
     // Saves to the custom players file (created or replaced); 0 without a
-    // settings folder.
+    // settings folder; refused (kAKErrorFileCantWrite) while that file is
+    // one that could not be read.
     int SaveToDefaultXmlFile() const;
 
     // Logs the number of models framed by rules, then each model.
@@ -113,6 +116,8 @@ private:
     bool fDirectAccess = true;
     ATArrayDirectAccess<AKTreeSelModel*> fDirectAccessTable;
     ATArray<AKTreeSelModel*> fModels;
+    // The settings folder's file could not be read nor set aside.
+    bool fDefaultFileUnread = false;
     mutable AKModelIDArray fModelIDs;
     unsigned int fChangeStamp;
 };

@@ -4,6 +4,7 @@
 #include "tree/selection/AKTreeSelModelMgr.h"
 
 #include "tree/AKEngineServices.h"
+#include "foundation/files/AKDamagedFiles.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/values/AKValueArray.h"
@@ -74,9 +75,16 @@ AKFilePath AKTreeSelModelMgr::GetDefaultXmlFilePath()
 int AKTreeSelModelMgr::LoadFromDefaultXmlFile()
 {
     AKFilePath path = GetDefaultXmlFilePath();
+    fDefaultFileUnread = false;
     if (path.IsEmpty() || !AKFileUtils::FileExists(path))
         return 0;
-    return LoadFromXmlFile(path);
+    int const status = LoadFromXmlFile(path);
+    // Never saved over: kept aside, so that the list saved at quit goes
+    // beside it.
+    if (status != 0 &&
+        AKSetDamagedFileAside(path, "custom players file", status, "The list of custom players starts empty") != 0)
+        fDefaultFileUnread = true;
+    return status;
 }
 
 int AKTreeSelModelMgr::SaveToDefaultXmlFile() const
@@ -84,6 +92,9 @@ int AKTreeSelModelMgr::SaveToDefaultXmlFile() const
     AKFilePath path = GetDefaultXmlFilePath();
     if (path.IsEmpty())
         return 0;
+    if (fDefaultFileUnread)
+        return AKLogError(kAKErrorFileCantWrite, "The unreadable custom players file \"%s\" is not written over",
+                          path.c_str());
     return SaveToXmlFile(path);
 }
 

@@ -2,7 +2,10 @@
 
 #include "foundation/files/AKFile.h"
 #include "foundation/files/AKFilePath.h"
+#include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/system/AKUserNotices.h"
 #include "graphics/gl/AGLImage.h"
 #include "graphics/gl/AGLPath.h"
 #include "graphics/images/AGImage.h"
@@ -24,26 +27,41 @@ void LAppearenceCenter::InitFromResources()
 
 int LAppearenceCenter::LoadSettingsFromPListResource()
 {
-    AKString text;
-    int const status = AKFileLoadContentToStringFromResources(AKString(kLAppearenceSettingsPListFileName), &text);
-    if (status != 0) {
+    AKString const name(kLAppearenceSettingsPListFileName);
+    AKFilePath const path = AKFileUtilsMacOS::GetApplicationBundleResourceFilePath(name);
+    int status = 0;
+    if (!AKFileUtils::FileExists(path)) {
         fRawStyles.Clear();
         fResolvedStyles.Clear();
-        return status;
+        status = AKLogError(kAKErrorCantFindResource, "Can't find resource \"%s\"", name.c_str());
+    } else {
+        status = LoadSettingsFromPListFile(path);
     }
-    return LoadSettingsFromPListText(text);
+    // Every control would draw as an empty box: the person is told once a
+    // run, whichever document window read them first.
+    static bool sNoticed = false;
+    if (status != 0 && !sNoticed) {
+        sNoticed = true;
+        std::string const why = " (Error " + std::to_string(status) + " " + AKGetStatusRawName(status) + ")";
+        AKUserNotices::sShared.Add(AKString("The program's appearance styles could not be read" + why + ":\n\"" +
+                                            path.String().StdString() +
+                                            "\"\nIts controls are drawn without them. Installing the program again "
+                                            "mends them."));
+    }
+    return status;
 }
 
 int LAppearenceCenter::LoadSettingsFromPListFile(AKFilePath const& path)
 {
-    AKString text;
-    int const status = AKFileLoadContentToString(path, &text);
+    // Read from the file itself, so that a reader's error names it.
+    fResolvedStyles.Clear();
+    int const status = fRawStyles.LoadFromXmlFile(path, true);
     if (status != 0) {
         fRawStyles.Clear();
-        fResolvedStyles.Clear();
         return status;
     }
-    return LoadSettingsFromPListText(text);
+    ResolveBaseStyles(fRawStyles, &fResolvedStyles);
+    return 0;
 }
 
 int LAppearenceCenter::LoadSettingsFromPListText(AKString const& text)

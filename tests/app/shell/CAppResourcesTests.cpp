@@ -10,6 +10,7 @@
 #include "graphics/images/AGGraphicsMgr.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -162,11 +163,7 @@ std::vector<AppImage> const& AppImages()
     return sImages;
 }
 
-fs::path RepositoryResources()
-{
-    char const* data = std::getenv("ORVEL_TEST_DATA");
-    return data != nullptr ? fs::path(data).parent_path().parent_path() / "resources" : fs::path();
-}
+fs::path RepositoryResources() { return fs::path(ShippedResourcesFolder()).lexically_normal(); }
 
 class GraphicsEnvironment : public ::testing::Environment
 {

@@ -12,6 +12,7 @@
 #include "graphics/images/AGGraphicsMgr.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/app/support/XvfbServer.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -126,11 +127,7 @@ juce::Image DrawnImage()
     return image;
 }
 
-fs::path RepositoryResources()
-{
-    char const* data = std::getenv("ORVEL_TEST_DATA");
-    return data != nullptr ? fs::path(data).parent_path().parent_path() / "resources" : fs::path();
-}
+fs::path RepositoryResources() { return fs::path(ShippedResourcesFolder()).lexically_normal(); }
 
 TEST(CAppSplashScreenImage, TheCommittedPictureIsTheDrawingOfTheGraphicsLayer)
 {

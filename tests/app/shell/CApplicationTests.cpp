@@ -15,6 +15,7 @@
 #include "app/menus/CCommonMenuBar.h"
 #include "app/menus/CMenuBarHelpers.h"
 #include "app/shell/CAppMainWindow.h"
+#include "app/shell/CAppSplashScreen.h"
 #include "app/shell/CApplication.h"
 #include "app/shell/CWidgetServices.h"
 #include "app/shell/JCAppUserSettings.h"
@@ -39,6 +40,7 @@
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/app/support/XvfbServer.h"
 #include "tests/engine/bounce/BounceFixtures.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +96,12 @@ public:
         unsetenv("XDG_DATA_HOME");
         unsetenv("XDG_CONFIG_HOME");
         WriteText(root / "Resources/Archives/My Customised Multi-Player.js", "_QS_log('example');\n");
+        // The program's own images and styles: without them it would say so
+        // in an alert over the tests' windows. No splash: its going would
+        // bring the program to the front in the middle of a test.
+        for (fs::directory_entry const& entry : fs::directory_iterator(ShippedResourcesFolder()))
+            if (entry.is_regular_file() && entry.path().filename() != kCAppSplashImageFileName)
+                fs::copy_file(entry.path(), root / "Resources" / entry.path().filename());
         setenv("ORVEL_RESOURCES_DIR", (root / "Resources").c_str(), 1);
         JCWindowTestEnvironment::IgnoreXErrors();
         mToolkit = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
@@ -566,10 +574,7 @@ TEST_F(ApplicationTest, TheConsoleDropsItsOldestTextBeforeItsLimit)
 
 TEST_F(ApplicationTest, TheExampleScriptMakesItsMultiPlayer)
 {
-    char const* data = std::getenv("ORVEL_TEST_DATA");
-    ASSERT_NE(data, nullptr) << "run through ctest, which says where the sources are";
-    fs::path const source =
-        fs::path(data).parent_path().parent_path() / "resources" / "Archives" / "My Customised Multi-Player.js";
+    fs::path const source = fs::path(ShippedResourcesFolder()) / "Archives" / "My Customised Multi-Player.js";
     ASSERT_TRUE(fs::is_regular_file(source)) << source;
     mApp->GetConsoleWindow()->Clear();
     QVGandlerParam param;

@@ -1,4 +1,5 @@
 #include "app/shell/CTooltipMgr.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -127,9 +128,7 @@ TEST(CTooltipMgr, LoadsTheResourceOnceAndAgainAfterTerminate)
 
 TEST(CTooltipMgr, TheProgramsResourceHasATextForEveryName)
 {
-    char const* data = std::getenv("ORVEL_TEST_DATA");
-    ASSERT_NE(data, nullptr) << "run through ctest, which says where the sources are";
-    std::string const path = std::string(data) + "/../../resources/Tooltips_EN.txt";
+    std::string const path = ShippedResourcesFolder() + "/Tooltips_EN.txt";
     std::ifstream in(path);
     ASSERT_TRUE(in.good()) << path;
     std::stringstream content;

@@ -23,7 +23,15 @@ protected:
         juce::FileOutputStream stream(sFolder.getChildFile("Dot.png"));
         ASSERT_TRUE(stream.openedOk());
         ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
+        stream.flush();
         ASSERT_TRUE(sFolder.getChildFile("Broken.png").replaceWithText("not an image"));
+        // One bit of the header's bit depth flipped: the toolkit's own PNG
+        // reader ends the program on it.
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(sFolder.getChildFile("Dot.png").loadFileAsData(bytes));
+        ASSERT_GT(bytes.getSize(), 0x18u);
+        static_cast<char*>(bytes.getData())[0x18] ^= 0x01;
+        ASSERT_TRUE(sFolder.getChildFile("Damaged.png").replaceWithData(bytes.getData(), bytes.getSize()));
     }
     static void TearDownTestSuite() { sFolder.deleteRecursively(); }
 
@@ -44,7 +52,7 @@ TEST_F(JCResourcesTest, AnImageIsReadOnceAndShared)
 
 TEST_F(JCResourcesTest, AMissingOrUnreadableImageIsLoggedAndNull)
 {
-    for (char const* name : {"Missing.png", "Broken.png", ""}) {
+    for (char const* name : {"Missing.png", "Broken.png", "Damaged.png", ""}) {
         LogCapture log;
         EXPECT_FALSE(JCGetImageFromResources(name).isValid()) << name;
         ASSERT_EQ(log.Lines().size(), 1u) << name;

@@ -3,8 +3,10 @@
 // save-as overwrite rule, a close the host cancels, activation of the
 // parameter's document only, the next node ID and the resets.
 
+#include "foundation/system/AKUserNotices.h"
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,39 @@ TEST_F(DocumentCommandTest, SaveCloseAndOpenAgain)
     EXPECT_EQ(QVDocumentMgr::sShared.CountDocuments(), 2u);
     std::vector<std::string> const lines = {"# Document Open:\"song.qvd\".\n", "# Ok\n\n"};
     EXPECT_EQ(log.Lines(), lines);
+}
+
+TEST_F(DocumentCommandTest, SoundsThatCannotBeReadAreToldOnceAtAPersonsOpen)
+{
+    TestDocument* const song = NewDocument("Song");
+    ASSERT_TRUE(SoundFixtures::WriteSoundFile(mDir.At("a.wav"), {}));
+    QVGandlerParam sounds(song);
+    sounds.WithOptionAsAKFilePath("SoundPath", File("a.wav"));
+    ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceNewWithSounds(sounds, false), 0);
+    QVGandlerParam saveAs(song);
+    saveAs.WithOptionAsAKFilePath("DocPath", File("song.qvd"));
+    ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentSaveAs(saveAs, false), 0);
+    QVGandlerParam close(song);
+    ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentClose(close, false), 0);
+    QVGandlerParam purge;
+    ASSERT_EQ(QVGandler::sShared.DoCmd_ApplicationPurgeUnusedSounds(purge, false), 0);
+    std::ofstream(mDir.At("a.wav"), std::ios::binary) << "no sound in here";
+    AKUserNotices::sShared.Take();
+
+    QVGandlerParam open;
+    open.WithOptionAsAKFilePath("DocPath", File("song.qvd"));
+    LogCapture log;
+    // A script's open leaves the telling to the sounds drawer.
+    ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentOpen(open, false), 0);
+    EXPECT_TRUE(AKUserNotices::sShared.IsEmpty());
+    QVDocumentMgr::sShared.CloseAllDocuments();
+    ASSERT_EQ(QVGandler::sShared.DoCmd_ApplicationPurgeUnusedSounds(purge, false), 0);
+
+    ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentOpen(open, true), 0);
+    AKStringArray const notices = AKUserNotices::sShared.Take();
+    ASSERT_EQ(notices.Count(), 1u);
+    EXPECT_EQ(notices[0].StdString(), "Sounds of the document \"song\" cannot be read, and play as silence:\n\"" +
+                                          mDir.At("a.wav") + "\" (not a sound it can read)");
 }
 
 TEST_F(DocumentCommandTest, AFailedOpenLeavesNothingBehind)

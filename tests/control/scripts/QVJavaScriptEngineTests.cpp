@@ -207,7 +207,18 @@ TEST_F(JavaScriptEngine, PlainRecursionIsStoppedByTheCallDepthLimit)
     QVJavaScriptEngine::Report const report = Run("var n = 0;\nfunction f() { n++; f(); }\nf();");
     EXPECT_EQ(report.mStatus, kQVErrorJScriptSyntaxError);
     EXPECT_EQ(report.mLine, 2);
-    EXPECT_EQ(std::string(report.mMessage.c_str()).rfind("Syntax error, ", 0), 0u);
+    EXPECT_EQ(std::string(report.mMessage.c_str()).rfind("Run-time error, ", 0), 0u) << report.mMessage.c_str();
+}
+
+TEST_F(JavaScriptEngine, OnlyCodeThatCannotBeCompiledIsCalledASyntaxError)
+{
+    QVJavaScriptEngine::Report const syntax = Run("var x = 0;\nvar = ;\n");
+    EXPECT_EQ(syntax.mStatus, kQVErrorJScriptSyntaxError);
+    EXPECT_EQ(std::string(syntax.mMessage.c_str()).rfind("Syntax error, ", 0), 0u) << syntax.mMessage.c_str();
+    QVJavaScriptEngine::Report const thrown = Run("var x = 0;\nnull.f();\n");
+    EXPECT_EQ(thrown.mStatus, kQVErrorJScriptSyntaxError);
+    EXPECT_EQ(thrown.mLine, 2);
+    EXPECT_EQ(std::string(thrown.mMessage.c_str()).rfind("Run-time error, ", 0), 0u) << thrown.mMessage.c_str();
 }
 
 TEST_F(JavaScriptEngine, ExitStopsAtItsLineAndCannotBeCaught)
@@ -247,9 +258,9 @@ TEST_F(JavaScriptEngine, ErrorsReportTheUsersLineWhateverThePrelude)
         {"var x = 0;\ntry { _QS_mathFun1('SQRT', 9); } catch (e) {}\n", kQVErrorJScriptSyntaxError, 2,
          "Syntax error in callback proc _QS_mathFun1()"},
         {"var x = 0;\n\nnoSuchWord(3);\n", kQVErrorJScriptSyntaxError, 3,
-         "Syntax error, identifier 'noSuchWord' undefined"},
+         "Run-time error, identifier 'noSuchWord' undefined"},
         {"var x = 0;\nvar = ;\n", kQVErrorJScriptSyntaxError, 2, ""},
-        {"\n\n\nthrow new Error('mine');", kQVErrorJScriptSyntaxError, 4, "Syntax error, mine"},
+        {"\n\n\nthrow new Error('mine');", kQVErrorJScriptSyntaxError, 4, "Run-time error, mine"},
     };
     std::string const preludes[] = {"", "var p0 = 1;\n", "var p0 = 1;\nvar p1 = 2;\n\n// four\nvar p4 = 5;\n",
                                     "var noEnd = 1;"};
@@ -310,7 +321,7 @@ TEST_F(JavaScriptEngine, RunawayAllocationEndsTheScriptWithAnError)
     for (char const* script : scripts) {
         QVJavaScriptEngine::Report const report = Run(script);
         EXPECT_EQ(report.mStatus, kQVErrorJScriptSyntaxError) << script;
-        EXPECT_EQ(std::string(report.mMessage.c_str()).rfind("Syntax error, out of memory", 0), 0u)
+        EXPECT_EQ(std::string(report.mMessage.c_str()).rfind("Run-time error, out of memory", 0), 0u)
             << report.mMessage.c_str();
         EXPECT_EQ(Run("_QS_log('next');").mStatus, 0);
     }

@@ -20,6 +20,7 @@
 
 #include "tests/graphics/support/AGImageFixtures.h"
 #include "tests/graphics/support/AGLMesaContext.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +37,7 @@ namespace {
 class ResourcesEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        char const* data = std::getenv("ORVEL_TEST_DATA");
-        if (data != nullptr)
-            setenv("ORVEL_RESOURCES_DIR", (std::string(data) + "/../../resources").c_str(), 1);
-    }
+    void SetUp() override { UseShippedResources(); }
 };
 
 ::testing::Environment* const kResources = ::testing::AddGlobalTestEnvironment(new ResourcesEnvironment());
@@ -50,7 +46,7 @@ constexpr AGColor kOpaqueBlack = AGColor::FromRGBA(0, 0, 0, 255);
 
 constexpr unsigned int kIconSide = 32;
 
-std::string Resources() { return std::string(std::getenv("ORVEL_TEST_DATA")) + "/../../resources"; }
+std::string Resources() { return ShippedResourcesFolder(); }
 
 // The warning icon: an amber triangle with a dark rim and an exclamation
 // mark, on a transparent ground (y up).

@@ -20,6 +20,7 @@
 #include "widgets/controls/LStaticText.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +40,7 @@ class StylesEnvironment : public GandlerEnvironment
 public:
     void SetUp() override
     {
-        if (char const* data = std::getenv("ORVEL_TEST_DATA"))
-            setenv("ORVEL_RESOURCES_DIR", (std::string(data) + "/../../resources").c_str(), 1);
+        UseShippedResources();
         GandlerEnvironment::SetUp();
     }
 };

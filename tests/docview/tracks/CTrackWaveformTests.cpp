@@ -14,6 +14,7 @@
 #include "graphics/images/AGImageProcs.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -351,10 +352,8 @@ TEST_F(CTrackWaveformTest, MarkersAreWhiteLinesAtEveryBoundary)
 
     // The buttons: the marker picture, 8 wide, at the top of each line;
     // the one at the tile's right edge still shows its left half.
-    char const* const data = std::getenv("ORVEL_TEST_DATA");
-    ASSERT_NE(data, nullptr);
     AGImage picture;
-    ASSERT_TRUE(picture.SetupFromFile(AKFilePath((std::string(data) + "/../../resources/IconZoneMarker.png").c_str())));
+    ASSERT_TRUE(picture.SetupFromFile(AKFilePath((ShippedResourcesFolder() + "/IconZoneMarker.png").c_str())));
     call.inputs.markerImage = &picture;
     std::unique_ptr<AGBitmap> buttons = RenderTile(&call, AGRect{-25.0, -1.2, 150.0, 1.2}, 175.0, 40.0);
     ASSERT_NE(buttons, nullptr);

@@ -6,13 +6,16 @@
 #include "foundation/files/AKFile.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
+#include "foundation/system/AKUserNotices.h"
 #include "foundation/values/AKValueTyped.h"
 #include "engine/preferences/QVPrefs.h"
 #include "engine/environment/QVStandardFolders.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -321,6 +324,49 @@ TEST(QVPrefsFileTest, AFirstRunCreatesTheSettingsFolderAndTheFile)
     next.SetModified(true);
     EXPECT_EQ(next.SaveToDefaultXmlFile(true), 0);
     EXPECT_TRUE(AKFileUtils::FileExists(path));
+}
+
+TEST(QVPrefsFileTest, ADamagedFileIsSetAsideAndTheDefaultsWrittenInItsPlace)
+{
+    FreshHome home;
+    AKFilePath const path = QVPrefs::GetDefaultXmlFilePath();
+    std::string const damaged = "<?xml version=\"1.0\"?>\n<plist><dict><key>Gui";
+    AKFilePath const aside(path.String().StdString() + ".bad");
+    AKUserNotices::sShared.Take();
+    {
+        QVPrefs prefs;
+        prefs.SetupDefaults();
+        ASSERT_EQ(prefs.SaveToDefaultXmlFile(false), 0);
+        WriteBytes(path, damaged);
+        LogCapture log;
+        EXPECT_EQ(prefs.LoadFromDefaultXmlFile(), 0);
+        EXPECT_EQ(ReadBytes(aside), damaged);
+        AKDictionary written;
+        EXPECT_EQ(written.LoadFromXmlFile(path, true), 0) << "the defaults are written in its place";
+        AKStringArray const notices = AKUserNotices::sShared.Take();
+        ASSERT_EQ(notices.Count(), 1u);
+        std::string const text = notices[0].StdString();
+        EXPECT_NE(text.find("The preferences file could not be read (Error -"), std::string::npos) << text;
+        EXPECT_NE(text.find(":\n\"" + path.String().StdString() + "\"\nIt has been kept as:\n\"" +
+                            aside.String().StdString() + "\"\nThe default preferences are used."),
+                  std::string::npos)
+            << text;
+    }
+    {
+        // A file that cannot even be set aside (a folder holds its new name)
+        // is never written over.
+        AKFileUtils::RemoveFile(aside);
+        std::filesystem::create_directories(aside.String().StdString() + "/keep");
+        WriteBytes(path, damaged);
+        QVPrefs prefs;
+        prefs.SetupDefaults();
+        LogCapture log;
+        EXPECT_EQ(prefs.LoadFromDefaultXmlFile(), kAKErrorDictionaryXmlCantRead);
+        prefs.SetGuiFramesPerSecond(25);
+        EXPECT_EQ(prefs.SaveToDefaultXmlFile(true), kAKErrorFileCantWrite);
+        EXPECT_EQ(ReadBytes(path), damaged);
+        EXPECT_TRUE(AKUserNotices::sShared.IsEmpty());
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "graphics/images/AGImage.h"
 
 #include "tests/graphics/support/AGPixelProbe.h"
+#include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,7 @@
 
 namespace {
 
-std::string GoldenPath(char const* name)
-{
-    char const* data = std::getenv("ORVEL_TEST_DATA");
-    return std::string(data != nullptr ? data : "tests/data") + "/graphics/" + name + ".png";
-}
+std::string GoldenPath(char const* name) { return TestDataFolder() + "/graphics/" + name + ".png"; }
 
 void ExpectLikeGolden(AGBitmap const& drawing, char const* name)
 {

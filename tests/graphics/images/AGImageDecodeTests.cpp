@@ -211,4 +211,41 @@ TEST_F(AGImageDecodeTests, RefusesWhatIsNotAWholeReadableImage)
     EXPECT_EQ(fromFile.GetSize(), (AGSize{32, 32}));
 }
 
+// The pixels handed to a caller of its own: premultiplied, alpha in the top
+// byte, opaque where the file has no alpha; nothing for a damaged file.
+TEST_F(AGImageDecodeTests, PixelsComeOutPremultipliedTopRowFirst)
+{
+    AGFixtureImage const opaque = MakeFixtureImage(6, 4);
+    AGFixtureImage const seeThrough = MakeFixtureImage(5, 3, 128);
+    ASSERT_TRUE(WriteFixturePNG(Path("opaque.png"), opaque));
+    ASSERT_TRUE(WriteFixturePNG(Path("alpha.png"), seeThrough));
+    for (AGFixtureImage const* image : {&opaque, &seeThrough}) {
+        std::string const file = image == &opaque ? "opaque.png" : "alpha.png";
+        SCOPED_TRACE(file);
+        unsigned int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(AGImageDecodeFilePixels(AKFilePath(Path(file.c_str()).c_str()), &width, &height, &pixels));
+        ASSERT_EQ(width, image->width);
+        ASSERT_EQ(height, image->height);
+        ASSERT_EQ(pixels.size(), size_t(width) * height);
+        for (unsigned int row = 0; row < height; ++row) {
+            for (unsigned int x = 0; x < width; ++x) {
+                uint32_t const w = pixels[row * width + x];
+                AGColor const got = AGColor::FromRGBA((w >> 16) & 0xFF, (w >> 8) & 0xFF, w & 0xFF, w >> 24);
+                ASSERT_TRUE(ColorNear(got, Premultiplied(image->At(x, row)), 1)) << x << ", " << row;
+            }
+        }
+    }
+    // One byte of the header flipped: the checksum no longer holds.
+    std::vector<unsigned char> damaged = ReadFixtureBytes(Path("opaque.png"));
+    damaged[18] ^= 0x01;
+    ASSERT_TRUE(WriteFixtureBytes(Path("damaged.png"), damaged));
+    unsigned int width = 1, height = 1;
+    std::vector<uint32_t> pixels(3);
+    EXPECT_FALSE(AGImageDecodeFilePixels(AKFilePath(Path("damaged.png").c_str()), &width, &height, &pixels));
+    EXPECT_EQ(width, 0u);
+    EXPECT_EQ(height, 0u);
+    EXPECT_TRUE(pixels.empty());
+}
+
 }  // namespace

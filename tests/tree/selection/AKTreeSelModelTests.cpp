@@ -6,6 +6,7 @@
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/values/AKStamps.h"
 #include "foundation/system/AKStatus.h"
+#include "foundation/system/AKUserNotices.h"
 #include "tree/selection/AKTreeSelModel.h"
 #include "tree/selection/AKTreeSelModelMgr.h"
 #include "tests/support/LogCapture.h"
@@ -548,6 +549,50 @@ TEST_F(TreeSelModelTest, TheDefaultFileLivesInTheSettingsFolderAndAMissingOneIsN
     TreeTestServices().SetSettingsFolder(AKFilePath(fTempDir + "/missing/"));
     LogCapture log;
     EXPECT_LT(models.SaveToDefaultXmlFile(), 0);
+}
+
+TEST_F(TreeSelModelTest, ADamagedDefaultFileIsSetAsideAndNeverWrittenOver)
+{
+    AKTree& tree = NewDocument();
+    AKTreeSelModelMgr& models = AKTreeSelModelMgr::sShared;
+    std::string const damaged = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>Models</key><array>";
+    std::string const aside = DefaultFile() + ".bad";
+    AKUserNotices::sShared.Take();
+
+    // Set aside at once, said once; the list saved afterwards goes beside it.
+    WriteText(DefaultFile(), damaged);
+    {
+        LogCapture log;
+        EXPECT_NE(models.LoadFromDefaultXmlFile(), 0);
+    }
+    EXPECT_FALSE(AKFileUtils::FileExists(AKFilePath(DefaultFile())));
+    EXPECT_EQ(ReadText(aside), damaged);
+    AKStringArray const notices = AKUserNotices::sShared.Take();
+    ASSERT_EQ(notices.Count(), 1u);
+    EXPECT_NE(notices[0].StdString().find("The custom players file could not be read (Error -"), std::string::npos)
+        << notices[0].StdString();
+    EXPECT_NE(notices[0].StdString().find(aside), std::string::npos) << notices[0].StdString();
+    models.CreateModelWithObject(&tree, ItemNode(tree, 5)->GetObject(), "Five");
+    ASSERT_EQ(models.SaveToDefaultXmlFile(), 0);
+    EXPECT_EQ(ReadText(aside), damaged);
+    EXPECT_NE(ReadText(DefaultFile()).find("Five"), std::string::npos);
+
+    // A file that cannot even be set aside (a folder holds its new name)
+    // stays as it is: saving over it is refused.
+    std::filesystem::remove(aside);
+    std::filesystem::create_directories(aside + "/keep");
+    WriteText(DefaultFile(), damaged);
+    LogCapture log;
+    EXPECT_NE(models.LoadFromDefaultXmlFile(), 0);
+    EXPECT_EQ(models.SaveToDefaultXmlFile(), kAKErrorFileCantWrite);
+    EXPECT_EQ(ReadText(DefaultFile()), damaged);
+    EXPECT_TRUE(AKUserNotices::sShared.IsEmpty());
+
+    // Gone, it no longer holds the saving back.
+    std::filesystem::remove(DefaultFile());
+    std::filesystem::remove_all(aside);
+    EXPECT_EQ(models.LoadFromDefaultXmlFile(), 0);
+    EXPECT_EQ(models.SaveToDefaultXmlFile(), 0);
 }
 
 TEST_F(TreeSelModelTest, WithoutASettingsFolderTheDefaultFileIsNeitherReadNorWritten)

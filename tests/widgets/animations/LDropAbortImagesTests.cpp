@@ -16,6 +16,7 @@
 #include "tests/graphics/support/AGImageFixtures.h"
 #include "tests/graphics/support/AGLMesaContext.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ namespace {
 constexpr unsigned int kSide = 32;
 constexpr AGColor kSignColor = AGColor::FromRGBA(215, 50, 40);
 
-std::string Resources() { return std::string(std::getenv("ORVEL_TEST_DATA")) + "/../../resources"; }
+std::string Resources() { return ShippedResourcesFolder(); }
 
 std::string FrameName(unsigned int j)
 {

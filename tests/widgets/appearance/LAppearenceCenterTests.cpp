@@ -4,6 +4,7 @@
 
 #include "foundation/files/AKFilePath.h"
 #include "foundation/system/AKStatus.h"
+#include "foundation/system/AKUserNotices.h"
 #include "foundation/values/AKDictionary.h"
 #include "graphics/cairo/AGPath.h"
 #include "graphics/cairo/AGPicture.h"
@@ -19,6 +20,7 @@
 #include "tests/graphics/support/AGImageFixtures.h"
 #include "tests/graphics/support/AGLMesaContext.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +62,7 @@ public:
 
     static void Restore()
     {
-        std::string const data = std::string(std::getenv("ORVEL_TEST_DATA")) + "/widgets/appearance/";
+        std::string const data = TestDataFolder() + "/widgets/appearance/";
         for (char const* name : {"Appearence.plist", "PathResources.txt"})
             WriteText(gResources + "/" + name, ReadText(data + name));
         ASSERT_TRUE(WriteFixturePNG(gResources + "/Dot.png", MakeFixtureImage(3, 2)));
@@ -198,6 +200,28 @@ TEST(LAppearenceCenterTest, AFailedLoadLeavesNoStyles)
     EXPECT_NE(center.LoadSettingsFromPListFile(AKFilePath((gResources + "/Missing.plist").c_str())), 0);
     EXPECT_TRUE(center.GetResolvedStyles().IsEmpty());
     EXPECT_TRUE(center.GetRawStyles().IsEmpty());
+}
+
+TEST(LAppearenceCenterTest, DamagedShippedStylesAreLoggedWithTheirPathAndToldOnce)
+{
+    std::string const path = gResources + "/Appearence.plist";
+    WriteText(path, "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>A</key><dict>");
+    AKUserNotices::sShared.Take();
+    for (int run = 0; run < 2; ++run) {
+        LAppearenceCenter center;
+        LogCapture log;
+        EXPECT_NE(center.LoadSettingsFromPListResource(), 0);
+        EXPECT_TRUE(center.GetResolvedStyles().IsEmpty());
+        EXPECT_TRUE(Logged(log, "\"" + path + "\"")) << "the reader names the file";
+    }
+    AKStringArray const notices = AKUserNotices::sShared.Take();
+    ASSERT_EQ(notices.Count(), 1u) << "once a run, whichever renderer read them";
+    EXPECT_NE(notices[0].StdString().find("appearance styles could not be read (Error -"), std::string::npos)
+        << notices[0].StdString();
+    EXPECT_NE(notices[0].StdString().find(":\n\"" + path + "\"\n"), std::string::npos) << notices[0].StdString();
+    ResourcesFolder::Restore();
+    LAppearenceCenter center;
+    EXPECT_EQ(center.LoadSettingsFromPListResource(), 0);
 }
 
 // --- Paths and pictures ---

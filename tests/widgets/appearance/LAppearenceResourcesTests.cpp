@@ -15,6 +15,7 @@
 
 #include "tests/graphics/support/AGLMesaContext.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,8 @@ class ShippedResources : public ::testing::Environment
 public:
     void SetUp() override
     {
-        gResources = std::string(std::getenv("ORVEL_TEST_DATA")) + "/../../resources";
-        setenv("ORVEL_RESOURCES_DIR", gResources.c_str(), 1);
+        gResources = ShippedResourcesFolder();
+        UseShippedResources();
     }
 };
 

@@ -181,8 +181,6 @@ TEST_F(LButtonTest, PushedLookAndSmallButtons)
 
 TEST_F(LButtonTest, APathPictureIsFilledWithTheTextColour)
 {
-    if (!LShippedResourcesFound())
-        GTEST_SKIP() << "run under ctest to find the shipped resources";
     // The left arrow of the shipped paths: (12, 2), (12, 14), (3, 8) in a
     // 16-unit box, fitted into the content area {22, 22, 58, 58}: 27 by 36
     // units from x = 26.5.

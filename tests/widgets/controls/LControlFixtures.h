@@ -9,6 +9,7 @@
 #include "foundation/values/AKValue.h"
 
 #include "tests/graphics/support/AGLMesaContext.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +19,12 @@
 #include <vector>
 
 // The renderers of the control tests read the shipped styles file and path
-// text (ctest names the test data folder, beside which they lie). Styles
-// the tests name that the file does not hold leave the records' defaults.
-inline bool LShippedResourcesFound() { return std::getenv("ORVEL_TEST_DATA") != nullptr; }
-
+// text (tests/support/ShippedResources.h). Styles the tests name that the
+// file does not hold leave the records' defaults.
 class LShippedResources : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        if (char const* data = std::getenv("ORVEL_TEST_DATA"))
-            setenv("ORVEL_RESOURCES_DIR", (std::string(data) + "/../../resources").c_str(), 1);
-    }
+    void SetUp() override { UseShippedResources(); }
 };
 
 ::testing::Environment* const gLShippedResources = ::testing::AddGlobalTestEnvironment(new LShippedResources);

@@ -46,8 +46,6 @@ TEST_F(LTabbedControlTest, TabsShareTheRowInWholeUnits)
 
 TEST_F(LTabbedControlTest, TabsTakeTheRubricStyleWithVisibleTitles)
 {
-    if (!LShippedResourcesFound())
-        GTEST_SKIP() << "run under ctest to find the shipped resources";
     LAppearButton const& look = tabs->GetTab(0)->GetAppearButton();
     EXPECT_EQ(look.fTextFontSize, 11.0) << "the style of the window's appearance centre";
     EXPECT_GT(tabs->GetTab(0)->ComputeTextColor().GetAlpha(), 0u) << "the title colour shows";
