@@ -124,7 +124,7 @@ TEST_F(OrvelPlayerFileArguments, AHugeFileIsRefusedFromItsFirstBytesWithoutBeing
     // Read whole, the file took 19 s and more than 1 GB before its alert;
     // refused from its first bytes it takes neither (the bound on the time
     // is loose: it only tells a read of the whole file apart).
-    EXPECT_LT(after - before, 100ull << 20) << "the peak memory grew from " << before << " to " << after << " bytes";
+    EXPECT_LT(after, before + (100ull << 20)) << "the peak memory grew from " << before << " to " << after << " bytes";
     EXPECT_LT(seconds, 5.0) << "the huge file was refused only after " << seconds << " s";
     EXPECT_NE(mProgram.Output().find("The document \"huge\" file-format is not recognized"), std::string::npos)
         << ProgramHarness::Tail(mOutput);
@@ -133,6 +133,11 @@ TEST_F(OrvelPlayerFileArguments, AHugeFileIsRefusedFromItsFirstBytesWithoutBeing
     // The program goes on: its main window shows.
     EXPECT_TRUE(WaitNudging([&] { return FindWindow("Orvel-Player", &mWindow); }, 30s));
     EXPECT_TRUE(mProgram.IsRunning());
+    // Started without a sound device, it said so once.
+    std::string const output = mProgram.Output();
+    std::string const silent = "# AUDIO: No sound output: the device \"default\" could not be opened";
+    EXPECT_NE(output.find(silent), std::string::npos) << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(output.find(silent), output.rfind(silent)) << "said more than once";
 }
 
 TEST_F(OrvelPlayerFileArguments, ASoundFileOrAFolderIsNotTakenForTheDocumentBesideItAndARelativePathOpens)
