@@ -59,8 +59,16 @@ void CAudioDeviceMgr::InitializeWithCurrentPrefs()
         return;
     mDeviceManager = CreateToolkitDeviceManager();
     mDeviceManager->addChangeListener(this);
-    _LowUpdateAudioSetupFromCurrentPrefs(true);
+    juce::String const error = _LowUpdateAudioSetupFromCurrentPrefs(true);
     _LowUpdateCurrentPrefsFromAudioSetup(nullptr);
+    juce::AudioIODevice* const device = mDeviceManager->getCurrentAudioDevice();
+    if (device == nullptr || !device->isOpen()) {
+        // Without an output the players run silently: say so once, naming
+        // the device the preferences ask for (they stay as they are).
+        juce::String const name = MakeAudioSetup(Prefs()).outputDeviceName;
+        AKLog("# AUDIO: No sound output: the device \"%s\" could not be opened (%s).\n",
+              name.isEmpty() ? "default" : jc_str(name), error.isEmpty() ? "no device found" : jc_str(error));
+    }
 
     mSourcePlayer = std::make_unique<juce::AudioSourcePlayer>();
     mMasterSource =

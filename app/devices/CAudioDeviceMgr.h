@@ -59,6 +59,7 @@ public:
     CAudioDeviceMgr& operator=(CAudioDeviceMgr const&) = delete;
 
     // Opens the devices from the preferences; nothing when already done.
+    // An output device that cannot be opened is logged once, by name.
     void InitializeWithCurrentPrefs();
     // Closes the devices and deletes everything; nothing when not initialised.
     void Terminate();

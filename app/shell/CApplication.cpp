@@ -83,10 +83,15 @@ void CApplication::initialise(juce::String const& commandLine)
 {
     juce::StringArray arguments;
     arguments.addTokens(commandLine, true);
+    // A relative path names a file of the folder the program was started
+    // in; words starting with "-" are options, no files.
+    juce::File const workingFolder = juce::File::getCurrentWorkingDirectory();
     for (juce::String const& argument : arguments) {
         juce::String const path = argument.unquoted();
         if (path.startsWith("/"))
             mCommandLinePaths.add(path);
+        else if (path.isNotEmpty() && !path.startsWith("-"))
+            mCommandLinePaths.add(workingFolder.getChildFile(path).getFullPathName());
     }
     sLogToStandardError = std::getenv("ORVEL_LOG_TO_STDERR") != nullptr;
     if (sLogToStandardError)

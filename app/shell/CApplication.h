@@ -111,10 +111,14 @@ public:
     static void LogMessage(char const* text);
 
     // Quits unless refused: refused (cancelled) while a quit runs or a modal
-    // component shows. Any quit asks first when bounces run; then every
-    // document closes, from the last one, a cancelled close stopping the
-    // quit.
+    // component shows. An interactive quit asks first when bounces run;
+    // then every document closes, from the last one, a cancelled close
+    // stopping the quit. Bounces still running when the quit goes on are
+    // cancelled (a quit from a script or a remote control asks nothing).
     void AttemptQuit(unsigned int flags, bool* cancelled);
+    // Cancels the bounces not finished yet, as the program is quitting:
+    // their partial files are removed, and the cancellation logged.
+    static void CancelBouncesForQuit();
 
     void DebugPrintStandardKeyCodes() {}
 

@@ -142,16 +142,34 @@ void CApplication::AttemptQuit(unsigned int flags, bool* cancelled)
         return;
     }
     sIsQuitting = true;
-    // Running bounces are asked about first, whoever asked to quit (the
-    // system, the menu, a script): quitting loses them, and a "Don't Quit"
-    // must leave the documents open.
-    if (QVBounceMgr::sShared.IsWorkerRunning())
+    // A person is asked about running bounces first: quitting loses them,
+    // and a "Don't Quit" must leave the documents open. A script or a
+    // remote control is never asked (nobody may be there to answer): its
+    // quit cancels them.
+    bool const interactive = (flags & kCAppFlagInteractive) != 0;
+    if (interactive && QVBounceMgr::sShared.IsWorkerRunning())
         DoShowWindowBouncersAndAlertWhenQuit(&stopped);
     if (!stopped && QVDocumentMgr::sShared.CountDocuments() > 0)
         QVDocumentMgr::sShared.DoCloseAllDocuments(flags, &stopped);
-    if (!stopped)
+    if (!stopped) {
+        CancelBouncesForQuit();
         quit();
+    }
     sIsQuitting = false;
     if (cancelled != nullptr)
         *cancelled = stopped;
+}
+
+void CApplication::CancelBouncesForQuit()
+{
+    unsigned int running = 0;
+    for (unsigned int i = 0; i < QVBounceMgr::sShared.CountBouncers(); ++i) {
+        if (!QVBounceMgr::sShared.GetBouncerAt(i)->IsFinal())
+            ++running;
+    }
+    if (running == 0)
+        return;
+    // Each job removes what it wrote and logs its cancellation.
+    AKLog("# Application Quit: canceling %u unfinished bounce(s).\n", running);
+    QVBounceMgr::sShared.AbortAllUncompletedBouncers();
 }

@@ -147,6 +147,13 @@ int _QX_closeDocument(int document)
     return QVUProcRunWithPullsHeld(document, [&param] { return QVGandler::sShared.DoCmd_DocumentClose(param, false); });
 }
 
+int _QX_quitApplication(void)
+{
+    QVUProcCall const call;
+    QVGandlerParam param(nullptr);
+    return QVGandler::sShared.DoCmd_ApplicationQuit(param, false);
+}
+
 int _QX_historyOnDocument(int document, char const* command, int* result)
 {
     QVUProcPut(result, 0);

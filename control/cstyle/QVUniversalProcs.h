@@ -127,6 +127,10 @@ QX_EXPORT int _QX_saveDocument(int document);
 QX_EXPORT int _QX_saveAsDocument(int document, const char* path, unsigned int overwrite);
 QX_EXPORT int _QX_saveAsDocumentU8(int document, const char* path, unsigned int overwrite);
 QX_EXPORT int _QX_closeDocument(int document);
+/* Asks the host application to quit, as a script or a remote control does:
+   nothing is asked, and bounces still running are cancelled. 0 or the host's
+   status; without a host application nothing quits. */
+QX_EXPORT int _QX_quitApplication(void);
 /* Words "canUndo", "canRedo", "opened", "enabled", "reopen", "close",
  * "disabon", "disaboff". */
 QX_EXPORT int _QX_historyOnDocument(int document, const char* command, int* result);

@@ -87,6 +87,7 @@ public:
     static int Method_saveDocument(QVScriptContext* context);
     static int Method_saveAsDocument(QVScriptContext* context);
     static int Method_closeDocument(QVScriptContext* context);
+    static int Method_quitApplication(QVScriptContext* context);
     static int Method_commandOnDocument(QVScriptContext* context);
     static int Method_setDocumentNextObjectID(QVScriptContext* context);
     static int Method_logInfoDocument(QVScriptContext* context);

@@ -17,6 +17,7 @@ QVWrapperClass::MethodEntry const kMethods[] = {
     {"_QS_saveDocument", QVWrapperClass::Method_saveDocument},
     {"_QS_saveAsDocument", QVWrapperClass::Method_saveAsDocument},
     {"_QS_closeDocument", QVWrapperClass::Method_closeDocument},
+    {"_QS_quitApplication", QVWrapperClass::Method_quitApplication},
     {"_QS_commandOnDocument", QVWrapperClass::Method_commandOnDocument},
     {"_QS_setDocumentNextObjectID", QVWrapperClass::Method_setDocumentNextObjectID},
     {"_QS_logInfoDocument", QVWrapperClass::Method_logInfoDocument},

@@ -85,6 +85,16 @@ QV_SCRIPT_DOCUMENT_STATUS(activateDocument, _QX_activateDocument)
 QV_SCRIPT_DOCUMENT_STATUS(saveDocument, _QX_saveDocument)
 QV_SCRIPT_DOCUMENT_STATUS(closeDocument, _QX_closeDocument)
 
+int QVWrapperClass::Method_quitApplication(QVScriptContext* context)
+{
+    int status = 0;
+    bool const ok = CheckArgCount(context, 0);
+    if (ok)
+        status = _QX_quitApplication();
+    CompleteMethod(context, ok, "quitApplication");
+    return PushInt(context, status);
+}
+
 int QVWrapperClass::Method_saveAsDocument(QVScriptContext* context)
 {
     int document = 0;

@@ -139,6 +139,11 @@ public:
     // once the file state is set, the document marked initialised.
     int SetupLoadedTree();
     void CompleteLoad();
+    // Refuses to open `resolved` (the path given with the type's extension)
+    // in place of the file or folder that `path` itself names:
+    // kQVErrorDocumentFormatNotRecognized, the document then named by that
+    // file's full name; 0 when the path names nothing else.
+    int RefuseOtherFileNamed(AKFilePath const& path, AKFilePath const& resolved);
     // The next free numbered name of a recording, respectively of a bounce;
     // both move the record file counter past the number taken.
     int ComputeNextRecordSoundFilePath(AKFilePath* result);

@@ -117,6 +117,8 @@ int QVDocument::OnDocumentOpen(AKFilePath const& path, unsigned int, bool asCopy
         return AKLogError(kQVErrorDocumentAlreadyInitialized, "The document \"%s\" is already initialized",
                           mName.c_str());
     SetDocumentName(name);
+    if (int const named = RefuseOtherFileNamed(path, resolved))
+        return named;
 
     int const status =
         TypeOf(mDocumentType).IsBinary() ? InitFromBinFile(resolved) : InitFromXmlFile(resolved, nullptr, false);
@@ -135,6 +137,22 @@ int QVDocument::OnDocumentOpen(AKFilePath const& path, unsigned int, bool asCopy
     SetModified(0);
     CompleteLoad();
     return 0;
+}
+
+int QVDocument::RefuseOtherFileNamed(AKFilePath const& path, AKFilePath const& resolved)
+{
+    // A name without the type's extension reaches the document beside it
+    // ("Concert" opens "Concert.qvd"), but a file or folder of that very
+    // name is what was meant: another file is never opened in its place.
+    AKFilePath given(path);
+    QVDocumentMgr::sShared.ResolveDocumentFilePath(&given, AKString());
+    if (given == resolved || (!AKFileUtils::FileExists(given) && !AKFileUtils::DirExists(given)))
+        return 0;
+    AKString const fileName = given.FileName().IsEmpty() ? given.LastComponent() : given.FileName();
+    SetDocumentName(fileName);
+    return AKLogError(kQVErrorDocumentFormatNotRecognized,
+                      "The file \"%s\" is not a document (documents end in \".%s\")", given.c_str(),
+                      TypeOf(mDocumentType).GetFileExtension().c_str());
 }
 
 int QVDocument::OnDocumentImport(AKFilePath const& path, unsigned int, AKDictionary const* dictionary)

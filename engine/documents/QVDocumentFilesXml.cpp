@@ -1,5 +1,6 @@
 // QVDocument: the XML property-list form of document files.
 
+#include "foundation/files/AKFile.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 #include "tree/AKTree.h"
@@ -7,6 +8,7 @@
 #include "engine/documents/QVContextObject.h"
 #include "engine/preferences/QVDocPrefs.h"
 #include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentFileForm.h"
 #include "engine/documents/QVDocumentFilesSteps.h"
 #include "engine/documents/QVDocumentTypeMgr.h"
 #include "audio/providers/QVProviderMgr.h"
@@ -29,7 +31,14 @@ int QVDocument::InitFromXmlFile(AKFilePath const& path, AKDictionary const* dict
     AKFilePath const folder(path.Path());
     AKDictionary loaded;
     if (dictionary == nullptr) {
-        int const status = loaded.LoadFromXmlFile(path, true);
+        // What cannot be a document is refused before it is read whole.
+        AKFile file(path);
+        int status = file.OpenForRead();
+        if (status == 0)
+            status = QVDocumentCheckXmlFileForm(file, mName.c_str());
+        if (status == 0)
+            status = loaded.LoadFromOpenedXmlFile(file, true);
+        file.Close();
         if (status != 0)
             return status;
         dictionary = &loaded;

@@ -7,7 +7,7 @@
 // the menus show the commands with the targets' states and reach the
 // generated items; the console shows the log; keys work without a document
 // window; quitting is refused under a modal dialog, and running bounces are
-// asked about before any document closes.
+// asked about before any document closes, then cancelled by the quit.
 
 #include "app/commands/CAppCommandTarget.h"
 #include "app/dialogs/JCAlerts.h"
@@ -125,18 +125,26 @@ public:
         WriteText(sUser / "ScriptsInMenu/Quorvex.js", "// prelude\n");
 
         sDocumentPath = (root / "Opened.qvd").string();
-        QVGandlerParam make;
-        make.WithOptionAsAKString("Name", AKString("Opened"));
-        ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentNew(make, false), 0);
-        QVGandlerParam save;
-        save.WithOptionAsAKFilePath("DocPath", AKFilePath(sDocumentPath.c_str()));
-        ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentSaveAs(save, false), 0);
-        QVGandlerParam close;
-        ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentClose(close, false), 0);
+        sRelativePath = (root / "Relative.qvd").string();
+        for (std::string const& path : {sDocumentPath, sRelativePath}) {
+            QVGandlerParam make;
+            make.WithOptionAsAKString("Name", AKString("Opened"));
+            ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentNew(make, false), 0);
+            QVGandlerParam save;
+            save.WithOptionAsAKFilePath("DocPath", AKFilePath(path.c_str()));
+            ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentSaveAs(save, false), 0);
+            QVGandlerParam close;
+            ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentClose(close, false), 0);
+        }
 
         juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*>(nullptr); };
         sApp = new CApplication();
-        sApp->initialise("\"" + juce::String(sDocumentPath) + "\" relative.qvd");
+        // A relative path names a file of the working folder; an option is
+        // no file.
+        fs::path const workingFolder = fs::current_path();
+        fs::current_path(root);
+        sApp->initialise("\"" + juce::String(sDocumentPath) + "\" Relative.qvd -psn_0_1234");
+        fs::current_path(workingFolder);
         // The test drives the timer itself.
         sApp->stopTimer();
         for (int tick = 1; tick <= CApplication::kStartupTicks; ++tick) {
@@ -161,6 +169,7 @@ public:
     static inline CApplication* sApp = nullptr;
     static inline fs::path sUser;
     static inline std::string sDocumentPath;
+    static inline std::string sRelativePath;
     // The open documents after each tick of the start.
     static inline std::vector<std::vector<std::string>> sStartTicks;
 
@@ -255,8 +264,9 @@ TEST_F(ApplicationTest, DocumentsOnTheCommandLineOpenAtTheFourthTick)
     ASSERT_EQ(ticks.size(), 4u);
     for (int tick = 0; tick < 3; ++tick)
         EXPECT_TRUE(ticks[tick].empty()) << "tick " << tick + 1;
-    EXPECT_EQ(ticks[3], std::vector<std::string>{ApplicationEnvironment::sDocumentPath})
-        << "the relative path is ignored, and no new document is made";
+    EXPECT_EQ(ticks[3],
+              (std::vector<std::string>{ApplicationEnvironment::sDocumentPath, ApplicationEnvironment::sRelativePath}))
+        << "the relative path opens from the working folder, and no new document is made";
     EXPECT_TRUE(mApp->IsStartupComplete());
 }
 
@@ -649,7 +659,7 @@ TEST_F(ApplicationTest, AQuitAsksAboutUnsavedChangesAndCancellingKeepsEveryDocum
     QVDocumentMgr::sShared.DoCloseAllDocuments(0, nullptr);
 }
 
-TEST_F(ApplicationTest, RunningBouncesAreAskedAboutBeforeAnyDocumentCloses)
+TEST_F(ApplicationTest, RunningBouncesAreAskedAboutBeforeAnyDocumentClosesAndCancelledByTheQuit)
 {
     QVGandlerParam make;
     ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentNew(make, false), 0);
@@ -671,9 +681,11 @@ TEST_F(ApplicationTest, RunningBouncesAreAskedAboutBeforeAnyDocumentCloses)
         0);
     ASSERT_TRUE(QVBounceMgr::sShared.IsWorkerRunning());
 
-    // Asked whoever quits: the system or the menu (interactive) and a
-    // script (not interactive).
-    for (unsigned int const flags : {kCAppFlagInteractive, 0u}) {
+    // A person quitting (the system or the menu) is asked; a script's or a
+    // remote control's quit is never asked (it ends the program, see the
+    // end-to-end tests), and cancels the bounces as below.
+    {
+        unsigned int const flags = kCAppFlagInteractive;
         juce::String question;
         JCModalDriver const driver([&](juce::Component& modal) {
             auto* alert = dynamic_cast<JCAlertWindow*>(&modal);
@@ -696,6 +708,19 @@ TEST_F(ApplicationTest, RunningBouncesAreAskedAboutBeforeAnyDocumentCloses)
         ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(panel->isShowing()) << "the bounces window stays open in front";
     }
+
+    // The quit that goes on cancels the job: its partial file goes, and the
+    // cancellation is logged.
+    mApp->GetConsoleWindow()->Clear();
+    CApplication::CancelBouncesForQuit();
+    for (int wait = 0; wait < 100 && !mApp->GetConsoleWindow()->GetText().contains("Canceled"); ++wait)
+        Pump(50);
+    EXPECT_TRUE(mApp->GetConsoleWindow()->GetText().contains("Canceled"))
+        << "the cancellation is not logged: " << mApp->GetConsoleWindow()->GetText();
+    EXPECT_FALSE(QVBounceMgr::sShared.IsWorkerRunning());
+    EXPECT_FALSE(fs::exists(folder.File("long.wav"))) << "the partial file is left";
+    for (fs::directory_entry const& entry : fs::directory_iterator(folder.Path()))
+        EXPECT_EQ(entry.path().filename().string().find("long"), std::string::npos) << entry.path();
     QVBounceMgr::sShared.Terminate();
     gQVLib.realTime = false;
     QVDocumentMgr::sShared.DoCloseAllDocuments(0, nullptr);

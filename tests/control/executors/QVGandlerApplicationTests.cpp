@@ -133,6 +133,20 @@ TEST_F(ApplicationTest, LaunchScriptRunsTheFileWithSoundsFoundBesideIt)
     EXPECT_EQ(log.Lines().back(), "# Ok (Application EndScript:\"Show\").\n\n");
 }
 
+TEST_F(ApplicationTest, AScriptQuitsWithoutTheInteractiveFlag)
+{
+    ScopedFakeHost host;
+    std::ofstream(mDir.File("Quit.js"), std::ios::binary) << "if (_QS_quitApplication() != 0) throw new Error('no');\n";
+    std::ofstream(mDir.File(QVJavaScriptEngine::kPreludeFileName), std::ios::binary);
+    AKFilePath const scripts = QVStandardFolders::GetStandardPath(kQVStandardFolderScripts);
+    QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, Path(""));
+    QVGandlerParam param;
+    param.WithOptionAsAKFilePath("ScriptPath", Path("Quit.js"));
+    EXPECT_EQ(QVGandler::sShared.DoCmd_ApplicationLaunchScript(param), 0);
+    QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, scripts);
+    EXPECT_EQ(host.calls, std::vector<std::string>{"quit 0"}) << "a script's quit asks nothing";
+}
+
 TEST_F(ApplicationTest, LoadSoundsRegistersGoodMissingAndUndecodableFiles)
 {
     AKFilePathArray paths;

@@ -14,6 +14,7 @@
 #include "tests/support/LogCapture.h"
 #include "audio/format/QVAudioFormat.h"
 #include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentFileForm.h"
 #include "engine/documents/QVDocumentTypeMgr.h"
 #include "engine/environment/QVLibEnv.h"
 #include "engine/objects/QVObjectAtomic.h"
@@ -551,6 +552,82 @@ TEST_F(CorruptFilesTest, AFailedTreeTakesBackTheSoundsOfItsFile)
 }
 
 // --- Record and bounce names ---
+
+TEST_F(CorruptFilesTest, WhatCannotBeADocumentIsRefusedFromItsFirstBytes)
+{
+    Bytes const good = Saved(1);
+    // A byte-order mark and blanks may lead the markup.
+    std::string text = "\xEF\xBB\xBF \n\t";
+    text.append(good.begin(), good.end());
+    Bytes const led(text.begin(), text.end());
+    EXPECT_EQ(Open(1, led), 0);
+
+    struct Case {
+        char const* what;
+        Bytes bytes;
+    } const cases[] = {
+        {"empty", {}},
+        {"zero bytes", Bytes(4096, 0)},
+        {"a sound file", {'R', 'I', 'F', 'F', 0x24, 0, 0, 0, 'W', 'A', 'V', 'E'}},
+        {"text", {'h', 'e', 'l', 'l', 'o'}},
+        {"only blanks", Bytes(600, ' ')},
+    };
+    for (Case const& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(Open(1, c.bytes), kQVErrorDocumentFormatNotRecognized) << c.what;
+        ASSERT_FALSE(log.Lines().empty()) << c.what;
+        EXPECT_NE(log.Lines().front().find("file-format is not recognized"), std::string::npos)
+            << c.what << ": " << log.Lines().front();
+    }
+
+    // 1 GB of zero bytes that take no room on the disk is refused without
+    // being read; so is a file of markup larger than any document read.
+    std::string const huge = mDir.At("huge.qvd");
+    WriteBytes(huge, {});
+    std::filesystem::resize_file(huge, 1ull << 30);
+    auto document = NewDocument(1);
+    EXPECT_EQ(document->OnDocumentOpen(AKFilePath(huge.c_str()), 0, false), kQVErrorDocumentFormatNotRecognized);
+    std::string const large = mDir.At("large.qvd");
+    WriteBytes(large, good);
+    std::filesystem::resize_file(large, kQVDocumentXmlMaxFileSize + 1);
+    LogCapture log;
+    document = NewDocument(1);
+    EXPECT_EQ(document->OnDocumentOpen(AKFilePath(large.c_str()), 0, false), kAKErrorFileDataTooBig);
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_NE(log.Lines().front().find("The document \"large\" is too big to be read"), std::string::npos)
+        << log.Lines().front();
+    EXPECT_FALSE(document->IsInitialized());
+}
+
+TEST_F(CorruptFilesTest, AnotherFileNamedIsNeverOpenedInItsPlace)
+{
+    Bytes const good = Saved(1);
+    WriteBytes(mDir.At("tone.qvd"), good);
+    WriteBytes(mDir.At("plaindir.qvd"), good);
+    WriteBytes(mDir.At("Concert.qvd"), good);
+    WriteBytes(mDir.At("tone.wav"), {'R', 'I', 'F', 'F'});
+    std::filesystem::create_directory(mDir.At("plaindir"));
+
+    // A sound file or a folder beside a document of its name: refused,
+    // the document named by the file given, and the log naming its path.
+    for (char const* given : {"tone.wav", "plaindir"}) {
+        LogCapture log;
+        auto document = NewDocument(1);
+        EXPECT_EQ(document->OnDocumentOpen(AKFilePath(mDir.At(given).c_str()), 0, false),
+                  kQVErrorDocumentFormatNotRecognized)
+            << given;
+        EXPECT_FALSE(document->IsInitialized());
+        EXPECT_EQ(std::string(document->GetDocumentName().c_str()), given);
+        ASSERT_FALSE(log.Lines().empty());
+        EXPECT_NE(log.Lines().front().find("The file \"" + mDir.At(given) + "\" is not a document"), std::string::npos)
+            << log.Lines().front();
+    }
+    // A name without the extension that names nothing else still reaches
+    // the document beside it.
+    auto document = NewDocument(1);
+    EXPECT_EQ(document->OnDocumentOpen(AKFilePath(mDir.At("Concert").c_str()), 0, false), 0);
+    EXPECT_EQ(std::string(document->GetDocumentFilePath().c_str()), mDir.At("Concert.qvd"));
+}
 
 TEST(QVDocumentFilesNamesTest, RecordingsAndBouncesShareOneCounter)
 {

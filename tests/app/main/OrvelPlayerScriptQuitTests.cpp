@@ -1,0 +1,196 @@
+// A quit from a script, end to end: the built Orvel-Player bounces a
+// sequence for hours of sound from the inspector's Bounce panel, and a
+// script chosen in the Scripts menu quits while the bounce runs. Nobody is
+// asked: the program ends at once, the bounce is cancelled and logged, and
+// its partial file is gone.
+
+#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/support/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ProgramSessionDumps::ComponentLine;
+using ProgramSessionDumps::FindComponent;
+
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
+
+class OrvelPlayerScriptQuit : public ProgramSequenceSession
+{
+protected:
+    // The fixture's document with a sequence that long, of a quiet mono
+    // sine at a low rate (a small file that takes a while to bounce).
+    void SaveLongDocument(double seconds)
+    {
+        std::string const path = (mFolder / "Long.wav").string();
+        SF_INFO info = {};
+        info.channels = 1;
+        info.samplerate = 8000;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* const file = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        std::vector<float> second(8000);
+        for (std::size_t f = 0; f < second.size(); ++f)
+            second[f] = 0.1f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(f) / 8000.0));
+        for (int s = 0; s < static_cast<int>(seconds); ++s)
+            sf_writef_float(file, second.data(), static_cast<sf_count_t>(second.size()));
+        sf_close(file);
+        mMix = std::make_unique<MixDocument>();
+        QVProvider* const sound = QVProviderMgr::sShared.RegisterProvider(AKFilePath(path.c_str()));
+        ASSERT_NE(sound, nullptr);
+        ASSERT_EQ(sound->LoadSoundSync(), 0);
+        mMix->sounds.push_back(sound);
+        QVObjectSequence* const sequence = mMix->AddSequence(sound, seconds, nullptr);
+        sequence->akmSetName(AKString("Strings"), false);
+        ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
+        ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
+        mDocument = SaveDocument(mMix->document, kTitle);
+    }
+};
+
+// The file a bounce writes, from its log line ("... to:"<path>".").
+std::string BouncePath(std::string const& output)
+{
+    std::string const key = "Stacked: ";
+    std::size_t const at = output.find(key);
+    std::size_t const to = at == std::string::npos ? at : output.find("to:\"", at);
+    std::size_t const end = to == std::string::npos ? to : output.find("\".", to + 4);
+    return end == std::string::npos ? std::string() : output.substr(to + 4, end - to - 4);
+}
+
+// The files of that folder whose names hold the text.
+std::vector<fs::path> FilesNamed(fs::path const& folder, std::string const& text)
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (fs::directory_entry const& entry : fs::directory_iterator(folder, error))
+        if (entry.path().filename().string().find(text) != std::string::npos)
+            found.push_back(entry.path());
+    return found;
+}
+
+TEST_F(OrvelPlayerScriptQuit, AScriptQuitsAtOnceDuringABounceWhichIsCancelledWithoutItsFile)
+{
+    // The script the Scripts menu lists.
+    fs::path const scripts = mHome / ".local/share/Orvel-Player/ScriptsInMenu";
+    fs::create_directories(scripts);
+    std::ofstream(scripts / "Quit Now.js") << "_QS_quitApplication();\n";
+    SaveLongDocument(1200.0);
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+
+    // "Bounce..." in the Time-Selection popup, ten hours (36000 s) long, to the file
+    // the save dialog proposes.
+    std::vector<ComponentLine> components = Components();
+    ComponentLine const* popup = ProgramSessionDumps::FindControlOfLabel(components, "Apply", "ComboBox");
+    ASSERT_NE(popup, nullptr) << ComponentsText();
+    ClickOn(*popup);
+    ASSERT_TRUE(ChooseMenuItem("Bounce...")) << ComponentsText();
+    ComponentLine apply;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* button =
+                FindComponent(components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Bounce..."; });
+            if (button != nullptr)
+                apply = *button;
+            return button != nullptr;
+        },
+        30s))
+        << "no Bounce panel:\n"
+        << ComponentsText();
+    ClickOn(apply);
+    Window chooser = 0;
+    ASSERT_TRUE(WaitNudging([&] { return FindWindow("Save Bounce", &chooser); }, 30s))
+        << ComponentsText() << ProgramHarness::Tail(mOutput);
+    TypeKeysInto(chooser, "Return");
+
+    // The bounce runs and writes.
+    std::string bounced;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::string const output = mProgram.Output();
+            bounced = BouncePath(output);
+            return !bounced.empty() && output.find("Start.") != std::string::npos;
+        },
+        30s))
+        << ProgramHarness::Tail(mOutput);
+    fs::path const folder = fs::path(bounced).parent_path();
+    std::string const name = fs::path(bounced).filename().string();
+    ASSERT_TRUE(ProgramHarness::WaitFor([&] { return !FilesNamed(folder, name).empty(); }, 30s))
+        << "no partial file of " << bounced << ": " << ProgramHarness::Tail(mOutput);
+    ASSERT_EQ(mProgram.Output().find("Completed"), std::string::npos) << "the bounce ended before the quit";
+
+    // The script from the Scripts menu of the document window.
+    ComponentLine menu;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* title =
+                FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
+                              [&](ComponentLine const& c) { return c.Text() == "Scripts" && c.rect.y > 0; });
+            if (title != nullptr)
+                menu = *title;
+            return title != nullptr;
+        },
+        30s))
+        << ComponentsText();
+    ClickOn(menu);
+    // The item is clicked once the menu has highlighted it under the
+    // pointer (it triggers only then); the program then ends, leaving its
+    // last dump with the menu open.
+    ComponentLine item;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* line = FindComponent(components, "PopupMenu::HelperClasses::ItemComponent",
+                                                      [](ComponentLine const& c) { return c.Text() == "Quit Now"; });
+            if (line != nullptr)
+                item = *line;
+            return line != nullptr;
+        },
+        30s))
+        << ComponentsText();
+    std::string const at = std::to_string(item.rect.CentreX()) + " " + std::to_string(item.rect.CentreY());
+    int status = -1;
+    bool ended = false;
+    auto chosen = std::chrono::steady_clock::now();
+    for (int attempt = 0; attempt < 10 && !ended; ++attempt) {
+        XDoTool("mousemove --sync " + at);
+        std::this_thread::sleep_for(300ms);
+        XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
+        std::this_thread::sleep_for(200ms);
+        chosen = std::chrono::steady_clock::now();
+        XDoTool("click 1");
+        ended = ProgramHarness::WaitFor([&] { return mProgram.Output().find("Quit Now.js") != std::string::npos; }, 5s);
+    }
+    ASSERT_TRUE(ended) << "the script did not run: " << ComponentsText() << ProgramHarness::Tail(mOutput);
+    ended = mProgram.WaitForExit(30s, &status);
+    double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - chosen).count();
+    SaveSnapshot("script-quit.png");
+    ASSERT_TRUE(ended) << "the program waits: " << ComponentsText() << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(status, 0) << ProgramHarness::Tail(mOutput);
+    // Loose: a question would hold it for ever; the program ends within a
+    // second on an idle machine.
+    EXPECT_LT(seconds, 5.0) << "the quit took " << seconds << " s";
+
+    std::string const output = mProgram.Output();
+    EXPECT_NE(output.find("# Application Quit: canceling 1 unfinished bounce(s)."), std::string::npos)
+        << ProgramHarness::Tail(mOutput);
+    EXPECT_NE(output.find("Canceled: Taken"), std::string::npos) << ProgramHarness::Tail(mOutput);
+    EXPECT_TRUE(FilesNamed(folder, name).empty()) << "a partial file of " << bounced << " is left";
+}
+
+}  // namespace
