@@ -188,21 +188,41 @@ TEST_F(OrvelPlayerKeysAndWheel, OneNotchOfTheWheelMovesASliderANumericBoxAndTheL
         return;
 
     // The player's slate, widened by its right handle, shows its panoramic
-    // box.
-    PanelLine slate;
-    ASSERT_TRUE(WaitNudging([&] { return FindInLowestSlate("CSlateCursor", -1, &slate); }, 30s)) << PanelsText();
-    int const handleY = slate.rect.CentreY();
-    int const handleX = slate.rect.x + slate.rect.width - 4;
-    XDoTool("mousemove --sync " + std::to_string(handleX) + " " + std::to_string(handleY) + " mousedown 1");
-    for (int dx = 50; dx <= 250; dx += 50)
-        XDoTool("mousemove --sync " + std::to_string(handleX + dx) + " " + std::to_string(handleY));
-    XDoTool("mouseup 1");
+    // box. The handle is taken once the slate stands still; a drag that
+    // came too early (the view still busy) is made again.
     PanelLine box, slider;
-    ASSERT_TRUE(WaitNudging(
-        [&] { return FindInLowestSlate("LNumericBox", -1, &box) && FindInLowestSlate("LSliderLinear", 50, &slider); },
-        30s))
-        << "no panoramic box in the widened slate:\n"
-        << PanelsText();
+    auto const widen = [&] {
+        PanelLine slate, before;
+        bool const still = WaitNudging(
+            [&] {
+                bool const found = FindInLowestSlate("CSlateCursor", -1, &slate);
+                bool const same = found && slate.rect.x == before.rect.x && slate.rect.y == before.rect.y &&
+                                  slate.rect.width == before.rect.width && slate.rect.width > 0;
+                before = slate;
+                return same;
+            },
+            30s);
+        if (!still)
+            return false;
+        int const handleY = slate.rect.CentreY();
+        int const handleX = slate.rect.x + slate.rect.width - 4;
+        XDoTool("mousemove --sync " + std::to_string(handleX) + " " + std::to_string(handleY) + " mousedown 1");
+        for (int dx = 50; dx <= 250; dx += 50) {
+            std::this_thread::sleep_for(100ms);
+            XDoTool("mousemove --sync " + std::to_string(handleX + dx) + " " + std::to_string(handleY));
+        }
+        std::this_thread::sleep_for(100ms);
+        XDoTool("mouseup 1");
+        return WaitNudging(
+            [&] {
+                return FindInLowestSlate("LNumericBox", -1, &box) && FindInLowestSlate("LSliderLinear", 50, &slider);
+            },
+            10s);
+    };
+    bool widened = false;
+    for (int attempt = 0; attempt < 3 && !widened; ++attempt)
+        widened = widen();
+    ASSERT_TRUE(widened) << "no panoramic box in the widened slate:\n" << PanelsText();
     AKDictionary file;
     ASSERT_TRUE(SaveAndRead([](AKDictionary const&) { return true; }, &file)) << ProgramHarness::Tail(mOutput);
     double const volume = SavedState(file, "Solo", "Volume");
