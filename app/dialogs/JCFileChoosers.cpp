@@ -5,6 +5,7 @@
 #include "app/toolkit/JCStrings.h"
 #include "audio/soundfiles/QVSoundFileReader.h"
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -43,18 +44,28 @@ private:
     juce::Component::SafePointer<juce::TopLevelWindow> mWindow;
 };
 
-// While it lives (around the modal run of the toolkit's save browser): gives
-// the keyboard focus to the browser's name field once it shows, so the user
-// types the name at once, and makes the browser's window pass the focus it
-// gets on to the field (it would keep it, or give it to the folder list).
-class SaveNameFocuser : private juce::Timer
+// While it lives (around the modal run of the toolkit's own browser, for a
+// file to open or to save): once the browser shows, its name field takes the
+// keyboard focus, so the user types a name or a path at once, and the
+// browser's window passes the focus it gets on to the field (it would keep
+// it, or give it to the folder list). Escape in the field cancels, as the
+// Cancel button does (the field would keep the key). The field of a browser
+// that opens several files takes typing too (the toolkit makes it read-only
+// there): it names the file to open while at most one file is selected in
+// the list, and Return on the path of a file opens that file.
+class BrowserKeys : private juce::Timer, private juce::FileBrowserListener
 {
 public:
-    SaveNameFocuser() { startTimer(20); }
-    ~SaveNameFocuser() override { stopTimer(); }
+    BrowserKeys() { startTimer(20); }
+    ~BrowserKeys() override
+    {
+        stopTimer();
+        if (mBrowser != nullptr)
+            mBrowser->removeListener(this);
+    }
 
-    SaveNameFocuser(SaveNameFocuser const&) = delete;
-    SaveNameFocuser& operator=(SaveNameFocuser const&) = delete;
+    BrowserKeys(BrowserKeys const&) = delete;
+    BrowserKeys& operator=(BrowserKeys const&) = delete;
 
 private:
     void timerCallback() override
@@ -63,21 +74,74 @@ private:
             stopTimer();
     }
 
-    static bool FindNameField()
+    bool FindNameField()
     {
         juce::Component* const modal = juce::Component::getCurrentlyModalComponent();
         if (modal == nullptr || !modal->isShowing())
             return false;
-        auto* browser = FindChild<juce::FileBrowserComponent>(*modal);
-        auto* name = browser != nullptr && browser->isSaveMode() ? FindChild<juce::TextEditor>(*browser) : nullptr;
+        auto* const browser = FindChild<juce::FileBrowserComponent>(*modal);
+        auto* const name = browser != nullptr ? FindChild<juce::TextEditor>(*browser) : nullptr;
         if (name == nullptr)
             return true;
+        mBrowser = browser;
+        mName = name;
+        juce::Component::SafePointer<juce::Component> const window(modal);
+        name->onEscapeKey = [window] {
+            if (window != nullptr)
+                window->exitModalState(0);
+        };
+        if (!browser->isSaveMode()) {
+            TakeTypedNames(*browser, *name);
+            browser->addListener(this);
+        }
         name->setExplicitFocusOrder(1);
         name->getTopLevelComponent()->setWantsKeyboardFocus(false);
         name->grabKeyboardFocus();
         name->selectAll();
         return true;
     }
+
+    static void TakeTypedNames(juce::FileBrowserComponent& browser, juce::TextEditor& name)
+    {
+        name.setReadOnly(false);
+        juce::Component::SafePointer<juce::FileBrowserComponent> const safeBrowser(&browser);
+        juce::Component::SafePointer<juce::TextEditor> const safeName(&name);
+        std::function<void()> const toolkitReturn = name.onReturnKey;
+        name.onReturnKey = [safeBrowser, safeName, toolkitReturn] {
+            if (safeBrowser == nullptr || safeName == nullptr || !toolkitReturn)
+                return;
+            juce::String const typed = safeName->getText().trim();
+            // The toolkit goes to the folder of a typed path and shows the
+            // file's name there; the name then opens the file.
+            bool const path = typed.containsChar(juce::File::getSeparatorChar());
+            bool const file = safeBrowser->getRoot().getChildFile(typed).existsAsFile();
+            toolkitReturn();
+            if (path && file && safeName != nullptr)
+                toolkitReturn();
+        };
+    }
+
+    // Several files chosen in the list are read from the list, not from the
+    // field (which shows their names joined): the field is read-only while
+    // they are.
+    void selectionChanged() override
+    {
+        juce::DirectoryContentsDisplayComponent const* const list =
+            mBrowser != nullptr ? mBrowser->getDisplayComponent() : nullptr;
+        if (list == nullptr || mName == nullptr)
+            return;
+        bool const several = list->getNumSelectedFiles() > 1;
+        if (several == mName->isReadOnly())
+            return;
+        mName->setReadOnly(several);
+        // The browser's window checks the choice again on the field's change.
+        juce::String const text = mName->getText();
+        mName->setText({}, false);
+        mName->setText(text, true);
+    }
+    void fileClicked(juce::File const&, juce::MouseEvent const&) override {}
+    void fileDoubleClicked(juce::File const&) override {}
+    void browserRootChanged(juce::File const&) override {}
 
     template <class T>
     static T* FindChild(juce::Component& root)
@@ -92,7 +156,15 @@ private:
     }
 
     int mTicks = 0;
+    juce::Component::SafePointer<juce::FileBrowserComponent> mBrowser;
+    juce::Component::SafePointer<juce::TextEditor> mName;
 };
+
+// Whether the choosers are the toolkit's own browser, not the system's.
+bool UsesOwnBrowser()
+{
+    return !kJCAppUseNativeWindows || !sUseSystemChoosers || !juce::FileChooser::isPlatformDialogAvailable();
+}
 
 bool HasOneOfTheTypes(juce::File const& file, juce::StringArray const& types)
 {
@@ -160,6 +232,9 @@ bool JCDialogOpenFiles(juce::Array<juce::File>* files, juce::String const& title
     bool chosen = false;
     {
         ActiveWindowKeeper const keeper;
+        std::optional<BrowserKeys> keys;
+        if (UsesOwnBrowser())
+            keys.emplace();
         chosen = multiple ? chooser->browseForMultipleFilesToOpen(nullptr) : chooser->browseForFileToOpen(nullptr);
     }
     if (files != nullptr)
@@ -175,9 +250,9 @@ bool JCDialogSaveFile(juce::File* file, juce::String const& title, juce::String 
         *file = kJCNullFile;
     juce::StringArray const types = JCGetAuthTypesList(authTypes);
     std::unique_ptr<juce::FileChooser> const chooser = MakeChooser(title, start, JCGetWildcardFromAuthTypes(authTypes));
-    std::optional<SaveNameFocuser> focuser;
-    if (!kJCAppUseNativeWindows || !sUseSystemChoosers || !juce::FileChooser::isPlatformDialogAvailable())
-        focuser.emplace();
+    std::optional<BrowserKeys> keys;
+    if (UsesOwnBrowser())
+        keys.emplace();
     if (!chooser->browseForFileToSave(true))
         return false;
     juce::File chosen = chooser->getResult();

@@ -14,6 +14,7 @@
 #include "app/shell/CGandlerLibext.h"
 #include "app/shell/CTooltipMgr.h"
 #include "app/shell/JCAppUserSettings.h"
+#include "app/toolkit/JCXAltKey.h"
 #include "app/windows/CUtilWindow.h"
 #include "app/windows/CUtilWindowConsole.h"
 #include "audio/plugins/QVPluginMgr.h"
@@ -99,6 +100,7 @@ void CApplication::initialise(juce::String const& commandLine)
 
     juce::LookAndFeel::setDefaultLookAndFeel(&mLookAndFeel);
     juce::MouseEvent::setDoubleClickTimeout(600);
+    JCXReadAltKeysAsAlt();
     CAppShowSplashScreen();
 
     QVLibEnv::Initialize(false);

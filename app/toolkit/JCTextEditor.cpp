@@ -143,8 +143,20 @@ void JCTextEditor::enablementChanged()
     juce::TextEditor::enablementChanged();
 }
 
+bool JCTextEditor::passesEscapeOn() const
+{
+    juce::Component const* const window = getTopLevelComponent();
+    return window != this && (dynamic_cast<juce::DialogWindow const*>(window) != nullptr || window->isCurrentlyModal());
+}
+
 bool JCTextEditor::keyPressed(juce::KeyPress const& key)
 {
+    if (key.isKeyCode(juce::KeyPress::escapeKey) && passesEscapeOn()) {
+        // The field's listeners hear Escape, then it goes on to the dialog,
+        // which closes on it (or to the button whose shortcut it is).
+        juce::TextEditor::keyPressed(key);
+        return false;
+    }
     int const command = juce::ModifierKeys::commandModifier;
     if (key == juce::KeyPress('z', command, 0))
         return undo();
@@ -152,6 +164,15 @@ bool JCTextEditor::keyPressed(juce::KeyPress const& key)
         key == juce::KeyPress('z', command | juce::ModifierKeys::shiftModifier, 0))
         return redo();
     return juce::TextEditor::keyPressed(key);
+}
+
+bool JCTextEditor::keyStateChanged(bool isKeyDown)
+{
+    // The toolkit's field keeps every key going down from its parents, and
+    // a button with Escape for shortcut clicks when it saw its key go down.
+    if (isKeyDown && passesEscapeOn() && juce::KeyPress(juce::KeyPress::escapeKey).isCurrentlyDown())
+        return false;
+    return juce::TextEditor::keyStateChanged(isKeyDown);
 }
 
 void JCTextEditor::focusLost(juce::Component::FocusChangeType cause)

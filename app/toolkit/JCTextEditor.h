@@ -71,12 +71,17 @@ public:
     // field's own to take back goes on to the window (the document's Undo
     // and Redo commands), instead of being swallowed by the field.
     bool keyPressed(juce::KeyPress const& key) override;
+    // In a dialog (or any modal window) Escape is not the field's alone: its
+    // listeners hear it and it goes on to the window, so Escape closes a
+    // dialog whatever field has the focus.
+    bool keyStateChanged(bool isKeyDown) override;
     void focusLost(juce::Component::FocusChangeType cause) override;
 
 protected:
     void returnPressed() override;
 
 private:
+    bool passesEscapeOn() const;
     void forgetOwnEdits();
 
     JCTextEditFormat mFormat;

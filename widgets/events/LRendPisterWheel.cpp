@@ -38,9 +38,19 @@ void LRendPisterWheel::TreatEvent(LPanel* panel, AGPoint delta, bool smooth, LKe
     }
     if (fCurrentPanel != nullptr && (panel != fCurrentPanel || time - fEvent.time > kGestureSilence))
         End(mods, fEvent.time);
-    LWheelState const state = fCurrentPanel == panel ? kLWheelContinue : kLWheelBegin;
-    fEvent.SetupForPanel(panel, state, delta, smooth, mods, p, time);
+    bool const begins = fCurrentPanel != panel;
     fCurrentPanel = panel;
+    if (begins && !smooth) {
+        fEvent.SetupForPanel(panel, kLWheelBegin, kAGNullPoint, smooth, mods, p, time);
+        panel->DoWheelEventSelf(fEvent);
+        // The begin may have deleted the panel or ended its gesture.
+        if (fCurrentPanel != panel)
+            return;
+        fEvent.SetupForPanel(panel, kLWheelContinue, delta, smooth, mods, p, time);
+        panel->DoWheelEventSelf(fEvent);
+        return;
+    }
+    fEvent.SetupForPanel(panel, begins ? kLWheelBegin : kLWheelContinue, delta, smooth, mods, p, time);
     panel->DoWheelEventSelf(fEvent);
 }
 

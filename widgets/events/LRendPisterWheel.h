@@ -2,7 +2,11 @@
 
 // LRendPisterWheel: the renderer's wheel tracker. Wheel events on one panel
 // form a gesture: a begin, continues, and an end after 1 s of silence or
-// when the wheel moves over another panel.
+// when the wheel moves over another panel. A mouse wheel sends one event per
+// notch: a notch that begins a gesture is delivered as the begin, without
+// its delta, followed at once by a continue that carries it, so that every
+// notch moves. The events of a smooth device (a trackpad) are delivered as
+// they come, the first one as the begin.
 
 #include "widgets/events/LWheelEvent.h"
 

@@ -52,11 +52,7 @@ void LPanelScalable::DoWheelEventSelf(LWheelEvent const& event)
                 scale->SetInteractionState(zoom ? kLScaleStateWheelZoom : kLScaleStateWheelScroll);
         }
         fWheelAcceleration = 1.0;
-        // A mouse wheel's gesture begins with its first notch: it moves the
-        // page like the notches after it (a trackpad's begin has no delta).
-        if (event.delta.x == 0.0 && event.delta.y == 0.0)
-            break;
-        [[fallthrough]];
+        break;
     case kLWheelContinue:
         if (zoom)
             DoWheelZoom(event);

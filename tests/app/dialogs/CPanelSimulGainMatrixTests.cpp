@@ -197,6 +197,29 @@ TEST_F(CPanelSimulGainMatrixTest, TheBasicFormShowsTwoOptionsAndTheExtendedFive)
 
 // --- The dialog ---
 
+TEST_F(CPanelSimulGainMatrixTest, EscapeInAFieldThatWasEditedClosesTheDialog)
+{
+    JCModalDriver const driver([](juce::Component& modal) {
+        auto* panel = JCFindComponent<CPanelSimulGainMatrix>(modal);
+        if (panel == nullptr)
+            return false;
+        JCTextEditor& field = panel->getPanField();
+        field.grabKeyboardFocus();
+        if (!field.hasKeyboardFocus(false))
+            return false;
+        field.setText("0.25", false);
+        JCPressKey(modal, juce::KeyPress(juce::KeyPress::returnKey));
+        JCPressKey(modal, juce::KeyPress(juce::KeyPress::escapeKey));
+        // Still open: "Ok" ends it (and the answer tells).
+        if (modal.isVisible())
+            panel->getOkButton().triggerClick();
+        return true;
+    });
+    EXPECT_FALSE(DoDialogSimulGainMatrix(false, nullptr)) << "Escape did not close the dialog";
+    EXPECT_TRUE(driver.HasActed());
+    EXPECT_EQ(Desc().pan, 0.25) << "Return took the field before Escape closed";
+}
+
 TEST_F(CPanelSimulGainMatrixTest, TheDialogKeepsItsSettingsWhenClosedWithEscapeAndAnswersOk)
 {
     auto step = std::make_shared<int>(0);

@@ -83,9 +83,7 @@ TEST_F(OrvelPlayerDialogs, ABounceFromTheInspectorIsDoneAndTheLoadedSoundsListTh
 
     // "Current Bounces" by its shortcut (Ctrl+Shift+Alt+B): the job is done, its row shows the
     // file it wrote.
-    // Alt goes down before Shift: on the virtual server's keyboard, Alt
-    // pressed while Shift is held gives Meta and the program sees no Alt.
-    TypeKeys("ctrl+alt+shift+b");
+    TypeKeys("ctrl+shift+alt+b");
     ComponentLine bounces;
     bool const done = WaitNudging(
         [&] {

@@ -255,16 +255,27 @@ TEST_F(LTouchTest, WheelGestures)
 {
     panel.catchesWheel = true;
     other.catchesWheel = true;
+    // A notch of a mouse wheel that begins a gesture: a begin without its
+    // delta, then at once a continue with it; the next notch continues.
     renderer.DoWheelEvent({0, 2}, false, 0, {50, 50}, 1.0);
     renderer.DoWheelEvent({0, 3}, false, 0, {50, 50}, 1.5);
+    // A trackpad's gesture begins with its first event, delta and all.
     renderer.DoWheelEvent({1, 0}, true, 0, {250, 50}, 1.6);
-    ASSERT_EQ(panel.wheels.size(), 3u);
+    ASSERT_EQ(panel.wheels.size(), 4u);
+    EXPECT_EQ(panel.wheels[0].state, kLWheelBegin);
+    EXPECT_EQ(panel.wheels[0].delta, kAGNullPoint);
     EXPECT_EQ(panel.wheels[1].state, kLWheelContinue);
+    EXPECT_EQ(panel.wheels[1].delta, (AGPoint{0, 2}));
     EXPECT_EQ(panel.wheels[1].stepCount, 1);
-    EXPECT_EQ(panel.wheels[2].state, kLWheelEnd);
-    EXPECT_EQ(panel.wheels[2].delta, kAGNullPoint);
+    EXPECT_EQ(panel.wheels[1].time, 1.0);
+    EXPECT_EQ(panel.wheels[2].state, kLWheelContinue);
+    EXPECT_EQ(panel.wheels[2].delta, (AGPoint{0, 3}));
+    EXPECT_EQ(panel.wheels[2].stepCount, 2);
+    EXPECT_EQ(panel.wheels[3].state, kLWheelEnd);
+    EXPECT_EQ(panel.wheels[3].delta, kAGNullPoint);
     ASSERT_EQ(other.wheels.size(), 1u);
     EXPECT_EQ(other.wheels[0].state, kLWheelBegin);
+    EXPECT_EQ(other.wheels[0].delta, (AGPoint{1, 0}));
     EXPECT_EQ(other.wheels[0].localPosition, (AGPoint{50, 50}));
 
     renderer.DoScheduleAll(2.6, 0);
@@ -275,9 +286,10 @@ TEST_F(LTouchTest, WheelGestures)
 
     // A disabled target: the gesture is forgotten without an end.
     renderer.DoWheelEvent({0, 1}, false, 0, {250, 50}, 3.0);
+    EXPECT_EQ(other.wheels.size(), 4u) << "a begin and a continue";
     other.SetEnabled(false);
     renderer.DoWheelEvent({0, 1}, false, 0, {250, 50}, 3.1);
-    EXPECT_EQ(other.wheels.size(), 3u);
+    EXPECT_EQ(other.wheels.size(), 4u);
     EXPECT_EQ(renderer.GetWheelTracker().GetCurrentPanel(), nullptr);
 }
 

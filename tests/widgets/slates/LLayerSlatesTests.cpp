@@ -38,14 +38,12 @@ protected:
     LRendConstraints& Constraints() { return scene.renderer.GetConstraints(); }
     Strings LayerCodes() const { return Codes(scene.layerDelegate.messages); }
     void Clear() { scene.layerDelegate.messages.clear(); }
-    // Two wheel events of a new gesture (the first begins it).
+    // One notch of a mouse wheel, after a pause: it begins a gesture, and
+    // moves.
     void Wheel(AGPoint delta, LKeyModifier mods, AGPoint at)
     {
         scene.services.now += 2.0;
-        for (int i = 0; i < 2; ++i) {
-            scene.services.now += 0.01;
-            scene.renderer.DoWheelEvent(delta, false, mods, at, scene.services.now);
-        }
+        scene.renderer.DoWheelEvent(delta, false, mods, at, scene.services.now);
     }
 
     LSlateScene scene;

@@ -1,0 +1,408 @@
+// Keys and the wheel in the running program, as a person sends them: the
+// built Orvel-Player on an X server of the test's own opens a saved document
+// of the sequence "Strings" and the player "Solo". Every shortcut of the
+// command table with Shift and Alt runs its command whether Shift or Alt
+// goes down first (on X, Alt pressed while Shift is held is the Meta key);
+// one notch of the mouse wheel moves a slider, a numeric box and the layer
+// of slates (the wheel turned up raises a value, and the layer follows the
+// wheel as the views that scroll do); Escape closes a dialog after one of its fields
+// was edited, and cancels the toolkit's file browser from its name field;
+// "Load Sounds..." loads a sound whose path was typed into its browser.
+
+#include "engine/objects/QVObjectPlayable.h"
+#include "foundation/values/AKDictionary.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/app/support/ProgramSequenceSession.h"
+#include "tree/objects/AKObjectUIPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ProgramSessionDumps::ComponentLine;
+using ProgramSessionDumps::FindComponent;
+
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
+
+class OrvelPlayerKeysAndWheel : public ProgramSequenceSession
+{
+protected:
+    // The fixture's sequence, above the single player "Solo" standing
+    // alone.
+    void SaveDocumentWithAPlayer()
+    {
+        mMix = std::make_unique<MixDocument>();
+        QVProvider* const sound = WriteSound("Strings.wav", 2.0);
+        ASSERT_NE(sound, nullptr);
+        QVObjectSequence* const sequence = mMix->AddSequence(sound, 1.0, nullptr);
+        sequence->akmSetName(AKString("Strings"), false);
+        ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre + 150.0);
+        QVObjectPlayable* player = nullptr;
+        ASSERT_EQ(mMix->handler->DoEasyNewCursor(&player, AKString("Solo"), 0, 0.0, nullptr, kAKLinkModeLastChildren),
+                  0);
+        mMix->document->SynchronizeAllAndNotifyGandlerListeners();
+        AKDictionary slate;
+        slate.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
+        slate.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre - 150.0));
+        AKDictionary peer;
+        peer.SetValue(AKString("Slate"), AKValueSetasAKDictionary(slate));
+        // The player's slate shows its panoramic box when it is wide enough.
+        peer.SetValue(AKString("InspextRubric"), AKValueSetasUInt(1));
+        AKDictionary holder;
+        holder.SetValue(AKString("UIPeer"), AKValueSetasAKDictionary(peer));
+        EXPECT_EQ(AKObjectUIPeerHelpers::UIPeerReadFromDictionary(player, holder), 0);
+        ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
+        mDocument = SaveDocument(mMix->document, kTitle);
+    }
+
+    // Ctrl, then Shift and Alt in that order (or Alt and Shift), then the
+    // key; released the other way round.
+    void PressCtrlShiftAlt(std::string const& key, bool shiftFirst)
+    {
+        char const* const first = shiftFirst ? "shift" : "alt";
+        char const* const second = shiftFirst ? "alt" : "shift";
+        XDoTool("windowfocus --sync " + std::to_string(mWindow) + " keydown ctrl keydown " + first + " keydown " +
+                second + " key " + key + " keyup " + second + " keyup " + first + " keyup ctrl");
+    }
+
+    // The value of that name in the "State" of the saved object; NaN when
+    // there is none.
+    static double SavedState(AKDictionary const& file, std::string const& object, std::string const& name)
+    {
+        AKDictionary const* const found =
+            ProgramSessionFiles::FindObjectNamed(file.GetValue(AKString("Objects")), object);
+        if (found == nullptr || !found->GetValue(AKString("State")).IsAKDictionary())
+            return std::nan("");
+        double value = 0.0;
+        if (!AKValueGetasFloat64(AKValueGetasAKDictionary(found->GetValue(AKString("State"))).GetValue(AKString(name)),
+                                 &value, true))
+            return std::nan("");
+        return value;
+    }
+
+    // The last panel of that class (and tooltip, unless -1) among the
+    // panels of the slate that lies lowest on the screen.
+    bool FindInLowestSlate(char const* name, long tip, PanelLine* found) const
+    {
+        std::vector<PanelLine> const panels = Panels();
+        std::size_t slate = panels.size();
+        for (std::size_t i = 0; i < panels.size(); ++i)
+            if (panels[i].name == "CSlateCursor" || panels[i].name == "CSlateSequence")
+                if (slate == panels.size() || panels[i].rect.y > panels[slate].rect.y)
+                    slate = i;
+        bool any = false;
+        for (std::size_t i = slate; i < panels.size(); ++i) {
+            if (i > slate && (panels[i].name == "CSlateCursor" || panels[i].name == "CSlateSequence"))
+                break;
+            if (panels[i].name == name && (tip < 0 || panels[i].tip == tip) && panels[i].rect.width > 0) {
+                *found = panels[i];
+                any = true;
+            }
+        }
+        return any;
+    }
+
+    // The top-left corner of the layer of slates on the screen.
+    bool LayerCorner(int* x, int* y) const
+    {
+        for (PanelLine const& panel : Panels())
+            if (panel.name == "CLayerSlates") {
+                *x = panel.rect.x;
+                *y = panel.rect.y;
+                return true;
+            }
+        return false;
+    }
+
+    // Whether a dialog or window of that title shows, waiting for it.
+    bool WaitForWindowShown(std::string const& title, bool shown, Window* window)
+    {
+        Window found = 0;
+        bool const reached = WaitNudging([&] { return FindWindow(title, &found) == shown; }, 30s);
+        if (window != nullptr)
+            *window = found;
+        return reached;
+    }
+};
+
+TEST_F(OrvelPlayerKeysAndWheel, EveryShiftAltShortcutRunsItsCommandWhicheverOfShiftAndAltGoesDownFirst)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    struct Shortcut {
+        char const* key;
+        std::string title;
+    };
+    // (The sixth, Ctrl+Shift+Alt+C, only hides the console while it shows.)
+    std::vector<Shortcut> const shortcuts = {
+        {"s", "Loaded Sounds"}, {"b", "Current Bounces"}, {"p", "Custom Players"},
+        {"l", "Audio Plugins"}, {"r", "Plugins Preset"},
+    };
+    for (Shortcut const& shortcut : shortcuts) {
+        for (bool const shiftFirst : {true, false}) {
+            SCOPED_TRACE(std::string("Ctrl ") + (shiftFirst ? "Shift Alt " : "Alt Shift ") + shortcut.key);
+            PressCtrlShiftAlt(shortcut.key, shiftFirst);
+            Window window = 0;
+            bool const shown = WaitForWindowShown(shortcut.title, true, &window);
+            ASSERT_TRUE(shown) << shortcut.title << " did not open:\n"
+                               << ComponentsText() << ProgramHarness::Tail(mOutput);
+            // Drawn: no longer black all over.
+            EXPECT_TRUE(WaitNudging(
+                [&] {
+                    XWindowPixels const shot = mDisplay->Grab(window);
+                    return shot.width > 0 &&
+                           shot.CountDark(0, 0, shot.width, shot.height, 8) < shot.width * shot.height / 2;
+                },
+                30s))
+                << shortcut.title << " is not drawn";
+            SaveSnapshot(std::string("keys-") + shortcut.key + (shiftFirst ? "-shift-alt" : "-alt-shift") + ".png");
+            // Nothing else opened instead (Ctrl+Shift+S is Save As...).
+            EXPECT_FALSE(FindWindow("Save Document", &window));
+            Window again = 0;
+            ASSERT_TRUE(FindWindow(shortcut.title, &again));
+            TypeKeysInto(again, "Escape");
+            ASSERT_TRUE(WaitForWindowShown(shortcut.title, false, nullptr))
+                << shortcut.title << " stays after Escape:\n"
+                << ComponentsText();
+        }
+    }
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerKeysAndWheel, OneNotchOfTheWheelMovesASliderANumericBoxAndTheLayer)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveDocumentWithAPlayer());
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    // The player's slate, widened by its right handle, shows its panoramic
+    // box. The handle is taken once the slate stands still; a drag that
+    // came too early (the view still busy) is made again.
+    PanelLine box, slider;
+    auto const widen = [&] {
+        PanelLine slate, before;
+        bool const still = WaitNudging(
+            [&] {
+                bool const found = FindInLowestSlate("CSlateCursor", -1, &slate);
+                bool const same = found && slate.rect.x == before.rect.x && slate.rect.y == before.rect.y &&
+                                  slate.rect.width == before.rect.width && slate.rect.width > 0;
+                before = slate;
+                return same;
+            },
+            30s);
+        if (!still)
+            return false;
+        int const handleY = slate.rect.CentreY();
+        int const handleX = slate.rect.x + slate.rect.width - 4;
+        XDoTool("mousemove --sync " + std::to_string(handleX) + " " + std::to_string(handleY) + " mousedown 1");
+        for (int dx = 50; dx <= 250; dx += 50) {
+            std::this_thread::sleep_for(100ms);
+            XDoTool("mousemove --sync " + std::to_string(handleX + dx) + " " + std::to_string(handleY));
+        }
+        std::this_thread::sleep_for(100ms);
+        XDoTool("mouseup 1");
+        return WaitNudging(
+            [&] {
+                return FindInLowestSlate("LNumericBox", -1, &box) && FindInLowestSlate("LSliderLinear", 50, &slider);
+            },
+            10s);
+    };
+    bool widened = false;
+    for (int attempt = 0; attempt < 3 && !widened; ++attempt)
+        widened = widen();
+    ASSERT_TRUE(widened) << "no panoramic box in the widened slate:\n" << PanelsText();
+    AKDictionary file;
+    ASSERT_TRUE(SaveAndRead([](AKDictionary const&) { return true; }, &file)) << ProgramHarness::Tail(mOutput);
+    double const volume = SavedState(file, "Solo", "Volume");
+    double const pan = SavedState(file, "Solo", "Panora");
+    ASSERT_FALSE(std::isnan(volume) || std::isnan(pan)) << ProgramHarness::ReadText(mDocument);
+
+    // The widened slate's widgets where they now stand.
+    ASSERT_TRUE(FindInLowestSlate("LNumericBox", -1, &box) && FindInLowestSlate("LSliderLinear", 50, &slider))
+        << PanelsText();
+
+    // One notch up over the volume slider raises the volume (after a pause:
+    // the notch begins a gesture).
+    XDoTool("mousemove --sync " + std::to_string(slider.rect.CentreX()) + " " + std::to_string(slider.rect.CentreY()));
+    std::this_thread::sleep_for(1500ms);
+    XDoTool("click 4");
+    EXPECT_TRUE(
+        SaveAndRead([&](AKDictionary const& saved) { return SavedState(saved, "Solo", "Volume") > volume; }, &file))
+        << "one notch did not move the volume slider: " << SavedState(file, "Solo", "Volume") << " "
+        << ProgramHarness::Tail(mOutput);
+    SaveSnapshot("wheel-slider.png");
+
+    // One notch up over the panoramic box moves it to the right.
+    XDoTool("mousemove --sync " + std::to_string(box.rect.CentreX()) + " " + std::to_string(box.rect.CentreY()));
+    std::this_thread::sleep_for(1500ms);
+    XDoTool("click 4");
+    EXPECT_TRUE(
+        SaveAndRead([&](AKDictionary const& saved) { return SavedState(saved, "Solo", "Panora") > pan; }, &file))
+        << "one notch did not move the panoramic box: " << SavedState(file, "Solo", "Panora");
+    SaveSnapshot("wheel-numeric-box.png");
+
+    // Over the layer, the content follows the wheel, as in the views that
+    // scroll: one notch up moves the layer up on the screen; one notch down
+    // brings it back.
+    int x0 = 0, y0 = 0;
+    ASSERT_TRUE(LayerCorner(&x0, &y0)) << PanelsText();
+    XDoTool("mousemove --sync 150 650");
+    std::this_thread::sleep_for(1500ms);
+    XDoTool("click 4");
+    int x = 0, y = 0;
+    bool const moved = WaitNudging([&] { return LayerCorner(&x, &y) && y != y0; }, 30s);
+    SaveSnapshot("wheel-layer.png");
+    ASSERT_TRUE(moved) << "one notch did not move the layer:\n" << PanelsText();
+    EXPECT_LT(y, y0) << "the layer moved down on a notch up";
+    EXPECT_EQ(x, x0);
+    std::this_thread::sleep_for(1500ms);
+    XDoTool("click 5");
+    EXPECT_TRUE(WaitNudging([&] { return LayerCorner(&x, &y) && y == y0; }, 30s))
+        << "a notch down did not bring the layer back: " << y << " " << y0;
+
+    // The pointer resting on the layer: its tooltip says what the wheel does.
+    XDoTool("mousemove --sync 160 640");
+    std::this_thread::sleep_for(3s);
+    SaveSnapshot("wheel-layer-tooltip.png");
+    TypeKeys("ctrl+s");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s));
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerKeysAndWheel, EscapeClosesADialogAfterAnEditAndCancelsTheSaveBrowserFromItsNameField)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    std::string const preferences = "Orvel-Player Preferences";
+    TypeKeys("ctrl+comma");
+    Window window = 0;
+    ASSERT_TRUE(WaitForWindowShown(preferences, true, &window)) << ProgramHarness::Tail(mOutput);
+    auto const click = [&](char const* kind, std::string const& text) {
+        ComponentLine found;
+        bool const shows = WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* line =
+                    FindComponent(components, kind, [&](ComponentLine const& c) { return c.Text() == text; });
+                if (line != nullptr)
+                    found = *line;
+                return line != nullptr && found.rect.width > 0;
+            },
+            30s);
+        if (shows)
+            ClickOn(found);
+        return shows;
+    };
+    ASSERT_TRUE(click("TabBarButton", "Route")) << ComponentsText();
+    ASSERT_TRUE(click("TextButton", "Simulate Gain-Matrix")) << ComponentsText();
+    Window dialog = 0;
+    ASSERT_TRUE(WaitForWindowShown("Simulate Gain-Matrix", true, &dialog)) << ComponentsText();
+
+    // 0.5 typed into the panoramic field and taken with Return.
+    ComponentLine field;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "Panoramic", "TextEditor");
+            if (line != nullptr)
+                field = *line;
+            return line != nullptr;
+        },
+        30s))
+        << ComponentsText();
+    ClickOn(field);
+    TypeKeysInto(dialog, "ctrl+a");
+    XDoTool("windowfocus --sync " + std::to_string(dialog) + " type --clearmodifiers --delay 20 '0.5'");
+    TypeKeysInto(dialog, "Return");
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "Panoramic", "TextEditor");
+            return line != nullptr && line->Text() == "0.50";
+        },
+        30s))
+        << ComponentsText();
+    SaveSnapshot("escape-gain-matrix-edited.png");
+    TypeKeysInto(dialog, "Escape");
+    bool const closed = WaitForWindowShown("Simulate Gain-Matrix", false, nullptr);
+    SaveSnapshot("escape-gain-matrix-closed.png");
+    ASSERT_TRUE(closed) << "Escape did not close the dialog after an edit:\n" << ComponentsText();
+    EXPECT_TRUE(FindWindow(preferences, &window)) << "the preferences closed with the dialog";
+    TypeKeysInto(window, "Escape");
+    ASSERT_TRUE(WaitForWindowShown(preferences, false, nullptr)) << ComponentsText();
+
+    // The save browser opens with its name field focused: Escape cancels.
+    TypeKeys("ctrl+shift+s");
+    Window browser = 0;
+    ASSERT_TRUE(WaitNudging([&] { return FindWindow("Save Document", &browser); }, 30s))
+        << ComponentsText() << ProgramHarness::Tail(mOutput);
+    std::this_thread::sleep_for(500ms);
+    SaveSnapshot("escape-save-browser.png");
+    TypeKeysInto(browser, "Escape");
+    ASSERT_TRUE(WaitForWindowShown("Save Document", false, nullptr)) << "Escape did not cancel the save browser";
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerKeysAndWheel, APathTypedIntoTheLoadSoundsBrowserLoadsThatSound)
+{
+    SaveFixtureDocument();
+    // A second sound, in a folder of its own: the browser opens elsewhere.
+    fs::create_directories(mFolder / "more");
+    QVProvider* const typed = WriteSound("more/Typed.wav", 1.0);
+    ASSERT_NE(typed, nullptr);
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(1); }, 30s)) << ProgramHarness::Tail(mOutput);
+
+    std::vector<ComponentLine> components = Components();
+    ComponentLine const* menu = FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
+                                              [](ComponentLine const& c) { return c.Text() == "File"; });
+    ASSERT_NE(menu, nullptr) << ComponentsText();
+    ClickOn(*menu);
+    ASSERT_TRUE(ChooseMenuItem("Load Sounds...")) << ComponentsText();
+    ComponentLine field;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
+            if (line != nullptr)
+                field = *line;
+            return line != nullptr;
+        },
+        30s))
+        << "no file browser:\n"
+        << ComponentsText();
+    std::string const path = (mFolder / "more" / "Typed.wav").string();
+    XDoTool("type --clearmodifiers --delay 20 '" + path + "'");
+    bool const shows = WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
+            return line != nullptr && line->Text() == path;
+        },
+        30s);
+    SaveSnapshot("load-sounds-typed.png");
+    ASSERT_TRUE(shows) << "the file field does not take the typed path:\n" << ComponentsText();
+    XDoTool("key --clearmodifiers Return");
+    EXPECT_TRUE(WaitNudging([&] { return SoundsLoaded(2); }, 30s)) << ProgramHarness::Tail(mOutput);
+    EXPECT_NE(mProgram.Output().find("Typed.wav"), std::string::npos) << ProgramHarness::Tail(mOutput);
+    SaveSnapshot("load-sounds-loaded.png");
+    QuitAndCheckNothingIsLeft();
+}
+
+}  // namespace
