@@ -97,7 +97,7 @@ protected:
         QVObjectPlayable* chorus = nullptr;
         ASSERT_EQ(mMix->handler->DoEasyNewCursor(&chorus, AKString("Chorus"), 2, 0.0, nullptr, kAKLinkModeLastChildren),
                   0);
-        ProgramSessionFiles::StoreSlateCentre(chorus, kLayerCentre - 400.0, kLayerCentre);
+        ProgramSessionFiles::StoreSlateCentre(chorus, kLayerCentre - 200.0, kLayerCentre - 500.0);
         mMix->document->SynchronizeAllAndNotifyGandlerListeners();
         ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
         mDocument = SaveDocument(mMix->document, kTitle);
@@ -110,6 +110,45 @@ protected:
             return;
         ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(kSounds); }, 30s))
             << "the sounds did not load: " << ProgramHarness::Tail(mOutput);
+    }
+
+    // Ctrl+I, then a click on the title bar of the multi-player "Chorus":
+    // the inspector shows it in its Object rubric.
+    void InspectTheChorus()
+    {
+        TypeKeys("ctrl+i");
+        ASSERT_TRUE(WaitNudging([&] { return FieldText("Name") != "?" || InspectorShown(); }, 30s))
+            << "no inspector after Ctrl+I:\n"
+            << ComponentsText();
+        // The title bar of the slate's content, once the view stands beside
+        // the inspector.
+        PanelLine title;
+        auto const found = [&] {
+            std::vector<PanelLine> const panels = Panels();
+            bool beside = false, inCursor = false;
+            title = PanelLine();
+            for (PanelLine const& panel : panels) {
+                if (panel.name == "CMainPanel")
+                    beside = panel.rect.x >= kInspectorWidth;
+                if (panel.name.rfind("CSlate", 0) == 0)
+                    inCursor = panel.name == "CSlateCursor";
+                if (inCursor && panel.name == "CSmartTitleHandle" && title.rect.width == 0)
+                    title = panel;
+            }
+            return beside && title.rect.width > 0;
+        };
+        ASSERT_TRUE(WaitNudging(found, 30s)) << "no multi-player beside the inspector:\n" << PanelsText();
+        SaveSnapshot("focus-inspector.png");
+        ClickAt(title.rect.CentreX(), title.rect.CentreY());
+        ASSERT_TRUE(WaitNudging([&] { return FieldText("Name") == "Chorus"; }, 30s))
+            << "the inspector does not show the multi-player at " << title.rect.x << " " << title.rect.y << ":\n"
+            << PanelsText() << "\n"
+            << ComponentsText();
+    }
+    bool InspectorShown() const
+    {
+        std::vector<ComponentLine> const components = Components();
+        return ProgramSessionDumps::FindComponent(components, "CInspectorView") != nullptr;
     }
 
     // Presses at a point and drags at once, as a hand does, in small steps
@@ -210,6 +249,69 @@ TEST_F(OrvelPlayerFocusAndDrawers, ARowOfTheSoundsDrawerDraggedIntoTheLayerMakes
         &file))
         << "zones per sound " << Text(ZonesPerSound(file, kSounds)) << ProgramHarness::Tail(mOutput);
     SaveSnapshot("drawer-after-drops-over-drawer.png");
+
+    QuitAndCheckNothingIsLeft();
+}
+
+// The saved value of a parameter of the object of that name; NaN when
+// absent.
+double SavedParameter(AKDictionary const& file, std::string const& name, char const* key)
+{
+    double value = NAN;
+    if (AKDictionary const* object = ProgramSessionFiles::FindSavedObject(file, name))
+        AKValueGetasFloat64(object->GetValue(AKString(key)), &value, false);
+    return value;
+}
+
+TEST_F(OrvelPlayerFocusAndDrawers, AfterAColorLabelChoiceOneClickInSpeedTakesWhatIsTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveDrawersDocument());
+    ASSERT_NO_FATAL_FAILURE(LaunchWithTheSounds());
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(InspectTheChorus());
+
+    // "Red" chosen in the Object rubric's Color Label popup.
+    ComponentLine popup;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* found = FindControlOfLabel(components, "Color Label", "ComboBox");
+            if (found != nullptr)
+                popup = *found;
+            return found != nullptr;
+        },
+        30s))
+        << "no Color Label popup:\n"
+        << ComponentsText();
+    ClickOn(popup);
+    ASSERT_TRUE(ChooseMenuItem("Red")) << "Red could not be chosen:\n" << ComponentsText();
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* found = FindControlOfLabel(components, "Color Label", "ComboBox");
+            return found != nullptr && found->Text() == "Red";
+        },
+        30s))
+        << ComponentsText();
+
+    // One click in Speed, then Ctrl+A, the digits and Return, as a person
+    // types them: the field takes them all, the view none.
+    std::vector<ComponentLine> const components = Components();
+    ComponentLine const* speed = FindControlOfLabel(components, "Speed", "TextEditor");
+    ASSERT_NE(speed, nullptr) << ComponentsText();
+    ClickOn(*speed);
+    TypeKeys("ctrl+a");
+    TypeText("1.5");
+    TypeKeys("Return");
+    SaveSnapshot("focus-speed-typed.png");
+    AKDictionary file;
+    EXPECT_TRUE(SaveAndRead(
+        [&](AKDictionary const& saved) { return SavedParameter(saved, "Chorus", "State.Speed") == 1.5; }, &file))
+        << "saved speed " << SavedParameter(file, "Chorus", "State.Speed") << ", the field shows \""
+        << FieldText("Speed") << "\"\n"
+        << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(FieldText("Name"), "Chorus") << "the selection changed:\n" << ComponentsText();
 
     QuitAndCheckNothingIsLeft();
 }
