@@ -3,7 +3,8 @@
 // document. One click on an inspector field gives it the keys, also right
 // after a choice in a popup of the inspector: what is typed lands in the
 // field and in the saved document, and nothing of it reaches the document
-// view (whose selection stays as it was). A row of the sounds drawer
+// view (whose selection stays as it was); Tab goes on to the next field.
+// A row of the sounds drawer
 // pressed and dragged into the layer makes a sequence of that row's sound,
 // for the first, a middle and the last row; a row dragged out and released
 // back over the open drawer is caught by the drawer and changes nothing.
@@ -305,11 +306,21 @@ TEST_F(OrvelPlayerFocusAndDrawers, AfterAColorLabelChoiceOneClickInSpeedTakesWha
     TypeText("1.5");
     TypeKeys("Return");
     SaveSnapshot("focus-speed-typed.png");
+    // Tab goes on to the next field, Speed Wow, not to the view.
+    TypeKeys("Tab");
+    TypeKeys("ctrl+a");
+    TypeText("0.25");
+    TypeKeys("Return");
     AKDictionary file;
     EXPECT_TRUE(SaveAndRead(
-        [&](AKDictionary const& saved) { return SavedParameter(saved, "Chorus", "State.Speed") == 1.5; }, &file))
-        << "saved speed " << SavedParameter(file, "Chorus", "State.Speed") << ", the field shows \""
-        << FieldText("Speed") << "\"\n"
+        [&](AKDictionary const& saved) {
+            return SavedParameter(saved, "Chorus", "State.Speed") == 1.5 &&
+                   SavedParameter(saved, "Chorus", "State.SpeedWow") == 0.25;
+        },
+        &file))
+        << "saved speed " << SavedParameter(file, "Chorus", "State.Speed") << " and wow "
+        << SavedParameter(file, "Chorus", "State.SpeedWow") << ", the fields show \"" << FieldText("Speed")
+        << "\" and \"" << FieldText("Speed Wow") << "\"\n"
         << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(FieldText("Name"), "Chorus") << "the selection changed:\n" << ComponentsText();
 
