@@ -28,8 +28,12 @@ private:
         // or it was a submenu and its menu is still open.
         if (!juce::Process::isForegroundProcess() || AnotherMenuShows())
             return;
-        if (juce::Component* const window = focused->getTopLevelComponent())
-            window->toFront(true);
+        juce::Component* const window = focused->getTopLevelComponent();
+        // A command of the menu brought another window to the front: it
+        // keeps the focus.
+        if (window == nullptr || !IsFrontWindow(*window))
+            return;
+        window->toFront(true);
         if (!focused->hasKeyboardFocus(false))
             focused->grabKeyboardFocus();
     }
@@ -48,6 +52,22 @@ private:
             if ((flags & juce::ComponentPeer::windowIsTemporary) != 0 &&
                 (flags & juce::ComponentPeer::windowIgnoresMouseClicks) == 0)
                 return true;
+        }
+        return false;
+    }
+
+    // Whether the window is the front one of the application's windows
+    // (popups and windows kept on top aside).
+    bool IsFrontWindow(juce::Component const& window) const
+    {
+        juce::Desktop const& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); i-- > 0;) {
+            juce::Component* const c = desktop.getComponent(i);
+            juce::ComponentPeer* const peer = c != nullptr ? c->getPeer() : nullptr;
+            if (c == &mMenu || peer == nullptr || !c->isVisible() || c->isAlwaysOnTop() ||
+                (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0)
+                continue;
+            return c == &window;
         }
         return false;
     }
