@@ -136,7 +136,10 @@ void CDocWindowView::GrabUserSettingsFromWindow(AKDictionary* settings) const
 bool CDocWindowView::keyPressed(juce::KeyPress const& key)
 {
     juce::ModifierKeys const modifiers = key.getModifiers();
-    if (mBridge != nullptr && mBridge->DoKeyPressedOrReleased(true, key.getKeyCode(), modifiers))
+    // Keys reach this view from whichever of its parts has the focus: the
+    // document's view takes only its own, not those a side view left.
+    bool const fromView = mRenderer != nullptr && mRenderer->hasKeyboardFocus(true);
+    if (fromView && mBridge != nullptr && mBridge->DoKeyPressedOrReleased(true, key.getKeyCode(), modifiers))
         return true;
     bool const plainEscape =
         key.getKeyCode() == juce::KeyPress::escapeKey && !modifiers.withoutMouseButtons().isAnyModifierKeyDown();

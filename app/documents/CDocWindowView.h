@@ -4,7 +4,8 @@
 // the inspector column on the left and the MIDI inspector strip at the
 // bottom (both hidden at first), all three made by the installed
 // CDocViewFactory; and the command target of the view's commands, which the
-// view itself answers first. Keys go to the document's view; Escape leaves
+// view itself answers first. Keys go to the document's view while it has the
+// focus (not those a side view passed on); Escape leaves
 // full screen when the view does not use it. Main thread only.
 
 #include "app/commands/CViewCommandTarget.h"

@@ -15,6 +15,8 @@ public:
     CAppLookAndFeel();
 
     bool areScrollbarButtonsVisible() override { return false; }
+    // Each menu gives the focus back to where it was when it closes.
+    void preparePopupMenuWindow(juce::Component& newWindow) override;
     int getDefaultScrollbarWidth() override { return 18; }
 };
 

@@ -332,7 +332,10 @@ void CInternalList::DoTouchEventSelf(LTouchEvent const& event)
         return;
     if (event.state != kLTouchDown && event.state != kLTouchRepeatedClick)
         return;
-    int const row = RowAtLocal(event.localPosition);
+    // The row pressed: a touch passed on by the scroller's strip after a
+    // sideways flick arrives where the pointer has gone since, maybe over
+    // another row; its down point is where the press began.
+    int const row = RowAtLocal(event.localDown);
     if (row < 0)
         return;
     unsigned int const code = event.state == kLTouchRepeatedClick ? kCSimpleListMsgDoubleClick : kCSimpleListMsgPress;

@@ -147,6 +147,15 @@ void LRendPisterDragger::TreatEvent(LDropTarget* target, LTouchState state, LKey
             LowNotifyDropTarget(kLDragEnter);
         }
     } else if (state == kLTouchUp) {
+        // The release can come where no drag event came first (the pointer
+        // jumped): the panel under it, not the one last dragged over, takes
+        // the drop, so a drawer in front of a slate catches what is
+        // released over it.
+        if (target != fTarget) {
+            LowNotifyDropTarget(kLDragLeave);
+            SetTarget(target);
+            LowNotifyDropTarget(kLDragEnter);
+        }
         bool const inside = p.x >= bounds.x1 && p.x <= bounds.x2 && p.y >= bounds.y1 && p.y <= bounds.y2;
         if (fTarget != nullptr && inside) {
             bool const accepted = LowNotifyDropTarget(kLDragDrop);

@@ -411,6 +411,25 @@ TEST_F(CListDrawersTest, ASoundDraggedOntoTheLayerOfSlatesMakesASequenceOfIt)
     EXPECT_EQ(document.mLastNotifiedCommandID, kQVCmdID_SequenceNewWithSound);
 }
 
+TEST_F(CListDrawersTest, ARowDraggedAtOnceDragsTheRowPressedEvenWhenThePointerLeavesItAslant)
+{
+    auto* players = Make<CPanelDrawerCursors>();
+    Frame();
+    LRendPisterDragger const& dragger = renderer.GetDragTracker();
+    // The first, a middle and the last built-in row, each left sideways and
+    // over the next or the previous row at the first motion.
+    for (auto const& [row, dy] : {std::pair<int, double>{0, 22}, {5, -22}, {5, 22}, {10, -22}}) {
+        SCOPED_TRACE(row);
+        AGPoint const p = OnRow(players, row);
+        Touch(kLTouchDown, p);
+        Touch(kLTouchDrag, AGPoint{p.x - 30, p.y + dy});
+        ASSERT_TRUE(dragger.IsActive());
+        EXPECT_EQ(LDragSourceExtractParameterRawID(dragger.GetSource()), unsigned(row) + 1);
+        Touch(kLTouchUp, AGPoint{p.x - 30, p.y + dy});
+        Frames(0.2);
+    }
+}
+
 TEST_F(CListDrawersTest, PlayerModelsDraggedOntoTheLayerOfSlatesMakePlayers)
 {
     AKTreeSelModelMgr::sShared.CreateModelWithObject(document.GetTree(), named, AKString("Kept"));

@@ -252,6 +252,18 @@ TEST_F(CSimpleListTest, AHoldOrASidewaysFlickPressesARowAndASingleClickDoesNothi
     Touch(kLTouchUp, AGPoint{120, 305});
     EXPECT_EQ(Messages(), (std::vector<std::pair<unsigned int, int>>{{kCSimpleListMsgPress, 0}})) << "a flick";
 
+    // A flick that leaves its row sideways and a little up or down still
+    // presses the row it started on: the first and the last one included.
+    for (auto const& [row, dy] : {std::pair<int, double>{0, 20}, {1, -20}, {3, -20}, {3, 20}}) {
+        delegate.messages.clear();
+        double const y = 304 - 32 * row;
+        Touch(kLTouchDown, AGPoint{100, y});
+        Touch(kLTouchDrag, AGPoint{70, y + dy});
+        Touch(kLTouchUp, AGPoint{40, y + 2 * dy});
+        EXPECT_EQ(Messages(), (std::vector<std::pair<unsigned int, int>>{{kCSimpleListMsgPress, row}}))
+            << "a flick from row " << row << " leaving by " << dy;
+    }
+
     delegate.messages.clear();
     Touch(kLTouchDown, AGPoint{100, 210});
     Touch(kLTouchDrag, AGPoint{101, 150});

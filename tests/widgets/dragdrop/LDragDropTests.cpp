@@ -153,6 +153,32 @@ TEST_F(LDragDropTest, ARefusedDropAndAReleaseOutsideTheViewAbort)
     EXPECT_EQ(renderer.aborted.size(), 2u);
 }
 
+TEST_F(LDragDropTest, AReleaseWhereNoDragCameFirstGoesToThePanelUnderIt)
+{
+    // A panel in front of part of the target that catches the drag without
+    // taking drops (as a drawer does): what is released over it is dropped
+    // nowhere.
+    LTestPanel front{renderer.Main(), AGRect{250, 0, 300, 100}};
+    front.dragType = "Track";
+    StartDrag(kLDragCopyNever);
+    Event(kLTouchDrag, {220, 50});
+    Event(kLTouchUp, {280, 50});
+    EXPECT_EQ(target.modes, (std::vector<LDragMode>{kLDragEnter, kLDragLeave})) << "no drop behind the front panel";
+    ASSERT_EQ(renderer.aborted.size(), 1u);
+    EXPECT_EQ(renderer.aborted[0], (AGPoint{280, 50}));
+
+    // From over nothing straight onto the target: it is entered and takes
+    // the drop at the release point.
+    target.modes.clear();
+    StartDrag(kLDragCopyNever);
+    Event(kLTouchDrag, {150, 50});
+    Event(kLTouchUp, {220, 40});
+    EXPECT_EQ(target.modes, (std::vector<LDragMode>{kLDragEnter, kLDragDrop}));
+    EXPECT_EQ(target.points.back(), (AGPoint{20, 40}));
+    EXPECT_EQ(renderer.aborted.size(), 1u);
+    EXPECT_FALSE(renderer.GetDragTracker().IsActive());
+}
+
 TEST_F(LDragDropTest, TheAltKeyTogglesCopyingWithoutMotion)
 {
     StartDrag(kLDragCopyWithAlt);
