@@ -68,8 +68,8 @@ void Add(Sought* sought, std::string const& name, std::string const& where)
 void AddNamesInCode(Sought* sought)
 {
     std::regex const literal(R"re("([A-Za-z0-9_%.-]+\.(png|path|txt))")re");
-    for (char const* folder : {"foundation", "tree", "audio", "engine", "control", "graphics", "widgets", "app",
-                               "docview", "inspector"}) {
+    for (char const* folder :
+         {"foundation", "tree", "audio", "engine", "control", "graphics", "widgets", "app", "docview", "inspector"}) {
         for (auto const& entry : fs::recursive_directory_iterator(Repository() / folder)) {
             std::string const ext = entry.path().extension().string();
             if (ext != ".cpp" && ext != ".h" && ext != ".def")
@@ -157,10 +157,54 @@ TEST(CAppShippedResources, EveryResourceTheProgramAsksForIsShippedAndReads)
         std::string why;
         EXPECT_TRUE(Readable(name, center, &why)) << "\"" << name << "\" (" << where << "): " << why;
     }
+}
 
-    // The tooltip texts read into the table.
+// The shipped tooltip texts say what their controls do: every ID has a text
+// with its references resolved, and the texts that once described another
+// gesture or action name the right one.
+TEST(CAppShippedResources, TheTooltipTextsNameTheGesturesTheyDescribe)
+{
+    ASSERT_FALSE(Repository().empty()) << "run through ctest, which says where the sources are";
     ASSERT_EQ(CTooltipMgr::sShared.Initialize(), 0);
-    EXPECT_FALSE(CTooltipMgr::sShared.GetTooltipString(1).IsEmpty());
+    for (unsigned int id = 1; id < 110; ++id) {
+        std::string const text = CTooltipMgr::sShared.GetTooltipString(id).StdString();
+        EXPECT_FALSE(text.empty()) << "tooltip " << id;
+        EXPECT_EQ(text.find('$'), std::string::npos) << "tooltip " << id << ": " << text;
+    }
+    struct Row {
+        unsigned int id;
+        char const* says;
+        char const* never;
+    };
+    Row const rows[] = {
+        {34, "with Alt all subs follow", "Shift"},  // the pad: Alt drags every sub together
+        {101, "one bar per channel", "Click"},      // the level meters take no click
+        {88, "tooltips on", "Shows the help"},      // the Show Tooltips button
+        {72, "span", "Spreads the speeds"},         // automatic sub speed follows the span
+        {76, "phase within the span", "evenly"},    // RePhase re-places the subs by their phases
+        {2, "double click", "(Ctrl-.)"},            // panic acts on a double click, Shift-Ctrl-.
+        {87, "double click", "(Ctrl-.)"},
+        {14, "Drag to move the slate", "alone"},  // only a sequence slate can show alone
+        {18, "Ctrl to show this sequence alone", nullptr},
+        {33, "Drag to move the slate", "alone"},
+        {47, "Time of the player", "Click"},  // the time text takes no click
+        {46, "Stops the player", "returns"},
+        {10, "while held", nullptr},  // zoom and turn buttons act while held
+        {13, "while held", nullptr},
+        {79, "Double click", nullptr},  // the drawers' dialog buttons act on a double click
+        {82, "Double click", "Searches"},
+        {90, "Double click", nullptr},
+        {97, "Double click to open the audio setup", nullptr},
+    };
+    for (Row const& row : rows) {
+        std::string text = CTooltipMgr::sShared.GetTooltipString(row.id).StdString();
+        for (char& c : text)
+            c = c == '\n' ? ' ' : c;
+        EXPECT_NE(text.find(row.says), std::string::npos) << "tooltip " << row.id << ": " << text;
+        if (row.never != nullptr) {
+            EXPECT_EQ(text.find(row.never), std::string::npos) << "tooltip " << row.id << ": " << text;
+        }
+    }
     CTooltipMgr::sShared.Terminate();
 }
 
