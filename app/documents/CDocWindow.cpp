@@ -51,7 +51,7 @@ void SetInteger(AKDictionary* dictionary, char const* key, int value)
 }  // namespace
 
 CDocWindow::CDocWindow(CDocument* document)
-    : juce::DocumentWindow(JCLocalised("Untitled"), juce::Colours::lightgrey, juce::DocumentWindow::allButtons, true),
+    : juce::DocumentWindow(JCLocalised("Untitled"), juce::Colours::lightgrey, juce::DocumentWindow::allButtons, false),
       CDocCommandTarget(document), mDocument(document), mTitle(JCLocalised("Untitled"))
 {
     setUsingNativeTitleBar(kJCAppUseNativeWindows);
@@ -66,6 +66,12 @@ CDocWindow::CDocWindow(CDocument* document)
     mMenuBar->AttachToWindow(this);
     FinishSetupCommandTarget();
     CMenuBarHelpers::sShared.AddToMenuWindows(this);
+    // On the desktop only now, hidden: the toolkit brings a window on the
+    // desktop to the front (mapping it) whenever its title bar or resizing
+    // is set up, hidden or not. The window then stays unmapped until the
+    // document's new or open succeeds, so a document that fails to open
+    // shows no blank window behind its alert.
+    addToDesktop(getDesktopWindowStyleFlags());
 }
 
 CDocWindow::~CDocWindow()
