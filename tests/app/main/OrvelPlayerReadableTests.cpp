@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -235,4 +236,62 @@ TEST_F(OrvelPlayerReadable, AWideSequenceSlateShowsEveryTabLabelAndTheRoutePopup
     EXPECT_TRUE(read) << "a tab's label is missing or cut, or the route popup is dim:\n" << PanelsText();
     for (std::size_t i = 1; i < tabs.size(); ++i)
         EXPECT_GE(tabs[i].rect.x, tabs[i - 1].rect.x + tabs[i - 1].rect.width - 1) << "tabs " << i - 1 << " and " << i;
+}
+
+TEST_F(OrvelPlayerReadable, ADocumentThatFailsToOpenShowsItsAlertAloneWithTheIconInsideTheBox)
+{
+    // Not a document: the open fails at start-up and the document's alert
+    // says so, with no blank document window behind it.
+    std::filesystem::path const broken = mFolder / "Broken.qvd";
+    {
+        std::ofstream out(broken);
+        out << "not a document";
+    }
+    Launch(broken, "Orvel-Player");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ComponentLine alert;
+    bool untitled = false;
+    bool const shown = WaitFor(
+        [&] {
+            untitled = untitled || !mDisplay->FindWindows("Untitled").empty();
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* window = ProgramSessionDumps::FindComponent(components, "JCAlertWindow");
+            if (window != nullptr)
+                alert = *window;
+            return window != nullptr;
+        },
+        30s, 50ms);
+    ASSERT_TRUE(shown) << "no alert: " << ComponentsText() << ProgramHarness::Tail(mOutput);
+    // Looked at a while: the alert stays alone.
+    XWindowPixels shot;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            untitled = untitled || !mDisplay->FindWindows("Untitled").empty();
+            shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+            return CountLight(shot, alert.rect.x + 90, alert.rect.y + 8, alert.rect.width - 100, 30, 200) > 200;
+        },
+        20s, 100ms));
+    SaveSnapshot(shot, "readable-open-failed-alert.png");
+    EXPECT_FALSE(untitled) << "a blank document window showed behind the alert";
+
+    // The icon: the pixels of the alert's left column that differ from its
+    // light ground lie inside the box, clear of its edges.
+    ScreenRect const& r = alert.rect;
+    int x1 = r.x + r.width, y1 = r.y + r.height, x2 = -1, y2 = -1;
+    for (int y = r.y + 1; y < r.y + r.height - 1; ++y) {
+        for (int x = r.x + 1; x < r.x + 90; ++x) {
+            if (CountLight(shot, x, y, 1, 1, 200) == 0) {
+                x1 = std::min(x1, x);
+                y1 = std::min(y1, y);
+                x2 = std::max(x2, x);
+                y2 = std::max(y2, y);
+            }
+        }
+    }
+    ASSERT_GE(x2, 0) << "no icon";
+    EXPECT_GE(x1, r.x + 6) << "the icon touches the alert's left edge";
+    EXPECT_GE(y1, r.y + 6) << "the icon touches the alert's top edge";
+    EXPECT_GE(x2 - x1, 30) << "the icon is too small";
+    EXPECT_LE(y2, r.y + r.height - 6);
 }
