@@ -56,6 +56,12 @@ CDocWindow::CDocWindow(CDocument* document)
 {
     setUsingNativeTitleBar(kJCAppUseNativeWindows);
     setResizable(true, false);
+    // On the desktop only now, hidden: the toolkit brings a window on the
+    // desktop to the front (mapping it) whenever its title bar or resizing
+    // is set up, hidden or not. The window then stays unmapped until the
+    // document's new or open succeeds, so a document that fails to open
+    // shows no blank window behind its alert.
+    addToDesktop(getDesktopWindowStyleFlags());
     // Three quarters of the screen, at its top left (place bits 1 and 2).
     JCWindowOnScreen::SetBoundsWithScreenRatio(this, 0.75, 0.75, 3, kMinimumWidth, kMinimumHeight, true);
 
@@ -66,12 +72,6 @@ CDocWindow::CDocWindow(CDocument* document)
     mMenuBar->AttachToWindow(this);
     FinishSetupCommandTarget();
     CMenuBarHelpers::sShared.AddToMenuWindows(this);
-    // On the desktop only now, hidden: the toolkit brings a window on the
-    // desktop to the front (mapping it) whenever its title bar or resizing
-    // is set up, hidden or not. The window then stays unmapped until the
-    // document's new or open succeeds, so a document that fails to open
-    // shows no blank window behind its alert.
-    addToDesktop(getDesktopWindowStyleFlags());
 }
 
 CDocWindow::~CDocWindow()
