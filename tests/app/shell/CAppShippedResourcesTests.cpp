@@ -195,6 +195,8 @@ TEST(CAppShippedResources, TheTooltipTextsNameTheGesturesTheyDescribe)
         {82, "Double click", "Searches"},
         {90, "Double click", nullptr},
         {97, "Double click to open the audio setup", nullptr},
+        {29, "Alt-drag", "with Alt to copy"},  // the time selection is dragged with Alt, out with Alt-Ctrl
+        {29, "Alt-Ctrl-drag it out as a sound file", nullptr},
     };
     for (Row const& row : rows) {
         std::string text = CTooltipMgr::sShared.GetTooltipString(row.id).StdString();
