@@ -51,11 +51,17 @@ void SetInteger(AKDictionary* dictionary, char const* key, int value)
 }  // namespace
 
 CDocWindow::CDocWindow(CDocument* document)
-    : juce::DocumentWindow(JCLocalised("Untitled"), juce::Colours::lightgrey, juce::DocumentWindow::allButtons, true),
+    : juce::DocumentWindow(JCLocalised("Untitled"), juce::Colours::lightgrey, juce::DocumentWindow::allButtons, false),
       CDocCommandTarget(document), mDocument(document), mTitle(JCLocalised("Untitled"))
 {
     setUsingNativeTitleBar(kJCAppUseNativeWindows);
     setResizable(true, false);
+    // On the desktop only now, hidden: the toolkit brings a window on the
+    // desktop to the front (mapping it) whenever its title bar or resizing
+    // is set up, hidden or not. The window then stays unmapped until the
+    // document's new or open succeeds, so a document that fails to open
+    // shows no blank window behind its alert.
+    addToDesktop(getDesktopWindowStyleFlags());
     // Three quarters of the screen, at its top left (place bits 1 and 2).
     JCWindowOnScreen::SetBoundsWithScreenRatio(this, 0.75, 0.75, 3, kMinimumWidth, kMinimumHeight, true);
 

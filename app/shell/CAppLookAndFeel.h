@@ -18,7 +18,13 @@ public:
     // Each menu gives the focus back to where it was when it closes.
     void preparePopupMenuWindow(juce::Component& newWindow) override;
     int getDefaultScrollbarWidth() override { return 18; }
+    // The alert's icon lies inside its box, in the column left of the text.
+    void drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, juce::Rectangle<int> const& textArea,
+                      juce::TextLayout& textLayout) override;
 };
+
+// Where an alert box of that size draws its icon, the text area given.
+juce::Rectangle<int> CAppAlertIconBounds(juce::Rectangle<int> const& box, juce::Rectangle<int> const& textArea);
 
 class CAppLookAndFeelSmall : public CAppLookAndFeel
 {

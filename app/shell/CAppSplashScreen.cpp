@@ -15,15 +15,18 @@ constexpr double kImageScale = 0.5;
 juce::Rectangle<int> const kVersionBounds(350, 215, 280, 64);
 constexpr float kVersionFontHeight = 64.0f;
 
+int ScaledSide(int side) { return static_cast<int>(std::lround(side * kImageScale)); }
+
 }  // namespace
 
-CAppSplashScreen::CAppSplashScreen(juce::Image const& image) : juce::SplashScreen(juce::String(), image, true)
+// The toolkit shows the splash as it is made: it is made at its final size
+// (centred on the screen, where the picture's full size would be centred)
+// and draws the picture itself, so that its first frame is already the
+// scaled picture.
+CAppSplashScreen::CAppSplashScreen(juce::Image const& image)
+    : juce::SplashScreen(juce::String(), ScaledSide(image.getWidth()), ScaledSide(image.getHeight()), true),
+      mImage(image)
 {
-    // The toolkit centred the splash at the image's size: keep that centre.
-    juce::Point<int> const centre = getBounds().getCentre();
-    int const width = static_cast<int>(std::lround(image.getWidth() * kImageScale));
-    int const height = static_cast<int>(std::lround(image.getHeight() * kImageScale));
-    setBounds(centre.x - width / 2, centre.y - height / 2, width, height);
 
     mVersion.setText(kCAppSplashVersionText, juce::dontSendNotification);
     mVersion.setJustificationType(juce::Justification::centred);
@@ -34,6 +37,12 @@ CAppSplashScreen::CAppSplashScreen(juce::Image const& image) : juce::SplashScree
 }
 
 CAppSplashScreen::~CAppSplashScreen() = default;
+
+void CAppSplashScreen::paint(juce::Graphics& g)
+{
+    g.setOpacity(1.0f);
+    g.drawImage(mImage, getLocalBounds().toFloat(), juce::RectanglePlacement::fillDestination);
+}
 
 bool CAppShowSplashScreen()
 {

@@ -22,7 +22,11 @@ public:
 
     juce::Label const& GetVersionLabel() const { return mVersion; }
 
+    // The picture scaled to the splash's bounds.
+    void paint(juce::Graphics& g) override;
+
 private:
+    juce::Image mImage;
     juce::Label mVersion;
 };
 

@@ -33,7 +33,9 @@ constexpr double kCPresetUnitBlinkDuration = 0.2;
 
 constexpr AGColor kCPresetUnitBackColorEmpty = AGColor(0xFF323232u);
 constexpr AGColor kCPresetUnitBackColorStored = AGColor(0xFF3C3C3Cu);
-constexpr AGColor kCPresetUnitLetterColorEmpty = AGColor(0xFF000000u);
+// Empty presets' letters: a mid grey, readable on the dark disc yet
+// quieter than a stored preset's white.
+constexpr AGColor kCPresetUnitLetterColorEmpty = AGColor(0xFF8C8C8Cu);
 constexpr AGColor kCPresetUnitLetterColorStored = AGColor(0xFFFFFFFFu);
 constexpr AGColor kCPresetUnitRecallColor = AGColor(0xFFFFFFFFu);
 constexpr AGColor kCPresetUnitSavedColor = AGColor(0xFF0000FFu);

@@ -12,6 +12,8 @@
 #include "widgets/renderer/LRenderer.h"
 #include "widgets/services/LWidgetServices.h"
 
+#include <algorithm>
+
 char const* const kCPresetsBlockModifiersHint = "Shift:Save; ShiftAlt:Clear";
 
 namespace {
@@ -26,6 +28,8 @@ constexpr unsigned int kAnchorsTopCentred = kLAutoResizeHCenter | kLAutoResizeTo
 constexpr double kUnitsLeft = 40.0;
 constexpr double kUnitsStep = 8.0;
 constexpr double kUnitSize = 18.0;
+// Between the duration text and preset A.
+constexpr double kTextGap = 3.0;
 // Modifier bits that count when comparing what is held; anything else
 // the toolkit reports (locks) is ignored.
 constexpr unsigned int kModifierKeys = 0xF;
@@ -66,7 +70,7 @@ void CPanelSeqPresetsBlock::ResizePanelSelf()
 {
     LAutoResizer const resizer(kReference, GetLocalBounds(), kLAutoResizerHideOutside);
     resizer.SetBounds(fSlider, 2, 5, 136, 16, kAnchorsSlider);
-    resizer.SetBounds(fSliderText, 8, 26, 40, 10, kAnchorsTopLeft);
+    resizer.SetBounds(fSliderText, 1, 26, 36, 10, kAnchorsTopLeft);
     // Two rows of five overlapping squares in a zig-zag, even presets
     // above, all ten within the reference width. A block narrower than
     // that (the speed column of a slate at its default size is about 124
@@ -80,6 +84,12 @@ void CPanelSeqPresetsBlock::ResizePanelSelf()
         resizer.SetBounds(fUnits[i], x, y, kUnitSize, kUnitSize, anchors);
         resizer.SetBounds(fButtons[i], x, y, kUnitSize, kUnitSize, anchors);
     }
+    // The duration text ends a little left of preset A, wherever the
+    // squares were put.
+    AGRect text = fSliderText->GetBounds();
+    text.x2 = std::min(text.x2, fUnits[0]->GetBounds().x1 - kTextGap);
+    if (text.x2 > text.x1)
+        fSliderText->SetBounds(text);
 }
 
 void CPanelSeqPresetsBlock::DrawPanelSelf(AGLContext const&) const {}

@@ -15,6 +15,17 @@ namespace {
 
 constexpr unsigned int kBannerReserve = 400;
 
+// The system the program was built for and runs on, as the banner names it.
+#if defined(__APPLE__)
+constexpr char kPlatformName[] = "MacOS";
+#elif defined(_WIN32)
+constexpr char kPlatformName[] = "Windows";
+#elif defined(__linux__)
+constexpr char kPlatformName[] = "Linux";
+#else
+constexpr char kPlatformName[] = "Unix";
+#endif
+
 }  // namespace
 
 void QVLibEnv::LogWelcome()
@@ -22,7 +33,7 @@ void QVLibEnv::LogWelcome()
     std::string banner;
     banner.reserve(kBannerReserve);
     banner.append("# ").append(kQVApplicationName).append(" ").append(kQVApplicationVersion).append(" Starts (");
-    banner.append("MacOS ");
+    banner.append(kPlatformName).append(" ");
     banner.append("64 bits Application / ");
     banner.append("64 bits Audio Treatments");
     banner.append(").\n");

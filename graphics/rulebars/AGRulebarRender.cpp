@@ -74,14 +74,26 @@ void AGRulebarRender::DrawTicks(AGContext const& context, AGRulebarStyle const& 
     AKStringArray labels;
     AGPointArray labelPoints;
     double const baseline = (hi - fs) * 0.5 + 1.0;
+    // Labels are centred on their ticks but kept whole inside the bar: one
+    // too near an end slides in, and is left out when it would then run
+    // into the label before it.
+    double lastRight = -1e300;
     for (LRulerTick const& tick : ticks) {
         bool const labelled = tick.label[0] != 0;
         tickPath.AddSegment(AGPoint{tick.position, double(hi)},
                             AGPoint{tick.position, double(hi - (labelled ? 5 : 2))});
-        if (labelled) {
-            labels.Push(AKString(tick.label));
-            labelPoints.Push(AGPoint{tick.position + 1.0, baseline});
-        }
+        if (!labelled)
+            continue;
+        AKString const label(tick.label);
+        double const half = font.GetTextExtent(label).width / 2.0;
+        double centre = tick.position + 1.0;
+        if (width > 2.0 * half + 2.0)
+            centre = std::clamp(centre, half + 1.0, width - half - 1.0);
+        if (centre - half < lastRight + 2.0)
+            continue;
+        lastRight = centre + half;
+        labels.Push(label);
+        labelPoints.Push(AGPoint{centre, baseline});
     }
 
     AGContext c(context);

@@ -136,8 +136,12 @@ void CInspRubricObject::LowRefreshObject()
     AKString const name = object->GetFLDynamicName(false, &mayRename);
     JCInspLineEnabled(mNameLabel, mNameField, mayRename, {});
     LowSetEditorText(mNameField, AK2JCString(name));
+    // The ID and Duration fields are read-only; their labels read as every
+    // other line's (several tracks shown before greyed them).
+    mIDLabel.setEnabled(true);
     mIDField.setEnabled(false);
     LowSetEditorValue(mIDField, static_cast<double>(object->NodeOwnerID()));
+    mDurationLabel.setEnabled(true);
     mDurationField.setEnabled(false);
 
     bool showDuration = false;

@@ -59,6 +59,9 @@ public:
     JCTextEditor& GetNameField() { return mNameField; }
     JCTextEditor& GetIDField() { return mIDField; }
     JCTextEditor& GetDurationField() { return mDurationField; }
+    JCLabel& GetNameLabel() { return mNameLabel; }
+    JCLabel& GetIDLabel() { return mIDLabel; }
+    JCLabel& GetDurationLabel() { return mDurationLabel; }
     JCComboBox& GetColorCombo() { return mColorCombo; }
     JCComboBox& GetKeyCombo() { return mKeyCombo; }
     JCComboBox& GetBehaviorCombo() { return mBehaviorCombo; }

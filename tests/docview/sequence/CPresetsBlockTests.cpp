@@ -205,6 +205,12 @@ TEST_F(CPresetsBlockTest, LayoutPlacesTenButtonsInAZigZagOverTheirUnits)
             EXPECT_TRUE(Unit(i).IsVisible()) << i;
             EXPECT_LE(block->GetButton(i)->GetBounds().x2, c.width) << i;
         }
+        // The duration text stays clear of preset A, with room for a
+        // duration such as "2.00s".
+        AGRect const& text = block->GetSliderText()->GetBounds();
+        EXPECT_LE(text.x2 + 3.0, c.firstX) << "the duration text touches preset A";
+        EXPECT_GE(text.x2 - text.x1, 26.0);
+        EXPECT_TRUE(block->GetSliderText()->IsVisible());
     }
 
     // At 124, a Shift-click at the centre of each square saves its own

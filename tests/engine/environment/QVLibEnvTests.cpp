@@ -62,7 +62,8 @@ private:
     LogCapture const* const mLog;
 };
 
-std::string const kBanner = "\n# Orvel-Player 1.7.0 Starts (MacOS 64 bits Application / 64 bits Audio Treatments).\n\n";
+// The banner names the system the program runs on.
+std::string const kBanner = "\n# Orvel-Player 1.7.0 Starts (Linux 64 bits Application / 64 bits Audio Treatments).\n\n";
 std::string const kTerminated = "# Orvel-Player has terminated.\n";
 
 TEST(QVLibEnvTest, StartAndStopOnceEachInTheirOrder)

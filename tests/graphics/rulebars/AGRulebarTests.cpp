@@ -382,11 +382,14 @@ TEST_F(RulebarDrawTest, BackgroundHighlightTicksAndLabels)
         EXPECT_FALSE(AnyPixel(*bar, AGRect{x - 1, 19, x + 1, 22}, kTickColor));
     }
 
-    // Each label is centred on its tick, its baseline at (24 - 11) / 2 + 1.
+    // Each label is centred on its tick, its baseline at (24 - 11) / 2 + 1;
+    // the first one slides in to be whole: nothing is written left of the
+    // bar's first pixel column but the frame.
     double const baseline = 7.5;
+    double const zeroHalf = font.GetTextExtent(AKString("0")).width / 2.0;
     for (int seconds = 0; seconds <= 8; seconds += 2) {
         SCOPED_TRACE(seconds);
-        double const centre = seconds * 40 + 1;
+        double const centre = seconds == 0 ? zeroHalf + 1.0 : seconds * 40 + 1;
         EXPECT_GT(InkPixels(*bar, AGRect{centre - 5, baseline, centre + 5, baseline + 9}), 6u);
         // Nothing written between two labels (the unit label follows 8).
         if (seconds < 8) {
@@ -405,7 +408,9 @@ TEST_F(RulebarDrawTest, BackgroundHighlightTicksAndLabels)
 TEST_F(RulebarDrawTest, FlagsLeaveOutTheUnitLabelAndTheFrame)
 {
     double const unitWidth = kAGRulebarTextFontDefault.GetTextExtent(AKString("[sec]")).width;
-    AGRect const unitBox = {400 - unitWidth - 8, 4, 390, 18};
+    // Left of the last label ("10", slid in to end at the bar's edge).
+    double const lastLabel = kAGRulebarTextFontDefault.GetTextExtent(AKString("10")).width;
+    AGRect const unitBox = {400 - unitWidth - 8, 4, 400 - lastLabel - 3, 18};
     // The frame's one-pixel line is centred on the bar's edges.
     AGRect const rightEdge = {399, 2, 400, 6};
     AGRect const bottomEdge = {50, 0, 52, 1};
@@ -426,6 +431,24 @@ TEST_F(RulebarDrawTest, FlagsLeaveOutTheUnitLabelAndTheFrame)
         auto bar = Draw(0, none);
         EXPECT_FALSE(AnyPixel(*bar, AGRect{0, 1, 400, 23}, kHighlight));
     }
+}
+
+TEST_F(RulebarDrawTest, TheLabelsAtBothEndsSlideInWhole)
+{
+    // Without unit label and frame: "0" at the left end and "10" at the
+    // right end would be cut in half by the bar's edges.
+    auto bar = Draw(3);
+    DumpForViewing(*bar, "rulebar-ends");
+    EXPECT_EQ(InkPixels(*bar, AGRect{0, 1, 1, 18}), 0u) << "the first label starts inside the bar";
+    EXPECT_GT(InkPixels(*bar, AGRect{1, 1, 12, 18}), 6u) << "the first label shows";
+    EXPECT_EQ(InkPixels(*bar, AGRect{399, 1, 400, 18}), 0u) << "the last label ends inside the bar";
+    EXPECT_GT(InkPixels(*bar, AGRect{380, 1, 399, 18}), 10u) << "the last label shows";
+    // A bar too narrow for two labels keeps the first.
+    AGBitmap narrow(30, kHeight, kAGBitmapOptionClear);
+    AGRulebarRender::DrawHorizontalRulebar(narrow.GetContextOfBitmap(), kAGRulebarStyle_TimeSec,
+                                           AGRect{0, 0, 30, kHeight}, AGInterval{0, 1000}, AGInterval{}, 3,
+                                           kAGRulebarTextFontDefault, fColors);
+    EXPECT_EQ(InkPixels(narrow, AGRect{0, 1, 1, 18}), 0u);
 }
 
 TEST_F(RulebarDrawTest, VerticalBarRunsUpwardsWithItsTopOnTheLeft)

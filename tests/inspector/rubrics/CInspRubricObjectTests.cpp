@@ -116,7 +116,7 @@ TEST_F(CInspRubricObjectTest, TheBlankStarterKeyDisablesTheBehaviourAndResetsItT
     EXPECT_TRUE(rubric.GetBehaviorCombo().isEnabled());
 }
 
-TEST_F(CInspRubricObjectTest, SeveralTracksShowMultipleValuesDisabled)
+TEST_F(CInspRubricObjectTest, SeveralTracksShowMultipleValuesDisabledAndOneTrackAgainReadsEnabled)
 {
     Select("T1 T2");
     CInspRubricObject& rubric = Object();
@@ -132,6 +132,17 @@ TEST_F(CInspRubricObjectTest, SeveralTracksShowMultipleValuesDisabled)
     Type(rubric, rubric.GetNameField(), "X");
     EXPECT_EQ(Name("T1"), before) << "nothing renamed";
     EXPECT_FALSE(doc.CanUndo());
+
+    // One track again: the ID and Duration labels read enabled, their fields
+    // stay read-only and show the track's own values.
+    Select("T1");
+    EXPECT_EQ(rubric.GetRubricTitle(), "Track");
+    for (JCLabel* label : {&rubric.GetIDLabel(), &rubric.GetDurationLabel()})
+        EXPECT_TRUE(label->isEnabled()) << label->getText();
+    EXPECT_FALSE(rubric.GetIDField().isEnabled());
+    EXPECT_FALSE(rubric.GetDurationField().isEnabled());
+    EXPECT_NE(rubric.GetIDField().getText(), "<Multiple Value>");
+    EXPECT_NE(rubric.GetDurationField().getText(), "<Multiple Value>");
 }
 
 TEST_F(CInspRubricObjectTest, AFieldWritesOnlyACommittedEditOfItself)

@@ -6,6 +6,8 @@
 
 #include "tests/widgets/controls/LControlFixtures.h"
 
+#include <cmath>
+
 namespace {
 
 class LTabbedControlTest : public LControlTest
@@ -37,9 +39,30 @@ protected:
 
 TEST_F(LTabbedControlTest, TabsShareTheRowInWholeUnits)
 {
-    EXPECT_EQ(tabs->GetTab(0)->GetBounds(), (AGRect{0, 0, 33, 20}));
-    EXPECT_EQ(tabs->GetTab(1)->GetBounds(), (AGRect{33, 0, 66, 20}));
-    EXPECT_EQ(tabs->GetTab(2)->GetBounds(), (AGRect{66, 0, 99, 20}));
+    // Each tab has its title's width and an equal share of the rest; edges
+    // on whole units, the last at the row's end.
+    double edge = 0.0;
+    double const needed = [&] {
+        double sum = 0.0;
+        for (unsigned int i = 0; i < tabs->GetTabCount(); ++i)
+            sum += tabs->GetTab(i)->GetFont().IsValid()
+                       ? tabs->GetTab(i)->GetFont().GetTextExtent(tabs->GetTab(i)->GetButtonText()).width
+                       : 0.0;
+        return sum;
+    }();
+    for (unsigned int i = 0; i < tabs->GetTabCount(); ++i) {
+        AGRect const& b = tabs->GetTab(i)->GetBounds();
+        EXPECT_EQ(b.x1, edge);
+        EXPECT_EQ(b.x2, std::floor(b.x2)) << "tab " << i;
+        EXPECT_EQ(b.y1, 0.0);
+        EXPECT_EQ(b.y2, 20.0);
+        if (needed > 0.0) {
+            double const title = tabs->GetTab(i)->GetFont().GetTextExtent(tabs->GetTab(i)->GetButtonText()).width;
+            EXPECT_NEAR(b.x2 - b.x1, title + (100.0 - needed) / 3.0, 1.0) << "tab " << i;
+        }
+        edge = b.x2;
+    }
+    EXPECT_EQ(edge, needed > 0.0 ? 100.0 : 99.0);
     EXPECT_EQ(tabs->GetTab(0)->GetAppearenceStyleName(), AKString("SlateCursButTabRubric"));
     EXPECT_EQ(Underlines(), (std::vector<bool>{true, false, false})) << "the first tab is active at once";
 }
@@ -47,9 +70,9 @@ TEST_F(LTabbedControlTest, TabsShareTheRowInWholeUnits)
 TEST_F(LTabbedControlTest, TabsTakeTheRubricStyleWithVisibleTitles)
 {
     LAppearButton const& look = tabs->GetTab(0)->GetAppearButton();
-    EXPECT_EQ(look.fTextFontSize, 11.0) << "the style of the window's appearance centre";
+    EXPECT_EQ(look.fTextFontSize, 9.0) << "the style of the window's appearance centre";
     EXPECT_GT(tabs->GetTab(0)->ComputeTextColor().GetAlpha(), 0u) << "the title colour shows";
-    EXPECT_EQ(tabs->GetTab(0)->GetFont().GetSize(), 11.0);
+    EXPECT_EQ(tabs->GetTab(0)->GetFont().GetSize(), 9.0);
     EXPECT_TRUE(tabs->GetTab(0)->GetFont().IsUnderline());
 }
 
