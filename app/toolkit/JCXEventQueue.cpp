@@ -6,7 +6,11 @@
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 // clang-format on
 
-void JCDispatchQueuedXEvents()
+namespace {
+
+// Hands the events to the toolkit when there are any: Xlib's queue alone,
+// or after reading what waits on the socket too.
+void DispatchXEvents(bool readSocket)
 {
     juce::XWindowSystem* const system = juce::XWindowSystem::getInstanceWithoutCreating();
     if (system == nullptr)
@@ -17,10 +21,16 @@ void JCDispatchQueuedXEvents()
     int queued = 0;
     {
         juce::XWindowSystemUtilities::ScopedXLock lock;
-        queued = XQLength(display);
+        queued = readSocket ? XEventsQueued(display, QueuedAfterReading) : XQLength(display);
     }
     // The same handler the event loop runs when the socket has data: it
     // takes every pending event.
     if (queued > 0)
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(ConnectionNumber(display));
 }
+
+}  // namespace
+
+void JCDispatchQueuedXEvents() { DispatchXEvents(false); }
+
+void JCDispatchReceivedXEvents() { DispatchXEvents(true); }

@@ -10,3 +10,11 @@
 // Called from the main-loop timer, this hands any such events to the
 // toolkit's own X handler.
 void JCDispatchQueuedXEvents();
+
+// Every X event that has reached the program, in Xlib's queue or still on
+// its socket, handed to the toolkit's X handler now. A gesture judged by the
+// clock (a press held long enough to be a hold) looks here first: on a busy
+// machine a frame can take longer than the hold delay, and a release that
+// came in during it must end the press before the clock is read, or a click
+// would count as a hold.
+void JCDispatchReceivedXEvents();

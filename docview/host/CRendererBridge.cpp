@@ -4,6 +4,7 @@
 #include "app/documents/CDocument.h"
 #include "app/shell/CApplication.h"
 #include "app/toolkit/JCStrings.h"
+#include "app/toolkit/JCXEventQueue.h"
 #include "docview/host/CRendererPanelDump.h"
 #include "engine/preferences/QVPrefs.h"
 #include "graphics/gl/AGLContext.h"
@@ -124,7 +125,10 @@ void CRendererBridge::nativeViewPaint(AGLContext const& context) { fRenderer->Dr
 void CRendererBridge::mouseEvent(JCMouseEvent const& event)
 {
     juce::Point<int> const p = event.getPosition();
-    Input().DoMouseButton(event.getState(), p.x, p.y, static_cast<unsigned int>(event.getModifiers().getRawFlags()));
+    // How long ago the hand acted, by the event's time stamp.
+    double const age = (juce::Time::getCurrentTime() - event.getEvent().eventTime).inSeconds();
+    Input().DoMouseButton(event.getState(), p.x, p.y, static_cast<unsigned int>(event.getModifiers().getRawFlags()),
+                          age);
 }
 
 void CRendererBridge::mouseMoved(JCMouseEvent const& event)
@@ -150,6 +154,13 @@ void CRendererBridge::completeDragFileToSystem(juce::File const& folder)
 
 void CRendererBridge::timerCallback()
 {
+    // Input that came in while the last frame was drawn goes first: the
+    // schedule below judges held presses by the clock. The input may close
+    // the window, and this view with it.
+    juce::Component::SafePointer<CRendererBridge> const alive(this);
+    JCDispatchReceivedXEvents();
+    if (alive == nullptr)
+        return;
     double const now = fInput.Now();
     LKeyModifier const mods = LKeyGetCurrentModifiers();
     InGLBracket([this, now, mods] {
