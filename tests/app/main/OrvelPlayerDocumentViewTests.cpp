@@ -505,16 +505,21 @@ TEST_F(OrvelPlayerDocumentView, SlatesStandAtTheirStoredPlacesAndADraggedSlateIs
 
     // Drag the frame by (+100, +40) pixels in a few steps. The hand holds
     // still on the spot once the view shows the slate there, so the release
-    // carries no speed that would throw the slate further.
+    // carries no speed that would throw the slate further. The press and its
+    // moves go in one xdotool run, as one stroke: separate runs, each a new
+    // process, can leave a pause after the press on a loaded machine that is
+    // long enough to make it a hold. (The drags below do the same.)
     XDoTool("windowfocus --sync " + std::to_string(mWindow));
     XDoTool("mousemove --sync " + std::to_string(pressX) + " " + std::to_string(pressY));
-    XDoTool("mousedown 1");
+    std::string moves;
     for (int step = 1; step <= 4; ++step)
-        XDoTool("mousemove --sync " + std::to_string(pressX + 25 * step) + " " + std::to_string(pressY + 10 * step));
+        moves += " mousemove --sync " + std::to_string(pressX + 25 * step) + " " + std::to_string(pressY + 10 * step);
+    XDoTool("mousedown 1" + moves);
     ScreenRect moved;
     bool const followed =
         WaitNudging([&] { return soloRect(&moved) && moved.x == frame.x + 100 && moved.y == frame.y + 40; }, 30s);
     std::this_thread::sleep_for(300ms);
+    SaveSnapshot("document-slates-dragged.png");
     XDoTool("mouseup 1");
     ASSERT_TRUE(followed) << "the slate did not follow the pointer:\n" << PanelsText();
 
@@ -875,8 +880,10 @@ TEST_F(OrvelPlayerDocumentView, PanicIgnoresOneClickAndStopsAPlayerStartedOverOs
         return true;
     };
 
-    PanelLine panic;
-    ASSERT_TRUE(WaitForPanels({{"LButtonPush", 2, &panic}})) << "no panic button in the panel dump:\n" << PanelsText();
+    PanelLine main, panic;
+    ASSERT_TRUE(WaitForPanels({{"CMainPanel", -1, &main}, {"LButtonPush", 2, &panic}}))
+        << "no panic button in the view in the panel dump:\n"
+        << PanelsText();
 
     int flag = -1;
     osc("sssi player :Seq:1 play 1");
@@ -949,9 +956,10 @@ TEST_F(OrvelPlayerDocumentView, AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLea
         int const y = panel.rect.y + 3;  // in the markers' strip at the top
         XDoTool("windowfocus --sync " + std::to_string(mWindow));
         XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
-        XDoTool("mousedown 1");
+        std::string moves;
         for (int step = 1; step <= 4; ++step)
-            XDoTool("mousemove --sync " + std::to_string(x + by * step / 4) + " " + std::to_string(y));
+            moves += " mousemove --sync " + std::to_string(x + by * step / 4) + " " + std::to_string(y);
+        XDoTool("mousedown 1" + moves);
         std::this_thread::sleep_for(500ms);
         XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
         std::this_thread::sleep_for(300ms);
@@ -1328,9 +1336,10 @@ TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAre
     int const y = int(track.rect.CentreY());
     int const by = 60;
     XDoTool("windowfocus --sync " + std::to_string(mWindow));
-    XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousedown 1");
+    std::string moves;
     for (int step = 1; step <= 4; ++step)
-        XDoTool("mousemove --sync " + std::to_string(x + by * step / 4) + " " + std::to_string(y));
+        moves += " mousemove --sync " + std::to_string(x + by * step / 4) + " " + std::to_string(y);
+    XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousedown 1" + moves);
     std::this_thread::sleep_for(500ms);
     XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
     std::this_thread::sleep_for(300ms);
@@ -1519,9 +1528,10 @@ TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhy
         int const y = track.rect.CentreY();
         XDoTool("windowfocus --sync " + std::to_string(mWindow));
         XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
-        XDoTool("keydown alt keydown ctrl mousedown 1");
+        std::string moves;
         for (int step = 1; step <= 4; ++step)
-            XDoTool("mousemove --sync " + std::to_string(x + 60 * step) + " " + std::to_string(y));
+            moves += " mousemove --sync " + std::to_string(x + 60 * step) + " " + std::to_string(y);
+        XDoTool("keydown alt keydown ctrl mousedown 1" + moves);
         ComponentLine alert;
         bool const shown = WaitFor(
             [&] { return alertShowing("The track part could not be exported.  (Error " + error, &alert); }, 30s);
@@ -1590,9 +1600,10 @@ TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhy
     int const x = track.rect.x + track.rect.width * 3 / 4;
     int const y = track.rect.CentreY();
     XDoTool("windowfocus --sync " + std::to_string(mWindow));
-    XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousedown 1");
+    std::string moves;
     for (int step = 1; step <= 4; ++step)
-        XDoTool("mousemove --sync " + std::to_string(x + 10 * step) + " " + std::to_string(y));
+        moves += " mousemove --sync " + std::to_string(x + 10 * step) + " " + std::to_string(y);
+    XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousedown 1" + moves);
     std::this_thread::sleep_for(300ms);
     XDoTool("mouseup 1");
     TypeKeys("ctrl+s");

@@ -411,8 +411,20 @@ TEST_F(OrvelPlayerProgram, ADocumentIsMadeSavedReopenedAndSavedWhenTheQuitAsks)
     GrabOnceItShows(
         question, [](XWindowPixels const& s) { return s.CountDark(0, 0, s.width, s.height, 80) > 100; },
         "the question shows no text");
-    TypeKeys(question, "Return");
-    ASSERT_TRUE(mProgram.WaitForExit(30s, &status)) << "still running after \"Save\"";
+    // A key lost on a loaded machine is typed again while the question
+    // still shows, into the window showing it now (the toolkit may have
+    // made the question's window anew since it was found).
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+        std::vector<Window> const shown = mDisplay->FindWindows(kTitle);
+        if (!shown.empty()) {
+            std::string const command = "DISPLAY=" + mServer.Display() + " xdotool windowfocus --sync " +
+                                        std::to_string(shown.front()) + " key --clearmodifiers Return";
+            (void)std::system(command.c_str());
+        }
+        ended = mProgram.WaitForExit(20s, &status);
+    }
+    ASSERT_TRUE(ended) << "still running after \"Save\": " << mProgram.Output();
     EXPECT_EQ(status, 0);
     EXPECT_GT(fs::file_size(document), sizeBefore) << "the new player was saved";
 }

@@ -499,10 +499,15 @@ protected:
         PanelLine* found;
     };
     // Whether one dump shows every panel sought, each with some width; they
-    // are then read into their `found`.
+    // are then read into their `found`. When the main panel is among them,
+    // the others must also stand within it (16 pixels of slack, for drawers
+    // that poke out): while the view takes its size at start, its controls
+    // stand at places of a smaller view.
     bool ShowsPanels(std::vector<SoughtPanel> const& sought) const
     {
         std::vector<PanelLine> const panels = Panels();
+        std::vector<PanelLine const*> found;
+        PanelLine const* main = nullptr;
         for (SoughtPanel const& s : sought) {
             PanelLine const* last = nullptr;
             for (PanelLine const& panel : panels)
@@ -510,10 +515,25 @@ protected:
                     last = &panel;
             if (last == nullptr || last->rect.width <= 0)
                 return false;
-            *s.found = *last;
+            if (last->name == "CMainPanel")
+                main = last;
+            found.push_back(last);
         }
+        constexpr int kSlack = 16;
+        for (PanelLine const* panel : found) {
+            if (main == nullptr)
+                break;
+            ScreenRect const r = panel->rect;
+            ScreenRect const m = main->rect;
+            if (r.x < m.x - kSlack || r.y < m.y - kSlack || r.x + r.width > m.x + m.width + kSlack ||
+                r.y + r.height > m.y + m.height + kSlack)
+                return false;
+        }
+        for (std::size_t i = 0; i < sought.size(); ++i)
+            *sought[i].found = *found[i];
         return true;
     }
+
     // Waits for the panels (the view dumps its panels once it has drawn).
     bool WaitForPanels(std::vector<SoughtPanel> const& sought) const
     {
