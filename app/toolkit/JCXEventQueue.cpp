@@ -8,29 +8,48 @@
 
 namespace {
 
-// Hands the events to the toolkit when there are any: Xlib's queue alone,
-// or after reading what waits on the socket too.
-void DispatchXEvents(bool readSocket)
+::Display* ToolkitDisplay()
 {
     juce::XWindowSystem* const system = juce::XWindowSystem::getInstanceWithoutCreating();
-    if (system == nullptr)
-        return;
-    ::Display* const display = system->getDisplay();
-    if (display == nullptr)
-        return;
-    int queued = 0;
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        queued = readSocket ? XEventsQueued(display, QueuedAfterReading) : XQLength(display);
-    }
-    // The same handler the event loop runs when the socket has data: it
-    // takes every pending event.
-    if (queued > 0)
-        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(ConnectionNumber(display));
+    return system != nullptr ? system->getDisplay() : nullptr;
 }
+
+int QueuedXEvents(::Display* display)
+{
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    return XQLength(display);
+}
+
+// Whether a hand-out is posted and not yet run: one at a time.
+bool sPosted = false;
 
 }  // namespace
 
-void JCDispatchQueuedXEvents() { DispatchXEvents(false); }
+void JCDispatchQueuedXEvents()
+{
+    ::Display* const display = ToolkitDisplay();
+    if (display == nullptr || sPosted || QueuedXEvents(display) == 0)
+        return;
+    // Handed out from a message of its own, not from the caller's timer: the
+    // input may open a modal loop (an alert), and a timer's callback that
+    // does not return stops every timer of the program (the frames, the
+    // idle passes) until the loop ends.
+    sPosted = true;
+    juce::MessageManager::callAsync([] {
+        sPosted = false;
+        ::Display* const current = ToolkitDisplay();
+        // The same handler the event loop runs when the socket has data: it
+        // takes every pending event.
+        if (current != nullptr && QueuedXEvents(current) > 0)
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(ConnectionNumber(current));
+    });
+}
 
-void JCDispatchReceivedXEvents() { DispatchXEvents(true); }
+bool JCHasReceivedXEvents()
+{
+    ::Display* const display = ToolkitDisplay();
+    if (display == nullptr)
+        return false;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    return XEventsQueued(display, QueuedAfterReading) > 0;
+}

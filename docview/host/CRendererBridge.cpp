@@ -155,19 +155,20 @@ void CRendererBridge::completeDragFileToSystem(juce::File const& folder)
 void CRendererBridge::timerCallback()
 {
     // Input that came in while the last frame was drawn goes first: the
-    // schedule below judges held presses by the clock. The input may close
-    // the window, and this view with it.
-    juce::Component::SafePointer<CRendererBridge> const alive(this);
-    JCDispatchReceivedXEvents();
-    if (alive == nullptr)
-        return;
-    double const now = fInput.Now();
-    LKeyModifier const mods = LKeyGetCurrentModifiers();
-    InGLBracket([this, now, mods] {
-        fRenderer->DoScheduleAll(now, mods);
-        if (fRenderer->IsShouldRefresh())
-            repaint();
-    });
+    // schedule judges held presses by the clock. The event loop hands the
+    // input out before the next tick; a tick is put off once at most, so
+    // that a stream of moves never stops the animations.
+    bool const inputWaits = !fScheduleDeferred && JCHasReceivedXEvents();
+    fScheduleDeferred = inputWaits;
+    if (!inputWaits) {
+        double const now = fInput.Now();
+        LKeyModifier const mods = LKeyGetCurrentModifiers();
+        InGLBracket([this, now, mods] {
+            fRenderer->DoScheduleAll(now, mods);
+            if (fRenderer->IsShouldRefresh())
+                repaint();
+        });
+    }
     if (!fPanelDumpPath.empty() && isShowing()) {
         juce::Point<int> const origin = getScreenPosition();
         CRendererWritePanelDumpIfChanged(

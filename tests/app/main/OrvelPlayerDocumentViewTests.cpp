@@ -510,11 +510,10 @@ TEST_F(OrvelPlayerDocumentView, SlatesStandAtTheirStoredPlacesAndADraggedSlateIs
     // process, can leave a pause after the press on a loaded machine that is
     // long enough to make it a hold. (The drags below do the same.)
     XDoTool("windowfocus --sync " + std::to_string(mWindow));
-    XDoTool("mousemove --sync " + std::to_string(pressX) + " " + std::to_string(pressY));
     std::string moves;
     for (int step = 1; step <= 4; ++step)
         moves += " mousemove --sync " + std::to_string(pressX + 25 * step) + " " + std::to_string(pressY + 10 * step);
-    XDoTool("mousedown 1" + moves);
+    XDoTool("mousemove --sync " + std::to_string(pressX) + " " + std::to_string(pressY) + " mousedown 1" + moves);
     ScreenRect moved;
     bool const followed =
         WaitNudging([&] { return soloRect(&moved) && moved.x == frame.x + 100 && moved.y == frame.y + 40; }, 30s);
@@ -1528,10 +1527,9 @@ TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhy
         int const y = track.rect.CentreY();
         XDoTool("windowfocus --sync " + std::to_string(mWindow));
         XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
-        std::string moves;
+        XDoTool("keydown alt keydown ctrl mousedown 1");
         for (int step = 1; step <= 4; ++step)
-            moves += " mousemove --sync " + std::to_string(x + 60 * step) + " " + std::to_string(y);
-        XDoTool("keydown alt keydown ctrl mousedown 1" + moves);
+            XDoTool("mousemove --sync " + std::to_string(x + 60 * step) + " " + std::to_string(y));
         ComponentLine alert;
         bool const shown = WaitFor(
             [&] { return alertShowing("The track part could not be exported.  (Error " + error, &alert); }, 30s);

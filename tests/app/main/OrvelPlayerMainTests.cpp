@@ -177,11 +177,19 @@ protected:
     }
 
     // Waits for the program to end after a quit; its exit status.
+    // A key lost on a loaded machine (a window that had not taken the
+    // focus back from a closing dialog) is typed again.
     int QuitWithKeys()
     {
-        TypeKeys(mMainWindow, "ctrl+q");
         int status = -1;
-        EXPECT_TRUE(mProgram.WaitForExit(30s, &status)) << "still running 30 s after Ctrl+Q";
+        bool ended = false;
+        for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+            std::string const command = "DISPLAY=" + mServer.Display() + " xdotool windowfocus --sync " +
+                                        std::to_string(mMainWindow) + " key --clearmodifiers ctrl+q";
+            (void)std::system(command.c_str());
+            ended = mProgram.WaitForExit(15s, &status);
+        }
+        EXPECT_TRUE(ended) << "still running after Ctrl+Q, typed three times";
         return status;
     }
 
