@@ -4,6 +4,7 @@
 #include "app/documents/CDocument.h"
 #include "app/shell/CApplication.h"
 #include "app/toolkit/JCStrings.h"
+#include "app/toolkit/JCXEventQueue.h"
 #include "docview/host/CRendererPanelDump.h"
 #include "engine/preferences/QVPrefs.h"
 #include "graphics/gl/AGLContext.h"
@@ -124,7 +125,10 @@ void CRendererBridge::nativeViewPaint(AGLContext const& context) { fRenderer->Dr
 void CRendererBridge::mouseEvent(JCMouseEvent const& event)
 {
     juce::Point<int> const p = event.getPosition();
-    Input().DoMouseButton(event.getState(), p.x, p.y, static_cast<unsigned int>(event.getModifiers().getRawFlags()));
+    // How long ago the hand acted, by the event's time stamp.
+    double const age = (juce::Time::getCurrentTime() - event.getEvent().eventTime).inSeconds();
+    Input().DoMouseButton(event.getState(), p.x, p.y, static_cast<unsigned int>(event.getModifiers().getRawFlags()),
+                          age);
 }
 
 void CRendererBridge::mouseMoved(JCMouseEvent const& event)
@@ -150,13 +154,21 @@ void CRendererBridge::completeDragFileToSystem(juce::File const& folder)
 
 void CRendererBridge::timerCallback()
 {
-    double const now = fInput.Now();
-    LKeyModifier const mods = LKeyGetCurrentModifiers();
-    InGLBracket([this, now, mods] {
-        fRenderer->DoScheduleAll(now, mods);
-        if (fRenderer->IsShouldRefresh())
-            repaint();
-    });
+    // Input that came in while the last frame was drawn goes first: the
+    // schedule judges held presses by the clock. The event loop hands the
+    // input out before the next tick; a tick is put off once at most, so
+    // that a stream of moves never stops the animations.
+    bool const inputWaits = !fScheduleDeferred && JCHasReceivedXEvents();
+    fScheduleDeferred = inputWaits;
+    if (!inputWaits) {
+        double const now = fInput.Now();
+        LKeyModifier const mods = LKeyGetCurrentModifiers();
+        InGLBracket([this, now, mods] {
+            fRenderer->DoScheduleAll(now, mods);
+            if (fRenderer->IsShouldRefresh())
+                repaint();
+        });
+    }
     if (!fPanelDumpPath.empty() && isShowing()) {
         juce::Point<int> const origin = getScreenPosition();
         CRendererWritePanelDumpIfChanged(

@@ -105,6 +105,8 @@ private:
     std::unique_ptr<CRenderer> fRenderer;
     CRendererBridgeInput fInput;
     unsigned int fMenuStamp = kAKNullStampSync;
+    // Whether the last tick put its schedule off for input waiting.
+    bool fScheduleDeferred = false;
     // The test aid's file (empty: off) and the last text written to it.
     std::string fPanelDumpPath;
     std::string fPanelDumpLast;

@@ -92,13 +92,15 @@ bool CRendererBridgeInput::DoKeyPressedOrReleased(bool pressed, int keyCode, uns
     return handled;
 }
 
-void CRendererBridgeInput::DoMouseButton(JCMouseState kind, double x, double y, unsigned int toolkitModifiers)
+void CRendererBridgeInput::DoMouseButton(JCMouseState kind, double x, double y, unsigned int toolkitModifiers,
+                                         double age)
 {
     if (kind != kJCMouseStateDown && kind != kJCMouseStateDrag && kind != kJCMouseStateUp &&
         kind != kJCMouseStateDoubleClick)
         return;
     AGPoint const p = ConvertPosition(x, y);
-    double const time = Now();
+    double const time = std::max(Now() - std::max(age, 0.0), fLastButtonTime);
+    fLastButtonTime = time;
     LKeyModifier const mods = CRendererBridgeConvertModifiers(toolkitModifiers);
 
     bool near = false;

@@ -83,8 +83,13 @@ public:
 
     // --- Mouse ---
 
-    // Down, drag, up and double-click (other kinds ignored).
-    void DoMouseButton(JCMouseState kind, double x, double y, unsigned int toolkitModifiers);
+    // Down, drag, up and double-click (other kinds ignored). `age`: the
+    // seconds since the person pressed, moved or released, by the event's
+    // own time stamp. A tap, a double click and a hand's speed are judged by
+    // when the hand acted, not by when a busy program came to the event: a
+    // frame drawn between a press and its release must not make the click
+    // a hold. The times given on stay in order.
+    void DoMouseButton(JCMouseState kind, double x, double y, unsigned int toolkitModifiers, double age = 0.0);
     // Enter, move and exit (other kinds ignored).
     void DoMouseMove(JCMouseState kind, double x, double y, unsigned int toolkitModifiers);
     int GetClickCounter() const { return fClickCounter; }
@@ -129,6 +134,9 @@ private:
     int fClickCounter = 0;
     AGPoint fLastDownPosition = kAGNullPoint;
     double fLastDownTime = 0.0;
+    // The time given with the last button event, which the next one never
+    // precedes.
+    double fLastButtonTime = 0.0;
 
     bool fFileDragAccepted = false;
     AGPoint fFileDragPosition = kAGNullPoint;

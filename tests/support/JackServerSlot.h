@@ -31,8 +31,11 @@ public:
     JackServerSlot& operator=(JackServerSlot const&) = delete;
 
     // Takes a free slot, waiting up to that long for one; false when none
-    // became free.
-    bool Acquire(std::chrono::seconds wait = std::chrono::seconds(120))
+    // became free (the test is then skipped). Every test program of the
+    // machine draws from the pool, each holding a slot for up to a minute or
+    // two on a loaded machine: the wait is long enough for eight tests at
+    // once and another run beside them.
+    bool Acquire(std::chrono::seconds wait = std::chrono::seconds(300))
     {
         Release();
         ReclaimStaleEntries();

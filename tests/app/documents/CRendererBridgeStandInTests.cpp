@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -27,14 +28,17 @@ namespace {
 ::testing::Environment* const kServer = ::testing::AddGlobalTestEnvironment(new XServerEnvironment());
 ::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
+// Runs the message loop until the condition holds, for 20 s at most: the
+// bound only limits a failure, and a loaded machine is slow.
 bool PumpUntil(std::function<bool()> const& condition)
 {
-    for (int k = 0; k < 250; ++k) {
-        if (condition())
-            return true;
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     }
-    return condition();
+    return true;
 }
 
 void Pump(int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); }
@@ -106,8 +110,14 @@ TEST_F(CRendererBridgeStandInTest, TheViewShowsTheMainBackgroundAndItsRendererTa
     AGRect const bounds = mView->GetRenderer()->GetRendererBounds();
     EXPECT_EQ(bounds.x2, 300.0);
     EXPECT_EQ(bounds.y2, 200.0);
-    Pump(300);
-    XWindowPixels const shot = mX->Grab(ViewWindow());
+    // The screen shows the frame once the server has drawn it.
+    XWindowPixels shot;
+    auto const drawn = [&] {
+        shot = mX->Grab(ViewWindow());
+        return shot.width == 300 && shot.height == 200 && shot.At(150, 100) == kMainBackground &&
+               shot.At(1, 1) == kMainBackground && shot.At(298, 198) == kMainBackground;
+    };
+    EXPECT_TRUE(PumpUntil(drawn));
     ASSERT_EQ(shot.width, 300);
     ASSERT_EQ(shot.height, 200);
     EXPECT_EQ(shot.At(150, 100), kMainBackground);

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -104,15 +105,17 @@ public:
     std::function<void(JCMouseEvent const&)> onMouseEvent;
 };
 
-// Runs the message loop until the condition holds (at most 5 s).
+// Runs the message loop until the condition holds, for 20 s at most: the
+// bound only limits a failure, and a loaded machine is slow.
 bool PumpUntil(std::function<bool()> const& condition)
 {
-    for (int k = 0; k < 250; ++k) {
-        if (condition())
-            return true;
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     }
-    return condition();
+    return true;
 }
 
 void Pump(int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); }
@@ -216,14 +219,18 @@ TEST_F(JCNativeComponentTest, TheViewIsAChildWindowOfThePeerOverTheComponentTaki
     EXPECT_EQ(attributes.all_event_masks, ExposureMask | StructureNotifyMask);
 
     // The view follows the component's bounds and visibility.
+    // (Read on a connection of the test's own: once the server has them.)
     mView->setBounds(10, 12, 120, 70);
-    Pump(50);
-    ASSERT_NE(XGetWindowAttributes(mX->Get(), window, &attributes), 0);
-    EXPECT_EQ(juce::Rectangle<int>(attributes.x, attributes.y, attributes.width, attributes.height),
-              mWindow->getLocalArea(mView.get(), mView->getLocalBounds()));
+    juce::Rectangle<int> const moved = mWindow->getLocalArea(mView.get(), mView->getLocalBounds());
+    PumpUntil([&] {
+        return XGetWindowAttributes(mX->Get(), window, &attributes) != 0 &&
+               juce::Rectangle<int>(attributes.x, attributes.y, attributes.width, attributes.height) == moved;
+    });
+    EXPECT_EQ(juce::Rectangle<int>(attributes.x, attributes.y, attributes.width, attributes.height), moved);
     mView->setVisible(false);
-    Pump(50);
-    ASSERT_NE(XGetWindowAttributes(mX->Get(), window, &attributes), 0);
+    PumpUntil([&] {
+        return XGetWindowAttributes(mX->Get(), window, &attributes) != 0 && attributes.map_state == IsUnmapped;
+    });
     EXPECT_EQ(attributes.map_state, IsUnmapped);
 }
 

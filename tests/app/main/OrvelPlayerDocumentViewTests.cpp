@@ -417,12 +417,12 @@ TEST_F(OrvelPlayerDocumentView, TheViewShowsTheDocumentAndItsViewModeIsSavedWith
     ScreenRect view;
     ASSERT_TRUE(WaitFor([&] { return ReadMainPanel(mDump, &view); }, 30s)) << "no panel dump from the document view";
     XWindowPixels shot;
-    auto const shows = [&] {
-        shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
-        return CountColour(shot, view, kMainBackground) > view.width * view.height / 2 &&
-               CountLight(shot, view.x + kLoadLabelX, view.y + 6, 60, 18, 200) > 20;
-    };
-    bool const drawn = WaitFor(shows, 30s, 200ms);
+    bool const drawn = WaitForScreen(
+        [&](XWindowPixels const& s) {
+            return CountColour(s, view, kMainBackground) > view.width * view.height / 2 &&
+                   CountLight(s, view.x + kLoadLabelX, view.y + 6, 60, 18, 200) > 20;
+        },
+        &shot);
     SaveSnapshot(shot, "document-view.png");
     EXPECT_TRUE(drawn) << "background pixels " << CountColour(shot, view, kMainBackground) << " of "
                        << view.width * view.height << ", label pixels "
@@ -505,16 +505,20 @@ TEST_F(OrvelPlayerDocumentView, SlatesStandAtTheirStoredPlacesAndADraggedSlateIs
 
     // Drag the frame by (+100, +40) pixels in a few steps. The hand holds
     // still on the spot once the view shows the slate there, so the release
-    // carries no speed that would throw the slate further.
+    // carries no speed that would throw the slate further. The press and its
+    // moves go in one xdotool run, as one stroke: separate runs, each a new
+    // process, can leave a pause after the press on a loaded machine that is
+    // long enough to make it a hold. (The drags below do the same.)
     XDoTool("windowfocus --sync " + std::to_string(mWindow));
-    XDoTool("mousemove --sync " + std::to_string(pressX) + " " + std::to_string(pressY));
-    XDoTool("mousedown 1");
+    std::string moves;
     for (int step = 1; step <= 4; ++step)
-        XDoTool("mousemove --sync " + std::to_string(pressX + 25 * step) + " " + std::to_string(pressY + 10 * step));
+        moves += " mousemove --sync " + std::to_string(pressX + 25 * step) + " " + std::to_string(pressY + 10 * step);
+    XDoTool("mousemove --sync " + std::to_string(pressX) + " " + std::to_string(pressY) + " mousedown 1" + moves);
     ScreenRect moved;
     bool const followed =
         WaitNudging([&] { return soloRect(&moved) && moved.x == frame.x + 100 && moved.y == frame.y + 40; }, 30s);
     std::this_thread::sleep_for(300ms);
+    SaveSnapshot("document-slates-dragged.png");
     XDoTool("mouseup 1");
     ASSERT_TRUE(followed) << "the slate did not follow the pointer:\n" << PanelsText();
 
@@ -522,8 +526,7 @@ TEST_F(OrvelPlayerDocumentView, SlatesStandAtTheirStoredPlacesAndADraggedSlateIs
     // the edited mark, and Ctrl+S saves the slate's new centre.
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s))
         << "no edited mark after moving a slate: " << ProgramHarness::Tail(mOutput);
-    XWindowPixels const shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
-    SaveSnapshot(shot, "document-slates.png");
+    SaveSnapshot("document-slates.png");
     TypeKeys("ctrl+s");
     double x = 0.0, y = 0.0;
     ASSERT_TRUE(WaitNudging([&] { return SavedSlateCentre(document, "Solo", &x, &y) && x != 50450.0; }, 30s))
@@ -691,8 +694,7 @@ TEST_F(OrvelPlayerDocumentView, WithTheCommandsDrawerOpenASlateIsDeletedByItsBut
         [&] { return SavedObjects(document, &saved) && FindObjectNamed(saved, "Strings") == nullptr; }, 30s))
         << "the sequence is still in the saved file: " << ProgramHarness::Tail(mOutput);
     EXPECT_NE(FindObjectNamed(saved, "Winds"), nullptr) << "only the selected sequence went";
-    XWindowPixels const shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
-    SaveSnapshot(shot, "document-commands-drawer.png");
+    SaveSnapshot("document-commands-drawer.png");
 
     // One undo brings it back: the saved tree is the first one again.
     TypeKeys("ctrl+z");
@@ -745,10 +747,13 @@ TEST_F(OrvelPlayerDocumentView, OpenersSlideTheirDrawersInOneAtATimeAndEscapeClo
     clickAt(sounds);
     ASSERT_TRUE(WaitNudging(slidIn, 30s)) << "the sounds drawer did not slide in:\n" << PanelsText();
     PanelLine const soundsDrawer = shown[0];
-    XWindowPixels shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
-    SaveSnapshot(shot, "document-sounds-drawer.png");
     ScreenRect inside{right - 200, soundsDrawer.rect.y + soundsDrawer.rect.height / 2, 40, 40};
-    EXPECT_LT(CountColour(shot, inside, kMainBackground), 40 * 40 / 10) << "the drawer covers the view there";
+    XWindowPixels shot;
+    EXPECT_TRUE(WaitForScreen(
+        [&](XWindowPixels const& s) { return CountColour(s, inside, kMainBackground) < 40 * 40 / 10; }, &shot))
+        << "the drawer does not cover the view there: " << CountColour(shot, inside, kMainBackground)
+        << " pixels of the background";
+    SaveSnapshot(shot, "document-sounds-drawer.png");
 
     // The players opener closes the sounds drawer: one drawer, taller.
     clickAt(players);
@@ -823,11 +828,11 @@ TEST_F(OrvelPlayerDocumentView, ThePointerRestingOnZoomInShowsItsTooltip)
         return count;
     };
     int const inner = (box.width - 8) * (box.height - 8);
-    auto const drawn = [&] {
-        shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
-        return dark() > inner / 2 && CountLight(shot, box.x, box.y, box.width, box.height, 200) > 20;
-    };
-    bool const shows = WaitFor(drawn, 30s, 100ms);
+    bool const shows = WaitForScreen(
+        [&](XWindowPixels const&) {
+            return dark() > inner / 2 && CountLight(shot, box.x, box.y, box.width, box.height, 200) > 20;
+        },
+        &shot);
     SaveSnapshot(shot, "document-tooltip.png");
     EXPECT_TRUE(shows) << "dark pixels " << dark() << " of " << inner << ", light pixels "
                        << CountLight(shot, box.x, box.y, box.width, box.height, 200);
@@ -874,8 +879,10 @@ TEST_F(OrvelPlayerDocumentView, PanicIgnoresOneClickAndStopsAPlayerStartedOverOs
         return true;
     };
 
-    PanelLine panic;
-    ASSERT_TRUE(WaitForPanels({{"LButtonPush", 2, &panic}})) << "no panic button in the panel dump:\n" << PanelsText();
+    PanelLine main, panic;
+    ASSERT_TRUE(WaitForPanels({{"CMainPanel", -1, &main}, {"LButtonPush", 2, &panic}}))
+        << "no panic button in the view in the panel dump:\n"
+        << PanelsText();
 
     int flag = -1;
     osc("sssi player :Seq:1 play 1");
@@ -948,9 +955,10 @@ TEST_F(OrvelPlayerDocumentView, AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLea
         int const y = panel.rect.y + 3;  // in the markers' strip at the top
         XDoTool("windowfocus --sync " + std::to_string(mWindow));
         XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
-        XDoTool("mousedown 1");
+        std::string moves;
         for (int step = 1; step <= 4; ++step)
-            XDoTool("mousemove --sync " + std::to_string(x + by * step / 4) + " " + std::to_string(y));
+            moves += " mousemove --sync " + std::to_string(x + by * step / 4) + " " + std::to_string(y);
+        XDoTool("mousedown 1" + moves);
         std::this_thread::sleep_for(500ms);
         XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
         std::this_thread::sleep_for(300ms);
@@ -968,7 +976,7 @@ TEST_F(OrvelPlayerDocumentView, AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLea
     double const expected = (pressed + 40 - panel.rect.x) * secondsPerPixel;
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s))
         << "no edited mark after the marker drag: " << ProgramHarness::Tail(mOutput);
-    SaveSnapshot(mDisplay->Grab(DefaultRootWindow(mDisplay->Get())), "document-marker.png");
+    SaveSnapshot("document-marker.png");
     TypeKeys("ctrl+s");
     std::vector<double> saved;
     ASSERT_TRUE(WaitFor([&] { return (saved = SavedBoundaries(document)).size() == 2 && saved[0] != 1.0; }, 30s))
@@ -1068,7 +1076,6 @@ TEST_F(OrvelPlayerDocumentView, AClickOnAStripsPlayButtonPlaysThePlayerAndAnothe
     ProgramProcess listener;
     ASSERT_TRUE(listener.Start("/usr/bin/oscdump", {"-L", std::to_string(mOscSendPort)},
                                ProgramHarness::Environment(mHome, ""), dumps));
-    std::this_thread::sleep_for(300ms);
     // The reply lines oscdump has written so far.
     auto const replies = [&] {
         std::vector<std::string> lines;
@@ -1099,33 +1106,36 @@ TEST_F(OrvelPlayerDocumentView, AClickOnAStripsPlayButtonPlaysThePlayerAndAnothe
         *values = ParseDumpLine(lines.back());
         return true;
     };
+    // The listener may not be bound yet: requests are made until a reply
+    // comes.
     std::map<std::string, double> before;
-    ASSERT_TRUE(dumpPlayer(&before)) << "no dump reply: " << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(WaitFor([&] { return dumpPlayer(&before); }, 30s))
+        << "no dump reply: " << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(before["play"], 0.0);
-    XWindowPixels const idle = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+    XWindowPixels const idle = GrabScreen();
 
     XDoTool("windowfocus --sync " + std::to_string(mWindow));
     XDoTool("mousemove --sync " + std::to_string(int(play.CentreX())) + " " + std::to_string(int(play.CentreY())) +
             " click 1");
-    std::this_thread::sleep_for(1s);
     std::map<std::string, double> playing;
     ASSERT_TRUE(
-        WaitNudging([&] { return dumpPlayer(&playing) && playing["play"] == 1.0 && playing["time"] >= 0.5; }, 20s))
+        WaitNudging([&] { return dumpPlayer(&playing) && playing["play"] == 1.0 && playing["time"] >= 0.5; }, 30s))
         << "play " << playing["play"] << ", time " << playing["time"] << ": " << ProgramHarness::Tail(mOutput);
-    XWindowPixels const running = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+    XWindowPixels running;
+    EXPECT_TRUE(WaitForScreen([&](XWindowPixels const& s) { return Region(idle, play) != Region(s, play); }, &running))
+        << "the play button looks the same while playing";
     SaveSnapshot(running, "document-strip-playing.png");
-    EXPECT_NE(Region(idle, play), Region(running, play)) << "the play button looks the same while playing";
 
     // A click on the playing player's play button stops it: its time stays.
     // The pointer still stands on it (a move there would wait for a motion
     // that never comes).
     XDoTool("click 1");
     std::map<std::string, double> stopped;
-    ASSERT_TRUE(WaitNudging([&] { return dumpPlayer(&stopped) && stopped["play"] == 0.0; }, 20s))
+    ASSERT_TRUE(WaitNudging([&] { return dumpPlayer(&stopped) && stopped["play"] == 0.0; }, 30s))
         << ProgramHarness::Tail(mOutput);
     std::this_thread::sleep_for(500ms);
     std::map<std::string, double> later;
-    ASSERT_TRUE(dumpPlayer(&later));
+    ASSERT_TRUE(WaitFor([&] { return dumpPlayer(&later); }, 30s)) << "no dump reply: " << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(later["play"], 0.0);
     EXPECT_EQ(later["time"], stopped["time"]) << "the time still moves";
     EXPECT_GT(stopped["time"], playing["time"]);
@@ -1225,8 +1235,7 @@ TEST_F(OrvelPlayerDocumentView, TheSuppliesDrawerRecordsTheOutputAndLoadsTheReco
     EXPECT_NE(ProgramHarness::ReadText(document).find(recorded.filename().string()), std::string::npos)
         << "the new sequence does not name " << recorded;
     EXPECT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << "the edited mark stays after the save";
-    XWindowPixels const shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
-    SaveSnapshot(shot, "document-supplies-drawer.png");
+    SaveSnapshot("document-supplies-drawer.png");
 
     QuitAndCheckNothingIsLeft();
 }
@@ -1290,24 +1299,33 @@ TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAre
         return track.rect.width > 0 && presets.size() >= 3;
     };
     ASSERT_TRUE(WaitFor(found, 30s)) << "no track panel or presets block in the panel dump:\n" << PanelsText();
-    std::this_thread::sleep_for(1s);
-    ASSERT_TRUE(found());
-    XWindowPixels const still = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
-    SaveSnapshot(still, "document-sequence-panel.png");
 
     // Both channel bands of the track hold the waveform's shade all along
-    // the sequence.
-    for (int band = 0; band < 2; ++band) {
-        for (int quarter = 0; quarter < 4; ++quarter) {
-            ScreenRect const r = {track.rect.x + quarter * track.rect.width / 4,
-                                  track.rect.y + band * track.rect.height / 2, track.rect.width / 4,
-                                  track.rect.height / 2};
-            int waveform = 0;
-            for (uint32_t const p : Region(still, r))
-                waveform += int(p & 0xFF) >= 200 && int(p & 0xFF) > int((p >> 16) & 0xFF) + 60;
-            EXPECT_GE(waveform, r.width) << "band " << band << ", quarter " << quarter << " shows no waveform";
+    // the sequence, once the waveform is drawn: the quarters of the bands
+    // that show none.
+    auto const withoutWaveform = [&](XWindowPixels const& shot) {
+        std::vector<std::string> missing;
+        for (int band = 0; band < 2; ++band) {
+            for (int quarter = 0; quarter < 4; ++quarter) {
+                ScreenRect const r = {track.rect.x + quarter * track.rect.width / 4,
+                                      track.rect.y + band * track.rect.height / 2, track.rect.width / 4,
+                                      track.rect.height / 2};
+                int waveform = 0;
+                for (uint32_t const p : Region(shot, r))
+                    waveform += int(p & 0xFF) >= 200 && int(p & 0xFF) > int((p >> 16) & 0xFF) + 60;
+                if (waveform < r.width)
+                    missing.push_back("band " + std::to_string(band) + " quarter " + std::to_string(quarter));
+            }
         }
-    }
+        return missing;
+    };
+    XWindowPixels still;
+    // The panels are read again with each grab: the slate may still settle.
+    bool const drawn =
+        WaitForScreen([&](XWindowPixels const& shot) { return found() && withoutWaveform(shot).empty(); }, &still);
+    SaveSnapshot(still, "document-sequence-panel.png");
+    EXPECT_TRUE(drawn) << "no waveform in " << ::testing::PrintToString(withoutWaveform(still));
+    ASSERT_TRUE(found());
 
     // The page shows the whole sequence. A double click on nothing (past the
     // players at the start) starts a new time selection, dragged 60 pixels
@@ -1317,9 +1335,10 @@ TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAre
     int const y = int(track.rect.CentreY());
     int const by = 60;
     XDoTool("windowfocus --sync " + std::to_string(mWindow));
-    XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousedown 1");
+    std::string moves;
     for (int step = 1; step <= 4; ++step)
-        XDoTool("mousemove --sync " + std::to_string(x + by * step / 4) + " " + std::to_string(y));
+        moves += " mousemove --sync " + std::to_string(x + by * step / 4) + " " + std::to_string(y);
+    XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousedown 1" + moves);
     std::this_thread::sleep_for(500ms);
     XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
     std::this_thread::sleep_for(300ms);
@@ -1332,8 +1351,7 @@ TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAre
         << "the time selection was not saved: " << ProgramHarness::Tail(mOutput);
     EXPECT_NEAR(saved.time, 0.5 * (from + to), secondsPerPixel);
     EXPECT_NEAR(saved.span, to - from, secondsPerPixel);
-    XWindowPixels const selected = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
-    SaveSnapshot(selected, "document-sequence-selection.png");
+    SaveSnapshot("document-sequence-selection.png");
 
     // Shift-click on C stores the current settings as preset C.
     PanelLine const c = presets[2];
@@ -1345,8 +1363,7 @@ TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAre
         << "preset C was not saved: " << ProgramHarness::Tail(mOutput);
     for (unsigned int n = 0; n < kQVPresetCount; ++n)
         EXPECT_EQ(saved.presets[n], n == 2) << "preset " << char('A' + n);
-    XWindowPixels const stored = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
-    SaveSnapshot(stored, "document-sequence-preset.png");
+    SaveSnapshot("document-sequence-preset.png");
 
     QuitAndCheckNothingIsLeft();
 }
@@ -1402,10 +1419,16 @@ TEST_F(OrvelPlayerDocumentView, ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTi
     ASSERT_TRUE(WaitFor(found, 30s)) << "no presets block, title or zoom button in the panel dump:\n" << PanelsText();
     // The pointer rests outside the window, where no tooltip comes up.
     XDoTool("mousemove --sync 0 0");
-    std::this_thread::sleep_for(1s);
-    ASSERT_TRUE(found());
-    XWindowPixels const shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+    // The sequence's name and the zoom button's plus read light on their
+    // dark grounds once drawn (the panels read again with each grab).
+    auto const lightIn = [](XWindowPixels const& shot, PanelLine const& panel) {
+        return CountLight(shot, panel.rect.x, panel.rect.y, panel.rect.width, panel.rect.height, 180);
+    };
+    XWindowPixels shot;
+    bool const drawn = WaitForScreen(
+        [&](XWindowPixels const& s) { return found() && lightIn(s, title) >= 20 && lightIn(s, zoomIn) >= 20; }, &shot);
     SaveSnapshot(shot, "document-sequence-slate.png");
+    ASSERT_TRUE(found());
 
     // All ten presets show, each inside its block.
     ASSERT_EQ(presets.size(), std::size_t(kQVPresetCount)) << PanelsText();
@@ -1414,12 +1437,8 @@ TEST_F(OrvelPlayerDocumentView, ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTi
         EXPECT_GE(r.x, block.rect.x - 2) << "preset " << char('A' + n);
         EXPECT_LE(r.x + r.width, block.rect.x + block.rect.width + 2) << "preset " << char('A' + n);
     }
-    // The sequence's name and the zoom button's plus read light on their
-    // dark grounds.
-    EXPECT_GE(CountLight(shot, title.rect.x, title.rect.y, title.rect.width, title.rect.height, 180), 20)
-        << "the sequence's title does not read light";
-    EXPECT_GE(CountLight(shot, zoomIn.rect.x, zoomIn.rect.y, zoomIn.rect.width, zoomIn.rect.height, 180), 20)
-        << "the zoom-in button's picture does not read light";
+    EXPECT_TRUE(drawn) << "the sequence's title (" << lightIn(shot, title) << " light pixels) or the zoom-in "
+                       << "button's picture (" << lightIn(shot, zoomIn) << ") does not read light";
 
     // A Shift-click at the centre of each preset's disc stores that preset:
     // all ten are within reach.
@@ -1445,7 +1464,7 @@ TEST_F(OrvelPlayerDocumentView, ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTi
     EXPECT_TRUE(WaitNudging(allStored, 30s)) << "not every preset was saved: " << ProgramHarness::Tail(mOutput);
     for (unsigned int n = 0; n < saved.presets.size(); ++n)
         EXPECT_TRUE(saved.presets[n]) << "preset " << char('A' + n);
-    SaveSnapshot(mDisplay->Grab(DefaultRootWindow(mDisplay->Get())), "document-sequence-slate-preset.png");
+    SaveSnapshot("document-sequence-slate-preset.png");
 
     QuitAndCheckNothingIsLeft();
 }
@@ -1514,16 +1533,27 @@ TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhy
         ComponentLine alert;
         bool const shown = WaitFor(
             [&] { return alertShowing("The track part could not be exported.  (Error " + error, &alert); }, 30s);
-        XWindowPixels const shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+        // Dark glyphs on the alert's light ground, right of its icon, once
+        // the alert has drawn (it is in the dump before it is on the screen).
+        ScreenRect const r = alert.rect;
+        auto const light = [&](XWindowPixels const& shot) {
+            return CountLight(shot, r.x + 80, r.y + 8, r.width - 90, r.height - 60, 200);
+        };
+        auto const dark = [&](XWindowPixels const& shot) {
+            return shot.CountDark(r.x + 80, r.y + 8, r.width - 90, r.height - 60, 90);
+        };
+        XWindowPixels shot;
+        bool const drawn =
+            shown && WaitForScreen(
+                         [&](XWindowPixels const& s) {
+                             return light(s) >= (r.width - 90) * (r.height - 60) * 3 / 4 && dark(s) >= 300;
+                         },
+                         &shot);
         SaveSnapshot(shot, "document-part-export-" + name + ".png");
         XDoTool("mouseup 1 keyup ctrl keyup alt");
         ASSERT_TRUE(shown) << "no alert for " << error << ":\n" << ComponentsText() << ProgramHarness::Tail(mOutput);
-        // Dark glyphs on the alert's light ground, right of its icon.
-        ScreenRect const r = alert.rect;
-        EXPECT_GE(CountLight(shot, r.x + 80, r.y + 8, r.width - 90, r.height - 60, 200),
-                  (r.width - 90) * (r.height - 60) * 3 / 4)
-            << "the alert's ground is not light";
-        EXPECT_GE(shot.CountDark(r.x + 80, r.y + 8, r.width - 90, r.height - 60, 90), 300) << "the alert shows no text";
+        EXPECT_TRUE(drawn) << "the alert does not read dark on light: " << light(shot) << " light pixels of "
+                           << (r.width - 90) * (r.height - 60) << ", " << dark(shot) << " dark";
         dismiss(alert);
         ASSERT_TRUE(WaitNudging(
             [&] { return ProgramSessionDumps::FindComponent(Components(), "JCAlertWindow") == nullptr; }, 30s))
@@ -1568,9 +1598,10 @@ TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhy
     int const x = track.rect.x + track.rect.width * 3 / 4;
     int const y = track.rect.CentreY();
     XDoTool("windowfocus --sync " + std::to_string(mWindow));
-    XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousedown 1");
+    std::string moves;
     for (int step = 1; step <= 4; ++step)
-        XDoTool("mousemove --sync " + std::to_string(x + 10 * step) + " " + std::to_string(y));
+        moves += " mousemove --sync " + std::to_string(x + 10 * step) + " " + std::to_string(y);
+    XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousedown 1" + moves);
     std::this_thread::sleep_for(300ms);
     XDoTool("mouseup 1");
     TypeKeys("ctrl+s");

@@ -135,7 +135,7 @@ protected:
                          " xdotool search --name '^Concert$' key --clearmodifiers ctrl+q >/dev/null 2>&1")
                             .c_str());
         int status = -1;
-        if (!mProgram.WaitForExit(5s, &status))
+        if (!mProgram.WaitForExit(30s, &status))
             mProgram.Kill();
     }
 
@@ -163,20 +163,28 @@ protected:
         // in at a later place than the bounce's start.
         // A JACK client can fail to connect while other servers start or
         // stop on a busy machine (they share one registry), and the program
-        // looks for its device once, at start: such a start is tried again.
+        // looks for its device once, at start: a start that says so is tried
+        // again. A start that says nothing yet is waited for, never ended: a
+        // client killed while it joins a synchronous server holds the server
+        // up, and the next start would then fail in turn.
         bool ready = false;
-        for (int attempt = 1; attempt <= 3 && !ready; ++attempt) {
+        bool refused = true;
+        for (int attempt = 1; attempt <= 3 && !ready && refused; ++attempt) {
             mProgram.Kill();
             ASSERT_TRUE(mProgram.Start(kProgram, {document.string()}, Environment(mXServer.Display()), output));
-            bool refused = false;
-            for (int i = 0; i < 300 && !ready && !refused; ++i) {
-                std::this_thread::sleep_for(100ms);
-                std::string const said = mProgram.Output();
-                refused = said.find("Unable to connect to JACK server") != std::string::npos;
-                ready = ReadCommand("jack_lsp 2>/dev/null").find("Orvel-Player:out_2") != std::string::npos &&
-                        said.find("# Document Open:\"Concert.qvd\"") != std::string::npos &&
-                        said.find("# PROVIDERS: Has finished to load some sounds (1 in total).") != std::string::npos;
-            }
+            refused = false;
+            ready = ProgramHarness::WaitFor(
+                [&] {
+                    std::string const said = mProgram.Output();
+                    refused = said.find("Unable to connect to JACK server") != std::string::npos;
+                    return refused ||
+                           (ReadCommand("jack_lsp 2>/dev/null").find("Orvel-Player:out_2") != std::string::npos &&
+                            said.find("# Document Open:\"Concert.qvd\"") != std::string::npos &&
+                            said.find("# PROVIDERS: Has finished to load some sounds (1 in total).") !=
+                                std::string::npos);
+                },
+                60s, 100ms);
+            ready = ready && !refused;
         }
         ASSERT_TRUE(ready) << "no outputs on the JACK server, no document open or its sound not loaded: "
                            << Tail(output);
@@ -188,19 +196,19 @@ protected:
                                     "--recording-time", std::to_string(kCaptureSeconds), "--no-stdin",
                                     "--disable-console", path},
                                    Environment(""), (mFolder / "capture.log").string()));
-        bool connected = false;
-        for (int i = 0; i < 100 && !connected; ++i) {
-            std::this_thread::sleep_for(50ms);
-            connected =
-                ReadCommand("jack_lsp -c Orvel-Player:out_2 2>/dev/null").find("jack_capture") != std::string::npos;
-        }
+        bool const connected = ProgramHarness::WaitFor(
+            [] {
+                return ReadCommand("jack_lsp -c Orvel-Player:out_2 2>/dev/null").find("jack_capture") !=
+                       std::string::npos;
+            },
+            30s);
         ASSERT_TRUE(connected) << "jack_capture did not connect: " << Tail((mFolder / "capture.log").string());
 
         std::string const play = "oscsend localhost " + std::to_string(oscPort) + " /quorvex sssi player :Seq:1 play 1";
         ASSERT_EQ(std::system(play.c_str()), 0) << play;
         int status = -1;
         ASSERT_TRUE(
-            recorder.WaitForExit(std::chrono::milliseconds(static_cast<int>(kCaptureSeconds * 1000) + 10000), &status))
+            recorder.WaitForExit(std::chrono::milliseconds(static_cast<int>(kCaptureSeconds * 1000) + 30000), &status))
             << "jack_capture did not end";
         EXPECT_EQ(status, 0) << Tail((mFolder / "capture.log").string());
         StopProgram();

@@ -1,7 +1,8 @@
 // The program as a person uses it: the built Orvel-Player under an X server
 // of the test's own, with HOME in a temporary folder; keys typed with
 // xdotool, windows read back as pixels, results read from the files the
-// program saves.
+// program saves. Every check waits for the state it looks at: pixels are
+// grabbed until they show it, within a bound that only limits a failure.
 
 #include "tests/app/support/ProgramProcess.h"
 #include "tests/app/support/XWindowGrab.h"
@@ -94,7 +95,7 @@ protected:
         ASSERT_TRUE(WaitForWindow(title, 30s, &mMainWindow)) << mProgram.Output();
         // The splash lies over the windows for its first seconds: wait for it
         // to go, as a person would, before typing or clicking.
-        auto const deadline = std::chrono::steady_clock::now() + 15s;
+        auto const deadline = std::chrono::steady_clock::now() + 30s;
         while (mDisplay->ShowsUntitledWindow(200) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(100ms);
         ASSERT_FALSE(mDisplay->ShowsUntitledWindow(200)) << "the splash stays";
@@ -176,12 +177,38 @@ protected:
     }
 
     // Waits for the program to end after a quit; its exit status.
+    // A key lost on a loaded machine (a window that had not taken the
+    // focus back from a closing dialog) is typed again.
     int QuitWithKeys()
     {
-        TypeKeys(mMainWindow, "ctrl+q");
         int status = -1;
-        EXPECT_TRUE(mProgram.WaitForExit(5s, &status)) << "still running 5 s after Ctrl+Q";
+        bool ended = false;
+        for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+            std::string const command = "DISPLAY=" + mServer.Display() + " xdotool windowfocus --sync " +
+                                        std::to_string(mMainWindow) + " key --clearmodifiers ctrl+q";
+            (void)std::system(command.c_str());
+            ended = mProgram.WaitForExit(15s, &status);
+        }
+        EXPECT_TRUE(ended) << "still running after Ctrl+Q, typed three times";
         return status;
+    }
+
+    // The window's pixels once they pass `shows` (see WaitForPixels); a
+    // failure of the test when they do not within the bound.
+    template <class Shows>
+    XWindowPixels GrabOnceItShows(Window window, Shows&& shows, std::string const& what)
+    {
+        XWindowPixels shot;
+        EXPECT_TRUE(mDisplay->WaitForPixels(window, std::forward<Shows>(shows), &shot)) << what;
+        return shot;
+    }
+
+    // Whether a window's title and menu bars (its top 60 rows) show text:
+    // the window has drawn.
+    static bool ShowsBarTexts(XWindowPixels const& shot)
+    {
+        return shot.width > 300 && shot.height > 60 && shot.CountDark(0, 0, shot.width, 60, 80) > 200 &&
+               shot.Colours(0, 0, shot.width, 60).size() > 8u && shot.CountDark(0, 26, 200, 30, 80) > 40;
     }
 
     SoundFixtures::TempFolder mFolder;
@@ -206,8 +233,7 @@ TEST_F(OrvelPlayerProgram, WithoutADocumentItShowsItsMenuBarAndQuitsOnCtrlQ)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithoutDocument());
     // The first paint may come a little after the window appears.
-    std::this_thread::sleep_for(1s);
-    XWindowPixels const shot = mDisplay->Grab(mMainWindow);
+    XWindowPixels const shot = GrabOnceItShows(mMainWindow, ShowsBarTexts, "the bars show no text");
     KeepSnapshot(shot, "main-window");
     ASSERT_GT(shot.width, 300);
     ASSERT_GT(shot.height, 60);
@@ -244,12 +270,12 @@ TEST_F(OrvelPlayerProgram, TheFirstRunKeepsTheSettingsItTakesOver)
 
     ASSERT_NO_FATAL_FAILURE(StartOnDisplay());
     Window console = 0;
-    ASSERT_TRUE(WaitForWindow("Orvel-Player Console", 10s, &console)) << "the taken-over preferences show the console";
-    std::this_thread::sleep_for(500ms);
-    XWindowPixels const shot = mDisplay->Grab(console);
-    KeepSnapshot(shot, "console-window");
+    ASSERT_TRUE(WaitForWindow("Orvel-Player Console", 30s, &console)) << "the taken-over preferences show the console";
     // The console shows the log: dark text on its light view.
-    EXPECT_GT(shot.CountDark(0, 0, shot.width, shot.height, 80), 100);
+    XWindowPixels const shot = GrabOnceItShows(
+        console, [](XWindowPixels const& s) { return s.CountDark(0, 0, s.width, s.height, 80) > 100; },
+        "the console shows no text");
+    KeepSnapshot(shot, "console-window");
     EXPECT_EQ(QuitWithKeys(), 0) << mProgram.Output();
 
     std::string const caches = ReadText(SettingsFolder() / "Orvel-Player-Caches.xml");
@@ -261,80 +287,100 @@ TEST_F(OrvelPlayerProgram, TheFirstRunKeepsTheSettingsItTakesOver)
 TEST_F(OrvelPlayerProgram, TheFileMenuOpensOnAClickAndTheCloseButtonQuits)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithoutDocument());
-    std::this_thread::sleep_for(1s);
+    GrabOnceItShows(mMainWindow, ShowsBarTexts, "the bars show no text");
     int x = 0, y = 0, width = 0, height = 0;
     ASSERT_TRUE(mDisplay->Geometry(mMainWindow, &x, &y, &width, &height));
-    XWindowPixels const before = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+    Window const root = DefaultRootWindow(mDisplay->Get());
+    XWindowPixels const before = mDisplay->Grab(root);
 
-    // "File" is the first menu title, at the left of the menu bar.
+    // "File" is the first menu title, at the left of the menu bar. Below
+    // the window the menu shows its items: light ground, dark text.
+    auto const changed = [&](XWindowPixels const& shot) {
+        int count = 0;
+        for (int row = y + height; row < std::min(shot.height, y + height + 300); ++row)
+            for (int col = x; col < x + 200; ++col)
+                count += shot.At(col, row) != before.At(col, row) ? 1 : 0;
+        return count;
+    };
     ASSERT_NO_FATAL_FAILURE(ClickAt(x + 20, y + 38));
-    std::this_thread::sleep_for(1s);
-    XWindowPixels const open = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+    XWindowPixels open;
+    bool const shown = mDisplay->WaitForPixels(
+        root,
+        [&](XWindowPixels const& s) { return changed(s) > 10000 && s.CountDark(x, y + height, 200, 300, 80) > 200; },
+        &open);
     KeepSnapshot(open, "file-menu");
-    // Below the window the menu shows its items: light ground, dark text.
-    int changed = 0;
-    for (int row = y + height; row < std::min(open.height, y + height + 300); ++row)
-        for (int col = x; col < x + 200; ++col)
-            changed += open.At(col, row) != before.At(col, row) ? 1 : 0;
-    EXPECT_GT(changed, 10000) << "no menu below the File title";
-    EXPECT_GT(open.CountDark(x, y + height, 200, 300, 80), 200) << "no item texts in the menu";
+    EXPECT_TRUE(shown) << changed(open) << " pixels changed below the File title, "
+                       << open.CountDark(x, y + height, 200, 300, 80) << " dark";
+    // Escape closes the menu: the screen below the window is as before.
     TypeKeys(mMainWindow, "Escape");
-    std::this_thread::sleep_for(500ms);
+    XWindowPixels closed;
+    EXPECT_TRUE(mDisplay->WaitForPixels(
+        root, [&](XWindowPixels const& s) { return changed(s) == 0; }, &closed))
+        << "the menu stays after Escape";
 
     // The close button is at the right of the title bar.
     ASSERT_NO_FATAL_FAILURE(ClickAt(x + width - 16, y + 13));
     int status = -1;
-    ASSERT_TRUE(mProgram.WaitForExit(5s, &status)) << "still running 5 s after its close button was clicked";
+    ASSERT_TRUE(mProgram.WaitForExit(30s, &status)) << "still running 30 s after its close button was clicked";
     EXPECT_EQ(status, 0);
 }
 
 TEST_F(OrvelPlayerProgram, ADocumentIsMadeSavedReopenedAndSavedWhenTheQuitAsks)
 {
     ASSERT_NO_FATAL_FAILURE(StartOnDisplay());
-    std::this_thread::sleep_for(1s);
-    XWindowPixels const shot = mDisplay->Grab(mMainWindow);
+    // The window's own menu bar: the menu titles, dark on a light ground.
+    // The document's view, drawn with OpenGL, fills the rest: around its
+    // centre the main background, crossed by the layer's grid lines.
+    auto const background = [](XWindowPixels const& shot) {
+        int count = 0;
+        for (int y = shot.height / 2 - 100; y < shot.height / 2 + 100; ++y)
+            for (int x = shot.width / 2 - 100; x < shot.width / 2 + 100; ++x)
+                count += shot.At(x, y) == kMainBackground ? 1 : 0;
+        return count;
+    };
+    auto const centre = [](XWindowPixels const& shot) {
+        return shot.Colours(shot.width / 2 - 100, shot.height / 2 - 100, 200, 200).size();
+    };
+    XWindowPixels shot;
+    bool const drawn = mDisplay->WaitForPixels(
+        mMainWindow,
+        [&](XWindowPixels const& s) {
+            return s.width > 600 && s.height > 300 && s.CountDark(0, 0, 200, 24, 80) > 40 &&
+                   background(s) > 200 * 200 * 3 / 4 && centre(s) > 1u;
+        },
+        &shot);
     KeepSnapshot(shot, "document-window");
     ASSERT_GT(shot.width, 600);
     ASSERT_GT(shot.height, 300);
-    // The window's own menu bar: the menu titles, dark on a light ground.
-    EXPECT_GT(shot.CountDark(0, 0, 200, 24, 80), 40) << "no menu titles at the top of the document window";
-    // The document's view, drawn with OpenGL, fills the rest: around its
-    // centre the main background, crossed by the layer's grid lines.
-    int const x0 = shot.width / 2 - 100;
-    int const y0 = shot.height / 2 - 100;
-    int background = 0;
-    for (int y = y0; y < y0 + 200; ++y)
-        for (int x = x0; x < x0 + 200; ++x)
-            background += shot.At(x, y) == kMainBackground ? 1 : 0;
-    EXPECT_GT(background, 200 * 200 * 3 / 4) << "the centre of the view is not the main background";
-    EXPECT_GT(shot.Colours(x0, y0, 200, 200).size(), 1u) << "no grid lines over the background";
+    EXPECT_TRUE(drawn) << "menu title pixels " << shot.CountDark(0, 0, 200, 24, 80) << ", background pixels "
+                       << background(shot) << " of the view's centre, colours there " << centre(shot);
     Window ignored = 0;
     EXPECT_FALSE(WaitForWindow(kTitle, 1s, &ignored)) << "the main window hides behind the document window";
 
     // Ctrl+N: a second window; an edit by its shortcut marks its title.
     TypeKeys(mMainWindow, "ctrl+n");
     Window second = 0;
-    ASSERT_TRUE(WaitForWindow("Untitled 2", 10s, &second)) << mProgram.Output();
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(WaitForWindow("Untitled 2", 30s, &second)) << mProgram.Output();
     TypeKeys(second, "ctrl+k");
     Window edited = 0;
     // The mark comes with the next idle pass of the document (every 250 ms,
-    // checked exactly in the document's own tests); the limit leaves room
-    // for a loaded machine.
-    ASSERT_TRUE(WaitForWindow("*Untitled 2", 2s, &edited)) << "no edited mark after a new player" << mProgram.Output();
+    // checked exactly in the document's own tests).
+    ASSERT_TRUE(WaitForWindow("*Untitled 2", 30s, &edited)) << "no edited mark after a new player" << mProgram.Output();
     EXPECT_EQ(edited, second);
 
     // Ctrl+S: the save browser; the typed name is saved in the home folder.
     TypeKeys(second, "ctrl+s");
     Window browser = 0;
-    ASSERT_TRUE(WaitForWindow("Save Document", 10s, &browser)) << mProgram.Output();
-    std::this_thread::sleep_for(500ms);
-    KeepSnapshot(mDisplay->Grab(browser), "save-browser");
+    ASSERT_TRUE(WaitForWindow("Save Document", 30s, &browser)) << mProgram.Output();
+    KeepSnapshot(GrabOnceItShows(
+                     browser, [](XWindowPixels const& s) { return s.CountDark(0, 0, s.width, s.height, 80) > 100; },
+                     "the save browser shows no text"),
+                 "save-browser");
     TypeText(browser, "Concert");
     KeepSnapshot(mDisplay->Grab(browser), "save-browser-typed");
     TypeKeys(browser, "Return");
     Window saved = 0;
-    ASSERT_TRUE(WaitForWindow("Concert", 10s, &saved)) << mProgram.Output();
+    ASSERT_TRUE(WaitForWindow("Concert", 30s, &saved)) << mProgram.Output();
     fs::path const document = mHome / "Concert.qvd";
     EXPECT_TRUE(fs::is_regular_file(document));
 
@@ -353,20 +399,40 @@ TEST_F(OrvelPlayerProgram, ADocumentIsMadeSavedReopenedAndSavedWhenTheQuitAsks)
     // running, Return ("Save") saves and quits.
     auto const sizeBefore = fs::file_size(document);
     TypeKeys(mMainWindow, "ctrl+k");
-    ASSERT_TRUE(WaitForWindow("*Concert", 2s, &ignored)) << mProgram.Output();
+    ASSERT_TRUE(WaitForWindow("*Concert", 30s, &ignored)) << mProgram.Output();
     TypeKeys(mMainWindow, "ctrl+q");
     Window question = 0;
-    ASSERT_TRUE(WaitForWindow(kTitle, 10s, &question)) << "no question before quitting" << mProgram.Output();
-    std::this_thread::sleep_for(500ms);
-    KeepSnapshot(mDisplay->Grab(question), "close-question");
+    ASSERT_TRUE(WaitForWindow(kTitle, 30s, &question)) << "no question before quitting" << mProgram.Output();
+    KeepSnapshot(GrabOnceItShows(
+                     question, [](XWindowPixels const& s) { return s.CountDark(0, 0, s.width, s.height, 80) > 100; },
+                     "the question shows no text"),
+                 "close-question");
     TypeKeys(question, "Escape");
+    auto const deadline = std::chrono::steady_clock::now() + 30s;
+    while (!mDisplay->FindWindows(kTitle).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(mDisplay->FindWindows(kTitle).empty()) << "Escape left the question open";
     int status = -1;
     EXPECT_FALSE(mProgram.WaitForExit(1s, &status)) << "\"Cancel\" stops the quit";
     TypeKeys(mMainWindow, "ctrl+q");
-    ASSERT_TRUE(WaitForWindow(kTitle, 10s, &question)) << mProgram.Output();
-    std::this_thread::sleep_for(500ms);
-    TypeKeys(question, "Return");
-    ASSERT_TRUE(mProgram.WaitForExit(5s, &status)) << "still running after \"Save\"";
+    ASSERT_TRUE(WaitForWindow(kTitle, 30s, &question)) << mProgram.Output();
+    GrabOnceItShows(
+        question, [](XWindowPixels const& s) { return s.CountDark(0, 0, s.width, s.height, 80) > 100; },
+        "the question shows no text");
+    // A key lost on a loaded machine is typed again while the question
+    // still shows, into the window showing it now (the toolkit may have
+    // made the question's window anew since it was found).
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+        std::vector<Window> const shown = mDisplay->FindWindows(kTitle);
+        if (!shown.empty()) {
+            std::string const command = "DISPLAY=" + mServer.Display() + " xdotool windowfocus --sync " +
+                                        std::to_string(shown.front()) + " key --clearmodifiers Return";
+            (void)std::system(command.c_str());
+        }
+        ended = mProgram.WaitForExit(20s, &status);
+    }
+    ASSERT_TRUE(ended) << "still running after \"Save\": " << mProgram.Output();
     EXPECT_EQ(status, 0);
     EXPECT_GT(fs::file_size(document), sizeBefore) << "the new player was saved";
 }
@@ -386,7 +452,7 @@ TEST_F(OrvelPlayerProgram, PreferencesOpenFromTheMenuAndOnlyOkKeepsWhatWasClicke
     int x = 0, y = 0, width = 0, height = 0;
     auto open = [&] {
         TypeKeys(mMainWindow, "ctrl+comma");
-        ASSERT_TRUE(WaitForWindow(dialogTitle, 10s, &dialog)) << mProgram.Output();
+        ASSERT_TRUE(WaitForWindow(dialogTitle, 30s, &dialog)) << mProgram.Output();
         std::this_thread::sleep_for(500ms);
         ASSERT_TRUE(mDisplay->Geometry(dialog, &x, &y, &width, &height));
         ASSERT_EQ(width, 560);
@@ -395,30 +461,39 @@ TEST_F(OrvelPlayerProgram, PreferencesOpenFromTheMenuAndOnlyOkKeepsWhatWasClicke
     // Switch rows of the "Graphics" page, below the tab bar.
     auto clickRow = [&](int row) { ClickAt(x + 40, y + 35 + 32 * (row + 1) + 12); };
     auto closed = [&] {
-        for (int i = 0; i < 50; ++i) {
-            if (mDisplay->FindWindows(dialogTitle).empty())
-                return true;
+        auto const deadline = std::chrono::steady_clock::now() + 30s;
+        while (!mDisplay->FindWindows(dialogTitle).empty()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
             std::this_thread::sleep_for(100ms);
         }
-        return false;
+        return true;
     };
 
     ASSERT_NO_FATAL_FAILURE(open());
-    XWindowPixels const shot = mDisplay->Grab(dialog);
-    KeepSnapshot(shot, "preferences");
     // The "Graphics" page shows its six switches with their texts.
+    auto const rowText = [](XWindowPixels const& shot, int row) {
+        return shot.CountDark(20, shot.height - 440 + 35 + 32 * (row + 1), 400, 24, 80);
+    };
+    XWindowPixels const shot = GrabOnceItShows(
+        dialog,
+        [&](XWindowPixels const& s) {
+            for (int row = 0; row < 6; ++row)
+                if (rowText(s, row) <= 30)
+                    return false;
+            return true;
+        },
+        "the Graphics page does not show its six switches");
+    KeepSnapshot(shot, "preferences");
     for (int row = 0; row < 6; ++row)
-        EXPECT_GT(shot.CountDark(20, shot.height - 440 + 35 + 32 * (row + 1), 400, 24, 80), 30) << "row " << row;
+        EXPECT_GT(rowText(shot, row), 30) << "row " << row;
     // The grid in a part of the document's view beside the dialog: plain
     // while the switch is off, back after the dialog is dismissed.
     auto gridShows = [&](bool shows) {
-        for (int i = 0; i < 30; ++i) {
-            XWindowPixels const view = mDisplay->Grab(mMainWindow);
-            if ((view.Colours(20, 100, 200, 200).size() > 1) == shows)
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
+        XWindowPixels view;
+        return mDisplay->WaitForPixels(
+            mMainWindow, [&](XWindowPixels const& s) { return (s.Colours(20, 100, 200, 200).size() > 1) == shows; },
+            &view);
     };
     EXPECT_TRUE(gridShows(true)) << "no grid in the document's view";
     // "Show Background Grid" off, then Escape: dismissed and put back.

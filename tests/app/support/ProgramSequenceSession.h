@@ -103,8 +103,14 @@ protected:
         // A tap on the sequence panel's title bar selects the sequence; it
         // stays at the slate's top while the panel grows below it.
         ASSERT_GT(title.rect.width, 0) << "no title bar under the sequence panel:\n" << PanelsText();
-        ClickAt(title.rect.x + title.rect.width / 2, title.rect.y + title.rect.height / 2);
-        bool const shown = WaitNudging([&] { return FieldText("Name") == "Strings"; }, std::chrono::seconds(30));
+        // A tap that a loaded machine drew out into a hold (the press and its
+        // release reached the program far apart) selects nothing: it is made
+        // again.
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            ClickAt(title.rect.x + title.rect.width / 2, title.rect.y + title.rect.height / 2);
+            shown = WaitNudging([&] { return FieldText("Name") == "Strings"; }, std::chrono::seconds(10));
+        }
         SaveSnapshot("inspector-sequence.png");
 
         ASSERT_TRUE(shown) << "the Object rubric does not show the sequence:\n"

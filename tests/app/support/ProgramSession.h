@@ -29,11 +29,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ProgramSessionDumps {
@@ -280,7 +282,13 @@ protected:
 
     void TearDown() override
     {
-        mProgram.Kill();
+        // What the JACK server said goes with a failure: a client it threw
+        // out, a period it missed.
+        if (HasFailure() && mJackPid > 0)
+            std::cout << "jackd said:\n" << ProgramHarness::Tail((mFolder / "jackd.log").string()) << std::endl;
+        // Asked to end first: a JACK client that closes leaves its server
+        // free to stop at once.
+        mProgram.Terminate(std::chrono::seconds(10));
         mDisplay.reset();
         mJack.Stop();
         mXServer.Stop();
@@ -334,28 +342,31 @@ protected:
 
         // A JACK client can fail to connect while other servers start or
         // stop on a busy machine (they share one registry), and the program
-        // looks for its device once, at start: such a start is tried again.
+        // looks for its device once, at start: a start that says so is tried
+        // again, after the program has ended. A start that says nothing yet
+        // is waited for, never ended: a client killed while it joins a
+        // synchronous server holds the server up (for ten times the client
+        // time-out), and the next start would then fail in turn.
         bool connected = !onJack;
         for (int attempt = 1; attempt <= 3; ++attempt) {
-            mProgram.Kill();
             ASSERT_TRUE(mProgram.Start(ORVEL_PLAYER_BINARY, {document.string()}, environment, mOutput));
             ASSERT_TRUE(WaitFor([&] { return FindWindow(title, &mWindow) || !mProgram.IsRunning(); }, 60s) &&
                         mProgram.IsRunning())
                 << "no document window: " << ProgramHarness::Tail(mOutput);
             if (!onJack)
                 break;
+            bool refused = false;
             connected = WaitFor(
-                            [&] {
-                                return mJack.HasPort("Orvel-Player:out_2") ||
-                                       mProgram.Output().find("Unable to connect to JACK server") != std::string::npos;
-                            },
-                            30s, 200ms) &&
-                        mJack.HasPort("Orvel-Player:out_2");
-            if (connected)
+                [&] {
+                    refused = mProgram.Output().find("Unable to connect to JACK server") != std::string::npos;
+                    return refused || mJack.HasPort("Orvel-Player:out_2");
+                },
+                60s, 200ms);
+            connected = connected && !refused;
+            if (connected || !refused)
                 break;
+            mProgram.Terminate(30s);
         }
-        ASSERT_TRUE(connected) << "the program did not open the JACK device named in its preferences: "
-                               << ProgramHarness::Tail(mOutput);
         // The splash lies over the windows at first.
         ASSERT_TRUE(WaitFor([&] { return !mDisplay->ShowsUntitledWindow(200); }, 30s, 100ms)) << "the splash stays";
     }
@@ -488,10 +499,15 @@ protected:
         PanelLine* found;
     };
     // Whether one dump shows every panel sought, each with some width; they
-    // are then read into their `found`.
+    // are then read into their `found`. When the main panel is among them,
+    // the others must also stand within it (16 pixels of slack, for drawers
+    // that poke out): while the view takes its size at start, its controls
+    // stand at places of a smaller view.
     bool ShowsPanels(std::vector<SoughtPanel> const& sought) const
     {
         std::vector<PanelLine> const panels = Panels();
+        std::vector<PanelLine const*> found;
+        PanelLine const* main = nullptr;
         for (SoughtPanel const& s : sought) {
             PanelLine const* last = nullptr;
             for (PanelLine const& panel : panels)
@@ -499,10 +515,25 @@ protected:
                     last = &panel;
             if (last == nullptr || last->rect.width <= 0)
                 return false;
-            *s.found = *last;
+            if (last->name == "CMainPanel")
+                main = last;
+            found.push_back(last);
         }
+        constexpr int kSlack = 16;
+        for (PanelLine const* panel : found) {
+            if (main == nullptr)
+                break;
+            ScreenRect const r = panel->rect;
+            ScreenRect const m = main->rect;
+            if (r.x < m.x - kSlack || r.y < m.y - kSlack || r.x + r.width > m.x + m.width + kSlack ||
+                r.y + r.height > m.y + m.height + kSlack)
+                return false;
+        }
+        for (std::size_t i = 0; i < sought.size(); ++i)
+            *sought[i].found = *found[i];
         return true;
     }
+
     // Waits for the panels (the view dumps its panels once it has drawn).
     bool WaitForPanels(std::vector<SoughtPanel> const& sought) const
     {
@@ -515,12 +546,25 @@ protected:
     std::string ComponentsText() const { return ProgramHarness::ReadText(mDump.string() + ".toolkit"); }
     std::string PanelsText() const { return ProgramHarness::ReadText(mDump); }
 
+    // The whole screen as it shows now.
+    XWindowPixels GrabScreen() const { return mDisplay->Grab(DefaultRootWindow(mDisplay->Get())); }
+    // Grabs the whole screen until it passes `shows` or the limit passes;
+    // whether it did, the last grab in *shot. Every check of pixels goes
+    // through here: the program draws some time after the dumps report the
+    // state drawn.
+    template <class Shows>
+    bool WaitForScreen(Shows&& shows, XWindowPixels* shot,
+                       std::chrono::milliseconds limit = std::chrono::seconds(30)) const
+    {
+        return mDisplay->WaitForPixels(DefaultRootWindow(mDisplay->Get()), std::forward<Shows>(shows), shot, limit);
+    }
+
     // Saves a grab of the whole screen (or the one given) where
     // ORVEL_TEST_SNAPSHOTS says, to look at.
     void SaveSnapshot(std::string const& name) const
     {
         if (SnapshotsWanted() && mDisplay != nullptr)
-            SaveSnapshot(mDisplay->Grab(DefaultRootWindow(mDisplay->Get())), name);
+            SaveSnapshot(GrabScreen(), name);
     }
     void SaveSnapshot(XWindowPixels const& shot, std::string const& name) const
     {

@@ -16,10 +16,12 @@
 #undef Status
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Pixels as 0xRRGGBB, row by row from the top.
@@ -187,6 +189,27 @@ public:
                     static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
         XDestroyImage(image);
         return result;
+    }
+
+    // Grabs the window until its pixels pass `shows` or the limit passes;
+    // whether they did, the last grab in *shot (for the failure message and
+    // the snapshot). What a program draws reaches the screen some time after
+    // the state its dumps, files or log report, and later still on a loaded
+    // machine: a check of pixels waits for them as for any other state. A
+    // check that never holds costs the limit, which only bounds a failure.
+    template <class Shows>
+    bool WaitForPixels(Window window, Shows&& shows, XWindowPixels* shot,
+                       std::chrono::milliseconds limit = std::chrono::seconds(30)) const
+    {
+        auto const deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            *shot = Grab(window);
+            if (shot->width > 0 && shows(static_cast<XWindowPixels const&>(*shot)))
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
 
     // The window's position on the screen and size.

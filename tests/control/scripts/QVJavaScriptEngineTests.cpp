@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -62,19 +62,28 @@ protected:
     }
 
     // Runs the script under a short time-out and checks that it ends with the
-    // time-out, no later than half a second after it, its teardown included:
-    // each script would run for seconds or for ever, and a loaded machine
-    // running a sanitizer build may keep the script's thread waiting a few
-    // tenths of a second.
+    // time-out, having worked no more than half a second past it, its
+    // teardown included: each script would run for seconds or for ever. The
+    // work is the time the script's thread ran (the run is on this thread),
+    // not the time on the wall: a loaded machine keeps the thread waiting
+    // for as long as it likes, which says nothing of when the run stopped.
     QVJavaScriptEngine::Report RunAgainstTimeOut(std::string const& script, double timeOut)
     {
         QVJavaScriptEngine::sShared.SetTimeOutOverride(timeOut);
-        auto const start = std::chrono::steady_clock::now();
+        double const start = ThreadSeconds();
         QVJavaScriptEngine::Report const report = Run(script);
-        double const elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double const worked = ThreadSeconds() - start;
         QVJavaScriptEngine::sShared.SetTimeOutOverride(0.0);
-        EXPECT_LT(elapsed, timeOut + kStopMargin) << script;
+        EXPECT_LT(worked, timeOut + kStopMargin) << script;
         return report;
+    }
+
+    // The time this thread has run, in seconds.
+    static double ThreadSeconds()
+    {
+        timespec now = {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
     }
 
     static constexpr double kStopMargin = 0.5;
@@ -156,28 +165,31 @@ TEST_F(JavaScriptEngine, TimeOutStopsLongWorkInsideTheInterpreter)
     // collector. Each runs for seconds at least, whatever the build.
     struct Case {
         char const* script;
-        // Where the run stood when it was stopped; 0 where the set-up may
-        // itself outlast the time-out on a slow build.
-        int line;
+        // The lines the run may stand on when it is stopped: the long work's
+        // own, or before it where the set-up is itself real work (a string
+        // of ten million characters, a chain of objects) that a slow build
+        // on a busy machine may not finish within the time-out. A set-up
+        // that takes no time whatever the machine (a length set on an empty
+        // array, a short string) cannot be where the clock runs out.
+        int firstLine;
+        int lastLine;
     };
     Case const cases[] = {
-        {"var a = [];\na.length = 1e8;\na.reverse();", 3},
-        {"var a = [];\na.length = 1e8;\nvar s = a.join('');", 3},
-        {"var s = 'a'.repeat(30) + 'b';\n/^(a+)+$/.test(s);", 2},
-        {"var a = [];\na.length = 1e8;\na.sort();", 3},
-        {"var s = 'a'.repeat(1e7);\ns.indexOf('a'.repeat(1e4) + 'b');", 2},
-        {"var s = 'a'.repeat(1e7);\ns.split('a'.repeat(1e4) + 'b');", 2},
-        {"var s = 'x'.repeat(5e6), t = 'x'.repeat(5e6 - 1) + 'y';\nfor (;;) s < t;", 0},
-        {"var o = {};\nfor (var i = 0; i < 100000; i++) o = Object.create(o);\nfor (;;) Duktape.gc();", 0},
+        {"var a = [];\na.length = 1e8;\na.reverse();", 3, 3},
+        {"var a = [];\na.length = 1e8;\nvar s = a.join('');", 3, 3},
+        {"var s = 'a'.repeat(30) + 'b';\n/^(a+)+$/.test(s);", 2, 2},
+        {"var a = [];\na.length = 1e8;\na.sort();", 3, 3},
+        {"var s = 'a'.repeat(1e7);\ns.indexOf('a'.repeat(1e4) + 'b');", 1, 2},
+        {"var s = 'a'.repeat(1e7);\ns.split('a'.repeat(1e4) + 'b');", 1, 2},
+        {"var s = 'x'.repeat(5e6), t = 'x'.repeat(5e6 - 1) + 'y';\nfor (;;) s < t;", 1, 2},
+        {"var o = {};\nfor (var i = 0; i < 100000; i++) o = Object.create(o);\nfor (;;) Duktape.gc();", 1, 3},
     };
     for (Case const& c : cases) {
         QVJavaScriptEngine::Report const report = RunAgainstTimeOut(c.script, 0.3);
         EXPECT_EQ(report.mStatus, kQVErrorJScriptTimeOut) << c.script;
         EXPECT_EQ(std::string(report.mMessage.c_str()), "Time-out") << c.script;
-        if (c.line != 0)
-            EXPECT_EQ(report.mLine, c.line) << c.script;
-        else
-            EXPECT_GE(report.mLine, 1) << c.script;
+        EXPECT_GE(report.mLine, c.firstLine) << c.script;
+        EXPECT_LE(report.mLine, c.lastLine) << c.script;
     }
 }
 

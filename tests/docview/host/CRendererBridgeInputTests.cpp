@@ -24,6 +24,7 @@ struct Call {
     AGPoint p = kAGNullPoint;
     AGPoint delta = kAGNullPoint;
     LKeyEvent key;
+    double time = 0.0;
 };
 
 class RecordingRenderer : public CRendererBridgeTarget
@@ -37,7 +38,7 @@ public:
         calls.push_back(call);
         return answer;
     }
-    void DoTouchEvent(LTouchState state, unsigned int clicks, LKeyModifier mods, AGPoint p, double) override
+    void DoTouchEvent(LTouchState state, unsigned int clicks, LKeyModifier mods, AGPoint p, double time) override
     {
         Call call;
         call.what = "touch";
@@ -45,6 +46,7 @@ public:
         call.clicks = clicks;
         call.mods = mods;
         call.p = p;
+        call.time = time;
         calls.push_back(call);
     }
     void DoMouseMove(LTouchState state, LKeyModifier mods, AGPoint p, double) override
@@ -234,6 +236,32 @@ TEST_F(CRendererBridgeInputTest, NearClicksCountAndOnlyTheSecondOfAPairIsARepeat
         EXPECT_EQ(renderer.calls[0].clicks, step.clicks);
         EXPECT_EQ(renderer.calls[0].mods, kLModifierAlt);
         EXPECT_EQ(renderer.calls[0].p.y, 260.0);
+    }
+}
+
+TEST_F(CRendererBridgeInputTest, ButtonEventsCarryTheTimeTheHandActedAndStayInOrder)
+{
+    // A release taken up a second after its press by the clock, sent 0.05 s
+    // after it: a tap, as the hand made it. An event older than the last one
+    // given is given at that one's time; a stamp ahead of the clock is now.
+    struct Step {
+        double dt;
+        JCMouseState kind;
+        double age;
+        double time;
+    };
+    Step const steps[] = {
+        {0.0, kJCMouseStateDown, 0.0, 10.0},
+        {1.0, kJCMouseStateUp, 0.95, 10.05},
+        {0.1, kJCMouseStateDown, 1.2, 10.05},
+        {0.1, kJCMouseStateUp, -1.0, 11.2},
+    };
+    for (Step const& step : steps) {
+        now += step.dt;
+        renderer.calls.clear();
+        input.DoMouseButton(step.kind, 100, 40.0, 0, step.age);
+        ASSERT_EQ(renderer.calls.size(), 1u);
+        EXPECT_NEAR(renderer.calls[0].time, step.time, 1e-9) << "kind " << step.kind << " of age " << step.age;
     }
 }
 

@@ -22,6 +22,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,15 +35,17 @@ inline ::testing::Environment* const kServer = ::testing::AddGlobalTestEnvironme
 inline ::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 inline ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
-// Runs the message loop until the condition holds, for 5 s at most.
+// Runs the message loop until the condition holds, for 20 s at most: the
+// bound only limits a failure, and a loaded machine is slow.
 inline bool PumpUntil(std::function<bool()> const& condition)
 {
-    for (int k = 0; k < 250; ++k) {
-        if (condition())
-            return true;
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     }
-    return condition();
+    return true;
 }
 
 // 0xRRGGBB of the back buffer's pixel at (x, y), y up.
