@@ -76,6 +76,9 @@ public:
 private:
     void LowCreateRubrics();
     void LowSetPlaceOfRubrics();
+    // Refreshes and shows the active rubrics (the Empty one when the Object
+    // rubric is not), hides the others and lays them out.
+    void LowShowActiveRubrics();
     // Takes the selector from the document's view when it was not given.
     CTreeSelector* LowFindTreeSelector();
 
