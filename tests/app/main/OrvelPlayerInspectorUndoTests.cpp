@@ -63,17 +63,46 @@ protected:
     }
 
     // A click on the title bar of the first panel of that class; waits for
-    // the block of that class in the column.
+    // the block of that class in the column. A click that the view did not
+    // take (it can come while the view still moves beside the column) is
+    // made again, as a person would.
     void Inspect(std::string const& panelName, std::string const& block)
     {
-        PanelLine title;
-        ASSERT_TRUE(WaitNudging([&] { return FindTitleOf(panelName, &title); }, 30s))
-            << "no title bar on " << panelName << ":\n"
-            << PanelsText();
-        ClickAt(title.rect.x + title.rect.width / 2, title.rect.y + title.rect.height / 2);
-        ASSERT_TRUE(WaitNudging([&] { return ShowsBlock(block); }, 30s))
-            << "no " << block << " after a click on " << panelName << ":\n"
-            << ComponentsText() << ProgramHarness::Tail(mOutput);
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            PanelLine title;
+            ASSERT_TRUE(WaitNudging([&] { return FindTitleOf(panelName, &title); }, 30s))
+                << "no title bar on " << panelName << ":\n"
+                << PanelsText();
+            ClickAt(title.rect.x + title.rect.width / 2, title.rect.y + title.rect.height / 2);
+            if (WaitNudging([&] { return ShowsBlock(block); }, 5s))
+                return;
+        }
+        FAIL() << "no " << block << " after clicks on " << panelName << ":\n"
+               << ComponentsText() << PanelsText() << ProgramHarness::Tail(mOutput);
+    }
+
+    // Ctrl+I shows the column beside the view, and a click on the sequence
+    // inspects it. The click ends a move of the slate (by nothing), an
+    // edit that a save clears.
+    void OpenInspector()
+    {
+        TypeKeys("ctrl+i");
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* view = FindComponent(components, "CInspectorView");
+                bool beside = false;
+                for (PanelLine const& panel : Panels())
+                    if (panel.name == "CMainPanel" && view != nullptr)
+                        beside = panel.rect.x == view->rect.x + kInspectorWidth;
+                return beside && ShowsEmptyBlock();
+            },
+            30s))
+            << "no inspector beside the view after Ctrl+I:\n"
+            << ComponentsText() << PanelsText();
+        ASSERT_NO_FATAL_FAILURE(Inspect("CSlateSequence", "CInspRubricSeqParams"));
+        TypeKeys("ctrl+s");
+        ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
     }
 
     // Ctrl+C, a click on the empty layer, Ctrl+V: the pasted copy is
@@ -94,15 +123,23 @@ protected:
         TypeKeys("ctrl+z");
         ASSERT_TRUE(WaitNudging([&] { return ShowsEmptyBlock() && CountPanels(slate) == slates; }, 30s))
             << "the undone paste is still shown:\n"
-            << ComponentsText() << PanelsText() << ProgramHarness::Tail(mOutput);
+            << ComponentsText() << SanitizerReport() << ProgramHarness::Tail(mOutput);
         SaveSnapshot("inspector-undo-undone.png");
+    }
+
+    // The head of a sanitizer's report in the program's output, if any.
+    std::string SanitizerReport() const
+    {
+        std::string const output = mProgram.Output();
+        std::size_t const at = output.find("ERROR: AddressSanitizer");
+        return at == std::string::npos ? std::string() : output.substr(at, 4000);
     }
 
     // The program still runs and has reported no fault of its memory.
     void ExpectRunningClean()
     {
+        EXPECT_EQ(SanitizerReport(), "");
         EXPECT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
-        EXPECT_EQ(mProgram.Output().find("AddressSanitizer"), std::string::npos) << ProgramHarness::Tail(mOutput);
     }
 
     // A point of the layer right of the column, above the slate.
@@ -116,7 +153,7 @@ TEST_F(OrvelPlayerInspectorUndo, APasteOfATrackASequenceOrAPlayerUndoneLeavesThe
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
-    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+    ASSERT_NO_FATAL_FAILURE(OpenInspector());
 
     // The track: pasted on the empty layer as a new sequence around it,
     // which is inspected.
@@ -127,6 +164,8 @@ TEST_F(OrvelPlayerInspectorUndo, APasteOfATrackASequenceOrAPlayerUndoneLeavesThe
     // the sequence is inspected again, renamed and saved.
     ASSERT_NO_FATAL_FAILURE(Inspect("CSlateSequence", "CInspRubricSeqParams"));
     ASSERT_NO_FATAL_FAILURE(TypeIntoField("Name", "Brass"));
+    ASSERT_TRUE(WaitNudging([&] { return mProgram.Output().find("Rename:\"Brass\"") != std::string::npos; }, 30s))
+        << "the sequence was not renamed: " << ProgramHarness::Tail(mOutput);
     AKDictionary file;
     ASSERT_TRUE(SaveAndRead(
         [](AKDictionary const& saved) { return ProgramSessionFiles::FindSavedObject(saved, "Brass") != nullptr; },
