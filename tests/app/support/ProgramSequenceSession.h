@@ -101,10 +101,19 @@ protected:
             << PanelsText();
 
         // A tap on the sequence panel's title bar selects the sequence; it
-        // stays at the slate's top while the panel grows below it.
+        // stays at the slate's top while the panel grows below it. A tap
+        // that came while the view still moved its layer is made again,
+        // on the title bar where the view now shows it.
         ASSERT_GT(title.rect.width, 0) << "no title bar under the sequence panel:\n" << PanelsText();
-        ClickAt(title.rect.x + title.rect.width / 2, title.rect.y + title.rect.height / 2);
-        bool const shown = WaitNudging([&] { return FieldText("Name") == "Strings"; }, std::chrono::seconds(30));
+        bool shown = false;
+        for (int attempt = 0; attempt < 6 && !shown; ++attempt) {
+            std::vector<PanelLine> const panels = Panels();
+            for (std::size_t i = 0; i + 2 < panels.size(); ++i)
+                if (panels[i].name == "CSlateSequence" && panels[i + 2].name == "CSmartTitleHandle")
+                    title = panels[i + 2];
+            ClickAt(title.rect.x + title.rect.width / 2, title.rect.y + title.rect.height / 2);
+            shown = WaitNudging([&] { return FieldText("Name") == "Strings"; }, std::chrono::seconds(5));
+        }
         SaveSnapshot("inspector-sequence.png");
 
         ASSERT_TRUE(shown) << "the Object rubric does not show the sequence:\n"
