@@ -12,11 +12,13 @@
 // field reloads the block, so the field shows the stored value again.
 //
 // CInspRubricObjectT<T>: a block that inspects exactly one selected object
-// of class T.
+// of class T, held by its node ID (CInspHeldObjects.h): the block reads the
+// object through GetObject on every use and never keeps it across calls.
 //
 // Message thread only.
 
 #include "app/toolkit/JCAutoResizer.h"
+#include "inspector/rubrics/CInspHeldObjects.h"
 #include "inspector/view/CInspHeadTitle.h"
 #include "tree/objects/AKClassID.h"
 #include "tree/objects/AKObject.h"
@@ -102,11 +104,14 @@ public:
 
     void SetCurrentTreeSel(AKTreeSel const& selection) override
     {
-        mObject = static_cast<T*>(CInspSingleObjectOfQCast(selection, T::_ClassQCastFlag()));
+        mObject.Hold(selection.GetTree(), static_cast<T*>(CInspSingleObjectOfQCast(selection, T::_ClassQCastFlag())));
     }
-    bool IsRubricActive() const override { return mObject != nullptr; }
-    T* GetObject() const { return mObject; }
+    bool IsRubricActive() const override { return GetObject() != nullptr; }
+    // Looked up in the tree on each call: null once the object left it.
+    T* GetObject() const { return mObject.Get(); }
+    // The tree of the held object (null when none is held).
+    AKTree const* GetObjectTree() const { return mObject.GetTree(); }
 
-protected:
-    T* mObject = nullptr;
+private:
+    CInspHeldObject<T> mObject;
 };

@@ -117,21 +117,21 @@ void CInspRubricObject::resized()
 void CInspRubricObject::SetCurrentTreeSel(AKTreeSel const& selection)
 {
     CInspRubricObjectT<QVObjectPoolable>::SetCurrentTreeSel(selection);
-    mTracks.Clear();
-    QVTreeSel_ResolveSequenceAndTracks(selection, &mTracks, true);
+    QVObjectTrackArray tracks;
+    QVTreeSel_ResolveSequenceAndTracks(selection, &tracks, true);
+    mTracks.Hold(selection.GetTree(), tracks);
 }
 
 void CInspRubricObject::RefreshAllDatas()
 {
-    if (mObject != nullptr)
-        LowRefreshObject();
+    if (QVObjectPoolable* const object = GetObject())
+        LowRefreshObject(object);
     else if (!mTracks.IsEmpty())
         LowRefreshTracks();
 }
 
-void CInspRubricObject::LowRefreshObject()
+void CInspRubricObject::LowRefreshObject(QVObjectPoolable* object)
 {
-    QVObjectPoolable* const object = mObject;
     bool mayRename = false;
     AKString const name = object->GetFLDynamicName(false, &mayRename);
     JCInspLineEnabled(mNameLabel, mNameField, mayRename, {});
@@ -194,43 +194,46 @@ void CInspRubricObject::LowRefreshTracks()
 
 void CInspRubricObject::OnIdlingCallback()
 {
-    if (mObject == nullptr)
+    QVObjectPoolable* const object = GetObject();
+    if (object == nullptr)
         return;
-    unsigned int const objectStamp = mObject->GetStamp(kAKObjectStampRevised);
-    unsigned int const uiStamp = mObject->GetUIStamp();
+    unsigned int const objectStamp = object->GetStamp(kAKObjectStampRevised);
+    unsigned int const uiStamp = object->GetUIStamp();
     if (objectStamp != mObjectStamp || uiStamp != mUIStamp)
         RefreshAllDatas();
 }
 
 void CInspRubricObject::comboBoxChanged(juce::ComboBox* combo)
 {
-    if (mObject == nullptr)
+    QVObjectPoolable* const object = GetObject();
+    if (object == nullptr)
         return;
     int const index = combo->getSelectedItemIndex();
     if (index < 0)
         return;
     auto const value = static_cast<unsigned int>(index);
     if (combo == &mColorCombo)
-        mObject->SetUserUIColorLabel(value);
+        object->SetUserUIColorLabel(value);
     else if (combo == &mKeyCombo)
-        mObject->SetUserUIStarterKey(value);
+        object->SetUserUIStarterKey(value);
     else if (combo == &mBehaviorCombo)
-        mObject->SetUserUIStarterBehavior(value);
+        object->SetUserUIStarterBehavior(value);
 }
 
 void CInspRubricObject::textEditorChanged(juce::TextEditor* editor, bool)
 {
-    if (mObject == nullptr)
+    QVObjectPoolable* const object = GetObject();
+    if (object == nullptr)
         return;
     if (editor == &mNameField) {
         bool mayRename = false;
-        AKString const defaultName = mObject->GetFLDynamicName(true, &mayRename);
+        AKString const defaultName = object->GetFLDynamicName(true, &mayRename);
         if (mayRename) {
             AKString name = JC2AKString(mNameField.getText());
             if (name == defaultName)
                 name = AKString();
             QVGandlerParam param(GetDocument());
-            param.GetTreeActionParam().WithTreeObject(mObject);
+            param.GetTreeActionParam().WithTreeObject(object);
             param.WithOptionAsAKString(AKString("Name"), name);
             QVGandler::sShared.DoCmd_EditRename(param, false);
         }

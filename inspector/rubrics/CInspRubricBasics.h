@@ -47,7 +47,7 @@ public:
     explicit CInspRubricObject(QVDocument* document);
 
     void SetCurrentTreeSel(AKTreeSel const& selection) override;
-    bool IsRubricActive() const override { return mObject != nullptr || !mTracks.IsEmpty(); }
+    bool IsRubricActive() const override { return GetObject() != nullptr || !mTracks.IsEmpty(); }
     int GetExpectedHeight() const override { return 180; }
     void RefreshAllDatas() override;
     void OnIdlingCallback() override;
@@ -67,12 +67,12 @@ public:
     JCComboBox& GetBehaviorCombo() { return mBehaviorCombo; }
 
 private:
-    void LowRefreshObject();
+    void LowRefreshObject(QVObjectPoolable* object);
     void LowRefreshTracks();
 
     unsigned int mObjectStamp = kAKNullStampSync;
     unsigned int mUIStamp = kAKNullStampSync;
-    QVObjectTrackArray mTracks;
+    CInspHeldObjects<QVObjectTrack> mTracks;
     JCLabel mNameLabel;
     JCTextEditor mNameField{kJCTextEditFormat_AlphaNum, 256};
     JCLabel mIDLabel;

@@ -52,44 +52,48 @@ void CInspRubricSeqParams::resized()
 
 void CInspRubricSeqParams::RefreshAllDatas()
 {
-    if (mObject == nullptr)
+    QVObjectSequence* const object = GetObject();
+    if (object == nullptr)
         return;
-    LowSetEditorValue(mVolumeField, mObject->GetUserVolume());
-    LowSetEditorValue(mPanoraField, mObject->GetUserPanora());
-    mMuteToggle.setToggleState(mObject->IsUserMute(), juce::dontSendNotification);
-    mSoloToggle.setToggleState(mObject->IsUserSolo(), juce::dontSendNotification);
-    LowSetEditorValue(mPresetDurField, mObject->GetPresetsBlock().GetRecallDuration());
-    mStateStamp = mObject->GetStateStamp();
+    LowSetEditorValue(mVolumeField, object->GetUserVolume());
+    LowSetEditorValue(mPanoraField, object->GetUserPanora());
+    mMuteToggle.setToggleState(object->IsUserMute(), juce::dontSendNotification);
+    mSoloToggle.setToggleState(object->IsUserSolo(), juce::dontSendNotification);
+    LowSetEditorValue(mPresetDurField, object->GetPresetsBlock().GetRecallDuration());
+    mStateStamp = object->GetStateStamp();
 }
 
 void CInspRubricSeqParams::OnIdlingCallback()
 {
-    if (mObject != nullptr && mObject->GetStateStamp() != mStateStamp)
+    QVObjectSequence* const object = GetObject();
+    if (object != nullptr && object->GetStateStamp() != mStateStamp)
         RefreshAllDatas();
 }
 
 void CInspRubricSeqParams::buttonClicked(juce::Button* button)
 {
-    if (mObject == nullptr)
+    QVObjectSequence* const object = GetObject();
+    if (object == nullptr)
         return;
     unsigned int const state = button->getToggleState() ? 1 : 0;
     if (button == &mMuteToggle)
-        mObject->SetUserMute(state);
+        object->SetUserMute(state);
     else if (button == &mSoloToggle)
-        mObject->SetUserSolo(state);
+        object->SetUserSolo(state);
 }
 
 void CInspRubricSeqParams::textEditorChanged(juce::TextEditor* editor, bool)
 {
-    if (mObject == nullptr)
+    QVObjectSequence* const object = GetObject();
+    if (object == nullptr)
         return;
     bool changed = false;
     if (editor == &mVolumeField)
-        changed = mObject->SetUserVolume(mVolumeField.getValueLow());
+        changed = object->SetUserVolume(mVolumeField.getValueLow());
     else if (editor == &mPanoraField)
-        changed = mObject->SetUserPanora(mPanoraField.getValueLow());
+        changed = object->SetUserPanora(mPanoraField.getValueLow());
     else if (editor == &mPresetDurField)
-        changed = mObject->SetUserPresetDur(mPresetDurField.getValueLow());
+        changed = object->SetUserPresetDur(mPresetDurField.getValueLow());
     if (!changed)
         RefreshAllDatas();
 }
@@ -153,11 +157,12 @@ void CInspRubricPlugin::LowBuildPopupPlugins()
 
 void CInspRubricPlugin::RefreshAllDatas()
 {
-    if (mObject == nullptr)
+    QVObjectPlayable* const object = GetObject();
+    if (object == nullptr)
         return;
     if (QVPluginMgr::sShared.GetPluginListStamp() != mListStamp)
         LowBuildPopupPlugins();
-    QVPluginDescUID const uid = mObject->GetPluginUID();
+    QVPluginDescUID const uid = object->GetPluginUID();
     unsigned int index = 0;
     if (uid != kQVNullPluginDescUID) {
         QVPluginMgr::sShared.GetSortedPluginDescs().FindDescByUID(uid, &index);
@@ -166,11 +171,11 @@ void CInspRubricPlugin::RefreshAllDatas()
             mShowWindowButton.setVisible(false);
             mLogInfoButton.setVisible(false);
             mResetButton.setVisible(true);
-            mMissingLabel.setText(JCStringFormatted("? %s", AK2JCString(mObject->GetPluginName()).toRawUTF8()),
+            mMissingLabel.setText(JCStringFormatted("? %s", AK2JCString(object->GetPluginName()).toRawUTF8()),
                                   juce::dontSendNotification);
             mMissingLabel.setVisible(true);
             JCInspLineEnabled(mBypassLabel, mBypassToggle, false, false);
-            mPluginStamp = mObject->GetPluginStamp();
+            mPluginStamp = object->GetPluginStamp();
             return;
         }
     }
@@ -183,26 +188,28 @@ void CInspRubricPlugin::RefreshAllDatas()
     JCInspLineEnabled(mShowWindowLabel, mShowWindowButton, index != 0);
     JCInspLineEnabled(mLogInfoLabel, mLogInfoButton, index != 0 && mHasConsole);
     mPluginCombo.setSelectedItemIndex(static_cast<int>(index), juce::dontSendNotification);
-    mBypassToggle.setToggleState(mObject->IsPluginBypass(), juce::dontSendNotification);
-    mPluginStamp = mObject->GetPluginStamp();
+    mBypassToggle.setToggleState(object->IsPluginBypass(), juce::dontSendNotification);
+    mPluginStamp = object->GetPluginStamp();
 }
 
 void CInspRubricPlugin::OnIdlingCallback()
 {
-    if (mObject != nullptr && mObject->GetPluginStamp() != mPluginStamp)
+    QVObjectPlayable* const object = GetObject();
+    if (object != nullptr && object->GetPluginStamp() != mPluginStamp)
         RefreshAllDatas();
 }
 
 void CInspRubricPlugin::comboBoxChanged(juce::ComboBox* combo)
 {
-    if (mObject == nullptr || combo != &mPluginCombo)
+    QVObjectPlayable* const object = GetObject();
+    if (object == nullptr || combo != &mPluginCombo)
         return;
     int const index = mPluginCombo.getSelectedItemIndex();
     QVPluginDescArray const& descs = QVPluginMgr::sShared.GetSortedPluginDescs();
     if (index < 0 || static_cast<unsigned int>(index) >= descs.Count())
         return;
     QVGandlerParam param(GetDocument());
-    param.GetTreeActionParam().WithTreeObject(mObject);
+    param.GetTreeActionParam().WithTreeObject(object);
     param.WithOptionAsUIntID<QVPluginDescUID>(AKString("PluginDescUID"),
                                               descs[static_cast<unsigned int>(index)].GetUID());
     QVGandler::sShared.DoCmd_PlayablePlug(param);
@@ -210,18 +217,19 @@ void CInspRubricPlugin::comboBoxChanged(juce::ComboBox* combo)
 
 void CInspRubricPlugin::buttonClicked(juce::Button* button)
 {
-    if (mObject == nullptr)
+    QVObjectPlayable* const object = GetObject();
+    if (object == nullptr)
         return;
     if (button == &mBypassToggle) {
-        mObject->SetPluginBypass(mBypassToggle.getToggleState() ? 1 : 0);
+        object->SetPluginBypass(mBypassToggle.getToggleState() ? 1 : 0);
     } else if (button == &mShowWindowButton) {
-        mObject->ShowPluginWindow(true);
+        object->ShowPluginWindow(true);
     } else if (button == &mResetButton) {
         QVGandlerParam param(GetDocument());
-        param.GetTreeActionParam().WithTreeObject(mObject);
+        param.GetTreeActionParam().WithTreeObject(object);
         QVGandler::sShared.DoCmd_PlayablePlugNone(param);
     } else if (button == &mLogInfoButton) {
-        if (QVPluginInstance* const instance = mObject->GetPluginInstance())
+        if (QVPluginInstance* const instance = object->GetPluginInstance())
             instance->LogInfoAndParameters();
     }
 }

@@ -82,7 +82,7 @@ void CInspRubricPlayer::resized()
 
 void CInspRubricPlayer::RefreshAllDatas()
 {
-    QVObjectZlayer* const player = mObject;
+    QVObjectZlayer* const player = GetObject();
     if (player == nullptr)
         return;
     QVPlayableKind const kind = player->GetKind();
@@ -120,9 +120,10 @@ void CInspRubricPlayer::RefreshAllDatas()
 
 void CInspRubricPlayer::OnIdlingCallback()
 {
-    if (mObject == nullptr)
+    QVObjectZlayer* const player = GetObject();
+    if (player == nullptr)
         return;
-    unsigned int const stamp = mObject->GetStateStamp();
+    unsigned int const stamp = player->GetStateStamp();
     bool const stampChanged = stamp != mStateStamp;
     mStateStamp = stamp;
     bool const alt = sIsAltDown != nullptr && sIsAltDown();
@@ -135,9 +136,9 @@ void CInspRubricPlayer::OnIdlingCallback()
         RefreshAllDatas();
         return;
     }
-    for (QVObjectPlayable const* node = mObject; node != nullptr; node = node->GetFLOwningCursor()) {
+    for (QVObjectPlayable const* node = player; node != nullptr; node = node->GetFLOwningCursor()) {
         if (IsRunning(*node)) {
-            LowSetEditorValue(mTimeField, mObject->GetUserTime());
+            LowSetEditorValue(mTimeField, player->GetUserTime());
             return;
         }
         if (QVPlayableKindIsCursor(node->GetKind()) || !QVPlayableKindIsSub(node->GetKind()))
@@ -147,7 +148,7 @@ void CInspRubricPlayer::OnIdlingCallback()
 
 void CInspRubricPlayer::buttonClicked(juce::Button* button)
 {
-    QVObjectZlayer* const player = mObject;
+    QVObjectZlayer* const player = GetObject();
     if (player == nullptr)
         return;
     unsigned int const state = button->getToggleState() ? 1 : 0;
@@ -165,7 +166,7 @@ void CInspRubricPlayer::buttonClicked(juce::Button* button)
 
 void CInspRubricPlayer::textEditorChanged(juce::TextEditor* editor, bool)
 {
-    QVObjectZlayer* const player = mObject;
+    QVObjectZlayer* const player = GetObject();
     if (player == nullptr)
         return;
     bool changed = false;

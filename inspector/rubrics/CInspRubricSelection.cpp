@@ -122,9 +122,10 @@ void CInspRubricSelection::LowBuildPopupCommands()
 void CInspRubricSelection::LowUpdatePopupCommands()
 {
     QVGandlerParam param(GetDocument());
-    param.GetTreeActionParam().WithTreeObjects(AsObjects(mTracks));
-    bool const hasSelection = mSequence != nullptr && mSequence->GetUserSpan() > 0.0;
-    bool const canPaste = mSequence != nullptr && QVGandler::sShared.CanGenericCommand(kQVCmdID_TrackPartPaste, param);
+    param.GetTreeActionParam().WithTreeObjects(AsObjects(GetTracks()));
+    QVObjectSequence const* const sequence = GetSequence();
+    bool const hasSelection = sequence != nullptr && sequence->GetUserSpan() > 0.0;
+    bool const canPaste = sequence != nullptr && QVGandler::sShared.CanGenericCommand(kQVCmdID_TrackPartPaste, param);
     bool const locked = GetDocument() != nullptr && GetDocument()->IsDocumentMasterModeLocked();
     for (int const commandID :
          {kQVCmdID_EditSelectNone, kQVCmdID_TrackPartCut, kQVCmdID_TrackPartCopy, kQVCmdID_TrackPartDuplicate,
@@ -136,36 +137,41 @@ void CInspRubricSelection::LowUpdatePopupCommands()
 
 void CInspRubricSelection::SetCurrentTreeSel(AKTreeSel const& selection)
 {
-    QVObjectSequence* const previous = mSequence;
-    mTracks.Clear();
-    mSequence = QVTreeSel_ResolveSequenceAndTracks(selection, &mTracks, true);
-    if (mSequence == nullptr)
-        mTracks.Clear();
-    if (mSequence != previous)
+    QVObjectSequence* const previous = GetSequence();
+    QVObjectTrackArray tracks;
+    QVObjectSequence* const sequence = QVTreeSel_ResolveSequenceAndTracks(selection, &tracks, true);
+    if (sequence == nullptr)
+        tracks.Clear();
+    mSequence.Hold(selection.GetTree(), sequence);
+    mTracks.Hold(selection.GetTree(), tracks);
+    if (GetSequence() != previous)
         CloseMiniDialog();
 }
 
 AKTimeIntv CInspRubricSelection::GetCurrentTimeSel() const
 {
-    if (mSequence == nullptr)
+    QVObjectSequence const* const sequence = GetSequence();
+    if (sequence == nullptr)
         return kAKNullTimeIntv;
-    double const span = mSequence->GetUserSpan();
+    double const span = sequence->GetUserSpan();
     if (!(span > 0.0))
         return kAKNullTimeIntv;
-    double const begin = mSequence->GetUserTime() - span / 2.0;
+    double const begin = sequence->GetUserTime() - span / 2.0;
     return AKTimeIntv{begin, begin + span};
 }
 
 AKTimeIntv CInspRubricSelection::GetCurrentTimeSelOrFullIntv() const
 {
-    if (mSequence == nullptr)
+    QVObjectSequence* const sequence = GetSequence();
+    if (sequence == nullptr)
         return kAKNullTimeIntv;
-    return mSequence->GetUserSpan() > 0.0 ? GetCurrentTimeSel() : mSequence->GetFLFullIntv();
+    return sequence->GetUserSpan() > 0.0 ? GetCurrentTimeSel() : sequence->GetFLFullIntv();
 }
 
 double CInspRubricSelection::GetCurrentInsertTimeForMode(int mode) const
 {
-    return mSequence != nullptr ? QVInsertMode_ComputeInsertTime(mode, mSequence, mTracks, true) : -1.0;
+    QVObjectSequence* const sequence = GetSequence();
+    return sequence != nullptr ? QVInsertMode_ComputeInsertTime(mode, sequence, GetTracks(), true) : -1.0;
 }
 
 unsigned int CInspRubricSelection::GetCurrentHistoryActionIndex() const
@@ -183,11 +189,11 @@ int CInspRubricSelection::GetHistoryActionCommandID(unsigned int index) const
 
 void CInspRubricSelection::ExecuteCommand(int commandID, AKDictionary const& options)
 {
-    if (commandID <= 0 || mSequence == nullptr)
+    if (commandID <= 0 || GetSequence() == nullptr)
         return;
     QVGandlerParam param(GetDocument());
     AKTreeSel selection(param.GetTreeActionParam().GetTree());
-    selection.InitWithObjects(AsObjects(mTracks));
+    selection.InitWithObjects(AsObjects(GetTracks()));
     selection.SetTimeSel(GetCurrentTimeSelOrFullIntv());
     param.GetTreeActionParam().WithTreeSel(selection);
     if (!options.IsEmpty())
@@ -204,7 +210,8 @@ void CInspRubricSelection::ExecuteCommandUndo()
 
 void CInspRubricSelection::LowSetTimeSel(double begin, double end)
 {
-    mSequence->LowSetUserTimeAndSpan((begin + end) / 2.0, end - begin, false);
+    if (QVObjectSequence* const sequence = GetSequence())
+        sequence->LowSetUserTimeAndSpan((begin + end) / 2.0, end - begin, false);
 }
 
 void CInspRubricSelection::ChoosePopupCommand(int commandID)
@@ -214,15 +221,16 @@ void CInspRubricSelection::ChoosePopupCommand(int commandID)
 
 void CInspRubricSelection::comboBoxChanged(juce::ComboBox* combo)
 {
-    if (combo != &mPopup || mSequence == nullptr)
+    QVObjectSequence* const sequence = GetSequence();
+    if (combo != &mPopup || sequence == nullptr)
         return;
     int const commandID = mPopup.getSelectedId();
     if (commandID <= 0)
         return;
     if (commandID == kQVCmdID_EditSelectNone) {
-        mSequence->LowSetUserTimeAndSpan(0.0, 0.0, false);
+        sequence->LowSetUserTimeAndSpan(0.0, 0.0, false);
     } else if (commandID == kQVCmdID_EditSelectAll) {
-        AKTimeIntv const full = mSequence->GetFLFullIntv();
+        AKTimeIntv const full = sequence->GetFLFullIntv();
         LowSetTimeSel(full.beg, full.end);
     } else if (!StartMiniDialog(commandID)) {
         ExecuteCommand(commandID, AKDictionary());
@@ -232,7 +240,7 @@ void CInspRubricSelection::comboBoxChanged(juce::ComboBox* combo)
 
 void CInspRubricSelection::textEditorChanged(juce::TextEditor* editor, bool)
 {
-    if (mSequence == nullptr)
+    if (GetSequence() == nullptr)
         return;
     AKTimeIntv const current = GetCurrentTimeSel();
     double begin = current.beg;
@@ -291,15 +299,17 @@ void CInspRubricSelection::CloseMiniDialog()
 void CInspRubricSelection::RefreshAllDatas()
 {
     juce::String title = Loc("Time-Selection");
-    if (mTracks.Count() > 1)
-        title += juce::String::formatted(" x %u", mTracks.Count());
+    unsigned int const trackCount = GetTracks().Count();
+    if (trackCount > 1)
+        title += juce::String::formatted(" x %u", trackCount);
     SetRubricTitle(title);
     if (mCurrentDialog != nullptr) {
         mCurrentDialog->UpdateButtonApplyState();
         mCurrentDialog->RefreshAllParams();
         return;
     }
-    if (mSequence == nullptr)
+    QVObjectSequence const* const sequence = GetSequence();
+    if (sequence == nullptr)
         return;
     AKTimeIntv const selection = GetCurrentTimeSel();
     LowSetEditorValue(mBeginField, selection.beg);
@@ -308,13 +318,14 @@ void CInspRubricSelection::RefreshAllDatas()
     LowSetEditorValue(mDurationField, selection.end - selection.beg);
     mPopup.setSelectedItemIndex(0, juce::dontSendNotification);
     LowUpdatePopupCommands();
-    mStateStamp = mSequence->GetStateStamp();
+    mStateStamp = sequence->GetStateStamp();
 }
 
 void CInspRubricSelection::OnIdlingCallback()
 {
-    if (mSequence != nullptr && mSequence->GetStateStamp() != mStateStamp) {
-        mStateStamp = mSequence->GetStateStamp();
+    QVObjectSequence const* const sequence = GetSequence();
+    if (sequence != nullptr && sequence->GetStateStamp() != mStateStamp) {
+        mStateStamp = sequence->GetStateStamp();
         RefreshAllDatas();
     }
 }

@@ -31,7 +31,7 @@ public:
     ~CInspRubricSelection() override;
 
     void SetCurrentTreeSel(AKTreeSel const& selection) override;
-    bool IsRubricActive() const override { return !mTracks.IsEmpty(); }
+    bool IsRubricActive() const override { return GetSequence() != nullptr && !GetTracks().IsEmpty(); }
     int GetExpectedHeight() const override { return 244; }
     void RefreshAllDatas() override;
     void OnIdlingCallback() override;
@@ -52,8 +52,9 @@ public:
     // The mini dialog of a command; null when the command has none.
     CInspMiniDialogSlot* GetMiniDialog(int commandID) const;
 
-    QVObjectSequence* GetSequence() const { return mSequence; }
-    QVObjectTrackArray const& GetTracks() const { return mTracks; }
+    // Looked up in the tree on each call: what left it is left out.
+    QVObjectSequence* GetSequence() const { return mSequence.Get(); }
+    QVObjectTrackArray GetTracks() const { return mTracks.Get(); }
     CInspMiniDialogSlot* GetCurrentMiniDialog() const { return mCurrentDialog; }
     JCComboBox& GetPopup() { return mPopup; }
     JCTextEditor& GetBeginField() { return mBeginField; }
@@ -72,8 +73,8 @@ private:
     void LowUpdatePopupCommands();
     void LowSetTimeSel(double begin, double end);
 
-    QVObjectSequence* mSequence = nullptr;
-    QVObjectTrackArray mTracks;
+    CInspHeldObject<QVObjectSequence> mSequence;
+    CInspHeldObjects<QVObjectTrack> mTracks;
     unsigned int mStateStamp = kAKNullStampSync;
     JCLabel mApplyLabel;
     JCComboBox mPopup;

@@ -53,23 +53,26 @@ void CInspRubricTrackParams::resized()
 
 void CInspRubricTrackParams::RefreshAllDatas()
 {
-    if (mObject == nullptr)
+    QVObjectTrack* const track = GetObject();
+    if (track == nullptr)
         return;
-    LowSetEditorValue(mVolumeField, mObject->GetUserTrackVolume());
-    mStateStamp = mObject->GetTrackStamp();
+    LowSetEditorValue(mVolumeField, track->GetUserTrackVolume());
+    mStateStamp = track->GetTrackStamp();
 }
 
 void CInspRubricTrackParams::OnIdlingCallback()
 {
-    if (mObject != nullptr && mObject->GetTrackStamp() != mStateStamp)
+    QVObjectTrack* const track = GetObject();
+    if (track != nullptr && track->GetTrackStamp() != mStateStamp)
         RefreshAllDatas();
 }
 
 void CInspRubricTrackParams::textEditorChanged(juce::TextEditor* editor, bool)
 {
-    if (mObject == nullptr)
+    QVObjectTrack* const track = GetObject();
+    if (track == nullptr)
         return;
-    bool const changed = editor == &mVolumeField && mObject->SetUserTrackVolume(mVolumeField.getValueLow());
+    bool const changed = editor == &mVolumeField && track->SetUserTrackVolume(mVolumeField.getValueLow());
     if (!changed)
         RefreshAllDatas();
 }
@@ -106,37 +109,41 @@ void CInspRubricTrackRoute::resized()
 
 void CInspRubricTrackRoute::RefreshAllDatas()
 {
-    if (mObject == nullptr)
+    QVObjectTrack* const track = GetObject();
+    if (track == nullptr)
         return;
-    mMixInToggle.setToggleState(mObject->GetUserRouteMixIn(), juce::dontSendNotification);
-    mFillOutToggle.setToggleState(mObject->GetUserRouteFillOut(), juce::dontSendNotification);
-    mOutputCombo.setSelectedItemIndex(static_cast<int>(mObject->GetUserRouteOffset()), juce::dontSendNotification);
-    mStateStamp = mObject->GetTrackStamp();
+    mMixInToggle.setToggleState(track->GetUserRouteMixIn(), juce::dontSendNotification);
+    mFillOutToggle.setToggleState(track->GetUserRouteFillOut(), juce::dontSendNotification);
+    mOutputCombo.setSelectedItemIndex(static_cast<int>(track->GetUserRouteOffset()), juce::dontSendNotification);
+    mStateStamp = track->GetTrackStamp();
 }
 
 void CInspRubricTrackRoute::OnIdlingCallback()
 {
-    if (mObject != nullptr && mObject->GetTrackStamp() != mStateStamp)
+    QVObjectTrack* const track = GetObject();
+    if (track != nullptr && track->GetTrackStamp() != mStateStamp)
         RefreshAllDatas();
 }
 
 void CInspRubricTrackRoute::buttonClicked(juce::Button* button)
 {
-    if (mObject == nullptr)
+    QVObjectTrack* const track = GetObject();
+    if (track == nullptr)
         return;
     if (button == &mMixInToggle)
-        mObject->SetUserRouteMixIn(mMixInToggle.getToggleState());
+        track->SetUserRouteMixIn(mMixInToggle.getToggleState());
     else if (button == &mFillOutToggle)
-        mObject->SetUserRouteFillOut(mFillOutToggle.getToggleState());
+        track->SetUserRouteFillOut(mFillOutToggle.getToggleState());
 }
 
 void CInspRubricTrackRoute::comboBoxChanged(juce::ComboBox* combo)
 {
-    if (mObject == nullptr || combo != &mOutputCombo)
+    QVObjectTrack* const track = GetObject();
+    if (track == nullptr || combo != &mOutputCombo)
         return;
     int const index = mOutputCombo.getSelectedItemIndex();
     if (index >= 0)
-        mObject->SetUserRouteOffset(static_cast<unsigned int>(index));
+        track->SetUserRouteOffset(static_cast<unsigned int>(index));
 }
 
 // --- Regions table ---
@@ -154,17 +161,18 @@ CInspRubricTrackRegionsTable::CInspRubricTrackRegionsTable() : mTable(this, kSty
     addAndMakeVisible(mTable);
 }
 
-void CInspRubricTrackRegionsTable::SetTrack(QVObjectTrack* track, QVObjectSequence* sequence)
+void CInspRubricTrackRegionsTable::SetTrack(AKTree const* tree, QVObjectTrack* track, QVObjectSequence* sequence)
 {
-    mTrack = track;
-    mSequence = sequence;
+    mTrack.Hold(tree, track);
+    mSequence.Hold(tree, sequence);
 }
 
 void CInspRubricTrackRegionsTable::resized() { mTable.setBounds(getLocalBounds()); }
 
 int CInspRubricTrackRegionsTable::getNumRows()
 {
-    return mTrack != nullptr ? static_cast<int>(mTrack->GetTrackZones().Count()) : 0;
+    QVObjectTrack const* const track = mTrack.Get();
+    return track != nullptr ? static_cast<int>(track->GetTrackZones().Count()) : 0;
 }
 
 void CInspRubricTrackRegionsTable::getCellContent(int row, int columnId, int* kind, juce::String* text,
@@ -174,9 +182,10 @@ void CInspRubricTrackRegionsTable::getCellContent(int row, int columnId, int* ki
     *text = juce::String();
     *justification = juce::Justification::centredRight;
     *colour = juce::Colours::black;
-    if (mTrack == nullptr || row < 0 || row >= getNumRows())
+    QVObjectTrack const* const track = mTrack.Get();
+    if (track == nullptr || row < 0 || row >= getNumRows())
         return;
-    QVTrackZone const& zone = mTrack->GetTrackZones()[static_cast<unsigned int>(row)];
+    QVTrackZone const& zone = track->GetTrackZones()[static_cast<unsigned int>(row)];
     QVProvider const* const provider = zone.IsSilence() ? nullptr : zone.GetProvider();
     AKTimeIntv const local = zone.GetLocalTimeIntv();
     switch (columnId) {
@@ -207,25 +216,28 @@ void CInspRubricTrackRegionsTable::getCellContent(int row, int columnId, int* ki
 
 void CInspRubricTrackRegionsTable::OnIdlingCallback()
 {
-    if (mTrack == nullptr || mSequence == nullptr)
+    QVObjectTrack const* const track = mTrack.Get();
+    QVObjectSequence const* const sequence = mSequence.Get();
+    if (track == nullptr || sequence == nullptr)
         return;
-    unsigned int const stamp = mSequence->GetStateStamp();
+    unsigned int const stamp = sequence->GetStateStamp();
     if (stamp != mSequenceStamp) {
         mSequenceStamp = stamp;
-        LowUpdateTableFromTimeSel();
+        LowUpdateTableFromTimeSel(track, sequence);
     }
 }
 
-void CInspRubricTrackRegionsTable::LowUpdateTableFromTimeSel()
+void CInspRubricTrackRegionsTable::LowUpdateTableFromTimeSel(QVObjectTrack const* track,
+                                                             QVObjectSequence const* sequence)
 {
-    double const span = mSequence->GetUserSpan();
+    double const span = sequence->GetUserSpan();
     double begin = 0.0;
     double end = 0.0;
     if (span > 0.0) {
-        begin = mSequence->GetUserTime() - span / 2.0;
+        begin = sequence->GetUserTime() - span / 2.0;
         end = begin + span;
     }
-    QVTrackZoneArray const& zones = mTrack->GetTrackZones();
+    QVTrackZoneArray const& zones = track->GetTrackZones();
     unsigned int first = 0;
     unsigned int last = 0;
     if (begin < end && zones.BSearchZone(begin, &first, true) && zones.BSearchZone(end, &last, true) && last >= first) {
@@ -238,30 +250,32 @@ void CInspRubricTrackRegionsTable::LowUpdateTableFromTimeSel()
 void CInspRubricTrackRegionsTable::selectedRowsChanged(int)
 {
     // Selecting the block of rows below notifies again on some paths.
-    if (mSelecting || mTrack == nullptr || mSequence == nullptr)
+    QVObjectTrack const* const track = mTrack.Get();
+    QVObjectSequence* const sequence = mSequence.Get();
+    if (mSelecting || track == nullptr || sequence == nullptr)
         return;
     mSelecting = true;
-    LowUpdateTimeSelFromTable();
+    LowUpdateTimeSelFromTable(track, sequence);
     mSelecting = false;
 }
 
-void CInspRubricTrackRegionsTable::LowUpdateTimeSelFromTable()
+void CInspRubricTrackRegionsTable::LowUpdateTimeSelFromTable(QVObjectTrack const* track, QVObjectSequence* sequence)
 {
     juce::SparseSet<int> const rows = mTable.getSelectedRows();
     if (!rows.isEmpty()) {
         int const first = rows[0];
         int const last = rows[rows.size() - 1];
         mTable.selectRangeOfRows(first, last, juce::dontSendNotification);
-        QVTrackZoneArray const& zones = mTrack->GetTrackZones();
+        QVTrackZoneArray const& zones = track->GetTrackZones();
         int const count = static_cast<int>(zones.Count());
         if (first >= 0 && last >= first && last < count) {
             double const begin = zones[static_cast<unsigned int>(first)].GetLocalTimeIntv().beg;
             double const end = zones[static_cast<unsigned int>(last)].GetLocalTimeIntv().end;
-            mSequence->LowSetUserTimeAndSpan((begin + end) / 2.0, end - begin, false);
+            sequence->LowSetUserTimeAndSpan((begin + end) / 2.0, end - begin, false);
         }
     }
     // The change just made must not reselect the rows.
-    mSequenceStamp = mSequence->GetStateStamp();
+    mSequenceStamp = sequence->GetStateStamp();
 }
 
 // --- Regions ---
@@ -280,16 +294,18 @@ void CInspRubricTrackRegions::resized()
 
 void CInspRubricTrackRegions::RefreshAllDatas()
 {
+    QVObjectTrack* const track = GetObject();
     QVObjectSequence* const sequence =
-        mObject != nullptr ? dynamic_cast<QVObjectSequence*>(mObject->GetFLParentSequence()) : nullptr;
-    mRegions.SetTrack(mObject, sequence);
+        track != nullptr ? dynamic_cast<QVObjectSequence*>(track->GetFLParentSequence()) : nullptr;
+    mRegions.SetTrack(GetObjectTree(), track, sequence);
     mRegions.GetTable().updateAndRepaint(true);
-    mChangeStamp = mObject != nullptr ? mObject->GetRevisedStamp() : kAKNullStampSync;
+    mChangeStamp = track != nullptr ? track->GetRevisedStamp() : kAKNullStampSync;
 }
 
 void CInspRubricTrackRegions::OnIdlingCallback()
 {
-    if (mObject != nullptr && mObject->GetRevisedStamp() != mChangeStamp)
+    QVObjectTrack* const track = GetObject();
+    if (track != nullptr && track->GetRevisedStamp() != mChangeStamp)
         RefreshAllDatas();
     mRegions.OnIdlingCallback();
 }

@@ -73,8 +73,8 @@ public:
 
     CInspRubricTrackRegionsTable();
 
-    // The track and the sequence holding it (not owned; null for none).
-    void SetTrack(QVObjectTrack* track, QVObjectSequence* sequence);
+    // The track and the sequence holding it, of that tree (null for none).
+    void SetTrack(AKTree const* tree, QVObjectTrack* track, QVObjectSequence* sequence);
     // Reselects the rows from the time selection when the sequence changed.
     void OnIdlingCallback();
 
@@ -87,11 +87,11 @@ public:
     JCTableListBox& GetTable() { return mTable; }
 
 private:
-    void LowUpdateTableFromTimeSel();
-    void LowUpdateTimeSelFromTable();
+    void LowUpdateTableFromTimeSel(QVObjectTrack const* track, QVObjectSequence const* sequence);
+    void LowUpdateTimeSelFromTable(QVObjectTrack const* track, QVObjectSequence* sequence);
 
-    QVObjectTrack* mTrack = nullptr;
-    QVObjectSequence* mSequence = nullptr;
+    CInspHeldObject<QVObjectTrack> mTrack;
+    CInspHeldObject<QVObjectSequence> mSequence;
     unsigned int mSequenceStamp = kAKNullStampSync;
     JCTableListBox mTable;
     bool mSelecting = false;

@@ -111,19 +111,21 @@ void CInspectorView::UpdateTreeSelInfo()
     CTreeSelector* const selector = LowFindTreeSelector();
     AKTreeSel const& selection =
         selector != nullptr && selector->GetTreeSelectMode() != 0 ? selector->GetCurrentTreeSel() : kAKNullTreeSel;
-    for (auto const& rubric : mRubrics) {
+    for (auto const& rubric : mRubrics)
         rubric->SetCurrentTreeSel(selection);
+    if (mRubricObject->IsRubricActive())
+        mRubricObject->SetRubricTitle(AK2JCString(QVTreeSel_GetDescription2(selection)));
+    LowShowActiveRubrics();
+}
+
+void CInspectorView::LowShowActiveRubrics()
+{
+    static_cast<CInspRubricEmpty*>(mRubricEmpty)->SetForcedActive(!mRubricObject->IsRubricActive());
+    for (auto const& rubric : mRubrics) {
         bool const active = rubric->IsRubricActive();
         if (active)
             rubric->RefreshAllDatas();
         rubric->setVisible(active);
-    }
-    if (mRubricObject->IsRubricActive()) {
-        mRubricObject->SetRubricTitle(AK2JCString(QVTreeSel_GetDescription2(selection)));
-    } else {
-        static_cast<CInspRubricEmpty*>(mRubricEmpty)->SetForcedActive(true);
-        mRubricEmpty->RefreshAllDatas();
-        mRubricEmpty->setVisible(true);
     }
     LowSetPlaceOfRubrics();
 }
@@ -136,9 +138,18 @@ void CInspectorView::idlingCallback()
         mLastSelStamp = stamp;
         UpdateTreeSelInfo();
     }
-    for (auto const& rubric : mRubrics)
-        if (rubric->IsRubricActive())
+    // A rubric whose object left the tree (an undo, a deletion) goes at
+    // once, and comes back with it, even while the selection says nothing
+    // new.
+    bool changed = false;
+    for (auto const& rubric : mRubrics) {
+        bool const active = rubric->IsRubricActive();
+        if (active)
             rubric->OnIdlingCallback();
+        changed = changed || active != rubric->isVisible();
+    }
+    if (changed)
+        LowShowActiveRubrics();
 }
 
 juce::Component* CInspectorViewCreate(CDocument* document, CDocWindow*)

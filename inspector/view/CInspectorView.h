@@ -5,7 +5,9 @@
 // current selection. It reads the selection of the window's tree selector
 // and never selects anything itself; it follows the selector's change
 // stamp and the blocks follow their objects' stamps on every idle pass
-// while the column is shown.
+// while the column is shown. The blocks hold their objects by node ID: one
+// whose object left the tree (an undo, a deletion) is taken away on the
+// next idle pass, even while the selection says nothing new.
 //
 // Shown, the column holds select-mode bit 2 of the selector and receives
 // idle calls; hidden, neither. Both follow the component's visibility, so
@@ -76,6 +78,9 @@ public:
 private:
     void LowCreateRubrics();
     void LowSetPlaceOfRubrics();
+    // Refreshes and shows the active rubrics (the Empty one when the Object
+    // rubric is not), hides the others and lays them out.
+    void LowShowActiveRubrics();
     // Takes the selector from the document's view when it was not given.
     CTreeSelector* LowFindTreeSelector();
 

@@ -6,7 +6,11 @@
 #include "foundation/files/AKFileChunk.h"
 #include "foundation/system/AKStatus.h"
 #include "tree/notifier/AKTreeNotifier.h"
+#include "tree/AKTree.h"
+#include "tree/nodes/AKNode.h"
 #include "tree/selection/AKTreeSel.h"
+
+#include <vector>
 
 // The caller's outputs, any of which may be null.
 struct AKTreeHistory::StepOutputs {
@@ -53,6 +57,46 @@ void NameStep(AKTreeHistoryAction const* action, int* commandID, AKString* name)
         *commandID = action != nullptr ? action->GetCommandID() : 0;
     if (name != nullptr)
         *name = action != nullptr ? action->GetName() : kAKNullString;
+}
+
+// A node that the result selection of a step names, as it was when its
+// action gave it.
+struct NamedNode {
+    AKNodeID id;
+    AKNode const* node;
+};
+
+void NameNodes(AKTreeSel const& selection, std::vector<NamedNode>* named)
+{
+    named->clear();
+    for (AKNode const* node : selection.GetNodes())
+        named->push_back(NamedNode{node->GetID(), node});
+}
+
+// The action that names a step is replayed first; the step's later actions
+// may take the nodes it named out of the tree (undoing a paste that made a
+// sequence around the pasted tracks). The selection keeps only the nodes
+// that the tree still holds under their IDs: its users never read a node or
+// an object that left the tree.
+void KeepNamedNodesInTree(AKTree* tree, std::vector<NamedNode> const& named, AKTreeSel* selection)
+{
+    AKNodeArray kept;
+    bool changed = false;
+    for (NamedNode const& each : named) {
+        AKNode* const node = tree != nullptr ? tree->GetNode(each.id) : nullptr;
+        if (node != nullptr)
+            kept.Push(node);
+        changed = changed || node != each.node;
+    }
+    if (!changed)
+        return;
+    bool const hasTimeSel = selection->HasTimeSel();
+    AKTimeIntv const range = selection->GetTimeRange();
+    *selection = AKTreeSel(tree);
+    if (!kept.IsEmpty())
+        selection->InitWithNodes(kept);
+    if (hasTimeSel)
+        selection->SetTimeSel(range);
 }
 
 }  // namespace
@@ -131,6 +175,7 @@ int AKTreeHistory::ReplayStep(bool undo, StepOutputs const& outputs)
     // Undo replays the step from its last action back, redo from its first
     // on; the first action replayed names the step.
     AKHistoryFile::AKChunkList& snapshots = fHistoryFile.GetChunkList();
+    std::vector<NamedNode> named;
     unsigned int kinds = 0;
     int status = 0;
     for (unsigned int n = 0; n <= last - first && status == 0; ++n) {
@@ -149,8 +194,10 @@ int AKTreeHistory::ReplayStep(bool undo, StepOutputs const& outputs)
             status = undo ? action.Undo(fHistoryFile, inGroup, &selection, &info)
                           : action.Redo(fHistoryFile, inGroup, &selection, &info);
         snapshots.SetRecording(false);
-        if (n == 0)
+        if (n == 0) {
             outputs.Take(action, selection, info);
+            NameNodes(selection, &named);
+        }
         kinds |= undo ? action.ActionKindOnUndone() : action.ActionKindOnRedone();
         // Once undone, or when redoing failed, this action's snapshots and
         // later ones are no longer current, but are kept for redo.
@@ -165,6 +212,8 @@ int AKTreeHistory::ReplayStep(bool undo, StepOutputs const& outputs)
                 ++fCurrentPosition;
         }
     }
+    if (outputs.resultSel != nullptr)
+        KeepNamedNodesInTree(fTree, named, outputs.resultSel);
     // The actions replayed before a failure changed the tree as well.
     UpdateStampsOfStep(inGroup);
     if (status != 0)

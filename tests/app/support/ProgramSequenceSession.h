@@ -101,15 +101,21 @@ protected:
             << PanelsText();
 
         // A tap on the sequence panel's title bar selects the sequence; it
-        // stays at the slate's top while the panel grows below it.
+        // stays at the slate's top while the panel grows below it. A tap
+        // that came while the view still moved its layer is made again,
+        // on the title bar where the view now shows it.
         ASSERT_GT(title.rect.width, 0) << "no title bar under the sequence panel:\n" << PanelsText();
         // A tap that a loaded machine drew out into a hold (the press and its
         // release reached the program far apart) selects nothing: it is made
         // again.
         bool shown = false;
-        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
+            std::vector<PanelLine> const panels = Panels();
+            for (std::size_t i = 0; i + 2 < panels.size(); ++i)
+                if (panels[i].name == "CSlateSequence" && panels[i + 2].name == "CSmartTitleHandle")
+                    title = panels[i + 2];
             ClickAt(title.rect.x + title.rect.width / 2, title.rect.y + title.rect.height / 2);
-            shown = WaitNudging([&] { return FieldText("Name") == "Strings"; }, std::chrono::seconds(10));
+            shown = WaitNudging([&] { return FieldText("Name") == "Strings"; }, std::chrono::seconds(8));
         }
         SaveSnapshot("inspector-sequence.png");
 

@@ -305,3 +305,35 @@ TEST_F(EditTest, EditsOnATrackTimeSelectionAreTrackPartStepsThatUndoToTheSameByt
 }
 
 }  // namespace
+
+TEST_F(EditTest, APasteOfATrackOnNothingUndoneOrRedoneSelectsOnlyNodesOfTheTree)
+{
+    // A track pasted with nothing selected comes in a new sequence made
+    // around it: one step of several actions, the pasted sequence selected.
+    QVGandlerParam copy = mDoc.Param({mDoc.tracks[0]});
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditCopy(copy, nullptr), 0);
+    QVGandlerParam paste = mDoc.Param();
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditPaste(paste, nullptr), 0);
+    AKTree* const tree = mDoc.document.GetTree();
+    AKTreeSel const& pasted = paste.GetTreeActionParam().GetResultTreeSel();
+    ASSERT_EQ(pasted.CountNodes(), 1u);
+    AKNodeID const sequenceID = pasted.FirstNode()->GetID();
+    ASSERT_NE(tree->GetObjectT<QVObjectSequence>(sequenceID), nullptr);
+
+    // The undo takes the sequence and its track out of the tree: its
+    // selection names neither.
+    QVGandlerParam undo = mDoc.Param();
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditUndo(undo), 0);
+    EXPECT_EQ(tree->GetNode(sequenceID), nullptr);
+    AKTreeSel const& undone = undo.GetTreeActionParam().GetResultTreeSel();
+    EXPECT_TRUE(undone.IsEmpty()) << undone.CountNodes() << " node(s) named";
+    EXPECT_TRUE(undone.GetObjects().IsEmpty());
+
+    // The redo brings them back; whatever it selects is in the tree.
+    QVGandlerParam redo = mDoc.Param();
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditRedo(redo), 0);
+    ASSERT_NE(tree->GetObjectT<QVObjectSequence>(sequenceID), nullptr);
+    AKTreeSel const& redone = redo.GetTreeActionParam().GetResultTreeSel();
+    for (AKNode* node : redone.GetNodes())
+        EXPECT_TRUE(tree->IsOwnerOfNode(node));
+}

@@ -1,0 +1,189 @@
+// The inspector column when an undo takes away what it shows, end to end:
+// the built Orvel-Player (under AddressSanitizer in the sanitizer build)
+// opens a saved document with one sequence of one track and one player;
+// Ctrl+I shows the inspector. A click on the track's title inspects the
+// track; Ctrl+C, a click on the empty layer, Ctrl+V paste it as a new
+// sequence, selected and inspected; Ctrl+Z takes the paste back (and the
+// undo's selection named the pasted track). The
+// program frees the pasted objects a few idle passes later, and the
+// inspector reads none of them: the column shows its Empty block, the
+// program goes on (a sequence inspected again, renamed, saved and read
+// back), and Ctrl+Q ends it with status 0. The same steps on the sequence
+// and on the player.
+
+#include "tests/app/support/ProgramSequenceSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using ProgramSessionDumps::FindComponent;
+
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
+
+class OrvelPlayerInspectorUndo : public ProgramSequenceSession
+{
+protected:
+    // Whether the column shows a block of that class.
+    bool ShowsBlock(std::string const& block) const { return FindComponent(Components(), block) != nullptr; }
+    bool ShowsEmptyBlock() const
+    {
+        return FindComponent(Components(), "Label", [](ComponentLine const& c) {
+                   return c.Text() == "Select an Object to Inspect";
+               }) != nullptr;
+    }
+
+    // The slates of that class in the view, and the title bars that head
+    // the panels of that class (the last one of each run).
+    std::size_t CountPanels(std::string const& name) const
+    {
+        std::size_t count = 0;
+        for (PanelLine const& panel : Panels())
+            count += panel.name == name ? 1 : 0;
+        return count;
+    }
+    bool FindTitleOf(std::string const& panelName, PanelLine* title) const
+    {
+        std::vector<PanelLine> const panels = Panels();
+        for (std::size_t i = 0; i + 2 < panels.size(); ++i) {
+            if (panels[i].name != panelName)
+                continue;
+            for (std::size_t k = i + 1; k < panels.size() && k < i + 4; ++k)
+                if (panels[k].name == "CSmartTitleHandle" && panels[k].rect.width > 0) {
+                    *title = panels[k];
+                    return true;
+                }
+        }
+        return false;
+    }
+
+    // A click on the title bar of the first panel of that class; waits for
+    // the block of that class in the column. A click that the view did not
+    // take (it can come while the view still moves beside the column) is
+    // made again, as a person would.
+    void Inspect(std::string const& panelName, std::string const& block)
+    {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            PanelLine title;
+            ASSERT_TRUE(WaitNudging([&] { return FindTitleOf(panelName, &title); }, 30s))
+                << "no title bar on " << panelName << ":\n"
+                << PanelsText();
+            ClickAt(title.rect.x + title.rect.width / 2, title.rect.y + title.rect.height / 2);
+            if (WaitNudging([&] { return ShowsBlock(block); }, 5s))
+                return;
+        }
+        FAIL() << "no " << block << " after clicks on " << panelName << ":\n"
+               << ComponentsText() << PanelsText() << ProgramHarness::Tail(mOutput);
+    }
+
+    // Ctrl+I shows the column beside the view, and a click on the sequence
+    // inspects it. The click ends a move of the slate (by nothing), an
+    // edit that a save clears.
+    void OpenInspector()
+    {
+        TypeKeys("ctrl+i");
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* view = FindComponent(components, "CInspectorView");
+                bool beside = false;
+                for (PanelLine const& panel : Panels())
+                    if (panel.name == "CMainPanel" && view != nullptr)
+                        beside = panel.rect.x == view->rect.x + kInspectorWidth;
+                return beside && ShowsEmptyBlock();
+            },
+            30s))
+            << "no inspector beside the view after Ctrl+I:\n"
+            << ComponentsText() << PanelsText();
+        ASSERT_NO_FATAL_FAILURE(Inspect("CSlateSequence", "CInspRubricSeqParams"));
+        TypeKeys("ctrl+s");
+        ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
+    }
+
+    // Ctrl+C, a click on the empty layer, Ctrl+V: the pasted copy is
+    // selected in a new slate and the column shows that block. Ctrl+Z: the slate goes and the
+    // column shows its Empty block.
+    void CopyPasteAndUndo(std::string const& block, std::string const& slate)
+    {
+        std::size_t const slates = CountPanels(slate);
+        TypeKeys("ctrl+c");
+        ClickAt(mEmptyX, mEmptyY);
+        ASSERT_TRUE(WaitNudging([&] { return ShowsEmptyBlock(); }, 30s))
+            << "a click on the empty layer keeps the selection:\n"
+            << ComponentsText();
+        TypeKeys("ctrl+v");
+        ASSERT_TRUE(WaitNudging([&] { return ShowsBlock(block) && CountPanels(slate) == slates + 1; }, 30s))
+            << "the pasted copy is not inspected in a new slate:\n"
+            << ComponentsText() << PanelsText() << ProgramHarness::Tail(mOutput);
+        TypeKeys("ctrl+z");
+        ASSERT_TRUE(WaitNudging([&] { return ShowsEmptyBlock() && CountPanels(slate) == slates; }, 30s))
+            << "the undone paste is still shown:\n"
+            << ComponentsText() << SanitizerReport() << ProgramHarness::Tail(mOutput);
+        SaveSnapshot("inspector-undo-undone.png");
+    }
+
+    // The head of a sanitizer's report in the program's output, if any.
+    std::string SanitizerReport() const
+    {
+        std::string const output = mProgram.Output();
+        std::size_t const at = output.find("ERROR: AddressSanitizer");
+        return at == std::string::npos ? std::string() : output.substr(at, 4000);
+    }
+
+    // The program still runs and has reported no fault of its memory.
+    void ExpectRunningClean()
+    {
+        EXPECT_EQ(SanitizerReport(), "");
+        EXPECT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
+    }
+
+    // A point of the layer right of the column, above the slate.
+    int mEmptyX = 500;
+    int mEmptyY = 200;
+};
+
+TEST_F(OrvelPlayerInspectorUndo, APasteOfATrackASequenceOrAPlayerUndoneLeavesTheInspectorReadingNothingFreed)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInspector());
+
+    // The track: pasted on the empty layer as a new sequence around it,
+    // which is inspected.
+    ASSERT_NO_FATAL_FAILURE(Inspect("CPanelSeqTrack", "CInspRubricTrackRoute"));
+    ASSERT_NO_FATAL_FAILURE(CopyPasteAndUndo("CInspRubricSeqParams", "CSlateSequence"));
+
+    // The program frees the pasted objects on its next idle passes while
+    // the sequence is inspected again, renamed and saved.
+    ASSERT_NO_FATAL_FAILURE(Inspect("CSlateSequence", "CInspRubricSeqParams"));
+    ASSERT_NO_FATAL_FAILURE(TypeIntoField("Name", "Brass"));
+    ASSERT_TRUE(WaitNudging([&] { return mProgram.Output().find("Rename:\"Brass\"") != std::string::npos; }, 30s))
+        << "the sequence was not renamed: " << ProgramHarness::Tail(mOutput);
+    AKDictionary file;
+    ASSERT_TRUE(SaveAndRead(
+        [](AKDictionary const& saved) { return ProgramSessionFiles::FindSavedObject(saved, "Brass") != nullptr; },
+        &file))
+        << "the renamed sequence was not saved: " << ProgramHarness::Tail(mOutput);
+    ExpectRunningClean();
+
+    // The sequence, then the player.
+    ASSERT_NO_FATAL_FAILURE(CopyPasteAndUndo("CInspRubricSeqParams", "CSlateSequence"));
+    ASSERT_NO_FATAL_FAILURE(Inspect("CPanelCrsMain", "CInspRubricPlayer"));
+    ASSERT_NO_FATAL_FAILURE(CopyPasteAndUndo("CInspRubricPlayer", "CSlateCursor"));
+    ASSERT_NO_FATAL_FAILURE(Inspect("CSlateSequence", "CInspRubricSeqParams"));
+    ExpectRunningClean();
+
+    ASSERT_TRUE(SaveAndRead(
+        [](AKDictionary const& saved) { return ProgramSessionFiles::FindSavedObject(saved, "Brass") != nullptr; },
+        &file));
+    QuitAndCheckNothingIsLeft();
+}
+
+}  // namespace
