@@ -20,14 +20,33 @@ orvel_apply_warnings(Orvel-Player)
 target_link_options(Orvel-Player PRIVATE LINKER:--no-as-needed)
 set_target_properties(Orvel-Player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVEL_BUNDLE_DIR})
 
-# resources/ is copied whole, so a file removed from it leaves the bundle too.
+# The user's guide: the hand-written template of docs/guide with the
+# reference tables written in by orvel_guide from the program's own tables
+# (commands, OSC words, script functions, the C-style interface). It is
+# built, never kept in git, and shipped in Resources/Archives, from where
+# the program copies it into the user's Documentation folder.
+add_executable(orvel_guide ${PROJECT_SOURCE_DIR}/control/guidetool/OrvelGuideMain.cpp)
+target_link_libraries(orvel_guide PRIVATE control)
+orvel_apply_warnings(orvel_guide)
+set(ORVEL_GUIDE_TEMPLATE ${PROJECT_SOURCE_DIR}/docs/guide/Orvel-Player-Guide.html.in)
+set(ORVEL_GUIDE_FILE ${CMAKE_BINARY_DIR}/guide/Orvel-Player-Guide.html)
+add_custom_command(OUTPUT ${ORVEL_GUIDE_FILE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/guide
+  COMMAND orvel_guide ${ORVEL_GUIDE_TEMPLATE} ${PROJECT_SOURCE_DIR}/control/cstyle/QVUniversalProcs.h
+          ${ORVEL_GUIDE_FILE}
+  DEPENDS orvel_guide ${ORVEL_GUIDE_TEMPLATE} ${PROJECT_SOURCE_DIR}/control/cstyle/QVUniversalProcs.h
+  COMMENT "Writing the user's guide")
+
+# resources/ is copied whole, so a file removed from it leaves the bundle
+# too; the guide is put into its archives after.
 file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*)
 set(resources_stamp ${CMAKE_BINARY_DIR}/orvel-resources.stamp)
 add_custom_command(OUTPUT ${resources_stamp}
   COMMAND ${CMAKE_COMMAND} -E remove_directory ${ORVEL_BUNDLE_DIR}/Resources
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/resources ${ORVEL_BUNDLE_DIR}/Resources
+  COMMAND ${CMAKE_COMMAND} -E copy ${ORVEL_GUIDE_FILE} ${ORVEL_BUNDLE_DIR}/Resources/Archives/
   COMMAND ${CMAKE_COMMAND} -E touch ${resources_stamp}
-  DEPENDS ${resource_files}
+  DEPENDS ${resource_files} ${ORVEL_GUIDE_FILE}
   COMMENT "Copying the resources beside Orvel-Player")
 add_custom_target(orvel_resources DEPENDS ${resources_stamp})
 add_dependencies(Orvel-Player orvel_resources)

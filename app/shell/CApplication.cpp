@@ -45,6 +45,7 @@ bool CApplication::sIsQuitting = false;
 
 char const kRecentFilesSettings[] = "RecentFiles";
 char const kCAppCachesFileName[] = "Orvel-Player-Caches.xml";
+char const kCAppGuideFileName[] = "Orvel-Player-Guide.html";
 
 namespace {
 

@@ -38,6 +38,9 @@ constexpr unsigned int kCAppFlagInteractive = 0x1000;
 extern char const kRecentFilesSettings[];
 // The toolkit property file in the settings folder.
 extern char const kCAppCachesFileName[];
+// The user's guide, shipped in the bundle's archives and copied into the
+// Documentation folder at every start.
+extern char const kCAppGuideFileName[];
 
 class CApplication : public juce::JUCEApplication, public juce::Timer
 {

@@ -13,9 +13,9 @@
 
 namespace {
 
-// The documentation refreshed from the archive at every start.
-char const* const kDocumentationFiles[] = {"Orvel-Player.pdf", "LicenceUtilisation.pdf", "LicenseAgreement.pdf",
-                                           "Lisez-Moi.pdf"};
+// The documentation refreshed from the archive at every start: the user's
+// guide, built with the program.
+char const* const kDocumentationFiles[] = {kCAppGuideFileName};
 char const kExampleScript[] = "My Customised Multi-Player.js";
 
 // Settings files of older versions, from the user's preferences folder,

@@ -11,6 +11,7 @@
 #include "app/dialogs/JCAlerts.h"
 #include "app/dialogs/JCFileChoosers.h"
 #include "app/menus/CMenuBarHelpers.h"
+#include "app/toolkit/JCOpenWithSystem.h"
 #include "app/toolkit/JCStrings.h"
 #include "app/windows/CAppWindows.h"
 #include "app/windows/CUtilWindowConsole.h"
@@ -23,20 +24,18 @@
 
 namespace {
 
-// Opens a local folder in the system's file browser; false when it is
-// missing or cannot be opened.
-bool OpenFolder(unsigned int standardFolder)
-{
-    AKFilePath const folder = QVGetStandardPath(standardFolder);
-    if (folder.IsEmpty() || !AKFileUtils::DirExists(folder))
-        return false;
-    return juce::Process::openDocument(AK2JCFilePath(folder).getFullPathName(), {});
-}
+char const kMissingHelpText[] = "Cant find the application's folder and its documentation !";
 
-void ShowHelpFolder()
+// Opens a local folder or file with the system's opener; false when it is
+// missing or cannot be opened.
+bool OpenWithSystem(AKFilePath const& path) { return !path.IsEmpty() && JCOpenWithSystem(AK2JCFilePath(path)); }
+
+// The user's guide in the Documentation folder, where the start copied it.
+void ShowGuide()
 {
-    if (!OpenFolder(kQVStandardFolderDocumentation) && !OpenFolder(kQVStandardFolderUser))
-        JCAlertWarning(JCLocalised("Cant find the application's folder and its documentation !"), 0);
+    AKFilePath const guide = QVGetStandardFilePath(kQVStandardFolderDocumentation, AKString(kCAppGuideFileName));
+    if (!OpenWithSystem(guide))
+        JCAlertWarning(JCLocalised(kMissingHelpText), 0);
 }
 
 }  // namespace
@@ -90,13 +89,15 @@ void CApplication::DoCmd_ApplicationShowAbout() { JCAlertMessage(BuildAboutText(
 
 void CApplication::DoCmd_ApplicationShowAppHome()
 {
-    if (!OpenFolder(kQVStandardFolderUser))
-        JCAlertWarning(JCLocalised("Cant find the application's folder and its documentation !"), 0);
+    if (!OpenWithSystem(QVGetStandardPath(kQVStandardFolderUser)))
+        JCAlertWarning(JCLocalised(kMissingHelpText), 0);
 }
 
-void CApplication::DoCmd_ApplicationShowWebHelp() { ShowHelpFolder(); }
+// The program has no web site: its online help and its site are the guide
+// shipped with it, opened at its first page.
+void CApplication::DoCmd_ApplicationShowWebHelp() { ShowGuide(); }
 
-void CApplication::DoCmd_ApplicationShowWebSite() { ShowHelpFolder(); }
+void CApplication::DoCmd_ApplicationShowWebSite() { ShowGuide(); }
 
 void CApplication::DoCmd_ApplicationShowPreferences() { DoDialogPreferences(); }
 

@@ -8,6 +8,7 @@
 #include "engine/tracks/QVObjectTrack.h"
 #include "control/osc/QVOscArgIter.h"
 #include "control/osc/QVOscDumpReply.h"
+#include "control/osc/QVOscVocabulary.h"
 #include "engine/params/QVParams.h"
 
 #include <algorithm>
@@ -20,30 +21,30 @@
 
 namespace {
 
-AKKeyC15 const kAddress("/quorvex");
+AKKeyC15 const kAddress(kQVOscAddress);
 
-AKKeyC15 const kPlayer("player");
-AKKeyC15 const kSequence("sequence");
-AKKeyC15 const kTrack("track");
-AKKeyC15 const kSelection("selection");
-AKKeyC15 const kPresets("presets");
-AKKeyC15 const kPlugin("plugin");
-AKKeyC15 const kDump("dump");
+AKKeyC15 const kPlayer(kQVOscSectionPlayer);
+AKKeyC15 const kSequence(kQVOscSectionSequence);
+AKKeyC15 const kTrack(kQVOscSectionTrack);
+AKKeyC15 const kSelection(kQVOscSectionSelection);
+AKKeyC15 const kPresets(kQVOscSectionPresets);
+AKKeyC15 const kPlugin(kQVOscSectionPlugin);
+AKKeyC15 const kDump(kQVOscSectionDump);
 
-AKKeyC15 const kBegin("begin");
-AKKeyC15 const kEnd("end");
-AKKeyC15 const kCenter("center");
-AKKeyC15 const kDuration("duration");
-AKKeyC15 const kMove("move");
-AKKeyC15 const kNone("none");
+AKKeyC15 const kBegin(kQVOscWordBegin);
+AKKeyC15 const kEnd(kQVOscWordEnd);
+AKKeyC15 const kCenter(kQVOscWordCenter);
+AKKeyC15 const kDuration(kQVOscWordDuration);
+AKKeyC15 const kMove(kQVOscWordMove);
+AKKeyC15 const kNone(kQVOscWordNone);
 
-AKKeyC15 const kSave("save");
-AKKeyC15 const kClear("clear");
-AKKeyC15 const kRecall("recall");
+AKKeyC15 const kSave(kQVOscWordSave);
+AKKeyC15 const kClear(kQVOscWordClear);
+AKKeyC15 const kRecall(kQVOscWordRecall);
 
-AKKeyC15 const kBypass("bypass");
-AKKeyC15 const kParam("param");
-AKKeyC15 const kValue("value");
+AKKeyC15 const kBypass(kQVOscWordBypass);
+AKKeyC15 const kParam(kQVOscWordParam);
+AKKeyC15 const kValue(kQVOscWordValue);
 
 int LogTooFew() { return AKLogError(-1988, "OSC Too few argument"); }
 int LogBadType(char const* text) { return AKLogError(-1989, "OSC Argument <%s> has not the expected type", text); }

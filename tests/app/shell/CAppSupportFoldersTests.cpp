@@ -35,17 +35,17 @@ std::string ReadText(fs::path const& path)
     return text.str();
 }
 
-// The application's resources with an archive of two of the four
-// documentation files and the example script; the resources folder is
-// fixed for the whole program.
+// The application's resources with an archive of the user's guide, a file
+// that is no documentation (the manual of older versions) and the example
+// script; the resources folder is fixed for the whole program.
 class ResourcesEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
         sResources = fs::path(mFolder.Path()) / "Resources";
-        WriteText(Archive() / "Orvel-Player.pdf", std::string(100, 'm'));
-        WriteText(Archive() / "Lisez-Moi.pdf", std::string(50, 'l'));
+        WriteText(Archive() / "Orvel-Player-Guide.html", std::string(100, 'm'));
+        WriteText(Archive() / "Orvel-Player.pdf", std::string(50, 'l'));
         WriteText(Archive() / "My Customised Multi-Player.js", "_QS_log('example');\n");
         setenv("ORVEL_RESOURCES_DIR", sResources.c_str(), 1);
         ASSERT_EQ(QVLibEnv::Initialize(false), 0);
@@ -105,9 +105,8 @@ TEST_F(SupportFoldersTest, TheFirstRunMakesTheFoldersCopiesAndTakesOverOlderSett
     Start();
     for (fs::path const& folder : {User(), Settings(), Scripts(), Documentation()})
         EXPECT_TRUE(fs::is_directory(folder)) << folder;
-    EXPECT_EQ(ReadText(Documentation() / "Orvel-Player.pdf"), std::string(100, 'm'));
-    EXPECT_EQ(ReadText(Documentation() / "Lisez-Moi.pdf"), std::string(50, 'l'));
-    EXPECT_FALSE(fs::exists(Documentation() / "LicenseAgreement.pdf")) << "a missing source copies nothing";
+    EXPECT_EQ(ReadText(Documentation() / "Orvel-Player-Guide.html"), std::string(100, 'm'));
+    EXPECT_FALSE(fs::exists(Documentation() / "Orvel-Player.pdf")) << "only the guide is documentation";
     EXPECT_EQ(ReadText(Scripts() / "My Customised Multi-Player.js"), "_QS_log('example');\n");
     EXPECT_EQ(ReadText(Settings() / "Orvel-Player-Prefs.plist"), "old preferences");
     EXPECT_EQ(ReadText(Settings() / "Orvel-Player-Caches.xml"), "old property file");
@@ -117,24 +116,24 @@ TEST_F(SupportFoldersTest, TheFirstRunMakesTheFoldersCopiesAndTakesOverOlderSett
 
 TEST_F(SupportFoldersTest, DocumentationIsRestoredOnlyWhenItsSizeDiffers)
 {
+    fs::path const guide = Documentation() / "Orvel-Player-Guide.html";
     Start();
     struct Case {
-        char const* name;
         std::string edited;
         std::string expected;
     };
     Case const cases[] = {
-        {"Orvel-Player.pdf", std::string(100, 'e'), std::string(100, 'e')},
-        {"Lisez-Moi.pdf", "short", std::string(50, 'l')},
+        {std::string(100, 'e'), std::string(100, 'e')},
+        {"short", std::string(100, 'm')},
     };
-    for (Case const& c : cases)
-        WriteText(Documentation() / c.name, c.edited);
+    for (Case const& c : cases) {
+        WriteText(guide, c.edited);
+        Start();
+        EXPECT_EQ(ReadText(guide), c.expected) << c.edited;
+    }
+    fs::remove(guide);
     Start();
-    for (Case const& c : cases)
-        EXPECT_EQ(ReadText(Documentation() / c.name), c.expected) << c.name;
-    fs::remove(Documentation() / "Lisez-Moi.pdf");
-    Start();
-    EXPECT_EQ(ReadText(Documentation() / "Lisez-Moi.pdf"), std::string(50, 'l')) << "a deleted copy comes back";
+    EXPECT_EQ(ReadText(guide), std::string(100, 'm')) << "a deleted copy comes back";
 }
 
 TEST_F(SupportFoldersTest, TheExampleScriptComesOnlyWithANewScriptsFolder)
