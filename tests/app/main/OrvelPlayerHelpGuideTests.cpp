@@ -103,8 +103,24 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(ChooseHelpItem(item));
         bool const shown = WaitNudging([&] { return AlertShows(kWarning); }, 30s);
-        SaveSnapshot(snapshot);
         ASSERT_TRUE(shown) << "no warning after " << item << ":\n" << ComponentsText() << ProgramHarness::Tail(mOutput);
+        // On the screen: the alert's light ground with its text, right of
+        // its icon.
+        std::vector<ComponentLine> const windows = Components();
+        ComponentLine const* const alert = FindComponent(windows, "JCAlertWindow");
+        ASSERT_NE(alert, nullptr);
+        ProgramSessionDumps::ScreenRect const r = alert->rect;
+        XWindowPixels shot;
+        bool const drawn = WaitNudging(
+            [&] {
+                shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+                uint32_t const ground = shot.At(r.x + r.width - 20, r.y + r.height / 2);
+                return ((ground >> 16) & 0xff) > 200 && ((ground >> 8) & 0xff) > 200 && (ground & 0xff) > 200 &&
+                       shot.CountDark(r.x + 80, r.y + 8, r.width - 90, r.height - 60, 90) > 100;
+            },
+            30s);
+        SaveSnapshot(shot, snapshot);
+        ASSERT_TRUE(drawn) << "the warning is not drawn on the screen";
         std::vector<ComponentLine> const components = Components();
         ComponentLine const* ok =
             FindComponent(components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Ok"; });
