@@ -1,0 +1,71 @@
+#include "app/devices/CAudioOutputNotice.h"
+
+#include "app/toolkit/JCStrings.h"
+
+namespace {
+
+constexpr int kWidth = 460;
+constexpr int kHeight = 120;
+constexpr int kMargin = 12;
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 26;
+
+CAudioOutputNotice* sShown = nullptr;
+
+}  // namespace
+
+CAudioOutputNotice::CAudioOutputNotice()
+{
+    // The name is the window's title: the application's.
+    setName(juce::JUCEApplicationBase::isStandaloneApp() && juce::JUCEApplicationBase::getInstance() != nullptr
+                ? juce::JUCEApplicationBase::getInstance()->getApplicationName()
+                : juce::String("Orvel-Player"));
+    setWantsKeyboardFocus(false);
+    mMessage.setJustificationType(juce::Justification::topLeft);
+    mMessage.setMinimumHorizontalScale(1.0f);
+    addAndMakeVisible(mMessage);
+    mOk.setButtonText(JCLocalised("Ok"));
+    mOk.setWantsKeyboardFocus(false);
+    mOk.onClick = [] { Close(); };
+    addAndMakeVisible(mOk);
+    setSize(kWidth, kHeight);
+}
+
+CAudioOutputNotice::~CAudioOutputNotice()
+{
+    if (sShown == this)
+        sShown = nullptr;
+}
+
+void CAudioOutputNotice::Show(juce::String const& message)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        return;
+    if (sShown == nullptr) {
+        sShown = new CAudioOutputNotice();
+        juce::Rectangle<int> const area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        sShown->setTopLeftPosition(area.getX() + kMargin, area.getBottom() - kHeight - kMargin);
+        sShown->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIgnoresKeyPresses);
+    }
+    sShown->mMessage.setText(message, juce::dontSendNotification);
+    sShown->setVisible(true);
+}
+
+void CAudioOutputNotice::Close() { delete sShown; }
+
+CAudioOutputNotice* CAudioOutputNotice::GetShown() { return sShown; }
+
+void CAudioOutputNotice::resized()
+{
+    juce::Rectangle<int> area = getLocalBounds().reduced(kMargin);
+    juce::Rectangle<int> const row = area.removeFromBottom(kButtonHeight);
+    mOk.setBounds(row.withLeft(row.getRight() - kButtonWidth));
+    mMessage.setBounds(area.withTrimmedBottom(4));
+}
+
+void CAudioOutputNotice::paint(juce::Graphics& g)
+{
+    g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+    g.setColour(juce::Colours::orange);
+    g.drawRect(getLocalBounds(), 2);
+}
