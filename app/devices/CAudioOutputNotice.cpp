@@ -24,7 +24,8 @@ CAudioOutputNotice::CAudioOutputNotice()
     mMessage.setJustificationType(juce::Justification::topLeft);
     mMessage.setMinimumHorizontalScale(1.0f);
     addAndMakeVisible(mMessage);
-    mOk.setButtonText(JCLocalised("Ok"));
+    // Not "Ok": the notice stays beside the alerts, whose button that is.
+    mOk.setButtonText(JCLocalised("Close"));
     mOk.setWantsKeyboardFocus(false);
     mOk.onClick = [] { Close(); };
     addAndMakeVisible(mOk);

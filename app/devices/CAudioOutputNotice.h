@@ -4,7 +4,7 @@
 // program has no sound output (the device could not be opened, or stopped),
 // naming the device. It holds nothing up: it is not modal, takes no key and
 // does not come to the front over the document being worked on; it sits at
-// the bottom left of the screen until its "Ok" button closes it, or until
+// the bottom left of the screen until its "Close" button closes it, or until
 // the output is back.
 //
 // Threads: message thread only.
