@@ -16,10 +16,8 @@ CAudioOutputNotice* sShown = nullptr;
 
 CAudioOutputNotice::CAudioOutputNotice()
 {
-    // The name is the window's title: the application's.
-    setName(juce::JUCEApplicationBase::isStandaloneApp() && juce::JUCEApplicationBase::getInstance() != nullptr
-                ? juce::JUCEApplicationBase::getInstance()->getApplicationName()
-                : juce::String("Orvel-Player"));
+    // The window's title; a title of its own, apart from the main window's.
+    setName(JCLocalised("No Sound Output"));
     setWantsKeyboardFocus(false);
     mMessage.setJustificationType(juce::Justification::topLeft);
     mMessage.setMinimumHorizontalScale(1.0f);
