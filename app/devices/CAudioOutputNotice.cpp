@@ -23,10 +23,11 @@ CAudioOutputNotice::CAudioOutputNotice()
     mMessage.setMinimumHorizontalScale(1.0f);
     addAndMakeVisible(mMessage);
     // Not "Ok": the notice stays beside the alerts, whose button that is.
-    mOk.setButtonText(JCLocalised("Close"));
-    mOk.setWantsKeyboardFocus(false);
-    mOk.onClick = [] { Close(); };
-    addAndMakeVisible(mOk);
+    mClose.setButtonText(JCLocalised("Close"));
+    mClose.setWantsKeyboardFocus(false);
+    // Deleted after the click is done with the button.
+    mClose.onClick = [] { juce::MessageManager::callAsync([] { Close(); }); };
+    addAndMakeVisible(mClose);
     setSize(kWidth, kHeight);
 }
 
@@ -38,11 +39,12 @@ CAudioOutputNotice::~CAudioOutputNotice()
 
 void CAudioOutputNotice::Show(juce::String const& message)
 {
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    juce::Displays::Display const* const display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr)
         return;
     if (sShown == nullptr) {
         sShown = new CAudioOutputNotice();
-        juce::Rectangle<int> const area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        juce::Rectangle<int> const area = display->userArea;
         sShown->setTopLeftPosition(area.getX() + kMargin, area.getBottom() - kHeight - kMargin);
         sShown->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIgnoresKeyPresses);
     }
@@ -58,7 +60,7 @@ void CAudioOutputNotice::resized()
 {
     juce::Rectangle<int> area = getLocalBounds().reduced(kMargin);
     juce::Rectangle<int> const row = area.removeFromBottom(kButtonHeight);
-    mOk.setBounds(row.withLeft(row.getRight() - kButtonWidth));
+    mClose.setBounds(row.withLeft(row.getRight() - kButtonWidth));
     mMessage.setBounds(area.withTrimmedBottom(4));
 }
 

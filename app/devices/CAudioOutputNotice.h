@@ -31,5 +31,5 @@ private:
     ~CAudioOutputNotice() override;
 
     juce::Label mMessage;
-    juce::TextButton mOk;
+    juce::TextButton mClose;
 };

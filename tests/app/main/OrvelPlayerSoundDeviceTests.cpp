@@ -161,7 +161,14 @@ TEST_F(OrvelPlayerSoundDevice, WithoutADeviceANoticeNamesItAndHoldsNothingUp)
     EXPECT_NE(first, std::string::npos) << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(output.find("# AUDIO: No sound output", first + 1), std::string::npos) << output;
 
-    // The document window still takes keys: Ctrl+Q quits with status 0.
+    // Its Close button takes it away; the document window still takes
+    // keys: Ctrl+Q quits with status 0.
+    std::vector<ComponentLine> const components = Components();
+    ComponentLine const* close = ProgramSessionDumps::FindComponent(
+        components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Close"; });
+    ASSERT_NE(close, nullptr) << ComponentsText();
+    ClickOn(*close);
+    EXPECT_TRUE(WaitNudging([&] { return NoticeText().empty(); }, 30s)) << ComponentsText();
     QuitAndCheckNothingIsLeft();
 }
 
