@@ -207,6 +207,14 @@ TEST_F(OrvelPlayerSoundDevice, AJackServerThatEndsWhilePlayingIsToldAndOpenedAga
     ASSERT_TRUE(mJack.StartAgain((mFolder / "jackd-again.log").string(), &reason)) << reason;
     EXPECT_TRUE(WaitFor([&] { return mJack.HasPort("Orvel-Player:out_2"); }, 30s, 200ms))
         << "the program did not open the device again: " << ProgramHarness::Tail(mOutput);
+    // Its outputs go to the server's playback ports again.
+    EXPECT_TRUE(WaitFor(
+        [] {
+            return ProgramHarness::ReadCommand("jack_lsp -c Orvel-Player:out_1 2>/dev/null")
+                       .find("system:playback_1") != std::string::npos;
+        },
+        30s, 200ms))
+        << ProgramHarness::ReadCommand("jack_lsp -c 2>/dev/null");
     EXPECT_TRUE(WaitNudging([&] { return NoticeText().empty(); }, 30s)) << NoticeText();
     EXPECT_NE(mProgram.Output().find("# AUDIO: Sound output back on the device \"system\""), std::string::npos)
         << ProgramHarness::Tail(mOutput);
