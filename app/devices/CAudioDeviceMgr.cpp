@@ -22,6 +22,8 @@ constexpr int kBufferSizeMax = 50000;
 // The selector's output channel range.
 constexpr int kSelectorOutputsMin = 1;
 constexpr int kSelectorOutputsMax = 16;
+// How often a lost output is looked for again.
+constexpr int kOutputCheckMilliSec = 2000;
 
 juce::BigInteger BitmapChannels(unsigned int bitmap)
 {
@@ -61,13 +63,14 @@ void CAudioDeviceMgr::InitializeWithCurrentPrefs()
     mDeviceManager->addChangeListener(this);
     juce::String const error = _LowUpdateAudioSetupFromCurrentPrefs(true);
     _LowUpdateCurrentPrefsFromAudioSetup(nullptr);
-    juce::AudioIODevice* const device = mDeviceManager->getCurrentAudioDevice();
-    if (device == nullptr || !device->isOpen()) {
+    if (!IsOutputOpen()) {
         // Without an output the players run silently: say so once, naming
         // the device the preferences ask for (they stay as they are).
         juce::String const name = MakeAudioSetup(Prefs()).outputDeviceName;
         AKLog("# AUDIO: No sound output: the device \"%s\" could not be opened (%s).\n",
               name.isEmpty() ? "default" : jc_str(name), error.isEmpty() ? "no device found" : jc_str(error));
+        OutputLost("No sound output: the device \"" + (name.isEmpty() ? juce::String("default") : name) +
+                   "\" could not be opened. It is opened as soon as it is offered.");
     }
 
     mSourcePlayer = std::make_unique<juce::AudioSourcePlayer>();
@@ -79,12 +82,15 @@ void CAudioDeviceMgr::InitializeWithCurrentPrefs()
     _LowUpdateMidiSetupFromCurrentPrefs();
     mMidiInput = std::make_unique<CMidiMasterInput>(mDocuments);
     mDeviceManager->addMidiInputDeviceCallback(juce::String(), mMidiInput.get());
+    startTimer(kOutputCheckMilliSec);
 }
 
 void CAudioDeviceMgr::Terminate()
 {
     if (!IsInitialized())
         return;
+    stopTimer();
+    mOutputLost = false;
     mDeviceManager->removeMidiInputDeviceCallback(juce::String(), mMidiInput.get());
     mMidiInput.reset();
     // The player lets go of the source under its own lock, so no block uses
@@ -144,6 +150,80 @@ juce::String CAudioDeviceMgr::_LowUpdateAudioSetupFromCurrentPrefs(bool initiali
     if (!setup.useDefaultOutputChannels)
         state.setAttribute("audioDeviceOutChans", setup.outputChannels.toString(2));
     return manager.initialise(0, 2, &state, false, juce::String(), nullptr);
+}
+
+// --- A lost output ---
+
+bool CAudioDeviceMgr::IsOutputOpen() const
+{
+    juce::AudioIODevice* const device = IsInitialized() ? mDeviceManager->getCurrentAudioDevice() : nullptr;
+    return device != nullptr && device->isOpen();
+}
+
+void CAudioDeviceMgr::OutputLost(juce::String const& message)
+{
+    mOutputLost = true;
+    if (mNotifier)
+        mNotifier(message);
+}
+
+void CAudioDeviceMgr::CheckOutput()
+{
+    if (!IsInitialized())
+        return;
+    if (!mOutputLost) {
+        // A device that is there but closed stopped under the program (a
+        // JACK server that went away); no device at all is the person's
+        // choice in the selector.
+        juce::AudioIODevice* const device = mDeviceManager->getCurrentAudioDevice();
+        if (device == nullptr || device->isOpen())
+            return;
+        juce::String const name = device->getName();
+        AKLog("# AUDIO: No sound output: the device \"%s\" stopped.\n", jc_str(name));
+        OutputLost("No sound output: the device \"" + name +
+                   "\" stopped. It is opened again as soon as it is offered.");
+    }
+    // The person may have opened a device in the selector meanwhile.
+    if (!IsOutputOpen() && !TryReopenOutput())
+        return;
+    mOutputLost = false;
+    AKLog("# AUDIO: Sound output back on the device \"%s\".\n",
+          jc_str(mDeviceManager->getCurrentAudioDevice()->getName()));
+    if (mNotifier)
+        mNotifier(juce::String());
+}
+
+bool CAudioDeviceMgr::TryReopenOutput()
+{
+    juce::AudioDeviceManager& manager = *mDeviceManager;
+    AudioSetup setup = MakeAudioSetup(Prefs());
+    juce::OwnedArray<juce::AudioIODeviceType> const& types = manager.getAvailableDeviceTypes();
+    // The lists are read again: a device comes back (or a JACK server
+    // starts) without the toolkit being told.
+    for (juce::AudioIODeviceType* type : types) {
+        if (type != nullptr)
+            type->scanForDevices();
+    }
+    juce::AudioIODeviceType* type = FindDeviceTypeListing(types, setup.outputDeviceName);
+    if (setup.outputDeviceName.isEmpty()) {
+        for (juce::AudioIODeviceType* candidate : types) {
+            juce::StringArray const names =
+                candidate != nullptr ? candidate->getDeviceNames(false) : juce::StringArray();
+            if (!names.isEmpty()) {
+                type = candidate;
+                setup.outputDeviceName = names[std::max(0, candidate->getDefaultDeviceIndex(false))];
+                break;
+            }
+        }
+    }
+    if (type == nullptr)
+        return false;
+    if (type->getTypeName() != manager.getCurrentAudioDeviceType())
+        manager.setCurrentAudioDeviceType(type->getTypeName(), true);
+    else
+        manager.closeAudioDevice();
+    manager.setAudioDeviceSetup(setup, true);
+    return IsOutputOpen();
 }
 
 // --- Writing back ---

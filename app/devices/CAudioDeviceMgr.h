@@ -17,6 +17,14 @@
 // system does not offer opens nothing and leaves the preferences as they
 // are: only a device that really opened is written back.
 //
+// An output that is lost (the device could not be opened at start, or it
+// stopped under the program, as a JACK device does when its server goes
+// away) is told once to the notifier, naming the device, and the device
+// the preferences name is looked for again every two seconds on the
+// message thread and reopened as soon as it is offered; the preferences
+// stay as they are meanwhile. An output the person closed in the selector
+// is left closed.
+//
 // MIDI inputs are stored by name ("A;B;", each name followed by ";") and
 // enabled by the toolkit's identifiers: at each start, every input whose
 // name equals one of the stored names exactly is enabled, every other one
@@ -43,7 +51,7 @@ class QVPrefs;
 
 constexpr unsigned int kCAudioDeviceMgrMidiInputCountMax = 255;
 
-class CAudioDeviceMgr : public juce::ChangeListener
+class CAudioDeviceMgr : public juce::ChangeListener, private juce::Timer
 {
 public:
     using AudioSetup = juce::AudioDeviceManager::AudioDeviceSetup;
@@ -64,6 +72,16 @@ public:
     // Closes the devices and deletes everything; nothing when not initialised.
     void Terminate();
     bool IsInitialized() const { return mDeviceManager != nullptr; }
+
+    // Told, on the message thread, the message naming the device when the
+    // output is lost, and an empty text when it is back.
+    using OutputNotifier = std::function<void(juce::String const& message)>;
+    void SetOutputNotifier(OutputNotifier notifier) { mNotifier = std::move(notifier); }
+    // Whether the output is lost and looked for again.
+    bool IsOutputLost() const { return mOutputLost; }
+    // Notices a lost output and, when lost, tries to reopen the device of
+    // the preferences (the timer's work, every two seconds).
+    void CheckOutput();
 
     // When initialised: applies the audio preferences to the device (as the
     // user's choice) and the MIDI preferences to the inputs. An empty device
@@ -137,6 +155,13 @@ private:
     void _LowUpdateMidiSetupFromCurrentPrefs();
     // Stores the enabled MIDI inputs' names and number.
     void _LowUpdateCurrentPrefsFromMidiSetup();
+    bool IsOutputOpen() const;
+    // Marks the output lost, logs and tells the notifier.
+    void OutputLost(juce::String const& message);
+    // Rescans the device types and opens the device of the preferences
+    // when one lists it; true when an output is open afterwards.
+    bool TryReopenOutput();
+    void timerCallback() override { CheckOutput(); }
 
     QVPrefs* mPrefs;
     QVDocumentMgr* mDocuments;
@@ -144,4 +169,6 @@ private:
     std::unique_ptr<juce::AudioSourcePlayer> mSourcePlayer;
     std::unique_ptr<CAudioMasterSource> mMasterSource;
     std::unique_ptr<CMidiMasterInput> mMidiInput;
+    OutputNotifier mNotifier;
+    bool mOutputLost = false;
 };

@@ -4,6 +4,7 @@
 
 #include "app/commands/CCommands.h"
 #include "app/devices/CAudioDeviceMgr.h"
+#include "app/devices/CAudioOutputNotice.h"
 #include "app/documents/CDocument.h"
 #include "app/menus/CCommonMenuBar.h"
 #include "app/plugins/CPluginMgrLibext.h"
@@ -152,6 +153,14 @@ void CApplication::initialise(juce::String const& commandLine)
     }
     QVLibEnv::LogWelcome();
 
+    // A lost sound output is told in a notice that holds nothing up: the
+    // program may run unattended, or on purpose without a device.
+    CAudioDeviceMgr::sShared.SetOutputNotifier([](juce::String const& message) {
+        if (message.isEmpty())
+            CAudioOutputNotice::Close();
+        else
+            CAudioOutputNotice::Show(message);
+    });
     CAudioDeviceMgr::sShared.InitializeWithCurrentPrefs();
     QVPluginMgr::sShared.InitializeWithCurrentPrefs();
     QVOscGandler::sShared.ReconnectWithCurrentPrefs(false);
@@ -185,6 +194,8 @@ void CApplication::shutdown()
 {
     stopTimer();
     CAudioDeviceMgr::sShared.Terminate();
+    CAudioDeviceMgr::sShared.SetOutputNotifier(nullptr);
+    CAudioOutputNotice::Close();
     QVMidiGandler::sShared.SetMidiViewNotifier(nullptr, nullptr);
     QVMidiGandler::sShared.Terminate();
     CTooltipMgr::sShared.Terminate();

@@ -326,6 +326,68 @@ TEST_F(DeviceMgrTest, AMissingDeviceOpensNothingAndLeavesThePreferencesAsTheyAre
     EXPECT_EQ(mDevices.GetCurrentAudioInfo().channelCount, 0u);
 }
 
+TEST_F(DeviceMgrTest, ALostOutputIsToldOnceAndTheStoredDeviceOpensAgainWhenOffered)
+{
+    std::vector<juce::String> told;
+    mDevices.SetOutputNotifier([&told](juce::String const& message) { told.push_back(message); });
+    StorePrefs("system", 0x3, 48000.0, 256);
+    struct Offered {
+        ~Offered() { FakeDeviceType::Hidden().clear(); }
+    } const offeredAfter;
+    FakeDeviceType::Hidden() = {"system"};
+
+    // Not there at start: told once, looked for again, the preferences kept.
+    mDevices.InitializeWithCurrentPrefs();
+    EXPECT_EQ(Device(), nullptr);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].contains("\"system\" could not be opened")) << told[0];
+    mDevices.CheckOutput();
+    mDevices.CheckOutput();
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_TRUE(mDevices.IsOutputLost());
+    EXPECT_EQ(mPrefs.GetPortAudioOutDeviceName(), "system");
+    EXPECT_FALSE(mPrefs.IsModified());
+
+    // Offered: opened, fed, and the loss is over.
+    FakeDeviceType::Hidden().clear();
+    mDevices.CheckOutput();
+    ASSERT_NE(Device(), nullptr);
+    EXPECT_TRUE(Device()->isOpen());
+    EXPECT_EQ(Device()->getTypeName(), "Fake JACK");
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_TRUE(told[1].isEmpty());
+    EXPECT_FALSE(mDevices.IsOutputLost());
+    EXPECT_TRUE(mDocuments.IsAudioPrepared());
+
+    // It stops under the program: told once, opened again when offered.
+    FakeDeviceType::Hidden() = {"system"};
+    dynamic_cast<FakeAudioDevice&>(*Device()).Vanish();
+    mDevices.CheckOutput();
+    mDevices.CheckOutput();
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_TRUE(told[2].contains("\"system\" stopped")) << told[2];
+    EXPECT_TRUE(mDevices.IsOutputLost());
+    FakeDeviceType::Hidden().clear();
+    mDevices.CheckOutput();
+    auto* const device = dynamic_cast<FakeAudioDevice*>(Device());
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->isOpen());
+    EXPECT_EQ(told.size(), 4u);
+    std::vector<std::vector<float>> outputs;
+    device->Pump(256, &outputs);
+    ASSERT_EQ(outputs.size(), 2u);
+    EXPECT_EQ(outputs[1][10], Ramp(10, 1));
+
+    // An output the person closes stays closed, without a word.
+    StorePrefs("", 0x3, 48000.0, 256);
+    mDevices.UpdateAudioSetupFromCurrentPrefs();
+    EXPECT_EQ(Device(), nullptr);
+    mDevices.CheckOutput();
+    EXPECT_EQ(Device(), nullptr);
+    EXPECT_EQ(told.size(), 4u);
+    EXPECT_FALSE(mDevices.IsOutputLost());
+}
+
 TEST_F(DeviceMgrTest, WhatTheDeviceBecameIsWrittenBackClampedAndLogged)
 {
     // The device offers only 50 Hz and blocks of 3 frames.

@@ -82,6 +82,9 @@ public:
             old->audioDeviceStopped();
     }
     void stop() override { start(nullptr); }
+    // Stops and closes under its user, as a JACK device does when its
+    // server goes away.
+    void Vanish() { close(); }
     bool isPlaying() override { return mCallback != nullptr; }
     juce::String getLastError() override { return {}; }
     int getCurrentBufferSizeSamples() override { return mSize; }
@@ -136,12 +139,22 @@ class FakeDeviceType : public juce::AudioIODeviceType
 public:
     explicit FakeDeviceType(FakeTypeSpec spec) : juce::AudioIODeviceType(spec.type), mSpec(std::move(spec)) {}
 
+    // The names of devices that no type offers for now: not listed, not
+    // made.
+    static juce::StringArray& Hidden()
+    {
+        static juce::StringArray sHidden;
+        return sHidden;
+    }
+
     void scanForDevices() override {}
     juce::StringArray getDeviceNames(bool) const override
     {
         juce::StringArray names;
-        for (FakeDeviceSpec const& device : mSpec.devices)
-            names.add(device.name);
+        for (FakeDeviceSpec const& device : mSpec.devices) {
+            if (!Hidden().contains(device.name))
+                names.add(device.name);
+        }
         return names;
     }
     int getDefaultDeviceIndex(bool) const override { return 0; }
@@ -153,6 +166,8 @@ public:
     juce::AudioIODevice* createDevice(juce::String const& output, juce::String const& input) override
     {
         for (FakeDeviceSpec const& device : mSpec.devices) {
+            if (Hidden().contains(device.name))
+                continue;
             if (device.name == output || (output.isEmpty() && device.name == input))
                 return new FakeAudioDevice(device, mSpec.type);
         }

@@ -197,7 +197,6 @@ public:
     // logPath. False, with the reason, when it could not run here.
     bool Start(int period, std::string const& logPath, std::string* reason)
     {
-        using namespace std::chrono_literals;
         if (!mSlot.Acquire()) {
             *reason = "no JACK server name of the tests' pool came free";
             return false;
@@ -205,27 +204,23 @@ public:
         mName = mSlot.Name();
         setenv("JACK_DEFAULT_SERVER", mName.c_str(), 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        std::map<std::string, std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            std::string const text(*entry);
-            std::size_t const equal = text.find('=');
-            if (equal != std::string::npos)
-                environment[text.substr(0, equal)] = text.substr(equal + 1);
-        }
-        if (!mServer.Start("/usr/bin/jackd",
-                           {"--no-realtime", "-S", "-t", "5000", "-n", mName, "-d", "dummy", "-r", "48000", "-p",
-                            std::to_string(period)},
-                           environment, logPath)) {
-            *reason = "jackd did not start";
-            return false;
-        }
-        bool const ready = ProgramHarness::WaitFor(
-            [this] { return HasPort("system:playback_1") || mServer.WaitForExit(0ms, nullptr); }, 20s, 100ms);
-        if (ready && mServer.IsRunning())
-            return true;
-        *reason = "jackd could not run here: " + ProgramHarness::Tail(logPath);
-        Stop();
-        return false;
+        mPeriod = period;
+        return Run(logPath, reason);
+    }
+
+    // Ends the server as Stop does but keeps its name for StartAgain: a
+    // server that goes away under its clients.
+    void End()
+    {
+        using namespace std::chrono_literals;
+        mServer.Terminate(20s);
+    }
+
+    // Starts the server again, after End, under the same name and period.
+    bool StartAgain(std::string const& logPath, std::string* reason)
+    {
+        End();
+        return Run(logPath, reason);
     }
 
     // Whether a port of that full name is on the server.
@@ -249,7 +244,35 @@ public:
     pid_t Pid() const { return mServer.Pid(); }
 
 private:
+    // Starts jackd under the server's name and waits for its playback ports.
+    bool Run(std::string const& logPath, std::string* reason)
+    {
+        using namespace std::chrono_literals;
+        std::map<std::string, std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            std::string const text(*entry);
+            std::size_t const equal = text.find('=');
+            if (equal != std::string::npos)
+                environment[text.substr(0, equal)] = text.substr(equal + 1);
+        }
+        if (!mServer.Start("/usr/bin/jackd",
+                           {"--no-realtime", "-S", "-t", "5000", "-n", mName, "-d", "dummy", "-r", "48000", "-p",
+                            std::to_string(mPeriod)},
+                           environment, logPath)) {
+            *reason = "jackd did not start";
+            return false;
+        }
+        bool const ready = ProgramHarness::WaitFor(
+            [this] { return HasPort("system:playback_1") || mServer.WaitForExit(0ms, nullptr); }, 20s, 100ms);
+        if (ready && mServer.IsRunning())
+            return true;
+        *reason = "jackd could not run here: " + ProgramHarness::Tail(logPath);
+        Stop();
+        return false;
+    }
+
     JackServerSlot mSlot;
     std::string mName;
+    int mPeriod = 512;
     ProgramProcess mServer;
 };

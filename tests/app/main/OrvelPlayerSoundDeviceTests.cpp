@@ -1,0 +1,228 @@
+// A sound output that is missing or goes away, end to end: the built
+// Orvel-Player started without any audio device tells so in a notice that
+// names the device and holds nothing up (the document window still takes
+// its keys); on a JACK server of the test's own that ends while a player
+// plays, the notice tells the device stopped, and when the server starts
+// again under the same name the program opens it again by itself, the
+// notice goes, and the player's time moves on (asked over OSC).
+
+#include "tests/app/support/ProgramProcess.h"
+#include "tests/app/support/ProgramSequenceSession.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ProgramHarness::WaitFor;
+using ProgramSessionDumps::ComponentLine;
+
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
+
+constexpr char kNotice[] = "CAudioOutputNotice";
+
+// The values of the last player dump reply of oscdump's lines:
+// `... /quorvex sisi... "player" 5 "play" 1 "time" 1.25 ...`.
+std::map<std::string, double> LastDumpValues(std::string const& text)
+{
+    std::map<std::string, double> values;
+    std::istringstream lines(text);
+    std::string line;
+    std::string last;
+    while (std::getline(lines, line)) {
+        if (line.find("/quorvex") != std::string::npos && line.find("\"time\"") != std::string::npos)
+            last = line;
+    }
+    std::istringstream tokens(last);
+    std::string token;
+    std::string key;
+    while (tokens >> token) {
+        if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
+            key = token.substr(1, token.size() - 2);
+            continue;
+        }
+        if (!key.empty()) {
+            values[key] = std::strtod(token.c_str(), nullptr);
+            key.clear();
+        }
+    }
+    return values;
+}
+
+class OrvelPlayerSoundDevice : public ProgramSequenceSession
+{
+protected:
+    // The document: one sequence over a quiet sine that long, at
+    // a low rate (a small file), with its player ":Seq:1".
+    void SaveLongDocument(double seconds)
+    {
+        std::string const path = (mFolder / "Long.wav").string();
+        SF_INFO info = {};
+        info.channels = 1;
+        info.samplerate = 8000;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* const file = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        std::vector<float> second(8000);
+        for (std::size_t f = 0; f < second.size(); ++f)
+            second[f] = 0.1f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(f) / 8000.0));
+        for (int s = 0; s < static_cast<int>(seconds); ++s)
+            sf_writef_float(file, second.data(), static_cast<sf_count_t>(second.size()));
+        sf_close(file);
+        mMix = std::make_unique<MixDocument>();
+        QVProvider* const sound = QVProviderMgr::sShared.RegisterProvider(AKFilePath(path.c_str()));
+        ASSERT_NE(sound, nullptr);
+        ASSERT_EQ(sound->LoadSoundSync(), 0);
+        mMix->sounds.push_back(sound);
+        QVObjectSequence* const sequence = mMix->AddSequence(sound, seconds, nullptr);
+        ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
+        ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
+        mDocument = SaveDocument(mMix->document, kTitle);
+    }
+
+    // The notice's text (its message label's), or empty when none shows.
+    std::string NoticeText() const
+    {
+        std::vector<ComponentLine> const components = Components();
+        for (std::size_t i = 0; i < components.size(); ++i) {
+            if (components[i].name.find(kNotice) == std::string::npos)
+                continue;
+            for (std::size_t j = i + 1; j < components.size(); ++j) {
+                if (components[j].name.find("Label") != std::string::npos)
+                    return components[j].Text();
+            }
+            return "(no message)";
+        }
+        return std::string();
+    }
+
+    void Osc(std::string const& arguments) const
+    {
+        std::string const command =
+            "oscsend 127.0.0.1 " + std::to_string(mOscReceivePort) + " /quorvex " + arguments + " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    // The player's time, from a dump reply that came after asking; false
+    // when no new reply came (UDP may lose one).
+    bool PlayerTime(double* time) const
+    {
+        std::size_t const known = ProgramHarness::ReadText(mReplies).size();
+        Osc("ssss player :Seq:1 dump values");
+        std::map<std::string, double> values;
+        if (!WaitFor([&] { return ProgramHarness::ReadText(mReplies).size() > known; }, 3s, 20ms))
+            return false;
+        values = LastDumpValues(ProgramHarness::ReadText(mReplies));
+        if (values.count("time") == 0)
+            return false;
+        *time = values["time"];
+        return true;
+    }
+
+    // Whether the player's time moves on by at least `seconds` within 20 s.
+    bool PlayerTimeMoves(double seconds, double* from, double* to) const
+    {
+        *from = -1.0;
+        *to = -1.0;
+        if (!WaitFor([&] { return PlayerTime(from); }, 20s, 100ms))
+            return false;
+        return WaitFor([&] { return PlayerTime(to) && *to >= *from + seconds; }, 20s, 200ms);
+    }
+
+    std::string mReplies;
+};
+
+TEST_F(OrvelPlayerSoundDevice, WithoutADeviceANoticeNamesItAndHoldsNothingUp)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    std::string text;
+    ASSERT_TRUE(WaitNudging([&] { return !(text = NoticeText()).empty(); }, 30s))
+        << "no notice of the missing output: " << ComponentsText() << ProgramHarness::Tail(mOutput);
+    EXPECT_NE(text.find("No sound output"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"default\" could not be opened"), std::string::npos) << text;
+    SaveSnapshot("sound-device-notice.png");
+    // Told once: the log line too.
+    std::string const output = mProgram.Output();
+    std::size_t const first = output.find("# AUDIO: No sound output");
+    EXPECT_NE(first, std::string::npos) << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(output.find("# AUDIO: No sound output", first + 1), std::string::npos) << output;
+
+    // Its Close button takes it away; the document window still takes
+    // keys: Ctrl+Q quits with status 0.
+    std::vector<ComponentLine> const components = Components();
+    ComponentLine const* close = ProgramSessionDumps::FindComponent(
+        components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Close"; });
+    ASSERT_NE(close, nullptr) << ComponentsText();
+    ClickOn(*close);
+    EXPECT_TRUE(WaitNudging([&] { return NoticeText().empty(); }, 30s)) << ComponentsText();
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerSoundDevice, AJackServerThatEndsWhilePlayingIsToldAndOpenedAgainWhenItComesBack)
+{
+    for (char const* tool : {"jackd", "jack_lsp", "oscsend", "oscdump"}) {
+        if (!ProgramHarness::HasCommand(tool))
+            GTEST_SKIP() << tool << " is not installed";
+    }
+    SaveLongDocument(300.0);
+    mPreferences.oscSendEnabled = true;
+    Launch(mDocument, kTitle, true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    EXPECT_TRUE(NoticeText().empty()) << NoticeText();
+
+    mReplies = (mFolder / "oscdump.txt").string();
+    ProgramProcess dump;
+    ASSERT_TRUE(dump.Start("/usr/bin/oscdump", {"-L", std::to_string(mOscSendPort)}, {}, mReplies));
+    Osc("sssi player :Seq:1 play 1");
+    double from = 0.0;
+    double to = 0.0;
+    ASSERT_TRUE(PlayerTimeMoves(1.0, &from, &to))
+        << "the player does not play: " << from << " to " << to << ProgramHarness::Tail(mOutput);
+
+    // The server goes away: the program tells so, naming the device.
+    mJack.End();
+    std::string text;
+    ASSERT_TRUE(WaitNudging([&] { return !(text = NoticeText()).empty(); }, 30s))
+        << "no notice of the stopped output: " << ProgramHarness::Tail(mOutput);
+    EXPECT_NE(text.find("\"system\" stopped"), std::string::npos) << text;
+
+    // It comes back under the same name: the program is on it again, the
+    // notice goes, and the player plays on.
+    std::string reason;
+    ASSERT_TRUE(mJack.StartAgain((mFolder / "jackd-again.log").string(), &reason)) << reason;
+    EXPECT_TRUE(WaitFor([&] { return mJack.HasPort("Orvel-Player:out_2"); }, 30s, 200ms))
+        << "the program did not open the device again: " << ProgramHarness::Tail(mOutput);
+    // Its outputs go to the server's playback ports again.
+    EXPECT_TRUE(WaitFor(
+        [] {
+            return ProgramHarness::ReadCommand("jack_lsp -c Orvel-Player:out_1 2>/dev/null")
+                       .find("system:playback_1") != std::string::npos;
+        },
+        30s, 200ms))
+        << ProgramHarness::ReadCommand("jack_lsp -c 2>/dev/null");
+    EXPECT_TRUE(WaitNudging([&] { return NoticeText().empty(); }, 30s)) << NoticeText();
+    EXPECT_NE(mProgram.Output().find("# AUDIO: Sound output back on the device \"system\""), std::string::npos)
+        << ProgramHarness::Tail(mOutput);
+    EXPECT_TRUE(PlayerTimeMoves(1.0, &from, &to))
+        << "the player's time stands: " << from << " to " << to << ProgramHarness::Tail(mOutput);
+
+    dump.Kill();
+    QuitAndCheckNothingIsLeft();
+}
+
+}  // namespace
