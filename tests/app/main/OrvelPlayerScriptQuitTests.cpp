@@ -26,37 +26,7 @@ using ProgramSessionDumps::FindComponent;
 ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 class OrvelPlayerScriptQuit : public ProgramSequenceSession
-{
-protected:
-    // The fixture's document with a sequence that long, of a quiet mono
-    // sine at a low rate (a small file that takes a while to bounce).
-    void SaveLongDocument(double seconds)
-    {
-        std::string const path = (mFolder / "Long.wav").string();
-        SF_INFO info = {};
-        info.channels = 1;
-        info.samplerate = 8000;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* const file = sf_open(path.c_str(), SFM_WRITE, &info);
-        ASSERT_NE(file, nullptr);
-        std::vector<float> second(8000);
-        for (std::size_t f = 0; f < second.size(); ++f)
-            second[f] = 0.1f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(f) / 8000.0));
-        for (int s = 0; s < static_cast<int>(seconds); ++s)
-            sf_writef_float(file, second.data(), static_cast<sf_count_t>(second.size()));
-        sf_close(file);
-        mMix = std::make_unique<MixDocument>();
-        QVProvider* const sound = QVProviderMgr::sShared.RegisterProvider(AKFilePath(path.c_str()));
-        ASSERT_NE(sound, nullptr);
-        ASSERT_EQ(sound->LoadSoundSync(), 0);
-        mMix->sounds.push_back(sound);
-        QVObjectSequence* const sequence = mMix->AddSequence(sound, seconds, nullptr);
-        sequence->akmSetName(AKString("Strings"), false);
-        ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
-        ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
-        mDocument = SaveDocument(mMix->document, kTitle);
-    }
-};
+{};
 
 // The file a bounce writes, from its log line ("... to:"<path>".").
 std::string BouncePath(std::string const& output)
@@ -85,7 +55,7 @@ TEST_F(OrvelPlayerScriptQuit, AScriptQuitsAtOnceDuringABounceWhichIsCancelledWit
     fs::path const scripts = mHome / ".local/share/Orvel-Player/ScriptsInMenu";
     fs::create_directories(scripts);
     std::ofstream(scripts / "Quit Now.js") << "_QS_quitApplication();\n";
-    SaveLongDocument(1200.0);
+    SaveLongDocument(1200.0, "Strings");
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;

@@ -60,37 +60,10 @@ std::map<std::string, double> LastDumpValues(std::string const& text)
     return values;
 }
 
+// The document of a long sequence, whose player is ":Seq:1".
 class OrvelPlayerSoundDevice : public ProgramSequenceSession
 {
 protected:
-    // The document: one sequence over a quiet sine that long, at
-    // a low rate (a small file), with its player ":Seq:1".
-    void SaveLongDocument(double seconds)
-    {
-        std::string const path = (mFolder / "Long.wav").string();
-        SF_INFO info = {};
-        info.channels = 1;
-        info.samplerate = 8000;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* const file = sf_open(path.c_str(), SFM_WRITE, &info);
-        ASSERT_NE(file, nullptr);
-        std::vector<float> second(8000);
-        for (std::size_t f = 0; f < second.size(); ++f)
-            second[f] = 0.1f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(f) / 8000.0));
-        for (int s = 0; s < static_cast<int>(seconds); ++s)
-            sf_writef_float(file, second.data(), static_cast<sf_count_t>(second.size()));
-        sf_close(file);
-        mMix = std::make_unique<MixDocument>();
-        QVProvider* const sound = QVProviderMgr::sShared.RegisterProvider(AKFilePath(path.c_str()));
-        ASSERT_NE(sound, nullptr);
-        ASSERT_EQ(sound->LoadSoundSync(), 0);
-        mMix->sounds.push_back(sound);
-        QVObjectSequence* const sequence = mMix->AddSequence(sound, seconds, nullptr);
-        ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
-        ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
-        mDocument = SaveDocument(mMix->document, kTitle);
-    }
-
     // The notice's text (its message label's), or empty when none shows.
     std::string NoticeText() const
     {

@@ -18,6 +18,7 @@
 #include <sndfile.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +55,37 @@ protected:
         ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
         mDocument = SaveDocument(mMix->document, kTitle);
         return mDocument;
+    }
+
+    // A document of one sequence that long (named so when a name is given),
+    // over a quiet mono sine at a low rate: a small file that takes long to
+    // bounce or to play through. Its player is the sequence's only one.
+    void SaveLongDocument(double seconds, char const* name = nullptr)
+    {
+        std::string const path = (mFolder / "Long.wav").string();
+        SF_INFO info = {};
+        info.channels = 1;
+        info.samplerate = 8000;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* const file = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        std::vector<float> second(8000);
+        for (std::size_t f = 0; f < second.size(); ++f)
+            second[f] = 0.1f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(f) / 8000.0));
+        for (int s = 0; s < static_cast<int>(seconds); ++s)
+            sf_writef_float(file, second.data(), static_cast<sf_count_t>(second.size()));
+        sf_close(file);
+        mMix = std::make_unique<MixDocument>();
+        QVProvider* const sound = QVProviderMgr::sShared.RegisterProvider(AKFilePath(path.c_str()));
+        ASSERT_NE(sound, nullptr);
+        ASSERT_EQ(sound->LoadSoundSync(), 0);
+        mMix->sounds.push_back(sound);
+        QVObjectSequence* const sequence = mMix->AddSequence(sound, seconds, nullptr);
+        if (name != nullptr)
+            sequence->akmSetName(AKString(name), false);
+        ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
+        ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
+        mDocument = SaveDocument(mMix->document, kTitle);
     }
 
     // Ctrl+I, then a click on the slate of the only sequence: the inspector
