@@ -98,8 +98,9 @@ protected:
             << "the splash stays";
         SaveSnapshot(snapshot);
 
+        std::vector<ComponentLine> const components = Components();
         ComponentLine const* ok = ProgramSessionDumps::FindComponent(
-            Components(), "TextButton", [](ComponentLine const& c) { return c.Text() == "Ok"; });
+            components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Ok"; });
         ASSERT_NE(ok, nullptr) << ComponentsText();
         ClickOn(*ok);
         ASSERT_TRUE(WaitNudging([&] { return alerts().empty(); }, 30s)) << "the alert stays: " << ComponentsText();
