@@ -42,7 +42,10 @@ run_tests() {
   "${display[@]}" ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 600 "${@:2}"
 }
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# The leak checker's record of dynamically loaded libraries' thread storage
+# goes wrong with this system's C library (it read a bogus block and crashed
+# at the check, after the GL driver was loaded): it is not kept.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 # Memory that Mesa, fontconfig and freeglut keep to the end is theirs, not a leak of ours.
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
