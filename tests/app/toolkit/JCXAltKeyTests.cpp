@@ -5,6 +5,7 @@
 
 #include "app/toolkit/JCXAltKey.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/app/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@
 
 namespace {
 
+// Keys and the pointer go to an X server of the test's own: on a shared one
+// other tests' windows take the focus from under the typed keys.
+::testing::Environment* const kServer = ::testing::AddGlobalTestEnvironment(new XServerEnvironment());
 ::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 // A window that keeps the modifiers of every key press it hears.
