@@ -232,7 +232,7 @@ void LButton::DoTouchEventSelf(LTouchEvent const& event)
         if (wasPushed) {
             if ((GetOptions() & kLButtonOptionKeepState) == 0)
                 fState = std::min(ComputeNewStateAfterTap(fState), fCount - 1);
-            NotifyDelegate(LMessage(kLButtonMsgRelease));
+            NotifyDelegate(LMessage(kLButtonMsgRelease, static_cast<double>(fState)));
         }
         ContentChanged();
         return;

@@ -30,6 +30,7 @@ constexpr unsigned int kLButtonOptionKeepState = 0x100;
 constexpr unsigned int kLButtonMsgHit = LFourCC("BUTH");
 constexpr unsigned int kLButtonMsgOut = LFourCC("BUTO");
 constexpr unsigned int kLButtonMsgIn = LFourCC("BUTI");
+// Carries the button's state after the tap.
 constexpr unsigned int kLButtonMsgRelease = LFourCC("BURL");
 constexpr unsigned int kLButtonMsgDoubleTap = LFourCC("BUDT");
 

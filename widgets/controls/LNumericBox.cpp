@@ -176,7 +176,7 @@ void LNumericBox::ListenToAnimation(LAnimation* animation, LMessage const* messa
 void LNumericBox::SetValueAndReport(double value)
 {
     if (SetValue(value))
-        NotifyDelegate(LMessage(kLNumericBoxMsgDrag));
+        NotifyDelegate(LMessage(kLNumericBoxMsgDrag, GetValue()));
 }
 
 void LNumericBox::ResizePanelSelf() { fCache.Invalidate(); }

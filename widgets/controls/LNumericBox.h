@@ -43,6 +43,7 @@ constexpr LNumericBoxBarKind kLNumericBoxBarMiddle = 4;
 constexpr AGColor kBarSlideColor = AGColor::FromRGBA(200, 200, 200, 60);
 
 constexpr unsigned int kLNumericBoxMsgTouch = LFourCC("NBTH");
+// Carries the new value.
 constexpr unsigned int kLNumericBoxMsgDrag = LFourCC("NBDR");
 constexpr unsigned int kLNumericBoxMsgRelease = LFourCC("NBRL");
 constexpr unsigned int kLNumericBoxMsgDoubleTap = LFourCC("NBDT");

@@ -162,7 +162,7 @@ void LSlider::ResizePanelSelf() { RebuildRampAndKnob(); }
 void LSlider::ListenToAnimation(LAnimation* animation, LMessage const* message)
 {
     if (message->code == kLSliderAnimMsg && LControlAnimationCarriesValue(animation) && SetValue(message->x))
-        NotifyDelegate(LMessage(kLSliderMsgDrag));
+        NotifyDelegate(LMessage(kLSliderMsgDrag, GetValue()));
 }
 
 // --- Geometry ---
@@ -262,7 +262,7 @@ bool LSlider::DoTouchCatchSelf(AGPoint const& local, unsigned int, LKeyModifier,
 void LSlider::SetValueAndReport(double value)
 {
     if (SetValue(value))
-        NotifyDelegate(LMessage(kLSliderMsgDrag));
+        NotifyDelegate(LMessage(kLSliderMsgDrag, GetValue()));
 }
 
 void LSlider::DoTouchEventSelf(LTouchEvent const& event)

@@ -30,6 +30,7 @@ class LStaticTextNum;
 
 constexpr unsigned int kLSliderMsgTouch = LFourCC("SLTH");
 constexpr unsigned int kLSliderMsgTouchRamp = LFourCC("SLTR");
+// Carries the new value.
 constexpr unsigned int kLSliderMsgDrag = LFourCC("SLDR");
 constexpr unsigned int kLSliderMsgRelease = LFourCC("SLRL");
 constexpr unsigned int kLSliderMsgDoubleTap = LFourCC("SLDT");
