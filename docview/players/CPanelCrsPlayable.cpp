@@ -8,6 +8,7 @@
 #include "docview/layer/CSlate.h"
 #include "docview/players/CPanelInspext.h"
 #include "docview/players/CPlayerStripTexts.h"
+#include "engine/documents/QVDocument.h"
 #include "engine/environment/QVLocale.h"
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVObjectCursor.h"
@@ -53,9 +54,45 @@ constexpr unsigned int kTipReverse = 57;
 constexpr unsigned int kTipSlower = 58;
 constexpr unsigned int kTipFaster = 59;
 
-constexpr unsigned int kToggleRequest = 2;
 constexpr AGColor kTimeColorForward = AGColor(0xffffffffu);
 constexpr AGColor kTimeColorBackward = AGColor(0xffff0000u);
+
+AKTree const* DocumentTree(CRenderer const* renderer)
+{
+    QVDocument const* const document = renderer != nullptr ? renderer->GetDocument() : nullptr;
+    return document != nullptr ? document->GetTree() : nullptr;
+}
+
+// Controls after which the keyboard focus may move to the player.
+bool MovesTheTransport(QVPlayerControl control)
+{
+    return control == QVPlayerControl::ToBegin || control == QVPlayerControl::Rewind ||
+           control == QVPlayerControl::Play || control == QVPlayerControl::Forward || control == QVPlayerControl::ToEnd;
+}
+
+// Shows a linked value: a button's state or a slider's or box's number.
+void ShowLinkedValue(LNotifier* control, double value)
+{
+    if (auto* const button = dynamic_cast<LButton*>(control))
+        button->SetState(static_cast<unsigned int>(value));
+    else if (auto* const slider = dynamic_cast<LSlider*>(control))
+        slider->SetValue(value);
+    else if (auto* const box = dynamic_cast<LNumericBox*>(control))
+        box->SetValue(value);
+}
+
+// The value a linked control holds: the one its message carries, read from
+// the control so that a message sent without it acts the same.
+double LinkedValue(LNotifier const* control, double carried)
+{
+    if (auto const* const button = dynamic_cast<LButton const*>(control))
+        return button->GetState();
+    if (auto const* const slider = dynamic_cast<LSlider const*>(control))
+        return slider->GetValue();
+    if (auto const* const box = dynamic_cast<LNumericBox const*>(control))
+        return box->GetValue();
+    return carried;
+}
 
 template <class T>
 T* Tipped(T* widget, unsigned int tip)
@@ -71,7 +108,7 @@ CPanelCrsPlayable::CPanelCrsPlayable(LPanelForSlate* parent, QVObjectPlayable* p
     : LPanelForSlate(parent, 0), LWatcher(0.0), fRenderer(dynamic_cast<CRenderer*>(LPanel::GetRenderer())),
       fSelector(fRenderer != nullptr ? &fRenderer->GetTreeSelector() : nullptr),
       fSlateObject(dynamic_cast<CSlateObject*>(GetSlate())), fSlateSequence(dynamic_cast<CSlateSequence*>(GetSlate())),
-      fPlayable(playable), fPlayableID(playable != nullptr ? playable->GetID() : kAKNullNodeID)
+      fPlayableID(playable != nullptr ? playable->GetID() : kAKNullNodeID), fLinks(DocumentTree(fRenderer), fPlayableID)
 {
     SetUserID(static_cast<int>(fPlayableID));
     SetTooltipID(kCPanelCrsTooltip);
@@ -80,7 +117,8 @@ CPanelCrsPlayable::CPanelCrsPlayable(LPanelForSlate* parent, QVObjectPlayable* p
     fIsSingle = playable->IsKindOfT<QVObjectAtomic>();
     fIsStandalone = fIsSingle && QVPlayableKindIsStandalone(playable->GetKind());
     fIsSub = fIsSingle && !fIsStandalone;
-    BuildWidgets();
+    BuildWidgets(playable);
+    BuildLinks();
     if (LAppearenceCenter const* center = AppearCenter())
         center->GetImageFromResources(AKString("PanelOverlay.png"), &fOverlay);
     LowSynchronizeWithPlayableKind();
@@ -90,7 +128,7 @@ CPanelCrsPlayable::CPanelCrsPlayable(LPanelForSlate* parent, QVObjectPlayable* p
 
 CPanelCrsPlayable::~CPanelCrsPlayable() = default;
 
-void CPanelCrsPlayable::BuildWidgets()
+void CPanelCrsPlayable::BuildWidgets(QVObjectPlayable* playable)
 {
     Widgets& w = fW;
     AKString const sep("BaseStyleSepLine");
@@ -127,7 +165,7 @@ void CPanelCrsPlayable::BuildWidgets()
     w.reverse = Tipped(new LButtonToggle(this, AKString("SlateCursButSens")), kTipReverse);
     w.slower = Tipped(new LButtonPush(this, AKString("SlateCursButSpeedl")), kTipSlower);
     w.faster = Tipped(new LButtonPush(this, AKString("SlateCursButSpeedm")), kTipFaster);
-    w.inspext = new CPanelInspextPlayable(this, fPlayable, fSlateSequence);
+    w.inspext = new CPanelInspextPlayable(this, playable, fSlateSequence);
     w.rightSeparator = new LSeparator(this, sep);
     w.topSeparator = new LSeparator(this, sep);
 
@@ -140,9 +178,9 @@ void CPanelCrsPlayable::BuildWidgets()
     w.solo->SetButtonText(AKString(QVLocaleGetString("S")));
     w.pluginBypass->SetButtonText(AKString(QVLocaleGetString("Byp")));
     CSlateContentHelpers::SetupNumBox_Volume(w.volumeBox);
-    CSlateContentHelpers::SetupNumBox_Speed(w.speedBox, fPlayable);
+    CSlateContentHelpers::SetupNumBox_Speed(w.speedBox, playable);
     CSlateContentHelpers::SetupSlider_Volume(w.volumeSlider, w.volumeText);
-    CSlateContentHelpers::SetupSlider_Speed(w.speedSlider, w.speedText, fPlayable);
+    CSlateContentHelpers::SetupSlider_Speed(w.speedSlider, w.speedText, playable);
 
     unsigned int options = w.title->GetOptions();
     if (fIsCluster) {
@@ -174,25 +212,42 @@ void CPanelCrsPlayable::BuildWidgets()
         AddNotifier(n);
 }
 
+void CPanelCrsPlayable::BuildLinks()
+{
+    Widgets const& w = fW;
+    using C = QVPlayerControl;
+    std::pair<LNotifier*, QVPlayerControl> const rows[] = {
+        {w.toBegin, C::ToBegin},      {w.rewind, C::Rewind},     {w.play, C::Play},
+        {w.forward, C::Forward},      {w.toEnd, C::ToEnd},       {w.stop, C::Stop},
+        {w.loopLeft, C::Loop},        {w.loopRight, C::Loop},    {w.volumeBox, C::Volume},
+        {w.volumeSlider, C::Volume},  {w.mute, C::Mute},         {w.solo, C::Solo},
+        {w.speedBox, C::Speed},       {w.speedSlider, C::Speed}, {w.reverse, C::Reverse},
+        {w.slower, C::Slower},        {w.faster, C::Faster},     {w.pluginBypass, C::PluginBypass},
+        {w.pluginShow, C::PluginShow}};
+    for (auto const& row : rows)
+        fLinks.Add(row.first, row.second);
+}
+
 // --- Synchronisations ---
 
 void CPanelCrsPlayable::LowSynchronizeWithPlayableKind()
 {
-    if (fIsCluster)
+    QVObjectPlayable const* const playable = GetPlayable();
+    if (fIsCluster || playable == nullptr)
         return;
     bool standaloneChanged = false;
     if (fIsSingle) {
-        bool const standalone = QVPlayableKindIsStandalone(fPlayable->GetKind());
+        bool const standalone = QVPlayableKindIsStandalone(playable->GetKind());
         standaloneChanged = standalone != fIsStandalone;
         fIsStandalone = standalone;
         fIsSub = !standalone;
     }
-    bool const attached = fPlayable->GetFLOwningSequence() != nullptr;
+    bool const attached = playable->GetFLOwningSequence() != nullptr;
     CSmartTitleHandle* const title = fW.title;
     title->SetOption(kCSmartTitleOptionBorder, !attached);
     title->SetOption(kCSmartTitleOptionFilled, attached);
     if (attached) {
-        QVObjectPlayable const* const labelled = fIsSub ? fPlayable->GetFLOwningCursor() : fPlayable;
+        QVObjectPlayable const* const labelled = fIsSub ? playable->GetFLOwningCursor() : playable;
         unsigned int const label =
             labelled != nullptr ? QVObjectGetUIColorLabel(labelled->GetUIColorLabel(), nullptr) : 0u;
         title->SetHandleColor(labelled != nullptr ? CPlayerStripHandleColor(AGColor(label)) : AGColor(0u));
@@ -203,27 +258,36 @@ void CPanelCrsPlayable::LowSynchronizeWithPlayableKind()
 
 AKString CPanelCrsPlayable::GetDisplayName() const
 {
+    QVObjectPlayable const* const playable = GetPlayable();
+    if (playable == nullptr)
+        return fW.title->GetText();
     if (fIsCluster) {
-        auto const* sequence = static_cast<QVObjectSequence const*>(fPlayable);
+        auto const* sequence = static_cast<QVObjectSequence const*>(playable);
         return CPlayerStripClusterName(sequence->GetFLSubPlayers().Count());
     }
-    return fPlayable->GetFLDynamicName(false, nullptr);
+    return playable->GetFLDynamicName(false, nullptr);
 }
 
 void CPanelCrsPlayable::LowSynchronizeWithPlayableName()
 {
+    QVObjectPlayable const* const playable = GetPlayable();
+    if (playable == nullptr)
+        return;
     fW.title->SetText(CPlayerStripTitle(GetDisplayName(), fPlayableID, QVPrefs::sShared.GetGuiShowObjectID(),
-                                        fPlayable->GetUIStarterKey()));
+                                        playable->GetUIStarterKey()));
 }
 
 void CPanelCrsPlayable::LowSynchronizeWithPluginName()
 {
+    QVObjectPlayable const* const playable = GetPlayable();
+    if (playable == nullptr)
+        return;
     AKString text;
-    if (fPlayable->GetPluginUID() != kQVNullPluginDescUID) {
-        if (fPlayable->GetPluginInstance() != nullptr)
-            text = fPlayable->GetPluginName();
+    if (playable->GetPluginUID() != kQVNullPluginDescUID) {
+        if (playable->GetPluginInstance() != nullptr)
+            text = playable->GetPluginName();
         else
-            text.Assignf("? %s", fPlayable->GetStoredPluginName().c_str());
+            text.Assignf("? %s", playable->GetStoredPluginName().c_str());
     }
     if (fW.pluginName->SetText(text))
         ForceRefresh(false);
@@ -248,16 +312,20 @@ AGSize CPanelCrsPlayable::GetPanelExpectedSizeSelf() const
 
 QVObjectPlayable* CPanelCrsPlayable::UIObject() const
 {
-    if (fIsSub && fPlayable->GetFLOwningCursor() != nullptr)
-        return fPlayable->GetFLOwningCursor();
-    return fPlayable;
+    QVObjectPlayable* const playable = GetPlayable();
+    if (playable != nullptr && fIsSub && playable->GetFLOwningCursor() != nullptr)
+        return playable->GetFLOwningCursor();
+    return playable;
 }
 
 // --- Command results and frames ---
 
 void CPanelCrsPlayable::ListenToGandler(AKTreeActionParam const& param)
 {
-    unsigned int const revision = fPlayable->GetRevisedStamp();
+    QVObjectPlayable const* const playable = GetPlayable();
+    if (playable == nullptr)
+        return;
+    unsigned int const revision = playable->GetRevisedStamp();
     if (revision != fRevisionStamp || param.GetCommandID() == -1) {
         fRevisionStamp = revision;
         LowSynchronizeWithPlayableKind();
@@ -271,36 +339,25 @@ void CPanelCrsPlayable::ListenToWatcher(LScheduleEvent const&) { DoFrameRefresh(
 void CPanelCrsPlayable::DoFrameRefresh()
 {
     Widgets& w = fW;
-    bool const changed = fState.Update(*fPlayable);
-    bool const running = QVPlayableViewIsRunning(*fPlayable);
-    double const t = fPlayable->GetUserTime();
+    QVObjectPlayable const* const playable = GetPlayable();
+    // Taken out of the tree (an undo, a cut): the owner drops the strip on
+    // the command's notification; until then it shows what it last showed.
+    if (playable == nullptr)
+        return;
+    bool const changed = fState.Update(*playable);
+    bool const running = QVPlayableViewIsRunning(*playable);
+    double const t = playable->GetUserTime();
+    fLinks.Refresh(ShowLinkedValue);
     if (changed) {
         QVPlayableViewValues const& v = fState.GetValues();
         w.title->SetHandleActive(v.active);
-        w.play->SetState(v.scrub ? 2u : running ? 1u : 0u);
         w.rotor->SetRunning(running);
         w.rotor->SetSpeed(v.motionSpeed);
-        w.rewind->SetState(v.rewind ? 1u : 0u);
-        w.forward->SetState(v.forward ? 1u : 0u);
-        w.loopLeft->SetState(v.loop ? 1u : 0u);
-        w.loopRight->SetState(v.loop ? 1u : 0u);
-        w.mute->SetState(v.mute ? 1u : 0u);
-        w.solo->SetState(v.solo ? 1u : 0u);
-        w.volumeBox->SetValue(v.volume);
-        w.volumeSlider->SetValue(v.volume);
-        w.speedBox->SetValue(v.speed);
-        w.speedSlider->SetValue(v.speed);
-        w.reverse->SetState(v.speed < 0.0 ? 1u : 0u);
         SetShouldRefresh();
     }
     if (changed || running) {
         w.time->SetTextColor(t >= 0.0 ? kTimeColorForward : kTimeColorBackward);
         w.time->SetValue(std::fabs(t));
-    }
-    unsigned int const pluginStamp = fPlayable->GetPluginStamp();
-    if (pluginStamp != fPluginStamp) {
-        fPluginStamp = pluginStamp;
-        w.pluginBypass->SetState(fPlayable->IsPluginBypass() ? 1u : 0u);
     }
     unsigned int side = 0;
     if (fSlateSequence != nullptr) {
@@ -325,55 +382,14 @@ void CPanelCrsPlayable::ListenToNotifier(LNotifier* from, LMessage const* messag
 {
     Widgets const& w = fW;
     unsigned int const code = message->code;
-    QVObjectPlayable* const p = fPlayable;
-    if (code == kLButtonMsgRelease) {
-        if (from == w.toBegin) {
-            p->DoUserToBegin();
-            ApplyFocusRule();
-        } else if (from == w.rewind) {
-            p->SetUserRewind(kToggleRequest);
-            ApplyFocusRule();
-        } else if (from == w.play) {
-            p->SetUserPlay(kToggleRequest);
-            ApplyFocusRule();
-        } else if (from == w.forward) {
-            p->SetUserForward(kToggleRequest);
-            ApplyFocusRule();
-        } else if (from == w.toEnd) {
-            p->DoUserToEnd();
-            ApplyFocusRule();
-        } else if (from == w.stop) {
-            p->SetUserPlay(0);
-        } else if (from == w.reverse) {
-            p->DoUserSpeedSens();
-        } else if (from == w.slower) {
-            p->DoUserSpeedMoreOrLess(-1);
-        } else if (from == w.faster) {
-            p->DoUserSpeedMoreOrLess(1);
-        } else if (from == w.loopLeft || from == w.loopRight) {
-            p->SetUserLoop(static_cast<LButton*>(from)->GetState());
-        } else if (from == w.mute) {
-            p->SetUserMute(w.mute->GetState());
-        } else if (from == w.solo) {
-            p->SetUserSolo(w.solo->GetState());
-        } else if (from == w.pluginBypass) {
-            p->SetPluginBypass(w.pluginBypass->GetState());
-        } else if (from == w.pluginShow) {
-            p->ShowPluginWindow(true);
-        } else if (from == w.follow && fSlateSequence != nullptr) {
+    if (code == kLButtonMsgRelease || code == kLNumericBoxMsgDrag || code == kLSliderMsgDrag) {
+        if (QVPlayerLink const* link = fLinks.Find(from)) {
+            link->Act(LinkedValue(from, message->x));
+            if (MovesTheTransport(link->GetControl()))
+                ApplyFocusRule();
+        } else if (code == kLButtonMsgRelease && from == w.follow && fSlateSequence != nullptr) {
             fSlateSequence->SetPlayableFollowToggle(fPlayableID);
         }
-        return;
-    }
-    if (code == kLNumericBoxMsgDrag || code == kLSliderMsgDrag) {
-        if (from == w.volumeBox)
-            p->SetUserVolume(w.volumeBox->GetValue());
-        else if (from == w.volumeSlider)
-            p->SetUserVolume(w.volumeSlider->GetValue());
-        else if (from == w.speedBox)
-            p->SetUserSpeed(w.speedBox->GetValue());
-        else if (from == w.speedSlider)
-            p->SetUserSpeed(w.speedSlider->GetValue());
         return;
     }
     if (from == w.follow && fSlateSequence != nullptr) {
@@ -393,13 +409,15 @@ void CPanelCrsPlayable::ListenToNotifier(LNotifier* from, LMessage const* messag
 
 void CPanelCrsPlayable::ApplyFocusRule()
 {
-    if (fRenderer == nullptr || !QVPrefs::sShared.GetPlayerUseKeyboardFocus() || LKeyGetCurrentModifiers() != 0)
+    QVObjectPlayable const* const playable = GetPlayable();
+    if (playable == nullptr || fRenderer == nullptr || !QVPrefs::sShared.GetPlayerUseKeyboardFocus() ||
+        LKeyGetCurrentModifiers() != 0)
         return;
     if (fIsCluster) {
         fRenderer->SetFocusedPlayerID(fPlayableID);
         return;
     }
-    if (QVPlayableViewIsRunning(*fPlayable))
+    if (QVPlayableViewIsRunning(*playable))
         fRenderer->SetFocusedPlayerID(fPlayableID);
 }
 

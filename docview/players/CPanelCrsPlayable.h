@@ -9,8 +9,11 @@
 // (a cluster), a multi-player, a standalone single-player and a sub of a
 // multi-player (standalone or sub follows the object's link kind).
 //
-// Every control calls the playable's user operations directly: nothing here
-// is undoable. Only drops onto the strip run commands. The strip follows the
+// Every control calls the playable's user operations directly, through a
+// table of links that finds the playable by its node ID whenever a control
+// acts or a frame refreshes, so the strip keeps no pointer to it and a
+// playable taken out of the tree leaves the strip idle. Nothing here is
+// undoable. Only drops onto the strip run commands. The strip follows the
 // object's state, user-interface and plug-in stamps on every frame, so
 // changes made elsewhere (the inspector, OSC, MIDI, scripts) show on the
 // next frame.
@@ -24,6 +27,7 @@
 
 #include "docview/panels/CGandlerListener.h"
 #include "engine/objects/QVPlayableViewState.h"
+#include "engine/objects/QVPlayerLink.h"
 #include "graphics/gl/AGLImage.h"
 #include "tree/nodes/AKNodeID.h"
 #include "widgets/dragdrop/LDropTarget.h"
@@ -72,7 +76,9 @@ public:
     // Flashes the follow button once.
     bool DoAnimatedHiliteFollowButton();
 
-    QVObjectPlayable* GetPlayable() const { return fPlayable; }
+    // The playable now under the strip's node ID, or null once it left the
+    // tree.
+    QVObjectPlayable* GetPlayable() const { return fLinks.FindPlayable(); }
     AKNodeID GetPlayableID() const { return fPlayableID; }
     bool IsCluster() const { return fIsCluster; }
     bool IsMultiPlayer() const { return fIsMulti; }
@@ -140,7 +146,8 @@ public:
     void ListenToWatcher(LScheduleEvent const& event) override;
 
 private:
-    void BuildWidgets();
+    void BuildWidgets(QVObjectPlayable* playable);
+    void BuildLinks();
     void LowSynchronizeWithPlayableKind();
     void LowSynchronizeWithPlayableName();
     void LowSynchronizeWithPluginName();
@@ -162,11 +169,10 @@ private:
     CTreeSelector* fSelector;
     CSlateObject* fSlateObject;
     CSlateSequence* fSlateSequence;
-    QVObjectPlayable* fPlayable;
     AKNodeID fPlayableID;
+    QVPlayerLinks<LNotifier> fLinks;
     unsigned int fRevisionStamp = kAKNullStampSync;
     QVPlayableViewState fState;
-    unsigned int fPluginStamp = kAKNullStampSync;
     unsigned int fUIStamp = kAKNullStampSync;
     bool fIsCluster = false;
     bool fIsMulti = false;

@@ -49,11 +49,12 @@ bool CPanelCrsPlayable::DoTouchCatchSelf(AGPoint const&, unsigned int, LKeyModif
 
 void CPanelCrsPlayable::DoTouchEventSelf(LTouchEvent const& event)
 {
-    if (event.state != kLTouchUp || !event.HasJustTapped() || fSelector == nullptr)
+    QVObjectPlayable* const playable = GetPlayable();
+    if (event.state != kLTouchUp || !event.HasJustTapped() || fSelector == nullptr || playable == nullptr)
         return;
     fSelector->DoDeselectAuto();
     if (fSelector->GetTreeSelectMode() != 0)
-        fSelector->LowDoObjectSelect(fPlayable, false, 2);
+        fSelector->LowDoObjectSelect(playable, false, 2);
     if (fRenderer != nullptr && QVPrefs::sShared.GetPlayerUseKeyboardFocus() && event.modifiers == 0)
         fRenderer->SetFocusedPlayerID(UIObject()->GetID());
 }
@@ -100,11 +101,12 @@ bool CPanelCrsPlayable::DropObject(LDragMode mode, bool copying, LDragSource con
         return false;
     QVDocument* const document = fRenderer->GetDocument();
     QVObjectPoolable* const object = LDragSourceExtractParameterObject(drag, document->GetTree());
-    if (object == nullptr)
+    QVObjectPlayable* const playable = GetPlayable();
+    if (object == nullptr || playable == nullptr)
         return false;
     QVGandlerParam param(document);
     param.GetTreeActionParam().WithTreeObject(object);
-    param.GetTreeActionParam().WithTargetObject(fPlayable, kAKLinkModeLastChildren);
+    param.GetTreeActionParam().WithTargetObject(playable, kAKLinkModeLastChildren);
     param.WithOptionAsBool("CopyMode", copying);
     QVGandler::sShared.DoCmd_SmartAssociateObjects(param);
     return true;
@@ -115,19 +117,21 @@ bool CPanelCrsPlayable::DropPlugin(LDragMode mode, LDragSource const& drag, AKSt
     hint = AKString(QVLocaleGetString("Plug"));
     if (!TrackHilite(this, mode))
         return false;
-    if (fRenderer == nullptr || fRenderer->GetDocument() == nullptr)
+    QVObjectPlayable* const playable = GetPlayable();
+    if (fRenderer == nullptr || fRenderer->GetDocument() == nullptr || playable == nullptr)
         return true;
     // A drag without a UID leaves the option out, so the command refuses
     // (a UID of 0 would take the present plug-in off).
     QVPluginDescUID uid = kQVNullPluginDescUID;
     bool const named = AKValueGetasQVPluginDescUID(drag.GetParameters().GetValue(AKString(kLDragSourceKeyID)), &uid);
     QVGandlerParam param(fRenderer->GetDocument());
-    param.GetTreeActionParam().WithTreeObject(fPlayable);
+    param.GetTreeActionParam().WithTreeObject(playable);
     if (named && uid != kQVNullPluginDescUID)
         param.WithOptionAsUInt("PluginDescUID", uid);
     // A refused plug must not open the window of a plug-in attached earlier.
     if (QVGandler::sShared.DoCmd_PlayablePlug(param) == 0)
-        fPlayable->ShowPluginWindow(true);
+        if (QVObjectPlayable* const plugged = GetPlayable())
+            plugged->ShowPluginWindow(true);
     return true;
 }
 
@@ -161,9 +165,10 @@ void CPanelCrsPlayable::DrawPanelSelf(AGLContext const& context) const
 
 void CPanelCrsPlayable::DrawPanelPostSelf(AGLContext const& context) const
 {
-    bool const ownObject = fSlateObject != nullptr && fSlateObject->GetObject() == fPlayable;
-    if (fSelector != nullptr && fSelector->GetTreeSelectMode() != 0 && !ownObject &&
-        fSelector->LowIsObjectSelected(fPlayable, false))
+    QVObjectPlayable const* const playable = GetPlayable();
+    bool const ownObject = fSlateObject != nullptr && fSlateObject->GetObject() == playable;
+    if (playable != nullptr && fSelector != nullptr && fSelector->GetTreeSelectMode() != 0 && !ownObject &&
+        fSelector->LowIsObjectSelected(playable, false))
         LDrawHelpers::DrawPanelSelectedFilled(context, this, GetLocalBounds());
     LPanelForSlate::DrawPanelPostSelf(context);
 }

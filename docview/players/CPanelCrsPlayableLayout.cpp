@@ -85,8 +85,9 @@ void CPanelCrsPlayable::LayoutTitleBlock(AGRect const& block)
     }
     double const i = fIsSub ? 10.0 : 0.0;
     double const j = fIsSub ? 3.0 : 0.0;
-    bool const instance = fPlayable->GetPluginInstance() != nullptr;
-    bool const attached = fPlayable->GetPluginUID() != kQVNullPluginDescUID;
+    QVObjectPlayable const* const playable = GetPlayable();
+    bool const instance = playable != nullptr && playable->GetPluginInstance() != nullptr;
+    bool const attached = playable != nullptr && playable->GetPluginUID() != kQVNullPluginDescUID;
     bool const follow = fIsMulti || fIsStandalone;
     LAutoResizer const r(kReferenceBlock, block, 0);
     Place(r, w.title, true, 2.0 + i, 34.0, 135.0 - i, 15.0, L | R | T);

@@ -63,7 +63,10 @@ public:
     // Every link of the table names this playable.
     QVPlayerLinks(AKTree const* tree, AKNodeID id) : mTree(tree), mID(id) {}
 
-    void Add(Control* control, QVPlayerControl which) { mRows.push_back(Row{control, QVPlayerLink(mTree, mID, which)}); }
+    void Add(Control* control, QVPlayerControl which)
+    {
+        mRows.push_back(Row{control, QVPlayerLink(mTree, mID, which)});
+    }
 
     // The link of the control, or null for a control of no row.
     QVPlayerLink const* Find(Control const* control) const

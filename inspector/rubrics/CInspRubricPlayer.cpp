@@ -57,6 +57,36 @@ CInspRubricPlayer::CInspRubricPlayer(QVDocument* document)
     JCInspLineVisible(mPokeLabel, mPokeButton, false);
     LowSetupChildrenFloatPrecision();
     mSpeedField.setFloatPrecision(6);
+    BuildLinks();
+}
+
+void CInspRubricPlayer::BuildLinks()
+{
+    using C = QVPlayerControl;
+    std::pair<juce::Component*, QVPlayerControl> const rows[] = {
+        {&mTimeField, C::Time},         {&mSpanField, C::Span},           {&mLoopToggle, C::Loop},
+        {&mVolumeField, C::Volume},     {&mPanoraField, C::Panora},       {&mFadioField, C::Fadio},
+        {&mMuteToggle, C::Mute},        {&mSoloToggle, C::Solo},          {&mSpeedField, C::Speed},
+        {&mSpeedWowField, C::SpeedWow}, {&mSpeedSubxField, C::SpeedSubx}, {&mPhaseField, C::Phase},
+        {&mPeekButton, C::PeekPhases},  {&mPokeButton, C::PokePhases}};
+    for (auto const& row : rows)
+        mLinks.Add(row.first, row.second);
+}
+
+QVObjectZlayer* CInspRubricPlayer::LinkedPlayer()
+{
+    QVObjectZlayer* const player = GetObject();
+    if (player != nullptr && (player->GetID() != mLinks.GetNodeID() || GetObjectTree() != mLinks.GetTree()))
+        mLinks.Retarget(GetObjectTree(), player->GetID());
+    return player;
+}
+
+double CInspRubricPlayer::Shown(QVPlayerControl control) const
+{
+    double value = 0.0;
+    if (QVPlayerLink const* link = mLinks.Find(control))
+        link->Read(&value);
+    return value;
 }
 
 void CInspRubricPlayer::resized()
@@ -82,7 +112,7 @@ void CInspRubricPlayer::resized()
 
 void CInspRubricPlayer::RefreshAllDatas()
 {
-    QVObjectZlayer* const player = GetObject();
+    QVObjectZlayer* const player = LinkedPlayer();
     if (player == nullptr)
         return;
     QVPlayableKind const kind = player->GetKind();
@@ -90,29 +120,29 @@ void CInspRubricPlayer::RefreshAllDatas()
     bool const sub = !multi && QVPlayableKindIsSub(kind);
     bool const standalone = !multi && !sub;
 
-    LowSetEditorValue(mTimeField, player->GetUserTime());
+    LowSetEditorValue(mTimeField, Shown(QVPlayerControl::Time));
     JCInspLineEnabled(mSpanLabel, mSpanField, multi, "0");
     if (multi)
-        LowSetEditorValue(mSpanField, player->GetUserSpan());
+        LowSetEditorValue(mSpanField, Shown(QVPlayerControl::Span));
     JCInspLineEnabled(mLoopLabel, mLoopToggle, !sub, true);
     if (!sub)
-        mLoopToggle.setToggleState(player->IsUserLoop(), juce::dontSendNotification);
-    LowSetEditorValue(mVolumeField, player->GetUserVolume());
-    LowSetEditorValue(mPanoraField, player->GetUserPanora());
+        mLoopToggle.setToggleState(Shown(QVPlayerControl::Loop) != 0.0, juce::dontSendNotification);
+    LowSetEditorValue(mVolumeField, Shown(QVPlayerControl::Volume));
+    LowSetEditorValue(mPanoraField, Shown(QVPlayerControl::Panora));
     JCInspLineEnabled(mFadioLabel, mFadioField, !standalone, "0");
     if (!standalone)
-        LowSetEditorValue(mFadioField, player->GetUserFadio());
-    mMuteToggle.setToggleState(player->IsUserMute(), juce::dontSendNotification);
-    mSoloToggle.setToggleState(player->IsUserSolo(), juce::dontSendNotification);
-    LowSetEditorValue(mSpeedField, player->GetUserSpeed());
-    LowSetEditorValue(mSpeedWowField, player->GetUserSpeedWow());
+        LowSetEditorValue(mFadioField, Shown(QVPlayerControl::Fadio));
+    mMuteToggle.setToggleState(Shown(QVPlayerControl::Mute) != 0.0, juce::dontSendNotification);
+    mSoloToggle.setToggleState(Shown(QVPlayerControl::Solo) != 0.0, juce::dontSendNotification);
+    LowSetEditorValue(mSpeedField, Shown(QVPlayerControl::Speed));
+    LowSetEditorValue(mSpeedWowField, Shown(QVPlayerControl::SpeedWow));
     JCInspLineEnabled(mSpeedSubxLabel, mSpeedSubxField, multi, "1");
     if (multi)
-        LowSetEditorValue(mSpeedSubxField, player->GetUserSpeedSubx());
+        LowSetEditorValue(mSpeedSubxField, Shown(QVPlayerControl::SpeedSubx));
     JCInspLineVisible(mPhaseLabel, mPhaseField, !multi);
     JCInspLineEnabled(mPhaseLabel, mPhaseField, sub, "0");
     if (sub)
-        LowSetEditorValue(mPhaseField, player->GetUserPhase());
+        LowSetEditorValue(mPhaseField, Shown(QVPlayerControl::Phase));
     JCInspLineVisible(mPeekLabel, mPeekButton, multi && mAltDown);
     JCInspLineVisible(mPokeLabel, mPokeButton, multi && !mAltDown);
     mStateStamp = player->GetStateStamp();
@@ -120,7 +150,7 @@ void CInspRubricPlayer::RefreshAllDatas()
 
 void CInspRubricPlayer::OnIdlingCallback()
 {
-    QVObjectZlayer* const player = GetObject();
+    QVObjectZlayer* const player = LinkedPlayer();
     if (player == nullptr)
         return;
     unsigned int const stamp = player->GetStateStamp();
@@ -138,7 +168,7 @@ void CInspRubricPlayer::OnIdlingCallback()
     }
     for (QVObjectPlayable const* node = player; node != nullptr; node = node->GetFLOwningCursor()) {
         if (IsRunning(*node)) {
-            LowSetEditorValue(mTimeField, player->GetUserTime());
+            LowSetEditorValue(mTimeField, Shown(QVPlayerControl::Time));
             return;
         }
         if (QVPlayableKindIsCursor(node->GetKind()) || !QVPlayableKindIsSub(node->GetKind()))
@@ -148,46 +178,19 @@ void CInspRubricPlayer::OnIdlingCallback()
 
 void CInspRubricPlayer::buttonClicked(juce::Button* button)
 {
-    QVObjectZlayer* const player = GetObject();
-    if (player == nullptr)
+    if (LinkedPlayer() == nullptr)
         return;
-    unsigned int const state = button->getToggleState() ? 1 : 0;
-    if (button == &mLoopToggle)
-        player->SetUserLoop(state);
-    else if (button == &mMuteToggle)
-        player->SetUserMute(state);
-    else if (button == &mSoloToggle)
-        player->SetUserSolo(state);
-    else if (button == &mPeekButton)
-        player->DoUserPeekPhases();
-    else if (button == &mPokeButton)
-        player->DoUserPokePhases();
+    if (QVPlayerLink const* link = mLinks.Find(button))
+        link->Act(button->getToggleState() ? 1.0 : 0.0);
 }
 
 void CInspRubricPlayer::textEditorChanged(juce::TextEditor* editor, bool)
 {
-    QVObjectZlayer* const player = GetObject();
-    if (player == nullptr)
+    if (LinkedPlayer() == nullptr)
         return;
-    bool changed = false;
-    if (editor == &mTimeField)
-        changed = player->LowSetUserTimeAndSpan(mTimeField.getValueLow(), player->GetUserSpan(), false);
-    else if (editor == &mSpanField)
-        changed = player->LowSetUserTimeAndSpan(player->GetUserTime(), mSpanField.getValueLow(), false);
-    else if (editor == &mVolumeField)
-        changed = player->SetUserVolume(mVolumeField.getValueLow());
-    else if (editor == &mPanoraField)
-        changed = player->SetUserPanora(mPanoraField.getValueLow());
-    else if (editor == &mFadioField)
-        changed = player->SetUserFadio(mFadioField.getValueLow());
-    else if (editor == &mSpeedField)
-        changed = player->SetUserSpeed(mSpeedField.getValueLow());
-    else if (editor == &mSpeedWowField)
-        changed = player->SetUserSpeedWow(mSpeedWowField.getValueLow());
-    else if (editor == &mSpeedSubxField)
-        changed = player->SetUserSpeedSubx(mSpeedSubxField.getValueLow());
-    else if (editor == &mPhaseField)
-        changed = player->SetUserPhase(mPhaseField.getValueLow());
+    auto* const field = dynamic_cast<JCTextEditor*>(editor);
+    QVPlayerLink const* const link = mLinks.Find(editor);
+    bool const changed = field != nullptr && link != nullptr && link->Act(field->getValueLow());
     if (!changed)
         RefreshAllDatas();
 }

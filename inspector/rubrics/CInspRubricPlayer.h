@@ -6,10 +6,15 @@
 // do not apply to the kind of player are disabled with a fixed text; a
 // multi-player's phase row offers "RePhase", or "Fix Phases" while Alt is
 // held. The Time field follows the playhead while the player runs.
+//
+// Each field and button is a link to the player's node ID in the table the
+// player strip uses too, so a field sets what the strip's control of the
+// same value sets, through the same user operation.
 
 #include "app/toolkit/JCLabel.h"
 #include "app/toolkit/JCTextEditor.h"
 #include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVPlayerLink.h"
 #include "foundation/values/AKStamps.h"
 #include "inspector/rubrics/CInspRubric.h"
 
@@ -44,6 +49,12 @@ public:
     juce::TextButton& GetPokeButton() { return mPokeButton; }
 
 private:
+    void BuildLinks();
+    // The inspected player, with the links bound to it; null without one.
+    QVObjectZlayer* LinkedPlayer();
+    // The value the control shows, from the table.
+    double Shown(QVPlayerControl control) const;
+
     unsigned int mStateStamp = kAKNullStampSync;
     bool mAltDown = false;
     JCLabel mTimeLabel;
@@ -74,4 +85,5 @@ private:
     juce::TextButton mPeekButton;
     JCLabel mPokeLabel;
     juce::TextButton mPokeButton;
+    QVPlayerLinks<juce::Component> mLinks{nullptr, kAKNullNodeID};
 };
