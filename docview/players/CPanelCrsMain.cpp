@@ -6,6 +6,7 @@
 #include "docview/players/CPanelCrsPlayable.h"
 #include "docview/players/CPanelCrsSubOrder.h"
 #include "docview/selection/CTreeSelector.h"
+#include "engine/documents/QVDocument.h"
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVObjectCursor.h"
 #include "engine/preferences/QVPrefs.h"
@@ -26,12 +27,12 @@ constexpr unsigned int kStretchedTop = kLAutoResizeLeft | kLAutoResizeRight | kL
 CPanelCrsMain::CPanelCrsMain(LPanelForSlate* parent, QVObjectPlayable* player)
     : LPanelForSlate(parent, 0), fRenderer(dynamic_cast<CRenderer*>(GetRenderer())),
       fSelector(fRenderer != nullptr ? &fRenderer->GetTreeSelector() : nullptr),
-      fSlateObject(dynamic_cast<CSlateObject*>(GetSlate())), fPlayer(player),
+      fSlateObject(dynamic_cast<CSlateObject*>(GetSlate())),
+      fTree(fRenderer != nullptr && fRenderer->GetDocument() != nullptr ? fRenderer->GetDocument()->GetTree()
+                                                                        : nullptr),
       fPlayerID(player != nullptr ? player->GetID() : kAKNullNodeID),
-      fSingle(player != nullptr && player->IsKindOfT<QVObjectAtomic>() ? static_cast<QVObjectAtomic*>(player)
-                                                                       : nullptr),
-      fMulti(player != nullptr && player->IsKindOfT<QVObjectCursor>() ? static_cast<QVObjectCursor*>(player) : nullptr),
-      fSubLinksStamp(kAKNullStampSync), fSeparator(nullptr), fMainStrip(nullptr)
+      fIsMulti(player != nullptr && player->IsKindOfT<QVObjectCursor>()), fSubLinksStamp(kAKNullStampSync),
+      fSeparator(nullptr), fMainStrip(nullptr)
 {
     SetUserID(fPlayerID);
     fMainStrip = new CPanelCrsPlayable(this, player);
@@ -39,23 +40,35 @@ CPanelCrsMain::CPanelCrsMain(LPanelForSlate* parent, QVObjectPlayable* player)
     fMainStrip->SetDelegate(this);
     fSeparator = new LSeparator(this, AKString("SlateCursSepMainLine"));
     SetTooltipID(kCPanelCrsMainTooltip);
-    if (fMulti != nullptr) {
-        fSubLinksStamp = fMulti->PoolableStampSubLinks();
+    if (QVObjectCursor const* const multi = Multi()) {
+        fSubLinksStamp = multi->PoolableStampSubLinks();
         LowSynchronizeWithSubPlayables(false);
         LowSynchronizeMapController();
     }
 }
 
+QVObjectPlayable* CPanelCrsMain::GetPlayer() const
+{
+    return fTree != nullptr && fPlayerID > 0 ? fTree->GetObjectT<QVObjectPlayable>(fPlayerID) : nullptr;
+}
+
+QVObjectCursor* CPanelCrsMain::Multi() const
+{
+    return fIsMulti && fTree != nullptr && fPlayerID > 0 ? fTree->GetObjectT<QVObjectCursor>(fPlayerID) : nullptr;
+}
+
 bool CPanelCrsMain::IsOpened() const
 {
-    return fMulti != nullptr && fSelector != nullptr && fSelector->IsObjectOpened(fMulti);
+    QVObjectCursor const* const multi = Multi();
+    return multi != nullptr && fSelector != nullptr && fSelector->IsObjectOpened(multi);
 }
 
 bool CPanelCrsMain::DoAnimatedShowOrHideAtomics(unsigned int mode)
 {
-    if (fMulti == nullptr || fSelector == nullptr)
+    QVObjectCursor* const multi = Multi();
+    if (multi == nullptr || fSelector == nullptr)
         return false;
-    if (!fSelector->LowDoObjectOpen(fMulti, mode))
+    if (!fSelector->LowDoObjectOpen(multi, mode))
         return false;
     fMainStrip->SetTitleHandleOpened(IsOpened(), true);
     DoAnimatedUpdatePanelWithExpectedSize();
@@ -69,7 +82,7 @@ AGSize CPanelCrsMain::GetPanelExpectedSizeSelf() const
     if (fMainStrip == nullptr)
         return AGSize{-1.0, -1.0};
     AGSize const main = fMainStrip->GetPanelExpectedSize();
-    if (fMulti == nullptr)
+    if (!fIsMulti)
         return main;
     double height = main.height;
     if (IsOpened()) {
@@ -91,9 +104,10 @@ AGSize CPanelCrsMain::GetPanelExpectedSizeSelf() const
 
 bool CPanelCrsMain::LowSynchronizeWithSubPlayables(bool animated)
 {
-    if (fMulti == nullptr)
+    QVObjectCursor const* const multi = Multi();
+    if (multi == nullptr)
         return false;
-    QVObjectPlayableArray const& subs = fMulti->GetFLSubAtomics();
+    QVObjectPlayableArray const& subs = multi->GetFLSubAtomics();
     std::vector<AKNodeID> stripIDs;
     stripIDs.reserve(fSubStrips.size());
     for (CPanelCrsPlayable const* strip : fSubStrips)
@@ -129,11 +143,12 @@ bool CPanelCrsMain::LowSynchronizeWithSubPlayables(bool animated)
 
 bool CPanelCrsMain::LowSynchronizeMapController()
 {
-    if (fMulti == nullptr)
+    QVObjectCursor* const multi = Multi();
+    if (multi == nullptr)
         return false;
     bool const wanted = QVPrefs::sShared.GetGuiShowMultiPlayerMap();
     if (wanted && fMap == nullptr) {
-        fMap = new CPanelCrsMapController(this, fMulti);
+        fMap = new CPanelCrsMapController(this, multi);
         fMap->SetTooltipID(kCPanelCrsMapTooltip);
         ForceRefresh(false);
         return true;
@@ -148,10 +163,11 @@ bool CPanelCrsMain::LowSynchronizeMapController()
 
 void CPanelCrsMain::ListenToGandler(AKTreeActionParam const& param)
 {
-    if (fMulti == nullptr)
+    QVObjectCursor const* const multi = Multi();
+    if (multi == nullptr)
         return;
     bool const refresh = param.GetCommandID() == -1;
-    unsigned int const stamp = fMulti->PoolableStampSubLinks();
+    unsigned int const stamp = multi->PoolableStampSubLinks();
     if (stamp == fSubLinksStamp && !refresh)
         return;
     fSubLinksStamp = stamp;
@@ -182,7 +198,8 @@ void CPanelCrsMain::ResizePanelSelf()
 
     // The separator parts the attached players of a sequence panel.
     resizer.SetBounds(static_cast<LPanel*>(fSeparator), 0.0, H, kReferenceWidth, 1.0, kStretchedTop);
-    if (fPlayer == nullptr || fPlayer->GetFLOwningSequence() == nullptr)
+    QVObjectPlayable const* const player = GetPlayer();
+    if (player == nullptr || player->GetFLOwningSequence() == nullptr)
         fSeparator->SetVisible(false);
 
     double y = H;

@@ -53,7 +53,9 @@ public:
     // Flashes the main strip's follow button.
     bool DoAnimatedHiliteFollowButton();
 
-    QVObjectPlayable* GetPlayer() const { return fPlayer; }
+    // The player now under the panel's node ID, or null once it left the
+    // tree.
+    QVObjectPlayable* GetPlayer() const;
     AKNodeID GetPlayerID() const { return fPlayerID; }
     bool IsOpened() const;
     LSeparator* GetSeparator() const { return fSeparator; }
@@ -77,14 +79,15 @@ private:
     // Makes or deletes the pad map after the preference; true on a change.
     bool LowSynchronizeMapController();
     void LayoutMapController();
+    // The player as a multi-player, looked up now; null for a single-player.
+    QVObjectCursor* Multi() const;
 
     CRenderer* fRenderer;
     CTreeSelector* fSelector;
     CSlateObject* fSlateObject;
-    QVObjectPlayable* fPlayer;
+    AKTree const* fTree;
     AKNodeID fPlayerID;
-    QVObjectAtomic* fSingle;
-    QVObjectCursor* fMulti;
+    bool fIsMulti;
     unsigned int fSubLinksStamp;
     LSeparator* fSeparator;
     CPanelCrsPlayable* fMainStrip;

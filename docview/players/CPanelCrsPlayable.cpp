@@ -7,8 +7,8 @@
 #include "docview/host/CRenderer.h"
 #include "docview/layer/CSlate.h"
 #include "docview/players/CPanelInspext.h"
+#include "docview/players/CPlayerWidgetLinks.h"
 #include "docview/players/CPlayerStripTexts.h"
-#include "engine/documents/QVDocument.h"
 #include "engine/environment/QVLocale.h"
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVObjectCursor.h"
@@ -57,41 +57,11 @@ constexpr unsigned int kTipFaster = 59;
 constexpr AGColor kTimeColorForward = AGColor(0xffffffffu);
 constexpr AGColor kTimeColorBackward = AGColor(0xffff0000u);
 
-AKTree const* DocumentTree(CRenderer const* renderer)
-{
-    QVDocument const* const document = renderer != nullptr ? renderer->GetDocument() : nullptr;
-    return document != nullptr ? document->GetTree() : nullptr;
-}
-
 // Controls after which the keyboard focus may move to the player.
 bool MovesTheTransport(QVPlayerControl control)
 {
     return control == QVPlayerControl::ToBegin || control == QVPlayerControl::Rewind ||
            control == QVPlayerControl::Play || control == QVPlayerControl::Forward || control == QVPlayerControl::ToEnd;
-}
-
-// Shows a linked value: a button's state or a slider's or box's number.
-void ShowLinkedValue(LNotifier* control, double value)
-{
-    if (auto* const button = dynamic_cast<LButton*>(control))
-        button->SetState(static_cast<unsigned int>(value));
-    else if (auto* const slider = dynamic_cast<LSlider*>(control))
-        slider->SetValue(value);
-    else if (auto* const box = dynamic_cast<LNumericBox*>(control))
-        box->SetValue(value);
-}
-
-// The value a linked control holds: the one its message carries, read from
-// the control so that a message sent without it acts the same.
-double LinkedValue(LNotifier const* control, double carried)
-{
-    if (auto const* const button = dynamic_cast<LButton const*>(control))
-        return button->GetState();
-    if (auto const* const slider = dynamic_cast<LSlider const*>(control))
-        return slider->GetValue();
-    if (auto const* const box = dynamic_cast<LNumericBox const*>(control))
-        return box->GetValue();
-    return carried;
 }
 
 template <class T>
@@ -108,7 +78,8 @@ CPanelCrsPlayable::CPanelCrsPlayable(LPanelForSlate* parent, QVObjectPlayable* p
     : LPanelForSlate(parent, 0), LWatcher(0.0), fRenderer(dynamic_cast<CRenderer*>(LPanel::GetRenderer())),
       fSelector(fRenderer != nullptr ? &fRenderer->GetTreeSelector() : nullptr),
       fSlateObject(dynamic_cast<CSlateObject*>(GetSlate())), fSlateSequence(dynamic_cast<CSlateSequence*>(GetSlate())),
-      fPlayableID(playable != nullptr ? playable->GetID() : kAKNullNodeID), fLinks(DocumentTree(fRenderer), fPlayableID)
+      fPlayableID(playable != nullptr ? playable->GetID() : kAKNullNodeID),
+      fLinks(CPlayerLinksTree(fRenderer), fPlayableID)
 {
     SetUserID(static_cast<int>(fPlayableID));
     SetTooltipID(kCPanelCrsTooltip);
@@ -347,7 +318,7 @@ void CPanelCrsPlayable::DoFrameRefresh()
     bool const changed = fState.Update(*playable);
     bool const running = QVPlayableViewIsRunning(*playable);
     double const t = playable->GetUserTime();
-    fLinks.Refresh(ShowLinkedValue);
+    fLinks.Refresh(CPlayerShowLinkedValue);
     if (changed) {
         QVPlayableViewValues const& v = fState.GetValues();
         w.title->SetHandleActive(v.active);
@@ -384,7 +355,7 @@ void CPanelCrsPlayable::ListenToNotifier(LNotifier* from, LMessage const* messag
     unsigned int const code = message->code;
     if (code == kLButtonMsgRelease || code == kLNumericBoxMsgDrag || code == kLSliderMsgDrag) {
         if (QVPlayerLink const* link = fLinks.Find(from)) {
-            link->Act(LinkedValue(from, message->x));
+            link->Act(CPlayerLinkedValue(from, message->x));
             if (MovesTheTransport(link->GetControl()))
                 ApplyFocusRule();
         } else if (code == kLButtonMsgRelease && from == w.follow && fSlateSequence != nullptr) {

@@ -27,7 +27,7 @@
 
 #include "docview/panels/CGandlerListener.h"
 #include "engine/objects/QVPlayableViewState.h"
-#include "engine/objects/QVPlayerLink.h"
+#include "docview/players/CPlayerWidgetLinks.h"
 #include "graphics/gl/AGLImage.h"
 #include "tree/nodes/AKNodeID.h"
 #include "widgets/dragdrop/LDropTarget.h"
@@ -170,7 +170,7 @@ private:
     CSlateObject* fSlateObject;
     CSlateSequence* fSlateSequence;
     AKNodeID fPlayableID;
-    QVPlayerLinks<LNotifier> fLinks;
+    CPlayerWidgetLinks fLinks;
     unsigned int fRevisionStamp = kAKNullStampSync;
     QVPlayableViewState fState;
     unsigned int fUIStamp = kAKNullStampSync;

@@ -15,6 +15,7 @@
 //
 // Message thread only.
 
+#include "docview/players/CPlayerWidgetLinks.h"
 #include "engine/objects/QVPlayableViewState.h"
 #include "widgets/schedule/LWatcher.h"
 #include "widgets/slates/LPanelForSlate.h"
@@ -122,9 +123,11 @@ private:
     void LowSetControllerVisibility(unsigned int group, bool visible, double opacity);
     void LowSetControllersVisibility(bool animated);
 
-    QVObjectPlayable* fPlayable;
+    void BuildLinks();
+
+    AKNodeID fPlayableID;
+    CPlayerWidgetLinks fLinks;
     CSlateSequence* fSequenceSlate;
-    QVPlayableViewState fState;
     unsigned int fShownGroup = 0;
     unsigned int fCurrentGroup = 0;
     double fSubxToSpanRatio = 0.0;

@@ -60,7 +60,8 @@ bool CPanelInspextPlayable::IsGroupShownFor(unsigned int group, QVObjectPlayable
 
 CPanelInspextPlayable::CPanelInspextPlayable(LPanelForSlate* parent, QVObjectPlayable* playable,
                                              CSlateSequence* sequenceSlate)
-    : CPanelInspext(parent, 0), LWatcher(0.0), fPlayable(playable), fSequenceSlate(sequenceSlate)
+    : CPanelInspext(parent, 0), LWatcher(0.0), fPlayableID(playable != nullptr ? playable->GetID() : kAKNullNodeID),
+      fLinks(CPlayerLinksTree(fRenderer), fPlayableID), fSequenceSlate(sequenceSlate)
 {
     SetTooltipID(kTipPanel);
     AKString const box("SlateCursNumBox");
@@ -87,6 +88,7 @@ CPanelInspextPlayable::CPanelInspextPlayable(LPanelForSlate* parent, QVObjectPla
           static_cast<LNotifier*>(w.fadio), static_cast<LNotifier*>(w.panora), static_cast<LNotifier*>(w.phase),
           static_cast<LNotifier*>(w.rephase), static_cast<LNotifier*>(w.speedWow)})
         AddNotifier(n);
+    BuildLinks();
     auto const* slate = dynamic_cast<CSlateObject const*>(GetSlate());
     fCurrentGroup = slate != nullptr ? CInspextRoundGroup(slate->GetCurrentInspextRubric()) : 0u;
     fShownGroup = fCurrentGroup;
@@ -95,6 +97,18 @@ CPanelInspextPlayable::CPanelInspextPlayable(LPanelForSlate* parent, QVObjectPla
 
 CPanelInspextPlayable::~CPanelInspextPlayable() = default;
 
+void CPanelInspextPlayable::BuildLinks()
+{
+    Widgets const& w = fW;
+    fLinks.Add(w.span, QVPlayerControl::Span);
+    fLinks.Add(w.speedSubx, QVPlayerControl::SpeedSubx);
+    fLinks.Add(w.fadio, QVPlayerControl::Fadio);
+    fLinks.Add(w.panora, QVPlayerControl::Panora);
+    fLinks.Add(w.phase, QVPlayerControl::Phase);
+    fLinks.Add(w.speedWow, QVPlayerControl::SpeedWow);
+    fLinks.Add(w.rephase, QVPlayerControl::PokePhases);
+}
+
 void CPanelInspextPlayable::LowSetControllerVisibility(unsigned int group, bool visible, double opacity)
 {
     Widgets const& w = fW;
@@ -102,7 +116,8 @@ void CPanelInspextPlayable::LowSetControllerVisibility(unsigned int group, bool 
         widget->SetVisible(visible && qualifies);
         widget->SetOpacity(opacity);
     };
-    bool const shown = IsGroupShownFor(group, *fPlayable, false);
+    QVObjectPlayable const* const playable = fLinks.FindPlayable();
+    bool const shown = playable != nullptr && IsGroupShownFor(group, *playable, false);
     switch (group) {
     case kCInspextGroupFade:
         set(w.fadio, shown);
@@ -120,7 +135,7 @@ void CPanelInspextPlayable::LowSetControllerVisibility(unsigned int group, bool 
         break;
     case kCInspextGroupPhase:
         set(w.phase, shown);
-        set(w.rephase, IsGroupShownFor(group, *fPlayable, true));
+        set(w.rephase, playable != nullptr && IsGroupShownFor(group, *playable, true));
         break;
     default:
         break;
@@ -184,29 +199,20 @@ void CPanelInspextPlayable::ListenToNotifier(LNotifier* from, LMessage const* me
 {
     Widgets const& w = fW;
     unsigned int const code = message->code;
-    QVObjectPlayable* const p = fPlayable;
+    QVPlayerLink const* const link = fLinks.Find(from);
     if (from == w.rephase) {
-        if (code == kLButtonMsgRelease)
-            p->DoUserPokePhases();
+        if (code == kLButtonMsgRelease && link != nullptr)
+            link->Act(0.0);
         return;
     }
     bool const autoSubx = w.autoSubx->GetState() == 1;
-    if (code == kLNumericBoxMsgDrag) {
-        if (from == w.span) {
-            p->LowSetUserTimeAndSpan(p->GetUserTime(), w.span->GetValue(), false);
-            if (autoSubx && fSubxToSpanRatio > 0.0)
-                p->SetUserSpeedSubx(fSubxToSpanRatio * p->GetUserSpan());
-        } else if (from == w.speedSubx) {
-            p->SetUserSpeedSubx(w.speedSubx->GetValue());
-        } else if (from == w.fadio) {
-            p->SetUserFadio(w.fadio->GetValue());
-        } else if (from == w.panora) {
-            p->SetUserPanora(w.panora->GetValue());
-        } else if (from == w.phase) {
-            p->SetUserPhase(w.phase->GetValue());
-        } else if (from == w.speedWow) {
-            p->SetUserSpeedWow(w.speedWow->GetValue());
-        }
+    if (code == kLNumericBoxMsgDrag && link != nullptr) {
+        link->Act(CPlayerLinkedValue(from, message->x));
+        // The sub speed follows the span in the ratio they had at the touch.
+        QVObjectPlayable const* const p = fLinks.FindPlayable();
+        if (from == w.span && autoSubx && fSubxToSpanRatio > 0.0 && p != nullptr)
+            if (QVPlayerLink const* subx = fLinks.Find(QVPlayerControl::SpeedSubx))
+                subx->Act(fSubxToSpanRatio * p->GetUserSpan());
     }
     if (from == w.span && code == kLNumericBoxMsgTouch && autoSubx) {
         // A span of 0 gives no ratio: the sub speed is then left alone.
@@ -215,25 +221,13 @@ void CPanelInspextPlayable::ListenToNotifier(LNotifier* from, LMessage const* me
     }
     if (from == w.fadio && fSequenceSlate != nullptr) {
         if (code == kLNumericBoxMsgDrag || code == kLNumericBoxMsgTouch)
-            fSequenceSlate->ListenToChangelingParam(p->GetID(), kCInspextFadioParamID);
+            fSequenceSlate->ListenToChangelingParam(fPlayableID, kCInspextFadioParamID);
         else if (code == kLNumericBoxMsgRelease)
             fSequenceSlate->ListenToChangelingParam(kAKNullNodeID, kCInspextFadioParamID);
     }
 }
 
-void CPanelInspextPlayable::ListenToWatcher(LScheduleEvent const&)
-{
-    if (!fState.Update(*fPlayable))
-        return;
-    QVPlayableViewValues const& v = fState.GetValues();
-    Widgets const& w = fW;
-    w.span->SetValue(v.span);
-    w.speedSubx->SetValue(v.speedSubx);
-    w.fadio->SetValue(v.fadio);
-    w.panora->SetValue(v.panora);
-    w.phase->SetValue(v.phase);
-    w.speedWow->SetValue(v.speedWow);
-}
+void CPanelInspextPlayable::ListenToWatcher(LScheduleEvent const&) { fLinks.Refresh(CPlayerShowLinkedValue); }
 
 void CPanelInspextPlayable::ResizePanelSelf()
 {
