@@ -6,7 +6,7 @@
 #include "docview/players/CPanelCrsPlayable.h"
 #include "docview/players/CPanelCrsSubOrder.h"
 #include "docview/selection/CTreeSelector.h"
-#include "engine/documents/QVDocument.h"
+#include "engine/objects/QVPlayerLink.h"
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVObjectCursor.h"
 #include "engine/preferences/QVPrefs.h"
@@ -27,9 +27,7 @@ constexpr unsigned int kStretchedTop = kLAutoResizeLeft | kLAutoResizeRight | kL
 CPanelCrsMain::CPanelCrsMain(LPanelForSlate* parent, QVObjectPlayable* player)
     : LPanelForSlate(parent, 0), fRenderer(dynamic_cast<CRenderer*>(GetRenderer())),
       fSelector(fRenderer != nullptr ? &fRenderer->GetTreeSelector() : nullptr),
-      fSlateObject(dynamic_cast<CSlateObject*>(GetSlate())),
-      fTree(fRenderer != nullptr && fRenderer->GetDocument() != nullptr ? fRenderer->GetDocument()->GetTree()
-                                                                        : nullptr),
+      fSlateObject(dynamic_cast<CSlateObject*>(GetSlate())), fTree(QVPlayerLinkTreeOf(player)),
       fPlayerID(player != nullptr ? player->GetID() : kAKNullNodeID),
       fIsMulti(player != nullptr && player->IsKindOfT<QVObjectCursor>()), fSubLinksStamp(kAKNullStampSync),
       fSeparator(nullptr), fMainStrip(nullptr)

@@ -1,6 +1,7 @@
 #include "docview/players/CPanelCrsMapController.h"
 
 #include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVPlayerLink.h"
 #include "foundation/values/AKStamps.h"
 #include "graphics/geometry/AGGeometryArrays.h"
 #include "graphics/gl/AGLContext.h"
@@ -43,13 +44,19 @@ void StrokeLines(AGLContext const& context, AGPointArray const& points, AGColor 
 }  // namespace
 
 CPanelCrsMapController::CPanelCrsMapController(LPanel* parent, QVObjectCursor* multi)
-    : LPanel(parent, 0), fMulti(multi), fRange(CPanelCrsMapSharedRange()), fSubLinksStamp(kAKNullStampSync),
+    : LPanel(parent, 0), fTree(QVPlayerLinkTreeOf(multi)), fMultiID(multi != nullptr ? multi->GetID() : kAKNullNodeID),
+      fRange(CPanelCrsMapSharedRange()), fSubLinksStamp(kAKNullStampSync),
       fGrid(&CPanelCrsMapController::DrawGrid, kAGImageQualityBest, AKString("MapController")), fDrag(fRange)
 {
     fHandlePath.AddEllipseInRect(AGRect{0.0, 0.0, kCPanelCrsMapHandleSize, kCPanelCrsMapHandleSize}, false);
-    if (fMulti != nullptr)
-        fSubLinksStamp = fMulti->PoolableStampSubLinks();
+    if (multi != nullptr)
+        fSubLinksStamp = multi->PoolableStampSubLinks();
     ++sPadCount;
+}
+
+QVObjectCursor* CPanelCrsMapController::GetMultiPlayer() const
+{
+    return fTree != nullptr && fMultiID > 0 ? fTree->GetObjectT<QVObjectCursor>(fMultiID) : nullptr;
 }
 
 CPanelCrsMapController::~CPanelCrsMapController()
@@ -69,16 +76,17 @@ AGSize CPanelCrsMapController::PadSize() const
 bool CPanelCrsMapController::IsDrawable() const
 {
     AGSize const size = PadSize();
-    return fMulti != nullptr && size.width > 2.0 && size.height > 2.0;
+    return GetMultiPlayer() != nullptr && size.width > 2.0 && size.height > 2.0;
 }
 
 void CPanelCrsMapController::RebuildHandleRects() const
 {
     fHandleRects.clear();
-    if (fMulti == nullptr)
+    QVObjectCursor const* const multi = GetMultiPlayer();
+    if (multi == nullptr)
         return;
     AGSize const size = PadSize();
-    QVObjectPlayableArray const& subs = fMulti->GetFLSubAtomics();
+    QVObjectPlayableArray const& subs = multi->GetFLSubAtomics();
     fHandleRects.reserve(subs.Count());
     for (unsigned int i = 0; i < subs.Count(); ++i) {
         QVObjectPlayable const* const sub = subs[i];
@@ -163,7 +171,7 @@ void CPanelCrsMapController::DrawPanelSelf(AGLContext const& context) const
         return;
     fGrid.Draw(context, GetLocalBounds(), this);
     RebuildHandleRects();
-    QVObjectPlayableArray const& subs = fMulti->GetFLSubAtomics();
+    QVObjectPlayableArray const& subs = GetMultiPlayer()->GetFLSubAtomics();
     for (size_t k = fHandleRects.size(); k-- > 0;) {
         QVObjectPlayable const* const sub = k < subs.Count() ? subs[unsigned(k)] : nullptr;
         AGLContext copy(context);
@@ -191,7 +199,8 @@ void CPanelCrsMapController::DoTouchEventSelf(LTouchEvent const& event)
 {
     switch (event.state) {
     case kLTouchDown:
-        if (fDrag.Begin(fMulti, fHandleRects, event.localPosition, event.modifiers) && GetRenderer() != nullptr)
+        if (fDrag.Begin(GetMultiPlayer(), fHandleRects, event.localPosition, event.modifiers) &&
+            GetRenderer() != nullptr)
             GetRenderer()->ShowCurrentUsefullKeyModifiers(AKString(kCPanelCrsMapModifierHelp), false);
         break;
     case kLTouchDrag:
@@ -213,9 +222,10 @@ void CPanelCrsMapController::DoTouchEventSelf(LTouchEvent const& event)
 
 void CPanelCrsMapController::ListenToGandler(AKTreeActionParam const&)
 {
-    if (fMulti == nullptr)
+    QVObjectCursor const* const multi = GetMultiPlayer();
+    if (multi == nullptr)
         return;
-    unsigned int const stamp = fMulti->PoolableStampSubLinks();
+    unsigned int const stamp = multi->PoolableStampSubLinks();
     if (stamp == fSubLinksStamp)
         return;
     fSubLinksStamp = stamp;

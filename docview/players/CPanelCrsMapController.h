@@ -22,6 +22,7 @@
 #include "docview/players/CPanelCrsMapImages.h"
 #include "graphics/gl/AGLImageCache.h"
 #include "graphics/gl/AGLPath.h"
+#include "tree/nodes/AKNodeID.h"
 #include "widgets/panels/LPanel.h"
 
 #include <array>
@@ -29,6 +30,7 @@
 #include <vector>
 
 class AGLImage;
+class AKTree;
 class QVObjectCursor;
 
 // What the renderer's modifier help shows while a handle is held.
@@ -40,7 +42,9 @@ public:
     CPanelCrsMapController(LPanel* parent, QVObjectCursor* multi);
     ~CPanelCrsMapController() override;
 
-    QVObjectCursor* GetMultiPlayer() const { return fMulti; }
+    // The multi-player now under the pad's node ID, or null once it left
+    // the tree.
+    QVObjectCursor* GetMultiPlayer() const;
     CPanelCrsMapRange const& GetRange() const { return fRange; }
     CPanelCrsMapDrag const& GetDrag() const { return fDrag; }
     // The handles' squares of the last drawing, in sub order.
@@ -69,7 +73,8 @@ private:
 
     static unsigned int sPadCount;
 
-    QVObjectCursor* fMulti;
+    AKTree const* fTree;
+    AKNodeID fMultiID;
     CPanelCrsMapRange fRange;
     unsigned int fSubLinksStamp;
     AGLImageCache fGrid;

@@ -1,6 +1,7 @@
 #include "docview/players/CPanelCrsMapDrag.h"
 
 #include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVPlayerLink.h"
 #include "widgets/services/LWidgetServices.h"
 
 #include <cmath>
@@ -17,9 +18,10 @@ bool CPanelCrsMapDrag::Begin(QVObjectCursor* multi, std::vector<AGRect> const& h
         return false;
     QVObjectPlayable* const sub = subs[unsigned(index)];
     AGRect const& r = handles[size_t(index)];
-    fMulti = multi;
+    fTree = QVPlayerLinkTreeOf(multi);
+    fMultiID = multi->GetID();
     fSubLinksStamp = multi->PoolableStampSubLinks();
-    fGrabbed = sub;
+    fGrabbedID = sub->GetID();
     fTogether = modifiers == kLModifierAlt;
     fOffset = AGPoint{p.x - (r.x1 + r.x2) / 2.0, p.y - (r.y1 + r.y2) / 2.0};
     fStartSpeed = sub->GetUserSpeed();
@@ -28,20 +30,35 @@ bool CPanelCrsMapDrag::Begin(QVObjectCursor* multi, std::vector<AGRect> const& h
         fSaved.reserve(subs.Count());
         for (unsigned int i = 0; i < subs.Count(); ++i) {
             if (subs[i] != nullptr)
-                fSaved.push_back(Saved{subs[i], subs[i]->GetUserSpeed(), subs[i]->GetUserVolume()});
+                fSaved.push_back(Saved{subs[i]->GetID(), subs[i]->GetUserSpeed(), subs[i]->GetUserVolume()});
         }
     }
     return true;
 }
 
+QVObjectPlayable* CPanelCrsMapDrag::GetGrabbed() const
+{
+    return QVPlayerLink(fTree, fGrabbedID, QVPlayerControl::Speed).Find();
+}
+
+void CPanelCrsMapDrag::SetSub(AKNodeID sub, double speed, double volume) const
+{
+    QVPlayerLink(fTree, sub, QVPlayerControl::Speed).Act(speed);
+    QVPlayerLink(fTree, sub, QVPlayerControl::Volume).Act(volume);
+}
+
 bool CPanelCrsMapDrag::Move(AGPoint const& p, AGSize const& size)
 {
-    if (fGrabbed == nullptr || DropIfSubsChanged())
+    if (!IsDragging() || DropIfSubsChanged())
         return false;
-    double const speed = CPanelCrsMapSpeedAtX(fRange, size.width, p.x - fOffset.x, fGrabbed->GetUserSpeed());
+    QVObjectPlayable const* const grabbed = GetGrabbed();
+    if (grabbed == nullptr) {
+        Clear();
+        return false;
+    }
+    double const speed = CPanelCrsMapSpeedAtX(fRange, size.width, p.x - fOffset.x, grabbed->GetUserSpeed());
     double const volume = CPanelCrsMapVolumeAtY(fRange, size.height, p.y - fOffset.y);
-    fGrabbed->SetUserSpeed(speed);
-    fGrabbed->SetUserVolume(volume);
+    SetSub(fGrabbedID, speed, volume);
     if (!fTogether || fSaved.empty())
         return true;
 
@@ -52,33 +69,30 @@ bool CPanelCrsMapDrag::Move(AGPoint const& p, AGSize const& size)
     double const startVolume = fStartVolume + minimum;
     bool const scaleSpeeds = fStartSpeed != 0.0;
     bool const scaleVolumes = startVolume != 0.0;
-    double const rs = scaleSpeeds ? fGrabbed->GetUserSpeed() / fStartSpeed : 1.0;
-    double const rv = scaleVolumes ? (fGrabbed->GetUserVolume() + minimum) / startVolume : 1.0;
+    double const rs = scaleSpeeds ? grabbed->GetUserSpeed() / fStartSpeed : 1.0;
+    double const rv = scaleVolumes ? (grabbed->GetUserVolume() + minimum) / startVolume : 1.0;
     for (Saved const& saved : fSaved) {
-        if (saved.sub == fGrabbed)
+        if (saved.sub == fGrabbedID)
             continue;
         if (scaleSpeeds && std::isfinite(rs))
-            saved.sub->SetUserSpeed(saved.speed * rs);
+            QVPlayerLink(fTree, saved.sub, QVPlayerControl::Speed).Act(saved.speed * rs);
         if (scaleVolumes && std::isfinite(rv))
-            saved.sub->SetUserVolume((saved.volume + minimum) * rv - minimum);
+            QVPlayerLink(fTree, saved.sub, QVPlayerControl::Volume).Act((saved.volume + minimum) * rv - minimum);
     }
     return true;
 }
 
 bool CPanelCrsMapDrag::Abort()
 {
-    if (fGrabbed == nullptr || DropIfSubsChanged())
+    if (!IsDragging() || DropIfSubsChanged())
         return false;
     // The values kept at the grab go back as they were read, not through
     // the drag's scales, so each comes back exactly.
     if (fTogether) {
-        for (Saved const& saved : fSaved) {
-            saved.sub->SetUserSpeed(saved.speed);
-            saved.sub->SetUserVolume(saved.volume);
-        }
+        for (Saved const& saved : fSaved)
+            SetSub(saved.sub, saved.speed, saved.volume);
     } else {
-        fGrabbed->SetUserSpeed(fStartSpeed);
-        fGrabbed->SetUserVolume(fStartVolume);
+        SetSub(fGrabbedID, fStartSpeed, fStartVolume);
     }
     Clear();
     return true;
@@ -86,7 +100,7 @@ bool CPanelCrsMapDrag::Abort()
 
 bool CPanelCrsMapDrag::DropIfSubsChanged()
 {
-    if (fGrabbed == nullptr || !SubsChanged())
+    if (!IsDragging() || !SubsChanged())
         return false;
     Clear();
     return true;
@@ -94,15 +108,18 @@ bool CPanelCrsMapDrag::DropIfSubsChanged()
 
 bool CPanelCrsMapDrag::SubsChanged() const
 {
-    return fMulti == nullptr || fMulti->PoolableStampSubLinks() != fSubLinksStamp;
+    QVObjectCursor const* const multi =
+        fTree != nullptr && fMultiID > 0 ? fTree->GetObjectT<QVObjectCursor>(fMultiID) : nullptr;
+    return multi == nullptr || multi->PoolableStampSubLinks() != fSubLinksStamp;
 }
 
 void CPanelCrsMapDrag::Clear()
 {
-    fMulti = nullptr;
+    fTree = nullptr;
+    fMultiID = kAKNullNodeID;
     fSubLinksStamp = 0;
     fTogether = false;
-    fGrabbed = nullptr;
+    fGrabbedID = kAKNullNodeID;
     fOffset = AGPoint{0.0, 0.0};
     fStartSpeed = 0.0;
     fStartVolume = 0.0;

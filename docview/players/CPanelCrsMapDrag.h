@@ -14,16 +14,20 @@
 // The subs are written through their user setters on every motion, with
 // no command: nothing here is undoable. A change of the multi-player's
 // sub list (a sub added, removed or moved by any command) ends the drag at
-// the values reached, and the drag touches no sub after it.
+// the values reached, and the drag touches no sub after it. The drag holds
+// the multi-player and the subs by their node IDs and sets them through
+// player links, so one taken out of the tree meanwhile is never touched.
 //
 // Message thread only; no toolkit and no OpenGL.
 
 #include "docview/players/CPanelCrsMapGeometry.h"
 #include "foundation/geometry/AGTypes.h"
+#include "tree/nodes/AKNodeID.h"
 #include "widgets/events/LEventTypes.h"
 
 #include <vector>
 
+class AKTree;
 class QVObjectCursor;
 class QVObjectPlayable;
 
@@ -52,26 +56,30 @@ public:
     // grab; true when it did.
     bool DropIfSubsChanged();
 
-    bool IsDragging() const { return fGrabbed != nullptr; }
+    bool IsDragging() const { return fGrabbedID != kAKNullNodeID; }
     bool IsTogether() const { return fTogether; }
-    QVObjectPlayable* GetGrabbed() const { return fGrabbed; }
+    // The grabbed sub now in the tree, or null.
+    QVObjectPlayable* GetGrabbed() const;
     AGPoint GetGrabOffset() const { return fOffset; }
 
 private:
     struct Saved {
-        QVObjectPlayable* sub;
+        AKNodeID sub;
         double speed;
         double volume;
     };
 
     void Clear();
     bool SubsChanged() const;
+    // Sets the sub's speed and volume when it is in the tree.
+    void SetSub(AKNodeID sub, double speed, double volume) const;
 
     CPanelCrsMapRange fRange;
-    QVObjectCursor* fMulti = nullptr;
+    AKTree const* fTree = nullptr;
+    AKNodeID fMultiID = kAKNullNodeID;
     unsigned int fSubLinksStamp = 0;
     bool fTogether = false;
-    QVObjectPlayable* fGrabbed = nullptr;
+    AKNodeID fGrabbedID = kAKNullNodeID;
     AGPoint fOffset = {0.0, 0.0};
     // The grabbed sub's values at the grab, as the engine held them.
     double fStartSpeed = 0.0;

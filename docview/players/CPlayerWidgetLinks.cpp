@@ -1,16 +1,8 @@
 #include "docview/players/CPlayerWidgetLinks.h"
 
-#include "docview/host/CRenderer.h"
-#include "engine/documents/QVDocument.h"
 #include "widgets/controls/LButton.h"
 #include "widgets/controls/LNumericBox.h"
 #include "widgets/controls/LSlider.h"
-
-AKTree const* CPlayerLinksTree(CRenderer const* renderer)
-{
-    QVDocument const* const document = renderer != nullptr ? renderer->GetDocument() : nullptr;
-    return document != nullptr ? document->GetTree() : nullptr;
-}
 
 double CPlayerLinkedValue(LNotifier const* control, double carried)
 {

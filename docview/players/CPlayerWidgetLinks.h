@@ -9,13 +9,10 @@
 
 #include "engine/objects/QVPlayerLink.h"
 
-class CRenderer;
 class LNotifier;
 
 using CPlayerWidgetLinks = QVPlayerLinks<LNotifier>;
 
-// The tree of the renderer's document, or null.
-AKTree const* CPlayerLinksTree(CRenderer const* renderer);
 // The value a linked widget holds (a button's state, a slider's or box's
 // number): the one its message carries, read from the widget so that a
 // message sent without it acts the same. Other notifiers: carried.

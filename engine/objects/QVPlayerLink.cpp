@@ -1,5 +1,11 @@
 #include "engine/objects/QVPlayerLink.h"
 
+AKTree const* QVPlayerLinkTreeOf(AKObject const* object)
+{
+    AKContextObject const* const context = object != nullptr ? object->GetContext() : nullptr;
+    return context != nullptr ? context->GetTree() : nullptr;
+}
+
 QVObjectPlayable* QVPlayerLink::Find() const
 {
     return mTree != nullptr && mID > 0 ? mTree->GetObjectT<QVObjectPlayable>(mID) : nullptr;

@@ -20,6 +20,10 @@
 
 #include <vector>
 
+// The tree that holds the object (through the context its node gives it),
+// or null for an object outside any tree.
+AKTree const* QVPlayerLinkTreeOf(AKObject const* object);
+
 class QVPlayerLink
 {
 public:

@@ -1,11 +1,13 @@
 // The links between player controls and playables: they act on the object
 // found under their node ID, refresh only when its stamp moved, and stay
 // idle while an undo or a deletion has taken the object out of the tree,
-// in the strip as well as on their own.
+// in the strip and the pad map as well as on their own.
 
 #include "control/handler/QVGandler.h"
 #include "docview/controls/CSmartTitleHandle.h"
 #include "docview/players/CPanelCrsMain.h"
+#include "docview/players/CPanelCrsMapDrag.h"
+#include "docview/players/CPanelCrsMapGeometry.h"
 #include "docview/sequence/CSequencePanel.h"
 #include "engine/objects/QVPlayerLink.h"
 #include "widgets/controls/LButton.h"
@@ -188,6 +190,31 @@ TEST_F(CPlayerLinksTest, AStripWhosePlayerWasDeletedStaysIdleAndWakesOnUndo)
     back->SetUserSolo(1);
     Frames(0.02);
     EXPECT_EQ(w.solo->GetState(), 1u) << "the strip follows the player again";
+}
+
+TEST_F(CPlayerLinksTest, APadDragWhoseMultiPlayerWasDeletedTouchesNothing)
+{
+    constexpr AGSize kPad{114.0, 114.0};
+    CPanelCrsMapRange const range = CPanelCrsMapSharedRange();
+    auto* const multi = static_cast<QVObjectCursor*>(doc.pad);
+    std::vector<AGRect> handles;
+    for (unsigned int i = 0; i < multi->GetFLSubAtomics().Count(); ++i) {
+        QVObjectPlayable const* const sub = doc.Sub(doc.pad, i);
+        handles.push_back(CPanelCrsMapHandleRect(range, kPad, sub->GetUserSpeed(), sub->GetUserVolume()));
+    }
+    AGRect const& r = handles[0];
+    AGPoint const centre{(r.x1 + r.x2) / 2.0, (r.y1 + r.y2) / 2.0};
+    CPanelCrsMapDrag drag(range);
+    ASSERT_TRUE(drag.Begin(multi, handles, centre, kLModifierAlt));
+    EXPECT_EQ(drag.GetGrabbed(), doc.Sub(doc.pad, 0));
+    EXPECT_TRUE(drag.Move(AGPoint{centre.x + 10.0, centre.y + 10.0}, kPad));
+
+    ASSERT_EQ(Delete(doc.pad), 0);
+    Frames(0.1);
+    EXPECT_EQ(drag.GetGrabbed(), nullptr);
+    EXPECT_FALSE(drag.Move(AGPoint{centre.x + 20.0, centre.y + 20.0}, kPad)) << "the drag ends with its multi-player";
+    EXPECT_FALSE(drag.IsDragging());
+    EXPECT_FALSE(drag.Abort()) << "nothing left to put back";
 }
 
 }  // namespace
