@@ -156,7 +156,11 @@ public:
     void ListenToWatcher(LScheduleEvent const& event) override;
 
 private:
-    QVObjectTrack* fTrack;
+    // The track now under the panel's node ID, or null once it left the tree.
+    QVObjectTrack* Track() const;
+
+    AKTree const* fTree;
+    AKNodeID fTrackID;
     unsigned int fRevisionStamp = kAKNullStampSync;
     unsigned int fStateStamp = kAKNullStampSync;
     Widgets fW{};

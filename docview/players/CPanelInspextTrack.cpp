@@ -33,7 +33,8 @@ T* Tipped(T* widget, unsigned int tip)
 }  // namespace
 
 CPanelInspextTrack::CPanelInspextTrack(LPanelForSlate* parent, QVObjectTrack* track)
-    : CPanelInspext(parent, 0), LWatcher(0.0), fTrack(track)
+    : CPanelInspext(parent, 0), LWatcher(0.0), fTree(QVPlayerLinkTreeOf(track)),
+      fTrackID(track != nullptr ? track->GetID() : kAKNullNodeID)
 {
     SetTooltipID(kTipPanel);
     Widgets& w = fW;
@@ -60,36 +61,47 @@ CPanelInspextTrack::CPanelInspextTrack(LPanelForSlate* parent, QVObjectTrack* tr
 
 CPanelInspextTrack::~CPanelInspextTrack() = default;
 
+QVObjectTrack* CPanelInspextTrack::Track() const
+{
+    return fTree != nullptr && fTrackID > 0 ? fTree->GetObjectT<QVObjectTrack>(fTrackID) : nullptr;
+}
+
 void CPanelInspextTrack::ListenToNotifier(LNotifier* from, LMessage const* message)
 {
     Widgets const& w = fW;
+    QVObjectTrack* const track = Track();
+    if (track == nullptr)
+        return;
     if (from == w.volumeSlider && message->code == kLSliderMsgDrag)
-        fTrack->SetUserTrackVolume(w.volumeSlider->GetValue());
+        track->SetUserTrackVolume(w.volumeSlider->GetValue());
     else if (from == w.mixIn && message->code == kLButtonMsgRelease)
-        fTrack->SetUserRouteMixIn(w.mixIn->GetState() != 0);
+        track->SetUserRouteMixIn(w.mixIn->GetState() != 0);
     else if (from == w.fillOut && message->code == kLButtonMsgRelease)
-        fTrack->SetUserRouteFillOut(w.fillOut->GetState() != 0);
+        track->SetUserRouteFillOut(w.fillOut->GetState() != 0);
     else if (from == w.routeOffset && message->code == kLPopupMenuMsgRelease && w.routeOffset->GetCurrentIndex() >= 0)
-        fTrack->SetUserRouteOffset(static_cast<unsigned int>(w.routeOffset->GetCurrentIndex()));
+        track->SetUserRouteOffset(static_cast<unsigned int>(w.routeOffset->GetCurrentIndex()));
 }
 
 void CPanelInspextTrack::ListenToWatcher(LScheduleEvent const&)
 {
     Widgets const& w = fW;
-    unsigned int const revision = fTrack->GetRevisedStamp();
+    QVObjectTrack const* const track = Track();
+    if (track == nullptr)
+        return;
+    unsigned int const revision = track->GetRevisedStamp();
     if (revision != fRevisionStamp) {
         fRevisionStamp = revision;
-        AKTimeIntv const full = fTrack->GetTrackTimeIntv();
+        AKTimeIntv const full = track->GetTrackTimeIntv();
         char buffer[kAKStrSetasMaxLen];
         w.duration->SetText(AKString(strSetasDuration(buffer, full.end - full.beg, -1)));
     }
-    unsigned int const state = fTrack->GetTrackStamp();
+    unsigned int const state = track->GetTrackStamp();
     if (state != fStateStamp) {
         fStateStamp = state;
-        w.volumeSlider->SetValue(fTrack->GetUserTrackVolume());
-        w.mixIn->SetState(fTrack->GetUserRouteMixIn() ? 1u : 0u);
-        w.fillOut->SetState(fTrack->GetUserRouteFillOut() ? 1u : 0u);
-        w.routeOffset->SetCurrentIndex(fTrack->GetUserRouteOffset());
+        w.volumeSlider->SetValue(track->GetUserTrackVolume());
+        w.mixIn->SetState(track->GetUserRouteMixIn() ? 1u : 0u);
+        w.fillOut->SetState(track->GetUserRouteFillOut() ? 1u : 0u);
+        w.routeOffset->SetCurrentIndex(track->GetUserRouteOffset());
         SetShouldRefresh();
     }
 }
