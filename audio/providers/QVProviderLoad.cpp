@@ -7,6 +7,7 @@
 #include "audio/format/QVAudioResourcePrefs.h"
 #include "audio/services/QVAudioServices.h"
 #include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderPrepareWindow.h"
 #include "audio/providers/QVProviderReaderFactory.h"
 #include "audio/soundfiles/QVSoundFileReader.h"
 #include "audio/signal/QVSig.h"
@@ -60,6 +61,20 @@ QVAudioPCMInfo RawReadLayout(QVSoundFileReader const& reader, unsigned int chann
         return 0;
     unsigned int const bytes = QVAudioPCMInfoGetBytesPerSample(info.pcmInfo);
     return bytes > 0 && bytes <= sizeof(float) ? info.pcmInfo : 0;
+}
+
+// Sets up the pages of the mapping that frames [loaded, loaded + n) lie in
+// (see QVProviderPrepareWindow.h).
+void PrepareMappedBlock(QVSampleRawPCMData const& raw, unsigned long long loaded, unsigned long long n)
+{
+    uintptr_t const frameBytes = static_cast<uintptr_t>(raw.BytesPerSample()) * raw.ChannelCount();
+    uintptr_t const soundStart = reinterpret_cast<uintptr_t>(raw.FramePtrConst(0));
+    uintptr_t const window = std::max<uintptr_t>(kQVProviderPrepareWindowBytes, AKFileMmap::GetLargePageSize());
+    uintptr_t start = 0;
+    uintptr_t end = 0;
+    if (QVProviderPrepareRange(soundStart, soundStart + raw.FrameCount() * frameBytes, soundStart + loaded * frameBytes,
+                               soundStart + (loaded + n) * frameBytes, window, &start, &end))
+        AKFileMmap::PrepareForRead(reinterpret_cast<void const*>(start), end - start);
 }
 
 }  // namespace
@@ -261,19 +276,20 @@ int QVProvider::LowLoadNextMapped(QVProviderSound* sound, unsigned long long* de
 {
     unsigned long long const loaded = mLoadedFrames.load(std::memory_order_relaxed);
     unsigned long long const n = std::min(mBlockFrames, sound->frameCount - loaded);
+    QVSampleRawPCMData const& raw = sound->rawData;
+    // The mapping's pages are set up here, for the audio thread to play
+    // without a page fault, with or without an envelope. The envelope reads
+    // the same bytes through the system's copy: first touches of a fresh
+    // mapping cost far more than that copy on some machines.
+    if (n > 0)
+        PrepareMappedBlock(raw, loaded, n);
     if (sound->envelope == nullptr || n == 0) {
         *delivered = n;
         return 0;
     }
     if (mStagingBlock.FrameCount() == 0 || mStagingBytes.empty())
         return kQVErrorProviderInternalError;
-    QVSampleRawPCMData const& raw = sound->rawData;
     unsigned long long const frameBytes = static_cast<unsigned long long>(raw.BytesPerSample()) * raw.ChannelCount();
-    // The mapping's pages are set up here, for the audio thread to play
-    // without a page fault, while the envelope reads the same bytes through
-    // the system's copy: first touches of a fresh mapping cost far more than
-    // that copy on some machines.
-    AKFileMmap::PrepareForRead(raw.FramePtrConst(loaded), n * frameBytes);
     unsigned long long const readFrames = mStagingBytes.size() / frameBytes;
     if (sound->mappedFile->SetPos(static_cast<unsigned long long>(mFileInfo.rawDataOffset) + loaded * frameBytes) != 0)
         return kQVErrorProviderInternalError;

@@ -256,6 +256,12 @@ public:
     int LastError() const { return fLastError; }
 
     static unsigned long long GetSysPageSize();
+    // The size of the large pages the system can map a file's cached bytes
+    // in (2 MiB when it does not say). Ranges prepared one after another are
+    // best split at multiples of it: the system maps a large page whole only
+    // when one range covers all of it, and the small pages of one split
+    // between two ranges cost far more to set up.
+    static unsigned long long GetLargePageSize();
     // Maps the pages of a mapped range that is about to be read, all in one
     // call, so that the reader does not stop at a fault on every page. Only
     // advice: a range the system cannot prepare is read as before.

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,22 @@ unsigned long long AKFileMmap::GetSysPageSize()
         return size > 0 ? static_cast<unsigned long long>(size) : 4096ull;
     }();
     return sPageSize;
+}
+
+unsigned long long AKFileMmap::GetLargePageSize()
+{
+    static unsigned long long const sLargePageSize = [] {
+        unsigned long long size = 0;
+        if (std::FILE* const f = std::fopen("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", "r")) {
+            if (std::fscanf(f, "%llu", &size) != 1)
+                size = 0;
+            std::fclose(f);
+        }
+        // Any power of two of at least a page serves; 2 MiB is the usual one.
+        bool const usable = size >= GetSysPageSize() && (size & (size - 1)) == 0;
+        return usable ? size : 2ull * 1024 * 1024;
+    }();
+    return sLargePageSize;
 }
 
 void AKFileMmap::PrepareForRead(void const* address, unsigned long long length)

@@ -110,8 +110,9 @@ TEST_P(ProviderFixtureTest, LoadsBitIdenticalInBothModes)
     DrainReleaseQueue();
 }
 
-// A mapped load leaves every page of the sound mapped: the audio thread then
-// reads the frames without a page fault of its own.
+// A mapped load leaves every page of the sound mapped, with or without a
+// waveform to build: the audio thread then reads the frames without a page
+// fault of its own.
 TEST(ProviderTest, MappedLoadLeavesTheSoundReadableWithoutPageFaults)
 {
     ProviderTestServices services;
@@ -122,24 +123,28 @@ TEST(ProviderTest, MappedLoadLeavesTheSoundReadableWithoutPageFaults)
     recipe.channels = 2;
     recipe.frames = 200000;
     ASSERT_TRUE(WriteSoundFile(path, recipe));
-    services.waveform = true;
     QVAudioResourcePrefs::sShared.providerUseMemoryMapping = true;
     QVAudioResourcePrefs::sShared.providerReadBlockSizeMB = 1;
-    QVProvider provider(EnginePath(path));
-    ASSERT_EQ(provider.GetMode(), kQVProviderModeMapped);
-    ASSERT_EQ(provider.LoadSoundSync(), 0);
-    QVProviderSound const* const sound = provider.GetSound();
-    ASSERT_NE(sound, nullptr);
+    for (bool const waveform : {true, false}) {
+        SCOPED_TRACE(waveform ? "with a waveform" : "without a waveform");
+        services.waveform = waveform;
+        QVProvider provider(EnginePath(path));
+        ASSERT_EQ(provider.GetMode(), kQVProviderModeMapped);
+        ASSERT_EQ(provider.LoadSoundSync(), 0);
+        QVProviderSound const* const sound = provider.GetSound();
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->envelope != nullptr, waveform);
 
-    long const before = ThreadPageFaults();
-    unsigned long long sum = 0;
-    for (unsigned long long frame = 0; frame < sound->frameCount; frame += 256)
-        sum += *sound->rawData.FramePtrConst(frame);
-    sum += *sound->rawData.FramePtrConst(sound->frameCount - 1);
-    if (kPageFaultsAreCountable) {
-        EXPECT_EQ(ThreadPageFaults() - before, 0);
+        long const before = ThreadPageFaults();
+        unsigned long long sum = 0;
+        for (unsigned long long frame = 0; frame < sound->frameCount; frame += 256)
+            sum += *sound->rawData.FramePtrConst(frame);
+        sum += *sound->rawData.FramePtrConst(sound->frameCount - 1);
+        if (kPageFaultsAreCountable) {
+            EXPECT_EQ(ThreadPageFaults() - before, 0);
+        }
+        EXPECT_GT(sum + 1, 0u);
     }
-    EXPECT_GT(sum + 1, 0u);
     DrainReleaseQueue();
 }
 

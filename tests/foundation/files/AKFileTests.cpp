@@ -584,6 +584,9 @@ TEST_F(AKFileDiskTests, PreparedMappedRangesAreReadWithoutPageFaults)
     auto const* all = static_cast<unsigned char const*>(file.MemMapAll(&size));
     ASSERT_NE(all, nullptr);
 
+    unsigned long long const large = AKFileMmap::GetLargePageSize();
+    EXPECT_GE(large, page);
+    EXPECT_EQ(large & (large - 1), 0u);
     AKFileMmap::PrepareForRead(nullptr, 100);  // nothing to prepare
     AKFileMmap::PrepareForRead(all, 0);
     unsigned char const* const from = all + page / 2;
