@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a project include climbs a layer or reaches into another
-# library's private headers.
+# library's private headers, or when a library that does not link the
+# toolkit includes a toolkit header.
 #
 # Every project include names its header from the repository root, so the
 # compiler alone no longer keeps the layers apart. The layers are read from
@@ -24,13 +25,17 @@ while read -r line; do
 done < <(grep -E '^\s*orvel_add_subsystem\(' CMakeLists.txt)
 
 # allowed <library>: the library and everything below it.
+# toolkit <library>: set when it links the toolkit (orvel_juce), directly or
+# through a library below it.
 declare -A allowed
+declare -A toolkit
 for lib in "${libraries[@]}"; do
   seen=" $lib "
   queue=(${deps[$lib]:-})
   while ((${#queue[@]})); do
     next=${queue[0]}
     queue=("${queue[@]:1}")
+    [[ $next == orvel_juce ]] && toolkit[$lib]=1
     [[ -v deps[$next] ]] || continue # a system or toolkit library
     [[ $seen == *" $next "* ]] && continue
     seen+="$next "
@@ -74,7 +79,22 @@ check_folder() {
   done < <(grep -rnE '^\s*#\s*include\s*"' --include='*.h' --include='*.cpp' --include='*.c' --include='*.def' "$folder" || true)
 }
 
+# check_no_toolkit <folder>: a library that does not link the toolkit, and
+# its tests, include none of its headers.
+check_no_toolkit() {
+  [[ -d $1 ]] || return 0
+  while IFS=: read -r file line include; do
+    echo "$file:$line: the toolkit is not linked here: $include"
+    failures=$((failures + 1))
+  done < <(grep -rnE '^\s*#\s*include\s*<juce_' --include='*.h' --include='*.cpp' "$1" || true)
+}
+
 for lib in "${libraries[@]}"; do
+  if [[ ! -v toolkit[$lib] ]]; then
+    check_no_toolkit "$lib"
+    check_no_toolkit "tests/$lib"
+    check_no_toolkit "bench/$lib"
+  fi
   check_folder "$lib" "$lib"
   check_folder "tests/$lib" "$lib" tests
   check_folder "bench/$lib" "$lib" tests

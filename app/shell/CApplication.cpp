@@ -112,6 +112,7 @@ void CApplication::initialise(juce::String const& commandLine)
     CopyArchiveFilesToAppSupport();
     AGGraphicsMgr::Initialize(kGraphicsOptions);
     LWidgetServices::Install(&mWidgetServices);
+    LTooltipServices::Install(&mTooltipServices);
 
     QVPrefs::sShared.LoadFromDefaultXmlFile();
     QVCommands::BuildCommandInfoList();
@@ -223,6 +224,7 @@ void CApplication::shutdown()
     CCommands::ReleaseOptimizedCommandInfos();
     CAppResources::Terminate();
     QVPrefs::sShared.SaveToDefaultXmlFile(true);
+    LTooltipServices::Install(nullptr);
     LWidgetServices::Install(nullptr);
     AGGraphicsMgr::Terminate();
     QVLibEnv::Terminate();

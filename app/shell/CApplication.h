@@ -21,6 +21,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/shell/CAppLookAndFeel.h"
+#include "app/shell/CTooltipServices.h"
 #include "app/shell/CWidgetServices.h"
 #include "foundation/files/AKFilePath.h"
 
@@ -185,6 +186,7 @@ private:
     CAppLookAndFeelSmall mLookAndFeelSmall;
     // Installed for the widget layer from start-up to shut-down.
     CWidgetServices mWidgetServices;
+    CTooltipServices mTooltipServices;
     AKFilePath mLastScriptPath;
     bool mCommandManagerReady = false;
     bool mCommandsSilent = false;

@@ -1,12 +1,12 @@
 #include "docview/floating/CFloatPanelTooltip.h"
 
-#include "app/shell/CTooltipMgr.h"
 #include "docview/floating/CFloatTooltipText.h"
 #include "graphics/gl/AGLContext.h"
 #include "widgets/animations/LAnimationsMotion.h"
 #include "widgets/controls/LControlSupport.h"
 #include "widgets/events/LRendPisterTouch.h"
 #include "widgets/renderer/LRenderer.h"
+#include "widgets/services/LTooltipServices.h"
 #include "widgets/services/LWidgetServices.h"
 
 #include <algorithm>
@@ -71,7 +71,7 @@ void CFloatPanelTooltip::EvaluateState(double now)
     LPanel const* const root = renderer != nullptr ? renderer->GetMainPanel() : nullptr;
     if (root != nullptr)
         LRendPisterTouch::FindPanelThatHaveTooltip(root, fPosition, LKeyGetCurrentModifiers(), &id);
-    AKString const text = id != 0 ? CTooltipMgr::sShared.GetTooltipString(id) : AKString();
+    AKString const text = id != 0 ? LTooltipServices::Get().GetTooltipString(id) : AKString();
     if (text.IsEmpty()) {
         Hide();
         fState = kIdle;

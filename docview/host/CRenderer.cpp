@@ -1,7 +1,6 @@
 #include "docview/host/CRenderer.h"
 
 #include "control/commands/QVCommands.h"
-#include "app/shell/CTooltipMgr.h"
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "docview/host/CRendererGauge.h"
 #include "docview/panels/CMainPanel.h"
@@ -16,9 +15,8 @@
 #include "foundation/values/AKValueTyped.h"
 #include "tree/AKTree.h"
 #include "widgets/panels/LMessage.h"
+#include "widgets/services/LTooltipServices.h"
 #include "widgets/services/LWidgetServices.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 char const* const kCRendererSettingsGlobal = "Global";
 char const* const kCRendererKeyViewModes = "ViewModes";
@@ -64,8 +62,7 @@ void CRenderer::DrawRenderer(AGLContext const& context) const
 bool CRenderer::ReloadAndUpdateAppearence()
 {
     LRenderer::ReloadAndUpdateAppearence();
-    CTooltipMgr::sShared.Terminate();
-    CTooltipMgr::sShared.Initialize();
+    LTooltipServices::Get().ReloadTooltipTexts();
     return true;
 }
 
@@ -113,7 +110,7 @@ bool CRenderer::DoKeyPressedOrReleased(LKeyEvent const& event)
 
 bool CRenderer::DoKeyEscape(LKeyEvent const& event)
 {
-    if (!event.pressed || event.keyCode != juce::KeyPress::escapeKey || event.modifiers != 0)
+    if (!event.pressed || event.keyCode != kLKeyEscape || event.modifiers != 0)
         return false;
     // Every plain Escape press is the view's, so the window never leaves
     // full screen while the view has something to undo.
@@ -136,27 +133,27 @@ bool CRenderer::DoKeyFocusedPlayer(LKeyEvent const& event, bool* handled)
     LKeyModifier const mods = event.modifiers;
     Action action = kNone;
     if (mods == 0) {
-        if (key == juce::KeyPress::spaceKey || key == juce::KeyPress::downKey || key == juce::KeyPress::playKey)
+        if (key == kLKeySpace || key == kLKeyDown || key == kLKeyMediaPlay)
             action = kPlay;
-        else if (key == juce::KeyPress::stopKey)
+        else if (key == kLKeyMediaStop)
             action = kStop;
-        else if (key == juce::KeyPress::leftKey || key == juce::KeyPress::rewindKey)
+        else if (key == kLKeyLeft || key == kLKeyMediaRewind)
             action = kRewind;
-        else if (key == juce::KeyPress::rightKey || key == juce::KeyPress::fastForwardKey)
+        else if (key == kLKeyRight || key == kLKeyMediaFastForward)
             action = kForward;
-        else if (key == juce::KeyPress::tabKey)
+        else if (key == kLKeyTab)
             action = kTabNext;
     } else if (mods == kLModifierCommand) {
-        if (key == juce::KeyPress::leftKey)
+        if (key == kLKeyLeft)
             action = kBegin;
-        else if (key == juce::KeyPress::rightKey)
+        else if (key == kLKeyRight)
             action = kEnd;
     } else if (mods == (kLModifierAlt | kLModifierCommand)) {
-        if (key == juce::KeyPress::leftKey)
+        if (key == kLKeyLeft)
             action = kJumpBack;
-        else if (key == juce::KeyPress::rightKey)
+        else if (key == kLKeyRight)
             action = kJumpOn;
-    } else if (mods == kLModifierShift && key == juce::KeyPress::tabKey) {
+    } else if (mods == kLModifierShift && key == kLKeyTab) {
         action = kTabPrev;
     }
     if (action == kNone)

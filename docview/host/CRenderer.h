@@ -8,9 +8,10 @@
 // after a paste, a duplicate or a drop, and how command results reach the
 // panels.
 //
-// Keys come as the toolkit's key codes (JUCE constants). Media keys and
-// the control-only audio test are kept for completeness: the toolkit on
-// Linux sends neither (control arrives as the command modifier).
+// Keys come as the widget layer's key codes (kLKey, converted by the host
+// from the toolkit's). Media keys and the control-only audio test are kept
+// for completeness: the toolkit on Linux sends neither (control arrives as
+// the command modifier).
 //
 // Message thread only, inside the bridge's OpenGL bracket except
 // GetMenuCommandInfo and GrabUserSettingsFromRenderer.

@@ -5,7 +5,7 @@
 // and the MIDI inspector strip along its bottom. The program
 // installs one at start (CDocViewFactory::Install). Main thread only.
 
-#include "docview/host/CRendererBridgeFactory.h"
+#include "viewhost/bridge/CRendererBridgeFactory.h"
 
 class CInspectorViewFactory : public CRendererBridgeFactory
 {

@@ -5,7 +5,7 @@
 #include "app/toolkit/JCStrings.h"
 #include "control/midi/QVMidiGandler.h"
 #include "control/midi/QVMidiPatcher.h"
-#include "docview/host/CRendererBridge.h"
+#include "viewhost/bridge/CRendererBridge.h"
 #include "docview/selection/CTreeSelector.h"
 #include "engine/objects/QVObjectPoolable.h"
 #include "inspector/rubrics/CInspRubric.h"

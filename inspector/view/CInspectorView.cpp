@@ -2,7 +2,7 @@
 
 #include "app/documents/CDocViewBridge.h"
 #include "app/documents/CDocument.h"
-#include "docview/host/CRendererBridge.h"
+#include "viewhost/bridge/CRendererBridge.h"
 #include "docview/selection/CTreeSelector.h"
 #include "engine/handler/QVTreeHandler.h"
 #include "engine/preferences/QVPrefs.h"

@@ -37,11 +37,28 @@ constexpr LWheelState kLWheelBegin = 1;
 constexpr LWheelState kLWheelContinue = 2;
 constexpr LWheelState kLWheelEnd = 3;
 
+// Key codes as the renderer receives them. A printable key is its
+// character, letters in upper case ('A' to 'Z'); the keys below have codes
+// of their own. The host converts the toolkit's codes to these.
+typedef int LKeyCode;
+constexpr LKeyCode kLKeyTab = 9;
+constexpr LKeyCode kLKeyReturn = 13;
+constexpr LKeyCode kLKeyEscape = 27;
+constexpr LKeyCode kLKeySpace = 32;
+constexpr LKeyCode kLKeyUp = 63232;
+constexpr LKeyCode kLKeyDown = 63233;
+constexpr LKeyCode kLKeyLeft = 63234;
+constexpr LKeyCode kLKeyRight = 63235;
+constexpr LKeyCode kLKeyMediaPlay = 196608;
+constexpr LKeyCode kLKeyMediaStop = 196609;
+constexpr LKeyCode kLKeyMediaFastForward = 196610;
+constexpr LKeyCode kLKeyMediaRewind = 196611;
+
 // A key as the renderer receives it: pressed or released, repeated by the
-// system while held, the toolkit's key code and the modifiers.
+// system while held, the key code (above) and the modifiers.
 struct LKeyEvent {
     bool pressed = false;
     bool repeat = false;
-    int keyCode = 0;
+    LKeyCode keyCode = 0;
     LKeyModifier modifiers = 0;
 };

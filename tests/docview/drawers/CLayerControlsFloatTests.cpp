@@ -3,11 +3,11 @@
 // and shown after a rest on a button, kept or hidden by moves, hidden by
 // the left button and gone with tooltips off; the help tag replaced by a
 // new text, shown afresh by the same one, deleted once it has faded, held
-// by the button unless it keeps its timing, and absent with helpers off.
+// by the button unless it keeps its timing, and absent with helpers off;
+// the tooltip texts reloaded with the appearance.
 
 #include "docview/drawers/CLayerControls.h"
 
-#include "app/shell/CTooltipMgr.h"
 #include "docview/floating/CFloatPanelHelper.h"
 #include "docview/floating/CFloatPanelTooltip.h"
 #include "docview/floating/CFloatTooltipText.h"
@@ -23,7 +23,8 @@
 
 namespace {
 
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new TooltipEnvironment());
+TooltipEnvironment* const kEngine =
+    static_cast<TooltipEnvironment*>(::testing::AddGlobalTestEnvironment(new TooltipEnvironment()));
 
 // The zoom-in button's tooltip ID.
 constexpr unsigned int kZoomInTip = 10;
@@ -62,6 +63,13 @@ private:
 
 }  // namespace
 
+TEST_F(FloatPanelsTest, ReloadingTheAppearanceReloadsTheTooltipTexts)
+{
+    int const before = kEngine->texts.reloads;
+    EXPECT_TRUE(renderer.ReloadAndUpdateAppearence());
+    EXPECT_EQ(kEngine->texts.reloads, before + 1);
+}
+
 TEST_F(FloatPanelsTest, ATooltipShowsAfterTheRestOnTheZoomInButton)
 {
     CLayerControls* const controls = Controls();
@@ -75,7 +83,7 @@ TEST_F(FloatPanelsTest, ATooltipShowsAfterTheRestOnTheZoomInButton)
     EXPECT_FALSE(tooltip->IsVisible()) << "still waiting";
     Run(0.06);
     ASSERT_TRUE(tooltip->IsVisible());
-    EXPECT_EQ(tooltip->GetTextPanel()->GetText(), CTooltipMgr::sShared.GetTooltipString(kZoomInTip));
+    EXPECT_EQ(tooltip->GetTextPanel()->GetText(), LTooltipServices::Get().GetTooltipString(kZoomInTip));
     EXPECT_FALSE(tooltip->GetTextPanel()->GetText().IsEmpty());
     // Under the pointer and kept 20 units from the window's right edge.
     AGRect const& b = tooltip->GetBounds();

@@ -16,8 +16,6 @@
 
 #include "tests/docview/drawers/CLayerControlsFixtures.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,7 +29,7 @@ protected:
     {
         LKeyEvent event;
         event.pressed = true;
-        event.keyCode = juce::KeyPress::escapeKey;
+        event.keyCode = kLKeyEscape;
         return event;
     }
     std::vector<LPanel*> VisibleLockables() const

@@ -7,7 +7,6 @@
 #include "docview/floating/CFloatPanelHelper.h"
 #include "docview/floating/CFloatPanelTooltip.h"
 
-#include "app/shell/CTooltipMgr.h"
 #include "engine/preferences/QVPrefs.h"
 #include "docview/floating/CFloatTooltipText.h"
 #include "widgets/renderer/LRendConstraints.h"
@@ -26,7 +25,7 @@ namespace {
 
 ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new TooltipEnvironment());
 
-// Tooltip IDs with and without a text in the shipped table.
+// Tooltip IDs with and without a text in the table.
 constexpr unsigned int kZoomIn = 10;
 constexpr unsigned int kNoText = 200;
 
@@ -85,7 +84,7 @@ TEST_F(FloatTest, ATooltipShowsAfterTheRestAndSmallMovesKeepIt)
     Run(0.06);
     ASSERT_EQ(mTooltip->GetState(), CFloatPanelTooltip::kShown);
     EXPECT_TRUE(mTooltip->IsVisible());
-    EXPECT_EQ(mTooltip->GetTextPanel()->GetText(), CTooltipMgr::sShared.GetTooltipString(kZoomIn));
+    EXPECT_EQ(mTooltip->GetTextPanel()->GetText(), LTooltipServices::Get().GetTooltipString(kZoomIn));
     Run(0.2);
     EXPECT_DOUBLE_EQ(mTooltip->GetOpacity(), 0.85) << "faded in";
     EXPECT_EQ(mTooltip->GetUserTransform(), kAGAffineTransformIdentity) << "grown to full size";

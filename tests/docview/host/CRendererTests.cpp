@@ -16,8 +16,6 @@
 
 #include "tests/control/handler/GandlerFixtures.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -154,7 +152,7 @@ TEST_F(CRendererTest, EscapeAbortsADragThenClosesADrawerThenUnlocks)
     ASSERT_TRUE(renderer.StartDragFilesFromSystem(files, AGPoint{5, 5}));
     layers.openDrawers = 1;
     renderer.SetMasterModeLocked(1);
-    int const escape = juce::KeyPress::escapeKey;
+    int const escape = kLKeyEscape;
     EXPECT_TRUE(renderer.DoKeyPressedOrReleased(Key(escape)));
     EXPECT_EQ(layers.openDrawers, 1) << "the drag alone was aborted";
     EXPECT_EQ(renderer.GetMasterMode(), 1);
@@ -180,20 +178,20 @@ TEST_F(CRendererTest, FocusedPlayerKeysFollowTheKeyboardFocusPreference)
         bool handled;
     };
     Case const keys[] = {
-        {juce::KeyPress::spaceKey, 0, true},
-        {juce::KeyPress::downKey, 0, true},
-        {juce::KeyPress::leftKey, 0, true},
-        {juce::KeyPress::rightKey, 0, true},
-        {juce::KeyPress::leftKey, kCmd, true},
-        {juce::KeyPress::rightKey, kCmd, true},
-        {juce::KeyPress::leftKey, kAlt | kCmd, true},
-        {juce::KeyPress::rightKey, kAlt | kCmd, true},
-        {juce::KeyPress::tabKey, 0, true},
-        {juce::KeyPress::tabKey, kShift, true},
-        {juce::KeyPress::spaceKey, kShift, false},
-        {juce::KeyPress::leftKey, kAlt, false},
-        {juce::KeyPress::upKey, 0, false},
-        {juce::KeyPress::returnKey, 0, false},
+        {kLKeySpace, 0, true},
+        {kLKeyDown, 0, true},
+        {kLKeyLeft, 0, true},
+        {kLKeyRight, 0, true},
+        {kLKeyLeft, kCmd, true},
+        {kLKeyRight, kCmd, true},
+        {kLKeyLeft, kAlt | kCmd, true},
+        {kLKeyRight, kAlt | kCmd, true},
+        {kLKeyTab, 0, true},
+        {kLKeyTab, kShift, true},
+        {kLKeySpace, kShift, false},
+        {kLKeyLeft, kAlt, false},
+        {kLKeyUp, 0, false},
+        {kLKeyReturn, 0, false},
     };
     for (bool focus : {true, false}) {
         QVPrefs::sShared.SetPlayerUseKeyboardFocus(focus);
@@ -205,7 +203,7 @@ TEST_F(CRendererTest, FocusedPlayerKeysFollowTheKeyboardFocusPreference)
     EXPECT_TRUE(layers.calls.empty()) << "no focused player: handled, nothing done";
     EXPECT_FALSE(renderer.SetFocusedPlayerID(doc.player->GetID())) << "refused while the focus is off";
     EXPECT_TRUE(renderer.DoKeyPressedOrReleased(Key('A'))) << "letters still work";
-    EXPECT_TRUE(renderer.DoKeyPressedOrReleased(Key(juce::KeyPress::escapeKey))) << "and Escape";
+    EXPECT_TRUE(renderer.DoKeyPressedOrReleased(Key(kLKeyEscape))) << "and Escape";
 }
 
 TEST_F(CRendererTest, HeldSpaceTogglesOnceWhilePageJumpsAndTabsRepeat)
@@ -221,17 +219,17 @@ TEST_F(CRendererTest, HeldSpaceTogglesOnceWhilePageJumpsAndTabsRepeat)
     EXPECT_FALSE(renderer.SetFocusedPlayerID(sequencePlayer->GetID())) << "no change";
 
     bool const before = sequencePlayer->IsUserPlay();
-    EXPECT_TRUE(renderer.DoKeyPressedOrReleased(Key(juce::KeyPress::spaceKey)));
+    EXPECT_TRUE(renderer.DoKeyPressedOrReleased(Key(kLKeySpace)));
     EXPECT_NE(sequencePlayer->IsUserPlay(), before);
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(renderer.DoKeyPressedOrReleased(Key(juce::KeyPress::spaceKey, 0, true, true)));
+        EXPECT_TRUE(renderer.DoKeyPressedOrReleased(Key(kLKeySpace, 0, true, true)));
     EXPECT_NE(sequencePlayer->IsUserPlay(), before) << "repeats do not toggle again";
 
     layers.calls.clear();
-    renderer.DoKeyPressedOrReleased(Key(juce::KeyPress::leftKey, kAlt | kCmd));
-    renderer.DoKeyPressedOrReleased(Key(juce::KeyPress::leftKey, kAlt | kCmd, true, true));
-    renderer.DoKeyPressedOrReleased(Key(juce::KeyPress::tabKey));
-    renderer.DoKeyPressedOrReleased(Key(juce::KeyPress::tabKey, kShift, true, true));
+    renderer.DoKeyPressedOrReleased(Key(kLKeyLeft, kAlt | kCmd));
+    renderer.DoKeyPressedOrReleased(Key(kLKeyLeft, kAlt | kCmd, true, true));
+    renderer.DoKeyPressedOrReleased(Key(kLKeyTab));
+    renderer.DoKeyPressedOrReleased(Key(kLKeyTab, kShift, true, true));
     EXPECT_EQ(layers.calls, (std::vector<std::string>{"page", "page", "tab +", "tab -"}));
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 
 // The engine environments the document view's tests start beyond the plain
-// engine: the parameter table that panels read their ranges from, and the
-// shipped tooltip texts the floating panels show.
+// engine: the parameter table that panels read their ranges from, and
+// tooltip texts for the floating panels to show.
 
-#include "app/shell/CTooltipMgr.h"
 #include "engine/params/QVParams.h"
+#include "foundation/text/AKString.h"
+#include "widgets/services/LTooltipServices.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 // The engine, then the parameter table.
 class ParamsEnvironment : public GandlerEnvironment
@@ -23,7 +26,27 @@ public:
     }
 };
 
-// The engine (preferences) and the shipped tooltip texts.
+// Tooltip texts as the application's table gives them: every ID of the
+// table (1 to 109) has a text of two lines, ID 0 and those past the table
+// have none. Reloads are counted.
+class TableTooltipTexts : public LTooltipServices
+{
+public:
+    static constexpr unsigned int kCount = 110;
+
+    AKString GetTooltipString(unsigned int tooltipID) const override
+    {
+        if (tooltipID == 0 || tooltipID >= kCount)
+            return AKString();
+        return AKString(("Tooltip " + std::to_string(tooltipID) + "\nwith a second line").c_str());
+    }
+    void ReloadTooltipTexts() const override { ++reloads; }
+
+    mutable int reloads = 0;
+};
+
+// The engine (preferences) and the tooltip texts, installed for the whole
+// program.
 class TooltipEnvironment : public GandlerEnvironment
 {
 public:
@@ -31,12 +54,13 @@ public:
     {
         GandlerEnvironment::SetUp();
         UseShippedResources();
-        CTooltipMgr::sShared.Terminate();
-        ASSERT_EQ(CTooltipMgr::sShared.Initialize(), 0);
+        LTooltipServices::Install(&texts);
     }
     void TearDown() override
     {
-        CTooltipMgr::sShared.Terminate();
+        LTooltipServices::Install(nullptr);
         GandlerEnvironment::TearDown();
     }
+
+    TableTooltipTexts texts;
 };

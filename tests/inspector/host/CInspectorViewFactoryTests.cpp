@@ -10,7 +10,7 @@
 #include "app/shell/CGandlerLibext.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
-#include "docview/host/CRendererBridge.h"
+#include "viewhost/bridge/CRendererBridge.h"
 #include "inspector/midi/CInspectorMidiView.h"
 #include "inspector/view/CInspectorView.h"
 #include "control/commands/QVCommands.h"

@@ -9,7 +9,7 @@
 #include "graphics/rulebars/AGRulebarStyle.h"
 #include "widgets/scales/LSharedScale.h"
 
-#include "tests/docview/support/DocviewWindowFixture.h"
+#include "tests/viewhost/support/DocviewWindowFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "docview/host/CRendererBridgeInput.h"
+#include "viewhost/bridge/CRendererBridgeInput.h"
 
 #include "app/toolkit/JCDroppedPaths.h"
 #include "foundation/system/AKSys.h"
@@ -21,6 +21,34 @@ LKeyModifier CRendererBridgeConvertModifiers(unsigned int toolkitFlags)
     if (toolkitFlags & (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::commandModifier))
         mods |= kLModifierCommand;
     return mods;
+}
+
+LKeyCode CRendererBridgeConvertKeyCode(int toolkitKeyCode)
+{
+    // The toolkit's codes are constants of its library, not compile-time
+    // ones: a table rather than a switch.
+    struct Named {
+        int toolkit;
+        LKeyCode widget;
+    };
+    static Named const kNamed[] = {
+        {juce::KeyPress::tabKey, kLKeyTab},
+        {juce::KeyPress::returnKey, kLKeyReturn},
+        {juce::KeyPress::escapeKey, kLKeyEscape},
+        {juce::KeyPress::spaceKey, kLKeySpace},
+        {juce::KeyPress::upKey, kLKeyUp},
+        {juce::KeyPress::downKey, kLKeyDown},
+        {juce::KeyPress::leftKey, kLKeyLeft},
+        {juce::KeyPress::rightKey, kLKeyRight},
+        {juce::KeyPress::playKey, kLKeyMediaPlay},
+        {juce::KeyPress::stopKey, kLKeyMediaStop},
+        {juce::KeyPress::fastForwardKey, kLKeyMediaFastForward},
+        {juce::KeyPress::rewindKey, kLKeyMediaRewind},
+    };
+    for (Named const& named : kNamed)
+        if (named.toolkit == toolkitKeyCode)
+            return named.widget;
+    return toolkitKeyCode;
 }
 
 int CRendererBridgeFrameIntervalMs(unsigned int framesPerSecond)
@@ -58,7 +86,7 @@ bool CRendererBridgeInput::DoKeyPressedOrReleased(bool pressed, int keyCode, uns
     if (pressed) {
         LKeyEvent event;
         event.pressed = true;
-        event.keyCode = keyCode;
+        event.keyCode = CRendererBridgeConvertKeyCode(keyCode);
         event.modifiers = CRendererBridgeConvertModifiers(toolkitModifiers);
         for (unsigned int i = 0; i < fHeldKeys.Count(); ++i) {
             if (fHeldKeys[i].keyCode != keyCode)
@@ -80,7 +108,7 @@ bool CRendererBridgeInput::DoKeyPressedOrReleased(bool pressed, int keyCode, uns
         if (key.keyCode == 0 || fTarget->IsKeyCurrentlyDown(key.keyCode))
             continue;
         LKeyEvent event;
-        event.keyCode = key.keyCode;
+        event.keyCode = CRendererBridgeConvertKeyCode(key.keyCode);
         event.modifiers = CurrentModifiers();
         fTarget->DoKeyPressedOrReleased(event);
         key.keyCode = 0;

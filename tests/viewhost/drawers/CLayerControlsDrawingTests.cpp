@@ -16,7 +16,7 @@
 #include "docview/supplies/CPanelRecorder.h"
 #include "widgets/controls/LStaticPicture.h"
 
-#include "tests/docview/support/DocviewWindowFixture.h"
+#include "tests/viewhost/support/DocviewWindowFixture.h"
 #include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>

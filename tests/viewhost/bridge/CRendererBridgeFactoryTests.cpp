@@ -5,7 +5,7 @@
 // xvfb-run: the glyph fonts the first view starts keep their connection to
 // the display to the end of the program.
 
-#include "docview/host/CRendererBridgeFactory.h"
+#include "viewhost/bridge/CRendererBridgeFactory.h"
 
 #include "app/documents/CDocWindow.h"
 #include "app/documents/CDocWindowView.h"
@@ -15,7 +15,7 @@
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 #include "docview/host/CRenderer.h"
-#include "docview/host/CRendererBridge.h"
+#include "viewhost/bridge/CRendererBridge.h"
 #include "engine/documents/QVDocumentMgr.h"
 #include "engine/environment/QVLibEnv.h"
 #include "foundation/values/AKDictionary.h"

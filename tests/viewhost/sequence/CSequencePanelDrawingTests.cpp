@@ -12,7 +12,7 @@
 #include "engine/preferences/QVPrefs.h"
 #include "widgets/scales/LRulebar.h"
 
-#include "tests/docview/support/DocviewWindowFixture.h"
+#include "tests/viewhost/support/DocviewWindowFixture.h"
 #include "tests/docview/support/SineTracksDoc.h"
 #include "tests/support/ShippedResources.h"
 

@@ -1,9 +1,9 @@
 // The renderer bridge's input conversions, driven without a window against
-// a recording renderer and a clock the test moves: held keys, near clicks,
-// moves, the wheel's direction, drags of files from the system, and the
-// frame timer's interval.
+// a recording renderer and a clock the test moves: key codes, held keys,
+// near clicks, moves, the wheel's direction, drags of files from the
+// system, and the frame timer's interval.
 
-#include "docview/host/CRendererBridgeInput.h"
+#include "viewhost/bridge/CRendererBridgeInput.h"
 
 #include "widgets/services/LWidgetServices.h"
 
@@ -118,6 +118,51 @@ TEST(CRendererBridgeConversions, ModifiersMapControlToCommandAndAltToOption)
     for (Case const& c : cases)
         EXPECT_EQ(CRendererBridgeConvertModifiers(c.toolkit), c.widget) << c.toolkit;
     EXPECT_EQ(CRendererBridgeConvertModifiers(0xFFFFFFFFu) & 0x8u, 0u) << "the control bit never occurs";
+}
+
+TEST(CRendererBridgeConversions, NamedKeysTakeTheWidgetCodesAndCharactersPassUnchanged)
+{
+    struct Case {
+        int toolkit;
+        LKeyCode widget;
+    };
+    Case const cases[] = {
+        {juce::KeyPress::escapeKey, kLKeyEscape},
+        {juce::KeyPress::spaceKey, kLKeySpace},
+        {juce::KeyPress::tabKey, kLKeyTab},
+        {juce::KeyPress::returnKey, kLKeyReturn},
+        {juce::KeyPress::upKey, kLKeyUp},
+        {juce::KeyPress::downKey, kLKeyDown},
+        {juce::KeyPress::leftKey, kLKeyLeft},
+        {juce::KeyPress::rightKey, kLKeyRight},
+        {juce::KeyPress::playKey, kLKeyMediaPlay},
+        {juce::KeyPress::stopKey, kLKeyMediaStop},
+        {juce::KeyPress::fastForwardKey, kLKeyMediaFastForward},
+        {juce::KeyPress::rewindKey, kLKeyMediaRewind},
+        {'A', 'A'},
+        {'Z', 'Z'},
+        {'7', '7'},
+        {juce::KeyPress::F5Key, juce::KeyPress::F5Key},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(CRendererBridgeConvertKeyCode(c.toolkit), c.widget) << c.toolkit;
+}
+
+TEST_F(CRendererBridgeInputTest, AHeldNamedKeyIsAskedForByTheToolkitsCodeAndReachesTheRendererByTheWidgets)
+{
+    renderer.down = {juce::KeyPress::leftKey};
+    input.DoKeyPressedOrReleased(true, juce::KeyPress::leftKey, 0);
+    input.DoKeyPressedOrReleased(true, juce::KeyPress::leftKey, 0);
+    EXPECT_EQ(input.CountHeldKeys(), 1u) << "the repeat found the held key";
+    EXPECT_FALSE(input.DoKeyPressedOrReleased(false, 0, 0));
+    ASSERT_EQ(renderer.calls.size(), 2u) << "no release while the toolkit reports the key down";
+    renderer.down.clear();
+    input.DoKeyPressedOrReleased(false, 0, 0);
+    ASSERT_EQ(renderer.calls.size(), 3u);
+    for (Call const& call : renderer.calls)
+        EXPECT_EQ(call.key.keyCode, kLKeyLeft);
+    EXPECT_TRUE(renderer.calls[1].key.repeat);
+    EXPECT_FALSE(renderer.calls[2].key.pressed);
 }
 
 TEST(CRendererBridgeConversions, FrameIntervalFollowsTheRateAndNeverDividesByZero)

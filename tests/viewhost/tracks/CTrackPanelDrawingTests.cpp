@@ -11,7 +11,7 @@
 #include "engine/preferences/QVPrefs.h"
 #include "widgets/scales/LSharedScale.h"
 
-#include "tests/docview/support/DocviewWindowFixture.h"
+#include "tests/viewhost/support/DocviewWindowFixture.h"
 #include "tests/docview/support/SineTracksDoc.h"
 #include "tests/support/ShippedResources.h"
 

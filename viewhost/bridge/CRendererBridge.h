@@ -15,7 +15,7 @@
 #include "app/documents/CDocViewBridge.h"
 #include "app/glview/JCNativeComponent.h"
 #include "docview/host/CRenderer.h"
-#include "docview/host/CRendererBridgeInput.h"
+#include "viewhost/bridge/CRendererBridgeInput.h"
 #include "foundation/values/AKStamps.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

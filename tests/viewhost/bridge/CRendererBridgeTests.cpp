@@ -2,7 +2,7 @@
 // frame timer's interval from the preferences, the view's size reaching the
 // renderer, and the calls of the window's content view.
 
-#include "docview/host/CRendererBridge.h"
+#include "viewhost/bridge/CRendererBridge.h"
 
 #include "docview/host/CRendererGauge.h"
 #include "docview/host/CRendererPanelDump.h"
@@ -10,7 +10,7 @@
 #include "engine/preferences/QVPrefs.h"
 #include "graphics/gl/AGLContext.h"
 
-#include "tests/docview/support/DocviewWindowFixture.h"
+#include "tests/viewhost/support/DocviewWindowFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "tree/selection/AKTreeActionParam.h"
 #include "widgets/slates/LSlate.h"
 
-#include "tests/docview/support/DocviewWindowFixture.h"
+#include "tests/viewhost/support/DocviewWindowFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "foundation/values/AKValueTyped.h"
 
-#include "tests/docview/support/CRendererInputTarget.h"
+#include "tests/viewhost/support/CRendererInputTarget.h"
 #include "tests/graphics/support/AGLMesaContext.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 

@@ -8,7 +8,7 @@
 #include "docview/panels/CMainPanel.h"
 #include "engine/preferences/QVPrefs.h"
 
-#include "tests/docview/support/DocviewWindowFixture.h"
+#include "tests/viewhost/support/DocviewWindowFixture.h"
 
 #include <gtest/gtest.h>
 

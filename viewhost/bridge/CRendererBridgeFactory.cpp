@@ -1,6 +1,6 @@
-#include "docview/host/CRendererBridgeFactory.h"
+#include "viewhost/bridge/CRendererBridgeFactory.h"
 
-#include "docview/host/CRendererBridge.h"
+#include "viewhost/bridge/CRendererBridge.h"
 #include "graphics/gl/AGLGraphicsMgr.h"
 
 juce::Component* CRendererBridgeFactory::CreateDocumentView(CDocument* document, CDocWindow* window)

@@ -5,7 +5,7 @@
 // view's drawing tests check what a panel put where. Include it once per
 // program: it installs the X server, toolkit and engine environments.
 
-#include "docview/host/CRendererBridge.h"
+#include "viewhost/bridge/CRendererBridge.h"
 #include "docview/layer/CLayerSlates.h"
 #include "docview/panels/CMainPanel.h"
 #include "graphics/gl/AGLContext.h"

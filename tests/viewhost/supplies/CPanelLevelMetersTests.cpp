@@ -8,7 +8,7 @@
 #include "engine/audio/QVAudioSource.h"
 #include "engine/documents/QVDocument.h"
 
-#include "tests/docview/support/DocviewWindowFixture.h"
+#include "tests/viewhost/support/DocviewWindowFixture.h"
 
 #include <gtest/gtest.h>
 

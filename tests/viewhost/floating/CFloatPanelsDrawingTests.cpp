@@ -7,11 +7,12 @@
 #include "docview/floating/CFloatPanelTooltip.h"
 
 #include "app/shell/CTooltipMgr.h"
+#include "app/shell/CTooltipServices.h"
 #include "engine/preferences/QVPrefs.h"
 #include "docview/floating/CFloatTooltipText.h"
 #include "widgets/services/LWidgetServices.h"
 
-#include "tests/docview/support/DocviewWindowFixture.h"
+#include "tests/viewhost/support/DocviewWindowFixture.h"
 #include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,14 @@ namespace {
 // The shipped tooltip texts, named before any environment looks up the
 // resources folder.
 bool const kResources = (UseShippedResources(), true);
+
+// The application's tooltip texts, installed as the program installs them
+// for as long as the object lives.
+struct InstalledTooltipTexts {
+    InstalledTooltipTexts() { LTooltipServices::Install(&services); }
+    ~InstalledTooltipTexts() { LTooltipServices::Install(nullptr); }
+    CTooltipServices const services;
+};
 
 int Channel(uint32_t rgb, int shift) { return int((rgb >> shift) & 0xff); }
 
@@ -41,6 +50,7 @@ bool IsBoxOver(uint32_t seen, uint32_t ground)
 TEST_F(DocviewWindowTest, ATooltipBoxIsDrawnAtItsComputedPlace)
 {
     Frame();
+    InstalledTooltipTexts const texts;
     CTooltipMgr::sShared.Terminate();
     ASSERT_EQ(CTooltipMgr::sShared.Initialize(), 0);
     ASSERT_FALSE(CTooltipMgr::sShared.GetTooltipString(1).IsEmpty()) << "the layer of slates has a text";

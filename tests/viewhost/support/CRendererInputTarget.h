@@ -4,7 +4,7 @@
 // no window: tests feed the conversions (keys, mouse, files dragged in from
 // the system) and the renderer gets what the bridge would pass it.
 
-#include "docview/host/CRendererBridgeInput.h"
+#include "viewhost/bridge/CRendererBridgeInput.h"
 #include "widgets/renderer/LRenderer.h"
 
 class CRendererInputTarget : public CRendererBridgeTarget

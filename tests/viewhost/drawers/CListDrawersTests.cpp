@@ -19,7 +19,7 @@
 #include "control/commands/QVCommands.h"
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "docview/host/CRenderer.h"
-#include "docview/host/CRendererBridgeInput.h"
+#include "viewhost/bridge/CRendererBridgeInput.h"
 #include "docview/panels/CMainPanel.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "foundation/system/AKIdlingCenter.h"
@@ -33,7 +33,7 @@
 #include "widgets/drawers/LLayerControls.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
-#include "tests/docview/support/CRendererInputTarget.h"
+#include "tests/viewhost/support/CRendererInputTarget.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 

@@ -4,7 +4,8 @@
 // to the toolkit's input before the document renderer sees it, kept apart
 // from the window so that it runs without one. It turns toolkit positions
 // (origin top left, y down) into view points (origin bottom left, y up),
-// toolkit modifier flags into widget modifiers, counts near clicks, keeps
+// toolkit key codes and modifier flags into the widget layer's key codes
+// and modifiers, counts near clicks, keeps
 // the keys held down until the toolkit reports them up, orients the wheel
 // and accepts only drags of sound files from the system. The target is the
 // renderer seen through the bridge, which brackets each call with its
@@ -53,6 +54,11 @@ public:
 // buttons are dropped.
 LKeyModifier CRendererBridgeConvertModifiers(unsigned int toolkitFlags);
 
+// A toolkit key code (juce::KeyPress) as the widget layer's (kLKey): the
+// keys the view knows by name are mapped; every other code, characters
+// included (the toolkit gives letters in upper case), passes unchanged.
+LKeyCode CRendererBridgeConvertKeyCode(int toolkitKeyCode);
+
 // The frame timer's interval in milliseconds for a frame rate:
 // max(5, round(1000 / fps)); a rate of 0 (possible from a preferences file)
 // gives 5 ms.
@@ -74,6 +80,7 @@ public:
 
     // --- Keys ---
 
+    // The key code is the toolkit's; the renderer gets it converted.
     // Pressed: the first press of a key, or a repeat of a held one whose
     // answer replaces the stored one. Released (code ignored): one release
     // for each held key the toolkit reports up; answers the OR of their

@@ -1,4 +1,4 @@
-#include "docview/host/CRendererBridge.h"
+#include "viewhost/bridge/CRendererBridge.h"
 
 #include "app/documents/CDocWindow.h"
 #include "app/documents/CDocument.h"

@@ -8,7 +8,7 @@
 #include "engine/documents/QVDocument.h"
 #include "widgets/controls/LButton.h"
 
-#include "tests/docview/support/DocviewWindowFixture.h"
+#include "tests/viewhost/support/DocviewWindowFixture.h"
 #include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>
