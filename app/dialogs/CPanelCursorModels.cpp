@@ -160,13 +160,8 @@ void CPanelCursorModels::DoRemove()
 void CPanelCursorModels::resized()
 {
     JCAutoResizer const layout({0, 0, 500, 400}, getLocalBounds());
-    unsigned int const corner = kJCAnchorRight | kJCAnchorBottom;
     layout.SetBounds(&mTable, 16, 16, 468, 268, kJCAnchorLeft | kJCAnchorTop | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mNameField, 16, 300, 252, 24, kJCAnchorLeft | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mRename, 280, 300, 96, 24, corner);
-    layout.SetBounds(&mRemove, 388, 300, 96, 24, corner);
-    layout.SetBounds(&mCancel, 280, 360, 96, 24, corner);
-    layout.SetBounds(&mOk, 388, 360, 96, 24, corner);
+    JCPlaceRenameRows(layout, &mNameField, &mRename, &mRemove, &mCancel, &mOk);
 }
 
 // --- Dialog ---

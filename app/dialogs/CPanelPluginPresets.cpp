@@ -195,15 +195,10 @@ void CPanelPluginPresets::resized()
 {
     JCAutoResizer const layout({0, 0, 500, 400}, getLocalBounds());
     unsigned int const widens = kJCAnchorLeft | kJCAnchorTop | kJCAnchorRight;
-    unsigned int const corner = kJCAnchorRight | kJCAnchorBottom;
     layout.SetBounds(&mChooser, 16, 16, 468, 24, widens);
     layout.SetBounds(&mTable, 16, 48, 468, 236, widens | kJCAnchorBottom);
-    layout.SetBounds(&mNameField, 16, 300, 252, 24, kJCAnchorLeft | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mRenameButton, 280, 300, 96, 24, corner);
-    layout.SetBounds(&mRemoveButton, 388, 300, 96, 24, corner);
+    JCPlaceRenameRows(layout, &mNameField, &mRenameButton, &mRemoveButton, &mCancelButton, &mOkButton);
     layout.SetBounds(&mMessage, 16, 332, 252, 24, kJCAnchorLeft | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mCancelButton, 280, 360, 96, 24, corner);
-    layout.SetBounds(&mOkButton, 388, 360, 96, 24, corner);
 }
 
 bool DoDialogPluginPresets()

@@ -3,10 +3,10 @@
 #include "app/dialogs/JCFileChoosers.h"
 #include "app/dialogs/JCPanelDialog.h"
 #include "app/shell/CAppResources.h"
-#include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCDroppedPaths.h"
 #include "app/toolkit/JCStrings.h"
 #include "app/toolkit/JCSystem.h"
+#include "app/windows/CUtilTableLayout.h"
 #include "app/windows/CUtilWindowCells.h"
 #include "audio/plugins/QVPluginMgr.h"
 
@@ -236,17 +236,13 @@ void CPanelPluginSearchPaths::paint(juce::Graphics& g) { PaintDragHighlight(g); 
 
 void CPanelPluginSearchPaths::resized()
 {
-    JCAutoResizer const layout({0, 0, 800, 400}, getLocalBounds());
-    unsigned int const leftBottom = kJCAnchorLeft | kJCAnchorBottom;
-    unsigned int const corner = kJCAnchorRight | kJCAnchorBottom;
-    layout.SetBounds(&mTable, 4, 4, 792, 340, kJCAnchorLeft | kJCAnchorTop | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mPlus, 20, 364, 16, 16, leftBottom);
-    layout.SetBounds(&mMinus, 48, 364, 16, 16, leftBottom);
-    layout.SetBounds(&mCount, 72, 360, 80, 24, leftBottom);
-    layout.SetBounds(&mHint, 160, 360, 304, 24, kJCAnchorLeft | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mReveal, 472, 360, 96, 24, corner);
-    layout.SetBounds(&mCancel, 580, 360, 96, 24, corner);
-    layout.SetBounds(&mOk, 688, 360, 96, 24, corner);
+    JCAutoResizer const layout = CUtilTableWindowLayout(*this, &mTable);
+    CUtilPlacePlusMinus(layout, &mPlus, &mMinus);
+    layout.SetBounds(&mCount, 72, 360, 80, 24, kCUtilRowLeft);
+    layout.SetBounds(&mHint, 160, 360, 304, 24, kCUtilRowStretch);
+    layout.SetBounds(&mReveal, 472, 360, 96, 24, kCUtilRowRight);
+    layout.SetBounds(&mCancel, 580, 360, 96, 24, kCUtilRowRight);
+    layout.SetBounds(&mOk, 688, 360, 96, 24, kCUtilRowRight);
 }
 
 // --- Dialog ---

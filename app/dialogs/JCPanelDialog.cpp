@@ -30,6 +30,17 @@ int JCRunPanelDialog(juce::DialogWindow::LaunchOptions& options, int minWidth, i
     return dialog->runModalLoop();
 }
 
+void JCPlaceRenameRows(JCAutoResizer const& layout, juce::Component* nameField, juce::Component* rename,
+                       juce::Component* remove, juce::Component* cancel, juce::Component* ok)
+{
+    unsigned int const corner = kJCAnchorRight | kJCAnchorBottom;
+    layout.SetBounds(nameField, 16, 300, 252, 24, kJCAnchorLeft | kJCAnchorRight | kJCAnchorBottom);
+    layout.SetBounds(rename, 280, 300, 96, 24, corner);
+    layout.SetBounds(remove, 388, 300, 96, 24, corner);
+    layout.SetBounds(cancel, 280, 360, 96, 24, corner);
+    layout.SetBounds(ok, 388, 360, 96, 24, corner);
+}
+
 void JCEndPanelDialog(juce::Component& panel, int result)
 {
     if (auto* dialog = panel.findParentComponentOfClass<juce::DialogWindow>())

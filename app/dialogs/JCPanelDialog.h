@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/toolkit/JCAutoResizer.h"
+
 #include <functional>
 
 // Sets the options of a dialog on a panel (the caller sets the content):
@@ -17,6 +19,12 @@ void JCSetPanelDialogOptions(juce::DialogWindow::LaunchOptions* options, juce::S
 // Creates the dialog, limits its size from the minimum to 8192 square and
 // runs it modally; returns its result (0 when closed by its close button).
 int JCRunPanelDialog(juce::DialogWindow::LaunchOptions& options, int minWidth, int minHeight);
+
+// The bottom of the dialogs that rename and remove the entries of a list,
+// drawn on 500 x 400: the name field widening, "Rename" and "Remove" beside
+// it, "Cancel" and "Ok" under them, all kept at the bottom.
+void JCPlaceRenameRows(JCAutoResizer const& layout, juce::Component* nameField, juce::Component* rename,
+                       juce::Component* remove, juce::Component* cancel, juce::Component* ok);
 
 // Ends the modal dialog holding the panel with that result; nothing without one.
 void JCEndPanelDialog(juce::Component& panel, int result);

@@ -1,8 +1,8 @@
 #include "app/windows/CPanelBouncers.h"
 
 #include "app/dialogs/JCAlerts.h"
-#include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCStrings.h"
+#include "app/windows/CUtilTableLayout.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 #include "engine/bounce/QVBounceMgr.h"
@@ -217,14 +217,12 @@ void CPanelBouncers::modifierKeysChanged(juce::ModifierKeys const& modifiers)
 
 void CPanelBouncers::resized()
 {
-    JCAutoResizer const layout({0, 0, 800, 400}, getLocalBounds());
-    unsigned int const corner = kJCAnchorRight | kJCAnchorBottom;
-    layout.SetBounds(&mTable, 4, 4, 792, 340, kJCAnchorLeft | kJCAnchorTop | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mStatus, 16, 360, 204, 24, kJCAnchorLeft | kJCAnchorBottom);
-    layout.SetBounds(&mHint, 328, 360, 88, 24, kJCAnchorLeft | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mClear, 424, 360, 144, 24, corner);
-    layout.SetBounds(&mAbort, 580, 360, 96, 24, corner);
-    layout.SetBounds(&mAbortAll, 580, 360, 96, 24, corner);
-    layout.SetBounds(&mReveal, 688, 360, 96, 24, corner);
-    layout.SetBounds(&mImport, 688, 360, 96, 24, corner);
+    JCAutoResizer const layout = CUtilTableWindowLayout(*this, &mTable);
+    layout.SetBounds(&mStatus, 16, 360, 204, 24, kCUtilRowLeft);
+    layout.SetBounds(&mHint, 328, 360, 88, 24, kCUtilRowStretch);
+    layout.SetBounds(&mClear, 424, 360, 144, 24, kCUtilRowRight);
+    layout.SetBounds(&mAbort, 580, 360, 96, 24, kCUtilRowRight);
+    layout.SetBounds(&mAbortAll, 580, 360, 96, 24, kCUtilRowRight);
+    layout.SetBounds(&mReveal, 688, 360, 96, 24, kCUtilRowRight);
+    layout.SetBounds(&mImport, 688, 360, 96, 24, kCUtilRowRight);
 }

@@ -1,9 +1,9 @@
 #include "app/windows/CPanelProviders.h"
 
 #include "app/shell/CAppResources.h"
-#include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCDroppedPaths.h"
 #include "app/toolkit/JCStrings.h"
+#include "app/windows/CUtilTableLayout.h"
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "control/handler/QVGandler.h"
@@ -219,15 +219,11 @@ void CPanelProviders::paint(juce::Graphics& g) { PaintDragHighlight(g); }
 
 void CPanelProviders::resized()
 {
-    JCAutoResizer const layout({0, 0, 800, 400}, getLocalBounds());
-    unsigned int const leftBottom = kJCAnchorLeft | kJCAnchorBottom;
-    unsigned int const corner = kJCAnchorRight | kJCAnchorBottom;
-    layout.SetBounds(&mTable, 4, 4, 792, 340, kJCAnchorLeft | kJCAnchorTop | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mPlus, 20, 364, 16, 16, leftBottom);
-    layout.SetBounds(&mMinus, 48, 364, 16, 16, leftBottom);
-    layout.SetBounds(&mStatus, 72, 360, 160, 24, leftBottom);
-    layout.SetBounds(&mHint, 240, 360, 128, 24, kJCAnchorLeft | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mRetrieve, 376, 360, 192, 24, corner);
-    layout.SetBounds(&mReplace, 580, 360, 96, 24, corner);
-    layout.SetBounds(&mReveal, 688, 360, 96, 24, corner);
+    JCAutoResizer const layout = CUtilTableWindowLayout(*this, &mTable);
+    CUtilPlacePlusMinus(layout, &mPlus, &mMinus);
+    layout.SetBounds(&mStatus, 72, 360, 160, 24, kCUtilRowLeft);
+    layout.SetBounds(&mHint, 240, 360, 128, 24, kCUtilRowStretch);
+    layout.SetBounds(&mRetrieve, 376, 360, 192, 24, kCUtilRowRight);
+    layout.SetBounds(&mReplace, 580, 360, 96, 24, kCUtilRowRight);
+    layout.SetBounds(&mReveal, 688, 360, 96, 24, kCUtilRowRight);
 }
