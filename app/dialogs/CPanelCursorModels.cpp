@@ -1,12 +1,9 @@
 #include "app/dialogs/CPanelCursorModels.h"
 
 #include "app/dialogs/CAppDialogs.h"
-#include "app/shell/CAppLookAndFeel.h"
 #include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCStrings.h"
 #include "tree/selection/AKTreeSelModelMgr.h"
-
-#include <memory>
 
 namespace {
 
@@ -43,8 +40,7 @@ CPanelCursorModels::CPanelCursorModels(AKTreeSelModelMgr& manager)
 
 CPanelCursorModels::~CPanelCursorModels()
 {
-    if (mShortcutsWindow != nullptr)
-        mShortcutsWindow->removeKeyListener(&mShortcuts);
+    mShortcuts.Forget();
     mTable.setModel(nullptr);
     mNameField.removeListener(this);
 }
@@ -104,9 +100,9 @@ void CPanelCursorModels::buttonClicked(juce::Button* button)
         DoRemove();
     } else if (button == &mCancel) {
         mManager.ReadFromDictionary(mBackup);
-        EndDialog(0);
+        JCEndPanelDialog(*this, 0);
     } else if (button == &mOk) {
-        EndDialog(1);
+        JCEndPanelDialog(*this, 1);
     }
 }
 
@@ -130,17 +126,7 @@ bool CPanelCursorModels::HandleShortcut(juce::KeyPress const& key)
     return false;
 }
 
-void CPanelCursorModels::parentHierarchyChanged()
-{
-    juce::Component* const window = getTopLevelComponent();
-    if (window == mShortcutsWindow.getComponent())
-        return;
-    if (mShortcutsWindow != nullptr)
-        mShortcutsWindow->removeKeyListener(&mShortcuts);
-    mShortcutsWindow = window != this ? window : nullptr;
-    if (mShortcutsWindow != nullptr)
-        mShortcutsWindow->addKeyListener(&mShortcuts);
-}
+void CPanelCursorModels::parentHierarchyChanged() { mShortcuts.Follow(*this); }
 
 void CPanelCursorModels::DoRename()
 {
@@ -169,24 +155,13 @@ void CPanelCursorModels::DoRemove()
     UpdateButtons();
 }
 
-void CPanelCursorModels::EndDialog(int result)
-{
-    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-        dialog->exitModalState(result);
-}
-
 // --- Layout ---
 
 void CPanelCursorModels::resized()
 {
     JCAutoResizer const layout({0, 0, 500, 400}, getLocalBounds());
-    unsigned int const corner = kJCAnchorRight | kJCAnchorBottom;
     layout.SetBounds(&mTable, 16, 16, 468, 268, kJCAnchorLeft | kJCAnchorTop | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mNameField, 16, 300, 252, 24, kJCAnchorLeft | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mRename, 280, 300, 96, 24, corner);
-    layout.SetBounds(&mRemove, 388, 300, 96, 24, corner);
-    layout.SetBounds(&mCancel, 280, 360, 96, 24, corner);
-    layout.SetBounds(&mOk, 388, 360, 96, 24, corner);
+    JCPlaceRenameRows(layout, &mNameField, &mRename, &mRemove, &mCancel, &mOk);
 }
 
 // --- Dialog ---
@@ -197,15 +172,7 @@ bool DoDialogCursorModels()
     panel->setSize(560, 720);
 
     juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = JCLocalised("Custom Players");
-    options.dialogBackgroundColour = juce::Colours::lightgrey;
+    JCSetPanelDialogOptions(&options, JCLocalised("Custom Players"), nullptr, true);
     options.content.setOwned(panel);
-    options.componentToCentreAround = nullptr;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = kJCAppUseNativeWindows;
-    options.resizable = true;
-
-    std::unique_ptr<juce::DialogWindow> const dialog(options.create());
-    dialog->setResizeLimits(560, 320, 8192, 8192);
-    return dialog->runModalLoop() != 0;
+    return JCRunPanelDialog(options, 560, 320) != 0;
 }

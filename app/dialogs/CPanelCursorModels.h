@@ -10,6 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/dialogs/JCPanelDialog.h"
 #include "app/toolkit/JCTableListBox.h"
 #include "foundation/values/AKDictionary.h"
 
@@ -61,21 +62,8 @@ public:
     juce::TextButton& getOkButton() { return mOk; }
 
 private:
-    // Heard by the dialog window before the window itself, which would close
-    // on Escape without restoring.
-    class Shortcuts : public juce::KeyListener
-    {
-    public:
-        explicit Shortcuts(CPanelCursorModels& panel) : mPanel(panel) {}
-        bool keyPressed(juce::KeyPress const& key, juce::Component*) override { return mPanel.HandleShortcut(key); }
-
-    private:
-        CPanelCursorModels& mPanel;
-    };
-
     void DoRename();
     void DoRemove();
-    void EndDialog(int result);
 
     AKTreeSelModelMgr& mManager;
     AKDictionary mBackup;
@@ -85,6 +73,7 @@ private:
     juce::TextButton mRemove;
     juce::TextButton mCancel;
     juce::TextButton mOk;
-    Shortcuts mShortcuts{*this};
-    juce::Component::SafePointer<juce::Component> mShortcutsWindow;
+    // Heard by the dialog window before the window itself, which would close
+    // on Escape without restoring.
+    JCWindowShortcuts mShortcuts{[this](juce::KeyPress const& key) { return HandleShortcut(key); }};
 };

@@ -1,12 +1,9 @@
 #include "app/dialogs/CPanelPluginPresets.h"
 
-#include "app/shell/CAppLookAndFeel.h"
 #include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCEasyCtrlSetup.h"
 #include "app/toolkit/JCStrings.h"
 #include "audio/plugins/QVPluginPresetMgr.h"
-
-#include <memory>
 
 namespace {
 
@@ -52,8 +49,7 @@ CPanelPluginPresets::CPanelPluginPresets(QVPluginPresetMgr& manager)
 
 CPanelPluginPresets::~CPanelPluginPresets()
 {
-    if (mShortcutsWindow != nullptr)
-        mShortcutsWindow->removeKeyListener(&mShortcuts);
+    mShortcuts.Forget();
     mTable.setModel(nullptr);
     mChooser.removeListener(this);
     mNameField.removeListener(this);
@@ -114,7 +110,7 @@ void CPanelPluginPresets::buttonClicked(juce::Button* button)
     else if (button == &mCancelButton)
         DoCancel();
     else if (button == &mOkButton)
-        EndDialog(1);
+        JCEndPanelDialog(*this, 1);
 }
 
 void CPanelPluginPresets::comboBoxChanged(juce::ComboBox* box)
@@ -137,17 +133,7 @@ void CPanelPluginPresets::textEditorReturnKeyPressed(juce::TextEditor& editor)
         DoRename();
 }
 
-void CPanelPluginPresets::parentHierarchyChanged()
-{
-    juce::Component* const window = getTopLevelComponent();
-    if (window == mShortcutsWindow.getComponent())
-        return;
-    if (mShortcutsWindow != nullptr)
-        mShortcutsWindow->removeKeyListener(&mShortcuts);
-    mShortcutsWindow = window != this ? window : nullptr;
-    if (mShortcutsWindow != nullptr)
-        mShortcutsWindow->addKeyListener(&mShortcuts);
-}
+void CPanelPluginPresets::parentHierarchyChanged() { mShortcuts.Follow(*this); }
 
 bool CPanelPluginPresets::HandleShortcut(juce::KeyPress const& key)
 {
@@ -200,13 +186,7 @@ void CPanelPluginPresets::DoRemove()
 void CPanelPluginPresets::DoCancel()
 {
     mManager.ReadFromDictionary(mSavedPresets);
-    EndDialog(0);
-}
-
-void CPanelPluginPresets::EndDialog(int result)
-{
-    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-        dialog->exitModalState(result);
+    JCEndPanelDialog(*this, 0);
 }
 
 // --- Layout ---
@@ -215,15 +195,10 @@ void CPanelPluginPresets::resized()
 {
     JCAutoResizer const layout({0, 0, 500, 400}, getLocalBounds());
     unsigned int const widens = kJCAnchorLeft | kJCAnchorTop | kJCAnchorRight;
-    unsigned int const corner = kJCAnchorRight | kJCAnchorBottom;
     layout.SetBounds(&mChooser, 16, 16, 468, 24, widens);
     layout.SetBounds(&mTable, 16, 48, 468, 236, widens | kJCAnchorBottom);
-    layout.SetBounds(&mNameField, 16, 300, 252, 24, kJCAnchorLeft | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mRenameButton, 280, 300, 96, 24, corner);
-    layout.SetBounds(&mRemoveButton, 388, 300, 96, 24, corner);
+    JCPlaceRenameRows(layout, &mNameField, &mRenameButton, &mRemoveButton, &mCancelButton, &mOkButton);
     layout.SetBounds(&mMessage, 16, 332, 252, 24, kJCAnchorLeft | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mCancelButton, 280, 360, 96, 24, corner);
-    layout.SetBounds(&mOkButton, 388, 360, 96, 24, corner);
 }
 
 bool DoDialogPluginPresets()
@@ -232,15 +207,7 @@ bool DoDialogPluginPresets()
     panel->setSize(560, 720);
 
     juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = JCLocalised("Plugins Preset");
-    options.dialogBackgroundColour = juce::Colours::lightgrey;
+    JCSetPanelDialogOptions(&options, JCLocalised("Plugins Preset"), nullptr, true);
     options.content.setOwned(panel);
-    options.componentToCentreAround = nullptr;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = kJCAppUseNativeWindows;
-    options.resizable = true;
-
-    std::unique_ptr<juce::DialogWindow> const dialog(options.create());
-    dialog->setResizeLimits(560, 320, 8192, 8192);
-    return dialog->runModalLoop() != 0;
+    return JCRunPanelDialog(options, 560, 320) != 0;
 }

@@ -10,6 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/dialogs/JCPanelDialog.h"
 #include "app/toolkit/JCComboBox.h"
 #include "app/toolkit/JCLabel.h"
 #include "app/toolkit/JCTableListBox.h"
@@ -71,23 +72,9 @@ public:
     juce::TextButton& getOkButton() { return mOkButton; }
 
 private:
-    // The panel's shortcuts, heard by its window before the window itself
-    // (which would close on Escape without restoring) and before anything
-    // else when no component inside has the focus.
-    class Shortcuts : public juce::KeyListener
-    {
-    public:
-        explicit Shortcuts(CPanelPluginPresets& panel) : mPanel(panel) {}
-        bool keyPressed(juce::KeyPress const& key, juce::Component*) override { return mPanel.HandleShortcut(key); }
-
-    private:
-        CPanelPluginPresets& mPanel;
-    };
-
     void DoRename();
     void DoRemove();
     void DoCancel();
-    void EndDialog(int result);
 
     QVPluginPresetMgr& mManager;
     AKDictionary mSavedPresets;
@@ -103,8 +90,10 @@ private:
     juce::TextButton mRemoveButton;
     juce::TextButton mCancelButton;
     juce::TextButton mOkButton;
-    Shortcuts mShortcuts{*this};
-    juce::Component::SafePointer<juce::Component> mShortcutsWindow;
+    // The panel's shortcuts, heard by its window before the window itself
+    // (which would close on Escape without restoring) and before anything
+    // else when no component inside has the focus.
+    JCWindowShortcuts mShortcuts{[this](juce::KeyPress const& key) { return HandleShortcut(key); }};
 };
 
 // Runs the dialog modally on the shared preset manager, centred on the

@@ -1,12 +1,13 @@
 #include "app/dialogs/CPanelPluginSearchPaths.h"
 
 #include "app/dialogs/JCFileChoosers.h"
-#include "app/shell/CAppLookAndFeel.h"
+#include "app/dialogs/JCPanelDialog.h"
 #include "app/shell/CAppResources.h"
-#include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCDroppedPaths.h"
 #include "app/toolkit/JCStrings.h"
 #include "app/toolkit/JCSystem.h"
+#include "app/windows/CUtilTableLayout.h"
+#include "app/windows/CUtilWindowCells.h"
 #include "audio/plugins/QVPluginMgr.h"
 
 #include <memory>
@@ -14,7 +15,13 @@
 namespace {
 
 constexpr int kColumnFlags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::appearsOnColumnMenu;
-juce::Colour const kPanelHilitedColor(106, 106, 255);
+
+QVPluginSearchPathArray PathsFromPrefs()
+{
+    QVPluginSearchPathArray paths;
+    QVPluginMgr::sShared.GetSearchPathsFromPrefs(&paths);
+    return paths;
+}
 
 }  // namespace
 
@@ -45,24 +52,13 @@ void CCustomTableCheckBox::resized() { mToggle.setBounds(6, 2, getWidth() - 8, g
 
 // --- Panel ---
 
-CPanelPluginSearchPaths::CPanelPluginSearchPaths()
-    : mTable(this, kCPanelPluginSearchPathsTableStyle), mPlus(kJCImage_GenericPlus), mMinus(kJCImage_GenericMinus),
-      mHint(JCLocalised("Drag&Drop Directories Above")), mReveal(JCLocalised("Reveal")), mCancel(JCLocalised("Cancel")),
-      mOk(JCLocalised("Ok"))
-{
-    QVPluginMgr::sShared.GetSearchPathsFromPrefs(&mPaths);
-    Build();
-}
+CPanelPluginSearchPaths::CPanelPluginSearchPaths() : CPanelPluginSearchPaths(PathsFromPrefs()) {}
 
 CPanelPluginSearchPaths::CPanelPluginSearchPaths(QVPluginSearchPathArray const& paths)
-    : mPaths(paths), mTable(this, kCPanelPluginSearchPathsTableStyle), mPlus(kJCImage_GenericPlus),
-      mMinus(kJCImage_GenericMinus), mHint(JCLocalised("Drag&Drop Directories Above")), mReveal(JCLocalised("Reveal")),
-      mCancel(JCLocalised("Cancel")), mOk(JCLocalised("Ok"))
-{
-    Build();
-}
-
-void CPanelPluginSearchPaths::Build()
+    : JCPathsDropTarget(*this, JCFilterAndConvertDirPaths), mPaths(paths),
+      mTable(this, kCPanelPluginSearchPathsTableStyle), mPlus(kJCImage_GenericPlus), mMinus(kJCImage_GenericMinus),
+      mHint(JCLocalised("Drag&Drop Directories Above")), mReveal(JCLocalised("Reveal")), mCancel(JCLocalised("Cancel")),
+      mOk(JCLocalised("Ok"))
 {
     mPaths.CheckForExistenceOfDirs();
     mTable.setColour(juce::ListBox::outlineColourId, juce::Colours::grey);
@@ -98,13 +94,7 @@ void CPanelPluginSearchPaths::SetRowEnabled(int row, bool enabled)
 void CPanelPluginSearchPaths::UpdateTable()
 {
     mTable.updateAndRepaint(true);
-    unsigned int const count = mPaths.Count();
-    if (count == 0)
-        mCount.setText(JCLocalised("No Item"), juce::dontSendNotification);
-    else if (count == 1)
-        mCount.setText(JCStringFormatted("1 %s", jc_str(JCLocalised("Item"))), juce::dontSendNotification);
-    else
-        mCount.setText(JCStringFormatted("%u %s", count, jc_str(JCLocalised("Items"))), juce::dontSendNotification);
+    mCount.setText(CUtilCellCount(mPaths.Count(), "No Item", "Item", "Items"), juce::dontSendNotification);
     UpdateButtons();
 }
 
@@ -231,77 +221,28 @@ void CPanelPluginSearchPaths::buttonClicked(juce::Button* button)
     else if (button == &mReveal)
         DoPathReveal();
     else if (button == &mCancel)
-        EndDialog(0);
+        JCEndPanelDialog(*this, 0);
     else if (button == &mOk)
-        EndDialog(1);
-}
-
-void CPanelPluginSearchPaths::EndDialog(int result)
-{
-    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-        dialog->exitModalState(result);
+        JCEndPanelDialog(*this, 1);
 }
 
 // --- Drops ---
 
-bool CPanelPluginSearchPaths::isInterestedInFileDrag(juce::StringArray const& files)
-{
-    if (mDragAccepted)
-        return true;
-    mDragAccepted = JCFilterAndConvertDirPaths(&mDraggedFolders, files);
-    return mDragAccepted;
-}
-
-void CPanelPluginSearchPaths::fileDragEnter(juce::StringArray const&, int, int)
-{
-    if (!mDragAccepted)
-        return;
-    mDragHighlighted = true;
-    repaint();
-}
-
-void CPanelPluginSearchPaths::fileDragMove(juce::StringArray const&, int, int) {}
-
-void CPanelPluginSearchPaths::fileDragExit(juce::StringArray const&) { EndDrag(); }
-
-void CPanelPluginSearchPaths::filesDropped(juce::StringArray const&, int, int)
-{
-    if (mDragAccepted)
-        AddFolders(mDraggedFolders);
-    EndDrag();
-}
-
-void CPanelPluginSearchPaths::EndDrag()
-{
-    mDragAccepted = false;
-    mDragHighlighted = false;
-    mDraggedFolders.Clear();
-    repaint();
-}
+void CPanelPluginSearchPaths::PathsDropped(AKFilePathArray const& paths) { AddFolders(paths); }
 
 // --- Drawing ---
 
-void CPanelPluginSearchPaths::paint(juce::Graphics& g)
-{
-    if (!mDragHighlighted)
-        return;
-    g.setColour(kPanelHilitedColor);
-    g.drawRect(getLocalBounds(), 2);
-}
+void CPanelPluginSearchPaths::paint(juce::Graphics& g) { PaintDragHighlight(g); }
 
 void CPanelPluginSearchPaths::resized()
 {
-    JCAutoResizer const layout({0, 0, 800, 400}, getLocalBounds());
-    unsigned int const leftBottom = kJCAnchorLeft | kJCAnchorBottom;
-    unsigned int const corner = kJCAnchorRight | kJCAnchorBottom;
-    layout.SetBounds(&mTable, 4, 4, 792, 340, kJCAnchorLeft | kJCAnchorTop | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mPlus, 20, 364, 16, 16, leftBottom);
-    layout.SetBounds(&mMinus, 48, 364, 16, 16, leftBottom);
-    layout.SetBounds(&mCount, 72, 360, 80, 24, leftBottom);
-    layout.SetBounds(&mHint, 160, 360, 304, 24, kJCAnchorLeft | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mReveal, 472, 360, 96, 24, corner);
-    layout.SetBounds(&mCancel, 580, 360, 96, 24, corner);
-    layout.SetBounds(&mOk, 688, 360, 96, 24, corner);
+    JCAutoResizer const layout = CUtilTableWindowLayout(*this, &mTable);
+    CUtilPlacePlusMinus(layout, &mPlus, &mMinus);
+    layout.SetBounds(&mCount, 72, 360, 80, 24, kCUtilRowLeft);
+    layout.SetBounds(&mHint, 160, 360, 304, 24, kCUtilRowStretch);
+    layout.SetBounds(&mReveal, 472, 360, 96, 24, kCUtilRowRight);
+    layout.SetBounds(&mCancel, 580, 360, 96, 24, kCUtilRowRight);
+    layout.SetBounds(&mOk, 688, 360, 96, 24, kCUtilRowRight);
 }
 
 // --- Dialog ---
@@ -312,22 +253,9 @@ bool DoDialogPluginSearchPaths(juce::Component const* parent)
     panel->setSize(1024, 720);
 
     juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = JCLocalised("Plugins Search Paths");
-    options.dialogBackgroundColour = juce::Colours::lightgrey;
+    JCSetPanelDialogOptions(&options, JCLocalised("Plugins Search Paths"), parent, true);
     options.content.setNonOwned(panel.get());
-    juce::Component* const window =
-        parent != nullptr ? const_cast<juce::Component*>(parent)->getTopLevelComponent() : nullptr;
-    options.componentToCentreAround = window;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = kJCAppUseNativeWindows;
-    options.resizable = true;
-
-    int result = 0;
-    {
-        std::unique_ptr<juce::DialogWindow> const dialog(options.create());
-        dialog->setResizeLimits(1024, 320, 8192, 8192);
-        result = dialog->runModalLoop();
-    }
+    int const result = JCRunPanelDialog(options, 1024, 320);
     if (result != 0)
         QVPluginMgr::sShared.SetSearchPathsToPrefs(panel->GetPaths());
     return result != 0;

@@ -11,6 +11,7 @@
 
 #include "app/toolkit/JCImageButton.h"
 #include "app/toolkit/JCLabel.h"
+#include "app/toolkit/JCPathsDropTarget.h"
 #include "app/toolkit/JCTableListBox.h"
 #include "audio/plugins/QVPluginSearchPath.h"
 #include "foundation/files/AKFilePath.h"
@@ -45,7 +46,7 @@ private:
 class CPanelPluginSearchPaths : public juce::Component,
                                 public juce::Button::Listener,
                                 public JCTableListBoxModel,
-                                public juce::FileDragAndDropTarget
+                                public JCPathsDropTarget
 {
 public:
     enum : int { kColumnEnabled = 1, kColumnType = 2, kColumnPath = 3 };
@@ -86,13 +87,6 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
-    bool isInterestedInFileDrag(juce::StringArray const& files) override;
-    void fileDragEnter(juce::StringArray const& files, int x, int y) override;
-    void fileDragMove(juce::StringArray const& files, int x, int y) override;
-    void fileDragExit(juce::StringArray const& files) override;
-    void filesDropped(juce::StringArray const& files, int x, int y) override;
-    bool IsDragHighlighted() const { return mDragHighlighted; }
-
     JCTableListBox& getTable() { return mTable; }
     JCLabel& getCount() { return mCount; }
     juce::Button& getPlusButton() { return mPlus; }
@@ -102,14 +96,9 @@ public:
     juce::TextButton& getOkButton() { return mOk; }
 
 private:
-    void Build();
-    void EndDrag();
-    void EndDialog(int result);
+    void PathsDropped(AKFilePathArray const& paths) override;
 
     QVPluginSearchPathArray mPaths;
-    bool mDragAccepted = false;
-    bool mDragHighlighted = false;
-    AKFilePathArray mDraggedFolders;
     JCTableListBox mTable;
     JCImageButton mPlus;
     JCImageButton mMinus;

@@ -3,8 +3,8 @@
 #include "app/dialogs/CAppDialogs.h"
 #include "app/dialogs/CPanelPluginSearchPaths.h"
 #include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCPanelDialog.h"
 #include "app/plugins/CPluginMgrLibext.h"
-#include "app/shell/CAppLookAndFeel.h"
 #include "app/shell/JCPluginsDialogLink.h"
 #include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCStrings.h"
@@ -68,8 +68,7 @@ void CPanelPlugins::buttonClicked(juce::Button* button)
     } else if (button == &mSearchPaths) {
         DoDialogPluginSearchPaths(this);
     } else if (button == &mOk) {
-        if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-            dialog->exitModalState(1);
+        JCEndPanelDialog(*this, 1);
     }
 }
 
@@ -124,17 +123,9 @@ bool DoDialogPlugins(bool)
     });
 
     juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = JCLocalised("Audio Plugins");
-    options.dialogBackgroundColour = juce::Colours::lightgrey;
+    JCSetPanelDialogOptions(&options, JCLocalised("Audio Plugins"), nullptr, true);
     options.content.setOwned(panel);
-    options.componentToCentreAround = nullptr;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = kJCAppUseNativeWindows;
-    options.resizable = true;
-
-    std::unique_ptr<juce::DialogWindow> const dialog(options.create());
-    dialog->setResizeLimits(560, 320, 8192, 8192);
-    int const result = dialog->runModalLoop();
+    int const result = JCRunPanelDialog(options, 560, 320);
     // Forgotten before the window deletes the panel.
     JCSetPluginsDialogLoadingListener(nullptr);
     sPanelPlugins = nullptr;

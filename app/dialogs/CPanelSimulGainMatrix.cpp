@@ -1,6 +1,6 @@
 #include "app/dialogs/CPanelSimulGainMatrix.h"
 
-#include "app/shell/CAppLookAndFeel.h"
+#include "app/dialogs/JCPanelDialog.h"
 #include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCEasyCtrlSetup.h"
 #include "app/toolkit/JCStrings.h"
@@ -194,8 +194,7 @@ void CPanelSimulGainMatrix::buttonClicked(juce::Button* button)
 {
     CSimulGainMatrixDesc& desc = sMatrixDesc;
     if (button == &mOkButton) {
-        if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-            dialog->exitModalState(1);
+        JCEndPanelDialog(*this, 1);
     } else if (button == &mPanResetButton) {
         desc.pan = 0.0;
     } else if (button == &mAlgoWithPanToggle) {
@@ -314,14 +313,8 @@ bool DoDialogSimulGainMatrix(bool extended, juce::Component const* parent)
     panel->setSize(608, 460);
 
     juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = JCLocalised("Simulate Gain-Matrix");
-    options.dialogBackgroundColour = juce::Colours::lightgrey;
+    JCSetPanelDialogOptions(&options, JCLocalised("Simulate Gain-Matrix"), parent, false);
     options.content.setOwned(panel);
-    options.componentToCentreAround =
-        parent != nullptr ? const_cast<juce::Component*>(parent)->getTopLevelComponent() : nullptr;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = kJCAppUseNativeWindows;
-    options.resizable = false;
 
     std::unique_ptr<juce::DialogWindow> const dialog(options.create());
     return dialog->runModalLoop() != 0;

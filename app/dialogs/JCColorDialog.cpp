@@ -1,6 +1,6 @@
 #include "app/dialogs/JCColorDialog.h"
 
-#include "app/shell/CAppLookAndFeel.h"
+#include "app/dialogs/JCPanelDialog.h"
 #include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCStrings.h"
 
@@ -60,8 +60,7 @@ void CPanelChooseColor::buttonClicked(juce::Button* button)
         result = 1;
     else if (button != &mCancelButton)
         return;
-    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-        dialog->exitModalState(result);
+    JCEndPanelDialog(*this, result);
 }
 
 void CPanelChooseColor::changeListenerCallback(juce::ChangeBroadcaster* source)
@@ -79,14 +78,9 @@ bool JCDialogChooseColor(juce::Colour* colour, bool showAlpha, juce::ChangeListe
         panel.setCurrentColour(*colour);
 
     juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = JCLocalised("Color Picker");
+    JCSetPanelDialogOptions(&options, JCLocalised("Color Picker"), parent, true);
     options.dialogBackgroundColour = panel.getSelector().findColour(juce::ColourSelector::backgroundColourId);
     options.content.setNonOwned(&panel);
-    options.componentToCentreAround =
-        parent != nullptr ? const_cast<juce::Component*>(parent)->getTopLevelComponent() : nullptr;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = kJCAppUseNativeWindows;
-    options.resizable = true;
 
     std::unique_ptr<juce::DialogWindow> const dialog(options.create());
     dialog->setResizeLimits(480, 320, 960, 640);

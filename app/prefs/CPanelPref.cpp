@@ -40,8 +40,34 @@ void CPanelPref::SetupSwitch(juce::ToggleButton& button, char const* text)
     addAndMakeVisible(button);
 }
 
+void CPanelPref::SetupLabel(juce::Label& label, juce::String const& text)
+{
+    label.setText(text, juce::dontSendNotification);
+    addAndMakeVisible(label);
+}
+
 void CPanelPref::SetupNote(juce::Label& label, juce::String const& text)
 {
     label.setText(text, juce::dontSendNotification);
     JCEasyCtrlSetup(this, label, CPanelPrefNoteColour());
+}
+
+// --- Switches ---
+
+CPanelPrefSwitches::CPanelPrefSwitches(QVPrefs& prefs, char const* const (&texts)[kSwitchCount]) : CPanelPref(prefs)
+{
+    for (int row = 0; row < kSwitchCount; ++row)
+        SetupSwitch(mSwitches[row], texts[row]);
+}
+
+void CPanelPrefSwitches::ShowSwitches(bool const (&states)[kSwitchCount])
+{
+    for (int row = 0; row < kSwitchCount; ++row)
+        mSwitches[row].setToggleState(states[row], juce::dontSendNotification);
+}
+
+void CPanelPrefSwitches::PlaceSwitches(JCAutoResizer const& layout)
+{
+    for (int row = 0; row < kSwitchCount; ++row)
+        layout.SetBounds(&mSwitches[row], 20, 32 + 32 * row, 420, 24, kCPanelPrefStretch);
 }

@@ -17,12 +17,20 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCTextEditor.h"
 
 class QVPrefs;
 
 // The grey of the notes under the controls.
 juce::Colour CPanelPrefNoteColour();
+
+// The pages' layout: the reference page the controls are placed on, and
+// their anchors (widening with the page, fixed, or kept on its right).
+juce::Rectangle<int> const kCPanelPrefPageReference(0, 0, 500, 340);
+constexpr unsigned int kCPanelPrefStretch = kJCAnchorLeft | kJCAnchorTop | kJCAnchorRight;
+constexpr unsigned int kCPanelPrefFixed = kJCAnchorLeft | kJCAnchorTop;
+constexpr unsigned int kCPanelPrefKeptRight = kJCAnchorTop | kJCAnchorRight;
 
 class CPrefNumberField : public JCTextEditor
 {
@@ -69,12 +77,32 @@ public:
     QVPrefs& GetPrefs() const { return mPrefs; }
 
 protected:
-    // Places and notes shared by the pages: a switch row, a grey note.
+    // Places and notes shared by the pages: a switch row, a label, a grey note.
     void SetupSwitch(juce::ToggleButton& button, char const* text);
+    void SetupLabel(juce::Label& label, juce::String const& text);
     void SetupNote(juce::Label& label, juce::String const& text);
 
     QVPrefs& mPrefs;
 
 private:
     bool mTakingStopped = false;
+};
+
+// A page that begins with a column of six switches.
+class CPanelPrefSwitches : public CPanelPref
+{
+public:
+    enum { kSwitchCount = 6 };
+    juce::ToggleButton& GetSwitch(int row) { return mSwitches[row]; }
+
+protected:
+    // The switches with those texts (localised here), heard by the page.
+    CPanelPrefSwitches(QVPrefs& prefs, char const* const (&texts)[kSwitchCount]);
+
+    // Shows the states without notification.
+    void ShowSwitches(bool const (&states)[kSwitchCount]);
+    // Places the switches one under the other from the top of the page.
+    void PlaceSwitches(JCAutoResizer const& layout);
+
+    juce::ToggleButton mSwitches[kSwitchCount];
 };

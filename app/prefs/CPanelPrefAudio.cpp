@@ -10,18 +10,7 @@
 
 namespace {
 
-juce::Rectangle<int> const kPageReference(0, 0, 500, 340);
-constexpr unsigned int kStretch = kJCAnchorLeft | kJCAnchorTop | kJCAnchorRight;
-constexpr unsigned int kFixed = kJCAnchorLeft | kJCAnchorTop;
-constexpr unsigned int kKeptRight = kJCAnchorTop | kJCAnchorRight;
-
 CAudioDeviceMgr& Devices(CAudioDeviceMgr* devices) { return devices != nullptr ? *devices : CAudioDeviceMgr::sShared; }
-
-void SetupLabel(juce::Component* page, juce::Label& label, juce::String const& text)
-{
-    label.setText(text, juce::dontSendNotification);
-    page->addAndMakeVisible(label);
-}
 
 }  // namespace
 
@@ -77,10 +66,10 @@ void CPanelPrefRoute::buttonClicked(juce::Button* button)
 
 void CPanelPrefRoute::resized()
 {
-    JCAutoResizer const layout(kPageReference, getLocalBounds());
-    layout.SetBounds(&mMixFurtherIn, 20, 32, 420, 24, kStretch);
-    layout.SetBounds(&mFillFurtherOut, 20, 64, 420, 24, kStretch);
-    layout.SetBounds(&mSimulateButton, 16, 112, 192, 24, kFixed);
+    JCAutoResizer const layout(kCPanelPrefPageReference, getLocalBounds());
+    layout.SetBounds(&mMixFurtherIn, 20, 32, 420, 24, kCPanelPrefStretch);
+    layout.SetBounds(&mFillFurtherOut, 20, 64, 420, 24, kCPanelPrefStretch);
+    layout.SetBounds(&mSimulateButton, 16, 112, 192, 24, kCPanelPrefFixed);
 }
 
 // --- Record ---
@@ -89,15 +78,15 @@ CPanelPrefRecord::CPanelPrefRecord(QVPrefs& prefs, CAudioDeviceMgr* devices)
     : CPanelPref(prefs), mDevices(devices), mFormatBox(false), mRateField(kJCTextEditFormat_FloatPositive, 0),
       mFolderField(kJCTextEditFormat_AlphaNum, 0)
 {
-    SetupLabel(this, mFormatLabel, JCLocalised("Record Output Format"));
+    SetupLabel(mFormatLabel, JCLocalised("Record Output Format"));
     mFormatBox.addListener(this);
     addAndMakeVisible(mFormatBox);
-    SetupLabel(this, mRateLabel, JCLocalised("With Sample Rate"));
+    SetupLabel(mRateLabel, JCLocalised("With Sample Rate"));
     mRateField.setFloatPrecision(0);
     JCEasyCtrlSetup(this, mRateField, juce::String(), false);
     mRateField.setEnabled(false);
     SetupNote(mRateNote, "(" + JCLocalised("Setuped in Audio Tab") + ")");
-    SetupLabel(this, mFolderLabel, JCLocalised("Save Recorded Files to Folder:"));
+    SetupLabel(mFolderLabel, JCLocalised("Save Recorded Files to Folder:"));
     JCEasyCtrlSetup(this, mFolderField, JCLocalised("<None>"), false);
     mChooseButton.setButtonText("...");
     mChooseButton.addListener(this);
@@ -151,14 +140,14 @@ void CPanelPrefRecord::buttonClicked(juce::Button* button)
 
 void CPanelPrefRecord::resized()
 {
-    JCAutoResizer const layout(kPageReference, getLocalBounds());
-    layout.SetBounds(&mFormatLabel, 20, 32, 168, 24, kFixed);
-    layout.SetBounds(&mFormatBox, 190, 32, 224, 24, kFixed);
-    layout.SetBounds(&mRateLabel, 20, 64, 168, 24, kFixed);
-    layout.SetBounds(&mRateField, 190, 64, 80, 24, kFixed);
-    layout.SetBounds(&mRateNote, 280, 64, 168, 24, kStretch);
-    layout.SetBounds(&mFolderLabel, 20, 112, 420, 24, kStretch);
-    layout.SetBounds(&mFolderField, 20, 144, 420, 24, kStretch);
-    layout.SetBounds(&mChooseButton, 450, 144, 32, 24, kKeptRight);
-    layout.SetBounds(&mBounceNote, 20, 192, 460, 24, kStretch);
+    JCAutoResizer const layout(kCPanelPrefPageReference, getLocalBounds());
+    layout.SetBounds(&mFormatLabel, 20, 32, 168, 24, kCPanelPrefFixed);
+    layout.SetBounds(&mFormatBox, 190, 32, 224, 24, kCPanelPrefFixed);
+    layout.SetBounds(&mRateLabel, 20, 64, 168, 24, kCPanelPrefFixed);
+    layout.SetBounds(&mRateField, 190, 64, 80, 24, kCPanelPrefFixed);
+    layout.SetBounds(&mRateNote, 280, 64, 168, 24, kCPanelPrefStretch);
+    layout.SetBounds(&mFolderLabel, 20, 112, 420, 24, kCPanelPrefStretch);
+    layout.SetBounds(&mFolderField, 20, 144, 420, 24, kCPanelPrefStretch);
+    layout.SetBounds(&mChooseButton, 450, 144, 32, 24, kCPanelPrefKeptRight);
+    layout.SetBounds(&mBounceNote, 20, 192, 460, 24, kCPanelPrefStretch);
 }

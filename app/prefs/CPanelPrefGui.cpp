@@ -8,10 +8,6 @@
 
 namespace {
 
-juce::Rectangle<int> const kPageReference(0, 0, 500, 340);
-constexpr unsigned int kStretch = kJCAnchorLeft | kJCAnchorTop | kJCAnchorRight;
-constexpr unsigned int kFixed = kJCAnchorLeft | kJCAnchorTop;
-
 char const* const kGuiTexts[CPanelPrefGui::kSwitchCount] = {
     "Show Background Grid",          "Snap Slates To Grid",
     "Show Sequence Overview",        "Show Multi-Player Map (For 3 Sub-Players at Least)",
@@ -23,11 +19,7 @@ constexpr int kRowSimpleHelpers = 4;
 
 // --- Graphics ---
 
-CPanelPrefGui::CPanelPrefGui(QVPrefs& prefs) : CPanelPref(prefs)
-{
-    for (int row = 0; row < kSwitchCount; ++row)
-        SetupSwitch(mSwitches[row], kGuiTexts[row]);
-}
+CPanelPrefGui::CPanelPrefGui(QVPrefs& prefs) : CPanelPrefSwitches(prefs, kGuiTexts) {}
 
 juce::String CPanelPrefGui::GetTabName() const { return JCLocalised("Graphics"); }
 
@@ -47,8 +39,7 @@ void CPanelPrefGui::RefreshAll()
         mPrefs.GetGuiShowBackgroundGrid(), mPrefs.GetGuiSlateConstraint() != 0, mPrefs.GetGuiShowSeqOverview(),
         mPrefs.GetGuiShowMultiPlayerMap(), mPrefs.GetGuiShowSimpleHelpers(),    mPrefs.GetGuiShowObjectID(),
     };
-    for (int row = 0; row < kSwitchCount; ++row)
-        mSwitches[row].setToggleState(states[row], juce::dontSendNotification);
+    ShowSwitches(states);
 }
 
 void CPanelPrefGui::buttonClicked(juce::Button* button)
@@ -59,12 +50,7 @@ void CPanelPrefGui::buttonClicked(juce::Button* button)
     QVDocumentMgr::sShared.ForceRefreshAllDocuments();
 }
 
-void CPanelPrefGui::resized()
-{
-    JCAutoResizer const layout(kPageReference, getLocalBounds());
-    for (int row = 0; row < kSwitchCount; ++row)
-        layout.SetBounds(&mSwitches[row], 20, 32 + 32 * row, 420, 24, kStretch);
-}
+void CPanelPrefGui::resized() { PlaceSwitches(JCAutoResizer(kCPanelPrefPageReference, getLocalBounds())); }
 
 // --- Rendering ---
 
@@ -116,11 +102,11 @@ void CPanelPrefRender::comboBoxChanged(juce::ComboBox*)
 
 void CPanelPrefRender::resized()
 {
-    JCAutoResizer const layout(kPageReference, getLocalBounds());
-    layout.SetBounds(&mScaleLabel, 20, 32, 168, 24, kFixed);
-    layout.SetBounds(&mScaleCombo, 190, 32, 80, 24, kFixed);
-    layout.SetBounds(&mFramesLabel, 20, 64, 168, 24, kFixed);
-    layout.SetBounds(&mFramesField, 190, 64, 80, 24, kFixed);
-    layout.SetBounds(&mGaugesSwitch, 20, 96, 420, 24, kStretch);
-    layout.SetBounds(&mNote, 20, 144, 460, 24, kStretch);
+    JCAutoResizer const layout(kCPanelPrefPageReference, getLocalBounds());
+    layout.SetBounds(&mScaleLabel, 20, 32, 168, 24, kCPanelPrefFixed);
+    layout.SetBounds(&mScaleCombo, 190, 32, 80, 24, kCPanelPrefFixed);
+    layout.SetBounds(&mFramesLabel, 20, 64, 168, 24, kCPanelPrefFixed);
+    layout.SetBounds(&mFramesField, 190, 64, 80, 24, kCPanelPrefFixed);
+    layout.SetBounds(&mGaugesSwitch, 20, 96, 420, 24, kCPanelPrefStretch);
+    layout.SetBounds(&mNote, 20, 144, 460, 24, kCPanelPrefStretch);
 }

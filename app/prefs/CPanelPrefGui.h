@@ -8,7 +8,7 @@
 #include "app/toolkit/JCComboBox.h"
 #include "app/toolkit/JCLabel.h"
 
-class CPanelPrefGui : public CPanelPref
+class CPanelPrefGui : public CPanelPrefSwitches
 {
 public:
     explicit CPanelPrefGui(QVPrefs& prefs);
@@ -20,12 +20,6 @@ public:
     // refreshes the documents; that one waits for the next taking.
     void buttonClicked(juce::Button* button) override;
     void resized() override;
-
-    enum { kSwitchCount = 6 };
-    juce::ToggleButton& GetSwitch(int row) { return mSwitches[row]; }
-
-private:
-    juce::ToggleButton mSwitches[kSwitchCount];
 };
 
 class CPanelPrefRender : public CPanelPref

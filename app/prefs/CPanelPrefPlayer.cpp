@@ -12,11 +12,6 @@
 
 namespace {
 
-juce::Rectangle<int> const kPageReference(0, 0, 500, 340);
-constexpr unsigned int kStretch = kJCAnchorLeft | kJCAnchorTop | kJCAnchorRight;
-constexpr unsigned int kFixed = kJCAnchorLeft | kJCAnchorTop;
-constexpr unsigned int kKeptRight = kJCAnchorTop | kJCAnchorRight;
-
 // Positive-float fields show 4 decimals: their ranges reach 0.0001.
 constexpr int kSecondsPrecision = 4;
 constexpr double kFadeMin = 0.0001;
@@ -25,18 +20,10 @@ constexpr double kSpanMinMax = 0.01;
 constexpr double kSpanDefaultMax = 600.0;
 constexpr unsigned int kPortMax = 65535;
 
-int SwitchTop(int row) { return 32 + 32 * row; }
-
 void SetupSecondsField(CPanelPref* page, CPrefNumberField& field)
 {
     field.setFloatPrecision(kSecondsPrecision);
     JCEasyCtrlSetup(page, field, juce::String(), false);
-}
-
-void SetupLabel(juce::Component* page, juce::Label& label, juce::String const& text)
-{
-    label.setText(text, juce::dontSendNotification);
-    page->addAndMakeVisible(label);
 }
 
 unsigned int TakePort(double value)
@@ -57,6 +44,16 @@ char const* const kPlayerTexts[CPanelPrefPlayer::kSwitchCount] = {
 constexpr int kRowKeyboard = 0;
 constexpr int kRowSpanConfined = 5;
 
+char const* const kAdvancedTexts[CPanelPrefAdvanced::kSwitchCount] = {
+    "Enable Application Console",
+    "New Document at Startup",
+    "High Precision Floats in Inspector",
+    "Reversed Mouse Wheel",
+    "Prefer MacOS Core-Audio to Open Sound Files",
+    "Use OS Memory Mapping to Read Sound FIles (Optimized)",
+};
+constexpr int kRowsAtRestart = 3;
+
 char const* const kFadeTexts[CPanelPrefEngine::kFadeCount] = {
     "Players Born/Die Fade Duration",
     "Players Span Fade Duration",
@@ -69,14 +66,12 @@ char const* const kFadeTexts[CPanelPrefEngine::kFadeCount] = {
 // --- Players ---
 
 CPanelPrefPlayer::CPanelPrefPlayer(QVPrefs& prefs)
-    : CPanelPref(prefs), mDefaultSpanField(kJCTextEditFormat_FloatPositive, 0),
+    : CPanelPrefSwitches(prefs, kPlayerTexts), mDefaultSpanField(kJCTextEditFormat_FloatPositive, 0),
       mMinSpanField(kJCTextEditFormat_FloatPositive, 0)
 {
-    for (int row = 0; row < kSwitchCount; ++row)
-        SetupSwitch(mSwitches[row], kPlayerTexts[row]);
-    SetupLabel(this, mDefaultSpanLabel, JCLocalised("Multi-Players Span Default Duration"));
+    SetupLabel(mDefaultSpanLabel, JCLocalised("Multi-Players Span Default Duration"));
     SetupSecondsField(this, mDefaultSpanField);
-    SetupLabel(this, mMinSpanLabel, JCLocalised("Multi-Players Span Minimum Duration"));
+    SetupLabel(mMinSpanLabel, JCLocalised("Multi-Players Span Minimum Duration"));
     SetupSecondsField(this, mMinSpanField);
     SetupNote(mNote, JCLocalised("Values are in Seconds."));
 }
@@ -107,8 +102,7 @@ void CPanelPrefPlayer::RefreshAll()
         mPrefs.GetPlayerScratchEnabled(),         mPrefs.GetPlayerMultiAutoPlayWhenScrub(),
         mPrefs.GetPlayerMultiCanCatchAtomicSub(), mPrefs.GetPlayerMultiSpanConfinedInSel(),
     };
-    for (int row = 0; row < kSwitchCount; ++row)
-        mSwitches[row].setToggleState(states[row], juce::dontSendNotification);
+    ShowSwitches(states);
     mDefaultSpanField.ShowValue(mPrefs.GetPlayerMultiDefaultSpanDuration());
     mMinSpanField.ShowValue(mPrefs.GetPlayerMultiMinSpanDuration());
 }
@@ -125,14 +119,13 @@ void CPanelPrefPlayer::buttonClicked(juce::Button* button)
 
 void CPanelPrefPlayer::resized()
 {
-    JCAutoResizer const layout(kPageReference, getLocalBounds());
-    for (int row = 0; row < kSwitchCount; ++row)
-        layout.SetBounds(&mSwitches[row], 20, SwitchTop(row), 420, 24, kStretch);
-    layout.SetBounds(&mDefaultSpanLabel, 20, 224, 208, 24, kStretch);
-    layout.SetBounds(&mDefaultSpanField, 230, 224, 80, 24, kKeptRight);
-    layout.SetBounds(&mMinSpanLabel, 20, 256, 208, 24, kStretch);
-    layout.SetBounds(&mMinSpanField, 230, 256, 80, 24, kKeptRight);
-    layout.SetBounds(&mNote, 20, 304, 460, 24, kStretch);
+    JCAutoResizer const layout(kCPanelPrefPageReference, getLocalBounds());
+    PlaceSwitches(layout);
+    layout.SetBounds(&mDefaultSpanLabel, 20, 224, 208, 24, kCPanelPrefStretch);
+    layout.SetBounds(&mDefaultSpanField, 230, 224, 80, 24, kCPanelPrefKeptRight);
+    layout.SetBounds(&mMinSpanLabel, 20, 256, 208, 24, kCPanelPrefStretch);
+    layout.SetBounds(&mMinSpanField, 230, 256, 80, 24, kCPanelPrefKeptRight);
+    layout.SetBounds(&mNote, 20, 304, 460, 24, kCPanelPrefStretch);
 }
 
 // --- Engine ---
@@ -143,14 +136,14 @@ CPanelPrefEngine::CPanelPrefEngine(QVPrefs& prefs)
                                      {kJCTextEditFormat_FloatPositive, 0},
                                      {kJCTextEditFormat_FloatPositive, 0}}
 {
-    SetupLabel(this, mQualityLabel, JCLocalised("Low Speed Resampling Quality"));
+    SetupLabel(mQualityLabel, JCLocalised("Low Speed Resampling Quality"));
     mQualityCombo.setItemList(1, JCLocalised("Low"), JCLocalised("Middle"), JCLocalised("High"));
     JCEasyCtrlSetup(this, mQualityCombo, juce::String());
     for (int index = 0; index < kFadeCount; ++index) {
         juce::String text = JCLocalised(kFadeTexts[index]);
         if (index == kFadeCount - 1)
             text += " *";
-        SetupLabel(this, mFadeLabels[index], text);
+        SetupLabel(mFadeLabels[index], text);
         SetupSecondsField(this, mFadeFields[index]);
     }
     SetupNote(mSecondsNote, JCLocalised("Values are in Seconds."));
@@ -186,15 +179,15 @@ void CPanelPrefEngine::comboBoxChanged(juce::ComboBox*) { GrabDatasFromPanel(); 
 
 void CPanelPrefEngine::resized()
 {
-    JCAutoResizer const layout(kPageReference, getLocalBounds());
-    layout.SetBounds(&mQualityLabel, 20, 32, 168, 24, kStretch);
-    layout.SetBounds(&mQualityCombo, 190, 32, 80, 24, kKeptRight);
+    JCAutoResizer const layout(kCPanelPrefPageReference, getLocalBounds());
+    layout.SetBounds(&mQualityLabel, 20, 32, 168, 24, kCPanelPrefStretch);
+    layout.SetBounds(&mQualityCombo, 190, 32, 80, 24, kCPanelPrefKeptRight);
     for (int i = 0; i < kFadeCount; ++i) {
-        layout.SetBounds(&mFadeLabels[i], 20, 64 + 32 * i, 168, 24, kStretch);
-        layout.SetBounds(&mFadeFields[i], 190, 64 + 32 * i, 80, 24, kKeptRight);
+        layout.SetBounds(&mFadeLabels[i], 20, 64 + 32 * i, 168, 24, kCPanelPrefStretch);
+        layout.SetBounds(&mFadeFields[i], 190, 64 + 32 * i, 80, 24, kCPanelPrefKeptRight);
     }
-    layout.SetBounds(&mSecondsNote, 20, 208, 460, 24, kStretch);
-    layout.SetBounds(&mStarNote, 20, 240, 460, 24, kStretch);
+    layout.SetBounds(&mSecondsNote, 20, 208, 460, 24, kCPanelPrefStretch);
+    layout.SetBounds(&mStarNote, 20, 240, 460, 24, kCPanelPrefStretch);
 }
 
 // --- OSC ---
@@ -261,34 +254,23 @@ void CPanelPrefOsc::RefreshOscStatus()
 
 void CPanelPrefOsc::resized()
 {
-    JCAutoResizer const layout(kPageReference, getLocalBounds());
-    layout.SetBounds(&mReceiveSwitch, 20, 32, 238, 24, kFixed);
-    layout.SetBounds(&mReceivePortField, 260, 32, 60, 24, kFixed);
-    layout.SetBounds(&mSendSwitch, 20, 64, 238, 24, kFixed);
-    layout.SetBounds(&mHostField, 260, 64, 158, 24, kStretch);
-    layout.SetBounds(&mSendPortField, 420, 64, 60, 24, kKeptRight);
-    layout.SetBounds(&mStatusLabel, 130, 112, 238, 24, kKeptRight);
-    layout.SetBounds(&mConnectButton, 384, 112, 96, 24, kKeptRight);
+    JCAutoResizer const layout(kCPanelPrefPageReference, getLocalBounds());
+    layout.SetBounds(&mReceiveSwitch, 20, 32, 238, 24, kCPanelPrefFixed);
+    layout.SetBounds(&mReceivePortField, 260, 32, 60, 24, kCPanelPrefFixed);
+    layout.SetBounds(&mSendSwitch, 20, 64, 238, 24, kCPanelPrefFixed);
+    layout.SetBounds(&mHostField, 260, 64, 158, 24, kCPanelPrefStretch);
+    layout.SetBounds(&mSendPortField, 420, 64, 60, 24, kCPanelPrefKeptRight);
+    layout.SetBounds(&mStatusLabel, 130, 112, 238, 24, kCPanelPrefKeptRight);
+    layout.SetBounds(&mConnectButton, 384, 112, 96, 24, kCPanelPrefKeptRight);
 }
 
 // --- Advanced ---
 
-CPanelPrefAdvanced::CPanelPrefAdvanced(QVPrefs& prefs) : CPanelPref(prefs)
+CPanelPrefAdvanced::CPanelPrefAdvanced(QVPrefs& prefs) : CPanelPrefSwitches(prefs, kAdvancedTexts)
 {
-    juce::String const star = " *";
-    juce::String const texts[kSwitchCount] = {
-        JCLocalised("Enable Application Console") + star,
-        JCLocalised("New Document at Startup") + star,
-        JCLocalised("High Precision Floats in Inspector") + star,
-        JCLocalised("Reversed Mouse Wheel"),
-        JCLocalised("Prefer MacOS Core-Audio to Open Sound Files"),
-        JCLocalised("Use OS Memory Mapping to Read Sound FIles (Optimized)"),
-    };
-    for (int row = 0; row < kSwitchCount; ++row) {
-        mSwitches[row].setButtonText(texts[row]);
-        mSwitches[row].addListener(this);
-        addAndMakeVisible(mSwitches[row]);
-    }
+    // The first rows act at the next start: their texts point to the note.
+    for (int row = 0; row < kRowsAtRestart; ++row)
+        mSwitches[row].setButtonText(mSwitches[row].getButtonText() + " *");
     // This system reads every sound file itself: there is no system reader
     // to prefer, so the stored choice is shown but cannot be changed.
     mSwitches[kRowPreferSysReader].setEnabled(false);
@@ -314,14 +296,12 @@ void CPanelPrefAdvanced::RefreshAll()
         mPrefs.GetGeneralInspFloatHighPrec(), mPrefs.GetGeneralMouseWheelReversed(),
         mPrefs.GetProviderPreferSysReader(),  mPrefs.GetProviderUseMemoryMapping(),
     };
-    for (int row = 0; row < kSwitchCount; ++row)
-        mSwitches[row].setToggleState(states[row], juce::dontSendNotification);
+    ShowSwitches(states);
 }
 
 void CPanelPrefAdvanced::resized()
 {
-    JCAutoResizer const layout(kPageReference, getLocalBounds());
-    for (int row = 0; row < kSwitchCount; ++row)
-        layout.SetBounds(&mSwitches[row], 20, SwitchTop(row), 420, 24, kStretch);
-    layout.SetBounds(&mNote, 20, 240, 460, 24, kStretch);
+    JCAutoResizer const layout(kCPanelPrefPageReference, getLocalBounds());
+    PlaceSwitches(layout);
+    layout.SetBounds(&mNote, 20, 240, 460, 24, kCPanelPrefStretch);
 }

@@ -9,7 +9,7 @@
 #include "app/toolkit/JCComboBox.h"
 #include "app/toolkit/JCLabel.h"
 
-class CPanelPrefPlayer : public CPanelPref
+class CPanelPrefPlayer : public CPanelPrefSwitches
 {
 public:
     explicit CPanelPrefPlayer(QVPrefs& prefs);
@@ -24,13 +24,10 @@ public:
     void buttonClicked(juce::Button* button) override;
     void resized() override;
 
-    enum { kSwitchCount = 6 };
-    juce::ToggleButton& GetSwitch(int row) { return mSwitches[row]; }
     CPrefNumberField& GetDefaultSpanField() { return mDefaultSpanField; }
     CPrefNumberField& GetMinSpanField() { return mMinSpanField; }
 
 private:
-    juce::ToggleButton mSwitches[kSwitchCount];
     JCLabel mDefaultSpanLabel;
     CPrefNumberField mDefaultSpanField;
     JCLabel mMinSpanLabel;
@@ -99,7 +96,7 @@ private:
     juce::TextButton mConnectButton;
 };
 
-class CPanelPrefAdvanced : public CPanelPref
+class CPanelPrefAdvanced : public CPanelPrefSwitches
 {
 public:
     explicit CPanelPrefAdvanced(QVPrefs& prefs);
@@ -111,10 +108,8 @@ public:
     void buttonClicked(juce::Button*) override {}
     void resized() override;
 
-    enum { kSwitchCount = 6, kRowPreferSysReader = 4 };
-    juce::ToggleButton& GetSwitch(int row) { return mSwitches[row]; }
+    enum { kRowPreferSysReader = 4 };
 
 private:
-    juce::ToggleButton mSwitches[kSwitchCount];
     JCLabel mNote;
 };

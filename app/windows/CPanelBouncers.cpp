@@ -1,9 +1,8 @@
 #include "app/windows/CPanelBouncers.h"
 
 #include "app/dialogs/JCAlerts.h"
-#include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCStrings.h"
-#include "app/windows/CUtilWindowCells.h"
+#include "app/windows/CUtilTableLayout.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 #include "engine/bounce/QVBounceMgr.h"
@@ -13,11 +12,6 @@
 #include <ctime>
 
 namespace {
-
-// Listed in the header's menu, no dragging or sorting; only the first column
-// can be resized.
-constexpr int kFixedColumn = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::appearsOnColumnMenu;
-constexpr int kResizableColumn = kFixedColumn | juce::TableHeaderComponent::resizable;
 
 double SecondsWritten(QVBouncer const& job)
 {
@@ -34,16 +28,10 @@ CPanelBouncers::CPanelBouncers(QVBounceMgr& manager)
       mHint(JCLocalised("Press <Alt> for More..."))
 {
     juce::TableHeaderComponent& header = mTable.getHeader();
-    header.addColumn(JCLocalised("Bounce"), kColumnName, 180, 180, -1, kResizableColumn);
-    header.addColumn(JCLocalised("Format"), kColumnFormat, 60, 60, 60, kFixedColumn);
-    header.addColumn(JCLocalised("Chann"), kColumnChannels, 60, 60, 60, kFixedColumn);
-    header.addColumn(JCLocalised("S.Rate"), kColumnSampleRate, 60, 60, 60, kFixedColumn);
-    header.addColumn(JCLocalised("B.Depth"), kColumnBitDepth, 60, 60, 60, kFixedColumn);
-    header.addColumn(JCLocalised("B.Rate"), kColumnBitRate, 60, 60, 60, kFixedColumn);
-    header.addColumn(JCLocalised("Dur"), kColumnDuration, 60, 60, 60, kFixedColumn);
-    header.addColumn(JCLocalised("Status"), kColumnStatus, 70, 70, 70, kFixedColumn);
-    header.addColumn(JCLocalised("Creation"), kColumnCreation, 70, 70, 70, kFixedColumn);
-    header.addColumn(JCLocalised("Path"), kColumnPath, 180, 180, -1, kFixedColumn);
+    CUtilAddSoundColumns(header, JCLocalised("Bounce"));
+    CUtilAddOwnColumn(header, JCLocalised("Status"), kColumnStatus, 70);
+    CUtilAddOwnColumn(header, JCLocalised("Creation"), kColumnCreation, 70);
+    CUtilAddOwnColumn(header, JCLocalised("Path"), kColumnPath, 180, true);
     mTable.setModel(this);
     addAndMakeVisible(mTable);
 
@@ -113,14 +101,7 @@ void CPanelBouncers::RefreshButtons()
     mClear.setEnabled(finished != 0);
 }
 
-void CPanelBouncers::visibilityChanged()
-{
-    bool const showing = isShowing();
-    if (showing && !isIdlingRegistered())
-        giveMeIdling(true);
-    else if (!showing && isIdlingRegistered())
-        giveMeIdling(false);
-}
+void CPanelBouncers::visibilityChanged() { giveMeIdling(isShowing()); }
 
 void CPanelBouncers::idlingCallback()
 {
@@ -164,37 +145,13 @@ void CPanelBouncers::getCellContent(int row, int columnId, int* kind, juce::Stri
                                                                         : juce::Justification::centred;
     int const state = job->GetState();
     bool const failed = state == kQVBouncerStateFailed;
-    QVAudioFileInfo const& info = job->GetFileInfo();
-    switch (columnId) {
-    case kColumnName:
+    *text = CUtilCellOfSound(columnId, job->GetFileInfo(), SecondsWritten(*job), job->GetFilePath(), failed);
+    if (columnId == kColumnName)
         *text = AK2JCString(job->GetName());
-        break;
-    case kColumnFormat:
-        *text = failed ? CUtilCellExtension(job->GetFilePath()) : CUtilCellFormat(info);
-        break;
-    case kColumnPath:
+    else if (columnId == kColumnPath)
         *text = AK2JCString(AKString(job->GetFilePath().c_str()));
-        break;
-    default:
-        break;
-    }
     if (!failed) {
         switch (columnId) {
-        case kColumnChannels:
-            *text = CUtilCellChannels(info);
-            break;
-        case kColumnSampleRate:
-            *text = CUtilCellSampleRate(info);
-            break;
-        case kColumnBitDepth:
-            *text = CUtilCellBitDepth(info);
-            break;
-        case kColumnBitRate:
-            *text = CUtilCellBitRate(info);
-            break;
-        case kColumnDuration:
-            *text = CUtilCellDuration(SecondsWritten(*job));
-            break;
         case kColumnStatus:
             if (state == kQVBouncerStateWaiting) {
                 *text = JCLocalised("Waiting...");
@@ -214,17 +171,7 @@ void CPanelBouncers::getCellContent(int row, int columnId, int* kind, juce::Stri
             break;
         }
     }
-    bool const empty = text->isEmpty();
-    if (empty)
-        *text = JCLocalised("n/a");
-    if (failed && columnId == kColumnStatus) {
-        *text = JCLocalised("Error");
-        *colour = kCUtilCellColorError;
-    } else if (failed || empty) {
-        *colour = kCUtilCellColorGrey;
-    } else {
-        *colour = kCUtilCellColorText;
-    }
+    CUtilCellFinish(failed ? JCLocalised("Error") : juce::String(), columnId == kColumnStatus, text, colour);
 }
 
 void CPanelBouncers::selectedRowsChanged(int lastRowSelected)
@@ -270,14 +217,12 @@ void CPanelBouncers::modifierKeysChanged(juce::ModifierKeys const& modifiers)
 
 void CPanelBouncers::resized()
 {
-    JCAutoResizer const layout({0, 0, 800, 400}, getLocalBounds());
-    unsigned int const corner = kJCAnchorRight | kJCAnchorBottom;
-    layout.SetBounds(&mTable, 4, 4, 792, 340, kJCAnchorLeft | kJCAnchorTop | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mStatus, 16, 360, 204, 24, kJCAnchorLeft | kJCAnchorBottom);
-    layout.SetBounds(&mHint, 328, 360, 88, 24, kJCAnchorLeft | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mClear, 424, 360, 144, 24, corner);
-    layout.SetBounds(&mAbort, 580, 360, 96, 24, corner);
-    layout.SetBounds(&mAbortAll, 580, 360, 96, 24, corner);
-    layout.SetBounds(&mReveal, 688, 360, 96, 24, corner);
-    layout.SetBounds(&mImport, 688, 360, 96, 24, corner);
+    JCAutoResizer const layout = CUtilTableWindowLayout(*this, &mTable);
+    layout.SetBounds(&mStatus, 16, 360, 204, 24, kCUtilRowLeft);
+    layout.SetBounds(&mHint, 328, 360, 88, 24, kCUtilRowStretch);
+    layout.SetBounds(&mClear, 424, 360, 144, 24, kCUtilRowRight);
+    layout.SetBounds(&mAbort, 580, 360, 96, 24, kCUtilRowRight);
+    layout.SetBounds(&mAbortAll, 580, 360, 96, 24, kCUtilRowRight);
+    layout.SetBounds(&mReveal, 688, 360, 96, 24, kCUtilRowRight);
+    layout.SetBounds(&mImport, 688, 360, 96, 24, kCUtilRowRight);
 }

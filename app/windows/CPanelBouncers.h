@@ -14,6 +14,7 @@
 #include "app/toolkit/JCIdlingCenter.h"
 #include "app/toolkit/JCLabel.h"
 #include "app/toolkit/JCTableListBox.h"
+#include "app/windows/CUtilWindowCells.h"
 #include "engine/bounce/QVBouncer.h"
 
 class QVBounceMgr;
@@ -26,18 +27,13 @@ constexpr int kCPanelBouncersIdlingPeriod = 200;
 class CPanelBouncers : public juce::Component,
                        public juce::Button::Listener,
                        public JCTableListBoxModel,
-                       public JCIdlingClient
+                       public JCIdlingClient,
+                       public CUtilSoundColumns
 {
 public:
+    // After the sound columns:
     enum : int {
-        kColumnName = 1,
-        kColumnFormat,
-        kColumnChannels,
-        kColumnSampleRate,
-        kColumnBitDepth,
-        kColumnBitRate,
-        kColumnDuration,
-        kColumnStatus,
+        kColumnStatus = kColumnOwn,
         kColumnCreation,
         kColumnPath,
     };

@@ -1,10 +1,9 @@
 #include "app/windows/CPanelProviders.h"
 
 #include "app/shell/CAppResources.h"
-#include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCDroppedPaths.h"
 #include "app/toolkit/JCStrings.h"
-#include "app/windows/CUtilWindowCells.h"
+#include "app/windows/CUtilTableLayout.h"
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "control/handler/QVGandler.h"
@@ -14,9 +13,6 @@
 
 namespace {
 
-constexpr int kFixedColumn = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::appearsOnColumnMenu;
-constexpr int kResizableColumn = kFixedColumn | juce::TableHeaderComponent::resizable;
-
 // The engine's standard windows of the sound commands.
 constexpr int kDialogLoadSounds = 9;
 constexpr int kDialogRetrieveLostSounds = 10;
@@ -24,26 +20,33 @@ constexpr int kDialogPurgeUnusedSounds = 11;
 
 bool IsLoading(unsigned int state) { return state == kQVProviderStateLoading || state == kQVProviderStateLoaded; }
 
+// The status of a sound that could not be loaded; empty for one without error.
+juce::String ErrorWord(unsigned int error)
+{
+    if (error == kQVProviderErrorNone)
+        return juce::String();
+    if (error == kQVProviderErrorUnusable)
+        return JCLocalised("Unknown Format");
+    if (error == kQVProviderErrorNotFound)
+        return JCLocalised("Not Found");
+    return "???";
+}
+
 }  // namespace
 
 CPanelProviders::CPanelProviders(QVProviderMgr const& manager)
-    : mManager(manager), mListStamp(kAKNullStampSync), mStateStamp(kAKNullStampSync),
-      mTable(this, kCPanelProvidersTableStyle), mPlus(kJCImage_GenericPlus), mMinus(kJCImage_GenericMinus),
-      mHint(JCLocalised("Drag&Drop Sound Files Above")), mReplace(JCLocalised("Replace...")),
-      mReveal(JCLocalised("Reveal")), mRetrieve(JCLocalised("Retrieve Lost Sounds..."))
+    : JCPathsDropTarget(*this, JCFilterAndConvertSoundFilePaths), mManager(manager), mListStamp(kAKNullStampSync),
+      mStateStamp(kAKNullStampSync), mTable(this, kCPanelProvidersTableStyle), mPlus(kJCImage_GenericPlus),
+      mMinus(kJCImage_GenericMinus), mHint(JCLocalised("Drag&Drop Sound Files Above")),
+      mReplace(JCLocalised("Replace...")), mReveal(JCLocalised("Reveal")),
+      mRetrieve(JCLocalised("Retrieve Lost Sounds..."))
 {
     juce::TableHeaderComponent& header = mTable.getHeader();
-    header.addColumn(JCLocalised("Sound"), kColumnName, 180, 180, -1, kResizableColumn);
-    header.addColumn(JCLocalised("Format"), kColumnFormat, 60, 60, 60, kFixedColumn);
-    header.addColumn(JCLocalised("Chann"), kColumnChannels, 60, 60, 60, kFixedColumn);
-    header.addColumn(JCLocalised("S.Rate"), kColumnSampleRate, 60, 60, 60, kFixedColumn);
-    header.addColumn(JCLocalised("B.Depth"), kColumnBitDepth, 60, 60, 60, kFixedColumn);
-    header.addColumn(JCLocalised("B.Rate"), kColumnBitRate, 60, 60, 60, kFixedColumn);
-    header.addColumn(JCLocalised("Dur"), kColumnDuration, 60, 60, 60, kFixedColumn);
-    header.addColumn(JCLocalised("Reader"), kColumnReader, 70, 70, 70, kFixedColumn);
-    header.addColumn(JCLocalised("Status"), kColumnStatus, 70, 70, 70, kFixedColumn);
-    header.addColumn(JCLocalised("Charge"), kColumnCharge, 70, 70, 70, kFixedColumn);
-    header.addColumn(JCLocalised("Path"), kColumnPath, 180, 180, -1, kFixedColumn);
+    CUtilAddSoundColumns(header, JCLocalised("Sound"));
+    CUtilAddOwnColumn(header, JCLocalised("Reader"), kColumnReader, 70);
+    CUtilAddOwnColumn(header, JCLocalised("Status"), kColumnStatus, 70);
+    CUtilAddOwnColumn(header, JCLocalised("Charge"), kColumnCharge, 70);
+    CUtilAddOwnColumn(header, JCLocalised("Path"), kColumnPath, 180, true);
     mTable.setModel(this);
     addAndMakeVisible(mTable);
 
@@ -101,14 +104,7 @@ void CPanelProviders::RefreshAll()
     mStateStamp = mManager.GetLoadStamp();
 }
 
-void CPanelProviders::visibilityChanged()
-{
-    bool const showing = isShowing();
-    if (showing && !isIdlingRegistered())
-        giveMeIdling(true);
-    else if (!showing && isIdlingRegistered())
-        giveMeIdling(false);
-}
+void CPanelProviders::visibilityChanged() { giveMeIdling(isShowing()); }
 
 void CPanelProviders::idlingCallback()
 {
@@ -132,37 +128,14 @@ void CPanelProviders::getCellContent(int row, int columnId, int* kind, juce::Str
                                                                         : juce::Justification::centred;
     unsigned int const error = provider->GetError();
     QVAudioFileInfo const& info = provider->GetFileInfo();
-    switch (columnId) {
-    case kColumnName:
+    *text = CUtilCellOfSound(columnId, info, info.duration, provider->GetPath(), error != kQVProviderErrorNone);
+    if (columnId == kColumnName)
         *text = AK2JCString(provider->GetShortName());
-        break;
-    case kColumnFormat:
-        *text = error != kQVProviderErrorNone ? CUtilCellExtension(provider->GetPath()) : CUtilCellFormat(info);
-        break;
-    case kColumnPath:
+    else if (columnId == kColumnPath)
         *text = AK2JCString(AKString(provider->GetPath().c_str()));
-        break;
-    default:
-        break;
-    }
     if (error == kQVProviderErrorNone) {
         unsigned int const state = provider->GetState();
         switch (columnId) {
-        case kColumnChannels:
-            *text = CUtilCellChannels(info);
-            break;
-        case kColumnSampleRate:
-            *text = CUtilCellSampleRate(info);
-            break;
-        case kColumnBitDepth:
-            *text = CUtilCellBitDepth(info);
-            break;
-        case kColumnBitRate:
-            *text = CUtilCellBitRate(info);
-            break;
-        case kColumnDuration:
-            *text = CUtilCellDuration(info.duration);
-            break;
         case kColumnReader:
             *text = AK2JCString(provider->GetReaderName());
             break;
@@ -185,20 +158,7 @@ void CPanelProviders::getCellContent(int row, int columnId, int* kind, juce::Str
             break;
         }
     }
-    bool const empty = text->isEmpty();
-    if (empty)
-        *text = JCLocalised("n/a");
-    if (error != kQVProviderErrorNone && columnId == kColumnStatus) {
-        if (error == kQVProviderErrorUnusable)
-            *text = JCLocalised("Unknown Format");
-        else if (error == kQVProviderErrorNotFound)
-            *text = JCLocalised("Not Found");
-        else
-            *text = "???";
-        *colour = kCUtilCellColorError;
-    } else {
-        *colour = error == kQVProviderErrorNone && !empty ? kCUtilCellColorText : kCUtilCellColorGrey;
-    }
+    CUtilCellFinish(ErrorWord(error), columnId == kColumnStatus, text, colour);
 }
 
 void CPanelProviders::selectedRowsChanged(int lastRowSelected)
@@ -241,74 +201,29 @@ void CPanelProviders::buttonClicked(juce::Button* button)
 
 // --- Drops ---
 
-bool CPanelProviders::isInterestedInFileDrag(juce::StringArray const& files)
+void CPanelProviders::PathsDropped(AKFilePathArray const& paths)
 {
-    if (mDragAccepted)
-        return true;
-    mDragAccepted = JCFilterAndConvertSoundFilePaths(&mDraggedPaths, files);
-    return mDragAccepted;
-}
-
-void CPanelProviders::fileDragEnter(juce::StringArray const&, int, int)
-{
-    if (!mDragAccepted)
-        return;
-    mDragHighlighted = true;
-    repaint();
-}
-
-void CPanelProviders::fileDragMove(juce::StringArray const&, int, int) {}
-
-void CPanelProviders::fileDragExit(juce::StringArray const&)
-{
-    if (mDragAccepted)
-        EndDrag();
-}
-
-void CPanelProviders::filesDropped(juce::StringArray const&, int, int)
-{
-    if (!mDragAccepted)
-        return;
     QVGandlerParam param;
-    param.WithOptionAsAKFilePathArray("SoundPaths", mDraggedPaths);
+    param.WithOptionAsAKFilePathArray("SoundPaths", paths);
     QVGandler::sShared.DoCmd_ApplicationLoadSounds(param, false);
-    if (mDraggedPaths.Count() == 1) {
-        if (QVProvider const* provider = mManager.GetProviderByPath(mDraggedPaths[0], true))
+    if (paths.Count() == 1) {
+        if (QVProvider const* provider = mManager.GetProviderByPath(paths[0], true))
             mSelected = provider->GetID();
     }
-    EndDrag();
     RefreshAll();
-}
-
-void CPanelProviders::EndDrag()
-{
-    mDragAccepted = false;
-    mDragHighlighted = false;
-    mDraggedPaths.Clear();
-    repaint();
 }
 
 // --- Drawing ---
 
-void CPanelProviders::paint(juce::Graphics& g)
-{
-    if (!mDragHighlighted)
-        return;
-    g.setColour(kCUtilPanelHilitedColor);
-    g.drawRect(getLocalBounds(), 2);
-}
+void CPanelProviders::paint(juce::Graphics& g) { PaintDragHighlight(g); }
 
 void CPanelProviders::resized()
 {
-    JCAutoResizer const layout({0, 0, 800, 400}, getLocalBounds());
-    unsigned int const leftBottom = kJCAnchorLeft | kJCAnchorBottom;
-    unsigned int const corner = kJCAnchorRight | kJCAnchorBottom;
-    layout.SetBounds(&mTable, 4, 4, 792, 340, kJCAnchorLeft | kJCAnchorTop | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mPlus, 20, 364, 16, 16, leftBottom);
-    layout.SetBounds(&mMinus, 48, 364, 16, 16, leftBottom);
-    layout.SetBounds(&mStatus, 72, 360, 160, 24, leftBottom);
-    layout.SetBounds(&mHint, 240, 360, 128, 24, kJCAnchorLeft | kJCAnchorRight | kJCAnchorBottom);
-    layout.SetBounds(&mRetrieve, 376, 360, 192, 24, corner);
-    layout.SetBounds(&mReplace, 580, 360, 96, 24, corner);
-    layout.SetBounds(&mReveal, 688, 360, 96, 24, corner);
+    JCAutoResizer const layout = CUtilTableWindowLayout(*this, &mTable);
+    CUtilPlacePlusMinus(layout, &mPlus, &mMinus);
+    layout.SetBounds(&mStatus, 72, 360, 160, 24, kCUtilRowLeft);
+    layout.SetBounds(&mHint, 240, 360, 128, 24, kCUtilRowStretch);
+    layout.SetBounds(&mRetrieve, 376, 360, 192, 24, kCUtilRowRight);
+    layout.SetBounds(&mReplace, 580, 360, 96, 24, kCUtilRowRight);
+    layout.SetBounds(&mReveal, 688, 360, 96, 24, kCUtilRowRight);
 }

@@ -14,7 +14,9 @@
 #include "app/toolkit/JCIdlingCenter.h"
 #include "app/toolkit/JCImageButton.h"
 #include "app/toolkit/JCLabel.h"
+#include "app/toolkit/JCPathsDropTarget.h"
 #include "app/toolkit/JCTableListBox.h"
+#include "app/windows/CUtilWindowCells.h"
 #include "audio/providers/QVProviderID.h"
 #include "foundation/files/AKFilePath.h"
 
@@ -29,19 +31,14 @@ constexpr int kCPanelProvidersIdlingPeriod = 200;
 class CPanelProviders : public juce::Component,
                         public juce::Button::Listener,
                         public JCTableListBoxModel,
-                        public juce::FileDragAndDropTarget,
-                        public JCIdlingClient
+                        public JCPathsDropTarget,
+                        public JCIdlingClient,
+                        public CUtilSoundColumns
 {
 public:
+    // After the sound columns:
     enum : int {
-        kColumnName = 1,
-        kColumnFormat,
-        kColumnChannels,
-        kColumnSampleRate,
-        kColumnBitDepth,
-        kColumnBitRate,
-        kColumnDuration,
-        kColumnReader,
+        kColumnReader = kColumnOwn,
         kColumnStatus,
         kColumnCharge,
         kColumnPath,
@@ -69,13 +66,6 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
-    bool isInterestedInFileDrag(juce::StringArray const& files) override;
-    void fileDragEnter(juce::StringArray const& files, int x, int y) override;
-    void fileDragMove(juce::StringArray const& files, int x, int y) override;
-    void fileDragExit(juce::StringArray const& files) override;
-    void filesDropped(juce::StringArray const& files, int x, int y) override;
-    bool IsDragHighlighted() const { return mDragHighlighted; }
-
     JCTableListBox& getTable() { return mTable; }
     JCLabel& getStatus() { return mStatus; }
     juce::Button& getPlusButton() { return mPlus; }
@@ -85,15 +75,13 @@ public:
     juce::TextButton& getRetrieveButton() { return mRetrieve; }
 
 private:
-    void EndDrag();
+    // Loads the dropped sounds; selects the one sound dropped alone.
+    void PathsDropped(AKFilePathArray const& paths) override;
 
     QVProviderMgr const& mManager;
     QVProviderID mSelected = kQVNullProviderID;
     unsigned int mListStamp;
     unsigned int mStateStamp;
-    bool mDragAccepted = false;
-    bool mDragHighlighted = false;
-    AKFilePathArray mDraggedPaths;
     JCTableListBox mTable;
     JCImageButton mPlus;
     JCImageButton mMinus;

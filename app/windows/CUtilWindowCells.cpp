@@ -5,6 +5,65 @@
 #include "audio/format/QVAudioPCMInfo.h"
 #include "foundation/text/AKTextForms.h"
 
+namespace {
+
+constexpr int kFixedColumn = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::appearsOnColumnMenu;
+constexpr int kResizableColumn = kFixedColumn | juce::TableHeaderComponent::resizable;
+constexpr int kFormatColumnWidth = 60;
+
+}  // namespace
+
+void CUtilAddSoundColumns(juce::TableHeaderComponent& header, juce::String const& nameTitle)
+{
+    header.addColumn(nameTitle, CUtilSoundColumns::kColumnName, 180, 180, -1, kResizableColumn);
+    char const* const titles[] = {"Format", "Chann", "S.Rate", "B.Depth", "B.Rate", "Dur"};
+    int columnId = CUtilSoundColumns::kColumnFormat;
+    for (char const* title : titles)
+        CUtilAddOwnColumn(header, JCLocalised(title), columnId++, kFormatColumnWidth);
+}
+
+void CUtilAddOwnColumn(juce::TableHeaderComponent& header, juce::String const& title, int columnId, int width,
+                       bool stretching)
+{
+    header.addColumn(title, columnId, width, width, stretching ? -1 : width, kFixedColumn);
+}
+
+juce::String CUtilCellOfSound(int columnId, QVAudioFileInfo const& info, double seconds, AKFilePath const& path,
+                              bool unread)
+{
+    if (columnId == CUtilSoundColumns::kColumnFormat)
+        return unread ? CUtilCellExtension(path) : CUtilCellFormat(info);
+    if (unread)
+        return juce::String();
+    switch (columnId) {
+    case CUtilSoundColumns::kColumnChannels:
+        return CUtilCellChannels(info);
+    case CUtilSoundColumns::kColumnSampleRate:
+        return CUtilCellSampleRate(info);
+    case CUtilSoundColumns::kColumnBitDepth:
+        return CUtilCellBitDepth(info);
+    case CUtilSoundColumns::kColumnBitRate:
+        return CUtilCellBitRate(info);
+    case CUtilSoundColumns::kColumnDuration:
+        return CUtilCellDuration(seconds);
+    default:
+        return juce::String();
+    }
+}
+
+void CUtilCellFinish(juce::String const& errorWord, bool statusColumn, juce::String* text, juce::Colour* colour)
+{
+    bool const empty = text->isEmpty();
+    if (empty)
+        *text = JCLocalised("n/a");
+    if (errorWord.isNotEmpty() && statusColumn) {
+        *text = errorWord;
+        *colour = kCUtilCellColorError;
+    } else {
+        *colour = errorWord.isEmpty() && !empty ? kCUtilCellColorText : kCUtilCellColorGrey;
+    }
+}
+
 juce::String CUtilCellFormat(QVAudioFileInfo const& info) { return AK2JCString(QVAudioFormatGetName(info.format)); }
 
 juce::String CUtilCellExtension(AKFilePath const& path)

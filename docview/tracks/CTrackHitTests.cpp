@@ -179,9 +179,12 @@ bool FindSnappedTimeOnMarkers(QVObjectTrack const* track, double* time, double t
 }
 
 int FindPlayableAtTime(QVObjectSequence const* sequence, double time, double pageDuration, double secondsPerPixel,
-                       bool withSubs, bool withMovingSubs, bool pointOnMiss, bool sequenceEdges, AKNodeID preferred,
-                       QVObjectPlayable** found, AKTimeIntv* interval)
+                       unsigned int options, AKNodeID preferred, QVObjectPlayable** found, AKTimeIntv* interval)
 {
+    bool const withSubs = (options & kCTrackFindSubs) != 0;
+    bool const withMovingSubs = (options & kCTrackFindMovingSubs) != 0;
+    bool const pointOnMiss = (options & kCTrackFindPointOnMiss) != 0;
+    bool const sequenceEdges = (options & kCTrackFindSequenceEdges) != 0;
     double const h = secondsPerPixel;
     double const a = time;
     QVObjectPlayable* const self =

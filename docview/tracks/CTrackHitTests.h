@@ -85,16 +85,19 @@ bool FindSnappedTimeOnAtomicSimples(QVObjectTrack const* track, double* time, do
 // Snaps the time to a marker (FindMarkerAtTime); false, unchanged, without.
 bool FindSnappedTimeOnMarkers(QVObjectTrack const* track, double* time, double tolerance, bool edgesOnly);
 
+// What FindPlayableAtTime may catch and how it answers a miss (or-ed).
+constexpr unsigned int kCTrackFindSubs = 1u << 0;         // subs of multi-players (short windows still hold them back)
+constexpr unsigned int kCTrackFindMovingSubs = 1u << 1;   // subs that move
+constexpr unsigned int kCTrackFindPointOnMiss = 1u << 2;  // a miss is a point of the sequence
+// The sequence is re-spanned from its nearer end within 80 pixels (a point
+// of the sequence elsewhere).
+constexpr unsigned int kCTrackFindSequenceEdges = 1u << 3;
+
 // The catch kind under the time (kCTrackCatch...), with the playable and
 // the interval a gesture starts from. pageDuration is the visible page in
-// seconds; withSubs lets subs of multi-players be caught (their windows
-// still hold them back when short); withMovingSubs lets moving subs be
-// caught; pointOnMiss turns a miss into a point of the sequence;
-// sequenceEdges re-spans the sequence from its nearer end within 80 pixels
-// (a point of the sequence elsewhere); the preferred playable's distance is
-// halved. Either output may be null.
+// seconds; options are kCTrackFind... flags; the preferred playable's
+// distance is halved. Either output may be null.
 int FindPlayableAtTime(QVObjectSequence const* sequence, double time, double pageDuration, double secondsPerPixel,
-                       bool withSubs, bool withMovingSubs, bool pointOnMiss, bool sequenceEdges, AKNodeID preferred,
-                       QVObjectPlayable** found, AKTimeIntv* interval);
+                       unsigned int options, AKNodeID preferred, QVObjectPlayable** found, AKTimeIntv* interval);
 
 }  // namespace CPanelSeqTrackHelpers

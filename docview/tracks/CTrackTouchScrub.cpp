@@ -69,9 +69,14 @@ int CPistorTrackScrubPlayable::LowFindPlayable(AGPoint const& local, unsigned in
     GetFindKit(panel, nullptr, nullptr, nullptr, &perPixel);
     double const t = ComputeTimeFromPanelLocalPos(panel, local);
     double const page = panel->ScaleXPageSize() * kAGMapUnitToSecond;
-    bool const sequenceEdges = Keys(mods) == kLModifierShift && mHost->GetTouchTreeSelectMode() == 0;
-    int const kind = FindPlayableAtTime(sequence, t, page, perPixel, QVPrefs::sShared.GetPlayerMultiCanCatchAtomicSub(),
-                                        false, clicks > 1, sequenceEdges, CurrentPreferred(), playable, interval);
+    unsigned int options = 0;
+    if (QVPrefs::sShared.GetPlayerMultiCanCatchAtomicSub())
+        options |= kCTrackFindSubs;
+    if (clicks > 1)
+        options |= kCTrackFindPointOnMiss;
+    if (Keys(mods) == kLModifierShift && mHost->GetTouchTreeSelectMode() == 0)
+        options |= kCTrackFindSequenceEdges;
+    int const kind = FindPlayableAtTime(sequence, t, page, perPixel, options, CurrentPreferred(), playable, interval);
     if (kind == kCTrackCatchNone) {
         *playable = nullptr;
         *interval = kAKNullTimeIntv;

@@ -146,12 +146,11 @@ protected:
         QVObjectPlayable* playable;
         AKTimeIntv interval;
     };
-    Catch Find(double time, double perPixel, double page = 100.0, bool withSubs = true, bool pointOnMiss = false,
-               bool sequenceEdges = false, AKNodeID preferred = kAKNullNodeID, bool withMovingSubs = false)
+    Catch Find(double time, double perPixel, double page = 100.0, unsigned int options = kCTrackFindSubs,
+               AKNodeID preferred = kAKNullNodeID)
     {
         Catch c{0, nullptr, {-1, -1}};
-        c.kind = FindPlayableAtTime(sequence, time, page, perPixel, withSubs, withMovingSubs, pointOnMiss,
-                                    sequenceEdges, preferred, &c.playable, &c.interval);
+        c.kind = FindPlayableAtTime(sequence, time, page, perPixel, options, preferred, &c.playable, &c.interval);
         return c;
     }
 
@@ -236,9 +235,7 @@ TEST_F(CTrackHitTestsDoc, SpansCatchByEdgesBodyOrAsAPointByTheirWidthOnScreen)
     QVObjectPlayable* const multi = Add(2, 15.0, 10.0);  // [10, 20]
     ASSERT_NE(multi, nullptr);
     // Its subs stay out of these catches.
-    auto Spans = [this](double time, double perPixel, double page = 100.0) {
-        return Find(time, perPixel, page, false);
-    };
+    auto Spans = [this](double time, double perPixel, double page = 100.0) { return Find(time, perPixel, page, 0); };
     // 100 px wide: edges within 4 px, the body elsewhere.
     Catch c = Spans(10.2, 0.1);
     EXPECT_EQ(c.kind, kCTrackCatchBeginEdge);
@@ -283,10 +280,10 @@ TEST_F(CTrackHitTestsDoc, SubsInAShortWindowAreHeldBackAndEdgesBeatNearerBodies)
     c = Find(10.0, 0.05);
     EXPECT_EQ(c.kind, kCTrackCatchBody);
     EXPECT_EQ(c.playable, sub);
-    EXPECT_EQ(Find(10.0, 0.05, 100, false).playable, multi) << "subs not catchable";
+    EXPECT_EQ(Find(10.0, 0.05, 100, 0).playable, multi) << "subs not catchable";
     sub->SetUserScrubMode(1);
     EXPECT_EQ(Find(10.0, 0.05).playable, multi) << "a moving sub";
-    EXPECT_EQ(Find(10.0, 0.05, 100, true, false, false, kAKNullNodeID, true).playable, sub);
+    EXPECT_EQ(Find(10.0, 0.05, 100, kCTrackFindSubs | kCTrackFindMovingSubs).playable, sub);
     sub->SetUserScrubMode(0);
     multi->SetUserPlay(1);
     EXPECT_EQ(Find(10.0, 0.05).playable, multi) << "its multi-player moves";
@@ -307,8 +304,8 @@ TEST_F(CTrackHitTestsDoc, TiesGoToTheLaterPlayerUnlessTheOtherIsPreferred)
     QVObjectPlayable* const right = Add(0, 10.1, 0, "R");
     ASSERT_NE(right, nullptr);
     EXPECT_EQ(Find(10.0, 0.05).playable, right);
-    EXPECT_EQ(Find(10.0, 0.05, 100, true, false, false, left->GetID()).playable, left);
-    EXPECT_EQ(Find(10.0, 0.05, 100, true, false, false, right->GetID()).playable, right);
+    EXPECT_EQ(Find(10.0, 0.05, 100, kCTrackFindSubs, left->GetID()).playable, left);
+    EXPECT_EQ(Find(10.0, 0.05, 100, kCTrackFindSubs, right->GetID()).playable, right);
 }
 
 TEST_F(CTrackHitTestsDoc, MissesPointsAndTheSequenceEdges)
@@ -318,14 +315,14 @@ TEST_F(CTrackHitTestsDoc, MissesPointsAndTheSequenceEdges)
     EXPECT_EQ(c.kind, kCTrackCatchNone);
     EXPECT_EQ(c.playable, nullptr);
     EXPECT_EQ(c.interval, kAKNullTimeIntv);
-    c = Find(5.0, 0.01, 100, true, true);
+    c = Find(5.0, 0.01, 100, kCTrackFindSubs | kCTrackFindPointOnMiss);
     EXPECT_EQ(c.kind, kCTrackCatchPoint);
     EXPECT_EQ(c.playable, sequence);
     EXPECT_EQ(c.interval, (AKTimeIntv{5.0, 5.0}));
 
     // Sequence edges with a span of 0: a point anywhere.
     for (double t : {0.0, 3.0, 1000.0}) {
-        c = Find(t, 0.01, 100, true, false, true);
+        c = Find(t, 0.01, 100, kCTrackFindSubs | kCTrackFindSequenceEdges);
         EXPECT_EQ(c.kind, kCTrackCatchPoint) << t;
         EXPECT_EQ(c.interval, (AKTimeIntv{t, t})) << t;
     }
@@ -342,7 +339,7 @@ TEST_F(CTrackHitTestsDoc, MissesPointsAndTheSequenceEdges)
          {Case{9.5, kCTrackCatchBeginEdge, {9.5, 20.0}}, Case{10.7, kCTrackCatchBeginEdge, {10.7, 20.0}},
           Case{20.5, kCTrackCatchEndEdge, {10.0, 20.5}}, Case{15.0, kCTrackCatchNone, {0, 0}},
           Case{30.0, kCTrackCatchPoint, {30.0, 30.0}}}) {
-        c = Find(k.time, 0.01, 100, true, false, true);
+        c = Find(k.time, 0.01, 100, kCTrackFindSubs | kCTrackFindSequenceEdges);
         EXPECT_EQ(c.kind, k.kind) << k.time;
         EXPECT_NEAR(c.interval.beg, k.interval.beg, 1e-12) << k.time;
         EXPECT_NEAR(c.interval.end, k.interval.end, 1e-12) << k.time;

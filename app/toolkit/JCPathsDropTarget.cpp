@@ -1,0 +1,46 @@
+#include "app/toolkit/JCPathsDropTarget.h"
+
+JCPathsDropTarget::JCPathsDropTarget(juce::Component& panel, Filter filter) : mPanel(panel), mFilter(filter) {}
+
+bool JCPathsDropTarget::isInterestedInFileDrag(juce::StringArray const& files)
+{
+    if (mDragAccepted)
+        return true;
+    mDragAccepted = mFilter(&mDraggedPaths, files);
+    return mDragAccepted;
+}
+
+void JCPathsDropTarget::fileDragEnter(juce::StringArray const&, int, int)
+{
+    if (!mDragAccepted)
+        return;
+    mDragHighlighted = true;
+    mPanel.repaint();
+}
+
+void JCPathsDropTarget::fileDragMove(juce::StringArray const&, int, int) {}
+
+void JCPathsDropTarget::fileDragExit(juce::StringArray const&) { EndDrag(); }
+
+void JCPathsDropTarget::filesDropped(juce::StringArray const&, int, int)
+{
+    if (mDragAccepted)
+        PathsDropped(mDraggedPaths);
+    EndDrag();
+}
+
+void JCPathsDropTarget::EndDrag()
+{
+    mDragAccepted = false;
+    mDragHighlighted = false;
+    mDraggedPaths.Clear();
+    mPanel.repaint();
+}
+
+void JCPathsDropTarget::PaintDragHighlight(juce::Graphics& g) const
+{
+    if (!mDragHighlighted)
+        return;
+    g.setColour(kJCDropHighlightColor);
+    g.drawRect(mPanel.getLocalBounds(), 2);
+}
