@@ -7,26 +7,17 @@
 // copied or destroyed.
 
 #include "foundation/geometry/AGTypes.h"
+#include "graphics/brushes/AGOwnedCopy.h"
 
 #include <algorithm>
-#include <memory>
 
 template <class Path>
 class AGOwnedClip
 {
 public:
-    AGOwnedClip() = default;
-    AGOwnedClip(AGOwnedClip const& other) : fPath(CopyOf(other)) {}
-    AGOwnedClip& operator=(AGOwnedClip const& other)
-    {
-        if (this != &other)
-            fPath = CopyOf(other);
-        return *this;
-    }
-
-    void Reset() { fPath.reset(); }
+    void Reset() { fPath.Reset(); }
     bool IsSet() const { return fPath && !fPath->IsEmpty(); }
-    Path const* Get() const { return fPath.get(); }
+    Path const* Get() const { return fPath.Get(); }
 
     // The rectangle normalised; one without width or height leaves no clip.
     void SetRect(AGRect const& rect)
@@ -36,7 +27,7 @@ public:
                        std::max(rect.y1, rect.y2)};
         if (!(r.x2 - r.x1 > 0.0) || !(r.y2 - r.y1 > 0.0))
             return;
-        fPath = std::make_unique<Path>();
+        fPath.SetDefault();
         fPath->AddRect(r, false);
     }
 
@@ -45,14 +36,9 @@ public:
     {
         Reset();
         if (!path.IsEmpty())
-            fPath = std::make_unique<Path>(path);
+            fPath.Set(path);
     }
 
 private:
-    static std::unique_ptr<Path> CopyOf(AGOwnedClip const& other)
-    {
-        return other.fPath ? std::make_unique<Path>(*other.fPath) : nullptr;
-    }
-
-    std::unique_ptr<Path> fPath;
+    AGOwnedCopy<Path> fPath;
 };
