@@ -201,21 +201,11 @@ bool LPanel::SetVisible(bool visible)
     fVisible = visible;
     if (fVisibleInChain)
         SetShouldRefresh();
-    rLowParentChainVisibleStateHasChanged(fParent != nullptr ? fParent->fVisibleInChain : true);
+    rLowParentChainStateHasChanged(fParent != nullptr ? fParent->fVisibleInChain : true, &LPanel::fVisible,
+                                   &LPanel::fVisibleInChain);
     if (fVisibleInChain)
         SetShouldRefresh();
     return true;
-}
-
-void LPanel::rLowParentChainVisibleStateHasChanged(bool parentChain)
-{
-    bool const chain = parentChain && fVisible;
-    if (chain == fVisibleInChain)
-        return;
-    fVisibleInChain = chain;
-    VisibleOrEnabledStateHasChangedSelf();
-    for (unsigned int i = 0; i < fChildren.Count(); ++i)
-        fChildren[i]->rLowParentChainVisibleStateHasChanged(chain);
 }
 
 bool LPanel::SetEnabled(bool enabled)
@@ -223,20 +213,21 @@ bool LPanel::SetEnabled(bool enabled)
     if (enabled == fEnabled)
         return false;
     fEnabled = enabled;
-    rLowParentChainEnabledStateHasChanged(fParent != nullptr ? fParent->fEnabledInChain : true);
+    rLowParentChainStateHasChanged(fParent != nullptr ? fParent->fEnabledInChain : true, &LPanel::fEnabled,
+                                   &LPanel::fEnabledInChain);
     SetShouldRefresh();
     return true;
 }
 
-void LPanel::rLowParentChainEnabledStateHasChanged(bool parentChain)
+void LPanel::rLowParentChainStateHasChanged(bool parentChain, ChainFlag own, ChainFlag inChain)
 {
-    bool const chain = parentChain && fEnabled;
-    if (chain == fEnabledInChain)
+    bool const chain = parentChain && this->*own;
+    if (chain == this->*inChain)
         return;
-    fEnabledInChain = chain;
+    this->*inChain = chain;
     VisibleOrEnabledStateHasChangedSelf();
     for (unsigned int i = 0; i < fChildren.Count(); ++i)
-        fChildren[i]->rLowParentChainEnabledStateHasChanged(chain);
+        fChildren[i]->rLowParentChainStateHasChanged(chain, own, inChain);
 }
 
 bool LPanel::SetOptions(unsigned int options)
