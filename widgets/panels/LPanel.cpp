@@ -194,27 +194,18 @@ bool LPanel::SetOpacity(double opacity)
     return true;
 }
 
-bool LPanel::SetVisible(bool visible)
-{
-    if (visible == fVisible)
-        return false;
-    fVisible = visible;
-    if (fVisibleInChain)
-        SetShouldRefresh();
-    rLowParentChainStateHasChanged(fParent != nullptr ? fParent->fVisibleInChain : true, &LPanel::fVisible,
-                                   &LPanel::fVisibleInChain);
-    if (fVisibleInChain)
-        SetShouldRefresh();
-    return true;
-}
+bool LPanel::SetVisible(bool visible) { return SetChainFlag(visible, &LPanel::fVisible, &LPanel::fVisibleInChain); }
 
-bool LPanel::SetEnabled(bool enabled)
+bool LPanel::SetEnabled(bool enabled) { return SetChainFlag(enabled, &LPanel::fEnabled, &LPanel::fEnabledInChain); }
+
+bool LPanel::SetChainFlag(bool value, ChainFlag own, ChainFlag inChain)
 {
-    if (enabled == fEnabled)
+    if (value == this->*own)
         return false;
-    fEnabled = enabled;
-    rLowParentChainStateHasChanged(fParent != nullptr ? fParent->fEnabledInChain : true, &LPanel::fEnabled,
-                                   &LPanel::fEnabledInChain);
+    this->*own = value;
+    // The place a panel leaves as it hides, then the one it shows in.
+    SetShouldRefresh();
+    rLowParentChainStateHasChanged(fParent != nullptr ? fParent->*inChain : true, own, inChain);
     SetShouldRefresh();
     return true;
 }

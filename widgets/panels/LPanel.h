@@ -175,6 +175,7 @@ private:
     // panel's own flag and its chain flag, brought up to date down the tree.
     typedef bool LPanel::*ChainFlag;
     void rLowParentChainStateHasChanged(bool parentChain, ChainFlag own, ChainFlag inChain);
+    bool SetChainFlag(bool value, ChainFlag own, ChainFlag inChain);
     void rGrabPanelsChainAtPosition(ATArray<LPanel*>* chain, AGPoint const& p) const;
     LPanel* rFindSubPanel(AGPoint const& p, int depth) const;
     void rClearResized();
