@@ -37,6 +37,14 @@ bool LocalBoundsContain(AGRect const& local, AGPoint const& p)
     return p.x >= local.x1 && p.x <= local.x2 && p.y >= local.y1 && p.y <= local.y2;
 }
 
+// Whether a panel's window bounds lie outside the rectangle to redraw (an
+// empty one redraws everything).
+bool MissesDirty(AGRect const& windowBounds, AGRect const& dirty)
+{
+    bool const hasDirty = dirty.x1 < dirty.x2 && dirty.y1 < dirty.y2;
+    return hasDirty && !LRectsOverlap(windowBounds, dirty);
+}
+
 }  // namespace
 
 double LTransformScale(AGAffineTransform const& t)
@@ -368,10 +376,7 @@ bool LPanel::CanDraw() const { return fVisible && fBounds.x1 < fBounds.x2 && fBo
 
 void LPanel::rDrawPanel(AGLContext const& context, AGRect const& dirty, bool dimDisabled) const
 {
-    if (!CanDraw())
-        return;
-    bool const hasDirty = dirty.x1 < dirty.x2 && dirty.y1 < dirty.y2;
-    if (hasDirty && !LRectsOverlap(fWindowBounds, dirty))
+    if (!CanDraw() || MissesDirty(fWindowBounds, dirty))
         return;
     AGLContext copy(context);
     copy.transform = AGAffineTransformConcat(fLocalTransform, context.transform);
@@ -388,10 +393,7 @@ void LPanel::rDrawPanel(AGLContext const& context, AGRect const& dirty, bool dim
 
 void LPanel::rDrawDebugEdges(AGLContext const& context, AGRect const& dirty) const
 {
-    if (!CanDraw())
-        return;
-    bool const hasDirty = dirty.x1 < dirty.x2 && dirty.y1 < dirty.y2;
-    if (hasDirty && !LRectsOverlap(fWindowBounds, dirty))
+    if (!CanDraw() || MissesDirty(fWindowBounds, dirty))
         return;
     AGLContext copy(context);
     copy.transform = AGAffineTransformConcat(fLocalTransform, context.transform);
