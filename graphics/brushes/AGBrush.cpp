@@ -34,45 +34,16 @@ AGBrush::AGBrush(AGBrushStyle style, AGColor color, AGColor color2)
       fColor2(color2)
 {}
 
-AGBrush::AGBrush(AGBrush const& other)
-    : fStyle(other.fStyle), fFillMode(other.fFillMode), fPatternIndex(other.fPatternIndex), fColor(other.fColor),
-      fColor2(other.fColor2), fBlend(other.fBlend), fAngle(other.fAngle), fCenterX(other.fCenterX),
-      fCenterY(other.fCenterY)
-{
-    if (other.fCustomGradient)
-        fCustomGradient = std::make_unique<AGBrushCustomGradient>(*other.fCustomGradient);
-}
-
-AGBrush& AGBrush::operator=(AGBrush const& other)
-{
-    if (this != &other) {
-        AGBrush copy(other);
-        fStyle = copy.fStyle;
-        fFillMode = copy.fFillMode;
-        fPatternIndex = copy.fPatternIndex;
-        fColor = copy.fColor;
-        fColor2 = copy.fColor2;
-        fBlend = copy.fBlend;
-        fAngle = copy.fAngle;
-        fCenterX = copy.fCenterX;
-        fCenterY = copy.fCenterY;
-        fCustomGradient = std::move(copy.fCustomGradient);
-    }
-    return *this;
-}
-
 bool AGBrush::operator==(AGBrush const& other) const
 {
-    bool const sameCustom = fCustomGradient ? (other.fCustomGradient && *fCustomGradient == *other.fCustomGradient)
-                                            : !other.fCustomGradient;
     return fStyle == other.fStyle && fFillMode == other.fFillMode && fPatternIndex == other.fPatternIndex &&
            fColor == other.fColor && fColor2 == other.fColor2 && fBlend == other.fBlend && fAngle == other.fAngle &&
-           fCenterX == other.fCenterX && fCenterY == other.fCenterY && sameCustom;
+           fCenterX == other.fCenterX && fCenterY == other.fCenterY && fCustomGradient == other.fCustomGradient;
 }
 
 void AGBrush::SetStyle(AGBrushStyle style)
 {
-    fCustomGradient.reset();
+    fCustomGradient.Reset();
     fStyle = static_cast<uint16_t>(std::min<AGBrushStyle>(style, kAGBrushStyleRadialGradient));
 }
 
@@ -131,10 +102,7 @@ void AGBrush::SetStyleRadialGradient(AGColor color, AGColor color2, AGBrushCusto
     InstallCustomGradient(custom);
 }
 
-void AGBrush::InstallCustomGradient(AGBrushCustomGradient const& custom)
-{
-    fCustomGradient = std::make_unique<AGBrushCustomGradient>(custom);
-}
+void AGBrush::InstallCustomGradient(AGBrushCustomGradient const& custom) { fCustomGradient.Set(custom); }
 
 void AGBrush::SetPatternIndex(unsigned int index)
 {
@@ -165,7 +133,7 @@ bool AGBrush::Appears() const
 
 void AGBrush::Randomize(double amount)
 {
-    fCustomGradient.reset();
+    fCustomGradient.Reset();
     if (amount >= 0.4)
         SetStyle(Round(akrand::_lowRandom(fStyle, 0.0, 4.0, 1.0)));
     switch (fStyle) {

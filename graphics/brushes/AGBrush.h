@@ -6,10 +6,10 @@
 // so do the readers, so a brush never holds an out-of-range field.
 
 #include "foundation/geometry/AGTypes.h"
+#include "graphics/brushes/AGOwnedCopy.h"
 #include "graphics/brushes/ATBrushCustomGradient.h"
 
 #include <cstdint>
-#include <memory>
 
 class AKFile;
 class AKValue;
@@ -40,8 +40,8 @@ class AGBrush
 public:
     AGBrush() = default;
     AGBrush(AGBrushStyle style, AGColor color, AGColor color2);
-    AGBrush(AGBrush const& other);
-    AGBrush& operator=(AGBrush const& other);
+    AGBrush(AGBrush const& other) = default;
+    AGBrush& operator=(AGBrush const& other) = default;
     ~AGBrush() = default;
 
     // Equal in every field, custom stops included.
@@ -75,7 +75,7 @@ public:
     // Fractions of the gradient rectangle, [0, 1]; not a number gives 0.5.
     void SetGradientCenterX(double x);
     void SetGradientCenterY(double y);
-    void ResetCustomGradient() { fCustomGradient.reset(); }
+    void ResetCustomGradient() { fCustomGradient.Reset(); }
 
     AGBrushStyle GetStyle() const { return fStyle; }
     AGBrushFillMode GetFillMode() const { return fFillMode; }
@@ -87,7 +87,7 @@ public:
     float GetGradientCenterX() const { return fCenterX; }
     float GetGradientCenterY() const { return fCenterY; }
     // Null when the brush has no custom stops.
-    AGBrushCustomGradient const* GetCustomGradient() const { return fCustomGradient.get(); }
+    AGBrushCustomGradient const* GetCustomGradient() const { return fCustomGradient.Get(); }
 
     // Whether filling with the brush paints anything.
     bool Appears() const;
@@ -122,7 +122,7 @@ private:
     float fAngle = 0.0f;
     float fCenterX = 0.5f;
     float fCenterY = 0.5f;
-    std::unique_ptr<AGBrushCustomGradient> fCustomGradient;
+    AGOwnedCopy<AGBrushCustomGradient> fCustomGradient;
 };
 
 // A default brush (style None), the fallback of failed reads.

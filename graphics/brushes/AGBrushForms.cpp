@@ -48,7 +48,7 @@ void AGBrush::WriteToValue(AKValue* value) const
 
 void AGBrush::ReadFromValue(AKValue const& value, bool lenient)
 {
-    fCustomGradient.reset();
+    fCustomGradient.Reset();
     AKDictionary const& dict = AKValueGetasAKDictionary(value);
     if (dict.IsEmpty())
         return;
@@ -107,7 +107,7 @@ int AGBrush::WriteToFile(AKFile& file) const
 
 int AGBrush::ReadFromFile(AKFile const& file)
 {
-    fCustomGradient.reset();
+    fCustomGradient.Reset();
     unsigned short style = 0, fillMode = 0, pattern = 0;
     AGColor color, color2;
     float blend = 0.0f, angle = 0.0f, centerX = 0.0f, centerY = 0.0f;

@@ -46,37 +46,11 @@ AGPen::AGPen(AGBrushStyle brushStyle, AGColor color, AGColor color2, double size
     SetSize(size);
 }
 
-AGPen::AGPen(AGPen const& other)
-    : fSizeMode(other.fSizeMode), fLineCap(other.fLineCap), fLineJoin(other.fLineJoin), fSize(other.fSize),
-      fRatio(other.fRatio), fAngle(other.fAngle), fBrush(other.fBrush)
-{
-    if (other.fCustomArrow)
-        fCustomArrow = std::make_unique<AGPenCustomArrow>(*other.fCustomArrow);
-}
-
-AGPen& AGPen::operator=(AGPen const& other)
-{
-    if (this != &other) {
-        AGPen copy(other);
-        fSizeMode = copy.fSizeMode;
-        fLineCap = copy.fLineCap;
-        fLineJoin = copy.fLineJoin;
-        fSize = copy.fSize;
-        fRatio = copy.fRatio;
-        fAngle = copy.fAngle;
-        fBrush = copy.fBrush;
-        fCustomArrow = std::move(copy.fCustomArrow);
-    }
-    return *this;
-}
-
 bool AGPen::operator==(AGPen const& other) const
 {
-    bool const sameArrow =
-        fCustomArrow ? (other.fCustomArrow && *fCustomArrow == *other.fCustomArrow) : !other.fCustomArrow;
     return fSizeMode == other.fSizeMode && fLineCap == other.fLineCap && fLineJoin == other.fLineJoin &&
            fSize == other.fSize && fRatio == other.fRatio && fAngle == other.fAngle && fBrush == other.fBrush &&
-           sameArrow;
+           fCustomArrow == other.fCustomArrow;
 }
 
 void AGPen::SetStyleSolid(AGColor color, double size)
@@ -101,7 +75,7 @@ void AGPen::SetRatio(double ratio) { fRatio = AGClampField(ratio, 0.0, 1.0, 1.0f
 
 void AGPen::SetAngle(double angle) { fAngle = AGNormalizeAngleField(angle, kAGPi); }
 
-void AGPen::SetCustomArrow(AGPenCustomArrow const& arrow) { fCustomArrow = std::make_unique<AGPenCustomArrow>(arrow); }
+void AGPen::SetCustomArrow(AGPenCustomArrow const& arrow) { fCustomArrow.Set(arrow); }
 
 bool AGPen::Appears() const { return fSize > 0.0f && fBrush.Appears(); }
 

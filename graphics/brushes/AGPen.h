@@ -8,7 +8,6 @@
 #include "graphics/brushes/AGBrush.h"
 
 #include <cstdint>
-#include <memory>
 
 typedef unsigned int AGPenSizeMode;
 // The width is used as given.
@@ -58,8 +57,8 @@ class AGPen
 public:
     AGPen() = default;
     AGPen(AGBrushStyle brushStyle, AGColor color, AGColor color2, double size, AGPenSizeMode sizeMode);
-    AGPen(AGPen const& other);
-    AGPen& operator=(AGPen const& other);
+    AGPen(AGPen const& other) = default;
+    AGPen& operator=(AGPen const& other) = default;
     ~AGPen() = default;
 
     bool operator==(AGPen const& other) const;
@@ -82,7 +81,7 @@ public:
     void SetAngle(double angle);
     void SetBrush(AGBrush const& brush) { fBrush = brush; }
     void SetCustomArrow(AGPenCustomArrow const& arrow);
-    void ResetCustomArrow() { fCustomArrow.reset(); }
+    void ResetCustomArrow() { fCustomArrow.Reset(); }
 
     AGPenSizeMode GetSizeMode() const { return fSizeMode; }
     AGPenLineCap GetLineCap() const { return fLineCap; }
@@ -93,7 +92,7 @@ public:
     AGBrush const& GetBrush() const { return fBrush; }
     AGBrush& GetBrush() { return fBrush; }
     // Null when the pen carries no arrow settings.
-    AGPenCustomArrow const* GetCustomArrow() const { return fCustomArrow.get(); }
+    AGPenCustomArrow const* GetCustomArrow() const { return fCustomArrow.Get(); }
 
     // A width above 0 and a brush that appears.
     bool Appears() const;
@@ -119,7 +118,7 @@ private:
     float fRatio = 1.0f;
     float fAngle = 0.0f;
     AGBrush fBrush;
-    std::unique_ptr<AGPenCustomArrow> fCustomArrow;
+    AGOwnedCopy<AGPenCustomArrow> fCustomArrow;
 };
 
 // A default pen (its brush is None: it draws nothing), the fallback of failed reads.

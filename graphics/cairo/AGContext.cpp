@@ -20,66 +20,27 @@ AGContext::AGContext(AGNativePort* aPort, AGSize const& aSize)
       brush(kAGNullBrush), pen(kAGNullPen), patternPhase(kAGNullPoint)
 {}
 
-AGContext::AGContext(AGContext const& other)
-    : port(other.port), options(other.options), opacity(other.opacity), tint(other.tint), size(other.size),
-      transform(other.transform), brush(other.brush), pen(other.pen), patternPhase(other.patternPhase),
-      fClipPath(other.fClipPath ? std::make_unique<AGPath>(*other.fClipPath) : nullptr)
-{}
-
-AGContext& AGContext::operator=(AGContext const& other)
-{
-    if (this == &other)
-        return *this;
-    fClipPath.reset();
-    port = other.port;
-    options = other.options;
-    opacity = other.opacity;
-    tint = other.tint;
-    size = other.size;
-    transform = other.transform;
-    brush = other.brush;
-    pen = other.pen;
-    patternPhase = other.patternPhase;
-    if (other.fClipPath)
-        fClipPath = std::make_unique<AGPath>(*other.fClipPath);
-    return *this;
-}
-
+AGContext::AGContext(AGContext const& other) = default;
+AGContext& AGContext::operator=(AGContext const& other) = default;
 AGContext::~AGContext() = default;
 
 int AGContext::ResetAll()
 {
-    ResetClip();
-    options = kAGContextOptionAntiAlias;
-    opacity = 1.0;
-    tint = 1.0;
-    transform = kAGAffineTransformIdentity;
-    brush = kAGNullBrush;
-    pen = kAGNullPen;
-    patternPhase = kAGNullPoint;
+    // The construction values, from the constructor itself; the port and
+    // the size (as it is, not rounded again) stay.
+    AGContext fresh(port, size);
+    fresh.size = size;
+    *this = fresh;
     return 0;
 }
 
-void AGContext::ResetClip() { fClipPath.reset(); }
+void AGContext::ResetClip() { fClip.Reset(); }
 
-bool AGContext::HasClip() const { return fClipPath && !fClipPath->IsEmpty(); }
+bool AGContext::HasClip() const { return fClip.IsSet(); }
 
-void AGContext::SetClipRect(AGRect const& rect)
-{
-    ResetClip();
-    AGRect const r = AGRectNormalised(rect);
-    if (!(r.x2 - r.x1 > 0.0) || !(r.y2 - r.y1 > 0.0))
-        return;
-    fClipPath = std::make_unique<AGPath>();
-    fClipPath->AddRect(r, false);
-}
+void AGContext::SetClipRect(AGRect const& rect) { fClip.SetRect(rect); }
 
-void AGContext::SetClipPath(AGPath const& path)
-{
-    ResetClip();
-    if (!path.IsEmpty())
-        fClipPath = std::make_unique<AGPath>(path);
-}
+void AGContext::SetClipPath(AGPath const& path) { fClip.SetPath(path); }
 
 bool AGContext::ClearPixels() const { return ClearPixels(kAGNullColor); }
 

@@ -21,9 +21,8 @@
 #include "graphics/brushes/AGPen.h"
 #include "graphics/cairo/AGNativeTypes.h"
 #include "graphics/geometry/AGGeometryArrays.h"
+#include "graphics/paths/AGOwnedClip.h"
 #include "graphics/text/AGTextAlignment.h"
-
-#include <memory>
 
 class AGFont;
 class AGImage;
@@ -59,7 +58,7 @@ public:
     void SetClipRect(AGRect const& rect);
     // An empty path leaves the context unclipped.
     void SetClipPath(AGPath const& path);
-    AGPath const* GetClipPath() const { return fClipPath.get(); }
+    AGPath const* GetClipPath() const { return fClip.Get(); }
 
     // --- Clearing: target pixels, opaque, transform, opacity and clip unused ---
 
@@ -138,5 +137,5 @@ private:
     bool CanDrawShape(bool needsBrush) const;
     void DrawShape(AGPath const& path) const;
 
-    std::unique_ptr<AGPath> fClipPath;
+    AGOwnedClip<AGPath> fClip;
 };

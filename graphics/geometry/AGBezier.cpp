@@ -9,6 +9,15 @@ namespace {
 // chord's line.
 constexpr double kCrossEpsilon = 1e-30;
 
+// The flatness test of a curve whose control points lie on its chord's line:
+// its midpoint near the chord's middle.
+bool MidpointNearChord(double midx, double midy, double ax, double ay, double ex, double ey, double threshold)
+{
+    double const dx = midx - (ax + ex) / 2.0;
+    double const dy = midy - (ay + ey) / 2.0;
+    return dx * dx + dy * dy <= threshold;
+}
+
 struct ModeChoice {
     bool regular;
     unsigned int count;
@@ -180,9 +189,7 @@ void _LowBezierQuadResampledAdaptive(AGPointArray* array, double threshold, unsi
                 double const chord2 = (ex - ax) * (ex - ax) + (ey - ay) * (ey - ay);
                 flat = k * k <= chord2 * threshold;
             } else {
-                double const dx = midx - (ax + ex) / 2.0;
-                double const dy = midy - (ay + ey) / 2.0;
-                flat = dx * dx + dy * dy <= threshold;
+                flat = MidpointNearChord(midx, midy, ax, ay, ex, ey, threshold);
             }
         }
         if (flat) {
@@ -301,9 +308,7 @@ void _LowBezierCubicResampledAdaptive(AGPointArray* array, double threshold, uns
                 double const k = big2 ? k2 : k3;
                 flat = k * k <= chord2 * threshold;
             } else {
-                double const dx = midx - (ax + ex) / 2.0;
-                double const dy = midy - (ay + ey) / 2.0;
-                flat = dx * dx + dy * dy <= threshold;
+                flat = MidpointNearChord(midx, midy, ax, ay, ex, ey, threshold);
             }
         }
         if (flat) {

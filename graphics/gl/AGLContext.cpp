@@ -36,69 +36,29 @@ AGLContext::AGLContext(AGLFrameID aFrame, AGSize const& size) : AGLContext(stati
     frame = aFrame;
 }
 
-AGLContext::AGLContext(AGLContext const& other)
-    : port(other.port), frame(other.frame), options(other.options), opacity(other.opacity), tint(other.tint),
-      width(other.width), height(other.height), transform(other.transform), brush(other.brush), pen(other.pen),
-      patternPhase(other.patternPhase),
-      fClipPath(other.fClipPath ? std::make_unique<AGLPath>(*other.fClipPath) : nullptr)
-{}
-
-AGLContext& AGLContext::operator=(AGLContext const& other)
-{
-    if (this == &other)
-        return *this;
-    ResetClip();
-    port = other.port;
-    frame = other.frame;
-    options = other.options;
-    opacity = other.opacity;
-    tint = other.tint;
-    width = other.width;
-    height = other.height;
-    transform = other.transform;
-    brush = other.brush;
-    pen = other.pen;
-    patternPhase = other.patternPhase;
-    if (other.fClipPath)
-        fClipPath = std::make_unique<AGLPath>(*other.fClipPath);
-    return *this;
-}
-
+AGLContext::AGLContext(AGLContext const& other) = default;
+AGLContext& AGLContext::operator=(AGLContext const& other) = default;
 AGLContext::~AGLContext() = default;
 
 int AGLContext::ResetAll()
 {
-    ResetClip();
-    options = kAGLContextOptionAntiAlias;
-    opacity = 1.0;
-    tint = 1.0;
-    transform = kAGAffineTransformIdentity;
-    brush = kAGNullBrush;
-    pen = kAGNullPen;
-    patternPhase = kAGNullPoint;
+    // The construction values, from the constructor itself; the target and
+    // its size (as they are, not rounded again) stay.
+    AGLContext fresh(port, AGSize{width, height});
+    fresh.frame = frame;
+    fresh.width = width;
+    fresh.height = height;
+    *this = fresh;
     return 0;
 }
 
-void AGLContext::ResetClip() { fClipPath.reset(); }
+void AGLContext::ResetClip() { fClip.Reset(); }
 
-void AGLContext::SetClipRect(AGRect const& rect)
-{
-    ResetClip();
-    AGRect const r = Normalised(rect);
-    if (!HasArea(r))
-        return;
-    fClipPath = std::make_unique<AGLPath>();
-    fClipPath->AddRect(r, false);
-}
+void AGLContext::SetClipRect(AGRect const& rect) { fClip.SetRect(rect); }
 
-void AGLContext::SetClipPath(AGLPath const& path)
-{
-    ResetClip();
-    if (!path.IsEmpty())
-        fClipPath = std::make_unique<AGLPath>(path);
-}
+void AGLContext::SetClipPath(AGLPath const& path) { fClip.SetPath(path); }
 
-bool AGLContext::HasClip() const { return fClipPath != nullptr && !fClipPath->IsEmpty(); }
+bool AGLContext::HasClip() const { return fClip.IsSet(); }
 
 void AGLContext::ClearPixels() const { ClearPixels(kAGNullColor); }
 

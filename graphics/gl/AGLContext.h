@@ -21,9 +21,8 @@
 #include "graphics/cairo/AGNativeTypes.h"
 #include "graphics/geometry/AGGeometryArrays.h"
 #include "graphics/gl/AGLTypes.h"
+#include "graphics/paths/AGOwnedClip.h"
 #include "graphics/text/AGTextAlignment.h"
-
-#include <memory>
 
 class AGFont;
 class AGLImage;
@@ -54,7 +53,7 @@ public:
     // An empty path clears the clip.
     void SetClipPath(AGLPath const& path);
     bool HasClip() const;
-    AGLPath const* GetClipPath() const { return fClipPath.get(); }
+    AGLPath const* GetClipPath() const { return fClip.Get(); }
 
     // --- Clearing the whole target (the framebuffer bound meanwhile) ---
 
@@ -125,5 +124,5 @@ public:
     AGPoint patternPhase;
 
 private:
-    std::unique_ptr<AGLPath> fClipPath;
+    AGOwnedClip<AGLPath> fClip;
 };

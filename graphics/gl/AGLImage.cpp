@@ -71,13 +71,7 @@ void AGLImage::Assign(AGLImage const& other)
 {
     if (this == &other)
         return;
-    if (fShared != other.fShared) {
-        if (other.fShared != nullptr)
-            other.fShared->Retain();
-        if (fShared != nullptr)
-            fShared->Release();
-        fShared = other.fShared;
-    }
+    AGLSharedAssign(fShared, other.fShared);
     fWidth = other.fWidth;
     fHeight = other.fHeight;
     fResourceName = other.fResourceName;

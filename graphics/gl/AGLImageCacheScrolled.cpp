@@ -12,21 +12,16 @@ namespace {
 
 double Pixels(double units, double f) { return std::floor(units * f + 0.5); }
 
-// A visible length within this fraction of the page's keeps the tiles.
-constexpr double kSameLength = 1e-5;
-// Scrolls of up to this many pages keep the tiles.
-constexpr double kMaxPages = 2.0;
-
 }  // namespace
 
 AGLImageCacheScrolled::AGLImageCacheScrolled(AGLImageScrolledDrawProc proc, AGImageQuality quality,
                                              AGOrientation orientation)
-    : AGImageCacheInfo(quality), fGLProc(proc), fOrientation(orientation)
+    : AGImageCacheInfo(quality), fGLProc(proc), fAxis{orientation}
 {}
 
 AGLImageCacheScrolled::AGLImageCacheScrolled(AGImageScrolledDrawProc proc, AGImageQuality quality,
                                              AGOrientation orientation)
-    : AGImageCacheInfo(quality), fProc(proc), fOrientation(orientation)
+    : AGImageCacheInfo(quality), fProc(proc), fAxis{orientation}
 {}
 
 AGLImageCacheScrolled::~AGLImageCacheScrolled() { LowInvalidate(); }
@@ -53,21 +48,9 @@ void AGLImageCacheScrolled::LowInvalidate() const
     fComposer.reset();
 }
 
-AGRect AGLImageCacheScrolled::Moved(AGRect r, double by) const
-{
-    if (IsVertical()) {
-        r.y1 += by;
-        r.y2 += by;
-    } else {
-        r.x1 += by;
-        r.x2 += by;
-    }
-    return r;
-}
-
 void AGLImageCacheScrolled::RenderTile(Tile tile, AGSize const& size, void const* userData) const
 {
-    AGRect const content = Moved(fPageRect, (double(tile) - 1.0) * PageLength(fPageRect));
+    AGRect const content = fAxis.Moved(fPageRect, (double(tile) - 1.0) * fAxis.Length(fPageRect));
     AGLImage* image = nullptr;
     if (size.width > 0.0 && size.height > 0.0) {
         if (fGLProc != nullptr)
@@ -88,30 +71,22 @@ double AGLImageCacheScrolled::UpdateTiles(AGSize const& size, AGSize const& pixe
     }
     if (!fScrolled)
         return 0.0;
-    double const page = PageLength(fPageRect);
-    // Written so that a length or a start that is not a number drops the
-    // tiles too.
-    if (!(std::fabs(page - PageLength(visible)) < kSameLength * std::fabs(page))) {
+    double pages = 0.0;
+    if (!fAxis.PagesOff(fPageRect, visible, &pages)) {
         LowInvalidate();
         return 0.0;
     }
-    double pages = (PageStart(fPageRect) - PageStart(visible)) / page;
-    if (!(pages >= -kMaxPages && pages <= kMaxPages)) {
-        LowInvalidate();
-        return 0.0;
-    }
+    double const page = fAxis.Length(fPageRect);
     if (pages < -1.0) {
         // The view moved past the next page's start: the next page becomes
         // the current one.
-        fTiles[kTilePrevious] = std::move(fTiles[kTileCurrent]);
-        fTiles[kTileCurrent] = std::move(fTiles[kTileNext]);
-        fPageRect = Moved(fPageRect, page);
+        AGScrollTilesTurn(fTiles, true);
+        fPageRect = fAxis.Moved(fPageRect, page);
         pages += 1.0;
         RenderTile(kTileNext, size, userData);
     } else if (pages > 1.0) {
-        fTiles[kTileNext] = std::move(fTiles[kTileCurrent]);
-        fTiles[kTileCurrent] = std::move(fTiles[kTilePrevious]);
-        fPageRect = Moved(fPageRect, -page);
+        AGScrollTilesTurn(fTiles, false);
+        fPageRect = fAxis.Moved(fPageRect, -page);
         pages -= 1.0;
         RenderTile(kTilePrevious, size, userData);
     } else if (pages < 0.0 && fTiles[kTileNext] == nullptr) {
@@ -142,7 +117,7 @@ bool AGLImageCacheScrolled::Draw(AGLContext const& context, AGRect const& rect, 
     }
     if (!fHasTiles)
         return false;
-    double const along = IsVertical() ? pixels.height : pixels.width;
+    double const along = fAxis.IsVertical() ? pixels.height : pixels.width;
     return Compose(context, int(std::floor(pages * along + 0.5)));
 }
 
@@ -173,12 +148,12 @@ bool AGLImageCacheScrolled::Compose(AGLContext const& context, int offset) const
         return false;
     }
     AGLContext const pixelContext = composed.GetContextOfBitmap();
-    int const length = int(IsVertical() ? fPagePixels.height : fPagePixels.width);
+    int const length = int(fAxis.IsVertical() ? fPagePixels.height : fPagePixels.width);
     auto place = [&](Tile tile, int at) {
         AGLImage const* image = fTiles[tile].get();
         if (image == nullptr)
             return;
-        AGPoint const point = IsVertical() ? AGPoint{0.0, double(at)} : AGPoint{double(at), 0.0};
+        AGPoint const point = fAxis.IsVertical() ? AGPoint{0.0, double(at)} : AGPoint{double(at), 0.0};
         AGLGraphicsLow::AGLContextDrawImage(pixelContext, *image, point, kAGAffineTransformIdentity,
                                             kAGImageQualityHigh, false);
     };

@@ -20,6 +20,7 @@
 #include "graphics/gl/AGLImageProcs.h"
 #include "graphics/images/AGImageCacheInfo.h"
 #include "graphics/images/AGImageProcs.h"
+#include "graphics/images/AGScrollAxis.h"
 
 #include <array>
 #include <memory>
@@ -50,7 +51,7 @@ public:
     void Invalidate(bool scrolled);
 
     bool IsScrolled() const { return fScrolled; }
-    AGOrientation GetOrientation() const { return fOrientation; }
+    AGOrientation GetOrientation() const { return fAxis.orientation; }
     // The content rectangle of the current tile; null without tiles.
     AGRect GetPageRect() const { return fPageRect; }
     // The pixel size of every tile; null without tiles.
@@ -63,11 +64,6 @@ public:
     void LowInvalidate() const override;
 
 private:
-    bool IsVertical() const { return fOrientation != kAGOrientationHorizontal; }
-    double PageLength(AGRect const& r) const { return IsVertical() ? r.y2 - r.y1 : r.x2 - r.x1; }
-    double PageStart(AGRect const& r) const { return IsVertical() ? r.y1 : r.x1; }
-    // The rectangle moved along the scrolling axis.
-    AGRect Moved(AGRect r, double by) const;
     // Examines the tiles against the drawn size and the visible rectangle;
     // returns where the current page starts, in pages, relative to the
     // view's start (0 when the tiles were dropped or are used as they are).
@@ -78,7 +74,7 @@ private:
 
     AGLImageScrolledDrawProc fGLProc = nullptr;
     AGImageScrolledDrawProc fProc = nullptr;
-    AGOrientation fOrientation;
+    AGScrollAxis fAxis;
     mutable bool fScrolled = false;
     mutable AGRect fPageRect = kAGNullRect;
     mutable AGSize fPagePixels = kAGNullSize;

@@ -54,13 +54,7 @@ void AGLPath::Assign(AGLPath const& other)
 {
     if (this == &other)
         return;
-    if (fShared != other.fShared) {
-        if (other.fShared != nullptr)
-            other.fShared->Retain();
-        if (fShared != nullptr)
-            fShared->Release();
-        fShared = other.fShared;
-    }
+    AGLSharedAssign(fShared, other.fShared);
     fGeneric = other.fGeneric;
 }
 

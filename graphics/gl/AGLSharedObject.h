@@ -28,3 +28,18 @@ protected:
     T fName;
     int fRefCount = 1;
 };
+
+// Points `held` at `other` (either may be null): the new object retained
+// before the old one is released, so that assigning a value's own object to
+// it never deletes that object on the way.
+template <class S>
+void AGLSharedAssign(S*& held, S* other)
+{
+    if (held == other)
+        return;
+    if (other != nullptr)
+        other->Retain();
+    if (held != nullptr)
+        held->Release();
+    held = other;
+}

@@ -12,16 +12,11 @@ namespace {
 
 double Rounded(double v) { return std::floor(v + 0.5); }
 
-// A content width within this fraction of the page's keeps the tiles.
-constexpr double kSameWidth = 1e-5;
-// Scrolls of up to this many pages keep the tiles.
-constexpr double kMaxPages = 2.0;
-
 }  // namespace
 
 AGImageCacheScrolled::AGImageCacheScrolled(AGImageScrolledDrawProc proc, AGImageQuality quality,
                                            AGOrientation orientation)
-    : AGImageCacheInfo(quality), fProc(proc), fOrientation(orientation)
+    : AGImageCacheInfo(quality), fProc(proc), fAxis{orientation}
 {}
 
 AGImageCacheScrolled::~AGImageCacheScrolled() { LowInvalidate(); }
@@ -46,16 +41,7 @@ AGImage const* AGImageCacheScrolled::GetTile(Tile tile) const { return fTiles.em
 
 AGRect AGImageCacheScrolled::MovedPage(double pages) const
 {
-    AGRect r = fPageRect;
-    double const by = pages * PageLength(fPageRect);
-    if (IsVertical()) {
-        r.y1 += by;
-        r.y2 += by;
-    } else {
-        r.x1 += by;
-        r.x2 += by;
-    }
-    return r;
+    return fAxis.Moved(fPageRect, pages * fAxis.Length(fPageRect));
 }
 
 void AGImageCacheScrolled::RenderTile(Tile tile, AGSize const& size, void const* userData) const
@@ -78,19 +64,8 @@ bool AGImageCacheScrolled::Draw(AGContext const& context, AGRect const& rect, AG
     if (!fTiles.empty()) {
         if (pixels != fTileSize) {
             LowInvalidate();
-        } else if (fScrolled) {
-            double const page = PageLength(fPageRect);
-            // Written so that a length or offset that is not a number drops
-            // the tiles too.
-            if (!(std::fabs(PageLength(contentRect) - page) < kSameWidth * std::fabs(page))) {
-                LowInvalidate();
-            } else {
-                pages = (PageStart(fPageRect) - PageStart(contentRect)) / page;
-                if (!(pages >= -kMaxPages && pages <= kMaxPages)) {
-                    LowInvalidate();
-                    pages = 0.0;
-                }
-            }
+        } else if (fScrolled && !fAxis.PagesOff(fPageRect, contentRect, &pages)) {
+            LowInvalidate();
         }
     }
 
@@ -98,14 +73,12 @@ bool AGImageCacheScrolled::Draw(AGContext const& context, AGRect const& rect, AG
         if (pages < -1.0) {
             // More than a page on: the next page becomes the current one.
             fPageRect = MovedPage(1.0);
-            fTiles[kTilePrevious] = std::move(fTiles[kTileCurrent]);
-            fTiles[kTileCurrent] = std::move(fTiles[kTileNext]);
+            AGScrollTilesTurn(fTiles, true);
             pages += 1.0;
             RenderTile(kTileNext, size, userData);
         } else if (pages > 1.0) {
             fPageRect = MovedPage(-1.0);
-            fTiles[kTileNext] = std::move(fTiles[kTileCurrent]);
-            fTiles[kTileCurrent] = std::move(fTiles[kTilePrevious]);
+            AGScrollTilesTurn(fTiles, false);
             pages -= 1.0;
             RenderTile(kTilePrevious, size, userData);
         }
@@ -124,7 +97,7 @@ bool AGImageCacheScrolled::Draw(AGContext const& context, AGRect const& rect, AG
     }
     if (fTiles.empty())
         return false;
-    return Compose(context, Rounded(pages * (IsVertical() ? pixels.height : pixels.width)));
+    return Compose(context, Rounded(pages * (fAxis.IsVertical() ? pixels.height : pixels.width)));
 }
 
 bool AGImageCacheScrolled::Compose(AGContext const& context, double offset) const
@@ -144,12 +117,12 @@ bool AGImageCacheScrolled::Compose(AGContext const& context, double offset) cons
     if (!composed.HasPixels())
         return false;
     AGContext const pixelContext = composed.GetContextOfBitmap();
-    double const length = IsVertical() ? fTileSize.height : fTileSize.width;
+    double const length = fAxis.IsVertical() ? fTileSize.height : fTileSize.width;
     auto place = [&](Tile tile, double at) {
         AGImage const* image = fTiles[tile].get();
         if (image == nullptr)
             return;
-        AGPoint const point = IsVertical() ? AGPoint{0.0, at} : AGPoint{at, 0.0};
+        AGPoint const point = fAxis.IsVertical() ? AGPoint{0.0, at} : AGPoint{at, 0.0};
         AGGraphicsLow::AGContextDrawImage(pixelContext, *image, point, kAGAffineTransformIdentity, kAGImageQualityHigh);
     };
     if (offset > 0.0)

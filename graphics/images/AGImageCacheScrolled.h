@@ -15,6 +15,7 @@
 #include "foundation/geometry/AGTypes.h"
 #include "graphics/images/AGImageCacheInfo.h"
 #include "graphics/images/AGImageProcs.h"
+#include "graphics/images/AGScrollAxis.h"
 
 #include <memory>
 #include <vector>
@@ -43,7 +44,7 @@ public:
     void Invalidate(bool scrolled);
 
     bool IsScrolled() const { return fScrolled; }
-    AGOrientation GetOrientation() const { return fOrientation; }
+    AGOrientation GetOrientation() const { return fAxis.orientation; }
     // The content rectangle of the current tile.
     AGRect GetPageRect() const { return fPageRect; }
     // Pixels of each tile.
@@ -56,17 +57,13 @@ public:
     void LowInvalidate() const override;
 
 private:
-    bool IsVertical() const { return fOrientation != kAGOrientationHorizontal; }
-    // The page's size along the scrolling axis, and where it starts on it.
-    double PageLength(AGRect const& r) const { return IsVertical() ? r.y2 - r.y1 : r.x2 - r.x1; }
-    double PageStart(AGRect const& r) const { return IsVertical() ? r.y1 : r.x1; }
     // The page rectangle moved by pages along the scrolling axis.
     AGRect MovedPage(double pages) const;
     void RenderTile(Tile tile, AGSize const& size, void const* userData) const;
     bool Compose(AGContext const& context, double offset) const;
 
     AGImageScrolledDrawProc fProc;
-    AGOrientation fOrientation;
+    AGScrollAxis fAxis;
     mutable bool fScrolled = false;
     mutable AGRect fPageRect = kAGNullRect;
     mutable AGSize fTileSize = {0.0, 0.0};

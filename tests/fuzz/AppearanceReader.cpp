@@ -62,9 +62,9 @@ void CheckClamps(LAppearence const& record)
         Require(Within(scroller->fKnobThickness, 2.0, 64.0));
     }
     if (auto const* blink = dynamic_cast<LAppearSimpleBlink const*>(&record))
-        Require(Within(blink->fBlinkPeriod, 0.05, 60.0));
+        Require(Within(blink->fSeconds, 0.05, 60.0));
     if (auto const* hilite = dynamic_cast<LAppearSimpleHilite const*>(&record))
-        Require(Within(hilite->fHiliteDuration, 0.05, 60.0));
+        Require(Within(hilite->fSeconds, 0.05, 60.0));
 }
 
 std::vector<std::function<std::unique_ptr<LAppearence>()>> const& Kinds()

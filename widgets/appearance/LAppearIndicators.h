@@ -6,26 +6,34 @@
 
 #include "widgets/appearance/LAppearence.h"
 
-class LAppearSimpleBlink : public LAppearBase
+// The blink and hilite indicators: round and white, with one time in
+// seconds under a key of their own (the blink's period, the hilite's
+// duration).
+class LAppearTimedIndicator : public LAppearBase
 {
 public:
-    LAppearSimpleBlink();
-
     void SetAsDictionary(AKDictionary const& dictionary) override;
     void GetAsDictionary(AKDictionary* dictionary) const override;
 
-    double fBlinkPeriod = 0.4;  // "BlinkPeriod", seconds, 0.05 to 60
+    double fSeconds = 0.4;  // 0.05 to 60
+
+protected:
+    explicit LAppearTimedIndicator(char const* key);
+
+private:
+    char const* fKey;
 };
 
-class LAppearSimpleHilite : public LAppearBase
+class LAppearSimpleBlink : public LAppearTimedIndicator
 {
 public:
-    LAppearSimpleHilite();
+    LAppearSimpleBlink() : LAppearTimedIndicator(kLAppearKey_BlinkPeriod) {}
+};
 
-    void SetAsDictionary(AKDictionary const& dictionary) override;
-    void GetAsDictionary(AKDictionary* dictionary) const override;
-
-    double fHiliteDuration = 0.4;  // "HiliteDuration", seconds, 0.05 to 60
+class LAppearSimpleHilite : public LAppearTimedIndicator
+{
+public:
+    LAppearSimpleHilite() : LAppearTimedIndicator(kLAppearKey_HiliteDuration) {}
 };
 
 class LAppearScrollbar : public LAppearBase

@@ -5,15 +5,32 @@
 
 using namespace LAppearenceValues;
 
+namespace {
+
+template <class Record, class Walk>
+void SliderFields(Record& r, Walk const& walk)
+{
+    walk(kLAppearKey_RampThickness, r.fRampThickness);
+    walk(kLAppearKey_KnobShape, r.fKnobShape);
+    walk(kLAppearKey_KnobSize, r.fKnobSize);
+    walk(kLAppearKey_KnobNormalColor, r.fKnobNormalColor);
+    walk(kLAppearKey_KnobPushedColor, r.fKnobPushedColor);
+    walk(kLAppearKey_KnobPictureName, r.fKnobPictureName);
+}
+
+template <class Record, class Walk>
+void ScrollerFields(Record& r, Walk const& walk)
+{
+    walk(kLAppearKey_KnobMargin, r.fKnobMargin);
+    walk(kLAppearKey_KnobThickness, r.fKnobThickness);
+}
+
+}  // namespace
+
 void LAppearSlider::SetAsDictionary(AKDictionary const& dictionary)
 {
     LAppearBase::SetAsDictionary(dictionary);
-    ReadReal(dictionary, kLAppearKey_RampThickness, &fRampThickness);
-    ReadUnsigned(dictionary, kLAppearKey_KnobShape, &fKnobShape);
-    ReadReal(dictionary, kLAppearKey_KnobSize, &fKnobSize);
-    ReadColor(dictionary, kLAppearKey_KnobNormalColor, &fKnobNormalColor);
-    ReadColor(dictionary, kLAppearKey_KnobPushedColor, &fKnobPushedColor);
-    ReadString(dictionary, kLAppearKey_KnobPictureName, &fKnobPictureName);
+    SliderFields(*this, FieldReader{dictionary});
     fRampThickness = ClampRange(fRampThickness, 1.0, 256.0);
     fKnobSize = ClampRange(fKnobSize, 2.0, 256.0);
 }
@@ -21,12 +38,7 @@ void LAppearSlider::SetAsDictionary(AKDictionary const& dictionary)
 void LAppearSlider::GetAsDictionary(AKDictionary* dictionary) const
 {
     LAppearBase::GetAsDictionary(dictionary);
-    WriteReal(dictionary, kLAppearKey_RampThickness, fRampThickness);
-    WriteInteger(dictionary, kLAppearKey_KnobShape, fKnobShape);
-    WriteReal(dictionary, kLAppearKey_KnobSize, fKnobSize);
-    WriteColor(dictionary, kLAppearKey_KnobNormalColor, fKnobNormalColor);
-    WriteColor(dictionary, kLAppearKey_KnobPushedColor, fKnobPushedColor);
-    WriteString(dictionary, kLAppearKey_KnobPictureName, fKnobPictureName);
+    SliderFields(*this, FieldWriter{dictionary});
 }
 
 double LAppearSlider::GetKnobRounding() const { return ShapeRounding(fKnobShape); }
@@ -40,8 +52,7 @@ LAppearSandwichScroller::LAppearSandwichScroller()
 void LAppearSandwichScroller::SetAsDictionary(AKDictionary const& dictionary)
 {
     LAppearBase::SetAsDictionary(dictionary);
-    ReadReal(dictionary, kLAppearKey_KnobMargin, &fKnobMargin);
-    ReadReal(dictionary, kLAppearKey_KnobThickness, &fKnobThickness);
+    ScrollerFields(*this, FieldReader{dictionary});
     fKnobMargin = ClampRange(fKnobMargin, 0.0, 64.0);
     fKnobThickness = ClampRange(fKnobThickness, 2.0, 64.0);
 }
@@ -49,6 +60,5 @@ void LAppearSandwichScroller::SetAsDictionary(AKDictionary const& dictionary)
 void LAppearSandwichScroller::GetAsDictionary(AKDictionary* dictionary) const
 {
     LAppearBase::GetAsDictionary(dictionary);
-    WriteReal(dictionary, kLAppearKey_KnobMargin, fKnobMargin);
-    WriteReal(dictionary, kLAppearKey_KnobThickness, fKnobThickness);
+    ScrollerFields(*this, FieldWriter{dictionary});
 }

@@ -6,6 +6,23 @@
 
 using namespace LAppearenceValues;
 
+namespace {
+
+template <class Record, class Walk>
+void BaseFields(Record& r, Walk const& walk)
+{
+    walk(kLAppearKey_BorderShape, r.fBorderShape);
+    walk(kLAppearKey_BorderSize, r.fBorderSize);
+    walk(kLAppearKey_BorderColor, r.fBorderColor);
+    walk(kLAppearKey_ContentInset, r.fContentInset);
+    walk(kLAppearKey_NormalSize, r.fNormalSize);
+    walk(kLAppearKey_NormalBackColor, r.fNormalBackColor);
+    walk(kLAppearKey_NormalFillColor, r.fNormalFillColor);
+    walk(kLAppearKey_NormalStrokeColor, r.fNormalStrokeColor);
+}
+
+}  // namespace
+
 void LAppearence::SetAsDictionary(AKDictionary const& dictionary)
 {
     ReadString(dictionary, kLAppearKey_BaseStyle, &fBaseStyle);
@@ -19,14 +36,7 @@ void LAppearence::GetAsDictionary(AKDictionary* dictionary) const
 void LAppearBase::SetAsDictionary(AKDictionary const& dictionary)
 {
     LAppearence::SetAsDictionary(dictionary);
-    ReadUnsigned(dictionary, kLAppearKey_BorderShape, &fBorderShape);
-    ReadReal(dictionary, kLAppearKey_BorderSize, &fBorderSize);
-    ReadColor(dictionary, kLAppearKey_BorderColor, &fBorderColor);
-    ReadReal(dictionary, kLAppearKey_ContentInset, &fContentInset);
-    ReadReal(dictionary, kLAppearKey_NormalSize, &fNormalSize);
-    ReadColor(dictionary, kLAppearKey_NormalBackColor, &fNormalBackColor);
-    ReadColor(dictionary, kLAppearKey_NormalFillColor, &fNormalFillColor);
-    ReadColor(dictionary, kLAppearKey_NormalStrokeColor, &fNormalStrokeColor);
+    BaseFields(*this, FieldReader{dictionary});
     fBorderSize = ClampLineWidth(fBorderSize);
     fContentInset = fContentInset > 0.0 ? fContentInset : 0.0;
     fNormalSize = ClampLineWidth(fNormalSize);
@@ -35,14 +45,7 @@ void LAppearBase::SetAsDictionary(AKDictionary const& dictionary)
 void LAppearBase::GetAsDictionary(AKDictionary* dictionary) const
 {
     LAppearence::GetAsDictionary(dictionary);
-    WriteInteger(dictionary, kLAppearKey_BorderShape, fBorderShape);
-    WriteReal(dictionary, kLAppearKey_BorderSize, fBorderSize);
-    WriteColor(dictionary, kLAppearKey_BorderColor, fBorderColor);
-    WriteReal(dictionary, kLAppearKey_ContentInset, fContentInset);
-    WriteReal(dictionary, kLAppearKey_NormalSize, fNormalSize);
-    WriteColor(dictionary, kLAppearKey_NormalBackColor, fNormalBackColor);
-    WriteColor(dictionary, kLAppearKey_NormalFillColor, fNormalFillColor);
-    WriteColor(dictionary, kLAppearKey_NormalStrokeColor, fNormalStrokeColor);
+    BaseFields(*this, FieldWriter{dictionary});
 }
 
 double LAppearBase::GetBorderRounding() const { return ShapeRounding(fBorderShape); }

@@ -6,6 +6,20 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+
+namespace {
+
+// A new value under the key, made by the setter given.
+template <class Set>
+void WriteValue(AKDictionary* dictionary, char const* key, Set const& set)
+{
+    AKValue v;
+    set(v);
+    dictionary->SetValue(key, std::move(v));
+}
+
+}  // namespace
 
 namespace LAppearenceValues {
 
@@ -62,30 +76,22 @@ bool ReadColor(AKDictionary const& dictionary, char const* key, AGColor* out)
 
 void WriteString(AKDictionary* dictionary, char const* key, AKString const& value)
 {
-    AKValue v;
-    v.SetasAKString(value);
-    dictionary->SetValue(key, std::move(v));
+    WriteValue(dictionary, key, [&](AKValue& v) { v.SetasAKString(value); });
 }
 
 void WriteReal(AKDictionary* dictionary, char const* key, double value)
 {
-    AKValue v;
-    v.SetasFloat(value);
-    dictionary->SetValue(key, std::move(v));
+    WriteValue(dictionary, key, [&](AKValue& v) { v.SetasFloat(value); });
 }
 
 void WriteInteger(AKDictionary* dictionary, char const* key, long long value)
 {
-    AKValue v;
-    v.SetasInteger(value);
-    dictionary->SetValue(key, std::move(v));
+    WriteValue(dictionary, key, [&](AKValue& v) { v.SetasInteger(value); });
 }
 
 void WriteBool(AKDictionary* dictionary, char const* key, bool value)
 {
-    AKValue v;
-    v.SetasBool(value);
-    dictionary->SetValue(key, std::move(v));
+    WriteValue(dictionary, key, [&](AKValue& v) { v.SetasBool(value); });
 }
 
 void WriteColor(AKDictionary* dictionary, char const* key, AGColor value)

@@ -40,30 +40,22 @@ void LButton::ContentChanged()
 
 bool LButton::SetState(unsigned int state)
 {
-    state = std::min(state, fCount - 1);
-    if (state == fState)
+    if (!LControlSetPictureState(&fState, state, fCount))
         return false;
-    fState = state;
     ContentChanged();
     return true;
 }
 
 void LButton::SetPicture(AGLPicture const& picture, unsigned int index)
 {
-    if (index >= fCount)
-        return;
-    fPictures[index] = picture;
-    fAppearence.fPictureNames[index] = picture.RsrcName();
-    ContentChanged();
+    if (LControlSetPictureAt(fPictures, fAppearence.fPictureNames, fCount, index, picture))
+        ContentChanged();
 }
 
 void LButton::SetPictureName(AKString const& name, unsigned int index)
 {
-    if (index >= fCount)
-        return;
-    fAppearence.fPictureNames[index] = name;
-    LControlLoadPicture(*this, name, &fPictures[index]);
-    ContentChanged();
+    if (LControlLoadPictureAt(*this, fPictures, fAppearence.fPictureNames, fCount, index, name))
+        ContentChanged();
 }
 
 void LButton::SetButtonText(AKString const& text)

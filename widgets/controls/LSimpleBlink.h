@@ -30,7 +30,7 @@ public:
     bool IsBlinking() const { return fBlinking; }
     bool IsPermanent() const { return fPermanent; }
     bool IsLit() const { return fLit; }
-    double GetPeriod() const { return fAppearence.fBlinkPeriod; }
+    double GetPeriod() const { return fAppearence.fSeconds; }
     // Whether the shape is drawn now.
     bool IsShown() const { return fPermanent || (fBlinking && fLit); }
 

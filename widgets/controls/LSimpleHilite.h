@@ -27,7 +27,7 @@ public:
 
     bool IsActive() const { return fActive; }
     double GetIntensity() const { return fIntensity; }
-    double GetDuration() const { return fAppearence.fHiliteDuration; }
+    double GetDuration() const { return fAppearence.fSeconds; }
     // The fill colour with its alpha scaled by the intensity.
     AGColor ComputeDrawColor() const;
 

@@ -73,9 +73,9 @@ bool LSimpleBlink::SetPermanent(bool on)
 bool LSimpleBlink::SetPeriod(double seconds)
 {
     seconds = std::clamp(seconds, kMinPeriod, kMaxPeriod);
-    if (seconds == fAppearence.fBlinkPeriod)
+    if (seconds == fAppearence.fSeconds)
         return false;
-    fAppearence.fBlinkPeriod = seconds;
+    fAppearence.fSeconds = seconds;
     if (fBlinking && !fPermanent)
         SetShouldRefresh();
     return true;
@@ -101,7 +101,7 @@ void LSimpleBlink::ListenToAnimation(LAnimation*, LMessage const* message)
 {
     if (message->code != kLSimpleBlinkAnimMsg || !fBlinking)
         return;
-    double const n = std::floor(2.0 * message->x / fAppearence.fBlinkPeriod + 0.5);
+    double const n = std::floor(2.0 * message->x / fAppearence.fSeconds + 0.5);
     bool const lit = std::fmod(n, 2.0) == 0.0;
     if (lit == fLit)
         return;
@@ -131,7 +131,7 @@ bool LSimpleHilite::StartHilite(bool on)
     if (!fActive && on) {
         fActive = true;
         fIntensity = 1.0;
-        LTimedFunc const fade(0, 1.0, 0.0, fAppearence.fHiliteDuration, true);
+        LTimedFunc const fade(0, 1.0, 0.0, fAppearence.fSeconds, true);
         StartAnimation(new LAnimationTimedFunc(this, kLSimpleHiliteAnimID, kLSimpleHiliteAnimMsg, fade), true);
         SetShouldRefresh();
         return true;
@@ -149,9 +149,9 @@ bool LSimpleHilite::StartHilite(bool on)
 bool LSimpleHilite::SetDuration(double seconds)
 {
     seconds = std::clamp(seconds, kMinPeriod, kMaxPeriod);
-    if (seconds == fAppearence.fHiliteDuration)
+    if (seconds == fAppearence.fSeconds)
         return false;
-    fAppearence.fHiliteDuration = seconds;
+    fAppearence.fSeconds = seconds;
     return true;
 }
 

@@ -4,8 +4,6 @@
 #include "widgets/controls/LControlResources.h"
 #include "widgets/controls/LControlSupport.h"
 
-#include <algorithm>
-
 LStaticPicture::LStaticPicture(LPanel* parent, AKString const& style)
     : LPanel(parent, 0), LAppearenceClient(fAppearence, style)
 {
@@ -14,30 +12,22 @@ LStaticPicture::LStaticPicture(LPanel* parent, AKString const& style)
 
 bool LStaticPicture::SetState(unsigned int state)
 {
-    state = std::min(state, fCount - 1);
-    if (state == fState)
+    if (!LControlSetPictureState(&fState, state, fCount))
         return false;
-    fState = state;
     SetShouldRefresh();
     return true;
 }
 
 void LStaticPicture::SetPicture(AGLPicture const& picture, unsigned int index)
 {
-    if (index >= fCount)
-        return;
-    fPictures[index] = picture;
-    fAppearence.fPictureNames[index] = picture.RsrcName();
-    SetShouldRefresh();
+    if (LControlSetPictureAt(fPictures, fAppearence.fPictureNames, fCount, index, picture))
+        SetShouldRefresh();
 }
 
 void LStaticPicture::SetPictureName(AKString const& name, unsigned int index)
 {
-    if (index >= fCount)
-        return;
-    fAppearence.fPictureNames[index] = name;
-    LControlLoadPicture(*this, name, &fPictures[index]);
-    SetShouldRefresh();
+    if (LControlLoadPictureAt(*this, fPictures, fAppearence.fPictureNames, fCount, index, name))
+        SetShouldRefresh();
 }
 
 void LStaticPicture::ListenToAppearenceChanged()

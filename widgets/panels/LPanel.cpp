@@ -37,6 +37,14 @@ bool LocalBoundsContain(AGRect const& local, AGPoint const& p)
     return p.x >= local.x1 && p.x <= local.x2 && p.y >= local.y1 && p.y <= local.y2;
 }
 
+// Whether a panel's window bounds lie outside the rectangle to redraw (an
+// empty one redraws everything).
+bool MissesDirty(AGRect const& windowBounds, AGRect const& dirty)
+{
+    bool const hasDirty = dirty.x1 < dirty.x2 && dirty.y1 < dirty.y2;
+    return hasDirty && !LRectsOverlap(windowBounds, dirty);
+}
+
 }  // namespace
 
 double LTransformScale(AGAffineTransform const& t)
@@ -194,49 +202,31 @@ bool LPanel::SetOpacity(double opacity)
     return true;
 }
 
-bool LPanel::SetVisible(bool visible)
-{
-    if (visible == fVisible)
-        return false;
-    fVisible = visible;
-    if (fVisibleInChain)
-        SetShouldRefresh();
-    rLowParentChainVisibleStateHasChanged(fParent != nullptr ? fParent->fVisibleInChain : true);
-    if (fVisibleInChain)
-        SetShouldRefresh();
-    return true;
-}
+bool LPanel::SetVisible(bool visible) { return SetChainFlag(visible, &LPanel::fVisible, &LPanel::fVisibleInChain); }
 
-void LPanel::rLowParentChainVisibleStateHasChanged(bool parentChain)
-{
-    bool const chain = parentChain && fVisible;
-    if (chain == fVisibleInChain)
-        return;
-    fVisibleInChain = chain;
-    VisibleOrEnabledStateHasChangedSelf();
-    for (unsigned int i = 0; i < fChildren.Count(); ++i)
-        fChildren[i]->rLowParentChainVisibleStateHasChanged(chain);
-}
+bool LPanel::SetEnabled(bool enabled) { return SetChainFlag(enabled, &LPanel::fEnabled, &LPanel::fEnabledInChain); }
 
-bool LPanel::SetEnabled(bool enabled)
+bool LPanel::SetChainFlag(bool value, ChainFlag own, ChainFlag inChain)
 {
-    if (enabled == fEnabled)
+    if (value == this->*own)
         return false;
-    fEnabled = enabled;
-    rLowParentChainEnabledStateHasChanged(fParent != nullptr ? fParent->fEnabledInChain : true);
+    this->*own = value;
+    // The place a panel leaves as it hides, then the one it shows in.
+    SetShouldRefresh();
+    rLowParentChainStateHasChanged(fParent != nullptr ? fParent->*inChain : true, own, inChain);
     SetShouldRefresh();
     return true;
 }
 
-void LPanel::rLowParentChainEnabledStateHasChanged(bool parentChain)
+void LPanel::rLowParentChainStateHasChanged(bool parentChain, ChainFlag own, ChainFlag inChain)
 {
-    bool const chain = parentChain && fEnabled;
-    if (chain == fEnabledInChain)
+    bool const chain = parentChain && this->*own;
+    if (chain == this->*inChain)
         return;
-    fEnabledInChain = chain;
+    this->*inChain = chain;
     VisibleOrEnabledStateHasChangedSelf();
     for (unsigned int i = 0; i < fChildren.Count(); ++i)
-        fChildren[i]->rLowParentChainEnabledStateHasChanged(chain);
+        fChildren[i]->rLowParentChainStateHasChanged(chain, own, inChain);
 }
 
 bool LPanel::SetOptions(unsigned int options)
@@ -386,10 +376,7 @@ bool LPanel::CanDraw() const { return fVisible && fBounds.x1 < fBounds.x2 && fBo
 
 void LPanel::rDrawPanel(AGLContext const& context, AGRect const& dirty, bool dimDisabled) const
 {
-    if (!CanDraw())
-        return;
-    bool const hasDirty = dirty.x1 < dirty.x2 && dirty.y1 < dirty.y2;
-    if (hasDirty && !LRectsOverlap(fWindowBounds, dirty))
+    if (!CanDraw() || MissesDirty(fWindowBounds, dirty))
         return;
     AGLContext copy(context);
     copy.transform = AGAffineTransformConcat(fLocalTransform, context.transform);
@@ -406,10 +393,7 @@ void LPanel::rDrawPanel(AGLContext const& context, AGRect const& dirty, bool dim
 
 void LPanel::rDrawDebugEdges(AGLContext const& context, AGRect const& dirty) const
 {
-    if (!CanDraw())
-        return;
-    bool const hasDirty = dirty.x1 < dirty.x2 && dirty.y1 < dirty.y2;
-    if (hasDirty && !LRectsOverlap(fWindowBounds, dirty))
+    if (!CanDraw() || MissesDirty(fWindowBounds, dirty))
         return;
     AGLContext copy(context);
     copy.transform = AGAffineTransformConcat(fLocalTransform, context.transform);

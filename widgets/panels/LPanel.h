@@ -171,8 +171,11 @@ public:
 
 private:
     void rLowUpdateTransforms(bool recursive, AGAffineTransform const& parentWindow);
-    void rLowParentChainVisibleStateHasChanged(bool parentChain);
-    void rLowParentChainEnabledStateHasChanged(bool parentChain);
+    // Whether this panel and every ancestor are visible (or enabled): the
+    // panel's own flag and its chain flag, brought up to date down the tree.
+    typedef bool LPanel::*ChainFlag;
+    void rLowParentChainStateHasChanged(bool parentChain, ChainFlag own, ChainFlag inChain);
+    bool SetChainFlag(bool value, ChainFlag own, ChainFlag inChain);
     void rGrabPanelsChainAtPosition(ATArray<LPanel*>* chain, AGPoint const& p) const;
     LPanel* rFindSubPanel(AGPoint const& p, int depth) const;
     void rClearResized();

@@ -2,6 +2,7 @@
 
 #include "graphics/geometry/AGAffineTransform.h"
 #include "widgets/animations/LAnimationsTimed.h"
+#include "widgets/geometry/LGeoPlaceFields.h"
 #include "widgets/renderer/LRenderer.h"
 #include "widgets/slates/LSlate.h"
 
@@ -116,52 +117,25 @@ bool LLayerSlates::SetLayerViewedSize(AGSize const& size, bool relayout)
 bool LLayerSlates::SetLayerPlace(LGeoPlace const& place)
 {
     LGeoPlace const p = LGeoPlaceLayerClamp(place);
-    if (!std::isfinite(p.zoom) || !std::isfinite(p.rotation) || !std::isfinite(p.anchor.x) ||
-        !std::isfinite(p.anchor.y) || !std::isfinite(p.origin.x) || !std::isfinite(p.origin.y) || p == fPlace)
+    if (!LGeoPlaceIsFinite(p) || p == fPlace)
         return false;
     fPlace = p;
-    RenewTransform();
-    SetShouldRefresh();
-    return true;
+    return PlaceChanged(true);
 }
 
-bool LLayerSlates::SetLayerCenter(AGPoint const& anchor)
-{
-    if (!std::isfinite(anchor.x) || !std::isfinite(anchor.y))
-        return false;
-    AGPoint const a{std::clamp(anchor.x, 0.0, kLGeoLayerSize), std::clamp(anchor.y, 0.0, kLGeoLayerSize)};
-    if (a == fPlace.anchor)
-        return false;
-    fPlace.anchor = a;
-    RenewTransform();
-    SetShouldRefresh();
-    return true;
-}
+bool LLayerSlates::SetLayerCenter(AGPoint const& anchor) { return PlaceChanged(LGeoPlaceSetAnchor(fPlace, anchor)); }
 
-bool LLayerSlates::SetLayerZoomCoeff(double zoom)
-{
-    if (!std::isfinite(zoom))
-        return false;
-    double const z = std::clamp(zoom, kLGeoZoomMin, kLGeoZoomMax);
-    if (z == fPlace.zoom)
-        return false;
-    fPlace.zoom = z;
-    RenewTransform();
-    SetShouldRefresh();
-    return true;
-}
+bool LLayerSlates::SetLayerZoomCoeff(double zoom) { return PlaceChanged(LGeoPlaceSetZoom(fPlace, zoom)); }
 
-bool LLayerSlates::SetLayerRotation(double rotation)
+bool LLayerSlates::SetLayerRotation(double rotation) { return PlaceChanged(LGeoPlaceSetRotation(fPlace, rotation)); }
+
+bool LLayerSlates::PlaceChanged(bool changed)
 {
-    if (!std::isfinite(rotation))
-        return false;
-    double const r = LGeoPlaceNormalizeRotation(rotation);
-    if (r == fPlace.rotation)
-        return false;
-    fPlace.rotation = r;
-    RenewTransform();
-    SetShouldRefresh();
-    return true;
+    if (changed) {
+        RenewTransform();
+        SetShouldRefresh();
+    }
+    return changed;
 }
 
 AGRect LLayerSlates::GetCurrentViewedBounds() const

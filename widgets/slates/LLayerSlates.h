@@ -116,6 +116,9 @@ private:
     bool CanZoom() const;
     bool CanRotate() const;
     void RenewTransform();
+    // After a change of place: the transform renewed and a refresh asked.
+    // Passes the answer through.
+    bool PlaceChanged(bool changed);
     void BeginExclusive(int userID);
     void EndExclusive(int userID);
     void RefitExclusive();

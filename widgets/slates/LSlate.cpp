@@ -3,6 +3,7 @@
 #include "widgets/animations/LAnimationsMotion.h"
 #include "widgets/animations/LAnimationsTimed.h"
 #include "widgets/appearance/LAppearenceCenter.h"
+#include "widgets/geometry/LGeoPlaceFields.h"
 #include "widgets/renderer/LRenderer.h"
 #include "widgets/slates/LLayerSlates.h"
 
@@ -17,12 +18,6 @@ constexpr double kResizeDuration = 0.1;
 constexpr double kShowHideDuration = 0.1;
 // Shown and hidden slates grow from and shrink to this share of their zoom.
 constexpr double kShowHideZoom = 0.9;
-
-bool IsFinitePlace(LGeoPlace const& p)
-{
-    return std::isfinite(p.origin.x) && std::isfinite(p.origin.y) && std::isfinite(p.zoom) &&
-           std::isfinite(p.rotation) && std::isfinite(p.anchor.x) && std::isfinite(p.anchor.y);
-}
 
 double LimitAxis(double v, double minimum, double maximum)
 {
@@ -114,7 +109,7 @@ void LSlate::RenewTransform() { SetUserTransform(LGeoPlaceGetAffineTransform(fPl
 bool LSlate::SetSlatePlace(LGeoPlace const& place)
 {
     // A place that is not finite would poison every later transform.
-    if (!IsFinitePlace(place))
+    if (!LGeoPlaceIsFinite(place))
         return false;
     LGeoPlace p = LGeoPlaceSlateClamp(place);
     if (p == fPlace)
@@ -127,48 +122,22 @@ bool LSlate::SetSlatePlace(LGeoPlace const& place)
         fSettingPlace = false;
     }
     fPlace = p;
-    RenewTransform();
-    SetShouldRefresh();
-    return true;
+    return PlaceChanged(true);
 }
 
-bool LSlate::SetSlateOrigin(AGPoint const& origin)
-{
-    if (!std::isfinite(origin.x) || !std::isfinite(origin.y))
-        return false;
-    AGPoint const o{std::clamp(origin.x, 0.0, kLGeoLayerSize), std::clamp(origin.y, 0.0, kLGeoLayerSize)};
-    if (o == fPlace.origin)
-        return false;
-    fPlace.origin = o;
-    RenewTransform();
-    SetShouldRefresh();
-    return true;
-}
+bool LSlate::SetSlateOrigin(AGPoint const& origin) { return PlaceChanged(LGeoPlaceSetOrigin(fPlace, origin)); }
 
-bool LSlate::SetSlateScale(double zoom)
-{
-    if (!std::isfinite(zoom))
-        return false;
-    double const z = std::clamp(zoom, kLGeoZoomMin, kLGeoZoomMax);
-    if (z == fPlace.zoom)
-        return false;
-    fPlace.zoom = z;
-    RenewTransform();
-    SetShouldRefresh();
-    return true;
-}
+bool LSlate::SetSlateScale(double zoom) { return PlaceChanged(LGeoPlaceSetZoom(fPlace, zoom)); }
 
-bool LSlate::SetSlateRotation(double rotation)
+bool LSlate::SetSlateRotation(double rotation) { return PlaceChanged(LGeoPlaceSetRotation(fPlace, rotation)); }
+
+bool LSlate::PlaceChanged(bool changed)
 {
-    if (!std::isfinite(rotation))
-        return false;
-    double const r = LGeoPlaceNormalizeRotation(rotation);
-    if (r == fPlace.rotation)
-        return false;
-    fPlace.rotation = r;
-    RenewTransform();
-    SetShouldRefresh();
-    return true;
+    if (changed) {
+        RenewTransform();
+        SetShouldRefresh();
+    }
+    return changed;
 }
 
 bool LSlate::SetSlateSize(AGSize const& size, int fixedX, int fixedY)
@@ -342,7 +311,7 @@ bool LSlate::StartPlaceAnimation(LGeoPlace const& from, LGeoPlace const& to, dou
 
 bool LSlate::DoAnimatedSetSlatePlace(LGeoPlace const& place, bool fast)
 {
-    if (!IsFinitePlace(place) || place == fPlace)
+    if (!LGeoPlaceIsFinite(place) || place == fPlace)
         return false;
     KillAnimationOfID(kLSlatePlaceID);
     if (!StartPlaceAnimation(fPlace, place, fast ? kPlaceFastDuration : kPlaceDuration, kLSlatePlaceMessage, false,

@@ -163,6 +163,9 @@ private:
                              bool linearZoom, bool eased);
     void ListenToPlaceAnimation(LAnimationGeoPlace const* animation, LMessage const* message);
     void RenewTransform();
+    // After a change of place: the transform renewed and a refresh asked.
+    // Passes the answer through.
+    bool PlaceChanged(bool changed);
     void RebuildMarks();
     void LayoutMarks();
     void TouchDown(LTouchEvent const& event);

@@ -35,6 +35,26 @@ void WriteBool(AKDictionary* dictionary, char const* key, bool value);
 // "(rrr;ggg;bbb;aaa)": four components of three digits.
 void WriteColor(AKDictionary* dictionary, char const* key, AGColor value);
 
+// A record names each field once, with its key, in a function that walks
+// them with either of these: read from a dictionary (by the read of the
+// field's type) or written to one.
+struct FieldReader {
+    AKDictionary const& dictionary;
+    void operator()(char const* key, AKString& field) const { ReadString(dictionary, key, &field); }
+    void operator()(char const* key, double& field) const { ReadReal(dictionary, key, &field); }
+    void operator()(char const* key, uint32_t& field) const { ReadUnsigned(dictionary, key, &field); }
+    void operator()(char const* key, bool& field) const { ReadBool(dictionary, key, &field); }
+    void operator()(char const* key, AGColor& field) const { ReadColor(dictionary, key, &field); }
+};
+struct FieldWriter {
+    AKDictionary* dictionary;
+    void operator()(char const* key, AKString const& field) const { WriteString(dictionary, key, field); }
+    void operator()(char const* key, double field) const { WriteReal(dictionary, key, field); }
+    void operator()(char const* key, uint32_t field) const { WriteInteger(dictionary, key, field); }
+    void operator()(char const* key, bool field) const { WriteBool(dictionary, key, field); }
+    void operator()(char const* key, AGColor field) const { WriteColor(dictionary, key, field); }
+};
+
 // Clamps of the record fields.
 // A line width: 0 when not above 0, at most 3.
 double ClampLineWidth(double width);
