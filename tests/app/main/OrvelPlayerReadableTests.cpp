@@ -247,6 +247,7 @@ TEST_F(OrvelPlayerReadable, ADocumentThatFailsToOpenShowsItsAlertAloneWithTheIco
         std::ofstream out(broken);
         out << "not a document";
     }
+    mWaitForView = false;
     Launch(broken, "Orvel-Player");
     if (IsSkipped() || HasFatalFailure())
         return;
