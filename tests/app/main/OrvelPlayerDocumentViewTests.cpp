@@ -1529,7 +1529,9 @@ TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhy
     // closes it.
     auto const exportFails = [&](std::string const& error, std::string const& name,
                                  std::function<void(ComponentLine const&)> const& dismiss) {
-        int const x = track.rect.x + int(std::lround(length / 2.0 / secondsPerPixel));
+        // The track where it stands now (its slate may have grown since).
+        ASSERT_TRUE(WaitForPanels({{"CPanelSeqTrack", -1, &track}})) << PanelsText();
+        int const x = track.rect.x + int(std::lround(track.rect.width / 2.0));  // the selection's middle
         int const y = track.rect.CentreY();
         XDoTool("windowfocus --sync " + std::to_string(mWindow));
         XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
@@ -1538,7 +1540,7 @@ TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhy
             XDoTool("mousemove --sync " + std::to_string(x + 60 * step) + " " + std::to_string(y));
         std::string const text = "The track part could not be exported.  (Error " + error;
         ComponentLine alert;
-        bool const shown = WaitFor([&] { return alertShowing(text, &alert); }, 30s);
+        bool const shown = WaitNudging([&] { return alertShowing(text, &alert); }, 30s);
         // Dark glyphs on the alert's light ground, right of its icon, once
         // the alert has drawn (it is in the dump before it is on the screen,
         // and may be placed after it first shows: its place is read again
@@ -1561,7 +1563,8 @@ TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhy
                          &shot);
         SaveSnapshot(shot, "document-part-export-" + name + ".png");
         XDoTool("mouseup 1 keyup ctrl keyup alt");
-        ASSERT_TRUE(shown) << "no alert for " << error << ":\n" << ComponentsText() << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(shown) << "no alert for " << error << " after a press at (" << x << ", " << y << "):\n"
+                           << ComponentsText() << PanelsText() << ProgramHarness::Tail(mOutput);
         EXPECT_TRUE(drawn) << "the alert does not read dark on light: " << light(shot) << " light pixels of "
                            << (r.width - 90) * (r.height - 60) << ", " << dark(shot) << " dark";
         dismiss(alert);
