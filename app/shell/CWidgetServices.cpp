@@ -1,5 +1,6 @@
 #include "app/shell/CWidgetServices.h"
 
+#include "app/toolkit/JCRealtimeModifiers.h"
 #include "engine/preferences/QVPrefs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -40,12 +41,12 @@ AGPoint CWidgetServices::GetCurrentMouseLocation() const
 
 bool CWidgetServices::GetCurrentMouseLeftButtonState() const
 {
-    return juce::ModifierKeys::getCurrentModifiersRealtime().isLeftButtonDown();
+    return juce::ModifierKeys(JCRealtimeModifierFlags()).isLeftButtonDown();
 }
 
 unsigned int CWidgetServices::GetCurrentModifiers() const
 {
-    juce::ModifierKeys const keys = juce::ModifierKeys::getCurrentModifiersRealtime();
+    juce::ModifierKeys const keys(JCRealtimeModifierFlags());
     return ModifierBits(keys.isShiftDown(), keys.isAltDown(), keys.isCommandDown());
 }
 

@@ -1,5 +1,6 @@
 #include "app/toolkit/JCSystem.h"
 
+#include "app/toolkit/JCRealtimeModifiers.h"
 #include "app/toolkit/JCStrings.h"
 #include "foundation/system/AKSys.h"
 #include "foundation/text/AKTextForms.h"
@@ -16,7 +17,7 @@ namespace {
 
 bool CurrentMouseButtonsAre(int buttons)
 {
-    juce::ModifierKeys const mods = juce::ModifierKeys::getCurrentModifiersRealtime();
+    juce::ModifierKeys const mods(JCRealtimeModifierFlags());
     return (mods.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers) == buttons;
 }
 

@@ -3,6 +3,7 @@
 #include "app/documents/CDocWindow.h"
 #include "app/documents/CDocument.h"
 #include "app/shell/CApplication.h"
+#include "app/toolkit/JCRealtimeModifiers.h"
 #include "app/toolkit/JCStrings.h"
 #include "app/toolkit/JCXEventQueue.h"
 #include "docview/host/CRendererPanelDump.h"
@@ -229,5 +230,5 @@ bool CRendererBridge::IsKeyCurrentlyDown(int keyCode) const { return juce::KeyPr
 
 unsigned int CRendererBridge::GetCurrentToolkitModifiers() const
 {
-    return static_cast<unsigned int>(juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags());
+    return static_cast<unsigned int>(JCRealtimeModifierFlags());
 }

@@ -761,9 +761,14 @@ TEST_F(OrvelPlayerDocumentView, OpenersSlideTheirDrawersInOneAtATimeAndEscapeClo
         << "the players drawer did not replace the sounds drawer:\n"
         << PanelsText();
 
-    // Escape closes it.
-    TypeKeys("Escape");
-    ASSERT_TRUE(WaitNudging([&] { return drawers().empty(); }, 30s)) << "Escape left a drawer:\n" << PanelsText();
+    // Escape closes it. A key the program has not taken is pressed again,
+    // as a person would.
+    bool closed = false;
+    for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+        TypeKeys("Escape");
+        closed = WaitNudging([&] { return drawers().empty(); }, 10s);
+    }
+    ASSERT_TRUE(closed) << "Escape left a drawer:\n" << PanelsText();
 
     QuitAndCheckNothingIsLeft();
 }
@@ -988,9 +993,10 @@ TEST_F(OrvelPlayerDocumentView, AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLea
     // undo takes the first drag back.
     drag(saved[0], 40, true);
     TypeKeys("ctrl+s");
-    std::this_thread::sleep_for(500ms);
-    std::vector<double> const kept = SavedBoundaries(document);
-    ASSERT_EQ(kept.size(), 2u);
+    // Read once the file reads whole (a save may be writing it).
+    std::vector<double> kept;
+    ASSERT_TRUE(WaitFor([&] { return (kept = SavedBoundaries(document)).size() == 2; }, 30s))
+        << "the document cannot be read after the escaped drag: " << ProgramHarness::Tail(mOutput);
     EXPECT_NEAR(kept[0], saved[0], 1e-9);
     std::string const output = mProgram.Output();
     EXPECT_EQ(output.find("Modify (Move Marker)"), output.rfind("Modify (Move Marker)"))
@@ -1523,19 +1529,23 @@ TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhy
     // closes it.
     auto const exportFails = [&](std::string const& error, std::string const& name,
                                  std::function<void(ComponentLine const&)> const& dismiss) {
-        int const x = track.rect.x + int(std::lround(length / 2.0 / secondsPerPixel));
+        // The track where it stands now (its slate may have grown since).
+        ASSERT_TRUE(WaitForPanels({{"CPanelSeqTrack", -1, &track}})) << PanelsText();
+        int const x = track.rect.x + int(std::lround(track.rect.width / 2.0));  // the selection's middle
         int const y = track.rect.CentreY();
         XDoTool("windowfocus --sync " + std::to_string(mWindow));
         XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
         XDoTool("keydown alt keydown ctrl mousedown 1");
         for (int step = 1; step <= 4; ++step)
             XDoTool("mousemove --sync " + std::to_string(x + 60 * step) + " " + std::to_string(y));
+        std::string const text = "The track part could not be exported.  (Error " + error;
         ComponentLine alert;
-        bool const shown = WaitFor(
-            [&] { return alertShowing("The track part could not be exported.  (Error " + error, &alert); }, 30s);
+        bool const shown = WaitNudging([&] { return alertShowing(text, &alert); }, 30s);
         // Dark glyphs on the alert's light ground, right of its icon, once
-        // the alert has drawn (it is in the dump before it is on the screen).
-        ScreenRect const r = alert.rect;
+        // the alert has drawn (it is in the dump before it is on the screen,
+        // and may be placed after it first shows: its place is read again
+        // with each look).
+        ScreenRect r = alert.rect;
         auto const light = [&](XWindowPixels const& shot) {
             return CountLight(shot, r.x + 80, r.y + 8, r.width - 90, r.height - 60, 200);
         };
@@ -1546,12 +1556,15 @@ TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhy
         bool const drawn =
             shown && WaitForScreen(
                          [&](XWindowPixels const& s) {
+                             if (alertShowing(text, &alert))
+                                 r = alert.rect;
                              return light(s) >= (r.width - 90) * (r.height - 60) * 3 / 4 && dark(s) >= 300;
                          },
                          &shot);
         SaveSnapshot(shot, "document-part-export-" + name + ".png");
         XDoTool("mouseup 1 keyup ctrl keyup alt");
-        ASSERT_TRUE(shown) << "no alert for " << error << ":\n" << ComponentsText() << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(shown) << "no alert for " << error << " after a press at (" << x << ", " << y << "):\n"
+                           << ComponentsText() << PanelsText() << ProgramHarness::Tail(mOutput);
         EXPECT_TRUE(drawn) << "the alert does not read dark on light: " << light(shot) << " light pixels of "
                            << (r.width - 90) * (r.height - 60) << ", " << dark(shot) << " dark";
         dismiss(alert);

@@ -81,11 +81,19 @@ protected:
     // Chooses the item of the Help menu from the menu bar of the window.
     void ChooseHelpItem(std::string const& item)
     {
-        std::vector<ComponentLine> const components = Components();
-        ComponentLine const* menu = FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
-                                                  [](ComponentLine const& c) { return c.Text() == "Help"; });
-        ASSERT_NE(menu, nullptr) << ComponentsText();
-        ClickOn(*menu);
+        ComponentLine menu;
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* found = FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
+                                                           [](ComponentLine const& c) { return c.Text() == "Help"; });
+                if (found != nullptr)
+                    menu = *found;
+                return found != nullptr && menu.rect.width > 0;
+            },
+            30s))
+            << ComponentsText();
+        ClickOn(menu);
         ASSERT_TRUE(ChooseMenuItem(item)) << "no " << item << " in the Help menu:\n" << ComponentsText();
     }
 
@@ -105,14 +113,17 @@ protected:
         bool const shown = WaitNudging([&] { return AlertShows(kWarning); }, 30s);
         ASSERT_TRUE(shown) << "no warning after " << item << ":\n" << ComponentsText() << ProgramHarness::Tail(mOutput);
         // On the screen: the alert's light ground with its text, right of
-        // its icon.
-        std::vector<ComponentLine> const windows = Components();
-        ComponentLine const* const alert = FindComponent(windows, "JCAlertWindow");
-        ASSERT_NE(alert, nullptr);
-        ProgramSessionDumps::ScreenRect const r = alert->rect;
+        // its icon. Its place is read again with each look: it may be
+        // placed after it first shows.
+        ProgramSessionDumps::ScreenRect r;
         XWindowPixels shot;
         bool const drawn = WaitNudging(
             [&] {
+                std::vector<ComponentLine> const windows = Components();
+                ComponentLine const* const alert = FindComponent(windows, "JCAlertWindow");
+                if (alert == nullptr)
+                    return false;
+                r = alert->rect;
                 shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
                 uint32_t const ground = shot.At(r.x + r.width - 20, r.y + r.height / 2);
                 return ((ground >> 16) & 0xff) > 200 && ((ground >> 8) & 0xff) > 200 && (ground & 0xff) > 200 &&

@@ -350,10 +350,25 @@ TEST_F(OrvelPlayerKeysAndWheel, EscapeClosesADialogAfterAnEditAndCancelsTheSaveB
     Window browser = 0;
     ASSERT_TRUE(WaitNudging([&] { return FindWindow("Save Document", &browser); }, 30s))
         << ComponentsText() << ProgramHarness::Tail(mOutput);
-    std::this_thread::sleep_for(500ms);
+    // The key goes once the browser shows its name field; one it has not
+    // taken yet (its focus given after it shows) is pressed again, as a
+    // person would.
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            return FindComponent(components, "FileBrowserComponent") != nullptr &&
+                   FindComponent(components, "TextEditor") != nullptr;
+        },
+        30s))
+        << ComponentsText();
     SaveSnapshot("escape-save-browser.png");
-    TypeKeysInto(browser, "Escape");
-    ASSERT_TRUE(WaitForWindowShown("Save Document", false, nullptr)) << "Escape did not cancel the save browser";
+    bool cancelled = false;
+    for (int attempt = 0; attempt < 3 && !cancelled; ++attempt) {
+        if (FindWindow("Save Document", &browser))
+            TypeKeysInto(browser, "Escape");
+        cancelled = WaitNudging([&] { return !FindWindow("Save Document", &browser); }, 10s);
+    }
+    ASSERT_TRUE(cancelled) << "Escape did not cancel the save browser";
     QuitAndCheckNothingIsLeft();
 }
 

@@ -219,8 +219,12 @@ TEST_F(OrvelPlayerReadable, AWideSequenceSlateShowsEveryTabLabelAndTheRoutePopup
     XWindowPixels shot;
     // Each tab shows light glyphs of its own, none running into the next
     // tab's edge.
+    // The panels are read again with each look: the slate may still be
+    // laid out when they first show.
     auto const tabsRead = [&] {
         shot = mDisplay->Grab(DefaultRootWindow(mDisplay->Get()));
+        if (!found())
+            return false;
         for (PanelLine const& tab : tabs) {
             ScreenRect const& r = tab.rect;
             if (CountLight(shot, r.x + 1, r.y, r.width - 2, r.height, 100) < 20)
@@ -247,6 +251,7 @@ TEST_F(OrvelPlayerReadable, ADocumentThatFailsToOpenShowsItsAlertAloneWithTheIco
         std::ofstream out(broken);
         out << "not a document";
     }
+    mWaitForView = false;
     Launch(broken, "Orvel-Player");
     if (IsSkipped() || HasFatalFailure())
         return;

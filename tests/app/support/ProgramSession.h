@@ -369,6 +369,33 @@ protected:
         }
         // The splash lies over the windows at first.
         ASSERT_TRUE(WaitFor([&] { return !mDisplay->ShowsUntitledWindow(200); }, 30s, 100ms)) << "the splash stays";
+        // The view dumps its panels from its first frame on, while its
+        // window still takes its size: until then every panel stands at
+        // the place of a smaller view, and a click aimed from there lands
+        // elsewhere.
+        if (mWaitForView)
+            ASSERT_TRUE(WaitFor([&] { return ViewFillsItsWindow(); }, 30s))
+                << "the document view does not fill its window:\n"
+                << PanelsText();
+    }
+
+    // Whether the view's dump shows its main panel over the whole of the
+    // document window's view (the window's child that draws it).
+    bool ViewFillsItsWindow() const
+    {
+        ScreenRect main;
+        for (PanelLine const& panel : Panels())
+            if (panel.name == "CMainPanel")
+                main = panel.rect;
+        if (main.width <= 0 || main.height <= 0)
+            return false;
+        for (Window child : mDisplay->Children(mWindow)) {
+            int x = 0, y = 0, width = 0, height = 0;
+            if (mDisplay->Geometry(child, &x, &y, &width, &height) && x == main.x && y == main.y &&
+                width == main.width && height == main.height)
+                return true;
+        }
+        return false;
     }
 
     // Ctrl+Q ends the program with status 0; then nothing the test started
@@ -586,6 +613,9 @@ protected:
     }
 
     ProgramHarness::Preferences mPreferences;
+    // Whether Launch waits for the document view to fill its window (a
+    // test of a document that fails to open has none).
+    bool mWaitForView = true;
     // Variables set in the program's environment, beside the harness's own.
     std::map<std::string, std::string> mEnvironment;
     SoundFixtures::TempFolder mTemp;

@@ -212,6 +212,21 @@ public:
         }
     }
 
+    // The windows inside a window (none when it cannot be read).
+    std::vector<Window> Children(Window window) const
+    {
+        std::vector<Window> found;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (mDisplay == nullptr || XQueryTree(mDisplay, window, &root, &parent, &children, &count) == 0)
+            return found;
+        found.assign(children, children + count);
+        if (children != nullptr)
+            XFree(children);
+        return found;
+    }
+
     // The window's position on the screen and size.
     bool Geometry(Window window, int* x, int* y, int* width, int* height) const
     {
