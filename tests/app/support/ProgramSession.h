@@ -373,10 +373,11 @@ protected:
         // window still takes its size: until then every panel stands at
         // the place of a smaller view, and a click aimed from there lands
         // elsewhere.
-        if (mWaitForView)
+        if (mWaitForView) {
             ASSERT_TRUE(WaitFor([&] { return ViewFillsItsWindow(); }, 30s))
                 << "the document view does not fill its window:\n"
                 << PanelsText();
+        }
     }
 
     // Whether the view's dump shows its main panel over the whole of the
