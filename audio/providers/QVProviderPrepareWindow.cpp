@@ -5,8 +5,7 @@
 #include <algorithm>
 
 bool QVProviderPrepareRange(std::uintptr_t soundStart, std::uintptr_t soundEnd, std::uintptr_t blockStart,
-                            std::uintptr_t blockEnd, std::uintptr_t window, std::uintptr_t* start,
-                            std::uintptr_t* end)
+                            std::uintptr_t blockEnd, std::uintptr_t window, std::uintptr_t* start, std::uintptr_t* end)
 {
     blockStart = std::max(blockStart, soundStart);
     blockEnd = std::min(blockEnd, soundEnd);

@@ -19,5 +19,4 @@ constexpr std::uintptr_t kQVProviderPrepareWindowBytes = 64u * 1024u * 1024u;
 // nothing to set up, when the windows the block reaches were set up by the
 // blocks before it, or for an empty block.
 bool QVProviderPrepareRange(std::uintptr_t soundStart, std::uintptr_t soundEnd, std::uintptr_t blockStart,
-                            std::uintptr_t blockEnd, std::uintptr_t window, std::uintptr_t* start,
-                            std::uintptr_t* end);
+                            std::uintptr_t blockEnd, std::uintptr_t window, std::uintptr_t* start, std::uintptr_t* end);

@@ -19,8 +19,7 @@ struct PrepareCase {
 };
 
 class ProviderPrepareWindowTest : public ::testing::TestWithParam<PrepareCase>
-{
-};
+{};
 
 TEST_P(ProviderPrepareWindowTest, BlocksInOrderSetUpTheSoundOnceInWholeWindows)
 {
@@ -56,12 +55,12 @@ TEST_P(ProviderPrepareWindowTest, BlocksInOrderSetUpTheSoundOnceInWholeWindows)
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, ProviderPrepareWindowTest,
-    ::testing::Values(PrepareCase{kWindow * 8 + 44, kWindow * 5 + 1000, 8u << 20},  // blocks above a window
-                      PrepareCase{kWindow * 8 + 44, kWindow * 5 + 1000, kWindow / 3},  // several blocks a window
-                      PrepareCase{kWindow * 8, kWindow * 4, kWindow},  // blocks on the grid
+    ::testing::Values(PrepareCase{kWindow * 8 + 44, kWindow * 5 + 1000, 8u << 20},           // blocks above a window
+                      PrepareCase{kWindow * 8 + 44, kWindow * 5 + 1000, kWindow / 3},        // several blocks a window
+                      PrepareCase{kWindow * 8, kWindow * 4, kWindow},                        // blocks on the grid
                       PrepareCase{kWindow * 8 + 4096, kWindow * 2 - 4096, kWindow * 2 + 7},  // one block, two windows
                       PrepareCase{kWindow * 8 + 80, 1000, 64},  // a sound inside one window
-                      PrepareCase{kWindow * 9 - 10, 20, 3}));  // a sound across a window edge
+                      PrepareCase{kWindow * 9 - 10, 20, 3}));   // a sound across a window edge
 
 TEST(ProviderPrepareWindowEdgesTest, EmptyBlocksAndBlocksOutsideTheSoundSetUpNothing)
 {

@@ -7,7 +7,7 @@
 #include "foundation/files/AKFilePath.h"
 
 // Readable failure messages.
-void PrintTo(AKFilePath const& path, std::ostream* os) { *os << '"' << path.c_str() << '"'; }
+inline void PrintTo(AKFilePath const& path, std::ostream* os) { *os << '"' << path.c_str() << '"'; }
 
 namespace {
 

@@ -20,7 +20,7 @@
 namespace fs = std::filesystem;
 
 // Readable failure messages.
-void PrintTo(AKFilePath const& path, std::ostream* os) { *os << '"' << path.c_str() << '"'; }
+inline void PrintTo(AKFilePath const& path, std::ostream* os) { *os << '"' << path.c_str() << '"'; }
 
 namespace {
 
