@@ -179,6 +179,13 @@ void CAudioDeviceMgr::CheckOutput()
         if (device == nullptr || device->isOpen())
             return;
         juce::String const name = device->getName();
+        // After its server ended, a JACK client may only be closed. The
+        // next look for the device opens a client of the library, which
+        // then clears what it kept of the ended server, and any call on the
+        // old client's ports afterwards (a port change still waiting for
+        // this thread) aborts the program: the dead device goes first, and
+        // what it had waiting goes with it.
+        mDeviceManager->closeAudioDevice();
         AKLog("# AUDIO: No sound output: the device \"%s\" stopped.\n", jc_str(name));
         OutputLost("No sound output: the device \"" + name +
                    "\" stopped. It is opened again as soon as it is offered.");

@@ -22,8 +22,9 @@
 // away) is told once to the notifier, naming the device, and the device
 // the preferences name is looked for again every two seconds on the
 // message thread and reopened as soon as it is offered; the preferences
-// stay as they are meanwhile. An output the person closed in the selector
-// is left closed.
+// stay as they are meanwhile. A device that stopped under the program is
+// let go as soon as that is noticed, before the device is looked for
+// again. An output the person closed in the selector is left closed.
 //
 // MIDI inputs are stored by name ("A;B;", each name followed by ";") and
 // enabled by the toolkit's identifiers: at each start, every input whose

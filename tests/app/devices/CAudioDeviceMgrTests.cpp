@@ -367,6 +367,8 @@ TEST_F(DeviceMgrTest, ALostOutputIsToldOnceAndTheStoredDeviceOpensAgainWhenOffer
     ASSERT_EQ(told.size(), 3u);
     EXPECT_TRUE(told[2].contains("\"system\" stopped")) << told[2];
     EXPECT_TRUE(mDevices.IsOutputLost());
+    // The stopped device is let go while its name is not offered.
+    EXPECT_EQ(Device(), nullptr);
     FakeDeviceType::Hidden().clear();
     mDevices.CheckOutput();
     auto* const device = dynamic_cast<FakeAudioDevice*>(Device());
