@@ -316,11 +316,14 @@ QVAudioInfo CAudioDeviceMgr::GetCurrentAudioInfo() const
 
 double CAudioDeviceMgr::GetCurrentCpuUsage() const { return IsInitialized() ? mDeviceManager->getCpuUsage() : 0.0; }
 
-std::unique_ptr<juce::AudioDeviceSelectorComponent>
-CAudioDeviceMgr::CreateDeviceSelectorComponent(CPanelPrefAudio*) const
+std::unique_ptr<juce::AudioDeviceSelectorComponent> CAudioDeviceMgr::CreateDeviceSelectorComponent(CPanelPrefAudio*)
 {
     if (!IsInitialized())
         return nullptr;
+    // The selector scans the device types as it is made, opening a client
+    // of the JACK library: a device that stopped under the program is let
+    // go first, as the output check does.
+    CheckOutput();
     return std::make_unique<juce::AudioDeviceSelectorComponent>(*mDeviceManager, 0, 0, kSelectorOutputsMin,
                                                                 kSelectorOutputsMax, true, false, true, false);
 }

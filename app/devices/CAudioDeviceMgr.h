@@ -106,8 +106,8 @@ public:
     // The device selector of the preferences' audio tab, owned by the
     // caller: no input channel, 1 to 16 output channels shown as stereo
     // pairs, MIDI inputs, no MIDI output, advanced options shown. Null when
-    // not initialised.
-    std::unique_ptr<juce::AudioDeviceSelectorComponent> CreateDeviceSelectorComponent(CPanelPrefAudio* panel) const;
+    // not initialised. The output is checked first.
+    std::unique_ptr<juce::AudioDeviceSelectorComponent> CreateDeviceSelectorComponent(CPanelPrefAudio* panel);
 
     // The parts, for the preferences dialog and tests; null when not
     // initialised.

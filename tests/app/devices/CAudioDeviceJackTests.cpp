@@ -360,42 +360,51 @@ TEST_F(JackDeviceTest, ThePlayedDocumentReachesJackAsTheOfflineBounceAtBothBlock
 // dropped with it.
 TEST_F(JackDeviceTest, AServerThatEndsIsLetGoBeforeTheDeviceIsLookedForAgain)
 {
-    std::string reason;
-    if (!StartServer(256, &reason))
-        GTEST_SKIP() << reason;
-    QVPrefs prefs;
-    prefs.SetupDefaults();
-    prefs.SetPortAudioOutDeviceName(AKString("system"));
-    prefs.SetPortAudioOutChannelsBitmap(0x3);
-    QVDocumentMgr documents;
-    CAudioDeviceMgr devices(&prefs, &documents);
-    std::vector<std::string> told;
-    devices.SetOutputNotifier([&told](juce::String const& message) { told.push_back(message.toStdString()); });
-    devices.InitializeWithCurrentPrefs();
-    juce::AudioIODevice* const device = devices.GetDeviceManager()->getCurrentAudioDevice();
-    ASSERT_NE(device, nullptr) << "the JACK device did not open";
-    ASSERT_TRUE(device->isOpen());
-    RunFor(0.2);
+    // Looked for again by the output check, or by the device selector of
+    // the preferences, which scans the device types as it is made.
+    for (bool const bySelector : {false, true}) {
+        SCOPED_TRACE(bySelector ? "by the selector" : "by the output check");
+        std::string reason;
+        if (!StartServer(256, &reason))
+            GTEST_SKIP() << reason;
+        QVPrefs prefs;
+        prefs.SetupDefaults();
+        prefs.SetPortAudioOutDeviceName(AKString("system"));
+        prefs.SetPortAudioOutChannelsBitmap(0x3);
+        QVDocumentMgr documents;
+        CAudioDeviceMgr devices(&prefs, &documents);
+        std::vector<std::string> told;
+        devices.SetOutputNotifier([&told](juce::String const& message) { told.push_back(message.toStdString()); });
+        devices.InitializeWithCurrentPrefs();
+        juce::AudioIODevice* const device = devices.GetDeviceManager()->getCurrentAudioDevice();
+        ASSERT_NE(device, nullptr) << "the JACK device did not open";
+        ASSERT_TRUE(device->isOpen());
+        RunFor(0.2);
 
-    // No message is handled from here until the output was checked, as on
-    // a busy message thread.
-    mServer.Stop();
-    auto const end = Clock::now() + std::chrono::seconds(20);
-    while (device->isOpen() && Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(device->isOpen()) << "the device was not told that its server ended";
+        // No message is handled from here until the device was looked for,
+        // as on a busy message thread.
+        mServer.Stop();
+        auto const end = Clock::now() + std::chrono::seconds(20);
+        while (device->isOpen() && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(device->isOpen()) << "the device was not told that its server ended";
 
-    for (int check = 0; check < 2; ++check) {
-        devices.CheckOutput();
-        RunFor(0.5);
+        if (bySelector) {
+            EXPECT_NE(devices.CreateDeviceSelectorComponent(nullptr), nullptr);
+            RunFor(0.5);
+        }
+        for (int check = 0; check < 2; ++check) {
+            devices.CheckOutput();
+            RunFor(0.5);
+        }
+        EXPECT_TRUE(devices.IsOutputLost());
+        EXPECT_EQ(devices.GetDeviceManager()->getCurrentAudioDevice(), nullptr);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("\"system\" stopped"), std::string::npos) << told[0];
+        // The person's device stays in the preferences, to be opened again.
+        EXPECT_STREQ(prefs.GetPortAudioOutDeviceName().c_str(), "system");
+        devices.Terminate();
     }
-    EXPECT_TRUE(devices.IsOutputLost());
-    EXPECT_EQ(devices.GetDeviceManager()->getCurrentAudioDevice(), nullptr);
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("\"system\" stopped"), std::string::npos) << told[0];
-    // The person's device stays in the preferences, to be opened again.
-    EXPECT_STREQ(prefs.GetPortAudioOutDeviceName().c_str(), "system");
-    devices.Terminate();
 }
 
 }  // namespace
