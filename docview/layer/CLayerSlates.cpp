@@ -114,8 +114,10 @@ bool Synchronize(ATArray<Slate*>* slates, QVObjectPoolableArray const& objects, 
 CLayerSlates::CLayerSlates(CMainPanel* parent)
     : LLayerSlates(parent, 1), LWatcher(0.0), fRenderer(dynamic_cast<CRenderer*>(parent->GetRenderer())),
       fSelector(fRenderer != nullptr ? &fRenderer->GetTreeSelector() : nullptr), fPlayersStamp(kAKNullStampSync),
-      fSequencesStamp(kAKNullStampSync), fLoadingStamp(kAKNullStampSync)
+      fSequencesStamp(kAKNullStampSync), fLoadingStamp(QVProviderMgr::sShared.GetLoadStamp())
 {
+    // The loading stamp starts at the sounds' present state: the tiles drawn
+    // first already show it, and only a later load needs them again.
     SetTooltipID(kCLayerTooltipID);
     SetDelegateSelf(true);
     if (fRenderer != nullptr)

@@ -57,6 +57,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -93,6 +94,14 @@ struct SessionConfig {
     unsigned int steps;
     unsigned int stepsAfterReload;
 };
+
+// By its values, never its bytes, so that the listed names are the same in
+// every build.
+void PrintTo(SessionConfig const& c, std::ostream* os)
+{
+    *os << "seed " << c.seed << ", tree options " << c.treeOptions << ", " << c.steps << " steps, "
+        << c.stepsAfterReload << " after the reload";
+}
 
 std::string OptionsName(unsigned int options)
 {

@@ -82,15 +82,19 @@ JCModalDriver AnswerAlert(juce::String const& button, AlertSeen* seen)
     });
 }
 
-// Answers the alerts one after the other with these buttons.
+// Answers the alerts one after the other with these buttons. A button's
+// click reaches its alert through the message queue, so the alert just
+// answered may still be the modal one at the next look: it is answered once.
 class AlertSequence
 {
 public:
     explicit AlertSequence(juce::StringArray buttons)
         : mDriver([this, buttons](juce::Component& modal) {
               auto* alert = dynamic_cast<JCAlertWindow*>(&modal);
-              if (alert == nullptr || static_cast<int>(mSeen.size()) >= buttons.size())
+              if (alert == nullptr || alert == mAnswered.getComponent() ||
+                  static_cast<int>(mSeen.size()) >= buttons.size())
                   return false;
+              mAnswered = alert;
               mSeen.push_back(alert->getMessageText());
               alert->triggerButtonClick(buttons[static_cast<int>(mSeen.size()) - 1]);
               return static_cast<int>(mSeen.size()) == buttons.size();
@@ -100,6 +104,7 @@ public:
 
 private:
     std::vector<juce::String> mSeen;
+    juce::Component::SafePointer<juce::Component> mAnswered;
     JCModalDriver mDriver;
 };
 

@@ -3,15 +3,20 @@
 // Answers modal dialogs in tests: a toolkit timer looks at the currently
 // modal component every few milliseconds, from inside the dialog's modal
 // loop, and hands it to the test's action, which presses a button, types a
-// key or fills a field. The action returns true once it has acted; the timer
-// then stops. A dialog left unanswered for five seconds is closed with
-// kJCModalDriverTimedOut, so a broken test fails instead of hanging.
+// key or fills a field. The action returns true once it has acted; from then
+// on the driver only stands guard. A dialog that stays up unanswered for
+// twenty seconds is closed with kJCModalDriverTimedOut, so a broken test
+// fails instead of hanging. The bound counts from the moment that dialog
+// showed, never from the driver's start: on a loaded machine the program
+// may take seconds to get to its dialog, and a dialog that comes after the
+// bound is still closed.
 //
 // With ORVEL_TEST_SNAPSHOTS naming a folder, SaveSnapshot writes the
 // component as a PNG there, to look at how a dialog draws.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <utility>
@@ -22,6 +27,7 @@ class JCModalDriver : private juce::Timer
 {
 public:
     using Action = std::function<bool(juce::Component& modal)>;
+    static constexpr std::chrono::seconds kUnansweredBound{20};
 
     explicit JCModalDriver(Action action) : mAction(std::move(action)) { startTimer(10); }
     ~JCModalDriver() override { stopTimer(); }
@@ -33,21 +39,29 @@ private:
     void timerCallback() override
     {
         juce::Component* const modal = juce::Component::getCurrentlyModalComponent();
-        if (modal != nullptr && modal->isShowing() && mAction(*modal)) {
-            mActed = true;
-            stopTimer();
+        if (modal == nullptr) {
+            mShown = nullptr;
             return;
         }
-        if (++mTicks > 500) {
+        auto const now = std::chrono::steady_clock::now();
+        if (modal != mShown.getComponent()) {
+            mShown = modal;
+            mShownSince = now;
+        }
+        if (!mActed && modal->isShowing() && mAction(*modal)) {
+            mActed = true;
+            return;
+        }
+        if (now - mShownSince >= kUnansweredBound) {
             mTimedOut = true;
-            stopTimer();
-            if (modal != nullptr)
-                modal->exitModalState(kJCModalDriverTimedOut);
+            mShown = nullptr;
+            modal->exitModalState(kJCModalDriverTimedOut);
         }
     }
 
     Action mAction;
-    int mTicks = 0;
+    juce::Component::SafePointer<juce::Component> mShown;
+    std::chrono::steady_clock::time_point mShownSince;
     bool mActed = false;
     bool mTimedOut = false;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -20,6 +21,12 @@ struct PrepareCase {
 
 class ProviderPrepareWindowTest : public ::testing::TestWithParam<PrepareCase>
 {};
+
+// By its values rather than its bytes, for a name a person reads.
+void PrintTo(PrepareCase const& c, std::ostream* os)
+{
+    *os << "sound at " << c.soundStart << ", " << c.soundBytes << " bytes, blocks of " << c.blockBytes;
+}
 
 TEST_P(ProviderPrepareWindowTest, BlocksInOrderSetUpTheSoundOnceInWholeWindows)
 {

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,10 @@ struct FixtureCase {
     unsigned int channels;
     bool mappable;
 };
+
+// By its label: the default printer shows the text pointers' bytes, which
+// change from build to build and so change the test's listed name.
+void PrintTo(FixtureCase const& c, std::ostream* os) { *os << c.label; }
 
 class ProviderFixtureTest : public ::testing::TestWithParam<FixtureCase>
 {

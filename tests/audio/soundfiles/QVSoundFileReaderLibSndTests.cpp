@@ -18,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ struct RawCase {
 
 class RawCandidateTest : public ::testing::TestWithParam<RawCase>
 {};
+
+// By its label: the default printer shows the text pointers' bytes, which
+// change from build to build and so change the test's listed name.
+void PrintTo(RawCase const& c, std::ostream* os) { *os << c.label; }
 
 // The file's bytes from the reported offset, converted by the raw kernel,
 // equal libsndfile's frames one by one: layout and offset are both right.
@@ -168,6 +173,8 @@ struct DecodedCase {
 
 class DecodedFormatTest : public ::testing::TestWithParam<DecodedCase>
 {};
+
+void PrintTo(DecodedCase const& c, std::ostream* os) { *os << c.label; }
 
 // Files that are not plain WAV or AIFF are decoded: no raw layout, no
 // offset, and the samples libsndfile decodes.

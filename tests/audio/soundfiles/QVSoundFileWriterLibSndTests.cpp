@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,10 @@ struct RoundTripCase {
 
 class RoundTripTest : public ::testing::TestWithParam<RoundTripCase>
 {};
+
+// By its label: the default printer shows the text pointers' bytes, which
+// change from build to build and so change the test's listed name.
+void PrintTo(RoundTripCase const& c, std::ostream* os) { *os << c.label; }
 
 // Float and double frames, raw and through both buffer forms, read back by
 // libsndfile: the file type and sample type asked for, float samples exact,

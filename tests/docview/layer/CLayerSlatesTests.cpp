@@ -6,6 +6,7 @@
 
 #include "docview/layer/CLayerSlates.h"
 
+#include "audio/providers/QVProviderMgr.h"
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "docview/host/CRenderer.h"
 #include "docview/layer/CSlate.h"
@@ -411,15 +412,19 @@ TEST_F(CLayerSlatesTest, SlatesRefreshAtMostEveryEightTenthsWhileSoundsLoadAndOn
     Refresh();
     CSlateSequence* const intro = Layer()->GetSequenceSlates()[0];
     struct Step {
-        unsigned int stamp;
+        unsigned int stamp;  // after the sounds' stamp when the layer was made
         bool loading;
         double now;
         bool refreshed;
     };
-    for (Step const s : {Step{1, true, 10.0, true}, Step{2, true, 10.5, false}, Step{3, true, 10.79, false},
-                         Step{4, true, 10.81, true}, Step{4, true, 12.0, false}, Step{5, true, 11.0, false},
-                         Step{6, false, 11.1, true}})
-        EXPECT_EQ(Layer()->UpdateLoadingRefresh(s.stamp, s.loading, s.now), s.refreshed) << s.stamp << " " << s.now;
+    // The sounds as they were when the layer was made are already drawn:
+    // nothing to refresh for them, whenever the first look comes.
+    unsigned int const made = QVProviderMgr::sShared.GetLoadStamp();
+    for (Step const s : {Step{0, false, 9.0, false}, Step{1, true, 10.0, true}, Step{2, true, 10.5, false},
+                         Step{3, true, 10.79, false}, Step{4, true, 10.81, true}, Step{4, true, 12.0, false},
+                         Step{5, true, 11.0, false}, Step{6, false, 11.1, true}})
+        EXPECT_EQ(Layer()->UpdateLoadingRefresh(made + s.stamp, s.loading, s.now), s.refreshed)
+            << s.stamp << " " << s.now;
     EXPECT_EQ(intro->GetLoadingRefreshCount(), 3u);
 }
 

@@ -37,6 +37,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -63,6 +64,13 @@ struct SessionConfig {
     unsigned int treeOptions;
     unsigned int steps;
 };
+
+// By its values, never its bytes, so that the listed names are the same in
+// every build.
+void PrintTo(SessionConfig const& c, std::ostream* os)
+{
+    *os << "seed " << c.seed << ", tree options " << c.treeOptions << ", " << c.steps << " steps";
+}
 
 class EngineTreeSession
 {

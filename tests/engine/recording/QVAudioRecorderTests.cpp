@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,6 +124,10 @@ struct FormatCase {
     char const* pcm;
     unsigned int bits;
 };
+
+// By its values: the default printer shows the text pointers' bytes, which
+// change from build to build and so change the test's listed name.
+void PrintTo(FormatCase const& c, std::ostream* os) { *os << c.format << " " << c.pcm << "-bit"; }
 
 class RecorderFormatTest : public RecorderTest, public ::testing::WithParamInterface<FormatCase>
 {};
