@@ -1,6 +1,7 @@
 #include "docview/drawers/CCommandsDrawer.h"
 
 #include "control/handler/QVGandler.h"
+#include "docview/host/CViewCommands.h"
 #include "docview/host/CRenderer.h"
 #include "engine/handler/QVTreeHandler.h"
 #include "foundation/values/AKStamps.h"
@@ -136,10 +137,8 @@ void CPanelDrawerCommands::ListenToNotifier(LNotifier* from, LMessage const* mes
         fDrawer->DoAnimatedDrawerClose();
     } else if (from == fPanic && message->code == kLButtonMsgDoubleTap) {
         // The window's own document, not the active one.
-        if (fRenderer != nullptr) {
-            QVGandlerParam param(fRenderer->GetDocument());
-            QVGandler::sShared.DoCmd_DocumentStopAllPlayers(param);
-        }
+        if (fRenderer != nullptr)
+            fRenderer->GetCommands().StopAllPlayers();
     } else if (message->code == kCCommandButtonMsg) {
         RunCommand(static_cast<int>(message->x + (message->x < 0 ? -0.5 : 0.5)));
     }

@@ -1,7 +1,6 @@
 #include "docview/drawers/CHelpDrawer.h"
 
-#include "control/handler/QVGandler.h"
-#include "control/handler/QVGandlerParam.h"
+#include "docview/host/CViewCommands.h"
 #include "docview/host/CRenderer.h"
 #include "widgets/controls/LStaticPicture.h"
 #include "widgets/controls/LStaticText.h"
@@ -63,10 +62,8 @@ void CPanelDrawerHelpers::ListenToNotifier(LNotifier* from, LMessage const* mess
             fRenderer->DoMenuCommand(kQVCmdID_ViewShowHideCommands);
     } else if (from == fPanic) {
         // Disruptive: a double click only, on the window's own document.
-        if (code == kLButtonMsgDoubleTap) {
-            QVGandlerParam param(fRenderer->GetDocument());
-            QVGandler::sShared.DoCmd_DocumentStopAllPlayers(param);
-        }
+        if (code == kLButtonMsgDoubleTap)
+            fRenderer->GetCommands().StopAllPlayers();
     } else if (from == fTooltips && code == kCCommandButtonMsg) {
         // This button only ever turns them on; the menu toggles.
         fRenderer->SetShowTooltips(1);

@@ -4,8 +4,7 @@
 #include "docview/drawers/CCommandPopup.h"
 #include "docview/floating/CFloatPanelHelper.h"
 #include "docview/floating/CFloatPanelTooltip.h"
-#include "control/handler/QVGandler.h"
-#include "control/handler/QVGandlerParam.h"
+#include "docview/host/CViewCommands.h"
 #include "docview/host/CRenderer.h"
 #include "docview/layer/CLayerSlates.h"
 #include "docview/panels/CMainPanel.h"
@@ -426,10 +425,8 @@ void CLayerControls::ListenToNotifier(LNotifier* from, LMessage const* message)
     unsigned int const code = message->code;
     if (from == fPanic) {
         // Disruptive: a double click only.
-        if (code == kLButtonMsgDoubleTap && fRenderer != nullptr) {
-            QVGandlerParam param(fRenderer->GetDocument());
-            QVGandler::sShared.DoCmd_DocumentStopAllPlayers(param);
-        }
+        if (code == kLButtonMsgDoubleTap && fRenderer != nullptr)
+            fRenderer->GetCommands().StopAllPlayers();
         return;
     }
     if (from == fOpeners[kCDrawerSupplies]) {

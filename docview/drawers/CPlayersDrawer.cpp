@@ -1,6 +1,6 @@
 #include "docview/drawers/CPlayersDrawer.h"
 
-#include "control/handler/QVGandler.h"
+#include "docview/host/CViewCommands.h"
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "docview/drawers/CSimpleList.h"
 #include "docview/host/CRenderer.h"
@@ -97,10 +97,7 @@ bool CPanelDrawerCursors::MakeRowDragSource(int row, LDragSource* source, LDragC
     return true;
 }
 
-void CPanelDrawerCursors::DoAction()
-{
-    QVGandler::sShared.DoCmd_ApplicationStandardDialog(kQVGandlerDialogCustomPlayers);
-}
+void CPanelDrawerCursors::DoAction() { CViewCommands(nullptr).ShowStandardDialog(kQVGandlerDialogCustomPlayers); }
 
 bool CPanelDrawerCursors::DoDragCatchSelf(AKString const& type) const
 {

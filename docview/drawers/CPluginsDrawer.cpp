@@ -1,7 +1,7 @@
 #include "docview/drawers/CPluginsDrawer.h"
 
 #include "audio/plugins/QVPluginMgr.h"
-#include "control/handler/QVGandler.h"
+#include "docview/host/CViewCommands.h"
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "docview/drawers/CSimpleList.h"
 #include "foundation/values/AKStamps.h"
@@ -55,7 +55,4 @@ bool CPanelDrawerPlugins::MakeRowDragSource(int row, LDragSource* source, LDragC
     return true;
 }
 
-void CPanelDrawerPlugins::DoAction()
-{
-    QVGandler::sShared.DoCmd_ApplicationStandardDialog(kQVGandlerDialogAudioPlugins);
-}
+void CPanelDrawerPlugins::DoAction() { CViewCommands(nullptr).ShowStandardDialog(kQVGandlerDialogAudioPlugins); }

@@ -2,8 +2,7 @@
 
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderMgr.h"
-#include "control/handler/QVGandler.h"
-#include "control/handler/QVGandlerParam.h"
+#include "docview/host/CViewCommands.h"
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "docview/drawers/CSimpleList.h"
 #include "docview/host/CRenderer.h"
@@ -120,7 +119,7 @@ bool CPanelDrawerProviders::MakeRowDragSource(int row, LDragSource* source, LDra
     return true;
 }
 
-void CPanelDrawerProviders::DoAction() { QVGandler::sShared.DoCmd_ApplicationStandardDialog(kLoadSoundsDialog); }
+void CPanelDrawerProviders::DoAction() { CViewCommands(nullptr).ShowStandardDialog(kLoadSoundsDialog); }
 
 void CPanelDrawerProviders::DoRowDoubleClick(int row)
 {
@@ -129,9 +128,7 @@ void CPanelDrawerProviders::DoRowDoubleClick(int row)
         return;
     AKString oldPath;
     oldPath.Assignf("#%u", static_cast<unsigned int>(provider->GetID()));
-    QVGandlerParam param(QVDocumentMgr::sShared.GetActiveDocument());
-    param.WithOptionAsAKFilePath("OldPath", AKFilePath(oldPath));
-    QVGandler::sShared.DoCmd_ApplicationReplaceSound(param, true);
+    CViewCommands(QVDocumentMgr::sShared.GetActiveDocument()).ReplaceSound(AKFilePath(oldPath));
 }
 
 bool CPanelDrawerProviders::DoDragCatchSelf(AKString const& type) const
@@ -149,9 +146,7 @@ bool CPanelDrawerProviders::ListenToDragSource(LPanel*, LDragMode mode, bool, AG
     AKFilePathArray paths;
     if (!AKValueGetasAKFilePathArray(drag.GetParameters().GetValue(AKString(kLDragSourceFilePaths)), &paths))
         return false;
-    QVGandlerParam param(QVDocumentMgr::sShared.GetActiveDocument());
-    param.WithOptionAsAKFilePathArray("SoundPaths", paths);
-    return QVGandler::sShared.DoCmd_ApplicationLoadSounds(param, false) == 0;
+    return CViewCommands(QVDocumentMgr::sShared.GetActiveDocument()).LoadSounds(paths) == 0;
 }
 
 void CPanelDrawerProviders::LayoutMore(LAutoResizer const& resizer)

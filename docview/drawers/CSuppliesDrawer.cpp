@@ -1,6 +1,6 @@
 #include "docview/drawers/CSuppliesDrawer.h"
 
-#include "control/handler/QVGandler.h"
+#include "docview/host/CViewCommands.h"
 #include "docview/host/CRenderer.h"
 #include "docview/layer/CLayerSlates.h"
 #include "docview/supplies/CPanelLevelMeters.h"
@@ -85,7 +85,7 @@ void CPanelDrawerSupplies::ListenToNotifier(LNotifier* from, LMessage const* mes
     if (from == fPreferences) {
         // Opens a dialog: a double click only.
         if (code == kLButtonMsgDoubleTap)
-            QVGandler::sShared.DoCmd_ApplicationStandardDialog(kQVGandlerDialogAudioMidiSetup);
+            CViewCommands(nullptr).ShowStandardDialog(kQVGandlerDialogAudioMidiSetup);
     } else if (from == fLock) {
         if (code == kLButtonMsgRelease && fRenderer != nullptr)
             fRenderer->SetMasterModeLocked(2);

@@ -17,6 +17,7 @@
 // GetMenuCommandInfo and GrabUserSettingsFromRenderer.
 
 #include "docview/host/CRendererLayers.h"
+#include "docview/host/CViewCommands.h"
 #include "docview/selection/CTreeSelector.h"
 #include "foundation/values/AKDictionary.h"
 #include "tree/nodes/AKNodeID.h"
@@ -129,6 +130,13 @@ public:
     CTreeSelector const& GetTreeSelector() const { return fTreeSelector; }
     CMainPanel* GetDocMainPanel() const { return fMainPanel; }
     QVDocument* GetDocument() const { return fDocument; }
+    // The commands of the renderer's document.
+    CViewCommands GetCommands() const { return CViewCommands(fDocument, *fCommandRunner); }
+    // The runner of those commands (tests); null restores the shared one.
+    void SetCommandRunner(CViewCommandRunner* runner)
+    {
+        fCommandRunner = runner != nullptr ? runner : &CViewCommandRunner::Shared();
+    }
     // The layers seen by the renderer; null restores the built-in ones.
     void SetLayers(CRendererLayers* layers) { fLayers = layers != nullptr ? layers : &fNoLayers; }
     CRendererLayers& Layers() const { return *fLayers; }
@@ -146,6 +154,7 @@ private:
     void PreparePasteMode(int commandID);
 
     QVDocument* fDocument;
+    CViewCommandRunner* fCommandRunner = &CViewCommandRunner::Shared();
     AKTree* fTree;
     QVTreeHandler* fTreeHandler;
     CTreeSelector fTreeSelector;

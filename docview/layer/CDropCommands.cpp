@@ -1,7 +1,6 @@
 #include "docview/layer/CDropCommands.h"
 
-#include "control/handler/QVGandler.h"
-#include "control/handler/QVGandlerParam.h"
+#include "docview/host/CViewCommands.h"
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "docview/host/CRenderer.h"
 #include "engine/documents/QVDocument.h"
@@ -14,12 +13,6 @@ namespace {
 AKTree* TreeOf(CRenderer* renderer)
 {
     return renderer != nullptr && renderer->GetDocument() != nullptr ? renderer->GetDocument()->GetTree() : nullptr;
-}
-
-void Target(QVGandlerParam* param, QVObjectPoolable* target)
-{
-    if (target != nullptr)
-        param->GetTreeActionParam().WithTargetObject(target, kAKLinkModeLastChildren);
 }
 
 AKString ProviderPath(LDragSource const& drag)
@@ -38,11 +31,7 @@ bool CDropAssociateObject(CRenderer* renderer, LDragSource const& drag, QVObject
     QVObjectPoolable* const object = tree != nullptr ? LDragSourceExtractParameterObject(drag, tree) : nullptr;
     if (object == nullptr)
         return false;
-    QVGandlerParam param(renderer->GetDocument());
-    param.GetTreeActionParam().WithTreeObject(object);
-    Target(&param, target);
-    param.WithOptionAsBool("Cluster", cluster).WithOptionAsBool("CopyMode", copy);
-    return QVGandler::sShared.DoCmd_SmartAssociateObjects(param) == 0;
+    return renderer->GetCommands().AssociateClustered(object, target, cluster, copy) == 0;
 }
 
 bool CDropTrackParts(CRenderer* renderer, LDragSource const& drag, QVObjectPoolable* target, bool copy)
@@ -59,41 +48,28 @@ bool CDropTrackParts(CRenderer* renderer, LDragSource const& drag, QVObjectPoola
     AKTreeSel selection(tree);
     selection.InitWithObjects(tracks);
     selection.SetTimeSel(AKTimeIntv{time - half, time + half});
-    QVGandlerParam param(renderer->GetDocument());
-    param.GetTreeActionParam().WithTreeSel(selection);
-    Target(&param, target);
-    param.WithOptionAsBool("CopyMode", copy);
-    return QVGandler::sShared.DoCmd_SequenceNewWithTrackParts(param) == 0;
+    return renderer->GetCommands().NewSequenceWithTrackParts(selection, target, copy) == 0;
 }
 
 bool CDropPasteModel(CRenderer* renderer, LDragSource const& drag, QVObjectPoolable* target)
 {
     if (TreeOf(renderer) == nullptr)
         return false;
-    QVGandlerParam param(renderer->GetDocument());
-    Target(&param, target);
-    param.WithOptionAsUInt("ModelID", LDragSourceExtractParameterRawID(drag));
-    return QVGandler::sShared.DoCmd_EditPasteModel(param) == 0;
+    return renderer->GetCommands().PasteModel(target, LDragSourceExtractParameterRawID(drag)) == 0;
 }
 
 bool CDropNewSequenceWithSound(CRenderer* renderer, LDragSource const& drag, QVObjectPoolable* target)
 {
     if (TreeOf(renderer) == nullptr)
         return false;
-    QVGandlerParam param(renderer->GetDocument());
-    Target(&param, target);
-    param.WithOptionAsAKFilePath("SoundPath", AKFilePath(ProviderPath(drag)));
-    return QVGandler::sShared.DoCmd_SequenceNewWithSound(param, false) == 0;
+    return renderer->GetCommands().NewSequenceWithSound(target, AKFilePath(ProviderPath(drag))) == 0;
 }
 
 bool CDropAddTrackWithSound(CRenderer* renderer, LDragSource const& drag, QVObjectPoolable* target)
 {
     if (TreeOf(renderer) == nullptr)
         return false;
-    QVGandlerParam param(renderer->GetDocument());
-    Target(&param, target);
-    param.WithOptionAsAKFilePath("SoundPath", AKFilePath(ProviderPath(drag)));
-    return QVGandler::sShared.DoCmd_SequenceAddNewTrackWithSound(param) == 0;
+    return renderer->GetCommands().AddTrackWithSound(target, AKFilePath(ProviderPath(drag))) == 0;
 }
 
 bool CDropNewSequencesWithFiles(CRenderer* renderer, LDragSource const& drag)
@@ -103,7 +79,5 @@ bool CDropNewSequencesWithFiles(CRenderer* renderer, LDragSource const& drag)
     AKFilePathArray paths;
     if (!AKValueGetasAKFilePathArray(drag.GetParameters().GetValue(AKString(kLDragSourceFilePaths)), &paths))
         return false;
-    QVGandlerParam param(renderer->GetDocument());
-    param.WithOptionAsAKFilePathArray("SoundPaths", paths);
-    return QVGandler::sShared.DoCmd_SequenceNewWithSounds(param, false) == 0;
+    return renderer->GetCommands().NewSequencesWithSounds(paths) == 0;
 }

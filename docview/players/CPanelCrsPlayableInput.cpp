@@ -1,7 +1,6 @@
 // The strip's touches, drags out, drops in and drawing.
 
-#include "control/handler/QVGandler.h"
-#include "control/handler/QVGandlerParam.h"
+#include "docview/host/CViewCommands.h"
 #include "docview/controls/CSmartTitleHandle.h"
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "docview/host/CRenderer.h"
@@ -104,11 +103,7 @@ bool CPanelCrsPlayable::DropObject(LDragMode mode, bool copying, LDragSource con
     QVObjectPlayable* const playable = GetPlayable();
     if (object == nullptr || playable == nullptr)
         return false;
-    QVGandlerParam param(document);
-    param.GetTreeActionParam().WithTreeObject(object);
-    param.GetTreeActionParam().WithTargetObject(playable, kAKLinkModeLastChildren);
-    param.WithOptionAsBool("CopyMode", copying);
-    QVGandler::sShared.DoCmd_SmartAssociateObjects(param);
+    fRenderer->GetCommands().Associate(object, playable, copying);
     return true;
 }
 
@@ -124,12 +119,11 @@ bool CPanelCrsPlayable::DropPlugin(LDragMode mode, LDragSource const& drag, AKSt
     // (a UID of 0 would take the present plug-in off).
     QVPluginDescUID uid = kQVNullPluginDescUID;
     bool const named = AKValueGetasQVPluginDescUID(drag.GetParameters().GetValue(AKString(kLDragSourceKeyID)), &uid);
-    QVGandlerParam param(fRenderer->GetDocument());
-    param.GetTreeActionParam().WithTreeObject(playable);
-    if (named && uid != kQVNullPluginDescUID)
-        param.WithOptionAsUInt("PluginDescUID", uid);
+    CViewCommands commands = fRenderer->GetCommands();
+    int const status =
+        named && uid != kQVNullPluginDescUID ? commands.Plug(playable, uid) : commands.PlugUnnamed(playable);
     // A refused plug must not open the window of a plug-in attached earlier.
-    if (QVGandler::sShared.DoCmd_PlayablePlug(param) == 0)
+    if (status == 0)
         if (QVObjectPlayable* const plugged = GetPlayable())
             plugged->ShowPluginWindow(true);
     return true;

@@ -15,7 +15,7 @@
 #include "docview/tracks/CTrackPanel.h"
 #include "docview/tracks/CTrackTouchScrub.h"
 #include "control/handler/QVGandler.h"
-#include "control/handler/QVGandlerParam.h"
+#include "docview/host/CViewCommands.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/environment/QVLocale.h"
 #include "engine/handler/QVTreeHandler.h"
@@ -448,14 +448,9 @@ int ExportTrackPart(QVObjectSequence const* sequence, QVDocument* document, ATOb
     AKTreeSel selection(document->GetTree());
     selection.InitWithObjects(tracks);
     selection.SetTimeSel(AKTimeIntv{time - span * 0.5, time + span * 0.5});
-    QVGandlerParam param(document);
-    param.GetTreeActionParam().WithTreeSel(selection);
-    param.WithOptionAsAKFilePath(AKString("ExportPath"), path);
-    // The system waits for exactly this file: no numbered name beside it.
-    param.WithOptionAsBool(AKString("Overwrite"), true);
-    // The system takes the file as soon as this returns: the bounce runs
-    // inside the call even when the engine plays in real time.
-    int const status = QVGandler::sShared.DoCmd_TrackPartBounce(param, false, true);
+    // The system takes exactly this file as soon as this returns: the
+    // bounce runs inside the call even when the engine plays in real time.
+    int const status = CViewCommands(document).BounceTrackPart(selection, path);
     if (status != 0)
         AKLogError(status, "Track part drag: the bounce to \"%s\" failed", path.c_str());
     return status;

@@ -1,7 +1,6 @@
 #include "docview/supplies/CPanelRecorder.h"
 
-#include "control/handler/QVGandler.h"
-#include "control/handler/QVGandlerParam.h"
+#include "docview/host/CViewCommands.h"
 #include "docview/controls/CSlateContentHelpers.h"
 #include "docview/controls/CSlateFormaters.h"
 #include "docview/controls/CSmartButtonRotor.h"
@@ -125,9 +124,7 @@ void CPanelRecorder::LoadRecordedFile()
     if (fRecorder->IsRecording() || fRecorder->GetFilePath().IsEmpty())
         return;
     // The recorder's own document, whichever window is active.
-    QVGandlerParam param(fRecorder->GetDocument());
-    param.WithOptionAsAKFilePath(AKString("SoundPath"), fRecorder->GetFilePath());
-    QVGandler::sShared.DoCmd_SequenceNewWithSound(param, false);
+    CViewCommands(fRecorder->GetDocument()).NewSequenceWithSound(nullptr, fRecorder->GetFilePath());
 }
 
 void CPanelRecorder::UpdateSoundName()

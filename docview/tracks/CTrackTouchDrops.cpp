@@ -1,7 +1,7 @@
 #include "docview/tracks/CTrackTouchDrops.h"
 
 #include "control/commands/QVCommands.h"
-#include "control/handler/QVGandler.h"
+#include "docview/host/CViewCommands.h"
 #include "control/handler/QVGandlerParam.h"
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "engine/documents/QVDocument.h"
@@ -22,22 +22,31 @@ QVObjectSequence* SequenceOf(QVObjectTrack const* track)
                                                                       : nullptr;
 }
 
+// The view's commands handed to a track command sink, by their IDs.
+class SinkRunner : public CViewCommandRunner
+{
+public:
+    explicit SinkRunner(CTrackCommandSink& sink) : fSink(sink) {}
+    int Run(CViewCommand command, QVGandlerParam& param) override
+    {
+        return fSink.RunTrackCommand(static_cast<int>(command), param);
+    }
+
+private:
+    CTrackCommandSink& fSink;
+};
+
 }  // namespace
 
 int CTrackCommandSink::RunTrackCommand(int commandID, QVGandlerParam& param)
 {
-    QVGandler& handler = QVGandler::sShared;
     switch (commandID) {
     case kQVCmdID_TrackPartMoveOrCopy:
-        return handler.DoCmd_TrackPartMoveOrCopy(param);
     case kQVCmdID_TrackReinitWithSound:
-        return handler.DoCmd_TrackReinitWithSound(param, false);
     case kQVCmdID_EditPasteModel:
-        return handler.DoCmd_EditPasteModel(param);
     case kQVCmdID_SmartAssociateObjects:
-        return handler.DoCmd_SmartAssociateObjects(param);
     case kQVCmdID_DragTrackMarkerMove:
-        return handler.DoCmd_EditRevise(param);
+        return CViewCommandRunner::Shared().Run(static_cast<CViewCommand>(commandID), param);
     default:
         return -1;
     }
@@ -66,11 +75,9 @@ bool CTrackDropTrackPart(CTrackCommandSink& sink, QVDocument* document, LDragSou
     AKTreeSel selection(tree);
     selection.InitWithObjects(tracks);
     selection.SetTimeSel(AKTimeIntv{source->GetUserTime() - half, source->GetUserTime() + half});
-    QVGandlerParam param(document);
-    param.GetTreeActionParam().WithTreeSel(selection).WithTargetObject(target, kAKLinkModeLastChildren);
+    SinkRunner runner(sink);
     // A dropped part is always copied, whatever the keys.
-    param.WithOptionAsAKTime("TimeAt", time).WithOptionAsBool("CopyMode", true);
-    return sink.RunTrackCommand(kQVCmdID_TrackPartMoveOrCopy, param) == 0;
+    return CViewCommands(document, runner).MoveOrCopyTrackPart(selection, target, time, true) == 0;
 }
 
 bool CTrackDropSound(CTrackCommandSink& sink, QVDocument* document, LDragSource const& drag, QVObjectTrack* track)
@@ -79,10 +86,8 @@ bool CTrackDropSound(CTrackCommandSink& sink, QVDocument* document, LDragSource 
         return false;
     AKString path;
     path.Assignf("#%u", LDragSourceExtractParameterRawID(drag));
-    QVGandlerParam param(document);
-    param.GetTreeActionParam().WithTreeObject(track);
-    param.WithOptionAsAKFilePath("SoundPath", AKFilePath(path));
-    return sink.RunTrackCommand(kQVCmdID_TrackReinitWithSound, param) == 0;
+    SinkRunner runner(sink);
+    return CViewCommands(document, runner).ReinitTrackWithSound(track, AKFilePath(path)) == 0;
 }
 
 bool CTrackDropModel(CTrackCommandSink& sink, QVDocument* document, LDragSource const& drag, QVObjectTrack* track,
@@ -91,10 +96,8 @@ bool CTrackDropModel(CTrackCommandSink& sink, QVDocument* document, LDragSource 
     QVObjectSequence* const target = SequenceOf(track);
     if (TreeOf(document) == nullptr || target == nullptr)
         return false;
-    QVGandlerParam param(document);
-    param.GetTreeActionParam().WithTargetObject(target, kAKLinkModeLastChildren);
-    param.WithOptionAsUInt("ModelID", LDragSourceExtractParameterRawID(drag)).WithOptionAsAKTime("TimeAt", time);
-    return sink.RunTrackCommand(kQVCmdID_EditPasteModel, param) == 0;
+    SinkRunner runner(sink);
+    return CViewCommands(document, runner).PasteModelAt(target, LDragSourceExtractParameterRawID(drag), time) == 0;
 }
 
 bool CTrackDropObject(CTrackCommandSink& sink, QVDocument* document, LDragSource const& drag, QVObjectTrack* track,
@@ -105,21 +108,16 @@ bool CTrackDropObject(CTrackCommandSink& sink, QVDocument* document, LDragSource
     QVObjectPoolable* const object = tree != nullptr ? LDragSourceExtractParameterObject(drag, tree) : nullptr;
     if (object == nullptr || target == nullptr)
         return false;
-    QVGandlerParam param(document);
-    param.GetTreeActionParam().WithTreeObject(object).WithTargetObject(target, kAKLinkModeLastChildren);
-    param.WithOptionAsBool("CopyMode", copy).WithOptionAsAKTime("TimeAt", time);
-    return sink.RunTrackCommand(kQVCmdID_SmartAssociateObjects, param) == 0;
+    SinkRunner runner(sink);
+    return CViewCommands(document, runner).AssociateAt(object, target, time, copy) == 0;
 }
 
 bool CTrackRecordMarkerMove(CTrackCommandSink& sink, QVDocument* document, QVObjectTrack* track)
 {
     if (TreeOf(document) == nullptr || track == nullptr)
         return false;
-    QVGandlerParam param(document);
-    AKTreeActionParam& action = param.GetTreeActionParam();
-    action.SetActionName(kQVCmd_DragTrackMarkerMove);
-    action.WithTreeObject(track).WithOverrideHistory(true);
-    return sink.RunTrackCommand(kQVCmdID_DragTrackMarkerMove, param) == 0;
+    SinkRunner runner(sink);
+    return CViewCommands(document, runner).RecordMarkerMove(track) == 0;
 }
 
 AKString CTrackDropLabel(AKString const& type, bool copy)

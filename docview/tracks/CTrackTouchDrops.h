@@ -3,10 +3,10 @@
 // The commands a track's gestures end in: what is dropped on a track at the
 // insert hilite's time (a track part, a sound, a custom player, a player)
 // and the record of a marker drag as one undoable "Move Marker" step. Each
-// builds its command parameter for the document and runs it through a
-// command sink: the shared command handler by default, a spy in tests.
-// Each answers whether its command ran (status 0); none runs when what the
-// drag names is gone. Every command is one undoable step whose result
+// builds its command parameter through the view's command facade and runs
+// it through a command sink: the shared command handler by default, a spy
+// in tests. Each answers whether its command ran (status 0); none runs when
+// what the drag names is gone. Every command is one undoable step whose result
 // reaches the panels as a command result.
 
 #include "widgets/dragdrop/LDragSource.h"

@@ -2,8 +2,7 @@
 
 #include "app/documents/CDocument.h"
 #include "app/toolkit/JCStrings.h"
-#include "control/handler/QVGandler.h"
-#include "control/handler/QVGandlerParam.h"
+#include "docview/host/CViewCommands.h"
 #include "engine/environment/QVLocale.h"
 #include "engine/handler/QVTreeHandler.h"
 #include "engine/objects/QVObjectPlayable.h"
@@ -232,10 +231,7 @@ void CInspRubricObject::textEditorChanged(juce::TextEditor* editor, bool)
             AKString name = JC2AKString(mNameField.getText());
             if (name == defaultName)
                 name = AKString();
-            QVGandlerParam param(GetDocument());
-            param.GetTreeActionParam().WithTreeObject(object);
-            param.WithOptionAsAKString(AKString("Name"), name);
-            QVGandler::sShared.DoCmd_EditRename(param, false);
+            CViewCommands(GetDocument()).Rename(object, name);
         }
     }
     RefreshAllDatas();

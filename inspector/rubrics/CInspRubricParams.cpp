@@ -4,8 +4,7 @@
 #include "app/toolkit/JCStrings.h"
 #include "audio/plugins/QVPluginInstance.h"
 #include "audio/plugins/QVPluginMgr.h"
-#include "control/handler/QVGandler.h"
-#include "control/handler/QVGandlerParam.h"
+#include "docview/host/CViewCommands.h"
 #include "engine/environment/QVLocale.h"
 #include "engine/params/QVParamInfo.h"
 
@@ -208,11 +207,7 @@ void CInspRubricPlugin::comboBoxChanged(juce::ComboBox* combo)
     QVPluginDescArray const& descs = QVPluginMgr::sShared.GetSortedPluginDescs();
     if (index < 0 || static_cast<unsigned int>(index) >= descs.Count())
         return;
-    QVGandlerParam param(GetDocument());
-    param.GetTreeActionParam().WithTreeObject(object);
-    param.WithOptionAsUIntID<QVPluginDescUID>(AKString("PluginDescUID"),
-                                              descs[static_cast<unsigned int>(index)].GetUID());
-    QVGandler::sShared.DoCmd_PlayablePlug(param);
+    CViewCommands(GetDocument()).Plug(object, descs[static_cast<unsigned int>(index)].GetUID());
 }
 
 void CInspRubricPlugin::buttonClicked(juce::Button* button)
@@ -225,9 +220,7 @@ void CInspRubricPlugin::buttonClicked(juce::Button* button)
     } else if (button == &mShowWindowButton) {
         object->ShowPluginWindow(true);
     } else if (button == &mResetButton) {
-        QVGandlerParam param(GetDocument());
-        param.GetTreeActionParam().WithTreeObject(object);
-        QVGandler::sShared.DoCmd_PlayablePlugNone(param);
+        CViewCommands(GetDocument()).Unplug(object);
     } else if (button == &mLogInfoButton) {
         if (QVPluginInstance* const instance = object->GetPluginInstance())
             instance->LogInfoAndParameters();

@@ -3,6 +3,7 @@
 #include "app/toolkit/JCStrings.h"
 #include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
+#include "docview/host/CViewCommands.h"
 #include "control/handler/QVGandlerParam.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/environment/QVLocale.h"
@@ -202,11 +203,7 @@ void CInspRubricSelection::ExecuteCommand(int commandID, AKDictionary const& opt
     QVGandler::sShared.DoGenericCommand(commandID, param, true);
 }
 
-void CInspRubricSelection::ExecuteCommandUndo()
-{
-    QVGandlerParam param(GetDocument());
-    QVGandler::sShared.DoCmd_EditUndo(param);
-}
+void CInspRubricSelection::ExecuteCommandUndo() { CViewCommands(GetDocument()).Undo(); }
 
 void CInspRubricSelection::LowSetTimeSel(double begin, double end)
 {
