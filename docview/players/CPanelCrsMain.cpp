@@ -27,7 +27,7 @@ constexpr unsigned int kStretchedTop = kLAutoResizeLeft | kLAutoResizeRight | kL
 CPanelCrsMain::CPanelCrsMain(LPanelForSlate* parent, QVObjectPlayable* player)
     : LPanelForSlate(parent, 0), fRenderer(dynamic_cast<CRenderer*>(GetRenderer())),
       fSelector(fRenderer != nullptr ? &fRenderer->GetTreeSelector() : nullptr),
-      fSlateObject(dynamic_cast<CSlateObject*>(GetSlate())), fTree(QVPlayerLinkTreeOf(player)),
+      fSlateObject(dynamic_cast<CSlateObject*>(GetSlate())), fTree(QVObjectLinkTreeOf(player)),
       fPlayerID(player != nullptr ? player->GetID() : kAKNullNodeID),
       fIsMulti(player != nullptr && player->IsKindOfT<QVObjectCursor>()), fSubLinksStamp(kAKNullStampSync),
       fSeparator(nullptr), fMainStrip(nullptr)

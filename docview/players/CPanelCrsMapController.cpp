@@ -44,7 +44,7 @@ void StrokeLines(AGLContext const& context, AGPointArray const& points, AGColor 
 }  // namespace
 
 CPanelCrsMapController::CPanelCrsMapController(LPanel* parent, QVObjectCursor* multi)
-    : LPanel(parent, 0), fTree(QVPlayerLinkTreeOf(multi)), fMultiID(multi != nullptr ? multi->GetID() : kAKNullNodeID),
+    : LPanel(parent, 0), fTree(QVObjectLinkTreeOf(multi)), fMultiID(multi != nullptr ? multi->GetID() : kAKNullNodeID),
       fRange(CPanelCrsMapSharedRange()), fSubLinksStamp(kAKNullStampSync),
       fGrid(&CPanelCrsMapController::DrawGrid, kAGImageQualityBest, AKString("MapController")), fDrag(fRange)
 {

@@ -18,7 +18,7 @@ bool CPanelCrsMapDrag::Begin(QVObjectCursor* multi, std::vector<AGRect> const& h
         return false;
     QVObjectPlayable* const sub = subs[unsigned(index)];
     AGRect const& r = handles[size_t(index)];
-    fTree = QVPlayerLinkTreeOf(multi);
+    fTree = QVObjectLinkTreeOf(multi);
     fMultiID = multi->GetID();
     fSubLinksStamp = multi->PoolableStampSubLinks();
     fGrabbedID = sub->GetID();

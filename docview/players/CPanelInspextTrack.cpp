@@ -33,7 +33,7 @@ T* Tipped(T* widget, unsigned int tip)
 }  // namespace
 
 CPanelInspextTrack::CPanelInspextTrack(LPanelForSlate* parent, QVObjectTrack* track)
-    : CPanelInspext(parent, 0), LWatcher(0.0), fTree(QVPlayerLinkTreeOf(track)),
+    : CPanelInspext(parent, 0), LWatcher(0.0), fTree(QVObjectLinkTreeOf(track)),
       fTrackID(track != nullptr ? track->GetID() : kAKNullNodeID)
 {
     SetTooltipID(kTipPanel);
