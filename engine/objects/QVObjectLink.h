@@ -29,10 +29,13 @@ public:
     {}
 
     // The object now under the node ID when it is a T, else null.
-    T* Find() const { return mTree != nullptr && mID > 0 ? mTree->template GetObjectT<T>(mID) : nullptr; }
-    // Whether the link names this object, found or not (a null object names
-    // nothing).
-    bool Names(AKObject const* object) const { return object != nullptr && object->GetID() == mID && mID > 0; }
+    T* Find() const { return FindAs<T>(); }
+    // The same object when it is of a narrower kind U, else null.
+    template <class U>
+    U* FindAs() const
+    {
+        return mTree != nullptr && mID > 0 ? mTree->template GetObjectT<U>(mID) : nullptr;
+    }
 
     AKNodeID GetNodeID() const { return mID; }
     AKTree const* GetTree() const { return mTree; }
