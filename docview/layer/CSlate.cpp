@@ -123,22 +123,24 @@ void CSlate::ListenToNotifier(LNotifier* from, LMessage const* message)
 
 // --- CSlateObject ---
 
+QVObjectPoolable* CSlateObject::GetObject() const { return fObject.Find(); }
+
 CSlateObject::CSlateObject(CLayerSlates* layer, QVObjectPoolable* object, int proof, AGSize const& defaultSize,
                            AGRect const& minimax, unsigned int options, AKString const& style)
     : CSlate(layer, proof, defaultSize, minimax, options | kLPanelOptionDrawPost, style),
       fSelector(fRenderer != nullptr ? &fRenderer->GetTreeSelector() : nullptr), fObject(object),
-      fObjectID(object != nullptr ? object->GetID() : kAKNullNodeID),
       fColumns(CSlateContentHelpers::GetSetupedConstrainedMultiResizer())
 {
-    SetUserID(static_cast<int>(fObjectID));
-    if (fObject != nullptr)
-        fObject->AttachUIPeer(this);
+    SetUserID(static_cast<int>(GetObjectID()));
+    if (object != nullptr)
+        object->AttachUIPeer(this);
 }
 
 CSlateObject::~CSlateObject()
 {
-    if (fObject != nullptr)
-        fObject->DetachUIPeer(this);
+    // The object clears the peer's side when it goes first.
+    if (AKObject* const peered = AKObjectUIPeer::GetObject())
+        peered->DetachUIPeer(this);
 }
 
 bool CSlateObject::IsSelecting() const { return fSelector != nullptr && fSelector->GetTreeSelectMode() != 0; }
@@ -153,7 +155,8 @@ void CSlateObject::SetCurrentInspextRubric(unsigned int tab)
 
 void CSlateObject::DrawPanelPostSelf(AGLContext const& context) const
 {
-    if (IsSelecting() && fObject != nullptr && fSelector->LowIsObjectSelected(fObject, false))
+    QVObjectPoolable const* const object = GetObject();
+    if (IsSelecting() && object != nullptr && fSelector->LowIsObjectSelected(object, false))
         LDrawHelpers::DrawPanelSelectedFilled(context, this, GetLocalBounds());
     LSlate::DrawPanelPostSelf(context);
 }
@@ -165,12 +168,13 @@ void CSlateObject::ListenToNotifier(LNotifier* from, LMessage const* message)
             return;
         // A plain tap on the only selected object clears the selection;
         // otherwise it selects the object alone (shift or command: toggles).
-        bool const onlyOne = fObject != nullptr && fSelector->LowIsObjectSelected(fObject, false) &&
+        QVObjectPoolable* const object = GetObject();
+        bool const onlyOne = object != nullptr && fSelector->LowIsObjectSelected(object, false) &&
                              fSelector->GetCurrentTreeSel().GetObjects().Count() == 1;
         bool const extends = (LKeyGetCurrentModifiers() & (kLModifierShift | kLModifierCommand)) != 0;
         fSelector->DoDeselectAuto();
-        if (IsSelecting() && fObject != nullptr && (extends || !onlyOne))
-            fSelector->LowDoObjectSelect(fObject, false, 2);
+        if (IsSelecting() && object != nullptr && (extends || !onlyOne))
+            fSelector->LowDoObjectSelect(object, false, 2);
         return;
     }
     CSlate::ListenToNotifier(from, message);

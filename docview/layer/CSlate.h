@@ -15,6 +15,7 @@
 // Message thread only.
 
 #include "docview/panels/CGandlerListener.h"
+#include "engine/objects/QVObjectLink.h"
 #include "tree/nodes/AKNodeID.h"
 #include "tree/objects/AKObjectUIPeer.h"
 #include "widgets/dragdrop/LDropTarget.h"
@@ -86,8 +87,9 @@ public:
 
     virtual void SetCurrentInspextRubric(unsigned int tab);
     unsigned int GetCurrentInspextRubric() const { return fInspextRubric; }
-    QVObjectPoolable* GetObject() const { return fObject; }
-    AKNodeID GetObjectID() const { return fObjectID; }
+    // The object now under the slate's node ID, or null once it is gone.
+    QVObjectPoolable* GetObject() const;
+    AKNodeID GetObjectID() const { return fObject.GetNodeID(); }
     LConstrainedMultiResizer const& GetColumns() const { return fColumns; }
 
     void DrawPanelPostSelf(AGLContext const& context) const override;
@@ -101,8 +103,7 @@ protected:
     bool IsSelecting() const;
 
     CTreeSelector* fSelector;
-    QVObjectPoolable* fObject;
-    AKNodeID fObjectID;
+    QVObjectLink<QVObjectPoolable> fObject;
     unsigned int fInspextRubric = 0;
     LConstrainedMultiResizer fColumns;
 };
@@ -135,7 +136,7 @@ public:
     // One frame of following the followed player.
     void DoFollowStep();
 
-    QVObjectSequence* GetSequence() const { return fSequence; }
+    QVObjectSequence* GetSequence() const;
     // The time interval the slate shows, in seconds.
     AKTimeIntv GetCurrentViewedTimeInterval() const;
     bool SetCurrentViewedTimeInterval(AKTimeIntv const& page);
@@ -165,7 +166,7 @@ public:
 private:
     void DoFollowAnimatedZoom(QVObjectPlayable const* player);
 
-    QVObjectSequence* fSequence;
+    QVObjectLink<QVObjectSequence> fSequence;
     LPanelForSlate* fContent;
     AKNodeID fChangelingID = kAKNullNodeID;
     unsigned int fChangelingParam = 0;
@@ -181,11 +182,11 @@ class CSlateCursor : public CSlateObject, public LDropTarget
 public:
     CSlateCursor(CLayerSlates* layer, QVObjectPlayable* player);
 
-    QVObjectPlayable* GetPlayer() const { return fPlayer; }
+    QVObjectPlayable* GetPlayer() const;
     bool ListenToDragSource(LPanel* source, LDragMode mode, bool copying, AGPoint const& point, LDragSource const& drag,
                             AKString& hint) override;
 
 private:
-    QVObjectPlayable* fPlayer;
+    QVObjectLink<QVObjectPlayable> fPlayer;
     LPanelForSlate* fContent;
 };

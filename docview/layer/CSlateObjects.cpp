@@ -47,6 +47,8 @@ bool TypeIs(LDragSource const& drag, char const* type) { return drag.GetType() =
 
 // --- CSlateSequence ---
 
+QVObjectSequence* CSlateSequence::GetSequence() const { return fSequence.Find(); }
+
 CSlateSequence::CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence)
     : CSlateObject(layer, sequence, 0, kCSlateSequenceSize, AGRect{200.0, 57.0, -1.0, -1.0}, kCSlateSequenceOptions,
                    AKString("SlateSequence")),
@@ -107,12 +109,19 @@ void CSlateSequence::ListenToChangelingParam(AKNodeID id, unsigned int parameter
     SetShouldRefresh();
 }
 
-bool CSlateSequence::IsPlayableFollow(AKNodeID id) const { return fSequence->GetPlayableFollowID(nullptr) == id; }
+bool CSlateSequence::IsPlayableFollow(AKNodeID id) const
+{
+    QVObjectSequence const* const sequence = GetSequence();
+    return sequence != nullptr && sequence->GetPlayableFollowID(nullptr) == id;
+}
 
 void CSlateSequence::SetPlayableFollow(AKNodeID id, bool zoom)
 {
+    QVObjectSequence* const sequence = GetSequence();
+    if (sequence == nullptr)
+        return;
     fFollowZoomRequest = zoom;
-    fSequence->SetPlayableFollow(id);
+    sequence->SetPlayableFollow(id);
 }
 
 void CSlateSequence::SetPlayableFollowToggle(AKNodeID id)
@@ -122,12 +131,19 @@ void CSlateSequence::SetPlayableFollowToggle(AKNodeID id)
 
 // Whether the sequence produced sound in the last audio block (written by the
 // audio path, read without a lock).
-int CSlateSequence::SlateMiniatureState() const { return fSequence->GetRTInfo().rtSounding ? 1 : 0; }
+int CSlateSequence::SlateMiniatureState() const
+{
+    QVObjectSequence const* const sequence = GetSequence();
+    return sequence != nullptr && sequence->GetRTInfo().rtSounding ? 1 : 0;
+}
 
 void CSlateSequence::UpdateThisUIPeerFromData(AKDictionary const& data)
 {
     CSlateObject::UpdateThisUIPeerFromData(data);
-    AKTimeIntv const full = fSequence->GetFLFullIntv();
+    QVObjectSequence const* const sequence = GetSequence();
+    if (sequence == nullptr)
+        return;
+    AKTimeIntv const full = sequence->GetFLFullIntv();
     double time = full.beg;
     double duration = full.end - full.beg;
     if (!data.IsEmpty()) {
@@ -168,24 +184,33 @@ bool CSlateSequence::ListenToDragSource(LPanel*, LDragMode mode, bool copying, A
         return false;
     if (!TrackHilite(this, mode) || fRenderer == nullptr)
         return false;
+    QVObjectSequence* const sequence = GetSequence();
+    if (sequence == nullptr)
+        return false;
     if (cluster || object)
-        return CDropAssociateObject(fRenderer, drag, fSequence, cluster, copying);
+        return CDropAssociateObject(fRenderer, drag, sequence, cluster, copying);
     if (model)
-        return CDropPasteModel(fRenderer, drag, fSequence);
-    return CDropAddTrackWithSound(fRenderer, drag, fSequence);
+        return CDropPasteModel(fRenderer, drag, sequence);
+    return CDropAddTrackWithSound(fRenderer, drag, sequence);
 }
 
 void CSlateSequence::ListenToWatcher(LScheduleEvent const&)
 {
-    if (fSequence->UpdateRTPlayableIntvs())
+    QVObjectSequence* const sequence = GetSequence();
+    if (sequence == nullptr)
+        return;
+    if (sequence->UpdateRTPlayableIntvs())
         SetShouldRefresh();
     DoFollowStep();
 }
 
 void CSlateSequence::DoFollowStep()
 {
+    QVObjectSequence const* const sequence = GetSequence();
+    if (sequence == nullptr)
+        return;
     double centreSeconds = 0.0;
-    QVObjectPlayable const* const player = fSequence->GetPlayableFollow(&centreSeconds);
+    QVObjectPlayable const* const player = sequence->GetPlayableFollow(&centreSeconds);
     bool const moving = CSlateFollowIsMoving(player);
     bool const mayFollow = player != nullptr && !fScale->IsAutoFollowBlocked() &&
                            (fFollowZoomRequest || !QVPrefs::sShared.GetPlayerFollowOnlyWhenPlay() || moving);
@@ -194,8 +219,8 @@ void CSlateSequence::DoFollowStep()
         return;
     }
     AGInterval const page = fScale->GetPageInterval();
-    double const time = fSequence->GetUserTime();
-    double const span = fSequence->GetUserSpan();
+    double const time = sequence->GetUserTime();
+    double const span = sequence->GetUserSpan();
     AGInterval const range = span > 0.0 ? AGInterval{(time - span * 0.5) * kCSlateSecondToMapUnit,
                                                      (time + span * 0.5) * kCSlateSecondToMapUnit}
                                         : kAGNullInterval;
@@ -243,6 +268,8 @@ void CSlateSequence::ListenToAnimation(LAnimation* animation, LMessage const* me
 
 // --- CSlateCursor ---
 
+QVObjectPlayable* CSlateCursor::GetPlayer() const { return fPlayer.Find(); }
+
 CSlateCursor::CSlateCursor(CLayerSlates* layer, QVObjectPlayable* player)
     : CSlateObject(layer, player, 0, kCSlateCursorSize, AGRect{200.0, 50.0, -1.0, -1.0}, kCSlateCursorOptions,
                    AKString("SlateCursor")),
@@ -266,8 +293,11 @@ bool CSlateCursor::ListenToDragSource(LPanel*, LDragMode mode, bool copying, AGP
         return false;
     if (!TrackHilite(this, mode) || fRenderer == nullptr)
         return false;
+    QVObjectPlayable* const player = GetPlayer();
+    if (player == nullptr)
+        return false;
     fRenderer->SetFinalDragAndDropPosition(GetSlatePlace().origin);
     if (provider)
-        return CDropNewSequenceWithSound(fRenderer, drag, fPlayer);
-    return CDropTrackParts(fRenderer, drag, fPlayer, copying);
+        return CDropNewSequenceWithSound(fRenderer, drag, player);
+    return CDropTrackParts(fRenderer, drag, player, copying);
 }

@@ -27,12 +27,11 @@ constexpr unsigned int kStretchedTop = kLAutoResizeLeft | kLAutoResizeRight | kL
 CPanelCrsMain::CPanelCrsMain(LPanelForSlate* parent, QVObjectPlayable* player)
     : LPanelForSlate(parent, 0), fRenderer(dynamic_cast<CRenderer*>(GetRenderer())),
       fSelector(fRenderer != nullptr ? &fRenderer->GetTreeSelector() : nullptr),
-      fSlateObject(dynamic_cast<CSlateObject*>(GetSlate())), fTree(QVPlayerLinkTreeOf(player)),
-      fPlayerID(player != nullptr ? player->GetID() : kAKNullNodeID),
+      fSlateObject(dynamic_cast<CSlateObject*>(GetSlate())), fPlayer(player),
       fIsMulti(player != nullptr && player->IsKindOfT<QVObjectCursor>()), fSubLinksStamp(kAKNullStampSync),
       fSeparator(nullptr), fMainStrip(nullptr)
 {
-    SetUserID(fPlayerID);
+    SetUserID(fPlayer.GetNodeID());
     fMainStrip = new CPanelCrsPlayable(this, player);
     fMainStrip->SetTitleHandleOpened(IsOpened(), false);
     fMainStrip->SetDelegate(this);
@@ -45,15 +44,9 @@ CPanelCrsMain::CPanelCrsMain(LPanelForSlate* parent, QVObjectPlayable* player)
     }
 }
 
-QVObjectPlayable* CPanelCrsMain::GetPlayer() const
-{
-    return fTree != nullptr && fPlayerID > 0 ? fTree->GetObjectT<QVObjectPlayable>(fPlayerID) : nullptr;
-}
+QVObjectPlayable* CPanelCrsMain::GetPlayer() const { return fPlayer.Find(); }
 
-QVObjectCursor* CPanelCrsMain::Multi() const
-{
-    return fIsMulti && fTree != nullptr && fPlayerID > 0 ? fTree->GetObjectT<QVObjectCursor>(fPlayerID) : nullptr;
-}
+QVObjectCursor* CPanelCrsMain::Multi() const { return fIsMulti ? fPlayer.FindAs<QVObjectCursor>() : nullptr; }
 
 bool CPanelCrsMain::IsOpened() const
 {

@@ -16,6 +16,7 @@
 // Message thread only.
 
 #include "docview/panels/CGandlerListener.h"
+#include "engine/objects/QVObjectLink.h"
 #include "tree/nodes/AKNodeID.h"
 #include "widgets/slates/LPanelForSlate.h"
 
@@ -56,7 +57,7 @@ public:
     // The player now under the panel's node ID, or null once it left the
     // tree.
     QVObjectPlayable* GetPlayer() const;
-    AKNodeID GetPlayerID() const { return fPlayerID; }
+    AKNodeID GetPlayerID() const { return fPlayer.GetNodeID(); }
     bool IsOpened() const;
     LSeparator* GetSeparator() const { return fSeparator; }
     CPanelCrsPlayable* GetMainStrip() const { return fMainStrip; }
@@ -85,8 +86,7 @@ private:
     CRenderer* fRenderer;
     CTreeSelector* fSelector;
     CSlateObject* fSlateObject;
-    AKTree const* fTree;
-    AKNodeID fPlayerID;
+    QVObjectLink<QVObjectPlayable> fPlayer;
     bool fIsMulti;
     unsigned int fSubLinksStamp;
     LSeparator* fSeparator;

@@ -44,8 +44,7 @@ void StrokeLines(AGLContext const& context, AGPointArray const& points, AGColor 
 }  // namespace
 
 CPanelCrsMapController::CPanelCrsMapController(LPanel* parent, QVObjectCursor* multi)
-    : LPanel(parent, 0), fTree(QVPlayerLinkTreeOf(multi)), fMultiID(multi != nullptr ? multi->GetID() : kAKNullNodeID),
-      fRange(CPanelCrsMapSharedRange()), fSubLinksStamp(kAKNullStampSync),
+    : LPanel(parent, 0), fMulti(multi), fRange(CPanelCrsMapSharedRange()), fSubLinksStamp(kAKNullStampSync),
       fGrid(&CPanelCrsMapController::DrawGrid, kAGImageQualityBest, AKString("MapController")), fDrag(fRange)
 {
     fHandlePath.AddEllipseInRect(AGRect{0.0, 0.0, kCPanelCrsMapHandleSize, kCPanelCrsMapHandleSize}, false);
@@ -54,10 +53,7 @@ CPanelCrsMapController::CPanelCrsMapController(LPanel* parent, QVObjectCursor* m
     ++sPadCount;
 }
 
-QVObjectCursor* CPanelCrsMapController::GetMultiPlayer() const
-{
-    return fTree != nullptr && fMultiID > 0 ? fTree->GetObjectT<QVObjectCursor>(fMultiID) : nullptr;
-}
+QVObjectCursor* CPanelCrsMapController::GetMultiPlayer() const { return fMulti.Find(); }
 
 CPanelCrsMapController::~CPanelCrsMapController()
 {

@@ -22,6 +22,7 @@
 #include "docview/players/CPanelCrsMapImages.h"
 #include "graphics/gl/AGLImageCache.h"
 #include "graphics/gl/AGLPath.h"
+#include "engine/objects/QVObjectLink.h"
 #include "tree/nodes/AKNodeID.h"
 #include "widgets/panels/LPanel.h"
 
@@ -73,8 +74,7 @@ private:
 
     static unsigned int sPadCount;
 
-    AKTree const* fTree;
-    AKNodeID fMultiID;
+    QVObjectLink<QVObjectCursor> fMulti;
     CPanelCrsMapRange fRange;
     unsigned int fSubLinksStamp;
     AGLImageCache fGrid;

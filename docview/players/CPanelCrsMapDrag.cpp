@@ -18,8 +18,7 @@ bool CPanelCrsMapDrag::Begin(QVObjectCursor* multi, std::vector<AGRect> const& h
         return false;
     QVObjectPlayable* const sub = subs[unsigned(index)];
     AGRect const& r = handles[size_t(index)];
-    fTree = QVPlayerLinkTreeOf(multi);
-    fMultiID = multi->GetID();
+    fMulti = QVObjectLink<QVObjectCursor>(multi);
     fSubLinksStamp = multi->PoolableStampSubLinks();
     fGrabbedID = sub->GetID();
     fTogether = modifiers == kLModifierAlt;
@@ -38,13 +37,13 @@ bool CPanelCrsMapDrag::Begin(QVObjectCursor* multi, std::vector<AGRect> const& h
 
 QVObjectPlayable* CPanelCrsMapDrag::GetGrabbed() const
 {
-    return QVPlayerLink(fTree, fGrabbedID, QVPlayerControl::Speed).Find();
+    return QVPlayerLink(fMulti.GetTree(), fGrabbedID, QVPlayerControl::Speed).Find();
 }
 
 void CPanelCrsMapDrag::SetSub(AKNodeID sub, double speed, double volume) const
 {
-    QVPlayerLink(fTree, sub, QVPlayerControl::Speed).Act(speed);
-    QVPlayerLink(fTree, sub, QVPlayerControl::Volume).Act(volume);
+    QVPlayerLink(fMulti.GetTree(), sub, QVPlayerControl::Speed).Act(speed);
+    QVPlayerLink(fMulti.GetTree(), sub, QVPlayerControl::Volume).Act(volume);
 }
 
 bool CPanelCrsMapDrag::Move(AGPoint const& p, AGSize const& size)
@@ -75,9 +74,10 @@ bool CPanelCrsMapDrag::Move(AGPoint const& p, AGSize const& size)
         if (saved.sub == fGrabbedID)
             continue;
         if (scaleSpeeds && std::isfinite(rs))
-            QVPlayerLink(fTree, saved.sub, QVPlayerControl::Speed).Act(saved.speed * rs);
+            QVPlayerLink(fMulti.GetTree(), saved.sub, QVPlayerControl::Speed).Act(saved.speed * rs);
         if (scaleVolumes && std::isfinite(rv))
-            QVPlayerLink(fTree, saved.sub, QVPlayerControl::Volume).Act((saved.volume + minimum) * rv - minimum);
+            QVPlayerLink(fMulti.GetTree(), saved.sub, QVPlayerControl::Volume)
+                .Act((saved.volume + minimum) * rv - minimum);
     }
     return true;
 }
@@ -108,15 +108,13 @@ bool CPanelCrsMapDrag::DropIfSubsChanged()
 
 bool CPanelCrsMapDrag::SubsChanged() const
 {
-    QVObjectCursor const* const multi =
-        fTree != nullptr && fMultiID > 0 ? fTree->GetObjectT<QVObjectCursor>(fMultiID) : nullptr;
+    QVObjectCursor const* const multi = fMulti.Find();
     return multi == nullptr || multi->PoolableStampSubLinks() != fSubLinksStamp;
 }
 
 void CPanelCrsMapDrag::Clear()
 {
-    fTree = nullptr;
-    fMultiID = kAKNullNodeID;
+    fMulti = QVObjectLink<QVObjectCursor>();
     fSubLinksStamp = 0;
     fTogether = false;
     fGrabbedID = kAKNullNodeID;

@@ -22,6 +22,7 @@
 
 #include "docview/players/CPanelCrsMapGeometry.h"
 #include "foundation/geometry/AGTypes.h"
+#include "engine/objects/QVObjectLink.h"
 #include "tree/nodes/AKNodeID.h"
 #include "widgets/events/LEventTypes.h"
 
@@ -75,8 +76,7 @@ private:
     void SetSub(AKNodeID sub, double speed, double volume) const;
 
     CPanelCrsMapRange fRange;
-    AKTree const* fTree = nullptr;
-    AKNodeID fMultiID = kAKNullNodeID;
+    QVObjectLink<QVObjectCursor> fMulti;
     unsigned int fSubLinksStamp = 0;
     bool fTogether = false;
     AKNodeID fGrabbedID = kAKNullNodeID;

@@ -79,7 +79,7 @@ CPanelCrsPlayable::CPanelCrsPlayable(LPanelForSlate* parent, QVObjectPlayable* p
       fSelector(fRenderer != nullptr ? &fRenderer->GetTreeSelector() : nullptr),
       fSlateObject(dynamic_cast<CSlateObject*>(GetSlate())), fSlateSequence(dynamic_cast<CSlateSequence*>(GetSlate())),
       fPlayableID(playable != nullptr ? playable->GetID() : kAKNullNodeID),
-      fLinks(QVPlayerLinkTreeOf(playable), fPlayableID)
+      fLinks(QVObjectLinkTreeOf(playable), fPlayableID)
 {
     SetUserID(static_cast<int>(fPlayableID));
     SetTooltipID(kCPanelCrsTooltip);

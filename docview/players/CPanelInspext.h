@@ -16,6 +16,7 @@
 // Message thread only.
 
 #include "docview/players/CPlayerWidgetLinks.h"
+#include "engine/objects/QVObjectLink.h"
 #include "engine/objects/QVPlayableViewState.h"
 #include "widgets/schedule/LWatcher.h"
 #include "widgets/slates/LPanelForSlate.h"
@@ -159,8 +160,7 @@ private:
     // The track now under the panel's node ID, or null once it left the tree.
     QVObjectTrack* Track() const;
 
-    AKTree const* fTree;
-    AKNodeID fTrackID;
+    QVObjectLink<QVObjectTrack> fTrack;
     unsigned int fRevisionStamp = kAKNullStampSync;
     unsigned int fStateStamp = kAKNullStampSync;
     Widgets fW{};

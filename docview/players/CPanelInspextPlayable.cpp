@@ -61,7 +61,7 @@ bool CPanelInspextPlayable::IsGroupShownFor(unsigned int group, QVObjectPlayable
 CPanelInspextPlayable::CPanelInspextPlayable(LPanelForSlate* parent, QVObjectPlayable* playable,
                                              CSlateSequence* sequenceSlate)
     : CPanelInspext(parent, 0), LWatcher(0.0), fPlayableID(playable != nullptr ? playable->GetID() : kAKNullNodeID),
-      fLinks(QVPlayerLinkTreeOf(playable), fPlayableID), fSequenceSlate(sequenceSlate)
+      fLinks(QVObjectLinkTreeOf(playable), fPlayableID), fSequenceSlate(sequenceSlate)
 {
     SetTooltipID(kTipPanel);
     AKString const box("SlateCursNumBox");

@@ -33,8 +33,7 @@ T* Tipped(T* widget, unsigned int tip)
 }  // namespace
 
 CPanelInspextTrack::CPanelInspextTrack(LPanelForSlate* parent, QVObjectTrack* track)
-    : CPanelInspext(parent, 0), LWatcher(0.0), fTree(QVPlayerLinkTreeOf(track)),
-      fTrackID(track != nullptr ? track->GetID() : kAKNullNodeID)
+    : CPanelInspext(parent, 0), LWatcher(0.0), fTrack(track)
 {
     SetTooltipID(kTipPanel);
     Widgets& w = fW;
@@ -61,10 +60,7 @@ CPanelInspextTrack::CPanelInspextTrack(LPanelForSlate* parent, QVObjectTrack* tr
 
 CPanelInspextTrack::~CPanelInspextTrack() = default;
 
-QVObjectTrack* CPanelInspextTrack::Track() const
-{
-    return fTree != nullptr && fTrackID > 0 ? fTree->GetObjectT<QVObjectTrack>(fTrackID) : nullptr;
-}
+QVObjectTrack* CPanelInspextTrack::Track() const { return fTrack.Find(); }
 
 void CPanelInspextTrack::ListenToNotifier(LNotifier* from, LMessage const* message)
 {

@@ -1,5 +1,6 @@
 #include "docview/sequence/CPresetDisc.h"
 
+#include "engine/objects/QVObjectSequence.h"
 #include "engine/objects/QVPresetsBlock.h"
 #include "foundation/text/AKString.h"
 #include "graphics/brushes/AGPen.h"
@@ -45,22 +46,34 @@ double CPanelSeqPresetUnit::LetterOffsetX(unsigned int index)
     return index < sizeof(kLetterOffsetX) / sizeof(kLetterOffsetX[0]) ? kLetterOffsetX[index] : 0.0;
 }
 
-CPanelSeqPresetUnit::CPanelSeqPresetUnit(LPanel* parent, QVPresetsBlock const* block, unsigned int index)
-    : LPanel(parent, 0), LAnimated(parent->GetRenderer()), fBlock(block), fIndex(index),
+CPanelSeqPresetUnit::CPanelSeqPresetUnit(LPanel* parent, QVObjectLink<QVObjectSequence> const& sequence,
+                                         unsigned int index)
+    : LPanel(parent, 0), LAnimated(parent->GetRenderer()), fSequence(sequence), fIndex(index),
       fCache(static_cast<AGImageDrawProc>(&DrawContentProc), kUnitQuality, AKString("PresetUnit"))
 {}
 
-bool CPanelSeqPresetUnit::IsStored() const { return fBlock != nullptr && fBlock->IsPresetExists(fIndex); }
+QVPresetsBlock const* CPanelSeqPresetUnit::FindBlock() const
+{
+    QVObjectSequence const* const sequence = fSequence.Find();
+    return sequence != nullptr ? &sequence->GetPresetsBlock() : nullptr;
+}
+
+bool CPanelSeqPresetUnit::IsStored() const
+{
+    QVPresetsBlock const* const block = FindBlock();
+    return block != nullptr && block->IsPresetExists(fIndex);
+}
 
 bool CPanelSeqPresetUnit::IsRecalling() const
 {
-    return fBlock != nullptr && fBlock->GetRecallIndex() == static_cast<int>(fIndex) && IsStored();
+    QVPresetsBlock const* const block = FindBlock();
+    return block != nullptr && block->GetRecallIndex() == static_cast<int>(fIndex) && IsStored();
 }
 
 void CPanelSeqPresetUnit::UpdatePresetState()
 {
     if (IsRecalling())
-        fLastRecallProgress = fBlock->GetRecallProgress();
+        fLastRecallProgress = FindBlock()->GetRecallProgress();
     fCache.Invalidate();
     SetShouldRefresh();
 }
@@ -102,7 +115,7 @@ CPanelSeqPresetUnit::Ring CPanelSeqPresetUnit::ComputeRing() const
     Ring ring;
     bool const recalling = IsRecalling();
     if (recalling) {
-        ring.progress = fBlock->GetRecallProgress();
+        ring.progress = FindBlock()->GetRecallProgress();
     } else if (fAnimKind == kCPresetUnitAnimNone) {
         return ring;
     } else {

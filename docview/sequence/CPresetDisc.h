@@ -8,6 +8,7 @@
 // when a recall had nothing to move. The disc is drawn off-screen into an
 // image cache and shown as one texture. Message thread only.
 
+#include "engine/objects/QVObjectLink.h"
 #include "foundation/geometry/AGTypes.h"
 #include "graphics/gl/AGLImageCache.h"
 #include "widgets/panels/LPanel.h"
@@ -15,6 +16,7 @@
 
 class AGContext;
 class AGFont;
+class QVObjectSequence;
 class QVPresetsBlock;
 
 constexpr LAnimID kCPresetUnitAnimID = LFourCC("APUi");
@@ -55,7 +57,9 @@ public:
         AGColor color;
     };
 
-    CPanelSeqPresetUnit(LPanel* parent, QVPresetsBlock const* block, unsigned int index);
+    // The unit shows preset index of the block of the sequence the link
+    // finds (none while the sequence is gone).
+    CPanelSeqPresetUnit(LPanel* parent, QVObjectLink<QVObjectSequence> const& sequence, unsigned int index);
 
     // The preset or the recall changed: draw the disc again.
     void UpdatePresetState();
@@ -86,8 +90,9 @@ public:
 
 private:
     void LowDoAnimation(unsigned int kind);
+    QVPresetsBlock const* FindBlock() const;
 
-    QVPresetsBlock const* fBlock;
+    QVObjectLink<QVObjectSequence> fSequence;
     unsigned int fIndex;
     AGLImageCache fCache;
     unsigned int fAnimKind = kCPresetUnitAnimNone;

@@ -36,6 +36,8 @@ constexpr unsigned int kModifierKeys = 0xF;
 
 }  // namespace
 
+QVObjectSequence* CPanelSeqPresetsBlock::GetSequence() const { return fSequence.Find(); }
+
 CPanelSeqPresetsBlock::CPanelSeqPresetsBlock(LPanel* parent, QVObjectSequence* sequence)
     : LPanel(parent, 0), LWatcher(0.0), fSequence(sequence), fLastStateStamp(kAKNullStampSync),
       fLastPresetsStamp(kAKNullStampSync)
@@ -47,9 +49,8 @@ CPanelSeqPresetsBlock::CPanelSeqPresetsBlock(LPanel* parent, QVObjectSequence* s
     fSlider->SetLinkedStaticText(fSliderText, new LNumberFormaterDuration(-1));
     fSlider->SetAutoSetterAfterDoubleTab(1, QVPrefs::sShared.GetPresetRecallDefaultDuration(), 0.0);
     AddNotifier(fSlider);
-    QVPresetsBlock const* block = fSequence != nullptr ? &fSequence->GetPresetsBlock() : nullptr;
     for (unsigned int i = 0; i < kCPresetsBlockCount; ++i) {
-        fUnits[i] = new CPanelSeqPresetUnit(this, block, i);
+        fUnits[i] = new CPanelSeqPresetUnit(this, fSequence, i);
         fButtons[i] = new LButtonPush(this, AKString("SlateSeqButPreset"));
         AddNotifier(fButtons[i]);
     }
@@ -105,8 +106,9 @@ int CPanelSeqPresetsBlock::FindButton(LNotifier const* from) const
 void CPanelSeqPresetsBlock::ListenToNotifier(LNotifier* from, LMessage const* message)
 {
     if (from == fSlider) {
-        if (message->code == kLSliderMsgDrag && fSequence != nullptr)
-            fSequence->SetUserPresetDur(fSlider->GetValue());
+        QVObjectSequence* const sequence = GetSequence();
+        if (message->code == kLSliderMsgDrag && sequence != nullptr)
+            sequence->SetUserPresetDur(fSlider->GetValue());
         return;
     }
     int const index = FindButton(from);
@@ -122,46 +124,48 @@ void CPanelSeqPresetsBlock::ListenToNotifier(LNotifier* from, LMessage const* me
 
 void CPanelSeqPresetsBlock::DoButtonReleased(unsigned int index)
 {
-    if (fSequence == nullptr)
+    QVObjectSequence* const sequence = GetSequence();
+    if (sequence == nullptr)
         return;
     unsigned int const mods = LKeyGetCurrentModifiers() & kModifierKeys;
     CPanelSeqPresetUnit* const unit = fUnits[index];
     if (mods == kLModifierShift) {
-        if (fSequence->DoUserPresetSave(index))
+        if (sequence->DoUserPresetSave(index))
             unit->DoAnimatedConfirmPresetSave();
         return;
     }
     if (mods == (kLModifierShift | kLModifierAlt)) {
-        fSequence->DoUserPresetClear(index);
+        sequence->DoUserPresetClear(index);
         return;
     }
     bool alreadyThere = false;
-    bool const recalled = fSequence->DoUserPresetRecall(index, &alreadyThere);
+    bool const recalled = sequence->DoUserPresetRecall(index, &alreadyThere);
     if (alreadyThere) {
         unit->DoAnimatedBlinkWarning();
         return;
     }
     // An instant recall shows its completed ring fading out; an empty
     // preset recalls nothing and shows nothing.
-    if (recalled && fSequence->GetUserPresetDur() <= kCPresetsBlockInstantRecall)
+    if (recalled && sequence->GetUserPresetDur() <= kCPresetsBlockInstantRecall)
         unit->DoAnimatedHideCompleteProgress();
 }
 
 void CPanelSeqPresetsBlock::ListenToWatcher(LScheduleEvent const&)
 {
-    if (fSequence == nullptr)
+    QVObjectSequence const* const sequence = GetSequence();
+    if (sequence == nullptr)
         return;
-    QVPresetsBlock const& block = fSequence->GetPresetsBlock();
+    QVPresetsBlock const& block = sequence->GetPresetsBlock();
     unsigned int const presetsStamp = block.GetChangeStamp();
     if (presetsStamp != fLastPresetsStamp) {
         fLastPresetsStamp = presetsStamp;
         for (CPanelSeqPresetUnit* unit : fUnits)
             unit->UpdatePresetState();
     }
-    unsigned int const stateStamp = fSequence->GetStateStamp();
+    unsigned int const stateStamp = sequence->GetStateStamp();
     if (stateStamp != fLastStateStamp) {
         fLastStateStamp = stateStamp;
-        fSlider->SetValue(fSequence->GetUserPresetDur());
+        fSlider->SetValue(sequence->GetUserPresetDur());
     }
     int const recall = block.GetRecallIndex();
     if (recall >= 0 && recall < static_cast<int>(kCPresetsBlockCount)) {

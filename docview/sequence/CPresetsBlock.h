@@ -10,6 +10,7 @@
 // running recall, whose progress the engine advances block by block.
 // Message thread only.
 
+#include "engine/objects/QVObjectLink.h"
 #include "foundation/containers/ATArray.h"
 #include "widgets/panels/LMessage.h"
 #include "widgets/panels/LPanel.h"
@@ -39,7 +40,8 @@ public:
     CPanelSeqPresetsBlock(LPanel* parent, QVObjectSequence* sequence);
     ~CPanelSeqPresetsBlock() override;
 
-    QVObjectSequence* GetSequence() const { return fSequence; }
+    // The sequence now under the block's node ID, or null once it is gone.
+    QVObjectSequence* GetSequence() const;
     LSliderLinear* GetSlider() const { return fSlider; }
     LStaticTextNum* GetSliderText() const { return fSliderText; }
     CPanelSeqPresetUnit* GetUnit(unsigned int i) const { return i < kCPresetsBlockCount ? fUnits[i] : nullptr; }
@@ -55,7 +57,7 @@ private:
     void DoButtonReleased(unsigned int index);
     int FindButton(LNotifier const* from) const;
 
-    QVObjectSequence* fSequence;
+    QVObjectLink<QVObjectSequence> fSequence;
     unsigned int fLastStateStamp;
     unsigned int fLastPresetsStamp;
     int fLastRecallIndex = -1;

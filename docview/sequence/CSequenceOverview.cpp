@@ -18,7 +18,7 @@ bool IsEmptyRect(AGRect const& r) { return !(r.x2 > r.x1) || !(r.y2 > r.y1); }
 
 CPanelSeqOverview::CPanelSeqOverview(LPanel* parent, LSharedScale* time, QVObjectSequence* sequence)
     : LPanelScalable(parent, time, kLPanelScalableOptionWheelScroll | kLPanelScalableOptionWheelZoom),
-      fSequence(sequence), fSequenceID(sequence != nullptr ? sequence->GetID() : kAKNullNodeID)
+      fSequence(sequence)
 {}
 
 AGRect CPanelSeqOverview::ComputeKnobBounds(AGRect const& bounds, AGInterval const& full, AGInterval const& page)
@@ -74,10 +74,11 @@ void CPanelSeqOverview::ListenToSharedScale(LScalable*, LSharedScale*, LMessage 
 void CPanelSeqOverview::DrawPanelSelf(AGLContext const& context) const
 {
     AGRect const& bounds = GetLocalBounds();
-    if (fSequence != nullptr && GetScale() != nullptr) {
+    QVObjectSequence* const sequence = fSequence.Find();
+    if (sequence != nullptr && GetScale() != nullptr) {
         AGInterval const& full = GetScale()->GetFullInterval();
         AGRect const map{full.beg, bounds.y1, full.end, bounds.y2};
-        CPanelSeqTrackHelpers::DrawAttachedPlayableIntvs(fSequence, context, bounds, map, false, kAKNullNodeID);
+        CPanelSeqTrackHelpers::DrawAttachedPlayableIntvs(sequence, context, bounds, map, false, kAKNullNodeID);
     }
     if (IsEmptyRect(fKnob))
         return;

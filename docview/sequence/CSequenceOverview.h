@@ -6,8 +6,8 @@
 // the page by the same fraction of the sequence as the drag is of the
 // strip. Message thread only.
 
+#include "engine/objects/QVObjectLink.h"
 #include "foundation/geometry/AGTypes.h"
-#include "tree/nodes/AKNodeID.h"
 #include "widgets/scales/LPanelScalable.h"
 
 class QVObjectSequence;
@@ -39,8 +39,7 @@ private:
     void LowUpdateKnobBounds();
     void EndGrab();
 
-    QVObjectSequence* fSequence;
-    AKNodeID fSequenceID;
+    QVObjectLink<QVObjectSequence> fSequence;
     AGRect fKnob = AGRect{0.0, 0.0, 0.0, 0.0};
     bool fGrabbed = false;
     AGInterval fGrabPage = AGInterval{0.0, 0.0};

@@ -80,14 +80,15 @@ std::vector<Object*> ToVector(Array const& array)
 
 }  // namespace
 
+QVObjectSequence* CPanelSeqMain::GetSequence() const { return fSequence.Find(); }
+
 CPanelSeqMain::CPanelSeqMain(CSlateSequence* slate, QVObjectSequence* sequence)
-    : LPanelForSlate(slate, 0), fSlate(slate), fSequence(sequence),
-      fSequenceID(sequence != nullptr ? sequence->GetID() : kAKNullNodeID), fLastRevisionStamp(kAKNullStampSync),
+    : LPanelForSlate(slate, 0), fSlate(slate), fSequence(sequence), fLastRevisionStamp(kAKNullStampSync),
       fLastSubLinksStamp(kAKNullStampSync), fScale(&slate->GetSharedScale())
 {
     fRenderer = dynamic_cast<CRenderer*>(GetRenderer());
     fSelector = fRenderer != nullptr ? &fRenderer->GetTreeSelector() : nullptr;
-    SetUserID(static_cast<int>(fSequenceID));
+    SetUserID(static_cast<int>(fSequence.GetNodeID()));
 
     fScale->SetPageMinimumSize(kCSeqPanelPageMinimum);
     fScale->SetPageMaximumSize(kCSeqPanelPageMaximum);
@@ -106,7 +107,7 @@ CPanelSeqMain::CPanelSeqMain(CSlateSequence* slate, QVObjectSequence* sequence)
     fTitle->SetTooltipID(kCSeqPanelTooltipTitle);
     fRulebar->SetTooltipID(kCSeqPanelTooltipRulebar);
 
-    if (fSequence == nullptr)
+    if (sequence == nullptr)
         return;
     LowSynchronizeWithName();
     LowSynchronizeFullInterval();
@@ -131,29 +132,37 @@ CPanelSeqMain::~CPanelSeqMain()
 
 bool CPanelSeqMain::IsClusterNeeded() const
 {
-    if (fSequence == nullptr)
+    QVObjectSequence const* const sequence = GetSequence();
+    if (sequence == nullptr)
         return false;
-    return fSequence->IsUserSolo() || fSequence->IsUserMute() || fSequence->GetPluginInstance() != nullptr ||
-           fSequence->GetPresetsBlock().HasSomePreset() || std::fabs(fSequence->GetUserVolume()) > kVolumeTolerance;
+    return sequence->IsUserSolo() || sequence->IsUserMute() || sequence->GetPluginInstance() != nullptr ||
+           sequence->GetPresetsBlock().HasSomePreset() || std::fabs(sequence->GetUserVolume()) > kVolumeTolerance;
 }
 
 bool CPanelSeqMain::IsSequenceOpened() const
 {
-    return fSelector != nullptr && fSequence != nullptr && fSelector->IsObjectOpened(fSequence);
+    QVObjectSequence const* const sequence = GetSequence();
+    return fSelector != nullptr && sequence != nullptr && fSelector->IsObjectOpened(sequence);
 }
 
 void CPanelSeqMain::LowSynchronizeWithName()
 {
+    QVObjectSequence const* const sequence = GetSequence();
+    if (sequence == nullptr)
+        return;
     AKString name;
     if (QVPrefs::sShared.GetGuiShowObjectID())
-        name.Assignf("%03d / ", static_cast<int>(fSequenceID));
-    name += fSequence->GetFLDynamicName(false, nullptr);
+        name.Assignf("%03d / ", static_cast<int>(fSequence.GetNodeID()));
+    name += sequence->GetFLDynamicName(false, nullptr);
     fTitle->SetText(name);
 }
 
 void CPanelSeqMain::LowSynchronizeFullInterval()
 {
-    AKTimeIntv const full = fSequence->GetFLFullIntv();
+    QVObjectSequence const* const sequence = GetSequence();
+    if (sequence == nullptr)
+        return;
+    AKTimeIntv const full = sequence->GetFLFullIntv();
     fScale->SetFullInterval(AGInterval{full.beg * kMapUnitsPerSecond, full.end * kMapUnitsPerSecond});
 }
 
@@ -161,7 +170,7 @@ void CPanelSeqMain::LowSynchronizeOverview()
 {
     bool const wanted = QVPrefs::sShared.GetGuiShowSeqOverview();
     if (wanted && fOverview == nullptr) {
-        fOverview = new CPanelSeqOverview(this, fScale, fSequence);
+        fOverview = new CPanelSeqOverview(this, fScale, GetSequence());
         fOverviewSeparator = new LSeparator(this, AKString("BaseStyleSepLine"));
         fOverview->SetTooltipID(kCSeqOverviewTooltip);
         ForceRefresh(false);
@@ -175,12 +184,15 @@ void CPanelSeqMain::LowSynchronizeOverview()
 
 void CPanelSeqMain::LowSynchronizeWithSequenceSubTracks(bool animated)
 {
+    QVObjectSequence const* const sequence = GetSequence();
+    if (sequence == nullptr)
+        return;
     std::vector<QVObjectTrack*> fresh;
     std::vector<CPanelSeqCombo*> old;
     auto const same = [](CPanelSeqCombo const* combo, QVObjectTrack const* track) {
         return combo->GetTrack() == track && combo->GetTrackID() == track->GetID();
     };
-    if (!CSynchronizePanelsWithObjects(fCombos, ToVector<QVObjectTrack>(fSequence->GetFLSubTracks()), &fresh, &old,
+    if (!CSynchronizePanelsWithObjects(fCombos, ToVector<QVObjectTrack>(sequence->GetFLSubTracks()), &fresh, &old,
                                        same))
         return;
     for (auto it = old.rbegin(); it != old.rend(); ++it)
@@ -198,12 +210,15 @@ void CPanelSeqMain::LowSynchronizeWithSequenceSubTracks(bool animated)
 
 void CPanelSeqMain::LowSynchronizeWithAttachedCursors(bool animated)
 {
+    QVObjectSequence const* const sequence = GetSequence();
+    if (sequence == nullptr)
+        return;
     std::vector<QVObjectPlayable*> fresh;
     std::vector<CPanelCrsMain*> old;
     auto const same = [](CPanelCrsMain const* panel, QVObjectPlayable const* player) {
         return panel->GetPlayer() == player && panel->GetPlayerID() == player->GetID();
     };
-    if (!CSynchronizePanelsWithObjects(fPlayers, ToVector<QVObjectPlayable>(fSequence->GetFLSubPlayers()), &fresh, &old,
+    if (!CSynchronizePanelsWithObjects(fPlayers, ToVector<QVObjectPlayable>(sequence->GetFLSubPlayers()), &fresh, &old,
                                        same))
         return;
     for (auto it = old.rbegin(); it != old.rend(); ++it)
@@ -223,11 +238,14 @@ void CPanelSeqMain::LowSynchronizeWithAttachedCursors(bool animated)
 
 void CPanelSeqMain::LowSynchronizeCluster()
 {
+    QVObjectSequence* const sequence = GetSequence();
+    if (sequence == nullptr)
+        return;
     bool const needed = IsClusterNeeded();
-    unsigned int const players = fSequence->GetFLSubPlayers().Count();
+    unsigned int const players = sequence->GetFLSubPlayers().Count();
     if (fCluster == nullptr && (players > 1 || needed)) {
-        fCluster = new CPanelCrsPlayable(this, fSequence);
-        fPresets = new CPanelSeqPresetsBlock(this, fSequence);
+        fCluster = new CPanelCrsPlayable(this, sequence);
+        fPresets = new CPanelSeqPresetsBlock(this, sequence);
         fCluster->SetTitleHandleOpened(IsSequenceOpened(), false);
         AddNotifier(fCluster);
     } else if (fCluster != nullptr && !needed && players == 0) {
@@ -263,7 +281,8 @@ bool CPanelSeqMain::DoAnimatedHiliteFollowButton(AKNodeID id)
 
 bool CPanelSeqMain::DoAnimatedShowOrHideCursors(unsigned int mode, bool withSubs)
 {
-    if (fSelector == nullptr || fSequence == nullptr || !fSelector->LowDoObjectOpen(fSequence, mode))
+    QVObjectSequence* const sequence = GetSequence();
+    if (fSelector == nullptr || sequence == nullptr || !fSelector->LowDoObjectOpen(sequence, mode))
         return false;
     bool const opened = IsSequenceOpened();
     if (fCluster != nullptr)
@@ -337,18 +356,19 @@ void CPanelSeqMain::ResizePanelSelf()
 
 void CPanelSeqMain::ListenToGandler(AKTreeActionParam const& param)
 {
-    if (fSequence == nullptr)
+    QVObjectSequence const* const sequence = GetSequence();
+    if (sequence == nullptr)
         return;
     int const command = param.GetCommandID();
     bool const refresh = command == kCSeqPanelRefreshCommand;
     LowSynchronizeFullInterval();
-    unsigned int const revision = fSequence->GetRevisedStamp();
+    unsigned int const revision = sequence->GetRevisedStamp();
     if (revision != fLastRevisionStamp || refresh) {
         fLastRevisionStamp = revision;
         LowSynchronizeWithName();
         SetShouldRefresh();
     }
-    unsigned int const links = fSequence->PoolableStampSubLinks();
+    unsigned int const links = sequence->PoolableStampSubLinks();
     if (links != fLastSubLinksStamp || refresh) {
         fLastSubLinksStamp = links;
         if (refresh)
@@ -379,8 +399,9 @@ void CPanelSeqMain::ListenToNotifier(LNotifier* from, LMessage const* message)
         if (from != fTitle || fSelector == nullptr)
             return;
         fSelector->DoDeselectAuto();
-        if (fSelector->GetTreeSelectMode() != 0)
-            fSelector->LowDoObjectSelect(fSequence, false, 2);
+        if (QVObjectSequence* const sequence = GetSequence();
+            sequence != nullptr && fSelector->GetTreeSelectMode() != 0)
+            fSelector->LowDoObjectSelect(sequence, false, 2);
         return;
     case kCPanelCrsMsgOpenClose:
         if (from == nullptr || from != static_cast<LNotifier*>(fCluster))
@@ -408,19 +429,20 @@ void CPanelSeqMain::ListenToSharedScale(LScalable* sender, LSharedScale*, LMessa
 
 void CPanelSeqMain::StartTrackPartDrag(AGPoint const& at, bool toSystem)
 {
-    if (fRenderer == nullptr || fSelector == nullptr || fSequence == nullptr)
+    QVObjectSequence const* const sequence = GetSequence();
+    if (fRenderer == nullptr || fSelector == nullptr || sequence == nullptr)
         return;
     QVObjectTrackArray tracks;
     if (fSelector->GetTreeSelectMode() != 0) {
-        if (QVTreeSel_ResolveSequenceAndTracks(fSelector->GetCurrentTreeSel(), &tracks, true) != fSequence)
+        if (QVTreeSel_ResolveSequenceAndTracks(fSelector->GetCurrentTreeSel(), &tracks, true) != sequence)
             tracks.Clear();
     } else {
-        tracks = fSequence->GetFLSubTracks();
+        tracks = sequence->GetFLSubTracks();
     }
     AKDictionary parameters;
     parameters.SetValue(AKString(kLDragSourceKeyType), AKValueSetasAKString(AKString(kLDragSourceTypeTrackPart)));
-    parameters.SetValue(AKString(kLDragSourceKeyID), AKValueSetasSInt(static_cast<long long>(fSequenceID)));
-    LDragSource source(fSequence->GetFLDynamicName(false, nullptr), parameters);
+    parameters.SetValue(AKString(kLDragSourceKeyID), AKValueSetasSInt(static_cast<long long>(fSequence.GetNodeID())));
+    LDragSource source(sequence->GetFLDynamicName(false, nullptr), parameters);
     ATObjectArray<AKObject> objects;
     for (unsigned int i = 0; i < tracks.Count(); ++i)
         objects.Push(tracks[i]);
@@ -460,11 +482,12 @@ int ExportTrackPart(QVObjectSequence const* sequence, QVDocument* document, ATOb
 
 void CPanelSeqMain::PerformDragFileToSystem(LDragSource const& drag, AKFilePath const& path)
 {
-    if (fRenderer == nullptr || fSequence == nullptr || drag.GetType() != AKString(kLDragSourceTypeTrackPart))
+    QVObjectSequence const* const sequence = GetSequence();
+    if (fRenderer == nullptr || sequence == nullptr || drag.GetType() != AKString(kLDragSourceTypeTrackPart))
         return;
     QVDocument* const document = fRenderer->GetDocument();
     AKTree* const tree = document != nullptr ? document->GetTree() : nullptr;
-    if (tree == nullptr || LDragSourceExtractParameterObjectT<QVObjectSequence>(drag, tree) != fSequence)
+    if (tree == nullptr || LDragSourceExtractParameterObjectT<QVObjectSequence>(drag, tree) != sequence)
         return;
     ATObjectArray<AKObject> objects;
     if (!LDragSourceExtractParameterObjects(drag, tree, &objects, 0))
@@ -473,9 +496,9 @@ void CPanelSeqMain::PerformDragFileToSystem(LDragSource const& drag, AKFilePath 
     for (AKObject* object : objects)
         if (object != nullptr && object->IsKindOfT<QVObjectTrack>())
             tracks.Push(object);
-    if (!(fSequence->GetUserSpan() > 0.0) || tracks.IsEmpty())
+    if (!(sequence->GetUserSpan() > 0.0) || tracks.IsEmpty())
         return;
-    int const status = ExportTrackPart(fSequence, document, tracks, path);
+    int const status = ExportTrackPart(sequence, document, tracks, path);
     if (status == 0)
         return;
     // The system holds the drag already: no file is left for it to take,
@@ -487,9 +510,12 @@ void CPanelSeqMain::PerformDragFileToSystem(LDragSource const& drag, AKFilePath 
 
 void CPanelSeqMain::StartSequenceDrag()
 {
+    QVObjectSequence const* const sequence = GetSequence();
+    if (sequence == nullptr)
+        return;
     AKDictionary parameters;
     parameters.SetValue(AKString(kLDragSourceKeyType), AKValueSetasAKString(AKString(kLDragSourceTypeObjectSequence)));
-    parameters.SetValue(AKString(kLDragSourceKeyID), AKValueSetasSInt(static_cast<long long>(fSequenceID)));
-    LDragSource const source(fSequence->GetFLDynamicName(false, nullptr), parameters);
+    parameters.SetValue(AKString(kLDragSourceKeyID), AKValueSetasSInt(static_cast<long long>(fSequence.GetNodeID())));
+    LDragSource const source(sequence->GetFLDynamicName(false, nullptr), parameters);
     fRenderer->StartDragAndDrop(this, fTitle->GetDragSourceWindowPos(), source, 0);
 }

@@ -21,6 +21,7 @@
 // Message thread only.
 
 #include "docview/panels/CGandlerListener.h"
+#include "engine/objects/QVObjectLink.h"
 #include "tree/nodes/AKNodeID.h"
 #include "widgets/dragdrop/LDropTarget.h"
 #include "widgets/panels/LMessage.h"
@@ -73,7 +74,8 @@ public:
     CPanelSeqMain(CSlateSequence* slate, QVObjectSequence* sequence);
     ~CPanelSeqMain() override;
 
-    QVObjectSequence* GetSequence() const { return fSequence; }
+    // The sequence now under the panel's node ID, or null once it is gone.
+    QVObjectSequence* GetSequence() const;
     LSharedScale* GetTimeScale() const { return fScale; }
     CSmartTitleHandle* GetTitleHandle() const { return fTitle; }
     LRulebar* GetRulebar() const { return fRulebar; }
@@ -125,8 +127,7 @@ private:
     CRenderer* fRenderer = nullptr;
     CTreeSelector* fSelector = nullptr;
     CSlateSequence* fSlate;
-    QVObjectSequence* fSequence;
-    AKNodeID fSequenceID;
+    QVObjectLink<QVObjectSequence> fSequence;
     unsigned int fLastRevisionStamp;
     unsigned int fLastSubLinksStamp;
     LSharedScale* fScale;

@@ -39,14 +39,16 @@ constexpr double kAmplitudeRange = 1.2;
 
 }  // namespace
 
+QVObjectTrack* CPanelSeqCombo::GetTrack() const { return fTrack.Find(); }
+
 CPanelSeqCombo::CPanelSeqCombo(LPanelForSlate* parent, QVObjectTrack* track, LSharedScale* time)
-    : LPanelForSlate(parent, kComboOptions), fTrack(track), fTrackID(track != nullptr ? track->GetID() : kAKNullNodeID),
+    : LPanelForSlate(parent, kComboOptions), fTrack(track),
       fAmplitude(new LSharedScale(kLScaleVertical, kAGRulebarStyle_Raw, nullptr))
 {
     fRenderer = dynamic_cast<CRenderer*>(GetRenderer());
     fSelector = fRenderer != nullptr ? &fRenderer->GetTreeSelector() : nullptr;
     fSlate = dynamic_cast<CSlateSequence*>(GetSlate());
-    SetUserID(static_cast<int>(fTrackID));
+    SetUserID(static_cast<int>(GetTrackID()));
     AGInterval const range{-kAmplitudeRange, kAmplitudeRange};
     fAmplitude->SetFullInterval(range);
     fAmplitude->SetPageInterval(range);
@@ -78,7 +80,8 @@ CPanelSeqCombo::~CPanelSeqCombo()
 
 bool CPanelSeqCombo::IsTrackOpened() const
 {
-    return fSelector != nullptr && fTrack != nullptr && fSelector->IsObjectOpened(fTrack);
+    QVObjectTrack const* const track = GetTrack();
+    return fSelector != nullptr && track != nullptr && fSelector->IsObjectOpened(track);
 }
 
 AGSize CPanelSeqCombo::GetPanelExpectedSizeSelf() const
@@ -88,7 +91,8 @@ AGSize CPanelSeqCombo::GetPanelExpectedSizeSelf() const
 
 bool CPanelSeqCombo::DoAnimatedExpandOrReduceTrack(unsigned int mode)
 {
-    if (fSelector == nullptr || fTrack == nullptr || !fSelector->LowDoObjectOpen(fTrack, mode))
+    QVObjectTrack* const track = GetTrack();
+    if (fSelector == nullptr || track == nullptr || !fSelector->LowDoObjectOpen(track, mode))
         return false;
     fTitle->DoAnimatedHandleOpenOrClose(IsTrackOpened());
     DoAnimatedUpdatePanelWithExpectedSize();
@@ -128,8 +132,9 @@ void CPanelSeqCombo::ResizePanelSelf()
 
 void CPanelSeqCombo::DrawPanelPostSelf(AGLContext const& context) const
 {
-    if (fSelector != nullptr && fSelector->GetTreeSelectMode() != 0 && fTrack != nullptr &&
-        fSelector->LowIsObjectSelected(fTrack, false))
+    QVObjectTrack const* const track = GetTrack();
+    if (fSelector != nullptr && fSelector->GetTreeSelectMode() != 0 && track != nullptr &&
+        fSelector->LowIsObjectSelected(track, false))
         LDrawHelpers::DrawPanelSelectedFilled(context, this, fInspector->GetBounds());
     LPanelForSlate::DrawPanelPostSelf(context);
 }
@@ -141,21 +146,23 @@ bool CPanelSeqCombo::DoTouchCatchSelf(AGPoint const&, unsigned int, LKeyModifier
 
 void CPanelSeqCombo::DoTouchEventSelf(LTouchEvent const& event)
 {
-    if (!event.HasJustTapped() || fSelector == nullptr || fTrack == nullptr)
+    QVObjectTrack* const track = GetTrack();
+    if (!event.HasJustTapped() || fSelector == nullptr || track == nullptr)
         return;
     fSelector->DoDeselectAuto();
     if (fSelector->GetTreeSelectMode() != 0)
-        fSelector->LowDoObjectSelect(fTrack, false, 2);
+        fSelector->LowDoObjectSelect(track, false, 2);
 }
 
 void CPanelSeqCombo::LowSynchronizeWithTrackName()
 {
-    if (fTrack == nullptr)
+    QVObjectTrack const* const track = GetTrack();
+    if (track == nullptr)
         return;
     AKString name;
     if (QVPrefs::sShared.GetGuiShowObjectID())
-        name.Assignf("%03d / ", static_cast<int>(fTrackID));
-    name += fTrack->GetFLDynamicName(false, nullptr);
+        name.Assignf("%03d / ", static_cast<int>(GetTrackID()));
+    name += track->GetFLDynamicName(false, nullptr);
     fTitle->SetText(name);
 }
 
@@ -163,12 +170,13 @@ void CPanelSeqCombo::ListenToGandler(AKTreeActionParam const&) { LowSynchronizeW
 
 void CPanelSeqCombo::StartTrackDrag()
 {
-    if (fRenderer == nullptr || fTrack == nullptr)
+    QVObjectTrack const* const track = GetTrack();
+    if (fRenderer == nullptr || track == nullptr)
         return;
     AKDictionary parameters;
     parameters.SetValue(AKString(kLDragSourceKeyType), AKValueSetasAKString(AKString(kLDragSourceTypeObjectTrack)));
-    parameters.SetValue(AKString(kLDragSourceKeyID), AKValueSetasSInt(static_cast<long long>(fTrackID)));
-    LDragSource const source(fTrack->GetFLDynamicName(false, nullptr), parameters);
+    parameters.SetValue(AKString(kLDragSourceKeyID), AKValueSetasSInt(static_cast<long long>(GetTrackID())));
+    LDragSource const source(track->GetFLDynamicName(false, nullptr), parameters);
     fRenderer->StartDragAndDrop(this, fTitle->GetDragSourceWindowPos(), source, kLDragCopyWithAlt);
 }
 

@@ -9,6 +9,7 @@
 // title handle drags the track. Message thread only.
 
 #include "docview/panels/CGandlerListener.h"
+#include "engine/objects/QVObjectLink.h"
 #include "tree/nodes/AKNodeID.h"
 #include "widgets/panels/LMessage.h"
 #include "widgets/slates/LPanelForSlate.h"
@@ -42,8 +43,9 @@ public:
     // The track panel goes first: it stands on the amplitude scale.
     ~CPanelSeqCombo() override;
 
-    QVObjectTrack* GetTrack() const { return fTrack; }
-    AKNodeID GetTrackID() const { return fTrackID; }
+    // The track now under the combo's node ID, or null once it is gone.
+    QVObjectTrack* GetTrack() const;
+    AKNodeID GetTrackID() const { return fTrack.GetNodeID(); }
     LSharedScale* GetAmplitudeScale() const { return fAmplitude; }
     CSmartTitleHandle* GetTitleHandle() const { return fTitle; }
     CPanelSeqTrack* GetTrackPanel() const { return fTrackPanel; }
@@ -74,8 +76,7 @@ private:
     CRenderer* fRenderer = nullptr;
     CTreeSelector* fSelector = nullptr;
     CSlateSequence* fSlate = nullptr;
-    QVObjectTrack* fTrack;
-    AKNodeID fTrackID;
+    QVObjectLink<QVObjectTrack> fTrack;
     LSharedScale* fAmplitude;
     CSmartTitleHandle* fTitle = nullptr;
     CPanelSeqTrack* fTrackPanel = nullptr;

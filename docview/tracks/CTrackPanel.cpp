@@ -43,6 +43,10 @@ bool TypeIs(LDragSource const& drag, char const* type) { return drag.GetType() =
 
 }  // namespace
 
+QVObjectTrack* CPanelSeqTrack::GetTrack() const { return fTrack.Find(); }
+
+QVObjectSequence* CPanelSeqTrack::GetSequence() const { return fSequence.Find(); }
+
 CPanelSeqTrack::CPanelSeqTrack(LPanel* parent, CSlateSequence* slate, QVObjectTrack* track, LSharedScale* time,
                                LSharedScale* amplitude)
     : LPanelScalable(parent, time, amplitude, kPanelOptions), LAnimated(parent->GetRenderer()), LWatcher(0.0),
@@ -52,12 +56,12 @@ CPanelSeqTrack::CPanelSeqTrack(LPanel* parent, CSlateSequence* slate, QVObjectTr
 {
     if (fRenderer != nullptr)
         fSelector = &fRenderer->GetTreeSelector();
-    if (fTrack != nullptr) {
-        fSequence = dynamic_cast<QVObjectSequence*>(fTrack->GetFLParentSequence());
+    if (track != nullptr) {
+        fSequence = QVObjectLink<QVObjectSequence>(dynamic_cast<QVObjectSequence*>(track->GetFLParentSequence()));
         // The state the first tiles are drawn with: the first frame then
         // renders them once, not twice.
         fLastRouteState =
-            CTrackRouteState(fTrack->GetUserRouteMixIn(), fTrack->GetUserRouteFillOut(), fTrack->GetUserTrackGain());
+            CTrackRouteState(track->GetUserRouteMixIn(), track->GetUserRouteFillOut(), track->GetUserTrackGain());
     }
     AddNotifierSelf(true);
     LowBuildResources();
@@ -114,14 +118,15 @@ void CPanelSeqTrack::UpdateWhileLoadingProviders(bool done)
         SetShouldRefresh();
         return;
     }
-    if (fTrack == nullptr || GetScaleX() == nullptr)
+    QVObjectTrack const* const track = GetTrack();
+    if (track == nullptr || GetScaleX() == nullptr)
         return;
     AGInterval const page = GetScaleX()->GetPageInterval();
     CTrackZoneHints hints;
-    if (!CTrackFindTileZones(fTrack, AKTimeIntv{page.beg / kCTrackSecondToMapUnit, page.end / kCTrackSecondToMapUnit},
+    if (!CTrackFindTileZones(track, AKTimeIntv{page.beg / kCTrackSecondToMapUnit, page.end / kCTrackSecondToMapUnit},
                              &hints))
         return;
-    QVTrackZoneArray const& zones = fTrack->GetTrackZones();
+    QVTrackZoneArray const& zones = track->GetTrackZones();
     for (unsigned int i = hints.first; i <= hints.last; ++i) {
         QVProvider const* const provider = zones[i].GetProvider();
         if (provider != nullptr && provider->GetState() == kQVProviderStateLoading) {
@@ -159,7 +164,8 @@ unsigned int CPanelSeqTrack::LowOutputChannelCount() const
 
 unsigned int CPanelSeqTrack::LowRouteBits() const
 {
-    unsigned int bits = fTrack != nullptr ? fTrack->GetUserRouteOptions() : 0;
+    QVObjectTrack const* const track = GetTrack();
+    unsigned int bits = track != nullptr ? track->GetUserRouteOptions() : 0;
     if (fRenderer != nullptr)
         bits |= fRenderer->GetGuiRouteOptions();
     return bits;
@@ -175,7 +181,7 @@ void CPanelSeqTrack::LowDrawContent(AGContext const& context, AGRect const& pixe
 {
     ++fTileDraws;
     CTrackTileInputs inputs;
-    inputs.track = fTrack;
+    inputs.track = GetTrack();
     inputs.viewModes = fRenderer != nullptr ? fRenderer->GetViewModes() : 0;
     inputs.routeBits = LowRouteBits();
     inputs.outputChannels = LowOutputChannelCount();
@@ -197,9 +203,10 @@ void CPanelSeqTrack::LowUpdateImageCacheScale() const
 
 void CPanelSeqTrack::LowDrawAllChannelsOverlays(AGLContext const& context) const
 {
-    if (fOverlayPicture.IsEmpty() || fTrack == nullptr)
+    QVObjectTrack const* const track = GetTrack();
+    if (fOverlayPicture.IsEmpty() || track == nullptr)
         return;
-    for (CTrackLane const& lane : CTrackLanesLayout(fTrack->GetChannelCount(), LowRouteBits(), GetLocalBounds()))
+    for (CTrackLane const& lane : CTrackLanesLayout(track->GetChannelCount(), LowRouteBits(), GetLocalBounds()))
         context.DrawImage(fOverlayPicture, lane.rect, false, kCacheQuality);
 }
 
@@ -208,15 +215,17 @@ void CPanelSeqTrack::DrawPanelSelf(AGLContext const& context) const
     LowUpdateImageCacheScale();
     fCache.Draw(context, GetLocalBounds(), GetPageMapBounds(), this);
     LowDrawAllChannelsOverlays(context);
-    if (fSequence == nullptr)
+    QVObjectSequence const* const sequence = GetSequence();
+    if (sequence == nullptr)
         return;
     // A player deleted since its fade came into focus.
     QVDocument const* const document = fRenderer != nullptr ? fRenderer->GetDocument() : nullptr;
     AKTree const* const tree = document != nullptr ? document->GetTree() : nullptr;
     if (fFadeFocusID != kAKNullNodeID && (tree == nullptr || tree->GetNode(fFadeFocusID) == nullptr))
         fFadeFocusID = kAKNullNodeID;
-    bool const selected = fSelector != nullptr && fSelector->LowIsObjectSelected(fTrack, true);
-    CPanelSeqTrackHelpers::DrawAttachedPlayableIntvs(fSequence, context, GetLocalBounds(), GetPageMapBounds(), selected,
+    QVObjectTrack const* const track = GetTrack();
+    bool const selected = fSelector != nullptr && track != nullptr && fSelector->LowIsObjectSelected(track, true);
+    CPanelSeqTrackHelpers::DrawAttachedPlayableIntvs(sequence, context, GetLocalBounds(), GetPageMapBounds(), selected,
                                                      fFadeFocusID);
     if (fScrubHandler.IsBusy())
         fScrubHandler.Draw(context);
@@ -226,8 +235,9 @@ void CPanelSeqTrack::DrawPanelSelf(AGLContext const& context) const
 
 void CPanelSeqTrack::DrawPanelPostSelf(AGLContext const& context) const
 {
-    if (fSelector != nullptr && fSelector->LowIsObjectSelected(fTrack, false) &&
-        !fSelector->LowIsObjectSelected(fTrack, true)) {
+    QVObjectTrack const* const track = GetTrack();
+    if (fSelector != nullptr && track != nullptr && fSelector->LowIsObjectSelected(track, false) &&
+        !fSelector->LowIsObjectSelected(track, true)) {
         if (!IsViewMode(kCRendererViewRegions))
             LDrawHelpers::DrawPanelSelectedFilled(context, this, GetLocalBounds());
         LDrawHelpers::DrawPanelSelectedStroked(context, this, GetLocalBounds());
@@ -253,9 +263,10 @@ void CPanelSeqTrack::VisibleOrEnabledStateHasChangedSelf()
 
 void CPanelSeqTrack::ListenToGandler(AKTreeActionParam const& param)
 {
-    if (fTrack == nullptr)
+    QVObjectTrack const* const track = GetTrack();
+    if (track == nullptr)
         return;
-    unsigned int const revision = fTrack->GetRevisedStamp();
+    unsigned int const revision = track->GetRevisedStamp();
     if (revision != fLastRevisionStamp || param.GetCommandID() == -1) {
         fLastRevisionStamp = revision;
         InvalidateCache(false);
@@ -267,11 +278,12 @@ void CPanelSeqTrack::ListenToGandler(AKTreeActionParam const& param)
 
 void CPanelSeqTrack::ListenToWatcher(LScheduleEvent const&)
 {
-    if (fTrack == nullptr || fTrack->GetTrackStamp() == fLastStateStamp)
+    QVObjectTrack const* const track = GetTrack();
+    if (track == nullptr || track->GetTrackStamp() == fLastStateStamp)
         return;
-    fLastStateStamp = fTrack->GetTrackStamp();
+    fLastStateStamp = track->GetTrackStamp();
     unsigned int const state =
-        CTrackRouteState(fTrack->GetUserRouteMixIn(), fTrack->GetUserRouteFillOut(), fTrack->GetUserTrackGain());
+        CTrackRouteState(track->GetUserRouteMixIn(), track->GetUserRouteFillOut(), track->GetUserTrackGain());
     if (state == fLastRouteState)
         return;
     fLastRouteState = state;
@@ -325,14 +337,15 @@ char const* CPanelSeqTrack::SelectionHelp() const
 
 void CPanelSeqTrack::ListenToNotifier(LNotifier* from, LMessage const* message)
 {
-    if (from != this || fTrack == nullptr)
+    QVObjectTrack* const track = GetTrack();
+    if (from != this || track == nullptr)
         return;
     bool const selecting = IsTreeSelectMode() && fSelector != nullptr;
     switch (message->code) {
     case kLScaleMessageTap:
         if (selecting) {
             fSelector->DoDeselectAuto();
-            fSelector->LowDoObjectSelect(fTrack, false, 2);
+            fSelector->LowDoObjectSelect(track, false, 2);
         }
         Help("Shift:Selection", true);
         break;
@@ -340,36 +353,37 @@ void CPanelSeqTrack::ListenToNotifier(LNotifier* from, LMessage const* message)
         Help("Cmd:Fine; Alt:Locally; Shift:Elastic; Esc:Abort", false);
         break;
     case kCTrackMsgMarkerFinish:
-        CTrackRecordMarkerMove(*fSink, fRenderer != nullptr ? fRenderer->GetDocument() : nullptr, fTrack);
+        CTrackRecordMarkerMove(*fSink, fRenderer != nullptr ? fRenderer->GetDocument() : nullptr, track);
         break;
     case kCTrackMsgPartDrag:
     case kCTrackMsgPartExport:
-        if (selecting && !fSelector->LowIsObjectSelected(fTrack, true)) {
+        if (selecting && !fSelector->LowIsObjectSelected(track, true)) {
             fSelector->DoDeselect(false);
-            fSelector->LowDoObjectSelect(fTrack, true, 1);
+            fSelector->LowDoObjectSelect(track, true, 1);
         }
         Help(message->code == kCTrackMsgPartDrag ? "Alt:Copy; Esc:Abort" : "Esc:Abort", false);
         break;
     case kCTrackMsgSelectionFinish:
         if (!selecting)
             break;
-        if (fSequence != nullptr && fSequence->GetUserSpan() > 0.0)
-            fSelector->LowDoObjectSelect(fTrack, true, 1);
+        if (QVObjectSequence const* const sequence = GetSequence();
+            sequence != nullptr && sequence->GetUserSpan() > 0.0)
+            fSelector->LowDoObjectSelect(track, true, 1);
         else
             fSelector->DoDeselect(true);
         break;
     case kCTrackMsgSelectionStart:
         if (selecting) {
             fSelector->DoDeselectAuto();
-            fPartSelectedAtStart = fSelector->LowIsObjectSelected(fTrack, true);
-            fSelector->LowDoObjectSelect(fTrack, true, 1);
+            fPartSelectedAtStart = fSelector->LowIsObjectSelected(track, true);
+            fSelector->LowDoObjectSelect(track, true, 1);
         }
         Help(SelectionHelp(), false);
         break;
     case kCTrackMsgSelectionTap:
         if (selecting) {
             if (fPartSelectedAtStart)
-                fSelector->LowDoObjectSelect(fTrack, true, 0);
+                fSelector->LowDoObjectSelect(track, true, 0);
             fPartSelectedAtStart = false;
         }
         Help(SelectionHelp(), true);
@@ -395,7 +409,7 @@ void CPanelSeqTrack::DoTouchEventSelf(LTouchEvent const& event)
 
 unsigned int CPanelSeqTrack::GetTooltipID(AGPoint const& local) const
 {
-    if (fTrack == nullptr)
+    if (GetTrack() == nullptr)
         return 0;
     if (fMarkerHandler.FindMarkerAtPos(local, nullptr, nullptr))
         return kCTrackTooltipMarker;
@@ -442,6 +456,7 @@ bool CPanelSeqTrack::ListenToDragSource(LPanel*, LDragMode mode, bool copying, A
         return false;
     hint = CTrackDropLabel(drag.GetType(), copying);
     QVDocument* const document = fRenderer != nullptr ? fRenderer->GetDocument() : nullptr;
+    QVObjectTrack* const track = GetTrack();
 
     if (TypeIs(drag, kLDragSourceTypeProvider)) {
         if (mode == kLDragEnter)
@@ -449,7 +464,7 @@ bool CPanelSeqTrack::ListenToDragSource(LPanel*, LDragMode mode, bool copying, A
         else if (mode == kLDragLeave || mode == kLDragDrop)
             fPanelHilite.Stop();
         SetShouldRefresh();
-        return mode == kLDragDrop && CTrackDropSound(*fSink, document, drag, fTrack);
+        return mode == kLDragDrop && CTrackDropSound(*fSink, document, drag, track);
     }
 
     bool const part = TypeIs(drag, kLDragSourceTypeTrackPart);
@@ -465,8 +480,8 @@ bool CPanelSeqTrack::ListenToDragSource(LPanel*, LDragMode mode, bool copying, A
     double const time = fInsertHilite.GetCurrentInsertTime();
     TrackInsertHilite(mode, point);
     if (part)
-        return CTrackDropTrackPart(*fSink, document, drag, fTrack, time);
+        return CTrackDropTrackPart(*fSink, document, drag, track, time);
     if (TypeIs(drag, kLDragSourceTypeCursorModel))
-        return CTrackDropModel(*fSink, document, drag, fTrack, time);
-    return CTrackDropObject(*fSink, document, drag, fTrack, time, copying);
+        return CTrackDropModel(*fSink, document, drag, track, time);
+    return CTrackDropObject(*fSink, document, drag, track, time, copying);
 }

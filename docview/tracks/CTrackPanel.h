@@ -19,6 +19,7 @@
 #include "docview/tracks/CTrackTouchMarker.h"
 #include "docview/tracks/CTrackTouchScrub.h"
 #include "docview/tracks/CTrackWaveform.h"
+#include "engine/objects/QVObjectLink.h"
 #include "foundation/values/AKStamps.h"
 #include "graphics/gl/AGLImage.h"
 #include "graphics/gl/AGLImageCacheScrolled.h"
@@ -68,8 +69,10 @@ public:
                    LSharedScale* amplitude);
     ~CPanelSeqTrack() override;
 
-    QVObjectTrack* GetTrack() const { return fTrack; }
-    QVObjectSequence* GetSequence() const { return fSequence; }
+    // The track, and the sequence it was in when the panel was made, now
+    // under their node IDs; null once they are gone.
+    QVObjectTrack* GetTrack() const;
+    QVObjectSequence* GetSequence() const;
     CRenderer* GetDocRenderer() const { return fRenderer; }
     CSlateSequence* GetSlate() const { return fSlate; }
     LSharedScale* GetTimeScale() const { return GetScaleX(); }
@@ -124,8 +127,8 @@ public:
 
     LPanelScalable* GetTouchPanel() const override { return const_cast<CPanelSeqTrack*>(this); }
     LAnimated* GetTouchAnimationHost() const override { return const_cast<CPanelSeqTrack*>(this); }
-    QVObjectTrack* GetTouchTrack() const override { return fTrack; }
-    QVObjectSequence* GetTouchSequence() const override { return fSequence; }
+    QVObjectTrack* GetTouchTrack() const override { return GetTrack(); }
+    QVObjectSequence* GetTouchSequence() const override { return GetSequence(); }
     bool AreTouchMarkersShown() const override;
     unsigned int GetTouchTreeSelectMode() const override;
     bool CanTouchExportToSystem() const override;
@@ -157,8 +160,8 @@ private:
     CRenderer* fRenderer = nullptr;
     CTreeSelector* fSelector = nullptr;
     CSlateSequence* fSlate;
-    QVObjectTrack* fTrack;
-    QVObjectSequence* fSequence = nullptr;
+    QVObjectLink<QVObjectTrack> fTrack;
+    QVObjectLink<QVObjectSequence> fSequence;
     unsigned int fLastRevisionStamp = kAKNullStampSync;
     unsigned int fLastStateStamp = kAKNullStampSync;
     unsigned int fLastRouteState = 0;

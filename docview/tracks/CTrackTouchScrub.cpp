@@ -25,6 +25,8 @@ LKeyModifier Keys(LKeyModifier mods) { return mods & (kLModifierShift | kLModifi
 
 }  // namespace
 
+QVObjectPlayable* CPistorTrackScrubPlayable::GetCaughtPlayable() const { return mPlayable.Find(); }
+
 CPistorTrackScrubPlayable::CPistorTrackScrubPlayable(CTrackTouchHost* host, bool spanZoom)
     : mHost(host), mSpanZoom(spanZoom), mTip(host->GetTouchPanel(), kLFloatingTipBorderHexagon)
 {}
@@ -137,8 +139,7 @@ bool CPistorTrackScrubPlayable::Touch(LTouchEvent const& event)
         if (kind == kCTrackCatchNone || playable == nullptr)
             return false;
         mKind = kind;
-        mPlayable = playable;
-        mNode = playable->GetID();
+        mPlayable = QVObjectLink<QVObjectPlayable>(playable);
         mStartInterval = interval;
         mForced = forced;
         LKeyModifier const keys = Keys(event.modifiers);
@@ -209,8 +210,8 @@ bool CPistorTrackScrubPlayable::Touch(LTouchEvent const& event)
         LowRunCurrent(kCTrackMsgPlayerFinish, mStartInterval, abort);
         if (!abort && kind == kCTrackCatchBody && event.HasJustTapped())
             Send(LMessage(kCTrackMsgSelectionTap));
-        if (mNode != kAKNullNodeID) {
-            mPreferred = mNode;
+        if (mPlayable.GetNodeID() != kAKNullNodeID) {
+            mPreferred = mPlayable.GetNodeID();
             mPreferredUntil = LGetCurrentTime() + kCTrackPreferredDuration;
         }
         LowIdle();
@@ -224,26 +225,42 @@ bool CPistorTrackScrubPlayable::Touch(LTouchEvent const& event)
 void CPistorTrackScrubPlayable::LowIdle()
 {
     mKind = 0;
-    mPlayable = nullptr;
-    mNode = kAKNullNodeID;
+    mPlayable = QVObjectLink<QVObjectPlayable>();
     mStartInterval = kAKNullTimeIntv;
     mForced = false;
 }
 
+QVObjectPlayable* CPistorTrackScrubPlayable::LowFindLive() const
+{
+    QVObjectPlayable* const playable = mPlayable.Find();
+    return playable != nullptr && !playable->HasFlags(kAKObjectFlagDeleted) ? playable : nullptr;
+}
+
 bool CPistorTrackScrubPlayable::IsSequenceCaught() const
 {
-    return mPlayable != nullptr && QVPlayableKindIsSequence(mPlayable->GetKind());
+    QVObjectPlayable const* const playable = mPlayable.Find();
+    return playable != nullptr && QVPlayableKindIsSequence(playable->GetKind());
 }
 
 bool CPistorTrackScrubPlayable::LowSetInterval(AKTimeIntv const& interval)
 {
-    return mPlayable->LowSetUserTimeAndSpan(0.5 * (interval.beg + interval.end), interval.end - interval.beg, false);
+    QVObjectPlayable* const playable = LowFindLive();
+    return playable != nullptr &&
+           playable->LowSetUserTimeAndSpan(0.5 * (interval.beg + interval.end), interval.end - interval.beg, false);
 }
 
 void CPistorTrackScrubPlayable::LowRunCurrent(unsigned int code, AKTimeIntv const& interval, bool apply)
 {
-    if (mKind == 0 || mPlayable == nullptr)
+    if (mKind == 0)
         return;
+    QVObjectPlayable* const playable = LowFindLive();
+    if (playable == nullptr) {
+        // Gone since the last event (an undo, a deletion from elsewhere):
+        // the gesture ends as after a command result.
+        SignalTreeHasChanged();
+        return;
+    }
+    AKNodeID const node = mPlayable.GetNodeID();
     LPanelScalable* const panel = mHost->GetTouchPanel();
     LSharedScale* const scale = panel->GetScaleX();
     bool const selection = IsSequenceCaught();
@@ -253,28 +270,28 @@ void CPistorTrackScrubPlayable::LowRunCurrent(unsigned int code, AKTimeIntv cons
             scale->SetInteractionState(kCTrackScaleStateScrub);
         if (apply)
             LowSetInterval(interval);
-        mPlayable->SetUserScrubMode(1);
+        playable->SetUserScrubMode(1);
         LowUpdateTipSpanDuration();
         panel->SetShouldRefresh();
-        Send(LMessageScrubPlayable(selection ? kCTrackMsgSelectionStart : kCTrackMsgPlayerStart, mNode));
+        Send(LMessageScrubPlayable(selection ? kCTrackMsgSelectionStart : kCTrackMsgPlayerStart, node));
         break;
     case kCTrackMsgPlayerChange:
         if (!LowSetInterval(interval))
             break;
-        if (QVPlayableKindIsSub(mPlayable->GetKind()))
-            mPlayable->SetUserPhase(mPlayable->GetUserRelaTime());
+        if (QVPlayableKindIsSub(playable->GetKind()))
+            playable->SetUserPhase(playable->GetUserRelaTime());
         LowUpdateTipSpanDuration();
         panel->SetShouldRefresh();
-        Send(LMessageScrubPlayable(selection ? kCTrackMsgSelectionChange : kCTrackMsgPlayerChange, mNode));
+        Send(LMessageScrubPlayable(selection ? kCTrackMsgSelectionChange : kCTrackMsgPlayerChange, node));
         break;
     case kCTrackMsgPlayerFinish:
-        mPlayable->SetUserScrubMode(0);
+        playable->SetUserScrubMode(0);
         if (apply)
             LowSetInterval(mStartInterval);
         if (scale != nullptr)
             scale->SetInteractionState(0);
         panel->SetShouldRefresh();
-        Send(LMessageScrubPlayable(selection ? kCTrackMsgSelectionFinish : kCTrackMsgPlayerFinish, mNode));
+        Send(LMessageScrubPlayable(selection ? kCTrackMsgSelectionFinish : kCTrackMsgPlayerFinish, node));
         break;
     default:
         break;
@@ -284,22 +301,26 @@ void CPistorTrackScrubPlayable::LowRunCurrent(unsigned int code, AKTimeIntv cons
 void CPistorTrackScrubPlayable::LowUpdateTipSpanDuration()
 {
     LSharedScale const* const scale = mHost->GetTouchPanel()->GetScaleX();
-    if (mPlayable == nullptr || scale == nullptr)
+    QVObjectPlayable const* const playable = mPlayable.Find();
+    if (playable == nullptr || scale == nullptr)
         return;
     mTip.SetLabel(
-        scale->GetRulebarStyle().GetFormattedStringOfDeltaMapValue(mPlayable->GetUserSpan() * kAGSecondToMapUnit, -1));
+        scale->GetRulebarStyle().GetFormattedStringOfDeltaMapValue(playable->GetUserSpan() * kAGSecondToMapUnit, -1));
 }
 
 void CPistorTrackScrubPlayable::SignalTreeHasChanged()
 {
-    if (mKind == 0 || mPlayable == nullptr || !mPlayable->HasFlags(kAKObjectFlagDeleted))
+    if (mKind == 0 || LowFindLive() != nullptr)
         return;
-    // Ends without touching the deleted object's interval.
-    mPlayable->SetUserScrubMode(0);
+    // Ends without touching the deleted object's interval (an object the
+    // tree already let go of is not touched at all).
+    if (QVObjectPlayable* const deleted = mPlayable.Find())
+        deleted->SetUserScrubMode(0);
     if (LSharedScale* const scale = mHost->GetTouchPanel()->GetScaleX())
         scale->SetInteractionState(0);
     mHost->GetTouchPanel()->SetShouldRefresh();
-    Send(LMessageScrubPlayable(IsSequenceCaught() ? kCTrackMsgSelectionFinish : kCTrackMsgPlayerFinish, mNode));
+    Send(LMessageScrubPlayable(IsSequenceCaught() ? kCTrackMsgSelectionFinish : kCTrackMsgPlayerFinish,
+                               mPlayable.GetNodeID()));
     mPreferred = kAKNullNodeID;
     mPreferredUntil = 0.0;
     LowIdle();
@@ -311,11 +332,12 @@ void CPistorTrackScrubPlayable::Send(LMessage const& message) { mHost->GetTouchP
 
 bool CPistorTrackScrubPlayable::ComputeModifyingRect(AGRect* rect) const
 {
-    if (mKind < kCTrackCatchPoint || mKind > kCTrackCatchBody || mPlayable == nullptr)
+    QVObjectPlayable const* const playable = mPlayable.Find();
+    if (mKind < kCTrackCatchPoint || mKind > kCTrackCatchBody || playable == nullptr)
         return false;
     LPanelScalable const* const panel = mHost->GetTouchPanel();
-    double const half = mPlayable->GetUserSpan() / 2.0;
-    double const time = mPlayable->GetUserTime();
+    double const half = playable->GetUserSpan() / 2.0;
+    double const time = playable->GetUserTime();
     double const x1 = std::max(ComputePanelLocalPosFromTime(panel, time - half), panel->GetLocalBounds().x1);
     double const x2 = std::min(ComputePanelLocalPosFromTime(panel, time + half), panel->GetLocalBounds().x2);
     if (!(x2 > x1))

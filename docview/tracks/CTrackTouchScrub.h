@@ -21,6 +21,7 @@
 // LMessageScrubPlayable), 'SQTT' a body catch ended as a tap, 'SQTD' and
 // 'SQTY' (an LMessage with the touch's window point).
 
+#include "engine/objects/QVObjectLink.h"
 #include "foundation/geometry/AGTypes.h"
 #include "foundation/system/AKTimeIntv.h"
 #include "tree/nodes/AKNodeID.h"
@@ -75,13 +76,15 @@ public:
 
     // While a span is changed (kinds 1 to 4): it and its duration tip.
     void Draw(AGLContext const& context) const;
-    // After each command result: a caught object deleted ends the gesture.
+    // After each command result: a caught object deleted (or gone from the
+    // tree) ends the gesture.
     void SignalTreeHasChanged();
 
     bool IsBusy() const { return mKind != 0; }
     int GetKind() const { return mKind; }
-    QVObjectPlayable* GetCaughtPlayable() const { return mPlayable; }
-    AKNodeID GetCaughtNodeID() const { return mNode; }
+    // The caught playable now under its node ID, or null.
+    QVObjectPlayable* GetCaughtPlayable() const;
+    AKNodeID GetCaughtNodeID() const { return mPlayable.GetNodeID(); }
     AKTimeIntv GetStartInterval() const { return mStartInterval; }
     AKNodeID GetPreferredNodeID() const { return mPreferred; }
     LFloatingTip const& GetSpanTip() const { return mTip; }
@@ -97,14 +100,15 @@ private:
     bool LowSetInterval(AKTimeIntv const& interval);
     void LowUpdateTipSpanDuration();
     bool IsSequenceCaught() const;
+    // The caught playable while it is in the tree and not deleted, else null.
+    QVObjectPlayable* LowFindLive() const;
     void Send(LMessage const& message);
     void LowIdle();
 
     CTrackTouchHost* mHost;
     bool mSpanZoom;
     int mKind = 0;
-    QVObjectPlayable* mPlayable = nullptr;
-    AKNodeID mNode = kAKNullNodeID;
+    QVObjectLink<QVObjectPlayable> mPlayable;
     AKTimeIntv mStartInterval = kAKNullTimeIntv;
     bool mForced = false;
     LFloatingTip mTip;

@@ -1,16 +1,5 @@
 #include "engine/objects/QVPlayerLink.h"
 
-AKTree const* QVPlayerLinkTreeOf(AKObject const* object)
-{
-    AKContextObject const* const context = object != nullptr ? object->GetContext() : nullptr;
-    return context != nullptr ? context->GetTree() : nullptr;
-}
-
-QVObjectPlayable* QVPlayerLink::Find() const
-{
-    return mTree != nullptr && mID > 0 ? mTree->GetObjectT<QVObjectPlayable>(mID) : nullptr;
-}
-
 bool QVPlayerLink::Act(double value) const
 {
     QVObjectPlayable* const playable = Find();

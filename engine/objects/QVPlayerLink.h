@@ -13,24 +13,19 @@
 //
 // Message thread only.
 
+#include "engine/objects/QVObjectLink.h"
 #include "engine/objects/QVPlayerControls.h"
 #include "foundation/values/AKStamps.h"
-#include "tree/AKTree.h"
-#include "tree/nodes/AKNodeID.h"
 
 #include <vector>
-
-// The tree that holds the object (through the context its node gives it),
-// or null for an object outside any tree.
-AKTree const* QVPlayerLinkTreeOf(AKObject const* object);
 
 class QVPlayerLink
 {
 public:
-    QVPlayerLink(AKTree const* tree, AKNodeID id, QVPlayerControl control) : mTree(tree), mID(id), mControl(control) {}
+    QVPlayerLink(AKTree const* tree, AKNodeID id, QVPlayerControl control) : mPlayable(tree, id), mControl(control) {}
 
     // The playable now under the node ID, or null.
-    QVObjectPlayable* Find() const;
+    QVObjectPlayable* Find() const { return mPlayable.Find(); }
     // Runs the control's user operation with the value on the playable found;
     // answers whether it changed something (false without a playable).
     bool Act(double value) const;
@@ -45,17 +40,15 @@ public:
     // Binds the link to another playable (the next Refresh reads afresh).
     void Retarget(AKTree const* tree, AKNodeID id)
     {
-        mTree = tree;
-        mID = id;
+        mPlayable.Retarget(tree, id);
         Reset();
     }
 
     QVPlayerControl GetControl() const { return mControl; }
-    AKNodeID GetNodeID() const { return mID; }
+    AKNodeID GetNodeID() const { return mPlayable.GetNodeID(); }
 
 private:
-    AKTree const* mTree;
-    AKNodeID mID;
+    QVObjectLink<QVObjectPlayable> mPlayable;
     QVPlayerControl mControl;
     unsigned int mStamp = kAKNullStampSync;
 };
@@ -65,11 +58,11 @@ class QVPlayerLinks
 {
 public:
     // Every link of the table names this playable.
-    QVPlayerLinks(AKTree const* tree, AKNodeID id) : mTree(tree), mID(id) {}
+    QVPlayerLinks(AKTree const* tree, AKNodeID id) : mPlayable(tree, id) {}
 
     void Add(Control* control, QVPlayerControl which)
     {
-        mRows.push_back(Row{control, QVPlayerLink(mTree, mID, which)});
+        mRows.push_back(Row{control, QVPlayerLink(mPlayable.GetTree(), mPlayable.GetNodeID(), which)});
     }
 
     // The link of the control, or null for a control of no row.
@@ -88,10 +81,7 @@ public:
         return nullptr;
     }
     // The playable now under the node ID, or null.
-    QVObjectPlayable* FindPlayable() const
-    {
-        return mTree != nullptr && mID > 0 ? mTree->GetObjectT<QVObjectPlayable>(mID) : nullptr;
-    }
+    QVObjectPlayable* FindPlayable() const { return mPlayable.Find(); }
 
     // apply(control, value) for each control whose value may have changed.
     template <class Apply>
@@ -111,20 +101,18 @@ public:
     // selection).
     void Retarget(AKTree const* tree, AKNodeID id)
     {
-        mTree = tree;
-        mID = id;
+        mPlayable.Retarget(tree, id);
         for (Row& row : mRows)
             row.link.Retarget(tree, id);
     }
-    AKNodeID GetNodeID() const { return mID; }
-    AKTree const* GetTree() const { return mTree; }
+    AKNodeID GetNodeID() const { return mPlayable.GetNodeID(); }
+    AKTree const* GetTree() const { return mPlayable.GetTree(); }
 
 private:
     struct Row {
         Control* control;
         QVPlayerLink link;
     };
-    AKTree const* mTree;
-    AKNodeID mID;
+    QVObjectLink<QVObjectPlayable> mPlayable;
     std::vector<Row> mRows;
 };

@@ -452,3 +452,27 @@ TEST_F(CTrackTouchTest, ADeletedPlayerEndsTheScrubAndTheChangedSpanIsClippedToTh
     EXPECT_EQ(scale.GetInteractionState(), 0);
     EXPECT_FALSE(scrub.ComputeModifyingRect(&rect));
 }
+
+TEST_F(CTrackTouchTest, ADragAfterItsPlayerLeftTheTreeEndsTheScrubWithoutTouchingIt)
+{
+    QVObjectPlayable* player = Add(1, 3.0, 2.0, "Gone");  // [2, 4]
+    CPistorTrackScrubPlayable scrub(&panel, false);
+    ASSERT_TRUE(Press(scrub, AGPoint{300, 40}));
+    ASSERT_EQ(scrub.GetCaughtPlayable(), player);
+    // Deleted from elsewhere (an undo, a remote command): no command result
+    // reached the panel before the pointer moved on.
+    QVTreeHandler* const h = doc.handler();
+    h->DoEasyStart(kQVCmd_SequenceNewEmpty, nullptr);
+    AKObject* object = player;
+    ASSERT_EQ(h->DoEasyDeleteObject(&object), 0);
+    h->DoEasyEnd();
+    heard.messages.clear();
+
+    EXPECT_TRUE(scrub.Touch(Event(kLTouchDrag, AGPoint{300, 40}, AGPoint{500, 40})));
+    EXPECT_FALSE(scrub.IsBusy()) << "the gesture ends with its player";
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"SQPF"}));
+    EXPECT_EQ(scale.GetInteractionState(), 0);
+    EXPECT_EQ(scrub.GetCaughtPlayable(), nullptr);
+    ExpectIntv(Span(player), 2.0, 4.0, "the deleted player's span is left alone");
+    EXPECT_FALSE(scrub.Touch(Event(kLTouchUp, AGPoint{300, 40}, AGPoint{500, 40})));
+}
