@@ -9,6 +9,7 @@
 #include "audio/envelope/internal/QVSampleMinimaxVectors.h"
 
 #include <algorithm>
+#include <atomic>
 
 using namespace QVSampleMinimaxVectors;
 
@@ -167,13 +168,15 @@ __attribute__((target("avx512f"))) void EightStereoRuns512(float const* frames, 
     StoreStereoEntries512(FoldStereoRuns512<true>(lowest), FoldStereoRuns512<false>(highest), left, right);
 }
 
-bool HasAvx512()
+std::atomic<bool> sAllow512BitVectors{true};
+
+bool Use512BitVectors()
 {
     static bool const sHas = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx512f") != 0;
     }();
-    return sHas;
+    return sHas && sAllow512BitVectors.load(std::memory_order_relaxed);
 }
 
 __attribute__((target("avx512f"))) unsigned long long StereoRunsByEight512(float const* frames, unsigned long long runs,
@@ -200,7 +203,7 @@ __attribute__((target("avx2"))) unsigned long long StereoRunsByEight(float const
                                                                      unsigned int runLength, QVSampleMinimax* left,
                                                                      QVSampleMinimax* right)
 {
-    if (HasAvx512())
+    if (Use512BitVectors())
         return StereoRunsByEight512(frames, runs, runLength, left, right);
     unsigned long long run = 0;
     if (runLength == 16) {
@@ -216,6 +219,15 @@ __attribute__((target("avx2"))) unsigned long long StereoRunsByEight(float const
 #endif
 
 }  // namespace
+
+void QVSampleMinimaxVectors::Allow512BitVectors(bool allow)
+{
+#if defined(__x86_64__)
+    sAllow512BitVectors.store(allow, std::memory_order_relaxed);
+#else
+    (void)allow;
+#endif
+}
 
 void QVSampleMinimaxMakeInterleavedRuns(float const* frames, unsigned int channelCount, unsigned long long frameCount,
                                         unsigned int runLength, QVSampleMinimax* const* entries,
