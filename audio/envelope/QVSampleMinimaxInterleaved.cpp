@@ -9,6 +9,7 @@
 #include "audio/envelope/internal/QVSampleMinimaxVectors.h"
 
 #include <algorithm>
+#include <atomic>
 
 using namespace QVSampleMinimaxVectors;
 
@@ -82,12 +83,128 @@ __attribute__((target("avx2"))) void EightStereoRuns(float const* frames, QVSamp
     StoreEntries(lowRight, highRight, right);
 }
 
+// The same in 512-bit vectors, where the machine has them: half the loads
+// and comparisons per run. Eight vectors of partial extremes of stereo
+// frames, one per run, folded into [8 left extremes | 8 right extremes],
+// runs in order. Partial extremes hold no NaN, and the order in which
+// extremes are combined changes no entry (only the sign of a zero, which
+// scales to the same entry).
+// GCC 12's 512-bit intrinsics start from an undefined vector it then warns of.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+template <bool kMin>
+__attribute__((target("avx512f"))) inline __m512 Extreme512(__m512 a, __m512 b)
+{
+    return kMin ? _mm512_min_ps(a, b) : _mm512_max_ps(a, b);
+}
+
+template <bool kMin>
+__attribute__((target("avx512f"))) __m512 FoldStereoRuns512(__m512 const* runs)
+{
+    // [run 2i, 256-bit halves folded | run 2i + 1, likewise]
+    __m512 halves[4];
+    for (unsigned int i = 0; i < 4; ++i)
+        halves[i] = Extreme512<kMin>(_mm512_shuffle_f32x4(runs[2 * i], runs[2 * i + 1], 0x44),
+                                     _mm512_shuffle_f32x4(runs[2 * i], runs[2 * i + 1], 0xEE));
+    // [run 0 | run 1 | run 2 | run 3] and [run 4 | ... | run 7], 128 bits each
+    __m512 const quarters0 = Extreme512<kMin>(_mm512_shuffle_f32x4(halves[0], halves[1], 0x88),
+                                              _mm512_shuffle_f32x4(halves[0], halves[1], 0xDD));
+    __m512 const quarters1 = Extreme512<kMin>(_mm512_shuffle_f32x4(halves[2], halves[3], 0x88),
+                                              _mm512_shuffle_f32x4(halves[2], halves[3], 0xDD));
+    // Each 128 bits k: [run k left, run k right, run k + 4 left, run k + 4 right]
+    __m512 const pairs =
+        Extreme512<kMin>(_mm512_shuffle_ps(quarters0, quarters1, 0x44), _mm512_shuffle_ps(quarters0, quarters1, 0xEE));
+    __m512i const order = _mm512_setr_epi32(0, 4, 8, 12, 2, 6, 10, 14, 1, 5, 9, 13, 3, 7, 11, 15);
+    return _mm512_permutexvar_ps(order, pairs);
+}
+
+// Sixteen extremes, already clamped to [-1, 1], scaled as ScaleClamped does.
+__attribute__((target("avx512f"))) inline __m512i ScaleClamped512(__m512 values)
+{
+    __m512d const scale = _mm512_set1_pd(32767.0);
+    __m256i const low = _mm512_cvttpd_epi32(_mm512_mul_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(values)), scale));
+    __m256 const upper = _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(values), 1));
+    __m256i const high = _mm512_cvttpd_epi32(_mm512_mul_pd(_mm512_cvtps_pd(upper), scale));
+    return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
+
+// Eight entries of each channel from the extremes of eight runs, both as
+// [8 left | 8 right], as StoreEntries makes them.
+__attribute__((target("avx512f"))) inline void StoreStereoEntries512(__m512 low, __m512 high, QVSampleMinimax* left,
+                                                                     QVSampleMinimax* right)
+{
+    __mmask16 const keep = _mm512_cmp_ps_mask(low, high, _CMP_LE_OQ);  // runs not made of NaNs only
+    __m512 const one = _mm512_set1_ps(1.0f);
+    __m512 const minusOne = _mm512_set1_ps(-1.0f);
+    low = _mm512_max_ps(_mm512_min_ps(_mm512_maskz_mov_ps(keep, low), one), minusOne);
+    high = _mm512_max_ps(_mm512_min_ps(_mm512_maskz_mov_ps(keep, high), one), minusOne);
+    __m512i const words = _mm512_or_si512(_mm512_and_si512(ScaleClamped512(low), _mm512_set1_epi32(0xFFFF)),
+                                          _mm512_slli_epi32(ScaleClamped512(high), 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(left), _mm512_castsi512_si256(words));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(right), _mm512_extracti64x4_epi64(words, 1));
+}
+
+// Eight runs of stereo frames, kVectors vectors of eight frames a run, into
+// eight entries of each channel.
+template <unsigned int kVectors>
+__attribute__((target("avx512f"))) void EightStereoRuns512(float const* frames, QVSampleMinimax* left,
+                                                           QVSampleMinimax* right)
+{
+    __m512 lowest[8];
+    __m512 highest[8];
+    for (unsigned int r = 0; r < 8; ++r) {
+        float const* const run = frames + r * kVectors * 16;
+        __m512 low = _mm512_set1_ps(kInfinity<float>);
+        __m512 high = _mm512_set1_ps(-kInfinity<float>);
+        for (unsigned int v = 0; v < kVectors; ++v) {
+            __m512 const x = _mm512_loadu_ps(run + 16 * v);
+            low = _mm512_min_ps(x, low);
+            high = _mm512_max_ps(x, high);
+        }
+        lowest[r] = low;
+        highest[r] = high;
+    }
+    StoreStereoEntries512(FoldStereoRuns512<true>(lowest), FoldStereoRuns512<false>(highest), left, right);
+}
+
+std::atomic<bool> sAllow512BitVectors{true};
+
+bool Use512BitVectors()
+{
+    static bool const sHas = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }();
+    return sHas && sAllow512BitVectors.load(std::memory_order_relaxed);
+}
+
+__attribute__((target("avx512f"))) unsigned long long StereoRunsByEight512(float const* frames, unsigned long long runs,
+                                                                           unsigned int runLength,
+                                                                           QVSampleMinimax* left,
+                                                                           QVSampleMinimax* right)
+{
+    unsigned long long run = 0;
+    if (runLength == 16) {
+        for (; run + 8 <= runs; run += 8)
+            EightStereoRuns512<2>(frames + run * 32, left + run, right + run);
+    } else if (runLength == 32) {
+        for (; run + 8 <= runs; run += 8)
+            EightStereoRuns512<4>(frames + run * 64, left + run, right + run);
+    }
+    return run;
+}
+
+#pragma GCC diagnostic pop
+
 // Whole stereo runs eight at a time, for the run lengths of the envelopes;
 // the number of runs done.
 __attribute__((target("avx2"))) unsigned long long StereoRunsByEight(float const* frames, unsigned long long runs,
                                                                      unsigned int runLength, QVSampleMinimax* left,
                                                                      QVSampleMinimax* right)
 {
+    if (Use512BitVectors())
+        return StereoRunsByEight512(frames, runs, runLength, left, right);
     unsigned long long run = 0;
     if (runLength == 16) {
         for (; run + 8 <= runs; run += 8)
@@ -102,6 +219,15 @@ __attribute__((target("avx2"))) unsigned long long StereoRunsByEight(float const
 #endif
 
 }  // namespace
+
+void QVSampleMinimaxVectors::Allow512BitVectors(bool allow)
+{
+#if defined(__x86_64__)
+    sAllow512BitVectors.store(allow, std::memory_order_relaxed);
+#else
+    (void)allow;
+#endif
+}
 
 void QVSampleMinimaxMakeInterleavedRuns(float const* frames, unsigned int channelCount, unsigned long long frameCount,
                                         unsigned int runLength, QVSampleMinimax* const* entries,

@@ -33,6 +33,11 @@ constexpr unsigned long long kEnvelopeFeedFrames = 4096;
 // where a whole block of interleaved floats would have left it.
 constexpr unsigned long long kDecodeRunFrames = 8 * kEnvelopeFeedFrames;
 
+// Bytes of a mapped sound read at a time for its envelope: each read is a
+// system call, which costs far more than its bytes on some machines, and the
+// envelope still finds most of a run this size in the nearer caches.
+constexpr unsigned long long kMappedReadBytes = 512 * 1024;
+
 bool IsVerbose() { return QVAudioResourcePrefs::sShared.internalVerboseLevel >= 2; }
 
 // The mapped samples from a frame on as floats, when they are 32-bit floats
@@ -152,9 +157,12 @@ int QVProvider::LowLoadStartMapped(QVProviderSound* sound)
     unsigned long long const stagingFrames = std::min({mBlockFrames, kEnvelopeFeedFrames, sound->frameCount});
     if (!mStagingBlock.AllocateClean(sound->channelCount, stagingFrames, mFileInfo.sampleRate))
         return kQVErrorProviderCantAllocateMem;
-    unsigned long long const stagingBytes = std::min(mBlockFrames, kDecodeRunFrames) *
-                                            QVAudioPCMInfoGetBytesPerSample(mFileInfo.pcmInfo) * sound->channelCount;
-    mStagingBytes.assign(static_cast<size_t>(stagingBytes), 0);
+    // Whole runs of the envelope's feed, at least one.
+    unsigned long long const readFrameBytes =
+        static_cast<unsigned long long>(QVAudioPCMInfoGetBytesPerSample(mFileInfo.pcmInfo)) * sound->channelCount;
+    unsigned long long const feeds = readFrameBytes > 0 ? kMappedReadBytes / readFrameBytes / kEnvelopeFeedFrames : 0;
+    unsigned long long const readFrames = std::min(mBlockFrames, std::max(feeds, 1ull) * kEnvelopeFeedFrames);
+    mStagingBytes.resize(static_cast<size_t>(readFrames * readFrameBytes));
 
     sound->mappedFile = new (std::nothrow) AKFile(mPath);
     if (sound->mappedFile == nullptr)

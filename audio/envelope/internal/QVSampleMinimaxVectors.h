@@ -23,6 +23,10 @@
 
 namespace QVSampleMinimaxVectors {
 
+// Whether the stereo kernels may use 512-bit vectors where the machine has
+// them (the default); tests turn them off to run the 256-bit kernels too.
+void Allow512BitVectors(bool allow);
+
 template <class T>
 constexpr T kInfinity = std::numeric_limits<T>::infinity();
 

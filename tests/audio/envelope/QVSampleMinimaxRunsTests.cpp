@@ -8,6 +8,7 @@
 #include "tests/support/AllocationProbe.h"
 #include "audio/envelope/QVSampleEnvelope.h"
 #include "audio/envelope/QVSampleMinimax.h"
+#include "audio/envelope/internal/QVSampleMinimaxVectors.h"
 #include "audio/format/QVAudioResourcePrefs.h"
 #include "audio/buffers/QXSampleBuffer.h"
 
@@ -129,35 +130,42 @@ TEST(QVSampleMinimaxRuns, PlanarRunsMatchThePlainComputation)
 }
 
 // Every channel of interleaved frames, as if each had been copied out first;
-// only the channels given an entry array are written.
+// only the channels given an entry array are written. Stereo is read in the
+// widest vectors the machine has, and in 256-bit ones as well.
 TEST(QVSampleMinimaxRuns, InterleavedRunsMatchEachChannel)
 {
     std::vector<float> const samples = AwkwardSamples(5 * 6000, 11);
-    for (unsigned int channels : {1u, 2u, 3u, 5u}) {
-        for (unsigned int runLength : {16u, 32u, 5u, 2000u}) {
-            for (unsigned long long frames : {1ull, 31ull, 256ull, 300ull, 4999ull}) {
-                unsigned long long const entryCount = (frames + runLength - 1) / runLength;
-                std::vector<std::vector<QVSampleMinimax>> entries(
-                    channels, std::vector<QVSampleMinimax>(entryCount + 1, kSentinel));
-                std::vector<QVSampleMinimax*> pointers;
-                for (auto& channel : entries)
-                    pointers.push_back(channel.data());
-                // The last channel of three or more gets no entries.
-                unsigned int const entryChannels = channels >= 3 ? channels - 1 : channels;
-                QVSampleMinimaxMakeInterleavedRuns(samples.data(), channels, frames, runLength, pointers.data(),
-                                                   entryChannels);
-                for (unsigned int c = 0; c < channels; ++c) {
-                    EXPECT_EQ(entries[c][entryCount], kSentinel);
-                    if (c >= entryChannels) {
-                        EXPECT_EQ(entries[c][0], kSentinel);
-                        continue;
+    for (bool const wide : {true, false}) {
+        SCOPED_TRACE(wide ? "widest vectors" : "256-bit vectors");
+        QVSampleMinimaxVectors::Allow512BitVectors(wide);
+        for (unsigned int channels : {1u, 2u, 3u, 5u}) {
+            for (unsigned int runLength : {16u, 32u, 5u, 2000u}) {
+                for (unsigned long long frames : {1ull, 31ull, 256ull, 300ull, 4999ull}) {
+                    unsigned long long const entryCount = (frames + runLength - 1) / runLength;
+                    std::vector<std::vector<QVSampleMinimax>> entries(
+                        channels, std::vector<QVSampleMinimax>(entryCount + 1, kSentinel));
+                    std::vector<QVSampleMinimax*> pointers;
+                    for (auto& channel : entries)
+                        pointers.push_back(channel.data());
+                    // The last channel of three or more gets no entries.
+                    unsigned int const entryChannels = channels >= 3 ? channels - 1 : channels;
+                    QVSampleMinimaxMakeInterleavedRuns(samples.data(), channels, frames, runLength, pointers.data(),
+                                                       entryChannels);
+                    for (unsigned int c = 0; c < channels; ++c) {
+                        EXPECT_EQ(entries[c][entryCount], kSentinel);
+                        if (c >= entryChannels) {
+                            EXPECT_EQ(entries[c][0], kSentinel);
+                            continue;
+                        }
+                        EXPECT_TRUE(SameAsPlain(entries[c], samples.data() + c, channels, frames, runLength))
+                            << channels << " channels, runs of " << runLength << ", " << frames << " frames, channel "
+                            << c;
                     }
-                    EXPECT_TRUE(SameAsPlain(entries[c], samples.data() + c, channels, frames, runLength))
-                        << channels << " channels, runs of " << runLength << ", " << frames << " frames, channel " << c;
                 }
             }
         }
     }
+    QVSampleMinimaxVectors::Allow512BitVectors(true);
 }
 
 // The envelope fed interleaved frames, in blocks of any length (most of them

@@ -63,6 +63,7 @@ struct FixtureCase {
     int format;
     unsigned int channels;
     bool mappable;
+    int sampleRate = 44100;
 };
 
 // By its label: the default printer shows the text pointers' bytes, which
@@ -87,6 +88,7 @@ TEST_P(ProviderFixtureTest, LoadsBitIdenticalInBothModes)
     recipe.format = c.format;
     recipe.channels = c.channels;
     recipe.frames = 3001;
+    recipe.sampleRate = c.sampleRate;
     ASSERT_TRUE(WriteSoundFile(path, recipe));
     std::vector<float> const expected = ReadSoundFile(path);
 
@@ -165,10 +167,11 @@ TEST_P(ProviderFixtureTest, EnvelopeMatchesTheSamplesInBothModes)
     recipe.format = c.format;
     recipe.channels = c.channels;
     recipe.frames = 200003;
+    recipe.sampleRate = c.sampleRate;
     ASSERT_TRUE(WriteSoundFile(path, recipe));
     std::vector<float> const samples = ReadSoundFile(path);
     QXSampleBuffer<float> planar;
-    ASSERT_TRUE(planar.AllocateClean(c.channels, recipe.frames, 44100.0));
+    ASSERT_TRUE(planar.AllocateClean(c.channels, recipe.frames, c.sampleRate));
     for (unsigned long long f = 0; f < recipe.frames; ++f)
         for (unsigned int channel = 0; channel < c.channels; ++channel)
             *planar.SamplePtr(channel, f) = samples[f * c.channels + channel];
@@ -184,6 +187,7 @@ TEST_P(ProviderFixtureTest, EnvelopeMatchesTheSamplesInBothModes)
         QVSampleEnvelope const* const envelope = provider.GetEnvelope();
         ASSERT_NE(envelope, nullptr);
         ASSERT_EQ(envelope->MinimaxCountPerChannel(), expected.MinimaxCountPerChannel());
+        EXPECT_EQ(envelope->SampleRate(), expected.SampleRate());
         for (unsigned int channel = 0; channel < c.channels; ++channel)
             for (unsigned int g = 0; g < expected.GroupCount(); ++g)
                 for (unsigned int e = 0; e < expected.MinimaxCountInGroup(g); ++e)
@@ -203,6 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FixtureCase{"wavu8", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 2, true},
                       FixtureCase{"wavfloat", ".wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, true},
                       FixtureCase{"wavfloat3", ".wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 3, true},
+                      FixtureCase{"wav16_48k", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, true, 48000},
+                      FixtureCase{"wav24_48k", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, true, 48000},
+                      FixtureCase{"wavfloat_48k", ".wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, true, 48000},
                       FixtureCase{"wavdouble", ".wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 2, true},
                       FixtureCase{"aiff16", ".aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, true},
                       FixtureCase{"aiff24", ".aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, true},
