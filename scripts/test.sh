@@ -36,8 +36,11 @@ stage "format and layers" bash -c "scripts/check-format.sh && scripts/check-laye
 
 jobs=$(nproc)
 # The application's windows need an X display: the suites run on a virtual one.
+# It never resets: by default the server resets each time its last client
+# leaves, and a test program that opens the display meanwhile (two short
+# programs in a row, at -j2) is refused and ends with "cannot open display".
 display=()
-if command -v xvfb-run >/dev/null 2>&1; then display=(xvfb-run -a -s "-screen 0 1280x1024x24"); fi
+if command -v xvfb-run >/dev/null 2>&1; then display=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"); fi
 run_tests() {
   "${display[@]}" ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 600 "${@:2}"
 }

@@ -133,6 +133,7 @@ void LRenderer::DoMouseMove(LTouchState, LKeyModifier, AGPoint, double) {}
 
 void LRenderer::DoTouchEvent(LTouchState state, unsigned int clicks, LKeyModifier mods, AGPoint p, double time)
 {
+    LScopedEventModifiers const held(mods);
     if (state == kLTouchUp) {
         fLastDownPoint = kAGNullPoint;
     } else if (state == kLTouchDown) {
@@ -179,6 +180,7 @@ bool LRenderer::AbortCurrentDraggingEvent()
 
 void LRenderer::DoWheelEvent(AGPoint delta, bool smooth, LKeyModifier mods, AGPoint p, double time)
 {
+    LScopedEventModifiers const held(mods);
     fWheel.TreatEvent(LRendPisterWheel::FindPanelThatCatchWheelEvent(fMainPanel, p), delta, smooth, mods, p, time);
 }
 

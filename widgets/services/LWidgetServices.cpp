@@ -10,6 +10,9 @@ namespace {
 
 LWidgetServices const sBase;
 std::atomic<LWidgetServices const*> sInstalled{nullptr};
+// The pointer event being handled (message thread only).
+bool sEventActive = false;
+unsigned int sEventModifiers = 0;
 
 }  // namespace
 
@@ -45,4 +48,24 @@ LWidgetServices const& LWidgetServices::Get()
 {
     LWidgetServices const* services = sInstalled.load(std::memory_order_acquire);
     return services != nullptr ? *services : sBase;
+}
+
+LScopedEventModifiers::LScopedEventModifiers(unsigned int modifiers)
+    : fOuterActive(sEventActive), fOuterModifiers(sEventModifiers)
+{
+    sEventActive = true;
+    sEventModifiers = modifiers;
+}
+
+LScopedEventModifiers::~LScopedEventModifiers()
+{
+    sEventActive = fOuterActive;
+    sEventModifiers = fOuterModifiers;
+}
+
+bool LScopedEventModifiers::GetActive(unsigned int* modifiers)
+{
+    if (sEventActive && modifiers != nullptr)
+        *modifiers = sEventModifiers;
+    return sEventActive;
 }

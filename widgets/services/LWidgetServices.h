@@ -63,10 +63,37 @@ public:
     static LWidgetServices const& Get();
 };
 
-// The names the widgets call, each asking the installed services.
+// While a renderer hands one pointer event (a press, drag, release or wheel
+// step) to its panels, the keys that event carries are the keys held: a
+// Shift let go just after its click, before the program came to the click
+// on a busy machine, still counts for that click. Scopes nest; message
+// thread only.
+class LScopedEventModifiers
+{
+public:
+    explicit LScopedEventModifiers(unsigned int modifiers);
+    ~LScopedEventModifiers();
+
+    LScopedEventModifiers(LScopedEventModifiers const&) = delete;
+    LScopedEventModifiers& operator=(LScopedEventModifiers const&) = delete;
+
+    // The keys of the event being handled; false outside any scope.
+    static bool GetActive(unsigned int* modifiers);
+
+private:
+    bool fOuterActive;
+    unsigned int fOuterModifiers;
+};
+
+// The names the widgets call, each asking the installed services (the
+// modifiers: those of the pointer event being handled, else the services').
 inline AGPoint LGetCurrentMouseLocation() { return LWidgetServices::Get().GetCurrentMouseLocation(); }
 inline bool LGetCurrentMouseLeftButtonState() { return LWidgetServices::Get().GetCurrentMouseLeftButtonState(); }
-inline unsigned int LKeyGetCurrentModifiers() { return LWidgetServices::Get().GetCurrentModifiers(); }
+inline unsigned int LKeyGetCurrentModifiers()
+{
+    unsigned int held = 0;
+    return LScopedEventModifiers::GetActive(&held) ? held : LWidgetServices::Get().GetCurrentModifiers();
+}
 inline void LSetSystemCursorDefault() { LWidgetServices::Get().SetSystemCursorDefault(); }
 inline void LSetSystemCursorDragCopy() { LWidgetServices::Get().SetSystemCursorDragCopy(); }
 inline double LGetCurrentTime() { return LWidgetServices::Get().GetCurrentTime(); }

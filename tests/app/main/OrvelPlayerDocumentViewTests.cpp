@@ -83,6 +83,8 @@ constexpr uint32_t kMainBackground = (60u << 16) | (60u << 8) | 110u;
 // The audio-load gauge's label starts here, in view pixels from the left,
 // its glyphs about 11 to 19 pixels below the view's top.
 constexpr int kLoadLabelX = 170;
+// The ground of a stored preset's disc (an empty one's is 0x323232).
+constexpr uint32_t kStoredPresetGround = 0x3C3C3Cu;
 
 using ProgramSessionDumps::PanelLine;
 using ProgramSessionDumps::ReadPanels;
@@ -1447,16 +1449,37 @@ TEST_F(OrvelPlayerDocumentView, ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTi
                        << "button's picture (" << lightIn(shot, zoomIn) << ") does not read light";
 
     // A Shift-click at the centre of each preset's disc stores that preset:
-    // all ten are within reach.
+    // all ten are within reach. A stored preset's disc takes a lighter
+    // ground; the middle of the disc, where the neighbours' discs reach a
+    // pixel at most, is watched before the next click (its letter covers
+    // about half of it).
+    auto const storedShows = [&](XWindowPixels const& s, PanelLine const& preset) {
+        ScreenRect const middle = {int(preset.rect.CentreX()) - 4, int(preset.rect.CentreY()) - 4, 9, 9};
+        return CountColour(s, middle, kStoredPresetGround) >= 8;
+    };
     XDoTool("windowfocus --sync " + std::to_string(mWindow));
-    for (PanelLine const& preset : presets) {
+    auto lastClick = std::chrono::steady_clock::now() - 1s;
+    for (std::size_t n = 0; n < presets.size(); ++n) {
+        PanelLine const& preset = presets[n];
+        // Clicks this near each other count as one double click within
+        // 0.6 s: each click comes later, to be a click of its own.
+        std::this_thread::sleep_until(lastClick + 700ms);
+        lastClick = std::chrono::steady_clock::now();
         XDoTool("mousemove --sync " + std::to_string(int(preset.rect.CentreX())) + " " +
                 std::to_string(int(preset.rect.CentreY())));
         XDoTool("keydown shift click 1 keyup shift");
-        // Past the double-click time: each click is a click of its own.
-        std::this_thread::sleep_for(700ms);
+        XWindowPixels stored;
+        bool const shown = WaitNudging(
+            [&] {
+                stored = GrabScreen();
+                return storedShows(stored, preset);
+            },
+            30s);
+        if (!shown)
+            SaveSnapshot(stored, "document-sequence-slate-preset-missing.png");
+        ASSERT_TRUE(shown) << "preset " << char('A' + n)
+                           << " does not show as stored after its Shift-click: " << ProgramHarness::Tail(mOutput);
     }
-    std::this_thread::sleep_for(300ms);
     TypeKeys("ctrl+s");
     SavedSequence saved;
     auto const allStored = [&] {

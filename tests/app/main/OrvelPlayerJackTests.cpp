@@ -83,6 +83,48 @@ Sound ReadSound(std::string const& path)
     return sound;
 }
 
+// How far the program's start came, from its output and the JACK server.
+// The server's ports are listed only once the output says the rest: each
+// listing is a JACK client of its own, and every client of the machine
+// goes through one shared database when it opens, the program's among them.
+struct StartState {
+    bool refused = false;
+    bool started = false;  // its start-up ended (it tells the display scale last)
+    bool opened = false;
+    bool loaded = false;
+    bool outputs = false;
+
+    static StartState Read(std::string const& said, bool listPorts)
+    {
+        StartState state;
+        state.refused = said.find("Unable to connect to JACK server") != std::string::npos;
+        state.started = said.find("# GRAPHICS: Main Screen Display-Scale") != std::string::npos;
+        state.opened = said.find("# Document Open:\"Concert.qvd\"") != std::string::npos;
+        state.loaded = said.find("# PROVIDERS: Has finished to load some sounds (1 in total).") != std::string::npos;
+        if (listPorts || (state.opened && state.loaded))
+            state.outputs = ReadCommand("jack_lsp 2>/dev/null").find("Orvel-Player:out_2") != std::string::npos;
+        return state;
+    }
+    bool Ready() const { return outputs && opened && loaded; }
+    std::string Describe() const
+    {
+        std::string text = started ? "its start-up ended" : "its start-up did not end";
+        text += outputs ? "; its outputs are on the JACK server" : "; no outputs on the JACK server";
+        text += opened ? "; the document is open" : "; no document open";
+        text += loaded ? "; its sound is loaded" : "; its sound is not loaded";
+        return text;
+    }
+};
+
+// Where each thread of a program that hangs stands, when gdb is there to ask.
+std::string StacksOf(pid_t pid)
+{
+    if (pid <= 0 || !ProgramHarness::HasCommand("gdb"))
+        return std::string();
+    return "its threads:\n" + ReadCommand("timeout 60 gdb -batch -nx -p " + std::to_string(pid) +
+                                          " -ex 'thread apply all bt 12' 2>/dev/null | grep -E '^(#|Thread)'");
+}
+
 class OrvelPlayerOnJack : public ::testing::Test
 {
 protected:
@@ -169,25 +211,25 @@ protected:
         // up, and the next start would then fail in turn.
         bool ready = false;
         bool refused = true;
+        StartState state;
         for (int attempt = 1; attempt <= 3 && !ready && refused; ++attempt) {
             mProgram.Kill();
             ASSERT_TRUE(mProgram.Start(kProgram, {document.string()}, Environment(mXServer.Display()), output));
             refused = false;
             ready = ProgramHarness::WaitFor(
                 [&] {
-                    std::string const said = mProgram.Output();
-                    refused = said.find("Unable to connect to JACK server") != std::string::npos;
-                    return refused ||
-                           (ReadCommand("jack_lsp 2>/dev/null").find("Orvel-Player:out_2") != std::string::npos &&
-                            said.find("# Document Open:\"Concert.qvd\"") != std::string::npos &&
-                            said.find("# PROVIDERS: Has finished to load some sounds (1 in total).") !=
-                                std::string::npos);
+                    state = StartState::Read(mProgram.Output(), false);
+                    refused = state.refused;
+                    return refused || state.Ready();
                 },
                 60s, 100ms);
             ready = ready && !refused;
         }
-        ASSERT_TRUE(ready) << "no outputs on the JACK server, no document open or its sound not loaded: "
-                           << Tail(output);
+        if (!ready)
+            state = StartState::Read(mProgram.Output(), true);
+        ASSERT_TRUE(ready) << state.Describe() << "; the program said: " << Tail(output)
+                           << "JACK server said: " << Tail((mFolder / ("jackd-" + std::to_string(period) + ".log")))
+                           << (state.started ? "" : StacksOf(mProgram.Pid()));
 
         std::string const path = (mFolder / ("capture-" + std::to_string(period) + ".wav")).string();
         ProgramProcess recorder;

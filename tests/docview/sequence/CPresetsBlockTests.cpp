@@ -276,6 +276,34 @@ TEST_F(CPresetsBlockTest, ShiftClickSavesWithAFadingRedRingAndShiftAltClickClear
     EXPECT_FALSE(Presets().IsPresetExists(kC));
 }
 
+TEST_F(CPresetsBlockTest, AClickCountsTheKeysItWasMadeWithNotThoseHeldWhenItIsHandled)
+{
+    // On a busy machine the program comes to a click after the keys have
+    // changed: a Shift let go just after its click, or pressed just after
+    // a plain one. The keys the click carries decide.
+    struct Case {
+        LKeyModifier clicked, heldLater;
+        bool saved;
+    } const cases[] = {{kShift, 0, true}, {0, kShift, false}, {kShift, kShift | kAlt, true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "clicked " << c.clicked << ", held later " << c.heldLater);
+        Sequence()->GetPresetsBlock().DoPresetClear(kC);
+        LButtonPush const* button = block->GetButton(kC);
+        AGRect const& b = button->GetLocalBounds();
+        AGPoint const p = button->ConvertCoordinatesForWindow(AGPoint{(b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2});
+        services.modifiers = c.heldLater;
+        services.now += 0.01;
+        renderer.DoTouchEvent(kLTouchDown, 1, c.clicked, p, services.now);
+        services.now += 0.01;
+        renderer.DoTouchEvent(kLTouchUp, 1, c.clicked, p, services.now);
+        EXPECT_EQ(Presets().IsPresetExists(kC), c.saved);
+        // Outside the event, the keys held now answer again.
+        EXPECT_EQ(LKeyGetCurrentModifiers(), c.heldLater);
+        services.modifiers = 0;
+        Run(1.0);
+    }
+}
+
 TEST_F(CPresetsBlockTest, PlainClickRecallsAndShowsWhatTheRecallDid)
 {
     struct Case {
