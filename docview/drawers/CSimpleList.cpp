@@ -8,6 +8,7 @@
 #include "widgets/events/LTouchEvent.h"
 #include "widgets/renderer/LRenderer.h"
 #include "widgets/scales/LSandwichScroller.h"
+#include "widgets/scales/LScaleCacheInvalidation.h"
 #include "widgets/scales/LSharedScale.h"
 
 #include <algorithm>
@@ -188,21 +189,8 @@ void CInternalList::VisibleOrEnabledStateHasChangedSelf()
 
 void CInternalList::ListenToSharedScale(LScalable*, LSharedScale*, LMessage const* message)
 {
-    if (message == nullptr)
-        return;
-    switch (message->code) {
-    case kLScaleMessagePagePosition:
-        fCache.Invalidate(true);
-        break;
-    case kLScaleMessagePageSize:
-    case kLScaleMessageEnded:
-    case kLScaleMessageFull:
-        fCache.Invalidate(false);
-        break;
-    default:
-        return;
-    }
-    SetShouldRefresh();
+    if (LInvalidateCacheForScale(fCache, message))
+        SetShouldRefresh();
 }
 
 void CInternalList::ListenToAppearenceChanged()
