@@ -33,22 +33,6 @@ AGFont const& ItemFont()
     return font;
 }
 
-// The inverse of an affine transform; the null transform when it has none.
-AGAffineTransform Inverted(AGAffineTransform const& t)
-{
-    double const det = t.a * t.d - t.b * t.c;
-    if (det == 0.0 || !std::isfinite(det))
-        return kAGNullAffineTransform;
-    AGAffineTransform r;
-    r.a = t.d / det;
-    r.b = -t.b / det;
-    r.c = -t.c / det;
-    r.d = t.a / det;
-    r.tx = -(r.a * t.tx + r.c * t.ty);
-    r.ty = -(r.b * t.tx + r.d * t.ty);
-    return r;
-}
-
 // The rectangle through an axis-aligned map (scales and offsets only).
 AGRect Mapped(AGAffineTransform const& t, AGRect const& r)
 {
@@ -162,7 +146,9 @@ AGRect CInternalList::RowMapRect(int row, AGRect const& page) const
 
 int CInternalList::RowAtLocal(AGPoint const& local) const
 {
-    AGPoint const map = AGAffineTransformApply(Inverted(GetMapToCtxAFT()), local);
+    AGAffineTransform inverse;
+    AGAffineTransformInvert(GetMapToCtxAFT(), &inverse);
+    AGPoint const map = AGAffineTransformApply(inverse, local);
     return RowAtMapY(map.y);
 }
 
