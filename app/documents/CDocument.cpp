@@ -93,15 +93,7 @@ int CDocument::DoDocumentSave(unsigned int flags, bool* cancelled)
         return 0;
     if ((flags & kCDocFlagInteractive) != 0 && !IsFileExists())
         return DoDocumentSaveAs(GetDocumentFilePath(), flags, cancelled);
-    int const status = QVDocument::DoDocumentSave(flags, nullptr);
-    if (status != 0) {
-        if ((flags & kCDocFlagInteractive) != 0)
-            ShowFailure("Failed to save the document", status);
-        return status;
-    }
-    LowUpdateWindowTitle();
-    CMenuBarHelpers::sShared.AddToMenuRecentFiles(this);
-    return 0;
+    return LowFinishSave(QVDocument::DoDocumentSave(flags, nullptr), flags);
 }
 
 AKFilePath CDocument::SaveChooserStart(AKFilePath const& path) const
@@ -136,7 +128,11 @@ int CDocument::DoDocumentSaveAs(AKFilePath const& path, unsigned int flags, bool
         // The chooser asked before replacing a file.
         flags |= kCDocFlagOverwrite;
     }
-    int const status = QVDocument::DoDocumentSaveAs(chosen, flags, nullptr);
+    return LowFinishSave(QVDocument::DoDocumentSaveAs(chosen, flags, nullptr), flags);
+}
+
+int CDocument::LowFinishSave(int status, unsigned int flags)
+{
     if (status != 0) {
         if ((flags & kCDocFlagInteractive) != 0)
             ShowFailure("Failed to save the document", status);

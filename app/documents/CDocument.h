@@ -89,6 +89,9 @@ public:
 
 private:
     void LowUpdateWindowTitle();
+    // After a save: the failure shown to the person who asked, or the new
+    // title and the recent files menu. Returns the status.
+    int LowFinishSave(int status, unsigned int flags);
     // After a successful new or open.
     void ShowWindow(int focusCommand);
     // The warning of a failed interactive operation: the text, the name in

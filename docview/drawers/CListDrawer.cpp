@@ -71,8 +71,10 @@ LDragSource CListDrawer::MakeDragSource(char const* type, unsigned long long id,
     return LDragSource(label, parameters);
 }
 
-bool CListDrawer::IsDropToPerform(LDragMode mode, char const* hintKey, AKString& hint)
+bool CListDrawer::IsDropToPerform(LDragSource const& drag, LDragMode mode, char const* hintKey, AKString& hint)
 {
+    if (!DoDragCatchSelf(drag.GetType()))
+        return false;
     hint = AKString(QVLocaleGetString(hintKey));
     switch (mode) {
     case kLDragEnter:

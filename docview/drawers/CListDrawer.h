@@ -86,10 +86,11 @@ protected:
 
     // A drag source of the type with "ID" as an unsigned number.
     static LDragSource MakeDragSource(char const* type, unsigned long long id, AKString const& label);
-    // A drag of a kind the drawer takes, over the drawer: sets the localised
-    // hint, slides the drawer in on enter and out on leave, and answers true
-    // only for the drop, which the caller then performs.
-    bool IsDropToPerform(LDragMode mode, char const* hintKey, AKString& hint);
+    // A drag over the drawer: false for a kind the drawer does not take;
+    // otherwise sets the localised hint, slides the drawer in on enter and
+    // out on leave, and answers true only for the drop, which the caller then
+    // performs.
+    bool IsDropToPerform(LDragSource const& drag, LDragMode mode, char const* hintKey, AKString& hint);
 
 private:
     LDrawerForLayer* fDrawer;

@@ -107,9 +107,7 @@ bool CPanelDrawerCursors::DoDragCatchSelf(AKString const& type) const
 bool CPanelDrawerCursors::ListenToDragSource(LPanel*, LDragMode mode, bool, AGPoint const&, LDragSource const& drag,
                                              AKString& hint)
 {
-    if (!DoDragCatchSelf(drag.GetType()))
-        return false;
-    if (!IsDropToPerform(mode, "Retain", hint))
+    if (!IsDropToPerform(drag, mode, "Retain", hint))
         return false;
     CRenderer* const renderer = GetDocRenderer();
     AKTree* const tree =

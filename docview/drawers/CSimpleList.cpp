@@ -8,6 +8,7 @@
 #include "widgets/events/LTouchEvent.h"
 #include "widgets/renderer/LRenderer.h"
 #include "widgets/scales/LSandwichScroller.h"
+#include "widgets/scales/LScaleCacheInvalidation.h"
 #include "widgets/scales/LSharedScale.h"
 
 #include <algorithm>
@@ -30,22 +31,6 @@ AGFont const& ItemFont()
 {
     static AGFont const font(AKString(kItemFontName), kItemFontSize, kAGFontStyleRegular);
     return font;
-}
-
-// The inverse of an affine transform; the null transform when it has none.
-AGAffineTransform Inverted(AGAffineTransform const& t)
-{
-    double const det = t.a * t.d - t.b * t.c;
-    if (det == 0.0 || !std::isfinite(det))
-        return kAGNullAffineTransform;
-    AGAffineTransform r;
-    r.a = t.d / det;
-    r.b = -t.b / det;
-    r.c = -t.c / det;
-    r.d = t.a / det;
-    r.tx = -(r.a * t.tx + r.c * t.ty);
-    r.ty = -(r.b * t.tx + r.d * t.ty);
-    return r;
 }
 
 // The rectangle through an axis-aligned map (scales and offsets only).
@@ -161,7 +146,9 @@ AGRect CInternalList::RowMapRect(int row, AGRect const& page) const
 
 int CInternalList::RowAtLocal(AGPoint const& local) const
 {
-    AGPoint const map = AGAffineTransformApply(Inverted(GetMapToCtxAFT()), local);
+    AGAffineTransform inverse;
+    AGAffineTransformInvert(GetMapToCtxAFT(), &inverse);
+    AGPoint const map = AGAffineTransformApply(inverse, local);
     return RowAtMapY(map.y);
 }
 
@@ -188,21 +175,8 @@ void CInternalList::VisibleOrEnabledStateHasChangedSelf()
 
 void CInternalList::ListenToSharedScale(LScalable*, LSharedScale*, LMessage const* message)
 {
-    if (message == nullptr)
-        return;
-    switch (message->code) {
-    case kLScaleMessagePagePosition:
-        fCache.Invalidate(true);
-        break;
-    case kLScaleMessagePageSize:
-    case kLScaleMessageEnded:
-    case kLScaleMessageFull:
-        fCache.Invalidate(false);
-        break;
-    default:
-        return;
-    }
-    SetShouldRefresh();
+    if (LInvalidateCacheForScale(fCache, message))
+        SetShouldRefresh();
 }
 
 void CInternalList::ListenToAppearenceChanged()

@@ -139,9 +139,7 @@ bool CPanelDrawerProviders::DoDragCatchSelf(AKString const& type) const
 bool CPanelDrawerProviders::ListenToDragSource(LPanel*, LDragMode mode, bool, AGPoint const&, LDragSource const& drag,
                                                AKString& hint)
 {
-    if (!DoDragCatchSelf(drag.GetType()))
-        return false;
-    if (!IsDropToPerform(mode, "Load", hint))
+    if (!IsDropToPerform(drag, mode, "Load", hint))
         return false;
     AKFilePathArray paths;
     if (!AKValueGetasAKFilePathArray(drag.GetParameters().GetValue(AKString(kLDragSourceFilePaths)), &paths))

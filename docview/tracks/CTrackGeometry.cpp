@@ -7,28 +7,10 @@
 
 namespace CPanelSeqTrackHelpers {
 
-bool InvertTransform(AGAffineTransform const& t, AGAffineTransform* inverse)
-{
-    double const det = t.a * t.d - t.b * t.c;
-    if (det == 0.0 || !std::isfinite(det)) {
-        *inverse = kAGNullAffineTransform;
-        return false;
-    }
-    AGAffineTransform i;
-    i.a = t.d / det;
-    i.b = -t.b / det;
-    i.c = -t.c / det;
-    i.d = t.a / det;
-    i.tx = -(i.a * t.tx + i.c * t.ty);
-    i.ty = -(i.b * t.tx + i.d * t.ty);
-    *inverse = i;
-    return true;
-}
-
 double ComputeTimeFromPanelLocalPos(LPanelScalable const* panel, AGPoint local)
 {
     AGAffineTransform inverse;
-    if (panel == nullptr || !InvertTransform(panel->GetMapToCtxAFT(), &inverse))
+    if (panel == nullptr || !AGAffineTransformInvert(panel->GetMapToCtxAFT(), &inverse))
         return 0.0;
     return AGAffineTransformApply(inverse, local).x * kAGMapUnitToSecond;
 }
@@ -36,7 +18,7 @@ double ComputeTimeFromPanelLocalPos(LPanelScalable const* panel, AGPoint local)
 double ComputeDeltaTimeFromPanelLocalPos(LPanelScalable const* panel, AGPoint delta)
 {
     AGAffineTransform inverse;
-    if (panel == nullptr || !InvertTransform(panel->GetMapToCtxAFT(), &inverse))
+    if (panel == nullptr || !AGAffineTransformInvert(panel->GetMapToCtxAFT(), &inverse))
         return 0.0;
     return AGAffineTransformApplyToVector(inverse, delta).x * kAGMapUnitToSecond;
 }
@@ -54,7 +36,7 @@ void GetFindKit(LPanelScalable const* panel, AGAffineTransform* inverse, double*
     AGAffineTransform inv = kAGNullAffineTransform;
     double scale = 0.0;
     if (panel != nullptr) {
-        InvertTransform(panel->GetMapToCtxAFT(), &inv);
+        AGAffineTransformInvert(panel->GetMapToCtxAFT(), &inv);
         scale = LTransformScale(panel->GetWindowTransform());
     }
     double const perUnit = inv.a * kAGMapUnitToSecond;

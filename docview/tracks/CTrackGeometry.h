@@ -17,10 +17,6 @@ class LPanelScalable;
 
 namespace CPanelSeqTrackHelpers {
 
-// The inverse of an affine transform; false, and all six fields 0, when its
-// determinant is 0.
-bool InvertTransform(AGAffineTransform const& t, AGAffineTransform* inverse);
-
 // The time (seconds) under a local point: the X map coordinate of the point
 // through the inverse of the panel's map-to-panel transform, × 0.01; 0 when
 // the transform cannot be inverted.

@@ -66,35 +66,35 @@ void AGContext::DrawShape(AGPath const& path) const
     AGGraphicsLow::AGContextDrawPath(*this, path, kAGAffineTransformIdentity, kAGDrawModeFillAndStroke);
 }
 
-void AGContext::DrawRect(AGRect const& rect) const
+namespace {
+constexpr unsigned int kAGContextShapeRect = 0;
+constexpr unsigned int kAGContextShapeRounded = 1;
+constexpr unsigned int kAGContextShapeEllipse = 2;
+}  // namespace
+
+void AGContext::DrawShapeInRect(AGRect const& rect, unsigned int shape, double roundness) const
 {
     AGRect const r = AGRectNormalised(rect);
     if (r.x2 == r.x1 || r.y2 == r.y1 || !CanDrawShape(true))
         return;
     AGPath path;
-    path.AddRect(r, false);
+    if (shape == kAGContextShapeRounded)
+        path.AddRoundedRect(r, roundness, false);
+    else if (shape == kAGContextShapeEllipse)
+        path.AddEllipseInRect(r, false);
+    else
+        path.AddRect(r, false);
     DrawShape(path);
 }
+
+void AGContext::DrawRect(AGRect const& rect) const { DrawShapeInRect(rect, kAGContextShapeRect, 0.0); }
 
 void AGContext::DrawRoundedRect(AGRect const& rect, double roundness) const
 {
-    AGRect const r = AGRectNormalised(rect);
-    if (r.x2 == r.x1 || r.y2 == r.y1 || !CanDrawShape(true))
-        return;
-    AGPath path;
-    path.AddRoundedRect(r, roundness, false);
-    DrawShape(path);
+    DrawShapeInRect(rect, kAGContextShapeRounded, roundness);
 }
 
-void AGContext::DrawEllipseInRect(AGRect const& rect) const
-{
-    AGRect const r = AGRectNormalised(rect);
-    if (r.x2 == r.x1 || r.y2 == r.y1 || !CanDrawShape(true))
-        return;
-    AGPath path;
-    path.AddEllipseInRect(r, false);
-    DrawShape(path);
-}
+void AGContext::DrawEllipseInRect(AGRect const& rect) const { DrawShapeInRect(rect, kAGContextShapeEllipse, 0.0); }
 
 void AGContext::DrawSegment(AGPoint const& p1, AGPoint const& p2) const
 {

@@ -136,6 +136,9 @@ public:
 private:
     bool CanDrawShape(bool needsBrush) const;
     void DrawShape(AGPath const& path) const;
+    // A rectangle, rounded rectangle or ellipse filling a rectangle; nothing
+    // for an empty rectangle.
+    void DrawShapeInRect(AGRect const& rect, unsigned int shape, double roundness) const;
 
     AGOwnedClip<AGPath> fClip;
 };

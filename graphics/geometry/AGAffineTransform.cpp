@@ -60,3 +60,21 @@ void AGAffineTransformFactorize(AGAffineTransform const& t, AGPoint* shear, AGSi
     if (translation != nullptr)
         *translation = AGPoint{t.tx, t.ty};
 }
+
+bool AGAffineTransformInvert(AGAffineTransform const& t, AGAffineTransform* inverse)
+{
+    double const det = t.a * t.d - t.b * t.c;
+    if (det == 0.0 || !std::isfinite(det)) {
+        *inverse = kAGNullAffineTransform;
+        return false;
+    }
+    AGAffineTransform i;
+    i.a = t.d / det;
+    i.b = -t.b / det;
+    i.c = -t.c / det;
+    i.d = t.a / det;
+    i.tx = -(i.a * t.tx + i.c * t.ty);
+    i.ty = -(i.b * t.tx + i.d * t.ty);
+    *inverse = i;
+    return true;
+}

@@ -12,6 +12,10 @@ AGAffineTransform AGAffineTransformMakeRotation(double angle);
 // The transform that maps a point through `first`, then through `second`.
 AGAffineTransform AGAffineTransformConcat(AGAffineTransform const& first, AGAffineTransform const& second);
 
+// The inverse of a transform; false, and all six fields 0, when its
+// determinant is 0 or not finite.
+bool AGAffineTransformInvert(AGAffineTransform const& t, AGAffineTransform* inverse);
+
 inline AGPoint AGAffineTransformApply(AGAffineTransform const& t, AGPoint p)
 {
     return AGPoint{t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty};

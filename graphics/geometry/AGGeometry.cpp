@@ -26,6 +26,28 @@ bool GiveNearest(bool haveBest, int bestIndex, double bestDistance2, double maxD
     return found;
 }
 
+AGRect BoxOf(AGPoint const& p) { return AGRect{p.x, p.y, p.x, p.y}; }
+
+AGRect BoxOf(AGRect const& r) { return r; }
+
+// The smallest rectangle holding every point or rectangle; the null
+// rectangle for none.
+template <class Item>
+AGRect BoundingBoxOf(Item const* items, unsigned int count)
+{
+    if (items == nullptr || count == 0)
+        return kAGNullRect;
+    AGRect box = BoxOf(items[0]);
+    for (unsigned int i = 1; i < count; ++i) {
+        AGRect const b = BoxOf(items[i]);
+        box.x1 = std::fmin(box.x1, b.x1);
+        box.y1 = std::fmin(box.y1, b.y1);
+        box.x2 = std::fmax(box.x2, b.x2);
+        box.y2 = std::fmax(box.y2, b.y2);
+    }
+    return box;
+}
+
 }  // namespace
 
 namespace AGGeometry {
@@ -90,35 +112,11 @@ void ApplyTransformToRects(AGRectArray* rects, AGAffineTransform const& t)
     ApplyTransformToRects(AGArrayData(*rects), rects->Count(), t);
 }
 
-AGRect GetBoundingBox(AGPoint const* points, unsigned int count)
-{
-    if (points == nullptr || count == 0)
-        return kAGNullRect;
-    AGRect box = {points[0].x, points[0].y, points[0].x, points[0].y};
-    for (unsigned int i = 1; i < count; ++i) {
-        box.x1 = std::fmin(box.x1, points[i].x);
-        box.y1 = std::fmin(box.y1, points[i].y);
-        box.x2 = std::fmax(box.x2, points[i].x);
-        box.y2 = std::fmax(box.y2, points[i].y);
-    }
-    return box;
-}
+AGRect GetBoundingBox(AGPoint const* points, unsigned int count) { return BoundingBoxOf(points, count); }
 
 AGRect GetBoundingBox(AGPointArray const& points) { return GetBoundingBox(AGArrayData(points), points.Count()); }
 
-AGRect GetBoundingBox(AGRect const* rects, unsigned int count)
-{
-    if (rects == nullptr || count == 0)
-        return kAGNullRect;
-    AGRect box = rects[0];
-    for (unsigned int i = 1; i < count; ++i) {
-        box.x1 = std::fmin(box.x1, rects[i].x1);
-        box.y1 = std::fmin(box.y1, rects[i].y1);
-        box.x2 = std::fmax(box.x2, rects[i].x2);
-        box.y2 = std::fmax(box.y2, rects[i].y2);
-    }
-    return box;
-}
+AGRect GetBoundingBox(AGRect const* rects, unsigned int count) { return BoundingBoxOf(rects, count); }
 
 AGRect GetBoundingBox(AGRectArray const& rects) { return GetBoundingBox(AGArrayData(rects), rects.Count()); }
 

@@ -9,6 +9,7 @@
 #include "docview/selection/CTreeSelector.h"
 #include "engine/objects/QVObjectPoolable.h"
 #include "inspector/rubrics/CInspRubric.h"
+#include "inspector/view/CInspTreeSelectorLookup.h"
 #include "tree/AKTree.h"
 
 namespace {
@@ -51,13 +52,8 @@ CInspectorMidiView::~CInspectorMidiView()
 
 CTreeSelector* CInspectorMidiView::LowFindTreeSelector()
 {
-    if (mSelector == nullptr) {
-        auto* const document = dynamic_cast<CDocument*>(mDocument);
-        auto* const bridge =
-            document != nullptr ? dynamic_cast<CRendererBridge*>(document->GetRendererBridge()) : nullptr;
-        if (bridge != nullptr)
-            mSelector = &bridge->GetRendererTreeSelector();
-    }
+    if (mSelector == nullptr)
+        mSelector = CInspFindTreeSelector(mDocument);
     return mSelector;
 }
 

@@ -12,6 +12,7 @@
 #include "inspector/rubrics/CInspRubricPlayer.h"
 #include "inspector/rubrics/CInspRubricSelection.h"
 #include "inspector/rubrics/CInspRubricTrack.h"
+#include "inspector/view/CInspTreeSelectorLookup.h"
 
 bool CInspectorView::sIsFloatHighPrecision = false;
 
@@ -58,13 +59,8 @@ CInspRubric* CInspectorView::GetRubric(unsigned int index) const
 
 CTreeSelector* CInspectorView::LowFindTreeSelector()
 {
-    if (mSelector == nullptr) {
-        auto* const document = dynamic_cast<CDocument*>(mDocument);
-        auto* const bridge =
-            document != nullptr ? dynamic_cast<CRendererBridge*>(document->GetRendererBridge()) : nullptr;
-        if (bridge != nullptr)
-            mSelector = &bridge->GetRendererTreeSelector();
-    }
+    if (mSelector == nullptr)
+        mSelector = CInspFindTreeSelector(mDocument);
     return mSelector;
 }
 

@@ -60,18 +60,8 @@ bool LRendPisterDragger::StartDragAndDrop(LPanel* source, AGPoint position, AGPo
 {
     if (fActive)
         return false;
-    fActive = true;
-    fEnded = false;
-    fSourcePanel = source;
     fSource = drag;
-    fCopyKind = kind;
-    fCopying = false;
-    double const scale = fRenderer != nullptr ? fRenderer->GetMainScaleFactor() : 1.0;
-    fTip.SetFont(kTipFontName, kTipFontSize * scale);
-    fTip.SetLabel(drag.GetLabel());
-    fPosition = position;
-    fOffset = AGPoint{at.x - position.x, at.y - position.y};
-    SetTarget(nullptr);
+    LowBeginDrag(source, kind, position, AGPoint{at.x - position.x, at.y - position.y});
     return true;
 }
 
@@ -92,18 +82,23 @@ bool LRendPisterDragger::StartDragFilesFromSystem(AKFilePathArray const& paths, 
     parameters.SetValue(kLDragSourceKeyType, type);
     parameters.SetValue(kLDragSourceFilePaths, AKValueSetasAKFilePathArray(paths));
     fSource.Setup(label, parameters);
+    LowBeginDrag(nullptr, kLDragCopyNever, p, kAGNullPoint);
+    return true;
+}
+
+void LRendPisterDragger::LowBeginDrag(LPanel* source, LDragCopyKind kind, AGPoint position, AGPoint offset)
+{
     fActive = true;
     fEnded = false;
-    fSourcePanel = nullptr;
-    fCopyKind = kLDragCopyNever;
+    fSourcePanel = source;
+    fCopyKind = kind;
     fCopying = false;
     double const scale = fRenderer != nullptr ? fRenderer->GetMainScaleFactor() : 1.0;
     fTip.SetFont(kTipFontName, kTipFontSize * scale);
-    fTip.SetLabel(label);
-    fPosition = p;
-    fOffset = kAGNullPoint;
+    fTip.SetLabel(fSource.GetLabel());
+    fPosition = position;
+    fOffset = offset;
     SetTarget(nullptr);
-    return true;
 }
 
 bool LRendPisterDragger::UpdateCopying(LKeyModifier mods)

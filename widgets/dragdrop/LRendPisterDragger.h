@@ -55,6 +55,8 @@ public:
 private:
     bool LowNotifyDropTarget(LDragMode mode);
     void SetTarget(LDropTarget* target);
+    // The state of a drag that starts: fSource is set, the tip shows its label.
+    void LowBeginDrag(LPanel* source, LDragCopyKind kind, AGPoint position, AGPoint offset);
     bool UpdateCopying(LKeyModifier mods);
     void DropAborted();
     void Reset();

@@ -5,6 +5,7 @@
 #include "graphics/rulebars/AGRulebarRender.h"
 #include "graphics/text/AGFont.h"
 #include "widgets/events/LTouchEvent.h"
+#include "widgets/scales/LScaleCacheInvalidation.h"
 #include "widgets/scales/LSharedScale.h"
 
 #include <algorithm>
@@ -37,19 +38,8 @@ void LRulebar::ListenToAppearenceChanged()
 
 void LRulebar::ListenToSharedScale(LScalable*, LSharedScale*, LMessage const* message)
 {
-    switch (message->code) {
-    case kLScaleMessagePagePosition:
-        fCache.Invalidate(true);
-        break;
-    case kLScaleMessagePageSize:
-    case kLScaleMessageEnded:
-    case kLScaleMessageFull:
-        fCache.Invalidate(false);
-        break;
-    default:
-        return;
-    }
-    SetShouldRefresh();
+    if (LInvalidateCacheForScale(fCache, message))
+        SetShouldRefresh();
 }
 
 void LRulebar::ResizePanelSelf() { fCache.Invalidate(false); }

@@ -1,28 +1,9 @@
 #include "widgets/scales/LScaleKnobSkate.h"
 
+#include "graphics/geometry/AGAffineTransform.h"
 #include "widgets/animations/LAnimationsMotion.h"
 #include "widgets/scales/LPanelScalable.h"
 #include "widgets/scales/LSharedScale.h"
-
-namespace {
-
-// The inverse, or the null transform when there is none.
-AGAffineTransform Inverse(AGAffineTransform const& t)
-{
-    double const det = t.a * t.d - t.b * t.c;
-    if (det == 0.0)
-        return kAGNullAffineTransform;
-    AGAffineTransform r;
-    r.a = t.d / det;
-    r.b = -t.b / det;
-    r.c = -t.c / det;
-    r.d = t.a / det;
-    r.tx = -(r.a * t.tx + r.c * t.ty);
-    r.ty = -(r.b * t.tx + r.d * t.ty);
-    return r;
-}
-
-}  // namespace
 
 bool LScaleKnobSkate::Start(LAnimated* host, LPanelScalable const& panel, AGPoint const& speed, bool direct)
 {
@@ -40,8 +21,9 @@ bool LScaleKnobSkate::Start(LAnimated* host, LPanelScalable const& panel, AGPoin
     // inside the full interval.
     double const last = full.end - (page.end - page.beg);
     AGRect const bounds = horizontal ? AGRect{full.beg, 0.0, last, 0.0} : AGRect{0.0, full.beg, 0.0, last};
-    return host->StartAnimation(new LAnimationSkate(host, skateSpeed, Inverse(panel.GetMapToCtxAFT()), start, bounds),
-                                true);
+    AGAffineTransform inverse;
+    AGAffineTransformInvert(panel.GetMapToCtxAFT(), &inverse);
+    return host->StartAnimation(new LAnimationSkate(host, skateSpeed, inverse, start, bounds), true);
 }
 
 bool LScaleKnobSkate::Step(LPanelScalable& panel, LAnimation const* skate)
