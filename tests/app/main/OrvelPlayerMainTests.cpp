@@ -189,7 +189,7 @@ protected:
             (void)std::system(command.c_str());
             ended = mProgram.WaitForExit(15s, &status);
         }
-        EXPECT_TRUE(ended) << "still running after Ctrl+Q, typed three times";
+        EXPECT_TRUE(ended) << "still running after Ctrl+Q, typed three times" << mProgram.DescribeStillRunning();
         return status;
     }
 
@@ -321,7 +321,8 @@ TEST_F(OrvelPlayerProgram, TheFileMenuOpensOnAClickAndTheCloseButtonQuits)
     // The close button is at the right of the title bar.
     ASSERT_NO_FATAL_FAILURE(ClickAt(x + width - 16, y + 13));
     int status = -1;
-    ASSERT_TRUE(mProgram.WaitForExit(30s, &status)) << "still running 30 s after its close button was clicked";
+    ASSERT_TRUE(mProgram.WaitForExit(30s, &status))
+        << "still running 30 s after its close button was clicked" << mProgram.DescribeStillRunning();
     EXPECT_EQ(status, 0);
 }
 
@@ -432,7 +433,7 @@ TEST_F(OrvelPlayerProgram, ADocumentIsMadeSavedReopenedAndSavedWhenTheQuitAsks)
         }
         ended = mProgram.WaitForExit(20s, &status);
     }
-    ASSERT_TRUE(ended) << "still running after \"Save\": " << mProgram.Output();
+    ASSERT_TRUE(ended) << "still running after \"Save\": " << mProgram.Output() << mProgram.DescribeStillRunning();
     EXPECT_EQ(status, 0);
     EXPECT_GT(fs::file_size(document), sizeBefore) << "the new player was saved";
 }

@@ -150,7 +150,8 @@ TEST_F(OrvelPlayerScriptQuit, AScriptQuitsAtOnceDuringABounceWhichIsCancelledWit
     ended = mProgram.WaitForExit(30s, &status);
     double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - chosen).count();
     SaveSnapshot("script-quit.png");
-    ASSERT_TRUE(ended) << "the program waits: " << ComponentsText() << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(ended) << "the program waits: " << ComponentsText() << ProgramHarness::Tail(mOutput)
+                       << mProgram.DescribeStillRunning();
     EXPECT_EQ(status, 0) << ProgramHarness::Tail(mOutput);
     // Loose: a question would hold it for ever; the program ends within a
     // second on an idle machine.

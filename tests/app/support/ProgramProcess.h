@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/wait.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -112,6 +113,29 @@ public:
         }
         mPid = -1;
     }
+
+    // Every thread's stack of the running program, as the debugger prints
+    // them: what a program that does not end in time is waiting on. The
+    // debugger stops the program only while it reads the stacks.
+    std::string ThreadStacks() const
+    {
+        if (mPid <= 0)
+            return "(the program has ended)\n";
+        std::string const command = "timeout 120 gdb -p " + std::to_string(mPid) +
+                                    " -batch -nx -ex 'set pagination off' -ex 'thread apply all bt' 2>&1";
+        std::string text;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            size_t read = 0;
+            while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+                text.append(buffer, read);
+            pclose(pipe);
+        }
+        return text.empty() ? "(no stacks: the debugger could not run)\n" : text;
+    }
+
+    // A failure's account of a program still running past its bound.
+    std::string DescribeStillRunning() const { return "\n--- its threads ---\n" + ThreadStacks(); }
 
     // What the program wrote so far.
     std::string Output() const

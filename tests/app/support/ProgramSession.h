@@ -407,7 +407,8 @@ protected:
         TypeKeys("ctrl+q");
         int status = -1;
         bool const ended = WaitNudging([&] { return mProgram.WaitForExit(0ms, &status); }, 30s);
-        ASSERT_TRUE(ended) << "still running after Ctrl+Q: " << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(ended) << "still running after Ctrl+Q: " << ProgramHarness::Tail(mOutput)
+                           << mProgram.DescribeStillRunning();
         EXPECT_EQ(status, 0) << ProgramHarness::Tail(mOutput);
         mDisplay.reset();
         mJack.Stop();
