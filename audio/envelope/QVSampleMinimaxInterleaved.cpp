@@ -92,6 +92,10 @@ __attribute__((target("avx2"))) void EightStereoRuns(float const* frames, QVSamp
 // GCC 12's 512-bit intrinsics start from an undefined vector it then warns of.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if defined(__GNUC__) && !defined(__clang__)
+// At -O1 the same shows as a possible use.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 template <bool kMin>
 __attribute__((target("avx512f"))) inline __m512 Extreme512(__m512 a, __m512 b)
