@@ -8,6 +8,7 @@
 #include "app/shell/CAppMainWindow.h"
 #include "app/toolkit/JCComponentDump.h"
 #include "app/toolkit/JCIdlingCenter.h"
+#include "app/toolkit/JCMainLoopQuit.h"
 #include "app/toolkit/JCStrings.h"
 #include "app/toolkit/JCXEventQueue.h"
 #include "app/windows/CAppWindows.h"
@@ -153,7 +154,9 @@ void CApplication::AttemptQuit(unsigned int flags, bool* cancelled)
         QVDocumentMgr::sShared.DoCloseAllDocuments(flags, &stopped);
     if (!stopped) {
         CancelBouncesForQuit();
-        quit();
+        // Not quit() alone: a quit asked for in a pass that ran a modal
+        // dialog's loop would never be seen.
+        JCRequestMainLoopQuit();
     }
     sIsQuitting = false;
     if (cancelled != nullptr)
