@@ -169,12 +169,16 @@ TEST_F(OrvelPlayerKeysAndWheel, EveryShiftAltShortcutRunsItsCommandWhicheverOfSh
             SaveSnapshot(std::string("keys-") + shortcut.key + (shiftFirst ? "-shift-alt" : "-alt-shift") + ".png");
             // Nothing else opened instead (Ctrl+Shift+S is Save As...).
             EXPECT_FALSE(FindWindow("Save Document", &window));
-            Window again = 0;
-            ASSERT_TRUE(FindWindow(shortcut.title, &again));
-            TypeKeysInto(again, "Escape");
-            ASSERT_TRUE(WaitForWindowShown(shortcut.title, false, nullptr))
-                << shortcut.title << " stays after Escape:\n"
-                << ComponentsText();
+            // The dialog's window is looked for again on each try: a
+            // toolkit dialog may take a new window as it goes modal.
+            bool closed = false;
+            for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+                Window again = 0;
+                if (FindWindow(shortcut.title, &again))
+                    TryTypeKeysInto(again, "Escape");
+                closed = WaitForWindowShown(shortcut.title, false, nullptr);
+            }
+            ASSERT_TRUE(closed) << shortcut.title << " stays after Escape:\n" << ComponentsText();
         }
     }
     QuitAndCheckNothingIsLeft();

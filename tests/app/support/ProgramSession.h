@@ -434,6 +434,15 @@ protected:
         XDoTool("windowfocus --sync " + std::to_string(window) + " key --clearmodifiers " + keys);
     }
 
+    // Types keys into a window that may close before they reach it (a
+    // dialog taking down its window): whether xdotool could.
+    bool TryTypeKeysInto(Window window, std::string const& keys)
+    {
+        std::string const command = "DISPLAY=" + mXServer.Display() + " xdotool windowfocus --sync " +
+                                    std::to_string(window) + " key --clearmodifiers " + keys + " 2>/dev/null";
+        return std::system(command.c_str()) == 0;
+    }
+
     // Types text into the window's focused component.
     void TypeText(std::string const& text)
     {
