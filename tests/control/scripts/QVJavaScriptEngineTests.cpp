@@ -62,8 +62,10 @@ protected:
     }
 
     // Runs the script under a short time-out and checks that it ends with the
-    // time-out, having worked no more than half a second past it, its
-    // teardown included: each script would run for seconds or for ever. The
+    // time-out, having worked no more than a second past it, its teardown
+    // included: each script would run for seconds or for ever. (One step of
+    // a built-in, such as a string of ten million characters, took half a
+    // second of the thread's time under the address checker on a busy host.) The
     // work is the time the script's thread ran (the run is on this thread),
     // not the time on the wall: a loaded machine keeps the thread waiting
     // for as long as it likes, which says nothing of when the run stopped.
@@ -86,7 +88,7 @@ protected:
         return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
     }
 
-    static constexpr double kStopMargin = 0.5;
+    static constexpr double kStopMargin = 1.0;
 
     TempFolder mFolder;
     LogCapture mLog;
