@@ -26,18 +26,6 @@ namespace {
 class CSlateObjectLinksTest : public StripTest
 {
 protected:
-    AKTree const* Tree() const { return doc.document.GetTree(); }
-    int Delete(QVObjectPoolable* object)
-    {
-        QVGandlerParam remove(&doc.document);
-        remove.GetTreeActionParam().WithTreeObject(object);
-        return QVGandler::sShared.DoCmd_EditDelete(remove);
-    }
-    int Undo()
-    {
-        QVGandlerParam undo(&doc.document);
-        return QVGandler::sShared.DoCmd_EditUndo(undo);
-    }
     static void Send(LDelegate* to, LNotifier* from, unsigned int code)
     {
         LMessage const message(code);

@@ -25,18 +25,6 @@ namespace {
 class CPlayerLinksTest : public StripTest
 {
 protected:
-    AKTree const* Tree() const { return doc.document.GetTree(); }
-    int Delete(QVObjectPlayable* object)
-    {
-        QVGandlerParam remove(&doc.document);
-        remove.GetTreeActionParam().WithTreeObject(object);
-        return QVGandler::sShared.DoCmd_EditDelete(remove);
-    }
-    int Undo()
-    {
-        QVGandlerParam undo(&doc.document);
-        return QVGandler::sShared.DoCmd_EditUndo(undo);
-    }
     // A widget's message as the widget sends it, with its value.
     static void Send(LDelegate* to, LNotifier* from, unsigned int code, double value)
     {

@@ -134,6 +134,20 @@ class StripTest : public RendererViewTest<StripDoc>
 protected:
     StripTest() : RendererViewTest(AGRect{0, 0, 1000, 700}) { Refresh(); }
 
+    AKTree const* Tree() const { return doc.document.GetTree(); }
+    // Deletes the object and undoes the last step, as the menu's commands do.
+    int Delete(QVObjectPoolable* object)
+    {
+        QVGandlerParam remove(&doc.document);
+        remove.GetTreeActionParam().WithTreeObject(object);
+        return QVGandler::sShared.DoCmd_EditDelete(remove);
+    }
+    int Undo()
+    {
+        QVGandlerParam undo(&doc.document);
+        return QVGandler::sShared.DoCmd_EditUndo(undo);
+    }
+
     // The strip showing the object in the layer's slates (a player slate's
     // strip sits in the player's panel, which carries the same ID).
     CPanelCrsPlayable* Strip(QVObjectPlayable const* object) const
