@@ -126,10 +126,10 @@ void CRendererBridge::nativeViewPaint(AGLContext const& context) { fRenderer->Dr
 void CRendererBridge::mouseEvent(JCMouseEvent const& event)
 {
     juce::Point<int> const p = event.getPosition();
-    // How long ago the hand acted, by the event's time stamp.
-    double const age = (juce::Time::getCurrentTime() - event.getEvent().eventTime).inSeconds();
+    // When the hand acted, by the event's time stamp.
+    double const stamp = static_cast<double>(event.getEvent().eventTime.toMilliseconds()) / 1000.0;
     Input().DoMouseButton(event.getState(), p.x, p.y, static_cast<unsigned int>(event.getModifiers().getRawFlags()),
-                          age);
+                          stamp);
 }
 
 void CRendererBridge::mouseMoved(JCMouseEvent const& event)

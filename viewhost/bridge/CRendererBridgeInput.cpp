@@ -120,14 +120,29 @@ bool CRendererBridgeInput::DoKeyPressedOrReleased(bool pressed, int keyCode, uns
     return handled;
 }
 
+double CRendererBridgeInput::StampedTime(double stamp)
+{
+    double const now = Now();
+    if (std::isnan(stamp))
+        return now;
+    // No event is taken before it happened: the smallest difference seen is
+    // the nearest to the clocks' true offset.
+    double const offset = now - stamp;
+    if (!fHasStampOffset || offset < fStampOffset) {
+        fStampOffset = offset;
+        fHasStampOffset = true;
+    }
+    return stamp + fStampOffset;
+}
+
 void CRendererBridgeInput::DoMouseButton(JCMouseState kind, double x, double y, unsigned int toolkitModifiers,
-                                         double age)
+                                         double stamp)
 {
     if (kind != kJCMouseStateDown && kind != kJCMouseStateDrag && kind != kJCMouseStateUp &&
         kind != kJCMouseStateDoubleClick)
         return;
     AGPoint const p = ConvertPosition(x, y);
-    double const time = std::max(Now() - std::max(age, 0.0), fLastButtonTime);
+    double const time = std::max(StampedTime(stamp), fLastButtonTime);
     fLastButtonTime = time;
     LKeyModifier const mods = CRendererBridgeConvertModifiers(toolkitModifiers);
 

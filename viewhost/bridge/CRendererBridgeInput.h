@@ -26,10 +26,13 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <limits>
 
 // Near clicks: within 12 units both ways and 0.6 s of the last press.
 constexpr double kCRendererBridgeNearClickDistance = 12.0;
 constexpr double kCRendererBridgeNearClickDelay = 0.6;
+// An event without a time stamp of its own.
+constexpr double kCRendererBridgeNoStamp = std::numeric_limits<double>::quiet_NaN();
 // Room kept for the keys held at once.
 constexpr unsigned int kCRendererBridgeHeldKeysReserve = 20;
 
@@ -90,13 +93,16 @@ public:
 
     // --- Mouse ---
 
-    // Down, drag, up and double-click (other kinds ignored). `age`: the
-    // seconds since the person pressed, moved or released, by the event's
-    // own time stamp. A tap, a double click and a hand's speed are judged by
-    // when the hand acted, not by when a busy program came to the event: a
-    // frame drawn between a press and its release must not make the click
-    // a hold. The times given on stay in order.
-    void DoMouseButton(JCMouseState kind, double x, double y, unsigned int toolkitModifiers, double age = 0.0);
+    // Down, drag, up and double-click (other kinds ignored). `stamp`: the
+    // event's own time stamp, in seconds of the toolkit's event clock (none:
+    // now). A tap, a double click and a hand's speed are judged by when the
+    // hand acted, not by when a busy program came to the event: a frame
+    // drawn between a press and its release must not make the click a hold.
+    // The event clock's origin is unknown (the toolkit sets it from the
+    // first event it takes, however late): the quickest event taken so far
+    // ties it to ours. The times given on stay in order.
+    void DoMouseButton(JCMouseState kind, double x, double y, unsigned int toolkitModifiers,
+                       double stamp = kCRendererBridgeNoStamp);
     // Enter, move and exit (other kinds ignored).
     void DoMouseMove(JCMouseState kind, double x, double y, unsigned int toolkitModifiers);
     int GetClickCounter() const { return fClickCounter; }
@@ -125,6 +131,8 @@ private:
     };
 
     LKeyModifier CurrentModifiers() const;
+    // The stamp on our clock (now without one).
+    double StampedTime(double stamp);
     void EndFileDrag();
 
     CRendererBridgeTarget* fTarget;
@@ -144,6 +152,9 @@ private:
     // The time given with the last button event, which the next one never
     // precedes.
     double fLastButtonTime = 0.0;
+    // Our clock minus the event clock, by the quickest stamped event taken.
+    double fStampOffset = 0.0;
+    bool fHasStampOffset = false;
 
     bool fFileDragAccepted = false;
     AGPoint fFileDragPosition = kAGNullPoint;

@@ -10,7 +10,8 @@
 // document; a zone marker dragged on a track is saved where it was dropped,
 // and a drag escaped before its release leaves no undo step; a time
 // selection started by a double click on a track and dragged is saved with
-// its sequence, as is a preset stored by a Shift-click on its button, and
+// its sequence, even when the program takes the clicks' events a second
+// late, as is a preset stored by a Shift-click on its button, and
 // the track's channel bands show the waveform; a sequence slate of two
 // tracks and two players, at its default size, shows its name light on the
 // slate and all ten presets, each stored by a Shift-click at its centre,
@@ -58,6 +59,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1372,6 +1374,63 @@ TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAre
     for (unsigned int n = 0; n < kQVPresetCount; ++n)
         EXPECT_EQ(saved.presets[n], n == 2) << "preset " << char('A' + n);
     SaveSnapshot("document-sequence-preset.png");
+
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerDocumentView, ADoubleClickCountsByTheHandsTimeWhenTheProgramTakesItsEventsLate)
+{
+    // A sequence of half a second, the whole of it on the page. The
+    // program's first pointer event waits two seconds before the program
+    // takes it, as while a document loads; later the second press of a
+    // double click on nothing waits a second. The clicks were made 0.1 s
+    // apart: they start a new time selection, dragged 40 pixels right,
+    // which Ctrl+S saves.
+    mMix = std::make_unique<MixDocument>();
+    QVProvider* const sound = mMix->Sound(TrackReaderFixtures::Sine(441.0, kMixRate, 0.5), 2.0);
+    ASSERT_NE(sound, nullptr);
+    double const length = 0.5;
+    QVObjectSequence* const sequence = mMix->AddSequence(sound, length, nullptr);
+    ASSERT_NE(sequence, nullptr);
+    CentreOnSequence(sequence);
+    fs::path const document = SaveDocument(*mMix);
+    mPointerInCornerAtStart = true;
+    if (!LaunchWithItsSound(document))
+        return;
+    PanelLine track;
+    ASSERT_TRUE(WaitForPanels({{"CPanelSeqTrack", -1, &track}})) << "no track panel in the panel dump:\n"
+                                                                 << PanelsText();
+    double const secondsPerPixel = length / track.rect.width;
+    int const x = track.rect.x + track.rect.width * 3 / 4;
+    int const y = track.rect.CentreY();
+
+    // The program is stopped while the hand acts, and goes on after `wait`.
+    auto const takenLate = [&](std::string const& commands, std::chrono::milliseconds wait) {
+        ASSERT_EQ(kill(mProgram.Pid(), SIGSTOP), 0);
+        XDoTool(commands);
+        std::this_thread::sleep_for(wait);
+        ASSERT_EQ(kill(mProgram.Pid(), SIGCONT), 0);
+    };
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
+    takenLate("mousemove --sync " + std::to_string(x) + " " + std::to_string(y), 2000ms);
+    ASSERT_FALSE(HasFatalFailure());
+    std::this_thread::sleep_for(500ms);
+    XDoTool("click 1");
+    std::this_thread::sleep_for(100ms);
+    takenLate("mousedown 1", 1000ms);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string moves;
+    for (int step = 1; step <= 4; ++step)
+        moves += " mousemove --sync " + std::to_string(x + 10 * step) + " " + std::to_string(y);
+    XDoTool(moves);
+    std::this_thread::sleep_for(300ms);
+    XDoTool("mouseup 1");
+    TypeKeys("ctrl+s");
+    SavedSequence saved;
+    ASSERT_TRUE(WaitNudging([&] { return ReadSavedSequence(document, &saved) && saved.span > 0.01; }, 30s))
+        << "the new time selection was not saved: " << ProgramHarness::Tail(mOutput);
+    EXPECT_NEAR(saved.time, (x + 20 - track.rect.x) * secondsPerPixel, 2 * secondsPerPixel);
+    EXPECT_NEAR(saved.span, 40 * secondsPerPixel, 2 * secondsPerPixel);
 
     QuitAndCheckNothingIsLeft();
 }

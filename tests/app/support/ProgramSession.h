@@ -331,6 +331,8 @@ protected:
         ProgramHarness::WritePreferences(mHome, prefs);
         ASSERT_TRUE(mXServer.Start()) << "Xvfb did not start";
         mXPid = mXServer.Pid();
+        if (mPointerInCornerAtStart)
+            XDoTool("mousemove --sync 1279 1023");
 
         std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
         environment["ORVEL_TEST_PANEL_DUMP"] = mDump.string();
@@ -627,6 +629,10 @@ protected:
     // Whether Launch waits for the document view to fill its window (a
     // test of a document that fails to open has none).
     bool mWaitForView = true;
+    // Whether the pointer waits in the screen's last corner, away from the
+    // windows, when the program starts: its first pointer event is then the
+    // test's.
+    bool mPointerInCornerAtStart = false;
     // Variables set in the program's environment, beside the harness's own.
     std::map<std::string, std::string> mEnvironment;
     SoundFixtures::TempFolder mTemp;

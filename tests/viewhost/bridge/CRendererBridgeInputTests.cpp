@@ -286,27 +286,58 @@ TEST_F(CRendererBridgeInputTest, NearClicksCountAndOnlyTheSecondOfAPairIsARepeat
 
 TEST_F(CRendererBridgeInputTest, ButtonEventsCarryTheTimeTheHandActedAndStayInOrder)
 {
-    // A release taken up a second after its press by the clock, sent 0.05 s
-    // after it: a tap, as the hand made it. An event older than the last one
-    // given is given at that one's time; a stamp ahead of the clock is now.
+    // The event clock runs 9 s behind ours, by the first event taken. A
+    // release taken up a second after its press by the clock, stamped
+    // 0.05 s after it: a tap, as the hand made it. An event older than the
+    // last one given is given at that one's time. An event taken sooner
+    // after its stamp than any before ties the clocks closer: the earlier
+    // ones were all late. An event without a stamp is now.
     struct Step {
         double dt;
         JCMouseState kind;
-        double age;
+        double stamp;
         double time;
     };
     Step const steps[] = {
-        {0.0, kJCMouseStateDown, 0.0, 10.0},
-        {1.0, kJCMouseStateUp, 0.95, 10.05},
-        {0.1, kJCMouseStateDown, 1.2, 10.05},
-        {0.1, kJCMouseStateUp, -1.0, 11.2},
+        {0.0, kJCMouseStateDown, 1.0, 10.0},   {1.0, kJCMouseStateUp, 1.05, 10.05},
+        {0.1, kJCMouseStateDown, 1.9, 10.9},   {0.1, kJCMouseStateUp, 2.2, 11.2},
+        {0.1, kJCMouseStateDown, 2.0, 11.2},   {0.7, kJCMouseStateUp, 3.5, 12.0},
+        {0.1, kJCMouseStateDown, 3.55, 12.05}, {0.1, kJCMouseStateUp, kCRendererBridgeNoStamp, 12.2},
     };
     for (Step const& step : steps) {
         now += step.dt;
         renderer.calls.clear();
-        input.DoMouseButton(step.kind, 100, 40.0, 0, step.age);
+        input.DoMouseButton(step.kind, 100, 40.0, 0, step.stamp);
         ASSERT_EQ(renderer.calls.size(), 1u);
-        EXPECT_NEAR(renderer.calls[0].time, step.time, 1e-9) << "kind " << step.kind << " of age " << step.age;
+        EXPECT_NEAR(renderer.calls[0].time, step.time, 1e-9) << "kind " << step.kind << " stamped " << step.stamp;
+    }
+}
+
+TEST_F(CRendererBridgeInputTest, ClicksTakenLateCountByTheirStamps)
+{
+    // The first event is taken two seconds after the hand made it (the
+    // toolkit's clock starts there), the next ones at once. A second press
+    // stamped 0.1 s after the first but taken 1.1 s after it is its double
+    // click; a press stamped 0.7 s after that one but taken 0.1 s after it
+    // is not.
+    struct Step {
+        double dt;
+        JCMouseState kind;
+        double stamp;
+        unsigned int clicks;
+    };
+    Step const steps[] = {
+        {0.0, kJCMouseStateUp, 100.0, 0},   {0.5, kJCMouseStateDown, 102.5, 1}, {0.0, kJCMouseStateUp, 102.51, 1},
+        {1.1, kJCMouseStateDown, 102.6, 2}, {0.0, kJCMouseStateUp, 102.7, 2},   {0.1, kJCMouseStateDown, 103.3, 1},
+    };
+    for (Step const& step : steps) {
+        now += step.dt;
+        renderer.calls.clear();
+        input.DoMouseButton(step.kind, 100, 40.0, 0, step.stamp);
+        ASSERT_EQ(renderer.calls.size(), 1u);
+        if (step.kind == kJCMouseStateDown) {
+            EXPECT_EQ(renderer.calls[0].clicks, step.clicks) << "press stamped " << step.stamp;
+        }
     }
 }
 
