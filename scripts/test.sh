@@ -57,8 +57,14 @@ export TSAN_OPTIONS=halt_on_error=1
 # every frame's function, file and line, and the builds take far less time.
 sanitized=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
 
+# An end-to-end test uses about one processor: on two, it runs beside another
+# test rather than alone.
+end_to_end_processors=2
+if [ "$jobs" -le 2 ]; then end_to_end_processors=1; fi
+
 export CC=clang CXX=clang++
-stage "sanitizer configure" scripts/configure.sh build/asan "${sanitized[@]}" -DORVEL_SANITIZE=ON -DORVEL_FUZZ=ON
+stage "sanitizer configure" scripts/configure.sh build/asan "${sanitized[@]}" -DORVEL_SANITIZE=ON -DORVEL_FUZZ=ON \
+  -DORVEL_END_TO_END_PROCESSORS=$end_to_end_processors
 stage "sanitizer build" cmake --build build/asan -j "$jobs"
 # The programs that drive windows on a shared virtual display under full
 # load get a second try; a test that fails twice fails the stage.
