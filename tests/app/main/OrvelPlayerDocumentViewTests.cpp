@@ -402,6 +402,18 @@ protected:
         return true;
     }
 
+    // A new mix of one sequence of half a second over a sine, centred on the
+    // page; null when it could not be made.
+    QVObjectSequence* MakeHalfSecondSequence()
+    {
+        mMix = std::make_unique<MixDocument>();
+        QVProvider* const sound = mMix->Sound(TrackReaderFixtures::Sine(441.0, kMixRate, 0.5), 2.0);
+        QVObjectSequence* const sequence = sound != nullptr ? mMix->AddSequence(sound, 0.5, nullptr) : nullptr;
+        if (sequence != nullptr)
+            CentreOnSequence(sequence);
+        return sequence;
+    }
+
     std::unique_ptr<MixDocument> mMix;
     // Set before Launch for a test that reads the program's OSC replies.
     bool mOscSendEnabled = false;
@@ -1386,13 +1398,9 @@ TEST_F(OrvelPlayerDocumentView, ADoubleClickCountsByTheHandsTimeWhenTheProgramTa
     // double click on nothing waits a second. The clicks were made 0.1 s
     // apart: they start a new time selection, dragged 40 pixels right,
     // which Ctrl+S saves.
-    mMix = std::make_unique<MixDocument>();
-    QVProvider* const sound = mMix->Sound(TrackReaderFixtures::Sine(441.0, kMixRate, 0.5), 2.0);
-    ASSERT_NE(sound, nullptr);
     double const length = 0.5;
-    QVObjectSequence* const sequence = mMix->AddSequence(sound, length, nullptr);
+    QVObjectSequence* const sequence = MakeHalfSecondSequence();
     ASSERT_NE(sequence, nullptr);
-    CentreOnSequence(sequence);
     fs::path const document = SaveDocument(*mMix);
     mPointerInCornerAtStart = true;
     if (!LaunchWithItsSound(document))
@@ -1573,14 +1581,10 @@ TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhy
     // A sequence of half a second whose time selection, 8 ms around its
     // middle, is too short to bounce; the program's temporary folder is one
     // of the test's.
-    mMix = std::make_unique<MixDocument>();
-    QVProvider* const sound = mMix->Sound(TrackReaderFixtures::Sine(441.0, kMixRate, 0.5), 2.0);
-    ASSERT_NE(sound, nullptr);
     double const length = 0.5;
-    QVObjectSequence* const sequence = mMix->AddSequence(sound, length, nullptr);
+    QVObjectSequence* const sequence = MakeHalfSecondSequence();
     ASSERT_NE(sequence, nullptr);
     sequence->LowSetUserTimeAndSpan(length / 2.0, 0.008, false);
-    CentreOnSequence(sequence);
     fs::path const document = SaveDocument(*mMix);
     fs::path const temporary = mFolder / "temporary";
     fs::create_directories(temporary);
