@@ -62,8 +62,12 @@ sanitized=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C
 end_to_end_processors=2
 if [ "$jobs" -le 2 ]; then end_to_end_processors=1; fi
 
+# Each test program runs whole in one process (the end-to-end tests one by
+# one): starting a process under the sanitizers costs more than most tests.
+by_program=-DORVEL_TESTS_BY_PROGRAM=ON
+
 export CC=clang CXX=clang++
-stage "sanitizer configure" scripts/configure.sh build/asan "${sanitized[@]}" -DORVEL_SANITIZE=ON -DORVEL_FUZZ=ON \
+stage "sanitizer configure" scripts/configure.sh build/asan "${sanitized[@]}" -DORVEL_SANITIZE=ON -DORVEL_FUZZ=ON $by_program \
   -DORVEL_END_TO_END_PROCESSORS=$end_to_end_processors
 stage "sanitizer build" cmake --build build/asan -j "$jobs"
 # The programs that drive windows on a shared virtual display under full
@@ -73,12 +77,12 @@ stage "sanitizer tests" run_tests build/asan -LE fuzz --repeat until-pass:2
 stage "fuzz targets" ctest --test-dir build/asan -j "$jobs" --output-on-failure -L fuzz
 
 export CC=gcc CXX=g++
-stage "optimised configure" scripts/configure.sh build/release -DCMAKE_BUILD_TYPE=Release -DORVEL_BENCH=ON \
+stage "optimised configure" scripts/configure.sh build/release -DCMAKE_BUILD_TYPE=Release -DORVEL_BENCH=ON $by_program \
   -DORVEL_TEST_SET=optimised -DORVEL_TOOLKIT=OFF
 stage "optimised build" cmake --build build/release -j "$jobs"
 stage "optimised tests" run_tests build/release
 
-stage "threads configure" scripts/configure.sh build/tsan "${sanitized[@]}" -DORVEL_TSAN=ON \
+stage "threads configure" scripts/configure.sh build/tsan "${sanitized[@]}" -DORVEL_TSAN=ON $by_program \
   -DORVEL_TEST_SET=threaded -DORVEL_TOOLKIT=OFF
 stage "threads build" cmake --build build/tsan -j "$jobs"
 stage "threads tests" run_tests build/tsan -L threaded

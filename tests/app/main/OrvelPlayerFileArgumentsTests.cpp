@@ -122,12 +122,14 @@ TEST_F(OrvelPlayerFileArguments, AHugeFileIsRefusedFromItsFirstBytesWithoutBeing
     unsigned long long const after = PeakMemory(mProgram.Pid());
     SaveSnapshot("file-arguments-huge.png");
     // Read whole, the file took 19 s and more than 1 GB before its alert;
-    // refused from its first bytes it takes neither. Both bounds only tell a
-    // read of the whole file apart: under the address checker the memory
-    // freed by the frames drawn meanwhile is held back for a while, so the
-    // peak grows by some tens of megabytes on a busy machine.
-    EXPECT_LT(after, before + (512ull << 20)) << "the peak memory grew from " << before << " to " << after << " bytes";
-    EXPECT_LT(seconds, 5.0) << "the huge file was refused only after " << seconds << " s";
+    // refused from its first bytes it takes neither. The memory tells a read
+    // of the whole file apart on any machine (the time, a fraction of a
+    // second on an idle one, only goes with it in the report): under the
+    // address checker the memory freed by the frames drawn meanwhile is held
+    // back for a while, so the peak grows by some tens of megabytes on a
+    // busy machine.
+    EXPECT_LT(after, before + (512ull << 20)) << "the peak memory grew from " << before << " to " << after
+                                              << " bytes; the huge file was refused after " << seconds << " s";
     EXPECT_NE(mProgram.Output().find("The document \"huge\" file-format is not recognized"), std::string::npos)
         << ProgramHarness::Tail(mOutput);
     ASSERT_NO_FATAL_FAILURE(CloseAlert("huge"));

@@ -153,11 +153,14 @@ TEST_F(OrvelPlayerScriptQuit, AScriptQuitsAtOnceDuringABounceWhichIsCancelledWit
     ASSERT_TRUE(ended) << "the program waits: " << ComponentsText() << ProgramHarness::Tail(mOutput)
                        << mProgram.DescribeStillRunning();
     EXPECT_EQ(status, 0) << ProgramHarness::Tail(mOutput);
-    // Loose: a question would hold it for ever; the program ends within a
-    // second on an idle machine.
-    EXPECT_LT(seconds, 5.0) << "the quit took " << seconds << " s";
 
+    // At once on any machine: nobody was asked (a question would hold the
+    // program for ever) and the bounce of ten hours was not waited for. How
+    // long the ending took (a second on an idle machine, more under the
+    // sanitizers on a loaded one) is only reported.
     std::string const output = mProgram.Output();
+    EXPECT_EQ(output.find("Completed"), std::string::npos)
+        << "the quit waited for the bounce (" << seconds << " s): " << ProgramHarness::Tail(mOutput);
     EXPECT_NE(output.find("# Application Quit: canceling 1 unfinished bounce(s)."), std::string::npos)
         << ProgramHarness::Tail(mOutput);
     EXPECT_NE(output.find("Canceled: Taken"), std::string::npos) << ProgramHarness::Tail(mOutput);
