@@ -165,7 +165,7 @@ configure_file(${ORVEL_DUKTAPE_BUILD_DIR}/duk_config.h.new ${ORVEL_DUKTAPE_BUILD
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${ORVEL_DUKTAPE_SOURCE_DIR}/duk_config.h ${ORVEL_DUKTAPE_SOURCE_DIR}/duktape.c)
 
-add_library(orvel_duktape STATIC ${ORVEL_DUKTAPE_BUILD_DIR}/duktape.c)
+add_library(orvel_duktape ${ORVEL_LIBRARY_TYPE} ${ORVEL_DUKTAPE_BUILD_DIR}/duktape.c)
 target_include_directories(orvel_duktape SYSTEM PUBLIC ${ORVEL_DUKTAPE_BUILD_DIR})
 target_link_libraries(orvel_duktape PUBLIC m)
 # Third-party code: built without the project's warnings-as-errors, and

@@ -1,6 +1,7 @@
 # Build rules shared by every subsystem library.
 #
-# A subsystem folder holds the sources of one static library, split into
+# A subsystem folder holds the sources of one library (static unless
+# ORVEL_SHARED_LIBS), split into
 # sub-folders by concern. Every project include names its header from the
 # repository root ("engine/objects/QVObjectPlayable.h"), so the root is the
 # only include directory. Which layer may include which is checked by
@@ -9,6 +10,28 @@
 # serve their own library only.
 
 find_package(Threads REQUIRED)
+
+# The kind of the project's own libraries below the toolkit
+# (ORVEL_SHARED_LIBS).
+set(ORVEL_LIBRARY_TYPE STATIC)
+if(ORVEL_SHARED_LIBS)
+  set(ORVEL_LIBRARY_TYPE SHARED)
+  # The graphics layer names no GL library: its GL calls are bound to
+  # whichever GL the program loads (OSMesa, or libGL under the application),
+  # and a program that draws nothing loads none.
+  add_link_options(LINKER:--allow-shlib-undefined)
+endif()
+
+# orvel_shared_library_linker(<target>): a shared library of the project is
+# linked by the system's linker: linked by lld, a library crashed as it
+# loaded, in the chooser of a function built once per instruction set (lld
+# lays out those relocations among the others, so the chooser can run before
+# what it reads is relocated).
+function(orvel_shared_library_linker target)
+  if(ORVEL_LLD)
+    target_link_options(${target} PRIVATE -fuse-ld=bfd)
+  endif()
+endfunction()
 
 set(ORVEL_WARNINGS -Wall -Wextra)
 if(ORVEL_WERROR)
@@ -36,16 +59,25 @@ if(ORVEL_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# The standard headers the libraries' files include most, directly or through
+# the project's headers.
+set(ORVEL_LIBRARY_PCH_HEADERS
+  <algorithm> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map> <memory> <string>
+  <unordered_map> <utility> <vector>)
+
 function(orvel_apply_warnings target)
   target_compile_options(${target} PRIVATE ${ORVEL_WARNINGS})
 endfunction()
 
 # orvel_add_subsystem(<folder> [DEPENDS <targets>...] [LIBS <system libs>...]
-#                     [EXCLUDE <sub-folders>...])
+#                     [EXCLUDE <sub-folders>...] [STATIC])
 # EXCLUDE leaves the sources of those sub-folders out of the library (a
-# program's entry point that links the library).
+# program's entry point that links the library). STATIC keeps the library
+# static even with ORVEL_SHARED_LIBS: the toolkit and the layers on it stay
+# in the program, because the toolkit names the program after the file that
+# holds the toolkit's code (a shared library would give its own name).
 function(orvel_add_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "STATIC" "" "DEPENDS;LIBS;EXCLUDE" ${ARGN})
   set(root ${PROJECT_SOURCE_DIR}/${name})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${root}/*.h)
@@ -59,11 +91,26 @@ function(orvel_add_subsystem name)
     file(WRITE ${placeholder} "")
     set(sources ${placeholder})
   endif()
-  add_library(${name} STATIC ${sources} ${headers})
+  set(type ${ORVEL_LIBRARY_TYPE})
+  if(ARG_STATIC)
+    set(type STATIC)
+  endif()
+  add_library(${name} ${type} ${sources} ${headers})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS} Threads::Threads)
   orvel_apply_warnings(${name})
   orvel_fuzz_instrument(${name})
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+  if(type STREQUAL "SHARED")
+    orvel_shared_library_linker(${name})
+  endif()
+  if(ORVEL_PCH)
+    # The standard headers were most of a library file's compile time: each
+    # library parses them once, into a precompiled header (without the
+    # headers' times in it, so that cached objects compiled with it still hit).
+    target_precompile_headers(${name} PRIVATE ${ORVEL_LIBRARY_PCH_HEADERS})
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Xclang;-fno-pch-timestamp>)
+  endif()
   set_property(GLOBAL APPEND PROPERTY ORVEL_SUBSYSTEMS ${name})
+  set_property(GLOBAL PROPERTY ORVEL_SUBSYSTEM_LIBS_${name} ${ARG_LIBS})
 endfunction()

@@ -65,9 +65,12 @@ if [ "$jobs" -le 2 ]; then end_to_end_processors=1; fi
 # Each test program runs whole in one process (the end-to-end tests one by
 # one): starting a process under the sanitizers costs more than most tests.
 by_program=-DORVEL_TESTS_BY_PROGRAM=ON
+# The sanitizer build's libraries below the toolkit are shared: its several
+# hundred test programs then no longer each hold a copy of them.
+shared_libs=-DORVEL_SHARED_LIBS=ON
 
 export CC=clang CXX=clang++
-stage "sanitizer configure" scripts/configure.sh build/asan "${sanitized[@]}" -DORVEL_SANITIZE=ON -DORVEL_FUZZ=ON $by_program \
+stage "sanitizer configure" scripts/configure.sh build/asan "${sanitized[@]}" -DORVEL_SANITIZE=ON -DORVEL_FUZZ=ON $by_program $shared_libs \
   -DORVEL_END_TO_END_PROCESSORS=$end_to_end_processors
 stage "sanitizer build" cmake --build build/asan -j "$jobs"
 # The programs that drive windows on a shared virtual display under full

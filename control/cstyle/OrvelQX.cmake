@@ -1,6 +1,6 @@
 # liborvelqx: the engine as one shared library for host programs, exporting
 # exactly the C-style interface (the _QX_ functions of QVUniversalProcs.h).
-# The static libraries are linked whole inside it, so they are built as
+# The libraries are linked whole inside it, so they are built as
 # position-independent code.
 
 set(ORVEL_QX_ARCHIVES foundation tree audio engine control)
@@ -12,20 +12,28 @@ endif()
 add_library(orvelqx SHARED ${CMAKE_CURRENT_LIST_DIR}/QVUniversalProcs.h)
 set_target_properties(orvelqx PROPERTIES LINKER_LANGUAGE CXX)
 target_include_directories(orvelqx INTERFACE ${PROJECT_SOURCE_DIR})
-target_link_libraries(orvelqx PRIVATE -Wl,--whole-archive ${ORVEL_QX_ARCHIVES} -Wl,--no-whole-archive)
+if(ORVEL_SHARED_LIBS)
+  # The libraries are shared themselves: their objects are linked in, with
+  # the system libraries they use, so that this library still stands alone.
+  set(qx_libraries)
+  foreach(lib ${ORVEL_QX_ARCHIVES})
+    target_sources(orvelqx PRIVATE $<TARGET_OBJECTS:${lib}>)
+    get_property(libs GLOBAL PROPERTY ORVEL_SUBSYSTEM_LIBS_${lib})
+    list(APPEND qx_libraries ${libs})
+  endforeach()
+  target_sources(orvelqx PRIVATE $<TARGET_OBJECTS:orvel_duktape>)
+  add_dependencies(orvelqx ${ORVEL_QX_ARCHIVES} orvel_duktape)
+  target_link_libraries(orvelqx PRIVATE ${qx_libraries} m Threads::Threads)
+else()
+  target_link_libraries(orvelqx PRIVATE -Wl,--whole-archive ${ORVEL_QX_ARCHIVES} -Wl,--no-whole-archive)
+endif()
 target_link_options(orvelqx PRIVATE -Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/liborvelqx.map)
 # Sanitizer runtimes come with the host program, so only plain builds insist
 # that the library resolves every symbol itself.
 if(NOT ORVEL_SANITIZE AND NOT ORVEL_TSAN)
   target_link_options(orvelqx PRIVATE -Wl,--no-undefined)
 endif()
-# The system's linker for this library: linked by lld, the sanitizer build's
-# library crashed as it loaded, in the chooser of a function built once per
-# instruction set (lld lays out those relocations among the others, so the
-# chooser can run before what it reads is relocated).
-if(ORVEL_LLD)
-  target_link_options(orvelqx PRIVATE -fuse-ld=bfd)
-endif()
+orvel_shared_library_linker(orvelqx)
 set_property(TARGET orvelqx APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/liborvelqx.map)
 
 if(ORVEL_TESTS)
