@@ -20,28 +20,47 @@ bool CInspRubric::IsEdited(juce::TextEditor const& editor) const
     return written == mWritten.end() || written->second != editor.getText();
 }
 
+bool CInspRubric::IsBeingTyped(juce::TextEditor const& editor) const
+{
+    auto const written = mWritten.find(&editor);
+    return &editor != mCommitting && written != mWritten.end() && written->second != editor.getText() &&
+           editor.hasKeyboardFocus(false);
+}
+
+void CInspRubric::Commit(juce::TextEditor& editor, bool fromReturnKey)
+{
+    mCommitting = &editor;
+    textEditorChanged(&editor, fromReturnKey);
+    mCommitting = nullptr;
+    mWritten[&editor] = editor.getText();
+}
+
 void CInspRubric::textEditorFocusLost(juce::TextEditor& editor)
 {
     if (IsEdited(editor))
-        textEditorChanged(&editor, false);
+        Commit(editor, false);
 }
 
 void CInspRubric::textEditorReturnKeyPressed(juce::TextEditor& editor)
 {
     if (IsEdited(editor))
-        textEditorChanged(&editor, true);
+        Commit(editor, true);
     else
         RefreshAllDatas();
 }
 
 void CInspRubric::LowSetEditorValue(JCTextEditor& editor, double value)
 {
+    if (IsBeingTyped(editor))
+        return;
     editor.setValueLow(value, false);
     mWritten[&editor] = editor.getText();
 }
 
 void CInspRubric::LowSetEditorText(juce::TextEditor& editor, juce::String const& text)
 {
+    if (IsBeingTyped(editor))
+        return;
     editor.setText(text, juce::dontSendNotification);
     mWritten[&editor] = editor.getText();
 }

@@ -80,16 +80,27 @@ protected:
     void LowSetupCombo(juce::ComboBox& combo, juce::String const& emptyText = {});
     void LowSetupButton(juce::Button& button);
     // Rewrite a field without notification and remember the text written:
-    // only a text the user changed after this is ever committed.
+    // only a text the user changed after this is ever committed. A field
+    // the user is typing in keeps what is typed until it is committed.
     void LowSetEditorValue(JCTextEditor& editor, double value);
     void LowSetEditorText(juce::TextEditor& editor, juce::String const& text);
     // Whether the field's text differs from what the block last wrote.
     bool IsEdited(juce::TextEditor const& editor) const;
 
 private:
+    // The field has the keys and text the user typed since the block last
+    // wrote it, and is not being committed.
+    bool IsBeingTyped(juce::TextEditor const& editor) const;
+    // Hands the typed text to textEditorChanged; what was committed then
+    // counts as written, so that the next refresh shows the object's value.
+    void Commit(juce::TextEditor& editor, bool fromReturnKey);
+
     QVDocument* mDocument;
     CInspHeadTitle mHeadTitle;
     std::map<juce::TextEditor const*, juce::String> mWritten;
+    // The field being committed: a refresh meanwhile writes it (a refused
+    // value shows the object's again).
+    juce::TextEditor const* mCommitting = nullptr;
 };
 
 // The single selected object when the selection holds exactly one object of

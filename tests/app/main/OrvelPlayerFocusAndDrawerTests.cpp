@@ -3,7 +3,8 @@
 // document. One click on an inspector field gives it the keys, also right
 // after a choice in a popup of the inspector: what is typed lands in the
 // field and in the saved document, and nothing of it reaches the document
-// view (whose selection stays as it was); Tab goes on to the next field.
+// view (whose selection stays as it was); Tab goes on to the next field;
+// a change of the player over OSC meanwhile leaves what is being typed.
 // A row of the sounds drawer
 // pressed and dragged into the layer makes a sequence of that row's sound,
 // for the first, a middle and the last row; a row dragged out and released
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -264,6 +267,21 @@ double SavedParameter(AKDictionary const& file, std::string const& name, char co
     return value;
 }
 
+// Whether a saved document holds that speed and wow for the multi-player.
+std::function<bool(AKDictionary const&)> ChorusSpeedAndWowAre(double speed, double wow)
+{
+    return [speed, wow](AKDictionary const& saved) {
+        return SavedParameter(saved, "Chorus", "State.Speed") == speed &&
+               SavedParameter(saved, "Chorus", "State.SpeedWow") == wow;
+    };
+}
+
+std::string ChorusSpeedAndWowText(AKDictionary const& saved)
+{
+    return "saved speed " + std::to_string(SavedParameter(saved, "Chorus", "State.Speed")) + " and wow " +
+           std::to_string(SavedParameter(saved, "Chorus", "State.SpeedWow"));
+}
+
 TEST_F(OrvelPlayerFocusAndDrawers, AfterAColorLabelChoiceOneClickInSpeedTakesWhatIsTyped)
 {
     ASSERT_NO_FATAL_FAILURE(SaveDrawersDocument());
@@ -312,17 +330,50 @@ TEST_F(OrvelPlayerFocusAndDrawers, AfterAColorLabelChoiceOneClickInSpeedTakesWha
     TypeText("0.25");
     TypeKeys("Return");
     AKDictionary file;
-    EXPECT_TRUE(SaveAndRead(
-        [&](AKDictionary const& saved) {
-            return SavedParameter(saved, "Chorus", "State.Speed") == 1.5 &&
-                   SavedParameter(saved, "Chorus", "State.SpeedWow") == 0.25;
-        },
-        &file))
-        << "saved speed " << SavedParameter(file, "Chorus", "State.Speed") << " and wow "
-        << SavedParameter(file, "Chorus", "State.SpeedWow") << ", the fields show \"" << FieldText("Speed")
-        << "\" and \"" << FieldText("Speed Wow") << "\"\n"
+    EXPECT_TRUE(SaveAndRead(ChorusSpeedAndWowAre(1.5, 0.25), &file))
+        << ChorusSpeedAndWowText(file) << ", the fields show \"" << FieldText("Speed") << "\" and \""
+        << FieldText("Speed Wow") << "\"\n"
         << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(FieldText("Name"), "Chorus") << "the selection changed:\n" << ComponentsText();
+
+    QuitAndCheckNothingIsLeft();
+}
+
+// A value of the player that changes over OSC while a person is typing in
+// another of its fields: the inspector shows the new value and leaves what
+// is being typed as it is, and Return then commits what was typed.
+TEST_F(OrvelPlayerFocusAndDrawers, TypingInAFieldSurvivesAChangeOfThePlayerOverOsc)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveDrawersDocument());
+    ASSERT_NO_FATAL_FAILURE(LaunchWithTheSounds());
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(InspectTheChorus());
+
+    std::vector<ComponentLine> const components = Components();
+    ComponentLine const* wow = FindControlOfLabel(components, "Speed Wow", "TextEditor");
+    ASSERT_NE(wow, nullptr) << ComponentsText();
+    ClickOn(*wow);
+    TypeKeys("ctrl+a");
+    TypeText("0.25");
+    ASSERT_TRUE(WaitNudging([&] { return FieldText("Speed Wow") == "0.25"; }, 30s))
+        << "the field shows \"" << FieldText("Speed Wow") << "\"";
+
+    // The multi-player by the node ID its Object rubric shows.
+    long const id = std::lround(std::atof(FieldText("ID").c_str()));
+    ASSERT_GT(id, 0) << "no ID in the Object rubric: \"" << FieldText("ID") << "\"";
+    std::string const command = "oscsend localhost " + std::to_string(mOscReceivePort) + " /quorvex sisf player " +
+                                std::to_string(id) + " speed 1.5";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(WaitNudging([&] { return FieldText("Speed").rfind("1.5", 0) == 0; }, 30s))
+        << "the inspector does not show the speed sent over OSC: \"" << FieldText("Speed") << "\"\n"
+        << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(FieldText("Speed Wow"), "0.25") << "what was typed was written over";
+
+    TypeKeys("Return");
+    AKDictionary file;
+    EXPECT_TRUE(SaveAndRead(ChorusSpeedAndWowAre(1.5, 0.25), &file)) << ChorusSpeedAndWowText(file) << "\n"
+                                                                     << ProgramHarness::Tail(mOutput);
 
     QuitAndCheckNothingIsLeft();
 }
