@@ -22,9 +22,7 @@ bool CInspRubric::IsEdited(juce::TextEditor const& editor) const
 
 bool CInspRubric::IsBeingTyped(juce::TextEditor const& editor) const
 {
-    auto const written = mWritten.find(&editor);
-    return &editor != mCommitting && written != mWritten.end() && written->second != editor.getText() &&
-           editor.hasKeyboardFocus(false);
+    return &editor != mCommitting && mWritten.count(&editor) != 0 && IsEdited(editor) && editor.hasKeyboardFocus(false);
 }
 
 void CInspRubric::Commit(juce::TextEditor& editor, bool fromReturnKey)

@@ -149,6 +149,16 @@ protected:
             << PanelsText() << "\n"
             << ComponentsText();
     }
+    // The drawers' document open with its sounds loaded, and the
+    // multi-player in the inspector.
+    void InspectTheChorusOfTheDrawersDocument()
+    {
+        ASSERT_NO_FATAL_FAILURE(SaveDrawersDocument());
+        ASSERT_NO_FATAL_FAILURE(LaunchWithTheSounds());
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(InspectTheChorus());
+    }
     bool InspectorShown() const
     {
         std::vector<ComponentLine> const components = Components();
@@ -284,11 +294,9 @@ std::string ChorusSpeedAndWowText(AKDictionary const& saved)
 
 TEST_F(OrvelPlayerFocusAndDrawers, AfterAColorLabelChoiceOneClickInSpeedTakesWhatIsTyped)
 {
-    ASSERT_NO_FATAL_FAILURE(SaveDrawersDocument());
-    ASSERT_NO_FATAL_FAILURE(LaunchWithTheSounds());
+    ASSERT_NO_FATAL_FAILURE(InspectTheChorusOfTheDrawersDocument());
     if (IsSkipped())
         return;
-    ASSERT_NO_FATAL_FAILURE(InspectTheChorus());
 
     // "Red" chosen in the Object rubric's Color Label popup.
     ComponentLine popup;
@@ -344,11 +352,9 @@ TEST_F(OrvelPlayerFocusAndDrawers, AfterAColorLabelChoiceOneClickInSpeedTakesWha
 // is being typed as it is, and Return then commits what was typed.
 TEST_F(OrvelPlayerFocusAndDrawers, TypingInAFieldSurvivesAChangeOfThePlayerOverOsc)
 {
-    ASSERT_NO_FATAL_FAILURE(SaveDrawersDocument());
-    ASSERT_NO_FATAL_FAILURE(LaunchWithTheSounds());
+    ASSERT_NO_FATAL_FAILURE(InspectTheChorusOfTheDrawersDocument());
     if (IsSkipped())
         return;
-    ASSERT_NO_FATAL_FAILURE(InspectTheChorus());
 
     std::vector<ComponentLine> const components = Components();
     ComponentLine const* wow = FindControlOfLabel(components, "Speed Wow", "TextEditor");
@@ -369,6 +375,7 @@ TEST_F(OrvelPlayerFocusAndDrawers, TypingInAFieldSurvivesAChangeOfThePlayerOverO
         << "the inspector does not show the speed sent over OSC: \"" << FieldText("Speed") << "\"\n"
         << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(FieldText("Speed Wow"), "0.25") << "what was typed was written over";
+    SaveSnapshot("focus-typing-kept.png");
 
     TypeKeys("Return");
     AKDictionary file;
