@@ -356,14 +356,7 @@ TEST_F(OrvelPlayerFocusAndDrawers, TypingInAFieldSurvivesAChangeOfThePlayerOverO
     if (IsSkipped())
         return;
 
-    std::vector<ComponentLine> const components = Components();
-    ComponentLine const* wow = FindControlOfLabel(components, "Speed Wow", "TextEditor");
-    ASSERT_NE(wow, nullptr) << ComponentsText();
-    ClickOn(*wow);
-    TypeKeys("ctrl+a");
-    TypeText("0.25");
-    ASSERT_TRUE(WaitNudging([&] { return FieldText("Speed Wow") == "0.25"; }, 30s))
-        << "the field shows \"" << FieldText("Speed Wow") << "\"";
+    ASSERT_NO_FATAL_FAILURE(TypeIntoFieldUncommitted("Speed Wow", "0.25"));
 
     // The multi-player by the node ID its Object rubric shows.
     long const id = std::lround(std::atof(FieldText("ID").c_str()));

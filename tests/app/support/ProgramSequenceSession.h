@@ -203,6 +203,14 @@ protected:
     // one and presses Return.
     void TypeIntoField(std::string const& label, std::string const& text)
     {
+        ASSERT_NO_FATAL_FAILURE(TypeIntoFieldUncommitted(label, text));
+        TypeKeys("Return");
+    }
+
+    // Clicks into the field of that label and replaces its text with the
+    // given one, which the field then shows; nothing commits it yet.
+    void TypeIntoFieldUncommitted(std::string const& label, std::string const& text)
+    {
         std::vector<ComponentLine> const components = Components();
         ComponentLine const* field = ProgramSessionDumps::FindControlOfLabel(components, label, "TextEditor");
         ASSERT_NE(field, nullptr) << "no field for " << label << ":\n" << ComponentsText();
@@ -211,7 +219,6 @@ protected:
         TypeText(text);
         ASSERT_TRUE(WaitNudging([&] { return FieldText(label) == text; }, std::chrono::seconds(30)))
             << label << " shows \"" << FieldText(label) << "\", not what was typed";
-        TypeKeys("Return");
     }
 
     // Ctrl+S, then the saved document once it holds what `saved` looks for.
