@@ -48,9 +48,10 @@ int QVGandler::LowSequenceBounce(QVGandlerParam& param, bool withDialog, bool pa
     QVBounceParam bounce(param.GetOptions(), tracks);
     bounce.renderIntervalFromStart = part;
 
-    // Both bounce commands answer as the sequence bounce.
-    VerboseCommandWithTreeSel(action.GetTreeSel(), "%s", kQVCmd_SequenceBounce.fMenuLabel.c_str());
-    action.SetActionName(kQVCmd_SequenceBounce);
+    // Each bounce command answers under its own name.
+    QVCommandInfo const& command = part ? kQVCmd_TrackPartBounce : kQVCmd_SequenceBounce;
+    VerboseCommandWithTreeSel(action.GetTreeSel(), "%s", command.fMenuLabel.c_str());
+    action.SetActionName(command);
 
     QVDocument* const document = GetTargetOrDefaultDocument(param);
     QVTreeHandler* const handler = TreeHandlerOf(document);

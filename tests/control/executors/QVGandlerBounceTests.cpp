@@ -1,7 +1,7 @@
 // Bounce commands: the selected time range of a sequence, or of some of its
 // tracks, rendered to the file asked for (numbered unless overwriting),
-// nothing recorded in the history, both commands answering as the sequence
-// bounce, refusals with their codes and a cancelled save dialog. The
+// nothing recorded in the history, each command answering under its own
+// name, refusals with their codes and a cancelled save dialog. The
 // track-part bounce holds exactly the source frames of the interval, while
 // the sequence bounce plays from where the players stand.
 
@@ -85,10 +85,15 @@ protected:
 
 TEST_F(QVGandlerBounceTest, BothCommandsWriteTheFileAndRecordNothing)
 {
+    ScopedVerboseLevel verbose(1);
     struct Case {
         int id;
         bool onTrack;
-    } const cases[] = {{kQVCmdID_SequenceBounce, false}, {kQVCmdID_TrackPartBounce, true}};
+        char const* echo;  // the command's line in the log
+    } const cases[] = {
+        {kQVCmdID_SequenceBounce, false, "Bounce Sequence"},
+        {kQVCmdID_TrackPartBounce, true, "Bounce Track Selection"},
+    };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.id);
         std::string const path = mOut.File("mix" + std::to_string(c.id) + ".wav");
@@ -97,7 +102,13 @@ TEST_F(QVGandlerBounceTest, BothCommandsWriteTheFileAndRecordNothing)
         QVGandlerParam param = Param(c.onTrack ? mTracks[0] : mSequence);
         param.WithOptionAsAKFilePath("ExportPath", EnginePath(path)).WithOptionAsBool("Overwrite", true);
         EXPECT_TRUE(QVGandler::sShared.CanGenericCommand(c.id, param));
+        LogCapture log;
         ASSERT_EQ(QVGandler::sShared.DoGenericCommand(c.id, param, true), 0);
+        std::vector<std::string> const lines = log.Lines();
+        ASSERT_FALSE(lines.empty());
+        std::string const object = c.onTrack ? mTracks[0]->akmGetName().c_str() : mSequence->akmGetName().c_str();
+        std::string const className = c.onTrack ? "Track" : "Sequence";
+        EXPECT_EQ(lines.front(), "# " + className + ":\"" + object + "\" " + c.echo + ".\n");
 
         SF_INFO info = {};
         std::vector<float> const frames = SoundFixtures::ReadSoundFile(path, &info);
@@ -109,8 +120,8 @@ TEST_F(QVGandlerBounceTest, BothCommandsWriteTheFileAndRecordNothing)
             sounds = sounds || sample != 0.0f;
         EXPECT_TRUE(sounds) << "the sequence's sound reached the file";
 
-        EXPECT_EQ(param.GetTreeActionParam().GetCommandID(), kQVCmdID_SequenceBounce);
-        EXPECT_EQ(param.GetTreeActionParam().GetActionName().StdString(), "Bounce Sequence");
+        EXPECT_EQ(param.GetTreeActionParam().GetCommandID(), c.id);
+        EXPECT_EQ(param.GetTreeActionParam().GetActionName().StdString(), c.echo);
         EXPECT_EQ(mDoc.Bytes(), before);
         EXPECT_EQ(mDoc.handler()->CanUndo(nullptr, nullptr), couldUndo) << "no undo step";
     }
