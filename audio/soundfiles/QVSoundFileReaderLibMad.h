@@ -4,7 +4,10 @@
 // an exact frame count, found by one pass over every frame header of the file
 // and cached per path for the run (QVMP3FileCache), so that a provider can
 // allocate the whole sound before decoding it. Leading ID3 tags and a first
-// frame carrying a Xing, Info or LAME header are skipped.
+// frame carrying a Xing, Info or LAME header are skipped; when that frame
+// records the encoder's delay and padding, the frames they add (and libmad's
+// own delay) are left out of the count, the reads and the skips alike, so
+// that the file gives back the sound the encoder was given, in place.
 //
 // Reads deliver the decoded frames; when the decoder ends before the exact
 // count (damaged frames were dropped), silence makes up the difference, so a

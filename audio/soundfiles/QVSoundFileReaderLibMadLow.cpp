@@ -50,9 +50,11 @@ int QVSoundFileReaderLibMadLow::LowComputeFileSize(FILE* stream, unsigned long l
     return 0;
 }
 
-int QVSoundFileReaderLibMadLow::LowComputeMetadataSize(FILE* stream, unsigned long long* size)
+int QVSoundFileReaderLibMadLow::LowComputeMetadataSize(FILE* stream, unsigned long long* size, QVMadEncoderGaps* gaps)
 {
     *size = 0;
+    if (gaps != nullptr)
+        *gaps = QVMadEncoderGaps();
     if (!SeekTo(stream, 0))
         return -1;
     // Zeroed beyond what is read: a file read whole ends with libmad's guard.
@@ -62,7 +64,7 @@ int QVSoundFileReaderLibMadLow::LowComputeMetadataSize(FILE* stream, unsigned lo
         return -1;
     if (length < kQVMadMetadataProbeSize && length > 0)
         length += MAD_BUFFER_GUARD;
-    unsigned long skipped = mad_skip_metadata(data.data(), length);
+    unsigned long skipped = mad_skip_metadata(data.data(), length, gaps);
     *size = skipped;
     return 0;
 }
@@ -101,8 +103,9 @@ int QVSoundFileReaderLibMadLow::DecodeStart(FILE* stream, mad_header* header, un
 
     unsigned long long fileSize = 0;
     unsigned long long dataOffset = 0;
+    QVMadEncoderGaps gaps;
     mad_header first;
-    if (LowComputeFileSize(stream, &fileSize) != 0 || LowComputeMetadataSize(stream, &dataOffset) != 0)
+    if (LowComputeFileSize(stream, &fileSize) != 0 || LowComputeMetadataSize(stream, &dataOffset, &gaps) != 0)
         return -1;
     if (fileSize < dataOffset)
         return -1;
@@ -134,6 +137,16 @@ int QVSoundFileReaderLibMadLow::DecodeStart(FILE* stream, mad_header* header, un
     mSynthesisedFrames = 0;
     mEstimatedFrameCount =
         static_cast<unsigned long long>(static_cast<double>(mDataSize) * first.samplerate * 8.0 / first.bitrate);
+    // The sound the encoder was given comes after its delay and libmad's
+    // own, and ends the encoder's padding before the end of the stream it
+    // recorded, moved by libmad's delay too. Figures that leave no sound
+    // are not believed.
+    mSoundStart = 0;
+    mSoundEnd = kQVMadNoSoundEnd;
+    if (gaps.frames > static_cast<unsigned long long>(gaps.delay) + gaps.padding) {
+        mSoundStart = gaps.delay + kQVMadDecoderDelay;
+        mSoundEnd = gaps.frames - gaps.padding + kQVMadDecoderDelay;
+    }
     mad_stream_init(&mMadStream);
     mad_frame_init(&mMadFrame);
     mad_synth_init(&mMadSynth);
@@ -168,6 +181,8 @@ void QVSoundFileReaderLibMadLow::DecodeFinish()
     mFrameTotal = 0;
     mSynthesisedFrames = 0;
     mEstimatedFrameCount = 0;
+    mSoundStart = 0;
+    mSoundEnd = kQVMadNoSoundEnd;
     std::memset(&mFirstHeader, 0, sizeof(mFirstHeader));
     std::memset(&mMadStream, 0, sizeof(mMadStream));
     std::memset(&mMadFrame, 0, sizeof(mMadFrame));
@@ -257,6 +272,22 @@ void QVSoundFileReaderLibMadLow::LowConvertSynth(float* destination, unsigned in
     }
 }
 
+unsigned long long QVSoundFileReaderLibMadLow::SoundFrameTotal() const
+{
+    unsigned long long const end = std::min(mFrameTotal, mSoundEnd);
+    return end > mSoundStart ? end - mSoundStart : 0;
+}
+
+void QVSoundFileReaderLibMadLow::LowSoundPart(unsigned long long start, unsigned int length, unsigned int* first,
+                                              unsigned int* last) const
+{
+    unsigned long long const end = start + length;
+    unsigned long long const from = std::min(std::max(start, mSoundStart), end);
+    unsigned long long const to = std::max(std::min(end, mSoundEnd), from);
+    *first = static_cast<unsigned int>(from - start);
+    *last = static_cast<unsigned int>(to - start);
+}
+
 unsigned long long QVSoundFileReaderLibMadLow::LowTakePending(float* destination, unsigned long long wanted)
 {
     unsigned long long const pendingFrames = mPendingSamples / mChannelCount;
@@ -294,6 +325,12 @@ int QVSoundFileReaderLibMadLow::DecodeNextFrames(unsigned int mode, float* desti
             if (frames >= wanted)
                 break;
         }
+        // Past the sound's end only the encoder's padding is left.
+        if (mode != kQVMadDecodeCount && mFrameTotal >= mSoundEnd) {
+            over = true;
+            break;
+        }
+        unsigned long long const start = mFrameTotal;
         int const next = LowNextFrame(mode);
         if (next < 0)
             return next;
@@ -303,8 +340,11 @@ int QVSoundFileReaderLibMadLow::DecodeNextFrames(unsigned int mode, float* desti
         }
         if (mode == kQVMadDecodeCount)
             continue;
+        unsigned int first = 0;
+        unsigned int last = 0;
         if (mode == kQVMadDecodeSkip) {
-            frames += HeaderFrameCount(mMadFrame.header);
+            LowSoundPart(start, HeaderFrameCount(mMadFrame.header), &first, &last);
+            frames += last - first;
             if (frames >= wanted)
                 break;
             continue;
@@ -313,14 +353,15 @@ int QVSoundFileReaderLibMadLow::DecodeNextFrames(unsigned int mode, float* desti
         mad_synth_frame(&mMadSynth, &mMadFrame);
         unsigned int const length = mMadSynth.pcm.length;
         mSynthesisedFrames += length;
+        LowSoundPart(start, length, &first, &last);
         // Straight to the request what it still wants, the rest pending.
         unsigned long long const left = wanted - frames;
-        unsigned int const direct = left < length ? static_cast<unsigned int>(left) : length;
-        LowConvertSynth(destination + frames * mChannelCount, 0, direct);
+        unsigned int const direct = left < last - first ? static_cast<unsigned int>(left) : last - first;
+        LowConvertSynth(destination + frames * mChannelCount, first, direct);
         frames += direct;
-        if (direct < length) {
-            LowConvertSynth(mPending + mPendingSamples, direct, length - direct);
-            mPendingSamples += (length - direct) * mChannelCount;
+        if (first + direct < last) {
+            LowConvertSynth(mPending + mPendingSamples, first + direct, last - first - direct);
+            mPendingSamples += (last - first - direct) * mChannelCount;
         }
         if (frames >= wanted)
             break;
@@ -342,7 +383,7 @@ int LowComputeExactFrameCountOfMp3File(FILE* stream, unsigned long long* count)
         return -1;
     int const status = low.DecodeNextFrames(kQVMadDecodeCount, nullptr, 0, nullptr, nullptr);
     if (status == 0)
-        *count = low.FrameTotal();
+        *count = low.SoundFrameTotal();
     low.DecodeFinish();
     return status;
 }

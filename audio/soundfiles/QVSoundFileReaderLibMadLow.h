@@ -7,6 +7,12 @@
 //   1 skip: reads frame headers until the wanted frames are passed;
 //   2 decode: decodes and synthesises frames into interleaved floats.
 //
+// When the encoder's information frame records its delay and padding, only
+// the sound it was given is delivered, skipped and counted: the decoded
+// stream less the delay and libmad's own delay at the start, and less what
+// follows the sound's end once the stream reaches it. A stream cut short
+// keeps its end.
+//
 // At the end of the stream libmad is given MAD_BUFFER_GUARD zero bytes once,
 // without which it never decodes the last frame. Decoded samples that do not
 // fit a request stay pending, in order, for the next one.
@@ -25,6 +31,22 @@ constexpr unsigned int kQVMadPendingCapacity = kQVMadOutputRun + 2 * 1152;
 constexpr unsigned int kQVMadMetadataProbeSize = 262144;
 // Bytes read to decode the first frame header.
 constexpr unsigned int kQVMadHeaderProbeSize = 8192;
+// Bytes of an information frame's ancillary data read for the encoder's
+// figures: enough for every field of the Xing header and its extension.
+constexpr unsigned int kQVMadInfoFrameProbeSize = 256;
+// PCM frames libmad's synthesis puts before the first frame it is given.
+constexpr unsigned int kQVMadDecoderDelay = 529;
+// The end of a sound that lasts as long as its stream.
+constexpr unsigned long long kQVMadNoSoundEnd = ~0ull;
+
+// What an encoder's information frame says of the stream after it: PCM
+// frames of its audio frames (0 when not said), and of those the frames the
+// encoder put before and after the sound it was given.
+struct QVMadEncoderGaps {
+    unsigned long long frames = 0;
+    unsigned int delay = 0;
+    unsigned int padding = 0;
+};
 
 enum QVMadDecodeMode : unsigned int {
     kQVMadDecodeCount = 0,
@@ -62,13 +84,17 @@ public:
     unsigned long long DataSize() const { return mDataSize; }
     // PCM frames of every frame decoded (mode 2) or passed (modes 0 and 1).
     unsigned long long FrameTotal() const { return mFrameTotal; }
+    // Of those, the frames of the sound (all of them when the stream has no
+    // encoder's figures).
+    unsigned long long SoundFrameTotal() const;
     unsigned long long SynthesisedFrames() const { return mSynthesisedFrames; }
     double Duration() const { return mDuration; }
     unsigned long long EstimatedFrameCount() const { return mEstimatedFrameCount; }
 
     // Steps of DecodeStart, each 0 or -1.
     static int LowComputeFileSize(FILE* stream, unsigned long long* size);
-    static int LowComputeMetadataSize(FILE* stream, unsigned long long* size);
+    // gaps (may be null) receives the encoder's figures, zero when none.
+    static int LowComputeMetadataSize(FILE* stream, unsigned long long* size, QVMadEncoderGaps* gaps = nullptr);
     static int LowDecodeHeader(FILE* stream, unsigned long long offset, mad_header* header);
 
 private:
@@ -82,6 +108,9 @@ private:
     unsigned long long LowTakePending(float* destination, unsigned long long wanted);
     // Converts the synthesised frame, frames from `first` on, to `destination`.
     void LowConvertSynth(float* destination, unsigned int first, unsigned int count) const;
+    // The frames [first, last) of an MP3 frame of `length` PCM frames
+    // starting at `start` in the stream that belong to the sound.
+    void LowSoundPart(unsigned long long start, unsigned int length, unsigned int* first, unsigned int* last) const;
 
     FILE* mStream = nullptr;
     unsigned long long mDataOffset = 0;
@@ -97,6 +126,9 @@ private:
     unsigned long long mFrameTotal = 0;
     unsigned long long mSynthesisedFrames = 0;
     unsigned long long mEstimatedFrameCount = 0;
+    // The sound's frames [start, end) in the decoded stream.
+    unsigned long long mSoundStart = 0;
+    unsigned long long mSoundEnd = kQVMadNoSoundEnd;
     mad_header mFirstHeader;
     mad_stream mMadStream;
     mad_frame mMadFrame;
@@ -111,5 +143,7 @@ int LowComputeExactFrameCountOfMp3File(FILE* stream, unsigned long long* count);
 // Bytes to skip at the start of MP3 data: a leading ID3v1 or ID3v2 tag, and
 // the first frame after it when it carries a Xing, Info or LAME header. The
 // data should end with MAD_BUFFER_GUARD zero bytes when it holds the whole
-// file, so that a file of a single frame can still be probed.
+// file, so that a file of a single frame can still be probed. gaps (may be
+// null) receives what that frame records of the encoder's delay and padding.
 unsigned long mad_skip_metadata(unsigned char const* data, unsigned long length);
+unsigned long mad_skip_metadata(unsigned char const* data, unsigned long length, QVMadEncoderGaps* gaps);

@@ -13,7 +13,7 @@
 
 static constexpr double kPi = 3.14159265358979323846;
 
-Mp3Bytes MakeMp3(Mp3Recipe const& recipe)
+Mp3Bytes MakeMp3(Mp3Recipe const& recipe, Mp3EncoderGaps* gaps)
 {
     lame_t lame = lame_init();
     if (lame == nullptr)
@@ -34,8 +34,8 @@ Mp3Bytes MakeMp3(Mp3Recipe const& recipe)
     std::vector<float> left(frames);
     std::vector<float> right(frames);
     double const rightFrequency = recipe.rightFrequency > 0.0 ? recipe.rightFrequency : recipe.frequency;
-    for (size_t i = 0; i < frames; ++i) {
-        double const t = static_cast<double>(i) / recipe.sampleRate;
+    for (size_t i = static_cast<size_t>(recipe.silentFrames); i < frames; ++i) {
+        double const t = static_cast<double>(i - recipe.silentFrames) / recipe.sampleRate;
         left[i] = static_cast<float>(recipe.amplitude * std::sin(2.0 * kPi * recipe.frequency * t));
         right[i] = static_cast<float>(recipe.amplitude * std::sin(2.0 * kPi * rightFrequency * t));
     }
@@ -63,6 +63,10 @@ Mp3Bytes MakeMp3(Mp3Recipe const& recipe)
         if (tagBytes > 0 && tagBytes <= audio.size())
             std::memcpy(audio.data(), tag, tagBytes);
     }
+    if (gaps != nullptr) {
+        gaps->delay = lame_get_encoder_delay(lame);
+        gaps->padding = lame_get_encoder_padding(lame);
+    }
     lame_close(lame);
 
     Mp3Bytes file;
@@ -74,6 +78,15 @@ Mp3Bytes MakeMp3(Mp3Recipe const& recipe)
         file.insert(file.end(), tag.begin(), tag.end());
     }
     return file;
+}
+
+size_t FirstFrameAbove(std::vector<float> const& samples, unsigned int channels, float threshold)
+{
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (std::fabs(samples[i]) > threshold)
+            return i / channels;
+    }
+    return samples.size() / channels;
 }
 
 static void PutSynchsafe(unsigned char* out, unsigned int value)

@@ -20,14 +20,26 @@ struct Mp3Recipe {
     double frequency = 1000.0;          // Hz, left channel
     double rightFrequency = 0.0;        // Hz, right channel; 0 for the left one's
     double amplitude = 0.5;
-    bool infoFrame = false;             // an Info (Xing/LAME) frame first, filled once encoding ends
-    bool id3v1 = false;                 // a 128-byte ID3v1 tag at the end
-    unsigned int id3v2PayloadSize = 0;  // an ID3v2 tag at the start with this payload; 0 none
+    unsigned long long silentFrames = 0;  // silence before the sine, within `frames`
+    bool infoFrame = false;               // an Info (Xing/LAME) frame first, filled once encoding ends
+    bool id3v1 = false;                   // a 128-byte ID3v1 tag at the end
+    unsigned int id3v2PayloadSize = 0;    // an ID3v2 tag at the start with this payload; 0 none
     bool id3v2Footer = false;
 };
 
-// The encoded file.
-Mp3Bytes MakeMp3(Mp3Recipe const& recipe);
+// What the encoder says it added around the source: frames before it and
+// after it, in the audio frames that follow the Info frame.
+struct Mp3EncoderGaps {
+    int delay = 0;
+    int padding = 0;
+};
+
+// The encoded file; `gaps` (may be null) receives the encoder's own figures.
+Mp3Bytes MakeMp3(Mp3Recipe const& recipe, Mp3EncoderGaps* gaps = nullptr);
+
+// The first frame of interleaved samples (1 or 2 channels) where a sample's
+// magnitude exceeds `threshold`; the frame count when none does.
+size_t FirstFrameAbove(std::vector<float> const& samples, unsigned int channels, float threshold);
 
 // An ID3v2.4 tag holding one text frame padded to `payloadSize` bytes (at
 // least 16), with a footer when asked; and a 128-byte ID3v1 tag.

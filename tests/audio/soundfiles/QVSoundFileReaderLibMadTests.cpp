@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -213,7 +214,9 @@ TEST_F(Mp3ReaderTest, ExactCountIsEveryFrameAndEveryFrameIsDecoded)
         SCOPED_TRACE(c.name);
         Mp3Bytes const bytes = MakeMp3(c.recipe);
         ASSERT_FALSE(bytes.empty());
-        unsigned long long const frames = Mp3PcmFrameCount(bytes);
+        // An Info frame tells what the encoder added around the source: it
+        // is left out, and the source's frames are what remains.
+        unsigned long long const frames = c.recipe.infoFrame ? c.recipe.frames : Mp3PcmFrameCount(bytes);
         ASSERT_GT(frames, 0u);
 
         auto reader = OpenReader(Put("fixture.mp3", bytes));
@@ -243,6 +246,143 @@ TEST_F(Mp3ReaderTest, ExactCountIsEveryFrameAndEveryFrameIsDecoded)
             }
         }
     }
+}
+
+// --- The encoder's delay and padding ---
+
+// PCM frames libmad's synthesis puts before the first frame it was given.
+constexpr unsigned long long kDecoderDelay = 529;
+
+// The first frame of a source made by the recipe where the sine's magnitude
+// exceeds `threshold`.
+size_t SourceFirstFrameAbove(Mp3Recipe const& recipe, double threshold)
+{
+    for (unsigned long long i = recipe.silentFrames; i < recipe.frames; ++i) {
+        double const t = static_cast<double>(i - recipe.silentFrames) / recipe.sampleRate;
+        if (std::fabs(recipe.amplitude * std::sin(2.0 * M_PI * recipe.frequency * t)) > threshold)
+            return static_cast<size_t>(i);
+    }
+    return static_cast<size_t>(recipe.frames);
+}
+
+// A source of `seconds` whose sine starts after 25 ms of silence, with an
+// Info frame.
+Mp3Recipe GapRecipe(unsigned int channels, int rate, int bitRate, double seconds)
+{
+    Mp3Recipe recipe = Recipe(channels, rate, bitRate);
+    recipe.frames = static_cast<unsigned long long>(rate * seconds);
+    recipe.silentFrames = static_cast<unsigned long long>(rate) / 40;
+    recipe.frequency = 440.0;
+    recipe.infoFrame = true;
+    return recipe;
+}
+
+TEST_F(Mp3ReaderTest, EncoderDelayAndPaddingAreLeftOutSoTheSourceComesBackInPlace)
+{
+    struct Case {
+        char const* name;
+        Mp3Recipe recipe;
+    };
+    Case const cases[] = {
+        {"stereo 44.1 kHz, 5 s", GapRecipe(2, 44100, 128, 5.0)},
+        {"mono 44.1 kHz", GapRecipe(1, 44100, 64, 0.75)},
+        {"mono 48 kHz", GapRecipe(1, 48000, 96, 0.5)},
+        {"stereo 32 kHz", GapRecipe(2, 32000, 96, 0.6)},
+        {"stereo 22.05 kHz", GapRecipe(2, 22050, 64, 0.7)},
+        {"mono 16 kHz", GapRecipe(1, 16000, 48, 0.8)},
+        {"mono 8 kHz", GapRecipe(1, 8000, 32, 1.0)},
+        {"a source shorter than one MP3 frame", GapRecipe(2, 44100, 128, 0.02)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mp3EncoderGaps gaps;
+        Mp3Bytes const bytes = MakeMp3(c.recipe, &gaps);
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_GT(gaps.delay, 0);
+
+        // Announced at open, before anything is decoded: what the encoder
+        // was given, the decoded frames less its delay and padding.
+        auto reader = OpenReader(Put("gaps.mp3", bytes));
+        unsigned int const channels = c.recipe.channels;
+        EXPECT_EQ(reader->GetFileInfo().frameCount, c.recipe.frames);
+        EXPECT_EQ(reader->GetFileInfo().frameCount,
+                  Mp3PcmFrameCount(bytes) - static_cast<unsigned long long>(gaps.delay + gaps.padding));
+
+        LogCapture log;
+        std::vector<float> const samples = ReadAll(*reader, 4096);
+        EXPECT_EQ(samples.size(), c.recipe.frames * channels);
+        EXPECT_EQ(CountLinesWith(log, "Warning"), 0u);
+        if (c.recipe.silentFrames < c.recipe.frames) {
+            long long const source = static_cast<long long>(SourceFirstFrameAbove(c.recipe, 0.25));
+            long long const decoded = static_cast<long long>(FirstFrameAbove(samples, channels, 0.25f));
+            EXPECT_NEAR(static_cast<double>(decoded), static_cast<double>(source), 1.0);
+        }
+    }
+}
+
+TEST_F(Mp3ReaderTest, ALeftOutDelayReadsTheSameInAnyRequestAndSkipAgrees)
+{
+    for (unsigned int channels : {1u, 2u}) {
+        SCOPED_TRACE(channels);
+        // MPEG-2: the delay spans more than one MP3 frame of 576.
+        Mp3Recipe const recipe = GapRecipe(channels, 22050, 64, 0.5);
+        Mp3EncoderGaps gaps;
+        AKFilePath const path = Put("requests.mp3", MakeMp3(recipe, &gaps));
+        std::vector<float> const reference = ReadAll(*OpenReader(path), 4096);
+        ASSERT_EQ(reference.size(), recipe.frames * channels);
+        for (unsigned long long request : {1ull, 577ull, 100000ull}) {
+            SCOPED_TRACE(request);
+            std::vector<float> const samples = ReadAll(*OpenReader(path), request);
+            ASSERT_EQ(samples.size(), reference.size());
+            EXPECT_EQ(std::memcmp(samples.data(), reference.data(), samples.size() * sizeof(float)), 0);
+        }
+
+        // Skipping passes whole MP3 frames, counting only the source's
+        // frames among theirs (the first one passed holds none): what
+        // follows adds up to the count.
+        unsigned long long const soundStart = static_cast<unsigned long long>(gaps.delay) + kDecoderDelay;
+        for (unsigned long long skip : {1ull, 576ull, 5000ull}) {
+            SCOPED_TRACE(skip);
+            auto reader = OpenReader(path);
+            unsigned long long count = skip;
+            ASSERT_EQ(reader->SkipNextFrames(&count), 0);
+            unsigned long long const passedEnd = (soundStart + skip + 575) / 576 * 576;
+            EXPECT_EQ(count, passedEnd - soundStart);
+            LogCapture log;
+            std::vector<float> const rest = ReadAll(*reader, 4096);
+            EXPECT_EQ(count + rest.size() / channels, recipe.frames);
+        }
+    }
+}
+
+TEST_F(Mp3ReaderTest, WithoutEncoderFiguresOrWhenCutShortTheEndIsKept)
+{
+    Mp3Recipe const recipe = GapRecipe(2, 44100, 128, 1.0);
+    Mp3EncoderGaps gaps;
+    Mp3Bytes const bytes = MakeMp3(recipe, &gaps);
+    std::vector<size_t> const offsets = Mp3FrameOffsets(bytes, 0);
+    ASSERT_GT(offsets.size(), 20u);
+
+    // An Info frame of another encoder, without the encoder's figures: no
+    // frame is left out.
+    Mp3Bytes other = bytes;
+    size_t const mark =
+        std::search(other.begin(), other.begin() + static_cast<long>(offsets[1]), "LAME", "LAME" + 4) - other.begin();
+    ASSERT_LT(mark, offsets[1]);
+    std::memcpy(&other[mark], "Enc0", 4);
+    EXPECT_EQ(OpenReader(Put("other.mp3", other))->GetFileInfo().frameCount, Mp3PcmFrameCount(other));
+
+    // The last ten MP3 frames missing: the delay is still left out, but
+    // what comes last is the source itself, not the encoder's padding.
+    Mp3Bytes const cut(bytes.begin(), bytes.begin() + static_cast<long>(offsets[offsets.size() - 10]));
+    auto reader = OpenReader(Put("cut.mp3", cut));
+    unsigned long long const frames =
+        Mp3PcmFrameCount(cut) - static_cast<unsigned long long>(gaps.delay) - kDecoderDelay;
+    EXPECT_EQ(reader->GetFileInfo().frameCount, frames);
+    std::vector<float> const samples = ReadAll(*reader, 4096);
+    ASSERT_EQ(samples.size(), frames * 2);
+    EXPECT_NEAR(static_cast<double>(FirstFrameAbove(samples, 2, 0.25f)),
+                static_cast<double>(SourceFirstFrameAbove(recipe, 0.25)), 1.0);
 }
 
 TEST_F(Mp3ReaderTest, RequestSizesDeliverTheSameSamples)
