@@ -48,10 +48,11 @@ int QVGandler::LowSequenceBounce(QVGandlerParam& param, bool withDialog, bool pa
     QVBounceParam bounce(param.GetOptions(), tracks);
     bounce.renderIntervalFromStart = part;
 
-    // Each bounce command answers under its own name.
+    // The log names the command that ran; both record their action as the
+    // sequence bounce, which is what the listeners of a bounce look for.
     QVCommandInfo const& command = part ? kQVCmd_TrackPartBounce : kQVCmd_SequenceBounce;
     VerboseCommandWithTreeSel(action.GetTreeSel(), "%s", command.fMenuLabel.c_str());
-    action.SetActionName(command);
+    action.SetActionName(kQVCmd_SequenceBounce);
 
     QVDocument* const document = GetTargetOrDefaultDocument(param);
     QVTreeHandler* const handler = TreeHandlerOf(document);

@@ -1,7 +1,7 @@
 // Bounce commands: the selected time range of a sequence, or of some of its
 // tracks, rendered to the file asked for (numbered unless overwriting),
-// nothing recorded in the history, each command answering under its own
-// name, refusals with their codes and a cancelled save dialog. The
+// nothing recorded in the history, each command logged under its own name
+// and recorded as the sequence bounce, refusals with their codes and a cancelled save dialog. The
 // track-part bounce holds exactly the source frames of the interval, while
 // the sequence bounce plays from where the players stand.
 
@@ -120,8 +120,8 @@ TEST_F(QVGandlerBounceTest, BothCommandsWriteTheFileAndRecordNothing)
             sounds = sounds || sample != 0.0f;
         EXPECT_TRUE(sounds) << "the sequence's sound reached the file";
 
-        EXPECT_EQ(param.GetTreeActionParam().GetCommandID(), c.id);
-        EXPECT_EQ(param.GetTreeActionParam().GetActionName().StdString(), c.echo);
+        EXPECT_EQ(param.GetTreeActionParam().GetCommandID(), kQVCmdID_SequenceBounce);
+        EXPECT_EQ(param.GetTreeActionParam().GetActionName().StdString(), "Bounce Sequence");
         EXPECT_EQ(mDoc.Bytes(), before);
         EXPECT_EQ(mDoc.handler()->CanUndo(nullptr, nullptr), couldUndo) << "no undo step";
     }
