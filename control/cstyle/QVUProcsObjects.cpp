@@ -19,6 +19,7 @@
 #include "control/cstyle/internal/QVUProcs.h"
 #include "control/cstyle/QVUniversalProcs.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -180,9 +181,17 @@ int _QX_setObjectParameter(int document, int node, char const* group, char const
     bool wrongValue = false;
     if (QVParams::SetObjectParameter(object, id, static_cast<unsigned int>(index), value, value2, true, &wrongValue))
         return 0;
-    if (wrongValue)
-        return AKLogError(kQVErrorUProcArgumentBadType, "Type <%s> is expected for key \"%s\"",
-                          TypeName(QVParams::GetByID(id).GetType()), word.c_str());
+    if (wrongValue) {
+        QVPrmType const type = QVParams::GetByID(id).GetType();
+        // No row takes a value that is no finite number: named as such,
+        // rather than as a value of another type.
+        if (!std::isfinite(value))
+            return AKLogError(kQVErrorUProcParamFloatWrong, "Detect parameter double %lf wrong", value);
+        if (type == kQVPrmTypeInterval && !std::isfinite(value2))
+            return AKLogError(kQVErrorUProcParamFloatWrong, "Detect parameter double %lf wrong", value2);
+        return AKLogError(kQVErrorUProcArgumentBadType, "Type <%s> is expected for key \"%s\"", TypeName(type),
+                          word.c_str());
+    }
     return UnknownParameter(word, object);
 }
 

@@ -152,7 +152,9 @@ QX_EXPORT int _QX_castObject(int document, int node, const char* type, int* is);
 QX_EXPORT int _QX_destroyObject(int document, int node);
 QX_EXPORT int _QX_getParentObject(int document, int node, int* parent);
 QX_EXPORT int _QX_getSubObjects(int document, int node, int** ids, int* count);
-/* Groups "all", "playable", "preset", "plugin", "track", or empty. */
+/* Groups "all", "playable", "preset", "plugin", "track", or empty. A value
+   (or an interval's end) that is no finite number fails with -564; one the
+   parameter's type refuses otherwise with -557. */
 QX_EXPORT int _QX_setObjectParameter(int document, int node, const char* group, const char* key, int index,
                                      double value, double value2);
 QX_EXPORT int _QX_getObjectParameter(int document, int node, const char* group, const char* key, int index,

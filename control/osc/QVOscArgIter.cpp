@@ -1,5 +1,7 @@
 #include "control/osc/QVOscArgIter.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int kStatusTooFew = -1988;
@@ -51,13 +53,10 @@ bool AsBoolean(Argument const& argument, bool* value)
     return true;
 }
 
-bool AsReal(Argument const& argument, double* value)
+// The integers and the booleans as reals.
+bool AsWholeReal(Argument const& argument, double* value)
 {
-    if (argument.IsDouble())
-        *value = argument.AsDoubleUnchecked();
-    else if (argument.IsFloat())
-        *value = argument.AsFloatUnchecked();
-    else if (argument.IsInt64())
+    if (argument.IsInt64())
         *value = double(argument.AsInt64Unchecked());
     else if (argument.IsInt32())
         *value = argument.AsInt32Unchecked();
@@ -65,6 +64,23 @@ bool AsReal(Argument const& argument, double* value)
         *value = argument.AsBoolUnchecked() ? 1.0 : 0.0;
     else
         return false;
+    return true;
+}
+
+// A double or float that is no finite number (NaN, an infinity) is no real
+// that any key takes.
+bool AsReal(Argument const& argument, double* value)
+{
+    double real = 0.0;
+    if (argument.IsDouble())
+        real = argument.AsDoubleUnchecked();
+    else if (argument.IsFloat())
+        real = argument.AsFloatUnchecked();
+    else
+        return AsWholeReal(argument, value);
+    if (!std::isfinite(real))
+        return false;
+    *value = real;
     return true;
 }
 

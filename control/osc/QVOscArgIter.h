@@ -40,7 +40,8 @@ public:
     int ReadBoolean(bool* value);
     // int32, int64 (low 32 bits), true and false as 1 and 0.
     int ReadInteger(int32_t* value);
-    // double, float, int64, int32, true and false as 1 and 0.
+    // double, float, int64, int32, true and false as 1 and 0; a double or
+    // float that is no finite number has the wrong type.
     int ReadReal(double* value);
     int ReadText(AKString* value);
 

@@ -4,6 +4,7 @@
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentMgr.h"
 #include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVPlayableConstants.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "control/osc/QVOscArgIter.h"
@@ -196,6 +197,10 @@ bool ComputeSelection(QVObjectPlayable const& sequence, Given<double> begin, Giv
 {
     if (!begin.on && !end.on && !center.on && !duration.on && !move.on && !none)
         return false;
+    // Far values count as the farthest times a playable has, so that the
+    // sums below stay numbers; the sequence then limits what they give.
+    for (Given<double>* given : {&begin, &end, &center, &duration, &move})
+        given->value = QVPlayableLimitTime(given->value);
     double const span = sequence.GetUserSpan();
     double begin0 = 0;
     double end0 = 0;

@@ -49,39 +49,40 @@ bool QVTrackReader::ComputeLoopDesc(QVAudioLoopDesc* desc, AKTimeIntv window, do
         return true;
     }
     double const pass = length / std::fabs(w);
-    double const phase = v >= vp ? (window.beg * v - time * vp) / w : (window.end * v - time * vp) / w - length;
     if (std::fabs(pass * v) < kLoopWindowDurMin)
         return true;
-    double const t0 = ((vp > v ? window.end : window.beg) - time) / w;
+    // Each pass starts at the window edge the head enters by (the begin when
+    // it runs forward in the window, the end backwards), `lead` before it
+    // meets that edge, and lasts `width`.
+    double const edge = w > 0.0 ? window.beg : window.end;
+    double const t0 = (edge - time) / w;
     double const f = std::min(std::max(fade, 0.0), length);
-    double lo, hi;
-    if (pass > f) {
-        lo = t0 - f / 2.0;
-        hi = t0 + pass + f / 2.0;
-    } else {
-        double const middle = t0 + pass / 2.0;
-        lo = middle - f;
-        hi = middle + f;
-    }
-    if (!std::isfinite(lo) || !std::isfinite(hi))
+    double const lead = pass > f ? f / 2.0 : f - pass / 2.0;
+    double const width = pass > f ? pass + f : 2.0 * f;
+    double const lo = t0 - lead;
+    if (!std::isfinite(lo) || !std::isfinite(pass) || !std::isfinite(width))
         return true;
-    for (double j = std::ceil(-hi / pass) - 1.0;; j += 1.0) {
-        double const sj = lo + j * pass;
-        double const ej = hi + j * pass;
+    // The passes repeat every `pass`: the first one still sounding at the
+    // block's start is found from the remainder of lo, never by counting the
+    // passes before it, which a far time makes more than a double counts.
+    double first = std::fmod(lo, pass);
+    first += (std::floor(-(first + width) / pass) + 1.0) * pass;
+    // The list never grows on the block thread: passes beyond its reserved
+    // room (a tiny window at a high speed) stay silent.
+    for (unsigned int n = 0; n < kQVAudioSectorListReserve; ++n) {
+        double const sj = first + n * pass;
+        double const ej = sj + width;
+        if (!(sj < dt))
+            break;
         double const s = std::max(0.0, sj);
         double const e = std::min(dt, ej);
-        if (e <= s) {
-            if (j > 0.0 || sj >= dt)
-                break;
+        if (e <= s)
             continue;
-        }
-        // The list never grows on the block thread: passes beyond its
-        // reserved room (a tiny window at a high speed) stay silent.
-        if (desc->Count() >= kQVAudioSectorListReserve)
-            break;
+        // The head meets the edge at block time met and moves at w in the
+        // window, which itself moves at vp.
+        double const met = sj + lead;
         QVAudioSector sector;
-        double const shift = v >= vp ? -j * length + phase : (j + 1.0) * length + phase;
-        sector.SrcPlayTimeIntv = {(s - t0) * v + shift, (e - t0) * v + shift};
+        sector.SrcPlayTimeIntv = {edge + vp * s + w * (s - met), edge + vp * e + w * (e - met)};
         sector.DesBodyNormIntv = {s / dt, e / dt};
         sector.DesIsFull = sector.DesBodyNormIntv == kAKUnaryNormIntv;
         if (f > 0.0) {

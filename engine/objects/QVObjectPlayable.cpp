@@ -108,14 +108,16 @@ double QVObjectPlayable::LowCheckSpanDuration(QVPlayableKind kind, double span)
     if (QVPlayableKindIsSequence(kind) && std::fabs(span) <= kQVPlayableSpanZeroTolerance)
         return 0.0;
     double const minimum = QVPrefs::sShared.GetPlayerMultiMinSpanDuration();
-    return std::isnan(span) || span < minimum ? minimum : span;
+    if (std::isnan(span) || span < minimum)
+        return minimum;
+    return span > kQVPlayableTimeFar ? kQVPlayableTimeFar : span;
 }
 
 // --- Setters ---
 
 bool QVObjectPlayable::LowSetReal(QVPlayableValue<double>* member, double value, double min, double max)
 {
-    if (std::isnan(value))
+    if (!std::isfinite(value))
         return false;
     value = value < min ? min : (value > max ? max : value);
     if (IsSameReal(member->Get(), value))
@@ -335,7 +337,7 @@ bool QVObjectPlayable::LowSetUserTimeAndSpan(double time, double span, bool plac
     AKTimeIntv const oldWindow{mTime.Get() - mSpan.Get() / 2.0, mTime.Get() + mSpan.Get() / 2.0};
     bool changed = false;
     bool spanChanged = false;
-    if (QVPlayableKindHasSpan(mKind.Get()) && !std::isnan(span)) {
+    if (QVPlayableKindHasSpan(mKind.Get()) && std::isfinite(span)) {
         span = LowCheckSpanDuration(mKind.Get(), span);
         if (!IsSameReal(mSpan.Get(), span)) {
             mSpan.Set(span);
@@ -343,7 +345,8 @@ bool QVObjectPlayable::LowSetUserTimeAndSpan(double time, double span, bool plac
             changed = true;
         }
     }
-    if (!std::isnan(time)) {
+    if (std::isfinite(time)) {
+        time = QVPlayableLimitTime(time);
         if (QVPlayableKindIsSub(mKind.Get()))
             time = LowLimitTimeOfSub(time);
         if (mScrub.Get()) {

@@ -10,9 +10,11 @@
 //
 // User operations (SetUser..., DoUser...): flag setters take 0 to clear, 1
 // to set and 2 or more to toggle; every operation answers whether something
-// changed, limits out-of-range values instead of refusing them (a NaN is
-// refused: it would poison the mix), moves the state stamp and, for what is
-// saved with the document, marks the object modified.
+// changed, limits out-of-range values instead of refusing them (a value
+// that is no finite number, NaN or infinite, is refused: it would poison the
+// mix, or stall the audio path on a time no loop can count to), moves the
+// state stamp and, for what is saved with the document, marks the object
+// modified.
 //
 // Threads. The user operations run on the message thread, or on the OSC and
 // MIDI input threads through the parameter table, without locks. The audio
@@ -115,7 +117,9 @@ public:
     // the time-set flag so the block being computed keeps it. A sub stays in
     // its live interval; a multi-player at rest (or with placeSubs) carries
     // its subs to the new window. A span change marks the object modified, a
-    // time change does not.
+    // time change does not. Times are kept within +-kQVPlayableTimeFar, the
+    // subs' too; a time or span that is no finite number is left unchanged
+    // (NaN asks for that).
     bool LowSetUserTimeAndSpan(double time, double span, bool placeSubs);
 
     // --- Time and transport moves (QVObjectPlayableTransport.cpp) ---
@@ -160,8 +164,9 @@ public:
     // moved, modified).
     virtual bool SetPluginBypass(unsigned int bypass);
     // With an instance and an index it has: sets the value, marks the object
-    // modified (even without change) and answers the instance's value;
-    // otherwise answers the value given.
+    // modified (even without change) and answers the instance's value (a
+    // value that is no finite number is not set); otherwise answers the value
+    // given.
     virtual double SetPluginParameter(unsigned int index, double value);
 
     QVPluginInstance* GetPluginInstance() const { return mPluginInstance.load(std::memory_order_acquire); }
@@ -202,7 +207,7 @@ public:
     // --- Span rule ---
 
     // A kind without span: 0; a sequence within 1e-6 of 0: 0; otherwise at
-    // least PlayerMulti.MinSpanDuration.
+    // least PlayerMulti.MinSpanDuration and at most kQVPlayableTimeFar.
     static double LowCheckSpanDuration(QVPlayableKind kind, double span);
 
     // --- State ---

@@ -8,6 +8,8 @@
 #include "audio/plugins/QVPluginInstance.h"
 #include "audio/plugins/QVPluginMgr.h"
 
+#include <cmath>
+
 void QVObjectPlayable::RaisePluginStamp()
 {
     unsigned int const value = mPluginStamp.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -80,6 +82,8 @@ double QVObjectPlayable::SetPluginParameter(unsigned int index, double value)
     QVPluginInstance* const instance = GetPluginInstance();
     if (instance == nullptr || index >= instance->GetParameterCount())
         return value;
+    if (!std::isfinite(value))
+        return instance->GetParameterValue(index);
     instance->SetParameterValue(index, value);
     SetModified(true);
     return instance->GetParameterValue(index);

@@ -74,7 +74,7 @@ AKTimeIntv QVObjectPlayable::GetRTLiveTimeIntv(bool* bounded) const
 bool QVObjectPlayable::SetUserRelaTime(double fraction)
 {
     AKTimeIntv const intv = GetRTLiveTimeIntv(nullptr);
-    if (!(intv.beg < intv.end) || std::isnan(fraction))
+    if (!(intv.beg < intv.end) || !std::isfinite(fraction))
         return false;
     double const time = intv.beg + (intv.end - intv.beg) * Clamp(fraction, 0.0, 1.0);
     return LowSetUserTimeAndSpan(time, mSpan.Get(), false);
@@ -93,7 +93,7 @@ double QVObjectPlayable::LowLimitTimeOfSub(double time) const
     if (mParentPlayable == nullptr)
         return time;
     AKTimeIntv const intv = GetRTLiveTimeIntv(nullptr);
-    return intv.beg <= intv.end ? Clamp(time, intv.beg, intv.end) : time;
+    return QVPlayableLimitTime(intv.beg <= intv.end ? Clamp(time, intv.beg, intv.end) : time);
 }
 
 // --- Begin, end and jumps ---
@@ -170,7 +170,8 @@ bool QVObjectPlayable::LowAdaptateTimeOfSubs(bool placeSubs, AKTimeIntv oldWindo
     bool changed = false;
     if (placeSubs && newLength > 0.0) {
         for (QVObjectPlayable* sub : *mSubPlayables) {
-            double const time = newWindow.beg + sub->mPhase.Get() * newLength;
+            // A phase is not limited to 0..1: the time it gives is.
+            double const time = QVPlayableLimitTime(newWindow.beg + sub->mPhase.Get() * newLength);
             if (IsSameReal(sub->mTime.Get(), time))
                 continue;
             sub->mTime.Set(time);
@@ -182,8 +183,11 @@ bool QVObjectPlayable::LowAdaptateTimeOfSubs(bool placeSubs, AKTimeIntv oldWindo
     }
     if (!(newLength > 0.0 && oldLength > 0.0) || (oldWindow.beg == newWindow.beg && oldWindow.end == newWindow.end))
         return false;
+    // A sub far outside a narrow old window lands farther still: where it
+    // lands is kept within the times a playable may have.
     for (QVObjectPlayable* sub : *mSubPlayables) {
-        sub->mTime.Set(newWindow.beg + (sub->mTime.Get() - oldWindow.beg) * newLength / oldLength);
+        double const time = newWindow.beg + (sub->mTime.Get() - oldWindow.beg) * newLength / oldLength;
+        sub->mTime.Set(QVPlayableLimitTime(std::isfinite(time) ? time : newWindow.beg));
         sub->mTimeSet.store(true, std::memory_order_release);
         sub->RaiseStateStamp();
     }

@@ -28,8 +28,18 @@ constexpr double kQVPlayableFadioMax = 1.0;
 constexpr double kQVPlayableSpeedWowMax = 1.0;
 constexpr double kQVPlayablePhaseMax = 1.0;
 constexpr double kQVPlayablePhaseDefault = 0.5;
+// Times and spans stay within +-1e10 s (about 317 years): far enough for any
+// sound, near enough that the audio path's arithmetic on them stays exact to
+// well below a frame.
+constexpr double kQVPlayableTimeFar = 1e10;
 // A sequence span this close to 0 means no span.
 constexpr double kQVPlayableSpanZeroTolerance = 1e-6;
+
+// A finite time kept within +-kQVPlayableTimeFar.
+inline double QVPlayableLimitTime(double time)
+{
+    return time < -kQVPlayableTimeFar ? -kQVPlayableTimeFar : (time > kQVPlayableTimeFar ? kQVPlayableTimeFar : time);
+}
 
 // --- Kinds ---
 

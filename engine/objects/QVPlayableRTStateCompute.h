@@ -20,6 +20,7 @@
 //   void RTSetTransport(bool play, bool rewind, bool forward)
 //   void RaiseStateStamp()
 
+#include "engine/objects/QVPlayableConstants.h"
 #include "engine/objects/QVPlayableRTStateRandom.h"
 #include "engine/objects/QVPlayableRTState.h"
 
@@ -86,9 +87,10 @@ QVPlayableRTState QVComputeRTCurrState(H& head, QVPlayableRTState const& parent,
         head.RTPrevState() = silent;
     }
 
-    // A time a user gave while the block was computed survives it.
+    // A time a user gave while the block was computed survives it. The
+    // transport never takes a time beyond what a user may give.
     if (!head.RTTakeTimeSet())
-        head.RTSetTime(current.timeEnd);
+        head.RTSetTime(QVPlayableLimitTime(current.timeEnd));
 
     if (current.reachedEnd) {
         // Rewinding or forwarding while playing resumes normal play from the

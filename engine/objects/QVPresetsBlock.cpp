@@ -54,7 +54,7 @@ QVPresetsBlock::~QVPresetsBlock()
 
 bool QVPresetsBlock::SetRecallDuration(double duration)
 {
-    if (std::isnan(duration))
+    if (!std::isfinite(duration))
         return false;
     double const max = QVPrefs::sShared.GetPresetRecallMaxDuration();
     duration = duration < 0.0 ? 0.0 : (duration > max ? max : duration);

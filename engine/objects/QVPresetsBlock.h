@@ -40,7 +40,8 @@ public:
 
     // --- Control side ---
 
-    // Limited to [0, Preset.RecallMaxDuration]; true when it changed.
+    // Limited to [0, Preset.RecallMaxDuration]; true when it changed. A
+    // duration that is no finite number is refused.
     bool SetRecallDuration(double duration);
     double GetRecallDuration() const { return mRecallDuration.load(std::memory_order_relaxed); }
     bool HasSomePreset() const;

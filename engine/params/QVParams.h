@@ -41,7 +41,8 @@ public:
     // take the ID (or a playable without plug-in for the plug-in rows), and
     // a refused value; true once the object's operation ran, whether or not
     // the value changed (the object limits it to the row's range). A value
-    // refused raises wrongValue (may be null; cleared first): NaN always,
+    // refused raises wrongValue (may be null; cleared first): NaN and the
+    // infinities always (but by a loose trigger, which ignores its value),
     // and while strict anything but the values the row accepts.
     static bool SetObjectParameter(AKObject* object, unsigned int id, unsigned int index, double x, double y,
                                    bool strict, bool* wrongValue);

@@ -121,12 +121,14 @@ bool QVParamCheckValue(QVParamInfo const& info, double x, bool strict, QVParamVa
 {
     value->flag = 0;
     value->real = x;
-    switch (info.GetType()) {
-    case kQVPrmTypeTrigger:
+    if (info.GetType() == kQVPrmTypeTrigger)
         return !strict || x == 0.0;
+    // Whatever the reading, a value that is no finite number says nothing a
+    // row could take: an infinite time would stall the audio path.
+    if (!std::isfinite(x))
+        return false;
+    switch (info.GetType()) {
     case kQVPrmTypeBoolean:
-        if (std::isnan(x))
-            return false;
         if (info.GetGroup() == kQVPrmGroupTrack) {
             if (strict && !IsOneOf(x, 2.0))
                 return false;
@@ -142,11 +144,11 @@ bool QVParamCheckValue(QVParamInfo const& info, double x, bool strict, QVParamVa
         }
         return true;
     case kQVPrmTypeInteger:
-        if (std::isnan(x) || (strict && (std::isinf(x) || std::trunc(x) != x)))
+        if (strict && std::trunc(x) != x)
             return false;
         value->flag = TruncateWithin(x, info.GetMax());
         return true;
     default:
-        return !std::isnan(x);
+        return true;
     }
 }

@@ -12,8 +12,8 @@
 
 namespace {
 
-// Times and spans are kept within the rows' far bounds, so an infinite
-// request cannot reach the transport (nor give an interval a NaN middle).
+// Times and spans are kept within the rows' far bounds, so that the middle
+// and the length of an interval of two far ends are still numbers.
 double WithinRow(QVParamInfo const& info, double x)
 {
     double const far = std::max(std::fabs(info.GetMin()), std::fabs(info.GetMax()));
@@ -154,7 +154,7 @@ bool QVParams::SetObjectParameter(AKObject* object, unsigned int id, unsigned in
         return false;
 
     QVParamValue value;
-    if (!QVParamCheckValue(info, x, strict, &value) || (info.GetType() == kQVPrmTypeInterval && std::isnan(y))) {
+    if (!QVParamCheckValue(info, x, strict, &value) || (info.GetType() == kQVPrmTypeInterval && !std::isfinite(y))) {
         if (wrongValue != nullptr)
             *wrongValue = true;
         return false;

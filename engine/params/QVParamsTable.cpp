@@ -85,7 +85,7 @@ void QVParams::BuildParamInfoList()
     constexpr QVPrmGroup R = kQVPrmGroupPreset;
     constexpr QVPrmGroup G = kQVPrmGroupPlugin;
     constexpr QVPrmGroup T = kQVPrmGroupTrack;
-    constexpr double kFar = 1e10;
+    constexpr double kFar = kQVPlayableTimeFar;
 
     using Row = QVParamInfoFiller::Row;
     Row const rows[kQVPrmCount] = {

@@ -72,7 +72,7 @@ void QVObjectTrack::LowSetVolume(double volume)
 
 bool QVObjectTrack::SetUserTrackVolume(double volume)
 {
-    if (std::isnan(volume))
+    if (!std::isfinite(volume))
         return false;
     volume = std::clamp(volume, kQVTrackVolumeMin, kQVTrackVolumeMax);
     if (volume == GetUserTrackVolume())
@@ -84,7 +84,7 @@ bool QVObjectTrack::SetUserTrackVolume(double volume)
 
 bool QVObjectTrack::SetUserTrackGain(double gain)
 {
-    if (std::isnan(gain))
+    if (!std::isfinite(gain))
         return false;
     gain = std::clamp(gain, 0.0, kQVTrackGainMax);
     if (gain == GetUserTrackGain())

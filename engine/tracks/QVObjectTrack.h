@@ -86,6 +86,8 @@ public:
 
     // --- User settings ---
 
+    // Limited to the volume and gain ranges; a value that is no finite
+    // number is refused.
     virtual bool SetUserTrackVolume(double volume);
     virtual bool SetUserTrackGain(double gain);
     virtual bool SetUserRouteMixIn(bool mixIn);

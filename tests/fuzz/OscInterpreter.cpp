@@ -3,7 +3,8 @@
 // a sequence, a single player, a multi-player and a track that answer by ID
 // and by name path. The first input byte's bit 0 says whether replies can
 // be sent; the rest is the datagram. Every reply sent must read back as one
-// bundle holding one "/quorvex" message.
+// bundle holding one "/quorvex" message, and every time, span and speed must
+// stay a number within its range.
 
 #include "foundation/system/AKLog.h"
 #include "tree/history/QVCommandInfo.h"
@@ -15,13 +16,16 @@
 #include "control/osc/QVOscGandler.h"
 #include "control/osc/QVOscSenderLibext.h"
 #include "engine/params/QVParams.h"
+#include "engine/preferences/QVPrefs.h"
 #include "engine/handler/QVTreeHandler.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <oscpack/osc/OscReceivedElements.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,17 +73,37 @@ struct Engine {
         Check(handler.DoEasyNewSequenceWithNewTrack(&sequence, AKString("A"), &track) == 0);
         QVObjectPlayable* player = nullptr;
         Check(handler.DoEasyNewCursor(&player, AKString(), 0, 0.0, sequence, kAKLinkModeLastChildren) == 0);
+        playables.push_back(player);
         Check(handler.DoEasyNewCursor(&player, AKString(), 2, 0.0, sequence, kAKLinkModeLastChildren) == 0);
+        playables.push_back(player);
         handler.DoEasyEnd();
         document->SynchronizeAllAndNotifyGandlerListeners();
+        playables.push_back(sequence);
+        for (QVObjectPlayable* sub : player->GetFLSubPlayables())
+            playables.push_back(sub);
         QVDocumentMgr::sShared.SetActiveDocument(document);
         sender = new CheckingSender();
         gandler.SetQVLibExtendedFunctions(sender, nullptr);
     }
 
+    // Whatever a datagram says, every time, span and speed stays a number
+    // within what its parameter allows.
+    void CheckValues() const
+    {
+        double const speedMax = QVPrefs::sShared.GetPlayerSpeedMax();
+        for (QVObjectPlayable const* playable : playables) {
+            Check(std::fabs(playable->GetUserTime()) <= kQVPlayableTimeFar);
+            Check(playable->GetUserSpan() >= 0.0 && playable->GetUserSpan() <= kQVPlayableTimeFar);
+            Check(std::fabs(playable->GetUserSpeed()) <= speedMax);
+            Check(playable->GetUserGain() >= 0.0 && playable->GetUserGain() <= kQVEngineGainMax);
+            Check(std::isfinite(playable->GetUserPhase()));
+        }
+    }
+
     QVDocument* document = nullptr;
     CheckingSender* sender = nullptr;
     QVOscGandler gandler;
+    std::vector<QVObjectPlayable*> playables;
 };
 
 }  // namespace
@@ -93,5 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     // A copy of exactly the datagram's size, so that any read past it is caught.
     std::string const packet(reinterpret_cast<char const*>(data + 1), size - 1);
     sEngine->gandler.HandleReceivedOscPacket(packet.data(), int(packet.size()));
+    sEngine->CheckValues();
     return 0;
 }

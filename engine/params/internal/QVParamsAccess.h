@@ -34,8 +34,9 @@ struct QVParamValue {
     double real;        // reals: the value as given
 };
 
-// Checks x for the row: false when refused (NaN except by a loose trigger;
-// while strict, every value the row does not list). Otherwise fills value:
+// Checks x for the row: false when refused (NaN and the infinities except by
+// a loose trigger, which ignores its value; while strict, every value the row
+// does not list). Otherwise fills value:
 // - trigger: accepts 0; loose, anything fires it;
 // - boolean with toggle: 0, 1 and 2; loose, truncated and kept within 0..2;
 // - other boolean: 0 and 1; loose, 1 for any non-zero value;

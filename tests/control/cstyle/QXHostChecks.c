@@ -3,6 +3,7 @@
  * single-player attached to it and a multi-player of two subs. */
 #include "tests/control/cstyle/QXHost.h"
 
+#include <math.h>
 #include <string.h>
 
 void QXHostRunArgumentChecks(void)
@@ -67,6 +68,25 @@ void QXHostRunArgumentChecks(void)
     QXHostClearLog();
     EXPECT_STATUS(-557, _QX_setObjectParameter(doc, player, "playable", "play", 0, 0.5, 0.0));
     EXPECT(strstr(QXHostLog(), "Type <bool> is expected for key \"play\"") != NULL);
+    /* -564: a value (or an interval's end) that is no finite number, for any
+     * parameter, leaves the value as it was; a far finite one is limited. */
+    double x = 0.0, y = 0.0;
+    EXPECT_STATUS(0, _QX_setObjectParameter(doc, player, "playable", "time", 0, 2.0, 0.0));
+    QXHostClearLog();
+    EXPECT_STATUS(-564, _QX_setObjectParameter(doc, player, "playable", "time", 0, INFINITY, 0.0));
+    EXPECT(strstr(QXHostLog(), "Detect parameter double inf wrong") != NULL);
+    EXPECT_STATUS(-564, _QX_setObjectParameter(doc, multi, "playable", "speed", 0, -INFINITY, 0.0));
+    EXPECT_STATUS(-564, _QX_setObjectParameter(doc, multi, "playable", "spanIntv", 0, 1.0, NAN));
+    EXPECT_STATUS(-564, _QX_setObjectParameter(doc, track, "track", "volume", 0, NAN, 0.0));
+    EXPECT_STATUS(-564, _QX_setObjectParameter(doc, player, "playable", "play", 0, INFINITY, 0.0));
+    EXPECT_STATUS(0, _QX_getObjectParameter(doc, player, "playable", "time", 0, &x, &y, &value));
+    EXPECT(x == 2.0);
+    EXPECT_STATUS(0, _QX_setObjectParameter(doc, multi, "playable", "span", 0, 1e300, 0.0));
+    EXPECT_STATUS(0, _QX_getObjectParameter(doc, multi, "playable", "span", 0, &x, &y, &value));
+    EXPECT(x == 1e10);
+    EXPECT_STATUS(0, _QX_setObjectParameter(doc, multi, "playable", "time", 0, -1e300, 0.0));
+    EXPECT_STATUS(0, _QX_getObjectParameter(doc, multi, "playable", "time", 0, &x, &y, &value));
+    EXPECT(x == -1e10);
     /* -561, -562: texts. */
     char path[1100];
     memset(path, 'a', sizeof(path));

@@ -1,16 +1,19 @@
 // The "/quorvex" interpreter: parameters of players, sequences and tracks by
 // node ID and name path, selections, presets, plug-in sections, dump replies,
 // bundles and malformed packets, with the status and log line of each
-// failure.
+// failure; values that are no finite number, and far ones, for every key.
 
 #include "tests/support/LogCapture.h"
 #include "tests/control/osc/QVOscEngineFixture.h"
 #include "control/osc/QVOscGandler.h"
 #include "control/osc/QVOscInterpreter.h"
 #include "control/osc/QVOscReceiverLibext.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 
 using namespace osctest;
 
@@ -414,5 +417,95 @@ TEST_F(QVOscInterpreterTest, MalformedPacketsGiveAnErrorLineAndNoCrash)
     Run(noTags, &parsed);
     if (!parsed) {
         EXPECT_TRUE(HasLine(mLog, "# OSC Listener error: "));
+    }
+}
+
+// Values that are no finite number are refused with the wrong-type line,
+// and far finite ones are limited, whatever key and section bring them: after
+// each message every time, span, speed and level of every object is a number
+// within what its parameter allows, the subs of the multi-player included.
+TEST_F(QVOscInterpreterTest, NonFiniteAndFarValuesLeaveEveryValueFiniteAndInItsRange)
+{
+    QVOscGandler gandler;
+    gandler.SetQVLibExtendedFunctions(new RecordingSender(), nullptr);
+    QVObjectCursor const* const cursor = static_cast<QVObjectCursor*>(mMulti);
+    ASSERT_EQ(cursor->GetFLSubAtomics().Count(), 2u);
+    QVObjectPlayable* const subs[] = {cursor->GetFLSubAtomics()[0], cursor->GetFLSubAtomics()[1]};
+    QVObjectPlayable* const playables[] = {mIntro, mOutro, mSingle, mMulti, subs[0], subs[1]};
+    QVPrefs const& prefs = QVPrefs::sShared;
+
+    auto const within = [](double x, double min, double max) { return x >= min && x <= max; };
+    auto const expectInRanges = [&](std::string const& after) {
+        for (QVObjectPlayable const* p : playables) {
+            std::string const what = after + " on " + std::to_string(IDOf(p));
+            EXPECT_TRUE(within(p->GetUserTime(), -1e10, 1e10)) << what << " time " << p->GetUserTime();
+            EXPECT_TRUE(within(p->GetUserSpan(), 0.0, 1e10)) << what << " span " << p->GetUserSpan();
+            double const speedMax = prefs.GetPlayerSpeedMax();
+            EXPECT_TRUE(within(p->GetUserSpeed(), -speedMax, speedMax)) << what << " speed " << p->GetUserSpeed();
+            double const subxMax = prefs.GetPlayerSpeedSubxMax();
+            EXPECT_TRUE(within(p->GetUserSpeedSubx(), -subxMax, subxMax)) << what << " subx";
+            EXPECT_TRUE(within(p->GetUserSpeedWow(), 0.0, 1.0)) << what << " wow";
+            // Gain 4 reads as about 12.04 dB.
+            EXPECT_TRUE(within(p->GetUserVolume(), -48.0, 12.05)) << what << " volume " << p->GetUserVolume();
+            EXPECT_TRUE(within(p->GetUserGain(), 0.0, 4.0)) << what << " gain";
+            EXPECT_TRUE(within(p->GetUserPanora(), -1.0, 1.0)) << what << " panora";
+            EXPECT_TRUE(within(p->GetUserFadio(), 0.0, 1.0)) << what << " fadio";
+            EXPECT_TRUE(std::isfinite(p->GetUserPhase())) << what << " phase";
+            EXPECT_TRUE(std::isfinite(p->GetUserRelaTime())) << what << " relaTime";
+        }
+        EXPECT_TRUE(within(mTrack->GetUserTrackVolume(), -48.0, 12.05)) << after;
+        EXPECT_TRUE(within(mTrack->GetUserTrackGain(), 0.0, 4.0)) << after;
+        double const duration = mIntro->GetPresetsBlock().GetRecallDuration();
+        EXPECT_TRUE(within(duration, 0.0, prefs.GetPresetRecallMaxDuration())) << after;
+    };
+
+    struct Target {
+        char const* section;
+        char const* reference;
+        std::vector<char const*> keys;
+    };
+    std::vector<Target> const targets = {
+        {"player", ":Intro:1", {"time", "speed", "wow", "volume", "gain", "panora", "relaTime"}},
+        {"player", ":Intro:2", {"time", "span", "speed", "wow", "subx", "volume", "gain", "panora", "fadio"}},
+        {"player", ":Intro:2:1", {"time", "phase", "relaTime", "speed", "volume", "gain", "fadio"}},
+        {"sequence", ":Intro", {"time", "span", "volume", "gain", "panora"}},
+        {"track", ":Intro:1", {"volume", "gain"}},
+        {"selection", ":Intro", {"begin", "end", "center", "duration", "move"}},
+        {"presets", ":Intro", {"duration"}},
+    };
+    // One message for each key and value; the multi-player's subs are moved
+    // between them by its time, its span and its phases.
+    auto const runAll = [&](auto value, bool finite, char const* name) {
+        for (Target const& target : targets) {
+            for (char const* key : target.keys) {
+                std::string const what = std::string(target.section) + " " + key + " " + name;
+                mLog.Clear();
+                std::string const packet = Quorvex(target.section, target.reference, key, value);
+                EXPECT_TRUE(gandler.HandleReceivedOscPacket(packet.data(), int(packet.size()))) << what;
+                EXPECT_EQ(HasLine(mLog, "has not the expected type"), !finite) << what;
+                expectInRanges(what);
+            }
+        }
+        for (char const* key : {"peekPhs", "pokePhs"}) {
+            std::string const packet = Quorvex("player", ":Intro:2", key);
+            gandler.HandleReceivedOscPacket(packet.data(), int(packet.size()));
+            expectInRanges(std::string(key) + " after " + name);
+        }
+    };
+    double const inf = std::numeric_limits<double>::infinity();
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    for (double value : {inf, -inf, nan, 1e300, -1e300, 1e-300, 1.7e308, -1.7e308})
+        runAll(value, std::isfinite(value), std::to_string(value).c_str());
+    for (float value : {float(inf), float(-inf), float(nan), 3e38f})
+        runAll(value, std::isfinite(value), (std::to_string(value) + "f").c_str());
+
+    // Far ends given together: sums that would overflow stay numbers.
+    for (std::string const& packet :
+         {Quorvex("selection", ":Intro", "begin", 1.7e308, "duration", 1.7e308),
+          Quorvex("selection", ":Intro", "begin", -1.7e308, "end", 1.7e308),
+          Quorvex("selection", ":Intro", "center", 1.7e308, "duration", 1.7e308),
+          Quorvex("player", ":Intro:2", "span", 1e-300, "time", 1e300, "span", 1e300, "pokePhs")}) {
+        EXPECT_TRUE(gandler.HandleReceivedOscPacket(packet.data(), int(packet.size())));
+        expectInRanges("far ends");
     }
 }

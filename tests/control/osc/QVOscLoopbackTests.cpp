@@ -2,8 +2,10 @@
 // engine's UDP receiver and its replies leave through its UDP sender. The
 // requests come from liblo's command-line peer "oscsend" and the replies are
 // read by "oscdump" and checked field by field; bundles, nested bundles and
-// an oversized datagram are written with oscpack and sent from the test.
+// an oversized datagram are written with oscpack and sent from the test, and
+// so is a flood of infinite and far values while the blocks are pulled.
 
+#include "foundation/system/AKIdlingCenter.h"
 #include "tests/support/LogCapture.h"
 #include "engine/documents/QVDocumentTreeGuard.h"
 #include "tests/control/osc/QVOscEngineFixture.h"
@@ -13,6 +15,7 @@
 #include "control/osc/QVOscUdpSender.h"
 #include "engine/preferences/QVPrefs.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -20,6 +23,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -287,4 +291,160 @@ TEST_F(QVOscLoopback, BundlesAndAnOversizedDatagramSentWithOscpack)
     EXPECT_EQ(reply[21], "0.5") << "panora from the third message";
     EXPECT_TRUE(HasLine(mLog, "# OSC Error: Dropped a datagram of " + std::to_string(oversized.size()) + " bytes"));
     EXPECT_TRUE(HasLine(mLog, "OSC Argument <loop> has not the expected type"));
+}
+
+namespace {
+
+// A real-time document whose blocks a thread pulls while OSC datagrams
+// arrive: the sequence "Flood" with a span of 1 ms, a track, and a looping
+// single player and a looping multi-player of two subs, both playing.
+class QVOscLoopbackFlood : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFlood = mDoc.NewSequence("Flood");
+        mSingle = mDoc.NewPlayer(mFlood);
+        mMulti = mDoc.NewPlayer(mFlood, 2);
+        ASSERT_NE(mSingle, nullptr);
+        ASSERT_NE(mMulti, nullptr);
+        for (QVObjectPlayable* player : {mSingle, mMulti}) {
+            player->SetUserLoop(1);
+            player->SetUserPlay(1);
+        }
+        mFlood->LowSetUserTimeAndSpan(1.0, 0.001, false);
+        QVAudioInfo format;
+        ASSERT_TRUE(format.Setup(2, 128, 48000.0));
+        QVDocumentMgr::sShared.PrepareRealTimeAudioResources(format);
+        mAudio = std::thread([this] { PullBlocks(); });
+    }
+    void TearDown() override
+    {
+        mGandler.Terminate();
+        mDone = true;
+        if (mAudio.joinable())
+            mAudio.join();
+        QVDocumentMgr::sShared.ReleaseRealTimeAudioResources();
+    }
+
+    void PullBlocks()
+    {
+        QXSampleBuffer<double> output;
+        output.AllocateClean(2, 128, 48000.0);
+        while (!mDone.load(std::memory_order_acquire)) {
+            QVDocumentMgr::sShared.CopyNextRealTimeAudioBlock(&output, 0);
+            for (unsigned int c = 0; c < 2; ++c)
+                for (unsigned long long i = 0; i < output.FrameCount(); ++i)
+                    if (!std::isfinite(output.SamplePtr(c, 0)[i]))
+                        mNonFinite = true;
+            mBlocks.fetch_add(1, std::memory_order_release);
+        }
+    }
+
+    // Waits until the audio thread has returned `count` more blocks, with the
+    // main thread's idle passes (which bring the audio source's pools in line
+    // with the document) meanwhile. A thread stalled in a block can never be
+    // joined: the program then ends with the failure.
+    void ExpectBlocksGoOn(unsigned int count, std::string const& after)
+    {
+        unsigned long long const start = mBlocks.load(std::memory_order_acquire);
+        for (int step = 0; step < 30000; ++step) {
+            if (mBlocks.load(std::memory_order_acquire) >= start + count)
+                return;
+            AKIdlingCenter::sShared.DoGlobalIdling();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::fprintf(stderr, "The audio thread returned no block for 30 s after %s\n", after.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+
+    LogCapture mLog;
+    ActiveDocument mDoc{kQVDocumentFlagRealTimeAudio};
+    QVOscGandler mGandler;
+    QVObjectSequence* mFlood = nullptr;
+    QVObjectPlayable* mSingle = nullptr;
+    QVObjectPlayable* mMulti = nullptr;
+    std::thread mAudio;
+    std::atomic<bool> mDone{false};
+    std::atomic<bool> mNonFinite{false};
+    std::atomic<unsigned long long> mBlocks{0};
+};
+
+}  // namespace
+
+// Thousands of datagrams of infinite, NaN and far times, spans and speeds: the
+// blocks keep coming and stay numbers, and every value read afterwards is
+// within its parameter's range.
+TEST_F(QVOscLoopbackFlood, InfiniteAndFarValuesKeepTheBlocksComing)
+{
+    UdpPeer peer;
+    mGandler.SetQVLibExtendedFunctions(new QVOscUdpSender(), new QVOscUdpReceiver());
+    QVPrefs prefs;
+    prefs.SetupDefaults();
+    uint32_t const port = FreePort();
+    prefs.SetOscReceiveEnabled(true);
+    prefs.SetOscReceiveOnPort(port);
+    prefs.SetOscSendEnabled(true);
+    prefs.SetOscSendToHostName("127.0.0.1");
+    prefs.SetOscSendToHostPort(peer.Port());
+    mGandler.ReconnectWithPrefs(prefs, false);
+    ASSERT_TRUE(mGandler.IsReceiverListening());
+    ExpectBlocksGoOn(8, "the start");
+
+    double const inf = std::numeric_limits<double>::infinity();
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::string> const packets = {
+        Quorvex("player", ":Flood:1", "time", 1e300),
+        Quorvex("selection", ":Flood", "begin", -1e300, "duration", 0.001),
+        // A loop window of 1 ms far from the players' times.
+        Quorvex("selection", ":Flood", "begin", 1e300, "duration", 0.001),
+        Quorvex("player", ":Flood:1", "time", -1e300),
+        Quorvex("selection", ":Flood", "end", -1e300, "duration", 0.001),
+        Quorvex("player", ":Flood:1", "time", 1e300),
+        Quorvex("player", ":Flood:1", "time", -1e300, "speed", 1e300),
+        Quorvex("selection", ":Flood", "end", inf),
+        Quorvex("player", ":Flood:2", "time", 1e300, "span", 1e300, "speed", -1e300, "subx", 1e300),
+        Quorvex("selection", ":Flood", "center", 1e300, "duration", 1e-300),
+        Quorvex("player", ":Flood:2:1", "time", -1e300, "phase", 1e300),
+        Quorvex("player", ":Flood:2", "span", 1e-300, "time", -inf),
+        Quorvex("sequence", ":Flood", "time", nan, "span", 1e300),
+        Quorvex("player", ":Flood:2", "pokePhs", "speed", float(-inf), "time", float(nan)),
+        Quorvex("selection", ":Flood", "move", -1e300, "begin", 1e300),
+        Quorvex("player", ":Flood:1", "speed", 1e-300, "volume", inf, "gain", 1e300),
+        Packet()
+            .BeginBundle()
+            .Msg("sequence", ":Flood", "span", 1e300, "volume", -1e300)
+            .Msg("player", ":Flood:2:2", "time", 1e300, "speed", 1e300)
+            .Msg("selection", ":Flood", "begin", 1e300, "duration", inf)
+            .EndBundle()
+            .Bytes(),
+    };
+    std::string const dump = Quorvex("player", ":Flood:1", "dump", "volume");
+    constexpr int kBatches = 60;
+    constexpr int kBatchSize = 50;
+    for (int batch = 0; batch < kBatches; ++batch) {
+        for (int i = 0; i < kBatchSize; ++i)
+            ASSERT_TRUE(peer.SendTo(port, packets[size_t(batch * kBatchSize + i) % packets.size()]));
+        // The receive thread reads its datagrams in order: the reply to the
+        // dump comes once the batch before it was handled (or dropped).
+        ASSERT_TRUE(peer.SendTo(port, dump));
+        ASSERT_FALSE(peer.Receive().empty()) << "no reply after batch " << batch;
+        ExpectBlocksGoOn(4, "batch " + std::to_string(batch));
+    }
+    EXPECT_FALSE(mNonFinite.load()) << "a block held a sample that is no number";
+
+    // The guard orders these reads after the OSC thread's last section.
+    QVDocumentTreeGuard::EditScope edit(mDoc.Get().GetTreeGuard());
+    QVObjectCursor const* const cursor = static_cast<QVObjectCursor*>(mMulti);
+    QVObjectPlayable const* const playables[] = {mFlood, mSingle, mMulti, cursor->GetFLSubAtomics()[0],
+                                                 cursor->GetFLSubAtomics()[1]};
+    for (QVObjectPlayable const* p : playables) {
+        EXPECT_LE(std::fabs(p->GetUserTime()), 1e10) << IDOf(p);
+        EXPECT_TRUE(p->GetUserSpan() >= 0.0 && p->GetUserSpan() <= 1e10) << IDOf(p);
+        EXPECT_LE(std::fabs(p->GetUserSpeed()), QVPrefs::sShared.GetPlayerSpeedMax()) << IDOf(p);
+        EXPECT_TRUE(p->GetUserVolume() >= -48.0 && p->GetUserVolume() <= 12.05) << IDOf(p);
+        EXPECT_TRUE(std::isfinite(p->GetUserPhase())) << IDOf(p);
+    }
+    EXPECT_TRUE(HasLine(mLog, "OSC Argument <time> has not the expected type"));
 }

@@ -417,3 +417,38 @@ TEST_F(JavaScriptEngine, ScriptBuildsAndSavesADocumentThatBouncesOffline)
     EXPECT_EQ(QVScriptSandbox::GetMemory().GetBlockCount(), 0u);
     _QX_terminate();
 }
+
+// A script's values reach objects through the interface: one that is no
+// finite number is refused with its status and line and changes nothing, a
+// far one is limited to the parameter's range.
+TEST_F(JavaScriptEngine, ScriptValuesThatAreNoFiniteNumberAreRefused)
+{
+    ASSERT_EQ(_QX_initialize("RealTime=0;HostIdle=0;", HostLog), 0);
+    QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, mFolder.Folder());
+    mFolder.MakeFile("Far.js", "var doc = _QS_newDocument('Far');\n"
+                               "var seq = _QS_createSequence(doc, 'S', true);\n"
+                               "var multi = _QS_createPlayer(doc, 2);\n"
+                               "_QS_setParameterObject(doc, multi, 'playable', 'time', 0, 3);\n"
+                               "var refused = [Infinity, -Infinity, NaN];\n"
+                               "for (var i = 0; i < refused.length; ++i) {\n"
+                               "  var v = refused[i];\n"
+                               "  if (_QS_setParameterObject(doc, multi, 'playable', 'time', 0, v) != -564 ||\n"
+                               "      _QS_setParameterObject(doc, multi, 'playable', 'speed', 0, v) != -564 ||\n"
+                               "      _QS_setParameterObject(doc, seq, 'playable', 'spanIntv', 0, [0, v]) != -564)\n"
+                               "    throw new Error('accepted ' + v);\n"
+                               "}\n"
+                               "if (_QS_getParameterObject(doc, multi, 'playable', 'time', 0) != 3)\n"
+                               "  throw new Error('time moved');\n"
+                               "if (_QS_setParameterObject(doc, multi, 'playable', 'span', 0, 1e300) != 0 ||\n"
+                               "    _QS_getParameterObject(doc, multi, 'playable', 'span', 0) != 1e10)\n"
+                               "  throw new Error('span not limited');\n");
+    sHostLines.clear();
+    EXPECT_EQ(QVJavaScriptEngine::sShared.ExecuteFromFile(AKFilePath(mFolder.At("Far.js").c_str())), 0)
+        << QVJavaScriptEngine::sShared.GetLastReport().mMessage.c_str();
+    bool logged = false;
+    for (std::string const& line : sHostLines)
+        logged = logged || line.find("-564 (kQVErrorUProcParamFloatWrong): Detect parameter double inf wrong") !=
+                               std::string::npos;
+    EXPECT_TRUE(logged);
+    _QX_terminate();
+}

@@ -60,6 +60,66 @@ TEST(TrackReaderLoopTest, LoopDescriptionCutsTheBlockAtTheLoopPoint)
     EXPECT_TRUE(desc.IsEmpty());
 }
 
+// Far times, tiny and huge windows and extreme speeds: the description is
+// made at once (the passes before the block are never counted one by one),
+// holds no more sectors than its reserved room, and every sector is numbers
+// within the block. A far time plays the same passes as a near one a whole
+// number of passes away.
+TEST(TrackReaderLoopTest, FarTimesTinyWindowsAndExtremeSpeedsGiveTheirPassesAtOnce)
+{
+    double const dt = 128.0 / 48000.0;
+    AKTimeIntv const windows[] = {{0.0, 0.0001}, {0.0, 0.001}, {2.0, 3.0}, {-1e10, 1e10}, {1e10 - 1.0, 1e10}};
+    double const times[] = {0.0, 1e10, -1e10, 1e15, -1e15, 1e300, -1e300, 4.5e15};
+    struct Speeds {
+        double parent;
+        double own;
+    };
+    Speeds const speeds[] = {{0.0, 1.0},  {0.0, -1.0},  {0.0, 64.0},   {64.0, -64.0},
+                             {0.0, 1e-5}, {0.0, 1e300}, {1.0, -1e300}, {-1e300, 1e300}};
+    double const fades[] = {0.0, 0.01, 1.0};
+    QVAudioLoopDesc desc;
+    for (AKTimeIntv window : windows) {
+        for (double time : times) {
+            for (Speeds v : speeds) {
+                for (double fade : fades) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "window [" << window.beg << ", " << window.end << "] time " << time << " speeds "
+                                 << v.parent << ", " << v.own << " fade " << fade);
+                    QVTrackReader::ComputeLoopDesc(&desc, window, fade, time, dt, v.parent, v.own);
+                    ASSERT_LE(desc.Count(), kQVAudioSectorListReserve);
+                    for (QVAudioSector const& sector : desc) {
+                        ASSERT_TRUE(std::isfinite(sector.SrcPlayTimeIntv.beg) &&
+                                    std::isfinite(sector.SrcPlayTimeIntv.end));
+                        ASSERT_TRUE(sector.DesBodyNormIntv.beg >= 0.0 &&
+                                    sector.DesBodyNormIntv.beg <= sector.DesBodyNormIntv.end &&
+                                    sector.DesBodyNormIntv.end <= 1.0);
+                    }
+                }
+            }
+        }
+    }
+
+    // Window [0, 1] at speed 1: 1e6 passes later is the same block.
+    QVAudioLoopDesc near;
+    ASSERT_TRUE(QVTrackReader::ComputeLoopDesc(&near, {0.0, 1.0}, 0.01, 0.995, 0.01, 0.0, 1.0));
+    ASSERT_TRUE(QVTrackReader::ComputeLoopDesc(&desc, {0.0, 1.0}, 0.01, 0.995 + 1e6, 0.01, 0.0, 1.0));
+    ASSERT_EQ(desc.Count(), near.Count());
+    for (unsigned int i = 0; i < desc.Count(); ++i) {
+        EXPECT_NEAR(desc[i].SrcPlayTimeIntv.beg, near[i].SrcPlayTimeIntv.beg, 1e-6);
+        EXPECT_NEAR(desc[i].SrcPlayTimeIntv.end, near[i].SrcPlayTimeIntv.end, 1e-6);
+        EXPECT_NEAR(desc[i].DesBodyNormIntv.beg, near[i].DesBodyNormIntv.beg, 1e-6);
+        EXPECT_NEAR(desc[i].DesBodyNormIntv.end, near[i].DesBodyNormIntv.end, 1e-6);
+    }
+    // A head far before a window of 1 ms, running at speed 1: the pass the
+    // block falls in, read inside the window.
+    ASSERT_TRUE(QVTrackReader::ComputeLoopDesc(&desc, {0.0, 0.001}, 0.0, -1e10, dt, 0.0, 1.0));
+    ASSERT_FALSE(desc.IsEmpty());
+    for (QVAudioSector const& sector : desc) {
+        EXPECT_GE(sector.SrcPlayTimeIntv.beg, -1e-6);
+        EXPECT_LE(sector.SrcPlayTimeIntv.end, 0.001 + 1e-6);
+    }
+}
+
 class TrackReaderLoopBlockTest : public ::testing::Test
 {
 protected:

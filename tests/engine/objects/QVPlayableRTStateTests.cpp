@@ -576,6 +576,32 @@ TEST(QVPlayableRTStateTests, SequenceOffersItsSpanOrItsFullInterval)
     EXPECT_NEAR(head.in.time, 1.0, 1e-9);
 }
 
+// Playing on from the farthest time a user may give, or from farther (a time
+// read from elsewhere), forwards and backwards, in a parent without interval
+// and at either end of a far one: the time the block leaves is a number
+// within that far bound.
+TEST(QVPlayableRTStateTests, TheTransportKeepsTimesWithinTheFarBound)
+{
+    for (FakeHead::Step step : {FakeHead::kAtomic, FakeHead::kCursor}) {
+        for (double time : {1e10, -1e10, 1e300, -1e300}) {
+            for (double speed : {8.0, -8.0}) {
+                for (AKTimeIntv live : {AKTimeIntv{0, 0}, AKTimeIntv{-1e10, 1e10}}) {
+                    FakeHead head(step);
+                    head.in.time = time;
+                    head.in.speed = speed;
+                    head.in.loop = true;
+                    head.current.playing = true;
+                    for (int i = 0; i < 4; ++i)
+                        QVComputeRTCurrState(head, SequenceParent(live.beg, live.end), 0.5, false);
+                    EXPECT_LE(std::fabs(head.in.time), kQVPlayableTimeFar)
+                        << step << " from " << time << " at " << speed << " in [" << live.beg << ", " << live.end
+                        << "]";
+                }
+            }
+        }
+    }
+}
+
 TEST(QVPlayableRTStateTests, ABlockAllocatesNothing)
 {
     FakeHead cursor(FakeHead::kCursor);

@@ -394,7 +394,7 @@ TEST(QVParams, ValuesSetReadBackLimitedToTheirRows)
         {kAlone, kQVPrmID_Volume, -6, 0, kQVPrmID_Volume, -6, 0},
         {kAlone, kQVPrmID_Volume, -6, 0, kQVPrmID_Gain, 0.501187, 0},
         {kAlone, kQVPrmID_Volume, 100, 0, kQVPrmID_Volume, 12, 0},
-        {kAlone, kQVPrmID_Volume, -kInf, 0, kQVPrmID_Gain, 0, 0},
+        {kAlone, kQVPrmID_Volume, -1e300, 0, kQVPrmID_Gain, 0, 0},
         {kSequence, kQVPrmID_Gain, 2, 0, kQVPrmID_Volume, 6.0206, 0},
         {kCursor, kQVPrmID_Gain, 10, 0, kQVPrmID_Gain, 4, 0},
         {kSub, kQVPrmID_Gain, -1, 0, kQVPrmID_Gain, 0, 0},
@@ -408,14 +408,15 @@ TEST(QVParams, ValuesSetReadBackLimitedToTheirRows)
         {kCursor, kQVPrmID_SpeedSubx, -1e9, 0, kQVPrmID_SpeedSubx, -subxMax, 0},
         {kAlone, kQVPrmID_SpeedWow, -1, 0, kQVPrmID_SpeedWow, 0, 0},
         {kAlone, kQVPrmID_Time, 3.5, 0, kQVPrmID_Time, 3.5, 0},
-        {kAlone, kQVPrmID_Time, kInf, 0, kQVPrmID_Time, 1e10, 0},
-        {kSequence, kQVPrmID_Time, -kInf, 0, kQVPrmID_Time, -1e10, 0},
+        {kAlone, kQVPrmID_Time, 1e300, 0, kQVPrmID_Time, 1e10, 0},
+        {kSequence, kQVPrmID_Time, -1e300, 0, kQVPrmID_Time, -1e10, 0},
         {kCursor, kQVPrmID_SpanIntv, 2, 6, kQVPrmID_SpanIntv, 2, 6},
         {kCursor, kQVPrmID_SpanIntv, 2, 6, kQVPrmID_Time, 4, 0},
         {kCursor, kQVPrmID_SpanIntv, 2, 6, kQVPrmID_Span, 4, 0},
-        {kSequence, kQVPrmID_SpanIntv, -kInf, kInf, kQVPrmID_SpanIntv, -1e10, 1e10},
+        // The span, at most 1e10, keeps the middle.
+        {kSequence, kQVPrmID_SpanIntv, -1.7e308, 1.7e308, kQVPrmID_SpanIntv, -5e9, 5e9},
         {kCursor, kQVPrmID_Span, 0, 0, kQVPrmID_Span, minSpan, 0},
-        {kSequence, kQVPrmID_Span, kInf, 0, kQVPrmID_Span, 1e10, 0},
+        {kSequence, kQVPrmID_Span, 1e300, 0, kQVPrmID_Span, 1e10, 0},
         {kAlone, kQVPrmID_Stated, 1, 0, kQVPrmID_Stated, 1, 0},
         {kAlone, kQVPrmID_Loop, 0, 0, kQVPrmID_Loop, 0, 0},
         {kSequence, kQVPrmID_Mute, 1, 0, kQVPrmID_Mute, 1, 0},
@@ -488,17 +489,31 @@ TEST(QVParams, StrictRefusesWhatLooseConverts)
         {kTrack, kQVPrmID_TrackRouteMixIn, 2, true, true, kQVPrmID_TrackRouteMixIn, 1},
         {kTrack, kQVPrmID_TrackRouteMixIn, 2.5, true, false, kQVPrmID_TrackRouteMixIn, kNaN},
         {kTrack, kQVPrmID_TrackRouteFillOut, 3, false, true, kQVPrmID_TrackRouteFillOut, 1},
-        {kTrack, kQVPrmID_TrackRouteFillOut, -kInf, false, true, kQVPrmID_TrackRouteFillOut, 1},
+        {kTrack, kQVPrmID_TrackRouteFillOut, -kInf, false, false, kQVPrmID_TrackRouteFillOut, kNaN},
         // The integer: integral values; loose, truncated and kept in range.
         {kTrack, kQVPrmID_TrackRouteOffset, 2.5, true, false, kQVPrmID_TrackRouteOffset, kNaN},
         {kTrack, kQVPrmID_TrackRouteOffset, 2.5, false, true, kQVPrmID_TrackRouteOffset, 2},
         {kTrack, kQVPrmID_TrackRouteOffset, 1e12, true, true, kQVPrmID_TrackRouteOffset, 15},
         {kTrack, kQVPrmID_TrackRouteOffset, kInf, true, false, kQVPrmID_TrackRouteOffset, kNaN},
-        {kTrack, kQVPrmID_TrackRouteOffset, kInf, false, true, kQVPrmID_TrackRouteOffset, 15},
-        {kTrack, kQVPrmID_TrackRouteOffset, -kInf, false, true, kQVPrmID_TrackRouteOffset, 0},
-        // Reals pass in both readings, except NaN.
+        {kTrack, kQVPrmID_TrackRouteOffset, kInf, false, false, kQVPrmID_TrackRouteOffset, kNaN},
+        {kTrack, kQVPrmID_TrackRouteOffset, -kInf, false, false, kQVPrmID_TrackRouteOffset, kNaN},
+        {kTrack, kQVPrmID_TrackRouteOffset, 1e300, false, true, kQVPrmID_TrackRouteOffset, 15},
+        // Reals pass in both readings, except NaN and the infinities; a far
+        // finite value is limited to the row.
         {kAlone, kQVPrmID_Panora, 0.25, true, true, kQVPrmID_Panora, 0.25},
         {kAlone, kQVPrmID_Panora, kNaN, false, false, kQVPrmID_Panora, kNaN},
+        {kAlone, kQVPrmID_Panora, kInf, false, false, kQVPrmID_Panora, kNaN},
+        {kAlone, kQVPrmID_Time, kInf, false, false, kQVPrmID_Time, kNaN},
+        {kSequence, kQVPrmID_Time, -kInf, true, false, kQVPrmID_Time, kNaN},
+        {kSequence, kQVPrmID_Span, kInf, false, false, kQVPrmID_Span, kNaN},
+        {kCursor, kQVPrmID_Speed, -kInf, false, false, kQVPrmID_Speed, kNaN},
+        {kCursor, kQVPrmID_SpeedSubx, kInf, true, false, kQVPrmID_SpeedSubx, kNaN},
+        {kSequence, kQVPrmID_Volume, kInf, false, false, kQVPrmID_Volume, kNaN},
+        {kTrack, kQVPrmID_TrackGain, -kInf, false, false, kQVPrmID_TrackGain, kNaN},
+        {kSequence, kQVPrmID_PresetDur, kInf, false, false, kQVPrmID_PresetDur, kNaN},
+        {kAlone, kQVPrmID_Time, 1e300, false, true, kQVPrmID_Time, 1e10},
+        {kSequence, kQVPrmID_Span, 1e300, true, true, kQVPrmID_Span, 1e10},
+        {kCursor, kQVPrmID_Volume, -1e300, false, true, kQVPrmID_Volume, -48},
         {kTrack, kQVPrmID_Volume, kNaN, true, false, kQVPrmID_Volume, kNaN},
         {kTrack, kQVPrmID_TrackRouteMixIn, kNaN, false, false, kQVPrmID_TrackRouteMixIn, kNaN},
         {kTrack, kQVPrmID_TrackRouteOffset, kNaN, false, false, kQVPrmID_TrackRouteOffset, kNaN},
@@ -664,16 +679,22 @@ TEST(QVParams, BadRequestsAreRefusedPlainly)
     }
     // Outputs may be left out.
     EXPECT_TRUE(QVParams::GetObjectParameter(doc.cursor, kQVPrmID_SpanIntv, 0, nullptr, nullptr, nullptr));
-    // An interval with a NaN end is a wrong value.
-    EXPECT_FALSE(QVParams::SetObjectParameter(doc.cursor, kQVPrmID_SpanIntv, 0, 2, kNaN, false, &wrong));
-    EXPECT_TRUE(wrong);
+    // An interval with an end that is no finite number is a wrong value.
+    for (double end : {kNaN, kInf, -kInf}) {
+        EXPECT_FALSE(QVParams::SetObjectParameter(doc.cursor, kQVPrmID_SpanIntv, 0, 2, end, false, &wrong));
+        EXPECT_TRUE(wrong);
+    }
 }
 
 TEST(QVParams, NoValueLeavesAnObjectUnreadable)
 {
     // Whatever arrives, on every class and row, with any index: the result
     // and the wrong-value flag never both say yes, and every value read
-    // afterwards is a number.
+    // afterwards is a number, within its row where the row bounds it (a
+    // sequence's span may be 0: it then has none).
+    unsigned int const bounded[] = {kQVPrmID_Time,      kQVPrmID_Span,     kQVPrmID_Speed,  kQVPrmID_SpeedWow,
+                                    kQVPrmID_SpeedSubx, kQVPrmID_Gain,     kQVPrmID_Panora, kQVPrmID_Fadio,
+                                    kQVPrmID_PresetDur, kQVPrmID_TrackGain};
     double const values[] = {kNaN, kInf, -kInf, 1e300, -1e300, -0.0, 4294967296.0, -1.0, 0.5};
     for (int t = 0; t < kTargetCount; ++t) {
         ParamsDoc doc;
@@ -692,6 +713,14 @@ TEST(QVParams, NoValueLeavesAnObjectUnreadable)
             double x = 0, y = 0;
             QVParams::GetObjectParameter(object, id, UINT_MAX, &x, &y, nullptr);
             EXPECT_TRUE(std::isfinite(x) && std::isfinite(y)) << kTargetLetters[t] << " " << id;
+        }
+        for (unsigned int id : bounded) {
+            QVParamInfo const& info = QVParams::GetByID(id);
+            double x = 0;
+            if (!QVParams::GetObjectParameter(object, id, 0, &x, nullptr, nullptr))
+                continue;
+            double const min = id == kQVPrmID_Span ? 0.0 : info.GetMin();
+            EXPECT_TRUE(x >= min && x <= info.GetMax()) << kTargetLetters[t] << " " << id << " reads " << x;
         }
     }
 }
