@@ -1,9 +1,8 @@
 // QVDocument: the names of the sound files that recording and bounce write.
 //
-// folder + name + number + extension: the folder of the given path, else the
-// record folder, else (when that folder is missing) the desktop, else (when
-// that one is missing too) the home folder; the name of
-// the given path, else the document's name and " Rec" or " Bnc"; a
+// folder + name + number + extension: the folder of the given path when it
+// exists, else the record folder as the preferences resolve it (the folder
+// they show); the name of the given path, else the document's name and " Rec" or " Bnc"; a
 // three-digit number from the document's counter, shared by recordings and
 // bounces, taken by the first name that no file has.
 
@@ -13,7 +12,6 @@
 #include "audio/format/QVAudioFormat.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/preferences/QVPrefs.h"
-#include "engine/environment/QVStandardFolders.h"
 
 namespace {
 
@@ -36,14 +34,8 @@ int ComputeSoundFilePath(QVDocument* document, AKFilePath const& given, char con
 {
     AKFilePath const defaultFolder = QVPrefs::sShared.GetRecordSoundFolderPathResolved();
     AKString folder = given.Path();
-    if (folder.IsEmpty())
+    if (folder.IsEmpty() || !AKFileUtils::DirExists(AKFilePath(folder)))
         folder = defaultFolder.Path();
-    if (folder.IsEmpty() || !AKFileUtils::DirExists(AKFilePath(folder)))
-        folder = QVGetStandardPath(kQVStandardFolderDesktop).Path();
-    // An account need not have a desktop folder (a fresh Linux home often
-    // has none): a file proposed there could not be written.
-    if (folder.IsEmpty() || !AKFileUtils::DirExists(AKFilePath(folder)))
-        folder = QVGetStandardPath(kQVStandardFolderHome).Path();
 
     AKString name = given.ShortFileName();
     if (name.IsEmpty())

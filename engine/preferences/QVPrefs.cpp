@@ -21,8 +21,19 @@ constexpr double kPluginWorkMaxDurationMin = 1.0;
 constexpr double kPluginWorkMaxDurationMax = 600.0;
 // The shortest overlap, and the block size up to which the whole block is.
 constexpr unsigned long long kOlapsysFrameCountMin = 64;
-// The standard folder of the user's desktop.
-constexpr unsigned int kDesktopFolder = 19;
+
+// A user folder from the standard table, else (the table not built, as in
+// tools that run without it) straight from the user's settings; empty unless
+// the folder exists.
+AKFilePath ExistingUserFolder(unsigned int folder, char const* name)
+{
+    AKFilePath path = QVStandardFolders::GetStandardPath(folder);
+    if (path.IsEmpty())
+        path = AKFileUtils::GetStandardUserFolderPath(AKString(name));
+    if (path.IsEmpty() || !AKFileUtils::DirExists(path))
+        return AKFilePath();
+    return path;
+}
 
 }  // namespace
 
@@ -341,10 +352,10 @@ AKFilePath QVPrefs::GetRecordSoundFolderPathResolved() const
     }
     if (!path.IsEmpty() && AKFileUtils::DirExists(path))
         return path;
-    AKFilePath desktop = QVStandardFolders::GetStandardPath(kDesktopFolder);
-    if (desktop.IsEmpty())
-        desktop = AKFileUtils::GetStandardUserFolderPath("Desktop");
-    return desktop;
+    path = ExistingUserFolder(kQVStandardFolderMusic, "Music");
+    if (!path.IsEmpty())
+        return path;
+    return ExistingUserFolder(kQVStandardFolderHome, "User");
 }
 
 unsigned int QVPrefs::GetRepositoryKeepDurationInHours() const

@@ -118,8 +118,11 @@ public:
 
     // 1.5 for Gui.MainScaleFactorMode 1, 2 for mode 2, else 1.
     double GetGuiMainScaleFactor() const;
-    // Record.SoundFolderPath as a simplified folder path; the user's Desktop
-    // folder when no folder exists there.
+    // The folder recordings and bounces are written into, and the one the
+    // preferences show: Record.SoundFolderPath as a simplified folder path
+    // when that folder exists, else the user's music folder (XDG_MUSIC_DIR of
+    // user-dirs.dirs, else ~/Music) when it exists, else the home folder;
+    // empty when none of them exists.
     AKFilePath GetRecordSoundFolderPathResolved() const;
     // By Repository.KeepMode 0 to 5: 0, 2, 48, 168, 720 hours, or for ever
     // (4294967295).

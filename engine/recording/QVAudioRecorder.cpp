@@ -1,5 +1,6 @@
 #include "engine/recording/QVAudioRecorder.h"
 
+#include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKSys.h"
 #include "engine/documents/QVDocument.h"
@@ -138,10 +139,16 @@ int QVAudioRecorder::OpenOutputFile()
         recorder->Close();
         delete recorder;
         mFilePath = AKFilePath();
-        return status;
+        // The numbered name was free: whatever the failed open left there
+        // (an empty file when the disk is full) is this recorder's own.
+        if (AKFileUtils::FileExists(path) && AKFileUtils::RemoveFile(path))
+            return AKLogError(status, "Can't record into \"%s\": the file can't be written, it is removed",
+                              path.c_str());
+        return AKLogError(status, "Can't record into \"%s\": the file can't be written", path.c_str());
     }
     mFileRecorder = recorder;
     mFilePath = path;
+    AKLog("# Record <%s> Start: to:\"%s\".\n", path.ShortFileName().c_str(), path.c_str());
     GiveMeIdling(true);
     return 0;
 }

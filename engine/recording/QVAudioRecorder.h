@@ -37,8 +37,10 @@ public:
     void PrepareAudioResources(QVAudioInfo const& info);
     void ReleaseAudioResources();
 
-    // Start: opens a new numbered file (on failure the error flag is set and
-    // false returned). Stop: closes the file. True when the state changed.
+    // Start: opens a new numbered file and logs its whole path; on failure
+    // the error flag is set, whatever the open left on disk (an empty file
+    // on a full disk) is removed with the reason logged, and false returned.
+    // Stop: closes the file. True when the state changed.
     bool SetRecording(bool recording);
     // Pausing only happens while recording; a pause asked while not
     // recording clears it. True when the value changed.

@@ -13,6 +13,7 @@ CInspMiniDialogBounce::CInspMiniDialogBounce(CInspMiniDialogHost* host)
     : CInspMiniDialog(host, kQVCmd_TrackPartBounce, false)
 {
     mBounce.SetupFromCurrentPrefs();
+    mFromPrefs = mBounce;
     GetApplyButton().setButtonText(Loc("Bounce..."));
     LowSetupLabel(mFormatLabel, Loc("Format"));
     mFormatBox.addListener(this);
@@ -26,6 +27,28 @@ CInspMiniDialogBounce::CInspMiniDialogBounce(CInspMiniDialogHost* host)
     LowSetupLabel(mDurationLabel, Loc("Duration"));
     LowSetupField(mDurationField, Loc("<Auto>"));
     LowSetupFloatPrecision();
+}
+
+void CInspMiniDialogBounce::ActivateMiniDialog(bool on)
+{
+    if (on)
+        TakeChangedPrefs();
+    CInspMiniDialog::ActivateMiniDialog(on);
+}
+
+void CInspMiniDialogBounce::TakeChangedPrefs()
+{
+    QVBounceParam current;
+    current.SetupFromCurrentPrefs();
+    if (current.soundFormat != mFromPrefs.soundFormat || current.pcmInfo != mFromPrefs.pcmInfo) {
+        mBounce.soundFormat = current.soundFormat;
+        mBounce.pcmInfo = current.pcmInfo;
+    }
+    if (current.channelCount != mFromPrefs.channelCount)
+        mBounce.channelCount = current.channelCount;
+    if (current.sampleRate != mFromPrefs.sampleRate)
+        mBounce.sampleRate = current.sampleRate;
+    mFromPrefs = current;
 }
 
 void CInspMiniDialogBounce::RefreshAllParams()

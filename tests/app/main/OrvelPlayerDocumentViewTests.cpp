@@ -1174,7 +1174,8 @@ TEST_F(OrvelPlayerDocumentView, TheSuppliesDrawerRecordsTheOutputAndLoadsTheReco
     ASSERT_TRUE(SavedObjects(document, &original));
     int const sequences = CountSequences(original);
     ASSERT_EQ(sequences, 1);
-    // Recordings go to the desktop folder when no record folder is set.
+    // With no record folder set and no music folder, recordings go to the
+    // home folder, not to the desktop even where there is one.
     fs::create_directories(mHome / "Desktop");
     Launch(document, false);
     if (IsSkipped() || HasFatalFailure())

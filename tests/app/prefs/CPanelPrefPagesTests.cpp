@@ -12,6 +12,7 @@
 #include "tests/app/support/JCWindowTestEnvironment.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -313,6 +314,52 @@ TEST_F(PrefPagesTest, ATypedRecordFolderIsReplacedByTheStoredOne)
     EXPECT_EQ(record.GetFolderField().getText(), shown);
     EXPECT_TRUE(record.GetFolderField().isEnabled());
     folder.deleteRecursively();
+}
+
+// A fresh home has no Desktop: the page shows the folder recordings really
+// go to (the music folder when there is one, else home), the very folder of
+// the next record file.
+TEST_F(PrefPagesTest, TheRecordFolderShownIsTheOneRecordingsGoTo)
+{
+    juce::File const home = juce::File::createTempFile("home");
+    ASSERT_TRUE(home.createDirectory());
+    // The user's folders as a fresh account has them: no user-dirs.dirs.
+    juce::String const savedHome = juce::SystemStats::getEnvironmentVariable("HOME", {});
+    juce::String const savedConfig = juce::SystemStats::getEnvironmentVariable("XDG_CONFIG_HOME", {});
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv("XDG_CONFIG_HOME", (home.getFullPathName() + "/.config").toRawUTF8(), 1);
+    AKFilePath const savedShared = QVPrefs::sShared.GetRecordSoundFolderPath();
+    AKFilePath const gone(JC2AKString(home.getFullPathName() + "/gone/"));
+    struct Case {
+        bool music;
+        juce::String expected;
+    };
+    Case const cases[] = {{false, home.getFullPathName() + "/"}, {true, home.getFullPathName() + "/Music/"}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.music ? "with a music folder" : "without a music folder");
+        if (c.music) {
+            ASSERT_TRUE(home.getChildFile("Music").createDirectory());
+        }
+        for (bool const stored : {false, true}) {
+            mPrefs.SetRecordSoundFolderPath(stored ? gone : AKFilePath());
+            QVPrefs::sShared.SetRecordSoundFolderPath(mPrefs.GetRecordSoundFolderPath());
+            CPanelPrefRecord record(mPrefs);
+            record.RefreshAll();
+            juce::String const shown = record.GetFolderField().getText();
+            EXPECT_EQ(shown, c.expected);
+            EXPECT_TRUE(juce::File(shown).isDirectory()) << shown;
+            AKFilePath next;
+            ASSERT_EQ(mDocument.ComputeNextRecordSoundFilePath(&next), 0);
+            EXPECT_EQ(AK2JCString(next.Path()), shown) << next.c_str();
+        }
+    }
+    QVPrefs::sShared.SetRecordSoundFolderPath(savedShared);
+    setenv("HOME", savedHome.toRawUTF8(), 1);
+    if (savedConfig.isEmpty())
+        unsetenv("XDG_CONFIG_HOME");
+    else
+        setenv("XDG_CONFIG_HOME", savedConfig.toRawUTF8(), 1);
+    home.deleteRecursively();
 }
 
 }  // namespace

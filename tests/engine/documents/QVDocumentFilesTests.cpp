@@ -663,23 +663,29 @@ TEST(QVDocumentFilesNamesTest, RecordingsAndBouncesShareOneCounter)
     EXPECT_TRUE(path.IsEmpty());
     EXPECT_EQ(document.GetRecordFileCounter(), 5u);
 
-    // Without the record folder the files go to the desktop, and without a
-    // desktop folder to the home folder.
-    AKFilePath const savedDesktop = QVGetStandardPath(kQVStandardFolderDesktop);
+    // Without the record folder the files go where the preferences show:
+    // the music folder, and without one the home folder; a given folder that
+    // is missing counts as none.
+    AKFilePath const savedMusic = QVGetStandardPath(kQVStandardFolderMusic);
     AKFilePath const savedHome = QVGetStandardPath(kQVStandardFolderHome);
-    std::filesystem::create_directory(dir.At("desk"));
+    std::filesystem::create_directory(dir.At("music"));
     std::filesystem::create_directory(dir.At("home"));
-    QVStandardFolders::SetStandardPath(kQVStandardFolderDesktop, AKFilePath((dir.At("desk") + "/").c_str()));
+    QVStandardFolders::SetStandardPath(kQVStandardFolderMusic, AKFilePath((dir.At("music") + "/").c_str()));
     QVStandardFolders::SetStandardPath(kQVStandardFolderHome, AKFilePath((dir.At("home") + "/").c_str()));
     QVPrefs::sShared.SetRecordSoundFolderPath(AKFilePath((dir.At("gone") + "/").c_str()));
     ASSERT_EQ(document.ComputeNextBounceSoundFilePath(AKFilePath(), AKString("wav"), false, &path), 0);
-    EXPECT_EQ(std::string(path.c_str()), dir.At("desk/Doc Bnc.wav"));
-    QVStandardFolders::SetStandardPath(kQVStandardFolderDesktop, AKFilePath((dir.At("nodesk") + "/").c_str()));
+    EXPECT_EQ(std::string(path.c_str()), dir.At("music/Doc Bnc.wav"));
+    ASSERT_EQ(
+        document.ComputeNextBounceSoundFilePath(AKFilePath(dir.At("gone/Mix").c_str()), AKString("wav"), false, &path),
+        0);
+    EXPECT_EQ(std::string(path.c_str()), dir.At("music/Mix.wav"));
+    QVStandardFolders::SetStandardPath(kQVStandardFolderMusic, AKFilePath((dir.At("nomusic") + "/").c_str()));
     ASSERT_EQ(document.ComputeNextBounceSoundFilePath(AKFilePath(), AKString("wav"), false, &path), 0);
     EXPECT_EQ(std::string(path.c_str()), dir.At("home/Doc Bnc.wav"));
     ASSERT_EQ(document.ComputeNextRecordSoundFilePath(&path), 0);
     EXPECT_EQ(path.Path(), QVGetStandardPath(kQVStandardFolderHome).Path());
-    QVStandardFolders::SetStandardPath(kQVStandardFolderDesktop, savedDesktop);
+    EXPECT_EQ(path.Path(), QVPrefs::sShared.GetRecordSoundFolderPathResolved().Path());
+    QVStandardFolders::SetStandardPath(kQVStandardFolderMusic, savedMusic);
     QVStandardFolders::SetStandardPath(kQVStandardFolderHome, savedHome);
     QVPrefs::sShared.SetRecordSoundFolderPath(savedFolder);
 }

@@ -11,11 +11,15 @@
 #include "engine/services/QVEngineServices.h"
 #include "engine/preferences/QVPrefs.h"
 #include "engine/environment/QVStandardFolders.h"
+#include "tests/engine/environment/EnvironmentFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -357,12 +361,82 @@ TEST(QVPrefsTest, DerivedValues)
     AKFilePath const temporary = AKFileUtils::GetSystemTemporaryDirPath();
     prefs.SetRecordSoundFolderPath(AKFilePath(temporary.String() + "a/../"));
     EXPECT_EQ(prefs.GetRecordSoundFolderPathResolved(), temporary);
-    AKFilePath desktop("/desktop/of/the/test/");
-    QVStandardFolders::SetStandardPath(19, desktop);
-    prefs.SetRecordSoundFolderPath("/no/such/folder/at/all");
-    EXPECT_EQ(prefs.GetRecordSoundFolderPathResolved(), desktop);
-    prefs.SetRecordSoundFolderPath("");
-    EXPECT_EQ(prefs.GetRecordSoundFolderPathResolved(), desktop);
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(char const* name, std::string const& value) : mName(name)
+    {
+        char const* const old = getenv(name);
+        mHad = old != nullptr;
+        if (mHad)
+            mOld = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (mHad)
+            setenv(mName.c_str(), mOld.c_str(), 1);
+        else
+            unsetenv(mName.c_str());
+    }
+
+private:
+    std::string mName;
+    std::string mOld;
+    bool mHad = false;
+};
+
+// The record folder is the stored one while it exists, else the music folder
+// the user's XDG folders name, else home: never a folder that is missing
+// (a fresh home has no Desktop).
+TEST(QVPrefsTest, TheRecordFolderFallsBackToAnExistingMusicFolderThenToHome)
+{
+    TempFolder root;
+    std::string const home = root.At("home");
+    std::filesystem::create_directories(home + "/.config");
+    std::filesystem::create_directories(root.At("rec"));
+    {
+        std::ofstream dirs(home + "/.config/user-dirs.dirs");
+        dirs << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_MUSIC_DIR=\"$HOME/Sounds\"\n";
+    }
+    ScopedEnvironment const homeVariable("HOME", home);
+    ScopedEnvironment const configVariable("XDG_CONFIG_HOME", home + "/.config");
+    AKFilePath const music(home + "/Sounds/");
+    AKFilePath const inHome(home + "/");
+
+    QVPrefs prefs;
+    prefs.SetupDefaults();
+    struct Case {
+        char const* stored;
+        bool musicExists;
+        AKFilePath expected;
+    };
+    Case const cases[] = {
+        {"rec/", true, root.Folder("rec")}, {"gone/", true, music}, {"", true, music},
+        {"gone/", false, inHome},           {"", false, inHome},
+    };
+    // Both from the standard folders table and from the user's settings
+    // straight (no table: tools that run without one).
+    for (bool const table : {true, false}) {
+        if (table)
+            QVStandardFolders::InitStandardPathsFrom(QVStandardFolders::GetSystemBases());
+        else
+            QVStandardFolders::TerminateStandardPaths();
+        for (Case const& c : cases) {
+            SCOPED_TRACE(std::string(c.stored) + (c.musicExists ? " with music" : " without music") +
+                         (table ? " (table)" : ""));
+            std::error_code ignored;
+            if (c.musicExists)
+                std::filesystem::create_directories(home + "/Sounds");
+            else
+                std::filesystem::remove_all(home + "/Sounds", ignored);
+            prefs.SetRecordSoundFolderPath(c.stored[0] != '\0' ? AKFilePath(root.At(c.stored)) : AKFilePath());
+            EXPECT_EQ(prefs.GetRecordSoundFolderPathResolved(), c.expected);
+        }
+    }
     QVStandardFolders::TerminateStandardPaths();
 }
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -227,6 +228,46 @@ TEST_F(RecorderTest, AFailedStartSetsTheErrorUntilTheNextStart)
     mRecorder->PrepareAudioResources(info);
     EXPECT_TRUE(mRecorder->SetRecording(true));
     EXPECT_FALSE(mRecorder->HasError());
+}
+
+bool LogHas(LogCapture const& log, std::string const& text)
+{
+    for (std::string const& line : log.Lines())
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Every start names its whole path in the log; a start on a full disk
+// leaves no empty file behind and says why.
+TEST_F(RecorderTest, AStartLogsItsFileAndAStartOnAFullDiskLeavesNoFile)
+{
+    for (char const* format : {"aiff", "wav"}) {
+        SCOPED_TRACE(format);
+        UseFormat(format, "16");
+        {
+            LogCapture log;
+            ASSERT_TRUE(mRecorder->SetRecording(true));
+            EXPECT_TRUE(LogHas(log, "\"" + FilePath() + "\"")) << FilePath();
+            ASSERT_TRUE(mRecorder->SetRecording(false));
+        }
+        // The failed start takes the number after the good one.
+        std::string const next = mFolder.File(std::string("Doc Rec") + (format[0] == 'a' ? "002.aiff" : "004.wav"));
+        LogCapture log;
+        {
+            FileSizeLimit limit;
+            ASSERT_NO_FATAL_FAILURE(limit.Set(0));
+            EXPECT_FALSE(mRecorder->SetRecording(true));
+        }
+        EXPECT_TRUE(mRecorder->HasError());
+        EXPECT_FALSE(mRecorder->IsRecording());
+        EXPECT_FALSE(std::filesystem::exists(next)) << next;
+        EXPECT_TRUE(LogHas(log, "\"" + next + "\": the file can't be written, it is removed"));
+    }
+    size_t files = 0;
+    for (auto const& entry : std::filesystem::directory_iterator(mFolder.Path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2u) << "only the two good recordings";
 }
 
 TEST_F(RecorderTest, EachRecordingTakesTheNextNumber)

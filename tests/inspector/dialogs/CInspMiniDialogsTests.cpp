@@ -9,6 +9,7 @@
 
 #include "control/commands/QVCommands.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "engine/preferences/QVPrefs.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tests/control/handler/GandlerFixtures.h"
 
@@ -360,6 +361,35 @@ TEST_F(CInspMiniDialogsTest, BounceDurationIsAutomaticWhenEmptyAndRaisedToItsMin
     bounce.FinalizeMiniDialog(true);
     EXPECT_EQ(host.mCommands, std::vector<int>{kQVCmdID_TrackPartBounce});
     EXPECT_EQ(host.mCloses, 1) << "applying closes the bounce";
+}
+
+// The preferences changed while the dialog exists (in the preferences
+// dialog, by the device) are what it proposes the next time it opens; a
+// value the user chose in it stays while the preferences keep theirs.
+TEST_F(CInspMiniDialogsTest, BounceProposesThePreferencesAsTheyAreWhenItOpens)
+{
+    QVPrefs& prefs = QVPrefs::sShared;
+    QVPrefs const saved = prefs;
+    prefs.SetRecordSoundFormat(QVAudioFormatFromAKString(AKString("aiff")));
+    prefs.SetRecordSoundFormatInfo(QVAudioPCMInfoFromAKString(AKString("16")));
+    prefs.SetPortAudioOutChannelsBitmap(0x3);
+    prefs.SetPortAudioSampleRate(44100.0);
+    CInspMiniDialogBounce bounce(&host);
+    bounce.ActivateMiniDialog(true);
+    EXPECT_EQ(bounce.GetFormatBox().getSoundFormat(), QVAudioFormatFromAKString(AKString("aiff")));
+    bounce.GetChannelBox().setChannelCount(1, juce::sendNotificationSync);
+    bounce.ActivateMiniDialog(false);
+
+    prefs.SetRecordSoundFormat(QVAudioFormatFromAKString(AKString("wav")));
+    prefs.SetRecordSoundFormatInfo(QVAudioPCMInfoFromAKString(AKString("24")));
+    prefs.SetPortAudioSampleRate(48000.0);
+    bounce.ActivateMiniDialog(true);
+    EXPECT_EQ(bounce.GetFormatBox().getSoundFormat(), QVAudioFormatFromAKString(AKString("wav")));
+    EXPECT_EQ(bounce.GetFormatBox().getSoundPCMInfo(), QVAudioPCMInfoFromAKString(AKString("24")));
+    EXPECT_EQ(bounce.GetRateBox().getSampleRate(), 48000.0);
+    EXPECT_EQ(bounce.GetRecord().channelCount, 1u) << "the channel count chosen in the dialog stays";
+    EXPECT_EQ(bounce.GetRecord().soundFormat, QVAudioFormatFromAKString(AKString("wav")));
+    prefs = saved;
 }
 
 }  // namespace
