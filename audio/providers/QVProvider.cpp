@@ -3,6 +3,7 @@
 #include "audio/providers/QVProvider.h"
 
 #include "foundation/files/AKFileUtils.h"
+#include "foundation/files/AKMappingGuard.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 #include "foundation/text/AKTextForms.h"
@@ -69,6 +70,27 @@ int QVProvider::Reinit(AKFilePath const& path)
     LowBuildStatusStrings();
     mState.store(kQVProviderStateIdle, std::memory_order_release);
     return 0;
+}
+
+bool QVProvider::IsMappedSoundDamaged() const
+{
+    QVProviderSound const* const sound = GetSound();
+    return sound != nullptr && sound->mode == kQVProviderModeMapped && AKMappingGuard::IsDamaged(sound->guardSlot);
+}
+
+bool QVProvider::DropDamagedSound()
+{
+    if (!IsMappedSoundDamaged())
+        return false;
+    // Unreadable first, as in Reinit: the sound goes to the release queue,
+    // and its zero pages are read until then.
+    mState.store(kQVProviderStateDone, std::memory_order_release);
+    LowFreeMemory(false);
+    mError.store(MissingOrUnusable(), std::memory_order_release);
+    // The file holds fewer frames than it did, or other bytes.
+    AKLogWarning(kQVWarningProviderSoundDurationLower,
+                 "Sound file cut or rewritten on disk while it was in use, it plays as silence \"%s\"", mPath.c_str());
+    return true;
 }
 
 void QVProvider::UnpublishSound() { QVProviderReleaseQueue::sShared.Push(mSound.exchange(nullptr)); }

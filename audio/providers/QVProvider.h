@@ -78,6 +78,15 @@ public:
     void LowBuildStatusStrings();
     void LogInfo(unsigned int level) const;
 
+    // Whether the mapped sound lost pages under a read: its file was cut or
+    // rewritten on disk meanwhile, and those pages read as silence (see
+    // AKMappingGuard). Any thread.
+    bool IsMappedSoundDamaged() const;
+    // Main thread, the loader paused: a damaged mapped sound is taken back
+    // and the provider is done with the error of a sound that cannot be
+    // read (lost when the file is gone), logged; true when that happened.
+    bool DropDamagedSound();
+
     // --- Queries ---
     QVProviderID GetID() const { return mID; }
     unsigned int GetMode() const { return mMode.load(std::memory_order_acquire); }

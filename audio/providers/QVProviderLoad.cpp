@@ -1,6 +1,7 @@
 // QVProvider: the loading steps, decoded or mapped.
 
 #include "foundation/files/AKFileUtils.h"
+#include "foundation/files/AKMappingGuard.h"
 #include "foundation/system/AKMemory.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
@@ -186,6 +187,9 @@ int QVProvider::LowLoadStartMapped(QVProviderSound* sound)
     if (!sound->rawData.AttachPCMData(base + offset, mFileInfo.pcmInfo, sound->channelCount, sound->frameCount,
                                       mFileInfo.sampleRate))
         return kQVErrorProviderInternalError;
+    // Other programs rewrite sounds while they are open here: a read of the
+    // pages the file lost then gives silence rather than a bus error.
+    sound->guardSlot = AKMappingGuard::Guard(base, mappedSize);
     return 0;
 }
 

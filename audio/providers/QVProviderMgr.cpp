@@ -3,6 +3,7 @@
 #include "audio/providers/QVProviderMgr.h"
 
 #include "foundation/system/AKLog.h"
+#include "foundation/system/AKUserNotices.h"
 #include "foundation/values/AKStamps.h"
 #include "foundation/system/AKStatus.h"
 #include "foundation/text/AKTextForms.h"
@@ -10,6 +11,7 @@
 #include "audio/providers/QVProviderReleaseQueue.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -274,7 +276,9 @@ int QVProviderMgr::ReplaceSoundProvider(AKFilePath const& oldPath, AKFilePath co
         return AKLogError(kQVErrorProviderNotValid, "No valid provider \"%s\"", newPath.c_str());
     AKFilePath resolved = newPath;
     ResolveSoundFilePath(&resolved);
-    if (resolved == provider->GetPath())
+    // The same file again is read again only when it could not be read,
+    // or was cut or rewritten while it was in use.
+    if (resolved == provider->GetPath() && provider->GetError() == kQVProviderErrorNone)
         return 0;
     int status;
     {
@@ -288,6 +292,41 @@ int QVProviderMgr::ReplaceSoundProvider(AKFilePath const& oldPath, AKFilePath co
     if (status == 0 && removeDuplicates)
         RemoveUnusedDuplicates(nullptr);
     return status;
+}
+
+unsigned int QVProviderMgr::DropDamagedSounds()
+{
+    ATArray<QVProvider*> damaged;
+    for (QVProvider* provider : mProviders)
+        if (provider->IsMappedSoundDamaged())
+            damaged.Push(provider);
+    if (damaged.IsEmpty())
+        return 0;
+    std::string listed;
+    unsigned int dropped = 0;
+    {
+        // A sound being loaded is in the loader's hands.
+        LoaderPause pause(mThread);
+        for (QVProvider* provider : damaged) {
+            unsigned long long const used = provider->GetUsedMemory();
+            bool const counted = provider->GetState() == kQVProviderStateDone;
+            if (!provider->DropDamagedSound())
+                continue;
+            if (counted)
+                mMemory = mMemory > used ? mMemory - used : 0;
+            listed += std::string("\n\"") + provider->GetPath().c_str() + "\"";
+            ++dropped;
+        }
+    }
+    if (dropped == 0)
+        return 0;
+    ListChanged();
+    mLoadStamp.fetch_add(1, std::memory_order_relaxed);
+    AKUserNotices::sShared.Add(
+        AKString("Sound files were cut or rewritten on disk while they were playing; they play as "
+                 "silence until they are loaded again (Replace Sound):" +
+                 listed));
+    return dropped;
 }
 
 bool QVProviderMgr::RemoveUnusedProviders(unsigned int* count)

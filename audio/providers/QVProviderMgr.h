@@ -21,6 +21,7 @@
 #include "foundation/containers/ATArray.h"
 #include "foundation/containers/ATNumberArray.h"
 #include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderDamageWatch.h"
 #include "audio/providers/QVProviderRenum.h"
 
 #include <atomic>
@@ -76,7 +77,12 @@ public:
     bool RemoveProvider(QVProvider* provider);
     bool RemoveUnusedProviders(unsigned int* count);
     bool RemoveUnusedDuplicates(unsigned int* count);
+    // A provider in error pointed at its own path again reads it again.
     int ReplaceSoundProvider(AKFilePath const& oldPath, AKFilePath const& newPath, bool removeDuplicates);
+    // Takes back every mapped sound whose file was cut or rewritten under a
+    // read (QVProvider::DropDamagedSound) and tells the person once, naming
+    // them; how many went. Idle passes call it when a mapping was damaged.
+    unsigned int DropDamagedSounds();
 
     // --- Loading ---
 
@@ -135,4 +141,5 @@ private:
     mutable int mLostCount = 0;
     mutable ATArray<QVProvider*> mSortedCache;
     mutable QVProviderIDArray mIDCache;
+    QVProviderDamageWatch mDamageWatch{*this};
 };

@@ -32,6 +32,7 @@ void QVProviderMgr::LoadAllProvidersSoundFileSync()
     }
     mThread.UnPause();
     mLostCount = -1;
+    mDamageWatch.Watch();
 }
 
 int QVProviderMgr::LoadAllProvidersSoundFileAsync(unsigned int mode)
@@ -129,4 +130,5 @@ void QVProviderMgr::DoIdling()
         mLoadStamp.fetch_add(1, std::memory_order_relaxed);
     }
     mLoading = loading;
+    mDamageWatch.Watch();
 }

@@ -8,6 +8,7 @@
 // until the deferred release frees it after some idle passes.
 
 #include "foundation/files/AKFile.h"
+#include "foundation/files/AKMappingGuard.h"
 #include "audio/envelope/QVSampleEnvelope.h"
 #include "audio/buffers/QVSampleRawPCMData.h"
 #include "audio/buffers/QXSampleBuffer.h"
@@ -24,6 +25,7 @@ struct QVProviderSound {
     {
         delete envelope;
         rawData.DetachPCMData();
+        AKMappingGuard::Release(guardSlot);
         delete mappedFile;  // unmaps and closes
     }
     QVProviderSound(QVProviderSound const&) = delete;
@@ -35,5 +37,6 @@ struct QVProviderSound {
     QXSampleBuffer<float> samples;  // decoded: every channel and frame, allocated clean
     AKFile* mappedFile = nullptr;   // mapped: owns the mapping
     QVSampleRawPCMData rawData;     // mapped: views the file's samples
+    int guardSlot = -1;             // mapped: its slot of AKMappingGuard, -1 when unguarded
     QVSampleEnvelope* envelope = nullptr;
 };

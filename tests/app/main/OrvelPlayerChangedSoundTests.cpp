@@ -1,0 +1,112 @@
+// A sound that another program cuts and rewrites on disk while the built
+// Orvel-Player plays it from its mapping, end to end on a JACK server of the
+// test's own: the program goes on, says once which sound changed, plays on
+// (silence) when play is pressed again after the change, and Ctrl+Q ends it
+// with status 0.
+
+#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/support/Mp3Fixtures.h"
+#include "tests/support/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using ProgramSessionDumps::ComponentLine;
+
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
+
+constexpr char kTold[] = "cut or rewritten on disk while they were playing";
+
+class OrvelPlayerChangedSound : public ProgramSequenceSession
+{
+protected:
+    void Osc(std::string const& arguments) const
+    {
+        std::string const command =
+            "oscsend 127.0.0.1 " + std::to_string(mOscReceivePort) + " /quorvex " + arguments + " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    std::vector<ComponentLine> Alerts() const
+    {
+        std::vector<ComponentLine> found;
+        for (ComponentLine const& c : Components())
+            if (c.name == "JCAlertWindow")
+                found.push_back(c);
+        return found;
+    }
+
+    // How many times the program's log tells of a changed sound.
+    std::size_t TimesLogged() const
+    {
+        static std::string const kLogged = "Sound file cut or rewritten on disk";
+        std::string const output = mProgram.Output();
+        std::size_t count = 0;
+        for (std::size_t at = output.find(kLogged); at != std::string::npos; at = output.find(kLogged, at + 1))
+            ++count;
+        return count;
+    }
+};
+
+TEST_F(OrvelPlayerChangedSound, ASoundCutAndRewrittenWhilePlayingIsToldOnceAndThePlayerGoesOn)
+{
+    for (char const* tool : {"jackd", "jack_lsp", "oscsend"})
+        ASSERT_TRUE(ProgramHarness::HasCommand(tool)) << tool << " is not installed";
+    SaveLongDocument(300.0);
+    std::string const sound = (mFolder / "Long.wav").string();
+    Launch(mDocument, kTitle, true);
+    ASSERT_FALSE(IsSkipped()) << "the JACK server did not start";
+    if (HasFatalFailure())
+        return;
+    // The mapped sound is loaded before it plays.
+    ASSERT_TRUE(ProgramHarness::WaitFor(
+        [&] { return mProgram.Output().find("# PROVIDERS: Has finished to load some sounds") != std::string::npos; },
+        30s, 100ms))
+        << ProgramHarness::Tail(mOutput);
+
+    Osc("sssi player :Seq:1 play 1");
+    // A few blocks in, the file keeps only its first page.
+    std::this_thread::sleep_for(1500ms);
+    SoundFixtures::TruncateFile(sound, 4096);
+    std::string told;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            told = ComponentsText();
+            return !mProgram.IsRunning() || (!Alerts().empty() && told.find(kTold) != std::string::npos);
+        },
+        30s))
+        << "not told: " << told << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
+    EXPECT_NE(told.find("Long.wav"), std::string::npos) << told;
+    SaveSnapshot("changed-sound-told.png");
+
+    // Rewritten with other bytes meanwhile, and played again.
+    Mp3Recipe mp3;
+    mp3.frames = 44100;
+    ASSERT_TRUE(WriteMp3File(sound, MakeMp3(mp3)));
+    Osc("sssi player :Seq:1 play 0");
+    Osc("sssi player :Seq:1 play 1");
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(Alerts().size(), 1u) << ComponentsText();
+    EXPECT_EQ(TimesLogged(), 1u) << ProgramHarness::Tail(mOutput);
+
+    std::vector<ComponentLine> const components = Components();
+    ComponentLine const* ok = ProgramSessionDumps::FindComponent(
+        components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Ok"; });
+    ASSERT_NE(ok, nullptr) << ComponentsText();
+    ClickOn(*ok);
+    ASSERT_TRUE(WaitNudging([&] { return Alerts().empty(); }, 30s)) << "the alert stays: " << ComponentsText();
+    Osc("sssi player :Seq:1 play 0");
+    QuitAndCheckNothingIsLeft();
+}
+
+}  // namespace
