@@ -244,6 +244,7 @@ bool QVObjectPlayable::SetUserStated(unsigned int stated)
 
 bool QVObjectPlayable::SetUserMute(unsigned int mute)
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     if (!LowSetFlag(&mMute, mute))
         return false;
     UserChanged(true);
@@ -256,6 +257,7 @@ bool QVObjectPlayable::SetUserMute(unsigned int mute)
 
 bool QVObjectPlayable::SetUserSolo(unsigned int solo)
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     if (!LowSetFlag(&mSolo, solo))
         return false;
     UserChanged(true);
@@ -263,9 +265,9 @@ bool QVObjectPlayable::SetUserSolo(unsigned int solo)
     if (parent == nullptr)
         return true;
     bool const value = mSolo.Get();
-    parent->mSoloCount += value ? 1 : -1;
-    if (parent->mSoloCount < 0)
-        parent->mSoloCount = 0;
+    // Counted from the flags rather than moved by one: a flag read from a
+    // document or reset below never went through here.
+    parent->RecountSolos();
     parent->UpdateRActiveFlagOfSubs(false);
     // Soloing the only player of a sequence solos the sequence among the
     // other sequences.
@@ -394,19 +396,32 @@ void QVObjectPlayable::SetFLLinks(QVObjectPlayable* owningSequence, QVObjectPlay
 
 void QVObjectPlayable::SetFLSubPlayables(QVObjectPlayableArray const* subs)
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     mSubPlayables = subs != nullptr ? subs : &kQVNullObjectPlayableArray;
-    int count = 0;
-    for (QVObjectPlayable* sub : *mSubPlayables)
-        count += sub->IsUserSolo() ? 1 : 0;
-    mSoloCount = count;
+    RecountSolos();
 }
 
 void QVObjectPlayable::ChangeFLPluginCarrierCount(int) {}
 
 // --- Mute and solo ---
 
+std::recursive_mutex& QVObjectPlayable::MuteSoloMutex()
+{
+    static std::recursive_mutex sMutex;
+    return sMutex;
+}
+
+void QVObjectPlayable::RecountSolos()
+{
+    int count = 0;
+    for (QVObjectPlayable* sub : *mSubPlayables)
+        count += sub->IsUserSolo() ? 1 : 0;
+    mSoloCount.store(count, std::memory_order_relaxed);
+}
+
 void QVObjectPlayable::rUpdateRActiveFlag(bool force, bool parentActive, bool siblingSoloed)
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     bool const active = parentActive && !mMute.Get() && (mSolo.Get() || !siblingSoloed);
     if (active != mRActive.Get()) {
         mRActive.Set(active);
@@ -419,8 +434,9 @@ void QVObjectPlayable::rUpdateRActiveFlag(bool force, bool parentActive, bool si
 
 void QVObjectPlayable::UpdateRActiveFlagOfSubs(bool force)
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     bool const active = mRActive.Get();
-    bool const soloed = mSoloCount > 0;
+    bool const soloed = GetSoloCount() > 0;
     for (QVObjectPlayable* sub : *mSubPlayables)
         sub->rUpdateRActiveFlag(force, active, soloed);
 }
@@ -428,6 +444,7 @@ void QVObjectPlayable::UpdateRActiveFlagOfSubs(bool force)
 void QVObjectPlayable::UpdateRActiveFlagOfArray(QVObjectPoolableArray const& playables, bool force, bool parentActive,
                                                 bool siblingSoloed)
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     for (QVObjectPoolable* poolable : playables) {
         if (poolable != nullptr && poolable->IsKindOfT<QVObjectPlayable>())
             static_cast<QVObjectPlayable*>(poolable)->rUpdateRActiveFlag(force, parentActive, siblingSoloed);
@@ -436,6 +453,7 @@ void QVObjectPlayable::UpdateRActiveFlagOfArray(QVObjectPoolableArray const& pla
 
 void QVObjectPlayable::rResetAllMutesAndSolos()
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     if (!mRActive.Get() || mMute.Get() || mSolo.Get()) {
         mRActive.Set(true);
         mMute.Set(false);
@@ -444,7 +462,7 @@ void QVObjectPlayable::rResetAllMutesAndSolos()
     }
     for (QVObjectPlayable* sub : *mSubPlayables)
         sub->rResetAllMutesAndSolos();
-    mSoloCount = 0;
+    mSoloCount.store(0, std::memory_order_relaxed);
 }
 
 // --- Real-time state ---

@@ -267,6 +267,7 @@ bool QVObjectSequence::SetUserPlay(unsigned int play)
 
 bool QVObjectSequence::SetUserMute(unsigned int mute)
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     if (!QVObjectPlayable::SetUserMute(mute))
         return false;
     rUpdateRActiveFlag(false, true, mFolder != nullptr && mFolder->GetSoloCount() > 0);
@@ -275,6 +276,7 @@ bool QVObjectSequence::SetUserMute(unsigned int mute)
 
 bool QVObjectSequence::SetUserSolo(unsigned int solo)
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     if (!QVObjectPlayable::SetUserSolo(solo))
         return false;
     // The folder counts its soloed sequences again.
