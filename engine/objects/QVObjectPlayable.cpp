@@ -5,6 +5,7 @@
 #include "audio/plugins/QVPluginInstance.h"
 #include "audio/plugins/QVPluginMgr.h"
 #include "engine/preferences/QVPrefs.h"
+#include "engine/preferences/QVRealTimePrefs.h"
 
 #include <cmath>
 #include <cstdint>
@@ -107,7 +108,8 @@ double QVObjectPlayable::LowCheckSpanDuration(QVPlayableKind kind, double span)
         return 0.0;
     if (QVPlayableKindIsSequence(kind) && std::fabs(span) <= kQVPlayableSpanZeroTolerance)
         return 0.0;
-    double const minimum = QVPrefs::sShared.GetPlayerMultiMinSpanDuration();
+    // Also run by the presets recall on the audio thread: the published copy.
+    double const minimum = QVRealTimePrefs::sShared.playerMultiMinSpanDuration.Get();
     return std::isnan(span) || span < minimum ? minimum : span;
 }
 
@@ -309,7 +311,7 @@ QV_PLAYABLE_REAL_SETTER(SpeedWow, mSpeedWow, 0.0, kQVPlayableSpeedWowMax)
 
 bool QVObjectPlayable::SetUserSpeed(double speed)
 {
-    double const max = QVPrefs::sShared.GetPlayerSpeedMax();
+    double const max = QVRealTimePrefs::sShared.playerSpeedMax.Get();
     if (!LowSetReal(&mSpeed, speed, -max, max))
         return false;
     UserChanged(true);
@@ -318,7 +320,7 @@ bool QVObjectPlayable::SetUserSpeed(double speed)
 
 bool QVObjectPlayable::SetUserSpeedSubx(double subx)
 {
-    double const max = QVPrefs::sShared.GetPlayerSpeedSubxMax();
+    double const max = QVRealTimePrefs::sShared.playerSpeedSubxMax.Get();
     if (!LowSetReal(&mSpeedSubx, subx, -max, max))
         return false;
     UserChanged(true);
@@ -373,7 +375,7 @@ bool QVObjectPlayable::LowSetUserTimeAndSpan(double time, double span, bool plac
     // their own in its window.
     if (QVPlayableKindIsCursor(mKind.Get())) {
         bool const moving = mPlay.Get() || mRewind.Get() || mForward.Get() ||
-                            (mScrub.Get() && QVPrefs::sShared.GetPlayerMultiAutoPlayWhenScrub());
+                            (mScrub.Get() && QVRealTimePrefs::sShared.playerMultiAutoPlayWhenScrub.Get());
         AKTimeIntv const newWindow{mTime.Get() - mSpan.Get() / 2.0, mTime.Get() + mSpan.Get() / 2.0};
         if ((placeSubs || !moving) && LowAdaptateTimeOfSubs(placeSubs, oldWindow, newWindow))
             changed = true;
@@ -487,7 +489,7 @@ AKTimeIntv QVObjectPlayable::GetRTLiveTimeIntvForSub(bool* bounded) const
     return AKTimeIntv{0.0, 0.0};
 }
 
-double QVObjectPlayable::RTGetRwdFwdTarget() const { return QVPrefs::sShared.GetPlayerRwdFwdSpeed(); }
+double QVObjectPlayable::RTGetRwdFwdTarget() const { return QVRealTimePrefs::sShared.playerRwdFwdSpeed.Get(); }
 
 void QVObjectPlayable::SetRTCurrentInfo(bool active, bool sounding, bool pluginTail, bool markNow,
                                         unsigned long long trackMask) const

@@ -7,7 +7,7 @@
 #include "engine/objects/QVObjectFolders.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/objects/QVPlayableRTStateInputs.h"
-#include "engine/preferences/QVPrefs.h"
+#include "engine/preferences/QVRealTimePrefs.h"
 
 #include <algorithm>
 
@@ -360,7 +360,7 @@ void QVObjectSequence::LogInfo(unsigned int level) const
 QVPlayableRTState QVObjectSequence::ComputeRTCurrStateSelf(QVPlayableRTState const&, QVPlayableRTState const&,
                                                            double) const
 {
-    return QVComputeSequenceRTState(QVReadPlayableRTInputs(*this), QVReadPlayableRTPrefs(QVPrefs::sShared),
+    return QVComputeSequenceRTState(QVReadPlayableRTInputs(*this), QVReadPlayableRTPrefs(QVRealTimePrefs::sShared),
                                     GetFLFullIntv());
 }
 
