@@ -4,7 +4,11 @@
 // as plain members with their defaults. The audio layer cannot see the
 // engine's preferences object, so the engine's preferences write these
 // members whenever they load or change; until then the defaults apply. The
-// members are read without locking, each where its user says.
+// members are read without locking, each where its user says; the two that
+// every plug-in block reads are rewritten whole (AKRelaxedValue), since the
+// preferences change on the message thread while the audio thread renders.
+
+#include "foundation/system/AKRelaxedValue.h"
 
 // Largest memory optimisation level of the min/max envelopes; a larger
 // stored value counts as this one.
@@ -37,11 +41,11 @@ struct QVAudioResourcePrefs {
     unsigned int internalVerboseLevel = 1;
     // "Engine.BornFadeDuration", seconds: the length of a plug-in's bypass
     // crossfade; read by every plug-in block.
-    double engineBornFadeDuration = 0.005;
+    AKRelaxedValue<double> engineBornFadeDuration = 0.005;
     // "Engine.PluginWorkMaxDuration", seconds: how long a plug-in keeps
     // running after its input stops while its output is not silent; read by
     // every plug-in block.
-    double enginePluginWorkMaxDuration = 10.0;
+    AKRelaxedValue<double> enginePluginWorkMaxDuration = 10.0;
 
     static QVAudioResourcePrefs sShared;
 };

@@ -16,7 +16,7 @@ bool QVPluginInstance::ApplyRTFilter(QXSampleBuffer<double>* block, bool hasSoun
     // with one reading of it.
     bool const requested = mBypassed.load(std::memory_order_acquire);
     bool const changed = requested != mAppliedBypass;
-    double const workMax = QVAudioResourcePrefs::sShared.enginePluginWorkMaxDuration;
+    double const workMax = QVAudioResourcePrefs::sShared.enginePluginWorkMaxDuration.Get();
 
     QXSampleBuffer<double>* const dry = memory.RetainWorkingBufferSameAs(*block);
     if (dry == nullptr)
@@ -61,7 +61,7 @@ void QVPluginInstance::LowCrossfade(QXSampleBuffer<double>* block, QXSampleBuffe
 {
     double const rate = block->SampleRate();
     unsigned long long const frames = block->FrameCount();
-    double const fadeDuration = std::max(0.0, QVAudioResourcePrefs::sShared.engineBornFadeDuration);
+    double const fadeDuration = std::max(0.0, QVAudioResourcePrefs::sShared.engineBornFadeDuration.Get());
     double const wanted = rate > 0.0 ? std::floor(fadeDuration * rate + 0.5) : 0.0;
     unsigned long long const fadeFrames =
         wanted >= static_cast<double>(frames) ? frames : static_cast<unsigned long long>(wanted);

@@ -9,7 +9,7 @@
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/params/QVParams.h"
 #include "audio/plugins/QVPluginInstance.h"
-#include "engine/preferences/QVPrefs.h"
+#include "engine/preferences/QVRealTimePrefs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -259,7 +259,7 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
     double const live = current.liveEnd - current.liveBeg;
     QVAudioLoopDesc& loop = mMemory.GetLoopDesc();
     if (current.looping) {
-        double fade = QVPrefs::sShared.GetEngineSpanFadeDuration();
+        double fade = QVRealTimePrefs::sShared.engineSpanFadeDuration.Get();
         if (QVPlayableKindIsSub(player->GetKind()))
             fade = std::max(fade, current.fade * live);
         QVTrackReader::ComputeLoopDesc(&loop, {current.liveBeg, current.liveEnd}, fade, current.timeBeg, dt,

@@ -2,7 +2,7 @@
 
 #include "engine/audio/QVAudioCallbackLow.h"
 
-#include "engine/preferences/QVPrefs.h"
+#include "engine/preferences/QVRealTimePrefs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,8 @@ namespace {
 // The born/dead fade's frames at the buffer's rate, at most the valid ones.
 unsigned long long BornFadeFrames(QXSampleBuffer<double> const& buffer, unsigned long long valid)
 {
-    return std::min(
-        valid, QVAudioCallbackLow::FadeFrameCount(QVPrefs::sShared.GetEngineBornFadeDuration(), buffer.SampleRate()));
+    return std::min(valid, QVAudioCallbackLow::FadeFrameCount(QVRealTimePrefs::sShared.engineBornFadeDuration.Get(),
+                                                              buffer.SampleRate()));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/documents/QVDocument.h"
 #include "engine/objects/QVObjectPoolable.h"
 #include "engine/preferences/QVPrefs.h"
+#include "engine/preferences/QVRealTimePrefs.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ unsigned int QVAudioMemory::GetResamplingQuality() const
 {
     if (mDocument == nullptr || !mDocument->IsRealTimeAudio())
         return 4;
-    unsigned int const quality = QVPrefs::sShared.GetEngineResamplingQuality() + 1;
+    unsigned int const quality = QVRealTimePrefs::sShared.engineResamplingQuality.Get() + 1;
     return quality < 2 ? 1 : quality > 3 ? 3 : quality;
 }
 

@@ -7,7 +7,7 @@
 #include "engine/objects/QVObjectCursor.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/objects/QVPlayableRTStateInputs.h"
-#include "engine/preferences/QVPrefs.h"
+#include "engine/preferences/QVRealTimePrefs.h"
 #include "audio/buffers/QXSampleBuffer.h"
 
 #include <new>
@@ -157,6 +157,6 @@ void QVObjectAtomic::LogInfo(unsigned int) const
 QVPlayableRTState QVObjectAtomic::ComputeRTCurrStateSelf(QVPlayableRTState const& parent,
                                                          QVPlayableRTState const& previous, double dt) const
 {
-    return QVComputeAtomicRTState(QVReadPlayableRTInputs(*this), QVReadPlayableRTPrefs(QVPrefs::sShared), parent,
-                                  previous, dt);
+    return QVComputeAtomicRTState(QVReadPlayableRTInputs(*this), QVReadPlayableRTPrefs(QVRealTimePrefs::sShared),
+                                  parent, previous, dt);
 }

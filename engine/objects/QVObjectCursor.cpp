@@ -9,7 +9,7 @@
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/objects/QVPlayableRTStateInputs.h"
-#include "engine/preferences/QVPrefs.h"
+#include "engine/preferences/QVRealTimePrefs.h"
 
 namespace {
 
@@ -171,8 +171,8 @@ void QVObjectCursor::LogInfo(unsigned int level) const
 QVPlayableRTState QVObjectCursor::ComputeRTCurrStateSelf(QVPlayableRTState const& parent,
                                                          QVPlayableRTState const& previous, double dt) const
 {
-    return QVComputeCursorRTState(QVReadPlayableRTInputs(*this), QVReadPlayableRTPrefs(QVPrefs::sShared), parent,
-                                  previous, dt);
+    return QVComputeCursorRTState(QVReadPlayableRTInputs(*this), QVReadPlayableRTPrefs(QVRealTimePrefs::sShared),
+                                  parent, previous, dt);
 }
 
 AKTimeIntv QVObjectCursor::GetRTLiveTimeIntvForSub(bool* bounded) const

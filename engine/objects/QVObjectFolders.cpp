@@ -68,15 +68,18 @@ int QVObjectFolderSequence::CountSolos() const
 
 void QVObjectFolderSequence::UpdateRActiveFlagOfSubs(bool force)
 {
+    std::lock_guard<std::recursive_mutex> const lock(QVObjectPlayable::MuteSoloMutex());
     // Sequences toggle their Solo without telling the folder: count again.
-    mSoloCount = CountSolos();
-    QVObjectPlayable::UpdateRActiveFlagOfArray(mLinks.GetChildren(), force, true, mSoloCount > 0);
+    int const count = CountSolos();
+    mSoloCount.store(count, std::memory_order_relaxed);
+    QVObjectPlayable::UpdateRActiveFlagOfArray(mLinks.GetChildren(), force, true, count > 0);
 }
 
 void QVObjectFolderSequence::ResetAllMutesAndSolos()
 {
+    std::lock_guard<std::recursive_mutex> const lock(QVObjectPlayable::MuteSoloMutex());
     ResetPlayables(mLinks.GetChildren());
-    mSoloCount = 0;
+    mSoloCount.store(0, std::memory_order_relaxed);
 }
 
 QVObjectPoolable* QVObjectFolderSequence::FindSequenceByName(AKString const& name) const

@@ -7,10 +7,14 @@
 // everything under it. The first two cache their typed children (fast
 // links), refreshed after every command when their link stamps moved.
 //
-// Main thread only.
+// Main thread only, but for mute and solo: the OSC and MIDI threads set
+// them too, so the sequence folder's solo count and its sequences' active
+// flags change under the playables' mute and solo lock.
 
 #include "tree/objects/AKObject.h"
 #include "engine/objects/QVFolderFastLinks.h"
+
+#include <atomic>
 
 // The classes allowed under the folders, by their registered IDs.
 constexpr char const* kQVClassIDSequence = "sequenc";
@@ -42,13 +46,13 @@ public:
     void UpdateRActiveFlagOfSubs(bool force);
     // Clears Mute and Solo in every sequence and below; all become active.
     void ResetAllMutesAndSolos();
-    int GetSoloCount() const { return mSoloCount; }
+    int GetSoloCount() const { return mSoloCount.load(std::memory_order_relaxed); }
 
 private:
     int CountSolos() const;
 
     QVFolderFastLinks mLinks;
-    int mSoloCount = 0;
+    std::atomic<int> mSoloCount{0};
 };
 
 class QVObjectFolderCursor : public AKObject

@@ -5,6 +5,7 @@
 #include "audio/plugins/QVPluginInstance.h"
 #include "audio/plugins/QVPluginMgr.h"
 #include "engine/preferences/QVPrefs.h"
+#include "engine/preferences/QVRealTimePrefs.h"
 
 #include <cmath>
 #include <cstdint>
@@ -107,7 +108,8 @@ double QVObjectPlayable::LowCheckSpanDuration(QVPlayableKind kind, double span)
         return 0.0;
     if (QVPlayableKindIsSequence(kind) && std::fabs(span) <= kQVPlayableSpanZeroTolerance)
         return 0.0;
-    double const minimum = QVPrefs::sShared.GetPlayerMultiMinSpanDuration();
+    // Also run by the presets recall on the audio thread: the published copy.
+    double const minimum = QVRealTimePrefs::sShared.playerMultiMinSpanDuration.Get();
     if (std::isnan(span) || span < minimum)
         return minimum;
     return span > kQVPlayableTimeFar ? kQVPlayableTimeFar : span;
@@ -246,6 +248,7 @@ bool QVObjectPlayable::SetUserStated(unsigned int stated)
 
 bool QVObjectPlayable::SetUserMute(unsigned int mute)
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     if (!LowSetFlag(&mMute, mute))
         return false;
     UserChanged(true);
@@ -258,6 +261,7 @@ bool QVObjectPlayable::SetUserMute(unsigned int mute)
 
 bool QVObjectPlayable::SetUserSolo(unsigned int solo)
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     if (!LowSetFlag(&mSolo, solo))
         return false;
     UserChanged(true);
@@ -265,9 +269,9 @@ bool QVObjectPlayable::SetUserSolo(unsigned int solo)
     if (parent == nullptr)
         return true;
     bool const value = mSolo.Get();
-    parent->mSoloCount += value ? 1 : -1;
-    if (parent->mSoloCount < 0)
-        parent->mSoloCount = 0;
+    // Counted from the flags rather than moved by one: a flag read from a
+    // document or reset below never went through here.
+    parent->RecountSolos();
     parent->UpdateRActiveFlagOfSubs(false);
     // Soloing the only player of a sequence solos the sequence among the
     // other sequences.
@@ -309,7 +313,7 @@ QV_PLAYABLE_REAL_SETTER(SpeedWow, mSpeedWow, 0.0, kQVPlayableSpeedWowMax)
 
 bool QVObjectPlayable::SetUserSpeed(double speed)
 {
-    double const max = QVPrefs::sShared.GetPlayerSpeedMax();
+    double const max = QVRealTimePrefs::sShared.playerSpeedMax.Get();
     if (!LowSetReal(&mSpeed, speed, -max, max))
         return false;
     UserChanged(true);
@@ -318,7 +322,7 @@ bool QVObjectPlayable::SetUserSpeed(double speed)
 
 bool QVObjectPlayable::SetUserSpeedSubx(double subx)
 {
-    double const max = QVPrefs::sShared.GetPlayerSpeedSubxMax();
+    double const max = QVRealTimePrefs::sShared.playerSpeedSubxMax.Get();
     if (!LowSetReal(&mSpeedSubx, subx, -max, max))
         return false;
     UserChanged(true);
@@ -374,7 +378,7 @@ bool QVObjectPlayable::LowSetUserTimeAndSpan(double time, double span, bool plac
     // their own in its window.
     if (QVPlayableKindIsCursor(mKind.Get())) {
         bool const moving = mPlay.Get() || mRewind.Get() || mForward.Get() ||
-                            (mScrub.Get() && QVPrefs::sShared.GetPlayerMultiAutoPlayWhenScrub());
+                            (mScrub.Get() && QVRealTimePrefs::sShared.playerMultiAutoPlayWhenScrub.Get());
         AKTimeIntv const newWindow{mTime.Get() - mSpan.Get() / 2.0, mTime.Get() + mSpan.Get() / 2.0};
         if ((placeSubs || !moving) && LowAdaptateTimeOfSubs(placeSubs, oldWindow, newWindow))
             changed = true;
@@ -397,19 +401,32 @@ void QVObjectPlayable::SetFLLinks(QVObjectPlayable* owningSequence, QVObjectPlay
 
 void QVObjectPlayable::SetFLSubPlayables(QVObjectPlayableArray const* subs)
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     mSubPlayables = subs != nullptr ? subs : &kQVNullObjectPlayableArray;
-    int count = 0;
-    for (QVObjectPlayable* sub : *mSubPlayables)
-        count += sub->IsUserSolo() ? 1 : 0;
-    mSoloCount = count;
+    RecountSolos();
 }
 
 void QVObjectPlayable::ChangeFLPluginCarrierCount(int) {}
 
 // --- Mute and solo ---
 
+std::recursive_mutex& QVObjectPlayable::MuteSoloMutex()
+{
+    static std::recursive_mutex sMutex;
+    return sMutex;
+}
+
+void QVObjectPlayable::RecountSolos()
+{
+    int count = 0;
+    for (QVObjectPlayable* sub : *mSubPlayables)
+        count += sub->IsUserSolo() ? 1 : 0;
+    mSoloCount.store(count, std::memory_order_relaxed);
+}
+
 void QVObjectPlayable::rUpdateRActiveFlag(bool force, bool parentActive, bool siblingSoloed)
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     bool const active = parentActive && !mMute.Get() && (mSolo.Get() || !siblingSoloed);
     if (active != mRActive.Get()) {
         mRActive.Set(active);
@@ -422,8 +439,9 @@ void QVObjectPlayable::rUpdateRActiveFlag(bool force, bool parentActive, bool si
 
 void QVObjectPlayable::UpdateRActiveFlagOfSubs(bool force)
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     bool const active = mRActive.Get();
-    bool const soloed = mSoloCount > 0;
+    bool const soloed = GetSoloCount() > 0;
     for (QVObjectPlayable* sub : *mSubPlayables)
         sub->rUpdateRActiveFlag(force, active, soloed);
 }
@@ -431,6 +449,7 @@ void QVObjectPlayable::UpdateRActiveFlagOfSubs(bool force)
 void QVObjectPlayable::UpdateRActiveFlagOfArray(QVObjectPoolableArray const& playables, bool force, bool parentActive,
                                                 bool siblingSoloed)
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     for (QVObjectPoolable* poolable : playables) {
         if (poolable != nullptr && poolable->IsKindOfT<QVObjectPlayable>())
             static_cast<QVObjectPlayable*>(poolable)->rUpdateRActiveFlag(force, parentActive, siblingSoloed);
@@ -439,6 +458,7 @@ void QVObjectPlayable::UpdateRActiveFlagOfArray(QVObjectPoolableArray const& pla
 
 void QVObjectPlayable::rResetAllMutesAndSolos()
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     if (!mRActive.Get() || mMute.Get() || mSolo.Get()) {
         mRActive.Set(true);
         mMute.Set(false);
@@ -447,7 +467,7 @@ void QVObjectPlayable::rResetAllMutesAndSolos()
     }
     for (QVObjectPlayable* sub : *mSubPlayables)
         sub->rResetAllMutesAndSolos();
-    mSoloCount = 0;
+    mSoloCount.store(0, std::memory_order_relaxed);
 }
 
 // --- Real-time state ---
@@ -472,7 +492,7 @@ AKTimeIntv QVObjectPlayable::GetRTLiveTimeIntvForSub(bool* bounded) const
     return AKTimeIntv{0.0, 0.0};
 }
 
-double QVObjectPlayable::RTGetRwdFwdTarget() const { return QVPrefs::sShared.GetPlayerRwdFwdSpeed(); }
+double QVObjectPlayable::RTGetRwdFwdTarget() const { return QVRealTimePrefs::sShared.playerRwdFwdSpeed.Get(); }
 
 void QVObjectPlayable::SetRTCurrentInfo(bool active, bool sounding, bool pluginTail, bool markNow,
                                         unsigned long long trackMask) const

@@ -25,7 +25,9 @@
 // stamps move with atomic increments. The scrubber is replaced through
 // ReplaceScrubber, which waits for every thread using it (the audio thread
 // for a few arithmetic operations, a user giving a target) to be out of it
-// before deleting it. The plug-in instance and everything else
+// before deleting it. Mute and solo, which decide the active flags of other
+// playables too, change under one lock (MuteSoloMutex), never taken by the
+// audio thread. The plug-in instance and everything else
 // (links, stored plug-in data) belong to the message thread; a released
 // instance is deleted by the plug-in manager some idle passes later, never
 // while a block may still use it.
@@ -41,6 +43,7 @@
 #include "audio/plugins/QVPluginDescUID.h"
 
 #include <atomic>
+#include <mutex>
 
 class QVDocument;
 class QVObjectPlayable;
@@ -192,13 +195,22 @@ public:
 
     // --- Mute and solo ---
 
+    // Held while mute or solo flags, solo counts or active flags change: the
+    // message, OSC and MIDI threads set them at once, and each change reads
+    // the flags of its siblings and parents to decide the active flags. A
+    // thread working from a half-done change of another would lose a solo
+    // or leave a flag that breaks the rule. Recursive: soloing the only
+    // player of a sequence solos the sequence from within. Never taken by
+    // the audio thread, which only reads the active flags.
+    static std::recursive_mutex& MuteSoloMutex();
+
     // active = parentActive and not Mute and (Solo or not siblingSoloed).
     // A change moves the state stamp; then, or with force, the subs follow.
     void rUpdateRActiveFlag(bool force, bool parentActive, bool siblingSoloed);
     // Every sub with (force, own active flag, own solo count > 0).
     void UpdateRActiveFlagOfSubs(bool force);
     // Makes this playable and everything below it active, unmuted and
-    // unsoloed; the solo count becomes 0.
+    // unsoloed; the solo counts become 0.
     void rResetAllMutesAndSolos();
     // The level of a folder: every playable of the array with the flags given.
     static void UpdateRActiveFlagOfArray(QVObjectPoolableArray const& playables, bool force, bool parentActive,
@@ -281,7 +293,8 @@ public:
     QVObjectPlayableArray const& GetFLSubPlayables() const { return *mSubPlayables; }
     // 1-based among the parent's children of the same kind, 0 under a folder.
     unsigned int GetFLIndex() const { return mIndex; }
-    int GetSoloCount() const { return mSoloCount; }
+    // How many sub-playables have Solo set.
+    int GetSoloCount() const { return mSoloCount.load(std::memory_order_relaxed); }
 
 protected:
     // The kind gives the defaults: Loop from Player.DefaultLoopMode for
@@ -346,6 +359,9 @@ private:
         mForward.Set(forward);
     }
 
+    // The solo count from the subs' flags (under the mute and solo lock).
+    void RecountSolos();
+
     // A sub's requested time within its live interval.
     double LowLimitTimeOfSub(double time) const;
     // A multi-player's subs carried from the old window to the new one:
@@ -405,7 +421,8 @@ private:
     QVObjectPlayable* mParentPlayable = nullptr;
     QVObjectPlayableArray const* mSubPlayables;
     unsigned int mIndex = 0;
-    int mSoloCount = 0;
+    // Counted again from the subs under the mute and solo lock.
+    std::atomic<int> mSoloCount{0};
 
     // Real-time internals, written by the audio thread.
     QVPlayableValue<double> mRwdFwdSpeed{0.0};

@@ -4,7 +4,7 @@
 // LowSetUserTimeAndSpan.
 
 #include "engine/objects/QVObjectPlayable.h"
-#include "engine/preferences/QVPrefs.h"
+#include "engine/preferences/QVRealTimePrefs.h"
 
 #include <cmath>
 
@@ -62,7 +62,7 @@ AKTimeIntv QVObjectPlayable::GetRTLiveTimeIntv(bool* bounded) const
     if (bounded != nullptr)
         *bounded = parentBounded;
     if (mParentPlayable == nullptr || !QVPlayableKindIsCursor(mKind.Get()) || intv.end <= intv.beg ||
-        !QVPrefs::sShared.GetPlayerMultiSpanConfinedInSel())
+        !QVRealTimePrefs::sShared.playerMultiSpanConfinedInSel.Get())
         return intv;
     double const span = mSpan.Get();
     if (intv.end - intv.beg > span)

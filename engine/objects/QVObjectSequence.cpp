@@ -7,7 +7,7 @@
 #include "engine/objects/QVObjectFolders.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/objects/QVPlayableRTStateInputs.h"
-#include "engine/preferences/QVPrefs.h"
+#include "engine/preferences/QVRealTimePrefs.h"
 
 #include <algorithm>
 
@@ -267,6 +267,7 @@ bool QVObjectSequence::SetUserPlay(unsigned int play)
 
 bool QVObjectSequence::SetUserMute(unsigned int mute)
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     if (!QVObjectPlayable::SetUserMute(mute))
         return false;
     rUpdateRActiveFlag(false, true, mFolder != nullptr && mFolder->GetSoloCount() > 0);
@@ -275,6 +276,7 @@ bool QVObjectSequence::SetUserMute(unsigned int mute)
 
 bool QVObjectSequence::SetUserSolo(unsigned int solo)
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     if (!QVObjectPlayable::SetUserSolo(solo))
         return false;
     // The folder counts its soloed sequences again.
@@ -358,7 +360,7 @@ void QVObjectSequence::LogInfo(unsigned int level) const
 QVPlayableRTState QVObjectSequence::ComputeRTCurrStateSelf(QVPlayableRTState const&, QVPlayableRTState const&,
                                                            double) const
 {
-    return QVComputeSequenceRTState(QVReadPlayableRTInputs(*this), QVReadPlayableRTPrefs(QVPrefs::sShared),
+    return QVComputeSequenceRTState(QVReadPlayableRTInputs(*this), QVReadPlayableRTPrefs(QVRealTimePrefs::sShared),
                                     GetFLFullIntv());
 }
 

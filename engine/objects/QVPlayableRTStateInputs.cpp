@@ -1,7 +1,7 @@
 #include "engine/objects/QVPlayableRTStateInputs.h"
 
 #include "engine/objects/QVObjectPlayable.h"
-#include "engine/preferences/QVPrefs.h"
+#include "engine/preferences/QVRealTimePrefs.h"
 
 QVPlayableRTInputs QVReadPlayableRTInputs(QVObjectPlayable const& playable)
 {
@@ -27,12 +27,12 @@ QVPlayableRTInputs QVReadPlayableRTInputs(QVObjectPlayable const& playable)
     return in;
 }
 
-QVPlayableRTPrefs QVReadPlayableRTPrefs(QVPrefs const& prefs)
+QVPlayableRTPrefs QVReadPlayableRTPrefs(QVRealTimePrefs const& prefs)
 {
     QVPlayableRTPrefs out;
-    out.rwdFwdGainAttenuation = prefs.GetPlayerRwdFwdGainAttenuation();
-    out.multiAutoPlayWhenScrub = prefs.GetPlayerMultiAutoPlayWhenScrub();
-    out.multiSpanConfinedInSel = prefs.GetPlayerMultiSpanConfinedInSel();
-    out.fullSeqInLoopMode = prefs.GetSequenceFullSeqInLoopMode();
+    out.rwdFwdGainAttenuation = prefs.playerRwdFwdGainAttenuation.Get();
+    out.multiAutoPlayWhenScrub = prefs.playerMultiAutoPlayWhenScrub.Get();
+    out.multiSpanConfinedInSel = prefs.playerMultiSpanConfinedInSel.Get();
+    out.fullSeqInLoopMode = prefs.sequenceFullSeqInLoopMode.Get();
     return out;
 }

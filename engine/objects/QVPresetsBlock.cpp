@@ -2,6 +2,7 @@
 
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/preferences/QVPrefs.h"
+#include "engine/preferences/QVRealTimePrefs.h"
 
 #include <cmath>
 
@@ -349,7 +350,7 @@ void QVPresetsBlock::DoSchedul(double dt)
     if (recall == nullptr)
         return;
 
-    double const period = QVPrefs::sShared.GetPresetSchedulMinPeriod();
+    double const period = QVRealTimePrefs::sShared.presetSchedulMinPeriod.Get();
     double p = recall->progress;
     bool byPeriod = false;
     bool step = true;

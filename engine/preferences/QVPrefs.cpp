@@ -3,6 +3,7 @@
 #include "foundation/files/AKFileUtils.h"
 #include "audio/format/QVAudioResourcePrefs.h"
 #include "engine/preferences/QVPrefsClamp.h"
+#include "engine/preferences/QVRealTimePrefs.h"
 #include "engine/environment/QVStandardFolders.h"
 
 #include <algorithm>
@@ -50,6 +51,8 @@ QVPrefs::QVPrefs(SharedTag) : QVPrefs()
 {
     ApplyDefaults();
     ClampSettings();
+    // The real-time copies are constant-initialised: they are there already.
+    QVRealTimePrefs::sShared.Publish(*this);
 }
 
 template <class T>
@@ -399,7 +402,8 @@ unsigned long long QVPrefs::EngineComputeOlapsysFrameCount(unsigned long long bl
 {
     if (blockFrames <= kOlapsysFrameCountMin)
         return blockFrames;
-    double const fadeFrames = std::ceil(sampleRate * sShared.mEngineOlapsysFadeDuration);
+    // Also run by a bounce worker preparing its document: the published copy.
+    double const fadeFrames = std::ceil(sampleRate * QVRealTimePrefs::sShared.engineOlapsysFadeDuration.Get());
     if (!(fadeFrames > static_cast<double>(kOlapsysFrameCountMin)))
         return kOlapsysFrameCountMin;
     double const half = static_cast<double>(blockFrames + kOlapsysFrameCountMin) * 0.5;
@@ -430,4 +434,7 @@ void QVPrefs::PublishAudioResourcePrefs() const
     audio.engineBornFadeDuration = mEngineBornFadeDuration;
     audio.enginePluginWorkMaxDuration = mEnginePluginWorkMaxDuration;
     PublishProviderPrefs();
+    // What the audio path reads of the engine's own settings.
+    if (this == &sShared)
+        QVRealTimePrefs::sShared.Publish(*this);
 }

@@ -28,7 +28,9 @@
 // Every setter stores the value, keeps the ranges, and when the value
 // changed marks the preferences modified, moves the change stamp and
 // answers true. Main thread for the setters; engine code reads the settings
-// directly.
+// directly, except what the audio path reads while the main thread may
+// rewrite them: that comes from the copies the shared instance publishes
+// with its audio copies (QVRealTimePrefs).
 
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/AKFilePath.h"
@@ -294,7 +296,9 @@ public:
     QVDocPrefs const& GetDefaultDocPrefs() const { return mDefaultDocPrefs; }
     QVDocPrefs& GetDefaultDocPrefs() { return mDefaultDocPrefs; }
 
-    // Copies the settings the audio resources read into QVAudioResourcePrefs.
+    // Copies the settings the audio resources read into QVAudioResourcePrefs,
+    // and for the shared instance those the audio path reads into
+    // QVRealTimePrefs.
     void PublishAudioResourcePrefs() const;
 
 private:

@@ -4,7 +4,7 @@
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 #include "foundation/values/AKValueArray.h"
-#include "engine/preferences/QVPrefs.h"
+#include "engine/preferences/QVRealTimePrefs.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "audio/providers/QVProviderRenum.h"
 
@@ -457,7 +457,7 @@ double QVTrackZoneArray::QuickUpdateZonesLocalTime(unsigned int from)
 
 double QVTrackZoneArray::GetZoneFadeDuration() const
 {
-    return mFade >= 0.0 ? mFade : QVPrefs::sShared.GetEngineZoneFadeDuration();
+    return mFade >= 0.0 ? mFade : QVRealTimePrefs::sShared.engineZoneFadeDuration.Get();
 }
 
 void QVTrackZoneArray::UpdateZonesLocalTime(double* end, unsigned int* channels, double fade)

@@ -4,6 +4,7 @@
 
 #include "tests/engine/objects/QVObjectPlayableTestClasses.h"
 #include "engine/objects/QVPlayableRTStateInputs.h"
+#include "engine/preferences/QVRealTimePrefs.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ TEST(QVPlayableRTStateInputs, UserParametersReachTheBlock)
     EXPECT_DOUBLE_EQ(in.speedSubx, 1.5);
     EXPECT_DOUBLE_EQ(in.time, 21.5);
 
-    QVPlayableRTPrefs const prefs = QVReadPlayableRTPrefs(QVPrefs::sShared);
+    QVPlayableRTPrefs const prefs = QVReadPlayableRTPrefs(QVRealTimePrefs::sShared);
     QVPlayableRTState const seq =
         QVComputeSequenceRTState(QVReadPlayableRTInputs(*sequence), prefs, AKTimeIntv{0.0, 100.0});
     EXPECT_DOUBLE_EQ(seq.subsBeg, 18.0);
@@ -74,7 +75,9 @@ TEST(QVPlayableRTStateInputs, StepPreferencesAreRead)
     prefs.SetPlayerMultiAutoPlayWhenScrub(!prefs.GetPlayerMultiAutoPlayWhenScrub());
     prefs.SetPlayerMultiSpanConfinedInSel(!prefs.GetPlayerMultiSpanConfinedInSel());
     prefs.SetSequenceFullSeqInLoopMode(!prefs.GetSequenceFullSeqInLoopMode());
-    QVPlayableRTPrefs const out = QVReadPlayableRTPrefs(prefs);
+    QVRealTimePrefs published;
+    published.Publish(prefs);
+    QVPlayableRTPrefs const out = QVReadPlayableRTPrefs(published);
     EXPECT_DOUBLE_EQ(out.rwdFwdGainAttenuation, prefs.GetPlayerRwdFwdGainAttenuation());
     EXPECT_EQ(out.multiAutoPlayWhenScrub, prefs.GetPlayerMultiAutoPlayWhenScrub());
     EXPECT_EQ(out.multiSpanConfinedInSel, prefs.GetPlayerMultiSpanConfinedInSel());

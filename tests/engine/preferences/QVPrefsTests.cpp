@@ -10,6 +10,7 @@
 #include "audio/format/QVAudioResourcePrefs.h"
 #include "engine/services/QVEngineServices.h"
 #include "engine/preferences/QVPrefs.h"
+#include "engine/preferences/QVRealTimePrefs.h"
 #include "engine/environment/QVStandardFolders.h"
 #include "tests/engine/environment/EnvironmentFixtures.h"
 
@@ -520,6 +521,38 @@ TEST(QVPrefsTest, TheSharedInstancePublishesWhatItLoads)
     QVPrefs::sShared = kept;
     QVPrefs::sShared.CheckSettings();
     EXPECT_EQ(QVAudioResourcePrefs::sShared.providerSimultaneousLoad, 3u);
+}
+
+TEST(QVPrefsTest, TheSharedInstancePublishesWhatTheAudioPathReads)
+{
+    QVPrefs const kept = QVPrefs::sShared;
+    QVRealTimePrefs const& published = QVRealTimePrefs::sShared;
+    // A setter that checks every setting, and one that clamps only its own.
+    QVPrefs::sShared.SetEngineSpanFadeDuration(0.008);
+    EXPECT_EQ(published.engineSpanFadeDuration.Get(), 0.008);
+    QVPrefs::sShared.SetEngineBornFadeDuration(0.002);
+    EXPECT_EQ(published.engineBornFadeDuration.Get(), 0.002);
+
+    // Another instance (the dialog's snapshot, a set of defaults) publishes nothing.
+    QVPrefs other = kept;
+    other.SetPlayerSpeedMax(12.0);
+    other.SetEngineOlapsysFadeDuration(0.004);
+    EXPECT_EQ(published.playerSpeedMax.Get(), kept.GetPlayerSpeedMax());
+    EXPECT_EQ(published.engineOlapsysFadeDuration.Get(), kept.GetEngineOlapsysFadeDuration());
+
+    // A whole set put back, and a file loaded.
+    QVPrefs::sShared.ReplaceSettings(other);
+    EXPECT_EQ(published.playerSpeedMax.Get(), 12.0);
+    EXPECT_EQ(published.engineOlapsysFadeDuration.Get(), 0.004);
+    AKDictionary file;
+    file.SetValue("_Version", AKValueSetasUInt(4));
+    file.SetValue("Engine.ZoneFadeDuration", AKValueSetasFloat64(0.003));
+    QVPrefs::sShared.ReadFromDictionary(file);
+    EXPECT_EQ(published.engineZoneFadeDuration.Get(), 0.003);
+
+    QVPrefs::sShared.ReplaceSettings(kept);
+    EXPECT_EQ(published.playerSpeedMax.Get(), kept.GetPlayerSpeedMax());
+    EXPECT_EQ(published.engineZoneFadeDuration.Get(), kept.GetEngineZoneFadeDuration());
 }
 
 TEST(QVPrefsTest, ReplacingTheSettingsMovesTheStampPastBothAndTakesTheOthersFlag)
