@@ -16,32 +16,59 @@ constexpr unsigned long long kChunkSamples = 1024;
 inline std::uint32_t Swap(std::uint32_t v) { return __builtin_bswap32(v); }
 inline std::uint64_t Swap(std::uint64_t v) { return __builtin_bswap64(v); }
 
-// An exponent of all ones: an infinity or a NaN.
+// Without the sign, a float's bits are non-finite (an infinity or a NaN)
+// from those of the infinity up.
 template <class U>
-constexpr U ExponentMask()
+constexpr U AbsMask()
+{
+    return sizeof(U) == 4 ? static_cast<U>(0x7FFFFFFFu) : static_cast<U>(0x7FFFFFFFFFFFFFFFull);
+}
+template <class U>
+constexpr U Infinity()
 {
     return sizeof(U) == 4 ? static_cast<U>(0x7F800000u) : static_cast<U>(0x7FF0000000000000ull);
 }
 
 template <class U, bool kSwap>
-inline bool IsNonFinite(unsigned char const* at)
+inline U Magnitude(unsigned char const* at)
 {
     U v;
     std::memcpy(&v, at, sizeof(U));
     if (kSwap)
         v = Swap(v);
-    return (v & ExponentMask<U>()) == ExponentMask<U>();
+    return v & AbsMask<U>();
 }
 
+template <class U, bool kSwap>
+inline bool IsNonFinite(unsigned char const* at)
+{
+    return Magnitude<U, kSwap>(at) >= Infinity<U>();
+}
+
+// A magnitude plus this reaches the sign bit exactly when it is that of an
+// infinity or more.
+template <class U>
+constexpr U SignBit()
+{
+    return static_cast<U>(AbsMask<U>() + 1);
+}
+template <class U>
+constexpr U Carry()
+{
+    return static_cast<U>(SignBit<U>() - Infinity<U>());
+}
+
+// Or-ing those sums over a chunk gives a loop of plain vector additions,
+// where a test per sample would run one sample at a time.
 template <class U, bool kSwap>
 bool Has(unsigned char const* bytes, unsigned long long count)
 {
     for (unsigned long long start = 0; start < count; start += kChunkSamples) {
         unsigned long long const end = count - start < kChunkSamples ? count : start + kChunkSamples;
-        bool found = false;
+        U any = 0;
         for (unsigned long long i = start; i < end; ++i)
-            found |= IsNonFinite<U, kSwap>(bytes + i * sizeof(U));
-        if (found)
+            any |= static_cast<U>(Magnitude<U, kSwap>(bytes + i * sizeof(U)) + Carry<U>());
+        if ((any & SignBit<U>()) != 0)
             return true;
     }
     return false;

@@ -306,10 +306,10 @@ int QVProvider::LowLoadNextMapped(QVProviderSound* sound, unsigned long long* de
     // mapping cost far more than that copy on some machines.
     if (n > 0)
         PrepareMappedBlock(raw, loaded, n);
+    // Floats not yet checked are read like the envelope's feed, through the
+    // system's copy, with or without an envelope.
     bool const check = sound == mUncheckedSound;
-    if (sound->envelope == nullptr || n == 0) {
-        if (check && QVProviderHasNonFinite(raw.FramePtrConst(loaded), n * raw.ChannelCount(), raw.PCMInfo()))
-            return kMappingNotFinite;
+    if ((sound->envelope == nullptr && !check) || n == 0) {
         *delivered = n;
         return 0;
     }
@@ -326,8 +326,9 @@ int QVProvider::LowLoadNextMapped(QVProviderSound* sound, unsigned long long* de
             return kQVErrorProviderInternalError;
         if (check && QVProviderHasNonFinite(mStagingBytes.data(), m * raw.ChannelCount(), raw.PCMInfo()))
             return kMappingNotFinite;
-        if (!run.AttachPCMData(mStagingBytes.data(), raw.PCMInfo(), raw.ChannelCount(), m, raw.SampleRate()) ||
-            !IntegrateRun(*sound->envelope, run, loaded + done))
+        if (sound->envelope != nullptr &&
+            (!run.AttachPCMData(mStagingBytes.data(), raw.PCMInfo(), raw.ChannelCount(), m, raw.SampleRate()) ||
+             !IntegrateRun(*sound->envelope, run, loaded + done)))
             return kQVErrorProviderInternalError;
         done += m;
     }
