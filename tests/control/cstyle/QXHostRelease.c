@@ -35,9 +35,17 @@ static int WriteSound(const char* path, int format)
     return written == frames ? 0 : -1;
 }
 
-/* Resident bytes of this process. */
-static long long ResidentBytes(void)
+/* The sanitizers' allocators keep freed blocks aside for a while, which a
+ * process's resident memory counts: under them, the bytes allocated and not
+ * freed are what is measured. */
+extern size_t __sanitizer_get_current_allocated_bytes(void) __attribute__((weak));
+
+/* The memory this process holds: resident bytes, or under a sanitizer its
+ * allocated bytes. */
+static long long HeldBytes(void)
 {
+    if (__sanitizer_get_current_allocated_bytes != NULL)
+        return (long long)__sanitizer_get_current_allocated_bytes();
     long long pages = 0, resident = 0;
     FILE* const file = fopen("/proc/self/statm", "r");
     if (file == NULL)
@@ -100,14 +108,14 @@ void QXHostRunReleaseCycles(void)
     EXPECT(WriteSound(flacPath, SF_FORMAT_FLAC | SF_FORMAT_PCM_16) == 0);
 
     Cycle(wavPath, flacPath);
-    long long const first = ResidentBytes();
+    long long const first = HeldBytes();
     EXPECT(first > 0);
     EXPECT(MappingCount("cycle-mapped.wav") == 0);
     for (int i = 1; i < CYCLE_COUNT; ++i)
         Cycle(wavPath, flacPath);
-    long long const last = ResidentBytes();
+    long long const last = HeldBytes();
     if (last > first + first / 10)
-        fprintf(stderr, "resident memory grew from %lld to %lld bytes over %d cycles\n", first, last, CYCLE_COUNT);
+        fprintf(stderr, "memory held grew from %lld to %lld bytes over %d cycles\n", first, last, CYCLE_COUNT);
     EXPECT(last <= first + first / 10);
     EXPECT(MappingCount("cycle-mapped.wav") == 0);
 }
