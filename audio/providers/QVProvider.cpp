@@ -29,6 +29,7 @@ QVProvider::~QVProvider()
     // Deleted only once no reader is left (the manager defers it), so the
     // sound goes at once.
     delete mReader;
+    delete mUncheckedSound;
     delete mSound.exchange(nullptr);
 }
 
@@ -45,6 +46,7 @@ int QVProvider::Reinit(AKFilePath const& path)
     LowFreeMemory(false);
     mPath = path;
     mShortName = mPath.ShortFileName();
+    mNonFiniteSamples.store(false, std::memory_order_release);
 
     QVAudioFileInfo info;
     AKString readerName;
@@ -95,6 +97,11 @@ bool QVProvider::DropDamagedSound()
 
 void QVProvider::UnpublishSound() { QVProviderReleaseQueue::sShared.Push(mSound.exchange(nullptr)); }
 
+QVProviderSound* QVProvider::LoadingSound() const
+{
+    return mUncheckedSound != nullptr ? mUncheckedSound : mSound.load(std::memory_order_acquire);
+}
+
 void QVProvider::LowFreeMemory(bool keep)
 {
     delete mReader;
@@ -102,8 +109,13 @@ void QVProvider::LowFreeMemory(bool keep)
     mReadBlock.Free();
     mStagingBlock.Free();
     std::vector<unsigned char>().swap(mStagingBytes);
-    if (!keep)
+    if (!keep) {
+        // Never published: no reader but the loader, which is done with it.
+        delete mUncheckedSound;
+        mUncheckedSound = nullptr;
+        mDecodeInstead = false;
         UnpublishSound();
+    }
     mBlockFrames = 0;
     mLoadedFrames.store(0, std::memory_order_relaxed);
     mEmptyReads = 0;
@@ -169,8 +181,10 @@ bool QVProvider::IsSoundDataCompletelyAvailable() const
 {
     if (GetError() != kQVProviderErrorNone)
         return false;
+    // A mapped sound is whole once published: at the start of its load, or
+    // for floats once they are checked.
     if (GetMode() == kQVProviderModeMapped)
-        return GetState() > kQVProviderStateIdle;
+        return GetState() > kQVProviderStateIdle && GetSound() != nullptr;
     if (GetMode() == kQVProviderModeDecoded)
         return GetState() == kQVProviderStateDone;
     return false;

@@ -108,6 +108,10 @@ public:
     // The envelope, null when none is built.
     QVSampleEnvelope const* GetEnvelope() const;
 
+    // Some samples of the sound were not finite (NaN or infinite) and read
+    // as silence; warning 512 was logged when they were found.
+    bool HasNonFiniteSamples() const { return mNonFiniteSamples.load(std::memory_order_acquire); }
+
     unsigned long long LoadingFrameCount() const;
     double LoadingProgress() const;
     bool IsSoundDataCompletelyAvailable() const;
@@ -132,6 +136,11 @@ private:
     int LowLoadNextMapped(QVProviderSound* sound, unsigned long long* delivered);
     bool IntegrateRun(QVSampleEnvelope& envelope, QVSampleRawPCMData const& run, unsigned long long frame);
     int LowLoadNextDecoded(QVProviderSound* sound, unsigned long long* delivered);
+    // The sound being loaded: the one published, or a mapped one whose
+    // samples are being checked.
+    QVProviderSound* LoadingSound() const;
+    // Logs the warning of non-finite samples, once per file.
+    void NoteNonFiniteSamples();
     // Takes the sound back from the readers and hands it to the release queue.
     void UnpublishSound();
     unsigned int MissingOrUnusable() const;
@@ -151,6 +160,12 @@ private:
     unsigned long long mBlockFrames = 0;
     unsigned int mEmptyReads = 0;
     std::atomic<QVProviderSound*> mSound{nullptr};
+    // A mapped sound of floats is published only once the loader has found
+    // every sample finite: until then the loader alone reads it. One that
+    // holds any is decoded instead, its non-finite samples made silent.
+    QVProviderSound* mUncheckedSound = nullptr;
+    bool mDecodeInstead = false;  // set by the loader, taken by LowLoadEnd
+    std::atomic<bool> mNonFiniteSamples{false};
     QXSampleInterleaved<float> mReadBlock;     // decoded, while loading
     QVSoundFileReader* mReader = nullptr;      // decoded, while loading
     QXSampleBuffer<float> mStagingBlock;       // mapped: the envelope's feed

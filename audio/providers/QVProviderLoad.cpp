@@ -8,6 +8,7 @@
 #include "audio/format/QVAudioResourcePrefs.h"
 #include "audio/services/QVAudioServices.h"
 #include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderFiniteSamples.h"
 #include "audio/providers/QVProviderPrepareWindow.h"
 #include "audio/providers/QVProviderReaderFactory.h"
 #include "audio/soundfiles/QVSoundFileReader.h"
@@ -22,6 +23,8 @@ namespace {
 
 // A mapping that does not hold every sample its header announces.
 constexpr int kMappingTooShort = 1;
+// A mapped sound that holds non-finite samples, which the mix would read.
+constexpr int kMappingNotFinite = 2;
 
 // Frames converted and integrated into the envelope at a time within a
 // loading block: small enough for the samples to stay in the nearest cache
@@ -144,7 +147,10 @@ int QVProvider::LowLoadStart()
 
     mLoadedFrames.store(0, std::memory_order_relaxed);
     mEmptyReads = 0;
-    mSound.store(sound, std::memory_order_release);
+    if (sound->mode == kQVProviderModeMapped && QVProviderCanHoldNonFinite(sound->rawData.PCMInfo()))
+        mUncheckedSound = sound;
+    else
+        mSound.store(sound, std::memory_order_release);
     mState.store(kQVProviderStateLoading, std::memory_order_release);
     if (IsVerbose())
         AKLog("- QVProvider::LowLoadStart() sta:%u total:%llu path:\"%s\"\n", GetState(), frames, mPath.c_str());
@@ -223,7 +229,7 @@ int QVProvider::LowLoadNext()
 {
     if (GetState() != kQVProviderStateLoading)
         return kQVErrorProviderInternalBadState;
-    QVProviderSound* const sound = mSound.load(std::memory_order_acquire);
+    QVProviderSound* const sound = LoadingSound();
     unsigned long long loaded = mLoadedFrames.load(std::memory_order_relaxed);
     if (sound == nullptr || loaded >= sound->frameCount) {
         mState.store(kQVProviderStateLoaded, std::memory_order_release);
@@ -240,6 +246,15 @@ int QVProvider::LowLoadNext()
         status = LowLoadNextDecoded(sound, &delivered);
     } else {
         status = kQVErrorProviderInternalError;
+    }
+    if (status == kMappingNotFinite) {
+        // Ended here; the end step starts it again, decoded.
+        NoteNonFiniteSamples();
+        mDecodeInstead = true;
+        mState.store(kQVProviderStateLoaded, std::memory_order_release);
+        if (IsVerbose())
+            AKLog("- QVProvider::LowLoadNext()  sta:%u fra:%llu\n", kQVProviderStateLoaded, loaded);
+        return 0;
     }
     if (status != 0) {
         mError.store(kQVProviderErrorUnusable, std::memory_order_release);
@@ -295,7 +310,10 @@ int QVProvider::LowLoadNextMapped(QVProviderSound* sound, unsigned long long* de
     // mapping cost far more than that copy on some machines.
     if (n > 0)
         PrepareMappedBlock(raw, loaded, n);
-    if (sound->envelope == nullptr || n == 0) {
+    // Floats not yet checked are read like the envelope's feed, through the
+    // system's copy, with or without an envelope.
+    bool const check = sound == mUncheckedSound;
+    if ((sound->envelope == nullptr && !check) || n == 0) {
         *delivered = n;
         return 0;
     }
@@ -308,9 +326,13 @@ int QVProvider::LowLoadNextMapped(QVProviderSound* sound, unsigned long long* de
     for (unsigned long long done = 0; done < n;) {
         unsigned long long const m = std::min(readFrames, n - done);
         QVSampleRawPCMData run;
-        if (sound->mappedFile->Read(mStagingBytes.data(), m * frameBytes) != 0 ||
-            !run.AttachPCMData(mStagingBytes.data(), raw.PCMInfo(), raw.ChannelCount(), m, raw.SampleRate()) ||
-            !IntegrateRun(*sound->envelope, run, loaded + done))
+        if (sound->mappedFile->Read(mStagingBytes.data(), m * frameBytes) != 0)
+            return kQVErrorProviderInternalError;
+        if (check && QVProviderHasNonFinite(mStagingBytes.data(), m * raw.ChannelCount(), raw.PCMInfo()))
+            return kMappingNotFinite;
+        if (sound->envelope != nullptr &&
+            (!run.AttachPCMData(mStagingBytes.data(), raw.PCMInfo(), raw.ChannelCount(), m, raw.SampleRate()) ||
+             !IntegrateRun(*sound->envelope, run, loaded + done)))
             return kQVErrorProviderInternalError;
         done += m;
     }
@@ -342,6 +364,11 @@ int QVProvider::LowLoadNextDecoded(QVProviderSound* sound, unsigned long long* d
             return status;
         if (n == 0)
             break;
+        // Floats are made finite before anything reads them.
+        QVAudioPCMInfo const runLayout = rawInfo != 0 ? rawInfo : QVProviderNativeFloatLayout();
+        if (QVProviderCanHoldNonFinite(runLayout) &&
+            QVProviderZeroNonFinite(runBytes, n * sound->channelCount, runLayout) > 0)
+            NoteNonFiniteSamples();
         if (rawInfo != 0 && !rawRun.AttachPCMData(runBytes, rawInfo, sound->channelCount, n, mFileInfo.sampleRate))
             return kQVErrorProviderInternalError;
         // Floats as this machine stores them feed the envelope from the whole
@@ -382,7 +409,22 @@ void QVProvider::LowLoadEnd()
 {
     if (GetState() != kQVProviderStateLoaded)
         return;
+    if (mDecodeInstead) {
+        // Its non-finite samples are made silent where they are decoded;
+        // the next load step starts it so.
+        LowFreeMemory(false);
+        mMode.store(kQVProviderModeDecoded, std::memory_order_release);
+        mState.store(kQVProviderStateIdle, std::memory_order_release);
+        if (IsVerbose())
+            AKLog("- QVProvider::LowLoadEnd()   sta:%u decoded instead\n", GetState());
+        return;
+    }
     bool const keep = GetError() == kQVProviderErrorNone;
+    if (keep && mUncheckedSound != nullptr) {
+        // Every sample was found finite: the mix may read the mapping now.
+        mSound.store(mUncheckedSound, std::memory_order_release);
+        mUncheckedSound = nullptr;
+    }
     mState.store(kQVProviderStateDone, std::memory_order_release);
     LowFreeMemory(keep);
     if (IsVerbose())
@@ -393,9 +435,22 @@ int QVProvider::LoadSoundSync()
 {
     if (GetState() != kQVProviderStateIdle)
         return 0;
-    int status = LowLoadStart();
-    while (status == 0 && GetState() == kQVProviderStateLoading)
-        status = LowLoadNext();
-    LowLoadEnd();
+    int status = 0;
+    // Twice at most: a mapped sound found to hold non-finite samples comes
+    // back idle, to be decoded.
+    do {
+        status = LowLoadStart();
+        while (status == 0 && GetState() == kQVProviderStateLoading)
+            status = LowLoadNext();
+        LowLoadEnd();
+    } while (status == 0 && GetState() == kQVProviderStateIdle);
     return status;
+}
+
+void QVProvider::NoteNonFiniteSamples()
+{
+    if (mNonFiniteSamples.exchange(true, std::memory_order_acq_rel))
+        return;
+    AKLogWarning(kQVWarningProviderNonFiniteSamples, "Non-finite samples read as silence in sound file \"%s\"",
+                 mPath.c_str());
 }

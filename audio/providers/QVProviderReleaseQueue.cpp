@@ -4,6 +4,7 @@
 
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderSound.h"
+#include "audio/services/QVAudioServices.h"
 
 QVProviderReleaseQueue::QVProviderReleaseQueue() : AKIdlingClient("QVProviderReleaseQueue", true) {}
 
@@ -16,17 +17,23 @@ QVProviderReleaseQueue::~QVProviderReleaseQueue()
 
 void QVProviderReleaseQueue::Push(QVProviderSound* sound)
 {
-    if (sound == nullptr)
-        return;
-    mItems.Push(Item{kReleasePassCount, sound, nullptr});
-    GiveMeIdling(true);
+    if (sound != nullptr)
+        Add(Item{kReleasePassCount, sound, nullptr});
 }
 
 void QVProviderReleaseQueue::Push(QVProvider* provider)
 {
-    if (provider == nullptr)
+    if (provider != nullptr)
+        Add(Item{kReleasePassCount, nullptr, provider});
+}
+
+void QVProviderReleaseQueue::Add(Item const& item)
+{
+    if (!QVAudioServices::Get().AreSoundsReadOffMainThread()) {
+        DeleteItem(item);
         return;
-    mItems.Push(Item{kReleasePassCount, nullptr, provider});
+    }
+    mItems.Push(item);
     GiveMeIdling(true);
 }
 

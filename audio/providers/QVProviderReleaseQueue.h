@@ -5,7 +5,9 @@
 // The audio thread loads a provider's sound pointer once per block, so
 // after the pointer is taken back a block at most may still read the old
 // sound; the passes of the idling centre are far apart enough for that
-// block to end. Main thread only.
+// block to end. When no block reads off the main thread (the engine runs
+// without real time), nothing can still read what is pushed: it is deleted
+// at once, for the idle passes may never come. Main thread only.
 
 #include "foundation/system/AKIdlingCenter.h"
 #include "foundation/containers/ATArray.h"
@@ -24,7 +26,8 @@ public:
     QVProviderReleaseQueue();
     ~QVProviderReleaseQueue() override;
 
-    // Each takes ownership; null is ignored. Idle passes are asked for.
+    // Each takes ownership; null is ignored. Idle passes are asked for, or
+    // the item is deleted at once when no block reads off the main thread.
     void Push(QVProviderSound* sound);
     void Push(QVProvider* provider);
 
@@ -42,6 +45,7 @@ private:
         QVProvider* provider;
     };
     static void DeleteItem(Item const& item);
+    void Add(Item const& item);
 
     ATArray<Item> mItems;
 };

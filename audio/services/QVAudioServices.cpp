@@ -46,6 +46,8 @@ bool QVAudioServices::IsRealTimeLoadingOn() const { return false; }
 
 bool QVAudioServices::IsWaveformBuildingOn() const { return false; }
 
+bool QVAudioServices::AreSoundsReadOffMainThread() const { return true; }
+
 char const* QVAudioServices::LocaleGetString(char const* text) const { return text; }
 
 void QVAudioServices::GetOpenDocuments(ATArray<QVDocument*>* documents) const

@@ -74,6 +74,11 @@ public:
     // (providers build their min/max envelope while loading). Base: off.
     virtual bool IsRealTimeLoadingOn() const;
     virtual bool IsWaveformBuildingOn() const;
+    // Whether a block may read the providers' sounds on a thread of its own
+    // (an audio device, a bounce worker) while the main thread goes on:
+    // library option "RealTime". Without it every block runs within a call
+    // of the main thread, so a sound taken back is read by none. Base: on.
+    virtual bool AreSoundsReadOffMainThread() const;
     // The localised form of a text. Base: the text itself.
     virtual char const* LocaleGetString(char const* text) const;
     // Empties the array, then appends the open documents in order; base:

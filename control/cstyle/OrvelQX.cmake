@@ -40,7 +40,8 @@ if(ORVEL_TESTS)
   # A host written in C that links the library as an outside program does.
   set(qx_tests ${PROJECT_SOURCE_DIR}/tests/control/cstyle)
   add_executable(orvelqx_host ${qx_tests}/QXHostMain.c ${qx_tests}/QXHostChecks.c ${qx_tests}/QXHostEngine.c
-                              ${qx_tests}/QXHostRealTime.c ${qx_tests}/QXHostTracks.c)
+                              ${qx_tests}/QXHostNonFinite.c ${qx_tests}/QXHostRealTime.c ${qx_tests}/QXHostRelease.c
+                              ${qx_tests}/QXHostTracks.c)
   set_target_properties(orvelqx_host PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON)
   target_link_libraries(orvelqx_host PRIVATE orvelqx sndfile m Threads::Threads)
   orvel_apply_warnings(orvelqx_host)

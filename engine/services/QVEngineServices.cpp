@@ -59,6 +59,8 @@ bool QVEngineServices::IsRealTimeLoadingOn() const { return gQVLib.realTime; }
 
 bool QVEngineServices::IsWaveformBuildingOn() const { return gQVLib.waveform; }
 
+bool QVEngineServices::AreSoundsReadOffMainThread() const { return gQVLib.realTime; }
+
 char const* QVEngineServices::LocaleGetString(char const* text) const { return QVLocaleGetString(text); }
 
 void QVEngineServices::GetOpenDocuments(ATArray<QVDocument*>* documents) const

@@ -51,6 +51,7 @@ public:
     // QVLocaleGetString, the document manager's open documents, the bounce
     // jobs' private documents and the provider IDs a document's tracks name.
     bool IsRealTimeLoadingOn() const override;
+    bool AreSoundsReadOffMainThread() const override;
     bool IsWaveformBuildingOn() const override;
     char const* LocaleGetString(char const* text) const override;
     void GetOpenDocuments(ATArray<QVDocument*>* documents) const override;

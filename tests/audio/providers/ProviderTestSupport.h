@@ -19,6 +19,7 @@ public:
 
     bool IsRealTimeLoadingOn() const override { return realTime; }
     bool IsWaveformBuildingOn() const override { return waveform; }
+    bool AreSoundsReadOffMainThread() const override { return readOffMainThread; }
     void GetOpenDocuments(ATArray<QVDocument*>* documents) const override
     {
         documents->Clear();
@@ -51,6 +52,7 @@ public:
 
     bool realTime = false;
     bool waveform = false;
+    bool readOffMainThread = true;
     std::vector<QVDocument*> openDocuments;
     std::vector<QVDocument*> bounceDocuments;
     std::map<QVDocument const*, std::vector<unsigned int>> usedIDs;

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +83,46 @@ protected:
     ScopedAudioPrefs mPrefs;
     TempFolder mFolder;
 };
+
+// A float mapped sound found to hold NaNs on the loader thread is ended
+// there, and the next idle pass starts it again decoded, NaNs silent.
+TEST_F(ProviderLoaderTest, MappedFloatsWithNaNsAreDecodedInstead)
+{
+    mServices.waveform = true;
+    QVAudioResourcePrefs::sShared.providerUseMemoryMapping = true;
+    QVAudioResourcePrefs::sShared.providerReadBlockSizeMB = 1;
+    std::string const path = mFolder.File("nan.wav");
+    std::vector<float> samples(2 * 300000, 0.5f);
+    samples[2 * 250000 + 1] = NAN;
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* const file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(sf_writef_float(file, samples.data(), 300000), 300000);
+    sf_close(file);
+
+    QVProvider* const provider = mMgr.RegisterProvider(EnginePath(path));
+    ASSERT_NE(provider, nullptr);
+    ASSERT_EQ(provider->GetMode(), kQVProviderModeMapped);
+    LogCapture log;
+    ASSERT_EQ(mMgr.LoadAllProvidersSoundFileAsync(kQVProviderLoadNow), 0);
+    ASSERT_TRUE(RunUntilLoaded());
+    EXPECT_EQ(provider->GetState(), kQVProviderStateDone);
+    EXPECT_EQ(provider->GetError(), kQVProviderErrorNone);
+    EXPECT_EQ(provider->GetMode(), kQVProviderModeDecoded);
+    EXPECT_TRUE(provider->HasNonFiniteSamples());
+    EXPECT_EQ(mMgr.GetFinishedCount(), 1u);
+    EXPECT_EQ(mMgr.GetMemory(), provider->GetUsedMemory());
+    EXPECT_TRUE(HasLine(log, "Non-finite samples read as silence"));
+    QXSampleBuffer<double> block;
+    ASSERT_TRUE(block.AllocateClean(2, 4, 44100.0));
+    ASSERT_TRUE(provider->CopySampleBuffer(&block, -1, -1, 249999, false, nullptr));
+    EXPECT_EQ(*block.SamplePtrConst(1, 0), 0.5);
+    EXPECT_EQ(*block.SamplePtrConst(1, 1), 0.0);
+    EXPECT_EQ(*block.SamplePtrConst(0, 1), 0.5);
+}
 
 // With three loads at once and five sounds, the first pass starts three and
 // each later pass starts one more for each load that ended.

@@ -511,6 +511,27 @@ TEST(ProviderTest, ReinitDefersTheReleaseOfTheOldSound)
     DrainReleaseQueue();
 }
 
+// Where every block runs within a call of the main thread, nothing can read
+// a sound taken back: it goes at once, with or without idle passes.
+TEST(ProviderTest, WithoutBlocksOffTheMainThreadTheOldSoundGoesAtOnce)
+{
+    ProviderTestServices services;
+    services.readOffMainThread = false;
+    TempFolder folder;
+    SoundRecipe recipe;
+    ASSERT_TRUE(WriteSoundFile(folder.File("a.wav"), recipe));
+    DrainReleaseQueue();
+
+    auto* provider = new QVProvider(EnginePath(folder.File("a.wav")));
+    ASSERT_EQ(provider->LoadSoundSync(), 0);
+    ASSERT_EQ(provider->GetMode(), kQVProviderModeMapped);
+    EXPECT_EQ(provider->Reinit(EnginePath(folder.File("a.wav"))), 0);
+    EXPECT_EQ(QVProviderReleaseQueue::sShared.Count(), 0u);
+    ASSERT_EQ(provider->LoadSoundSync(), 0);
+    QVProviderReleaseQueue::sShared.Push(provider);
+    EXPECT_EQ(QVProviderReleaseQueue::sShared.Count(), 0u);
+}
+
 TEST(ProviderTest, FailedReadEndsWithEverythingReleasedLater)
 {
     ProviderTestServices services;

@@ -32,6 +32,10 @@ void QXHostRunArgumentChecks(void);
 void QXHostRunEngine(void);
 /* Track edits through the commands, undone and redone. */
 void QXHostRunTracks(void);
+/* A float sound with NaN and infinite samples beside a good one. */
+void QXHostRunNonFinite(void);
+/* Open, play, close and purge cycles of the same sounds. */
+void QXHostRunReleaseCycles(void);
 /* The run of an engine started with "RealTime=1;". */
 void QXHostRunRealTime(void);
 /* One 32-bit block of the document pulled on a thread of its own: the

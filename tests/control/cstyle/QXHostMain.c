@@ -134,6 +134,8 @@ int main(int argc, char** argv)
     QXHostRunArgumentChecks();
     QXHostRunEngine();
     QXHostRunTracks();
+    QXHostRunNonFinite();
+    QXHostRunReleaseCycles();
 
     EXPECT_STATUS(0, _QX_terminate());
     EXPECT_STATUS(0, _QX_terminate());
