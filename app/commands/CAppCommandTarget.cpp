@@ -72,7 +72,10 @@ void CAppCommandTarget::GetAppCommandInfo(juce::CommandID commandID, juce::Appli
         active = QVProviderMgr::sShared.GetProviders().Count() > 0;
         break;
     case kQVCmdID_ApplicationShowConsole:
-        active = ticked = app != nullptr && app->IsConsoleVisible();
+        // A hidden console is shown again by the same command: it stays
+        // active while the console exists, ticked while it shows.
+        active = app != nullptr && app->HasConsoleWindow();
+        ticked = app != nullptr && app->IsConsoleVisible();
         break;
     case kQVCmdID_ApplicationShowPrefRecordSetup:
     case kQVCmdID_ApplicationLogInfo:

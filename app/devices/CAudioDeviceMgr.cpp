@@ -1,6 +1,7 @@
 #include "app/devices/CAudioDeviceMgr.h"
 
 #include "app/devices/CAudioMasterSource.h"
+#include "app/devices/CJackLibraryQuiet.h"
 #include "app/devices/CMidiMasterInput.h"
 #include "app/toolkit/JCStrings.h"
 #include "audio/format/QVAudioChannelsBitmap.h"
@@ -59,6 +60,7 @@ void CAudioDeviceMgr::InitializeWithCurrentPrefs()
 {
     if (IsInitialized())
         return;
+    CJackLibraryKeepQuiet();
     mDeviceManager = CreateToolkitDeviceManager();
     mDeviceManager->addChangeListener(this);
     juce::String const error = _LowUpdateAudioSetupFromCurrentPrefs(true);

@@ -128,7 +128,17 @@ int CDocument::DoDocumentSaveAs(AKFilePath const& path, unsigned int flags, bool
         // The chooser asked before replacing a file.
         flags |= kCDocFlagOverwrite;
     }
-    return LowFinishSave(QVDocument::DoDocumentSaveAs(chosen, flags, nullptr), flags);
+    QVDocument const* const owner = QVDocumentMgr::sShared.GetDocumentByFilePath(chosen);
+    int const status = QVDocument::DoDocumentSaveAs(chosen, flags, nullptr);
+    if (status != 0 && owner != nullptr && owner != this && (flags & kCDocFlagInteractive) != 0) {
+        // The engine refuses to put two documents on one file: say which.
+        JCAlertWarning(JCLocalised("Failed to save the document") + " \"" + AK2JCString(GetDocumentName()) +
+                           "\": " + JCLocalised("its file is that of the open document") + " \"" +
+                           AK2JCString(owner->GetDocumentName()) + "\".",
+                       status, mWindow);
+        return status;
+    }
+    return LowFinishSave(status, flags);
 }
 
 int CDocument::LowFinishSave(int status, unsigned int flags)

@@ -68,6 +68,10 @@ void CPanelPrefSwitches::ShowSwitches(bool const (&states)[kSwitchCount])
 
 void CPanelPrefSwitches::PlaceSwitches(JCAutoResizer const& layout)
 {
-    for (int row = 0; row < kSwitchCount; ++row)
-        layout.SetBounds(&mSwitches[row], 20, 32 + 32 * row, 420, 24, kCPanelPrefStretch);
+    // A switch left out of the page leaves no gap: the rows below move up.
+    int slot = 0;
+    for (int row = 0; row < kSwitchCount; ++row) {
+        if (mSwitches[row].isVisible())
+            layout.SetBounds(&mSwitches[row], 20, 32 + 32 * slot++, 420, 24, kCPanelPrefStretch);
+    }
 }

@@ -272,8 +272,9 @@ CPanelPrefAdvanced::CPanelPrefAdvanced(QVPrefs& prefs) : CPanelPrefSwitches(pref
     for (int row = 0; row < kRowsAtRestart; ++row)
         mSwitches[row].setButtonText(mSwitches[row].getButtonText() + " *");
     // This system reads every sound file itself: there is no system reader
-    // to prefer, so the stored choice is shown but cannot be changed.
+    // to prefer, so the switch is left out and the stored choice kept.
     mSwitches[kRowPreferSysReader].setEnabled(false);
+    mSwitches[kRowPreferSysReader].setVisible(false);
     SetupNote(mNote, "* " + JCLocalised("Will be applied at application restart."));
 }
 

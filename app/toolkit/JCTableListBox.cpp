@@ -94,6 +94,15 @@ void JCTableListBoxModel::paintCell(juce::Graphics& g, int row, int columnId, in
     }
 }
 
+int JCTableListBoxModel::getColumnWidthShowing(juce::StringArray const& texts, int atLeast) const
+{
+    int const margin = (mFlags & kJCTableCompact) != 0 ? kTextMarginCompact : kTextMargin;
+    int width = atLeast;
+    for (juce::String const& text : texts)
+        width = std::max(width, static_cast<int>(std::ceil(mFont.getStringWidthFloat(text))) + 2 * margin + 1);
+    return width;
+}
+
 void JCTableListBoxModel::getCellContent(int, int, int*, juce::String*, juce::Justification*, juce::Colour*) {}
 
 // --- Table ---

@@ -58,6 +58,9 @@ public:
     JCTableListBox const* getTable() const { return mTable; }
     int getStyleFlags() const { return mFlags; }
     juce::Font const& getFont() const { return mFont; }
+    // The width of a text column that shows each of these texts whole, with
+    // its margins and separator; at least `atLeast`.
+    int getColumnWidthShowing(juce::StringArray const& texts, int atLeast) const;
 
     // Selection colour (flags 32 or 64) or stripe (flag 2), then the column
     // separators (flag 4).

@@ -29,7 +29,10 @@ CPanelBouncers::CPanelBouncers(QVBounceMgr& manager)
 {
     juce::TableHeaderComponent& header = mTable.getHeader();
     CUtilAddSoundColumns(header, JCLocalised("Bounce"));
-    CUtilAddOwnColumn(header, JCLocalised("Status"), kColumnStatus, 70);
+    // The widest "Done" is that of a bounce ten thousand times faster than real time.
+    juce::StringArray const statuses = {JCLocalised("Status"), JCLocalised("Waiting..."), JCLocalised("Aborted"),
+                                        JCLocalised("Error"),  FormatDone(1.0, 1.0),      FormatDone(10000.0, 1.0)};
+    CUtilAddOwnColumn(header, JCLocalised("Status"), kColumnStatus, getColumnWidthShowing(statuses, 70));
     CUtilAddOwnColumn(header, JCLocalised("Creation"), kColumnCreation, 70);
     CUtilAddOwnColumn(header, JCLocalised("Path"), kColumnPath, 180, true);
     mTable.setModel(this);

@@ -44,7 +44,9 @@ CPanelProviders::CPanelProviders(QVProviderMgr const& manager)
     juce::TableHeaderComponent& header = mTable.getHeader();
     CUtilAddSoundColumns(header, JCLocalised("Sound"));
     CUtilAddOwnColumn(header, JCLocalised("Reader"), kColumnReader, 70);
-    CUtilAddOwnColumn(header, JCLocalised("Status"), kColumnStatus, 70);
+    juce::StringArray const statuses = {JCLocalised("Status"), ErrorWord(kQVProviderErrorUnusable),
+                                        ErrorWord(kQVProviderErrorNotFound), ErrorWord(~0u)};
+    CUtilAddOwnColumn(header, JCLocalised("Status"), kColumnStatus, getColumnWidthShowing(statuses, 70));
     CUtilAddOwnColumn(header, JCLocalised("Charge"), kColumnCharge, 70);
     CUtilAddOwnColumn(header, JCLocalised("Path"), kColumnPath, 180, true);
     mTable.setModel(this);

@@ -158,7 +158,8 @@ void CPanelCrsPlayable::LayoutVolumeBlock(AGRect const& block)
     LAutoResizer const r(kReferenceBlock, block, 0);
     Place(r, w.volumeBox, shown && wide && fIsSub, 10.0, 23.0, 56.0, 16.0, L | R | T);
     Place(r, w.volumeSlider, shown && !fIsSub, 2.0, 5.0, 136.0, 16.0, L | R | T);
-    Place(r, w.volumeText, shown && wide && !fIsSub, 8.0, 26.0, 30.0, 10.0, L | T);
+    // Wide enough for "+12dB" at the style's 9 points.
+    Place(r, w.volumeText, shown && wide && !fIsSub, 8.0, 26.0, 40.0, 10.0, L | T);
     Place(r, w.mute, shown, 76.0, 23.0, 24.0, 16.0, R | T);
     Place(r, w.solo, shown, 106.0, 23.0, 24.0, 16.0, R | T);
 }

@@ -109,7 +109,8 @@ void CPanelInspextTrack::ResizePanelSelf()
     LAutoResizer const r(AGRect{0.0, 0.0, 140.0, 80.0}, GetLocalBounds(), kLAutoResizerHideOutside);
     Widgets const& w = fW;
     r.SetBounds(w.volumeSlider, 4.0, 1.0, 16.0, 78.0, L | T | kLAutoResizeBottom);
-    r.SetBounds(w.volumeText, 18.0, 54.0, 30.0, 16.0, L | T);
+    // Wide enough for "+12dB" at the style's 9 points.
+    r.SetBounds(w.volumeText, 18.0, 54.0, 36.0, 16.0, L | T);
     r.SetBounds(w.duration, 56.0, 54.0, 72.0, 16.0, L | kLAutoResizeRight | T);
     r.SetBounds(w.mixIn, 24.0, 32.0, 48.0, 16.0, L | T);
     r.SetBounds(w.fillOut, 78.0, 32.0, 48.0, 16.0, L | T);

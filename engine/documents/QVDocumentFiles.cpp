@@ -198,6 +198,13 @@ int QVDocument::DoDocumentSaveAs(AKFilePath const& path, unsigned int flags, boo
     NotCancelled(cancelled);
     AKFilePath resolved(path);
     QVDocumentMgr::sShared.ResolveDocumentFilePath(&resolved, mDocumentType);
+    // Two documents on one file would each destroy the other's work at
+    // every save, overwrite or not.
+    QVDocument const* const owner = QVDocumentMgr::sShared.GetDocumentByFilePath(resolved);
+    if (owner != nullptr && owner != this)
+        return AKLogError(kQVErrorDocumentCantOverwriteExistingFile,
+                          "The document \"%s\" can't be saved over the file of the open document \"%s\"", mName.c_str(),
+                          owner->GetDocumentName().c_str());
     if ((flags & kSaveAsOverwrite) == 0 && AKFileUtils::FileExists(resolved))
         return AKLogError(kQVErrorDocumentCantOverwriteExistingFile,
                           "The document \"%s\" can't overwrite an existing file", mName.c_str());

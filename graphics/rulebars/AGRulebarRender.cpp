@@ -74,27 +74,14 @@ void AGRulebarRender::DrawTicks(AGContext const& context, AGRulebarStyle const& 
     AKStringArray labels;
     AGPointArray labelPoints;
     double const baseline = (hi - fs) * 0.5 + 1.0;
-    // Labels are centred on their ticks but kept whole inside the bar: one
-    // too near an end slides in, and is left out when it would then run
-    // into the label before it.
-    double lastRight = -1e300;
     for (LRulerTick const& tick : ticks) {
         bool const labelled = tick.label[0] != 0;
         tickPath.AddSegment(AGPoint{tick.position, double(hi)},
                             AGPoint{tick.position, double(hi - (labelled ? 5 : 2))});
-        if (!labelled)
-            continue;
-        AKString const label(tick.label);
-        double const half = font.GetTextExtent(label).width / 2.0;
-        double centre = tick.position + 1.0;
-        if (width > 2.0 * half + 2.0)
-            centre = std::clamp(centre, half + 1.0, width - half - 1.0);
-        if (centre - half < lastRight + 2.0)
-            continue;
-        lastRight = centre + half;
-        labels.Push(label);
-        labelPoints.Push(AGPoint{centre, baseline});
     }
+    PlaceLabels(ticks, width, font, &labels, &labelPoints);
+    for (AGPoint& point : labelPoints)
+        point.y = baseline;
 
     AGContext c(context);
     c.pen = kAGNullPen;
@@ -136,5 +123,29 @@ void AGRulebarRender::DrawTicks(AGContext const& context, AGRulebarStyle const& 
         c.brush = kAGNullBrush;
         c.pen.SetStyleSolid(colors.ticks, 1.0, kAGPenSizeModeAbsolute);
         c.DrawRect(AGRect{0.0, 0.0, width, height});
+    }
+}
+
+void AGRulebarRender::PlaceLabels(ATArray<LRulerTick> const& ticks, double width, AGFont const& font,
+                                  AKStringArray* labels, AGPointArray* centres)
+{
+    // A label is centred on its tick. One whose tick lies in the bar but too
+    // near an end slides in to be whole, its tick still under it; one whose
+    // tick lies outside the bar is left out, as is one that would run into
+    // the label before it. A label never reads a time its place does not show.
+    double lastRight = -1e300;
+    for (LRulerTick const& tick : ticks) {
+        if (tick.label[0] == 0 || tick.position < 0.0 || tick.position > width)
+            continue;
+        AKString const label(tick.label);
+        double const half = font.GetTextExtent(label).width / 2.0;
+        double centre = tick.position + 1.0;
+        if (width > 2.0 * half + 2.0)
+            centre = std::clamp(centre, half + 1.0, width - half - 1.0);
+        if (centre - half < lastRight + 2.0)
+            continue;
+        lastRight = centre + half;
+        labels->Push(label);
+        centres->Push(AGPoint{centre, 0.0});
     }
 }

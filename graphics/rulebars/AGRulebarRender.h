@@ -7,6 +7,8 @@
 
 #include "foundation/containers/ATArray.h"
 #include "foundation/geometry/AGTypes.h"
+#include "foundation/text/AKStringArray.h"
+#include "foundation/values/AKValueTyped.h"
 #include "graphics/rulebars/AGRulebarStyle.h"
 
 class AGContext;
@@ -66,4 +68,10 @@ public:
     static void DrawTicks(AGContext const& context, AGRulebarStyle const& style, ATArray<LRulerTick> const& ticks,
                           AGSize const& size, AGInterval const& visible, AGInterval const& highlight,
                           unsigned int flags, AGFont const& font, AGRulebarColors const& colors);
+
+    // The labels a bar of that length shows, with the x of each label's
+    // centre (y is 0): each stands at its own tick, whole inside the bar, or
+    // is left out.
+    static void PlaceLabels(ATArray<LRulerTick> const& ticks, double width, AGFont const& font, AKStringArray* labels,
+                            AGPointArray* centres);
 };

@@ -19,6 +19,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -142,6 +143,14 @@ TEST_F(OrvelPlayerSoundDevice, WithoutADeviceANoticeNamesItAndHoldsNothingUp)
     ASSERT_NE(close, nullptr) << ComponentsText();
     ClickOn(*close);
     EXPECT_TRUE(WaitNudging([&] { return NoticeText().empty(); }, 30s)) << ComponentsText();
+
+    // The output is tried again every two seconds: the JACK library's own
+    // lines about the missing server never reach the terminal, at the first
+    // try or at the next ones.
+    std::this_thread::sleep_for(5s);
+    std::string const later = mProgram.Output();
+    for (char const* libraryLine : {"Cannot connect to server", "jack server is not running", "JackShm"})
+        EXPECT_EQ(later.find(libraryLine), std::string::npos) << libraryLine << "\n" << ProgramHarness::Tail(mOutput);
     QuitAndCheckNothingIsLeft();
 }
 

@@ -229,46 +229,25 @@ TEST_F(PrefPagesTest, SwitchesActAtOnceOrWaitForTheNextTakingAsEachPageSays)
     EXPECT_EQ(mDocument.refreshes, 4);
 }
 
-TEST_F(PrefPagesTest, TheSystemReaderSwitchShowsItsStoredValueButCannotChangeIt)
+// No system reader exists here: the switch that would prefer it is left out
+// of the page, with no gap where it stood, and its stored value is kept.
+TEST_F(PrefPagesTest, TheSystemReaderSwitchIsLeftOutAndItsStoredValueKept)
 {
     CPanelPrefAdvanced advanced(mPrefs);
+    advanced.setSize(500, 340);
     juce::ToggleButton& sys = advanced.GetSwitch(CPanelPrefAdvanced::kRowPreferSysReader);
-    EXPECT_EQ(sys.getButtonText(), "Prefer MacOS Core-Audio to Open Sound Files");
+    EXPECT_FALSE(sys.isVisible());
     EXPECT_FALSE(sys.isEnabled());
     for (bool stored : {true, false}) {
         mPrefs.SetProviderPreferSysReader(stored);
         advanced.RefreshAll();
-        EXPECT_EQ(sys.getToggleState(), stored);
         sys.setToggleState(!stored, juce::dontSendNotification);
         advanced.GrabDatasFromPanel();
         EXPECT_EQ(mPrefs.GetProviderPreferSysReader(), stored);
     }
-
-    // Painted on white with the program's look (the toolkit's third one),
-    // the disabled switch's darkest pixel is much lighter than that of an
-    // enabled one.
-    juce::LookAndFeel_V3 look;
-    advanced.setLookAndFeel(&look);
-    advanced.setSize(500, 340);
-    advanced.RefreshAll();
-    juce::Image image(juce::Image::RGB, 500, 340, true);
-    {
-        juce::Graphics g(image);
-        g.fillAll(juce::Colours::white);
-        advanced.paintEntireComponent(g, false);
-    }
-    advanced.setLookAndFeel(nullptr);
-    auto darkest = [&](int row) {
-        juce::Rectangle<int> const area = advanced.GetSwitch(row).getBounds();
-        float lowest = 1.0f;
-        for (int y = area.getY(); y < area.getBottom(); ++y) {
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                lowest = std::min(lowest, image.getPixelAt(x, y).getBrightness());
-        }
-        return lowest;
-    };
-    EXPECT_LT(darkest(5), 0.2f);
-    EXPECT_GT(darkest(CPanelPrefAdvanced::kRowPreferSysReader), 0.35f);
+    int const rowStep = advanced.GetSwitch(1).getY() - advanced.GetSwitch(0).getY();
+    EXPECT_GT(rowStep, 0);
+    EXPECT_EQ(advanced.GetSwitch(5).getY(), advanced.GetSwitch(3).getY() + rowStep);
 }
 
 TEST_F(PrefPagesTest, TheRecordPageTakesOnlyTheFormatAndDepthItsBoxShows)

@@ -197,6 +197,16 @@ TEST(CAppShippedResources, TheTooltipTextsNameTheGesturesTheyDescribe)
         {97, "Double click to open the audio setup", nullptr},
         {29, "Alt-drag", "with Alt to copy"},  // the time selection is dragged with Alt, out with Alt-Ctrl
         {29, "Alt-Ctrl-drag it out as a sound file", nullptr},
+        // Rewind and forward latch: a click starts them, another stops them.
+        {42, "click again to stop", "while pressed"},
+        {44, "click again to stop", "while pressed"},
+        // A plain drag on a track selects nothing: a double click starts the selection.
+        {27, "Double click, then drag, to select", nullptr},
+        // The rule bar zooms along its length and fits on a double click; only the wheel scrolls.
+        {21, "Drag along it to zoom", "Drag to scroll"},
+        {21, "double click to show the whole sequence", "up or down"},
+        // The sounds drawer lists every sound of the program, not of one document.
+        {78, "Every sound loaded in the program", "of the document"},
     };
     for (Row const& row : rows) {
         std::string text = CTooltipMgr::sShared.GetTooltipString(row.id).StdString();

@@ -513,7 +513,7 @@ TEST_F(ApplicationTest, TheConsoleShowsTheLogAndItsCommandIsTickedWhileItShows)
     EXPECT_EQ(state(8214), std::make_pair(true, true));
     ASSERT_TRUE(window->perform(juce::ApplicationCommandTarget::InvocationInfo(8214)));
     EXPECT_FALSE(mApp->IsConsoleVisible());
-    EXPECT_EQ(state(8214), std::make_pair(false, false));
+    EXPECT_EQ(state(8214), std::make_pair(true, false)) << "the hidden console can be shown again from the menu";
     EXPECT_EQ(Ids(Menu("Window")), (std::vector<int>{8208, 8209, 8210, 8211, 8212, 0, 8214, 8215}))
         << "a hidden console leaves the window list";
     ASSERT_TRUE(window->perform(juce::ApplicationCommandTarget::InvocationInfo(8214)));

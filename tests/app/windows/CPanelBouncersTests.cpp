@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 
 namespace {
@@ -90,6 +91,16 @@ TEST(CPanelBouncersTexts, TheSpeedOfADoneJobAndItsCreationTime)
     local.tm_hour = 0;
     local.tm_min = 0;
     EXPECT_EQ(CPanelBouncers::FormatCreation(static_cast<long long>(std::mktime(&local))), "00h00");
+}
+
+// The status column is wide enough for its own words, the widest "Done" among them.
+TEST_F(CPanelBouncersTest, EveryStatusOfAJobShowsWhole)
+{
+    CPanelBouncers panel(mMgr);
+    int const column = panel.getTable().getHeader().getColumnWidth(CPanelBouncers::kColumnStatus);
+    for (juce::String const& text : {juce::String("Waiting..."), juce::String("Aborted"), juce::String("Error"),
+                                     CPanelBouncers::FormatDone(1.0, 1.0), CPanelBouncers::FormatDone(99999.0, 10.0)})
+        EXPECT_GE(column, std::ceil(panel.getFont().getStringWidthFloat(text)) + 6) << text << ": " << column;
 }
 
 TEST_F(CPanelBouncersTest, JobsAreListedNewestFirstWithTheirCountsButtonsAndHistory)

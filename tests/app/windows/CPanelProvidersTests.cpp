@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <vector>
 
@@ -112,6 +113,25 @@ TEST_F(CPanelProvidersTest, ALostSoundShowsItsNameExtensionAndPathAndNotFoundInR
     EXPECT_EQ(panel.GetSelectedProvider(), panel.GetProviderOfRow(0)->GetID());
     EXPECT_TRUE(panel.getReplaceButton().isEnabled());
     EXPECT_TRUE(panel.getRevealButton().isEnabled());
+}
+
+// The status column is wide enough for its own words: a sound in error
+// reads "Unknown Format" whole, not cut short.
+TEST_F(CPanelProvidersTest, TheStatusOfASoundInErrorShowsWhole)
+{
+    std::string const bad = mFolder.File("noise.wav");
+    std::ofstream(bad) << "these bytes are no sound file at all, whatever their name says";
+    QVProvider* const provider = mMgr.RegisterProvider(SoundFixtures::EnginePath(bad));
+    ASSERT_NE(provider, nullptr);
+    mMgr.LoadAllProvidersSoundFile(kQVProviderLoadNow);
+    ASSERT_TRUE(BounceFixtures::IdleUntil(
+        [&] { return mMgr.GetLoadingCount() == 0 && provider->GetState() == kQVProviderStateDone; }));
+    CPanelProviders panel(mMgr);
+    panel.idlingCallback();
+    JCTableCell const cell = JCReadCell(panel, 0, CPanelProviders::kColumnStatus);
+    ASSERT_EQ(cell.text, "Unknown Format");
+    int const column = panel.getTable().getHeader().getColumnWidth(CPanelProviders::kColumnStatus);
+    EXPECT_GE(column, std::ceil(panel.getFont().getStringWidthFloat(cell.text)) + 6) << column;
 }
 
 TEST_F(CPanelProvidersTest, ALoadShowsItsProgressThenLoadedOrMappedAtTheNextPass)

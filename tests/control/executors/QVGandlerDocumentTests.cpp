@@ -171,6 +171,37 @@ TEST_F(DocumentCommandTest, SaveAsOverwritesOnlyWhenAskedWithoutDialog)
     EXPECT_EQ(QVGandler::sShared.DoCmd_DocumentSaveAs(noPath, false), kQVErrorGandlerUndefOption);
 }
 
+// Two open documents never share one file: saving one over the other's
+// file is refused, even when asked to overwrite, and names the other one.
+TEST_F(DocumentCommandTest, SaveAsOverTheFileOfAnotherOpenDocumentIsRefused)
+{
+    TestDocument* const first = NewDocument("First");
+    TestDocument* const second = NewDocument("Second");
+    QVGandlerParam saveFirst(first);
+    saveFirst.WithOptionAsAKFilePath("DocPath", File("first.qvd"));
+    ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentSaveAs(saveFirst, false), 0);
+    auto const bytes = FileBytes(mDir.At("first.qvd"));
+
+    QVGandlerParam saveSecond(second);
+    saveSecond.WithOptionAsAKFilePath("DocPath", File("first.qvd"));
+    saveSecond.WithOptionAsBool("Overwrite", true);
+    {
+        LogCapture log;
+        EXPECT_EQ(QVGandler::sShared.DoCmd_DocumentSaveAs(saveSecond, false),
+                  kQVErrorDocumentCantOverwriteExistingFile);
+        std::string all;
+        for (std::string const& line : log.Lines())
+            all += line;
+        EXPECT_NE(all.find("the open document \"first\""), std::string::npos) << all;
+    }
+    EXPECT_EQ(FileBytes(mDir.At("first.qvd")), bytes);
+    EXPECT_FALSE(second->GetDocumentFilePath() == first->GetDocumentFilePath());
+
+    // Saving a document over its own file stays possible.
+    saveFirst.WithOptionAsBool("Overwrite", true);
+    EXPECT_EQ(QVGandler::sShared.DoCmd_DocumentSaveAs(saveFirst, false), 0);
+}
+
 TEST_F(DocumentCommandTest, ACloseTheHostCancelsSucceedsAsCancelled)
 {
     TestDocument* const song = NewDocument("Song");

@@ -2,9 +2,11 @@
 // column width a slate gives them by default (140 units), every tab is wide
 // enough for its label, and no two tabs touch.
 
+#include "docview/players/CPanelCrsPlayable.h"
 #include "docview/players/CPanelInspext.h"
 #include "docview/sequence/CSequencePanel.h"
 #include "widgets/controls/LButton.h"
+#include "widgets/controls/LStaticText.h"
 #include "widgets/controls/LTabbedControl.h"
 
 #include "tests/docview/players/PlayerStripFixtures.h"
@@ -56,4 +58,34 @@ TEST_F(CPanelInspextTabsTest, AtTheDefaultColumnWidthEveryTabLabelIsWhole)
         previousEnd = b.x2;
     }
     EXPECT_LE(previousEnd, control->GetBounds().x2 + 0.5);
+}
+
+// With the shipped styles the widest volumes read whole in their fields, on
+// a player's strip and in a track's extension: "+12dB", not "+12dE".
+TEST_F(CPanelInspextTabsTest, TheWidestVolumesReadWholeInStripsAndTracks)
+{
+    CPanelCrsPlayable* const strip = Strip(doc.solo);
+    strip->SetBounds(AGRect{0, 0, 790, 50});
+    CSlateObject* const slate = SlateOf(doc.intro);
+    ASSERT_NE(slate, nullptr);
+    auto* const stack = dynamic_cast<CPanelSeqMain*>(slate->GetChildren()[0]);
+    ASSERT_NE(stack, nullptr);
+    auto* const track = new CPanelInspextTrack(stack, doc.track);
+    track->SetBounds(AGRect{0, 0, 140, 80});
+    renderer.GetAppearCenter().UpdateAllPanelsFromAppearence(strip, false);
+    renderer.GetAppearCenter().UpdateAllPanelsFromAppearence(track, false);
+    LStaticText const* const texts[] = {strip->GetWidgets().volumeText, track->GetWidgets().volumeText};
+    for (double volume : {12.0, -200.0}) {
+        doc.solo->SetUserVolume(volume);
+        doc.track->SetUserTrackVolume(volume);
+        Frames(0.02);
+        for (LStaticText const* text : texts) {
+            ASSERT_EQ(text->GetText().StdString(), volume > 0.0 ? "+12dB" : "-oodB");
+            ASSERT_TRUE(text->IsVisible());
+            EXPECT_GE(text->GetFont().GetSize(), 9.0);
+            AGRect const& b = text->GetBounds();
+            EXPECT_LE(text->GetFont().GetTextExtent(text->GetText()).width, b.x2 - b.x1)
+                << text->GetText().StdString() << " at " << text->GetFont().GetSize() << " points";
+        }
+    }
 }

@@ -451,6 +451,68 @@ TEST_F(RulebarDrawTest, TheLabelsAtBothEndsSlideInWhole)
     EXPECT_EQ(InkPixels(narrow, AGRect{0, 1, 1, 18}), 0u);
 }
 
+// A label reads the time of its own tick: pages that start or end just
+// before or after a labelled tick, at several zooms, never show a label
+// whose tick lies outside the bar, nor slide one away from its tick, and
+// the first labelled tick inside the bar keeps its label.
+TEST_F(RulebarDrawTest, EveryLabelStandsAtTheTickOfTheTimeItReads)
+{
+    AGFont const& font = kAGRulebarTextFontDefault;
+    double const digit = font.GetTextExtent(AKString("0")).width;
+    struct Page {
+        double width;
+        double from, to;  // map units: a hundredth of a second
+    };
+    Page const pages[] = {
+        {400, 620, 1220},  {400, 590, 1190},  {400, 601, 1201},   {400, 599, 1199},  // near 6 s
+        {600, 130, 1330},  {600, 0, 700},     {600, 0, 701},      {600, 1, 699},     // near 0 s and the end
+        {300, 6150, 6450}, {900, 20, 120020}, {250, 9990, 12010}, {1000, 5, 2995},   // other zooms
+    };
+    for (AGRulebarStyle const& style : {kAGRulebarStyle_TimeHMS, kAGRulebarStyle_TimeSec}) {
+        for (Page const& page : pages) {
+            SCOPED_TRACE(::testing::Message() << style.GetName().StdString() << " " << page.width << " px over ["
+                                              << page.from << ", " << page.to << "]");
+            ATArray<LRulerTick> ticks;
+            AGRulebarRender::ComputeTicks(style, AGSize{page.width, kHeight}, AGInterval{page.from, page.to}, digit,
+                                          &ticks);
+            AKStringArray labels;
+            AGPointArray centres;
+            AGRulebarRender::PlaceLabels(ticks, page.width, font, &labels, &centres);
+            ASSERT_EQ(labels.Count(), centres.Count());
+            for (unsigned int i = 0; i < labels.Count(); ++i) {
+                LRulerTick const* own = nullptr;
+                for (LRulerTick const& tick : ticks) {
+                    if (labels[i].StdString() == tick.label)
+                        own = &tick;
+                }
+                ASSERT_NE(own, nullptr) << labels[i].StdString();
+                double const half = font.GetTextExtent(labels[i]).width / 2.0;
+                EXPECT_GE(own->position, 0.0) << labels[i].StdString();
+                EXPECT_LE(own->position, page.width) << labels[i].StdString();
+                // The tick lies under its label, to a pixel.
+                EXPECT_LE(std::fabs(centres[i].x - own->position), half + 1.0) << labels[i].StdString();
+                EXPECT_GE(centres[i].x - half, 0.0) << labels[i].StdString();
+                EXPECT_LE(centres[i].x + half, page.width) << labels[i].StdString();
+            }
+            for (LRulerTick const& tick : ticks) {
+                if (tick.label[0] != 0 && tick.position >= 0.0 && tick.position <= page.width) {
+                    ASSERT_GT(labels.Count(), 0u);
+                    EXPECT_EQ(labels[0].StdString(), tick.label) << "the first labelled tick inside keeps its label";
+                    break;
+                }
+            }
+        }
+    }
+
+    // Drawn: a page from 6.2 s shows nothing at its left edge, where 6 s is not.
+    AGBitmap bar(400, kHeight, kAGBitmapOptionClear);
+    AGRulebarRender::DrawHorizontalRulebar(bar.GetContextOfBitmap(), kAGRulebarStyle_TimeHMS,
+                                           AGRect{0, 0, 400, kHeight}, AGInterval{620, 1220}, AGInterval{}, 3, font,
+                                           fColors);
+    DumpForViewing(bar, "rulebar-page-from-6.2s");
+    EXPECT_EQ(InkPixels(bar, AGRect{0, 1, 20, 18}), 0u);
+}
+
 TEST_F(RulebarDrawTest, VerticalBarRunsUpwardsWithItsTopOnTheLeft)
 {
     AGBitmap bitmap(kHeight, kWidth, kAGBitmapOptionClear);
