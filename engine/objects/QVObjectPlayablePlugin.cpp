@@ -72,6 +72,7 @@ bool QVObjectPlayable::SetPluginBypass(unsigned int bypass)
         return false;
     RaisePluginStamp();
     SetModified(true);
+    NoteChangedOutsideCommands();
     return true;
 }
 
@@ -82,6 +83,7 @@ double QVObjectPlayable::SetPluginParameter(unsigned int index, double value)
         return value;
     instance->SetParameterValue(index, value);
     SetModified(true);
+    NoteChangedOutsideCommands();
     return instance->GetParameterValue(index);
 }
 
