@@ -132,22 +132,24 @@ TEST(QVUProcsUndoKeepsParameters, UndoingATrackEditKeepsItsLevelAndRouting)
         ASSERT_EQ(tracks.size(), 1u);
         int const track = tracks[0];
         double const duration = Param(document, track, "track", "duration");
+        ASSERT_EQ(Param(document, track, "track", "mixIn"), 1.0);
+        ASSERT_EQ(Param(document, track, "track", "fillOut"), 1.0);
 
         SetParam(document, track, "track", "volume", -6.0);
         SetParam(document, track, "track", "routeTo", 1.0);
         ASSERT_EQ(_QX_commandOnTracks(document, track, word, 0.2, 0.4, 0.0, 0.0), 0);
         double const edited = Param(document, track, "track", "duration");
-        SetParam(document, track, "track", "mixIn", 1.0);
+        SetParam(document, track, "track", "mixIn", 0.0);
         ASSERT_EQ(Command(document, "undo"), 0);
         EXPECT_DOUBLE_EQ(Param(document, track, "track", "duration"), duration);
-        SetParam(document, track, "track", "fillOut", 1.0);
+        SetParam(document, track, "track", "fillOut", 0.0);
         ASSERT_EQ(Command(document, "redo"), 0);
         EXPECT_DOUBLE_EQ(Param(document, track, "track", "duration"), edited);
         ASSERT_EQ(Command(document, "undo"), 0);
         EXPECT_DOUBLE_EQ(Param(document, track, "track", "volume"), -6.0);
         EXPECT_DOUBLE_EQ(Param(document, track, "track", "routeTo"), 1.0);
-        EXPECT_DOUBLE_EQ(Param(document, track, "track", "mixIn"), 1.0);
-        EXPECT_DOUBLE_EQ(Param(document, track, "track", "fillOut"), 1.0);
+        EXPECT_DOUBLE_EQ(Param(document, track, "track", "mixIn"), 0.0);
+        EXPECT_DOUBLE_EQ(Param(document, track, "track", "fillOut"), 0.0);
         EXPECT_EQ(_QX_closeDocument(document), 0);
     }
 }
