@@ -208,8 +208,8 @@ TEST_F(OrvelPlayerInspectorUndo, UndoingARenameKeepsTheVolumeTypedBeforeIt)
         return;
     ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
 
-    ASSERT_NO_FATAL_FAILURE(TypeIntoField("Volume (dB)", "-6"));
-    ASSERT_TRUE(WaitNudging([&] { return FieldText("Volume (dB)") == "-6.000"; }, 30s))
+    ASSERT_NO_FATAL_FAILURE(TypeIntoField("Volume (dB)", "5"));
+    ASSERT_TRUE(WaitNudging([&] { return FieldText("Volume (dB)") == "5.000"; }, 30s))
         << "the volume field shows \"" << FieldText("Volume (dB)") << "\"";
     ASSERT_NO_FATAL_FAILURE(TypeIntoField("Name", "Brass"));
     ASSERT_TRUE(WaitNudging([&] { return mProgram.Output().find("Rename:\"Brass\"") != std::string::npos; }, 30s))
@@ -218,7 +218,7 @@ TEST_F(OrvelPlayerInspectorUndo, UndoingARenameKeepsTheVolumeTypedBeforeIt)
     TypeKeys("ctrl+z");
     ASSERT_TRUE(WaitNudging([&] { return FieldText("Name") == "Strings"; }, 30s))
         << "the name field shows \"" << FieldText("Name") << "\" after Ctrl+Z: " << ProgramHarness::Tail(mOutput);
-    EXPECT_EQ(FieldText("Volume (dB)"), "-6.000");
+    EXPECT_EQ(FieldText("Volume (dB)"), "5.000");
     SaveSnapshot("inspector-undo-rename-keeps-volume.png");
     AKDictionary file;
     EXPECT_TRUE(SaveAndRead(
@@ -226,7 +226,7 @@ TEST_F(OrvelPlayerInspectorUndo, UndoingARenameKeepsTheVolumeTypedBeforeIt)
         &file))
         << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(ProgramSessionFiles::FindSavedObject(file, "Brass"), nullptr);
-    EXPECT_NEAR(SavedVolume(file, "Strings"), -6.0, 1e-9);
+    EXPECT_NEAR(SavedVolume(file, "Strings"), 5.0, 1e-9);
     ExpectRunningClean();
     QuitAndCheckNothingIsLeft();
 }
