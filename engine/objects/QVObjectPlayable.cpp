@@ -96,8 +96,10 @@ void QVObjectPlayable::RaiseStateStamp()
 void QVObjectPlayable::UserChanged(bool modified)
 {
     RaiseStateStamp();
-    if (modified)
+    if (modified) {
         SetModified(true);
+        NoteChangedOutsideCommands();
+    }
 }
 
 // --- Span rule ---

@@ -74,6 +74,7 @@ bool QVObjectPlayable::SetPluginBypass(unsigned int bypass)
         return false;
     RaisePluginStamp();
     SetModified(true);
+    NoteChangedOutsideCommands();
     return true;
 }
 
@@ -86,6 +87,7 @@ double QVObjectPlayable::SetPluginParameter(unsigned int index, double value)
         return instance->GetParameterValue(index);
     instance->SetParameterValue(index, value);
     SetModified(true);
+    NoteChangedOutsideCommands();
     return instance->GetParameterValue(index);
 }
 

@@ -95,6 +95,7 @@ void QVObjectPoolable::UIChanged()
 {
     RaiseUIStamp(&mUIStamp);
     SetModified(true);
+    NoteChangedOutsideCommands();
 }
 
 bool QVObjectPoolable::SetUserUIOpened(bool opened)

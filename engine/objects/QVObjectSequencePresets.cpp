@@ -8,6 +8,7 @@ bool QVObjectSequence::DoUserPresetSave(unsigned int n)
     if (!mPresetsBlock.DoPresetSave(n))
         return false;
     SetModified(true);
+    NoteChangedOutsideCommands();
     return true;
 }
 
@@ -16,6 +17,7 @@ bool QVObjectSequence::DoUserPresetClear(unsigned int n)
     if (!mPresetsBlock.DoPresetClear(n))
         return false;
     SetModified(true);
+    NoteChangedOutsideCommands();
     return true;
 }
 
@@ -32,5 +34,6 @@ bool QVObjectSequence::SetUserPresetDur(double duration)
         return false;
     RaiseStateStamp();
     SetModified(true);
+    NoteChangedOutsideCommands();
     return true;
 }

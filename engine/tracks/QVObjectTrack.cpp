@@ -79,6 +79,7 @@ bool QVObjectTrack::SetUserTrackVolume(double volume)
         return false;
     LowSetVolume(volume);
     RaiseTrackStamp();
+    NoteChangedOutsideCommands();
     return true;
 }
 
@@ -92,6 +93,7 @@ bool QVObjectTrack::SetUserTrackGain(double gain)
     mGain.store(gain, std::memory_order_relaxed);
     mVolume.store(QVTrackVolumeFromGain(gain), std::memory_order_relaxed);
     RaiseTrackStamp();
+    NoteChangedOutsideCommands();
     return true;
 }
 
@@ -101,6 +103,7 @@ bool QVObjectTrack::SetUserRouteMixIn(bool mixIn)
         return false;
     mRouteMixIn.store(mixIn, std::memory_order_relaxed);
     RaiseTrackStamp();
+    NoteChangedOutsideCommands();
     return true;
 }
 
@@ -110,6 +113,7 @@ bool QVObjectTrack::SetUserRouteFillOut(bool fillOut)
         return false;
     mRouteFillOut.store(fillOut, std::memory_order_relaxed);
     RaiseTrackStamp();
+    NoteChangedOutsideCommands();
     return true;
 }
 
@@ -120,6 +124,7 @@ bool QVObjectTrack::SetUserRouteOffset(unsigned int offset)
         return false;
     mRouteOffset.store(offset, std::memory_order_relaxed);
     RaiseTrackStamp();
+    NoteChangedOutsideCommands();
     return true;
 }
 

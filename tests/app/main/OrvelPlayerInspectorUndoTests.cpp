@@ -10,12 +10,17 @@
 // program goes on (a sequence inspected again, renamed, saved and read
 // back), and Ctrl+Q ends it with status 0. The same steps on the sequence
 // and on the player.
+//
+// A volume typed into the inspector is no undo step: Ctrl+Z after a rename
+// that followed it gives the old name back and keeps the volume, in the
+// inspector and in the saved document.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -25,6 +30,15 @@ using namespace std::chrono_literals;
 using ProgramSessionDumps::FindComponent;
 
 ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
+
+// The saved volume of the object of that name, in dB; NaN when absent.
+double SavedVolume(AKDictionary const& file, std::string const& name)
+{
+    double volume = NAN;
+    if (AKDictionary const* object = ProgramSessionFiles::FindSavedObject(file, name))
+        AKValueGetasFloat64(object->GetValue(AKString("State.Volume")), &volume, false);
+    return volume;
+}
 
 class OrvelPlayerInspectorUndo : public ProgramSequenceSession
 {
@@ -183,6 +197,37 @@ TEST_F(OrvelPlayerInspectorUndo, APasteOfATrackASequenceOrAPlayerUndoneLeavesThe
     ASSERT_TRUE(SaveAndRead(
         [](AKDictionary const& saved) { return ProgramSessionFiles::FindSavedObject(saved, "Brass") != nullptr; },
         &file));
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerInspectorUndo, UndoingARenameKeepsTheVolumeTypedBeforeIt)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+
+    ASSERT_NO_FATAL_FAILURE(TypeIntoField("Volume (dB)", "5"));
+    ASSERT_TRUE(WaitNudging([&] { return FieldText("Volume (dB)") == "5.000"; }, 30s))
+        << "the volume field shows \"" << FieldText("Volume (dB)") << "\"";
+    ASSERT_NO_FATAL_FAILURE(TypeIntoField("Name", "Brass"));
+    ASSERT_TRUE(WaitNudging([&] { return mProgram.Output().find("Rename:\"Brass\"") != std::string::npos; }, 30s))
+        << "the sequence was not renamed: " << ProgramHarness::Tail(mOutput);
+
+    TypeKeys("ctrl+z");
+    ASSERT_TRUE(WaitNudging([&] { return FieldText("Name") == "Strings"; }, 30s))
+        << "the name field shows \"" << FieldText("Name") << "\" after Ctrl+Z: " << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(FieldText("Volume (dB)"), "5.000");
+    SaveSnapshot("inspector-undo-rename-keeps-volume.png");
+    AKDictionary file;
+    EXPECT_TRUE(SaveAndRead(
+        [](AKDictionary const& saved) { return ProgramSessionFiles::FindSavedObject(saved, "Strings") != nullptr; },
+        &file))
+        << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(ProgramSessionFiles::FindSavedObject(file, "Brass"), nullptr);
+    EXPECT_NEAR(SavedVolume(file, "Strings"), 5.0, 1e-9);
+    ExpectRunningClean();
     QuitAndCheckNothingIsLeft();
 }
 
