@@ -1,5 +1,6 @@
 #include "app/commands/CCommands.h"
 
+#include "app/toolkit/JCKeyCodes.h"
 #include "app/toolkit/JCStrings.h"
 #include "control/commands/QVCommandShortcut.h"
 #include "control/commands/QVCommands.h"
@@ -50,6 +51,32 @@ juce::KeyPress CCommands::KeyPressFromShortcutText(juce::String const& text)
     return {};
 }
 
+juce::Array<juce::KeyPress> CCommands::KeyPressesFromShortcutText(juce::String const& text)
+{
+    juce::Array<juce::KeyPress> keys;
+    juce::KeyPress const key = KeyPressFromShortcutText(text);
+    if (!key.isValid())
+        return keys;
+    keys.add(key);
+    int const code = key.getKeyCode();
+    char plain = 0;
+    char shifted = 0;
+    // Letters: the toolkit matches either case.
+    if (code < 0x21 || code > 0x7E || juce::CharacterFunctions::isLetter(static_cast<juce::juce_wchar>(code)) ||
+        !JCKeyCharacters(static_cast<char>(code), &plain, &shifted) || plain == shifted)
+        return keys;
+    juce::ModifierKeys const modifiers = key.getModifiers();
+    juce::ModifierKeys const withShift = modifiers.withFlags(juce::ModifierKeys::shiftModifier);
+    if (code == shifted) {
+        if (!modifiers.isShiftDown())
+            keys.add(juce::KeyPress(shifted, withShift, 0));
+        keys.add(juce::KeyPress(plain, modifiers, 0));
+    } else if (modifiers.isShiftDown()) {
+        keys.add(juce::KeyPress(shifted, modifiers, 0));
+    }
+    return keys;
+}
+
 void CCommands::PrepareOptimizedCommandInfos()
 {
     juce::Array<juce::ApplicationCommandInfo>& infos = Infos();
@@ -59,9 +86,7 @@ void CCommands::PrepareOptimizedCommandInfos()
     for (int id = kQVCommandIDFirst; id <= kQVCommandIDLast; ++id) {
         QVCommandInfo const* entry = QVCommands::GetByID(id);
         juce::ApplicationCommandInfo info = PlainInfo(id, AK2JCString(entry->GetMenuLabel()));
-        juce::KeyPress const key = KeyPressFromShortcutText(AK2JCString(entry->GetShortcutText()));
-        if (key.isValid())
-            info.defaultKeypresses.add(key);
+        info.defaultKeypresses.addArray(KeyPressesFromShortcutText(AK2JCString(entry->GetShortcutText())));
         infos.add(info);
     }
 }

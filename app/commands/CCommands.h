@@ -36,6 +36,13 @@ public:
     // The default key press of an engine shortcut text ("S SHIFT"); an
     // invalid key press when the text names no key.
     static juce::KeyPress KeyPressFromShortcutText(juce::String const& text);
+    // Every key press that gives the shortcut, that one first (the menus
+    // show it). The toolkit reports a key as the character it types with
+    // the modifiers held, Shift among them: a symbol typed with Shift ("+")
+    // is also taken with Shift held and as its key without Shift ("="), and
+    // a symbol key named with Shift (". SHIFT") also as the character that
+    // Shift makes of it (">"). US layout, as the key codes.
+    static juce::Array<juce::KeyPress> KeyPressesFromShortcutText(juce::String const& text);
 
     CCommands() = delete;
 };

@@ -115,6 +115,18 @@ unsigned int JCRawKeyCodeFromToolkitKeyCode(int keyCode)
     return kJCRawKeyCodeNone;
 }
 
+bool JCKeyCharacters(char c, char* plain, char* shifted)
+{
+    for (CharKey const& key : kCharKeys) {
+        if (key.characters[0] == c || key.characters[1] == c) {
+            *plain = key.characters[0];
+            *shifted = key.characters[1];
+            return true;
+        }
+    }
+    return false;
+}
+
 // --- JCKeyCodeRecorder ---
 
 void JCKeyCodeRecorder::Start()

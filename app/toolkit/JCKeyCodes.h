@@ -17,6 +17,10 @@ unsigned int JCGetCurrentKeyEventRawKeyCode();
 void JCStoreKeyEventRawKeyCode(juce::KeyPress const& key);
 // The US-layout code of a toolkit key code, or kJCRawKeyCodeNone.
 unsigned int JCRawKeyCodeFromToolkitKeyCode(int keyCode);
+// The two characters of the US-layout key that types `c`: without Shift
+// and with it ("=" and "+" for either of them); false when no printable
+// key types it.
+bool JCKeyCharacters(char c, char* plain, char* shifted);
 
 // Stores the code of every key press before the components see it: a key
 // listener that follows the keyboard focus (and sits on the top-level

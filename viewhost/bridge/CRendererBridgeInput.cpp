@@ -48,6 +48,11 @@ LKeyCode CRendererBridgeConvertKeyCode(int toolkitKeyCode)
     for (Named const& named : kNamed)
         if (named.toolkit == toolkitKeyCode)
             return named.widget;
+    // The toolkit gives a letter key as the character it types: lower case
+    // without Shift. The widget layer knows a letter key by its one code,
+    // the upper-case letter.
+    if (toolkitKeyCode >= 'a' && toolkitKeyCode <= 'z')
+        return toolkitKeyCode - 'a' + 'A';
     return toolkitKeyCode;
 }
 

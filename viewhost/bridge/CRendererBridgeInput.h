@@ -58,8 +58,9 @@ public:
 LKeyModifier CRendererBridgeConvertModifiers(unsigned int toolkitFlags);
 
 // A toolkit key code (juce::KeyPress) as the widget layer's (kLKey): the
-// keys the view knows by name are mapped; every other code, characters
-// included (the toolkit gives letters in upper case), passes unchanged.
+// keys the view knows by name are mapped; a letter key is its upper-case
+// letter, typed with Shift or not (the toolkit gives the character typed);
+// every other code passes unchanged.
 LKeyCode CRendererBridgeConvertKeyCode(int toolkitKeyCode);
 
 // The frame timer's interval in milliseconds for a frame rate:

@@ -275,13 +275,16 @@ void LSlider::DoTouchEventSelf(LTouchEvent const& event)
         KillAnimations();
         fStartValue = fValue;
         LControlShowHint(*this, kLControlHintFineCancel);
+        fTouchedLast = false;
         if (IsPointOnKnob(p)) {
+            fTouchedLast = true;
             fGrabbed = true;
             AGPoint const c = GetKnobCentre();
             fGrabOffset = AGPoint{p.x - c.x, p.y - c.y};
             SetShouldRefresh();
             NotifyDelegate(LMessage(kLSliderMsgTouch));
         } else if (LowCurrentRampDistance(p) <= kLSliderTouchMargin) {
+            fTouchedLast = true;
             DoAnimatedSetValue(ValueAt(LowGetCurrentKnobNormalizedValue(p)));
             NotifyDelegate(LMessage(kLSliderMsgTouchRamp));
         }
@@ -304,7 +307,6 @@ void LSlider::DoTouchEventSelf(LTouchEvent const& event)
         if (event.state == kLTouchAbort && fGrabbed)
             DoAnimatedSetValue(fStartValue);
         bool const wasGrabbed = fGrabbed;
-        fKnobTouchedLast = fGrabbed;
         fGrabbed = false;
         fStartValue = 0.0;
         fGrabOffset = AGPoint{0.0, 0.0};
@@ -315,15 +317,27 @@ void LSlider::DoTouchEventSelf(LTouchEvent const& event)
         return;
     }
     case kLTouchRepeatedClick:
-        if (!fKnobTouchedLast)
+        // The second press of a double click, wherever it fell on the
+        // slider: on the knob, or on the ramp while the knob still glides
+        // toward the first one.
+        if (!fTouchedLast)
             return;
+        // The double click ends the touch, whose release no one is told of:
+        // a knob the second press took is let go here.
+        if (fGrabbed) {
+            fGrabbed = false;
+            fStartValue = 0.0;
+            fGrabOffset = AGPoint{0.0, 0.0};
+            SetShouldRefresh();
+            NotifyDelegate(LMessage(kLSliderMsgRelease));
+        }
         if (fSetterKind == 2) {
             bool const first = std::fabs(fValue - fSetterFirst) <= std::fabs(fValue - fSetterSecond);
             DoAnimatedSetValue(first ? fSetterFirst : fSetterSecond);
         } else if (fSetterKind == 1) {
             DoAnimatedSetValue(fSetterFirst);
         }
-        fKnobTouchedLast = false;
+        fTouchedLast = false;
         NotifyDelegate(LMessage(kLSliderMsgDoubleTap));
         return;
     default:

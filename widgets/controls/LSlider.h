@@ -13,7 +13,8 @@
 //   'SLDR' the value changed by a drag, the wheel or a glide step
 //   'SLRL' the knob is let go (up, abort, dragged too far) or the wheel
 //          gesture ends
-//   'SLDT' a double click after a touch that held the knob
+//   'SLDT' a double click on the knob or the ramp (its second press may
+//          find the knob still gliding toward its first)
 //
 // The range start may lie above its end; the value always lies between.
 
@@ -125,7 +126,8 @@ private:
     double fValue = 0.0;
     LSliderPrecision fPrecision = kLSliderPrecisionLinear;
     bool fGrabbed = false;
-    bool fKnobTouchedLast = false;
+    // The last press fell on the knob or the ramp: a double click counts.
+    bool fTouchedLast = false;
     double fStartValue = 0.0;
     AGPoint fGrabOffset = AGPoint{0.0, 0.0};
     AGRect fKnobRect = AGRect{0.0, 0.0, 0.0, 0.0};

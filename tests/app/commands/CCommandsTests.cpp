@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using juce::KeyPress;
@@ -62,6 +64,45 @@ TEST_F(CCommandsTest, ShortcutWordsGiveTheToolkitsKeyPresses)
     }
     // The toolkit folds Command into Ctrl on this platform.
     EXPECT_EQ(CCommands::KeyPressFromShortcutText("Q"), KeyPress('q', ModifierKeys::ctrlModifier, 0));
+}
+
+TEST_F(CCommandsTest, ASymbolShortcutIsTakenAsTheToolkitReportsItsKeyWithOrWithoutShift)
+{
+    struct Case {
+        char const* text;
+        std::vector<KeyPress> keys;
+    };
+    Case const cases[] = {
+        // Typed with Shift (the toolkit then reports Shift held), on the
+        // keypad (without it), or its key without Shift.
+        {"+", {KeyPress('+', kCommand, 0), KeyPress('+', kCommand | kShift, 0), KeyPress('=', kCommand, 0)}},
+        {"? ALT",
+         {KeyPress('?', kCommand | kAlt, 0), KeyPress('?', kCommand | kAlt | kShift, 0),
+          KeyPress('/', kCommand | kAlt, 0)}},
+        // Named with Shift: the toolkit reports the character Shift makes.
+        {". SHIFT", {KeyPress('.', kCommand | kShift, 0), KeyPress('>', kCommand | kShift, 0)}},
+        {"-", {KeyPress('-', kCommand, 0)}},
+        {",", {KeyPress(',', kCommand, 0)}},
+        {"Z SHIFT", {KeyPress('z', kCommand | kShift, 0)}},
+        {"F5", {KeyPress(KeyPress::F5Key)}},
+        {"", {}},
+    };
+    for (Case const& c : cases) {
+        juce::Array<KeyPress> const keys = CCommands::KeyPressesFromShortcutText(c.text);
+        ASSERT_EQ(keys.size(), static_cast<int>(c.keys.size())) << "\"" << c.text << "\"";
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            KeyPress const& key = keys[static_cast<int>(i)];
+            EXPECT_EQ(key.getKeyCode(), c.keys[i].getKeyCode()) << "\"" << c.text << "\" " << i;
+            EXPECT_EQ(key.getModifiers(), c.keys[i].getModifiers()) << "\"" << c.text << "\" " << i;
+        }
+    }
+    // The command table's own: Zoom In, and Stop All Players.
+    juce::ApplicationCommandInfo info(0);
+    ASSERT_TRUE(CCommands::SetupCommandInfo(kQVCmdID_ViewZoomIn, info, true));
+    EXPECT_TRUE(info.defaultKeypresses.contains(KeyPress('+', kCommand | kShift, 0)));
+    EXPECT_TRUE(info.defaultKeypresses.contains(KeyPress('=', kCommand, 0)));
+    ASSERT_TRUE(CCommands::SetupCommandInfo(kQVCmdID_DocumentStopAllPlayers, info, true));
+    EXPECT_TRUE(info.defaultKeypresses.contains(KeyPress('>', kCommand | kShift, 0)));
 }
 
 TEST_F(CCommandsTest, TheInfosCarryTheTableLabelsKeysAndNoState)

@@ -8,8 +8,14 @@
 // wheel as the views that scroll do); Escape closes a dialog after one of its fields
 // was edited, and cancels the toolkit's file browser from its name field;
 // "Load Sounds..." loads a sound whose path was typed into its browser.
+// A letter pressed alone starts the sequences whose starter key it is: held
+// for one that plays while held, pressed twice for one that toggles. A
+// double click anywhere on a player's volume slider sets 0 dB, wherever the
+// knob stood. Zoom In takes the "+" of the main keyboard, typed with Shift
+// or not.
 
 #include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVObjectPoolable.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tests/app/support/ProgramSequenceSession.h"
@@ -19,7 +25,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,8 +45,8 @@ class OrvelPlayerKeysAndWheel : public ProgramSequenceSession
 {
 protected:
     // The fixture's sequence, above the single player "Solo" standing
-    // alone.
-    void SaveDocumentWithAPlayer()
+    // alone, at that volume (dB).
+    void SaveDocumentWithAPlayer(double volume = 0.0)
     {
         mMix = std::make_unique<MixDocument>();
         QVProvider* const sound = WriteSound("Strings.wav", 2.0);
@@ -49,6 +57,7 @@ protected:
         QVObjectPlayable* player = nullptr;
         ASSERT_EQ(mMix->handler->DoEasyNewCursor(&player, AKString("Solo"), 0, 0.0, nullptr, kAKLinkModeLastChildren),
                   0);
+        player->SetUserVolume(volume);
         mMix->document->SynchronizeAllAndNotifyGandlerListeners();
         AKDictionary slate;
         slate.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
@@ -62,6 +71,125 @@ protected:
         EXPECT_EQ(AKObjectUIPeerHelpers::UIPeerReadFromDictionary(player, holder), 0);
         ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
         mDocument = SaveDocument(mMix->document, kTitle);
+    }
+
+    // Two sequences over a long sound, each with a starter key: "Strings"
+    // on E plays while the key is held, "Winds" on W toggles at each press.
+    void SaveDocumentWithStarters()
+    {
+        mMix = std::make_unique<MixDocument>();
+        QVProvider* const sound = WriteSound("Strings.wav", 10.0);
+        ASSERT_NE(sound, nullptr);
+        struct Starter {
+            char const* name;
+            char key;
+            unsigned int behaviour;
+            double y;
+        };
+        for (Starter const& starter : {Starter{"Strings", 'E', kQVStarterBehaviorPush, kLayerCentre + 150.0},
+                                       Starter{"Winds", 'W', kQVStarterBehaviorToggle, kLayerCentre - 150.0}}) {
+            QVObjectSequence* const sequence = mMix->AddSequence(sound, 10.0, nullptr);
+            sequence->akmSetName(AKString(starter.name), false);
+            EXPECT_TRUE(sequence->SetUserUIStarterKey(static_cast<unsigned int>(starter.key - 'A' + 1)));
+            sequence->SetUserUIStarterBehavior(starter.behaviour);
+            ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, starter.y);
+        }
+        ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
+        mDocument = SaveDocument(mMix->document, kTitle);
+    }
+
+    // Whether the sequence of that name plays: the "play" value of its
+    // player (a sequence plays through its players), from an OSC dump reply
+    // that came after asking (oscdump writes the replies to mReplies);
+    // false when none came (UDP may lose one).
+    bool SequencePlays(std::string const& name, bool* plays) const
+    {
+        auto const replies = [&] {
+            std::vector<std::string> lines;
+            std::istringstream text(ProgramHarness::ReadText(mReplies));
+            std::string line;
+            while (std::getline(text, line))
+                if (line.find("/quorvex") != std::string::npos && line.find("\"play\"") != std::string::npos)
+                    lines.push_back(line);
+            return lines;
+        };
+        std::size_t const known = replies().size();
+        std::string const ask = "oscsend 127.0.0.1 " + std::to_string(mOscReceivePort) +
+                                " /quorvex ssss player :" + name + ":1 dump values >/dev/null 2>&1";
+        if (std::system(ask.c_str()) != 0)
+            return false;
+        std::vector<std::string> lines;
+        if (!ProgramHarness::WaitFor(
+                [&] {
+                    lines = replies();
+                    return lines.size() > known;
+                },
+                3s, 20ms))
+            return false;
+        // "... "play" 1 "time" ...": the value after the key.
+        std::istringstream tokens(lines.back());
+        std::string token;
+        while (tokens >> token)
+            if (token == "\"play\"" && tokens >> token) {
+                *plays = std::strtod(token.c_str(), nullptr) != 0.0;
+                return true;
+            }
+        return false;
+    }
+
+    // Waits until the sequence plays, or does not.
+    bool WaitForSequencePlaying(std::string const& name, bool playing)
+    {
+        bool plays = !playing;
+        return WaitNudging([&] { return SequencePlays(name, &plays) && plays == playing; }, 30s);
+    }
+
+    // Drags the right handle of the player's slate, once it stands still,
+    // until the slate shows its panoramic box and its volume slider; a drag
+    // that came too early (the view still busy) is made again.
+    bool WidenThePlayersSlate(PanelLine* box, PanelLine* slider)
+    {
+        auto const widen = [&] {
+            PanelLine slate, before;
+            bool const still = WaitNudging(
+                [&] {
+                    bool const found = FindInLowestSlate("CSlateCursor", -1, &slate);
+                    bool const same = found && slate.rect.x == before.rect.x && slate.rect.y == before.rect.y &&
+                                      slate.rect.width == before.rect.width && slate.rect.width > 0;
+                    before = slate;
+                    return same;
+                },
+                30s);
+            if (!still)
+                return false;
+            int const handleY = slate.rect.CentreY();
+            int const handleX = slate.rect.x + slate.rect.width - 4;
+            XDoTool("mousemove --sync " + std::to_string(handleX) + " " + std::to_string(handleY) + " mousedown 1");
+            for (int dx = 50; dx <= 250; dx += 50) {
+                std::this_thread::sleep_for(100ms);
+                XDoTool("mousemove --sync " + std::to_string(handleX + dx) + " " + std::to_string(handleY));
+            }
+            std::this_thread::sleep_for(100ms);
+            XDoTool("mouseup 1");
+            return WaitNudging(
+                [&] {
+                    return FindInLowestSlate("LNumericBox", -1, box) && FindInLowestSlate("LSliderLinear", 50, slider);
+                },
+                10s);
+        };
+        bool widened = false;
+        for (int attempt = 0; attempt < 3 && !widened; ++attempt)
+            widened = widen();
+        return widened;
+    }
+
+    // The width of the sequence's slate, 0 when the view shows none.
+    int SequenceSlateWidth() const
+    {
+        for (PanelLine const& panel : Panels())
+            if (panel.name == "CSlateSequence")
+                return panel.rect.width;
+        return 0;
     }
 
     // Ctrl, then Shift and Alt in that order (or Alt and Shift), then the
@@ -132,6 +260,9 @@ protected:
             *window = found;
         return reached;
     }
+
+    // Where oscdump writes the program's OSC replies.
+    std::string mReplies;
 };
 
 TEST_F(OrvelPlayerKeysAndWheel, EveryShiftAltShortcutRunsItsCommandWhicheverOfShiftAndAltGoesDownFirst)
@@ -192,40 +323,9 @@ TEST_F(OrvelPlayerKeysAndWheel, OneNotchOfTheWheelMovesASliderANumericBoxAndTheL
         return;
 
     // The player's slate, widened by its right handle, shows its panoramic
-    // box. The handle is taken once the slate stands still; a drag that
-    // came too early (the view still busy) is made again.
+    // box.
     PanelLine box, slider;
-    auto const widen = [&] {
-        PanelLine slate, before;
-        bool const still = WaitNudging(
-            [&] {
-                bool const found = FindInLowestSlate("CSlateCursor", -1, &slate);
-                bool const same = found && slate.rect.x == before.rect.x && slate.rect.y == before.rect.y &&
-                                  slate.rect.width == before.rect.width && slate.rect.width > 0;
-                before = slate;
-                return same;
-            },
-            30s);
-        if (!still)
-            return false;
-        int const handleY = slate.rect.CentreY();
-        int const handleX = slate.rect.x + slate.rect.width - 4;
-        XDoTool("mousemove --sync " + std::to_string(handleX) + " " + std::to_string(handleY) + " mousedown 1");
-        for (int dx = 50; dx <= 250; dx += 50) {
-            std::this_thread::sleep_for(100ms);
-            XDoTool("mousemove --sync " + std::to_string(handleX + dx) + " " + std::to_string(handleY));
-        }
-        std::this_thread::sleep_for(100ms);
-        XDoTool("mouseup 1");
-        return WaitNudging(
-            [&] {
-                return FindInLowestSlate("LNumericBox", -1, &box) && FindInLowestSlate("LSliderLinear", 50, &slider);
-            },
-            10s);
-    };
-    bool widened = false;
-    for (int attempt = 0; attempt < 3 && !widened; ++attempt)
-        widened = widen();
+    bool const widened = WidenThePlayersSlate(&box, &slider);
     ASSERT_TRUE(widened) << "no panoramic box in the widened slate:\n" << PanelsText();
     AKDictionary file;
     ASSERT_TRUE(SaveAndRead([](AKDictionary const&) { return true; }, &file)) << ProgramHarness::Tail(mOutput);
@@ -432,6 +532,129 @@ TEST_F(OrvelPlayerKeysAndWheel, APathTypedIntoTheLoadSoundsBrowserLoadsThatSound
     EXPECT_TRUE(WaitNudging([&] { return SoundsLoaded(2); }, 30s)) << ProgramHarness::Tail(mOutput);
     EXPECT_NE(mProgram.Output().find("Typed.wav"), std::string::npos) << ProgramHarness::Tail(mOutput);
     SaveSnapshot("load-sounds-loaded.png");
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerKeysAndWheel, ALetterPressedAloneStartsTheSequencesOfThatStarterKey)
+{
+    for (char const* tool : {"oscsend", "oscdump"})
+        ASSERT_TRUE(ProgramHarness::HasCommand(tool)) << tool << " is not installed";
+    ASSERT_NO_FATAL_FAILURE(SaveDocumentWithStarters());
+    mPreferences.oscSendEnabled = true;
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    mReplies = (mFolder / "oscdump.txt").string();
+    ProgramProcess listener;
+    ASSERT_TRUE(listener.Start("/usr/bin/oscdump", {"-L", std::to_string(mOscSendPort)},
+                               ProgramHarness::Environment(mHome, ""), mReplies));
+    // The listener may not be bound yet: requests are made until a reply
+    // comes.
+    bool plays = true;
+    ASSERT_TRUE(WaitNudging([&] { return SequencePlays("Strings", &plays); }, 30s))
+        << "no dump reply: " << ProgramHarness::Tail(mOutput);
+    EXPECT_FALSE(plays);
+
+    // A click on the layer away from the slates gives the view the keys.
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
+    ClickAt(150, 650);
+
+    // E held: "Strings" plays until the key goes up; "Winds" stays.
+    XDoTool("keydown e");
+    bool const started = WaitForSequencePlaying("Strings", true);
+    SaveSnapshot("starter-key-held.png");
+    XDoTool("keyup e");
+    ASSERT_TRUE(started) << "E held does not play the sequence of starter key E: " << ProgramHarness::Tail(mOutput);
+    EXPECT_TRUE(WaitForSequencePlaying("Strings", false)) << "E let go does not stop it";
+    ASSERT_TRUE(SequencePlays("Winds", &plays));
+    EXPECT_FALSE(plays) << "another starter key's sequence plays";
+
+    // W tapped: "Winds" plays on after the key went up, until W again.
+    TypeKeys("w");
+    EXPECT_TRUE(WaitForSequencePlaying("Winds", true)) << "W does not start the sequence that toggles on W";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(SequencePlays("Winds", &plays) && plays) << "the toggled sequence stopped with the key";
+    SaveSnapshot("starter-key-toggled.png");
+    TypeKeys("w");
+    EXPECT_TRUE(WaitForSequencePlaying("Winds", false)) << "W again does not stop it";
+
+    // With Shift it is no starter key.
+    TypeKeys("shift+w");
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(SequencePlays("Winds", &plays) && !plays) << "Shift+W started the sequence of W";
+    listener.Kill();
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerKeysAndWheel, ADoubleClickAnywhereOnAVolumeSliderSetsZeroDecibels)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveDocumentWithAPlayer(-6.0));
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    PanelLine box, slider;
+    ASSERT_TRUE(WidenThePlayersSlate(&box, &slider)) << "no volume slider in the widened slate:\n" << PanelsText();
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(FindInLowestSlate("LSliderLinear", 50, &slider)) << PanelsText();
+    int const y = slider.rect.CentreY();
+    auto const x = [&](double fraction) { return slider.rect.x + static_cast<int>(slider.rect.width * fraction); };
+    auto const volume = [](AKDictionary const& saved) { return SavedState(saved, "Solo", "Volume"); };
+    AKDictionary file;
+
+    // Each double click lands on the track away from the knob: its first
+    // click sends the knob toward the pointer, its second finds the knob on
+    // its way or arrived. Before each, a click on the other side moves the
+    // volume away from 0 dB (the first case starts at -6 dB).
+    struct Case {
+        double at;
+        double awayAt;  // 0: no click away first
+        char const* name;
+    };
+    for (Case const c : {Case{0.9, 0.0, "slider-double-click-90.png"}, Case{0.1, 0.9, "slider-double-click-10.png"},
+                         Case{0.9, 0.1, "slider-double-click-90-again.png"}}) {
+        SCOPED_TRACE("double click at " + std::to_string(c.at));
+        if (c.awayAt > 0.0) {
+            XDoTool("mousemove --sync " + std::to_string(x(c.awayAt)) + " " + std::to_string(y) + " click 1");
+            ASSERT_TRUE(SaveAndRead([&](AKDictionary const& saved) { return std::fabs(volume(saved)) > 3.0; }, &file))
+                << "a click on the track does not move the volume: " << volume(file);
+            std::this_thread::sleep_for(1s);
+        }
+        XDoTool("mousemove --sync " + std::to_string(x(c.at)) + " " + std::to_string(y) +
+                " click --repeat 2 --delay 100 1");
+        // The glide to 0 dB lasts 0.15 s; a value read halfway is not taken.
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_TRUE(SaveAndRead([&](AKDictionary const& saved) { return std::fabs(volume(saved)) < 0.05; }, &file))
+            << "the double click left the volume at " << volume(file) << " dB";
+        SaveSnapshot(c.name);
+    }
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerKeysAndWheel, ZoomInTakesThePlusOfTheMainKeyboardWithOrWithoutShift)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    int width = 0;
+    ASSERT_TRUE(WaitNudging([&] { return (width = SequenceSlateWidth()) > 0; }, 30s)) << PanelsText();
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
+    ClickAt(150, 650);
+
+    // Each zooms in from half size to three quarters; Ctrl and minus then
+    // zooms back out.
+    for (char const* keys : {"ctrl+shift+equal", "shift+ctrl+equal", "ctrl+equal", "ctrl+plus", "ctrl+KP_Add"}) {
+        SCOPED_TRACE(keys);
+        int const before = SequenceSlateWidth();
+        TypeKeys(keys);
+        int now = before;
+        bool const in = WaitNudging([&] { return (now = SequenceSlateWidth()) > before * 1.4; }, 15s);
+        SaveSnapshot(std::string("zoom-in-") + keys + ".png");
+        EXPECT_TRUE(in) << keys << " did not zoom in: the slate " << before << " wide, then " << now;
+        TypeKeys("ctrl+minus");
+        EXPECT_TRUE(WaitNudging([&] { return std::abs(SequenceSlateWidth() - before) <= 2; }, 15s))
+            << "Ctrl and minus did not zoom back out: " << SequenceSlateWidth() << ", not " << before;
+    }
     QuitAndCheckNothingIsLeft();
 }
 

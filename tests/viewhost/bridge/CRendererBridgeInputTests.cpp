@@ -120,7 +120,7 @@ TEST(CRendererBridgeConversions, ModifiersMapControlToCommandAndAltToOption)
     EXPECT_EQ(CRendererBridgeConvertModifiers(0xFFFFFFFFu) & 0x8u, 0u) << "the control bit never occurs";
 }
 
-TEST(CRendererBridgeConversions, NamedKeysTakeTheWidgetCodesAndCharactersPassUnchanged)
+TEST(CRendererBridgeConversions, NamedKeysTakeTheWidgetCodesLettersTheirKeyCodesAndOtherCharactersPassUnchanged)
 {
     struct Case {
         int toolkit;
@@ -141,7 +141,13 @@ TEST(CRendererBridgeConversions, NamedKeysTakeTheWidgetCodesAndCharactersPassUnc
         {juce::KeyPress::rewindKey, kLKeyMediaRewind},
         {'A', 'A'},
         {'Z', 'Z'},
+        {'a', 'A'},
+        {'e', 'E'},
+        {'z', 'Z'},
         {'7', '7'},
+        {'=', '='},
+        {'`', '`'},
+        {'{', '{'},
         {juce::KeyPress::F5Key, juce::KeyPress::F5Key},
     };
     for (Case const& c : cases)
@@ -150,19 +156,31 @@ TEST(CRendererBridgeConversions, NamedKeysTakeTheWidgetCodesAndCharactersPassUnc
 
 TEST_F(CRendererBridgeInputTest, AHeldNamedKeyIsAskedForByTheToolkitsCodeAndReachesTheRendererByTheWidgets)
 {
-    renderer.down = {juce::KeyPress::leftKey};
-    input.DoKeyPressedOrReleased(true, juce::KeyPress::leftKey, 0);
-    input.DoKeyPressedOrReleased(true, juce::KeyPress::leftKey, 0);
-    EXPECT_EQ(input.CountHeldKeys(), 1u) << "the repeat found the held key";
-    EXPECT_FALSE(input.DoKeyPressedOrReleased(false, 0, 0));
-    ASSERT_EQ(renderer.calls.size(), 2u) << "no release while the toolkit reports the key down";
-    renderer.down.clear();
-    input.DoKeyPressedOrReleased(false, 0, 0);
-    ASSERT_EQ(renderer.calls.size(), 3u);
-    for (Call const& call : renderer.calls)
-        EXPECT_EQ(call.key.keyCode, kLKeyLeft);
-    EXPECT_TRUE(renderer.calls[1].key.repeat);
-    EXPECT_FALSE(renderer.calls[2].key.pressed);
+    struct Case {
+        int toolkit;
+        LKeyCode widget;
+    };
+    // A named key, and a letter key pressed alone.
+    for (Case const c : {Case{juce::KeyPress::leftKey, kLKeyLeft}, Case{'e', 'E'}}) {
+        SCOPED_TRACE(c.toolkit);
+        renderer.calls.clear();
+        renderer.down = {c.toolkit};
+        input.DoKeyPressedOrReleased(true, c.toolkit, 0);
+        input.DoKeyPressedOrReleased(true, c.toolkit, 0);
+        EXPECT_EQ(input.CountHeldKeys(), 1u) << "the repeat found the held key";
+        EXPECT_FALSE(input.DoKeyPressedOrReleased(false, 0, 0));
+        ASSERT_EQ(renderer.calls.size(), 2u) << "no release while the toolkit reports the key down";
+        renderer.down.clear();
+        input.DoKeyPressedOrReleased(false, 0, 0);
+        ASSERT_EQ(renderer.calls.size(), 3u);
+        for (Call const& call : renderer.calls) {
+            EXPECT_EQ(call.key.keyCode, c.widget);
+            EXPECT_EQ(call.key.modifiers, 0u);
+        }
+        EXPECT_TRUE(renderer.calls[1].key.repeat);
+        EXPECT_FALSE(renderer.calls[2].key.pressed);
+        EXPECT_EQ(input.CountHeldKeys(), 0u);
+    }
 }
 
 TEST(CRendererBridgeConversions, FrameIntervalFollowsTheRateAndNeverDividesByZero)

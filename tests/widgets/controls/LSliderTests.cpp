@@ -201,7 +201,8 @@ TEST_F(LSliderTest, DoubleClicksOnTheKnobSetThePresetValue)
     EXPECT_EQ(slider->GetValue(), 0.0) << "the nearer of 0 and 1";
     EXPECT_EQ(CountOf("SLDT"), 1u);
 
-    // Kind 1: the first value; a double click not after a grab does nothing.
+    // Kind 1: the first value; a double click without a press on the slider
+    // before it does nothing.
     slider->SetAutoSetterAfterDoubleTab(1, 0.8, 0.1);
     Click(KnobAt(0.0));
     Touch(kLTouchRepeatedClick, KnobAt(0.0), 0, 2);
@@ -211,6 +212,35 @@ TEST_F(LSliderTest, DoubleClicksOnTheKnobSetThePresetValue)
     Touch(kLTouchRepeatedClick, KnobAt(0.8), 0, 2);
     Run(0.2);
     EXPECT_EQ(CountOf("SLDT"), 0u);
+}
+
+TEST_F(LSliderTest, ADoubleClickOnTheRampAwayFromTheKnobSetsThePresetValueWhereverTheKnobGlides)
+{
+    // The first press makes the knob glide toward it; the second finds it
+    // still on its way, or arrived and under the pointer. The double click
+    // ends the touch: its release goes to no one.
+    struct Case {
+        double at;
+        double pause;
+    };
+    Case const cases[] = {{0.9, 0.05}, {0.9, 0.3}, {0.1, 0.05}, {0.1, 0.3}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at) + " after " + std::to_string(c.pause) + " s");
+        auto slider = Make();
+        slider->SetAutoSetterAfterDoubleTab(1, 0.5, 0.0);
+        slider->SetValue(0.5);
+        delegate.messages.clear();
+        Click(KnobAt(c.at));
+        Run(c.pause);
+        Touch(kLTouchDown, KnobAt(c.at), 0, 2);
+        Touch(kLTouchRepeatedClick, KnobAt(c.at), 0, 2);
+        Touch(kLTouchUp, KnobAt(c.at), 0, 2);
+        Run(0.3);
+        EXPECT_DOUBLE_EQ(slider->GetValue(), 0.5);
+        EXPECT_FALSE(slider->IsGrabbed()) << "the knob stays held after the double click";
+        EXPECT_EQ(CountOf("SLDT"), 1u);
+        EXPECT_EQ(CountOf("SLTH"), CountOf("SLRL")) << "a grab without its release";
+    }
 }
 
 TEST_F(LSliderTest, WheelStepsAreAFifthOfTheRangeOrAHundredthWithCommand)
