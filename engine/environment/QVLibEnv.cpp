@@ -6,6 +6,7 @@
 #include "foundation/files/AKFile.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKSys.h"
+#include "foundation/text/AKScopedPrintfFloatSepAsDot.h"
 #include "tree/selection/AKTreePasteboard.h"
 #include "tree/selection/AKTreeSelModelMgr.h"
 #include "engine/bounce/QVBounceMgr.h"
@@ -40,6 +41,8 @@ int QVLibEnv::Initialize(bool logWelcome)
     if (sInitialized)
         return -1;
     AKSys::Initialize();
+    // Numbers are formatted on every thread through one "C" locale made here.
+    AKScopedPrintfFloatSepAsDot::Prepare();
     // The playables' speed wander starts from the engine's seed.
     QVPlayableRTRandom::SetEngineSeed(AKSys::GetRandomSeed());
     if (logWelcome)

@@ -3,6 +3,23 @@
 #include <cstring>
 #include <langinfo.h>
 
+namespace {
+
+// The whole "C" locale, made once. A thread on the program's global locale
+// (every thread but one that chose its own with uselocale) formats numbers
+// through it: making a locale takes the C library's locale lock, which a
+// thread of the audio device or of the JACK client must never take, since a
+// thread ended meanwhile leaves that lock held for good.
+locale_t SharedDotLocale()
+{
+    static locale_t const sDot = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    return sDot;
+}
+
+}  // namespace
+
+void AKScopedPrintfFloatSepAsDot::Prepare() { (void)SharedDotLocale(); }
+
 AKScopedPrintfFloatSepAsDot::AKScopedPrintfFloatSepAsDot()
 {
     // The thread's current locale decides the separator; nothing to do when
@@ -12,8 +29,15 @@ AKScopedPrintfFloatSepAsDot::AKScopedPrintfFloatSepAsDot()
         return;
 
     locale_t current = uselocale((locale_t)0);
-    // newlocale may consume its base, and the global locale object must never
-    // be handed to it: work on a private copy.
+    if (current == LC_GLOBAL_LOCALE) {
+        locale_t const shared = SharedDotLocale();
+        if (shared != (locale_t)0)
+            mPreviousLocale = uselocale(shared);
+        return;
+    }
+    // A thread with a locale of its own keeps its other categories: a copy
+    // of it with the "C" numeric category. newlocale may consume its base,
+    // so it works on a private copy.
     locale_t base = duplocale(current);
     if (base == (locale_t)0)
         return;
@@ -28,8 +52,9 @@ AKScopedPrintfFloatSepAsDot::AKScopedPrintfFloatSepAsDot()
 
 AKScopedPrintfFloatSepAsDot::~AKScopedPrintfFloatSepAsDot()
 {
-    if (mDotLocale == (locale_t)0)
+    if (mPreviousLocale == (locale_t)0)
         return;
     uselocale(mPreviousLocale);
-    freelocale(mDotLocale);
+    if (mDotLocale != (locale_t)0)
+        freelocale(mDotLocale);
 }
