@@ -366,8 +366,9 @@ TEST_F(Mp3ReaderTest, WithoutEncoderFiguresOrWhenCutShortTheEndIsKept)
     // An Info frame of another encoder, without the encoder's figures: no
     // frame is left out.
     Mp3Bytes other = bytes;
+    static char const kName[] = "LAME";
     size_t const mark =
-        std::search(other.begin(), other.begin() + static_cast<long>(offsets[1]), "LAME", "LAME" + 4) - other.begin();
+        std::search(other.begin(), other.begin() + static_cast<long>(offsets[1]), kName, kName + 4) - other.begin();
     ASSERT_LT(mark, offsets[1]);
     std::memcpy(&other[mark], "Enc0", 4);
     EXPECT_EQ(OpenReader(Put("other.mp3", other))->GetFileInfo().frameCount, Mp3PcmFrameCount(other));
