@@ -9,9 +9,33 @@
 #include "engine/documents/QVDocument.h"
 #include "control/handler/QVGandler.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "engine/handler/QVTrackPartRange.h"
 
-int QVGandler::CheckTrackPartCommand(QVTreeHandler const& handler, int commandID, AKTreeActionParam const& action)
+namespace {
+
+// A command that acts on a range and is given a sequence (or its tracks)
+// without one takes the sequence's time selection, for its check and its run
+// alike.
+void TakeSequenceTimeSel(int commandID, AKTreeActionParam* action)
 {
+    // Paste, silence and moves place what they add at a time of their own
+    // options when there is no range.
+    bool const placing = commandID == kQVCmdID_TrackPartPaste || commandID == kQVCmdID_TrackPartSilent ||
+                         commandID == kQVCmdID_TrackPartMoveOrCopy;
+    if (placing || action->GetTreeSel().HasTimeSel())
+        return;
+    AKTreeSel selection(action->GetTreeSel());
+    QVTreeSel_TakeSequenceTimeSel(&selection);
+    if (selection.HasTimeSel())
+        action->WithTreeSel(selection);
+}
+
+}  // namespace
+
+int QVGandler::CheckTrackPartCommand(QVTreeHandler const& handler, int commandID, AKTreeActionParam const& given)
+{
+    AKTreeActionParam action(given);
+    TakeSequenceTimeSel(commandID, &action);
     switch (commandID) {
     case kQVCmdID_TrackPartCut:
         return handler.CheckTrackPartCut(action);
@@ -55,6 +79,7 @@ int QVGandler::CheckTrackPartCommand(QVTreeHandler const& handler, int commandID
 int QVGandler::DoCmd_TrackPartCommand(QVGandlerParam& param, QVCommandInfo const& command)
 {
     AKTreeActionParam& action = param.GetTreeActionParam();
+    TakeSequenceTimeSel(command.GetCommandID(), &action);
     VerboseCommandWithTreeSel(action.GetTreeSel(), "%s", command.GetMenuLabel().c_str());
     action.SetActionName(command);
     QVDocument* const document = GetTargetOrDefaultDocument(param);

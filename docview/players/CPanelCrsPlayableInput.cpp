@@ -115,13 +115,18 @@ bool CPanelCrsPlayable::DropPlugin(LDragMode mode, LDragSource const& drag, AKSt
     QVObjectPlayable* const playable = GetPlayable();
     if (fRenderer == nullptr || fRenderer->GetDocument() == nullptr || playable == nullptr)
         return true;
-    // A drag without a UID leaves the option out, so the command refuses
-    // (a UID of 0 would take the present plug-in off).
+    // A drag without a UID leaves the option out, so the command refuses.
+    // The "No Plugin" row gives UID 0: it takes off the plug-in there is,
+    // and does nothing on a player without one.
     QVPluginDescUID uid = kQVNullPluginDescUID;
     bool const named = AKValueGetasQVPluginDescUID(drag.GetParameters().GetValue(AKString(kLDragSourceKeyID)), &uid);
     CViewCommands commands = fRenderer->GetCommands();
-    int const status =
-        named && uid != kQVNullPluginDescUID ? commands.Plug(playable, uid) : commands.PlugUnnamed(playable);
+    if (named && uid == kQVNullPluginDescUID) {
+        if (playable->GetPluginUID() != kQVNullPluginDescUID)
+            commands.Plug(playable, kQVNullPluginDescUID);
+        return true;
+    }
+    int const status = named ? commands.Plug(playable, uid) : commands.PlugUnnamed(playable);
     // A refused plug must not open the window of a plug-in attached earlier.
     if (status == 0)
         if (QVObjectPlayable* const plugged = GetPlayable())

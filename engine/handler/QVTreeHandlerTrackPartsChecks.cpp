@@ -3,6 +3,7 @@
 // the command layer.
 
 #include "engine/handler/QVTreeHandler.h"
+#include "engine/handler/QVTrackPartRange.h"
 
 #include "tree/objects/AKClass.h"
 #include "tree/nodes/AKNode.h"
@@ -154,6 +155,17 @@ int QVTreeHandler::CheckTrackPartMoveOrCopy(AKTreeActionParam const& param) cons
 }
 
 // --- Insertion times ---
+
+void QVTreeSel_TakeSequenceTimeSel(AKTreeSel* selection)
+{
+    if (selection->HasTimeSel())
+        return;
+    QVObjectSequence const* const sequence = QVTreeSel_ResolveSequenceAndTracks(*selection, nullptr, false);
+    if (sequence == nullptr || !(sequence->GetUserSpan() > 0.0))
+        return;
+    double const half = sequence->GetUserSpan() / 2.0;
+    selection->SetTimeSel(AKTimeIntv{sequence->GetUserTime() - half, sequence->GetUserTime() + half});
+}
 
 double QVInsertMode_ComputeInsertTime(int mode, QVObjectSequence const* sequence, QVObjectTrackArray const& tracks,
                                       bool useFullInterval)

@@ -92,7 +92,9 @@ int QVTreeHandler::DoTrackPartPaste(AKTreeActionParam& param, int mode, double t
     AKTreeSel const& selection = param.GetTreeSel();
     QVObjectTrackArray targets;
     QVObjectSequence* const sequence = QVTreeSel_ResolveSequenceAndTracks(selection, &targets, false);
-    bool const hasRange = selection.HasTimeSel();
+    // A time selection of no length (an undo can leave one) is no range to
+    // replace: the default mode then appends, as the check lets it.
+    bool const hasRange = selection.HasTimeSel() && selection.GetTimeRange().end - selection.GetTimeRange().beg > 0.0;
     AKTimeIntv const range = hasRange ? selection.GetTimeRange() : kAKNullTimeIntv;
     if (mode == kQVInsertModeDefault)
         mode = hasRange ? kQVInsertModeReplaceKeepDur : kQVInsertModeAppend;

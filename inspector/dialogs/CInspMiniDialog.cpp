@@ -69,6 +69,38 @@ void CInspMiniDialog::buttonClicked(juce::Button* button)
     }
 }
 
+void CInspMiniDialog::textEditorFocusLost(juce::TextEditor& editor)
+{
+    if (IsFieldEdited(editor))
+        textEditorChanged(&editor, false);
+}
+
+void CInspMiniDialog::textEditorReturnKeyPressed(juce::TextEditor& editor)
+{
+    if (IsFieldEdited(editor))
+        textEditorChanged(&editor, true);
+    else
+        LowAfterFieldChange(true);
+}
+
+void CInspMiniDialog::LowSetFieldValue(JCTextEditor& field, double value)
+{
+    field.setValueLow(value, false);
+    mWritten[&field] = field.getText();
+}
+
+void CInspMiniDialog::LowSetFieldText(juce::TextEditor& field, juce::String const& text)
+{
+    field.setText(text, false);
+    mWritten[&field] = field.getText();
+}
+
+bool CInspMiniDialog::IsFieldEdited(juce::TextEditor const& field) const
+{
+    auto const written = mWritten.find(&field);
+    return written == mWritten.end() || written->second != field.getText();
+}
+
 void CInspMiniDialog::LowAfterFieldChange(bool returnKey)
 {
     if (returnKey)

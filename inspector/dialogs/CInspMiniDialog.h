@@ -21,6 +21,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+
 class CInspMiniDialog : public CInspMiniDialogSlot,
                         public juce::Button::Listener,
                         public juce::ComboBox::Listener,
@@ -43,10 +45,13 @@ public:
 
     void buttonClicked(juce::Button* button) override;
     void comboBoxChanged(juce::ComboBox*) override {}
-    // A committed field: Return (apply) or focus loss (refresh).
+    // A committed field: Return (apply) or focus loss (refresh). Only a
+    // field whose text the user changed since the dialog wrote it is
+    // committed: a value shown rounded is never read back rounded. Return
+    // in an unchanged field applies the options as they are.
     virtual void textEditorChanged(juce::TextEditor*, bool /*returnKey*/) {}
-    void textEditorFocusLost(juce::TextEditor& editor) override { textEditorChanged(&editor, false); }
-    void textEditorReturnKeyPressed(juce::TextEditor& editor) override { textEditorChanged(&editor, true); }
+    void textEditorFocusLost(juce::TextEditor& editor) override;
+    void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -66,6 +71,11 @@ protected:
     void LowSetupToggle(juce::ToggleButton& toggle, juce::String const& text);
     // The inspector's precision for the dialog's own number fields.
     void LowSetupFloatPrecision();
+    // Rewrite a field and remember the text written (see textEditorChanged).
+    void LowSetFieldValue(JCTextEditor& field, double value);
+    void LowSetFieldText(juce::TextEditor& field, juce::String const& text);
+    // Whether the field's text differs from what the dialog last wrote.
+    bool IsFieldEdited(juce::TextEditor const& field) const;
     // After a field commit: apply on Return, else refresh.
     void LowAfterFieldChange(bool returnKey);
     // Whether the latest history entry is this dialog's own command,
@@ -81,6 +91,7 @@ private:
     unsigned int mAppliedPosition = 0;
     juce::TextButton mApplyButton;
     juce::TextButton mUndoButton;
+    std::map<juce::TextEditor const*, juce::String> mWritten;
 };
 
 // The length of an interval, 0 when it is empty or reversed.

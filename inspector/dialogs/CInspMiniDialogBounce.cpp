@@ -57,9 +57,9 @@ void CInspMiniDialogBounce::RefreshAllParams()
     mChannelBox.setChannelCount(mBounce.channelCount, juce::dontSendNotification);
     mRateBox.setSampleRate(mBounce.sampleRate, juce::dontSendNotification);
     if (mBounce.duration > 0.0)
-        mDurationField.setValueLow(mBounce.duration, false);
+        LowSetFieldValue(mDurationField, mBounce.duration);
     else
-        mDurationField.setText({}, false);  // the "<Auto>" placeholder
+        LowSetFieldText(mDurationField, {});  // the "<Auto>" placeholder
     GetApplyButton().setEnabled(mBounce.CanApply(nullptr));
 }
 

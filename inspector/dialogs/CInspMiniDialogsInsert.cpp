@@ -45,7 +45,7 @@ void CInspMiniDialogInsertMode::RefreshAllParams()
         if (shown < 0.0)
             shown = 0.0;
     }
-    mInsertField.setValueLow(shown, false);
+    LowSetFieldValue(mInsertField, shown);
     mInsertField.setEnabled(atTime);
     LowRefreshModeRows();
 }
@@ -130,7 +130,7 @@ void CInspMiniDialogSilent::LowRefreshModeRows()
     for (juce::Component* row :
          std::initializer_list<juce::Component*>{&mInsertLabel, &mInsertField, &mDurationLabel, &mDurationField})
         row->setVisible(!erase);
-    mDurationField.setValueLow(mDuration, false);
+    LowSetFieldValue(mDurationField, mDuration);
 }
 
 void CInspMiniDialogSilent::textEditorChanged(juce::TextEditor* editor, bool returnKey)

@@ -39,10 +39,10 @@ void CInspMiniDialogZxperCoeff::RefreshAllParams()
     QVTrackParamZxperScaleBase const& r = *mRecord;
     double const k = r.expanded ? r.absCoeff : 1.0 / r.absCoeff;
     mDirectionCombo.setSelectedId(r.expanded ? kItemExpand : kItemReduce, juce::dontSendNotification);
-    mCoeffField.setValueLow(r.absCoeff, false);
+    LowSetFieldValue(mCoeffField, r.absCoeff);
     double const semitones = -12.0 * std::log2(k);
-    mTransposeField.setValueLow(semitones == 0.0 ? 0.0 : semitones, false);  // never "-0"
-    mResultField.setValueLow(LowResultDuration(LowPartDuration()), false);
+    LowSetFieldValue(mTransposeField, semitones == 0.0 ? 0.0 : semitones);  // never "-0"
+    LowSetFieldValue(mResultField, LowResultDuration(LowPartDuration()));
     mReversedToggle.setToggleState(r.reversed, juce::dontSendNotification);
     GetApplyButton().setEnabled(LowCanApply());
 }
@@ -128,7 +128,7 @@ CInspMiniDialogZxperRepeat::CInspMiniDialogZxperRepeat(CInspMiniDialogHost* host
 void CInspMiniDialogZxperRepeat::RefreshAllParams()
 {
     CInspMiniDialogZxperCoeff::RefreshAllParams();
-    mCountField.setValueLow(mRepeat.repeatCount, false);
+    LowSetFieldValue(mCountField, mRepeat.repeatCount);
 }
 
 void CInspMiniDialogZxperRepeat::textEditorChanged(juce::TextEditor* editor, bool returnKey)
@@ -175,13 +175,13 @@ void CInspMiniDialogZxperMingle::RefreshAllParams()
 {
     mDistribCombo.setSelectedItemIndex(static_cast<int>(mMingle.distrib), juce::dontSendNotification);
     mScaleModeCombo.setSelectedItemIndex(static_cast<int>(mMingle.scaleMode), juce::dontSendNotification);
-    mCutRange.getFromField().setValueLow(mMingle.cutDurMin, false);
-    mCutRange.getToField().setValueLow(mMingle.cutDurMax, false);
-    mCoeffRange.getFromField().setValueLow(mMingle.scaleCoeffMin, false);
-    mCoeffRange.getToField().setValueLow(mMingle.scaleCoeffMax, false);
+    LowSetFieldValue(mCutRange.getFromField(), mMingle.cutDurMin);
+    LowSetFieldValue(mCutRange.getToField(), mMingle.cutDurMax);
+    LowSetFieldValue(mCoeffRange.getFromField(), mMingle.scaleCoeffMin);
+    LowSetFieldValue(mCoeffRange.getToField(), mMingle.scaleCoeffMax);
     // Fixed pieces keep their scale: the range does not apply.
     JCInspEditorEnabled(mCoeffRange, mMingle.scaleMode != kQVZxperMingleFixed, "1.000");
-    mJumpField.setValueLow(mMingle.jumpMax, false);
+    LowSetFieldValue(mJumpField, mMingle.jumpMax);
 }
 
 void CInspMiniDialogZxperMingle::GetCommandParameters(AKDictionary* options) const

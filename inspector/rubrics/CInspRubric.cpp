@@ -22,7 +22,12 @@ bool CInspRubric::IsEdited(juce::TextEditor const& editor) const
 
 bool CInspRubric::IsBeingTyped(juce::TextEditor const& editor) const
 {
-    return &editor != mCommitting && mWritten.count(&editor) != 0 && IsEdited(editor) && editor.hasKeyboardFocus(false);
+    // A selection counts as typing: the next key replaces it, and a rewrite
+    // would drop it (a field rewritten on every idle pass, as the time of a
+    // playing player, would never keep one).
+    bool const selected = !editor.getHighlightedRegion().isEmpty();
+    return &editor != mCommitting && mWritten.count(&editor) != 0 && (IsEdited(editor) || selected) &&
+           editor.hasKeyboardFocus(false);
 }
 
 void CInspRubric::Commit(juce::TextEditor& editor, bool fromReturnKey)

@@ -81,15 +81,16 @@ protected:
     void LowSetupButton(juce::Button& button);
     // Rewrite a field without notification and remember the text written:
     // only a text the user changed after this is ever committed. A field
-    // the user is typing in keeps what is typed until it is committed.
+    // the user is typing in (or has selected text in) keeps its text until
+    // it is committed or left.
     void LowSetEditorValue(JCTextEditor& editor, double value);
     void LowSetEditorText(juce::TextEditor& editor, juce::String const& text);
     // Whether the field's text differs from what the block last wrote.
     bool IsEdited(juce::TextEditor const& editor) const;
 
 private:
-    // The field has the keys and text the user typed since the block last
-    // wrote it, and is not being committed.
+    // The field has the keys and either text the user typed since the block
+    // last wrote it or a selection of its text, and is not being committed.
     bool IsBeingTyped(juce::TextEditor const& editor) const;
     // Hands the typed text to textEditorChanged; what was committed then
     // counts as written, so that the next refresh shows the object's value.

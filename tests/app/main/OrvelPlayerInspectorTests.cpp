@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -175,6 +176,103 @@ TEST_F(OrvelPlayerInspector, ReverseChosenInTheTimeSelectionPopupReversesTheSave
         << "no edited mark after Ctrl+Z: " << ProgramHarness::Tail(mOutput);
     ASSERT_TRUE(SaveAndRead([&](AKDictionary const& saved) { return SavedZones(saved) == original; }, &file))
         << "the tracks saved after Ctrl+Z differ from the original: " << ProgramHarness::Tail(mOutput);
+
+    QuitAndCheckNothingIsLeft();
+}
+
+// A time as a field shows it ("1:02:03.500", "12.5"), in seconds; NaN
+// when it does not read as one.
+double SecondsOf(std::string const& text)
+{
+    double seconds = 0.0;
+    std::size_t at = 0;
+    while (true) {
+        std::size_t const colon = text.find(':', at);
+        std::string const part = text.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
+        char* end = nullptr;
+        double const value = std::strtod(part.c_str(), &end);
+        if (part.empty() || end == nullptr || *end != '\0')
+            return NAN;
+        seconds = seconds * 60.0 + value;
+        if (colon == std::string::npos)
+            return seconds;
+        at = colon + 1;
+    }
+}
+
+// A time selection set in the inspector on the selected sequence: the
+// Tracks menu erases it, as the inspector's own commands would.
+TEST_F(OrvelPlayerInspector, TheTracksMenuErasesTheTimeSelectionOfTheSelectedSequence)
+{
+    SaveFixtureDocument();
+    AKDictionary file;
+    ASSERT_TRUE(ProgramSessionFiles::ReadDocument(mDocument, &file));
+    std::vector<SavedZone> const original = SavedZones(file);
+    ASSERT_EQ(original.size(), 1u);
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+    ASSERT_NO_FATAL_FAILURE(TypeIntoField("End", "0.8"));
+    ASSERT_NO_FATAL_FAILURE(TypeIntoField("Begin", "0.2"));
+    ASSERT_TRUE(
+        WaitNudging([&] { return SecondsOf(FieldText("Begin")) == 0.2 && SecondsOf(FieldText("End")) == 0.8; }, 30s))
+        << "the time selection is " << FieldText("Begin") << " - " << FieldText("End");
+
+    std::vector<ComponentLine> const components = Components();
+    ComponentLine const* menu = FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
+                                              [](ComponentLine const& c) { return c.Text() == "Tracks"; });
+    ASSERT_NE(menu, nullptr) << ComponentsText();
+    ClickOn(*menu);
+    SaveSnapshot("inspector-tracks-menu.png");
+    ASSERT_TRUE(ChooseMenuItem("Erase Track Selection")) << "Erase could not be chosen:\n" << ComponentsText();
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s))
+        << "no edited mark after Erase: " << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(SaveAndRead([&](AKDictionary const& saved) { return SavedZones(saved) != original; }, &file))
+        << "the saved tracks are unchanged: " << ProgramHarness::Tail(mOutput);
+
+    QuitAndCheckNothingIsLeft();
+}
+
+// The time of a playing player is rewritten on every idle pass: a time
+// typed over its selected text is what the player jumps to.
+TEST_F(OrvelPlayerInspector, ATimeTypedWhileThePlayerPlaysIsTheTimeItJumpsTo)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveLongDocument(600.0, "Strings"));
+    Launch(mDocument, kTitle, true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(1); }, 30s)) << ProgramHarness::Tail(mOutput);
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+    ASSERT_NO_FATAL_FAILURE(InspectTheSequencesPlayer());
+
+    // Played from 100 s on, over OSC to the player by the node ID its
+    // Object rubric shows: the field follows the player.
+    long const id = std::lround(std::atof(FieldText("ID").c_str()));
+    ASSERT_GT(id, 0) << "no ID in the Object rubric: \"" << FieldText("ID") << "\"";
+    for (std::string const& arguments :
+         {"sisf player " + std::to_string(id) + " time 100", "sisi player " + std::to_string(id) + " play 1"}) {
+        std::string const command = "oscsend localhost " + std::to_string(mOscReceivePort) + " /quorvex " + arguments;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    ASSERT_TRUE(WaitNudging([&] { return SecondsOf(FieldText("Time (sec)")) > 100.0; }, 30s))
+        << "the time field does not follow the playing player: \"" << FieldText("Time (sec)") << "\"\n"
+        << ProgramHarness::Tail(mOutput);
+
+    // Click, Ctrl+A and "2" while the field is rewritten: it reads "2",
+    // and Return takes the player there.
+    ASSERT_NO_FATAL_FAILURE(TypeIntoFieldUncommitted("Time (sec)", "2"));
+    SaveSnapshot("inspector-time-typed.png");
+    TypeKeys("Return");
+    double shown = NAN;
+    EXPECT_TRUE(WaitNudging(
+        [&] {
+            shown = SecondsOf(FieldText("Time (sec)"));
+            return shown >= 2.0 && shown < 60.0;
+        },
+        30s))
+        << "the player went to \"" << FieldText("Time (sec)") << "\", not to 2 s: " << ProgramHarness::Tail(mOutput);
+    SaveSnapshot("inspector-time-jumped.png");
 
     QuitAndCheckNothingIsLeft();
 }

@@ -162,6 +162,38 @@ protected:
             << "the edited mark stays after a save: " << ProgramHarness::Tail(mOutput);
     }
 
+    // A click on the title bar of the sequence's player panel: the
+    // inspector shows the player's Parameters block (its Time field). A
+    // click the view did not take (it may still move beside the column) is
+    // made again.
+    void InspectTheSequencesPlayer()
+    {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            PanelLine title;
+            ASSERT_TRUE(WaitNudging(
+                [&] {
+                    std::vector<PanelLine> const panels = Panels();
+                    for (std::size_t i = 0; i < panels.size(); ++i) {
+                        if (panels[i].name != "CPanelCrsMain")
+                            continue;
+                        for (std::size_t k = i + 1; k < panels.size() && k < i + 4; ++k)
+                            if (panels[k].name == "CSmartTitleHandle" && panels[k].rect.width > 0) {
+                                title = panels[k];
+                                return true;
+                            }
+                    }
+                    return false;
+                },
+                std::chrono::seconds(30)))
+                << "no player panel:\n"
+                << PanelsText();
+            ClickAt(title.rect.CentreX(), title.rect.CentreY());
+            if (WaitNudging([&] { return FieldText("Time (sec)") != "?"; }, std::chrono::seconds(5)))
+                return;
+        }
+        FAIL() << "the inspector does not show the player:\n" << ComponentsText() << PanelsText();
+    }
+
     // A registered, loaded sound of a sine: a stereo 16-bit WAV file in the
     // test's folder, of that duration.
     QVProvider* WriteSound(std::string const& name, double seconds)

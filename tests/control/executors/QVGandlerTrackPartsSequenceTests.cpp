@@ -6,6 +6,7 @@
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectSequence.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "tests/support/SoundFixtures.h"
 
@@ -98,6 +99,31 @@ TEST_F(QVGandlerTrackPartsSequenceTest, CopyOrMoveThePartIntoANewSequenceAsOneUn
         mDoc.handler()->SynchronizeFLFastLinks();
         EXPECT_EQ(mDoc.Bytes(), before) << "one undo restores both sides";
     }
+}
+
+// A sequence selected without a time range, as the document view's
+// selection names it: the track-part commands that act on a range take the
+// sequence's time selection, in their check and in their run, and refuse
+// while it has none.
+TEST_F(QVGandlerTrackPartsSequenceTest, RangeCommandsOnASelectedSequenceTakeItsTimeSelection)
+{
+    auto* const sequence = static_cast<QVObjectSequence*>(mSource);
+    sequence->LowSetUserTimeAndSpan(0.5, 0.0, false);
+    QVGandlerParam param = mDoc.Param({mSource});
+    ASSERT_FALSE(param.GetTreeActionParam().GetTreeSel().HasTimeSel());
+    for (int const id : {kQVCmdID_TrackPartExtract, kQVCmdID_TrackPartCrop, kQVCmdID_TrackPartErase,
+                         kQVCmdID_TrackPartReverse, kQVCmdID_TrackPartZxperMingle})
+        EXPECT_FALSE(QVGandler::sShared.CanGenericCommand(id, param)) << "no time selection, command " << id;
+
+    sequence->LowSetUserTimeAndSpan(0.5, 0.6, false);
+    for (int const id : {kQVCmdID_TrackPartExtract, kQVCmdID_TrackPartCrop, kQVCmdID_TrackPartErase,
+                         kQVCmdID_TrackPartReverse, kQVCmdID_TrackPartZxperMingle})
+        EXPECT_TRUE(QVGandler::sShared.CanGenericCommand(id, param)) << "command " << id;
+
+    std::vector<unsigned char> const before = mDoc.Bytes();
+    ASSERT_EQ(QVGandler::sShared.DoGenericCommand(kQVCmdID_TrackPartErase, param, false), 0);
+    EXPECT_NE(mDoc.Bytes(), before) << "nothing erased";
+    EXPECT_EQ(UndoLabel().StdString().find("Erase") != std::string::npos, true) << UndoLabel().StdString();
 }
 
 TEST_F(QVGandlerTrackPartsSequenceTest, ANameAndATargetPlayerAreTaken)

@@ -21,6 +21,7 @@
 #include "widgets/controls/LStaticText.h"
 
 #include "tests/docview/players/PlayerStripFixtures.h"
+#include "tests/support/LogCapture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -448,9 +449,23 @@ TEST_F(CPanelCrsPlayableTest, DropsOfPlayersAndPlugins)
 
     // A refused plug (a drag without a plug-in) opens no window, not even
     // the one of the plug-in attached before, and keeps that plug-in.
-    for (AKValue const& id : {AKValue(), AKValueSetasAKString(AKString("Echo")), AKValueSetasQVPluginDescUID(0)}) {
+    for (AKValue const& id : {AKValue(), AKValueSetasAKString(AKString("Echo"))}) {
         EXPECT_TRUE(Drop(pad, Drag("AudioPlugin", id), false, &hint));
         EXPECT_EQ(doc.pad->GetPluginUID(), kStripEffectUID);
         EXPECT_EQ(StripEffectWindows::Shown(), shown + 1);
     }
+
+    // The "No Plugin" row (UID 0) takes the plug-in off in one undoable
+    // step; dropped again, on a player without one, it does nothing and
+    // says nothing.
+    unsigned int const steps = QVTreeHandlerOfDocument(&doc.document)->GetHistory().GetCurrentPosition();
+    EXPECT_TRUE(Drop(pad, Drag("AudioPlugin", AKValueSetasQVPluginDescUID(0)), false, &hint));
+    EXPECT_EQ(doc.pad->GetPluginUID(), kQVNullPluginDescUID);
+    EXPECT_EQ(QVTreeHandlerOfDocument(&doc.document)->GetHistory().GetCurrentPosition(), steps + 1);
+    EXPECT_EQ(StripEffectWindows::Shown(), shown + 1);
+    LogCapture log;
+    EXPECT_TRUE(Drop(pad, Drag("AudioPlugin", AKValueSetasQVPluginDescUID(0)), false, &hint));
+    EXPECT_EQ(doc.pad->GetPluginUID(), kQVNullPluginDescUID);
+    EXPECT_EQ(QVTreeHandlerOfDocument(&doc.document)->GetHistory().GetCurrentPosition(), steps + 1);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }

@@ -375,6 +375,12 @@ TEST_F(TrackPartTest, PasteModesReplaceAndAppend)
          "4:0-1 7:0-1 5:0.5-1 6:0-1",
          {1, 2}},
         {"default without a range appends", kQVInsertModeDefault, {0, 0}, false, "4:0-1 5:0-1 6:0-1 7:0-1", {3, 4}},
+        {"default with a range of no length appends",
+         kQVInsertModeDefault,
+         {2, 2},
+         true,
+         "4:0-1 5:0-1 6:0-1 7:0-1",
+         {3, 4}},
         {"fitting replacement", kQVInsertModeReplace, {1, 3}, true, "4:0-1 7:0-1*2", {1, 3}},
         {"prepend", kQVInsertModePrepend, {0, 0}, false, "7:0-1 4:0-1 5:0-1 6:0-1", {0, 1}},
     };

@@ -245,6 +245,36 @@ TEST_F(CInspMiniDialogsTest, ScaleCoefficientIsClampedForItsDirection)
     EXPECT_TRUE(host.mOptions[0] == Dict({{"ZxperScale", ScaleRecord(3.0, true, true, 1)}}));
 }
 
+// A field left without an edit commits nothing: a coefficient shown
+// rounded stays as typed, and the transposition shown for it is not read
+// back into another direction. Return in such a field applies the options
+// as they are.
+TEST_F(CInspMiniDialogsTest, ScaleFieldsLeftWithoutAnEditChangeNoOption)
+{
+    host.mTimeSel = {1.0, 5.0};
+    CInspMiniDialogZxperScale scale(&host);
+    scale.ActivateMiniDialog(true);
+    scale.GetDirectionCombo().setSelectedId(2, juce::sendNotificationSync);
+    scale.GetCoeffField().setText("1.23456", false);
+    scale.textEditorFocusLost(scale.GetCoeffField());
+    ASSERT_DOUBLE_EQ(scale.GetRecord().absCoeff, 1.23456);
+    ASSERT_EQ(scale.GetCoeffField().getText(), "1.235") << "shown rounded";
+    for (JCTextEditor* field : {&scale.GetResultField(), &scale.GetCoeffField(), &scale.GetTransposeField()})
+        scale.textEditorFocusLost(*field);
+    EXPECT_DOUBLE_EQ(scale.GetRecord().absCoeff, 1.23456);
+    EXPECT_TRUE(scale.GetRecord().expanded);
+
+    Type(scale, scale.GetCoeffField(), 0.5, false);
+    ASSERT_EQ(scale.GetTransposeField().getText(), "12.000");
+    scale.textEditorFocusLost(scale.GetTransposeField());
+    EXPECT_TRUE(scale.GetRecord().expanded) << "still Expand By";
+    EXPECT_DOUBLE_EQ(scale.GetRecord().absCoeff, 0.5);
+
+    scale.textEditorReturnKeyPressed(scale.GetResultField());
+    ASSERT_EQ(host.mCommands, std::vector<int>{kQVCmdID_TrackPartZxperScale});
+    EXPECT_TRUE(host.mOptions[0] == Dict({{"ZxperScale", ScaleRecord(0.5, true, false, 1)}}));
+}
+
 TEST_F(CInspMiniDialogsTest, RepeatRaisesACountOfZeroAndAcceptsACoefficientOfOne)
 {
     CInspMiniDialogZxperRepeat repeat(&host);
