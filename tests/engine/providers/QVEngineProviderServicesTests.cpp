@@ -104,10 +104,13 @@ TEST_F(QVEngineProviderServicesTest, ProvidersOfOpenDocuments)
     ASSERT_EQ(list.Count(), 1u);
     EXPECT_EQ(AKValueGetasAKFilePath(AKValueGetasAKDictionary(list[0]).GetValue("PathRel")), AKFilePath("c.wav"));
 
+    // Without real-time blocks an unused sound is deleted as it is removed:
+    // its ID is taken first.
+    QVProviderID const unused = providers[1]->GetID();
     unsigned int removed = 0;
     EXPECT_TRUE(mgr.RemoveUnusedProviders(&removed));
     EXPECT_EQ(removed, 1u);
-    EXPECT_EQ(mgr.GetProviderByID(providers[1]->GetID()), nullptr);
+    EXPECT_EQ(mgr.GetProviderByID(unused), nullptr);
     EXPECT_NE(mgr.GetProviderByID(providers[0]->GetID()), nullptr);
 
     QVDocumentProviderMarks::Forget(first.get());
