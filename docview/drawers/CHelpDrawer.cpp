@@ -44,7 +44,10 @@ void CPanelDrawerHelpers::ResizePanelSelf()
     resizer.SetBounds(fCommands, 206, 736, 56, 56, kFlagsTopRight);
     resizer.SetBounds(fPanic, 272, 736, 56, 56, kFlagsTopRight);
     resizer.SetBounds(fTooltips, 78, 30, 180, 32, kFlagsStretchBottom);
-    resizer.SetBounds(fPicture, 0, 92, 336, 640, kFlagsStretchTop);
+    // The picture keeps its distances to the title and to the Tooltips
+    // button, so that at any height nothing covers it; it is drawn whole,
+    // smaller when the view is lower than the reference.
+    resizer.SetBounds(fPicture, 0, 92, 336, 640, kFlagsStretchTop | kLAutoResizeBottom);
 }
 
 void CPanelDrawerHelpers::ListenToNotifier(LNotifier* from, LMessage const* message)

@@ -92,7 +92,10 @@ TEST_F(CHelpDrawerTest, ChildrenSitAtTheirPlaces)
     EXPECT_EQ(help->GetCloseButton()->GetBounds(), (AGRect{142, 684, 198, 740}));
     EXPECT_EQ(help->GetPanicButton()->GetBounds(), (AGRect{274, 684, 330, 740}));
     EXPECT_EQ(help->GetTooltipsButton()->GetBounds(), (AGRect{78, 30, 260, 62}));
-    EXPECT_EQ(help->GetPicture()->GetBounds(), (AGRect{0, 40, 338, 680})) << "keeps its top distance";
+    // The picture keeps its top distance and its distance to the Tooltips
+    // button: nothing covers it in a view lower than the reference.
+    EXPECT_EQ(help->GetPicture()->GetBounds(), (AGRect{0, 92, 338, 680}));
+    EXPECT_GT(help->GetPicture()->GetBounds().y1, help->GetTooltipsButton()->GetBounds().y2);
     EXPECT_DOUBLE_EQ(help->GetPicture()->GetOpacity(), 0.9);
     EXPECT_EQ(help->GetTooltipsButton()->GetCommandID(), kQVCmdID_ViewShowHideTooltips);
     EXPECT_FALSE(help->GetTooltipsButton()->IsFiringOnDoubleClick());
