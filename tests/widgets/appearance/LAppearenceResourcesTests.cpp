@@ -6,6 +6,7 @@
 
 #include "foundation/text/AKTextForms.h"
 #include "foundation/values/AKDictionary.h"
+#include "foundation/values/AKValueTyped.h"
 #include "graphics/paths/AGPathGeneric.h"
 #include "widgets/appearance/LAppearIndicators.h"
 #include "widgets/appearance/LAppearence.h"
@@ -133,6 +134,36 @@ TEST(LAppearenceResourcesTest, EverySubPathIsConvexForThePolygonFill)
                 right = right || turn < -1e-9;
             }
             EXPECT_FALSE(left && right) << name.c_str() << " sub-path " << part << " is concave";
+        }
+    }
+}
+
+// A button that does something else never wears Play's triangle: a
+// musician would press "turn right" to start.
+TEST(LAppearenceResourcesTest, OnlyPlayButtonsWearThePlayTriangle)
+{
+    LAppearenceCenter center;
+    ASSERT_EQ(center.LoadSettingsFromPListResource(), 0);
+    auto picture = [&](char const* style, char const* key) {
+        AKDictionary const& record = center.GetAppearenceFromStyle(AKString(style), true);
+        return AKValueGetasAKString(record.GetValue(AKString(key))).StdString();
+    };
+    std::string const play = picture("SlateCursButPlay", "PictureName0");
+    ASSERT_FALSE(play.empty());
+    for (char const* triangle : {"ArrowRight.path", "ArrowLeft.path", "RevealClosed.path", "LayerPlay.path"}) {
+        struct Button {
+            char const* style;
+            char const* key;
+        } const others[] = {
+            {"LayerButRotaLeft", "PictureName"},       {"LayerButRotaRight", "PictureName"},
+            {"LayerButDrawerCursOpen", "PictureName"}, {"DrawerCmdsButReveal", "PictureName0"},
+            {"DrawerCmdsButReveal", "PictureName1"},
+        };
+        for (Button const& other : others) {
+            std::string const name = picture(other.style, other.key);
+            EXPECT_FALSE(name.empty()) << other.style;
+            EXPECT_NE(name, triangle) << other.style << " looks like a play button";
+            EXPECT_NE(name, play) << other.style;
         }
     }
 }
