@@ -72,6 +72,8 @@ CDocWindow::CDocWindow(CDocument* document)
     mMenuBar->AttachToWindow(this);
     FinishSetupCommandTarget();
     CMenuBarHelpers::sShared.AddToMenuWindows(this);
+    // Placed with its menu bar: stepped from the windows already there.
+    CascadeFromOtherDocWindows();
 }
 
 CDocWindow::~CDocWindow()
@@ -167,9 +169,33 @@ void CDocWindow::ApplyUserSettingsToDocWindow(AKDictionary const& settings)
         if (GetInteger(*window, kKey_Height, &value))
             bounds.setHeight(value);
         JCWindowOnScreen::SetBounds(this, bounds);
+        CascadeFromOtherDocWindows();
     }
     if (mView != nullptr)
         mView->ApplyUserSettingsToWindow(settings);
+}
+
+void CDocWindow::CascadeFromOtherDocWindows()
+{
+    // A window that would open exactly over another document's window is
+    // moved down and right by a title bar's height until its corner is free,
+    // so that no document hides another.
+    constexpr int kStep = 24;
+    constexpr int kMostSteps = 16;
+    auto const taken = [this](juce::Point<int> corner) {
+        juce::Desktop const& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i) {
+            auto const* other = dynamic_cast<CDocWindow const*>(desktop.getComponent(i));
+            if (other != nullptr && other != this && other->isVisible() && other->getPosition() == corner)
+                return true;
+        }
+        return false;
+    };
+    int steps = 0;
+    while (steps < kMostSteps && taken(getPosition() + juce::Point<int>(kStep, kStep) * steps))
+        ++steps;
+    if (steps > 0)
+        JCWindowOnScreen::SetBounds(this, GetContentBounds().translated(kStep * steps, kStep * steps));
 }
 
 void CDocWindow::GrabUserSettingsFromDocWindow(AKDictionary* settings) const

@@ -62,6 +62,9 @@ public:
     // The bounds the view settings keep: the window's content, below its
     // menu bar, in screen pixels (what the placement helpers place).
     juce::Rectangle<int> GetContentBounds() const;
+    // Steps the window down and right while another document's window
+    // stands at the same place.
+    void CascadeFromOtherDocWindows();
     // "Window" when it holds a non-empty dictionary: each of its four keys
     // present replaces that part of the current bounds, kept on screen;
     // then the view's own settings.

@@ -224,6 +224,38 @@ TEST_F(CDocumentTest, NewDocumentsAreUntitledInWindowsOfTheirOwnThatFollowTheEdi
     EXPECT_EQ(second->GetDocWindow()->getName(), AK2JCString(second->GetDocumentName()));
 }
 
+// A second document's window does not hide the first: it opens a step down
+// and right, and so does one whose saved place is that of an open window.
+TEST_F(CDocumentTest, ANewOrOpenedWindowDoesNotCoverAnotherDocumentsWindow)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    CDocument* first = NewDocument();
+    CDocument* second = NewDocument();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(first->GetDocWindow()->isVisible());
+    juce::Rectangle<int> const under = first->GetDocWindow()->GetContentBounds();
+    juce::Rectangle<int> const over = second->GetDocWindow()->GetContentBounds();
+    EXPECT_NE(over.getTopLeft(), under.getTopLeft());
+    EXPECT_GT(over.getX(), under.getX());
+    EXPECT_GT(over.getY(), under.getY());
+
+    // Settings that put the second window exactly over the first.
+    AKDictionary place;
+    for (auto const& [key, value] :
+         {std::make_pair(kKey_PosX, under.getX()), std::make_pair(kKey_PosY, under.getY())}) {
+        AKValue number;
+        number.SetasInteger(value);
+        place.SetValue(AKString(key), number);
+    }
+    AKValue holder;
+    holder.SetasAKDictionary(place);
+    AKDictionary settings;
+    settings.SetValue(AKString(kDocWindowID), holder);
+    second->ApplyUserSettingsToDocument(settings);
+    EXPECT_NE(second->GetDocWindow()->GetContentBounds().getTopLeft(), under.getTopLeft());
+}
+
 TEST_F(CDocumentTest, OpeningAMissingFileWarnsWithTheDocumentsNameAndTheCode)
 {
     JC_SKIP_WITHOUT_DISPLAY();
