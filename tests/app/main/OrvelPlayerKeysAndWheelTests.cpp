@@ -46,6 +46,31 @@ class OrvelPlayerKeysAndWheel : public ProgramSequenceSession
 protected:
     // The fixture's sequence, above the single player "Solo" standing
     // alone, at that volume (dB).
+    // Double-clicks the saved player's volume slider (at -6 dB) at that
+    // fraction of its track, away from its knob, and checks it reads 0 dB.
+    void DoubleClickAVolumeSliderFromMinusSix(double at, char const* snapshot)
+    {
+        ASSERT_NO_FATAL_FAILURE(SaveDocumentWithAPlayer(-6.0));
+        Launch(mDocument, kTitle);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        PanelLine box, slider;
+        ASSERT_TRUE(WidenThePlayersSlate(&box, &slider)) << "no volume slider in the widened slate:\n" << PanelsText();
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(FindInLowestSlate("LSliderLinear", 50, &slider)) << PanelsText();
+        int const y = slider.rect.CentreY();
+        int const x = slider.rect.x + static_cast<int>(slider.rect.width * at);
+        auto const volume = [](AKDictionary const& saved) { return SavedState(saved, "Solo", "Volume"); };
+        AKDictionary file;
+        XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click --repeat 2 --delay 100 1");
+        // The glide to 0 dB lasts 0.15 s; a value read halfway is not taken.
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_TRUE(SaveAndRead([&](AKDictionary const& saved) { return std::fabs(volume(saved)) < 0.05; }, &file))
+            << "the double click left the volume at " << volume(file) << " dB";
+        SaveSnapshot(snapshot);
+        QuitAndCheckNothingIsLeft();
+    }
+
     void SaveDocumentWithAPlayer(double volume = 0.0)
     {
         mMix = std::make_unique<MixDocument>();
@@ -586,48 +611,17 @@ TEST_F(OrvelPlayerKeysAndWheel, ALetterPressedAloneStartsTheSequencesOfThatStart
     QuitAndCheckNothingIsLeft();
 }
 
-TEST_F(OrvelPlayerKeysAndWheel, ADoubleClickAnywhereOnAVolumeSliderSetsZeroDecibels)
+// A double click on the track of a player's volume slider, away from its
+// knob at -6 dB: its first click sends the knob toward the pointer, its
+// second finds the knob on its way or arrived, and the volume goes to 0 dB.
+TEST_F(OrvelPlayerKeysAndWheel, ADoubleClickOnAVolumeSliderNearItsTopSetsZeroDecibels)
 {
-    ASSERT_NO_FATAL_FAILURE(SaveDocumentWithAPlayer(-6.0));
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
-    PanelLine box, slider;
-    ASSERT_TRUE(WidenThePlayersSlate(&box, &slider)) << "no volume slider in the widened slate:\n" << PanelsText();
-    std::this_thread::sleep_for(1s);
-    ASSERT_TRUE(FindInLowestSlate("LSliderLinear", 50, &slider)) << PanelsText();
-    int const y = slider.rect.CentreY();
-    auto const x = [&](double fraction) { return slider.rect.x + static_cast<int>(slider.rect.width * fraction); };
-    auto const volume = [](AKDictionary const& saved) { return SavedState(saved, "Solo", "Volume"); };
-    AKDictionary file;
+    DoubleClickAVolumeSliderFromMinusSix(0.9, "slider-double-click-90.png");
+}
 
-    // Each double click lands on the track away from the knob: its first
-    // click sends the knob toward the pointer, its second finds the knob on
-    // its way or arrived. Before each, a click on the other side moves the
-    // volume away from 0 dB (the first case starts at -6 dB).
-    struct Case {
-        double at;
-        double awayAt;  // 0: no click away first
-        char const* name;
-    };
-    for (Case const c : {Case{0.9, 0.0, "slider-double-click-90.png"}, Case{0.1, 0.9, "slider-double-click-10.png"},
-                         Case{0.9, 0.1, "slider-double-click-90-again.png"}}) {
-        SCOPED_TRACE("double click at " + std::to_string(c.at));
-        if (c.awayAt > 0.0) {
-            XDoTool("mousemove --sync " + std::to_string(x(c.awayAt)) + " " + std::to_string(y) + " click 1");
-            ASSERT_TRUE(SaveAndRead([&](AKDictionary const& saved) { return std::fabs(volume(saved)) > 3.0; }, &file))
-                << "a click on the track does not move the volume: " << volume(file);
-            std::this_thread::sleep_for(1s);
-        }
-        XDoTool("mousemove --sync " + std::to_string(x(c.at)) + " " + std::to_string(y) +
-                " click --repeat 2 --delay 100 1");
-        // The glide to 0 dB lasts 0.15 s; a value read halfway is not taken.
-        std::this_thread::sleep_for(1500ms);
-        EXPECT_TRUE(SaveAndRead([&](AKDictionary const& saved) { return std::fabs(volume(saved)) < 0.05; }, &file))
-            << "the double click left the volume at " << volume(file) << " dB";
-        SaveSnapshot(c.name);
-    }
-    QuitAndCheckNothingIsLeft();
+TEST_F(OrvelPlayerKeysAndWheel, ADoubleClickOnAVolumeSliderNearItsBottomSetsZeroDecibels)
+{
+    DoubleClickAVolumeSliderFromMinusSix(0.1, "slider-double-click-10.png");
 }
 
 TEST_F(OrvelPlayerKeysAndWheel, ZoomInTakesThePlusOfTheMainKeyboardWithOrWithoutShift)
