@@ -370,7 +370,15 @@ private:
     bool LowAdaptateTimeOfSubs(bool placeSubs, AKTimeIntv oldWindow, AKTimeIntv newWindow);
     bool LowMoveToLiveEdge(bool toEnd);
 
-    // Stores a limited real; false for NaN and for no change.
+    // Settings read from either stored form: volume, panora, fadio, speed,
+    // wow, subx and phase, in that order; limited as their setters limit
+    // them when asked. Values that are no finite number are refused.
+    static constexpr unsigned int kSettingCount = 7;
+    void LowReadSetting(unsigned int index, double value, bool limited);
+    // Time or span read from a stored form, refused when not finite.
+    void LowReadHead(QVPlayableValue<double>* member, double value);
+    // Stores a limited real; false for a value that is no finite number and
+    // for no change.
     bool LowSetReal(QVPlayableValue<double>* member, double value, double min, double max);
     // Stores a flag; false for no change.
     bool LowSetFlag(QVPlayableValue<bool>* member, unsigned int request);

@@ -59,6 +59,43 @@ double Limited(double value, double min, double max) { return value < min ? min 
 
 }  // namespace
 
+// A value read from a document or a snapshot that is no finite number keeps
+// the current value: it would poison the mix. So does a volume whose gain
+// would not be finite. Only the dictionary form brings the settings within
+// their ranges; the file form takes them as written. The index follows the
+// order both forms store the settings in.
+void QVObjectPlayable::LowReadSetting(unsigned int index, double value, bool limited)
+{
+    if (!std::isfinite(value))
+        return;
+    QVPrefs const& prefs = QVPrefs::sShared;
+    double const speedMax = prefs.GetPlayerSpeedMax();
+    double const subxMax = prefs.GetPlayerSpeedSubxMax();
+    struct Setting {
+        QVPlayableValue<double>* member;
+        double min;
+        double max;
+    };
+    Setting const settings[kSettingCount] = {{&mVolume, kQVEngineVolumeMin, kQVEngineVolumeMax},
+                                             {&mPanora, kQVPlayablePanoraMin, kQVPlayablePanoraMax},
+                                             {&mFadio, 0.0, kQVPlayableFadioMax},
+                                             {&mSpeed, -speedMax, speedMax},
+                                             {&mSpeedWow, 0.0, kQVPlayableSpeedWowMax},
+                                             {&mSpeedSubx, -subxMax, subxMax},
+                                             {&mPhase, 0.0, kQVPlayablePhaseMax}};
+    Setting const& setting = settings[index];
+    double const read = limited ? Limited(value, setting.min, setting.max) : value;
+    if (index == 0 && !std::isfinite(QVPlayableGainFromVolume(read)))
+        return;
+    setting.member->Set(read);
+}
+
+void QVObjectPlayable::LowReadHead(QVPlayableValue<double>* member, double value)
+{
+    if (std::isfinite(value))
+        member->Set(value);
+}
+
 // --- Dictionary form ---
 
 int QVObjectPlayable::akmInitFromDictionary(AKDictionary const& dictionary)
@@ -80,34 +117,23 @@ int QVObjectPlayable::akmInitFromDictionary(AKDictionary const& dictionary)
             if (AKValueGetasBool(state.GetValue(flag.key), &value, true))
                 flag.member->Set(value);
         }
-        QVPrefs const& prefs = QVPrefs::sShared;
-        double const speedMax = prefs.GetPlayerSpeedMax();
-        double const subxMax = prefs.GetPlayerSpeedSubxMax();
-        struct RealKey {
-            std::initializer_list<char const*> keys;
-            QVPlayableValue<double>* member;
-            double min;
-            double max;
-        };
-        for (RealKey const& real : {
-                 RealKey{{kKey_Volume}, &mVolume, kQVEngineVolumeMin, kQVEngineVolumeMax},
-                 RealKey{{kKey_Panora}, &mPanora, kQVPlayablePanoraMin, kQVPlayablePanoraMax},
-                 RealKey{{kKey_Fadio}, &mFadio, 0.0, kQVPlayableFadioMax},
-                 RealKey{{kKey_Speed}, &mSpeed, -speedMax, speedMax},
-                 RealKey{{kKey_SpeedWow, kKey_Wow}, &mSpeedWow, 0.0, kQVPlayableSpeedWowMax},
-                 RealKey{{kKey_SpeedSubx, kKey_SpeedSubk, kKey_Subx}, &mSpeedSubx, -subxMax, subxMax},
-                 RealKey{{kKey_Phase}, &mPhase, 0.0, kQVPlayablePhaseMax},
-             }) {
+        std::initializer_list<char const*> const keys[kSettingCount] = {{kKey_Volume},
+                                                                        {kKey_Panora},
+                                                                        {kKey_Fadio},
+                                                                        {kKey_Speed},
+                                                                        {kKey_SpeedWow, kKey_Wow},
+                                                                        {kKey_SpeedSubx, kKey_SpeedSubk, kKey_Subx},
+                                                                        {kKey_Phase}};
+        for (unsigned int i = 0; i < kSettingCount; ++i) {
             double value = 0.0;
-            // A NaN keeps the current value: it would poison the mix.
-            if (ReadReal(state, real.keys, &value) && !std::isnan(value))
-                real.member->Set(Limited(value, real.min, real.max));
+            if (ReadReal(state, keys[i], &value))
+                LowReadSetting(i, value, true);
         }
         double value = 0.0;
         if (ReadReal(state, {kKey_Time}, &value))
-            mTime.Set(value);
+            LowReadHead(&mTime, value);
         if (ReadReal(state, {kKey_Span, kKey_Apert}, &value))
-            mSpan.Set(value);
+            LowReadHead(&mSpan, value);
     }
     mGain.Set(QVPlayableGainFromVolume(mVolume.Get()));
     mSpan.Set(LowCheckSpanDuration(mKind.Get(), mSpan.Get()));
@@ -186,8 +212,6 @@ int QVObjectPlayable::akmInitFromFile(AKFile const& file, unsigned int how)
         status = AKFileReadBool(file, &values[i]);
     if (status == 0)
         status = AKFileSkip(file, kUnusedFlagCount);
-    QVPlayableValue<double>* const reals[] = {&mVolume,    &mPanora, &mFadio, &mSpeed, &mSpeedWow,
-                                              &mSpeedSubx, &mPhase,  &mTime,  &mSpan};
     double numbers[9] = {};
     for (unsigned int i = 0; status == 0 && i < 9; ++i)
         status = AKFileReadFloat64(file, &numbers[i]);
@@ -197,8 +221,10 @@ int QVObjectPlayable::akmInitFromFile(AKFile const& file, unsigned int how)
         // Taken as written.
         for (unsigned int i = 0; i < 5; ++i)
             flags[i]->Set(values[i]);
-        for (unsigned int i = 0; i < 9; ++i)
-            reals[i]->Set(numbers[i]);
+        for (unsigned int i = 0; i < kSettingCount; ++i)
+            LowReadSetting(i, numbers[i], false);
+        LowReadHead(&mTime, numbers[7]);
+        LowReadHead(&mSpan, numbers[8]);
     } else {
         // Re-initialised in place by the history (undo and redo of a
         // revision): the settings come back, while the playback head (Play,
@@ -207,8 +233,8 @@ int QVObjectPlayable::akmInitFromFile(AKFile const& file, unsigned int how)
         // solo count follow.
         mLoop.Set(values[1]);
         mStated.Set(values[2]);
-        for (unsigned int i = 0; i < 7; ++i)
-            reals[i]->Set(numbers[i]);
+        for (unsigned int i = 0; i < kSettingCount; ++i)
+            LowReadSetting(i, numbers[i], false);
         SetUserMute(values[3] ? 1u : 0u);
         SetUserSolo(values[4] ? 1u : 0u);
         RaiseStateStamp();

@@ -1,5 +1,5 @@
 // Fuzz target: arbitrary bytes read as a binary dictionary file (one 'dict'
-// chunk, little-endian), from a memory stream. Reading must fail cleanly,
+// chunk, in both byte orders), from a memory stream. Reading must fail cleanly,
 // leaving the dictionary empty, or give a dictionary whose file form is
 // stable and that survives walking, copying and keyed look-ups.
 
@@ -13,9 +13,10 @@
 
 namespace {
 
-AKMemoryBlock FileBytes(AKDictionary const& dictionary)
+AKMemoryBlock FileBytes(AKDictionary const& dictionary, unsigned int endianness)
 {
     AKFile stream(kAKFileModeMemoryStream);
+    stream.SetEndianness(endianness);
     AKMemoryBlock bytes;
     if (stream.CreateForReadWrite() != 0 || dictionary.WriteToFile(stream) != 0)
         __builtin_trap();
@@ -46,6 +47,32 @@ void Exercise(AKDictionary const& dictionary)
         __builtin_trap();
 }
 
+// Read in one byte order: fails cleanly or gives a dictionary whose file
+// form, written, read back and written again, stays the same.
+void ReadAndCheck(uint8_t const* data, size_t size, unsigned int endianness)
+{
+    AKFile file(data, static_cast<unsigned int>(size));
+    file.SetEndianness(endianness);
+    if (file.OpenForRead() != 0)
+        return;
+    AKDictionary dictionary;
+    if (dictionary.ReadFromFile(file) != 0) {
+        if (!dictionary.IsEmpty())
+            __builtin_trap();
+        return;
+    }
+    Exercise(dictionary);
+
+    AKMemoryBlock first = FileBytes(dictionary, endianness);
+    AKFile again(first);
+    again.SetEndianness(endianness);
+    AKDictionary reread;
+    if (again.OpenForRead() != 0 || reread.ReadFromFile(again) != 0)
+        __builtin_trap();
+    if (!FileBytes(reread, endianness).IsEqual(first))
+        __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
@@ -54,25 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     (void)sMuted;
     if (size > 0xFFFFFFFFu)
         return 0;
-
-    AKFile file(data, static_cast<unsigned int>(size));
-    if (file.OpenForRead() != 0)
-        return 0;
-    AKDictionary dictionary;
-    if (dictionary.ReadFromFile(file) != 0) {
-        if (!dictionary.IsEmpty())
-            __builtin_trap();
-        return 0;
-    }
-    Exercise(dictionary);
-
-    // Written, read back and written again, the bytes are the same.
-    AKMemoryBlock first = FileBytes(dictionary);
-    AKFile again(first);
-    AKDictionary reread;
-    if (again.OpenForRead() != 0 || reread.ReadFromFile(again) != 0)
-        __builtin_trap();
-    if (!FileBytes(reread).IsEqual(first))
-        __builtin_trap();
+    for (unsigned int endianness : {kAKFileEndianLittle, kAKFileEndianBig})
+        ReadAndCheck(data, size, endianness);
     return 0;
 }

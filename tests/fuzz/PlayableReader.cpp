@@ -92,13 +92,14 @@ void Exercise(QVObjectPlayable* playable)
     playable->SetUserScrubMode(0);
     playable->SetUserSolo(2);
     playable->SetUserMute(2);
-    // A NaN is refused by the setters and leaves what was read.
+    // What was read is already within the limits, and a value that is no
+    // finite number is refused by the setters and leaves what was read.
     Within(playable->GetUserGain(), 0.0, kQVEngineGainMax);
     double const speedMax = QVPrefs::sShared.GetPlayerSpeedMax();
-    if (!std::isnan(time))
-        Within(playable->GetUserSpeed(), -speedMax, speedMax);
-    if (!std::isnan(span))
-        Within(playable->GetUserPhase(), 0.0, 1.0);
+    Within(playable->GetUserSpeed(), -speedMax, speedMax);
+    Within(playable->GetUserPhase(), 0.0, 1.0);
+    if (!std::isfinite(playable->GetUserTime()) || !std::isfinite(playable->GetUserSpan()))
+        __builtin_trap();
 }
 
 void ReadAndCheck(AKClassID id, bool inPlace, uint8_t const* data, size_t size, unsigned int endianness)

@@ -50,6 +50,8 @@ int ReadUIPeerPayload(AKFile const& file, AKFileChunk const& chunk, AKDictionary
     if (status != 0)
         return status;
     AKFile stream(payload.data(), chunk.size);
+    // The payload was written in the byte order of the file around it.
+    stream.SetEndianness(file.GetEndianness());
     status = stream.OpenForRead();
     if (status == 0)
         status = data->ReadFromFile(stream);

@@ -1,6 +1,7 @@
 // Persistent forms of a playable: both forms round-trip to the same bytes on
 // a second save, the older keys are read and never written, values read from
-// a dictionary are limited (the binary form is taken as written), and the
+// a dictionary are limited (the binary form is taken as written), values that
+// are no finite number are refused by both, and the
 // plug-in slot keeps and writes back what a document gave for a plug-in that
 // cannot be made.
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -244,6 +246,63 @@ TEST(QVObjectPlayablePersist, TheFileFormIsTakenAsWritten)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetUserVolume(), 30.0);
     EXPECT_EQ(copy->GetUserGain(), QVPlayableGainFromVolume(30.0));
+}
+
+// Replaces the first stored copy of one double in a file form.
+void Overwrite(std::vector<unsigned char>* bytes, double was, double now)
+{
+    unsigned char from[8];
+    unsigned char to[8];
+    std::memcpy(from, &was, 8);
+    std::memcpy(to, &now, 8);
+    auto const at = std::search(bytes->begin(), bytes->end(), from, from + 8);
+    ASSERT_NE(at, bytes->end());
+    std::copy(to, to + 8, at);
+}
+
+// A document or snapshot may hold a value that is no finite number (or a
+// volume whose gain is not one): read in either form it keeps the current
+// value, which would otherwise reach the mix.
+TEST(QVObjectPlayablePersist, ValuesThatAreNoFiniteNumberKeepTheCurrentOnes)
+{
+    struct Case {
+        char const* name;
+        double volume;
+        double speed;
+        double time;
+    };
+    Case const cases[] = {{"not a number", NAN, NAN, NAN},
+                          {"infinite", INFINITY, -INFINITY, INFINITY},
+                          {"a volume of no finite gain", 7000.0, -1.5, 33.3}};
+    for (Case const& c : cases) {
+        PlayTestPtr<PlayTestCursor> const original = NewPlayTest<PlayTestCursor>();
+        SetEverything(original.get());
+        std::vector<unsigned char> bytes = FileFormOf(original.get());
+        Overwrite(&bytes, -7.25, c.volume);
+        Overwrite(&bytes, -1.5, c.speed);
+        Overwrite(&bytes, 33.3, c.time);
+        PlayTestPtr<PlayTestCursor> const copy = ReadFileForm<PlayTestCursor>(bytes);
+        ASSERT_NE(copy, nullptr) << c.name;
+        EXPECT_EQ(copy->GetUserVolume(), 0.0) << c.name;
+        EXPECT_EQ(copy->GetUserGain(), 1.0) << c.name;
+        EXPECT_TRUE(std::isfinite(copy->GetUserSpeed())) << c.name;
+        EXPECT_TRUE(std::isfinite(copy->GetUserTime())) << c.name;
+        EXPECT_EQ(copy->GetUserPanora(), 0.3) << c.name;  // the others as written
+
+        AKDictionary state;
+        state.SetValue("Volume", AKValueSetasFloat64(c.volume));
+        state.SetValue("Speed", AKValueSetasFloat64(c.speed));
+        state.SetValue("Time", AKValueSetasFloat64(c.time));
+        AKDictionary dictionary;
+        dictionary.SetValue("State", AKValueSetasAKDictionary(state));
+        PlayTestPtr<PlayTestCursor> const fromDictionary = NewPlayTest<PlayTestCursor>();
+        fromDictionary->SetUserVolume(-3.0);
+        ASSERT_EQ(fromDictionary->akmInitFromDictionary(dictionary), 0) << c.name;
+        double const expectedVolume = std::isfinite(c.volume) ? kQVEngineVolumeMax : -3.0;
+        EXPECT_EQ(fromDictionary->GetUserVolume(), expectedVolume) << c.name;
+        EXPECT_TRUE(std::isfinite(fromDictionary->GetUserSpeed())) << c.name;
+        EXPECT_TRUE(std::isfinite(fromDictionary->GetUserTime())) << c.name;
+    }
 }
 
 AKDictionary UnknownPluginDictionary()

@@ -289,6 +289,26 @@ TEST_P(AKObjectFileTest, RoundTripsByteForBytePaddedFromTheFileStart)
 
 INSTANTIATE_TEST_SUITE_P(Prefixes, AKObjectFileTest, ::testing::Range(0u, 8u));
 
+// The user-interface data is read in the byte order of the file around it.
+TEST_F(AKObjectTest, UIPeerDataRoundTripsInEitherByteOrder)
+{
+    TestItem* item = NewItem(9, "Lead");
+    StoreUIPeerData(item, PeerData("Zoom", 3));
+    for (unsigned int endianness : {kAKFileEndianLittle, kAKFileEndianBig}) {
+        Stream out;
+        out.file.SetEndianness(endianness);
+        ASSERT_EQ(AKClass::WriteObjectToFile(item, out.file), 0);
+        Stream in(out.Content());
+        in.file.SetEndianness(endianness);
+        AKObject* copy = AKClass::NewObjectFromFile(nullptr, in.file, 1);
+        ASSERT_NE(copy, nullptr) << endianness;
+        ASSERT_NE(copy->GetUIPeerData(), nullptr) << endianness;
+        EXPECT_EQ(*copy->GetUIPeerData(), PeerData("Zoom", 3)) << endianness;
+        AKClass::DeleteObject(copy);
+    }
+    AKClass::DeleteObject(item);
+}
+
 TEST_F(AKObjectTest, NoUIPeerChunkWithoutData)
 {
     TestItem* item = NewItem(2, "Bass");
