@@ -13,6 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 timings=()
+started=$(mktemp)
 # stage <name> <command...>: runs one stage and records its wall time.
 stage() {
   local name=$1 start=$SECONDS
@@ -25,6 +26,14 @@ stage() {
   timings+=("$(printf '%-28s %5d s' "$name" $((SECONDS - start)))")
 }
 report() {
+  # Tests skipped for want of something on this machine (under CI=true
+  # those fail instead), then the stages.
+  local build ran=()
+  for build in build/asan build/release build/tsan; do
+    if [ "$build/Testing/Temporary/LastTest.log" -nt "$started" ]; then ran+=("$build"); fi
+  done
+  if [ ${#ran[@]} -gt 0 ]; then scripts/skipped-tests.sh "${ran[@]}" || true; fi
+  rm -f "$started"
   echo "Stage times:"
   printf '  %s\n' "${timings[@]}"
 }

@@ -4,6 +4,7 @@
 // ports, and compared with the engine's offline bounce of the same
 // sequence. Skipped, with the reason, where jackd cannot run.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "app/devices/CAudioDeviceMgr.h"
 #include "engine/bounce/QVBounceMgr.h"
 #include "engine/bounce/QVBounceParam.h"
@@ -229,7 +230,7 @@ protected:
     {
         std::string reason;
         if (!StartServer(period, &reason))
-            GTEST_SKIP() << reason;
+            ORVEL_SKIP_FOR_ENVIRONMENT() << reason;
 
         QVPrefs prefs;
         prefs.SetupDefaults();
@@ -366,7 +367,7 @@ TEST_F(JackDeviceTest, AServerThatEndsIsLetGoBeforeTheDeviceIsLookedForAgain)
         SCOPED_TRACE(bySelector ? "by the selector" : "by the output check");
         std::string reason;
         if (!StartServer(256, &reason))
-            GTEST_SKIP() << reason;
+            ORVEL_SKIP_FOR_ENVIRONMENT() << reason;
         QVPrefs prefs;
         prefs.SetupDefaults();
         prefs.SetPortAudioOutDeviceName(AKString("system"));

@@ -31,6 +31,7 @@
 // loaded machine. Skipped, with the reason,
 // where jackd or Xvfb cannot run.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "control/midi/QVMidiGandler.h"
 #include "control/midi/QVMidiPatcher.h"
 #include "engine/documents/QVDocument.h"
@@ -279,7 +280,7 @@ protected:
     {
         for (char const* tool : {"jackd", "jack_lsp"}) {
             if (!ProgramHarness::HasCommand(tool))
-                GTEST_SKIP() << tool << " is not installed";
+                ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
         }
         ProgramSession::SetUp();
     }
@@ -866,7 +867,7 @@ TEST_F(OrvelPlayerDocumentView, PanicIgnoresOneClickAndStopsAPlayerStartedOverOs
 {
     for (char const* tool : {"oscsend", "oscdump"}) {
         if (!ProgramHarness::HasCommand(tool))
-            GTEST_SKIP() << tool << " is not installed";
+            ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
     }
     // Long enough to play through the clicks.
     fs::path const document = SaveFixtureDocument(30.0);
@@ -1069,7 +1070,7 @@ std::vector<uint32_t> Region(XWindowPixels const& shot, ScreenRect const& r)
 TEST_F(OrvelPlayerDocumentView, AClickOnAStripsPlayButtonPlaysThePlayerAndAnotherStopsIt)
 {
     if (!ProgramHarness::HasCommand("oscsend") || !ProgramHarness::HasCommand("oscdump"))
-        GTEST_SKIP() << "oscsend or oscdump is not installed";
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "oscsend or oscdump is not installed";
     // A sequence over a 10 s sound with one single player attached.
     mMix = std::make_unique<MixDocument>();
     QVProvider* const sound = mMix->Sound(TrackReaderFixtures::Sine(441.0, kMixRate, 0.5), 10.0);

@@ -7,6 +7,7 @@
 // offline bounce of the same sequence. Skipped, with the reason, where
 // jackd, jack_capture or oscsend cannot run.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "engine/bounce/QVBounceMgr.h"
 #include "engine/bounce/QVBounceParam.h"
 #include "engine/documents/QVDocument.h"
@@ -132,7 +133,7 @@ protected:
     {
         for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscsend", "Xvfb"}) {
             if (!ProgramHarness::HasCommand(tool))
-                GTEST_SKIP() << tool << " is not installed";
+                ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
         }
         mFolder = fs::path(mTemp.Path());
         mHome = mFolder / "home";
@@ -187,7 +188,7 @@ protected:
     {
         std::string reason;
         if (!StartJack(period, &reason))
-            GTEST_SKIP() << reason;
+            ORVEL_SKIP_FOR_ENVIRONMENT() << reason;
         int const oscPort = ProgramHarness::FreeUdpPort();
         ASSERT_GT(oscPort, 0);
         WritePreferences(period, oscPort);

@@ -6,6 +6,7 @@
 // again under the same name the program opens it again by itself, the
 // notice goes, and the player's time moves on (asked over OSC).
 
+#include "tests/support/EnvironmentSkip.h"
 #include "tests/app/support/ProgramProcess.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 
@@ -158,7 +159,7 @@ TEST_F(OrvelPlayerSoundDevice, AJackServerThatEndsWhilePlayingIsToldAndOpenedAga
 {
     for (char const* tool : {"jackd", "jack_lsp", "oscsend", "oscdump"}) {
         if (!ProgramHarness::HasCommand(tool))
-            GTEST_SKIP() << tool << " is not installed";
+            ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
     }
     SaveLongDocument(300.0);
     mPreferences.oscSendEnabled = true;

@@ -3,6 +3,7 @@
 // instance is made for the engine's audio format and filters a sine. Each
 // test is skipped when its package is missing.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "app/plugins/CPluginInstance.h"
 #include "app/plugins/CPluginMgrLibext.h"
 #include "app/shell/JCAppUserSettings.h"
@@ -117,9 +118,9 @@ protected:
     void ExpectEffectFiltersASine(RealEffect const& effect)
     {
         if (!juce::File(effect.installed).exists())
-            GTEST_SKIP() << effect.package
-                         << " is not installed (scripts/install-deps.sh installs it): " << effect.installed
-                         << " is missing";
+            ORVEL_SKIP_FOR_ENVIRONMENT() << effect.package
+                                         << " is not installed (scripts/install-deps.sh installs it): "
+                                         << effect.installed << " is missing";
         CPluginInstance* const instance = ScanAndInstantiate(effect);
         ASSERT_NE(instance, nullptr);
         EXPECT_EQ(instance->GetInputChannelCount(), 2u);

@@ -3,6 +3,7 @@
 // the header's layout, the bypass button (also when the bypass comes from
 // another thread) and the presets menu with its name dialog.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "tree/objects/AKClassMgr.h"
 #include "foundation/values/AKMemoryBlock.h"
 #include "tree/objects/AKObjectFolderRoot.h"
@@ -219,7 +220,7 @@ protected:
     void SetUp() override
     {
         if (WindowEnvironment::sToolkit == nullptr)
-            GTEST_SKIP() << "plug-in windows need an X display: run under xvfb-run";
+            ORVEL_SKIP_FOR_ENVIRONMENT() << "plug-in windows need an X display: run under xvfb-run";
         QVEngineServices::Install();
         QVPluginMgr::sShared.SetQVLibExtendedFunctions(new WindowTestHost());
         QVPluginMgr::sShared.InitializeWithCurrentPrefs();

@@ -3,6 +3,7 @@
 // button and "Reset To Defaults" leave in the shared preferences, the
 // document refreshes, OSC reconnections and device reopenings that follow.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "app/devices/CAudioDeviceMgr.h"
 #include "app/dialogs/CAppDialogs.h"
 #include "app/dialogs/JCAlerts.h"
@@ -474,7 +475,7 @@ TEST_F(DialogResetTest, CancelAfterResetReturnsToTheOpeningValuesAndReopensTheDe
 TEST_F(DialogPreferencesTest, ConnectReachesAListeningReceiverAndTheStatusFollows)
 {
     if (!juce::File("/usr/bin/oscdump").existsAsFile())
-        GTEST_SKIP() << "oscdump (liblo-tools) is not installed";
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "oscdump (liblo-tools) is not installed";
     QVOscGandler::sShared.SetQVLibExtendedFunctions(new QVOscUdpSender(), new QVOscUdpReceiver());
     int const dumpPort = 47000 + juce::Random::getSystemRandom().nextInt(2000);
     juce::ChildProcess dump;

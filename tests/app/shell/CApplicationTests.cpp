@@ -9,6 +9,7 @@
 // window; quitting is refused under a modal dialog, and running bounces are
 // asked about before any document closes, then cancelled by the quit.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "app/commands/CAppCommandTarget.h"
 #include "app/dialogs/JCAlerts.h"
 #include "app/dialogs/JCFileChoosers.h"
@@ -222,7 +223,7 @@ protected:
     void SetUp() override
     {
         if (ApplicationEnvironment::sApp == nullptr)
-            GTEST_SKIP() << "no X server of the test's own (Xvfb) could start";
+            ORVEL_SKIP_FOR_ENVIRONMENT() << "no X server of the test's own (Xvfb) could start";
         mApp = ApplicationEnvironment::sApp;
     }
 

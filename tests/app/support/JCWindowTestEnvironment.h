@@ -4,6 +4,7 @@
 // xvfb-run), with HOME in a temporary folder so that nothing the toolkit
 // writes reaches the user's own. Tests call JC_SKIP_WITHOUT_DISPLAY() first.
 
+#include "tests/support/EnvironmentSkip.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -56,5 +57,5 @@ private:
 #define JC_SKIP_WITHOUT_DISPLAY()                                                                                      \
     do {                                                                                                               \
         if (!JCWindowTestEnvironment::HasDisplay())                                                                    \
-            GTEST_SKIP() << "windows need an X display: run under xvfb-run";                                           \
+            ORVEL_SKIP_FOR_ENVIRONMENT() << "windows need an X display: run under xvfb-run";                           \
     } while (false)

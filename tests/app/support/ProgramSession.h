@@ -10,6 +10,7 @@
 // state it needs, nudging the pointer while it waits (see WaitNudging), so
 // the tests hold on a loaded machine.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "engine/documents/QVDocument.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValueTyped.h"
@@ -271,7 +272,7 @@ protected:
     {
         for (char const* tool : {"Xvfb", "xdotool"}) {
             if (!ProgramHarness::HasCommand(tool))
-                GTEST_SKIP() << tool << " is not installed";
+                ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
         }
         mFolder = std::filesystem::path(mTemp.Path());
         mHome = mFolder / "home";
@@ -318,7 +319,7 @@ protected:
         if (onJack) {
             std::string reason;
             if (!mJack.Start(512, (mFolder / "jackd.log").string(), &reason))
-                GTEST_SKIP() << reason;
+                ORVEL_SKIP_FOR_ENVIRONMENT() << reason;
             prefs.device = "system";
             mJackPid = mJack.Pid();
         }

@@ -1,6 +1,7 @@
 // Raw key codes: the US-layout table, and their storing before a key
 // reaches the components (on a display: run under xvfb-run).
 
+#include "tests/support/EnvironmentSkip.h"
 #include "app/toolkit/JCKeyCodes.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
 
@@ -78,7 +79,7 @@ public:
 TEST(JCKeyCodes, TheRecorderStoresTheCodeBeforeTheWindowSeesTheKey)
 {
     if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "windows need an X display: run under xvfb-run";
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "windows need an X display: run under xvfb-run";
     JCWindowTestEnvironment::IgnoreXErrors();
     juce::ScopedJuceInitialiser_GUI toolkit;
     EXPECT_EQ(JCGetCurrentKeyEventRawKeyCode(), 0u);

@@ -5,6 +5,7 @@
 // an oversized datagram are written with oscpack and sent from the test, and
 // so is a flood of infinite and far values while the blocks are pulled.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "foundation/system/AKIdlingCenter.h"
 #include "tests/support/LogCapture.h"
 #include "engine/documents/QVDocumentTreeGuard.h"
@@ -174,7 +175,8 @@ TEST_F(QVOscLoopback, RequestsFromOscsendAndRepliesToOscdump)
     std::string const oscsend = FindTool("oscsend");
     std::string const oscdump = FindTool("oscdump");
     if (oscsend.empty() || oscdump.empty())
-        GTEST_SKIP() << "liblo's oscsend and oscdump are not installed (scripts/install-deps.sh installs them)";
+        ORVEL_SKIP_FOR_ENVIRONMENT()
+            << "liblo's oscsend and oscdump are not installed (scripts/install-deps.sh installs them)";
 
     char folder[] = "/tmp/orvel-osc-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);

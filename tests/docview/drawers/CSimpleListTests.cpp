@@ -8,6 +8,7 @@
 // below the rows, the loading overlay over the part still to load, the
 // tag squares moving the names, and the warning icon of warned rows.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "docview/drawers/CSimpleList.h"
 
 #include "foundation/files/AKFilePath.h"
@@ -111,7 +112,7 @@ protected:
     void SetUp() override
     {
         if (!mesa.IsReady())
-            GTEST_SKIP() << "no OSMesa context";
+            ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
         ground = new LTestPanel(renderer.Main(), AGRect{0, 0, 400, 400}, kOpaqueBlack);
         list = new CSimpleList(renderer.Main(), AKString(""));
         list->SetDelegate(&delegate);

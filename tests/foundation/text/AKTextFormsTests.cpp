@@ -2,6 +2,7 @@
 // debug formatters. The reader and writer tables also run under a locale
 // whose decimal separator is ",", where none of the forms may change.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "foundation/text/AKScopedPrintfFloatSepAsDot.h"
 #include "foundation/text/AKTextForms.h"
 
@@ -468,7 +469,7 @@ protected:
                 return;
         }
         std::setlocale(LC_ALL, mPrevious.c_str());
-        GTEST_SKIP() << kNoCommaLocaleHint;
+        ORVEL_SKIP_FOR_ENVIRONMENT() << kNoCommaLocaleHint;
     }
     void TearDown() override { std::setlocale(LC_ALL, mPrevious.c_str()); }
 
@@ -520,7 +521,7 @@ TEST(AKTextFormsCommaThreadLocale, FormsDoNotChange)
             break;
     }
     if (comma == (locale_t)0)
-        GTEST_SKIP() << kNoCommaLocaleHint;
+        ORVEL_SKIP_FOR_ENVIRONMENT() << kNoCommaLocaleHint;
     locale_t previous = uselocale(comma);
     if (Print15() == "1,5") {
         CheckAllForms();

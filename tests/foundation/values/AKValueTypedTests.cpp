@@ -3,6 +3,7 @@
 // for enumerations and flag sets, and time intervals in text. Every failing
 // read must leave the out-parameter as the rules say and never crash.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "foundation/values/AKValueTyped.h"
 
 #include "tests/support/LogCapture.h"
@@ -814,7 +815,7 @@ TEST(AKValueTypedTimeIntv, TextFormsIgnoreADecimalCommaLocale)
 {
     locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", (locale_t)0);
     if (comma == (locale_t)0)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "no locale with a decimal comma is installed";
     locale_t const previous = uselocale(comma);
     AKTimeIntv intv{};
     bool const ok = strGetasAKTimeIntv("(1.5;2.5)", &intv);

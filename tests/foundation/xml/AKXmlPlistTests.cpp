@@ -1,3 +1,4 @@
+#include "tests/support/EnvironmentSkip.h"
 #include "foundation/text/AKBase64.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/AKFile.h"
@@ -426,7 +427,7 @@ TEST(AKXmlPlistWriter, RealsUseADotWhateverTheLocale)
     char const* previous = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = previous != nullptr ? previous : "C";
     if (std::setlocale(LC_NUMERIC, "de_DE.utf8") == nullptr)
-        GTEST_SKIP() << "no German locale installed";
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "no German locale installed";
 
     AKDictionary d;
     d.SetValue("Gain", Real(1.5));
@@ -1003,7 +1004,7 @@ TEST_F(XmlFileTest, OpenedStreamsAreWrittenFromTheirStartAndCutToTheText)
     // A write that fails is reported, never taken for success.
     AKFile full(AKFilePath("/dev/full"));
     if (full.OpenForReadWrite() != 0)
-        GTEST_SKIP() << "no /dev/full";
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "no /dev/full";
     LogCapture log;
     EXPECT_EQ(d.SaveToOpenedXmlFile(full, true), kAKErrorDictionaryXmlCantWrite);
     ASSERT_EQ(log.Lines().size(), 2u);

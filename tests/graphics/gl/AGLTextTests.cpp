@@ -2,6 +2,7 @@
 // need an X display (the test command runs under a virtual one); without
 // one the tests that look at glyphs are skipped, and text draws nothing.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "graphics/gl/AGLBitmap.h"
 #include "graphics/gl/AGLContext.h"
 #include "graphics/gl/AGLGraphicsLow.h"
@@ -98,7 +99,7 @@ AGRect DrawnText(AGLMesaContext const& mesa, AGLContext const& context, char con
 TEST(AGLTextTests, GlyphsStartAtTheAlignedPointAndSpanTheFontsLength)
 {
     if (!HasDisplay())
-        GTEST_SKIP() << "the glyph fonts need an X display";
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "the glyph fonts need an X display";
     AGLStartedLayer layer;
     AGLMesaContext mesa(200, 60);
     ASSERT_TRUE(mesa.IsReady());
@@ -137,7 +138,7 @@ TEST(AGLTextTests, GlyphsStartAtTheAlignedPointAndSpanTheFontsLength)
 TEST(AGLTextTests, GlyphsFollowTheContextsTransformButNotTheCallsOwn)
 {
     if (!HasDisplay())
-        GTEST_SKIP() << "the glyph fonts need an X display";
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "the glyph fonts need an X display";
     AGLStartedLayer layer;
     AGLMesaContext mesa(200, 60);
     ASSERT_TRUE(mesa.IsReady());
@@ -163,7 +164,7 @@ TEST(AGLTextTests, GlyphsFollowTheContextsTransformButNotTheCallsOwn)
 TEST(AGLTextTests, TextStartingOutsideTheTargetKeepsItsVisibleGlyphs)
 {
     if (!HasDisplay())
-        GTEST_SKIP() << "the glyph fonts need an X display";
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "the glyph fonts need an X display";
     AGLStartedLayer layer;
     AGLMesaContext mesa(120, 40);
     ASSERT_TRUE(mesa.IsReady());
@@ -237,7 +238,7 @@ TEST(AGLTextTests, WithTheOutlineOptionTextIsAPathUnderTheCallsTransform)
 TEST(AGLTextTests, TranslucentTextIsBlendedAndInvisibleTextNotDrawn)
 {
     if (!HasDisplay())
-        GTEST_SKIP() << "the glyph fonts need an X display";
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "the glyph fonts need an X display";
     AGLStartedLayer layer;
     AGLMesaContext mesa(100, 40);
     ASSERT_TRUE(mesa.IsReady());

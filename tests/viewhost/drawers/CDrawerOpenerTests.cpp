@@ -4,6 +4,7 @@
 // drop or a drag of a type it does not know open nothing. What it draws
 // while lit is read back under OSMesa.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "docview/drawers/CDrawerOpener.h"
 
 #include "docview/dragdrop/LDragSourceObjects.h"
@@ -152,7 +153,7 @@ TEST_F(CDrawerOpenerTest, OnlyTheRecognisedTypesAreCaught)
 TEST_F(CDrawerOpenerTest, ItFillsItsBoundsOnlyWhileHoveredAndLit)
 {
     if (!mesa.IsReady())
-        GTEST_SKIP() << "no OSMesa context";
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
     auto draw = [&] {
         AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{400.0, kHeight});
         context.options = 0;

@@ -5,6 +5,7 @@
 // delegate that records messages, scripted touches and wheel gestures, and
 // frames drawn and read back.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValue.h"
 
@@ -41,7 +42,7 @@ protected:
     void SetUp() override
     {
         if (!mesa.IsReady())
-            GTEST_SKIP() << "no OSMesa context";
+            ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
     }
 
     // The renderer delivers a touch at window point p, a little later.

@@ -1,6 +1,7 @@
 // Drag and drop between panels, files from the system and files dragged
 // out to the system, driven through the renderer's entry points.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "foundation/values/AKValueTyped.h"
 #include "widgets/dragdrop/LDropTarget.h"
 
@@ -229,7 +230,7 @@ TEST_F(LDragDropTest, TheTipIsDrawnWithItsLeftEndAtThePointer)
 {
     AGLMesaContext mesa(400, 300);
     if (!mesa.IsReady())
-        GTEST_SKIP() << "no OSMesa context";
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
     AGLStartedLayer layer;
     AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{400, 300});
     context.options = 0;

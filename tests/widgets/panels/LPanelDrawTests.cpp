@@ -1,5 +1,6 @@
 // Drawing the panel tree under OSMesa, checked with probe pixels.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "graphics/geometry/AGAffineTransform.h"
 #include "graphics/gl/AGLImage.h"
 #include "widgets/panels/LPanel.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         if (!mesa.IsReady())
-            GTEST_SKIP() << "no OSMesa context";
+            ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
     }
     AGLContext Context() const
     {

@@ -1,6 +1,7 @@
 // The renderer: size, refresh area, the touch entry point, forgetting
 // deleted panels, broadcasts and the frames-per-second gauge.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "widgets/renderer/LRenderer.h"
 
 #include "tests/graphics/support/AGLMesaContext.h"
@@ -129,7 +130,7 @@ TEST_F(LRendererTest, TheGaugeShowsOnlyWhenAskedForAndNotUnderTheMasterLock)
 {
     AGLMesaContext mesa(200, 100);
     if (!mesa.IsReady())
-        GTEST_SKIP() << "no OSMesa context";
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
     AGLStartedLayer layer;
     renderer.ResizeRenderer(AGRect{0, 0, 200, 100});
     AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{200, 100});

@@ -3,6 +3,7 @@
 // drawing under OSMesa (probe pixels of the bar, the turned vertical bar
 // and the border).
 
+#include "tests/support/EnvironmentSkip.h"
 #include "foundation/values/AKValue.h"
 #include "widgets/appearance/LAppearenceKeys.h"
 #include "widgets/scales/LRulebar.h"
@@ -119,7 +120,7 @@ protected:
     void SetUp() override
     {
         if (!mesa.IsReady())
-            GTEST_SKIP() << "no OSMesa context";
+            ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
     }
     AGLPixels Draw()
     {

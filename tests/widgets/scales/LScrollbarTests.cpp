@@ -5,6 +5,7 @@
 // shared by a rule bar, a scrollbar and an overlay. Drawing is checked with
 // probe pixels under OSMesa.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "foundation/values/AKValue.h"
 #include "widgets/appearance/LAppearenceKeys.h"
 #include "widgets/scales/LRulebar.h"
@@ -62,7 +63,7 @@ protected:
     void SetUp() override
     {
         if (!mesa.IsReady())
-            GTEST_SKIP() << "no OSMesa context";
+            ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
     }
     void Touch(LTouchState state, AGPoint p)
     {

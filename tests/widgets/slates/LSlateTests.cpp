@@ -2,6 +2,7 @@
 // gestures with their messages, constraints after a gesture, the show and
 // hide animations, and what is drawn (through OSMesa).
 
+#include "tests/support/EnvironmentSkip.h"
 #include "widgets/slates/LSlate.h"
 
 #include "tests/graphics/support/AGLMesaContext.h"
@@ -312,7 +313,7 @@ TEST(LSlateDrawTest, AShownSlateIsDrawnAFadingOneBlendedAHiddenOneNot)
 {
     AGLMesaContext mesa(900, 600);
     if (!mesa.IsReady())
-        GTEST_SKIP() << "no OSMesa context";
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
     AGLStartedLayer started;
     // After the GL context: the slates' paths give their lists back to it.
     LSlateScene scene;

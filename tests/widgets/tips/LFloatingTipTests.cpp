@@ -1,6 +1,7 @@
 // The floating tip: its size rules, its five shapes drawn off screen, and
 // its drawing through OpenGL, rendered once per change.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "graphics/cairo/AGBitmap.h"
 #include "graphics/cairo/AGContext.h"
 #include "graphics/gl/AGLImage.h"
@@ -124,7 +125,7 @@ TEST(LFloatingTipTest, DrawsThroughOpenGLAndRendersOncePerChange)
 {
     AGLMesaContext mesa(200, 100);
     if (!mesa.IsReady())
-        GTEST_SKIP() << "no OSMesa context";
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
     AGLStartedLayer layer;
     AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{200, 100});
     context.options = 0;

@@ -4,6 +4,7 @@
 // quarter), the shared handle pictures kept while a pad exists, and the
 // touches that grab, drag, cancel and lose a handle.
 
+#include "tests/support/EnvironmentSkip.h"
 #include "docview/players/CPanelCrsMapController.h"
 #include "graphics/gl/AGLImage.h"
 
@@ -44,7 +45,7 @@ protected:
     void SetUp() override
     {
         if (!mesa.IsReady())
-            GTEST_SKIP() << "no OSMesa context";
+            ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
         pad = new CPanelCrsMapController(renderer.Main(), doc.multi);
         pad->SetBounds(kPadBounds);
     }
