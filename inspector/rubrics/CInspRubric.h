@@ -116,14 +116,15 @@ public:
 
     void SetCurrentTreeSel(AKTreeSel const& selection) override
     {
-        mObject.Hold(selection.GetTree(), static_cast<T*>(CInspSingleObjectOfQCast(selection, T::_ClassQCastFlag())));
+        mObject = CInspHoldInTree(selection.GetTree(),
+                                  static_cast<T*>(CInspSingleObjectOfQCast(selection, T::_ClassQCastFlag())));
     }
     bool IsRubricActive() const override { return GetObject() != nullptr; }
     // Looked up in the tree on each call: null once the object left it.
-    T* GetObject() const { return mObject.Get(); }
+    T* GetObject() const { return mObject.Find(); }
     // The tree of the held object (null when none is held).
     AKTree const* GetObjectTree() const { return mObject.GetTree(); }
 
 private:
-    CInspHeldObject<T> mObject;
+    QVObjectLink<T> mObject;
 };

@@ -143,7 +143,7 @@ void CInspRubricSelection::SetCurrentTreeSel(AKTreeSel const& selection)
     QVObjectSequence* const sequence = QVTreeSel_ResolveSequenceAndTracks(selection, &tracks, true);
     if (sequence == nullptr)
         tracks.Clear();
-    mSequence.Hold(selection.GetTree(), sequence);
+    mSequence = CInspHoldInTree(selection.GetTree(), sequence);
     mTracks.Hold(selection.GetTree(), tracks);
     if (GetSequence() != previous)
         CloseMiniDialog();

@@ -53,7 +53,7 @@ public:
     CInspMiniDialogSlot* GetMiniDialog(int commandID) const;
 
     // Looked up in the tree on each call: what left it is left out.
-    QVObjectSequence* GetSequence() const { return mSequence.Get(); }
+    QVObjectSequence* GetSequence() const { return mSequence.Find(); }
     QVObjectTrackArray GetTracks() const { return mTracks.Get(); }
     CInspMiniDialogSlot* GetCurrentMiniDialog() const { return mCurrentDialog; }
     JCComboBox& GetPopup() { return mPopup; }
@@ -73,7 +73,7 @@ private:
     void LowUpdatePopupCommands();
     void LowSetTimeSel(double begin, double end);
 
-    CInspHeldObject<QVObjectSequence> mSequence;
+    QVObjectLink<QVObjectSequence> mSequence;
     CInspHeldObjects<QVObjectTrack> mTracks;
     unsigned int mStateStamp = kAKNullStampSync;
     JCLabel mApplyLabel;

@@ -163,15 +163,15 @@ CInspRubricTrackRegionsTable::CInspRubricTrackRegionsTable() : mTable(this, kSty
 
 void CInspRubricTrackRegionsTable::SetTrack(AKTree const* tree, QVObjectTrack* track, QVObjectSequence* sequence)
 {
-    mTrack.Hold(tree, track);
-    mSequence.Hold(tree, sequence);
+    mTrack = CInspHoldInTree(tree, track);
+    mSequence = CInspHoldInTree(tree, sequence);
 }
 
 void CInspRubricTrackRegionsTable::resized() { mTable.setBounds(getLocalBounds()); }
 
 int CInspRubricTrackRegionsTable::getNumRows()
 {
-    QVObjectTrack const* const track = mTrack.Get();
+    QVObjectTrack const* const track = mTrack.Find();
     return track != nullptr ? static_cast<int>(track->GetTrackZones().Count()) : 0;
 }
 
@@ -182,7 +182,7 @@ void CInspRubricTrackRegionsTable::getCellContent(int row, int columnId, int* ki
     *text = juce::String();
     *justification = juce::Justification::centredRight;
     *colour = juce::Colours::black;
-    QVObjectTrack const* const track = mTrack.Get();
+    QVObjectTrack const* const track = mTrack.Find();
     if (track == nullptr || row < 0 || row >= getNumRows())
         return;
     QVTrackZone const& zone = track->GetTrackZones()[static_cast<unsigned int>(row)];
@@ -216,8 +216,8 @@ void CInspRubricTrackRegionsTable::getCellContent(int row, int columnId, int* ki
 
 void CInspRubricTrackRegionsTable::OnIdlingCallback()
 {
-    QVObjectTrack const* const track = mTrack.Get();
-    QVObjectSequence const* const sequence = mSequence.Get();
+    QVObjectTrack const* const track = mTrack.Find();
+    QVObjectSequence const* const sequence = mSequence.Find();
     if (track == nullptr || sequence == nullptr)
         return;
     unsigned int const stamp = sequence->GetStateStamp();
@@ -250,8 +250,8 @@ void CInspRubricTrackRegionsTable::LowUpdateTableFromTimeSel(QVObjectTrack const
 void CInspRubricTrackRegionsTable::selectedRowsChanged(int)
 {
     // Selecting the block of rows below notifies again on some paths.
-    QVObjectTrack const* const track = mTrack.Get();
-    QVObjectSequence* const sequence = mSequence.Get();
+    QVObjectTrack const* const track = mTrack.Find();
+    QVObjectSequence* const sequence = mSequence.Find();
     if (mSelecting || track == nullptr || sequence == nullptr)
         return;
     mSelecting = true;

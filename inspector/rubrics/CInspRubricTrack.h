@@ -90,8 +90,8 @@ private:
     void LowUpdateTableFromTimeSel(QVObjectTrack const* track, QVObjectSequence const* sequence);
     void LowUpdateTimeSelFromTable(QVObjectTrack const* track, QVObjectSequence* sequence);
 
-    CInspHeldObject<QVObjectTrack> mTrack;
-    CInspHeldObject<QVObjectSequence> mSequence;
+    QVObjectLink<QVObjectTrack> mTrack;
+    QVObjectLink<QVObjectSequence> mSequence;
     unsigned int mSequenceStamp = kAKNullStampSync;
     JCTableListBox mTable;
     bool mSelecting = false;
