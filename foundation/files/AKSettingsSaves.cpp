@@ -40,9 +40,10 @@ void AKSettingsSaves::NoteFailedSave(AKFilePath const& path, int status, int err
     std::string why = std::string("Error ") + std::to_string(status) + " " + AKGetStatusRawName(status);
     if (errnoValue != 0)
         why = ReasonText(errnoValue) + ", " + why;
-    std::string const text = "The settings could not be saved (" + why + "):\n\"" + path.c_str() +
-                             "\"\nChanges to the settings are lost at quit until this folder can be written:\n\"" +
-                             mFolder.c_str() + "\"\nFurther failed saves are only logged.";
+    std::string const text =
+        "The settings could not be saved (" + why + "):\n\"" + path.c_str() +
+        "\"\nChanges to the settings are lost at quit until that file can be written in its folder:\n\"" +
+        mFolder.c_str() + "\"\nFurther failed saves are only logged.";
     AKLog("# FILES Warning: The settings file \"%s\" could not be saved (%s); told once, further failed saves are "
           "only logged.\n",
           path.c_str(), why.c_str());

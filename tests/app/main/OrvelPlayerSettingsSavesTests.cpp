@@ -168,10 +168,10 @@ TEST_F(OrvelPlayerSettingsSaves, ASettingsFolderThatCannotBeWrittenIsToldOnceAtS
         fs::remove(mDump);
 
         ASSERT_NO_FATAL_FAILURE(Start(c.readOnlyFolder));
-        ASSERT_NO_FATAL_FAILURE(
-            AnswerTheAlert({"The settings could not be saved " + std::string(c.why), "\"" + file.string() + "\"",
-                            "lost at quit until this folder can be written: \"" + Settings().string() + "/\""},
-                           std::string(c.name) + ".png"));
+        ASSERT_NO_FATAL_FAILURE(AnswerTheAlert(
+            {"The settings could not be saved " + std::string(c.why), "\"" + file.string() + "\"",
+             "lost at quit until that file can be written in its folder: \"" + Settings().string() + "/\""},
+            std::string(c.name) + ".png"));
         ASSERT_NO_FATAL_FAILURE(ToggleTooltips());
         ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
 

@@ -59,7 +59,7 @@ TEST_F(AKSettingsSavesTest, FailedSavesOfTheSettingsFolderAreToldOnceWithTheFile
     ASSERT_EQ(notices.Count(), 1u);
     EXPECT_EQ(notices[0].StdString(),
               "The settings could not be saved (Is a directory, Error -889 kAKErrorFileCantWrite):\n\"" + prefs +
-                  "\"\nChanges to the settings are lost at quit until this folder can be written:\n\"" +
+                  "\"\nChanges to the settings are lost at quit until that file can be written in its folder:\n\"" +
                   mSettings.Root() + "/\"\nFurther failed saves are only logged.");
     EXPECT_TRUE(AKSettingsSaves::sShared.WasTold());
     // Every failure logged; the one notice logged as well.
