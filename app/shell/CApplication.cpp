@@ -129,6 +129,7 @@ void CApplication::initialise(juce::String const& commandLine)
     QVPluginPresetMgr::sShared.LoadFromDefaultBinFile();
     AKTreeSelModelMgr::sShared.LoadFromDefaultXmlFile();
     LoadJuceApplicationCaches();
+    CheckSettingsCanBeSaved();
 
     CCommands::PrepareOptimizedCommandInfos();
     mCommandManager = std::make_unique<juce::ApplicationCommandManager>();

@@ -162,6 +162,9 @@ public:
     // Stores the recent documents, saves the file when it changed and closes
     // it. Nothing when it is not open.
     void SaveJuceApplicationCaches();
+    // Tells the person once, at start, when a settings file could not be
+    // saved (the folder cannot be written, a folder stands in its place).
+    void CheckSettingsCanBeSaved();
     // Creates the user folders, refreshes the documentation, installs the
     // example script with a new scripts folder and, on the run that creates
     // the program's folder, takes over older settings files.

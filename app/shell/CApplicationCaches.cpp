@@ -8,8 +8,16 @@
 #include "app/toolkit/JCStrings.h"
 #include "engine/environment/QVStandardFolders.h"
 #include "foundation/files/AKDamagedFiles.h"
+#include "audio/plugins/QVPluginPresetMgr.h"
+#include "engine/preferences/QVPrefs.h"
+#include "foundation/files/AKFileReplace.h"
 #include "foundation/files/AKFileUtils.h"
+#include "foundation/files/AKSettingsSaves.h"
+#include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeSelModelMgr.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -102,9 +110,35 @@ void CApplication::SaveJuceApplicationCaches()
     if (mProperties == nullptr)
         return;
     mProperties->setValue(kRecentFilesSettings, CMenuBarHelpers::sShared.GetMenuRecentFilesAsString());
-    mProperties->saveIfNeeded();
+    // The toolkit writes this file itself, past the shared save path: its
+    // failure is noted here as the other settings files' are.
+    errno = 0;
+    if (!mProperties->saveIfNeeded()) {
+        AKFilePath const path = JC2AKFilePath(mProperties->getFile(), false);
+        int const status =
+            AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't save the recent documents file \"%s\"", path.c_str());
+        AKSettingsSaves::sShared.NoteFailedSave(path, status, errno);
+    }
     JCSetAppUserSettings(nullptr);
     mProperties.reset();
+}
+
+void CApplication::CheckSettingsCanBeSaved()
+{
+    // The settings are saved at quit, when an alert is no longer shown and
+    // nobody may be there: a settings folder that cannot be written is told
+    // now, before anything is changed in vain. Once told, the other files
+    // need no trial.
+    AKFilePath const files[] = {
+        QVPrefs::GetDefaultXmlFilePath(),
+        QVPluginPresetMgr::GetDefaultBinFilePath(),
+        AKTreeSelModelMgr::GetDefaultXmlFilePath(),
+        QVGetStandardFilePath(kQVStandardFolderSettings, AKString(kCAppCachesFileName)),
+    };
+    for (AKFilePath const& path : files) {
+        if (!path.IsEmpty() && !AKSettingsSaves::sShared.WasTold())
+            AKFileCheckCanReplace(path);
+    }
 }
 
 void CApplication::CopyArchiveFilesToAppSupport()

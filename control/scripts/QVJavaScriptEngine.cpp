@@ -6,6 +6,7 @@
 #include "foundation/system/AKStatus.h"
 #include "foundation/system/AKSys.h"
 #include "engine/documents/QVDocumentMgr.h"
+#include "engine/handler/QVLongEditServices.h"
 #include "control/scripts/QVJavaScriptEngineWatcher.h"
 #include "engine/preferences/QVPrefs.h"
 #include "audio/providers/QVProviderMgr.h"
@@ -36,6 +37,35 @@ size_t FindNonAscii(char const* text, size_t length)
     }
     return length;
 }
+
+// The stop flag ends a script only between its instructions: one engine call
+// that runs long (a multi-player with thousands of subs) asks between its
+// steps whether the run is past its deadline, and then ends with the
+// time-out, having changed nothing.
+class ScriptEditLimit final : public QVLongEditServices
+{
+public:
+    explicit ScriptEditLimit(QVJavaScriptEngineWatcher const& watcher) : mWatcher(watcher) { Install(this); }
+    ~ScriptEditLimit() override
+    {
+        if (GetInstalled() == this)
+            Install(nullptr);
+    }
+    ScriptEditLimit(ScriptEditLimit const&) = delete;
+    ScriptEditLimit& operator=(ScriptEditLimit const&) = delete;
+
+    int CheckGoOn() const override
+    {
+        if (!mWatcher.HasTimedOut() && NowSec() <= mWatcher.GetDeadline())
+            return 0;
+        // Stopped here, the script must not go on until the watcher wakes.
+        QVScriptSandbox::RaiseStop();
+        return kQVErrorJScriptTimeOut;
+    }
+
+private:
+    QVJavaScriptEngineWatcher const& mWatcher;
+};
 
 duk_ret_t RegisterMethods(duk_context* context, void*)
 {
@@ -125,7 +155,10 @@ void QVJavaScriptEngine::Run(AKString const& text, unsigned int preludeLines)
     int line = 0;
     char message[QVScriptSandbox::kMessageSize];
     double const start = NowSec();
-    status = QVScriptSandbox::Execute(interpreter, text.c_str(), text.Length(), &line, message);
+    {
+        ScriptEditLimit const limit(watcher);
+        status = QVScriptSandbox::Execute(interpreter, text.c_str(), text.Length(), &line, message);
+    }
     double const end = NowSec();
     watcher.Stop();
     // A run that passed its deadline before the watcher saw it is a time-out

@@ -4,6 +4,7 @@
 #include "engine/environment/QVStandardFolders.h"
 
 #include "foundation/files/AKFileUtils.h"
+#include "foundation/files/AKSettingsSaves.h"
 #include "engine/environment/QVLibBasicOptions.h"
 #include "engine/environment/internal/QVStandardFoldersTable.h"
 
@@ -84,6 +85,7 @@ int QVStandardFolders::InitStandardPaths()
         ATArray<AKFilePath>& paths = Paths();
         paths.Clear();
         paths.SetCount(kQVStandardFolderCount);
+        AKSettingsSaves::sShared.SetFolder(AKFilePath());
         return 0;
     }
     return InitStandardPathsFrom(GetSystemBases());
@@ -128,10 +130,16 @@ int QVStandardFolders::InitStandardPathsFrom(QVStandardFolderBases const& bases)
     paths[kQVStandardFolderPictures] = UserFolderOfStandardName("Pictures");
     paths[kQVStandardFolderMovies] = UserFolderOfStandardName("Movies");
     paths[kQVStandardFolderMusic] = UserFolderOfStandardName("Music");
+    // Failed saves of the files of this folder are told to the person.
+    AKSettingsSaves::sShared.SetFolder(paths[kQVStandardFolderSettings]);
     return 0;
 }
 
-void QVStandardFolders::TerminateStandardPaths() { Paths().Clear(); }
+void QVStandardFolders::TerminateStandardPaths()
+{
+    Paths().Clear();
+    AKSettingsSaves::sShared.SetFolder(AKFilePath());
+}
 
 AKFilePath const& QVStandardFolders::GetStandardPath(unsigned int folder)
 {
@@ -164,6 +172,8 @@ void QVStandardFolders::SetStandardPath(unsigned int folder, AKFilePath const& p
     if (paths.Count() < kQVStandardFolderCount)
         paths.SetCount(kQVStandardFolderCount);
     paths[folder] = InDirectoryForm(path);
+    if (folder == kQVStandardFolderSettings)
+        AKSettingsSaves::sShared.SetFolder(paths[folder]);
 }
 
 AKFilePath const& QVGetStandardPath(unsigned int folder) { return QVStandardFolders::GetStandardPath(folder); }

@@ -5,10 +5,12 @@
 
 #include "tree/objects/AKClass.h"
 #include "tree/nodes/AKNode.h"
+#include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 #include "tree/AKTree.h"
 #include "tree/selection/AKTreeSelModelMgr.h"
 #include "engine/environment/QVLocale.h"
+#include "engine/handler/QVLongEditServices.h"
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVObjectCursor.h"
 #include "engine/objects/QVObjectFolders.h"
@@ -173,18 +175,16 @@ int QVTreeHandler::DoEasyNewCursor(QVObjectPlayable** out, AKString const& name,
         return status;
     QVObjectCursor* cursor = nullptr;
     status = [&]() -> int {
-        cursor = QVNewUnnamedObject<QVObjectCursor>();
-        if (cursor == nullptr)
-            return ErrorNew();
-        NameIfGiven(cursor, name);
-        if (time > 0.0)
-            SetTimeKeepingSpan(cursor, time);
-        AKObject* object = cursor;
-        int const added = DoEasyAddNewObject(&object, parent, mode);
-        if (added != 0)
-            return added;
+        // Every sub is made before anything reaches the tree: a caller whose
+        // time is up (QVLongEditServices) stops the edit between two subs,
+        // and the document stays as it was.
         ATObjectArray<AKObject> subs;
         for (unsigned int index = 0; index < subCount; ++index) {
+            int const goOn = QVLongEditServices::CheckGoOnInstalled();
+            if (goOn != 0) {
+                AKDeletes(subs);
+                return AKLogError(goOn, "The new multi-player was stopped after %u of its %u subs", index, subCount);
+            }
             QVObjectAtomic* const sub = QVNewUnnamedObject<QVObjectAtomic>();
             if (sub == nullptr) {
                 AKDeletes(subs);
@@ -193,6 +193,20 @@ int QVTreeHandler::DoEasyNewCursor(QVObjectPlayable** out, AKString const& name,
             if (time > 0.0)
                 SetTimeKeepingSpan(sub, time);
             subs.Push(sub);
+        }
+        cursor = QVNewUnnamedObject<QVObjectCursor>();
+        if (cursor == nullptr) {
+            AKDeletes(subs);
+            return ErrorNew();
+        }
+        NameIfGiven(cursor, name);
+        if (time > 0.0)
+            SetTimeKeepingSpan(cursor, time);
+        AKObject* object = cursor;
+        int const added = DoEasyAddNewObject(&object, parent, mode);
+        if (added != 0) {
+            AKDeletes(subs);
+            return added;
         }
         // The base deletes the subs that do not reach the tree.
         return DoEasyAddNewObjects(&subs, cursor, kAKLinkModeLastChildren);

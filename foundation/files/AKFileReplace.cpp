@@ -16,6 +16,7 @@
 #include "foundation/files/AKFileReplace.h"
 
 #include "foundation/files/AKFileSystemText.h"
+#include "foundation/files/AKSettingsSaves.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
@@ -273,6 +274,15 @@ bool StillNamesFile(int folder, std::string const& hiddenName, int fd)
            written.st_dev == named.st_dev && written.st_ino == named.st_ino;
 }
 
+// Every failure of a save is noted for the settings files, with the reason
+// the system gave (the log keeps errno for its caller).
+int NoteIfFailed(AKFilePath const& path, int status)
+{
+    if (status != 0)
+        AKSettingsSaves::sShared.NoteFailedSave(path, status, errno);
+    return status;
+}
+
 }  // namespace
 
 int AKFileReplaceContent(AKFilePath const& path, void const* data, unsigned long long size)
@@ -286,6 +296,12 @@ int AKFileReplaceContent(AKFilePath const& path, void const* data, unsigned long
     return status;
 }
 
+int AKFileCheckCanReplace(AKFilePath const& path)
+{
+    AKFileReplacement replacement;
+    return replacement.Begin(path);
+}
+
 // --- AKFileReplacement ---
 
 AKFileReplacement::~AKFileReplacement() { Abandon(); }
@@ -294,6 +310,12 @@ int AKFileReplacement::Begin(AKFilePath const& path)
 {
     if (IsBegun())
         return AKLogError(-1, "Can't replace file \"%s\" twice at once", path.c_str());
+    errno = 0;
+    return NoteIfFailed(path, BeginReplacing(path));
+}
+
+int AKFileReplacement::BeginReplacing(AKFilePath const& path)
+{
     char targetPath[kAKSystemPathMaxSize];
     errno = 0;
     if (path.HasDirectorySyntax() || !AKFileUtils::GetAsSystemPath(targetPath, path, false))
@@ -345,7 +367,8 @@ int AKFileReplacement::Write(void const* data, unsigned long long size)
     if (!IsBegun())
         return AKLogError(kAKErrorFileCantWrite, "Can't write to file \"%s\"", mPath.c_str());
     if (!WriteAll(mFD, data, size))
-        return AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't write to file \"%s\"", mPath.c_str());
+        return NoteIfFailed(mPath,
+                            AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't write to file \"%s\"", mPath.c_str()));
     return 0;
 }
 
@@ -379,8 +402,10 @@ int AKFileReplacement::Commit()
         if (::fsync(mFolder) != 0 && errno != EINVAL)
             status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't write to file \"%s\"", mPath.c_str());
     }
+    int const reason = errno;
     Close();
-    return status;
+    errno = reason;
+    return NoteIfFailed(mPath, status);
 }
 
 void AKFileReplacement::Abandon()

@@ -24,7 +24,15 @@
 // was, the hidden file is removed and the file layer's code is returned,
 // logged. A failure to sync the folder after the rename is reported as well,
 // though the file then already holds the new content.
+//
+// Failures of saves of the settings files are also noted for the person
+// (AKSettingsSaves.h).
 int AKFileReplaceContent(AKFilePath const& path, void const* data, unsigned long long size);
+
+// Whether the file at `path` could be saved now: takes the first step of a
+// save (the hidden file beside it made, and removed at once) and gives its
+// status, failures logged and noted as a save's. The file is left alone.
+int AKFileCheckCanReplace(AKFilePath const& path);
 
 // The same save for content that another writer streams into the file (a
 // sound-file writer, say), too large to hold in memory: Begin creates the
@@ -57,6 +65,7 @@ public:
     void Abandon();
 
 private:
+    int BeginReplacing(AKFilePath const& path);
     void Close();
 
     AKFilePath mPath;

@@ -452,3 +452,70 @@ TEST_F(JavaScriptEngine, ScriptValuesThatAreNoFiniteNumberAreRefused)
     EXPECT_TRUE(logged);
     _QX_terminate();
 }
+
+// An engine call making a multi-player of thousands of subs runs long: when
+// the script passes its time-out while the call makes the subs, the call
+// stops between two of them and the run ends with the time-out there. The
+// document then holds only whole multi-players, each one undo step. Where the
+// time-out falls depends on the machine, so runs are made until one falls
+// among the subs (about one in two does: making them is half of the call).
+TEST_F(JavaScriptEngine, ACallMakingThousandsOfSubsStopsAtTheTimeOutAndLeavesOnlyWholePlayers)
+{
+    ASSERT_EQ(_QX_initialize("RealTime=0;HostIdle=0;UndoRedo=1;", HostLog), 0);
+    QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, mFolder.Folder());
+    bool stoppedAmongSubs = false;
+    for (int attempt = 0; attempt < 40 && !stoppedAmongSubs; ++attempt) {
+        SCOPED_TRACE(attempt);
+        int document = 0;
+        ASSERT_EQ(_QX_newDocument("Subs", &document), 0);
+        auto const players = [&](std::vector<int>* ids) {
+            int* list = nullptr;
+            int count = -1;
+            EXPECT_EQ(_QX_getDocumentPlayers(document, &list, &count), 0);
+            if (ids != nullptr)
+                ids->assign(list, list + count);
+            return count;
+        };
+        auto const canUndo = [&] {
+            int result = -1;
+            EXPECT_EQ(_QX_historyOnDocument(document, "canUndo", &result), 0);
+            return result;
+        };
+        int const before = players(nullptr);
+
+        sHostLines.clear();
+        QVJavaScriptEngine::sShared.SetTimeOutOverride(0.2);
+        QVJavaScriptEngine::Report const report =
+            Run("var doc = " + std::to_string(document) + ";\nfor (;;) _QS_createPlayer(doc, 4096);\n");
+        QVJavaScriptEngine::sShared.SetTimeOutOverride(0.0);
+        EXPECT_EQ(report.mStatus, kQVErrorJScriptTimeOut);
+        EXPECT_EQ(std::string(report.mMessage.c_str()), "Time-out");
+        EXPECT_EQ(report.mLine, 2);
+        for (std::string const& line : sHostLines) {
+            std::size_t const at = line.find("The new multi-player was stopped after ");
+            if (at != std::string::npos) {
+                stoppedAmongSubs = true;
+                EXPECT_LT(std::stoul(line.substr(at + 39)), 4096u) << line;
+            }
+        }
+
+        std::vector<int> made;
+        int const count = players(&made);
+        for (int player : made) {
+            int* subs = nullptr;
+            int subCount = -1;
+            EXPECT_EQ(_QX_getSubPlayers(document, player, &subs, &subCount), 0);
+            EXPECT_EQ(subCount, 4096) << "a multi-player is made whole or not at all";
+        }
+        // Each undo takes away one whole multi-player, and nothing more is left.
+        for (int left = count; left > before; --left) {
+            ASSERT_EQ(canUndo(), 1);
+            ASSERT_EQ(_QX_commandOnDocument(document, "undo", nullptr, 0, nullptr, nullptr), 0);
+            EXPECT_EQ(players(nullptr), left - 1);
+        }
+        EXPECT_EQ(canUndo(), 0);
+        EXPECT_EQ(_QX_closeDocument(document), 0);
+    }
+    EXPECT_TRUE(stoppedAmongSubs) << "no run was stopped among the subs of a call";
+    _QX_terminate();
+}

@@ -1,0 +1,201 @@
+// The program started on a settings folder it cannot write: the folder made
+// read-only, or a folder standing where one of its files goes. The start says
+// so once, in one alert that does not hold it up, naming the file and the
+// reason; a setting changed afterwards is lost at quit, where the failed
+// saves are only logged and the program still ends at once.
+
+#include "tests/app/support/ProgramSession.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+char const kFirstDocument[] = "Untitled 1";
+char const kToldOnce[] = "# FILES Warning: The settings file";
+
+size_t CountOf(std::string const& text, std::string const& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+std::vector<std::string> Listing(fs::path const& folder)
+{
+    std::vector<std::string> names;
+    for (fs::directory_entry const& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class OrvelPlayerSettingsSaves : public ProgramSession
+{
+protected:
+    fs::path Settings() const { return ProgramHarness::PreferencesPath(mHome).parent_path(); }
+
+    void TearDown() override
+    {
+        // Writable again, so that the temporary folder can go.
+        std::error_code ignored;
+        fs::permissions(Settings(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        ProgramSession::TearDown();
+    }
+
+    // Starts the program on its settings as the test left them. A read-only
+    // folder does not stop the superuser: the program then runs without the
+    // capabilities that pass over permissions, as any user's would.
+    void Start(bool withoutOverridingPermissions)
+    {
+        ASSERT_TRUE(mXServer.Start()) << "Xvfb did not start";
+        mXPid = mXServer.Pid();
+        std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
+        environment["ORVEL_TEST_PANEL_DUMP"] = mDump.string();
+        mDisplay = std::make_unique<XDisplayConnection>(mXServer.Display());
+        ASSERT_TRUE(mDisplay->IsOpen());
+        if (withoutOverridingPermissions && ::geteuid() == 0) {
+            ASSERT_TRUE(fs::exists("/usr/bin/setpriv")) << "setpriv is needed to run the program as a user";
+            ASSERT_TRUE(mProgram.Start(
+                "/usr/bin/setpriv",
+                {"--bounding-set=-dac_override,-dac_read_search,-fowner", "--inh-caps=-all", "--", ORVEL_PLAYER_BINARY},
+                environment, mOutput));
+        } else {
+            ASSERT_TRUE(mProgram.Start(ORVEL_PLAYER_BINARY, {}, environment, mOutput));
+        }
+    }
+
+    std::vector<ComponentLine> Alerts() const
+    {
+        std::vector<ComponentLine> found;
+        for (ComponentLine const& c : Components())
+            if (c.name == "JCAlertWindow")
+                found.push_back(c);
+        return found;
+    }
+
+    // Waits for the one alert to say each of `says` while the start goes on
+    // to the first document, and closes it with "Ok" as a person does.
+    void AnswerTheAlert(std::vector<std::string> const& says, std::string const& snapshot)
+    {
+        auto const saysAll = [&] {
+            std::string const text = ComponentsText();
+            for (std::string const& part : says)
+                if (text.find(part) == std::string::npos)
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(
+            ProgramHarness::WaitFor([&] { return (!Alerts().empty() && saysAll()) || !mProgram.IsRunning(); }, 30s) &&
+            mProgram.IsRunning())
+            << "no alert saying it: " << ComponentsText() << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(ProgramHarness::WaitFor([&] { return FindWindow(kFirstDocument, &mWindow); }, 30s))
+            << ProgramHarness::Tail(mOutput);
+        mTitle = kFirstDocument;
+        EXPECT_EQ(Alerts().size(), 1u) << ComponentsText();
+        ASSERT_TRUE(ProgramHarness::WaitFor([&] { return !mDisplay->ShowsUntitledWindow(200); }, 30s, 100ms))
+            << "the splash stays";
+        SaveSnapshot(snapshot);
+
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* ok = ProgramSessionDumps::FindComponent(
+            components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Ok"; });
+        ASSERT_NE(ok, nullptr) << ComponentsText();
+        ClickOn(*ok);
+        ASSERT_TRUE(WaitNudging([&] { return Alerts().empty(); }, 30s)) << "the alert stays: " << ComponentsText();
+    }
+
+    // A setting the program saves at quit: the tooltips, from the View menu.
+    void ToggleTooltips()
+    {
+        ComponentLine menu;
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* found =
+                    ProgramSessionDumps::FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
+                                                       [](ComponentLine const& c) { return c.Text() == "View"; });
+                if (found != nullptr)
+                    menu = *found;
+                return found != nullptr && menu.rect.width > 0;
+            },
+            30s))
+            << ComponentsText();
+        ClickOn(menu);
+        ASSERT_TRUE(ChooseMenuItem("Show Tooltips")) << "no Show Tooltips in the View menu:\n" << ComponentsText();
+    }
+};
+
+TEST_F(OrvelPlayerSettingsSaves, ASettingsFolderThatCannotBeWrittenIsToldOnceAtStartAndQuitStillEnds)
+{
+    struct Case {
+        char const* name;
+        bool readOnlyFolder;
+        // The file whose save fails first, and what the alert gives as why.
+        char const* file;
+        char const* why;
+    };
+    Case const cases[] = {
+        {"read-only-settings-folder", true, "Orvel-Player-Prefs.plist", "(Permission denied, Error -891"},
+        {"folder-in-place-of-a-file", false, "Orvel-Player-CustomModels.plist", "(Is a directory, Error -889"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        mPreferences.oscReceivePort = ProgramHarness::FreeUdpPort();
+        mPreferences.oscSendPort = ProgramHarness::FreeUdpPort();
+        ProgramHarness::WritePreferences(mHome, mPreferences);
+        fs::path const file = Settings() / c.file;
+        if (c.readOnlyFolder)
+            fs::permissions(Settings(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        else
+            fs::create_directories(file);
+        std::vector<std::string> const before = Listing(Settings());
+        std::string const preferences = ProgramHarness::ReadText(ProgramHarness::PreferencesPath(mHome));
+        fs::remove(mDump);
+
+        ASSERT_NO_FATAL_FAILURE(Start(c.readOnlyFolder));
+        ASSERT_NO_FATAL_FAILURE(AnswerTheAlert(
+            {"The settings could not be saved " + std::string(c.why), "\"" + file.string() + "\"",
+             "lost at quit until that file can be written in its folder: \"" + Settings().string() + "/\""},
+            std::string(c.name) + ".png"));
+        ASSERT_NO_FATAL_FAILURE(ToggleTooltips());
+        ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
+
+        // The saves at quit failed, were logged, and told nobody again.
+        std::string const output = mProgram.Output();
+        EXPECT_NE(output.find("Orvel-Player-CustomModels.plist\". (errno"), std::string::npos)
+            << ProgramHarness::Tail(mOutput);
+        if (c.readOnlyFolder) {
+            EXPECT_NE(output.find("Can't create file \"" + ProgramHarness::PreferencesPath(mHome).string()),
+                      std::string::npos)
+                << ProgramHarness::Tail(mOutput);
+            EXPECT_EQ(ProgramHarness::ReadText(ProgramHarness::PreferencesPath(mHome)), preferences);
+        }
+        EXPECT_EQ(CountOf(output, kToldOnce), 1u) << ProgramHarness::Tail(mOutput);
+        std::vector<std::string> const after = Listing(Settings());
+        if (c.readOnlyFolder) {
+            EXPECT_EQ(after, before);
+        }
+        for (std::string const& name : after)
+            EXPECT_NE(name.rfind(".orvel-saving-", 0), 0u) << "a half saved file is left";
+
+        fs::permissions(Settings(), fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(Settings());
+    }
+}
+
+}  // namespace
