@@ -104,6 +104,7 @@ public:
 
     void ListenToRenderer(LMessage const* message) override;
     void ResizePanelSelf() override;
+    void DrawChildrenSelf(AGLContext const& context, AGRect const& dirty, bool dimDisabled) const override;
     bool DoTouchCatchSelf(AGPoint const& local, unsigned int clicks, LKeyModifier mods,
                           LTouchEventRequire* require) const override;
     void DoTouchEventSelf(LTouchEvent const& event) override;
@@ -131,5 +132,8 @@ private:
     AGPoint fCentreAtPress = kAGNullPoint;
     bool fExclusiveLarger = false;
     double fLastViewedWidth = 0.0;
+    // Working room of DrawChildrenSelf, kept between frames.
+    mutable std::vector<LSlate const*> fDrawCovers;
+    mutable std::vector<char> fDrawHow;
     LAnimatorLayerGotoAndRevealPanel fGotoAndReveal{this};
 };
