@@ -401,6 +401,15 @@ void LPanel::LowDrawPanel(AGLContext const& context, AGRect const& dirty, bool d
         DrawPanelPostSelf(copy);
 }
 
+void LPanel::ReleaseImageCachesSelf() const {}
+
+void LPanel::rReleaseImageCaches() const
+{
+    ReleaseImageCachesSelf();
+    for (unsigned int i = 0; i < fChildren.Count(); ++i)
+        fChildren[i]->rReleaseImageCaches();
+}
+
 void LPanel::DrawChildrenSelf(AGLContext const& context, AGRect const& dirty, bool dimDisabled) const
 {
     for (unsigned int i = 0; i < fChildren.Count(); ++i)

@@ -133,6 +133,9 @@ public:
     // The children in order, each with rDrawPanel; a container whose
     // children hide one another leaves out those that cannot be seen.
     virtual void DrawChildrenSelf(AGLContext const& context, AGRect const& dirty, bool dimDisabled) const;
+    // Lets go of the pictures kept to draw the panel (they are made again
+    // at its next drawing). Base: nothing.
+    virtual void ReleaseImageCachesSelf() const;
     virtual void DrawDebugEdgesSelf(AGLContext const& context) const;
     virtual bool DoTouchCatchSelf(AGPoint const& local, unsigned int clicks, LKeyModifier mods,
                                   LTouchEventRequire* require) const;
@@ -153,6 +156,8 @@ public:
     void rDrawDebugEdges(AGLContext const& context, AGRect const& dirty) const;
     // Visible with a non-empty size: rDrawPanel draws something.
     bool CanDraw() const;
+    // ReleaseImageCachesSelf on the panel and its subtree.
+    void rReleaseImageCaches() const;
     // An image of the subtree at factor × the display scale; null for an
     // empty size. The caller deletes it.
     AGLImage* CreateImageOfPanel(double factor) const;

@@ -525,6 +525,14 @@ AGRect ChildrenDrawnBounds(LPanel const* panel)
     return drawn;
 }
 
+// As the panel tree judges it: a panel wholly outside the rectangle to
+// redraw (when there is one) is not drawn.
+bool MissesView(LPanel const* panel, AGRect const& dirty)
+{
+    bool const hasDirty = dirty.x1 < dirty.x2 && dirty.y1 < dirty.y2;
+    return hasDirty && !LRectsOverlap(panel->GetWindowBounds(), dirty);
+}
+
 }  // namespace
 
 // What the opaque body of a slate in front paints over is not drawn: a
@@ -556,10 +564,19 @@ void LLayerSlates::DrawChildrenSelf(AGLContext const& context, AGRect const& dir
         if (fDrawCovers.size() < kCoversTested && slate->IsDrawnOpaque(context.opacity))
             fDrawCovers.push_back(slate);
     }
+    fContentShownNow.clear();
     for (unsigned int i = 0; i < children.Count(); ++i) {
+        LPanel const* child = children[i];
+        bool const shown = fDrawHow[i] == kDrawWhole && child->CanDraw() && !MissesView(child, dirty);
         if (fDrawHow[i] == kDrawWhole)
-            children[i]->rDrawPanel(context, dirty, dimDisabled);
+            child->rDrawPanel(context, dirty, dimDisabled);
         else if (fDrawHow[i] == kDrawFrameOnly)
-            children[i]->DrawPanelWithoutChildren(context, dirty, dimDisabled);
+            child->DrawPanelWithoutChildren(context, dirty, dimDisabled);
+        if (shown)
+            fContentShownNow.insert(child);
+        else if (fContentShown.count(child) != 0)
+            for (LPanel const* content : child->GetChildren())
+                content->rReleaseImageCaches();
     }
+    fContentShown.swap(fContentShownNow);
 }

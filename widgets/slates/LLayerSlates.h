@@ -14,6 +14,7 @@
 #include "widgets/panels/LPanel.h"
 #include "widgets/schedule/LAnimated.h"
 
+#include <unordered_set>
 #include <vector>
 
 class LSlate;
@@ -135,5 +136,9 @@ private:
     // Working room of DrawChildrenSelf, kept between frames.
     mutable std::vector<LSlate const*> fDrawCovers;
     mutable std::vector<char> fDrawHow;
+    // The slates whose content the last frame drew: one that is no longer
+    // drawn lets go of its content's pictures.
+    mutable std::unordered_set<LPanel const*> fContentShown;
+    mutable std::unordered_set<LPanel const*> fContentShownNow;
     LAnimatorLayerGotoAndRevealPanel fGotoAndReveal{this};
 };

@@ -382,6 +382,45 @@ TEST(LSlateDrawTest, TheContentOfASlateUnderTheBodyOfAnOpaqueSlateIsNotDrawn)
     }
 }
 
+TEST(LSlateDrawTest, ASlateThatLeavesTheViewOrGoesUnderAnotherLetsGoOfItsContentsPicturesOnce)
+{
+    AGLMesaContext mesa(900, 600);
+    if (!mesa.IsReady())
+        GTEST_SKIP() << "no OSMesa context";
+    AGLStartedLayer started;
+    class Content : public LTestPanel
+    {
+    public:
+        using LTestPanel::LTestPanel;
+        void ReleaseImageCachesSelf() const override { ++releases; }
+        mutable int releases = 0;
+    };
+    LSlateScene scene;
+    LSlate* slate = scene.AddSlate(AGSize{100, 50}, AGPoint{50000, 50000}, 0);
+    auto* content = new Content(slate, AGRect{0, 0, 100, 50});
+    auto* inner = new Content(content, AGRect{10, 10, 20, 20});
+    AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{900, 600});
+    auto frame = [&] { scene.renderer.DrawRenderer(context); };
+    frame();
+    frame();
+    EXPECT_EQ(content->releases, 0) << "shown";
+
+    slate->SetSlatePlace(LGeoPlace{AGPoint{52000, 50000}, 1.0, 0.0, AGPoint{50, 25}});
+    frame();
+    frame();
+    EXPECT_EQ(content->releases, 1) << "out of the view: once";
+    EXPECT_EQ(inner->releases, 1) << "with the whole content";
+
+    slate->SetSlatePlace(LGeoPlace{AGPoint{50000, 50000}, 1.0, 0.0, AGPoint{50, 25}});
+    int const draws = content->draws;
+    frame();
+    EXPECT_GT(content->draws, draws) << "back in the view";
+    scene.AddSlate(AGSize{200, 100}, AGPoint{50000, 50000}, 0);
+    frame();
+    frame();
+    EXPECT_EQ(content->releases, 2) << "under an opaque slate: once";
+}
+
 TEST_F(LSlateTest, HiliteAndRevealRunOnlyOnAVisiblePanelAndOneAtATime)
 {
     LSlate* slate = scene.AddSlate(AGSize{200, 100}, AGPoint{50000, 50000}, 0);
