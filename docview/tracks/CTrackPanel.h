@@ -116,6 +116,7 @@ public:
     void ResizePanelSelf() override;
     void VisibleOrEnabledStateHasChangedSelf() override;
     void DrawPanelSelf(AGLContext const& context) const override;
+    void ReleaseImageCachesSelf() const override { fCache.LowInvalidate(); }
     void DrawPanelPostSelf(AGLContext const& context) const override;
     bool DoTouchCatchSelf(AGPoint const& local, unsigned int clicks, LKeyModifier mods,
                           LTouchEventRequire* require) const override;

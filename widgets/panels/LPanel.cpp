@@ -376,6 +376,16 @@ bool LPanel::CanDraw() const { return fVisible && fBounds.x1 < fBounds.x2 && fBo
 
 void LPanel::rDrawPanel(AGLContext const& context, AGRect const& dirty, bool dimDisabled) const
 {
+    LowDrawPanel(context, dirty, dimDisabled, true);
+}
+
+void LPanel::DrawPanelWithoutChildren(AGLContext const& context, AGRect const& dirty, bool dimDisabled) const
+{
+    LowDrawPanel(context, dirty, dimDisabled, false);
+}
+
+void LPanel::LowDrawPanel(AGLContext const& context, AGRect const& dirty, bool dimDisabled, bool children) const
+{
     if (!CanDraw() || MissesDirty(fWindowBounds, dirty))
         return;
     AGLContext copy(context);
@@ -385,10 +395,25 @@ void LPanel::rDrawPanel(AGLContext const& context, AGRect const& dirty, bool dim
         copy.tint = std::clamp(copy.tint * 0.6, 0.0, 4.0);
     bool const childDim = dimDisabled && fEnabled;
     DrawPanelSelf(copy);
-    for (unsigned int i = 0; i < fChildren.Count(); ++i)
-        fChildren[i]->rDrawPanel(copy, dirty, childDim);
+    if (children)
+        DrawChildrenSelf(copy, dirty, childDim);
     if ((fOptions & kLPanelOptionDrawPost) != 0)
         DrawPanelPostSelf(copy);
+}
+
+void LPanel::ReleaseImageCachesSelf() const {}
+
+void LPanel::rReleaseImageCaches() const
+{
+    ReleaseImageCachesSelf();
+    for (unsigned int i = 0; i < fChildren.Count(); ++i)
+        fChildren[i]->rReleaseImageCaches();
+}
+
+void LPanel::DrawChildrenSelf(AGLContext const& context, AGRect const& dirty, bool dimDisabled) const
+{
+    for (unsigned int i = 0; i < fChildren.Count(); ++i)
+        fChildren[i]->rDrawPanel(context, dirty, dimDisabled);
 }
 
 void LPanel::rDrawDebugEdges(AGLContext const& context, AGRect const& dirty) const

@@ -130,6 +130,12 @@ public:
     virtual void DrawPanelSelf(AGLContext const& context) const = 0;
     // After the children, with kLPanelOptionDrawPost.
     virtual void DrawPanelPostSelf(AGLContext const& context) const;
+    // The children in order, each with rDrawPanel; a container whose
+    // children hide one another leaves out those that cannot be seen.
+    virtual void DrawChildrenSelf(AGLContext const& context, AGRect const& dirty, bool dimDisabled) const;
+    // Lets go of the pictures kept to draw the panel (they are made again
+    // at its next drawing). Base: nothing.
+    virtual void ReleaseImageCachesSelf() const;
     virtual void DrawDebugEdgesSelf(AGLContext const& context) const;
     virtual bool DoTouchCatchSelf(AGPoint const& local, unsigned int clicks, LKeyModifier mods,
                                   LTouchEventRequire* require) const;
@@ -144,7 +150,14 @@ public:
     // The panel and its subtree; dirty is in window coordinates (an empty
     // one draws everything); a disabled subtree is dimmed once.
     void rDrawPanel(AGLContext const& context, AGRect const& dirty, bool dimDisabled) const;
+    // The panel's own drawing only, as rDrawPanel would make it, for a
+    // panel whose children are known to be painted over.
+    void DrawPanelWithoutChildren(AGLContext const& context, AGRect const& dirty, bool dimDisabled) const;
     void rDrawDebugEdges(AGLContext const& context, AGRect const& dirty) const;
+    // Visible with a non-empty size: rDrawPanel draws something.
+    bool CanDraw() const;
+    // ReleaseImageCachesSelf on the panel and its subtree.
+    void rReleaseImageCaches() const;
     // An image of the subtree at factor × the display scale; null for an
     // empty size. The caller deletes it.
     AGLImage* CreateImageOfPanel(double factor) const;
@@ -171,6 +184,7 @@ public:
 
 private:
     void rLowUpdateTransforms(bool recursive, AGAffineTransform const& parentWindow);
+    void LowDrawPanel(AGLContext const& context, AGRect const& dirty, bool dimDisabled, bool children) const;
     // Whether this panel and every ancestor are visible (or enabled): the
     // panel's own flag and its chain flag, brought up to date down the tree.
     typedef bool LPanel::*ChainFlag;
@@ -181,7 +195,6 @@ private:
     void rClearResized();
     void rForceResize();
     AGAffineTransform const& ParentWindowTransform() const;
-    bool CanDraw() const;
 
     LRenderer* fRenderer;
     LPanel* fParent;

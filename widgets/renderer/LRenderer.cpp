@@ -248,16 +248,36 @@ void LRenderer::NotifyPanelIsCreatedOrDeleted(LPanel const* panel, bool created)
     fWheel.NotifyPanelIsDeleted(panel);
     fDragger.NotifyPanelIsDeleted(panel);
     fDragToSys.NotifyPanelIsDeleted(panel);
-    // A panel deleted during a schedule pass must not be visited later in
-    // it: its entries are cleared, the lists rebuilt at the next pass.
-    for (Scheduled& s : fWatchers) {
-        if (s.panel == panel)
-            s = Scheduled{nullptr, nullptr, nullptr};
+    ForgetScheduledPanel(panel);
+}
+
+// A panel deleted during a schedule pass must not be visited later in it:
+// its entries are cleared, the lists rebuilt at the next pass. Outside a
+// pass nothing reads the lists before that rebuild, so they are emptied at
+// once: deleting a whole tree costs no scan of the lists per panel.
+void LRenderer::ForgetScheduledPanel(LPanel const* panel)
+{
+    if (!fSchedulePassRunning) {
+        fWatchers.Clear();
+        fAnimated.Clear();
+        fScheduledIndex.clear();
+        return;
     }
-    for (Scheduled& s : fAnimated) {
-        if (s.panel == panel)
-            s = Scheduled{nullptr, nullptr, nullptr};
+    if (fScheduledIndex.empty()) {
+        fScheduledIndex.reserve(fWatchers.Count() + fAnimated.Count());
+        for (unsigned int i = 0; i < fWatchers.Count(); ++i)
+            fScheduledIndex[fWatchers[i].panel].watcher = int(i);
+        for (unsigned int i = 0; i < fAnimated.Count(); ++i)
+            fScheduledIndex[fAnimated[i].panel].animated = int(i);
     }
+    auto const found = fScheduledIndex.find(panel);
+    if (found == fScheduledIndex.end())
+        return;
+    if (found->second.watcher >= 0)
+        fWatchers[unsigned(found->second.watcher)] = Scheduled{nullptr, nullptr, nullptr};
+    if (found->second.animated >= 0)
+        fAnimated[unsigned(found->second.animated)] = Scheduled{nullptr, nullptr, nullptr};
+    fScheduledIndex.erase(found);
 }
 
 // --- The frame ---
@@ -272,6 +292,7 @@ void LRenderer::RebuildScheduledLists()
 {
     fWatchers.Clear();
     fAnimated.Clear();
+    fScheduledIndex.clear();
     if (fMainPanel != nullptr)
         rCollectScheduled(fMainPanel);
     fScheduledListsValid = true;
@@ -301,6 +322,7 @@ void LRenderer::DoScheduleAll(double now, LKeyModifier mods)
     if (!fScheduledListsValid)
         RebuildScheduledLists();
     // By index: a watcher or an animation may create or delete panels.
+    fSchedulePassRunning = true;
     for (unsigned int i = 0; i < fWatchers.Count(); ++i) {
         if (LWatcher* watcher = fWatchers[i].watcher)
             watcher->DoSchedule(now);
@@ -309,6 +331,8 @@ void LRenderer::DoScheduleAll(double now, LKeyModifier mods)
         if (LAnimated* animated = fAnimated[i].animated)
             animated->DoSchedule(now);
     }
+    fSchedulePassRunning = false;
+    fScheduledIndex.clear();
 
     for (unsigned int i = fDeferredDeletions.Count(); i-- > 0;)
         delete fDeferredDeletions[i];

@@ -26,6 +26,8 @@
 #include "widgets/panels/LMessage.h"
 #include "widgets/renderer/LRendConstraints.h"
 
+#include <unordered_map>
+
 class AGLContext;
 class LAnimated;
 class LAnimation;
@@ -134,9 +136,15 @@ private:
         LWatcher* watcher;
         LAnimated* animated;
     };
+    // Where a panel stands in the scheduled lists (-1: absent).
+    struct ScheduledSlots {
+        int watcher = -1;
+        int animated = -1;
+    };
 
     bool IsDragToSystemBusy() const { return fDragToSys.GetState() != 0; }
     void RebuildScheduledLists();
+    void ForgetScheduledPanel(LPanel const* panel);
     void rCollectScheduled(LPanel* panel);
     void rNotifyAllPanels(LPanel* panel, LMessage const* message);
 
@@ -159,5 +167,11 @@ private:
     bool fScheduledListsValid = true;
     ATArray<Scheduled> fWatchers;
     ATArray<Scheduled> fAnimated;
+    // Set while the watchers and animations run. Outside it the lists are
+    // only read after a rebuild, so a deleted panel simply empties them.
+    bool fSchedulePassRunning = false;
+    // Made on the first deletion inside a pass, so that each deleted panel
+    // finds its entries without scanning the lists.
+    std::unordered_map<LPanel const*, ScheduledSlots> fScheduledIndex;
     ATArray<LAnimation*> fDeferredDeletions;
 };

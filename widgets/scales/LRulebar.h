@@ -38,6 +38,7 @@ public:
     void ResizePanelSelf() override;
     void VisibleOrEnabledStateHasChangedSelf() override;
     void DrawPanelSelf(AGLContext const& context) const override;
+    void ReleaseImageCachesSelf() const override { fCache.LowInvalidate(); }
     bool DoTouchCatchSelf(AGPoint const& local, unsigned int clicks, LKeyModifier mods,
                           LTouchEventRequire* require) const override;
     void DoTouchEventSelf(LTouchEvent const& event) override;

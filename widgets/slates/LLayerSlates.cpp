@@ -1,7 +1,9 @@
 #include "widgets/slates/LLayerSlates.h"
 
 #include "graphics/geometry/AGAffineTransform.h"
+#include "graphics/gl/AGLContext.h"
 #include "widgets/animations/LAnimationsTimed.h"
+#include "widgets/appearance/LAppearenceCenter.h"
 #include "widgets/geometry/LGeoPlaceFields.h"
 #include "widgets/renderer/LRenderer.h"
 #include "widgets/slates/LSlate.h"
@@ -487,4 +489,94 @@ void LLayerSlates::RefitExclusive()
         exclusive->SetSlatePlace(fit);
     }
     fLastViewedWidth = width;
+}
+
+// --- Drawing ---
+
+namespace {
+
+// How many opaque slates nearest the front a slate behind is tested
+// against: enough for slates stacked on one another.
+constexpr size_t kCoversTested = 16;
+// What a panel draws beyond its window bounds: a slate's aureola, a
+// content's selection strokes (half their width), with room for the
+// smoothing of edges.
+constexpr double kSlateDrawnMargin = kLAppearAureolaWidth + 2.0;
+constexpr double kContentDrawnMargin = 1.5;
+
+enum : char { kDrawWhole, kDrawFrameOnly, kDrawNothing };
+
+AGRect Grown(AGRect const& r, double d) { return AGRect{r.x1 - d, r.y1 - d, r.x2 + d, r.y2 + d}; }
+
+// The window rectangle the children of a panel draw in; empty without any.
+AGRect ChildrenDrawnBounds(LPanel const* panel)
+{
+    AGRect drawn = kAGNullRect;
+    bool any = false;
+    for (LPanel const* child : panel->GetChildren()) {
+        if (!child->CanDraw())
+            continue;
+        AGRect const b = Grown(child->GetWindowBounds(), kContentDrawnMargin);
+        drawn = any ? AGRect{std::min(drawn.x1, b.x1), std::min(drawn.y1, b.y1), std::max(drawn.x2, b.x2),
+                             std::max(drawn.y2, b.y2)}
+                    : b;
+        any = true;
+    }
+    return drawn;
+}
+
+// As the panel tree judges it: a panel wholly outside the rectangle to
+// redraw (when there is one) is not drawn.
+bool MissesView(LPanel const* panel, AGRect const& dirty)
+{
+    bool const hasDirty = dirty.x1 < dirty.x2 && dirty.y1 < dirty.y2;
+    return hasDirty && !LRectsOverlap(panel->GetWindowBounds(), dirty);
+}
+
+}  // namespace
+
+// What the opaque body of a slate in front paints over is not drawn: a
+// slate wholly under it draws nothing, one whose frame shows around it
+// draws its frame without its content. Either way its content builds no
+// picture, and the frame looks exactly as before.
+void LLayerSlates::DrawChildrenSelf(AGLContext const& context, AGRect const& dirty, bool dimDisabled) const
+{
+    ATArray<LPanel*> const& children = GetChildren();
+    fDrawCovers.clear();
+    fDrawHow.assign(children.Count(), kDrawWhole);
+    for (unsigned int i = children.Count(); i-- > 0;) {
+        LSlate const* slate = dynamic_cast<LSlate const*>(children[i]);
+        if (slate == nullptr || !slate->CanDraw())
+            continue;
+        auto covered = [&](AGRect const& r) {
+            return std::any_of(fDrawCovers.begin(), fDrawCovers.end(),
+                               [&](LSlate const* cover) { return cover->CoversWindowRect(r); });
+        };
+        if (!fDrawCovers.empty()) {
+            if (covered(Grown(slate->GetWindowBounds(), kSlateDrawnMargin))) {
+                fDrawHow[i] = kDrawNothing;
+                continue;
+            }
+            AGRect const content = ChildrenDrawnBounds(slate);
+            if (content.x1 < content.x2 && covered(content))
+                fDrawHow[i] = kDrawFrameOnly;
+        }
+        if (fDrawCovers.size() < kCoversTested && slate->IsDrawnOpaque(context.opacity))
+            fDrawCovers.push_back(slate);
+    }
+    fContentShownNow.clear();
+    for (unsigned int i = 0; i < children.Count(); ++i) {
+        LPanel const* child = children[i];
+        bool const shown = fDrawHow[i] == kDrawWhole && child->CanDraw() && !MissesView(child, dirty);
+        if (fDrawHow[i] == kDrawWhole)
+            child->rDrawPanel(context, dirty, dimDisabled);
+        else if (fDrawHow[i] == kDrawFrameOnly)
+            child->DrawPanelWithoutChildren(context, dirty, dimDisabled);
+        if (shown)
+            fContentShownNow.insert(child);
+        else if (fContentShown.count(child) != 0)
+            for (LPanel const* content : child->GetChildren())
+                content->rReleaseImageCaches();
+    }
+    fContentShown.swap(fContentShownNow);
 }

@@ -14,6 +14,7 @@
 #include "widgets/panels/LPanel.h"
 #include "widgets/schedule/LAnimated.h"
 
+#include <unordered_set>
 #include <vector>
 
 class LSlate;
@@ -104,6 +105,7 @@ public:
 
     void ListenToRenderer(LMessage const* message) override;
     void ResizePanelSelf() override;
+    void DrawChildrenSelf(AGLContext const& context, AGRect const& dirty, bool dimDisabled) const override;
     bool DoTouchCatchSelf(AGPoint const& local, unsigned int clicks, LKeyModifier mods,
                           LTouchEventRequire* require) const override;
     void DoTouchEventSelf(LTouchEvent const& event) override;
@@ -131,5 +133,12 @@ private:
     AGPoint fCentreAtPress = kAGNullPoint;
     bool fExclusiveLarger = false;
     double fLastViewedWidth = 0.0;
+    // Working room of DrawChildrenSelf, kept between frames.
+    mutable std::vector<LSlate const*> fDrawCovers;
+    mutable std::vector<char> fDrawHow;
+    // The slates whose content the last frame drew: one that is no longer
+    // drawn lets go of its content's pictures.
+    mutable std::unordered_set<LPanel const*> fContentShown;
+    mutable std::unordered_set<LPanel const*> fContentShownNow;
     LAnimatorLayerGotoAndRevealPanel fGotoAndReveal{this};
 };

@@ -105,6 +105,13 @@ public:
     // first child is its content and gets this rectangle; the size it
     // wishes is the slate's.
     AGRect GetContentRect() const;
+    // Whether this slate, drawn at the given opacity, paints its rounded
+    // body wholly opaque (nothing drawn before shows through it): false for
+    // translucent, round, pictured or turned slates.
+    bool IsDrawnOpaque(double opacity) const;
+    // Whether the window rectangle lies inside that opaque body, clear of
+    // the border's pen and the smoothing of its edges.
+    bool CoversWindowRect(AGRect const& rect) const;
 
     bool BringToFront() override;
     bool SendToBack() override;

@@ -145,6 +145,55 @@ bool LSlate::DoTouchCatchSelf(AGPoint const& local, unsigned int, LKeyModifier, 
     return dx * dx + dy * dy <= r * r;
 }
 
+bool LSlate::IsDrawnOpaque(double opacity) const
+{
+    unsigned int const options = GetOptions();
+    if (!CanDraw() || (options & (kLSlateOptionCircle | kLSlateOptionTranslucent)) != 0 || !fBackImage.IsEmpty() ||
+        fBorderPath.IsEmpty() || fAppear.fNormalBackColor.GetAlpha() < 255 ||
+        std::clamp(opacity * GetOpacity(), 0.0, 1.0) < 1.0)
+        return false;
+    AGAffineTransform const& t = GetWindowTransform();
+    return t.b == 0.0 && t.c == 0.0 && t.a != 0.0 && t.d != 0.0;
+}
+
+bool LSlate::CoversWindowRect(AGRect const& rect) const
+{
+    AGAffineTransform const& t = GetWindowTransform();
+    double const pixel = 1.0 / std::min(std::fabs(t.a), std::fabs(t.d));
+    // The aureola, when opaque, paints the body grown by its width; the
+    // back colour fills it over that.
+    AGRect body = GetLocalBounds();
+    LAppearenceCenter const* center = AppearCenter();
+    if (center != nullptr) {
+        AGColor aureola;
+        double width = 0.0;
+        center->GetMainBackgroundAureolaColor(&aureola, &width, LTransformScale(t));
+        if (aureola.GetAlpha() == 255)
+            body = Grown(body, width);
+    }
+    double radius = 0.0;
+    if ((GetOptions() & kLSlateOptionRoundedBorder) != 0)
+        radius = std::min(body.x2 - body.x1, body.y2 - body.y1) * kBorderRounding / 2.0;
+    // Clear of the smoothing of the edges: a window pixel.
+    double const inset = pixel;
+    body = Grown(body, -inset);
+    radius = std::max(radius - inset, 0.0);
+    if (body.x1 >= body.x2 || body.y1 >= body.y2)
+        return false;
+    // The body is convex: the rectangle lies in it when its corners do.
+    AGPoint const corners[4] = {{rect.x1, rect.y1}, {rect.x2, rect.y1}, {rect.x1, rect.y2}, {rect.x2, rect.y2}};
+    for (AGPoint const& window : corners) {
+        AGPoint const p = ConvertCoordinatesFromWindow(window);
+        if (p.x < body.x1 || p.x > body.x2 || p.y < body.y1 || p.y > body.y2)
+            return false;
+        double const dx = p.x - std::clamp(p.x, body.x1 + radius, body.x2 - radius);
+        double const dy = p.y - std::clamp(p.y, body.y1 + radius, body.y2 - radius);
+        if (dx * dx + dy * dy > radius * radius)
+            return false;
+    }
+    return true;
+}
+
 void LSlate::DrawPanelSelf(AGLContext const& context) const
 {
     unsigned int const options = GetOptions();

@@ -259,3 +259,52 @@ TEST_F(LScheduleTest, KillAnimationsInASubtree)
     EXPECT_FALSE(parent.IsSomeAnimationInPanelOrChildren());
     EXPECT_FALSE(parent.KillAnimations());
 }
+
+TEST_F(LScheduleTest, PanelsDeletedInAPassOrBetweenPassesAreNeverVisitedAndTheOthersStillAre)
+{
+    // A group of watchers and animated panels, deleted whole by a watcher
+    // that comes before them in the pass.
+    class Deleter : public WatcherPanel
+    {
+    public:
+        using WatcherPanel::WatcherPanel;
+        LPanel* victim = nullptr;
+        void ListenToWatcher(LScheduleEvent const& e) override
+        {
+            WatcherPanel::ListenToWatcher(e);
+            delete victim;
+            victim = nullptr;
+        }
+    };
+    Deleter deleter(renderer.Main(), 0.0);
+    auto* group = new LTestPanel(renderer.Main(), AGRect{0, 0, 10, 10});
+    for (int i = 0; i < 3; ++i) {
+        new WatcherPanel(group, 0.0);
+        auto* animated = new AnimatedPanel(group);
+        animated->StartAnimation(new LogAnimation(animated, 0, "grouped " + std::to_string(i)), false);
+    }
+    WatcherPanel survivor(renderer.Main(), 0.0);
+    AnimatedPanel lasting(renderer.Main());
+    lasting.StartAnimation(new LogAnimation(&lasting, 0, "lasting"), false);
+    Frame(1.0);  // the lists hold every panel now
+    deleter.victim = group;
+    gLog.clear();
+    Frame(2.0);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"lasting step 2", "grouped 0 deleted", "grouped 1 deleted",
+                                              "grouped 2 deleted"}))
+        << "no grouped animation steps after its panel is gone";
+    EXPECT_EQ(survivor.fired, (std::vector<double>{1.0, 2.0}));
+
+    // Deleted between passes: the panels left are scheduled at the next one.
+    auto* between = new AnimatedPanel(renderer.Main());
+    between->StartAnimation(new LogAnimation(between, 0, "between"), false);
+    auto* watcherBetween = new WatcherPanel(renderer.Main(), 0.0);
+    Frame(3.0);
+    delete watcherBetween;
+    delete between;
+    gLog.clear();
+    Frame(4.0);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"lasting step 4", "between deleted"}));
+    EXPECT_EQ(survivor.fired, (std::vector<double>{1.0, 2.0, 3.0, 4.0}));
+    EXPECT_EQ(deleter.fired.size(), 4u);
+}

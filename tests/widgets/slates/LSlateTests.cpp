@@ -342,6 +342,86 @@ TEST(LSlateDrawTest, AShownSlateIsDrawnAFadingOneBlendedAHiddenOneNot)
     EXPECT_EQ(centre(), back);
 }
 
+TEST(LSlateDrawTest, TheContentOfASlateUnderTheBodyOfAnOpaqueSlateIsNotDrawn)
+{
+    AGLMesaContext mesa(900, 600);
+    if (!mesa.IsReady())
+        GTEST_SKIP() << "no OSMesa context";
+    AGLStartedLayer started;
+    // A slate behind a slate of 200 x 100 at the view's centre; its content
+    // fills it but for an inset.
+    struct Case {
+        char const* name;
+        AGSize backSize;
+        AGPoint backOrigin;
+        double contentInset;
+        unsigned int frontOptions;
+        double frontRotation;
+        bool contentDrawn;
+    } const cases[] = {
+        {"wholly under", {100, 50}, {50000, 50000}, 0, 0, 0.0, false},
+        {"wholly under rounded corners", {190, 90}, {50000, 50000}, 0, kLSlateOptionRoundedBorder, 0.0, false},
+        {"stacked exactly, the content inset", {200, 100}, {50000, 50000}, 16, kLSlateOptionRoundedBorder, 0.0, false},
+        {"stacked exactly, the content to the edges", {200, 100}, {50000, 50000}, 0, 0, 0.0, false},
+        {"stacked exactly, the content past the edges", {200, 100}, {50000, 50000}, -4, 0, 0.0, true},
+        {"sticking out", {100, 50}, {50120, 50000}, 0, 0, 0.0, true},
+        {"under a translucent slate", {100, 50}, {50000, 50000}, 0, kLSlateOptionTranslucent, 0.0, true},
+        {"under a round slate", {20, 20}, {50000, 50000}, 0, kLSlateOptionCircle, 0.0, true},
+        {"under a turned slate", {100, 50}, {50000, 50000}, 0, 0, 0.3, true},
+    };
+    for (Case const& c : cases) {
+        LSlateScene scene;
+        LSlate* back = scene.AddSlate(c.backSize, c.backOrigin, 0);
+        double const i = c.contentInset;
+        auto* content = new LTestPanel(back, AGRect{i, i, c.backSize.width - i, c.backSize.height - i},
+                                       AGColor::FromRGBA(200, 0, 0, 255));
+        LSlate* front = scene.AddSlate(AGSize{200, 100}, AGPoint{50000, 50000}, c.frontOptions);
+        front->SetSlatePlace(LGeoPlace{AGPoint{50000, 50000}, 1.0, c.frontRotation, AGPoint{100, 50}});
+        AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{900, 600});
+        scene.renderer.DrawRenderer(context);
+        EXPECT_EQ(content->draws > 0, c.contentDrawn) << c.name;
+    }
+}
+
+TEST(LSlateDrawTest, ASlateThatLeavesTheViewOrGoesUnderAnotherLetsGoOfItsContentsPicturesOnce)
+{
+    AGLMesaContext mesa(900, 600);
+    if (!mesa.IsReady())
+        GTEST_SKIP() << "no OSMesa context";
+    AGLStartedLayer started;
+    class Content : public LTestPanel
+    {
+    public:
+        using LTestPanel::LTestPanel;
+        void ReleaseImageCachesSelf() const override { ++releases; }
+        mutable int releases = 0;
+    };
+    LSlateScene scene;
+    LSlate* slate = scene.AddSlate(AGSize{100, 50}, AGPoint{50000, 50000}, 0);
+    auto* content = new Content(slate, AGRect{0, 0, 100, 50});
+    auto* inner = new Content(content, AGRect{10, 10, 20, 20});
+    AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{900, 600});
+    auto frame = [&] { scene.renderer.DrawRenderer(context); };
+    frame();
+    frame();
+    EXPECT_EQ(content->releases, 0) << "shown";
+
+    slate->SetSlatePlace(LGeoPlace{AGPoint{52000, 50000}, 1.0, 0.0, AGPoint{50, 25}});
+    frame();
+    frame();
+    EXPECT_EQ(content->releases, 1) << "out of the view: once";
+    EXPECT_EQ(inner->releases, 1) << "with the whole content";
+
+    slate->SetSlatePlace(LGeoPlace{AGPoint{50000, 50000}, 1.0, 0.0, AGPoint{50, 25}});
+    int const draws = content->draws;
+    frame();
+    EXPECT_GT(content->draws, draws) << "back in the view";
+    scene.AddSlate(AGSize{200, 100}, AGPoint{50000, 50000}, 0);
+    frame();
+    frame();
+    EXPECT_EQ(content->releases, 2) << "under an opaque slate: once";
+}
+
 TEST_F(LSlateTest, HiliteAndRevealRunOnlyOnAVisiblePanelAndOneAtATime)
 {
     LSlate* slate = scene.AddSlate(AGSize{200, 100}, AGPoint{50000, 50000}, 0);
