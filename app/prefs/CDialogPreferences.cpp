@@ -2,6 +2,7 @@
 
 #include "app/devices/CAudioDeviceMgr.h"
 #include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCModalReturn.h"
 #include "app/shell/CAppLookAndFeel.h"
 #include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCStrings.h"
@@ -191,6 +192,7 @@ bool DoDialogPreferencesLow(int tabIndex, CAudioDeviceMgr* devices)
     juce::String title = JCLocalised("Preferences");
     if (auto* app = juce::JUCEApplicationBase::getInstance())
         title = app->getApplicationName() + " " + title;
+    JCModalReturn const back;
     CDialogPreferencesWindow window(title, panel);
     return window.runModalLoop() != 0;
 }
