@@ -26,9 +26,11 @@ public:
         : juce::DialogWindow(title, juce::Colours::lightgrey, true, true), mPanel(panel)
     {
         setUsingNativeTitleBar(kJCAppUseNativeWindows);
+        // Fixed before it takes its size: a window manager holds a fixed
+        // window to the size it had when it was made fixed.
+        setResizable(false, false);
         setContentOwned(panel, true);
         centreWithSize(getWidth(), getHeight());
-        setResizable(false, false);
     }
 
     void closeButtonPressed() override { mPanel->DoCancel(); }
