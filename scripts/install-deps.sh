@@ -21,8 +21,9 @@ packages=(
   xauth x42-plugins lsp-plugins-vst
   # The audio devices are tested on a JACK server with its dummy back end.
   jackd2 libjack-jackd2-dev jack-capture
-  # The program's end-to-end tests type keys into its windows.
-  xdotool
+  # The program's end-to-end tests type keys into its windows, some under a
+  # window manager that raises and focuses them as a desktop does.
+  xdotool openbox
 )
 
 sudo=""

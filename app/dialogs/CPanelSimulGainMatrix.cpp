@@ -1,5 +1,6 @@
 #include "app/dialogs/CPanelSimulGainMatrix.h"
 
+#include "app/dialogs/JCModalReturn.h"
 #include "app/dialogs/JCPanelDialog.h"
 #include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCEasyCtrlSetup.h"
@@ -316,6 +317,7 @@ bool DoDialogSimulGainMatrix(bool extended, juce::Component const* parent)
     JCSetPanelDialogOptions(&options, JCLocalised("Simulate Gain-Matrix"), parent, false);
     options.content.setOwned(panel);
 
+    JCModalReturn const back;
     std::unique_ptr<juce::DialogWindow> const dialog(options.create());
     return dialog->runModalLoop() != 0;
 }

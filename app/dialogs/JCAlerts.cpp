@@ -1,5 +1,6 @@
 #include "app/dialogs/JCAlerts.h"
 
+#include "app/dialogs/JCModalReturn.h"
 #include "app/toolkit/JCStrings.h"
 #include "foundation/system/AKLog.h"
 
@@ -51,6 +52,7 @@ int JCAlertCustom(juce::String const& message, juce::String const& button1, juce
     // Centred on the caller's window: the window is only read for placing.
     juce::Component* const window =
         component != nullptr ? const_cast<juce::Component*>(component)->getTopLevelComponent() : nullptr;
+    JCModalReturn const back;
     JCAlertWindow alert(title.isNotEmpty() ? title : ApplicationName(), message,
                         critical ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon,
                         window != nullptr && window->isShowing() ? window : nullptr);

@@ -1,5 +1,6 @@
 #include "app/dialogs/JCColorDialog.h"
 
+#include "app/dialogs/JCModalReturn.h"
 #include "app/dialogs/JCPanelDialog.h"
 #include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCStrings.h"
@@ -82,6 +83,7 @@ bool JCDialogChooseColor(juce::Colour* colour, bool showAlpha, juce::ChangeListe
     options.dialogBackgroundColour = panel.getSelector().findColour(juce::ColourSelector::backgroundColourId);
     options.content.setNonOwned(&panel);
 
+    JCModalReturn const back;
     std::unique_ptr<juce::DialogWindow> const dialog(options.create());
     dialog->setResizeLimits(480, 320, 960, 640);
     int const result = dialog->runModalLoop();

@@ -1,6 +1,7 @@
 #include "app/dialogs/JCFileChoosers.h"
 
 #include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCModalReturn.h"
 #include "app/shell/CAppLookAndFeel.h"
 #include "app/toolkit/JCStrings.h"
 #include "audio/soundfiles/QVSoundFileReader.h"
@@ -25,24 +26,6 @@ std::unique_ptr<juce::FileChooser> MakeChooser(juce::String const& title, juce::
     return std::make_unique<juce::FileChooser>(title, from, wildcard, kJCAppUseNativeWindows && sUseSystemChoosers,
                                                false);
 }
-
-// Brings the window that was active when it was made back to the front.
-class ActiveWindowKeeper
-{
-public:
-    ActiveWindowKeeper() : mWindow(juce::TopLevelWindow::getActiveTopLevelWindow()) {}
-    ~ActiveWindowKeeper()
-    {
-        if (mWindow != nullptr)
-            mWindow->toFront(true);
-    }
-
-    ActiveWindowKeeper(ActiveWindowKeeper const&) = delete;
-    ActiveWindowKeeper& operator=(ActiveWindowKeeper const&) = delete;
-
-private:
-    juce::Component::SafePointer<juce::TopLevelWindow> mWindow;
-};
 
 // While it lives (around the modal run of the toolkit's own browser, for a
 // file to open or to save): once the browser shows, its name field takes the
@@ -231,7 +214,7 @@ bool JCDialogOpenFiles(juce::Array<juce::File>* files, juce::String const& title
         MakeChooser(title, kJCNullFile, JCGetWildcardFromAuthTypes(authTypes));
     bool chosen = false;
     {
-        ActiveWindowKeeper const keeper;
+        JCModalReturn const back;
         std::optional<BrowserKeys> keys;
         if (UsesOwnBrowser())
             keys.emplace();
@@ -250,10 +233,15 @@ bool JCDialogSaveFile(juce::File* file, juce::String const& title, juce::String 
         *file = kJCNullFile;
     juce::StringArray const types = JCGetAuthTypesList(authTypes);
     std::unique_ptr<juce::FileChooser> const chooser = MakeChooser(title, start, JCGetWildcardFromAuthTypes(authTypes));
-    std::optional<BrowserKeys> keys;
-    if (UsesOwnBrowser())
-        keys.emplace();
-    if (!chooser->browseForFileToSave(true))
+    bool saved = false;
+    {
+        JCModalReturn const back;
+        std::optional<BrowserKeys> keys;
+        if (UsesOwnBrowser())
+            keys.emplace();
+        saved = chooser->browseForFileToSave(true);
+    }
+    if (!saved)
         return false;
     juce::File chosen = chooser->getResult();
     if (chosen == juce::File())
@@ -279,7 +267,7 @@ bool JCDialogSaveDirectory(juce::File* folder, juce::String const& title, juce::
     std::unique_ptr<juce::FileChooser> const chooser = MakeChooser(title, start, {});
     bool chosen = false;
     {
-        ActiveWindowKeeper const keeper;
+        JCModalReturn const back;
         chosen =
             chooser->showDialog(Flags::saveMode | Flags::canSelectDirectories | Flags::warnAboutOverwriting, nullptr);
     }
@@ -294,7 +282,7 @@ bool JCDialogChooseDirectory(juce::File* folder, juce::String const& title, juce
     std::unique_ptr<juce::FileChooser> const chooser = MakeChooser(title, kJCNullFile, {});
     bool chosen = false;
     {
-        ActiveWindowKeeper const keeper;
+        JCModalReturn const back;
         chosen = chooser->browseForDirectory();
     }
     chosen = chosen && chooser->getResult() != juce::File();
@@ -308,7 +296,7 @@ bool JCDialogChooseDirectories(juce::Array<juce::File>* folders, juce::String co
     std::unique_ptr<juce::FileChooser> const chooser = MakeChooser(title, kJCNullFile, {});
     bool chosen = false;
     {
-        ActiveWindowKeeper const keeper;
+        JCModalReturn const back;
         chosen =
             chooser->showDialog(Flags::openMode | Flags::canSelectDirectories | Flags::canSelectMultipleItems, nullptr);
     }

@@ -3,8 +3,9 @@
 // File and folder choosers. Each shows its chooser modally and returns true
 // when the user chose something. The output is written in every case: a
 // cancelled chooser leaves kJCNullFile, an empty array or an empty path.
-// The open and folder choosers open in the user's home folder and bring the
-// window that was active before back to the front.
+// The open and folder choosers open in the user's home folder; every chooser
+// brings the window it was opened from (the front dialog, else the active
+// window) back to the front with the keyboard focus.
 //
 // File-type lists ("auth types") are file extensions without dots, separated
 // by "," or ";", with blanks allowed around each: "wav, aiff". An empty list

@@ -1,5 +1,6 @@
 #include "app/dialogs/JCPanelDialog.h"
 
+#include "app/dialogs/JCModalReturn.h"
 #include "app/shell/CAppLookAndFeel.h"
 
 #include <memory>
@@ -25,6 +26,7 @@ void JCSetPanelDialogOptions(juce::DialogWindow::LaunchOptions* options, juce::S
 
 int JCRunPanelDialog(juce::DialogWindow::LaunchOptions& options, int minWidth, int minHeight)
 {
+    JCModalReturn const back;
     std::unique_ptr<juce::DialogWindow> const dialog(options.create());
     dialog->setResizeLimits(minWidth, minHeight, kLargestDialogSide, kLargestDialogSide);
     return dialog->runModalLoop();

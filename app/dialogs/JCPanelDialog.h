@@ -18,6 +18,7 @@ void JCSetPanelDialogOptions(juce::DialogWindow::LaunchOptions* options, juce::S
 
 // Creates the dialog, limits its size from the minimum to 8192 square and
 // runs it modally; returns its result (0 when closed by its close button).
+// The window it was opened from is in front again afterwards.
 int JCRunPanelDialog(juce::DialogWindow::LaunchOptions& options, int minWidth, int minHeight);
 
 // The bottom of the dialogs that rename and remove the entries of a list,

@@ -1,6 +1,7 @@
 // CPluginWindowView: the presets menu and the preset-name dialog.
 
 #include "foundation/values/AKMemoryBlock.h"
+#include "app/dialogs/JCModalReturn.h"
 #include "app/plugins/CPluginInstance.h"
 #include "app/plugins/CPluginWindowLinks.h"
 #include "app/plugins/CPluginWindowView.h"
@@ -95,6 +96,7 @@ bool CPluginWindowView::DoMenuPresetCmdRecall(AKString const& name)
 
 bool CPluginWindowView::DoDialogForPresetName(AKString* name)
 {
+    JCModalReturn const back;
     juce::AlertWindow dialog(Localised("Add or Replace a Preset"), Localised("Give a name to this new preset:"),
                              juce::MessageBoxIconType::QuestionIcon, this);
     dialog.addTextEditor("text", juce::String());

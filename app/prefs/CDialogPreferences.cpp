@@ -2,6 +2,7 @@
 
 #include "app/devices/CAudioDeviceMgr.h"
 #include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCModalReturn.h"
 #include "app/shell/CAppLookAndFeel.h"
 #include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCStrings.h"
@@ -25,9 +26,11 @@ public:
         : juce::DialogWindow(title, juce::Colours::lightgrey, true, true), mPanel(panel)
     {
         setUsingNativeTitleBar(kJCAppUseNativeWindows);
+        // Fixed before it takes its size: a window manager holds a fixed
+        // window to the size it had when it was made fixed.
+        setResizable(false, false);
         setContentOwned(panel, true);
         centreWithSize(getWidth(), getHeight());
-        setResizable(false, false);
     }
 
     void closeButtonPressed() override { mPanel->DoCancel(); }
@@ -191,6 +194,7 @@ bool DoDialogPreferencesLow(int tabIndex, CAudioDeviceMgr* devices)
     juce::String title = JCLocalised("Preferences");
     if (auto* app = juce::JUCEApplicationBase::getInstance())
         title = app->getApplicationName() + " " + title;
+    JCModalReturn const back;
     CDialogPreferencesWindow window(title, panel);
     return window.runModalLoop() != 0;
 }

@@ -292,6 +292,7 @@ protected:
         mProgram.Terminate(std::chrono::seconds(10));
         mDisplay.reset();
         mJack.Stop();
+        mManager.Terminate(std::chrono::seconds(10));
         mXServer.Stop();
     }
 
@@ -332,6 +333,9 @@ protected:
         ProgramHarness::WritePreferences(mHome, prefs);
         ASSERT_TRUE(mXServer.Start()) << "Xvfb did not start";
         mXPid = mXServer.Pid();
+        if (mWindowManager) {
+            ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+        }
         if (mPointerInCornerAtStart)
             XDoTool("mousemove --sync 1279 1023");
 
@@ -383,6 +387,22 @@ protected:
         }
     }
 
+    // Starts openbox on the test's X server and waits for it to manage the
+    // screen; a test that asked for it fails without it.
+    void StartWindowManager()
+    {
+        using namespace std::chrono_literals;
+        ASSERT_TRUE(ProgramHarness::HasCommand("openbox")) << "openbox is not installed";
+        std::string const log = (mFolder / "openbox.txt").string();
+        ASSERT_TRUE(mManager.Start("/usr/bin/openbox", {"--sm-disable"},
+                                   ProgramHarness::Environment(mHome, mXServer.Display()), log));
+        XDisplayConnection const display(mXServer.Display());
+        ASSERT_TRUE(ProgramHarness::WaitFor(
+                        [&] { return display.HasWindowManager() || mManager.WaitForExit(0ms, nullptr); }, 30s) &&
+                    mManager.IsRunning())
+            << "openbox does not manage the screen: " << ProgramHarness::Tail(log);
+    }
+
     // Whether the view's dump shows its main panel over the whole of the
     // document window's view (the window's child that draws it).
     bool ViewFillsItsWindow() const
@@ -415,6 +435,7 @@ protected:
         EXPECT_EQ(status, 0) << ProgramHarness::Tail(mOutput);
         mDisplay.reset();
         mJack.Stop();
+        mManager.Terminate(std::chrono::seconds(10));
         mXServer.Stop();
         if (mJackPid > 0) {
             EXPECT_FALSE(ProgramHarness::ProcessExists(mJackPid)) << "jackd is left";
@@ -634,6 +655,10 @@ protected:
     // windows, when the program starts: its first pointer event is then the
     // test's.
     bool mPointerInCornerAtStart = false;
+    // Whether Launch starts a window manager (openbox) before the program:
+    // windows then stand in its frames and are raised and focused through
+    // it, as on a desktop.
+    bool mWindowManager = false;
     // Variables set in the program's environment, beside the harness's own.
     std::map<std::string, std::string> mEnvironment;
     SoundFixtures::TempFolder mTemp;
@@ -645,6 +670,7 @@ protected:
     JackTestServer mJack;
     XvfbServer mXServer;
     ProgramProcess mProgram;
+    ProgramProcess mManager;
     std::unique_ptr<XDisplayConnection> mDisplay;
     Window mWindow = 0;
     int mOscReceivePort = 0;

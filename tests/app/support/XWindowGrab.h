@@ -109,32 +109,25 @@ public:
     bool IsOpen() const { return mDisplay != nullptr; }
     Display* Get() const { return mDisplay; }
 
-    // The viewable top-level windows titled exactly `title`.
+    // The viewable top-level windows titled exactly `title` (under a window
+    // manager, the program's windows inside the manager's frames).
     std::vector<Window> FindWindows(std::string const& title) const
     {
         std::vector<Window> found;
         if (mDisplay == nullptr)
             return found;
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &count) == 0)
-            return found;
-        for (unsigned int i = 0; i < count; ++i) {
+        for (Window const window : Children(DefaultRootWindow(mDisplay))) {
             XWindowAttributes attributes;
-            if (XGetWindowAttributes(mDisplay, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            if (XGetWindowAttributes(mDisplay, window, &attributes) == 0 || attributes.map_state != IsViewable)
                 continue;
-            // The toolkit writes the title as UTF-8 text, which XFetchName
-            // does not return.
-            XTextProperty name{};
-            if (XGetWMName(mDisplay, children[i], &name) != 0 && name.value != nullptr) {
-                if (title == std::string(reinterpret_cast<char const*>(name.value), name.nitems))
-                    found.push_back(children[i]);
-                XFree(name.value);
+            if (NameOf(window) == title) {
+                found.push_back(window);
+                continue;
             }
+            for (Window const inner : Children(window))
+                if (NameOf(inner) == title)
+                    found.push_back(inner);
         }
-        if (children != nullptr)
-            XFree(children);
         return found;
     }
 
@@ -156,13 +149,8 @@ public:
                 continue;
             // The toolkit gives an untitled window an empty name: that is
             // no title either.
-            XTextProperty name{};
-            bool titled = false;
-            if (XGetWMName(mDisplay, children[i], &name) != 0 && name.value != nullptr) {
-                titled = name.nitems > 0 && name.value[0] != '\0';
-                XFree(name.value);
-            }
-            shows = !titled;
+            std::string const title = TitleOf(children[i]);
+            shows = title.empty() || title[0] == '\0';
         }
         if (children != nullptr)
             XFree(children);
@@ -227,6 +215,84 @@ public:
         return found;
     }
 
+    // Whether a window manager runs on the display: one that follows the
+    // desktop conventions names its check window on the root window.
+    bool HasWindowManager() const
+    {
+        if (mDisplay == nullptr)
+            return false;
+        Atom const check = XInternAtom(mDisplay, "_NET_SUPPORTING_WM_CHECK", True);
+        if (check == 0)
+            return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool const found = XGetWindowProperty(mDisplay, DefaultRootWindow(mDisplay), check, 0, 1, False,
+                                              AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+                           items > 0;
+        if (data != nullptr)
+            XFree(data);
+        return found;
+    }
+
+    // The title of a window, or else of the first titled window inside it (a
+    // window manager's frame holds the program's window); empty when none.
+    std::string TitleOf(Window window) const
+    {
+        std::string title = NameOf(window);
+        for (Window child : Children(window)) {
+            if (!title.empty())
+                break;
+            title = TitleOf(child);
+        }
+        return title;
+    }
+
+    // The title of the front one of the viewable titled windows on the
+    // screen (menus and tooltips, which no window manager handles, aside).
+    std::string FrontWindowTitle() const
+    {
+        std::vector<Window> const windows = Children(DefaultRootWindow(mDisplay));
+        for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(mDisplay, *w, &attributes) == 0 || attributes.map_state != IsViewable ||
+                attributes.override_redirect)
+                continue;
+            std::string const title = TitleOf(*w);
+            if (!title.empty())
+                return title;
+        }
+        return {};
+    }
+
+    // The title of the top-level window that holds the keyboard focus;
+    // empty when none does.
+    std::string FocusedWindowTitle() const
+    {
+        if (mDisplay == nullptr)
+            return {};
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(mDisplay, &focus, &revert);
+        Window const rootWindow = DefaultRootWindow(mDisplay);
+        if (focus == 0 || focus == PointerRoot || focus == rootWindow)
+            return {};
+        for (;;) {
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(mDisplay, focus, &root, &parent, &children, &count) == 0)
+                return {};
+            if (children != nullptr)
+                XFree(children);
+            if (parent == root || parent == 0)
+                break;
+            focus = parent;
+        }
+        return TitleOf(focus);
+    }
+
     // The window's position on the screen and size.
     bool Geometry(Window window, int* x, int* y, int* width, int* height) const
     {
@@ -241,5 +307,18 @@ public:
     }
 
 private:
+    // The window's own name (empty without one). The toolkit writes it as
+    // UTF-8 text, which XFetchName does not return.
+    std::string NameOf(Window window) const
+    {
+        std::string text;
+        XTextProperty name{};
+        if (mDisplay != nullptr && window != 0 && XGetWMName(mDisplay, window, &name) != 0 && name.value != nullptr) {
+            text.assign(reinterpret_cast<char const*>(name.value), name.nitems);
+            XFree(name.value);
+        }
+        return text;
+    }
+
     Display* mDisplay;
 };

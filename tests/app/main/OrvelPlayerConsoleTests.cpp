@@ -1,0 +1,134 @@
+// The console in the running program, end to end: switched on in the
+// preferences ("Advanced", "Enable Application Console"), it shows after a
+// restart; hidden by Escape, it comes back with "Show Console" of the Window
+// menu.
+
+#include "tests/app/support/ProgramSequenceSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using ProgramSessionDumps::ComponentLine;
+using ProgramSessionDumps::FindComponent;
+
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
+
+constexpr char kPreferences[] = "Orvel-Player Preferences";
+constexpr char kConsole[] = "Orvel-Player Console";
+
+class OrvelPlayerConsole : public ProgramSequenceSession
+{
+protected:
+    bool WaitForWindowShown(std::string const& title, bool shown)
+    {
+        Window found = 0;
+        return WaitNudging([&] { return FindWindow(title, &found) == shown; }, 30s);
+    }
+
+    // The component of that kind whose first text starts with `text` (a
+    // ticked toggle's with "[x] " before it; a switch taken at the next
+    // start ends in " *"); waited for.
+    bool FindShown(char const* kind, std::string const& text, ComponentLine* found)
+    {
+        return WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* line = FindComponent(components, kind, [&](ComponentLine const& c) {
+                    return c.rect.width > 0 && (c.Text().rfind(text, 0) == 0 || c.Text().rfind("[x] " + text, 0) == 0);
+                });
+                if (line != nullptr)
+                    *found = *line;
+                return line != nullptr;
+            },
+            30s);
+    }
+};
+
+TEST_F(OrvelPlayerConsole, TheConsoleSwitchedOnShowsAfterARestartAndShowConsoleShowsItAgainOnceHidden)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    Window window = 0;
+    EXPECT_FALSE(FindWindow(kConsole, &window)) << "a console shows before it was switched on";
+
+    // "Enable Application Console" ticked on "Advanced", taken with "Ok".
+    TypeKeys("ctrl+comma");
+    ASSERT_TRUE(WaitForWindowShown(kPreferences, true)) << ProgramHarness::Tail(mOutput);
+    ComponentLine line;
+    bool ticked = false;
+    for (int attempt = 0; attempt < 3 && !ticked; ++attempt) {
+        ASSERT_TRUE(FindShown("TabBarButton", "Advanced", &line)) << ComponentsText();
+        ClickOn(line);
+        if (!FindShown("ToggleButton", "Enable Application Console", &line))
+            continue;
+        if (line.Text().rfind("[x] ", 0) != 0)
+            ClickOn(line);
+        ticked = WaitNudging(
+            [&] { return FindShown("ToggleButton", "Enable Application Console", &line) && line.Text()[0] == '['; },
+            5s);
+    }
+    ASSERT_TRUE(ticked) << "the console switch could not be ticked:\n" << ComponentsText();
+    ASSERT_TRUE(FindShown("TextButton", "Ok", &line)) << ComponentsText();
+    ClickOn(line);
+    ASSERT_TRUE(WaitForWindowShown(kPreferences, false)) << ComponentsText();
+    EXPECT_FALSE(FindWindow(kConsole, &window)) << "the console shows before the restart";
+
+    // Restarted on the same home: the console shows.
+    TypeKeys("ctrl+q");
+    int status = -1;
+    ASSERT_TRUE(WaitNudging([&] { return mProgram.WaitForExit(0ms, &status); }, 30s)) << ProgramHarness::Tail(mOutput);
+    ASSERT_EQ(status, 0) << ProgramHarness::Tail(mOutput);
+    std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
+    environment["ORVEL_TEST_PANEL_DUMP"] = mDump.string();
+    ASSERT_TRUE(mProgram.Start(ORVEL_PLAYER_BINARY, {mDocument.string()}, environment, mOutput));
+    ASSERT_TRUE(WaitNudging([&] { return FindWindow(kTitle, &mWindow); }, 60s)) << ProgramHarness::Tail(mOutput);
+    Window console = 0;
+    ASSERT_TRUE(WaitNudging([&] { return FindWindow(kConsole, &console); }, 30s))
+        << "no console after the restart: " << ProgramHarness::Tail(mOutput);
+    // The splash goes and the view draws before the keys.
+    ASSERT_TRUE(WaitNudging([&] { return !mDisplay->ShowsUntitledWindow(200); }, 30s)) << "the splash stays";
+    ASSERT_TRUE(WaitNudging([&] { return ViewFillsItsWindow(); }, 30s)) << PanelsText();
+    SaveSnapshot("console-after-restart.png");
+
+    // Escape hides it; "Show Console" of the document window's Window menu
+    // shows it again.
+    bool hidden = false;
+    for (int attempt = 0; attempt < 3 && !hidden; ++attempt) {
+        if (FindWindow(kConsole, &console))
+            TryTypeKeysInto(console, "Escape");
+        hidden = WaitForWindowShown(kConsole, false);
+    }
+    ASSERT_TRUE(hidden) << "Escape did not hide the console";
+    ASSERT_TRUE(WaitForWindowShown(kTitle, true));
+    ASSERT_TRUE(FindWindow(kTitle, &mWindow));
+    bool chosen = false;
+    for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* menu = FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
+                                                          [](ComponentLine const& c) { return c.Text() == "Window"; });
+                if (menu != nullptr)
+                    line = *menu;
+                return menu != nullptr;
+            },
+            30s))
+            << ComponentsText();
+        ClickOn(line);
+        chosen = ChooseMenuItem("Show Console");
+    }
+    ASSERT_TRUE(chosen) << "no Show Console in the Window menu:\n" << ComponentsText();
+    EXPECT_TRUE(WaitForWindowShown(kConsole, true)) << "Show Console did not show the hidden console";
+    SaveSnapshot("console-shown-again.png");
+    QuitAndCheckNothingIsLeft();
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+// Dialogs opened from dialogs, in the running program, end to end: when a
+// folder chooser or a nested dialog closes, the window it was opened from is
+// in front again and takes the keys a person then presses (sent to whatever
+// window has the keyboard focus, as a keyboard does), on a bare X server and
+// under a window manager. "Audio Plugins" (Ctrl+Shift+Alt+L) opens "Plugins
+// Search Paths", whose "+" opens a folder chooser; the preferences' "Record"
+// tab opens a folder chooser from its "..." button.
+
+#include "tests/app/support/ProgramSequenceSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ProgramSessionDumps::ComponentLine;
+using ProgramSessionDumps::FindComponent;
+
+::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
+
+constexpr char kPlugins[] = "Audio Plugins";
+constexpr char kSearchPaths[] = "Plugins Search Paths";
+constexpr char kPathsChooser[] = "Select Plugins Search Paths";
+constexpr char kPreferences[] = "Orvel-Player Preferences";
+constexpr char kRecordChooser[] = "Record Save Location";
+
+// The parameter: whether a window manager runs.
+class OrvelPlayerNestedModals : public ProgramSequenceSession, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void LaunchOnTheFixture()
+    {
+        mWindowManager = GetParam();
+        SaveFixtureDocument();
+        Launch(mDocument, kTitle);
+    }
+
+    bool WaitForWindowShown(std::string const& title, bool shown)
+    {
+        Window found = 0;
+        return WaitNudging([&] { return FindWindow(title, &found) == shown; }, 30s);
+    }
+
+    // Keys as a keyboard sends them: to the window that has the focus.
+    void PressKeys(std::string const& keys) { XDoTool("key --clearmodifiers " + keys); }
+
+    // The component of that kind showing that text, the last one in the
+    // dump (the front window's come last); waited for.
+    bool FindShown(char const* kind, std::string const& text, ComponentLine* found)
+    {
+        return WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* last = nullptr;
+                for (ComponentLine const& c : components)
+                    if (c.name.find(kind) != std::string::npos && c.Shows(text) && c.rect.width > 0)
+                        last = &c;
+                if (last != nullptr)
+                    *found = *last;
+                return last != nullptr;
+            },
+            30s);
+    }
+    bool ClickShown(char const* kind, std::string const& text)
+    {
+        ComponentLine found;
+        if (!FindShown(kind, text, &found))
+            return false;
+        ClickOn(found);
+        return true;
+    }
+
+    // Whether the window of that title is the front one and has the keyboard
+    // focus; waited for (a window manager raises and focuses on its own
+    // time), the titles seen in *seen.
+    bool InFrontWithTheFocus(std::string const& title, std::string* seen)
+    {
+        bool const reached = WaitNudging(
+            [&] { return mDisplay->FrontWindowTitle() == title && mDisplay->FocusedWindowTitle() == title; }, 10s);
+        *seen = "front: \"" + mDisplay->FrontWindowTitle() + "\", focused: \"" + mDisplay->FocusedWindowTitle() + "\"";
+        return reached;
+    }
+
+    // Whether a table of the dump shows the folder in a cell (with or
+    // without its last "/"; the default folders lie inside the home folder).
+    bool TableShows(std::string const& folder) const
+    {
+        for (ComponentLine const& c : Components())
+            if (c.name.find("TableListBox") != std::string::npos)
+                for (std::string const& text : c.texts)
+                    if (text == folder || text == folder + "/")
+                        return true;
+        return false;
+    }
+
+    // "Search Paths..." of the open "Audio Plugins".
+    void OpenSearchPaths()
+    {
+        ASSERT_TRUE(ClickShown("TextButton", "Search Paths...")) << ComponentsText();
+        ASSERT_TRUE(WaitForWindowShown(kSearchPaths, true)) << ComponentsText();
+        std::string seen;
+        ASSERT_TRUE(InFrontWithTheFocus(kSearchPaths, &seen)) << seen;
+    }
+
+    // "+" of the open "Plugins Search Paths", then "Open" in the folder
+    // chooser, which opens in the home folder: the home folder is added.
+    void AddTheHomeFolder()
+    {
+        ComponentLine plus;
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                // "+" is the left one of the two image buttons.
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* found = nullptr;
+                for (ComponentLine const& c : components)
+                    if (c.name.find("JCImageButton") != std::string::npos && c.rect.width > 0 &&
+                        (found == nullptr || c.rect.x < found->rect.x))
+                        found = &c;
+                if (found != nullptr)
+                    plus = *found;
+                return found != nullptr;
+            },
+            30s))
+            << ComponentsText();
+        ClickOn(plus);
+        ASSERT_TRUE(WaitForWindowShown(kPathsChooser, true)) << ComponentsText() << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(ClickShown("TextButton", "Open")) << ComponentsText();
+        ASSERT_TRUE(WaitForWindowShown(kPathsChooser, false)) << ComponentsText();
+        ASSERT_TRUE(WaitNudging([&] { return TableShows(mHome.string()); }, 30s)) << "the home folder was not added:\n"
+                                                                                  << ComponentsText();
+    }
+};
+
+TEST_P(OrvelPlayerNestedModals, AfterItsFolderChooserSearchPathsIsInFrontAndEscapeCancelsItButOkKeepsTheFolder)
+{
+    LaunchOnTheFixture();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    std::string const shots = GetParam() ? "nested-modals-wm-" : "nested-modals-";
+    std::string seen;
+    TypeKeys("ctrl+shift+alt+l");
+    ASSERT_TRUE(WaitForWindowShown(kPlugins, true)) << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(InFrontWithTheFocus(kPlugins, &seen)) << seen;
+
+    // The folder added, then Escape: it reaches "Plugins Search Paths",
+    // which is in front again, and cancels it; the folder is lost.
+    ASSERT_NO_FATAL_FAILURE(OpenSearchPaths());
+    ASSERT_NO_FATAL_FAILURE(AddTheHomeFolder());
+    bool const front = InFrontWithTheFocus(kSearchPaths, &seen);
+    SaveSnapshot(shots + "after-chooser.png");
+    EXPECT_TRUE(front) << "after the folder chooser, " << seen;
+    PressKeys("Escape");
+    ASSERT_TRUE(WaitForWindowShown(kSearchPaths, false)) << "Escape did not cancel the search paths";
+    Window plugins = 0;
+    EXPECT_TRUE(FindWindow(kPlugins, &plugins)) << "Escape closed Audio Plugins too";
+    EXPECT_TRUE(InFrontWithTheFocus(kPlugins, &seen)) << "after the search paths were cancelled, " << seen;
+    SaveSnapshot(shots + "after-cancel.png");
+    ASSERT_NO_FATAL_FAILURE(OpenSearchPaths());
+    EXPECT_FALSE(TableShows(mHome.string())) << "the folder of a cancelled dialog was kept:\n" << ComponentsText();
+
+    // Added again and confirmed with "Ok": kept.
+    ASSERT_NO_FATAL_FAILURE(AddTheHomeFolder());
+    EXPECT_TRUE(InFrontWithTheFocus(kSearchPaths, &seen)) << "after the folder chooser, " << seen;
+    ASSERT_TRUE(ClickShown("TextButton", "Ok")) << ComponentsText();
+    ASSERT_TRUE(WaitForWindowShown(kSearchPaths, false));
+    EXPECT_TRUE(InFrontWithTheFocus(kPlugins, &seen)) << "after the search paths were confirmed, " << seen;
+    ASSERT_NO_FATAL_FAILURE(OpenSearchPaths());
+    EXPECT_TRUE(TableShows(mHome.string())) << "the folder of a confirmed dialog was lost:\n" << ComponentsText();
+
+    // Escape twice: the search paths, then the plug-ins, each in its turn.
+    PressKeys("Escape");
+    ASSERT_TRUE(WaitForWindowShown(kSearchPaths, false));
+    EXPECT_TRUE(InFrontWithTheFocus(kPlugins, &seen)) << seen;
+    PressKeys("Escape");
+    ASSERT_TRUE(WaitForWindowShown(kPlugins, false)) << "Escape did not close Audio Plugins";
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_P(OrvelPlayerNestedModals, ThePreferencesStayBehindTheRecordFolderChooserUntilItClosesThenTakeTheKeys)
+{
+    LaunchOnTheFixture();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    std::string const shots = GetParam() ? "nested-modals-wm-" : "nested-modals-";
+    fs::path const folder = mHome / "Recordings";
+    fs::create_directories(folder);
+    std::string seen;
+    TypeKeys("ctrl+comma");
+    ASSERT_TRUE(WaitForWindowShown(kPreferences, true)) << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(InFrontWithTheFocus(kPreferences, &seen)) << seen;
+    // The tab is clicked again when its page did not come (a click while
+    // the window manager still placed the window).
+    ComponentLine choose;
+    bool paged = false;
+    for (int attempt = 0; attempt < 3 && !paged; ++attempt) {
+        ASSERT_TRUE(ClickShown("TabBarButton", "Record")) << ComponentsText();
+        paged = WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* button =
+                    FindComponent(components, "TextButton", [](ComponentLine const& c) { return c.Text() == "..."; });
+                if (button != nullptr)
+                    choose = *button;
+                return button != nullptr;
+            },
+            5s);
+    }
+    ASSERT_TRUE(paged) << "no Record page:\n" << ComponentsText();
+    ClickOn(choose);
+    Window chooser = 0;
+    ASSERT_TRUE(WaitNudging([&] { return FindWindow(kRecordChooser, &chooser); }, 30s)) << ComponentsText();
+    ASSERT_TRUE(InFrontWithTheFocus(kRecordChooser, &seen)) << seen;
+
+    // The folder's path typed into the chooser's name field ("file:"), and
+    // Return: the chooser goes into the folder and stays in front.
+    ComponentLine field;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
+            if (line != nullptr)
+                field = *line;
+            return line != nullptr && field.rect.width > 0;
+        },
+        30s))
+        << "no name field in the chooser:\n"
+        << ComponentsText();
+    ClickOn(field);
+    XDoTool("type --clearmodifiers --delay 20 '" + folder.string() + "'");
+    PressKeys("Return");
+    EXPECT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            return FindComponent(components, "ComboBox",
+                                 [&](ComponentLine const& c) { return c.Text() == folder.string(); }) != nullptr;
+        },
+        30s))
+        << "the chooser did not go into the folder typed:\n"
+        << ComponentsText();
+    ASSERT_TRUE(FindWindow(kRecordChooser, &chooser)) << "Return closed the chooser";
+    bool const stays = InFrontWithTheFocus(kRecordChooser, &seen);
+    SaveSnapshot(shots + "record-path-typed.png");
+    EXPECT_TRUE(stays) << "after a path and Return in the chooser, " << seen;
+
+    // "Open" takes the folder: the preferences are in front again, show it,
+    // and take Escape.
+    ASSERT_TRUE(ClickShown("TextButton", "Open")) << ComponentsText();
+    ASSERT_TRUE(WaitForWindowShown(kRecordChooser, false)) << ComponentsText();
+    bool const back = InFrontWithTheFocus(kPreferences, &seen);
+    SaveSnapshot(shots + "record-folder-chosen.png");
+    EXPECT_TRUE(back) << "after the chooser, " << seen;
+    EXPECT_TRUE(WaitNudging(
+        [&] {
+            for (ComponentLine const& c : Components())
+                if (c.name.find("TextEditor") != std::string::npos && c.Text().rfind(folder.string(), 0) == 0)
+                    return true;
+            return false;
+        },
+        30s))
+        << "the chosen folder is not shown:\n"
+        << ComponentsText();
+    PressKeys("Escape");
+    EXPECT_TRUE(WaitForWindowShown(kPreferences, false)) << "Escape did not close the preferences";
+    QuitAndCheckNothingIsLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, OrvelPlayerNestedModals, ::testing::Bool(),
+                         [](::testing::TestParamInfo<bool> const& info) {
+                             return info.param ? std::string("UnderAWindowManager") : std::string("OnABareServer");
+                         });
+
+}  // namespace
