@@ -346,7 +346,7 @@ TEST(LSlateDrawTest, TheContentOfASlateUnderTheBodyOfAnOpaqueSlateIsNotDrawn)
 {
     AGLMesaContext mesa(900, 600);
     if (!mesa.IsReady())
-        GTEST_SKIP() << "no OSMesa context";
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
     AGLStartedLayer started;
     // A slate behind a slate of 200 x 100 at the view's centre; its content
     // fills it but for an inset.
@@ -387,7 +387,7 @@ TEST(LSlateDrawTest, ASlateThatLeavesTheViewOrGoesUnderAnotherLetsGoOfItsContent
 {
     AGLMesaContext mesa(900, 600);
     if (!mesa.IsReady())
-        GTEST_SKIP() << "no OSMesa context";
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
     AGLStartedLayer started;
     class Content : public LTestPanel
     {
