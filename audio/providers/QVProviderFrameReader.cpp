@@ -98,20 +98,40 @@ void WriteFloatStereo(double* const* destinations, float const* frames, unsigned
 // is read this way without a stretch converted first.
 constexpr double kInt16Scale = 1.0 / 32768.0;
 
+// A stereo frame is loaded as one 32-bit word and split with shifts (the
+// left sample in its low half on this machine's order), which vectorises
+// without shuffles.
+inline int32_t LowSample(uint32_t word) { return static_cast<int32_t>(word << 16) >> 16; }
+inline int32_t HighSample(uint32_t word) { return static_cast<int32_t>(word) >> 16; }
+inline uint32_t FrameWord(int16_t const* frames, size_t i)
+{
+    uint32_t word;
+    memcpy(&word, frames + 2 * i, sizeof word);
+    return word;
+}
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ || __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__, "byte order");
+constexpr bool kLeftLow = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 template <unsigned int kChannels, bool kScaled>
 inline void AddInt16Frames(double* const* destinations, int16_t const* frames, unsigned int count, double gain)
 {
     double* const left = destinations[0];
     double* const right = kChannels == 2 ? destinations[1] : nullptr;
     for (size_t i = 0; i < count; i++) {
-        double l = static_cast<double>(frames[kChannels * i]) * kInt16Scale;
-        if (kScaled)
-            l *= gain;
-        left[i] += l;
-        if (kChannels == 2) {
-            double r = static_cast<double>(frames[2 * i + 1]) * kInt16Scale;
+        if (kChannels == 1) {
+            double l = static_cast<double>(frames[i]) * kInt16Scale;
             if (kScaled)
+                l *= gain;
+            left[i] += l;
+        } else {
+            uint32_t const word = FrameWord(frames, i);
+            double l = static_cast<double>(kLeftLow ? LowSample(word) : HighSample(word)) * kInt16Scale;
+            double r = static_cast<double>(kLeftLow ? HighSample(word) : LowSample(word)) * kInt16Scale;
+            if (kScaled) {
+                l *= gain;
                 r *= gain;
+            }
+            left[i] += l;
             right[i] += r;
         }
     }
@@ -149,9 +169,13 @@ inline void WriteInt16Frames(double* const* destinations, int16_t const* frames,
     double* const left = destinations[0];
     double* const right = kChannels == 2 ? destinations[1] : nullptr;
     for (size_t i = 0; i < count; i++) {
-        left[i] = static_cast<double>(frames[kChannels * i]) * kInt16Scale;
-        if (kChannels == 2)
-            right[i] = static_cast<double>(frames[2 * i + 1]) * kInt16Scale;
+        if (kChannels == 1) {
+            left[i] = static_cast<double>(frames[i]) * kInt16Scale;
+        } else {
+            uint32_t const word = FrameWord(frames, i);
+            left[i] = static_cast<double>(kLeftLow ? LowSample(word) : HighSample(word)) * kInt16Scale;
+            right[i] = static_cast<double>(kLeftLow ? HighSample(word) : LowSample(word)) * kInt16Scale;
+        }
     }
 }
 
