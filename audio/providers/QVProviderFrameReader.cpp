@@ -137,9 +137,11 @@ inline void AddInt16Frames(double* const* destinations, int16_t const* frames, u
     }
 }
 
-// Built for AVX2, which has no fused multiply-add: the gain's product is
-// rounded before it is added, as in the copies.
-AK_TARGET_CLONES("avx2", "default")
+// The scaled sums are built for AVX2 at most, which has no fused
+// multiply-add: the gain's product is rounded before it is added, as in the
+// copies. The unscaled ones get the widest version: their only product (by
+// 2^-15) is exact, so fusing it with the addition rounds the same.
+AK_TARGET_CLONES("avx512f", "avx2", "default")
 void AddInt16Mono(double* const* destinations, int16_t const* frames, unsigned int count, double gain)
 {
     AddInt16Frames<1, false>(destinations, frames, count, gain);
@@ -151,7 +153,7 @@ void AddInt16MonoScaled(double* const* destinations, int16_t const* frames, unsi
     AddInt16Frames<1, true>(destinations, frames, count, gain);
 }
 
-AK_TARGET_CLONES("avx2", "default")
+AK_TARGET_CLONES("avx512f", "avx2", "default")
 void AddInt16Stereo(double* const* destinations, int16_t const* frames, unsigned int count, double gain)
 {
     AddInt16Frames<2, false>(destinations, frames, count, gain);
@@ -179,13 +181,13 @@ inline void WriteInt16Frames(double* const* destinations, int16_t const* frames,
     }
 }
 
-AK_TARGET_CLONES("avx2", "default")
+AK_TARGET_CLONES("avx512f", "avx2", "default")
 void WriteInt16Mono(double* const* destinations, int16_t const* frames, unsigned int count)
 {
     WriteInt16Frames<1>(destinations, frames, count);
 }
 
-AK_TARGET_CLONES("avx2", "default")
+AK_TARGET_CLONES("avx512f", "avx2", "default")
 void WriteInt16Stereo(double* const* destinations, int16_t const* frames, unsigned int count)
 {
     WriteInt16Frames<2>(destinations, frames, count);
