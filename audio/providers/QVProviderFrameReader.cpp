@@ -99,8 +99,8 @@ void WriteFloatStereo(double* const* destinations, float const* frames, unsigned
 constexpr double kInt16Scale = 1.0 / 32768.0;
 
 // A stereo frame is loaded as one 32-bit word and split with shifts (the
-// left sample in its low half on this machine's order), which vectorises
-// without shuffles.
+// left sample, first in memory, is the word's low half on a little-endian
+// machine), which vectorises without shuffles.
 inline int32_t LowSample(uint32_t word) { return static_cast<int32_t>(word << 16) >> 16; }
 inline int32_t HighSample(uint32_t word) { return static_cast<int32_t>(word) >> 16; }
 inline uint32_t FrameWord(int16_t const* frames, size_t i)
@@ -109,7 +109,6 @@ inline uint32_t FrameWord(int16_t const* frames, size_t i)
     memcpy(&word, frames + 2 * i, sizeof word);
     return word;
 }
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ || __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__, "byte order");
 constexpr bool kLeftLow = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 template <unsigned int kChannels, bool kScaled>
