@@ -91,6 +91,121 @@ void WriteFloatStereo(double* const* destinations, float const* frames, unsigned
     WriteFloatFrames<2>(destinations, frames, count);
 }
 
+// Interleaved 16-bit integers in this machine's order added into, or
+// written as, planar doubles: each sample is converted and scaled by 2^-15
+// (exact) as the copies convert it, then scaled by the gain and added, so
+// every version gives the same bits. The most common layout of sound files
+// is read this way without a stretch converted first.
+constexpr double kInt16Scale = 1.0 / 32768.0;
+
+// A stereo frame is loaded as one 32-bit word and split with shifts (the
+// left sample, first in memory, is the word's low half on a little-endian
+// machine), which vectorises without shuffles.
+inline int32_t LowSample(uint32_t word) { return static_cast<int32_t>(word << 16) >> 16; }
+inline int32_t HighSample(uint32_t word) { return static_cast<int32_t>(word) >> 16; }
+inline uint32_t FrameWord(int16_t const* frames, size_t i)
+{
+    uint32_t word;
+    memcpy(&word, frames + 2 * i, sizeof word);
+    return word;
+}
+constexpr bool kLeftLow = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+template <unsigned int kChannels, bool kScaled>
+inline void AddInt16Frames(double* const* destinations, int16_t const* frames, unsigned int count, double gain)
+{
+    double* const left = destinations[0];
+    double* const right = kChannels == 2 ? destinations[1] : nullptr;
+    for (size_t i = 0; i < count; i++) {
+        if (kChannels == 1) {
+            double l = static_cast<double>(frames[i]) * kInt16Scale;
+            if (kScaled)
+                l *= gain;
+            left[i] += l;
+        } else {
+            uint32_t const word = FrameWord(frames, i);
+            double l = static_cast<double>(kLeftLow ? LowSample(word) : HighSample(word)) * kInt16Scale;
+            double r = static_cast<double>(kLeftLow ? HighSample(word) : LowSample(word)) * kInt16Scale;
+            if (kScaled) {
+                l *= gain;
+                r *= gain;
+            }
+            left[i] += l;
+            right[i] += r;
+        }
+    }
+}
+
+// The scaled sums are built for AVX2 at most, which has no fused
+// multiply-add: the gain's product is rounded before it is added, as in the
+// copies. The unscaled ones get the widest version: their only product (by
+// 2^-15) is exact, so fusing it with the addition rounds the same.
+AK_TARGET_CLONES("avx512f", "avx2", "default")
+void AddInt16Mono(double* const* destinations, int16_t const* frames, unsigned int count, double gain)
+{
+    AddInt16Frames<1, false>(destinations, frames, count, gain);
+}
+
+AK_TARGET_CLONES("avx2", "default")
+void AddInt16MonoScaled(double* const* destinations, int16_t const* frames, unsigned int count, double gain)
+{
+    AddInt16Frames<1, true>(destinations, frames, count, gain);
+}
+
+AK_TARGET_CLONES("avx512f", "avx2", "default")
+void AddInt16Stereo(double* const* destinations, int16_t const* frames, unsigned int count, double gain)
+{
+    AddInt16Frames<2, false>(destinations, frames, count, gain);
+}
+
+AK_TARGET_CLONES("avx2", "default")
+void AddInt16StereoScaled(double* const* destinations, int16_t const* frames, unsigned int count, double gain)
+{
+    AddInt16Frames<2, true>(destinations, frames, count, gain);
+}
+
+template <unsigned int kChannels>
+inline void WriteInt16Frames(double* const* destinations, int16_t const* frames, unsigned int count)
+{
+    double* const left = destinations[0];
+    double* const right = kChannels == 2 ? destinations[1] : nullptr;
+    for (size_t i = 0; i < count; i++) {
+        if (kChannels == 1) {
+            left[i] = static_cast<double>(frames[i]) * kInt16Scale;
+        } else {
+            uint32_t const word = FrameWord(frames, i);
+            left[i] = static_cast<double>(kLeftLow ? LowSample(word) : HighSample(word)) * kInt16Scale;
+            right[i] = static_cast<double>(kLeftLow ? HighSample(word) : LowSample(word)) * kInt16Scale;
+        }
+    }
+}
+
+AK_TARGET_CLONES("avx512f", "avx2", "default")
+void WriteInt16Mono(double* const* destinations, int16_t const* frames, unsigned int count)
+{
+    WriteInt16Frames<1>(destinations, frames, count);
+}
+
+AK_TARGET_CLONES("avx512f", "avx2", "default")
+void WriteInt16Stereo(double* const* destinations, int16_t const* frames, unsigned int count)
+{
+    WriteInt16Frames<2>(destinations, frames, count);
+}
+
+// The mapped samples as 16-bit integers, when they are signed 16-bit
+// integers in this machine's byte order at their alignment; null otherwise.
+int16_t const* NativeInt16(QVSampleRawPCMData const& raw)
+{
+    constexpr bool kHostBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+    QVAudioPCMInfo const info = raw.PCMInfo();
+    unsigned char const* const bytes = raw.Data();
+    if (!QVSig::IsPCMLayoutSupported(info) || QVAudioPCMInfoIsFloat(info) || QVAudioPCMInfoIsUnsigned(info) ||
+        QVAudioPCMInfoGetBitsPerSample(info) != 16 || QVAudioPCMInfoIsBigEndian(info) != kHostBigEndian ||
+        bytes == nullptr || reinterpret_cast<uintptr_t>(bytes) % alignof(int16_t) != 0)
+        return nullptr;
+    return reinterpret_cast<int16_t const*>(bytes);
+}
+
 // The mapped samples as floats, when they are 32-bit floats in this
 // machine's byte order at a float's alignment; null otherwise.
 float const* NativeFloats(QVSampleRawPCMData const& raw)
@@ -118,6 +233,7 @@ QVProviderFrameReader::QVProviderFrameReader(QVProvider const& provider)
             sound->rawData.ChannelCount() != sound->channelCount || sound->rawData.FrameCount() != sound->frameCount)
             return;
         mNativeFloats = NativeFloats(sound->rawData);
+        mNativeInt16 = NativeInt16(sound->rawData);
     } else if (sound->mode == kQVProviderModeDecoded) {
         if (sound->samples.ChannelCount() != sound->channelCount || sound->samples.FrameCount() != sound->frameCount)
             return;
@@ -202,6 +318,15 @@ void QVProviderFrameReader::AddFrames(long long first, unsigned int count, doubl
             (scaled ? AddFloatStereoScaled : AddFloatStereo)(shifted, frames, n, gain);
         return;
     }
+    if (mNativeInt16 != nullptr && channels <= 2) {
+        double* const shifted[2] = {destinations[0] + offset, channels == 2 ? destinations[1] + offset : nullptr};
+        int16_t const* const frames = mNativeInt16 + static_cast<size_t>(from) * channels;
+        if (channels == 1)
+            (scaled ? AddInt16MonoScaled : AddInt16Mono)(shifted, frames, n, gain);
+        else
+            (scaled ? AddInt16StereoScaled : AddInt16Stereo)(shifted, frames, n, gain);
+        return;
+    }
     if (mSound->mode == kQVProviderModeDecoded) {
         for (unsigned int c = 0; c < channels; c++) {
             double* const shifted[1] = {destinations[c] + offset};
@@ -238,7 +363,7 @@ bool QVProviderFrameReader::WriteFrames(long long first, unsigned int count, dou
         return false;
     unsigned int const channels = mSound->channelCount;
     bool const decoded = mSound->mode == kQVProviderModeDecoded;
-    if (!decoded && (mNativeFloats == nullptr || channels > 2))
+    if (!decoded && ((mNativeFloats == nullptr && mNativeInt16 == nullptr) || channels > 2))
         return false;
     long long from = 0;
     long long to = 0;
@@ -263,6 +388,11 @@ bool QVProviderFrameReader::WriteFrames(long long first, unsigned int count, dou
         return true;
     }
     double* const shifted[2] = {destinations[0] + before, channels == 2 ? destinations[1] + before : nullptr};
+    if (mNativeInt16 != nullptr) {
+        int16_t const* const frames = mNativeInt16 + static_cast<size_t>(from) * channels;
+        (channels == 1 ? WriteInt16Mono : WriteInt16Stereo)(shifted, frames, n);
+        return true;
+    }
     float const* const frames = mNativeFloats + static_cast<size_t>(from) * channels;
     (channels == 1 ? WriteFloatMono : WriteFloatStereo)(shifted, frames, n);
     return true;

@@ -12,6 +12,8 @@
 
 #include "audio/resampling/QVResampler.h"
 
+#include <cstdint>
+
 class QVProvider;
 struct QVProviderSound;
 
@@ -35,8 +37,9 @@ public:
 
     // destinations[c][i] = channel c of frame first + i, for every channel,
     // 0 where the sound has no frame: what CopySampleBuffer writes, to the
-    // bit. Only 32-bit floats in this machine's order and decoded sounds
-    // are written this way: false, nothing written, for other layouts.
+    // bit. Only 32-bit floats and 16-bit integers in this machine's order,
+    // and decoded sounds, are written this way: false, nothing written, for
+    // other layouts.
     bool WriteFrames(long long first, unsigned int count, double* const* destinations) const;
 
 private:
@@ -44,5 +47,6 @@ private:
     bool Inside(long long first, unsigned int count, long long* from, long long* to) const;
 
     QVProviderSound const* mSound = nullptr;
-    float const* mNativeFloats = nullptr;  // mapped 32-bit floats in this machine's order, else null
+    float const* mNativeFloats = nullptr;   // mapped 32-bit floats in this machine's order, else null
+    int16_t const* mNativeInt16 = nullptr;  // mapped 16-bit integers in this machine's order, else null
 };

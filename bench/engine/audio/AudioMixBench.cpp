@@ -2,9 +2,10 @@
 // plain summing loop, on a 48 kHz stereo device with blocks of 512 frames.
 // Scenes are sequences x single players per sequence x tracks per sequence;
 // every player plays every track of its sequence (a player-track), each
-// track one zone of a 10 s stereo sound: resampled 0, a 48 kHz sound at
-// speed 1 (exact copies); 1, a 44.1 kHz sound at speed 1; 2, a 48 kHz sound
-// at speed 0.9 (both resampled).
+// track one zone of a 10 s stereo sound of 32-bit floats: resampled 0, a
+// 48 kHz sound at speed 1 (exact copies); 1, a 44.1 kHz sound at speed 1; 2,
+// a 48 kHz sound at speed 0.9 (both resampled); 3, a 48 kHz sound of 16-bit
+// integers at speed 1 (exact copies, converted as they are read).
 //
 // Rows (time per device block):
 //   mix/<s>/<p>/<t>/<resampled>   QVAudioSource::GetNextAudioBlock; counters:
@@ -13,7 +14,7 @@
 //       p99_us, max_us block time percentiles over the run
 //   sum/<n>   reference: a plain loop adding n stereo blocks of 512 frames
 //             into one, sample by sample (ptracks_per_s comparable).
-// After the run: for each exact scene its CPU time over the summing loop of
+// After the run: for each exact scene (resampled 0 and 3) its CPU time over the summing loop of
 // as many player-tracks, and for each scene its CPU time over the block's
 // duration (the share of the block budget one core spends).
 // Run: bench_engine_AudioMixBench [--benchmark_filter=...]
@@ -63,18 +64,20 @@ Engine& SharedEngine()
     return sEngine;
 }
 
-// A registered, loaded stereo sine sound at that rate.
-QVProvider* SoundAt(int rate)
+// A registered, loaded stereo sine sound at that rate, of 32-bit floats or
+// of 16-bit integers.
+QVProvider* SoundAt(int rate, bool integers)
 {
     static std::vector<std::pair<int, QVProvider*>> sSounds;
+    int const key = integers ? -rate : rate;
     for (auto const& entry : sSounds)
-        if (entry.first == rate)
+        if (entry.first == key)
             return entry.second;
-    std::string const path = "/tmp/orvel-mixbench-" + std::to_string(getpid()) + "-" + std::to_string(rate) + ".wav";
+    std::string const path = "/tmp/orvel-mixbench-" + std::to_string(getpid()) + "-" + std::to_string(key) + ".wav";
     SF_INFO info = {};
     info.channels = kChannels;
     info.samplerate = rate;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    info.format = SF_FORMAT_WAV | (integers ? SF_FORMAT_PCM_16 : SF_FORMAT_FLOAT);
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr)
         return nullptr;
@@ -89,7 +92,7 @@ QVProvider* SoundAt(int rate)
     if (sound == nullptr || sound->LoadSoundSync() != 0)
         return nullptr;
     std::remove(path.c_str());
-    sSounds.push_back({rate, sound});
+    sSounds.push_back({key, sound});
     return sound;
 }
 
@@ -101,7 +104,7 @@ void MixScene(benchmark::State& state)
     auto const tracks = static_cast<unsigned int>(state.range(2));
     int const mode = static_cast<int>(state.range(3));
     double const speed = mode == 2 ? 0.9 : 1.0;
-    QVProvider* const sound = SoundAt(mode == 1 ? 44100 : 48000);
+    QVProvider* const sound = SoundAt(mode == 1 ? 44100 : 48000, mode == 3);
     if (sound == nullptr) {
         state.SkipWithError("no sound");
         return;
@@ -219,7 +222,7 @@ public:
             std::printf("  %-50s %5u player-tracks  budget %.4f", entry.name.c_str(), s * p * t,
                         seconds / (kBlockFrames / kRate));
             Entry const* const sum = Find("SumLoop/" + std::to_string(s * p * t));
-            if (mode == 0 && sum != nullptr && sum->time > 0.0)
+            if ((mode == 0 || mode == 3) && sum != nullptr && sum->time > 0.0)
                 std::printf("  x_sum %.2f", seconds / (sum->time / benchmark::GetTimeUnitMultiplier(sum->unit)));
             std::printf("\n");
         }
@@ -255,6 +258,9 @@ BENCHMARK(MixScene)
     ->Args({8, 16, 16, 1})
     ->Args({1, 4, 8, 2})
     ->Args({4, 8, 16, 2})
+    ->Args({1, 4, 8, 3})
+    ->Args({4, 8, 16, 3})
+    ->Args({8, 16, 16, 3})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(SumLoop)->Arg(1)->Arg(32)->Arg(512)->Arg(2048)->Unit(benchmark::kMicrosecond);
 

@@ -56,6 +56,7 @@ TEST(QVProviderFrameReader, FramesAndSumsMatchTheCopies)
         {"16-bit stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, true},
         {"24-bit, 3 channels", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 3, true},
         {"16-bit mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, false},
+        {"16-bit mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, true},
         {"big-endian 16-bit", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, true},
     };
     std::mt19937 random(5);
@@ -101,7 +102,9 @@ TEST(QVProviderFrameReader, FramesAndSumsMatchTheCopies)
                         *written.SamplePtr(c, f) = 3.0;
                     destinations.push_back(written.SamplePtr(c, 0));
                 }
-                bool const writable = !layout.mapped || (layout.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT;
+                bool const writable = !layout.mapped || (layout.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT ||
+                                      ((layout.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 &&
+                                       (layout.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV);
                 EXPECT_EQ(reader.WriteFrames(first, kCount, destinations.data()), writable) << layout.label;
                 for (unsigned int c = 0; c < channels && writable; ++c)
                     for (unsigned int f = 0; f < kCount; ++f)
