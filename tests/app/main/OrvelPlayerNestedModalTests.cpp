@@ -103,8 +103,15 @@ protected:
     // "Search Paths..." of the open "Audio Plugins".
     void OpenSearchPaths()
     {
-        ASSERT_TRUE(ClickShown("TextButton", "Search Paths...")) << ComponentsText();
-        ASSERT_TRUE(WaitForWindowShown(kSearchPaths, true)) << ComponentsText();
+        // Clicked again when the dialog did not come: a click while the
+        // window manager still placed the window falls beside the button.
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            ASSERT_TRUE(ClickShown("TextButton", "Search Paths...")) << ComponentsText();
+            Window found = 0;
+            shown = WaitNudging([&] { return FindWindow(kSearchPaths, &found); }, 10s);
+        }
+        ASSERT_TRUE(shown) << ComponentsText();
         std::string seen;
         ASSERT_TRUE(InFrontWithTheFocus(kSearchPaths, &seen)) << seen;
     }
