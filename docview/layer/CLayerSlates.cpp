@@ -18,6 +18,7 @@
 #include "tree/nodes/AKNode.h"
 #include "widgets/events/LTouchEvent.h"
 #include "widgets/renderer/LRendConstraints.h"
+#include "widgets/slates/LSlatePlacement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,9 +27,6 @@ char const* const kCLayerSettingsKey = "Layer";
 
 namespace {
 
-// New slates of drops: their centre puts the left edge of a default slate
-// (560 wide) 10 units left of the pointer.
-constexpr double kDropShiftX = 560.0 / 2.0 - 10.0;
 constexpr AGPoint kLayerDefaultCentre = {50000.0, 50000.0};
 
 bool sGridStepRead = false;
@@ -211,15 +209,139 @@ void CLayerSlates::ListenToGandler(AKTreeActionParam const& param)
     bool changed = SynchronizePlayers(&removed, &created);
     changed = SynchronizeSequences(&removed, &created) || changed;
     if (changed) {
+        if (general)
+            RestoreStoredOrder(created);
         UpdateSlatesOrder();
         MarkSlatesBox();
     }
+    PlaceNewSlates(created);
     if (general)
         return;
     for (CSlateObject* slate : created)
         slate->DoAnimatedRevealPanel();
     if (!removed.IsEmpty())
         fDestroyer.StartOrContinue(removed);
+}
+
+// Slates made together by a general refresh (a document opening) take the
+// stacking order their descriptions kept; those without one stay in front,
+// in the order they were made. Slates there were already keep their ranks.
+void CLayerSlates::RestoreStoredOrder(std::vector<CSlateObject*> const& created)
+{
+    if (created.size() < 2)
+        return;
+    std::vector<CSlateObject*> sorted(created);
+    std::stable_sort(sorted.begin(), sorted.end(), [](CSlateObject const* a, CSlateObject const* b) {
+        long const ra = a->GetStoredOrder();
+        long const rb = b->GetStoredOrder();
+        if ((ra < 0) != (rb < 0))
+            return rb < 0;
+        return ra < rb;
+    });
+    ATArray<LPanel*> order = GetChildren();
+    size_t next = 0;
+    for (unsigned int i = 0; i < order.Count() && next < sorted.size(); ++i) {
+        if (std::find(created.begin(), created.end(), dynamic_cast<CSlateObject*>(order[i])) != created.end())
+            order[i] = sorted[next++];
+    }
+    SetChildrenOrder(order);
+}
+
+AGRect CLayerSlates::GetSlateFrame(LSlate const& slate)
+{
+    LGeoPlace const& place = slate.GetSlatePlace();
+    AGSize const half = LSlatePlacementFrameHalf(AGSize{place.anchor.x, place.anchor.y}, place.zoom, place.rotation);
+    return AGRect{place.origin.x - half.width, place.origin.y - half.height, place.origin.x + half.width,
+                  place.origin.y + half.height};
+}
+
+AGRect CLayerSlates::WindowFrameOnLayer(AGRect const& frame) const
+{
+    AGPoint const corners[] = {{frame.x1, frame.y1}, {frame.x2, frame.y1}, {frame.x1, frame.y2}, {frame.x2, frame.y2}};
+    AGRect box = kAGNullRect;
+    for (size_t i = 0; i < 4; ++i) {
+        AGPoint const p = ConvertCoordinatesFromWindow(corners[i]);
+        box = i == 0
+                  ? AGRect{p.x, p.y, p.x, p.y}
+                  : AGRect{std::min(box.x1, p.x), std::min(box.y1, p.y), std::max(box.x2, p.x), std::max(box.y2, p.y)};
+    }
+    return box;
+}
+
+// New slates of a command (new sequences, dropped sounds or players) and
+// those that came without a stored place are put where they are seen whole
+// and cover no other slate or control, when the view has room: together, at
+// the command's place (the view's centre, or the drop point), each moved to
+// the nearest free place when its own is taken.
+void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created)
+{
+    int const mode = fRenderer != nullptr ? fRenderer->GetPasteMode() : kCRendererPasteNone;
+    bool const ofCommand = mode == kCRendererPasteNewFromSounds || mode == kCRendererPasteDropPosition;
+    std::vector<CSlateObject*> placing;
+    for (CSlateObject* slate : created) {
+        if (ofCommand || !slate->WasPositionStored())
+            placing.push_back(slate);
+    }
+    if (placing.empty())
+        return;
+    double const zoom = GetLayerPlace().zoom > 0.0 ? GetLayerPlace().zoom : 1.0;
+    LSlatePlacementRoom room;
+    room.view = GetCurrentViewedBounds();
+    room.gap = kCLayerNewSlateGap / zoom;
+    for (unsigned int i = 0; i < GetSlateCount(); ++i) {
+        LSlate const* slate = GetSlate(i);
+        if (slate != nullptr && std::find(placing.begin(), placing.end(), slate) == placing.end())
+            room.others.push_back(GetSlateFrame(*slate));
+    }
+    // The buttons and drawers over the view would hide part of a slate.
+    std::vector<AGRect> controls;
+    fRenderer->Layers().GatherControlWindowFrames(&controls);
+    for (AGRect const& frame : controls)
+        room.others.push_back(WindowFrameOnLayer(frame));
+    // The slates stand in cells of the largest one's size: columns as tall
+    // as the view holds, side by side, filled top to bottom.
+    std::vector<AGSize> halves;
+    AGSize cell{0.0, 0.0};
+    for (CSlateObject const* slate : placing) {
+        AGRect const frame = GetSlateFrame(*slate);
+        halves.push_back(AGSize{(frame.x2 - frame.x1) * 0.5, (frame.y2 - frame.y1) * 0.5});
+        cell = AGSize{std::max(cell.width, frame.x2 - frame.x1), std::max(cell.height, frame.y2 - frame.y1)};
+    }
+    size_t const count = placing.size();
+    size_t rows = count;
+    double const usable = room.view.y2 - room.view.y1 - 2.0 * room.gap;
+    if (usable > 0.0 && cell.height > 0.0)
+        rows =
+            std::min(count, std::max<size_t>(1, static_cast<size_t>((usable + room.gap) / (cell.height + room.gap))));
+    size_t const columns = (count + rows - 1) / rows;
+    AGSize const block{static_cast<double>(columns) * (cell.width + room.gap) - room.gap,
+                       static_cast<double>(rows) * (cell.height + room.gap) - room.gap};
+
+    // The block's top left corner: the first slate centred on a drop point
+    // (or, beside the pointer, its left edge just left of it), else the
+    // block centred on the command's place or the first slate's own.
+    AGPoint const place = ofCommand ? fRenderer->GetPasteReference() : placing.front()->GetSlatePlace().origin;
+    AGPoint corner{place.x - block.width * 0.5, place.y + block.height * 0.5};
+    if (mode == kCRendererPasteDropPosition) {
+        bool const beside = fRenderer->IsPasteReferenceBesidePointer();
+        corner = AGPoint{beside ? place.x - kCLayerDropLeftOfPointer / zoom : place.x - halves.front().width,
+                         place.y + halves.front().height};
+    }
+    // Each slate goes to its cell, moved as the first one had to be (the
+    // group stays together), or to the nearest free place.
+    AGPoint shift{0.0, 0.0};
+    for (size_t k = 0; k < count; ++k) {
+        double const column = static_cast<double>(k / rows);
+        double const row = static_cast<double>(k % rows);
+        AGPoint const wish{corner.x + column * (cell.width + room.gap) + halves[k].width + shift.x,
+                           corner.y - row * (cell.height + room.gap) - halves[k].height + shift.y};
+        AGPoint const centre = LSlatePlacementFindCentre(wish, halves[k], room);
+        if (k == 0)
+            shift = AGPoint{centre.x - wish.x, centre.y - wish.y};
+        placing[k]->SetSlateCentre(centre);
+        room.others.push_back(GetSlateFrame(*placing[k]));
+    }
+    MarkSlatesBox();
 }
 
 AGRect CLayerSlates::GetCurrentSlatesBox() const
@@ -524,14 +646,15 @@ bool CLayerSlates::ListenToDragSource(LPanel*, LDragMode mode, bool copying, AGP
     SetShouldRefresh();
     if (fRenderer == nullptr)
         return false;
-    AGPoint const shifted{point.x + kDropShiftX, point.y};
     if (object) {
         if (LDragSourceExtractParameterObject(drag, fRenderer->GetDocument()->GetTree()) == nullptr)
             return false;
         fRenderer->SetFinalDragAndDropPosition(point);
         return CDropAssociateObject(fRenderer, drag, nullptr, false, copying);
     }
-    fRenderer->SetFinalDragAndDropPosition(shifted);
+    // A new sequence hangs right of the pointer, its left edge just left
+    // of it, whatever the slate's size and scale.
+    fRenderer->SetFinalDragAndDropPosition(point, true);
     if (part)
         return CDropTrackParts(fRenderer, drag, nullptr, copying);
     if (model)

@@ -36,6 +36,11 @@ constexpr AGColor kCLayerGridColor = AGColor(0x14ffffffu);
 constexpr AGColor kCLayerRubberBandColor = AGColor(0xdcffffffu);
 constexpr double kCLayerLoadingRefreshPeriod = 0.8;
 constexpr unsigned int kCLayerTooltipID = 1;
+// Kept between a new slate and the other slates and the view's edges, in
+// view units (the layer's zoom applied).
+constexpr double kCLayerNewSlateGap = 10.0;
+// The left edge of a slate made by a drop lies this far left of the pointer.
+constexpr double kCLayerDropLeftOfPointer = 10.0;
 
 class CLayerSlates;
 
@@ -100,6 +105,11 @@ public:
     // when they end. True when they were refreshed.
     bool UpdateLoadingRefresh(unsigned int loadStamp, bool loading, double now);
 
+    // --- Placement ---
+
+    // The frame a slate covers on the layer (its scale and turn applied).
+    static AGRect GetSlateFrame(LSlate const& slate);
+
     // --- Rubber band ---
 
     bool IsRubberBandActive() const { return fBandActive; }
@@ -134,6 +144,10 @@ private:
     bool SynchronizeSequences(ATArray<LGeoPlace>* removed, std::vector<CSlateObject*>* created);
     bool SequencesWithChildrenDiffer(QVObjectPoolableArray const& sequences) const;
     void SetupNewSlate(CSlateObject* slate);
+    void RestoreStoredOrder(std::vector<CSlateObject*> const& created);
+    void PlaceNewSlates(std::vector<CSlateObject*> const& created);
+    // A rectangle of the window as the box it covers on the layer.
+    AGRect WindowFrameOnLayer(AGRect const& frame) const;
     void RetestBand(AGRect const& previous, AGRect const& current);
     void RetestSlate(CSlateObject* slate, AGRect const& previous, AGRect const& current);
     void MoveSelectedWith(LSlate* moved, AGPoint const& delta);

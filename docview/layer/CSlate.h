@@ -66,7 +66,16 @@ public:
     // are not finite count as missing. A new slate's position goes through
     // the renderer's paste mode.
     virtual void ApplyDescriptionToSlate(AKDictionary const& description, bool newSlate);
+    // Writes the place and the slate's rank in the layer's stacking order
+    // ("Order", 0 at the back).
     virtual void GrabDescriptionFromSlate(AKDictionary* out) const;
+    // What the last description applied held: whether it placed the slate
+    // ("PosX" and "PosY"), and its rank in the stacking order (-1: none).
+    bool WasPositionStored() const { return fPositionStored; }
+    long GetStoredOrder() const { return fStoredOrder; }
+    // Puts the slate's centre there, snapped as the layer's slate
+    // constraint asks.
+    void SetSlateCentre(AGPoint const& centre);
 
     void ListenToNotifier(LNotifier* from, LMessage const* message) override;
 
@@ -76,6 +85,12 @@ public:
 protected:
     CRenderer* fRenderer;
     CLayerSlates* fLayerSlates;
+
+private:
+    LGeoPlace Constrained(LGeoPlace const& place) const;
+
+    bool fPositionStored = false;
+    long fStoredOrder = -1;
 };
 
 class CSlateObject : public CSlate, public CGandlerListener, public AKObjectUIPeer

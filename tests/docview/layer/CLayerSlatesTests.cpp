@@ -13,6 +13,7 @@
 #include "docview/panels/CMainPanel.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "foundation/values/AKValueTyped.h"
+#include "tree/objects/AKObjectUIPeer.h"
 #include "widgets/events/LTouchEvent.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
@@ -29,6 +30,19 @@
 namespace {
 
 ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
+
+// Gives the object the rank in the stacking order that a saved document
+// would hold for its slate.
+void StoreSlateOrder(AKObject* object, unsigned long long order)
+{
+    AKDictionary slate;
+    slate.SetValue(AKString("Order"), AKValueSetasUInt(order));
+    AKDictionary peer;
+    peer.SetValue(AKString("Slate"), AKValueSetasAKDictionary(slate));
+    AKDictionary holder;
+    holder.SetValue(AKString("UIPeer"), AKValueSetasAKDictionary(peer));
+    EXPECT_EQ(AKObjectUIPeerHelpers::UIPeerReadFromDictionary(object, holder), 0);
+}
 
 // "Intro" with two empty tracks, the empty "Verse" and "Coda", and the free
 // multi-player "Deck".
@@ -144,15 +158,18 @@ TEST_F(CLayerSlatesTest, SlatesKeepTheirDescriptionInTheirObjects)
     CSlateSequence* const slate = Layer()->GetSequenceSlates()[0];
     LGeoPlace place = slate->GetSlatePlace();
     EXPECT_EQ(place.zoom, 1.5);
-    // No stored place: the layer centre, for the default size; the sequence
-    // panel's wish then grows the slate downwards, its top edge kept.
+    // No stored place: the sequence panel's wish grows the slate from its
+    // default size; the player's slate, made first and without a stored
+    // place either, does not cover it (the view, narrower than either,
+    // leaves them side by side).
     AGSize const size = slate->GetSlateSize();
     EXPECT_EQ(size.width, kCSlateSequenceSize.width);
     EXPECT_EQ(size.height, slate->GetChildren()[0]->GetBounds().y2 - slate->GetChildren()[0]->GetBounds().y1);
-    EXPECT_EQ(place.origin.x, Layer()->GetLayerCenter().x);
-    EXPECT_DOUBLE_EQ(place.origin.y,
-                     Layer()->GetLayerCenter().y - (size.height - kCSlateSequenceSize.height) * 0.5 * place.zoom);
     EXPECT_EQ(Layer()->GetPlayerSlates()[0]->GetSlateSize(), kCSlateCursorSize);
+    AGRect const sequence = CLayerSlates::GetSlateFrame(*slate);
+    AGRect const player = CLayerSlates::GetSlateFrame(*Layer()->GetPlayerSlates()[0]);
+    EXPECT_FALSE(sequence.x1 < player.x2 && player.x1 < sequence.x2 && sequence.y1 < player.y2 &&
+                 player.y1 < sequence.y2);
 
     struct Case {
         char const* what;
@@ -345,7 +362,8 @@ TEST_F(CLayerSlatesTest, DropsOnTheLayerRunTheirCommandsAndPlaceTheNewSlates)
     EXPECT_EQ(label.StdString(), "x");
 
     // Two sound files: two sequences, the first slate's left edge 10 units
-    // left of the pointer, the second a cascade step on.
+    // left of the pointer (whatever its scale), its middle at the pointer's
+    // height; the second below it, apart, its left edge in line.
     SoundFixtures::TempFolder folder;
     AKFilePathArray paths;
     for (char const* name : {"a.wav", "b.wav"}) {
@@ -355,18 +373,23 @@ TEST_F(CLayerSlatesTest, DropsOnTheLayerRunTheirCommandsAndPlaceTheNewSlates)
     AKDictionary parameters;
     parameters.SetValue(AKString("Type"), AKValueSetasAKString(AKString("SystemFiles")));
     parameters.SetValue(AKString("FilePaths"), AKValueSetasAKFilePathArray(paths));
-    AGPoint const pointer{40000.0, 41000.0};
+    // The view shows the whole column: the layer zoomed out, the pointer in
+    // its upper left part, clear of the slates there are.
+    Layer()->SetLayerZoomCoeff(0.4);
+    AGRect const view = Layer()->GetCurrentViewedBounds();
+    AGPoint const pointer{view.x1 + 60.0, view.y2 - 200.0};
+    for (unsigned int i = 0; i < Layer()->GetSlateCount(); ++i)
+        Layer()->GetSlate(i)->SetSlateOrigin(AGPoint{view.x2 - 500.0, view.y1 + 200.0});
     EXPECT_TRUE(Drop(Layer(), LDragSource(AKString(""), parameters), pointer, false, &label));
     EXPECT_EQ(label.StdString(), "Load");
     ATArray<CSlateSequence*> const& slates = Layer()->GetSequenceSlates();
     ASSERT_EQ(slates.Count(), 3u);
-    double const step = CRenderer::GetCascadeStep();
-    LGeoPlace const first = slates[1]->GetSlatePlace();
-    EXPECT_DOUBLE_EQ(first.origin.x - 280.0, pointer.x - 10.0);
-    // Placed at its default size, then grown downwards to its panel's wish.
-    double const grown = slates[1]->GetSlateSize().height - kCSlateSequenceSize.height;
-    EXPECT_DOUBLE_EQ(first.origin.y, pointer.y - grown * 0.5 * first.zoom);
-    EXPECT_EQ(slates[2]->GetSlatePlace().origin, (AGPoint{first.origin.x + step, first.origin.y + step}));
+    AGRect const first = CLayerSlates::GetSlateFrame(*slates[1]);
+    AGRect const second = CLayerSlates::GetSlateFrame(*slates[2]);
+    EXPECT_DOUBLE_EQ(first.x1, pointer.x - 10.0 / 0.4);
+    EXPECT_DOUBLE_EQ((first.y1 + first.y2) * 0.5, pointer.y);
+    EXPECT_DOUBLE_EQ(second.x1, first.x1);
+    EXPECT_DOUBLE_EQ(second.y2, first.y1 - kCLayerNewSlateGap / 0.4);
 }
 
 TEST_F(CLayerSlatesTest, DropsOnSlatesNameTheirCommand)
@@ -458,4 +481,67 @@ TEST(CLayerSlatesGrid, LinesLieOnMultiplesOfTheStepAndAStepOfZeroDrawsNone)
     }
     EXPECT_LE(minX, 50.0 - 50.0 * std::sqrt(2.0));
     EXPECT_GE(maxX, 50.0 + 50.0 * std::sqrt(2.0));
+}
+
+TEST_F(CLayerSlatesTest, NewSequencesOfOneCommandLieApartInTheView)
+{
+    Refresh();
+    Layer()->SetLayerZoomCoeff(0.25);
+    AGRect const view = Layer()->GetCurrentViewedBounds();
+    SoundFixtures::TempFolder folder;
+    AKFilePathArray paths;
+    for (char const* name : {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav"}) {
+        ASSERT_TRUE(SoundFixtures::WriteSoundFile(folder.File(name), SoundFixtures::SoundRecipe{}));
+        paths.Push(SoundFixtures::EnginePath(folder.File(name)));
+    }
+    ASSERT_EQ(renderer.GetCommands().NewSequencesWithSounds(paths), 0);
+    ASSERT_EQ(Layer()->GetSlateCount(), 7u);
+    std::vector<AGRect> frames;
+    for (unsigned int i = 0; i < Layer()->GetSlateCount(); ++i)
+        frames.push_back(CLayerSlates::GetSlateFrame(*Layer()->GetSlate(i)));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        AGRect const& f = frames[i];
+        if (i >= 2) {
+            EXPECT_TRUE(f.x1 >= view.x1 && f.y1 >= view.y1 && f.x2 <= view.x2 && f.y2 <= view.y2) << "slate " << i;
+        }
+        for (size_t k = i + 1; k < frames.size(); ++k)
+            EXPECT_FALSE(frames[i].x1 < frames[k].x2 && frames[k].x1 < frames[i].x2 && frames[i].y1 < frames[k].y2 &&
+                         frames[k].y1 < frames[i].y2)
+                << "slates " << i << " and " << k << " overlap";
+    }
+}
+
+TEST_F(CLayerSlatesTest, TheStackingOrderIsKeptInTheSlatesDescriptionsAndTakenBackAtOpening)
+{
+    // Stored ranks put the sequence behind the player, which was made first
+    // (players' slates come first).
+    StoreSlateOrder(doc.sequences[0], 0);
+    StoreSlateOrder(doc.player, 1);
+    Refresh();
+    ASSERT_EQ(Layer()->GetSlateCount(), 2u);
+    EXPECT_EQ(Layer()->GetSlate(0), Layer()->GetSequenceSlates()[0]);
+    EXPECT_EQ(Layer()->GetSlate(1), Layer()->GetPlayerSlates()[0]);
+
+    // Each slate writes its rank; the one brought to the front, the last.
+    ASSERT_TRUE(Layer()->GetSequenceSlates()[0]->BringToFront());
+    auto rank = [](CSlateObject const* slate) {
+        AKDictionary data;
+        slate->UpdateDataFromThisUIPeer(&data);
+        unsigned int order = 99;
+        AKValueGetasUInt(data.GetValue(AKString("Slate.Order")), &order, false);
+        return order;
+    };
+    EXPECT_EQ(rank(Layer()->GetPlayerSlates()[0]), 0u);
+    EXPECT_EQ(rank(Layer()->GetSequenceSlates()[0]), 1u);
+}
+
+TEST_F(CLayerSlatesTest, SlatesWithoutAStoredRankStayInFrontInTheOrderTheyWereMade)
+{
+    // Only the sequence has a rank (an older document has none at all):
+    // the player, made first, goes in front of it.
+    StoreSlateOrder(doc.sequences[0], 5);
+    Refresh();
+    ASSERT_EQ(Layer()->GetSlateCount(), 2u);
+    EXPECT_EQ(Layer()->GetSlate(0), Layer()->GetSequenceSlates()[0]);
+    EXPECT_EQ(Layer()->GetSlate(1), Layer()->GetPlayerSlates()[0]);
 }
