@@ -8,7 +8,8 @@
 // their object when tapped and draw the selection.
 //
 // View state kept in the peer:
-//   "Slate"          {"Visible", "PosX", "PosY", "Scale", "Rotation", "SizeW", "SizeH"}
+//   "Slate"          {"Visible", "PosX", "PosY", "Scale", "Rotation", "SizeW", "SizeH",
+//                     "Order" (the rank in the layer's stacking order, 0 at the back)}
 //   "InspextRubric"  the inspector-extension tab
 //   "Page.Time", "Page.Duration"   (sequence slates) the time interval shown
 //
