@@ -13,6 +13,7 @@
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/preferences/QVPrefs.h"
 #include "foundation/values/AKStamps.h"
+#include "foundation/values/AKValueTyped.h"
 #include "graphics/geometry/AGRectRotated.h"
 #include "graphics/gl/AGLContext.h"
 #include "tree/nodes/AKNode.h"
@@ -22,8 +23,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 char const* const kCLayerSettingsKey = "Layer";
+char const* const kCLayerKeyOrder = "Order";
 
 namespace {
 
@@ -209,12 +212,14 @@ void CLayerSlates::ListenToGandler(AKTreeActionParam const& param)
     bool changed = SynchronizePlayers(&removed, &created);
     changed = SynchronizeSequences(&removed, &created) || changed;
     if (changed) {
-        if (general)
-            RestoreStoredOrder(created);
+        if (general && !fPendingOrder.IsEmpty()) {
+            ApplySlatesOrder(fPendingOrder);
+            fPendingOrder.Clear();
+        }
         UpdateSlatesOrder();
         MarkSlatesBox();
     }
-    PlaceNewSlates(created);
+    PlaceNewSlates(created, !general);
     if (general)
         return;
     for (CSlateObject* slate : created)
@@ -223,28 +228,52 @@ void CLayerSlates::ListenToGandler(AKTreeActionParam const& param)
         fDestroyer.StartOrContinue(removed);
 }
 
-// Slates made together by a general refresh (a document opening) take the
-// stacking order their descriptions kept; those without one stay in front,
-// in the order they were made. Slates there were already keep their ranks.
-void CLayerSlates::RestoreStoredOrder(std::vector<CSlateObject*> const& created)
+AKStringArray CLayerSlates::GetSlatesOrder() const
 {
-    if (created.size() < 2)
-        return;
-    std::vector<CSlateObject*> sorted(created);
-    std::stable_sort(sorted.begin(), sorted.end(), [](CSlateObject const* a, CSlateObject const* b) {
-        long const ra = a->GetStoredOrder();
-        long const rb = b->GetStoredOrder();
-        if ((ra < 0) != (rb < 0))
-            return rb < 0;
-        return ra < rb;
-    });
-    ATArray<LPanel*> order = GetChildren();
-    size_t next = 0;
-    for (unsigned int i = 0; i < order.Count() && next < sorted.size(); ++i) {
-        if (std::find(created.begin(), created.end(), dynamic_cast<CSlateObject*>(order[i])) != created.end())
-            order[i] = sorted[next++];
+    AKStringArray order;
+    for (unsigned int i = 0; i < GetSlateCount(); ++i) {
+        LSlate const* slate = GetSlate(i);
+        unsigned int const player =
+            fPlayerSlates.FindItemIndex(dynamic_cast<CSlateCursor*>(const_cast<LSlate*>(slate)));
+        unsigned int const sequence =
+            fSequenceSlates.FindItemIndex(dynamic_cast<CSlateSequence*>(const_cast<LSlate*>(slate)));
+        if (player != ATArray<CSlateCursor*>::kNotFound)
+            order.Push(AKString("P" + std::to_string(player)));
+        else if (sequence != ATArray<CSlateSequence*>::kNotFound)
+            order.Push(AKString("S" + std::to_string(sequence)));
     }
-    SetChildrenOrder(order);
+    return order;
+}
+
+// Slates named in the order go behind the others, in that order; the others
+// (made since, or a document that kept no order) keep theirs, in front.
+void CLayerSlates::ApplySlatesOrder(AKStringArray const& order)
+{
+    std::vector<LPanel*> named;
+    for (AKString const& name : order) {
+        std::string const text = name.StdString();
+        if (text.size() < 2 || (text[0] != 'P' && text[0] != 'S') ||
+            text.find_first_not_of("0123456789", 1) != std::string::npos || text.size() > 10)
+            continue;
+        unsigned long const rank = std::stoul(text.substr(1));
+        LPanel* slate = nullptr;
+        if (text[0] == 'P' && rank < fPlayerSlates.Count())
+            slate = fPlayerSlates[static_cast<unsigned int>(rank)];
+        else if (text[0] == 'S' && rank < fSequenceSlates.Count())
+            slate = fSequenceSlates[static_cast<unsigned int>(rank)];
+        if (slate != nullptr && std::find(named.begin(), named.end(), slate) == named.end())
+            named.push_back(slate);
+    }
+    if (named.empty())
+        return;
+    ATArray<LPanel*> sorted;
+    for (LPanel* slate : named)
+        sorted.Push(slate);
+    for (LPanel* child : GetChildren()) {
+        if (std::find(named.begin(), named.end(), child) == named.end())
+            sorted.Push(child);
+    }
+    SetChildrenOrder(sorted);
 }
 
 AGRect CLayerSlates::GetSlateFrame(LSlate const& slate)
@@ -272,8 +301,9 @@ AGRect CLayerSlates::WindowFrameOnLayer(AGRect const& frame) const
 // those that came without a stored place are put where they are seen whole
 // and cover no other slate or control, when the view has room: together, at
 // the command's place (the view's centre, or the drop point), each moved to
-// the nearest free place when its own is taken.
-void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created)
+// the nearest free place when its own is taken. Slates made as a document
+// opens only keep apart: the view still takes its size then.
+void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created, bool inView)
 {
     int const mode = fRenderer != nullptr ? fRenderer->GetPasteMode() : kCRendererPasteNone;
     bool const ofCommand = mode == kCRendererPasteNewFromSounds || mode == kCRendererPasteDropPosition;
@@ -286,7 +316,7 @@ void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created)
         return;
     double const zoom = GetLayerPlace().zoom > 0.0 ? GetLayerPlace().zoom : 1.0;
     LSlatePlacementRoom room;
-    room.view = GetCurrentViewedBounds();
+    room.view = inView ? GetCurrentViewedBounds() : kAGNullRect;
     room.gap = kCLayerNewSlateGap / zoom;
     for (unsigned int i = 0; i < GetSlateCount(); ++i) {
         LSlate const* slate = GetSlate(i);
@@ -295,7 +325,8 @@ void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created)
     }
     // The buttons and drawers over the view would hide part of a slate.
     std::vector<AGRect> controls;
-    fRenderer->Layers().GatherControlWindowFrames(&controls);
+    if (inView)
+        fRenderer->Layers().GatherControlWindowFrames(&controls);
     for (AGRect const& frame : controls)
         room.others.push_back(WindowFrameOnLayer(frame));
     // The slates stand in cells of the largest one's size: columns as tall
@@ -373,11 +404,20 @@ void CLayerSlates::ApplyUserSettingsToPanel()
 {
     if (fRenderer == nullptr)
         return;
-    LViewLayerPlace const place = LViewLayerPlaceFromSettings(fRenderer->GetUserSettings(AKString(kCLayerSettingsKey)),
-                                                              LViewLayerPlace{kLayerDefaultCentre, 1.0, 0.0});
+    AKDictionary const settings = fRenderer->GetUserSettings(AKString(kCLayerSettingsKey));
+    LViewLayerPlace const place = LViewLayerPlaceFromSettings(settings, LViewLayerPlace{kLayerDefaultCentre, 1.0, 0.0});
     SetLayerCenter(place.centre);
     SetLayerZoomCoeff(place.zoom);
     SetLayerRotation(place.rotation);
+    // The slates are made after the settings are applied, when the
+    // document opens: their order waits for them.
+    fPendingOrder.Clear();
+    AKValueGetasAKStringArray(settings.GetValue(AKString(kCLayerKeyOrder)), &fPendingOrder);
+    if (GetSlateCount() > 0 && !fPendingOrder.IsEmpty()) {
+        ApplySlatesOrder(fPendingOrder);
+        UpdateSlatesOrder();
+        fPendingOrder.Clear();
+    }
 }
 
 void CLayerSlates::GrabUserSettingsFromPanel() const
@@ -385,9 +425,9 @@ void CLayerSlates::GrabUserSettingsFromPanel() const
     if (fRenderer == nullptr)
         return;
     LGeoPlace const& place = GetLayerPlace();
-    fRenderer->SetUserSettings(AKString(kCLayerSettingsKey),
-                               LViewLayerPlaceToSettings(LViewLayerPlace{place.anchor, place.zoom, place.rotation}),
-                               false);
+    AKDictionary settings = LViewLayerPlaceToSettings(LViewLayerPlace{place.anchor, place.zoom, place.rotation});
+    settings.SetValue(AKString(kCLayerKeyOrder), AKValueSetasAKStringArray(GetSlatesOrder()));
+    fRenderer->SetUserSettings(AKString(kCLayerSettingsKey), settings, false);
 }
 
 // --- Renderer's questions ---

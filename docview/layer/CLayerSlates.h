@@ -16,6 +16,7 @@
 #include "docview/panels/CUserSettingsClient.h"
 #include "engine/objects/QVObjectPoolable.h"
 #include "foundation/containers/ATArray.h"
+#include "foundation/text/AKStringArray.h"
 #include "widgets/animations/LAnimators.h"
 #include "widgets/dragdrop/LDropTarget.h"
 #include "widgets/panels/LMessage.h"
@@ -32,6 +33,10 @@ class CSlateSequence;
 class CTreeSelector;
 
 extern char const* const kCLayerSettingsKey;  // "Layer"
+// The stacking order kept in "Layer": the slates back to front, each named
+// by its kind and rank among the slates of that kind ("P0", "S2"), which
+// the tree's order keeps from one opening to the next.
+extern char const* const kCLayerKeyOrder;  // "Order"
 constexpr AGColor kCLayerGridColor = AGColor(0x14ffffffu);
 constexpr AGColor kCLayerRubberBandColor = AGColor(0xdcffffffu);
 constexpr double kCLayerLoadingRefreshPeriod = 0.8;
@@ -144,8 +149,11 @@ private:
     bool SynchronizeSequences(ATArray<LGeoPlace>* removed, std::vector<CSlateObject*>* created);
     bool SequencesWithChildrenDiffer(QVObjectPoolableArray const& sequences) const;
     void SetupNewSlate(CSlateObject* slate);
-    void RestoreStoredOrder(std::vector<CSlateObject*> const& created);
-    void PlaceNewSlates(std::vector<CSlateObject*> const& created);
+    // The slates' names in the stacking order, back to front.
+    AKStringArray GetSlatesOrder() const;
+    // Puts the named slates in that order, behind those not named.
+    void ApplySlatesOrder(AKStringArray const& order);
+    void PlaceNewSlates(std::vector<CSlateObject*> const& created, bool inView);
     // A rectangle of the window as the box it covers on the layer.
     AGRect WindowFrameOnLayer(AGRect const& frame) const;
     void RetestBand(AGRect const& previous, AGRect const& current);
@@ -169,4 +177,6 @@ private:
     LAnimatorLayerDragHilite fDragHilite{this, this};
     LAnimatorLayerDestroySlates fDestroyer{this};
     CLayerSlatesAnswers fAnswers{this};
+    // The order read from the document, kept until its slates are made.
+    AKStringArray fPendingOrder;
 };

@@ -74,7 +74,6 @@ void CSlate::ApplyDescriptionToSlate(AKDictionary const& description, bool newSl
     defaults.positionStored = false;
     LViewSlatePlace place = LViewSlatePlaceFromDescription(description, defaults);
     fPositionStored = place.positionStored;
-    fStoredOrder = place.order;
     if (newSlate && fRenderer != nullptr)
         fRenderer->TreatSlatePositionWithCurrentPasteModeIfNeeded(place.positionStored, &place.centre);
     SetSlatePlace(Constrained(LGeoPlace{place.centre, place.scale, place.rotation,
@@ -108,9 +107,6 @@ void CSlate::GrabDescriptionFromSlate(AKDictionary* out) const
     place.size = AGSize{2.0 * geo.anchor.x, 2.0 * geo.anchor.y};
     place.visible = IsVisible();
     place.positionStored = true;
-    unsigned int const rank = fLayerSlates->GetChildren().FindItemIndex(const_cast<CSlate*>(this));
-    if (rank != ATArray<LPanel*>::kNotFound)
-        place.order = static_cast<long>(rank);
     out->SetValue(AKString(kCSlateKeySlate), AKValueSetasAKDictionary(LViewSlatePlaceToDescription(place)));
 }
 

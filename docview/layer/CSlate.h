@@ -8,8 +8,7 @@
 // their object when tapped and draw the selection.
 //
 // View state kept in the peer:
-//   "Slate"          {"Visible", "PosX", "PosY", "Scale", "Rotation", "SizeW", "SizeH",
-//                     "Order" (the rank in the layer's stacking order, 0 at the back)}
+//   "Slate"          {"Visible", "PosX", "PosY", "Scale", "Rotation", "SizeW", "SizeH"}
 //   "InspextRubric"  the inspector-extension tab
 //   "Page.Time", "Page.Duration"   (sequence slates) the time interval shown
 //
@@ -67,13 +66,10 @@ public:
     // are not finite count as missing. A new slate's position goes through
     // the renderer's paste mode.
     virtual void ApplyDescriptionToSlate(AKDictionary const& description, bool newSlate);
-    // Writes the place and the slate's rank in the layer's stacking order
-    // ("Order", 0 at the back).
     virtual void GrabDescriptionFromSlate(AKDictionary* out) const;
-    // What the last description applied held: whether it placed the slate
-    // ("PosX" and "PosY"), and its rank in the stacking order (-1: none).
+    // Whether the last description applied placed the slate ("PosX" and
+    // "PosY").
     bool WasPositionStored() const { return fPositionStored; }
-    long GetStoredOrder() const { return fStoredOrder; }
     // Puts the slate's centre there, snapped as the layer's slate
     // constraint asks.
     void SetSlateCentre(AGPoint const& centre);
@@ -91,7 +87,6 @@ private:
     LGeoPlace Constrained(LGeoPlace const& place) const;
 
     bool fPositionStored = false;
-    long fStoredOrder = -1;
 };
 
 class CSlateObject : public CSlate, public CGandlerListener, public AKObjectUIPeer

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     Require(layerAgain.centre == layer.centre && layerAgain.zoom == layer.zoom &&
             layerAgain.rotation == layer.rotation);
 
-    LViewSlatePlace const defaults{{50000.0, 50000.0}, 1.5, 0.0, {560.0, 120.0}, true, false, -1};
+    LViewSlatePlace const defaults{{50000.0, 50000.0}, 1.5, 0.0, {560.0, 120.0}, true, false};
     LViewSlatePlace const slate =
         LViewSlatePlaceFromDescription(AKValueGetasAKDictionary(settings.GetValue(AKString("Slate"))), defaults);
     Require(Finite(slate.centre) && std::isfinite(slate.scale) && slate.scale > 0.0 && std::isfinite(slate.rotation));
@@ -52,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     Require(slateAgain.positionStored);
     Require(slateAgain.centre == slate.centre && slateAgain.scale == slate.scale &&
             slateAgain.rotation == slate.rotation && slateAgain.size == slate.size &&
-            slateAgain.visible == slate.visible && slateAgain.order == slate.order);
+            slateAgain.visible == slate.visible);
     return 0;
 }

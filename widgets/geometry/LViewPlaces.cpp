@@ -61,9 +61,6 @@ LViewSlatePlace LViewSlatePlaceFromDescription(AKDictionary const& slate, LViewS
     AKValue const& visible = slate.GetValue(AKString("Visible"));
     if (!visible.IsEmpty())
         AKValueGetasBool(visible, &place.visible, true);
-    double order = 0.0;
-    if (LViewReadFinite(slate, "Order", &order) && order >= 0.0 && order <= 1e9 && order == std::floor(order))
-        place.order = static_cast<long>(order);
     return place;
 }
 
@@ -77,7 +74,5 @@ AKDictionary LViewSlatePlaceToDescription(LViewSlatePlace const& place)
     out.SetValue(AKString("Rotation"), AKValueSetasFloat64(place.rotation));
     out.SetValue(AKString("SizeW"), AKValueSetasFloat64(place.size.width));
     out.SetValue(AKString("SizeH"), AKValueSetasFloat64(place.size.height));
-    if (place.order >= 0)
-        out.SetValue(AKString("Order"), AKValueSetasUInt(static_cast<unsigned long long>(place.order)));
     return out;
 }

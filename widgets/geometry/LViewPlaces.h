@@ -22,9 +22,6 @@ struct LViewSlatePlace {
     bool visible;
     // Both "PosX" and "PosY" were present.
     bool positionStored;
-    // The slate's place in the layer's stacking order, 0 at the back; -1
-    // when not stored (documents written before it was kept).
-    long order = -1;
 };
 
 // The number under the key when it is present and finite.
@@ -34,8 +31,7 @@ bool LViewReadFinite(AKDictionary const& dictionary, char const* key, double* va
 LViewLayerPlace LViewLayerPlaceFromSettings(AKDictionary const& layer, LViewLayerPlace const& defaults);
 AKDictionary LViewLayerPlaceToSettings(LViewLayerPlace const& place);
 
-// "Slate": {"Visible", "PosX", "PosY", "Scale", "Rotation", "SizeW", "SizeH",
-// "Order"} over the defaults; sizes must be above 0, the order a whole number
-// from 0 (it is written only when known).
+// "Slate": {"Visible", "PosX", "PosY", "Scale", "Rotation", "SizeW", "SizeH"}
+// over the defaults; sizes must be above 0.
 LViewSlatePlace LViewSlatePlaceFromDescription(AKDictionary const& slate, LViewSlatePlace const& defaults);
 AKDictionary LViewSlatePlaceToDescription(LViewSlatePlace const& place);

@@ -13,7 +13,6 @@
 #include "docview/panels/CMainPanel.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "foundation/values/AKValueTyped.h"
-#include "tree/objects/AKObjectUIPeer.h"
 #include "widgets/events/LTouchEvent.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
@@ -30,19 +29,6 @@
 namespace {
 
 ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
-
-// Gives the object the rank in the stacking order that a saved document
-// would hold for its slate.
-void StoreSlateOrder(AKObject* object, unsigned long long order)
-{
-    AKDictionary slate;
-    slate.SetValue(AKString("Order"), AKValueSetasUInt(order));
-    AKDictionary peer;
-    peer.SetValue(AKString("Slate"), AKValueSetasAKDictionary(slate));
-    AKDictionary holder;
-    holder.SetValue(AKString("UIPeer"), AKValueSetasAKDictionary(peer));
-    EXPECT_EQ(AKObjectUIPeerHelpers::UIPeerReadFromDictionary(object, holder), 0);
-}
 
 // "Intro" with two empty tracks, the empty "Verse" and "Coda", and the free
 // multi-player "Deck".
@@ -511,37 +497,47 @@ TEST_F(CLayerSlatesTest, NewSequencesOfOneCommandLieApartInTheView)
     }
 }
 
-TEST_F(CLayerSlatesTest, TheStackingOrderIsKeptInTheSlatesDescriptionsAndTakenBackAtOpening)
+TEST_F(CLayerSlatesTest, TheStackingOrderIsKeptWithTheLayersPlaceAndTakenBackAtOpening)
 {
-    // Stored ranks put the sequence behind the player, which was made first
-    // (players' slates come first).
-    StoreSlateOrder(doc.sequences[0], 0);
-    StoreSlateOrder(doc.player, 1);
+    auto storedOrder = [&](std::vector<char const*> const& names) {
+        AKStringArray order;
+        for (char const* name : names)
+            order.Push(AKString(name));
+        AKDictionary layer;
+        layer.SetValue(AKString("Order"), AKValueSetasAKStringArray(order));
+        renderer.SetUserSettings(AKString("Layer"), layer, false);
+    };
+    // Settings applied as a document opens, before its slates are made:
+    // the sequence's slate behind the player's, which is made first.
+    storedOrder({"S0", "P0"});
+    Layer()->ApplyUserSettingsToPanel();
     Refresh();
     ASSERT_EQ(Layer()->GetSlateCount(), 2u);
     EXPECT_EQ(Layer()->GetSlate(0), Layer()->GetSequenceSlates()[0]);
     EXPECT_EQ(Layer()->GetSlate(1), Layer()->GetPlayerSlates()[0]);
 
-    // Each slate writes its rank; the one brought to the front, the last.
+    // The sequence's slate brought to the front: kept so.
     ASSERT_TRUE(Layer()->GetSequenceSlates()[0]->BringToFront());
-    auto rank = [](CSlateObject const* slate) {
-        AKDictionary data;
-        slate->UpdateDataFromThisUIPeer(&data);
-        unsigned int order = 99;
-        AKValueGetasUInt(data.GetValue(AKString("Slate.Order")), &order, false);
-        return order;
-    };
-    EXPECT_EQ(rank(Layer()->GetPlayerSlates()[0]), 0u);
-    EXPECT_EQ(rank(Layer()->GetSequenceSlates()[0]), 1u);
+    Layer()->GrabUserSettingsFromPanel();
+    AKStringArray const grabbed =
+        AKValueGetasAKStringArray(renderer.GetUserSettings(AKString("Layer")).GetValue(AKString("Order")));
+    ASSERT_EQ(grabbed.Count(), 2u);
+    EXPECT_EQ(grabbed[0].StdString(), "P0");
+    EXPECT_EQ(grabbed[1].StdString(), "S0");
+
+    // Applied to slates there are, at once; names that name no slate (or
+    // nothing) are passed over.
+    storedOrder({"S0", "X", "S7", "P0"});
+    Layer()->ApplyUserSettingsToPanel();
+    EXPECT_EQ(Layer()->GetSlate(0), Layer()->GetSequenceSlates()[0]);
 }
 
-TEST_F(CLayerSlatesTest, SlatesWithoutAStoredRankStayInFrontInTheOrderTheyWereMade)
+TEST_F(CLayerSlatesTest, ADocumentWithoutAStoredOrderOpensWithItsSlatesInTheOrderTheyAreMade)
 {
-    // Only the sequence has a rank (an older document has none at all):
-    // the player, made first, goes in front of it.
-    StoreSlateOrder(doc.sequences[0], 5);
+    renderer.SetUserSettings(AKString("Layer"), AKDictionary(), false);
+    Layer()->ApplyUserSettingsToPanel();
     Refresh();
     ASSERT_EQ(Layer()->GetSlateCount(), 2u);
-    EXPECT_EQ(Layer()->GetSlate(0), Layer()->GetSequenceSlates()[0]);
-    EXPECT_EQ(Layer()->GetSlate(1), Layer()->GetPlayerSlates()[0]);
+    EXPECT_EQ(Layer()->GetSlate(0), Layer()->GetPlayerSlates()[0]);
+    EXPECT_EQ(Layer()->GetSlate(1), Layer()->GetSequenceSlates()[0]);
 }
