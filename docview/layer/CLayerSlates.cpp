@@ -219,9 +219,9 @@ void CLayerSlates::ListenToGandler(AKTreeActionParam const& param)
         UpdateSlatesOrder();
         MarkSlatesBox();
     }
-    PlaceNewSlates(created, !general);
     if (general)
         return;
+    PlaceNewSlates(created);
     for (CSlateObject* slate : created)
         slate->DoAnimatedRevealPanel();
     if (!removed.IsEmpty())
@@ -301,9 +301,10 @@ AGRect CLayerSlates::WindowFrameOnLayer(AGRect const& frame) const
 // those that came without a stored place are put where they are seen whole
 // and cover no other slate or control, when the view has room: together, at
 // the command's place (the view's centre, or the drop point), each moved to
-// the nearest free place when its own is taken. Slates made as a document
-// opens only keep apart: the view still takes its size then.
-void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created, bool inView)
+// the nearest free place when its own is taken. Slates made by a general
+// refresh (a document opening, while its view still takes its size) keep
+// their stored places, or the layer centre.
+void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created)
 {
     int const mode = fRenderer != nullptr ? fRenderer->GetPasteMode() : kCRendererPasteNone;
     bool const ofCommand = mode == kCRendererPasteNewFromSounds || mode == kCRendererPasteDropPosition;
@@ -316,7 +317,7 @@ void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created, boo
         return;
     double const zoom = GetLayerPlace().zoom > 0.0 ? GetLayerPlace().zoom : 1.0;
     LSlatePlacementRoom room;
-    room.view = inView ? GetCurrentViewedBounds() : kAGNullRect;
+    room.view = GetCurrentViewedBounds();
     room.gap = kCLayerNewSlateGap / zoom;
     for (unsigned int i = 0; i < GetSlateCount(); ++i) {
         LSlate const* slate = GetSlate(i);
@@ -325,8 +326,7 @@ void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created, boo
     }
     // The buttons and drawers over the view would hide part of a slate.
     std::vector<AGRect> controls;
-    if (inView)
-        fRenderer->Layers().GatherControlWindowFrames(&controls);
+    fRenderer->Layers().GatherControlWindowFrames(&controls);
     for (AGRect const& frame : controls)
         room.others.push_back(WindowFrameOnLayer(frame));
     // The slates stand in cells of the largest one's size: columns as tall

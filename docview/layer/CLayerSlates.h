@@ -153,7 +153,7 @@ private:
     AKStringArray GetSlatesOrder() const;
     // Puts the named slates in that order, behind those not named.
     void ApplySlatesOrder(AKStringArray const& order);
-    void PlaceNewSlates(std::vector<CSlateObject*> const& created, bool inView);
+    void PlaceNewSlates(std::vector<CSlateObject*> const& created);
     // A rectangle of the window as the box it covers on the layer.
     AGRect WindowFrameOnLayer(AGRect const& frame) const;
     void RetestBand(AGRect const& previous, AGRect const& current);

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -144,18 +145,15 @@ TEST_F(CLayerSlatesTest, SlatesKeepTheirDescriptionInTheirObjects)
     CSlateSequence* const slate = Layer()->GetSequenceSlates()[0];
     LGeoPlace place = slate->GetSlatePlace();
     EXPECT_EQ(place.zoom, 1.5);
-    // No stored place: the sequence panel's wish grows the slate from its
-    // default size; the player's slate, made first and without a stored
-    // place either, does not cover it (the view, narrower than either,
-    // leaves them side by side).
+    // No stored place: the layer centre, for the default size; the sequence
+    // panel's wish then grows the slate downwards, its top edge kept.
     AGSize const size = slate->GetSlateSize();
     EXPECT_EQ(size.width, kCSlateSequenceSize.width);
     EXPECT_EQ(size.height, slate->GetChildren()[0]->GetBounds().y2 - slate->GetChildren()[0]->GetBounds().y1);
+    EXPECT_EQ(place.origin.x, Layer()->GetLayerCenter().x);
+    EXPECT_DOUBLE_EQ(place.origin.y,
+                     Layer()->GetLayerCenter().y - (size.height - kCSlateSequenceSize.height) * 0.5 * place.zoom);
     EXPECT_EQ(Layer()->GetPlayerSlates()[0]->GetSlateSize(), kCSlateCursorSize);
-    AGRect const sequence = CLayerSlates::GetSlateFrame(*slate);
-    AGRect const player = CLayerSlates::GetSlateFrame(*Layer()->GetPlayerSlates()[0]);
-    EXPECT_FALSE(sequence.x1 < player.x2 && player.x1 < sequence.x2 && sequence.y1 < player.y2 &&
-                 player.y1 < sequence.y2);
 
     struct Case {
         char const* what;
@@ -481,6 +479,8 @@ TEST_F(CLayerSlatesTest, NewSequencesOfOneCommandLieApartInTheView)
         paths.Push(SoundFixtures::EnginePath(folder.File(name)));
     }
     ASSERT_EQ(renderer.GetCommands().NewSequencesWithSounds(paths), 0);
+    // The two slates there were (piled at the layer centre, neither with a
+    // stored place) and five new ones, none of which covers another.
     ASSERT_EQ(Layer()->GetSlateCount(), 7u);
     std::vector<AGRect> frames;
     for (unsigned int i = 0; i < Layer()->GetSlateCount(); ++i)
@@ -490,7 +490,7 @@ TEST_F(CLayerSlatesTest, NewSequencesOfOneCommandLieApartInTheView)
         if (i >= 2) {
             EXPECT_TRUE(f.x1 >= view.x1 && f.y1 >= view.y1 && f.x2 <= view.x2 && f.y2 <= view.y2) << "slate " << i;
         }
-        for (size_t k = i + 1; k < frames.size(); ++k)
+        for (size_t k = std::max<size_t>(i + 1, 2); k < frames.size(); ++k)
             EXPECT_FALSE(frames[i].x1 < frames[k].x2 && frames[k].x1 < frames[i].x2 && frames[i].y1 < frames[k].y2 &&
                          frames[k].y1 < frames[i].y2)
                 << "slates " << i << " and " << k << " overlap";
