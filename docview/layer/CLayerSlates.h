@@ -3,10 +3,11 @@
 // CLayerSlates: the large movable, zoomable and rotatable surface of the
 // document view on which every sequence with children and every player
 // outside sequences has its slate. It keeps the slates in step with the
-// tree, turns drops on its empty area into commands, selects slates by tap
-// and rubber band, moves selected slates together, draws the background
-// grid, keeps its place in the document ("Layer") and refreshes the sequence
-// slates while sounds load. It answers the renderer's questions about the
+// tree, places the slates of commands where they are seen whole and cover
+// no other, turns drops on its empty area into commands, selects slates by
+// tap and rubber band, moves selected slates together, draws the background
+// grid, keeps its place and the slates' stacking order in the document
+// ("Layer") and refreshes the sequence slates while sounds load. It answers the renderer's questions about the
 // layer of slates (the control layer's stay those of the base).
 //
 // Message thread only.
