@@ -58,6 +58,10 @@ void CLayerControlsAnswers::DoAnimatedShowFloatHelper(AKString const& text, bool
     fControls->DoAnimatedShowFloatHelper(text, flag);
 }
 void CLayerControlsAnswers::DoAnimatedDropAborted(AGPoint const& p) { fControls->DoAnimatedDropAborted(p); }
+void CLayerControlsAnswers::GatherControlWindowFrames(std::vector<AGRect>* frames) const
+{
+    fControls->GatherControlWindowFrames(frames);
+}
 void CLayerControlsAnswers::DoAnimatedShowFloatPopupCmd(QVObjectPoolable* object, AKString const& type,
                                                         AGPoint const& p)
 {
@@ -282,6 +286,18 @@ void CLayerControls::DoAnimatedShowFloatHelper(AKString const& text, bool keepTi
         SetShouldRefresh();
     } else {
         fHelper->ReShow();
+    }
+}
+
+void CLayerControls::GatherControlWindowFrames(std::vector<AGRect>* frames) const
+{
+    for (LPanel const* child : GetChildren()) {
+        if (child == nullptr || !child->IsVisible() || child == static_cast<LPanel const*>(fPopup) ||
+            child == static_cast<LPanel const*>(fHelper) || child == static_cast<LPanel const*>(fTooltip))
+            continue;
+        AGRect const& frame = child->GetWindowBounds();
+        if (frame.x2 > frame.x1 && frame.y2 > frame.y1)
+            frames->push_back(frame);
     }
 }
 

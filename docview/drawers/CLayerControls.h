@@ -101,6 +101,7 @@ public:
     void DoAnimatedShowFloatHelper(AKString const& text, bool flag) override;
     void DoAnimatedDropAborted(AGPoint const& p) override;
     void DoAnimatedShowFloatPopupCmd(QVObjectPoolable* object, AKString const& type, AGPoint const& p) override;
+    void GatherControlWindowFrames(std::vector<AGRect>* frames) const override;
 
     AGPoint GetLayerCenter() const override { return fSlates->GetLayerCenter(); }
     void DoAnimatedZoomDefault() override { fSlates->DoAnimatedZoomDefault(); }
@@ -164,6 +165,10 @@ public:
     // made asleep on first use (the null point hides it); while they are
     // off, the tooltip is deleted.
     void ShowTooltipAtPos(AGPoint const& p);
+
+    // The window frames of what the layer shows over the view: its buttons,
+    // openers and open drawers, not the floating panels, which come and go.
+    void GatherControlWindowFrames(std::vector<AGRect>* frames) const;
 
     // --- Lock and zoom buttons ---
 

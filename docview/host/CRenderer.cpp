@@ -357,6 +357,7 @@ void CRenderer::NotifyGandlerListeners(AKTreeActionParam const& param)
         fTreeSelector.ApplyResultTreeSel(param);
     fPasteMode = kCRendererPasteNone;
     fPasteReference = kAGNullPoint;
+    fPasteBesidePointer = false;
     SetMainScaleFactor(QVPrefs::sShared.GetGuiMainScaleFactor(), true);
 }
 
@@ -382,6 +383,7 @@ void CRenderer::PreparePasteMode(int commandID)
         if (fPasteMode == kCRendererPasteNone) {
             fPasteMode = kCRendererPasteNewFromSounds;
             fPasteReference = fLayers->GetLayerCenter();
+            fPasteBesidePointer = false;
         }
         break;
     default:
@@ -389,10 +391,11 @@ void CRenderer::PreparePasteMode(int commandID)
     }
 }
 
-void CRenderer::SetFinalDragAndDropPosition(AGPoint const& p)
+void CRenderer::SetFinalDragAndDropPosition(AGPoint const& p, bool besidePointer)
 {
     fPasteMode = kCRendererPasteDropPosition;
     fPasteReference = p;
+    fPasteBesidePointer = besidePointer;
 }
 
 double CRenderer::GetCascadeStep()
@@ -410,15 +413,16 @@ void CRenderer::TreatSlatePositionWithCurrentPasteModeIfNeeded(bool positionStor
 {
     if (position == nullptr)
         return;
-    // A step of 0 (possible from a preferences file) stacks the slates on
-    // one another: no offset, and nothing divides by it.
+    // A step of 0 (possible from a preferences file) puts duplicates on
+    // what they copy: no offset, and nothing divides by it.
     double const step = GetCascadeStep();
     AGPoint const centre = fLayers->GetLayerCenter();
     switch (fPasteMode) {
     case kCRendererPasteNewFromSounds:
     case kCRendererPasteDropPosition:
+        // Where the slates of the command start; the layer then places
+        // them apart, once their sizes are known.
         *position = fPasteReference;
-        fPasteReference = AGPoint{fPasteReference.x + step, fPasteReference.y + step};
         break;
     case kCRendererPastePaste:
         if (positionStored)

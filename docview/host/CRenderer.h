@@ -92,13 +92,18 @@ public:
 
     // --- Placement of new slates ---
 
-    void SetFinalDragAndDropPosition(AGPoint const& p);
+    // The slates of the drop's command go to the drop point: the first one
+    // centred on it, or, `besidePointer`, with its left edge a little left
+    // of it (the slate hangs right of the pointer). The layer of slates
+    // places them (see CLayerSlates::PlaceNewSlates).
+    void SetFinalDragAndDropPosition(AGPoint const& p, bool besidePointer = false);
     // For a slate applying its stored description: moves the position by
     // the current paste mode.
     void TreatSlatePositionWithCurrentPasteModeIfNeeded(bool positionStored, AGPoint* position);
     int GetPasteMode() const { return fPasteMode; }
     AGPoint GetPasteReference() const { return fPasteReference; }
-    // The step of cascaded slates, read once from Gui.BackgroundGridStep.
+    bool IsPasteReferenceBesidePointer() const { return fPasteBesidePointer; }
+    // The step of cascaded duplicates, read once from Gui.BackgroundGridStep.
     static double GetCascadeStep();
     // Forgets the step read (tests).
     static void ResetCascadeStep();
@@ -164,6 +169,7 @@ private:
     unsigned int fViewModes = 0;
     int fPasteMode = kCRendererPasteNone;
     AGPoint fPasteReference = kAGNullPoint;
+    bool fPasteBesidePointer = false;
     AKNodeID fFocusedID = kAKNullNodeID;
     // Used only while view settings are applied or collected.
     mutable AKDictionary fUserSettings;

@@ -10,6 +10,8 @@
 #include "foundation/text/AKString.h"
 #include "tree/nodes/AKNodeID.h"
 
+#include <vector>
+
 class LSlate;
 class QVObjectPoolable;
 
@@ -32,6 +34,9 @@ public:
     virtual void DoAnimatedDropAborted(AGPoint const&) {}
     // The command popup for an object dragged from a panel.
     virtual void DoAnimatedShowFloatPopupCmd(QVObjectPoolable*, AKString const&, AGPoint const&) {}
+    // Adds the window frames of the controls that stand over the view
+    // (buttons, openers, open drawers): new slates keep clear of them.
+    virtual void GatherControlWindowFrames(std::vector<AGRect>*) const {}
 
     // --- Layer of slates ---
 

@@ -13,22 +13,23 @@
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/preferences/QVPrefs.h"
 #include "foundation/values/AKStamps.h"
+#include "foundation/values/AKValueTyped.h"
 #include "graphics/geometry/AGRectRotated.h"
 #include "graphics/gl/AGLContext.h"
 #include "tree/nodes/AKNode.h"
 #include "widgets/events/LTouchEvent.h"
 #include "widgets/renderer/LRendConstraints.h"
+#include "widgets/slates/LSlatePlacement.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 char const* const kCLayerSettingsKey = "Layer";
+char const* const kCLayerKeyOrder = "Order";
 
 namespace {
 
-// New slates of drops: their centre puts the left edge of a default slate
-// (560 wide) 10 units left of the pointer.
-constexpr double kDropShiftX = 560.0 / 2.0 - 10.0;
 constexpr AGPoint kLayerDefaultCentre = {50000.0, 50000.0};
 
 bool sGridStepRead = false;
@@ -211,15 +212,167 @@ void CLayerSlates::ListenToGandler(AKTreeActionParam const& param)
     bool changed = SynchronizePlayers(&removed, &created);
     changed = SynchronizeSequences(&removed, &created) || changed;
     if (changed) {
+        if (general && !fPendingOrder.IsEmpty()) {
+            ApplySlatesOrder(fPendingOrder);
+            fPendingOrder.Clear();
+        }
         UpdateSlatesOrder();
         MarkSlatesBox();
     }
     if (general)
         return;
+    PlaceNewSlates(created);
     for (CSlateObject* slate : created)
         slate->DoAnimatedRevealPanel();
     if (!removed.IsEmpty())
         fDestroyer.StartOrContinue(removed);
+}
+
+AKStringArray CLayerSlates::GetSlatesOrder() const
+{
+    AKStringArray order;
+    for (unsigned int i = 0; i < GetSlateCount(); ++i) {
+        LSlate const* slate = GetSlate(i);
+        unsigned int const player =
+            fPlayerSlates.FindItemIndex(dynamic_cast<CSlateCursor*>(const_cast<LSlate*>(slate)));
+        unsigned int const sequence =
+            fSequenceSlates.FindItemIndex(dynamic_cast<CSlateSequence*>(const_cast<LSlate*>(slate)));
+        if (player != ATArray<CSlateCursor*>::kNotFound)
+            order.Push(AKString("P" + std::to_string(player)));
+        else if (sequence != ATArray<CSlateSequence*>::kNotFound)
+            order.Push(AKString("S" + std::to_string(sequence)));
+    }
+    return order;
+}
+
+// Slates named in the order go behind the others, in that order; the others
+// (made since, or a document that kept no order) keep theirs, in front.
+void CLayerSlates::ApplySlatesOrder(AKStringArray const& order)
+{
+    std::vector<LPanel*> named;
+    for (AKString const& name : order) {
+        std::string const text = name.StdString();
+        if (text.size() < 2 || (text[0] != 'P' && text[0] != 'S') ||
+            text.find_first_not_of("0123456789", 1) != std::string::npos || text.size() > 10)
+            continue;
+        unsigned long const rank = std::stoul(text.substr(1));
+        LPanel* slate = nullptr;
+        if (text[0] == 'P' && rank < fPlayerSlates.Count())
+            slate = fPlayerSlates[static_cast<unsigned int>(rank)];
+        else if (text[0] == 'S' && rank < fSequenceSlates.Count())
+            slate = fSequenceSlates[static_cast<unsigned int>(rank)];
+        if (slate != nullptr && std::find(named.begin(), named.end(), slate) == named.end())
+            named.push_back(slate);
+    }
+    if (named.empty())
+        return;
+    ATArray<LPanel*> sorted;
+    for (LPanel* slate : named)
+        sorted.Push(slate);
+    for (LPanel* child : GetChildren()) {
+        if (std::find(named.begin(), named.end(), child) == named.end())
+            sorted.Push(child);
+    }
+    SetChildrenOrder(sorted);
+}
+
+AGRect CLayerSlates::GetSlateFrame(LSlate const& slate)
+{
+    LGeoPlace const& place = slate.GetSlatePlace();
+    AGSize const half = LSlatePlacementFrameHalf(AGSize{place.anchor.x, place.anchor.y}, place.zoom, place.rotation);
+    return AGRect{place.origin.x - half.width, place.origin.y - half.height, place.origin.x + half.width,
+                  place.origin.y + half.height};
+}
+
+AGRect CLayerSlates::WindowFrameOnLayer(AGRect const& frame) const
+{
+    AGPoint const corners[] = {{frame.x1, frame.y1}, {frame.x2, frame.y1}, {frame.x1, frame.y2}, {frame.x2, frame.y2}};
+    AGRect box = kAGNullRect;
+    for (size_t i = 0; i < 4; ++i) {
+        AGPoint const p = ConvertCoordinatesFromWindow(corners[i]);
+        box = i == 0
+                  ? AGRect{p.x, p.y, p.x, p.y}
+                  : AGRect{std::min(box.x1, p.x), std::min(box.y1, p.y), std::max(box.x2, p.x), std::max(box.y2, p.y)};
+    }
+    return box;
+}
+
+// New slates of a command (new sequences, dropped sounds or players) and
+// those that came without a stored place are put where they are seen whole
+// and cover no other slate or control, when the view has room: together, at
+// the command's place (the view's centre, or the drop point), each moved to
+// the nearest free place when its own is taken. Slates made by a general
+// refresh (a document opening, while its view still takes its size) keep
+// their stored places, or the layer centre.
+void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created)
+{
+    int const mode = fRenderer != nullptr ? fRenderer->GetPasteMode() : kCRendererPasteNone;
+    bool const ofCommand = mode == kCRendererPasteNewFromSounds || mode == kCRendererPasteDropPosition;
+    std::vector<CSlateObject*> placing;
+    for (CSlateObject* slate : created) {
+        if (ofCommand || !slate->WasPositionStored())
+            placing.push_back(slate);
+    }
+    if (placing.empty())
+        return;
+    double const zoom = GetLayerPlace().zoom > 0.0 ? GetLayerPlace().zoom : 1.0;
+    LSlatePlacementRoom room;
+    room.view = GetCurrentViewedBounds();
+    room.gap = kCLayerNewSlateGap / zoom;
+    for (unsigned int i = 0; i < GetSlateCount(); ++i) {
+        LSlate const* slate = GetSlate(i);
+        if (slate != nullptr && std::find(placing.begin(), placing.end(), slate) == placing.end())
+            room.others.push_back(GetSlateFrame(*slate));
+    }
+    // The buttons and drawers over the view would hide part of a slate.
+    std::vector<AGRect> controls;
+    fRenderer->Layers().GatherControlWindowFrames(&controls);
+    for (AGRect const& frame : controls)
+        room.others.push_back(WindowFrameOnLayer(frame));
+    // The slates stand in cells of the largest one's size: columns as tall
+    // as the view holds, side by side, filled top to bottom.
+    std::vector<AGSize> halves;
+    AGSize cell{0.0, 0.0};
+    for (CSlateObject const* slate : placing) {
+        AGRect const frame = GetSlateFrame(*slate);
+        halves.push_back(AGSize{(frame.x2 - frame.x1) * 0.5, (frame.y2 - frame.y1) * 0.5});
+        cell = AGSize{std::max(cell.width, frame.x2 - frame.x1), std::max(cell.height, frame.y2 - frame.y1)};
+    }
+    size_t const count = placing.size();
+    size_t rows = count;
+    double const usable = room.view.y2 - room.view.y1 - 2.0 * room.gap;
+    if (usable > 0.0 && cell.height > 0.0)
+        rows =
+            std::min(count, std::max<size_t>(1, static_cast<size_t>((usable + room.gap) / (cell.height + room.gap))));
+    size_t const columns = (count + rows - 1) / rows;
+    AGSize const block{static_cast<double>(columns) * (cell.width + room.gap) - room.gap,
+                       static_cast<double>(rows) * (cell.height + room.gap) - room.gap};
+
+    // The block's top left corner: the first slate centred on a drop point
+    // (or, beside the pointer, its left edge just left of it), else the
+    // block centred on the command's place or the first slate's own.
+    AGPoint const place = ofCommand ? fRenderer->GetPasteReference() : placing.front()->GetSlatePlace().origin;
+    AGPoint corner{place.x - block.width * 0.5, place.y + block.height * 0.5};
+    if (mode == kCRendererPasteDropPosition) {
+        bool const beside = fRenderer->IsPasteReferenceBesidePointer();
+        corner = AGPoint{beside ? place.x - kCLayerDropLeftOfPointer / zoom : place.x - halves.front().width,
+                         place.y + halves.front().height};
+    }
+    // Each slate goes to its cell, moved as the first one had to be (the
+    // group stays together), or to the nearest free place.
+    AGPoint shift{0.0, 0.0};
+    for (size_t k = 0; k < count; ++k) {
+        double const column = static_cast<double>(k / rows);
+        double const row = static_cast<double>(k % rows);
+        AGPoint const wish{corner.x + column * (cell.width + room.gap) + halves[k].width + shift.x,
+                           corner.y - row * (cell.height + room.gap) - halves[k].height + shift.y};
+        AGPoint const centre = LSlatePlacementFindCentre(wish, halves[k], room);
+        if (k == 0)
+            shift = AGPoint{centre.x - wish.x, centre.y - wish.y};
+        placing[k]->SetSlateCentre(centre);
+        room.others.push_back(GetSlateFrame(*placing[k]));
+    }
+    MarkSlatesBox();
 }
 
 AGRect CLayerSlates::GetCurrentSlatesBox() const
@@ -251,11 +404,20 @@ void CLayerSlates::ApplyUserSettingsToPanel()
 {
     if (fRenderer == nullptr)
         return;
-    LViewLayerPlace const place = LViewLayerPlaceFromSettings(fRenderer->GetUserSettings(AKString(kCLayerSettingsKey)),
-                                                              LViewLayerPlace{kLayerDefaultCentre, 1.0, 0.0});
+    AKDictionary const settings = fRenderer->GetUserSettings(AKString(kCLayerSettingsKey));
+    LViewLayerPlace const place = LViewLayerPlaceFromSettings(settings, LViewLayerPlace{kLayerDefaultCentre, 1.0, 0.0});
     SetLayerCenter(place.centre);
     SetLayerZoomCoeff(place.zoom);
     SetLayerRotation(place.rotation);
+    // The slates are made after the settings are applied, when the
+    // document opens: their order waits for them.
+    fPendingOrder.Clear();
+    AKValueGetasAKStringArray(settings.GetValue(AKString(kCLayerKeyOrder)), &fPendingOrder);
+    if (GetSlateCount() > 0 && !fPendingOrder.IsEmpty()) {
+        ApplySlatesOrder(fPendingOrder);
+        UpdateSlatesOrder();
+        fPendingOrder.Clear();
+    }
 }
 
 void CLayerSlates::GrabUserSettingsFromPanel() const
@@ -263,9 +425,9 @@ void CLayerSlates::GrabUserSettingsFromPanel() const
     if (fRenderer == nullptr)
         return;
     LGeoPlace const& place = GetLayerPlace();
-    fRenderer->SetUserSettings(AKString(kCLayerSettingsKey),
-                               LViewLayerPlaceToSettings(LViewLayerPlace{place.anchor, place.zoom, place.rotation}),
-                               false);
+    AKDictionary settings = LViewLayerPlaceToSettings(LViewLayerPlace{place.anchor, place.zoom, place.rotation});
+    settings.SetValue(AKString(kCLayerKeyOrder), AKValueSetasAKStringArray(GetSlatesOrder()));
+    fRenderer->SetUserSettings(AKString(kCLayerSettingsKey), settings, false);
 }
 
 // --- Renderer's questions ---
@@ -524,14 +686,15 @@ bool CLayerSlates::ListenToDragSource(LPanel*, LDragMode mode, bool copying, AGP
     SetShouldRefresh();
     if (fRenderer == nullptr)
         return false;
-    AGPoint const shifted{point.x + kDropShiftX, point.y};
     if (object) {
         if (LDragSourceExtractParameterObject(drag, fRenderer->GetDocument()->GetTree()) == nullptr)
             return false;
         fRenderer->SetFinalDragAndDropPosition(point);
         return CDropAssociateObject(fRenderer, drag, nullptr, false, copying);
     }
-    fRenderer->SetFinalDragAndDropPosition(shifted);
+    // A new sequence hangs right of the pointer, its left edge just left
+    // of it, whatever the slate's size and scale.
+    fRenderer->SetFinalDragAndDropPosition(point, true);
     if (part)
         return CDropTrackParts(fRenderer, drag, nullptr, copying);
     if (model)

@@ -3,10 +3,11 @@
 // CLayerSlates: the large movable, zoomable and rotatable surface of the
 // document view on which every sequence with children and every player
 // outside sequences has its slate. It keeps the slates in step with the
-// tree, turns drops on its empty area into commands, selects slates by tap
-// and rubber band, moves selected slates together, draws the background
-// grid, keeps its place in the document ("Layer") and refreshes the sequence
-// slates while sounds load. It answers the renderer's questions about the
+// tree, places the slates of commands where they are seen whole and cover
+// no other, turns drops on its empty area into commands, selects slates by
+// tap and rubber band, moves selected slates together, draws the background
+// grid, keeps its place and the slates' stacking order in the document
+// ("Layer") and refreshes the sequence slates while sounds load. It answers the renderer's questions about the
 // layer of slates (the control layer's stay those of the base).
 //
 // Message thread only.
@@ -16,6 +17,7 @@
 #include "docview/panels/CUserSettingsClient.h"
 #include "engine/objects/QVObjectPoolable.h"
 #include "foundation/containers/ATArray.h"
+#include "foundation/text/AKStringArray.h"
 #include "widgets/animations/LAnimators.h"
 #include "widgets/dragdrop/LDropTarget.h"
 #include "widgets/panels/LMessage.h"
@@ -32,10 +34,19 @@ class CSlateSequence;
 class CTreeSelector;
 
 extern char const* const kCLayerSettingsKey;  // "Layer"
+// The stacking order kept in "Layer": the slates back to front, each named
+// by its kind and rank among the slates of that kind ("P0", "S2"), which
+// the tree's order keeps from one opening to the next.
+extern char const* const kCLayerKeyOrder;  // "Order"
 constexpr AGColor kCLayerGridColor = AGColor(0x14ffffffu);
 constexpr AGColor kCLayerRubberBandColor = AGColor(0xdcffffffu);
 constexpr double kCLayerLoadingRefreshPeriod = 0.8;
 constexpr unsigned int kCLayerTooltipID = 1;
+// Kept between a new slate and the other slates and the view's edges, in
+// view units (the layer's zoom applied).
+constexpr double kCLayerNewSlateGap = 10.0;
+// The left edge of a slate made by a drop lies this far left of the pointer.
+constexpr double kCLayerDropLeftOfPointer = 10.0;
 
 class CLayerSlates;
 
@@ -100,6 +111,11 @@ public:
     // when they end. True when they were refreshed.
     bool UpdateLoadingRefresh(unsigned int loadStamp, bool loading, double now);
 
+    // --- Placement ---
+
+    // The frame a slate covers on the layer (its scale and turn applied).
+    static AGRect GetSlateFrame(LSlate const& slate);
+
     // --- Rubber band ---
 
     bool IsRubberBandActive() const { return fBandActive; }
@@ -134,6 +150,13 @@ private:
     bool SynchronizeSequences(ATArray<LGeoPlace>* removed, std::vector<CSlateObject*>* created);
     bool SequencesWithChildrenDiffer(QVObjectPoolableArray const& sequences) const;
     void SetupNewSlate(CSlateObject* slate);
+    // The slates' names in the stacking order, back to front.
+    AKStringArray GetSlatesOrder() const;
+    // Puts the named slates in that order, behind those not named.
+    void ApplySlatesOrder(AKStringArray const& order);
+    void PlaceNewSlates(std::vector<CSlateObject*> const& created);
+    // A rectangle of the window as the box it covers on the layer.
+    AGRect WindowFrameOnLayer(AGRect const& frame) const;
     void RetestBand(AGRect const& previous, AGRect const& current);
     void RetestSlate(CSlateObject* slate, AGRect const& previous, AGRect const& current);
     void MoveSelectedWith(LSlate* moved, AGPoint const& delta);
@@ -155,4 +178,6 @@ private:
     LAnimatorLayerDragHilite fDragHilite{this, this};
     LAnimatorLayerDestroySlates fDestroyer{this};
     CLayerSlatesAnswers fAnswers{this};
+    // The order read from the document, kept until its slates are made.
+    AKStringArray fPendingOrder;
 };

@@ -73,15 +73,28 @@ void CSlate::ApplyDescriptionToSlate(AKDictionary const& description, bool newSl
     defaults.visible = (GetOptions() & 0x10000) == 0;
     defaults.positionStored = false;
     LViewSlatePlace place = LViewSlatePlaceFromDescription(description, defaults);
+    fPositionStored = place.positionStored;
     if (newSlate && fRenderer != nullptr)
         fRenderer->TreatSlatePositionWithCurrentPasteModeIfNeeded(place.positionStored, &place.centre);
-    LGeoPlace geo{place.centre, place.scale, place.rotation, AGPoint{place.size.width * 0.5, place.size.height * 0.5}};
-    if (GetRenderer() != nullptr) {
-        LGeoConstraint const constraint = GetRenderer()->GetConstraints().GetSlateConstraint();
-        if (constraint.positionGrid != 0 || constraint.zoomMode != 0 || constraint.rotationMode != 0)
-            geo = LGeoPlaceSlateGetConstrained(geo, constraint);
-    }
-    SetSlatePlace(geo);
+    SetSlatePlace(Constrained(LGeoPlace{place.centre, place.scale, place.rotation,
+                                        AGPoint{place.size.width * 0.5, place.size.height * 0.5}}));
+}
+
+LGeoPlace CSlate::Constrained(LGeoPlace const& place) const
+{
+    if (GetRenderer() == nullptr)
+        return place;
+    LGeoConstraint const constraint = GetRenderer()->GetConstraints().GetSlateConstraint();
+    if (constraint.positionGrid != 0 || constraint.zoomMode != 0 || constraint.rotationMode != 0)
+        return LGeoPlaceSlateGetConstrained(place, constraint);
+    return place;
+}
+
+void CSlate::SetSlateCentre(AGPoint const& centre)
+{
+    LGeoPlace place = GetSlatePlace();
+    place.origin = centre;
+    SetSlatePlace(Constrained(place));
 }
 
 void CSlate::GrabDescriptionFromSlate(AKDictionary* out) const
@@ -114,6 +127,7 @@ void CSlate::ListenToNotifier(LNotifier* from, LMessage const* message)
     case kLSlateMoveFinish:
     case kLSlateResizeFinish:
     case kLSlateScaleFinish:
+    case kLSlateBroughtToFront:
         SetDocumentModified(2);
         break;
     default:

@@ -67,6 +67,12 @@ public:
     // the renderer's paste mode.
     virtual void ApplyDescriptionToSlate(AKDictionary const& description, bool newSlate);
     virtual void GrabDescriptionFromSlate(AKDictionary* out) const;
+    // Whether the last description applied placed the slate ("PosX" and
+    // "PosY").
+    bool WasPositionStored() const { return fPositionStored; }
+    // Puts the slate's centre there, snapped as the layer's slate
+    // constraint asks.
+    void SetSlateCentre(AGPoint const& centre);
 
     void ListenToNotifier(LNotifier* from, LMessage const* message) override;
 
@@ -76,6 +82,11 @@ public:
 protected:
     CRenderer* fRenderer;
     CLayerSlates* fLayerSlates;
+
+private:
+    LGeoPlace Constrained(LGeoPlace const& place) const;
+
+    bool fPositionStored = false;
 };
 
 class CSlateObject : public CSlate, public CGandlerListener, public AKObjectUIPeer

@@ -341,7 +341,7 @@ TEST_F(CRendererTest, TheFourteenMenuCommands)
     EXPECT_FALSE(active) << "two sequences";
 }
 
-TEST_F(CRendererTest, NewSlatesCascadeFromTheDropPointOrTheLayerCentre)
+TEST_F(CRendererTest, NewSlatesStartAtTheDropPointOrTheLayerCentreAndDuplicatesCascade)
 {
     auto* panel = new PlacingPanel(renderer.GetDocMainPanel()->GetLayerSlates(), &renderer);
     panel->stored = {AGPoint{0, 0}, AGPoint{0, 0}, AGPoint{0, 0}};
@@ -351,19 +351,21 @@ TEST_F(CRendererTest, NewSlatesCascadeFromTheDropPointOrTheLayerCentre)
         double const s = CRenderer::GetCascadeStep();
         SCOPED_TRACE(::testing::Message() << "step " << s);
 
-        // Three sounds dropped at one point.
-        renderer.SetFinalDragAndDropPosition(AGPoint{100, 200});
+        // Three sounds dropped at one point: all start there (the layer of
+        // slates then puts them apart), the pointer beside them.
+        renderer.SetFinalDragAndDropPosition(AGPoint{100, 200}, true);
+        EXPECT_TRUE(renderer.IsPasteReferenceBesidePointer());
         renderer.NotifyGandlerListeners(Result(kQVCmdID_SequenceNewWithSounds));
         ASSERT_EQ(panel->placed.size(), 3u);
-        EXPECT_EQ(panel->placed[0], (AGPoint{100, 200}));
-        EXPECT_EQ(panel->placed[1], (AGPoint{100 + s, 200 + s}));
-        EXPECT_EQ(panel->placed[2], (AGPoint{100 + 2 * s, 200 + 2 * s}));
+        for (AGPoint const& p : panel->placed)
+            EXPECT_EQ(p, (AGPoint{100, 200}));
         EXPECT_EQ(renderer.GetPasteMode(), kCRendererPasteNone) << "reset after the dispatch";
+        EXPECT_FALSE(renderer.IsPasteReferenceBesidePointer());
 
-        // New sequences from the menu: from the layer centre.
+        // New sequences from the menu: at the layer centre.
         layers.centre = AGPoint{1000, 1000};
         renderer.NotifyGandlerListeners(Result(kQVCmdID_SequenceNewWithSounds));
-        EXPECT_EQ(panel->placed[1], (AGPoint{1000 + s, 1000 + s}));
+        EXPECT_EQ(panel->placed[1], (AGPoint{1000, 1000}));
 
         // Duplicates: each one step further.
         panel->stored = {AGPoint{500, 500}, AGPoint{500, 500}};

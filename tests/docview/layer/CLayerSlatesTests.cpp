@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -345,7 +346,8 @@ TEST_F(CLayerSlatesTest, DropsOnTheLayerRunTheirCommandsAndPlaceTheNewSlates)
     EXPECT_EQ(label.StdString(), "x");
 
     // Two sound files: two sequences, the first slate's left edge 10 units
-    // left of the pointer, the second a cascade step on.
+    // left of the pointer (whatever its scale), its middle at the pointer's
+    // height; the second below it, apart, its left edge in line.
     SoundFixtures::TempFolder folder;
     AKFilePathArray paths;
     for (char const* name : {"a.wav", "b.wav"}) {
@@ -355,18 +357,23 @@ TEST_F(CLayerSlatesTest, DropsOnTheLayerRunTheirCommandsAndPlaceTheNewSlates)
     AKDictionary parameters;
     parameters.SetValue(AKString("Type"), AKValueSetasAKString(AKString("SystemFiles")));
     parameters.SetValue(AKString("FilePaths"), AKValueSetasAKFilePathArray(paths));
-    AGPoint const pointer{40000.0, 41000.0};
+    // The view shows the whole column: the layer zoomed out, the pointer in
+    // its upper left part, clear of the slates there are.
+    Layer()->SetLayerZoomCoeff(0.4);
+    AGRect const view = Layer()->GetCurrentViewedBounds();
+    AGPoint const pointer{view.x1 + 60.0, view.y2 - 200.0};
+    for (unsigned int i = 0; i < Layer()->GetSlateCount(); ++i)
+        Layer()->GetSlate(i)->SetSlateOrigin(AGPoint{view.x2 - 500.0, view.y1 + 200.0});
     EXPECT_TRUE(Drop(Layer(), LDragSource(AKString(""), parameters), pointer, false, &label));
     EXPECT_EQ(label.StdString(), "Load");
     ATArray<CSlateSequence*> const& slates = Layer()->GetSequenceSlates();
     ASSERT_EQ(slates.Count(), 3u);
-    double const step = CRenderer::GetCascadeStep();
-    LGeoPlace const first = slates[1]->GetSlatePlace();
-    EXPECT_DOUBLE_EQ(first.origin.x - 280.0, pointer.x - 10.0);
-    // Placed at its default size, then grown downwards to its panel's wish.
-    double const grown = slates[1]->GetSlateSize().height - kCSlateSequenceSize.height;
-    EXPECT_DOUBLE_EQ(first.origin.y, pointer.y - grown * 0.5 * first.zoom);
-    EXPECT_EQ(slates[2]->GetSlatePlace().origin, (AGPoint{first.origin.x + step, first.origin.y + step}));
+    AGRect const first = CLayerSlates::GetSlateFrame(*slates[1]);
+    AGRect const second = CLayerSlates::GetSlateFrame(*slates[2]);
+    EXPECT_DOUBLE_EQ(first.x1, pointer.x - 10.0 / 0.4);
+    EXPECT_DOUBLE_EQ((first.y1 + first.y2) * 0.5, pointer.y);
+    EXPECT_DOUBLE_EQ(second.x1, first.x1);
+    EXPECT_DOUBLE_EQ(second.y2, first.y1 - kCLayerNewSlateGap / 0.4);
 }
 
 TEST_F(CLayerSlatesTest, DropsOnSlatesNameTheirCommand)
@@ -458,4 +465,79 @@ TEST(CLayerSlatesGrid, LinesLieOnMultiplesOfTheStepAndAStepOfZeroDrawsNone)
     }
     EXPECT_LE(minX, 50.0 - 50.0 * std::sqrt(2.0));
     EXPECT_GE(maxX, 50.0 + 50.0 * std::sqrt(2.0));
+}
+
+TEST_F(CLayerSlatesTest, NewSequencesOfOneCommandLieApartInTheView)
+{
+    Refresh();
+    Layer()->SetLayerZoomCoeff(0.25);
+    AGRect const view = Layer()->GetCurrentViewedBounds();
+    SoundFixtures::TempFolder folder;
+    AKFilePathArray paths;
+    for (char const* name : {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav"}) {
+        ASSERT_TRUE(SoundFixtures::WriteSoundFile(folder.File(name), SoundFixtures::SoundRecipe{}));
+        paths.Push(SoundFixtures::EnginePath(folder.File(name)));
+    }
+    ASSERT_EQ(renderer.GetCommands().NewSequencesWithSounds(paths), 0);
+    // The two slates there were (piled at the layer centre, neither with a
+    // stored place) and five new ones, none of which covers another.
+    ASSERT_EQ(Layer()->GetSlateCount(), 7u);
+    std::vector<AGRect> frames;
+    for (unsigned int i = 0; i < Layer()->GetSlateCount(); ++i)
+        frames.push_back(CLayerSlates::GetSlateFrame(*Layer()->GetSlate(i)));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        AGRect const& f = frames[i];
+        if (i >= 2) {
+            EXPECT_TRUE(f.x1 >= view.x1 && f.y1 >= view.y1 && f.x2 <= view.x2 && f.y2 <= view.y2) << "slate " << i;
+        }
+        for (size_t k = std::max<size_t>(i + 1, 2); k < frames.size(); ++k)
+            EXPECT_FALSE(frames[i].x1 < frames[k].x2 && frames[k].x1 < frames[i].x2 && frames[i].y1 < frames[k].y2 &&
+                         frames[k].y1 < frames[i].y2)
+                << "slates " << i << " and " << k << " overlap";
+    }
+}
+
+TEST_F(CLayerSlatesTest, TheStackingOrderIsKeptWithTheLayersPlaceAndTakenBackAtOpening)
+{
+    auto storedOrder = [&](std::vector<char const*> const& names) {
+        AKStringArray order;
+        for (char const* name : names)
+            order.Push(AKString(name));
+        AKDictionary layer;
+        layer.SetValue(AKString("Order"), AKValueSetasAKStringArray(order));
+        renderer.SetUserSettings(AKString("Layer"), layer, false);
+    };
+    // Settings applied as a document opens, before its slates are made:
+    // the sequence's slate behind the player's, which is made first.
+    storedOrder({"S0", "P0"});
+    Layer()->ApplyUserSettingsToPanel();
+    Refresh();
+    ASSERT_EQ(Layer()->GetSlateCount(), 2u);
+    EXPECT_EQ(Layer()->GetSlate(0), Layer()->GetSequenceSlates()[0]);
+    EXPECT_EQ(Layer()->GetSlate(1), Layer()->GetPlayerSlates()[0]);
+
+    // The sequence's slate brought to the front: kept so.
+    ASSERT_TRUE(Layer()->GetSequenceSlates()[0]->BringToFront());
+    Layer()->GrabUserSettingsFromPanel();
+    AKStringArray const grabbed =
+        AKValueGetasAKStringArray(renderer.GetUserSettings(AKString("Layer")).GetValue(AKString("Order")));
+    ASSERT_EQ(grabbed.Count(), 2u);
+    EXPECT_EQ(grabbed[0].StdString(), "P0");
+    EXPECT_EQ(grabbed[1].StdString(), "S0");
+
+    // Applied to slates there are, at once; names that name no slate (or
+    // nothing) are passed over.
+    storedOrder({"S0", "X", "S7", "P0"});
+    Layer()->ApplyUserSettingsToPanel();
+    EXPECT_EQ(Layer()->GetSlate(0), Layer()->GetSequenceSlates()[0]);
+}
+
+TEST_F(CLayerSlatesTest, ADocumentWithoutAStoredOrderOpensWithItsSlatesInTheOrderTheyAreMade)
+{
+    renderer.SetUserSettings(AKString("Layer"), AKDictionary(), false);
+    Layer()->ApplyUserSettingsToPanel();
+    Refresh();
+    ASSERT_EQ(Layer()->GetSlateCount(), 2u);
+    EXPECT_EQ(Layer()->GetSlate(0), Layer()->GetPlayerSlates()[0]);
+    EXPECT_EQ(Layer()->GetSlate(1), Layer()->GetSequenceSlates()[0]);
 }
