@@ -102,8 +102,14 @@ TEST_F(OrvelPlayerConsole, TheConsoleSwitchedOnShowsAfterARestartAndShowConsoleS
     // shows it again.
     bool hidden = false;
     for (int attempt = 0; attempt < 3 && !hidden; ++attempt) {
-        if (FindWindow(kConsole, &console))
+        // A click into the console first, as a person gives it the keys: the
+        // document window, drawing its first frames, may take the focus back.
+        int x = 0, y = 0, width = 0, height = 0;
+        if (FindWindow(kConsole, &console) && mDisplay->Geometry(console, &x, &y, &width, &height)) {
+            XDoTool("mousemove --sync " + std::to_string(x + width / 2) + " " + std::to_string(y + height / 2) +
+                    " click 1");
             TryTypeKeysInto(console, "Escape");
+        }
         hidden = WaitForWindowShown(kConsole, false);
     }
     ASSERT_TRUE(hidden) << "Escape did not hide the console";
