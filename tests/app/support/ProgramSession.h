@@ -356,7 +356,9 @@ protected:
         // time-out), and the next start would then fail in turn.
         bool connected = !onJack;
         for (int attempt = 1; attempt <= 3; ++attempt) {
-            ASSERT_TRUE(mProgram.Start(ORVEL_PLAYER_BINARY, {document.string()}, environment, mOutput));
+            std::vector<std::string> arguments{document.string()};
+            arguments.insert(arguments.end(), mMoreDocuments.begin(), mMoreDocuments.end());
+            ASSERT_TRUE(mProgram.Start(ORVEL_PLAYER_BINARY, arguments, environment, mOutput));
             ASSERT_TRUE(WaitFor([&] { return FindWindow(title, &mWindow) || !mProgram.IsRunning(); }, 60s) &&
                         mProgram.IsRunning())
                 << "no document window: " << ProgramHarness::Tail(mOutput);
@@ -661,6 +663,8 @@ protected:
     bool mWindowManager = false;
     // Variables set in the program's environment, beside the harness's own.
     std::map<std::string, std::string> mEnvironment;
+    // Documents named on the command line after the one Launch is given.
+    std::vector<std::string> mMoreDocuments;
     SoundFixtures::TempFolder mTemp;
     std::filesystem::path mFolder;
     std::filesystem::path mHome;
