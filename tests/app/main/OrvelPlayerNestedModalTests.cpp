@@ -120,24 +120,31 @@ protected:
     // chooser, which opens in the home folder: the home folder is added.
     void AddTheHomeFolder()
     {
-        ComponentLine plus;
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                // "+" is the left one of the two image buttons.
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* found = nullptr;
-                for (ComponentLine const& c : components)
-                    if (c.name.find("JCImageButton") != std::string::npos && c.rect.width > 0 &&
-                        (found == nullptr || c.rect.x < found->rect.x))
-                        found = &c;
-                if (found != nullptr)
-                    plus = *found;
-                return found != nullptr;
-            },
-            30s))
-            << ComponentsText();
-        ClickOn(plus);
-        ASSERT_TRUE(WaitForWindowShown(kPathsChooser, true)) << ComponentsText() << ProgramHarness::Tail(mOutput);
+        // Clicked again when the chooser did not come: a click while the
+        // window manager still placed the dialog falls beside the button.
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            ComponentLine plus;
+            ASSERT_TRUE(WaitNudging(
+                [&] {
+                    // "+" is the left one of the two image buttons.
+                    std::vector<ComponentLine> const components = Components();
+                    ComponentLine const* found = nullptr;
+                    for (ComponentLine const& c : components)
+                        if (c.name.find("JCImageButton") != std::string::npos && c.rect.width > 0 &&
+                            (found == nullptr || c.rect.x < found->rect.x))
+                            found = &c;
+                    if (found != nullptr)
+                        plus = *found;
+                    return found != nullptr;
+                },
+                30s))
+                << ComponentsText();
+            ClickOn(plus);
+            Window chooser = 0;
+            shown = WaitNudging([&] { return FindWindow(kPathsChooser, &chooser); }, 10s);
+        }
+        ASSERT_TRUE(shown) << ComponentsText() << ProgramHarness::Tail(mOutput);
         ASSERT_TRUE(ClickShown("TextButton", "Open")) << ComponentsText();
         ASSERT_TRUE(WaitForWindowShown(kPathsChooser, false)) << ComponentsText();
         ASSERT_TRUE(WaitNudging([&] { return TableShows(mHome.string()); }, 30s)) << "the home folder was not added:\n"
@@ -179,7 +186,10 @@ TEST_P(OrvelPlayerNestedModals, AfterItsFolderChooserSearchPathsIsInFrontAndEsca
     ASSERT_TRUE(WaitForWindowShown(kSearchPaths, false));
     EXPECT_TRUE(InFrontWithTheFocus(kPlugins, &seen)) << "after the search paths were confirmed, " << seen;
     ASSERT_NO_FATAL_FAILURE(OpenSearchPaths());
-    EXPECT_TRUE(TableShows(mHome.string())) << "the folder of a confirmed dialog was lost:\n" << ComponentsText();
+    // The reopened dialog's table fills after its window shows.
+    EXPECT_TRUE(WaitNudging([&] { return TableShows(mHome.string()); }, 10s))
+        << "the folder of a confirmed dialog was lost:\n"
+        << ComponentsText();
 
     // Escape twice: the search paths, then the plug-ins, each in its turn.
     PressKeys("Escape");
