@@ -30,15 +30,18 @@ class QVDocument;
 
 // The ID index stays a direct table while every ID is at most this.
 constexpr QVProviderID kQVProviderMgrIndexMaxID = 9999;
-// Idle passes before a deferred start (start mode 2).
+// Idle passes before a deferred start (start mode 2), unless its time (the
+// same passes at the 50 ms idle period) has gone by first: passes that come
+// late, behind long frames of a large document, do not stretch the wait.
 constexpr int kQVProviderMgrDeferredStartPasses = 20;
+constexpr double kQVProviderMgrDeferredStartMicroSec = kQVProviderMgrDeferredStartPasses * 50000.0;
 // Processor share of the loader thread.
 constexpr double kQVProviderMgrLoaderCpuShare = 0.8;
 
 // Start modes of LoadAllProvidersSoundFile.
 constexpr unsigned int kQVProviderLoadNow = 0;         // unless a deferred start is pending
 constexpr unsigned int kQVProviderLoadNowAndIdle = 1;  // with an immediate idle pass
-constexpr unsigned int kQVProviderLoadDeferred = 2;    // after 20 idle passes
+constexpr unsigned int kQVProviderLoadDeferred = 2;    // after 20 idle passes or one second
 
 typedef ATNumberArray<QVProviderID, unsigned int, 32> QVProviderIDArray;
 
@@ -127,6 +130,8 @@ private:
     // Unlinks the provider (loader paused) and defers its deletion.
     void LowRemove(QVProvider* provider);
     void StopLoader();
+    // Stops the loader and the idle passes once every provider is done.
+    bool FinishIfAllDone();
 
     bool mIndexValid = true;
     ATArray<QVProvider*> mIndex;
@@ -135,6 +140,7 @@ private:
     unsigned int mListStamp;
     std::atomic<unsigned int> mLoadStamp;
     int mDelay = 0;
+    double mDelayStartMicroSec = 0.0;
     unsigned int mLoading = 0;
     unsigned int mFinished = 0;
     unsigned long long mMemory = 0;

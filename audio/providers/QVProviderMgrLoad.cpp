@@ -2,6 +2,7 @@
 
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
+#include "foundation/system/AKSys.h"
 #include "audio/format/QVAudioResourcePrefs.h"
 #include "audio/services/QVAudioServices.h"
 #include "audio/providers/QVProviderMgr.h"
@@ -45,6 +46,7 @@ int QVProviderMgr::LoadAllProvidersSoundFileAsync(unsigned int mode)
         return 0;
     if (mode == kQVProviderLoadDeferred) {
         mDelay = kQVProviderMgrDeferredStartPasses;
+        mDelayStartMicroSec = AKSys::GetCurrentApplicationTimeMicroSec();
         GiveMeIdling(true);
         return 0;
     }
@@ -75,8 +77,14 @@ void QVProviderMgr::ThreadCallback()
 void QVProviderMgr::DoIdling()
 {
     if (mDelay > 0) {
-        if (--mDelay == 0)
-            LoadAllProvidersSoundFileAsync(kQVProviderLoadNow);
+        bool const waited =
+            AKSys::GetCurrentApplicationTimeMicroSec() - mDelayStartMicroSec >= kQVProviderMgrDeferredStartMicroSec;
+        if (--mDelay > 0 && !waited)
+            return;
+        // The pass ending the wait also starts the loads: one pass less
+        // between a document's opening and its sounds.
+        mDelay = 0;
+        LoadAllProvidersSoundFileAsync(kQVProviderLoadNowAndIdle);
         return;
     }
     if (!mThread.IsRunning()) {
@@ -84,16 +92,8 @@ void QVProviderMgr::DoIdling()
         return;
     }
 
-    bool allDone = true;
-    for (QVProvider* provider : mProviders)
-        allDone &= provider->GetState() == kQVProviderStateDone;
-    if (allDone) {
-        StopLoader();
-        mLoading = 0;
-        GiveMeIdling(false);
-        AKLog("# PROVIDERS: Has finished to load some sounds (%u in total).\n\n", mFinished);
+    if (FinishIfAllDone())
         return;
-    }
 
     // Ending a load frees what the loader's last step used: the loader is
     // held off from the first ended load on.
@@ -131,4 +131,19 @@ void QVProviderMgr::DoIdling()
     }
     mLoading = loading;
     mDamageWatch.Watch();
+    // The pass that ends the last loads also stops the loader, rather than
+    // the next one, which may come only after a long frame.
+    FinishIfAllDone();
+}
+
+bool QVProviderMgr::FinishIfAllDone()
+{
+    for (QVProvider* provider : mProviders)
+        if (provider->GetState() != kQVProviderStateDone)
+            return false;
+    StopLoader();
+    mLoading = 0;
+    GiveMeIdling(false);
+    AKLog("# PROVIDERS: Has finished to load some sounds (%u in total).\n\n", mFinished);
+    return true;
 }

@@ -194,6 +194,28 @@ TEST_F(ProviderLoaderTest, DeferredAndImmediateStarts)
     EXPECT_FALSE(mMgr.IsLoaderRunning());
 }
 
+// Idle passes that come only after long frames of a large document: a
+// deferred load still ends within a few passes, as its wait is a length of
+// time rather than a count of passes, and the pass ending the wait starts
+// the load.
+TEST_F(ProviderLoaderTest, DeferredLoadEndsWithinFewPassesWhenPassesComeAfterLongFrames)
+{
+    QVProvider* const provider = mMgr.RegisterProvider(Sound("slow.wav", 500));
+    ASSERT_NE(provider, nullptr);
+    mMgr.LoadAllProvidersSoundFile(kQVProviderLoadDeferred);
+    // A frame of 150 ms before each pass: the deferred wait takes about seven.
+    unsigned int const frameMicroSec = 150000;
+    int passes = 0;
+    while (provider->GetState() != kQVProviderStateDone && passes < 40) {
+        AKSys::SleepMicroSec(frameMicroSec);
+        AKIdlingCenter::sShared.DoGlobalIdling();
+        ++passes;
+    }
+    EXPECT_EQ(provider->GetState(), kQVProviderStateDone);
+    EXPECT_LE(passes, 12);
+    ASSERT_TRUE(RunUntilLoaded());
+}
+
 // Registering, removing and re-pointing while the loader decodes and an
 // audio thread copies: every sound ends loaded or gone, and no memory is
 // released under a reader (checked by the sanitizers).
