@@ -118,20 +118,25 @@ TEST_F(OrvelPlayerSaveAs, OverTheFileOfAnotherOpenDocumentIsRefusedAndThatFileKe
     ASSERT_TRUE(ClickShown("TextButton", "Overwrite")) << ComponentsText();
     std::string const refusal = "Failed to save the document \"" + std::string(kOther) +
                                 "\": its file is that of the open document \"" + kTitle + "\".";
-    ASSERT_TRUE(DumpShows(refusal)) << ComponentsText() << ProgramHarness::Tail(mOutput);
-    EXPECT_TRUE(DumpShows("kQVErrorDocumentCantOverwriteExistingFile")) << ComponentsText();
+    // Checked on without the alert: what a save that went through did is
+    // seen below.
+    bool const refused = DumpShows(refusal);
     SaveSnapshot("save-as-refused.png");
-    ASSERT_TRUE(ClickShown("TextButton", "Ok")) << ComponentsText();
-    EXPECT_TRUE(WaitNudging([&] { return ComponentsText().find(refusal) == std::string::npos; }, 30s))
-        << "the alert stays:\n"
-        << ComponentsText();
+    EXPECT_TRUE(refused) << ComponentsText() << ProgramHarness::Tail(mOutput);
+    if (refused) {
+        EXPECT_TRUE(DumpShows("kQVErrorDocumentCantOverwriteExistingFile")) << ComponentsText();
+        ASSERT_TRUE(ClickShown("TextButton", "Ok")) << ComponentsText();
+        EXPECT_TRUE(WaitNudging([&] { return ComponentsText().find(refusal) == std::string::npos; }, 30s))
+            << "the alert stays:\n"
+            << ComponentsText();
+    }
     EXPECT_NE(
         mProgram.Output().find("can't be saved over the file of the open document \"" + std::string(kTitle) + "\""),
         std::string::npos)
         << ProgramHarness::Tail(mOutput);
 
     // Concert's file as it was; both documents open, each under its name.
-    EXPECT_EQ(ProgramHarness::ReadText(mDocument), before) << "the other document's file was written";
+    EXPECT_TRUE(ProgramHarness::ReadText(mDocument) == before) << "the other document's file was written";
     EXPECT_EQ(mDisplay->FindWindows(kTitle).size(), 1u) << "Rehearsal took Concert's name";
     EXPECT_TRUE(FindWindow(kOther, &otherWindow)) << "Rehearsal is no longer open under its name";
     QuitAndCheckNothingIsLeft();
