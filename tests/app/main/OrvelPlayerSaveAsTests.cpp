@@ -18,7 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ProgramSessionDumps::ComponentLine;
-using ProgramSessionDumps::FindComponent;
 
 ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
