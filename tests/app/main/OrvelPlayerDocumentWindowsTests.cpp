@@ -29,7 +29,7 @@ TEST_F(OrvelPlayerDocumentWindows, ASecondDocumentWindowOpensSteppedFromTheFirst
     SaveFixtureDocument();
     fs::path const encore = mFolder / "Encore.qvd";
     fs::copy_file(mDocument, encore);
-    mMoreDocuments = {encore.string()};
+    mMoreDocuments = {encore};
     // The panel dump holds the views of both windows: the harness's check
     // that the one view fills its window does not apply.
     mWaitForView = false;

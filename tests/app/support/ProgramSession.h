@@ -356,8 +356,9 @@ protected:
         // time-out), and the next start would then fail in turn.
         bool connected = !onJack;
         for (int attempt = 1; attempt <= 3; ++attempt) {
-            std::vector<std::string> arguments{document.string()};
-            arguments.insert(arguments.end(), mMoreDocuments.begin(), mMoreDocuments.end());
+            std::vector<std::string> arguments = {document.string()};
+            for (std::filesystem::path const& more : mMoreDocuments)
+                arguments.push_back(more.string());
             ASSERT_TRUE(mProgram.Start(ORVEL_PLAYER_BINARY, arguments, environment, mOutput));
             ASSERT_TRUE(WaitFor([&] { return FindWindow(title, &mWindow) || !mProgram.IsRunning(); }, 60s) &&
                         mProgram.IsRunning())
@@ -661,10 +662,11 @@ protected:
     // windows then stand in its frames and are raised and focused through
     // it, as on a desktop.
     bool mWindowManager = false;
+    // Documents named on the command line after the one Launch opens; their
+    // windows are not waited for.
+    std::vector<std::filesystem::path> mMoreDocuments;
     // Variables set in the program's environment, beside the harness's own.
     std::map<std::string, std::string> mEnvironment;
-    // Documents named on the command line after the one Launch is given.
-    std::vector<std::string> mMoreDocuments;
     SoundFixtures::TempFolder mTemp;
     std::filesystem::path mFolder;
     std::filesystem::path mHome;
