@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# skipped-tests.sh <build folder>...: how many tests the last ctest run of
-# each build folder skipped, and why (GoogleTest's reason, one line each).
+# skipped-tests.sh <build folder>...: how many tests the test command's last
+# suite run in each build folder skipped, and why (GoogleTest's reason, one
+# line each).
 set -euo pipefail
 for build in "$@"; do
-  log=$build/Testing/Temporary/LastTest.log
+  log=$build/Testing/Temporary/SuiteTests.log
   [ -f "$log" ] || continue
   awk -v build="$build" '
     /: Skipped$/ { getline reason; next }

@@ -30,7 +30,7 @@ report() {
   # those fail instead), then the stages.
   local build ran=()
   for build in build/asan build/release build/tsan; do
-    if [ "$build/Testing/Temporary/LastTest.log" -nt "$started" ]; then ran+=("$build"); fi
+    if [ "$build/Testing/Temporary/SuiteTests.log" -nt "$started" ]; then ran+=("$build"); fi
   done
   if [ ${#ran[@]} -gt 0 ]; then scripts/skipped-tests.sh "${ran[@]}" || true; fi
   rm -f "$started"
@@ -50,8 +50,13 @@ jobs=$(nproc)
 # programs in a row, at -j2) is refused and ends with "cannot open display".
 display=()
 if command -v xvfb-run >/dev/null 2>&1; then display=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"); fi
+# The suite's whole log is kept apart from ctest's last one, which the fuzz
+# stage overwrites in the same build folder: the skips are read from it.
 run_tests() {
-  "${display[@]}" ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 600 "${@:2}"
+  local status=0
+  "${display[@]}" ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 600 "${@:2}" || status=$?
+  cp -f "$1/Testing/Temporary/LastTest.log" "$1/Testing/Temporary/SuiteTests.log" 2>/dev/null || true
+  return $status
 }
 
 # The leak checker's record of dynamically loaded libraries' thread storage
