@@ -1,5 +1,5 @@
 # The program Orvel-Player: its entry point (app/main/, left out of the app
-# library) linked to the inspector library (which links the document view's
+# library) linked to the inspector library (insp) (which links the document view's
 # host, the document view and the app library). It is built as a bundle folder
 # "Orvel-Player.app" in the build folder: the executable with the resources
 # copied beside it into "Resources", which is where the program finds its
@@ -12,7 +12,7 @@ set(ORVEL_BUNDLE_DIR ${CMAKE_BINARY_DIR}/Orvel-Player.app)
 
 file(GLOB program_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/main/*.cpp)
 add_executable(Orvel-Player ${program_sources})
-target_link_libraries(Orvel-Player PRIVATE inspector viewhost docview app X11::X11)
+target_link_libraries(Orvel-Player PRIVATE insp viewhost docview app X11::X11)
 orvel_apply_warnings(Orvel-Player)
 # The app library names GL and the glyph fonts before the graphics library
 # that calls them: a linker that drops shared libraries nothing needed yet

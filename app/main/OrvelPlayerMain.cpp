@@ -6,7 +6,7 @@
 
 #include "app/documents/CDocViewFactory.h"
 #include "app/shell/CApplication.h"
-#include "inspector/host/CInspectorViewFactory.h"
+#include "insp/host/CInspectorViewFactory.h"
 
 #include <X11/Xlib.h>
 

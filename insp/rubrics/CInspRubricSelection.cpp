@@ -1,0 +1,347 @@
+#include "insp/rubrics/CInspRubricSelection.h"
+
+#include "app/toolkit/JCStrings.h"
+#include "control/commands/QVCommands.h"
+#include "control/handler/QVGandler.h"
+#include "docview/host/CViewCommands.h"
+#include "control/handler/QVGandlerParam.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/environment/QVLocale.h"
+#include "engine/handler/QVTreeHandler.h"
+#include "insp/dialogs/CInspMiniDialogBounce.h"
+#include "insp/dialogs/CInspMiniDialogsInsert.h"
+#include "insp/dialogs/CInspMiniDialogsZxper.h"
+#include "tree/history/AKTreeHistoryAction.h"
+
+namespace {
+
+juce::String Loc(char const* text) { return juce::String(QVLocaleGetString(text)); }
+
+// The popup rows: command IDs, 0 for a separator.
+int const kPopupRows[] = {kQVCmdID_EditSelectAll,        kQVCmdID_EditSelectNone,       0,
+                          kQVCmdID_TrackPartCut,         kQVCmdID_TrackPartCopy,        kQVCmdID_TrackPartPaste,
+                          kQVCmdID_TrackPartDuplicate,   kQVCmdID_TrackPartDelete,      0,
+                          kQVCmdID_TrackPartExtract,     kQVCmdID_TrackPartCrop,        kQVCmdID_TrackPartErase,
+                          kQVCmdID_TrackPartSilent,      kQVCmdID_TrackPartReverse,     kQVCmdID_TrackPartZxperScale,
+                          kQVCmdID_TrackPartZxperRepeat, kQVCmdID_TrackPartZxperMingle, kQVCmdID_TrackPartBounce};
+
+// The commands whose row opens a mini dialog ("..." after their label).
+bool HasMiniDialog(int commandID)
+{
+    switch (commandID) {
+    case kQVCmdID_TrackPartPaste:
+    case kQVCmdID_TrackPartCrop:
+    case kQVCmdID_TrackPartSilent:
+    case kQVCmdID_TrackPartZxperScale:
+    case kQVCmdID_TrackPartZxperRepeat:
+    case kQVCmdID_TrackPartZxperMingle:
+    case kQVCmdID_TrackPartBounce:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ATObjectArray<AKObject> AsObjects(QVObjectTrackArray const& tracks)
+{
+    ATObjectArray<AKObject> objects;
+    for (unsigned int i = 0; i < tracks.Count(); ++i)
+        objects.Push(tracks[i]);
+    return objects;
+}
+
+}  // namespace
+
+CInspRubricSelection::CInspRubricSelection(QVDocument* document) : CInspRubric(document, {}, 1)
+{
+    LowSetupLabel(mApplyLabel, Loc("Apply"));
+    LowBuildPopupCommands();
+    LowSetupCombo(mPopup);
+    LowSetupLabel(mBeginLabel, Loc("Begin"));
+    LowSetupEditor(mBeginField);
+    LowSetupLabel(mEndLabel, Loc("End"));
+    LowSetupEditor(mEndField);
+    LowSetupLabel(mCenterLabel, Loc("Center"));
+    LowSetupEditor(mCenterField);
+    LowSetupLabel(mDurationLabel, Loc("Duration"));
+    LowSetupEditor(mDurationField);
+    mPageControls = {&mApplyLabel, &mPopup,       &mBeginLabel,  &mBeginField,    &mEndLabel,
+                     &mEndField,   &mCenterLabel, &mCenterField, &mDurationLabel, &mDurationField};
+    LowSetupChildrenFloatPrecision();
+    GetHeadTitle().getCloseButton().setVisible(false);
+    AddMiniDialog(std::make_unique<CInspMiniDialogPaste>(this));
+    AddMiniDialog(std::make_unique<CInspMiniDialogCrop>(this));
+    AddMiniDialog(std::make_unique<CInspMiniDialogSilent>(this));
+    AddMiniDialog(std::make_unique<CInspMiniDialogZxperScale>(this));
+    AddMiniDialog(std::make_unique<CInspMiniDialogZxperRepeat>(this));
+    AddMiniDialog(std::make_unique<CInspMiniDialogZxperMingle>(this));
+    AddMiniDialog(std::make_unique<CInspMiniDialogBounce>(this));
+}
+
+CInspRubricSelection::~CInspRubricSelection()
+{
+    mCurrentDialog = nullptr;
+    while (!mDialogs.empty())
+        mDialogs.pop_back();
+}
+
+void CInspRubricSelection::AddMiniDialog(std::unique_ptr<CInspMiniDialogSlot> dialog)
+{
+    if (dialog == nullptr)
+        return;
+    addChildComponent(dialog.get());
+    mDialogs.push_back(std::move(dialog));
+    resized();
+}
+
+CInspMiniDialogSlot* CInspRubricSelection::GetMiniDialog(int commandID) const
+{
+    for (auto const& dialog : mDialogs)
+        if (dialog->GetCommandID() == commandID)
+            return dialog.get();
+    return nullptr;
+}
+
+void CInspRubricSelection::LowBuildPopupCommands()
+{
+    mPopup.clear(juce::dontSendNotification);
+    mPopup.addItem(Loc("Commands"), -1);
+    mPopup.addSeparator();
+    for (int const commandID : kPopupRows) {
+        if (commandID == 0) {
+            mPopup.addSeparator();
+            continue;
+        }
+        QVCommandInfo const* const command = QVCommands::GetByID(commandID);
+        juce::String text = AK2JCString(command->GetButtonLabel());
+        if (HasMiniDialog(commandID))
+            text += "...";
+        mPopup.addItem(text, commandID);
+    }
+}
+
+void CInspRubricSelection::LowUpdatePopupCommands()
+{
+    QVGandlerParam param(GetDocument());
+    param.GetTreeActionParam().WithTreeObjects(AsObjects(GetTracks()));
+    QVObjectSequence const* const sequence = GetSequence();
+    bool const hasSelection = sequence != nullptr && sequence->GetUserSpan() > 0.0;
+    bool const canPaste = sequence != nullptr && QVGandler::sShared.CanGenericCommand(kQVCmdID_TrackPartPaste, param);
+    bool const locked = GetDocument() != nullptr && GetDocument()->IsDocumentMasterModeLocked();
+    for (int const commandID :
+         {kQVCmdID_EditSelectNone, kQVCmdID_TrackPartCut, kQVCmdID_TrackPartCopy, kQVCmdID_TrackPartDuplicate,
+          kQVCmdID_TrackPartDelete, kQVCmdID_TrackPartCrop, kQVCmdID_TrackPartErase, kQVCmdID_TrackPartZxperRepeat})
+        mPopup.setItemEnabled(commandID, hasSelection);
+    mPopup.setItemEnabled(kQVCmdID_TrackPartPaste, canPaste);
+    mPopup.setItemEnabled(kQVCmdID_TrackPartExtract, hasSelection && !locked);
+}
+
+void CInspRubricSelection::SetCurrentTreeSel(AKTreeSel const& selection)
+{
+    QVObjectSequence* const previous = GetSequence();
+    QVObjectTrackArray tracks;
+    QVObjectSequence* const sequence = QVTreeSel_ResolveSequenceAndTracks(selection, &tracks, true);
+    if (sequence == nullptr)
+        tracks.Clear();
+    mSequence = CInspHoldInTree(selection.GetTree(), sequence);
+    mTracks.Hold(selection.GetTree(), tracks);
+    if (GetSequence() != previous)
+        CloseMiniDialog();
+}
+
+AKTimeIntv CInspRubricSelection::GetCurrentTimeSel() const
+{
+    QVObjectSequence const* const sequence = GetSequence();
+    if (sequence == nullptr)
+        return kAKNullTimeIntv;
+    double const span = sequence->GetUserSpan();
+    if (!(span > 0.0))
+        return kAKNullTimeIntv;
+    double const begin = sequence->GetUserTime() - span / 2.0;
+    return AKTimeIntv{begin, begin + span};
+}
+
+AKTimeIntv CInspRubricSelection::GetCurrentTimeSelOrFullIntv() const
+{
+    QVObjectSequence* const sequence = GetSequence();
+    if (sequence == nullptr)
+        return kAKNullTimeIntv;
+    return sequence->GetUserSpan() > 0.0 ? GetCurrentTimeSel() : sequence->GetFLFullIntv();
+}
+
+double CInspRubricSelection::GetCurrentInsertTimeForMode(int mode) const
+{
+    QVObjectSequence* const sequence = GetSequence();
+    return sequence != nullptr ? QVInsertMode_ComputeInsertTime(mode, sequence, GetTracks(), true) : -1.0;
+}
+
+unsigned int CInspRubricSelection::GetCurrentHistoryActionIndex() const
+{
+    QVTreeHandler* const handler = GetDocument() != nullptr ? QVTreeHandlerOfDocument(GetDocument()) : nullptr;
+    return handler != nullptr ? handler->GetHistory().GetCurrentPosition() : 0;
+}
+
+int CInspRubricSelection::GetHistoryActionCommandID(unsigned int index) const
+{
+    QVTreeHandler* const handler = GetDocument() != nullptr ? QVTreeHandlerOfDocument(GetDocument()) : nullptr;
+    AKTreeHistoryAction const* const action = handler != nullptr ? handler->GetHistory().GetAction(index) : nullptr;
+    return action != nullptr ? action->GetCommandID() : 0;
+}
+
+void CInspRubricSelection::ExecuteCommand(int commandID, AKDictionary const& options)
+{
+    if (commandID <= 0 || GetSequence() == nullptr)
+        return;
+    QVGandlerParam param(GetDocument());
+    AKTreeSel selection(param.GetTreeActionParam().GetTree());
+    selection.InitWithObjects(AsObjects(GetTracks()));
+    selection.SetTimeSel(GetCurrentTimeSelOrFullIntv());
+    param.GetTreeActionParam().WithTreeSel(selection);
+    if (!options.IsEmpty())
+        param.WithOptions(options);
+    // Failures are logged by the handler; the stamps bring the views up to date.
+    QVGandler::sShared.DoGenericCommand(commandID, param, true);
+}
+
+void CInspRubricSelection::ExecuteCommandUndo() { CViewCommands(GetDocument()).Undo(); }
+
+void CInspRubricSelection::LowSetTimeSel(double begin, double end)
+{
+    if (QVObjectSequence* const sequence = GetSequence())
+        sequence->LowSetUserTimeAndSpan((begin + end) / 2.0, end - begin, false);
+}
+
+void CInspRubricSelection::ChoosePopupCommand(int commandID)
+{
+    mPopup.setSelectedId(commandID, juce::sendNotificationSync);
+}
+
+void CInspRubricSelection::comboBoxChanged(juce::ComboBox* combo)
+{
+    QVObjectSequence* const sequence = GetSequence();
+    if (combo != &mPopup || sequence == nullptr)
+        return;
+    int const commandID = mPopup.getSelectedId();
+    if (commandID <= 0)
+        return;
+    if (commandID == kQVCmdID_EditSelectNone) {
+        sequence->LowSetUserTimeAndSpan(0.0, 0.0, false);
+    } else if (commandID == kQVCmdID_EditSelectAll) {
+        AKTimeIntv const full = sequence->GetFLFullIntv();
+        LowSetTimeSel(full.beg, full.end);
+    } else if (!StartMiniDialog(commandID)) {
+        ExecuteCommand(commandID, AKDictionary());
+    }
+    RefreshAllDatas();
+}
+
+void CInspRubricSelection::textEditorChanged(juce::TextEditor* editor, bool)
+{
+    if (GetSequence() == nullptr)
+        return;
+    AKTimeIntv const current = GetCurrentTimeSel();
+    double begin = current.beg;
+    double end = current.end;
+    if (editor == &mBeginField) {
+        begin = mBeginField.getValueLow();
+    } else if (editor == &mEndField) {
+        end = mEndField.getValueLow();
+    } else if (editor == &mCenterField) {
+        double const duration = end - begin;
+        begin = mCenterField.getValueLow() - duration / 2.0;
+        end = begin + duration;
+    } else if (editor == &mDurationField) {
+        end = begin + mDurationField.getValueLow();
+    }
+    LowSetTimeSel(begin, end);
+    RefreshAllDatas();
+}
+
+void CInspRubricSelection::buttonClicked(juce::Button* button)
+{
+    if (button == &GetHeadTitle().getCloseButton())
+        CloseMiniDialog();
+}
+
+bool CInspRubricSelection::StartMiniDialog(int commandID)
+{
+    if (commandID < 1 || mCurrentDialog != nullptr)
+        return false;
+    for (auto const& dialog : mDialogs) {
+        if (dialog->GetCommandID() != commandID)
+            continue;
+        mCurrentDialog = dialog.get();
+        for (juce::Component* control : mPageControls)
+            control->setVisible(false);
+        mCurrentDialog->ActivateMiniDialog(true);
+        GetHeadTitle().getCloseButton().setVisible(true);
+        return true;
+    }
+    return false;
+}
+
+void CInspRubricSelection::CloseMiniDialog()
+{
+    if (mCurrentDialog == nullptr)
+        return;
+    GetHeadTitle().getCloseButton().setVisible(false);
+    for (auto const& dialog : mDialogs)
+        dialog->ActivateMiniDialog(false);
+    for (juce::Component* control : mPageControls)
+        control->setVisible(true);
+    mCurrentDialog = nullptr;
+    RefreshAllDatas();
+}
+
+void CInspRubricSelection::RefreshAllDatas()
+{
+    juce::String title = Loc("Time-Selection");
+    unsigned int const trackCount = GetTracks().Count();
+    if (trackCount > 1)
+        title += juce::String::formatted(" x %u", trackCount);
+    SetRubricTitle(title);
+    if (mCurrentDialog != nullptr) {
+        mCurrentDialog->UpdateButtonApplyState();
+        mCurrentDialog->RefreshAllParams();
+        return;
+    }
+    QVObjectSequence const* const sequence = GetSequence();
+    if (sequence == nullptr)
+        return;
+    AKTimeIntv const selection = GetCurrentTimeSel();
+    LowSetEditorValue(mBeginField, selection.beg);
+    LowSetEditorValue(mEndField, selection.end);
+    LowSetEditorValue(mCenterField, (selection.beg + selection.end) / 2.0);
+    LowSetEditorValue(mDurationField, selection.end - selection.beg);
+    mPopup.setSelectedItemIndex(0, juce::dontSendNotification);
+    LowUpdatePopupCommands();
+    mStateStamp = sequence->GetStateStamp();
+}
+
+void CInspRubricSelection::OnIdlingCallback()
+{
+    QVObjectSequence const* const sequence = GetSequence();
+    if (sequence != nullptr && sequence->GetStateStamp() != mStateStamp) {
+        mStateStamp = sequence->GetStateStamp();
+        RefreshAllDatas();
+    }
+}
+
+void CInspRubricSelection::resized()
+{
+    CInspRubric::resized();
+    JCAutoResizer const r = LowResizer();
+    juce::Component* const lines[][2] = {{&mApplyLabel, &mPopup},
+                                         {&mBeginLabel, &mBeginField},
+                                         {&mEndLabel, &mEndField},
+                                         {&mCenterLabel, &mCenterField},
+                                         {&mDurationLabel, &mDurationField}};
+    int y = 40;
+    for (auto const& line : lines) {
+        r.SetBounds(line[0], 12, y, 100, 24, 3);
+        r.SetBounds(line[1], 124, y, 104, 24, 7);
+        y += 32;
+    }
+    for (auto const& dialog : mDialogs)
+        dialog->setBounds(0, 28, getWidth(), std::max(0, getHeight() - 28));
+}

@@ -1,0 +1,161 @@
+#include "insp/view/CInspectorView.h"
+
+#include "app/documents/CDocViewBridge.h"
+#include "app/documents/CDocument.h"
+#include "viewhost/bridge/CRendererBridge.h"
+#include "docview/selection/CTreeSelector.h"
+#include "engine/handler/QVTreeHandler.h"
+#include "engine/preferences/QVPrefs.h"
+#include "app/toolkit/JCStrings.h"
+#include "insp/rubrics/CInspRubricBasics.h"
+#include "insp/rubrics/CInspRubricParams.h"
+#include "insp/rubrics/CInspRubricPlayer.h"
+#include "insp/rubrics/CInspRubricSelection.h"
+#include "insp/rubrics/CInspRubricTrack.h"
+#include "insp/view/CInspTreeSelectorLookup.h"
+
+bool CInspectorView::sIsFloatHighPrecision = false;
+
+CInspectorView::CInspectorView(CDocument* document, CRendererBridge* bridge)
+    : CInspectorView(document, bridge != nullptr ? &bridge->GetRendererTreeSelector() : nullptr)
+{}
+
+CInspectorView::CInspectorView(QVDocument* document, CTreeSelector* selector) : mDocument(document), mSelector(selector)
+{
+    setName("Inspector");
+    setVisible(false);
+    LowCreateRubrics();
+}
+
+CInspectorView::~CInspectorView()
+{
+    giveMeIdling(false);
+    while (!mRubrics.empty())
+        mRubrics.pop_back();
+}
+
+void CInspectorView::LowCreateRubrics()
+{
+    mRubrics.reserve(24);
+    mRubrics.emplace_back(new CInspRubricEmpty(mDocument));
+    mRubrics.emplace_back(new CInspRubricObject(mDocument));
+    mRubrics.emplace_back(new CInspRubricSelection(mDocument));
+    mRubrics.emplace_back(new CInspRubricSeqParams(mDocument));
+    mRubrics.emplace_back(new CInspRubricPlayer(mDocument));
+    mRubrics.emplace_back(new CInspRubricTrackParams(mDocument));
+    mRubrics.emplace_back(new CInspRubricTrackRoute(mDocument));
+    mRubrics.emplace_back(new CInspRubricTrackRegions(mDocument));
+    mRubrics.emplace_back(new CInspRubricPlugin(mDocument));
+    mRubricEmpty = mRubrics[kCInspRubricEmpty].get();
+    mRubricObject = mRubrics[kCInspRubricObject].get();
+    for (auto const& rubric : mRubrics)
+        addChildComponent(rubric.get());
+}
+
+CInspRubric* CInspectorView::GetRubric(unsigned int index) const
+{
+    return index < mRubrics.size() ? mRubrics[index].get() : nullptr;
+}
+
+CTreeSelector* CInspectorView::LowFindTreeSelector()
+{
+    if (mSelector == nullptr)
+        mSelector = CInspFindTreeSelector(mDocument);
+    return mSelector;
+}
+
+void CInspectorView::OpenView(bool show)
+{
+    if (show == isVisible())
+        return;
+    setVisible(show);  // visibilityChanged sets the select mode and the idling
+}
+
+void CInspectorView::visibilityChanged()
+{
+    bool const shown = isVisible();
+    if (shown == mHoldsSelectMode)
+        return;
+    mHoldsSelectMode = shown;
+    if (CTreeSelector* const selector = LowFindTreeSelector())
+        selector->SetTreeSelectMode(kCTreeSelectModeInspector, shown);
+    giveMeIdling(shown);
+}
+
+void CInspectorView::resized() { LowSetPlaceOfRubrics(); }
+
+void CInspectorView::LowSetPlaceOfRubrics()
+{
+    int const width = getWidth();
+    int const height = getHeight();
+    int y = 0;
+    for (auto const& rubric : mRubrics) {
+        if (!rubric->IsRubricActive())
+            continue;
+        int h = rubric->GetExpectedHeight();
+        if (h < 0)
+            h = height - y;
+        if (h < 0)
+            h = 0;
+        rubric->setBounds(0, y, width, h);
+        y += h;
+    }
+}
+
+void CInspectorView::UpdateTreeSelInfo()
+{
+    CTreeSelector* const selector = LowFindTreeSelector();
+    AKTreeSel const& selection =
+        selector != nullptr && selector->GetTreeSelectMode() != 0 ? selector->GetCurrentTreeSel() : kAKNullTreeSel;
+    for (auto const& rubric : mRubrics)
+        rubric->SetCurrentTreeSel(selection);
+    if (mRubricObject->IsRubricActive())
+        mRubricObject->SetRubricTitle(AK2JCString(QVTreeSel_GetDescription2(selection)));
+    LowShowActiveRubrics();
+}
+
+void CInspectorView::LowShowActiveRubrics()
+{
+    static_cast<CInspRubricEmpty*>(mRubricEmpty)->SetForcedActive(!mRubricObject->IsRubricActive());
+    for (auto const& rubric : mRubrics) {
+        bool const active = rubric->IsRubricActive();
+        if (active)
+            rubric->RefreshAllDatas();
+        rubric->setVisible(active);
+    }
+    LowSetPlaceOfRubrics();
+}
+
+void CInspectorView::idlingCallback()
+{
+    CTreeSelector* const selector = LowFindTreeSelector();
+    unsigned int const stamp = selector != nullptr ? selector->GetChangeStamp() : kAKNullStampSync + 1;
+    if (stamp != mLastSelStamp) {
+        mLastSelStamp = stamp;
+        UpdateTreeSelInfo();
+    }
+    // A rubric whose object left the tree (an undo, a deletion) goes at
+    // once, and comes back with it, even while the selection says nothing
+    // new.
+    bool changed = false;
+    for (auto const& rubric : mRubrics) {
+        bool const active = rubric->IsRubricActive();
+        if (active)
+            rubric->OnIdlingCallback();
+        changed = changed || active != rubric->isVisible();
+    }
+    if (changed)
+        LowShowActiveRubrics();
+}
+
+juce::Component* CInspectorViewCreate(CDocument* document, CDocWindow*)
+{
+    // The precision is the preference's at the first window, after the
+    // preferences were loaded; later changes take effect at the next start.
+    static bool const sPrecisionTaken = [] {
+        CInspectorView::sIsFloatHighPrecision = QVPrefs::sShared.GetGeneralInspFloatHighPrec();
+        return true;
+    }();
+    (void)sPrecisionTaken;
+    return new CInspectorView(static_cast<QVDocument*>(document), static_cast<CTreeSelector*>(nullptr));
+}

@@ -1,0 +1,311 @@
+// The time-selection block on a real document: which selections bring it,
+// the four time fields and the sequence's time and span, the command popup's
+// rows and their states, commands run over the command interval as one
+// undoable step, and the page giving way to a mini dialog.
+
+#include "insp/rubrics/CInspRubricSelection.h"
+
+#include "control/handler/QVGandler.h"
+#include "insp/dialogs/CInspMiniDialogsZxper.h"
+
+#include "control/commands/QVCommands.h"
+#include "engine/preferences/QVPrefs.h"
+#include "tests/engine/tracks/QVTrackZoneFixtures.h"
+#include "tests/insp/support/InspectorFixtures.h"
+
+#include <string>
+
+namespace {
+
+::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
+
+class CInspRubricSelectionTest : public InspectorTest
+{
+protected:
+    void SetUp() override
+    {
+        InspectorTest::SetUp();
+        // T1: three sounds over [0, 4]; T2: one sound over [0, 2].
+        doc.As<QVObjectTrack>("T1")->InitWithTrackZones(zonefixtures::ThreeSounds());
+        doc.As<QVObjectTrack>("T2")->InitWithTrackZones(zonefixtures::MakeArray({{4, 0, 2}}));
+        Intro()->SynchronizeFLFullIntv();
+        ASSERT_EQ(doc.handler()->ReopenHistory(), 0);  // the zones are the document's saved state
+    }
+
+    CInspRubricSelection& Selection() { return Rubric<CInspRubricSelection>(kCInspRubricSelection); }
+    QVObjectSequence* Intro() { return doc.As<QVObjectSequence>("Intro"); }
+    void SetTimeSel(double begin, double end) { Intro()->LowSetUserTimeAndSpan((begin + end) / 2, end - begin, false); }
+    std::string TimeSel()
+    {
+        AKTimeIntv const intv = Selection().GetCurrentTimeSel();
+        return zonefixtures::Number(intv.beg) + " " + zonefixtures::Number(intv.end);
+    }
+    std::string Fields()
+    {
+        CInspRubricSelection& s = Selection();
+        return zonefixtures::Number(s.GetBeginField().getValueLow()) + " " +
+               zonefixtures::Number(s.GetEndField().getValueLow()) + " " +
+               zonefixtures::Number(s.GetCenterField().getValueLow()) + " " +
+               zonefixtures::Number(s.GetDurationField().getValueLow());
+    }
+    std::string T1() { return zonefixtures::Describe(doc.As<QVObjectTrack>("T1")->GetTrackZones()); }
+};
+
+TEST_F(CInspRubricSelectionTest, TracksOfOneSequenceBringTheBlock)
+{
+    struct Case {
+        char const* names;
+        bool active;
+        unsigned int tracks;
+        char const* title;
+    };
+    for (Case const& c : {Case{"T1", true, 1, "Time-Selection"}, Case{"T1 T2", true, 2, "Time-Selection x 2"},
+                          Case{"Intro", true, 2, "Time-Selection x 2"}, Case{"Verse", false, 0, ""},
+                          Case{"Deck", false, 0, ""}, Case{"", false, 0, ""}}) {
+        Select(c.names);
+        CInspRubricSelection& selection = Selection();
+        EXPECT_EQ(selection.IsRubricActive(), c.active) << c.names;
+        EXPECT_EQ(selection.isVisible(), c.active) << c.names;
+        EXPECT_EQ(selection.GetTracks().Count(), c.tracks) << c.names;
+        if (c.active) {
+            EXPECT_EQ(selection.GetRubricTitle().toStdString(), c.title) << c.names;
+            EXPECT_EQ(selection.GetSequence(), Intro()) << c.names;
+        }
+    }
+}
+
+TEST_F(CInspRubricSelectionTest, ThePopupOffersTheTrackPartCommandsWithThreeDotsBeforeADialog)
+{
+    Select("T1");
+    juce::ComboBox& popup = Selection().GetPopup();
+    juce::StringArray rows;
+    for (int i = 0; i < popup.getNumItems(); ++i)
+        rows.add(popup.getItemText(i) + "=" + juce::String(popup.getItemId(i)));
+    EXPECT_EQ(rows.joinIntoString(", "),
+              "Commands=-1, Select All=8234, Deselect=8235, Cut=8282, Copy=8283, Paste...=8284, Duplicate=8285, "
+              "Delete=8286, Extract=8288, Crop...=8289, Erase=8291, Silent...=8292, Reverse=8294, Scale...=8296, "
+              "Repeat...=8297, Mingle...=8298, Bounce...=8295");
+    EXPECT_EQ(popup.getSelectedId(), -1) << "on its header";
+}
+
+TEST_F(CInspRubricSelectionTest, WithoutATimeSelectionCommandsWorkOnTheFullInterval)
+{
+    Select("T1");
+    CInspRubricSelection& selection = Selection();
+    EXPECT_EQ(Fields(), "0 0 0 0");
+    juce::ComboBox& popup = selection.GetPopup();
+    for (int id : {kQVCmdID_EditSelectNone, kQVCmdID_TrackPartCut, kQVCmdID_TrackPartCopy, kQVCmdID_TrackPartCrop,
+                   kQVCmdID_TrackPartExtract, kQVCmdID_TrackPartZxperRepeat})
+        EXPECT_FALSE(popup.isItemEnabled(id)) << id;
+    for (int id :
+         {kQVCmdID_EditSelectAll, kQVCmdID_TrackPartSilent, kQVCmdID_TrackPartReverse, kQVCmdID_TrackPartBounce})
+        EXPECT_TRUE(popup.isItemEnabled(id)) << id;
+
+    std::string const before = T1();
+    selection.ChoosePopupCommand(kQVCmdID_TrackPartReverse);
+    EXPECT_EQ(T1(), "3:5-6*-1 2:10-12*-1 1:0-1*-1") << "the whole track reversed";
+    EXPECT_EQ(zonefixtures::Describe(doc.As<QVObjectTrack>("T2")->GetTrackZones()), "4:0-2")
+        << "an unselected track is untouched";
+    EXPECT_EQ(popup.getSelectedId(), -1) << "back on its header";
+    ASSERT_TRUE(doc.CanUndo());
+    selection.ExecuteCommandUndo();
+    EXPECT_EQ(T1(), before) << "one undoable step";
+}
+
+TEST_F(CInspRubricSelectionTest, ACommandRunsOverTheTimeSelectionOfTheSelectedTracks)
+{
+    Select("Intro");
+    SetTimeSel(1.0, 3.0);
+    Idle();
+    EXPECT_EQ(Fields(), "1 3 2 2");
+    EXPECT_TRUE(Selection().GetPopup().isItemEnabled(kQVCmdID_TrackPartCut));
+    Selection().ChoosePopupCommand(kQVCmdID_TrackPartReverse);
+    EXPECT_EQ(T1(), "1:0-1 2:10-12*-1 3:5-6");
+}
+
+TEST_F(CInspRubricSelectionTest, SelectAllAndDeselectSetTheSpan)
+{
+    Select("T1");
+    CInspRubricSelection& selection = Selection();
+    selection.ChoosePopupCommand(kQVCmdID_EditSelectAll);
+    EXPECT_EQ(TimeSel(), "0 4");
+    EXPECT_EQ(Fields(), "0 4 2 4") << "refreshed at once";
+    selection.ChoosePopupCommand(kQVCmdID_EditSelectNone);
+    EXPECT_EQ(Intro()->GetUserSpan(), 0.0) << "no time selection, not the minimum span";
+    EXPECT_EQ(Fields(), "0 0 0 0");
+}
+
+TEST_F(CInspRubricSelectionTest, TheTimeFieldsMoveTheTimeSelection)
+{
+    Select("T1");
+    CInspRubricSelection& selection = Selection();
+    SetTimeSel(1.0, 2.0);
+    Idle();
+
+    Type(selection, selection.GetCenterField(), "3");
+    EXPECT_EQ(TimeSel(), "2.5 3.5") << "the centre keeps the duration";
+    Type(selection, selection.GetDurationField(), "1.25");
+    EXPECT_EQ(TimeSel(), "2.5 3.75") << "the duration keeps the begin";
+    Type(selection, selection.GetBeginField(), "0.5", false);
+    EXPECT_EQ(TimeSel(), "0.5 3.75");
+    EXPECT_EQ(Fields(), "0.5 3.75 2.125 3.25");
+
+    // An End before the Begin: the engine's minimum span, centred between.
+    Type(selection, selection.GetEndField(), "0.25");
+    double const minimum = QVPrefs::sShared.GetPlayerMultiMinSpanDuration();
+    EXPECT_DOUBLE_EQ(Intro()->GetUserSpan(), minimum);
+    EXPECT_DOUBLE_EQ(Intro()->GetUserTime(), 0.375);
+}
+
+TEST_F(CInspRubricSelectionTest, ChangesFromElsewhereShowOnTheNextIdlePass)
+{
+    Select("T1");
+    SetTimeSel(2.0, 3.0);
+    EXPECT_EQ(Fields(), "0 0 0 0");
+    Idle();
+    EXPECT_EQ(Fields(), "2 3 2.5 1");
+}
+
+TEST_F(CInspRubricSelectionTest, ExtractNeedsAnUnlockedMasterModeAndPasteAPasteboard)
+{
+    Select("T1");
+    CInspRubricSelection& selection = Selection();
+    SetTimeSel(0.0, 1.0);
+    doc.document.mLocked = true;
+    Idle();
+    EXPECT_TRUE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartCut));
+    EXPECT_FALSE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartExtract));
+    doc.document.mLocked = false;
+    selection.RefreshAllDatas();
+    EXPECT_TRUE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartExtract));
+
+    EXPECT_FALSE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartPaste)) << "nothing copied yet";
+    selection.ChoosePopupCommand(kQVCmdID_TrackPartCopy);
+    EXPECT_TRUE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartPaste));
+}
+
+TEST_F(CInspRubricSelectionTest, AMiniDialogTakesThePageUntilItsCloseButton)
+{
+    Select("T1");
+    CInspRubricSelection& selection = Selection();
+    CInspMiniDialogSlot* const crop = selection.GetMiniDialog(kQVCmdID_TrackPartCrop);
+    ASSERT_NE(crop, nullptr);
+    juce::Button& close = selection.GetHeadTitle().getCloseButton();
+    EXPECT_FALSE(close.isVisible());
+    EXPECT_FALSE(crop->isVisible());
+    SetTimeSel(1.0, 3.0);
+    Idle();
+
+    std::string const before = T1();
+    selection.ChoosePopupCommand(kQVCmdID_TrackPartCrop);
+    EXPECT_EQ(selection.GetCurrentMiniDialog(), crop);
+    EXPECT_TRUE(crop->isVisible());
+    EXPECT_EQ(crop->getBounds(), selection.getLocalBounds().withTrimmedTop(28));
+    EXPECT_FALSE(selection.GetPopup().isVisible());
+    EXPECT_FALSE(selection.GetBeginField().isVisible());
+    EXPECT_TRUE(close.isVisible());
+    EXPECT_EQ(T1(), before) << "the dialog runs the command, not the popup";
+
+    // Another track of the same sequence keeps the dialog.
+    Select("T2");
+    EXPECT_EQ(selection.GetCurrentMiniDialog(), crop);
+    EXPECT_TRUE(crop->isVisible());
+
+    close.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(selection.GetCurrentMiniDialog(), nullptr);
+    EXPECT_FALSE(crop->isVisible());
+    EXPECT_TRUE(selection.GetPopup().isVisible());
+    EXPECT_FALSE(close.isVisible());
+    EXPECT_EQ(T1(), before) << "closing runs nothing";
+
+    // A selection leaving the sequence closes an open dialog.
+    selection.ChoosePopupCommand(kQVCmdID_TrackPartSilent);
+    ASSERT_NE(selection.GetCurrentMiniDialog(), nullptr);
+    Select("Deck");
+    EXPECT_EQ(selection.GetCurrentMiniDialog(), nullptr);
+    EXPECT_FALSE(selection.GetMiniDialog(kQVCmdID_TrackPartSilent)->isVisible());
+}
+
+TEST_F(CInspRubricSelectionTest, TheScaleDialogsUndoFollowsTheDocumentsHistory)
+{
+    Select("T1");
+    CInspRubricSelection& selection = Selection();
+    SetTimeSel(0.0, 1.0);
+    Idle();
+    selection.ChoosePopupCommand(kQVCmdID_TrackPartZxperScale);
+    auto* const scale = dynamic_cast<CInspMiniDialogZxperScale*>(selection.GetCurrentMiniDialog());
+    ASSERT_NE(scale, nullptr);
+    std::string const before = T1();
+    scale->GetTransposeField().setValueLow(-12, false);
+    scale->textEditorFocusLost(scale->GetTransposeField());
+
+    scale->FinalizeMiniDialog(true);
+    std::string const once = T1();
+    EXPECT_NE(once, before);
+    scale->FinalizeMiniDialog(true);
+    EXPECT_NE(T1(), once);
+    EXPECT_EQ(selection.GetCurrentMiniDialog(), scale) << "the dialog stays for another application";
+    EXPECT_TRUE(scale->GetUndoButton().isVisible());
+
+    scale->buttonClicked(&scale->GetUndoButton());
+    EXPECT_EQ(T1(), once) << "the second application undone";
+    Idle();
+    EXPECT_TRUE(scale->GetUndoButton().isVisible());
+    scale->buttonClicked(&scale->GetUndoButton());
+    EXPECT_EQ(T1(), before);
+    selection.RefreshAllDatas();
+    EXPECT_FALSE(scale->GetUndoButton().isVisible());
+
+    // A command run elsewhere after applying: the button hides and the
+    // other edit stays.
+    scale->FinalizeMiniDialog(true);
+    EXPECT_TRUE(scale->GetUndoButton().isVisible());
+    QVGandlerParam param(&doc.document);
+    AKTreeSel other(doc.document.GetTree());
+    other.InitWithObject(doc["T2"]);
+    other.SetTimeSel({0.0, 2.0});
+    param.GetTreeActionParam().WithTreeSel(other);
+    ASSERT_EQ(QVGandler::sShared.DoGenericCommand(kQVCmdID_TrackPartReverse, param, false), 0);
+    std::string const reversedT2 = zonefixtures::Describe(doc.As<QVObjectTrack>("T2")->GetTrackZones());
+    selection.RefreshAllDatas();
+    EXPECT_FALSE(scale->GetUndoButton().isVisible());
+    scale->buttonClicked(&scale->GetUndoButton());
+    EXPECT_EQ(zonefixtures::Describe(doc.As<QVObjectTrack>("T2")->GetTrackZones()), reversedT2);
+}
+
+// The document as saved: every track of every sequence, "|" between tracks.
+std::string SavedZones(std::string const& path)
+{
+    TestDocument saved;
+    EXPECT_EQ(saved.OnDocumentOpen(AKFilePath(path.c_str()), 0, false), 0);
+    QVTreeHandler* const handler = QVTreeHandlerOfDocument(&saved);
+    std::string text;
+    for (unsigned int s = 0; s < handler->GetFLSequences().Count(); ++s) {
+        QVObjectTrackArray tracks;
+        QVObject_ResolveSequenceAndTracks(handler->GetFLSequences()[s], &tracks, false);
+        for (unsigned int t = 0; t < tracks.Count(); ++t)
+            text += (text.empty() ? "" : " | ") + zonefixtures::Describe(tracks[t]->GetTrackZones());
+    }
+    return text;
+}
+
+TEST_F(CInspRubricSelectionTest, AReversalChosenInThePopupIsSavedAndItsUndoToo)
+{
+    GandlerTempDir folder;
+    ASSERT_EQ(doc.document.DoDocumentSaveAs(AKFilePath(folder.At("before.qvd").c_str()), 0, nullptr), 0);
+    std::string const before = SavedZones(folder.At("before.qvd"));
+    ASSERT_EQ(before, "1:0-1 2:10-12 3:5-6 | 4:0-2");
+
+    Select("Intro");  // what a click on the sequence's title handle selects
+    Selection().ChoosePopupCommand(kQVCmdID_TrackPartReverse);
+    ASSERT_EQ(doc.document.DoDocumentSaveAs(AKFilePath(folder.At("reversed.qvd").c_str()), 0x4000, nullptr), 0);
+    EXPECT_EQ(SavedZones(folder.At("reversed.qvd")), "3:5-6*-1 2:10-12*-1 1:0-1*-1 | s2 4:0-2*-1")
+        << "the full interval of the sequence, reversed on every track";
+
+    Selection().ExecuteCommandUndo();
+    ASSERT_EQ(doc.document.DoDocumentSaveAs(AKFilePath(folder.At("undone.qvd").c_str()), 0x4000, nullptr), 0);
+    EXPECT_EQ(SavedZones(folder.At("undone.qvd")), before);
+}
+
+}  // namespace
