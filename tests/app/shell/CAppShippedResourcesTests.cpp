@@ -69,7 +69,7 @@ void AddNamesInCode(Sought* sought)
 {
     std::regex const literal(R"re("([A-Za-z0-9_%.-]+\.(png|path|txt))")re");
     for (char const* folder :
-         {"foundation", "tree", "audio", "engine", "control", "graphics", "widgets", "app", "docview", "inspector"}) {
+         {"foundation", "tree", "audio", "engine", "control", "graphics", "widgets", "app", "docview", "insp"}) {
         for (auto const& entry : fs::recursive_directory_iterator(Repository() / folder)) {
             std::string const ext = entry.path().extension().string();
             if (ext != ".cpp" && ext != ".h" && ext != ".def")
