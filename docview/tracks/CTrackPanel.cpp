@@ -52,7 +52,7 @@ CPanelSeqTrack::CPanelSeqTrack(LPanel* parent, CSlateSequence* slate, QVObjectTr
     : LPanelScalable(parent, time, amplitude, kPanelOptions), LAnimated(parent->GetRenderer()), LWatcher(0.0),
       fRenderer(dynamic_cast<CRenderer*>(parent->GetRenderer())), fSlate(slate), fTrack(track),
       fCache(&CPanelSeqTrack::DrawContentProc, kCacheQuality, kAGOrientationHorizontal), fMarkerHandler(this),
-      fScrubHandler(this, true), fPanelHilite(this), fInsertHilite(this), fSink(&CTrackCommandSink::Shared())
+      fScrubHandler(this, true), fPanelHilite(this), fInsertHilite(this)
 {
     if (fRenderer != nullptr)
         fSelector = &fRenderer->GetTreeSelector();
@@ -98,9 +98,9 @@ bool CPanelSeqTrack::CanTouchExportToSystem() const
     return fRenderer != nullptr && fRenderer->GetDragToSysTracker().HasCallback();
 }
 
-void CPanelSeqTrack::SetCommandSink(CTrackCommandSink* sink)
+CViewCommands CPanelSeqTrack::Commands() const
 {
-    fSink = sink != nullptr ? sink : &CTrackCommandSink::Shared();
+    return fRenderer != nullptr ? fRenderer->GetCommands() : CViewCommands(nullptr);
 }
 
 void CPanelSeqTrack::InvalidateCache(bool scrolled)
@@ -353,7 +353,7 @@ void CPanelSeqTrack::ListenToNotifier(LNotifier* from, LMessage const* message)
         Help("Cmd:Fine; Alt:Locally; Shift:Elastic; Esc:Abort", false);
         break;
     case kCTrackMsgMarkerFinish:
-        CTrackRecordMarkerMove(*fSink, fRenderer != nullptr ? fRenderer->GetDocument() : nullptr, track);
+        CTrackRecordMarkerMove(Commands(), track);
         break;
     case kCTrackMsgPartDrag:
     case kCTrackMsgPartExport:
@@ -455,7 +455,6 @@ bool CPanelSeqTrack::ListenToDragSource(LPanel*, LDragMode mode, bool copying, A
     if (!DoDragCatchSelf(drag.GetType()))
         return false;
     hint = CTrackDropLabel(drag.GetType(), copying);
-    QVDocument* const document = fRenderer != nullptr ? fRenderer->GetDocument() : nullptr;
     QVObjectTrack* const track = GetTrack();
 
     if (TypeIs(drag, kLDragSourceTypeProvider)) {
@@ -464,7 +463,7 @@ bool CPanelSeqTrack::ListenToDragSource(LPanel*, LDragMode mode, bool copying, A
         else if (mode == kLDragLeave || mode == kLDragDrop)
             fPanelHilite.Stop();
         SetShouldRefresh();
-        return mode == kLDragDrop && CTrackDropSound(*fSink, document, drag, track);
+        return mode == kLDragDrop && CTrackDropSound(Commands(), drag, track);
     }
 
     bool const part = TypeIs(drag, kLDragSourceTypeTrackPart);
@@ -480,8 +479,8 @@ bool CPanelSeqTrack::ListenToDragSource(LPanel*, LDragMode mode, bool copying, A
     double const time = fInsertHilite.GetCurrentInsertTime();
     TrackInsertHilite(mode, point);
     if (part)
-        return CTrackDropTrackPart(*fSink, document, drag, track, time);
+        return CTrackDropTrackPart(Commands(), drag, track, time);
     if (TypeIs(drag, kLDragSourceTypeCursorModel))
-        return CTrackDropModel(*fSink, document, drag, track, time);
-    return CTrackDropObject(*fSink, document, drag, track, time, copying);
+        return CTrackDropModel(Commands(), drag, track, time);
+    return CTrackDropObject(Commands(), drag, track, time, copying);
 }

@@ -33,8 +33,8 @@
 
 class CRenderer;
 class CSlateSequence;
-class CTrackCommandSink;
 class CTreeSelector;
+class CViewCommands;
 class LSandwichScroller;
 class QVObjectSequence;
 class QVObjectTrack;
@@ -93,9 +93,6 @@ public:
     void StartAnimationHilitePanel();
     bool IsPanelHiliteRunning() const { return fPanelHilite.IsRunning(); }
     bool IsPartSelectedAtStart() const { return fPartSelectedAtStart; }
-    // Where the panel's commands go: the shared command handler unless a
-    // test puts a spy in its place (null restores the handler).
-    void SetCommandSink(CTrackCommandSink* sink);
 
     CPistorTrackMoveMarker const& GetMarkerHandler() const { return fMarkerHandler; }
     CPistorTrackScrubPlayable const& GetScrubHandler() const { return fScrubHandler; }
@@ -157,6 +154,10 @@ private:
     // The insert hilite follows the drag: enter starts it, leave and drop
     // stop it.
     void TrackInsertHilite(LDragMode mode, AGPoint const& point);
+    // The commands of the renderer's document, which the drops and the
+    // marker record run; without a renderer, commands of no document (none
+    // of them runs).
+    CViewCommands Commands() const;
 
     CRenderer* fRenderer = nullptr;
     CTreeSelector* fSelector = nullptr;
@@ -175,7 +176,6 @@ private:
     CPistorTrackScrubPlayable fScrubHandler;
     LAnimatorHilitePanel fPanelHilite;
     CAnimatorTrackDragHilite fInsertHilite;
-    CTrackCommandSink* fSink;
     bool fPartSelectedAtStart = false;
     // Cleared by the drawing when its player is gone.
     mutable AKNodeID fFadeFocusID = kAKNullNodeID;

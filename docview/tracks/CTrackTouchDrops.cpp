@@ -1,9 +1,7 @@
 #include "docview/tracks/CTrackTouchDrops.h"
 
-#include "control/commands/QVCommands.h"
-#include "docview/host/CViewCommands.h"
-#include "control/handler/QVGandlerParam.h"
 #include "docview/dragdrop/LDragSourceObjects.h"
+#include "docview/host/CViewCommands.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
@@ -22,46 +20,11 @@ QVObjectSequence* SequenceOf(QVObjectTrack const* track)
                                                                       : nullptr;
 }
 
-// The view's commands handed to a track command sink, by their IDs.
-class SinkRunner : public CViewCommandRunner
-{
-public:
-    explicit SinkRunner(CTrackCommandSink& sink) : fSink(sink) {}
-    int Run(CViewCommand command, QVGandlerParam& param) override
-    {
-        return fSink.RunTrackCommand(static_cast<int>(command), param);
-    }
-
-private:
-    CTrackCommandSink& fSink;
-};
-
 }  // namespace
 
-int CTrackCommandSink::RunTrackCommand(int commandID, QVGandlerParam& param)
+bool CTrackDropTrackPart(CViewCommands commands, LDragSource const& drag, QVObjectTrack* track, double time)
 {
-    switch (commandID) {
-    case kQVCmdID_TrackPartMoveOrCopy:
-    case kQVCmdID_TrackReinitWithSound:
-    case kQVCmdID_EditPasteModel:
-    case kQVCmdID_SmartAssociateObjects:
-    case kQVCmdID_DragTrackMarkerMove:
-        return CViewCommandRunner::Shared().Run(static_cast<CViewCommand>(commandID), param);
-    default:
-        return -1;
-    }
-}
-
-CTrackCommandSink& CTrackCommandSink::Shared()
-{
-    static CTrackCommandSink sink;
-    return sink;
-}
-
-bool CTrackDropTrackPart(CTrackCommandSink& sink, QVDocument* document, LDragSource const& drag, QVObjectTrack* track,
-                         double time)
-{
-    AKTree* const tree = TreeOf(document);
+    AKTree* const tree = TreeOf(commands.GetDocument());
     QVObjectSequence* const target = SequenceOf(track);
     if (tree == nullptr || target == nullptr || target->GetID() == kAKNullNodeID)
         return false;
@@ -75,49 +38,42 @@ bool CTrackDropTrackPart(CTrackCommandSink& sink, QVDocument* document, LDragSou
     AKTreeSel selection(tree);
     selection.InitWithObjects(tracks);
     selection.SetTimeSel(AKTimeIntv{source->GetUserTime() - half, source->GetUserTime() + half});
-    SinkRunner runner(sink);
     // A dropped part is always copied, whatever the keys.
-    return CViewCommands(document, runner).MoveOrCopyTrackPart(selection, target, time, true) == 0;
+    return commands.MoveOrCopyTrackPart(selection, target, time, true) == 0;
 }
 
-bool CTrackDropSound(CTrackCommandSink& sink, QVDocument* document, LDragSource const& drag, QVObjectTrack* track)
+bool CTrackDropSound(CViewCommands commands, LDragSource const& drag, QVObjectTrack* track)
 {
-    if (TreeOf(document) == nullptr || track == nullptr)
+    if (TreeOf(commands.GetDocument()) == nullptr || track == nullptr)
         return false;
     AKString path;
     path.Assignf("#%u", LDragSourceExtractParameterRawID(drag));
-    SinkRunner runner(sink);
-    return CViewCommands(document, runner).ReinitTrackWithSound(track, AKFilePath(path)) == 0;
+    return commands.ReinitTrackWithSound(track, AKFilePath(path)) == 0;
 }
 
-bool CTrackDropModel(CTrackCommandSink& sink, QVDocument* document, LDragSource const& drag, QVObjectTrack* track,
-                     double time)
+bool CTrackDropModel(CViewCommands commands, LDragSource const& drag, QVObjectTrack* track, double time)
 {
     QVObjectSequence* const target = SequenceOf(track);
-    if (TreeOf(document) == nullptr || target == nullptr)
+    if (TreeOf(commands.GetDocument()) == nullptr || target == nullptr)
         return false;
-    SinkRunner runner(sink);
-    return CViewCommands(document, runner).PasteModelAt(target, LDragSourceExtractParameterRawID(drag), time) == 0;
+    return commands.PasteModelAt(target, LDragSourceExtractParameterRawID(drag), time) == 0;
 }
 
-bool CTrackDropObject(CTrackCommandSink& sink, QVDocument* document, LDragSource const& drag, QVObjectTrack* track,
-                      double time, bool copy)
+bool CTrackDropObject(CViewCommands commands, LDragSource const& drag, QVObjectTrack* track, double time, bool copy)
 {
-    AKTree* const tree = TreeOf(document);
+    AKTree* const tree = TreeOf(commands.GetDocument());
     QVObjectSequence* const target = SequenceOf(track);
     QVObjectPoolable* const object = tree != nullptr ? LDragSourceExtractParameterObject(drag, tree) : nullptr;
     if (object == nullptr || target == nullptr)
         return false;
-    SinkRunner runner(sink);
-    return CViewCommands(document, runner).AssociateAt(object, target, time, copy) == 0;
+    return commands.AssociateAt(object, target, time, copy) == 0;
 }
 
-bool CTrackRecordMarkerMove(CTrackCommandSink& sink, QVDocument* document, QVObjectTrack* track)
+bool CTrackRecordMarkerMove(CViewCommands commands, QVObjectTrack* track)
 {
-    if (TreeOf(document) == nullptr || track == nullptr)
+    if (TreeOf(commands.GetDocument()) == nullptr || track == nullptr)
         return false;
-    SinkRunner runner(sink);
-    return CViewCommands(document, runner).RecordMarkerMove(track) == 0;
+    return commands.RecordMarkerMove(track) == 0;
 }
 
 AKString CTrackDropLabel(AKString const& type, bool copy)

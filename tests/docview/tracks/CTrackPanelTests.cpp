@@ -2,14 +2,17 @@
 // track, their waveform cache dropped only when the track, the page, the
 // routing or the size changes, the gestures' messages turned into
 // selections, help and an undoable "Move Marker" step, tooltips by zone,
-// drops of track parts and sounds, and the image scale of the tiles.
+// drops of track parts and sounds run as the renderer's commands, and the
+// image scale of the tiles.
 
 #include "docview/sequence/CSequencePanel.h"
 #include "docview/sequence/CTrackCombo.h"
 #include "docview/tracks/CTrackPanel.h"
 
+#include "control/handler/QVGandlerParam.h"
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "docview/host/CRenderer.h"
+#include "docview/host/CViewCommands.h"
 #include "docview/layer/CLayerSlates.h"
 #include "docview/layer/CSlate.h"
 #include "docview/panels/CMainPanel.h"
@@ -447,6 +450,41 @@ TEST_F(CTrackPanelTest, DropsCopyTrackPartsAndReplaceSounds)
     label = AKString("x");
     EXPECT_FALSE(Drop(verse, Drag(kLDragSourceTypeAudioPlugin, 1), At(verse, 0.1, 20.0), &label));
     EXPECT_EQ(label.StdString(), "x");
+}
+
+TEST_F(CTrackPanelTest, DropsAndTheMarkerRecordRunTheCommandsOfTheRenderer)
+{
+    // Stands in for the renderer's commands: keeps what each got, runs none.
+    struct SpyRunner : CViewCommandRunner {
+        int Run(CViewCommand command, QVGandlerParam& param) override
+        {
+            commands.push_back(command);
+            documents.push_back(param.GetDocument());
+            return 0;
+        }
+        std::vector<CViewCommand> commands;
+        std::vector<QVDocument*> documents;
+    } spy;
+    renderer.SetCommandRunner(&spy);
+    CPanelSeqTrack* const verse = Panel(1, 0);
+    ASSERT_NE(verse, nullptr);
+    ASSERT_TRUE(Slate(1)->SetCurrentViewedTimeInterval(AKTimeIntv{0.0, 2.0}));
+    QVObjectTrack* const target = doc.tracks[2];
+    QVTrackZoneArray const zones = target->GetTrackZones();
+    unsigned int const steps = History().GetCurrentPosition();
+
+    AKString label;
+    QVProviderID const a = doc.tracks[0]->GetTrackZones()[0].GetProviderID();
+    EXPECT_TRUE(Drop(verse, Drag(kLDragSourceTypeProvider, a), At(verse, 0.1, 20.0), &label));
+    EXPECT_TRUE(Drop(verse, Drag(kLDragSourceTypeCursorModel, 3), At(verse, 0.5, 20.0), &label));
+    verse->NotifyDelegate(LMessage(LFourCC("SQMF")));
+    std::vector<CViewCommand> const expected = {CViewCommand::TrackReinitWithSound, CViewCommand::EditPasteModel,
+                                                CViewCommand::DragTrackMarkerMove};
+    EXPECT_EQ(spy.commands, expected);
+    EXPECT_EQ(spy.documents, std::vector<QVDocument*>(expected.size(), &doc.document));
+    EXPECT_TRUE(target->GetTrackZones() == zones) << "the spy ran nothing";
+    EXPECT_EQ(History().GetCurrentPosition(), steps);
+    renderer.SetCommandRunner(nullptr);
 }
 
 TEST_F(CTrackPanelTest, TheImageScaleFollowsTheZoomOnScreenAndStaysAtOneWithoutHighDefinition)

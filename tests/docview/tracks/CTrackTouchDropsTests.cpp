@@ -1,11 +1,12 @@
 // The commands of drops on a track and of a marker drag: their parameters
-// as a spy command sink receives them, and the real command handler copying
-// a track part into another sequence at the insert time and recording a
-// marker drag as one undoable "Move Marker" step.
+// as a spy runner of the view's commands receives them, and the real command
+// handler copying a track part into another sequence at the insert time and
+// recording a marker drag as one undoable "Move Marker" step.
 
 #include "docview/tracks/CTrackTouchDrops.h"
 
 #include "control/handler/QVGandlerParam.h"
+#include "docview/host/CViewCommands.h"
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tree/selection/AKTreeSel.h"
@@ -21,7 +22,7 @@ namespace {
 ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 // Keeps what each command would have received, and runs none.
-class SpySink : public CTrackCommandSink
+class SpyRunner : public CViewCommandRunner
 {
 public:
     struct Call {
@@ -34,14 +35,14 @@ public:
         int actionID;
         AKString actionName;
     };
-    int RunTrackCommand(int commandID, QVGandlerParam& param) override
+    int Run(CViewCommand command, QVGandlerParam& param) override
     {
         AKTreeActionParam const& action = param.GetTreeActionParam();
         AKTreeSel const& sel = action.GetTreeSel();
         ATObjectArray<AKObject> const& objects = sel.GetObjects();
         AKNode const* const target = action.GetTargetNode();
-        calls.push_back(Call{commandID, sel.HasTimeSel() ? sel.GetTimeRange() : kAKNullTimeIntv, objects.Count(),
-                             objects.IsEmpty() ? nullptr : objects[0],
+        calls.push_back(Call{static_cast<int>(command), sel.HasTimeSel() ? sel.GetTimeRange() : kAKNullTimeIntv,
+                             objects.Count(), objects.IsEmpty() ? nullptr : objects[0],
                              target != nullptr ? target->GetObject() : nullptr, param.GetOptions(),
                              action.GetCommandID(), action.GetActionName()});
         return status;
@@ -84,6 +85,8 @@ protected:
         EXPECT_EQ(h->ReopenHistory(), 0);
     }
     QVObjectSequence* Intro() const { return doc.sequences[0]; }
+    // The document's commands, run by the spy.
+    CViewCommands Spied() { return CViewCommands(&doc.document, spy); }
     LDragSource TrackPart() const
     {
         LDragSource source = Source(kLDragSourceTypeTrackPart, AKValueSetasAKNodeID(Intro()->GetID()));
@@ -96,7 +99,7 @@ protected:
     GandlerDoc doc;
     QVObjectSequence* other = nullptr;
     QVObjectTrack* target = nullptr;
-    SpySink spy;
+    SpyRunner spy;
 };
 
 }  // namespace
@@ -105,12 +108,12 @@ TEST_F(CTrackTouchDropsTest, EachDropBuildsItsCommandForTheTracksSequence)
 {
     ASSERT_NE(target, nullptr);
     // A track part: the source's selection, always copied, at the time.
-    EXPECT_FALSE(CTrackDropTrackPart(spy, &doc.document, TrackPart(), target, 1.5)) << "no time selection";
+    EXPECT_FALSE(CTrackDropTrackPart(Spied(), TrackPart(), target, 1.5)) << "no time selection";
     EXPECT_TRUE(spy.calls.empty());
     ASSERT_TRUE(Intro()->LowSetUserTimeAndSpan(1.5, 1.0, false));
-    ASSERT_TRUE(CTrackDropTrackPart(spy, &doc.document, TrackPart(), target, 0.25));
+    ASSERT_TRUE(CTrackDropTrackPart(Spied(), TrackPart(), target, 0.25));
     ASSERT_EQ(spy.calls.size(), 1u);
-    SpySink::Call const& part = spy.calls[0];
+    SpyRunner::Call const& part = spy.calls[0];
     EXPECT_EQ(part.command, kQVCmdID_TrackPartMoveOrCopy);
     EXPECT_EQ(part.timeSel, (AKTimeIntv{1.0, 2.0}));
     EXPECT_EQ(part.firstSelected, Intro()->GetFLSubTracks()[0]);
@@ -121,7 +124,7 @@ TEST_F(CTrackTouchDropsTest, EachDropBuildsItsCommandForTheTracksSequence)
     EXPECT_TRUE(copy);
 
     // A sound: the track re-initialised with "#<ID>".
-    ASSERT_TRUE(CTrackDropSound(spy, &doc.document, Source(kLDragSourceTypeProvider, AKValueSetasUInt(7)), target));
+    ASSERT_TRUE(CTrackDropSound(Spied(), Source(kLDragSourceTypeProvider, AKValueSetasUInt(7)), target));
     EXPECT_EQ(spy.calls.back().command, kQVCmdID_TrackReinitWithSound);
     EXPECT_EQ(spy.calls.back().firstSelected, target);
     AKFilePath path;
@@ -129,29 +132,35 @@ TEST_F(CTrackTouchDropsTest, EachDropBuildsItsCommandForTheTracksSequence)
     EXPECT_STREQ(path.c_str(), "#7");
 
     // A custom player at the time, and a player moved there.
-    ASSERT_TRUE(
-        CTrackDropModel(spy, &doc.document, Source(kLDragSourceTypeCursorModel, AKValueSetasUInt(3)), target, 4.0));
+    ASSERT_TRUE(CTrackDropModel(Spied(), Source(kLDragSourceTypeCursorModel, AKValueSetasUInt(3)), target, 4.0));
     EXPECT_EQ(spy.calls.back().command, kQVCmdID_EditPasteModel);
     EXPECT_EQ(spy.calls.back().target, other);
     EXPECT_EQ(OptionTime(spy.calls.back().options, "TimeAt"), 4.0);
     LDragSource const player = Source(kLDragSourceTypeObjectCursor, AKValueSetasAKNodeID(doc.player->GetID()));
-    ASSERT_TRUE(CTrackDropObject(spy, &doc.document, player, target, 2.0, false));
+    ASSERT_TRUE(CTrackDropObject(Spied(), player, target, 2.0, false));
     EXPECT_EQ(spy.calls.back().command, kQVCmdID_SmartAssociateObjects);
     EXPECT_EQ(spy.calls.back().firstSelected, doc.player);
     EXPECT_EQ(spy.calls.back().target, other);
     LDragSource const gone =
         Source(kLDragSourceTypeObjectCursor, AKValueSetasAKNodeID(doc.document.GetTree()->GetNextNodeID()));
     std::size_t const made = spy.calls.size();
-    EXPECT_FALSE(CTrackDropObject(spy, &doc.document, gone, target, 2.0, false)) << "deleted meanwhile";
+    EXPECT_FALSE(CTrackDropObject(Spied(), gone, target, 2.0, false)) << "deleted meanwhile";
     EXPECT_EQ(spy.calls.size(), made);
 
     // The marker drag's record.
-    ASSERT_TRUE(CTrackRecordMarkerMove(spy, &doc.document, target));
+    ASSERT_TRUE(CTrackRecordMarkerMove(Spied(), target));
     EXPECT_EQ(spy.calls.back().command, kQVCmdID_DragTrackMarkerMove);
     EXPECT_EQ(spy.calls.back().actionID, kQVCmdID_DragTrackMarkerMove);
     EXPECT_EQ(spy.calls.back().actionName.StdString(), "Move Marker");
     spy.status = 3;
-    EXPECT_FALSE(CTrackRecordMarkerMove(spy, &doc.document, target)) << "a failed command";
+    EXPECT_FALSE(CTrackRecordMarkerMove(Spied(), target)) << "a failed command";
+    // Commands of no document run nothing.
+    std::size_t const ran = spy.calls.size();
+    CViewCommands const none(nullptr, spy);
+    EXPECT_FALSE(CTrackDropSound(none, Source(kLDragSourceTypeProvider, AKValueSetasUInt(7)), target));
+    EXPECT_FALSE(CTrackDropObject(none, player, target, 2.0, false));
+    EXPECT_FALSE(CTrackRecordMarkerMove(none, target));
+    EXPECT_EQ(spy.calls.size(), ran);
 
     EXPECT_EQ(CTrackDropLabel(AKString("TrackPart"), false).StdString(), "Copy and Insert");
     EXPECT_EQ(CTrackDropLabel(AKString("Provider"), true).StdString(), "Replace by");
@@ -165,7 +174,7 @@ TEST_F(CTrackTouchDropsTest, ATrackPartIsCopiedIntoAnotherSequenceAndAMarkerDrag
 {
     ASSERT_NE(target, nullptr);
     ASSERT_TRUE(Intro()->LowSetUserTimeAndSpan(1.5, 1.0, false));  // [1, 2] of the first track
-    ASSERT_TRUE(CTrackDropTrackPart(CTrackCommandSink::Shared(), &doc.document, TrackPart(), target, 0.0));
+    ASSERT_TRUE(CTrackDropTrackPart(CViewCommands(&doc.document), TrackPart(), target, 0.0));
     EXPECT_NEAR(target->GetTrackZones().GetEndTime(), 1.0, 1e-9) << "the part copied into the other sequence";
     EXPECT_NEAR(Intro()->GetFLSubTracks()[0]->GetTrackZones().GetEndTime(), 5.0, 1e-9) << "the source is kept";
 
@@ -173,7 +182,7 @@ TEST_F(CTrackTouchDropsTest, ATrackPartIsCopiedIntoAnotherSequenceAndAMarkerDrag
     QVObjectTrack* const track = Intro()->GetFLSubTracks()[0];
     QVTrackZoneArray const before = track->GetTrackZones();
     ASSERT_TRUE(track->DoTrackMarkerMove(1, 2.5, false, false));
-    ASSERT_TRUE(CTrackRecordMarkerMove(CTrackCommandSink::Shared(), &doc.document, track));
+    ASSERT_TRUE(CTrackRecordMarkerMove(CViewCommands(&doc.document), track));
     int id = 0;
     AKString name;
     ASSERT_TRUE(doc.handler()->CanUndo(&id, &name));
