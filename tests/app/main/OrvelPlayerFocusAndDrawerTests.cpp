@@ -8,7 +8,8 @@
 // A row of the sounds drawer
 // pressed and dragged into the layer makes a sequence of that row's sound,
 // for the first, a middle and the last row; a row dragged out and released
-// back over the open drawer is caught by the drawer and changes nothing.
+// back over the open drawer is caught by the drawer and changes nothing; a
+// row dropped on a track replaces the track's sound, one Ctrl+Z undoing it.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 
@@ -263,6 +264,64 @@ TEST_F(OrvelPlayerFocusAndDrawers, ARowOfTheSoundsDrawerDraggedIntoTheLayerMakes
         &file))
         << "zones per sound " << Text(ZonesPerSound(file, kSounds)) << ProgramHarness::Tail(mOutput);
     SaveSnapshot("drawer-after-drops-over-drawer.png");
+
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerFocusAndDrawers, ARowOfTheSoundsDrawerDroppedOnATrackReplacesItsSoundAsOneUndoStep)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveDrawersDocument());
+    ASSERT_NO_FATAL_FAILURE(LaunchWithTheSounds());
+    if (IsSkipped())
+        return;
+
+    PanelLine opener, list;
+    ASSERT_TRUE(WaitForPanels({{"LButtonPush", 6, &opener}})) << PanelsText();
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
+    ClickAt(opener.rect.CentreX(), opener.rect.CentreY());
+    auto const opened = [&] {
+        PanelLine drawer;
+        return ShowsPanels({{"LDrawerForLayer", -1, &drawer}, {"CInternalList", -1, &list}}) &&
+               drawer.rect.x + drawer.rect.width < opener.rect.x + opener.rect.width + 20;
+    };
+    ASSERT_TRUE(WaitNudging(opened, 30s)) << "the sounds drawer did not open:\n" << PanelsText();
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(opened());
+
+    // The middle sequence's track ("Bravo"), where it shows left of the
+    // drawer.
+    std::vector<PanelLine> tracks;
+    for (PanelLine const& panel : Panels())
+        if (panel.name == "CPanelSeqTrack")
+            tracks.push_back(panel);
+    std::sort(tracks.begin(), tracks.end(), [](PanelLine const& a, PanelLine const& b) { return a.rect.y < b.rect.y; });
+    ASSERT_EQ(tracks.size(), kSounds) << PanelsText();
+    PanelLine const& bravo = tracks[1];
+    ASSERT_LT(bravo.rect.x, list.rect.x - 40) << "the sequence does not show left of the drawer";
+
+    // "Charlie" (the third row) dropped on it: the track plays Charlie whole.
+    int const rowX = list.rect.x + 60;
+    int const charlieY = list.rect.y + 32 * 2 + 16;
+    int const dropX = std::max(bravo.rect.x + 10, list.rect.x - 60);
+    PressAndDrag(rowX, charlieY, {{dropX, bravo.rect.CentreY()}});
+    AKDictionary file;
+    EXPECT_TRUE(SaveAndRead(
+        [&](AKDictionary const& saved) {
+            return ZonesPerSound(saved, kSounds) == std::vector<int>{1, 0, 2};
+        },
+        &file))
+        << "zones per sound " << Text(ZonesPerSound(file, kSounds)) << ProgramHarness::Tail(mOutput);
+    SaveSnapshot("drawer-row-on-track.png");
+
+    // One Ctrl+Z gives the track its own sound back.
+    TypeKeys("ctrl+z");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s));
+    EXPECT_TRUE(SaveAndRead(
+        [&](AKDictionary const& saved) {
+            return ZonesPerSound(saved, kSounds) == std::vector<int>{1, 1, 1};
+        },
+        &file))
+        << "after undo, zones per sound " << Text(ZonesPerSound(file, kSounds)) << ProgramHarness::Tail(mOutput);
 
     QuitAndCheckNothingIsLeft();
 }
