@@ -3,10 +3,11 @@
 // The commands a track's gestures end in: what is dropped on a track at the
 // insert hilite's time (a track part, a sound, a custom player, a player)
 // and the record of a marker drag as one undoable "Move Marker" step. Each
-// runs its command through the view's commands of the track's document (the
-// renderer's). Each answers whether its command ran (status 0); none runs
-// without a document or when what the drag names is gone. Every command is
-// one undoable step whose result reaches the panels as a command result.
+// runs its command through the view's commands it is given (a track panel
+// gives those of its renderer). Each answers whether its command ran (status
+// 0); none runs without a document or when what the drag names is gone.
+// Every command is one undoable step whose result reaches the panels as a
+// command result.
 
 #include "widgets/dragdrop/LDragSource.h"
 
