@@ -7,6 +7,9 @@
 // parameter table (and so OSC, MIDI, the C-style interface and scripts) and
 // the presets. A rule that a value keeps therefore holds wherever the change
 // comes from, and a control means the same thing wherever it is drawn.
+// What has no control here (playing or seeking set to a given state, scrub
+// mode, the time and span set together, the relative time, plug-in
+// parameters) is still asked of the playable's operation directly.
 //
 // Acting calls the playable's user operation (never a command: these changes
 // are not undoable). Flags follow the user operations: 0 clears, 1 sets and
