@@ -11,6 +11,7 @@
 #include "engine/handler/QVTreeHandler.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectSequence.h"
+#include "engine/objects/QVPlayerControls.h"
 #include "engine/preferences/QVPrefs.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tree/AKTree.h"
@@ -166,24 +167,25 @@ bool CRenderer::DoKeyFocusedPlayer(LKeyEvent const& event, bool* handled)
         return true;
     QVObjectPlayable* sequence = player->GetFLOwningSequence();
     AKNodeID const sequenceID = sequence != nullptr ? sequence->GetID() : kAKNullNodeID;
+    using C = QVPlayerControl;
     switch (action) {
     case kPlay:
-        player->SetUserPlay(2);
+        QVPlayerControlAct(*player, C::Play, 0.0);
         break;
     case kStop:
-        player->SetUserPlay(0);
+        QVPlayerControlAct(*player, C::Stop, 0.0);
         break;
     case kRewind:
-        player->SetUserRewind(2);
+        QVPlayerControlAct(*player, C::Rewind, 0.0);
         break;
     case kForward:
-        player->SetUserForward(2);
+        QVPlayerControlAct(*player, C::Forward, 0.0);
         break;
     case kBegin:
-        player->DoUserToBegin();
+        QVPlayerControlAct(*player, C::ToBegin, 0.0);
         break;
     case kEnd:
-        player->DoUserToEnd();
+        QVPlayerControlAct(*player, C::ToEnd, 0.0);
         break;
     case kJumpBack:
     case kJumpOn: {

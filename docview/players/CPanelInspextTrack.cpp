@@ -5,6 +5,7 @@
 #include "engine/audio/QVAudioMemory.h"
 #include "engine/environment/QVLocale.h"
 #include "engine/tracks/QVObjectTrack.h"
+#include "engine/tracks/QVTrackControls.h"
 #include "foundation/text/AKTextForms.h"
 #include "widgets/controls/LButton.h"
 #include "widgets/controls/LPopupMenu.h"
@@ -68,14 +69,15 @@ void CPanelInspextTrack::ListenToNotifier(LNotifier* from, LMessage const* messa
     QVObjectTrack* const track = Track();
     if (track == nullptr)
         return;
+    using C = QVTrackControl;
     if (from == w.volumeSlider && message->code == kLSliderMsgDrag)
-        track->SetUserTrackVolume(w.volumeSlider->GetValue());
+        QVTrackControlAct(*track, C::Volume, w.volumeSlider->GetValue());
     else if (from == w.mixIn && message->code == kLButtonMsgRelease)
-        track->SetUserRouteMixIn(w.mixIn->GetState() != 0);
+        QVTrackControlAct(*track, C::RouteMixIn, w.mixIn->GetState());
     else if (from == w.fillOut && message->code == kLButtonMsgRelease)
-        track->SetUserRouteFillOut(w.fillOut->GetState() != 0);
+        QVTrackControlAct(*track, C::RouteFillOut, w.fillOut->GetState());
     else if (from == w.routeOffset && message->code == kLPopupMenuMsgRelease && w.routeOffset->GetCurrentIndex() >= 0)
-        track->SetUserRouteOffset(static_cast<unsigned int>(w.routeOffset->GetCurrentIndex()));
+        QVTrackControlAct(*track, C::RouteOffset, w.routeOffset->GetCurrentIndex());
 }
 
 void CPanelInspextTrack::ListenToWatcher(LScheduleEvent const&)

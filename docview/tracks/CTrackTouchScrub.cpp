@@ -5,6 +5,7 @@
 #include "docview/tracks/CTrackTouchHost.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectSequence.h"
+#include "engine/objects/QVPlayerControls.h"
 #include "engine/preferences/QVPrefs.h"
 #include "graphics/geometry/AGAffineTransform.h"
 #include "graphics/gl/AGLContext.h"
@@ -279,7 +280,7 @@ void CPistorTrackScrubPlayable::LowRunCurrent(unsigned int code, AKTimeIntv cons
         if (!LowSetInterval(interval))
             break;
         if (QVPlayableKindIsSub(playable->GetKind()))
-            playable->SetUserPhase(playable->GetUserRelaTime());
+            QVPlayerControlAct(*playable, QVPlayerControl::Phase, playable->GetUserRelaTime());
         LowUpdateTipSpanDuration();
         panel->SetShouldRefresh();
         Send(LMessageScrubPlayable(selection ? kCTrackMsgSelectionChange : kCTrackMsgPlayerChange, node));

@@ -8,6 +8,8 @@ namespace {
 constexpr unsigned int kToggle = 2;
 
 unsigned int Flag(double value) { return value != 0.0 ? 1u : 0u; }
+// A flag request as the user operations take it: 0 clears, 1 sets, 2 toggles.
+unsigned int Request(double value) { return value >= 2.0 ? kToggle : Flag(value); }
 double Shown(bool flag) { return flag ? 1.0 : 0.0; }
 
 using P = QVObjectPlayable;
@@ -33,12 +35,13 @@ QVPlayerControlInfo const kInfos[] = {
      [](P const& p) { return p.GetUserTime(); }, S::State},
     {C::Span, [](P& p, double v) { return p.LowSetUserTimeAndSpan(p.GetUserTime(), v, false); },
      [](P const& p) { return p.GetUserSpan(); }, S::State},
-    {C::Mute, [](P& p, double v) { return p.SetUserMute(Flag(v)); }, [](P const& p) { return Shown(p.IsUserMute()); },
-     S::State},
-    {C::Solo, [](P& p, double v) { return p.SetUserSolo(Flag(v)); }, [](P const& p) { return Shown(p.IsUserSolo()); },
-     S::State},
+    {C::Mute, [](P& p, double v) { return p.SetUserMute(Request(v)); },
+     [](P const& p) { return Shown(p.IsUserMute()); }, S::State},
+    {C::Solo, [](P& p, double v) { return p.SetUserSolo(Request(v)); },
+     [](P const& p) { return Shown(p.IsUserSolo()); }, S::State},
     {C::Volume, [](P& p, double v) { return p.SetUserVolume(v); }, [](P const& p) { return p.GetUserVolume(); },
      S::State},
+    {C::Gain, [](P& p, double v) { return p.SetUserGain(v); }, [](P const& p) { return p.GetUserGain(); }, S::State},
     {C::Panora, [](P& p, double v) { return p.SetUserPanora(v); }, [](P const& p) { return p.GetUserPanora(); },
      S::State},
     {C::Fadio, [](P& p, double v) { return p.SetUserFadio(v); }, [](P const& p) { return p.GetUserFadio(); }, S::State},
@@ -52,9 +55,11 @@ QVPlayerControlInfo const kInfos[] = {
     {C::SpeedSubx, [](P& p, double v) { return p.SetUserSpeedSubx(v); },
      [](P const& p) { return p.GetUserSpeedSubx(); }, S::State},
     {C::Phase, [](P& p, double v) { return p.SetUserPhase(v); }, [](P const& p) { return p.GetUserPhase(); }, S::State},
+    {C::Stated, [](P& p, double v) { return p.SetUserStated(Flag(v)); },
+     [](P const& p) { return Shown(p.IsUserStated()); }, S::State},
     {C::PeekPhases, [](P& p, double) { return p.DoUserPeekPhases(); }, nullptr, S::State},
     {C::PokePhases, [](P& p, double) { return p.DoUserPokePhases(); }, nullptr, S::State},
-    {C::PluginBypass, [](P& p, double v) { return p.SetPluginBypass(Flag(v)); },
+    {C::PluginBypass, [](P& p, double v) { return p.SetPluginBypass(Request(v)); },
      [](P const& p) { return Shown(p.IsPluginBypass()); }, S::Plugin},
     {C::PluginShow, [](P& p, double) { return p.ShowPluginWindow(true); }, nullptr, S::Plugin},
 };
@@ -67,6 +72,11 @@ QVPlayerControlInfo const& QVPlayerControlGetInfo(QVPlayerControl control)
 {
     auto const index = static_cast<std::size_t>(control);
     return kInfos[index < static_cast<std::size_t>(C::Count) ? index : 0];
+}
+
+bool QVPlayerControlAct(QVObjectPlayable& playable, QVPlayerControl control, double value)
+{
+    return QVPlayerControlGetInfo(control).act(playable, value);
 }
 
 unsigned int QVPlayerControlGetStamp(QVObjectPlayable const& playable, QVPlayerControl control)

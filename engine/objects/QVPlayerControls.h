@@ -1,14 +1,22 @@
 #pragma once
 
 // QVPlayerControls: the one table of what each player control does to a
-// playable and which value it shows. The player strip of the document view
-// and the player block of the inspector both act and refresh through it, so
-// a control means the same thing wherever it is drawn.
+// playable and which value it shows. Every surface that changes a user value
+// of a playable acts through it: the player strip and the pad map of the
+// document view, the player and sequence blocks of the inspector, the
+// parameter table (and so OSC, MIDI, the C-style interface and scripts) and
+// the presets. A rule that a value keeps therefore holds wherever the change
+// comes from, and a control means the same thing wherever it is drawn.
+// What has no control here (playing or seeking set to a given state, scrub
+// mode, the time and span set together, the relative time, plug-in
+// parameters) is still asked of the playable's operation directly.
 //
 // Acting calls the playable's user operation (never a command: these changes
-// are not undoable). Reading gives the value the control shows, a number or
-// a flag as 0 and 1. A value is read again only when its stamp moved: the
-// plug-in stamp for the bypass, the state stamp for everything else.
+// are not undoable). Flags follow the user operations: 0 clears, 1 sets and
+// 2 or more toggles, unless the control says otherwise. Reading gives the
+// value the control shows, a number or a flag as 0 and 1. A value is read
+// again only when its stamp moved: the plug-in stamp for the bypass, the
+// state stamp for everything else.
 
 #include "engine/objects/QVObjectPlayable.h"
 
@@ -20,13 +28,14 @@ enum class QVPlayerControl : unsigned char {
     Forward,  // toggles; shows the forwarding flag
     ToEnd,
     Stop,
-    Loop,  // sets the flag to the value
+    Loop,  // sets the flag to the value (any non-zero value sets it)
     Time,  // sets the time, keeping the span
     Span,  // sets the span, keeping the time
     // Sound.
     Mute,
     Solo,
     Volume,
+    Gain,  // the level of the volume, linear
     Panora,
     Fadio,
     // Speed.
@@ -37,6 +46,7 @@ enum class QVPlayerControl : unsigned char {
     SpeedWow,
     SpeedSubx,
     Phase,
+    Stated,  // sets the flag to the value (any non-zero value sets it)
     PeekPhases,
     PokePhases,
     // Plug-in.
@@ -58,6 +68,10 @@ struct QVPlayerControlInfo {
 };
 
 QVPlayerControlInfo const& QVPlayerControlGetInfo(QVPlayerControl control);
+
+// The one entry by which a surface changes a playable: the control's user
+// operation with the value; answers whether it changed something.
+bool QVPlayerControlAct(QVObjectPlayable& playable, QVPlayerControl control, double value);
 
 // The stamp that says when the control's value may have changed.
 unsigned int QVPlayerControlGetStamp(QVObjectPlayable const& playable, QVPlayerControl control);

@@ -3,7 +3,7 @@
 bool QVPlayerLink::Act(double value) const
 {
     QVObjectPlayable* const playable = Find();
-    return playable != nullptr && QVPlayerControlGetInfo(mControl).act(*playable, value);
+    return playable != nullptr && QVPlayerControlAct(*playable, mControl, value);
 }
 
 bool QVPlayerLink::Refresh(double* value)

@@ -3,6 +3,7 @@
 #include "foundation/files/AKFileTypedIO.h"
 #include "foundation/values/AKValueTyped.h"
 #include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVPlayerControls.h"
 
 #include <cmath>
 
@@ -140,15 +141,16 @@ bool QVPlayableSetUserParamsFromPreset(QVObjectPlayable& playable, QVPresetPlaya
         }
     }
     if ((mode & kQVPresetApplyScalars) != 0) {
+        using C = QVPlayerControl;
         if (!isSequence) {
-            changed |= playable.SetUserSpeed(entry.speed);
-            changed |= playable.SetUserSpeedWow(entry.wow);
+            changed |= QVPlayerControlAct(playable, C::Speed, entry.speed);
+            changed |= QVPlayerControlAct(playable, C::SpeedWow, entry.wow);
         }
         if (isCursor)
-            changed |= playable.SetUserSpeedSubx(entry.subx);
-        changed |= playable.SetUserVolume(entry.volume);
-        changed |= playable.SetUserPanora(entry.panora);
-        changed |= playable.SetUserFadio(entry.fadio);
+            changed |= QVPlayerControlAct(playable, C::SpeedSubx, entry.subx);
+        changed |= QVPlayerControlAct(playable, C::Volume, entry.volume);
+        changed |= QVPlayerControlAct(playable, C::Panora, entry.panora);
+        changed |= QVPlayerControlAct(playable, C::Fadio, entry.fadio);
     }
     return changed;
 }

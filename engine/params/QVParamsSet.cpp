@@ -1,9 +1,12 @@
 // Setting one parameter of one object: the request becomes the object's own
-// user operation, which limits the value; whether it changed is not passed
-// on.
+// user operation, through the controls table of playables or of tracks
+// wherever the row is one of its controls; the operation limits the value,
+// and whether it changed is not passed on.
 
 #include "engine/objects/QVObjectSequence.h"
+#include "engine/objects/QVPlayerControls.h"
 #include "engine/tracks/QVObjectTrack.h"
+#include "engine/tracks/QVTrackControls.h"
 #include "engine/params/QVParams.h"
 #include "engine/params/internal/QVParamsAccess.h"
 
@@ -20,17 +23,27 @@ double WithinRow(QVParamInfo const& info, double x)
     return std::min(std::max(x, -far), far);
 }
 
+// The user value behind a row, set through the playables' table of controls
+// like every other surface sets it; the answer of a request is true whether
+// or not the value changed.
+bool Act(QVObjectPlayable* playable, QVPlayerControl control, double value)
+{
+    QVPlayerControlAct(*playable, control, value);
+    return true;
+}
+
 bool SetPlayable(QVObjectPlayable* playable, QVParamInfo const& info, unsigned int index, QVParamValue const& value,
                  double y)
 {
+    using C = QVPlayerControl;
     double const x = value.real;
+    double const flag = value.flag;
     switch (info.GetID()) {
     case kQVPrmID_Start:
         playable->SetUserPlay(1);
         return true;
     case kQVPrmID_Stop:
-        playable->SetUserPlay(0);
-        return true;
+        return Act(playable, C::Stop, 0.0);
     case kQVPrmID_Play:
         playable->SetUserPlay(value.flag);
         return true;
@@ -38,11 +51,9 @@ bool SetPlayable(QVObjectPlayable* playable, QVParamInfo const& info, unsigned i
         playable->SetUserScrubMode(value.flag);
         return true;
     case kQVPrmID_Loop:
-        playable->SetUserLoop(value.flag);
-        return true;
+        return Act(playable, C::Loop, flag);
     case kQVPrmID_Stated:
-        playable->SetUserStated(value.flag);
-        return true;
+        return Act(playable, C::Stated, flag);
     case kQVPrmID_Rewind:
         playable->SetUserRewind(value.flag);
         return true;
@@ -50,14 +61,11 @@ bool SetPlayable(QVObjectPlayable* playable, QVParamInfo const& info, unsigned i
         playable->SetUserForward(value.flag);
         return true;
     case kQVPrmID_Phase:
-        playable->SetUserPhase(x);
-        return true;
+        return Act(playable, C::Phase, x);
     case kQVPrmID_Time:
-        playable->LowSetUserTimeAndSpan(WithinRow(info, x), playable->GetUserSpan(), false);
-        return true;
+        return Act(playable, C::Time, WithinRow(info, x));
     case kQVPrmID_Span:
-        playable->LowSetUserTimeAndSpan(playable->GetUserTime(), WithinRow(info, x), false);
-        return true;
+        return Act(playable, C::Span, WithinRow(info, x));
     case kQVPrmID_SpanIntv: {
         double const begin = WithinRow(info, x);
         double const end = WithinRow(info, y);
@@ -65,38 +73,27 @@ bool SetPlayable(QVObjectPlayable* playable, QVParamInfo const& info, unsigned i
         return true;
     }
     case kQVPrmID_Speed:
-        playable->SetUserSpeed(x);
-        return true;
+        return Act(playable, C::Speed, x);
     case kQVPrmID_SpeedWow:
-        playable->SetUserSpeedWow(x);
-        return true;
+        return Act(playable, C::SpeedWow, x);
     case kQVPrmID_SpeedSubx:
-        playable->SetUserSpeedSubx(x);
-        return true;
+        return Act(playable, C::SpeedSubx, x);
     case kQVPrmID_SpeedSens:
-        playable->DoUserSpeedSens();
-        return true;
+        return Act(playable, C::Reverse, 0.0);
     case kQVPrmID_Mute:
-        playable->SetUserMute(value.flag);
-        return true;
+        return Act(playable, C::Mute, flag);
     case kQVPrmID_Solo:
-        playable->SetUserSolo(value.flag);
-        return true;
+        return Act(playable, C::Solo, flag);
     case kQVPrmID_Volume:
-        playable->SetUserVolume(x);
-        return true;
+        return Act(playable, C::Volume, x);
     case kQVPrmID_Gain:
-        playable->SetUserGain(x);
-        return true;
+        return Act(playable, C::Gain, x);
     case kQVPrmID_Panora:
-        playable->SetUserPanora(x);
-        return true;
+        return Act(playable, C::Panora, x);
     case kQVPrmID_Fadio:
-        playable->SetUserFadio(x);
-        return true;
+        return Act(playable, C::Fadio, x);
     case kQVPrmID_PluginBypass:
-        playable->SetPluginBypass(value.flag);
-        return true;
+        return Act(playable, C::PluginBypass, flag);
     case kQVPrmID_PluginParam:
         // Plug-in parameters are normalised: nothing outside 0..1 reaches one.
         playable->SetPluginParameter(index, std::min(std::max(x, info.GetMin()), info.GetMax()));
@@ -111,23 +108,25 @@ bool SetPlayable(QVObjectPlayable* playable, QVParamInfo const& info, unsigned i
 
 bool SetTrack(QVObjectTrack* track, QVParamInfo const& info, QVParamValue const& value)
 {
+    using C = QVTrackControl;
+    double const flag = value.flag;
     switch (info.GetID()) {
     case kQVPrmID_Volume:
     case kQVPrmID_TrackVolume:
-        track->SetUserTrackVolume(value.real);
+        QVTrackControlAct(*track, C::Volume, value.real);
         return true;
     case kQVPrmID_Gain:
     case kQVPrmID_TrackGain:
-        track->SetUserTrackGain(value.real);
+        QVTrackControlAct(*track, C::Gain, value.real);
         return true;
     case kQVPrmID_TrackRouteMixIn:
-        track->SetUserRouteMixIn(value.flag != 0);
+        QVTrackControlAct(*track, C::RouteMixIn, flag);
         return true;
     case kQVPrmID_TrackRouteFillOut:
-        track->SetUserRouteFillOut(value.flag != 0);
+        QVTrackControlAct(*track, C::RouteFillOut, flag);
         return true;
     case kQVPrmID_TrackRouteOffset:
-        track->SetUserRouteOffset(value.flag);
+        QVTrackControlAct(*track, C::RouteOffset, flag);
         return true;
     default:
         return false;

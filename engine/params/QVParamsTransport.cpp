@@ -1,35 +1,40 @@
 // The parameter rows that end in the transport moves of the playables.
 
 #include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVPlayerControls.h"
 #include "engine/params/internal/QVParamsAccess.h"
 
 bool QVParamSetTransport(QVObjectPlayable* playable, unsigned int id, double x)
 {
+    using C = QVPlayerControl;
+    C control;
     switch (id) {
     case kQVPrmID_ToBegin:
-        playable->DoUserToBegin();
-        return true;
+        control = C::ToBegin;
+        break;
     case kQVPrmID_ToEnd:
-        playable->DoUserToEnd();
-        return true;
+        control = C::ToEnd;
+        break;
     case kQVPrmID_PeekPhases:
-        playable->DoUserPeekPhases();
-        return true;
+        control = C::PeekPhases;
+        break;
     case kQVPrmID_PokePhases:
-        playable->DoUserPokePhases();
-        return true;
+        control = C::PokePhases;
+        break;
+    case kQVPrmID_SpeedLess:
+        control = C::Slower;
+        break;
+    case kQVPrmID_SpeedMore:
+        control = C::Faster;
+        break;
     case kQVPrmID_RelaTime:
         playable->SetUserRelaTime(x);
-        return true;
-    case kQVPrmID_SpeedLess:
-        playable->DoUserSpeedMoreOrLess(-1);
-        return true;
-    case kQVPrmID_SpeedMore:
-        playable->DoUserSpeedMoreOrLess(1);
         return true;
     default:
         return false;
     }
+    QVPlayerControlAct(*playable, control, 0.0);
+    return true;
 }
 
 bool QVParamGetTransport(QVObjectPlayable const* playable, unsigned int id, double* x)

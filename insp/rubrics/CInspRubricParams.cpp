@@ -6,6 +6,7 @@
 #include "audio/plugins/QVPluginMgr.h"
 #include "docview/host/CViewCommands.h"
 #include "engine/environment/QVLocale.h"
+#include "engine/objects/QVPlayerControls.h"
 #include "engine/params/QVParamInfo.h"
 
 namespace {
@@ -76,9 +77,9 @@ void CInspRubricSeqParams::buttonClicked(juce::Button* button)
         return;
     unsigned int const state = button->getToggleState() ? 1 : 0;
     if (button == &mMuteToggle)
-        object->SetUserMute(state);
+        QVPlayerControlAct(*object, QVPlayerControl::Mute, state);
     else if (button == &mSoloToggle)
-        object->SetUserSolo(state);
+        QVPlayerControlAct(*object, QVPlayerControl::Solo, state);
 }
 
 void CInspRubricSeqParams::textEditorChanged(juce::TextEditor* editor, bool)
@@ -88,9 +89,9 @@ void CInspRubricSeqParams::textEditorChanged(juce::TextEditor* editor, bool)
         return;
     bool changed = false;
     if (editor == &mVolumeField)
-        changed = object->SetUserVolume(mVolumeField.getValueLow());
+        changed = QVPlayerControlAct(*object, QVPlayerControl::Volume, mVolumeField.getValueLow());
     else if (editor == &mPanoraField)
-        changed = object->SetUserPanora(mPanoraField.getValueLow());
+        changed = QVPlayerControlAct(*object, QVPlayerControl::Panora, mPanoraField.getValueLow());
     else if (editor == &mPresetDurField)
         changed = object->SetUserPresetDur(mPresetDurField.getValueLow());
     if (!changed)

@@ -4,6 +4,7 @@
 #include "audio/providers/QVProvider.h"
 #include "engine/environment/QVLocale.h"
 #include "engine/params/QVParamInfo.h"
+#include "engine/tracks/QVTrackControls.h"
 #include "engine/tracks/QVTrackZoneArray.h"
 
 #include <algorithm>
@@ -72,7 +73,8 @@ void CInspRubricTrackParams::textEditorChanged(juce::TextEditor* editor, bool)
     QVObjectTrack* const track = GetObject();
     if (track == nullptr)
         return;
-    bool const changed = editor == &mVolumeField && track->SetUserTrackVolume(mVolumeField.getValueLow());
+    bool const changed =
+        editor == &mVolumeField && QVTrackControlAct(*track, QVTrackControl::Volume, mVolumeField.getValueLow());
     if (!changed)
         RefreshAllDatas();
 }
@@ -131,9 +133,9 @@ void CInspRubricTrackRoute::buttonClicked(juce::Button* button)
     if (track == nullptr)
         return;
     if (button == &mMixInToggle)
-        track->SetUserRouteMixIn(mMixInToggle.getToggleState());
+        QVTrackControlAct(*track, QVTrackControl::RouteMixIn, mMixInToggle.getToggleState() ? 1.0 : 0.0);
     else if (button == &mFillOutToggle)
-        track->SetUserRouteFillOut(mFillOutToggle.getToggleState());
+        QVTrackControlAct(*track, QVTrackControl::RouteFillOut, mFillOutToggle.getToggleState() ? 1.0 : 0.0);
 }
 
 void CInspRubricTrackRoute::comboBoxChanged(juce::ComboBox* combo)
@@ -143,7 +145,7 @@ void CInspRubricTrackRoute::comboBoxChanged(juce::ComboBox* combo)
         return;
     int const index = mOutputCombo.getSelectedItemIndex();
     if (index >= 0)
-        track->SetUserRouteOffset(static_cast<unsigned int>(index));
+        QVTrackControlAct(*track, QVTrackControl::RouteOffset, index);
 }
 
 // --- Regions table ---
