@@ -77,6 +77,7 @@
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -119,9 +120,12 @@ double ResidentMegabytes()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// A folder of this run's own (other runs may write theirs at the same
+// time), removed at the end.
 std::filesystem::path BenchFolder()
 {
-    std::filesystem::path const folder = std::filesystem::temp_directory_path() / "orvel-large-document-bench";
+    std::filesystem::path const folder =
+        std::filesystem::temp_directory_path() / ("orvel-large-document-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -416,5 +420,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     sScreen.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(BenchFolder(), ignored);
     return 0;
 }
