@@ -146,7 +146,7 @@ void CFloatPanelHelper::ListenToAppearenceChanged()
 
 void CFloatPanelHelper::ResizePanelSelf()
 {
-    LControlBuildBorderPath(&fBackground, GetLocalBounds(), fAppearence);
+    LControlBuildBorderPath(*this, &fBackground, GetLocalBounds(), fAppearence);
     fBackground.Precompute();
     fCache.Invalidate();
 }

@@ -114,7 +114,7 @@ void CFloatPanelTooltip::ResizePanelSelf()
 {
     AGRect const& b = GetLocalBounds();
     fText->SetBounds(AGRect{b.x1 + 20.0, b.y1 + 16.0, b.x2 - 20.0, b.y2 - 16.0});
-    LControlBuildBorderPath(&fBackground, b, fAppearence);
+    LControlBuildBorderPath(*this, &fBackground, b, fAppearence);
     fBackground.Precompute();
 }
 

@@ -36,7 +36,7 @@ void AGLSharedPath::BuildGLListIfNeeded(AGLPath const& path, unsigned int what, 
     fStrokeBuilt = fStrokeBuilt || needStroke;
 }
 
-AGLPath::AGLPath() : fShared(new AGLSharedPath) {}
+AGLPath::AGLPath() : fShared(nullptr) {}
 
 AGLPath::AGLPath(AGLPath const& other) : fShared(other.fShared), fGeneric(other.fGeneric)
 {
@@ -60,16 +60,30 @@ void AGLPath::Assign(AGLPath const& other)
 
 void AGLPath::InvalidateGLList()
 {
-    if (fShared != nullptr)
-        fShared->Release();
+    // A pair that only this path holds and that nothing was compiled into is
+    // as good as a fresh one: kept, so that a path built edit by edit
+    // reserves its lists once.
+    // A path without a pair stays without: one is made when it is needed.
+    if (fShared == nullptr)
+        return;
+    if (fShared->GetRefCount() == 1 && !fShared->IsFillBuilt() && !fShared->IsStrokeBuilt())
+        return;
+    fShared->Release();
     fShared = new AGLSharedPath;
+}
+
+void AGLPath::TakeFreshGLList()
+{
+    InvalidateGLList();
+    if (fShared == nullptr)
+        fShared = new AGLSharedPath;
 }
 
 void AGLPath::SetGenericPath(AGPathGeneric const& generic)
 {
     if (&generic == &fGeneric)
         return;
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric = generic;
 }
 
@@ -81,79 +95,79 @@ void AGLPath::Clear()
 
 void AGLPath::StartSubPath(AGPoint const& p)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.StartSubPath(p);
 }
 
 void AGLPath::CloseSubPath()
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.CloseSubPath();
 }
 
 void AGLPath::AddLine(AGPoint const& p)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.AddLine(p);
 }
 
 void AGLPath::AddQuadBezier(AGPoint const& control, AGPoint const& end)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.AddQuadBezier(control, end);
 }
 
 void AGLPath::AddCubicBezier(AGPoint const& control1, AGPoint const& control2, AGPoint const& end)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.AddCubicBezier(control1, control2, end);
 }
 
 void AGLPath::AddArc(AGPoint const& corner, AGPoint const& end, double radius)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.AddArc(corner, end, radius);
 }
 
 void AGLPath::AddArc(AGPoint const& centre, double radius, double startAngle, double sweep)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.AddArc(centre, radius, startAngle, sweep);
 }
 
 void AGLPath::AddArc(AGPoint const& centre, AGSize const& radii, double startAngle, double sweep)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.AddArc(centre, radii, startAngle, sweep);
 }
 
 void AGLPath::AddArc(AGRect const& rect, double startAngle, double sweep)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.AddArc(rect, startAngle, sweep);
 }
 
 void AGLPath::AddLines(AGPointArray const& points, bool close)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.AddLines(points, close);
 }
 
 void AGLPath::AddQuadBeziers(AGPointArray const& points, bool close)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.AddQuadBeziers(points, close);
 }
 
 void AGLPath::AddCubicBeziers(AGPointArray const& points, bool close)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.AddCubicBeziers(points, close);
 }
 
 void AGLPath::AddSplineCurves(AGPointArray const& points, double tension, bool close)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.AddSplineCurves(points, tension, close);
 }
 
@@ -161,56 +175,56 @@ void AGLPath::AddPath(AGLPath const& path)
 {
     // A copy first: the path may be this one.
     AGPathGeneric const other = path.fGeneric;
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.AddPath(other);
 }
 
 void AGLPath::AddPath(AGLPath const& path, AGAffineTransform const& t)
 {
     AGPathGeneric const other = path.fGeneric;
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.AddPath(other, t);
 }
 
 void AGLPath::AddSegment(AGPoint const& a, AGPoint const& b)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.AddSegment(a, b);
 }
 
 void AGLPath::AddRect(AGRect const& rect, bool normalize)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.AddRect(rect, normalize);
 }
 
 void AGLPath::AddRects(AGRectArray const& rects, bool normalize)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.AddRects(rects, normalize);
 }
 
 void AGLPath::AddRoundedRect(AGRect const& rect, double roundness, bool normalize)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.AddRoundedRect(rect, roundness, normalize);
 }
 
 void AGLPath::AddEllipseInRect(AGRect const& rect, bool normalize)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.AddEllipseInRect(rect, normalize);
 }
 
 void AGLPath::ApplyTransform(AGAffineTransform const& t)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.ApplyTransform(t);
 }
 
 void AGLPath::PutInBounds(AGRect const& rect, bool keepAspect)
 {
-    InvalidateGLList();
+    TakeFreshGLList();
     fGeneric.PutInBounds(rect, keepAspect);
 }
 
@@ -231,7 +245,7 @@ bool AGLPath::AddText(AKString const& text, AGFont const& font, AGPoint const& p
 {
     if (text.IsEmpty() || !font.IsValid())
         return false;
-    InvalidateGLList();
+    TakeFreshGLList();
     AGPath outlines;
     bool const added = outlines.AddText(text, font, point, alignment);
     AppendOutlines(&fGeneric, outlines);
@@ -242,7 +256,7 @@ bool AGLPath::AddUText(AKUniChars const& text, AGFont const& font, AGPoint const
 {
     if (text.IsEmpty() || !font.IsValid())
         return false;
-    InvalidateGLList();
+    TakeFreshGLList();
     AGPath outlines;
     bool const added = outlines.AddUText(text, font, point, alignment);
     AppendOutlines(&fGeneric, outlines);

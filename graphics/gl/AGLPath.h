@@ -8,8 +8,11 @@
 // gives the edited path a fresh, unbuilt pair, so earlier copies keep
 // drawing their own geometry.
 //
-// Lists are reserved when a path is made: a GL context must be current then
-// (names belong to that context).
+// A path is made without a pair: the first edit or draw reserves one, and a
+// GL context must be current then (names belong to that context). An edit
+// keeps an unbuilt pair no other path shares, which is as good as a fresh
+// one, so that paths never drawn (most widgets off screen) and paths built
+// edit by edit reserve lists once at most.
 
 #include "foundation/geometry/AGTypes.h"
 #include "foundation/text/AKString.h"
@@ -65,14 +68,17 @@ public:
     ~AGLPath();
 
     void Assign(AGLPath const& other);
-    // Lets the pair go and takes a fresh one (new names, nothing built).
+    // Lets the pair go and takes a fresh one (new names, nothing built); an
+    // unbuilt pair of this path alone is kept, and a path without pair
+    // stays without.
     void InvalidateGLList();
     void SetGenericPath(AGPathGeneric const& generic);
     AGPathGeneric const& GetGenericPath() const { return fGeneric; }
     void Clear();
     bool IsEmpty() const { return fGeneric.IsEmpty(); }
 
-    // --- Edits: each takes a fresh pair, then edits the generic path ---
+    // --- Edits: each takes a fresh pair (as InvalidateGLList, one made
+    // when the path has none), then edits the generic path ---
 
     void StartSubPath(AGPoint const& p);
     void CloseSubPath();
@@ -121,6 +127,9 @@ public:
     AGLListID GenerateGLList(unsigned int what) const;
     // The pair's reference count; 0 without a pair.
     int GetGLRefCount() const { return fShared != nullptr ? fShared->GetRefCount() : 0; }
+    // Whether both paths draw with the same pair (a copy of one another
+    // that neither edited since).
+    bool SharesGLListWith(AGLPath const& other) const { return fShared != nullptr && fShared == other.fShared; }
     bool IsGLReadyForFill() const { return fShared != nullptr && fShared->IsFillBuilt(); }
     bool IsGLReadyForStroke() const { return fShared != nullptr && fShared->IsStrokeBuilt(); }
     void DebugVerbose(bool) const {}
@@ -129,6 +138,9 @@ public:
     static int GetPathGlobalCount() { return AGLSharedPath::GetGlobalCount(); }
 
 private:
+    // InvalidateGLList, then a pair when the path has none.
+    void TakeFreshGLList();
+
     // Made lazily by GenerateGLList when missing, hence mutable.
     mutable AGLSharedPath* fShared;
     AGPathGeneric fGeneric;

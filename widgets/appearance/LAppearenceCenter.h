@@ -99,6 +99,9 @@ public:
     bool GetImageFromResources(AKString const& name, AGLImage* image) const;
     // A path picture for a ".path" name, an image picture otherwise.
     bool GetPictureFromResources(AKString const& name, AGLPicture* picture) const;
+    // The target shares the shape the builder makes from those numbers,
+    // made once per renderer for every panel that draws it.
+    void GetSharedShape(LAppearShapeBuilder build, LAppearShapeValues const& values, AGLPath* path) const;
 
     // --- The same for off-screen drawing (no cache of the centre's own:
     // paths are converted each time, images are shared by the registry) ---
@@ -147,3 +150,7 @@ private:
 
 // Whether a picture name names a path of the path text.
 bool LAppearenceIsPathName(AKString const& name);
+
+// The path shares the shape through the panel's appearance centre, or is
+// built for the panel alone when it has none (no renderer).
+void LAppearShareShape(LPanel const& panel, LAppearShapeBuilder build, LAppearShapeValues const& values, AGLPath* path);

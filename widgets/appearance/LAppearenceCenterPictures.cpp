@@ -15,6 +15,7 @@
 #include "graphics/images/AGImage.h"
 #include "graphics/paths/AGPathGeneric.h"
 #include "graphics/paths/AGPathGenericHelpers.h"
+#include "widgets/panels/LPanel.h"
 
 namespace {
 
@@ -102,6 +103,23 @@ bool LAppearenceCenter::GetPictureFromResources(AKString const& name, AGLPicture
     if (LAppearenceIsPathName(name))
         return GetPathFromResources(name, picture->GetAsPath(true));
     return GetImageFromResources(name, picture->GetAsImage(true));
+}
+
+void LAppearenceCenter::GetSharedShape(LAppearShapeBuilder build, LAppearShapeValues const& values, AGLPath* path) const
+{
+    AGLPath const& shape = fGLCache.GetShape(build, values);
+    if (!path->SharesGLListWith(shape))
+        path->Assign(shape);
+}
+
+void LAppearShareShape(LPanel const& panel, LAppearShapeBuilder build, LAppearShapeValues const& values, AGLPath* path)
+{
+    if (LAppearenceCenter const* center = panel.AppearCenter()) {
+        center->GetSharedShape(build, values, path);
+        return;
+    }
+    path->Clear();
+    build(path, values);
 }
 
 bool LAppearenceCenter::GetPathFromResources(AKString const& name, AGPath* path) const

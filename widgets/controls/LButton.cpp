@@ -84,13 +84,13 @@ void LButton::ListenToAppearenceChanged()
         LControlLoadPicture(*this, fAppearence.fPictureNames[i], &fPictures[i]);
     LControlLoadPicture(*this, fAppearence.fPushedMaskPictureName, &fPushedMask);
     LControlSetFontFromRecord(&fAppearence, &fFont);
-    LControlBuildBorderPath(&fBorderPath, GetLocalBounds(), fAppearence);
+    LControlBuildBorderPath(*this, &fBorderPath, GetLocalBounds(), fAppearence);
     ContentChanged();
 }
 
 void LButton::ResizePanelSelf()
 {
-    LControlBuildBorderPath(&fBorderPath, GetLocalBounds(), fAppearence);
+    LControlBuildBorderPath(*this, &fBorderPath, GetLocalBounds(), fAppearence);
     fCache.Invalidate();
 }
 

@@ -59,6 +59,8 @@ public:
     AGLPicture const& GetPicture(unsigned int index) const { return fPictures[index < 3 ? index : 2]; }
     LAppearButton const& GetAppearButton() const { return fAppearence; }
     AGLImageCache const& GetContentCache() const { return fCache; }
+    // The outline, shared with the buttons of the same shape and size.
+    AGLPath const& GetBorderPath() const { return fBorderPath; }
 
     // The text colour for a state and pushed flag: the record's fill
     // colour, lightened while pushed, dimmed in any state but the last.

@@ -3,6 +3,7 @@
 #include "graphics/gl/AGLContext.h"
 #include "graphics/gl/AGLPath.h"
 #include "widgets/appearance/LAppearence.h"
+#include "widgets/appearance/LAppearenceCenter.h"
 #include "widgets/panels/LPanel.h"
 #include "widgets/renderer/LRenderer.h"
 #include "widgets/drawers/LLayerControls.h"
@@ -24,11 +25,26 @@ AGColor LColorScaleAlpha(AGColor color, double factor)
     return color;
 }
 
-void LControlBuildBorderPath(AGLPath* path, AGRect const& localBounds, LAppearBase const& record)
+namespace {
+
+void BuildRoundedRect(AGLPath* path, LAppearShapeValues const& v)
 {
-    path->Clear();
-    if (!LRectIsEmpty(localBounds))
-        path->AddRoundedRect(localBounds, record.GetBorderRounding(), true);
+    path->AddRoundedRect(AGRect{v[0], v[1], v[2], v[3]}, v[4], true);
+}
+
+}  // namespace
+
+void LControlBuildBorderPath(LPanel const& panel, AGLPath* path, AGRect const& localBounds, LAppearBase const& record)
+{
+    if (LRectIsEmpty(localBounds)) {
+        path->Clear();
+        return;
+    }
+    // Panels of one shape and size share the renderer's path (and its
+    // display lists): a document of many slates builds each shape once.
+    LAppearShareShape(panel, &BuildRoundedRect,
+                      {localBounds.x1, localBounds.y1, localBounds.x2, localBounds.y2, record.GetBorderRounding()},
+                      path);
 }
 
 bool LControlDrawsBorder(LAppearBase const& record, LPanel const& panel)

@@ -28,8 +28,10 @@ inline bool LColorShows(AGColor color) { return color.GetAlpha() != 0; }
 // The colour with its alpha multiplied by factor (rounded, within 0..255).
 AGColor LColorScaleAlpha(AGColor color, double factor);
 
-// The rounded rectangle of the local bounds with the record's rounding.
-void LControlBuildBorderPath(AGLPath* path, AGRect const& localBounds, LAppearBase const& record);
+// The rounded rectangle of the local bounds with the record's rounding,
+// shared with the panels of the same shape and size through the panel's
+// appearance centre (built for the panel alone when it has none).
+void LControlBuildBorderPath(LPanel const& panel, AGLPath* path, AGRect const& localBounds, LAppearBase const& record);
 
 // The border is stroked when its colour shows, its width is above 0 and
 // the panel does not carry option 0x2.

@@ -81,13 +81,13 @@ void LPopupMenu::SetFont(AKString const& name, double size)
 void LPopupMenu::ListenToAppearenceChanged()
 {
     LControlSetFontFromRecord(&fAppearence, &fFont);
-    LControlBuildBorderPath(&fBorderPath, GetLocalBounds(), fAppearence);
+    LControlBuildBorderPath(*this, &fBorderPath, GetLocalBounds(), fAppearence);
     ContentChanged();
 }
 
 void LPopupMenu::ResizePanelSelf()
 {
-    LControlBuildBorderPath(&fBorderPath, GetLocalBounds(), fAppearence);
+    LControlBuildBorderPath(*this, &fBorderPath, GetLocalBounds(), fAppearence);
     fCache.Invalidate();
 }
 

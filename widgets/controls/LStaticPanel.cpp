@@ -11,11 +11,11 @@ LStaticPanel::LStaticPanel(LPanel* parent, AKString const& style)
 
 void LStaticPanel::ListenToAppearenceChanged()
 {
-    LControlBuildBorderPath(&fBorderPath, GetLocalBounds(), fAppearence);
+    LControlBuildBorderPath(*this, &fBorderPath, GetLocalBounds(), fAppearence);
     SetShouldRefresh();
 }
 
-void LStaticPanel::ResizePanelSelf() { LControlBuildBorderPath(&fBorderPath, GetLocalBounds(), fAppearence); }
+void LStaticPanel::ResizePanelSelf() { LControlBuildBorderPath(*this, &fBorderPath, GetLocalBounds(), fAppearence); }
 
 void LStaticPanel::DrawPanelSelf(AGLContext const& context) const
 {

@@ -34,11 +34,11 @@ void LStaticPicture::ListenToAppearenceChanged()
 {
     for (unsigned int i = 0; i < fCount; ++i)
         LControlLoadPicture(*this, fAppearence.fPictureNames[i], &fPictures[i]);
-    LControlBuildBorderPath(&fBorderPath, GetLocalBounds(), fAppearence);
+    LControlBuildBorderPath(*this, &fBorderPath, GetLocalBounds(), fAppearence);
     SetShouldRefresh();
 }
 
-void LStaticPicture::ResizePanelSelf() { LControlBuildBorderPath(&fBorderPath, GetLocalBounds(), fAppearence); }
+void LStaticPicture::ResizePanelSelf() { LControlBuildBorderPath(*this, &fBorderPath, GetLocalBounds(), fAppearence); }
 
 void LStaticPicture::DrawPanelSelf(AGLContext const& context) const
 {

@@ -54,7 +54,7 @@ void LStaticText::SetFont(AKString const& name, double size)
 void LStaticText::ListenToAppearenceChanged()
 {
     LControlSetFontFromRecord(&fAppearence, &fFont);
-    LControlBuildBorderPath(&fBorderPath, GetLocalBounds(), fAppearence);
+    LControlBuildBorderPath(*this, &fBorderPath, GetLocalBounds(), fAppearence);
     ContentChanged();
 }
 
@@ -67,7 +67,7 @@ AGSize LStaticText::GetTextExtent() const
 
 void LStaticText::ResizePanelSelf()
 {
-    LControlBuildBorderPath(&fBorderPath, GetLocalBounds(), fAppearence);
+    LControlBuildBorderPath(*this, &fBorderPath, GetLocalBounds(), fAppearence);
     fCache.Invalidate();
 }
 

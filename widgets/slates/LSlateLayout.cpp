@@ -19,15 +19,38 @@ constexpr double kTranslucentShare = 0.6;
 
 AGRect Grown(AGRect const& r, double d) { return AGRect{r.x1 - d, r.y1 - d, r.x2 + d, r.y2 + d}; }
 
-// Three vertical strokes at x = 0, 10, 20, turned by an angle.
-void BuildStrokes(AGLPath* path, double const lengths[3], double angle)
+// The shapes of a slate are shared by every slate that draws them alike
+// (through the renderer's appearance centre): a document of many slates of
+// one size compiles each once.
+
+// Three vertical strokes at x = 0, 10, 20 of the first three lengths,
+// turned by the angle in the fourth.
+void BuildStrokes(AGLPath* path, LAppearShapeValues const& v)
 {
-    path->Clear();
     for (int i = 0; i < 3; ++i)
-        path->AddSegment(AGPoint{10.0 * i, 0.0}, AGPoint{10.0 * i, lengths[i]});
-    if (angle != 0.0)
-        path->ApplyTransform(AGAffineTransformMakeRotation(angle));
+        path->AddSegment(AGPoint{10.0 * i, 0.0}, AGPoint{10.0 * i, v[i]});
+    if (v[3] != 0.0)
+        path->ApplyTransform(AGAffineTransformMakeRotation(v[3]));
 }
+
+// A ring with a tick: turn and pull.
+void BuildRotaMark(AGLPath* path, LAppearShapeValues const&)
+{
+    path->AddEllipseInRect(AGRect{0.0, 0.0, 10.0, 10.0}, true);
+    path->AddSegment(AGPoint{5.0, 5.0}, AGPoint{10.0, 10.0});
+}
+
+void BuildEllipse(AGLPath* path, LAppearShapeValues const& v)
+{
+    path->AddEllipseInRect(AGRect{v[0], v[1], v[2], v[3]}, true);
+}
+
+void BuildRoundedRect(AGLPath* path, LAppearShapeValues const& v)
+{
+    path->AddRoundedRect(AGRect{v[0], v[1], v[2], v[3]}, v[4], true);
+}
+
+void BuildRect(AGLPath* path, LAppearShapeValues const& v) { path->AddRect(AGRect{v[0], v[1], v[2], v[3]}, true); }
 
 }  // namespace
 
@@ -52,19 +75,15 @@ void LSlate::RebuildMarks()
     fMarkPath2.Clear();
     fRotaMarkPath.Clear();
     if (!circle && h && v) {
-        double const corner[3] = {50.0, 34.0, 18.0};
-        BuildStrokes(&fMarkPath1, corner, -M_PI / 4.0);
-        BuildStrokes(&fMarkPath2, corner, 3.0 * M_PI / 4.0);
+        LAppearShareShape(*this, &BuildStrokes, {50.0, 34.0, 18.0, -M_PI / 4.0}, &fMarkPath1);
+        LAppearShareShape(*this, &BuildStrokes, {50.0, 34.0, 18.0, 3.0 * M_PI / 4.0}, &fMarkPath2);
     } else if (!circle && (h || v)) {
-        double const straight[3] = {50.0, 50.0, 50.0};
-        BuildStrokes(&fMarkPath1, straight, v ? M_PI / 2.0 : 0.0);
-        BuildStrokes(&fMarkPath2, straight, v ? M_PI / 2.0 : 0.0);
+        LAppearShapeValues const straight{50.0, 50.0, 50.0, v ? M_PI / 2.0 : 0.0};
+        LAppearShareShape(*this, &BuildStrokes, straight, &fMarkPath1);
+        LAppearShareShape(*this, &BuildStrokes, straight, &fMarkPath2);
     }
-    if ((options & (kLSlateOptionScalable | kLSlateOptionRotatable)) != 0) {
-        // A ring with a tick: turn and pull.
-        fRotaMarkPath.AddEllipseInRect(AGRect{0.0, 0.0, 10.0, 10.0}, true);
-        fRotaMarkPath.AddSegment(AGPoint{5.0, 5.0}, AGPoint{10.0, 10.0});
-    }
+    if ((options & (kLSlateOptionScalable | kLSlateOptionRotatable)) != 0)
+        LAppearShareShape(*this, &BuildRotaMark, {}, &fRotaMarkPath);
 }
 
 void LSlate::LayoutMarks()
@@ -100,13 +119,10 @@ void LSlate::LayoutMarks()
             fRotaMarkRect = AGRect{x + w - 12.0, y + hh - 12.0, x + w - 4.0, y + hh - 4.0};
         }
     }
-    fBorderPath.Clear();
-    if (circle)
-        fBorderPath.AddEllipseInRect(area, true);
-    else if ((options & kLSlateOptionRoundedBorder) != 0)
-        fBorderPath.AddRoundedRect(area, kBorderRounding, true);
-    else
-        fBorderPath.AddRect(area, true);
+    LAppearShapeBuilder const build = circle                                        ? &BuildEllipse
+                                      : (options & kLSlateOptionRoundedBorder) != 0 ? &BuildRoundedRect
+                                                                                    : &BuildRect;
+    LAppearShareShape(*this, build, {area.x1, area.y1, area.x2, area.y2, kBorderRounding}, &fBorderPath);
 }
 
 AGRect LSlate::GetContentRect() const

@@ -3,24 +3,44 @@
 // sequence holds one track on a 5 s mono sine file and one player, and its
 // slate stands where the document view puts a new one; the view shows what
 // it shows at open, so most slates of a large document lie outside it or
-// under others. For 10, 100 and 1000 sequences, one run each:
+// under others. The document is written to a file once per size, then
+// opened twice: by the engine alone, and by the engine under the document
+// view. For 10, 100 and 1000 sequences, one run each:
 //
-//   open_ms     the document view made over the document (every panel
-//               built) and its first frame drawn;
-//   frame_ms    the median of 10 still frames after it (schedule pass,
-//               drawing, glFinish), the clock advanced 1/60 s a frame;
-//   close_ms    the document view deleted (every panel let go).
+//   engine_open_ms   the engine's open of the file, without any view;
+//   open_ms          after the same open, the document view made over the
+//                    document (every panel built) and its first frame
+//                    drawn; open_x_engine is (engine open + open_ms) over
+//                    the engine's open;
+//   frame_ms         the median of 10 still frames after it (schedule pass,
+//                    drawing, glFinish), the clock advanced 1/60 s a frame;
+//   mem_mb           heap in use after the open and those frames, less what
+//                    was in use before the open; engine_mem_mb the same for
+//                    the engine's open alone (after a few idle passes);
+//                    view_mem_mb what the view adds (mem_mb - engine_mem_mb);
+//                    mem_over_mb is mem_mb less the engine's figure at this
+//                    size and the view's at 10 sequences;
+//   rss_mb           the process's resident memory then (after malloc_trim:
+//                    it also holds what the earlier runs left mapped);
+//   sound_ms         one new 5 s sound loaded after the open, as the program
+//                    loads it (registered, loaded now by the loader thread,
+//                    paced by main-loop passes of 50 ms at least, each an
+//                    idle pass and a frame), until its provider is done;
+//                    engine_sound_ms the same with idle passes alone;
+//   close_ms         the document view deleted (every panel let go).
 //
 // Each figure is also given against the same figure at 10 sequences
-// (open_x10, frame_x10, close_x10; run the 10 case first): a cost in
-// proportion to what is on screen stays near 1, a cost in proportion to the
-// document grows with it. The manual time of an iteration is open + close.
+// (*_x10; run the 10 case first): a cost in proportion to what is on
+// screen stays near 1, a cost in proportion to the document grows with it.
+// sound_x_engine is sound_ms over engine_sound_ms. The manual time of an
+// iteration is open + close.
 //
 // It needs the toolkit, so it builds in a Release folder with
 // ORVEL_TOOLKIT=ON and ORVEL_BENCH=ON:
 //   cmake --build build/release --target bench_docview_CLargeDocumentBench
 
 #include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderMgr.h"
 #include "bench/docview/support/BenchSineFile.h"
 #include "control/commands/QVCommands.h"
 #include "docview/host/CRenderer.h"
@@ -36,6 +56,7 @@
 #include "engine/tracks/QVObjectTrack.h"
 #include "foundation/files/AKFilePath.h"
 #include "foundation/files/AKFileSystemText.h"
+#include "foundation/system/AKIdlingCenter.h"
 #include "graphics/gl/AGLContext.h"
 #include "graphics/gl/AGLGraphicsMgr.h"
 #include "graphics/gl/AGLHelpers.h"
@@ -53,8 +74,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <malloc.h>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -64,12 +89,55 @@ constexpr int kHeight = 800;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr double kSoundSeconds = 5.0;
 constexpr int kStillFrames = 10;
+// The main-loop timer of the program.
+constexpr double kLoopPassSeconds = 0.050;
+constexpr int kSettlePasses = 5;
+constexpr double kSoundTimeoutSeconds = 120.0;
 
 using Clock = std::chrono::steady_clock;
 
 double MillisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double HeapMegabytes()
+{
+    struct mallinfo2 const info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+double ResidentMegabytes()
+{
+    malloc_trim(0);
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A folder of this run's own (other runs may write theirs at the same
+// time), removed at the end.
+std::filesystem::path BenchFolder()
+{
+    std::filesystem::path const folder =
+        std::filesystem::temp_directory_path() / ("orvel-large-document-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+AKFilePath EnginePath(std::filesystem::path const& path)
+{
+    AKString text;
+    if (!AKEngineTextFromSystemText(path.string(), &text)) {
+        std::fprintf(stderr, "no engine path for %s\n", path.string().c_str());
+        std::exit(1);
+    }
+    return AKFilePath(text);
 }
 
 class BenchServices : public LWidgetServices
@@ -130,13 +198,7 @@ private:
 
 void BuildDocument(QVDocument& document, unsigned int sequences)
 {
-    std::filesystem::path const folder = std::filesystem::temp_directory_path() / "orvel-large-document-bench";
-    std::filesystem::create_directories(folder);
-    AKString enginePath;
-    if (!AKEngineTextFromSystemText(WriteBenchSine((folder / "sine5.wav").string(), kSoundSeconds), &enginePath)) {
-        std::fprintf(stderr, "no engine path for the sine file\n");
-        std::exit(1);
-    }
+    AKFilePath const sine = EnginePath(WriteBenchSine((BenchFolder() / "sine5.wav").string(), kSoundSeconds));
     if (document.OnDocumentNew(AKString("Large"), 0, false) != 0) {
         std::fprintf(stderr, "no document\n");
         std::exit(1);
@@ -147,7 +209,7 @@ void BuildDocument(QVDocument& document, unsigned int sequences)
         QVObjectTrackArray tracks;
         tracks.Push(AKNew<QVObjectTrack>("%s", ""));
         QVProvider* provider = nullptr;
-        tracks[0]->InitWithSound(AKFilePath(enginePath), &provider, nullptr);
+        tracks[0]->InitWithSound(sine, &provider, nullptr);
         if (provider != nullptr && provider->LoadSoundSync() != 0) {
             std::fprintf(stderr, "the sine file does not load\n");
             std::exit(1);
@@ -165,15 +227,92 @@ void BuildDocument(QVDocument& document, unsigned int sequences)
     h->SynchronizeFLFastLinks();
 }
 
+// The document of that many sequences, written once per run.
+AKFilePath const& DocumentFile(unsigned int sequences)
+{
+    static std::map<unsigned int, AKFilePath> files;
+    auto found = files.find(sequences);
+    if (found != files.end())
+        return found->second;
+    AKFilePath const path = EnginePath(BenchFolder() / ("large-" + std::to_string(sequences) + ".qvd"));
+    {
+        BenchDocument writer;
+        BuildDocument(writer, sequences);
+        if (writer.DoDocumentSaveAs(path, 0x4000, nullptr) != 0) {
+            std::fprintf(stderr, "the document is not written\n");
+            std::exit(1);
+        }
+    }
+    return files.emplace(sequences, path).first->second;
+}
+
+void Open(QVDocument& document, unsigned int sequences)
+{
+    if (document.OnDocumentOpen(DocumentFile(sequences), 0, false) != 0) {
+        std::fprintf(stderr, "the document does not open\n");
+        std::exit(1);
+    }
+}
+
+// One new 5 s sound loaded as the program loads it: registered, loaded now
+// on the loader thread, its steps taken by main-loop passes (each the idle
+// pass, then `pass`), no shorter than the program's timer period.
+int sSoundsLoaded = 0;
+
+template <class Pass>
+double LoadOneSound(Pass const& pass)
+{
+    std::string const name = "load-" + std::to_string(++sSoundsLoaded) + ".wav";
+    AKFilePath const path = EnginePath(WriteBenchSine((BenchFolder() / name).string(), kSoundSeconds));
+    gQVLib.realTime = true;
+    auto const start = Clock::now();
+    QVProvider* const provider = QVProviderMgr::sShared.RegisterProvider(path);
+    if (provider == nullptr) {
+        std::fprintf(stderr, "the sound is not registered\n");
+        std::exit(1);
+    }
+    QVProviderMgr::sShared.LoadAllProvidersSoundFile(kQVProviderLoadNow);
+    while (provider->GetState() != kQVProviderStateDone) {
+        auto const passStart = Clock::now();
+        AKIdlingCenter::sShared.DoGlobalIdling();
+        pass();
+        if (MillisecondsSince(start) > kSoundTimeoutSeconds * 1000.0) {
+            std::fprintf(stderr, "the sound does not load\n");
+            std::exit(1);
+        }
+        std::this_thread::sleep_until(passStart + std::chrono::duration<double>(kLoopPassSeconds));
+    }
+    double const elapsed = MillisecondsSince(start);
+    gQVLib.realTime = false;
+    return elapsed;
+}
+
 // Let go before the program's exit: Mesa's own exit handlers leave no
 // context to release by then.
 std::unique_ptr<Screen> sScreen;
 
 struct Figures {
     double open = 0, frame = 0, close = 0;
+    double engineOpen = 0;
+    double memory = 0, engineMemory = 0, resident = 0;
+    double sound = 0, engineSound = 0;
 };
 
 std::map<unsigned int, Figures> sFigures;
+
+// The engine alone: the open, its memory after a few idle passes, one sound.
+void MeasureEngine(unsigned int sequences, Figures* figures)
+{
+    double const before = HeapMegabytes();
+    BenchDocument document;
+    auto start = Clock::now();
+    Open(document, sequences);
+    figures->engineOpen = MillisecondsSince(start);
+    for (int i = 0; i < kSettlePasses; ++i)
+        AKIdlingCenter::sShared.DoGlobalIdling();
+    figures->engineMemory = HeapMegabytes() - before;
+    figures->engineSound = LoadOneSound([] {});
+}
 
 Figures Measure(unsigned int sequences)
 {
@@ -181,9 +320,13 @@ Figures Measure(unsigned int sequences)
     if (sScreen == nullptr)
         sScreen = std::make_unique<Screen>();
     BenchServices services;
-    BenchDocument document;
-    BuildDocument(document, sequences);
+    DocumentFile(sequences);
     Figures figures;
+    MeasureEngine(sequences, &figures);
+
+    double const before = HeapMegabytes();
+    BenchDocument document;
+    Open(document, sequences);
 
     auto frame = [&](CRenderer& renderer) {
         services.now += kFrameSeconds;
@@ -214,6 +357,12 @@ Figures Measure(unsigned int sequences)
     }
     std::sort(frames.begin(), frames.end());
     figures.frame = frames[frames.size() / 2];
+    for (int i = 0; i < kSettlePasses; ++i)
+        AKIdlingCenter::sShared.DoGlobalIdling();
+    figures.memory = HeapMegabytes() - before;
+    figures.resident = ResidentMegabytes();
+
+    figures.sound = LoadOneSound([&] { frame(*renderer); });
 
     start = Clock::now();
     renderer.reset();
@@ -231,13 +380,25 @@ void BM_LargeDocument(benchmark::State& state)
     }
     sFigures[sequences] = figures;
     state.counters["open_ms"] = figures.open;
+    state.counters["engine_open_ms"] = figures.engineOpen;
+    state.counters["open_x_engine"] = (figures.engineOpen + figures.open) / figures.engineOpen;
     state.counters["frame_ms"] = figures.frame;
     state.counters["close_ms"] = figures.close;
+    state.counters["mem_mb"] = figures.memory;
+    state.counters["engine_mem_mb"] = figures.engineMemory;
+    state.counters["view_mem_mb"] = figures.memory - figures.engineMemory;
+    state.counters["rss_mb"] = figures.resident;
+    state.counters["sound_ms"] = figures.sound;
+    state.counters["engine_sound_ms"] = figures.engineSound;
+    state.counters["sound_x_engine"] = figures.sound / figures.engineSound;
     auto const base = sFigures.find(10);
     if (base != sFigures.end()) {
-        state.counters["open_x10"] = figures.open / base->second.open;
-        state.counters["frame_x10"] = figures.frame / base->second.frame;
-        state.counters["close_x10"] = figures.close / base->second.close;
+        Figures const& ten = base->second;
+        state.counters["open_x10"] = figures.open / ten.open;
+        state.counters["frame_x10"] = figures.frame / ten.frame;
+        state.counters["close_x10"] = figures.close / ten.close;
+        state.counters["sound_x10"] = figures.sound / ten.sound;
+        state.counters["mem_over_mb"] = figures.memory - figures.engineMemory - (ten.memory - ten.engineMemory);
     }
 }
 
@@ -259,5 +420,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     sScreen.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(BenchFolder(), ignored);
     return 0;
 }

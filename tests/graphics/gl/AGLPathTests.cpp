@@ -131,6 +131,46 @@ TEST(AGLPathTests, TheLastSharerDeletesTheLists)
     EXPECT_EQ(AGLPath::GetPathGlobalCount(), pairs + 1);
 }
 
+// Widgets hold many paths they never draw (off screen, or pictures left
+// empty): a path takes lists at its first edit or draw, and keeps that pair
+// through the edits that build it until something is compiled into it.
+TEST(AGLPathTests, APathReservesListsOnceWhileItIsBuilt)
+{
+    AGLMesaContext mesa(20, 20);
+    ASSERT_TRUE(mesa.IsReady());
+    int const pairs = AGLPath::GetPathGlobalCount();
+    AGLPath path;
+    path.Clear();
+    AGLPath const copyOfNothing(path);
+    EXPECT_EQ(path.GetGLRefCount(), 0);
+    EXPECT_EQ(AGLPath::GetPathGlobalCount(), pairs);
+
+    path.StartSubPath({2, 2});
+    path.AddLine({18, 2});
+    path.AddLine({10, 16});
+    path.CloseSubPath();
+    EXPECT_EQ(path.GetGLRefCount(), 1);
+    EXPECT_EQ(AGLPath::GetPathGlobalCount(), pairs + 1);
+    mesa.SharpContext(kRed).DrawPath(path);
+    EXPECT_EQ(mesa.Read().At(10, 8), kRed);
+
+    // Built, then edited: a fresh pair, the compiled one deleted.
+    AGLListID const built = path.GenerateGLList(kAGLPathListFill);
+    path.AddLine({2, 2});
+    EXPECT_FALSE(path.IsGLReadyForFill());
+    EXPECT_FALSE(IsList(built));
+    EXPECT_EQ(AGLPath::GetPathGlobalCount(), pairs + 1);
+
+    // An unbuilt pair that a copy shares is left to the copy by an edit.
+    AGLPath edited;
+    edited.SetGenericPath(path.GetGenericPath());
+    AGLPath const copy(edited);
+    edited.AddLine({4, 4});
+    EXPECT_FALSE(edited.SharesGLListWith(copy));
+    EXPECT_EQ(edited.GetGLRefCount(), 1);
+    EXPECT_EQ(copy.GetGLRefCount(), 1);
+}
+
 TEST(AGLPathTests, ElementListsBecomePathsWithTheirListsBuilt)
 {
     AGLMesaContext mesa(20, 20);

@@ -296,6 +296,37 @@ TEST(LAppearenceCenterTest, APathIsMadeOncePerRendererAndShared)
     EXPECT_TRUE(log.Lines().empty());
 }
 
+void BuildTestSquare(AGLPath* path, LAppearShapeValues const& v) { path->AddRect(AGRect{0, 0, v[0], v[0]}, true); }
+
+// Shapes are made once per builder and numbers and shared; past a few
+// hundred, those no path shares any more are let go, the shared ones kept.
+TEST(LAppearenceCenterTest, SharedShapesAreMadeOnceAndThoseNoLongerSharedAreLetGo)
+{
+    AGLMesaContext mesa(16, 16);
+    ASSERT_TRUE(mesa.IsReady());
+    LAppearenceCenter center;
+    AGLPath kept;
+    AGLPath other;
+    center.GetSharedShape(&BuildTestSquare, {4}, &kept);
+    center.GetSharedShape(&BuildTestSquare, {4}, &other);
+    EXPECT_TRUE(kept.SharesGLListWith(other));
+    EXPECT_EQ(kept.GetBoundingBox(), (AGRect{0, 0, 4, 4}));
+    EXPECT_EQ(center.GetGLCache().GetShapeCount(), 1u);
+
+    // A panel resized through many sizes leaves shapes nobody shares.
+    AGLPath resized;
+    for (int side = 5; side < 600; ++side)
+        center.GetSharedShape(&BuildTestSquare, {double(side)}, &resized);
+    EXPECT_LE(center.GetGLCache().GetShapeCount(), 300u);
+    center.GetSharedShape(&BuildTestSquare, {4}, &other);
+    EXPECT_TRUE(kept.SharesGLListWith(other)) << "a shared shape stays";
+    EXPECT_EQ(resized.GetBoundingBox(), (AGRect{0, 0, 599, 599}));
+
+    center.ReleaseResources();
+    EXPECT_EQ(center.GetGLCache().GetShapeCount(), 0u);
+    EXPECT_EQ(kept.GetBoundingBox(), (AGRect{0, 0, 4, 4})) << "the panels keep their paths";
+}
+
 TEST(LAppearenceCenterTest, PicturesArePathsOrImagesByTheirSuffix)
 {
     AGLMesaContext mesa(16, 16);

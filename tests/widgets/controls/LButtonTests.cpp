@@ -9,6 +9,7 @@
 #include "tests/widgets/controls/LControlFixtures.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -195,6 +196,39 @@ TEST_F(LButtonTest, APathPictureIsFilledWithTheTextColour)
     arrow->SetPictureName(AKString(""), 0);
     EXPECT_TRUE(arrow->GetPicture(0).IsEmpty());
     EXPECT_EQ(Draw().At(50, 40), kLAppearDefaultMainBackgroundColor) << "without picture or text nothing is drawn";
+}
+
+// A document of many slates builds its buttons by the thousand: buttons of
+// one shape and size share one outline path and its display lists, made
+// once per renderer, and each still draws it at its own place.
+TEST_F(LButtonTest, ButtonsOfOneShapeAndSizeShareOneOutline)
+{
+    AKDictionary const look = LStyle({{"NormalBackColor", LText("(255;0;0;255)")}});
+    auto first = Make<LButtonPush>(AGRect{10, 10, 40, 40});
+    first->SetAppearence(look);
+    first->SetButtonText(AKString("A"));
+    int const pairs = AGLPath::GetPathGlobalCount();
+    std::vector<std::unique_ptr<LButton>> more;
+    for (int i = 0; i < 20; ++i)
+        more.push_back(Make<LButtonToggle>(AGRect{50, 10, 80, 40}));
+    more.push_back(Make<LButtonThreeStates>(AGRect{120, 60, 150, 90}));
+    for (auto const& button : more)
+        EXPECT_TRUE(button->GetBorderPath().SharesGLListWith(first->GetBorderPath()));
+    EXPECT_EQ(AGLPath::GetPathGlobalCount(), pairs) << "no pair of lists per button";
+
+    // Another size has an outline of its own, built once too.
+    auto wide = Make<LButtonPush>(AGRect{100, 10, 160, 40});
+    auto wide2 = Make<LButtonPush>(AGRect{100, 50, 160, 80});
+    EXPECT_FALSE(wide->GetBorderPath().SharesGLListWith(first->GetBorderPath()));
+    EXPECT_TRUE(wide->GetBorderPath().SharesGLListWith(wide2->GetBorderPath()));
+    EXPECT_EQ(AGLPath::GetPathGlobalCount(), pairs + 1);
+
+    more.back()->SetAppearence(look);
+    more.back()->SetButtonText(AKString("B"));
+    AGLPixels const frame = Draw();
+    EXPECT_EQ(frame.At(12, 25), AGColor::FromRGBA(255, 0, 0, 255));
+    EXPECT_EQ(frame.At(122, 75), AGColor::FromRGBA(255, 0, 0, 255)) << "the shared outline, at the other button";
+    EXPECT_NE(frame.At(118, 75), AGColor::FromRGBA(255, 0, 0, 255)) << "and not beyond it";
 }
 
 // Controls set on the slates layer or the controls layer draw a halo of the

@@ -50,6 +50,24 @@ TEST_F(LSlateTest, ACircleSlateIsTheLargestCentredCircleAndCatchesOnlyInside)
     EXPECT_EQ(Codes(scene.layerDelegate.messages), (Strings{"LUOS", "LUOF", "LUJT"}));
 }
 
+// Slates of one size and shape draw one shared outline (a document holds
+// slates by the thousand); a slate of another size has its own.
+TEST_F(LSlateTest, SlatesOfOneSizeShareTheirOutline)
+{
+    unsigned int const options = kLSlateOptionRoundedBorder | kTestSlateAllGestures;
+    LSlate* first = scene.AddSlate(AGSize{200, 100}, AGPoint{50000, 50000}, options);
+    LSlate* second = scene.AddSlate(AGSize{200, 100}, AGPoint{50400, 50000}, options);
+    LSlate* wide = scene.AddSlate(AGSize{300, 100}, AGPoint{50000, 50400}, options);
+    EXPECT_TRUE(second->GetBorderPath().SharesGLListWith(first->GetBorderPath()));
+    EXPECT_FALSE(wide->GetBorderPath().SharesGLListWith(first->GetBorderPath()));
+    EXPECT_EQ(second->GetBorderPath().GetBoundingBox(), (AGRect{0, 0, 200, 100}));
+    EXPECT_EQ(wide->GetBorderPath().GetBoundingBox(), (AGRect{0, 0, 300, 100}));
+
+    // Resized to the other's size, it takes the other's outline.
+    wide->SetSlateSize(AGSize{200, 100}, 0, 0);
+    EXPECT_TRUE(wide->GetBorderPath().SharesGLListWith(first->GetBorderPath()));
+}
+
 TEST_F(LSlateTest, TheExpectedSizeLeavesRoomForTheMarksOfTheResizingAxis)
 {
     struct Case {
