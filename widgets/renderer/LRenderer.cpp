@@ -260,6 +260,7 @@ void LRenderer::ForgetScheduledPanel(LPanel const* panel)
     if (!fSchedulePassRunning) {
         fWatchers.Clear();
         fAnimated.Clear();
+        fAwakeAnimated.clear();
         fScheduledIndex.clear();
         return;
     }
@@ -288,10 +289,31 @@ void LRenderer::LowDeferDeletion(LAnimation* animation)
         fDeferredDeletions.Push(animation);
 }
 
+void LRenderer::LowWakeAnimated(LAnimated* animated)
+{
+    // A host not in the list (a new panel, an animation hosting others) is
+    // found by the next rebuild or stepped by its own host.
+    int const slot = animated->LowGetScheduleSlot();
+    if (slot < 0 || unsigned(slot) >= fAnimated.Count() || fAnimated[unsigned(slot)].animated != animated)
+        return;
+    auto const at = std::lower_bound(fAwakeAnimated.begin(), fAwakeAnimated.end(), unsigned(slot));
+    if (at != fAwakeAnimated.end() && *at == unsigned(slot))
+        return;
+    size_t const index = size_t(at - fAwakeAnimated.begin());
+    fAwakeAnimated.insert(at, unsigned(slot));
+    // Before the host being stepped: its first step is in the next frame.
+    if (fSchedulePassRunning && index <= fAwakeCursor)
+        ++fAwakeCursor;
+}
+
 void LRenderer::RebuildScheduledLists()
 {
+    for (Scheduled const& entry : fAnimated)
+        if (entry.animated != nullptr)
+            entry.animated->LowSetScheduleSlot(-1);
     fWatchers.Clear();
     fAnimated.Clear();
+    fAwakeAnimated.clear();
     fScheduledIndex.clear();
     if (fMainPanel != nullptr)
         rCollectScheduled(fMainPanel);
@@ -302,8 +324,12 @@ void LRenderer::rCollectScheduled(LPanel* panel)
 {
     if (LWatcher* watcher = dynamic_cast<LWatcher*>(panel))
         fWatchers.Push(Scheduled{panel, watcher, nullptr});
-    if (LAnimated* animated = dynamic_cast<LAnimated*>(panel))
+    if (LAnimated* animated = dynamic_cast<LAnimated*>(panel)) {
+        animated->LowSetScheduleSlot(int(fAnimated.Count()));
+        if (!animated->IsAnimationIdle())
+            fAwakeAnimated.push_back(fAnimated.Count());
         fAnimated.Push(Scheduled{panel, nullptr, animated});
+    }
     ATArray<LPanel*> const& children = panel->GetChildren();
     for (unsigned int i = 0; i < children.Count(); ++i)
         rCollectScheduled(children[i]);
@@ -327,9 +353,17 @@ void LRenderer::DoScheduleAll(double now, LKeyModifier mods)
         if (LWatcher* watcher = fWatchers[i].watcher)
             watcher->DoSchedule(now);
     }
-    for (unsigned int i = 0; i < fAnimated.Count(); ++i) {
-        if (LAnimated* animated = fAnimated[i].animated)
+    // Only the hosts with animations, in tree order; one that ends idle
+    // (or deleted) leaves the list.
+    for (fAwakeCursor = 0; fAwakeCursor < fAwakeAnimated.size();) {
+        unsigned int const slot = fAwakeAnimated[fAwakeCursor];
+        if (LAnimated* animated = fAnimated[slot].animated)
             animated->DoSchedule(now);
+        LAnimated const* after = fAnimated[slot].animated;
+        if (after == nullptr || after->IsAnimationIdle())
+            fAwakeAnimated.erase(fAwakeAnimated.begin() + long(fAwakeCursor));
+        else
+            ++fAwakeCursor;
     }
     fSchedulePassRunning = false;
     fScheduledIndex.clear();

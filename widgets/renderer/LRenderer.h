@@ -27,6 +27,7 @@
 #include "widgets/renderer/LRendConstraints.h"
 
 #include <unordered_map>
+#include <vector>
 
 class AGLContext;
 class LAnimated;
@@ -124,6 +125,13 @@ public:
     void LowSetMainPanel(LMainPanel* panel) { fMainPanel = panel; }
     // Deleted at the end of the next schedule pass.
     void LowDeferDeletion(LAnimation* animation);
+    // An animated panel that was idle got an animation: the schedule steps
+    // it from now on (in this pass when it comes after the host being
+    // stepped), until it is idle again.
+    void LowWakeAnimated(LAnimated* animated);
+    // How many animated panels the next schedule pass steps: those with
+    // animations, once the lists are made.
+    size_t GetAwakeAnimatedCount() const { return fAwakeAnimated.size(); }
 
 protected:
     // Extra gauges of a subclass, drawn after the frames-per-second gauge.
@@ -167,6 +175,11 @@ private:
     bool fScheduledListsValid = true;
     ATArray<Scheduled> fWatchers;
     ATArray<Scheduled> fAnimated;
+    // The places in fAnimated of the hosts with animations, in tree order:
+    // an idle host costs the frame nothing. While the animations run, the
+    // cursor is the place being stepped.
+    std::vector<unsigned int> fAwakeAnimated;
+    size_t fAwakeCursor = 0;
     // Set while the watchers and animations run. Outside it the lists are
     // only read after a rebuild, so a deleted panel simply empties them.
     bool fSchedulePassRunning = false;

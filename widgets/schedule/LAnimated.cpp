@@ -111,6 +111,9 @@ bool LAnimated::StartAnimation(LAnimation* a, bool replace)
     }
     a->GetScheduleEvent().SetupForAnimation(LGetCurrentTime(), true);
     fAnimations.Push(a);
+    // An idle host is out of the renderer's pass until told.
+    if (fAnimations.Count() == 1 && fRenderer != nullptr)
+        fRenderer->LowWakeAnimated(this);
     return true;
 }
 

@@ -85,6 +85,14 @@ public:
     LAnimation* GetAnimationOfID(LAnimID id) const;
     bool IsAnimationOfID(LAnimID id) const { return GetAnimationOfID(id) != nullptr; }
     LRenderer* GetAnimatedRenderer() const { return fRenderer; }
+    // No animation, live or dead, waits for a step: the renderer's schedule
+    // passes the host by until one starts.
+    bool IsAnimationIdle() const { return fAnimations.Count() == 0; }
+
+    // The host's place in its renderer's list of animated panels (-1: none),
+    // set by the renderer when it makes that list.
+    int LowGetScheduleSlot() const { return fScheduleSlot; }
+    void LowSetScheduleSlot(int slot) { fScheduleSlot = slot; }
 
 private:
     bool LowTerminateAnimationAtIndex(unsigned int index);
@@ -95,4 +103,5 @@ private:
     // While DoSchedule runs: a flag on its stack that the destructor clears,
     // so that a step that deletes its own host ends the pass safely.
     bool* fScheduleAlive = nullptr;
+    int fScheduleSlot = -1;
 };

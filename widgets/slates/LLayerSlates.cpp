@@ -538,7 +538,9 @@ bool MissesView(LPanel const* panel, AGRect const& dirty)
 // What the opaque body of a slate in front paints over is not drawn: a
 // slate wholly under it draws nothing, one whose frame shows around it
 // draws its frame without its content. Either way its content builds no
-// picture, and the frame looks exactly as before.
+// picture, and the frame looks exactly as before. A slate stacked right
+// under one of the same place and outline draws nothing either: the front
+// one's frame is where its frame would show.
 void LLayerSlates::DrawChildrenSelf(AGLContext const& context, AGRect const& dirty, bool dimDisabled) const
 {
     ATArray<LPanel*> const& children = GetChildren();
@@ -558,7 +560,15 @@ void LLayerSlates::DrawChildrenSelf(AGLContext const& context, AGRect const& dir
                 continue;
             }
             AGRect const content = ChildrenDrawnBounds(slate);
-            if (content.x1 < content.x2 && covered(content))
+            bool const hasContent = content.x1 < content.x2;
+            bool const contentCovered = hasContent && covered(content);
+            if ((!hasContent || contentCovered) &&
+                std::any_of(fDrawCovers.begin(), fDrawCovers.end(),
+                            [&](LSlate const* cover) { return cover->HidesSlateStackedUnder(*slate); })) {
+                fDrawHow[i] = kDrawNothing;
+                continue;
+            }
+            if (contentCovered)
                 fDrawHow[i] = kDrawFrameOnly;
         }
         if (fDrawCovers.size() < kCoversTested && slate->IsDrawnOpaque(context.opacity))

@@ -112,6 +112,11 @@ public:
     // Whether the window rectangle lies inside that opaque body, clear of
     // the border's pen and the smoothing of its edges.
     bool CoversWindowRect(AGRect const& rect) const;
+    // Whether a slate stacked right under this one, drawn opaque (same place, same
+    // size, same outline) shows nothing of its own: its body lies under
+    // this one's and its aureola, in the background colour, under this
+    // one's aureola of the same shape.
+    bool HidesSlateStackedUnder(LSlate const& under) const;
 
     bool BringToFront() override;
     bool SendToBack() override;

@@ -210,6 +210,31 @@ bool LSlate::CoversWindowRect(AGRect const& rect) const
     return true;
 }
 
+bool LSlate::HidesSlateStackedUnder(LSlate const& under) const
+{
+    unsigned int constexpr kOutline = kLSlateOptionCircle | kLSlateOptionRoundedBorder | kLSlateOptionTranslucent;
+    if ((under.GetOptions() & kOutline) != (GetOptions() & kOutline) || !under.fBackImage.IsEmpty() ||
+        under.fBorderPath.IsEmpty() || !under.CanDraw())
+        return false;
+    AGRect const a = GetLocalBounds();
+    AGRect const b = under.GetLocalBounds();
+    AGAffineTransform const& t = GetWindowTransform();
+    AGAffineTransform const& u = under.GetWindowTransform();
+    if (a.x1 != b.x1 || a.y1 != b.y1 || a.x2 != b.x2 || a.y2 != b.y2 || t.a != u.a || t.b != u.b || t.c != u.c ||
+        t.d != u.d || t.tx != u.tx || t.ty != u.ty)
+        return false;
+    // Its border's pen and the smoothing of its edges stay inside this
+    // one's aureola, opaque but for its own smoothed edge.
+    LAppearenceCenter const* center = AppearCenter();
+    if (center == nullptr)
+        return false;
+    AGColor aureola;
+    double width = 0.0;
+    center->GetMainBackgroundAureolaColor(&aureola, &width, LTransformScale(t));
+    double const pixel = 1.0 / std::min(std::fabs(t.a), std::fabs(t.d));
+    return aureola.GetAlpha() == 255 && under.fAppear.fBorderSize * 0.5 + pixel <= width - pixel;
+}
+
 void LSlate::DrawPanelSelf(AGLContext const& context) const
 {
     unsigned int const options = GetOptions();

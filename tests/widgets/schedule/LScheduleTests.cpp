@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -307,4 +308,57 @@ TEST_F(LScheduleTest, PanelsDeletedInAPassOrBetweenPassesAreNeverVisitedAndTheOt
     EXPECT_EQ(gLog, (std::vector<std::string>{"lasting step 4", "between deleted"}));
     EXPECT_EQ(survivor.fired, (std::vector<double>{1.0, 2.0, 3.0, 4.0}));
     EXPECT_EQ(deleter.fired.size(), 4u);
+}
+
+TEST_F(LScheduleTest, OnlyPanelsWithAnimationsAreSteppedInTreeOrderAndAnIdleOneCostsThePassNothing)
+{
+    std::vector<std::unique_ptr<AnimatedPanel>> hosts;
+    for (int i = 0; i < 1000; ++i)
+        hosts.push_back(std::make_unique<AnimatedPanel>(renderer.Main()));
+    Frame(1.0);
+    EXPECT_EQ(renderer.GetAwakeAnimatedCount(), 0u) << "a thousand idle hosts, none stepped";
+
+    // Started out of tree order, stepped in tree order; each leaves the
+    // pass once its animation is over.
+    hosts[700]->StartAnimation(new LogAnimation(hosts[700].get(), 0, "h700", 2), false);
+    hosts[3]->StartAnimation(new LogAnimation(hosts[3].get(), 0, "h3", 1), false);
+    EXPECT_EQ(renderer.GetAwakeAnimatedCount(), 2u);
+    gLog.clear();
+    Frame(2.0);
+    Frame(3.0);
+    Frame(4.0);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"h3 step 1", "h700 step 1", "h3 end", "h700 step 2", "h3 deleted",
+                                              "h700 end", "h700 deleted"}));
+    EXPECT_EQ(renderer.GetAwakeAnimatedCount(), 0u);
+
+    // Woken during the pass by a step: a host after the one stepping takes
+    // its first step in the same frame, one before it in the next.
+    class Starter : public LogAnimation
+    {
+    public:
+        Starter(LAnimated* host, LAnimated* before, LAnimated* after)
+            : LogAnimation(host, 0, "starter", 1), before(before), after(after)
+        {}
+        void DoScheduleSelf(LScheduleEvent const& event) override
+        {
+            LogAnimation::DoScheduleSelf(event);
+            before->StartAnimation(new LogAnimation(before, 0, "before", 1), false);
+            after->StartAnimation(new LogAnimation(after, 0, "after", 1), false);
+        }
+        LAnimated* before;
+        LAnimated* after;
+    };
+    hosts[500]->StartAnimation(new Starter(hosts[500].get(), hosts[10].get(), hosts[900].get()), false);
+    gLog.clear();
+    Frame(5.0);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"starter step 1", "after step 1"}));
+    Frame(6.0);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"starter step 1", "after step 1", "before step 1", "starter end",
+                                              "after end", "after deleted", "starter deleted"}));
+    // Between passes, a new panel with an animation joins at the next one.
+    auto late = std::make_unique<AnimatedPanel>(renderer.Main());
+    late->StartAnimation(new LogAnimation(late.get(), 0, "late", 1), false);
+    gLog.clear();
+    Frame(7.0);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"before end", "late step 1", "before deleted"}));
 }

@@ -440,6 +440,83 @@ TEST(LSlateDrawTest, ASlateThatLeavesTheViewOrGoesUnderAnotherLetsGoOfItsContent
     EXPECT_EQ(content->releases, 2) << "under an opaque slate: once";
 }
 
+namespace {
+
+// A slate that counts the drawings of its own frame.
+class LCountingSlate : public LSlate
+{
+public:
+    LCountingSlate(LLayerSlates* layer, AGSize size, unsigned int options)
+        : LSlate(layer, 0, size, kAGNullRect, options, AKString("Slate"))
+    {}
+    void DrawPanelSelf(AGLContext const& context) const override
+    {
+        ++draws;
+        LSlate::DrawPanelSelf(context);
+    }
+    mutable int draws = 0;
+};
+
+}  // namespace
+
+TEST(LSlateDrawTest, ASlateStackedRightUnderAnOpaqueOneOfTheSameOutlineDrawsNothingAndTheViewLooksTheSame)
+{
+    AGLMesaContext mesa(900, 600);
+    if (!mesa.IsReady())
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
+    AGLStartedLayer started;
+    // Slates behind a front slate of 200 x 100 at the view's centre.
+    struct Case {
+        char const* name;
+        AGSize backSize;
+        AGPoint backOrigin;
+        unsigned int backOptions;
+        unsigned int frontOptions;
+        bool frameDrawn;
+    } const cases[] = {
+        {"stacked right under", {200, 100}, {50000, 50000}, 0, 0, false},
+        {"stacked right under, rounded",
+         {200, 100},
+         {50000, 50000},
+         kLSlateOptionRoundedBorder,
+         kLSlateOptionRoundedBorder,
+         false},
+        {"one pixel aside", {200, 100}, {50001, 50000}, 0, 0, true},
+        {"one pixel larger", {201, 100}, {50000, 50000}, 0, 0, true},
+        {"another outline", {200, 100}, {50000, 50000}, 0, kLSlateOptionRoundedBorder, true},
+        {"under a translucent slate",
+         {200, 100},
+         {50000, 50000},
+         kLSlateOptionTranslucent,
+         kLSlateOptionTranslucent,
+         true},
+    };
+    for (Case const& c : cases) {
+        LSlateScene scene;
+        std::vector<LCountingSlate*> backs;
+        // Many of them, as a document of many sequences stacks new slates.
+        for (int i = 0; i < 3; ++i) {
+            auto* back = new LCountingSlate(scene.layer, c.backSize, c.backOptions);
+            back->SetSlatePlace(LGeoPlace{c.backOrigin, 1.0, 0.0, AGPoint{c.backSize.width * 0.5, 50}});
+            backs.push_back(back);
+        }
+        scene.AddSlate(AGSize{200, 100}, AGPoint{50000, 50000}, c.frontOptions);
+        AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{900, 600});
+        scene.renderer.DrawRenderer(context);
+        // The nearest to the front; the others are stacked right under it.
+        EXPECT_EQ(backs.back()->draws > 0, c.frameDrawn) << c.name;
+        if (c.frameDrawn)
+            continue;
+        for (LCountingSlate const* back : backs)
+            EXPECT_EQ(back->draws, 0) << c.name;
+        AGLPixels const stacked = mesa.Read();
+        for (LCountingSlate* back : backs)
+            back->SetVisible(false);
+        scene.renderer.DrawRenderer(context);
+        EXPECT_TRUE(stacked.pixels == mesa.Read().pixels) << c.name << ": the front slate alone looks the same";
+    }
+}
+
 TEST_F(LSlateTest, HiliteAndRevealRunOnlyOnAVisiblePanelAndOneAtATime)
 {
     LSlate* slate = scene.AddSlate(AGSize{200, 100}, AGPoint{50000, 50000}, 0);
