@@ -54,8 +54,6 @@ void CAudioOutputNotice::Show(juce::String const& message)
 
 void CAudioOutputNotice::Close() { delete sShown; }
 
-CAudioOutputNotice* CAudioOutputNotice::GetShown() { return sShown; }
-
 void CAudioOutputNotice::resized()
 {
     juce::Rectangle<int> area = getLocalBounds().reduced(kMargin);

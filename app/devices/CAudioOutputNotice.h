@@ -18,8 +18,6 @@ public:
     static void Show(juce::String const& message);
     // Closes the notice window when one shows.
     static void Close();
-    // The notice window showing, or null.
-    static CAudioOutputNotice* GetShown();
 
     juce::String GetMessage() const { return mMessage.getText(); }
 

@@ -47,8 +47,6 @@ public:
     // whenever its list changed (loaded, scanned, scan stopped).
     void SynchronizePluginList() const;
 
-    QVPluginMgr* GetPluginMgr() const { return mPluginMgr; }
-
 protected:
     QVPluginMgr* const mPluginMgr;
 };

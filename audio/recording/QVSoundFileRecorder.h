@@ -70,7 +70,6 @@ public:
 
     bool IsOpened() const { return mWriter != nullptr; }
     bool IsQueued() const { return mQueued; }
-    bool IsSelfIdling() const { return mSelfIdling; }
     AKFilePath const& GetPath() const { return mPath; }
     QVAudioFileInfo const& GetFileInfo() const { return mFileInfo; }
     double GetQueueSeconds() const { return mQueueSeconds; }

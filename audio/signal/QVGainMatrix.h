@@ -55,8 +55,6 @@ public:
     }
     // The row of an output: matrix[output][input].
     double const* operator[](unsigned int output) const { return mCoeffs.data() + output * mInputCount; }
-    // The outputs × inputs coefficients, row-major.
-    double const* Coeffs() const { return mCoeffs.data(); }
 
     void FillWithZeros();
     // Takes the size and copies outputs × inputs row-major coefficients; false,

@@ -81,15 +81,11 @@ public:
     bool IsStarted() const { return mStream != nullptr; }
     unsigned int ChannelCount() const { return mChannelCount; }
     unsigned long long DataOffset() const { return mDataOffset; }
-    unsigned long long DataSize() const { return mDataSize; }
-    // PCM frames of every frame decoded (mode 2) or passed (modes 0 and 1).
-    unsigned long long FrameTotal() const { return mFrameTotal; }
-    // Of those, the frames of the sound (all of them when the stream has no
+    // Of the PCM frames of every frame decoded (mode 2) or passed (modes 0
+    // and 1), the frames of the sound (all of them when the stream has no
     // encoder's figures).
     unsigned long long SoundFrameTotal() const;
-    unsigned long long SynthesisedFrames() const { return mSynthesisedFrames; }
     double Duration() const { return mDuration; }
-    unsigned long long EstimatedFrameCount() const { return mEstimatedFrameCount; }
 
     // Steps of DecodeStart, each 0 or -1.
     static int LowComputeFileSize(FILE* stream, unsigned long long* size);

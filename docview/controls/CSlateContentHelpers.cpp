@@ -137,8 +137,6 @@ void CSlateContentHelpers::SetupSlider_Speed(LSliderLinear* slider, LStaticTextN
         slider->SetLinkedStaticText(text, AKString("x %.3lf"));
 }
 
-int const* CSlateContentHelpers::GetColumnTable() { return kColumnTable; }
-
 LConstrainedMultiResizer const& CSlateContentHelpers::GetSetupedConstrainedMultiResizer()
 {
     static LConstrainedMultiResizer resizer;

@@ -40,6 +40,4 @@ public:
     // The process-wide resizer of the column table, set up again whenever it
     // is found without blocks.
     static LConstrainedMultiResizer const& GetSetupedConstrainedMultiResizer();
-    // The table: rows of width and five block widths, ended by a width of 0.
-    static int const* GetColumnTable();
 };

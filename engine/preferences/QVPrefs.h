@@ -197,7 +197,6 @@ public:
     bool SetProviderReadBlockSizeMB(unsigned int megabytes);
     // "Envelope.AlwaysAsWaveform": track displays always draw waveform points.
     bool GetEnvelopeAlwaysAsWaveform() const { return mEnvelopeAlwaysAsWaveform; }
-    bool SetEnvelopeAlwaysAsWaveform(bool always);
     // "Envelope.MoreResolutionCoeff", 0.5 to 4.
     double GetEnvelopeMoreResolutionCoeff() const { return mEnvelopeMoreResolutionCoeff; }
     bool SetEnvelopeMoreResolutionCoeff(double coeff);

@@ -53,11 +53,6 @@ bool QVPrefs::SetProviderReadBlockSizeMB(unsigned int megabytes)
                               std::clamp(megabytes, kReadBlockSizeMBMin, kReadBlockSizeMBMax));
 }
 
-bool QVPrefs::SetEnvelopeAlwaysAsWaveform(bool always)
-{
-    return SetProviderSetting(&mEnvelopeAlwaysAsWaveform, always);
-}
-
 bool QVPrefs::SetEnvelopeMoreResolutionCoeff(double coeff)
 {
     // Not a number keeps the setting.

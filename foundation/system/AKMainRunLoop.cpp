@@ -44,12 +44,6 @@ bool AKMainRunLoop::RemoveTimer(unsigned int timerID)
     return false;
 }
 
-bool AKMainRunLoop::HasTimer(unsigned int timerID) const
-{
-    return std::any_of(mTimers.begin(), mTimers.end(),
-                       [timerID](Timer const& t) { return t.id == timerID && t.proc != nullptr; });
-}
-
 unsigned int AKMainRunLoop::GetTimerCount() const
 {
     return static_cast<unsigned int>(

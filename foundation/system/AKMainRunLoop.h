@@ -31,7 +31,6 @@ public:
     // from inside a pump is not called again, not even later in that pump.
     bool RemoveTimer(unsigned int timerID);
 
-    bool HasTimer(unsigned int timerID) const;
     unsigned int GetTimerCount() const;
 
     // Fires every timer due now (application clock); returns how many fired.

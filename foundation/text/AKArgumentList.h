@@ -27,7 +27,6 @@ public:
     AKArgs(char const* text, bool removeQuotes);
 
     unsigned int Count() const { return mArgs.Count(); }
-    AKStringArray const& GetArgs() const { return mArgs; }
 
     // The argument as a C string; null for an index below 0 or not below the count.
     char const* argv(int index) const;

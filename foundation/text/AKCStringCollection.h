@@ -33,7 +33,6 @@ public:
 
     unsigned int Count() const { return fOffsets.Count(); }
     unsigned int GetBlockSize() const { return fBlockSize; }
-    bool HasMap() const { return fHasMap; }
     ATArray<unsigned int> const& GetOffsets() const { return fOffsets; }
 
     // The NUL-terminated string at `index`, or null for an index not below

@@ -148,9 +148,3 @@ bool AKClassArray::FillWithStringList(AKString const& text, bool strict)
     }
     return complete;
 }
-
-AKClassArray const& AKNullClassArrayShared()
-{
-    static AKClassArray const sEmpty;
-    return sEmpty;
-}

@@ -46,7 +46,3 @@ public:
     // most 7 characters of each piece taken as an ID.
     bool FillWithStringList(AKString const& text, bool strict);
 };
-
-// The shared empty array, built on first use. Never modified.
-AKClassArray const& AKNullClassArrayShared();
-#define kAKNullClassArray (AKNullClassArrayShared())
