@@ -11,6 +11,7 @@
 // back over the open drawer is caught by the drawer and changes nothing.
 
 #include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ProgramSessionDumps::FindControlOfLabel;
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 // The source end, in seconds, of every zone of every track of a saved
 // document: each sound of the fixture lasts a whole number of seconds of

@@ -24,6 +24,7 @@
 #include "tests/docview/support/RendererViewFixture.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 using namespace SoundFixtures;
 
