@@ -7,7 +7,6 @@
 #include "engine/tracks/QVTrackZone.h"
 #include "engine/tracks/QVTrackZoneArray.h"
 #include "tests/engine/objects/SilentEffectFixtures.h"
-#include "tests/docview/support/ParamsEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +29,8 @@ public:
         QVParams::BuildParamInfoList();
     }
 };
+
+::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ParamsEnvironment());
 
 // The classes a request may reach, by letter: a single player alone in the
 // player folder (A), a sub of a multi-player (S), a multi-player (C), a
