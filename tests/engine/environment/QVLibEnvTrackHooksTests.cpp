@@ -171,9 +171,6 @@ TEST(QVLibEnvTrackHooksTest, StopUnhooksTheRenumbering)
         }
     }
     registry.Terminate();
-    // The library again as the program's environment set it up, for the
-    // tests that run after this one in the same program.
-    ASSERT_EQ(QVLibEnv::Initialize(false), 0);
 }
 
 }  // namespace
