@@ -14,6 +14,8 @@
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 #include "tree/selection/AKTreeSel.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +24,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 // The view target of a document view whose selection the test sets.
 class TestViewTarget : public CViewCommandTarget

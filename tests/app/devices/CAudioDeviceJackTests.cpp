@@ -13,6 +13,7 @@
 #include "foundation/system/AKIdlingCenter.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
 #include "tests/support/JackServerSlot.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "tree/selection/AKTreeSel.h"
 #include "tree/selection/AKTreeSelCache.h"
 
@@ -37,8 +38,6 @@
 extern char** environ;
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 using Clock = std::chrono::steady_clock;
 

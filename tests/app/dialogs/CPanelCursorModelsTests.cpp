@@ -12,6 +12,8 @@
 #include "tests/app/support/JCTableCells.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/engine/bounce/BounceFixtures.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "tree/selection/AKTreeSelModelMgr.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +22,6 @@
 #include <vector>
 
 namespace {
-
-class EngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_EQ(QVLibEnv::Initialize(false), 0); }
-    void TearDown() override { QVLibEnv::Terminate(); }
-};
-
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment());
 
 class CPanelCursorModelsTest : public testing::Test
 {

@@ -8,13 +8,12 @@
 #include "tests/app/support/JCModalDriver.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/audio/plugins/PluginTestFixtures.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 
 #include <memory>
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 constexpr QVPluginDescUID kReverb = 0x7673743300000011ull;
 constexpr QVPluginDescUID kDelay = 0x7673743300000022ull;

@@ -13,6 +13,7 @@
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/audio/plugins/PluginTestFixtures.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 class CPanelPluginSearchPathsTest : public testing::Test
 {

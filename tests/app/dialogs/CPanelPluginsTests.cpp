@@ -16,6 +16,7 @@
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/audio/plugins/PluginTestFixtures.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,6 @@ extern "C" char const* __lsan_default_suppressions()
 extern "C" int dlclose(void*) { return 0; }
 
 namespace {
-
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 constexpr QVPluginDescUID kReverb = 0x7673743300000011ull;
 

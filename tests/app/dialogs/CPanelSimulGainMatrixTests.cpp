@@ -4,13 +4,12 @@
 #include "app/dialogs/CPanelSimulGainMatrix.h"
 #include "tests/app/support/JCModalDriver.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 
 #include <memory>
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 class CPanelSimulGainMatrixTest : public testing::Test
 {

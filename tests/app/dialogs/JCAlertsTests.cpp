@@ -4,6 +4,7 @@
 #include "app/dialogs/JCAlerts.h"
 #include "tests/app/support/JCModalDriver.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 // What the alert showed.
 struct Shown {

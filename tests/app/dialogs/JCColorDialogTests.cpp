@@ -5,12 +5,11 @@
 #include "app/toolkit/JCController.h"
 #include "tests/app/support/JCModalDriver.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 struct HeardColours : juce::ChangeListener {
     void changeListenerCallback(juce::ChangeBroadcaster* source) override

@@ -6,10 +6,9 @@
 #include "app/toolkit/JCStrings.h"
 #include "tests/app/support/JCModalDriver.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 TEST(JCFileTypes, ListsBecomeWildcards)
 {

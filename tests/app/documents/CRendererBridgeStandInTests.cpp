@@ -15,6 +15,8 @@
 #include <X11/extensions/XTest.h>
 
 #include "tests/app/support/XWindowGrab.h"
+#include "tests/app/support/XServerEnvironmentRegistered.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +26,6 @@
 #include <memory>
 
 namespace {
-
-::testing::Environment* const kServer = ::testing::AddGlobalTestEnvironment(new XServerEnvironment());
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 // Runs the message loop until the condition holds, for 20 s at most: the
 // bound only limits a failure, and a loaded machine is slow.

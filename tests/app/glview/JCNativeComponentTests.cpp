@@ -15,6 +15,8 @@
 #include <X11/keysym.h>
 
 #include "tests/app/support/XWindowGrab.h"
+#include "tests/app/support/XServerEnvironmentRegistered.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 
 // Xlib's event type of this name hides the toolkit's key class.
 #undef KeyPress
@@ -28,9 +30,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kServer = ::testing::AddGlobalTestEnvironment(new XServerEnvironment());
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 // 0xRRGGBB of the back buffer's pixel at (x, y), y up.
 uint32_t ReadBackPixel(int x, int y)

@@ -7,6 +7,7 @@
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using ProgramSessionDumps::ComponentLine;
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 constexpr char kTold[] = "cut or rewritten on disk while they were playing";
 

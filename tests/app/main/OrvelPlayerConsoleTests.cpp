@@ -4,6 +4,7 @@
 // menu.
 
 #include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@ namespace {
 using namespace std::chrono_literals;
 using ProgramSessionDumps::ComponentLine;
 using ProgramSessionDumps::FindComponent;
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 constexpr char kPreferences[] = "Orvel-Player Preferences";
 constexpr char kConsole[] = "Orvel-Player Console";

@@ -7,6 +7,7 @@
 #include "foundation/files/AKFilePath.h"
 #include "foundation/values/AKDictionary.h"
 #include "tests/app/support/ProgramSession.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 

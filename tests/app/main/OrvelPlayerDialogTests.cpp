@@ -8,6 +8,7 @@
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ProgramSessionDumps::ComponentLine;
 using ProgramSessionDumps::FindComponent;
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 using OrvelPlayerDialogs = ProgramSequenceSession;
 

@@ -52,6 +52,7 @@
 #include "tests/app/support/XvfbServer.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -77,8 +78,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ProgramHarness::WaitFor;
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 char const kTitle[] = "Concert";
 // The document view's main background, 0xRRGGBB.

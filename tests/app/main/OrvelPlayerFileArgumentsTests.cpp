@@ -6,6 +6,7 @@
 
 #include "tests/app/support/ProgramSession.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@ using namespace std::chrono_literals;
 using ProgramHarness::WaitFor;
 using ProgramSessionDumps::ComponentLine;
 using ProgramSessionDumps::FindComponent;
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 // The peak resident memory of a process (VmHWM), in bytes; 0 when unknown.
 unsigned long long PeakMemory(pid_t pid)

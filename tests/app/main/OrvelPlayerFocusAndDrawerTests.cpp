@@ -12,6 +12,7 @@
 // row dropped on a track replaces the track's sound, one Ctrl+Z undoing it.
 
 #include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ProgramSessionDumps::FindControlOfLabel;
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 // The source end, in seconds, of every zone of every track of a saved
 // document: each sound of the fixture lasts a whole number of seconds of

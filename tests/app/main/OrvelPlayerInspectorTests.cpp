@@ -7,6 +7,7 @@
 // Ctrl+S are read back, before and after Ctrl+Z.
 
 #include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ProgramSessionDumps::FindComponent;
 using ProgramSessionDumps::FindControlOfLabel;
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 using OrvelPlayerInspector = ProgramSequenceSession;
 

@@ -16,6 +16,7 @@
 // inspector and in the saved document.
 
 #include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using ProgramSessionDumps::FindComponent;
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 // The saved volume of the object of that name, in dB; NaN when absent.
 double SavedVolume(AKDictionary const& file, std::string const& name)

@@ -16,6 +16,7 @@
 #include "tests/app/support/XvfbServer.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "tree/selection/AKTreeSel.h"
 #include "tree/selection/AKTreeSelCache.h"
 
@@ -38,8 +39,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 char const kProgram[] = ORVEL_PLAYER_BINARY;
 

@@ -19,6 +19,7 @@
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "tree/objects/AKObjectUIPeer.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ProgramSessionDumps::ComponentLine;
 using ProgramSessionDumps::FindComponent;
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 class OrvelPlayerKeysAndWheel : public ProgramSequenceSession
 {

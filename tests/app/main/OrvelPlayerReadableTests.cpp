@@ -5,6 +5,7 @@
 // label and the track's route popup lit like the controls beside it.
 
 #include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include "tree/objects/AKObjectUIPeer.h"
 
@@ -22,8 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using ProgramHarness::WaitFor;
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 // Pixels brighter than `level` on all three channels.
 int CountLight(XWindowPixels const& shot, int x, int y, int w, int h, int level)

@@ -5,6 +5,7 @@
 // saves are only logged and the program still ends at once.
 
 #include "tests/app/support/ProgramSession.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 

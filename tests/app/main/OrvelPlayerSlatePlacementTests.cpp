@@ -11,6 +11,7 @@
 // started again on the document shows that slate still in front.
 
 #include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,6 @@ using ProgramSessionDumps::ComponentLine;
 using ProgramSessionDumps::FindComponent;
 using ProgramSessionDumps::PanelLine;
 using ProgramSessionDumps::ScreenRect;
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 bool Overlap(ScreenRect const& a, ScreenRect const& b)
 {

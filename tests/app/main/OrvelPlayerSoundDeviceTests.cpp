@@ -9,6 +9,7 @@
 #include "tests/support/EnvironmentSkip.h"
 #include "tests/app/support/ProgramProcess.h"
 #include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ProgramHarness::WaitFor;
 using ProgramSessionDumps::ComponentLine;
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 constexpr char kNotice[] = "CAudioOutputNotice";
 

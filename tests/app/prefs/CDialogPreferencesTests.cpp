@@ -20,14 +20,13 @@
 #include "tests/app/devices/FakeAudioDevices.h"
 #include "tests/app/support/JCModalDriver.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 class RefreshCountingDocument : public QVDocument
 {

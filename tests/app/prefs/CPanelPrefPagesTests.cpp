@@ -10,6 +10,7 @@
 #include "engine/documents/QVDocumentMgr.h"
 #include "engine/preferences/QVPrefs.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 class RefreshCountingDocument : public QVDocument
 {

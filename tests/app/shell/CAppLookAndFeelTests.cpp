@@ -5,14 +5,13 @@
 #include "app/shell/CAppLookAndFeel.h"
 
 #include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace {
-
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 // The bounding box of the pixels that differ from the alert's ground in
 // the left column, where only the icon is drawn.

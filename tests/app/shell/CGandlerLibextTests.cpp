@@ -10,22 +10,14 @@
 #include "tests/app/support/JCModalDriver.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-
-class EngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_EQ(QVLibEnv::Initialize(false), 0); }
-    void TearDown() override { QVLibEnv::Terminate(); }
-};
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment());
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 // Presses the button of the next alert, noting its message and buttons.
 JCModalDriver PressAlertButton(juce::String const& button, juce::String* message, juce::StringArray* buttons)

@@ -17,8 +17,6 @@
 namespace {
 
 // Keys and the pointer go to an X server of the test's own.
-::testing::Environment* const kServer = ::testing::AddGlobalTestEnvironment(new XServerEnvironment());
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 // A window that keeps the modifiers of every mouse press it hears.
 class PressWindow : public juce::Component
@@ -63,6 +61,8 @@ bool PumpUntil(std::function<bool()> const& condition)
 #include <X11/keysym.h>
 // After XTest: it takes back Xlib's macros.
 #include "tests/app/support/XWindowGrab.h"
+#include "tests/app/support/XServerEnvironmentRegistered.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 // clang-format on
 
 namespace {

@@ -4,14 +4,13 @@
 #include "app/toolkit/JCWindowOnScreen.h"
 
 #include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 // A usable area below a 23-pixel menu bar.
 juce::Rectangle<int> const kScreen(0, 23, 1440, 877);

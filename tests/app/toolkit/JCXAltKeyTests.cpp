@@ -17,8 +17,6 @@ namespace {
 
 // Keys and the pointer go to an X server of the test's own: on a shared one
 // other tests' windows take the focus from under the typed keys.
-::testing::Environment* const kServer = ::testing::AddGlobalTestEnvironment(new XServerEnvironment());
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 // A window that keeps the modifiers of every key press it hears.
 class KeyWindow : public juce::Component
@@ -61,6 +59,8 @@ bool PumpUntil(std::function<bool()> const& condition)
 #include <X11/keysym.h>
 // After XTest: it takes back Xlib's macros.
 #include "tests/app/support/XWindowGrab.h"
+#include "tests/app/support/XServerEnvironmentRegistered.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 // clang-format on
 
 namespace {

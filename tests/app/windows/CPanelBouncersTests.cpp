@@ -17,6 +17,8 @@
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/engine/bounce/BounceFixtures.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +26,6 @@
 #include <ctime>
 
 namespace {
-
-class EngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_EQ(QVLibEnv::Initialize(false), 0); }
-    void TearDown() override { QVLibEnv::Terminate(); }
-};
-
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment());
 
 QVBounceParam Param(double duration, double rate = 44100.0)
 {

@@ -8,6 +8,7 @@
 #include "app/toolkit/JCIdlingCenter.h"
 #include "app/toolkit/JCWindowOnScreen.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 // Text of that many bytes in lines of 100 (a long unbroken line is slow to
 // lay out), each made of the letter.

@@ -7,14 +7,13 @@
 
 #include "app/menus/CMenuBarHelpers.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
+#include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 
 // A content panel that counts the visibility changes it hears and records
 // the order in which panels are deleted.

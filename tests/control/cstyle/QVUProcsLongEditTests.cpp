@@ -4,23 +4,13 @@
 // go on, the same calls make the multi-player whole, as one undo step.
 
 #include "control/cstyle/QVUniversalProcs.h"
+#include "tests/control/cstyle/CStyleUndoEngineRegistered.h"
 #include "engine/handler/QVLongEditServices.h"
 #include "foundation/system/AKStatus.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void IgnoreLog(char const*) {}
-
-class Engine : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_EQ(_QX_initialize("RealTime=0;UndoRedo=1;", &IgnoreLog), 0); }
-    void TearDown() override { EXPECT_EQ(_QX_terminate(), 0); }
-};
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Engine());
 
 // Says stop at its given question, and counts the questions.
 class StopAt final : public QVLongEditServices

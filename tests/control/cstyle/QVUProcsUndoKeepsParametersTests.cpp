@@ -6,6 +6,7 @@
 // host never idles it.
 
 #include "control/cstyle/QVUniversalProcs.h"
+#include "tests/control/cstyle/CStyleUndoEngineRegistered.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +17,6 @@
 #include <vector>
 
 namespace {
-
-void IgnoreLog(char const*) {}
-
-class Engine : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_EQ(_QX_initialize("RealTime=0;UndoRedo=1;", &IgnoreLog), 0); }
-    void TearDown() override { EXPECT_EQ(_QX_terminate(), 0); }
-};
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Engine());
 
 double Param(int document, int node, char const* group, char const* key)
 {

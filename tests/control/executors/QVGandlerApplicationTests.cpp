@@ -11,6 +11,7 @@
 #include "control/scripts/QVJavaScriptEngine.h"
 #include "engine/environment/QVStandardFolders.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 using SoundFixtures::EnginePath;
 

@@ -10,6 +10,7 @@
 #include "audio/providers/QVProviderMgr.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 using SoundFixtures::EnginePath;
 

@@ -7,6 +7,7 @@
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 class DocumentCommandTest : public ::testing::Test
 {

@@ -9,6 +9,7 @@
 #include "tests/support/LogCapture.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@
 #include <string>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 class EditTest : public ::testing::Test
 {

@@ -5,6 +5,7 @@
 // labels them), redo gives back the document after the command.
 
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 #include "engine/objects/QVObjectCursor.h"
 #include "engine/objects/QVObjectFolders.h"
 
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 std::vector<QVObjectPlayable*> PlayersOf(AKObject* object)
 {

@@ -4,6 +4,7 @@
 
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/support/LogCapture.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVObjectCursor.h"
 
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 class PlayerCommandTest : public ::testing::Test
 {

@@ -8,6 +8,7 @@
 #include "engine/objects/QVObjectAtomic.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 using SoundFixtures::EnginePath;
 

@@ -5,6 +5,7 @@
 
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/support/LogCapture.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 class QVGandlerSmartTest : public ::testing::Test
 {

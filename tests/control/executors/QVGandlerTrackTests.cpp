@@ -7,6 +7,7 @@
 #include "tests/support/LogCapture.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 using SoundFixtures::EnginePath;
 

@@ -8,6 +8,7 @@
 #include "tests/support/LogCapture.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 #include <string>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 // What one command ID does on the fixture's document with the sequence
 // "Intro" selected (and as the target of the commands that add to a

@@ -18,6 +18,7 @@
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/docview/support/DocviewEnvironments.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
+#include "tests/docview/support/ParamsEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new ParamsEnvironment());
 
 std::string Text(LNumberFormater const& f, double v) { return f.GetFormatted(v).StdString(); }
 

@@ -7,12 +7,11 @@
 #include "tree/nodes/AKNodeIDArray.h"
 
 #include "tests/engine/objects/SequenceTestFixtures.h"
+#include "tests/engine/objects/SequenceTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SequenceTestEnvironment());
 
 class LDragSourceObjectsTest : public ::testing::Test
 {

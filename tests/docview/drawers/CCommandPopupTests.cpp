@@ -12,6 +12,7 @@
 #include "tree/selection/AKTreePasteboard.h"
 
 #include "tests/docview/drawers/CLayerControlsFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 std::vector<int> IDs(std::vector<QVCommandInfo const*> const& commands)
 {

@@ -9,6 +9,7 @@
 #include "docview/drawers/CLayerControls.h"
 
 #include "tests/docview/drawers/CLayerControlsFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 constexpr int kAlways[] = {kQVCmdID_EditSelectAll, kQVCmdID_EditSelectNone, kQVCmdID_EditUndo,
                            kQVCmdID_EditRedo,      kQVCmdID_EditCut,        kQVCmdID_EditCopy,

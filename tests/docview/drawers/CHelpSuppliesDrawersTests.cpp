@@ -17,6 +17,7 @@
 #include "widgets/controls/LStaticText.h"
 
 #include "tests/docview/drawers/CLayerControlsFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 class CHelpDrawerTest : public DrawersViewTest
 {

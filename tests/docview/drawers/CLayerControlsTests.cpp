@@ -15,12 +15,11 @@
 #include "widgets/controls/LStaticPicture.h"
 
 #include "tests/docview/drawers/CLayerControlsFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 class CLayerControlsTest : public DrawersViewTest
 {

@@ -14,6 +14,7 @@
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/docview/support/DocviewEnvironments.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
+#include "tests/docview/support/TooltipEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,6 @@
 #include <string>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new TooltipEnvironment());
 
 // Tooltip IDs with and without a text in the table.
 constexpr unsigned int kZoomIn = 10;

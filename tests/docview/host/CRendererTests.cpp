@@ -15,6 +15,7 @@
 #include "widgets/slates/LSlate.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 class FakeLayers : public CRendererLayers
 {

@@ -15,6 +15,7 @@
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 // Keeps every parameter it is handed, and runs nothing.
 class SpyRunner : public CViewCommandRunner

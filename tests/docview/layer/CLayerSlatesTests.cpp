@@ -19,6 +19,7 @@
 #include "tests/docview/support/RendererViewFixture.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 // "Intro" with two empty tracks, the empty "Verse" and "Coda", and the free
 // multi-player "Deck".

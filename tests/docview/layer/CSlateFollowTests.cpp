@@ -13,16 +13,13 @@
 
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(CSlateFollow, StateTableAndBlinks)
 {

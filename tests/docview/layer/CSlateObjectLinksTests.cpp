@@ -18,10 +18,9 @@
 #include "widgets/slates/LSlate.h"
 
 #include "tests/docview/players/PlayerStripFixtures.h"
+#include "tests/docview/players/StripEnvironmentRegistered.h"
 
 namespace {
-
-::testing::Environment* const kSlateLinksEngine = ::testing::AddGlobalTestEnvironment(new StripEnvironment());
 
 class CSlateObjectLinksTest : public StripTest
 {

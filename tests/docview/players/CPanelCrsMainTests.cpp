@@ -19,14 +19,13 @@
 
 #include "tests/docview/players/MultiPlayerFixtures.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
+#include "tests/docview/support/ParamsEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new PlayerPanelsEnvironment());
 
 // The map preference for one test, given back at its end.
 class ScopedShowMap

@@ -8,6 +8,7 @@
 #include "widgets/services/LWidgetServices.h"
 
 #include "tests/docview/players/MultiPlayerFixtures.h"
+#include "tests/docview/support/ParamsEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new PlayerPanelsEnvironment());
 
 // A pad 114 points square: 112 points between the margins.
 constexpr AGSize kPad{114.0, 114.0};

@@ -22,6 +22,7 @@
 
 #include "tests/docview/players/PlayerStripFixtures.h"
 #include "tests/support/LogCapture.h"
+#include "tests/docview/players/StripEnvironmentRegistered.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new StripEnvironment());
 
 // A preference set for one test, given back at its end.
 class ScopedFocusPref

@@ -16,13 +16,12 @@
 #include "widgets/controls/LTabbedControl.h"
 
 #include "tests/docview/players/PlayerStripFixtures.h"
+#include "tests/docview/players/StripEnvironmentRegistered.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new StripEnvironment());
 
 void Send(LDelegate* to, LNotifier* from, unsigned int code)
 {

@@ -14,13 +14,12 @@
 #include "widgets/controls/LSlider.h"
 
 #include "tests/docview/players/PlayerStripFixtures.h"
+#include "tests/docview/players/StripEnvironmentRegistered.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kLinksEngine = ::testing::AddGlobalTestEnvironment(new StripEnvironment());
 
 class CPlayerLinksTest : public StripTest
 {

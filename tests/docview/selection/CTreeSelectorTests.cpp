@@ -9,6 +9,7 @@
 
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/docview/support/DocumentBuild.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 class KeyServices : public LWidgetServices
 {

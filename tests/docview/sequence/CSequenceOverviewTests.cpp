@@ -10,6 +10,7 @@
 
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 std::string CodeText(unsigned int code)
 {

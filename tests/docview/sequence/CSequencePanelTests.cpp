@@ -28,6 +28,7 @@
 #include "tests/docview/players/PlayerStripFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/docview/players/StripEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new StripEnvironment());
 
 // A renderer that keeps the drags it was asked to start.
 class DragRenderer : public CRenderer

@@ -20,6 +20,7 @@
 
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 LMessage const kOpenClose(kCSmartTitleMsgOpenClose);
 LMessage const kStartDrag(kCSmartTitleMsgStartDrag);

@@ -19,6 +19,7 @@
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/docview/support/DocviewEnvironments.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
+#include "tests/docview/support/ParamsEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,6 @@
 #include <string>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new ParamsEnvironment());
 
 class CPanelRecorderTest : public ::testing::Test
 {

@@ -15,6 +15,7 @@
 
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,6 @@
 using namespace CPanelSeqTrackHelpers;
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 class TimePanel : public LPanelScalable
 {

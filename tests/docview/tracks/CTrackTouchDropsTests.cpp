@@ -12,14 +12,13 @@
 #include "tree/selection/AKTreeSel.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 // Keeps what each command would have received, and runs none.
 class SpyRunner : public CViewCommandRunner

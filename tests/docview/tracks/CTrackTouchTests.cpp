@@ -17,6 +17,7 @@
 
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 constexpr LKeyModifier kShift = kLModifierShift;
 constexpr LKeyModifier kAlt = kLModifierAlt;

@@ -16,6 +16,7 @@
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/support/ShippedResources.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,6 @@
 #include <string>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 using namespace SoundFixtures;
 

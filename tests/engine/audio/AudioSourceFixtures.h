@@ -16,15 +16,9 @@
 #include "audio/providers/QVProviderMgr.h"
 #include "engine/handler/QVTreeHandler.h"
 #include "tests/engine/audio/TrackReaderFixtures.h"
+#include "tests/engine/audio/AudioEngineEnvironment.h"
 
 #include <gtest/gtest.h>
-
-class AudioEngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_EQ(QVLibEnv::Initialize(false), 0); }
-    void TearDown() override { QVLibEnv::Terminate(); }
-};
 
 constexpr double kMixRate = 48000.0;
 

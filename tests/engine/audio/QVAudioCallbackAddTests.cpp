@@ -8,6 +8,7 @@
 
 #include "tests/support/AllocationProbe.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@ ORVEL_REPLACE_GLOBAL_ALLOCATION();
 using namespace TrackReaderFixtures;
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 constexpr double kSeconds = 4.0;
 

@@ -5,6 +5,7 @@
 
 #include "tests/support/AllocationProbe.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "engine/preferences/QVDocPrefs.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,6 @@ ORVEL_REPLACE_GLOBAL_ALLOCATION();
 using namespace TrackReaderFixtures;
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 TEST(AudioCallbackTest, LoopPassesCrossFadeAtTheLoopPoint)
 {

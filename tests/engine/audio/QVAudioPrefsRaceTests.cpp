@@ -8,6 +8,7 @@
 // finite and within [-1, 1], and the last values edited reach the blocks.
 
 #include "tests/engine/audio/AudioSourceFixtures.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "engine/objects/QVObjectCursor.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,6 @@
 using namespace TrackReaderFixtures;
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 constexpr unsigned int kEdits = 300;
 

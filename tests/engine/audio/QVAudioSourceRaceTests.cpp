@@ -8,6 +8,7 @@
 
 #include "tests/engine/audio/AudioSourceFixtures.h"
 #include "tests/support/LogCapture.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "tree/history/QVCommandInfo.h"
 #include "tree/selection/AKTreeActionParam.h"
 #include "engine/objects/QVObjectCursor.h"
@@ -25,8 +26,6 @@
 using namespace TrackReaderFixtures;
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 // Edits made while blocks are pulled (every sixth one a save). Each edit
 // waits for one more block than the one before it, so edits and blocks keep

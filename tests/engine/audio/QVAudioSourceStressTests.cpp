@@ -13,6 +13,7 @@
 #include "tests/support/AllocationProbe.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
 #include "tests/support/LogCapture.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "tree/history/QVCommandInfo.h"
 #include "tree/selection/AKTreeActionParam.h"
 
@@ -31,8 +32,6 @@ ORVEL_REPLACE_GLOBAL_ALLOCATION();
 using namespace TrackReaderFixtures;
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 constexpr unsigned long kBlockTarget = 10000;
 // Ten rounds of every kind of edit, however fast the blocks come.

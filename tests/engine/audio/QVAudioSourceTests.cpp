@@ -7,6 +7,7 @@
 // deleted sequence back by an undo before the pools met its deletion.
 
 #include "tests/engine/audio/AudioSourceFixtures.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "engine/audio/QVAudioCallbackLow.h"
 #include "tree/history/QVCommandInfo.h"
 #include "tree/selection/AKTreeActionParam.h"
@@ -20,8 +21,6 @@
 using namespace TrackReaderFixtures;
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 constexpr double kBornFade = 0.002;  // 96 frames at 48 kHz
 constexpr unsigned long long kFadeFrames = 96;

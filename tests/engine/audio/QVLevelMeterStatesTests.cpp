@@ -5,14 +5,13 @@
 #include "engine/audio/QVLevelMeterStates.h"
 
 #include "tests/engine/audio/AudioSourceFixtures.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 // Frames of a meter fed the same levels, one every 1/60 s from t.
 struct Meter {

@@ -7,6 +7,7 @@
 #include "engine/audio/QVLevelMeterStates.h"
 
 #include "tests/engine/audio/AudioSourceFixtures.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,7 @@
 #include <chrono>
 #include <thread>
 
-namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(QVLevelMeterThread, AMeterReadsTheLevelsWhileAnotherThreadWritesThem)
 {

@@ -7,14 +7,13 @@
 #include "audio/signal/QVSig.h"
 #include "engine/audio/QVTrackReader.h"
 #include "tests/engine/audio/TrackReaderFixtures.h"
+#include "tests/engine/tracks/TrackTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 using namespace TrackReaderFixtures;
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TrackTestEnvironment());
 
 TEST(TrackReaderObjectTest, ATrackIsReadWithItsSettingsUnderItsLock)
 {

@@ -5,6 +5,7 @@
 
 #include "tree/selection/AKTreeActionParam.h"
 #include "tests/engine/bounce/BounceFixtures.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "engine/bounce/QVBounceMgr.h"
 #include "engine/environment/QVLibEnv.h"
 #include "engine/objects/QVObjectAtomic.h"
@@ -25,15 +26,6 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr unsigned long long kFrames = 88200;  // 2 s
-
-class EngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_EQ(QVLibEnv::Initialize(false), 0); }
-    void TearDown() override { QVLibEnv::Terminate(); }
-};
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment());
 
 // Stereo 16-bit sounds of quiet sines, a different pitch and phase per file
 // and channel, so that eight of them add up without clipping.

@@ -14,6 +14,7 @@
 #include "engine/objects/QVObjectFolders.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,6 @@
 #include <vector>
 
 namespace {
-
-class EngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_EQ(QVLibEnv::Initialize(false), 0); }
-    void TearDown() override { QVLibEnv::Terminate(); }
-};
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment());
 
 class TempDir
 {

@@ -10,14 +10,13 @@
 #include "engine/documents/QVDocumentUpgrade.h"
 #include "engine/handler/QVTreeHandler.h"
 #include "tests/engine/objects/SequenceTestFixtures.h"
+#include "tests/engine/objects/SequenceTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SequenceTestEnvironment());
 
 std::string StoredName(AKObject const* object)
 {

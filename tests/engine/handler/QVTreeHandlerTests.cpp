@@ -11,6 +11,7 @@
 #include "engine/documents/QVDocumentTreeGuard.h"
 #include "engine/handler/QVTreeHandler.h"
 #include "tests/engine/objects/SequenceTestFixtures.h"
+#include "tests/engine/objects/SequenceTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SequenceTestEnvironment());
 
 // The name an object stores (empty when unnamed), apart from the default
 // names its class shows.

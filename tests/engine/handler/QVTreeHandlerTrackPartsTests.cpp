@@ -8,6 +8,7 @@
 #include "foundation/text/AKTextForms.h"
 #include "tree/selection/AKTreeSelBuilders.h"
 #include "tests/engine/handler/TrackPartTestFixtures.h"
+#include "tests/engine/objects/SequenceTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SequenceTestEnvironment());
 
 bool SameRange(AKTimeIntv a, AKTimeIntv b)
 {

@@ -30,6 +30,7 @@
 #include "engine/handler/QVTreeHandler.h"
 #include "tests/engine/objects/SequenceTestFixtures.h"
 #include "tests/support/MemoryStreamBytes.h"
+#include "tests/engine/objects/SequenceTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +45,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SequenceTestEnvironment());
 
 using Bytes = std::vector<unsigned char>;
 

@@ -5,14 +5,13 @@
 #include "audio/format/QVAudioInfo.h"
 #include "audio/buffers/QXSampleBuffer.h"
 #include "tests/engine/objects/SequenceTestFixtures.h"
+#include "tests/engine/objects/SequenceTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SequenceTestEnvironment());
 
 AKDictionary Keyed(char const* classID, char const* name, unsigned int starterKey)
 {

@@ -4,6 +4,7 @@
 // and go with that one release.
 
 #include "tests/engine/audio/AudioSourceFixtures.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "audio/buffers/QXSampleBuffer.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 using namespace TrackReaderFixtures;
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment());
 
 class AtomicOverlapTest : public ::testing::Test
 {

@@ -9,14 +9,13 @@
 #include "foundation/values/AKValueArray.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tests/engine/objects/ObjectModelTestClasses.h"
+#include "tests/engine/objects/ObjectModelEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ObjectModelEnvironment());
 
 AKDictionary Node(char const* classID, char const* name, std::initializer_list<AKDictionary> subs = {})
 {

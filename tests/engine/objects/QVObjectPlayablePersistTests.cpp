@@ -10,6 +10,7 @@
 #include "foundation/values/AKValueTyped.h"
 #include "tests/engine/objects/QVObjectPlayableTestClasses.h"
 #include "tests/support/MemoryStreamBytes.h"
+#include "tests/engine/objects/PlayableEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PlayableEnvironment());
 
 std::vector<unsigned char> FileFormOf(AKObject const* object)
 {

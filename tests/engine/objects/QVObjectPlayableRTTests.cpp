@@ -7,6 +7,7 @@
 #include "tests/support/AllocationProbe.h"
 #include "engine/objects/QVPlayableRTStateRandom.h"
 #include "tests/engine/objects/SequenceTestFixtures.h"
+#include "tests/engine/objects/SequenceTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 ORVEL_REPLACE_GLOBAL_ALLOCATION();
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SequenceTestEnvironment());
 
 // A sequence holding a single player and a multi-player of two subs.
 AKDictionary MixDocument()

@@ -4,6 +4,7 @@
 
 #include "tests/support/AllocationProbe.h"
 #include "tests/engine/objects/QVObjectPlayableTestClasses.h"
+#include "tests/engine/objects/PlayableEnvironmentRegistered.h"
 #include "engine/objects/QVPlayableScrubber.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,6 @@
 ORVEL_REPLACE_GLOBAL_ALLOCATION();
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PlayableEnvironment());
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 

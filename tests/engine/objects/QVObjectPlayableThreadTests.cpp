@@ -4,6 +4,7 @@
 // and change stamps moved from two threads without losing a change.
 
 #include "tests/engine/objects/QVObjectPlayableTestClasses.h"
+#include "tests/engine/objects/PlayableEnvironmentRegistered.h"
 #include "engine/objects/QVPlayableScrubber.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 #include <thread>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PlayableEnvironment());
 
 TEST(QVObjectPlayableThreads, ScrubbersAreNeverDeletedUnderTheirUsers)
 {

@@ -5,14 +5,13 @@
 #include "engine/tracks/QVTrackZone.h"
 #include "engine/tracks/QVTrackZoneArray.h"
 #include "tests/engine/objects/SequenceTestFixtures.h"
+#include "tests/engine/objects/SequenceTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SequenceTestEnvironment());
 
 // A sequence holding one track of the duration given, a multi-player with
 // two subs and a single player; a single player alone in the player folder.

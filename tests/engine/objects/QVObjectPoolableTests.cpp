@@ -8,6 +8,7 @@
 #include "foundation/values/AKValueTyped.h"
 #include "tests/engine/objects/ObjectModelTestClasses.h"
 #include "tests/support/MemoryStreamBytes.h"
+#include "tests/engine/objects/ObjectModelEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ObjectModelEnvironment());
 
 struct Deleter {
     void operator()(AKObject* object) const { AKClass::DeleteObject(object); }

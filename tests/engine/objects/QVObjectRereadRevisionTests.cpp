@@ -13,6 +13,7 @@
 #include "engine/handler/QVTreeHandler.h"
 #include "tests/engine/objects/SequenceTestFixtures.h"
 #include "tests/support/MemoryStreamBytes.h"
+#include "tests/engine/objects/SequenceTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SequenceTestEnvironment());
 
 QVCommandInfo const kCommand(8310, "Change Setting");
 QVCommandInfo const kNewPlayerCommand(8311, "New Player");

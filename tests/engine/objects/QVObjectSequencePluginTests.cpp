@@ -2,12 +2,11 @@
 // the fast links and kept up as plug-ins are attached and removed.
 
 #include "tests/engine/objects/SilentEffectFixtures.h"
+#include "tests/engine/objects/SilentEffectEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SilentEffectEnvironment());
 
 TEST(QVObjectSequencePlugins, CountFollowsThePlayersAndSubsThatCarryOne)
 {

@@ -9,14 +9,13 @@
 #include "engine/tracks/QVTrackZoneArray.h"
 #include "tests/engine/objects/SequenceTestFixtures.h"
 #include "tests/support/MemoryStreamBytes.h"
+#include "tests/engine/objects/SequenceTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SequenceTestEnvironment());
 
 AKDictionary Labelled(unsigned int label)
 {

@@ -3,14 +3,13 @@
 // sequence with a span runs inside the sequence's window.
 
 #include "tests/engine/objects/QVObjectPlayableTestClasses.h"
+#include "tests/engine/objects/PlayableEnvironmentRegistered.h"
 #include "engine/objects/QVPlayableRTStateInputs.h"
 #include "engine/preferences/QVRealTimePrefs.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PlayableEnvironment());
 
 TEST(QVPlayableRTStateInputs, UserParametersReachTheBlock)
 {

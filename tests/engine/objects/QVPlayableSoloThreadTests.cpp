@@ -6,6 +6,7 @@
 
 #include "engine/params/QVParams.h"
 #include "tests/engine/objects/SequenceTestFixtures.h"
+#include "tests/engine/objects/SequenceTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SequenceTestEnvironment());
 
 int CountSoloed(QVObjectPlayableArray const& playables)
 {

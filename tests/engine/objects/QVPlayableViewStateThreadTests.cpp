@@ -5,6 +5,7 @@
 
 #include "engine/objects/QVPlayableViewState.h"
 #include "tests/engine/objects/QVObjectPlayableTestClasses.h"
+#include "tests/engine/objects/PlayableEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@
 #include <thread>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PlayableEnvironment());
 
 TEST(QVPlayableViewStateThreads, TheFrameAfterRemoteWritesShowsTheirLastValues)
 {

@@ -10,6 +10,7 @@
 #include "engine/objects/QVPresetsBlock.h"
 #include "tests/engine/objects/SequenceTestFixtures.h"
 #include "tests/support/MemoryStreamBytes.h"
+#include "tests/engine/objects/SequenceTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@
 ORVEL_REPLACE_GLOBAL_ALLOCATION();
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SequenceTestEnvironment());
 
 AKDictionary SequenceOf(std::vector<AKDictionary> const& children)
 {

@@ -5,6 +5,7 @@
 
 #include "engine/objects/QVPresetsBlock.h"
 #include "tests/engine/objects/SequenceTestFixtures.h"
+#include "tests/engine/objects/SequenceTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@
 #include <thread>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SequenceTestEnvironment());
 
 AKDictionary SequenceOfPlayers(unsigned int count)
 {

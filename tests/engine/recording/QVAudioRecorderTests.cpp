@@ -14,6 +14,7 @@
 #include "engine/environment/QVLibEnv.h"
 #include "engine/preferences/QVPrefs.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +32,6 @@ namespace {
 constexpr unsigned int kChannels = 2;
 constexpr unsigned long long kBlockFrames = 512;
 constexpr double kRate = 44100.0;
-
-class EngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_EQ(QVLibEnv::Initialize(false), 0); }
-    void TearDown() override { QVLibEnv::Terminate(); }
-};
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment());
 
 // A private document named "Doc" recording into a folder of its own, with
 // the record format given; the previous preferences come back afterwards.

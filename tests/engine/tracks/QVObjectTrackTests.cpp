@@ -14,6 +14,7 @@
 #include "audio/providers/QVProviderRenum.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/engine/tracks/QVObjectTrackTestFixtures.h"
+#include "tests/engine/tracks/TrackTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,6 @@
 using namespace SoundFixtures;
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TrackTestEnvironment());
 
 // The sound IDs of the live zones, in order, and their local intervals.
 std::vector<QVProviderID> IDsOf(QVObjectTrack const& track)

@@ -8,6 +8,7 @@
 #include "foundation/values/AKDictionary.h"
 #include "tests/support/AllocationProbe.h"
 #include "tests/engine/tracks/QVObjectTrackTestFixtures.h"
+#include "tests/engine/tracks/TrackTestEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@
 ORVEL_REPLACE_GLOBAL_ALLOCATION();
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TrackTestEnvironment());
 
 constexpr unsigned int kEditCount = 10000;
 

@@ -12,14 +12,13 @@
 #include "engine/preferences/QVPrefs.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 // A block that records the commands run through it; each one moves the
 // history by one entry.

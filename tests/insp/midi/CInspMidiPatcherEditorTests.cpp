@@ -5,12 +5,11 @@
 // device state.
 
 #include "tests/insp/midi/MidiViewFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include "engine/params/QVParamInfo.h"
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 using CInspMidiPatcherEditorTest = MidiViewTest;
 

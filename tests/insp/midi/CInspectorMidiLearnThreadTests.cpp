@@ -4,6 +4,7 @@
 // again. Run under ThreadSanitizer too: the input thread touches no row.
 
 #include "tests/insp/midi/MidiViewFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include "engine/params/QVParamInfo.h"
 
@@ -11,8 +12,6 @@
 #include <thread>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 using CInspectorMidiLearnThreadTest = MidiViewTest;
 

@@ -5,13 +5,12 @@
 // drives the mapped parameters.
 
 #include "tests/insp/midi/MidiViewFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/params/QVParamInfo.h"
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 using CInspectorMidiViewTest = MidiViewTest;
 

@@ -7,10 +7,9 @@
 
 #include "control/handler/QVGandler.h"
 #include "tests/insp/support/InspectorFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 class CInspRubricObjectTest : public InspectorTest
 {

@@ -10,10 +10,9 @@
 #include "control/handler/QVGandler.h"
 #include "tests/audio/plugins/PluginTestFixtures.h"
 #include "tests/insp/support/InspectorFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 constexpr QVPluginDescUID kEcho = 0x6563686f00000001ull;
 constexpr QVPluginDescUID kBass = 0x6261737300000002ull;

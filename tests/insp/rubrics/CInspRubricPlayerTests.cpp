@@ -5,10 +5,9 @@
 #include "insp/rubrics/CInspRubricPlayer.h"
 
 #include "tests/insp/support/InspectorFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 bool sAlt = false;
 bool FakeAlt() { return sAlt; }

@@ -15,14 +15,13 @@
 #include "tests/engine/tracks/QVTrackZoneFixtures.h"
 #include "tests/docview/support/RendererViewFixture.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 // Every track of every sequence of a saved document, "|" between tracks.
 std::string SavedZones(std::string const& path)

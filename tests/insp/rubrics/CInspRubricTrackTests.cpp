@@ -12,12 +12,11 @@
 #include "tests/engine/tracks/QVTrackZoneFixtures.h"
 #include "tests/insp/support/InspectorFixtures.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <string>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 class CInspRubricTrackTest : public InspectorTest
 {

@@ -9,13 +9,12 @@
 #include "app/toolkit/JCComponentDump.h"
 
 #include "tests/insp/support/InspectorFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 char const* const kRubricNames[] = {"Empty",       "Object", "Selection", "SeqParams", "Player",
                                     "TrackParams", "Route",  "Regions",   "Plugin"};

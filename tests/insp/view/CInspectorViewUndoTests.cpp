@@ -15,6 +15,7 @@
 #include "engine/audio/QVAudioSource.h"
 #include "foundation/system/AKIdlingCenter.h"
 #include "tests/insp/support/InspectorFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <functional>
 #include <map>
@@ -22,8 +23,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GandlerEnvironment());
 
 class CInspectorViewUndoTest : public InspectorTest
 {

@@ -11,6 +11,7 @@
 #include "tests/docview/players/MultiPlayerFixtures.h"
 #include "tests/graphics/support/AGLMesaContext.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
+#include "tests/docview/support/ParamsEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@
 #include <vector>
 
 namespace {
-
-::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new PlayerPanelsEnvironment());
 
 // The pad's place in the window: 114 points square.
 constexpr AGRect kPadBounds{40.0, 20.0, 154.0, 134.0};
