@@ -40,8 +40,9 @@ report() {
 trap report EXIT
 
 stage "install" scripts/install-deps.sh
-# One style, and includes that respect the layers.
-stage "format and layers" bash -c "scripts/check-format.sh && scripts/check-layers.sh"
+# One style, includes that respect the layers, and headers named after
+# their classes.
+stage "format and layers" bash -c "scripts/check-format.sh && scripts/check-layers.sh && scripts/check-header-names.sh"
 
 jobs=$(nproc)
 # The application's windows need an X display: the suites run on a virtual one.

@@ -34,7 +34,7 @@
 #include "tree/nodes/AKNodeArray.h"
 #include "tree/nodes/AKNodeID.h"
 #include "tree/nodes/AKNodeLinkMode.h"
-#include "tree/nodes/AKNodeStatesTree.h"
+#include "tree/nodes/AKTreeNState.h"
 #include "tree/objects/AKObject.h"
 #include "foundation/text/AKString.h"
 #include "foundation/containers/ATArray.h"

@@ -3,7 +3,7 @@
 #include "tree/AKTree.h"
 
 #include "foundation/files/AKFileChunk.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 #include "tree/nodes/AKTreeRenum.h"

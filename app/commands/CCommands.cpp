@@ -1,6 +1,6 @@
 #include "app/commands/CCommands.h"
 
-#include "app/toolkit/JCKeyCodes.h"
+#include "app/toolkit/JCKeyCodeRecorder.h"
 #include "app/toolkit/JCStrings.h"
 #include "control/commands/QVCommandShortcut.h"
 #include "control/commands/QVCommands.h"

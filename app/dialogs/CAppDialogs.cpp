@@ -1,6 +1,6 @@
 #include "app/dialogs/CAppDialogs.h"
 
-#include "app/prefs/CDialogPreferences.h"
+#include "app/prefs/CPanelPrefMain.h"
 
 void DoDialogPreferences() { DoDialogPreferencesLow(-1); }
 

@@ -10,7 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/dialogs/JCPanelDialog.h"
+#include "app/dialogs/JCWindowShortcuts.h"
 #include "app/toolkit/JCTableListBox.h"
 #include "foundation/values/AKDictionary.h"
 

@@ -1,13 +1,13 @@
 #include "app/dialogs/CPanelPluginSearchPaths.h"
 
 #include "app/dialogs/JCFileChoosers.h"
-#include "app/dialogs/JCPanelDialog.h"
+#include "app/dialogs/JCWindowShortcuts.h"
 #include "app/shell/CAppResources.h"
 #include "app/toolkit/JCDroppedPaths.h"
 #include "app/toolkit/JCStrings.h"
 #include "app/toolkit/JCSystem.h"
 #include "app/windows/CUtilTableLayout.h"
-#include "app/windows/CUtilWindowCells.h"
+#include "app/windows/CUtilSoundColumns.h"
 #include "audio/plugins/QVPluginMgr.h"
 
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "app/dialogs/CAppDialogs.h"
 #include "app/dialogs/CPanelPluginSearchPaths.h"
-#include "app/dialogs/JCAlerts.h"
-#include "app/dialogs/JCPanelDialog.h"
+#include "app/dialogs/JCAlertWindow.h"
+#include "app/dialogs/JCWindowShortcuts.h"
 #include "app/plugins/CPluginMgrLibext.h"
 #include "app/shell/JCPluginsDialogLink.h"
 #include "app/toolkit/JCAutoResizer.h"

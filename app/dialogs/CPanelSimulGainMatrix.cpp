@@ -1,7 +1,7 @@
 #include "app/dialogs/CPanelSimulGainMatrix.h"
 
 #include "app/dialogs/JCModalReturn.h"
-#include "app/dialogs/JCPanelDialog.h"
+#include "app/dialogs/JCWindowShortcuts.h"
 #include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCEasyCtrlSetup.h"
 #include "app/toolkit/JCStrings.h"

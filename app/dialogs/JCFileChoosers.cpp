@@ -1,6 +1,6 @@
 #include "app/dialogs/JCFileChoosers.h"
 
-#include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCModalReturn.h"
 #include "app/shell/CAppLookAndFeel.h"
 #include "app/toolkit/JCStrings.h"

@@ -3,7 +3,7 @@
 #include "app/documents/CDocWindow.h"
 #include "app/shell/CWidgetServices.h"
 #include "engine/preferences/QVPrefs.h"
-#include "widgets/events/LEventTypes.h"
+#include "widgets/events/LKeyEvent.h"
 #include "widgets/renderer/LRenderer.h"
 #include "widgets/services/LWidgetServices.h"
 

@@ -15,7 +15,7 @@
 // input, so mouse and keys reach the toolkit and this component as usual.
 
 #include "app/toolkit/JCMouseEvent.h"
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

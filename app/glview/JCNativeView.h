@@ -18,7 +18,7 @@
 // Before its owner is in a window on screen the view's window waits,
 // unmapped, under the screen's root window; its context works already.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 struct JCNativeView;
 class JCNativeComponent;

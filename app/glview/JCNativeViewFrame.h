@@ -7,7 +7,7 @@
 // the owner is told first; then the owner paints. Finishing the frame (the
 // buffer swap) is the caller's.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 class JCNativeComponent;
 

@@ -7,7 +7,7 @@
 
 #include "app/prefs/CPanelPref.h"
 #include "app/toolkit/JCLabel.h"
-#include "app/toolkit/JCInputBoxes.h"
+#include "app/toolkit/JCBoxSoundFormat.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 

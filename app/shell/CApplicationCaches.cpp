@@ -10,7 +10,7 @@
 #include "foundation/files/AKDamagedFiles.h"
 #include "audio/plugins/QVPluginPresetMgr.h"
 #include "engine/preferences/QVPrefs.h"
-#include "foundation/files/AKFileReplace.h"
+#include "foundation/files/AKFileReplacement.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/files/AKSettingsSaves.h"
 #include "foundation/system/AKLog.h"

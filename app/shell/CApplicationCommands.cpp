@@ -8,7 +8,7 @@
 #include "app/dialogs/CAppDialogs.h"
 #include "app/dialogs/CPanelPluginPresets.h"
 #include "app/dialogs/CPanelSimulGainMatrix.h"
-#include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCFileChoosers.h"
 #include "app/menus/CMenuBarHelpers.h"
 #include "app/toolkit/JCOpenWithSystem.h"

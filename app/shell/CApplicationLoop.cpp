@@ -3,7 +3,7 @@
 
 #include "app/shell/CApplication.h"
 
-#include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCAlertWindow.h"
 #include "app/menus/CMenuBarHelpers.h"
 #include "app/shell/CAppMainWindow.h"
 #include "app/toolkit/JCComponentDump.h"

@@ -1,6 +1,6 @@
 #include "app/shell/CGandlerLibext.h"
 
-#include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCFileChoosers.h"
 #include "app/documents/CDocument.h"
 #include "app/shell/CApplication.h"

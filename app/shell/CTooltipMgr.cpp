@@ -1,7 +1,7 @@
 #include "app/shell/CTooltipMgr.h"
 
 #include "foundation/files/AKFile.h"
-#include "foundation/text/AKNamedTexts.h"
+#include "foundation/text/AKNamedTextsReplacement.h"
 
 CTooltipMgr CTooltipMgr::sShared;
 

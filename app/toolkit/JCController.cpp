@@ -1,6 +1,6 @@
 #include "app/toolkit/JCController.h"
 
-#include "app/dialogs/JCColorDialog.h"
+#include "app/dialogs/CPanelChooseColor.h"
 #include "app/toolkit/JCStrings.h"
 
 #include <algorithm>

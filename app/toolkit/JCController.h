@@ -5,7 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/toolkit/JCMouseEvent.h"
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 // Every toolkit mouse callback becomes one JCMouseEvent: enter, move and exit
 // go to mouseMoved; down, drag, up and double click to mouseEvent, except a

@@ -1,7 +1,7 @@
 #include "app/toolkit/JCExecuteTool.h"
 
 #include "foundation/system/AKLog.h"
-#include "foundation/text/AKArgumentList.h"
+#include "foundation/text/AKArgs.h"
 #include "foundation/text/AKStringEncoding.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "app/windows/CAppWindows.h"
 
-#include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCAlertWindow.h"
 #include "app/toolkit/JCStrings.h"
 #include "app/windows/CPanelBouncers.h"
 #include "app/windows/CPanelProviders.h"

@@ -14,7 +14,7 @@
 #include "app/toolkit/JCIdlingCenter.h"
 #include "app/toolkit/JCLabel.h"
 #include "app/toolkit/JCTableListBox.h"
-#include "app/windows/CUtilWindowCells.h"
+#include "app/windows/CUtilSoundColumns.h"
 #include "engine/bounce/QVBouncer.h"
 
 class QVBounceMgr;

@@ -16,7 +16,7 @@
 #include "app/toolkit/JCLabel.h"
 #include "app/toolkit/JCPathsDropTarget.h"
 #include "app/toolkit/JCTableListBox.h"
-#include "app/windows/CUtilWindowCells.h"
+#include "app/windows/CUtilSoundColumns.h"
 #include "audio/providers/QVProviderID.h"
 #include "foundation/files/AKFilePath.h"
 

@@ -1,6 +1,6 @@
 #include "audio/plugins/QVPluginDescUID.h"
 
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/values/AKValueTyped.h"
 
 int AKFileReadQVPluginDescUID(AKFile const& file, QVPluginDescUID* uid) { return AKFileReadUInt64(file, uid); }

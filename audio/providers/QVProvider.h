@@ -13,7 +13,7 @@
 // re-initialises a provider that the loader thread may walk pauses that
 // thread first (the provider manager does).
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/files/AKFilePath.h"
 #include "foundation/text/AKString.h"
 #include "audio/format/QVAudioInfo.h"

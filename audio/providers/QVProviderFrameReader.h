@@ -10,7 +10,7 @@
 // that sound for as long as it lives: keep it for one block at most. Reading
 // allocates, locks and logs nothing.
 
-#include "audio/resampling/QVResampler.h"
+#include "audio/resampling/QVResampleFrameReader.h"
 
 #include <cstdint>
 

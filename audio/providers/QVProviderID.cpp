@@ -2,7 +2,7 @@
 
 #include "audio/providers/QVProviderID.h"
 
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/values/AKValueTyped.h"
 
 int AKFileReadQVProviderID(AKFile const& file, QVProviderID* id, unsigned int flags)

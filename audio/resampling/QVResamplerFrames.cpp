@@ -2,7 +2,7 @@
 // source frames are converted once, both channels side by side, straight
 // into the layout the sums read (internal/QVResamplerRuns.h).
 
-#include "audio/resampling/QVResampler.h"
+#include "audio/resampling/QVResampleFrameReader.h"
 
 #include "audio/resampling/internal/QVResamplePhaseTables.h"
 #include "audio/resampling/internal/QVResamplerRuns.h"

@@ -1,4 +1,4 @@
-#include "audio/resampling/QVResampler.h"
+#include "audio/resampling/QVResampleFrameReader.h"
 
 #include "audio/resampling/internal/QVResamplePhaseTables.h"
 #include "audio/resampling/internal/QVResamplerRuns.h"

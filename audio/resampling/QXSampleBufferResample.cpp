@@ -2,7 +2,7 @@
 // source border, then copies at unit speed or runs the windowed-sinc kernel
 // over the channels.
 
-#include "audio/resampling/QVResampler.h"
+#include "audio/resampling/QVResampleFrameReader.h"
 #include "audio/signal/QVSig.h"
 #include "audio/buffers/QXSampleBuffer.h"
 

@@ -2,7 +2,7 @@
 // preparation, block pulls, offline render and the bounce manager's state.
 
 #include "foundation/files/AKFilePath.h"
-#include "foundation/files/AKFileReplace.h"
+#include "foundation/files/AKFileReplacement.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
@@ -24,7 +24,7 @@
 #include "tree/selection/AKTreeSel.h"
 #include "tree/selection/AKTreeActionParam.h"
 #include "audio/soundfiles/QVSoundFileWriter.h"
-#include "control/cstyle/internal/QVUProcs.h"
+#include "control/cstyle/internal/QVUProcCall.h"
 #include "control/cstyle/QVUniversalProcs.h"
 #include "audio/buffers/QXSampleBuffer.h"
 

@@ -12,7 +12,7 @@
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentMgr.h"
 #include "audio/providers/QVProviderMgr.h"
-#include "control/cstyle/internal/QVUProcs.h"
+#include "control/cstyle/internal/QVUProcCall.h"
 
 #include <cstring>
 

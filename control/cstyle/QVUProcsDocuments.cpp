@@ -12,7 +12,7 @@
 #include "engine/documents/QVDocumentTreeHandler.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
-#include "control/cstyle/internal/QVUProcs.h"
+#include "control/cstyle/internal/QVUProcCall.h"
 #include "control/cstyle/QVUniversalProcs.h"
 
 #include <vector>

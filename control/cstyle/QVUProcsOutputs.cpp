@@ -1,6 +1,6 @@
 // Outputs of the C-style interface: lists and texts handed to the host.
 
-#include "control/cstyle/internal/QVUProcs.h"
+#include "control/cstyle/internal/QVUProcCall.h"
 
 void QVUProcPutList(std::vector<int> const& list, int** ids, int* count)
 {

@@ -13,7 +13,7 @@
 #include "engine/documents/QVDocument.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
-#include "control/cstyle/internal/QVUProcs.h"
+#include "control/cstyle/internal/QVUProcCall.h"
 #include "control/cstyle/QVUniversalProcs.h"
 
 #include <vector>

@@ -15,7 +15,7 @@
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/handler/QVTreeHandler.h"
-#include "control/cstyle/internal/QVUProcs.h"
+#include "control/cstyle/internal/QVUProcCall.h"
 #include "control/cstyle/QVUniversalProcs.h"
 
 #include <cstdio>

@@ -1,12 +1,12 @@
 // Sound files (providers) through the C-style interface.
 
 #include "foundation/files/AKFilePath.h"
-#include "foundation/containers/AKKeyC.h"
+#include "foundation/containers/AKKeyCWords.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderMgr.h"
-#include "control/cstyle/internal/QVUProcs.h"
+#include "control/cstyle/internal/QVUProcCall.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 #include "control/cstyle/QVUniversalProcs.h"

@@ -15,7 +15,7 @@
 #include "engine/params/QVParams.h"
 #include "engine/preferences/QVPrefs.h"
 #include "audio/providers/QVProviderMgr.h"
-#include "control/cstyle/internal/QVUProcs.h"
+#include "control/cstyle/internal/QVUProcCall.h"
 #include "control/cstyle/QVUniversalProcs.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "foundation/text/AKString.h"
 #include "foundation/text/AKStringEncoding.h"
-#include "control/cstyle/internal/QVUProcs.h"
+#include "control/cstyle/internal/QVUProcCall.h"
 #include "control/cstyle/QVUniversalProcs.h"
 
 namespace {

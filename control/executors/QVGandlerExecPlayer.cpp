@@ -16,7 +16,7 @@
 #include "control/executors/internal/QVGandlerExecShared.h"
 #include "engine/objects/QVObjectCursor.h"
 #include "engine/objects/QVObjectNew.h"
-#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectFolderSequence.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "audio/plugins/QVPluginDescUID.h"
 #include "engine/handler/QVTreeHandler.h"

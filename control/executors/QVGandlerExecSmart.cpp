@@ -15,7 +15,7 @@
 #include "engine/documents/QVDocument.h"
 #include "control/handler/QVGandler.h"
 #include "control/executors/internal/QVGandlerExecShared.h"
-#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectFolderSequence.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/handler/QVTreeHandler.h"

@@ -16,7 +16,7 @@
 #include "engine/documents/QVDocument.h"
 #include "control/handler/QVGandler.h"
 #include "engine/objects/QVObjectCursor.h"
-#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectFolderSequence.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/handler/QVTreeHandler.h"

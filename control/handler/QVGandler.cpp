@@ -6,7 +6,7 @@
 #include "foundation/system/AKStatus.h"
 #include "tree/selection/AKTreeActionParam.h"
 #include "tree/selection/AKTreeSel.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 #include "tree/history/QVCommandInfo.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentMgr.h"

@@ -7,7 +7,7 @@
 #include "control/commands/QVCommands.h"
 #include "engine/documents/QVDocument.h"
 #include "control/handler/QVGandler.h"
-#include "control/handler/QVGandlerDispatchTable.h"
+#include "control/handler/QVGandlerDispatchRow.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/handler/QVTreeHandler.h"
 

@@ -29,7 +29,7 @@
 // calls chain. A key must be a valid dictionary key path (AKDictionary.h);
 // another is refused and logged. Main thread only.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "tree/objects/AKClassID.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/AKFilePath.h"

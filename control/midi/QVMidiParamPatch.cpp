@@ -1,7 +1,7 @@
 #include "control/midi/QVMidiParamPatch.h"
 
 #include "foundation/values/AKDictionary.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/values/AKValueTyped.h"
 #include "control/midi/QVMidiPatcher.h"
 #include "engine/objects/QVObjectPoolable.h"

@@ -1,7 +1,7 @@
 #include "control/midi/QVMidiPatcher.h"
 
 #include "foundation/files/AKFileChunk.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 #include "foundation/values/AKValueArray.h"

@@ -15,7 +15,7 @@
 // guard (QVMidiGandler.h).
 
 #include "control/midi/QVMidiParamPatch.h"
-#include "engine/objects/QVObjectPoolableMidi.h"
+#include "engine/objects/QVObjectMidiServices.h"
 
 #include <atomic>
 #include <mutex>

@@ -9,7 +9,7 @@
 // answer -1988 (nothing left) or -1989 (wrong type, nothing consumed) and
 // log nothing: the caller knows which line to write.
 
-#include "foundation/containers/AKKeyC.h"
+#include "foundation/containers/AKKeyCWords.h"
 #include "control/osc/QVTPRef.h"
 
 #include <cstdint>

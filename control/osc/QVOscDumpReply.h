@@ -12,7 +12,7 @@
 // Runs on the OSC receive thread while the caller holds the read side of the
 // document's tree guard (see QVOscInterpreter), so the objects read stay alive.
 
-#include "foundation/containers/AKKeyC.h"
+#include "foundation/containers/AKKeyCWords.h"
 
 #include <vector>
 

@@ -11,7 +11,7 @@
 //   "plugin" <reference> and "bypass" <boolean>, "param" <integer>, "value" <real>
 //   "dump" ...
 //
-// A reference is a node ID or a name path (QVDocumentObjectPaths.h).
+// A reference is a node ID or a name path (QVObjectPathNavigator.h).
 // Parameters go through the parameter table, so nothing is undoable or
 // announced; the audio thread sees the new values at its next block.
 // A section that fails ends its message with its status (logged, except

@@ -1,6 +1,6 @@
 #include "docview/controls/CSlateContentHelpers.h"
 
-#include "docview/controls/CSlateFormaters.h"
+#include "docview/controls/LNumberFormaterVolume.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/params/QVParamInfo.h"
 #include "engine/preferences/QVPrefs.h"

@@ -3,7 +3,7 @@
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValue.h"
 #include "graphics/gl/AGLContext.h"
-#include "widgets/animations/LAnimationsTimed.h"
+#include "widgets/animations/LAnimationTimedFunc.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "graphics/cairo/AGPath.h"
 #include "graphics/geometry/AGAffineTransform.h"
 #include "graphics/gl/AGLContext.h"
-#include "widgets/animations/LAnimationsTimed.h"
+#include "widgets/animations/LAnimationTimedFunc.h"
 #include "widgets/controls/LControlSupport.h"
 #include "widgets/events/LTouchEvent.h"
 #include "widgets/renderer/LRenderer.h"

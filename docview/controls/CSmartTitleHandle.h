@@ -15,7 +15,7 @@
 
 #include "graphics/gl/AGLImageCache.h"
 #include "graphics/text/AGFont.h"
-#include "widgets/appearance/LAppearText.h"
+#include "widgets/appearance/LAppearStaticText.h"
 #include "widgets/appearance/LAppearenceClient.h"
 #include "widgets/panels/LPanel.h"
 #include "widgets/schedule/LAnimated.h"

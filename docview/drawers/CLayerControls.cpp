@@ -1,7 +1,7 @@
 #include "docview/drawers/CLayerControls.h"
 
 #include "audio/providers/QVProviderMgr.h"
-#include "docview/drawers/CCommandPopup.h"
+#include "docview/drawers/CFloatPanelPopupCmd.h"
 #include "docview/floating/CFloatPanelHelper.h"
 #include "docview/floating/CFloatPanelTooltip.h"
 #include "docview/host/CViewCommands.h"
@@ -15,7 +15,7 @@
 #include "engine/recording/QVAudioRecorder.h"
 #include "foundation/values/AKStamps.h"
 #include "foundation/values/AKValueTyped.h"
-#include "widgets/animations/LAnimationsMotion.h"
+#include "widgets/animations/LAnimationSkate.h"
 #include "widgets/controls/LSimpleBlink.h"
 #include "widgets/controls/LStaticPicture.h"
 #include "widgets/dragdrop/LDragSource.h"

@@ -1,11 +1,11 @@
-#include "docview/drawers/CCommandsDrawer.h"
-#include "docview/drawers/CDrawerOpener.h"
-#include "docview/drawers/CHelpDrawer.h"
+#include "docview/drawers/CPanelDrawerCommands.h"
+#include "docview/drawers/CSmartDrawerOpener.h"
+#include "docview/drawers/CPanelDrawerHelpers.h"
 #include "docview/drawers/CLayerControls.h"
-#include "docview/drawers/CPlayersDrawer.h"
-#include "docview/drawers/CPluginsDrawer.h"
-#include "docview/drawers/CSoundsDrawer.h"
-#include "docview/drawers/CSuppliesDrawer.h"
+#include "docview/drawers/CPanelDrawerCursors.h"
+#include "docview/drawers/CPanelDrawerPlugins.h"
+#include "docview/drawers/CPanelDrawerProviders.h"
+#include "docview/drawers/CPanelDrawerSupplies.h"
 
 namespace {
 

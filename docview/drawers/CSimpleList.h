@@ -19,7 +19,7 @@
 
 #include "foundation/containers/ATArray.h"
 #include "foundation/containers/ATNumberArray.h"
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "graphics/gl/AGLImageCacheScrolled.h"
 #include "graphics/images/AGImage.h"

@@ -3,7 +3,7 @@
 #include "engine/preferences/QVPrefs.h"
 #include "graphics/cairo/AGContext.h"
 #include "graphics/gl/AGLContext.h"
-#include "widgets/animations/LAnimationsMotion.h"
+#include "widgets/animations/LAnimationSkate.h"
 #include "widgets/controls/LControlResources.h"
 #include "widgets/controls/LControlSupport.h"
 #include "widgets/renderer/LRenderer.h"

@@ -8,7 +8,7 @@
 // description is read once per run and its items reused by every later tag
 // of the same text.
 
-#include "docview/floating/CFloatAppearance.h"
+#include "docview/floating/CAppearFloatPanel.h"
 #include "graphics/gl/AGLImageCache.h"
 #include "graphics/gl/AGLPath.h"
 #include "graphics/gl/AGLPicture.h"
@@ -16,7 +16,7 @@
 #include "widgets/appearance/LAppearenceClient.h"
 #include "widgets/panels/LPanel.h"
 #include "widgets/schedule/LAnimated.h"
-#include "widgets/tips/LHelperItems.h"
+#include "widgets/tips/LHelperItem.h"
 
 class AGContext;
 

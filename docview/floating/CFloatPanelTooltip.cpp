@@ -2,7 +2,7 @@
 
 #include "docview/floating/CFloatTooltipText.h"
 #include "graphics/gl/AGLContext.h"
-#include "widgets/animations/LAnimationsMotion.h"
+#include "widgets/animations/LAnimationSkate.h"
 #include "widgets/controls/LControlSupport.h"
 #include "widgets/events/LRendPisterTouch.h"
 #include "widgets/renderer/LRenderer.h"

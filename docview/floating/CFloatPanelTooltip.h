@@ -7,7 +7,7 @@
 // pointer with a short fade-and-grow. A move of 4 units or more hides it
 // and starts the wait again; the left button hides it at once.
 
-#include "docview/floating/CFloatAppearance.h"
+#include "docview/floating/CAppearFloatPanel.h"
 #include "graphics/gl/AGLPath.h"
 #include "widgets/appearance/LAppearenceClient.h"
 #include "widgets/panels/LPanel.h"

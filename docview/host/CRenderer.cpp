@@ -11,7 +11,7 @@
 #include "engine/handler/QVTreeHandler.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectSequence.h"
-#include "engine/objects/QVPlayerControls.h"
+#include "engine/objects/QVPlayerControlInfo.h"
 #include "engine/preferences/QVPrefs.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tree/AKTree.h"

@@ -6,7 +6,7 @@
 // the renderer uses this base, whose answers are those of an empty layer
 // with every drawer closed; tests install fakes.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "tree/nodes/AKNodeID.h"
 

@@ -5,7 +5,7 @@
 // whether its command ran (status 0); none runs when what the drag names is
 // gone.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "widgets/dragdrop/LDragSource.h"
 
 class CRenderer;

@@ -5,7 +5,7 @@
 #include "docview/host/CRenderer.h"
 #include "docview/layer/CDropCommands.h"
 #include "docview/layer/CSlate.h"
-#include "widgets/geometry/LViewPlaces.h"
+#include "widgets/geometry/LViewLayerPlace.h"
 #include "docview/panels/CMainPanel.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/handler/QVTreeHandler.h"
@@ -19,7 +19,7 @@
 #include "tree/nodes/AKNode.h"
 #include "widgets/events/LTouchEvent.h"
 #include "widgets/renderer/LRendConstraints.h"
-#include "widgets/slates/LSlatePlacement.h"
+#include "widgets/slates/LSlatePlacementRoom.h"
 
 #include <algorithm>
 #include <cmath>

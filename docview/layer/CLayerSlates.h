@@ -18,7 +18,7 @@
 #include "engine/objects/QVObjectPoolable.h"
 #include "foundation/containers/ATArray.h"
 #include "foundation/text/AKStringArray.h"
-#include "widgets/animations/LAnimators.h"
+#include "widgets/animations/LAnimatorTimed.h"
 #include "widgets/dragdrop/LDropTarget.h"
 #include "widgets/panels/LMessage.h"
 #include "widgets/schedule/LWatcher.h"

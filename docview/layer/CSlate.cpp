@@ -3,7 +3,7 @@
 #include "docview/controls/CSlateContentHelpers.h"
 #include "docview/host/CRenderer.h"
 #include "docview/layer/CLayerSlates.h"
-#include "widgets/geometry/LViewPlaces.h"
+#include "widgets/geometry/LViewLayerPlace.h"
 #include "engine/objects/QVObjectPoolable.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tree/selection/AKTreeSel.h"

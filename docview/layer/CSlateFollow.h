@@ -5,7 +5,7 @@
 // takes it, and the follow state that decides when the follow button
 // blinks (the user scrolled away while the player moved, or the reverse).
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 class QVObjectPlayable;
 

@@ -5,14 +5,14 @@
 #include "docview/layer/CSlate.h"
 #include "docview/layer/CSlateFollow.h"
 #include "docview/players/CPanelCrsMain.h"
-#include "docview/sequence/CSequencePanel.h"
-#include "widgets/geometry/LViewPlaces.h"
+#include "docview/sequence/CPanelSeqMain.h"
+#include "widgets/geometry/LViewLayerPlace.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/objects/QVPlayableConstants.h"
 #include "engine/preferences/QVPrefs.h"
-#include "widgets/animations/LAnimationsTimed.h"
+#include "widgets/animations/LAnimationTimedFunc.h"
 #include "foundation/values/AKValueTyped.h"
 
 #include <cmath>

@@ -20,11 +20,11 @@
 //
 // Message thread only; no toolkit and no OpenGL.
 
-#include "docview/players/CPanelCrsMapGeometry.h"
-#include "foundation/geometry/AGTypes.h"
+#include "docview/players/CPanelCrsMapRange.h"
+#include "foundation/geometry/AGRect.h"
 #include "engine/objects/QVObjectLink.h"
 #include "tree/nodes/AKNodeID.h"
-#include "widgets/events/LEventTypes.h"
+#include "widgets/events/LKeyEvent.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "docview/players/CPanelCrsMapImages.h"
 
-#include "docview/players/CPanelCrsMapGeometry.h"
+#include "docview/players/CPanelCrsMapRange.h"
 #include "graphics/cairo/AGContext.h"
 #include "graphics/images/AGGraphicsMgr.h"
 #include "graphics/images/AGImage.h"

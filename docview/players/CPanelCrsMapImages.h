@@ -9,7 +9,7 @@
 //
 // Message thread only.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/text/AGFont.h"
 
 #include <array>

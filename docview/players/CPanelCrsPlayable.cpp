@@ -1,7 +1,7 @@
 #include "docview/players/CPanelCrsPlayable.h"
 
 #include "docview/controls/CSlateContentHelpers.h"
-#include "docview/controls/CSlateFormaters.h"
+#include "docview/controls/LNumberFormaterVolume.h"
 #include "docview/controls/CSmartButtonRotor.h"
 #include "docview/controls/CSmartTitleHandle.h"
 #include "docview/host/CRenderer.h"

@@ -5,7 +5,7 @@
 #include "docview/players/CPanelInspext.h"
 #include "engine/environment/QVLocale.h"
 #include "engine/objects/QVObjectPlayable.h"
-#include "widgets/animations/LAnimationsTimed.h"
+#include "widgets/animations/LAnimationTimedFunc.h"
 #include "widgets/controls/LButton.h"
 #include "widgets/controls/LNumericBox.h"
 #include "widgets/controls/LSeparator.h"

@@ -3,7 +3,7 @@
 // The texts and colours of a player strip's title, apart from the panel so
 // they can be checked on their own.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "tree/nodes/AKNodeID.h"
 

@@ -2,13 +2,13 @@
 
 #include "control/commands/QVCommands.h"
 #include "engine/objects/QVObjectCursor.h"
-#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectFolderSequence.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "tree/AKTree.h"
 #include "tree/nodes/AKNode.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 #include "widgets/renderer/LRenderer.h"
 #include "widgets/services/LWidgetServices.h"
 

@@ -2,7 +2,7 @@
 
 #include "docview/host/CViewCommands.h"
 #include "docview/controls/CSlateContentHelpers.h"
-#include "docview/controls/CSlateFormaters.h"
+#include "docview/controls/LNumberFormaterVolume.h"
 #include "docview/controls/CSmartButtonRotor.h"
 #include "engine/audio/QVAudioSource.h"
 #include "engine/recording/QVAudioRecorder.h"

@@ -11,7 +11,7 @@
 // the seconds per pixel from GetFindKit and the tests multiply it by their
 // pixel counts.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 class LPanelScalable;
 

@@ -10,7 +10,7 @@
 // show the same rows, are filled instead: the same pixels, about one
 // rectangle per column at most.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/geometry/AGGeometryArrays.h"
 
 // The pixel rectangles lit by the bars (in the units `toPixels` maps to

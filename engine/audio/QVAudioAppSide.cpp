@@ -3,7 +3,7 @@
 #include "engine/audio/QVAudioAppSide.h"
 
 #include "engine/audio/QVAudioMemory.h"
-#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectFolderSequence.h"
 
 #include <vector>
 

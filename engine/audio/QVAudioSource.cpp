@@ -6,7 +6,7 @@
 #include "foundation/system/AKSys.h"
 #include "engine/recording/QVAudioRecorder.h"
 #include "engine/documents/QVDocument.h"
-#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectFolderSequence.h"
 #include "engine/handler/QVTreeHandler.h"
 
 #include <chrono>

@@ -55,7 +55,7 @@ public:
     QVTrackReader& operator=(QVTrackReader const&) = delete;
 
     // The resampler quality of this reader's reads (1 to 15, see
-    // QVResampler.h); 0, the default, takes the memory's for its document.
+    // QVResampleFrameReader.h); 0, the default, takes the memory's for its document.
     void SetResamplingQuality(unsigned int quality) { mQuality = quality; }
     unsigned int GetResamplingQuality() const;
 

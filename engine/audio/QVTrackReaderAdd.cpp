@@ -8,7 +8,7 @@
 #include "engine/audio/QVAudioMemory.h"
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderFrameReader.h"
-#include "audio/resampling/QVResampler.h"
+#include "audio/resampling/QVResampleFrameReader.h"
 #include "audio/signal/QVSig.h"
 #include "engine/tracks/QVTrackZoneArray.h"
 

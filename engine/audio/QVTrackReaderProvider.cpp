@@ -5,7 +5,7 @@
 #include "engine/audio/QVAudioMemory.h"
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderFrameReader.h"
-#include "audio/resampling/QVResampler.h"
+#include "audio/resampling/QVResampleFrameReader.h"
 #include "engine/audio/QVTrackReader.h"
 
 #include <cmath>

@@ -17,7 +17,7 @@
 // alone (the manager pauses the worker before it touches a job).
 
 #include "foundation/files/AKFilePath.h"
-#include "foundation/files/AKFileReplace.h"
+#include "foundation/files/AKFileReplacement.h"
 #include "foundation/text/AKString.h"
 #include "audio/format/QVAudioInfo.h"
 #include "engine/bounce/QVBounceParam.h"

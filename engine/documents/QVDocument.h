@@ -194,7 +194,7 @@ public:
     // --- Object references (OSC thread) ---
 
     // id > 0: the object of that node, or null. Otherwise the name path
-    // (QVDocumentObjectPaths.h), with the track grammar when the class is
+    // (QVObjectPathNavigator.h), with the track grammar when the class is
     // "track"; a path resolved once is kept in its cache with the object's
     // node ID until the next structural synchronisation.
     AKObject* GetObjectForOSC(AKNodeID id, AKString const& path, AKClassID classID) const;

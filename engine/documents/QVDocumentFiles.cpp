@@ -11,7 +11,7 @@
 #include "engine/documents/QVDocumentMgr.h"
 #include "engine/documents/QVDocumentTreeHandler.h"
 #include "engine/documents/QVDocumentTypeMgr.h"
-#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectFolderSequence.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "engine/handler/QVTreeHandler.h"
 

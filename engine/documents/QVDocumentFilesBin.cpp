@@ -9,7 +9,7 @@
 
 #include "foundation/files/AKFile.h"
 #include "foundation/files/AKFileChunk.h"
-#include "foundation/files/AKFileReplace.h"
+#include "foundation/files/AKFileReplacement.h"
 #include "foundation/system/AKLog.h"
 #include "tree/nodes/AKNode.h"
 #include "tree/objects/AKObjectFolderRoot.h"
@@ -18,7 +18,7 @@
 #include "engine/documents/QVContextObject.h"
 #include "engine/preferences/QVDocPrefs.h"
 #include "engine/documents/QVDocument.h"
-#include "engine/documents/QVDocumentFilesSteps.h"
+#include "engine/documents/QVDocumentFilesProviderRollback.h"
 #include "engine/documents/QVDocumentTypeMgr.h"
 #include "audio/providers/QVProviderMgr.h"
 

@@ -9,7 +9,7 @@
 #include "engine/preferences/QVDocPrefs.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentFileForm.h"
-#include "engine/documents/QVDocumentFilesSteps.h"
+#include "engine/documents/QVDocumentFilesProviderRollback.h"
 #include "engine/documents/QVDocumentTypeMgr.h"
 #include "audio/providers/QVProviderMgr.h"
 

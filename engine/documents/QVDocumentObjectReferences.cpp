@@ -3,7 +3,7 @@
 #include "tree/nodes/AKNode.h"
 #include "tree/AKTree.h"
 #include "engine/documents/QVDocument.h"
-#include "engine/documents/QVDocumentObjectPaths.h"
+#include "engine/documents/QVObjectPathNavigator.h"
 
 AKObject* QVDocument::GetObjectForOSC(AKNodeID id, AKString const& path, AKClassID classID) const
 {

@@ -14,17 +14,17 @@
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentMgr.h"
 #include "engine/documents/QVDocumentTypeMgr.h"
-#include "engine/documents/QVDocumentUpgrade.h"
+#include "engine/documents/QVOldFileFormat.h"
 #include "engine/objects/QVEngineObjectPaths.h"
 #include "engine/services/QVEngineServices.h"
 #include "engine/environment/QVLibBasicOptions.h"
 #include "engine/tracks/QVObjectTrack.h"
-#include "engine/objects/QVPlayableRTStateRandom.h"
+#include "engine/objects/QVPlayableRTRandom.h"
 #include "audio/plugins/QVPluginMgr.h"
 #include "engine/preferences/QVPrefs.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "audio/signal/QVSigTables.h"
-#include "engine/environment/internal/QVManagerCalls.h"
+#include "engine/environment/internal/QVHasTerminate.h"
 
 bool QVLibEnv::sInitialized = false;
 

@@ -8,7 +8,7 @@
 #include "engine/environment/QVLocale.h"
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVObjectCursor.h"
-#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectFolderSequence.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectPoolable.h"
 #include "engine/objects/QVObjectSequence.h"

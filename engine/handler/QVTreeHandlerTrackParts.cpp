@@ -14,11 +14,11 @@
 #include "foundation/values/AKDictionary.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 #include "foundation/values/AKValueTyped.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
-#include "engine/handler/internal/QVTreeHandlerTrackPartsEasy.h"
+#include "engine/handler/internal/QVTreeHandlerEasyScope.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The command bracket of handler operations that open their own undo step.
 
-#include "engine/handler/internal/QVTreeHandlerTrackPartsEasy.h"
+#include "engine/handler/internal/QVTreeHandlerEasyScope.h"
 
 #include "tree/selection/AKTreeActionParam.h"
 #include "engine/environment/QVLocale.h"

@@ -10,13 +10,13 @@
 #include "tree/nodes/AKNodeArray.h"
 #include "foundation/system/AKStatus.h"
 #include "tree/selection/AKTreePasteboard.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVObjectCursor.h"
-#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectFolderSequence.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
-#include "engine/handler/internal/QVTreeHandlerTrackPartsEasy.h"
+#include "engine/handler/internal/QVTreeHandlerEasyScope.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 // older than the tree; any other thread (the OSC thread, holding the guard
 // for reading) reads them as last refreshed and never writes them.
 
-#include "engine/documents/QVDocumentObjectPaths.h"
+#include "engine/documents/QVObjectPathNavigator.h"
 
 class QVEngineObjectPaths final : public QVObjectPathNavigator
 {

@@ -38,7 +38,7 @@
 #include "engine/objects/QVObjectPoolable.h"
 #include "engine/objects/QVPlayableConstants.h"
 #include "engine/objects/QVPlayableRTState.h"
-#include "engine/objects/QVPlayableRTStateRandom.h"
+#include "engine/objects/QVPlayableRTRandom.h"
 #include "engine/objects/QVPlayableValue.h"
 #include "audio/plugins/QVPluginDescUID.h"
 

@@ -4,7 +4,7 @@
 // one is missing and never written.
 
 #include "foundation/values/AKDictionary.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/values/AKValueTyped.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "audio/plugins/QVPluginInstance.h"

@@ -1,7 +1,7 @@
 #include "engine/objects/QVObjectPoolable.h"
 
 #include "foundation/values/AKDictionary.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "tree/nodes/AKNode.h"
 #include "foundation/values/AKValueEnums.h"
 #include "foundation/values/AKValueTyped.h"

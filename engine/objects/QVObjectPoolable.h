@@ -19,7 +19,7 @@
 #include "foundation/values/AKStamps.h"
 #include "foundation/containers/ATObjectArray.h"
 #include "foundation/values/AKValueEnums.h"
-#include "engine/objects/QVObjectPoolableMidi.h"
+#include "engine/objects/QVObjectMidiServices.h"
 #include "engine/objects/QVPoolableMidiStore.h"
 
 struct QVAudioInfo;

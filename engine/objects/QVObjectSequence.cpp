@@ -4,7 +4,7 @@
 #include "foundation/system/AKLog.h"
 #include "tree/nodes/AKTreeRenum.h"
 #include "engine/environment/QVLocale.h"
-#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectFolderSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/objects/QVPlayableRTStateInputs.h"
 #include "engine/preferences/QVRealTimePrefs.h"

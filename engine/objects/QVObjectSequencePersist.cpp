@@ -4,7 +4,7 @@
 // forgotten on saving.
 
 #include "foundation/values/AKDictionary.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "tree/nodes/AKNode.h"
 #include "foundation/values/AKValueTyped.h"
 #include "engine/objects/QVObjectSequence.h"

@@ -21,7 +21,7 @@
 //   void RaiseStateStamp()
 
 #include "engine/objects/QVPlayableConstants.h"
-#include "engine/objects/QVPlayableRTStateRandom.h"
+#include "engine/objects/QVPlayableRTRandom.h"
 #include "engine/objects/QVPlayableRTState.h"
 
 #include <cmath>

@@ -14,7 +14,7 @@
 // Message thread only.
 
 #include "engine/objects/QVObjectLink.h"
-#include "engine/objects/QVPlayerControls.h"
+#include "engine/objects/QVPlayerControlInfo.h"
 #include "foundation/values/AKStamps.h"
 
 #include <vector>

@@ -1,9 +1,9 @@
 #include "engine/objects/QVPresetPlayable.h"
 
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/values/AKValueTyped.h"
 #include "engine/objects/QVObjectPlayable.h"
-#include "engine/objects/QVPlayerControls.h"
+#include "engine/objects/QVPlayerControlInfo.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 // run before any object is created or edited; after that they are only read,
 // from any thread.
 
-#include "foundation/containers/AKKeyC.h"
+#include "foundation/containers/AKKeyCWords.h"
 #include "foundation/text/AKString.h"
 
 // Groups: a row's ID lies in its group's range of the table.

@@ -4,7 +4,7 @@
 #include "engine/objects/QVObjectCursor.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
-#include "engine/params/internal/QVParamsAccess.h"
+#include "engine/params/internal/QVParamValue.h"
 
 #include <cmath>
 

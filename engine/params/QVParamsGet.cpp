@@ -5,7 +5,7 @@
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/params/QVParams.h"
-#include "engine/params/internal/QVParamsAccess.h"
+#include "engine/params/internal/QVParamValue.h"
 
 namespace {
 

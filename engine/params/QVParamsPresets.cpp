@@ -1,7 +1,7 @@
 // The parameter rows that end in the presets of a sequence.
 
 #include "engine/objects/QVObjectSequence.h"
-#include "engine/params/internal/QVParamsAccess.h"
+#include "engine/params/internal/QVParamValue.h"
 
 bool QVParamSetPreset(QVObjectSequence* sequence, unsigned int id, unsigned int index, double x)
 {

@@ -4,11 +4,11 @@
 // and whether it changed is not passed on.
 
 #include "engine/objects/QVObjectSequence.h"
-#include "engine/objects/QVPlayerControls.h"
+#include "engine/objects/QVPlayerControlInfo.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/tracks/QVTrackControls.h"
 #include "engine/params/QVParams.h"
-#include "engine/params/internal/QVParamsAccess.h"
+#include "engine/params/internal/QVParamValue.h"
 
 #include <algorithm>
 #include <cmath>

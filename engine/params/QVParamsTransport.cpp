@@ -1,8 +1,8 @@
 // The parameter rows that end in the transport moves of the playables.
 
 #include "engine/objects/QVObjectPlayable.h"
-#include "engine/objects/QVPlayerControls.h"
-#include "engine/params/internal/QVParamsAccess.h"
+#include "engine/objects/QVPlayerControlInfo.h"
+#include "engine/params/internal/QVParamValue.h"
 
 bool QVParamSetTransport(QVObjectPlayable* playable, unsigned int id, double x)
 {

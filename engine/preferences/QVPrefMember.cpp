@@ -1,6 +1,6 @@
 #include "engine/preferences/QVPrefMember.h"
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/files/AKFilePath.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/text/AKScopedPrintfFloatSepAsDot.h"

@@ -24,7 +24,7 @@
 //
 // Main thread only.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/AKFilePath.h"
 #include "foundation/text/AKString.h"

@@ -4,7 +4,7 @@
 #include "engine/tracks/QVObjectTrack.h"
 
 #include "foundation/values/AKDictionary.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 #include "foundation/values/AKValueTyped.h"

@@ -1,7 +1,7 @@
 #include "engine/tracks/QVTrackZone.h"
 
 #include "foundation/values/AKDictionary.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/values/AKValueTyped.h"
 
 #include <algorithm>

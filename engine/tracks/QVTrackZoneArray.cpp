@@ -1,6 +1,6 @@
 #include "engine/tracks/QVTrackZoneArray.h"
 
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 #include "foundation/values/AKValueArray.h"

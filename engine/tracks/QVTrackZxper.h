@@ -31,9 +31,9 @@
 // The zones must have their local times laid out (as after every full pass).
 
 #include "foundation/system/AKTimeIntv.h"
-#include "engine/tracks/QVTrackZxperParamMingle.h"
-#include "engine/tracks/QVTrackZxperParamScale.h"
-#include "engine/tracks/QVTrackZxperParamStretch.h"
+#include "engine/tracks/QVTrackParamZxperMingle.h"
+#include "engine/tracks/QVTrackParamZxperScale.h"
+#include "engine/tracks/QVTrackParamZxperStretch.h"
 
 class QVTrackZoneArray;
 class QVTrackZxperRandom;

@@ -13,7 +13,7 @@
 // to land on the next chunk whatever the payload reader consumed.
 
 #include "foundation/files/AKFile.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 
 // Builds a signature from its four characters in reading order.
 constexpr unsigned int AKFileMakeSignat32(char a, char b, char c, char d)

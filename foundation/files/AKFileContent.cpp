@@ -3,7 +3,7 @@
 
 #include "foundation/files/AKFile.h"
 
-#include "foundation/files/AKFileReplace.h"
+#include "foundation/files/AKFileReplacement.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
@@ -60,7 +60,7 @@ int AKFileSaveContentOfString(AKFile& file, AKString const& text)
     return status;
 }
 
-// The text replaces the file whole (AKFileReplace.h): a save that fails or
+// The text replaces the file whole (AKFileReplacement.h): a save that fails or
 // is killed midway leaves the previous file as it was.
 int AKFileSaveContentOfString(AKFilePath const& path, AKString const& text)
 {

@@ -3,7 +3,7 @@
 
 #include "foundation/files/AKFilePath.h"
 
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/values/AKValue.h"
 
 #include <string>

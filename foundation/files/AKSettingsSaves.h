@@ -7,7 +7,7 @@
 // person once per run, through AKUserNotices (which file, and why), never
 // once per save: later failures are only logged.
 //
-// The shared save path (AKFileReplace.h) reports its failures here, so every
+// The shared save path (AKFileReplacement.h) reports its failures here, so every
 // settings file saved through it is covered; a file saved another way (the
 // toolkit's property file) calls NoteFailedSave itself. A notice left at
 // quit is never shown: the host checks at start whether the settings can be

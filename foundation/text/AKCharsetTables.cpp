@@ -5,7 +5,7 @@
 // own best-fit conversion they map to the C1 control of the same value
 // (U+0081, U+008D, U+008F, U+0090, U+009D) so every byte decodes and round-trips.
 
-#include "foundation/text/internal/AKCharsetTables.h"
+#include "foundation/text/internal/AKCharsetReverseEntry.h"
 
 unsigned short const kAKMacRomanHighToUnicode[128] = {
     0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,  // 0x80

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/text/internal/AKCharsetTables.h"
+#include "foundation/text/internal/AKCharsetReverseEntry.h"
 
 struct __CFString {
     std::vector<unsigned short> units;

@@ -22,7 +22,7 @@
 // Precision p of the real-number writers: negative gives 6 decimals ("%lf"),
 // 0 to 9 gives exactly p decimals, above 9 counts as 9.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 
 #include <climits>

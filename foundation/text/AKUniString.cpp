@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/text/internal/AKCharsetTables.h"
+#include "foundation/text/internal/AKCharsetReverseEntry.h"
 
 namespace {
 

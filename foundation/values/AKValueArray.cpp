@@ -3,7 +3,7 @@
 #include "foundation/values/AKValueArray.h"
 
 #include "foundation/files/AKFileChunk.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/values/AKValueChunkNesting.h"
 
 #include <utility>

@@ -4,7 +4,7 @@
 
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/AKFileChunk.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/values/AKMemoryBlock.h"
 #include "foundation/system/AKStatus.h"

@@ -60,7 +60,7 @@
 // Nothing here reports a status code: failures are a false answer or the
 // type's default.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/AKFilePath.h"
 #include "foundation/values/AKMemoryBlock.h"

@@ -1,6 +1,6 @@
 // TinyXML documents to and from bytes.
 
-#include "foundation/xml/internal/AKXmlDocument.h"
+#include "foundation/xml/internal/AKXmlParsedDocument.h"
 
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"

@@ -12,7 +12,7 @@
 #include "foundation/values/AKValue.h"
 #include "foundation/values/AKValueArray.h"
 #include "foundation/values/AKValueChunkNesting.h"
-#include "foundation/xml/internal/AKXmlDocument.h"
+#include "foundation/xml/internal/AKXmlParsedDocument.h"
 #include "foundation/xml/internal/AKXmlPlist.h"
 
 #include <tinyxml.h>

@@ -4,7 +4,7 @@
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/AKFile.h"
 #include "foundation/files/AKFilePath.h"
-#include "foundation/files/AKFileReplace.h"
+#include "foundation/files/AKFileReplacement.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/values/AKMemoryBlock.h"
 #include "foundation/text/AKScopedPrintfFloatSepAsDot.h"

@@ -5,7 +5,7 @@
 // with custom stops. Every setter clamps or normalises what it is given, and
 // so do the readers, so a brush never holds an out-of-range field.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/brushes/AGOwnedCopy.h"
 #include "graphics/brushes/ATBrushCustomGradient.h"
 

@@ -4,7 +4,7 @@
 
 #include "graphics/geometry/AGAngle.h"
 #include "foundation/files/AKFile.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValueEnums.h"
 #include "foundation/values/AKValueTyped.h"

@@ -5,7 +5,7 @@
 // all-zero bounds the gradient spans the filled shape's bounds, otherwise
 // these bounds.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/containers/ATArray.h"
 
 template <class T>

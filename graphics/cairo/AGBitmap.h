@@ -18,7 +18,7 @@
 // AGBitmapOfContext views the pixels of a context made elsewhere (1-, 2- or
 // 4-byte pixels) and owns nothing.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/cairo/AGNativeTypes.h"
 
 #include <cstddef>

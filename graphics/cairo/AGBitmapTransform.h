@@ -5,7 +5,7 @@
 // Here rows count from the first row in memory (y = 0 is the top) and x
 // from the left; points and sizes are rounded to whole pixels.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 class AGBitmapBase;
 class AGContext;

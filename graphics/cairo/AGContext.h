@@ -13,7 +13,7 @@
 // 0.004, or a brush and pen that do not appear make the drawing operations
 // draw nothing; none reports an error.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "foundation/text/AKStringArray.h"
 #include "foundation/text/AKUniString.h"

@@ -7,7 +7,7 @@
 // pixels cleared. Also the two path queries that walk the elements: the
 // tight bounding box and the outline hit test.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/cairo/AGNativeTypes.h"
 
 class AGContext;

@@ -10,7 +10,7 @@
 #include "graphics/cairo/AGContext.h"
 #include "graphics/cairo/AGPath.h"
 #include "graphics/cairo/internal/AGCairo.h"
-#include "graphics/cairo/internal/AGCairoRobots.h"
+#include "graphics/cairo/internal/_LowCGShadingRobot.h"
 #include "graphics/geometry/AGAffineTransform.h"
 #include "graphics/geometry/AGAngle.h"
 

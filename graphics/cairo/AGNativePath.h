@@ -14,7 +14,7 @@
 // tangent to two lines (as cubic curves), copies itself through a matrix,
 // walks its elements and tests containment under both fill rules.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // pixels here drops the bitmap's snapshot cache; drawing through the
 // bitmap's context does not (call InvalidateBitmapCache after it).
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 #include <memory>
 

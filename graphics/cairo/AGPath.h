@@ -9,7 +9,7 @@
 // Both bounding boxes (with control points, and tight around the curves)
 // are cached until the next change.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "foundation/text/AKUniString.h"
 #include "graphics/brushes/AGBrush.h"
@@ -125,7 +125,7 @@ public:
     // The same through t.
     void AddPath(AGPath const& other, AGAffineTransform const& t);
 
-    // --- Text as glyph outlines (no underline; see graphics/text/AGTextOutline.h) ---
+    // --- Text as glyph outlines (no underline; see graphics/text/AGGlyphOutlineSink.h) ---
 
     // The outlines of the text, its first baseline starting at the point
     // (which becomes the origin when none is set) and each next line a line

@@ -4,7 +4,7 @@
 
 #include "graphics/cairo/AGPath.h"
 #include "graphics/paths/AGPathGeneric.h"
-#include "graphics/paths/AGPathGenericHelpers.h"
+#include "graphics/paths/AGPathElement.h"
 #include "graphics/paths/AGPathGenericLow.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // Operations on affine transforms (the type lives with the other plain
 // geometry types). Applying T1 and then T2 is Concat(T1, T2).
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 AGAffineTransform AGAffineTransformMakeTranslation(double tx, double ty);
 AGAffineTransform AGAffineTransformMakeScale(double sx, double sy);

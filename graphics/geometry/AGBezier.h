@@ -5,7 +5,7 @@
 // adaptive halving. The Append forms add to a caller-owned array; each Get
 // form returns a new array made by its Append twin.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/geometry/AGGeometryArrays.h"
 
 // Resampling modes of the path flattener: 1, 2, 3 regular with 5, 9, 17

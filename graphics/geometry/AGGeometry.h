@@ -5,7 +5,7 @@
 // form that forwards to it. Nothing here keeps state; only the array forms
 // allocate.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/geometry/AGGeometryArrays.h"
 
 namespace AGGeometry {

@@ -3,7 +3,7 @@
 // Growable arrays of points and rectangles, the array forms the geometry
 // functions take next to their pointer-and-count forms.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/containers/ATNumberArray.h"
 #include "foundation/values/AKValueTyped.h"
 

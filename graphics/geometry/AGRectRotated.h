@@ -4,7 +4,7 @@
 // [0, 2 pi) first; an angle that normalises to 0 leaves the rectangle
 // unturned and takes the plain path).
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 // The axis-aligned bounding box of the turned rectangle.
 AGRect AGRectRotatedGetBoundsBox(AGRect const& rect, double angle);

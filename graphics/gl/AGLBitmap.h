@@ -4,7 +4,7 @@
 // renderbuffer, drawn into through a framebuffer context and turned into
 // textures. Their pixels live in GL: there is no pixel access.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/gl/AGLTypes.h"
 
 #include <cstdint>

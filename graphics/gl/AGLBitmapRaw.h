@@ -6,7 +6,7 @@
 // AGColor), the order the texture upload declares. Coordinates outside the
 // bitmap read 0 and write nothing.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 #include <cstdint>
 

@@ -14,7 +14,7 @@
 // must be current.
 
 #include "foundation/containers/ATNumberArray.h"
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "graphics/brushes/AGBrush.h"
 #include "graphics/brushes/AGPen.h"

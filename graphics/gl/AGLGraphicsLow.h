@@ -8,7 +8,7 @@
 //
 // Every function needs the view's GL context current (main thread only).
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "graphics/cairo/AGNativeTypes.h"
 #include "graphics/geometry/AGGeometryArrays.h"

@@ -3,7 +3,7 @@
 // The 2-D set-up of the OpenGL back end and the binding of framebuffer
 // objects for the span of one draw.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/gl/AGLTypes.h"
 
 class AGLHelpers

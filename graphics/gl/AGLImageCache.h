@@ -13,7 +13,7 @@
 // owner calls Invalidate. Textures belong to the GL context current when
 // they were rendered; draw a cache only in the view that made it.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "graphics/gl/AGLImageProcs.h"
 #include "graphics/images/AGImageCacheInfo.h"

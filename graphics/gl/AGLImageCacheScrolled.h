@@ -16,7 +16,7 @@
 // position: callers place the context. Textures belong to the GL context
 // current when they were rendered.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/gl/AGLImageProcs.h"
 #include "graphics/images/AGImageCacheInfo.h"
 #include "graphics/images/AGImageProcs.h"

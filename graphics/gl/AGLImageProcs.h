@@ -6,7 +6,7 @@
 // (drawn into an off-screen bitmap and uploaded); either way it draws in
 // units with y up from the bottom-left corner, and the image shows upright.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/images/AGImageProcs.h"
 
 class AGLContext;

@@ -14,7 +14,7 @@
 // one, so that paths never drawn (most widgets off screen) and paths built
 // edit by edit reserve lists once at most.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "foundation/text/AKUniString.h"
 #include "graphics/brushes/AGBrush.h"

@@ -3,7 +3,7 @@
 // Moves paths between the generic form, compiled element lists and AGLPath.
 
 #include "graphics/paths/AGPathGeneric.h"
-#include "graphics/paths/AGPathGenericHelpers.h"
+#include "graphics/paths/AGPathElement.h"
 
 class AGLPath;
 

@@ -1,6 +1,6 @@
 #include "graphics/images/AGImage.h"
 
-#include "foundation/files/AKFileReplace.h"
+#include "foundation/files/AKFileReplacement.h"
 #include "foundation/system/AKLog.h"
 #include "graphics/cairo/AGBitmap.h"
 #include "graphics/cairo/internal/AGCairo.h"

@@ -7,7 +7,7 @@
 // diagnostics.
 
 #include "foundation/files/AKFilePath.h"
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "graphics/cairo/AGNativeTypes.h"
 

@@ -9,7 +9,7 @@
 // (column, height - row): y grows upwards, the top row sits at y = height
 // and the bottom row at y = 1. A pixel counts when its alpha is not 0.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 #include <cstdint>
 #include <vector>

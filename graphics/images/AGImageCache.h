@@ -5,7 +5,7 @@
 // is rendered again only when the drawn size in pixels changes, the scale or
 // quality changes, or the owner invalidates it.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "graphics/images/AGImageCacheInfo.h"
 #include "graphics/images/AGImageProcs.h"

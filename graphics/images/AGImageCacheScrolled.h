@@ -12,7 +12,7 @@
 // drawn at the context's origin whatever the rectangle's position: callers
 // place the context.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/images/AGImageCacheInfo.h"
 #include "graphics/images/AGImageProcs.h"
 #include "graphics/images/AGScrollAxis.h"

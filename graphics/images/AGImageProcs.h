@@ -3,7 +3,7 @@
 // Rendering a drawing procedure into a new image, the ground of the image
 // caches.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 class AGContext;
 class AGImage;

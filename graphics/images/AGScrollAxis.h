@@ -5,7 +5,7 @@
 // neighbours before and after it. Both drawing back ends' scrolled caches
 // keep their tiles by it.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/images/AGImageCacheInfo.h"
 
 #include <utility>

@@ -6,7 +6,7 @@
 // IsEmpty and copyable); it need only be complete where the clip is made,
 // copied or destroyed.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/brushes/AGOwnedCopy.h"
 
 #include <algorithm>

@@ -11,12 +11,12 @@
 // types are refused and logged (-2989); curves of the wrong length are kept
 // as given and make flattening fail for the whole path.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/containers/ATArray.h"
 #include "foundation/containers/ATNumberArray.h"
 #include "foundation/text/AKString.h"
 #include "graphics/geometry/AGGeometryArrays.h"
-#include "graphics/paths/AGPathTypes.h"
+#include "graphics/paths/AGPathPartItem.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // splines, flattening, hit tests, and the conversions to and from the
 // drawing back end's paths (AGPath; built with the back end).
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/geometry/AGBezier.h"
 #include "graphics/geometry/AGGeometryArrays.h"
 

@@ -6,7 +6,7 @@
 // through a drawing context.
 
 #include "foundation/containers/ATArray.h"
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKStringArray.h"
 #include "foundation/values/AKValueTyped.h"
 #include "graphics/rulebars/AGRulebarStyle.h"

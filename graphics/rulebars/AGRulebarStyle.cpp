@@ -1,6 +1,6 @@
 #include "graphics/rulebars/AGRulebarStyle.h"
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKTextForms.h"
 
 #include <algorithm>

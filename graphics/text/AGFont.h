@@ -13,7 +13,7 @@
 //
 // Main thread only: the cache, the list and the options are not locked.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "foundation/text/AKStringArray.h"
 #include "foundation/text/AKUniString.h"

@@ -2,7 +2,7 @@
 
 #include "graphics/cairo/AGPath.h"
 #include "graphics/text/AGFont.h"
-#include "graphics/text/AGTextOutline.h"
+#include "graphics/text/AGGlyphOutlineSink.h"
 #include "graphics/text/internal/AGTextLayout.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 // Text drawing and the platform's text measures that AGFont takes: the
 // extent of a text and the distance between two baselines. Text is laid
 // out by our own line layout and drawn with Cairo from FreeType faces; the
-// glyph outlines for paths are in graphics/text/AGTextOutline.h.
+// glyph outlines for paths are in graphics/text/AGGlyphOutlineSink.h.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "foundation/text/AKStringArray.h"
 #include "foundation/text/AKUniString.h"

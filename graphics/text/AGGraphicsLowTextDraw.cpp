@@ -12,7 +12,7 @@
 #include "graphics/cairo/AGContext.h"
 #include "graphics/cairo/AGGraphicsLow.h"
 #include "graphics/cairo/internal/AGCairo.h"
-#include "graphics/cairo/internal/AGCairoRobots.h"
+#include "graphics/cairo/internal/_LowCGShadingRobot.h"
 #include "graphics/geometry/AGAffineTransform.h"
 #include "graphics/text/AGFont.h"
 #include "graphics/text/internal/AGNativeFontCairo.h"

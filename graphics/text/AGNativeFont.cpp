@@ -1,7 +1,7 @@
 #include "graphics/text/AGNativeFont.h"
 
 #include "foundation/text/AKStringEncoding.h"
-#include "graphics/text/AGTextOutline.h"
+#include "graphics/text/AGGlyphOutlineSink.h"
 #include "graphics/text/internal/AGNativeFontCairo.h"
 
 #include <cairo/cairo-ft.h>

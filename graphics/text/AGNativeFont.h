@@ -10,7 +10,7 @@
 // small table maps those to families installed here ("Lucida Grande" is
 // "DejaVu Sans"). All of this runs on the main thread only.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "foundation/text/AKStringArray.h"
 

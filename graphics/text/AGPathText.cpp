@@ -2,7 +2,7 @@
 
 #include "graphics/cairo/AGPath.h"
 
-#include "graphics/text/AGTextOutline.h"
+#include "graphics/text/AGGlyphOutlineSink.h"
 
 bool AGPath::AddText(AKString const& text, AGFont const& font, AGPoint const& point, AGTextAlignment alignment)
 {

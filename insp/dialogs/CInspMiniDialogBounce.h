@@ -9,7 +9,7 @@
 // value the preferences changed since it was last taken replaces the one
 // shown; the others keep what the user chose.
 
-#include "app/toolkit/JCInputBoxes.h"
+#include "app/toolkit/JCBoxSoundFormat.h"
 #include "engine/bounce/QVBounceParam.h"
 #include "insp/dialogs/CInspMiniDialog.h"
 

@@ -18,7 +18,7 @@
 // lock too.
 
 #include "app/toolkit/JCComboBox.h"
-#include "app/toolkit/JCInputBoxes.h"
+#include "app/toolkit/JCBoxSoundFormat.h"
 #include "app/toolkit/JCLabel.h"
 #include "app/toolkit/JCTextEditor.h"
 #include "control/midi/QVMidiParamPatch.h"

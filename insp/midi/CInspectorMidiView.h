@@ -19,7 +19,7 @@
 #include "app/documents/CDocMidiViewLink.h"
 #include "app/toolkit/JCIdlingCenter.h"
 #include "app/toolkit/JCLabel.h"
-#include "app/toolkit/JCPlainComponents.h"
+#include "app/toolkit/JCComponentHilitable.h"
 #include "foundation/values/AKStamps.h"
 #include "insp/midi/CInspMidiPatcherOptions.h"
 #include "insp/midi/CInspMidiPatcherTable.h"

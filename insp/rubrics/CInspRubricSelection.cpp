@@ -9,8 +9,8 @@
 #include "engine/environment/QVLocale.h"
 #include "engine/handler/QVTreeHandler.h"
 #include "insp/dialogs/CInspMiniDialogBounce.h"
-#include "insp/dialogs/CInspMiniDialogsInsert.h"
-#include "insp/dialogs/CInspMiniDialogsZxper.h"
+#include "insp/dialogs/CInspMiniDialogInsertMode.h"
+#include "insp/dialogs/CInspMiniDialogZxperCoeff.h"
 #include "tree/history/AKTreeHistoryAction.h"
 
 namespace {

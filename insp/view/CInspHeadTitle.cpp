@@ -1,7 +1,7 @@
 #include "insp/view/CInspHeadTitle.h"
 
 #include "app/shell/CAppResources.h"
-#include "app/toolkit/JCInputBoxes.h"
+#include "app/toolkit/JCBoxSoundFormat.h"
 
 juce::Colour const CInspHeadTitle::kHeadBackColor = juce::Colour(31, 31, 41);
 juce::Colour const CInspHeadTitle::kHeadTextColor = juce::Colour(255, 255, 255);

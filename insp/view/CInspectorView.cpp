@@ -7,11 +7,11 @@
 #include "engine/handler/QVTreeHandler.h"
 #include "engine/preferences/QVPrefs.h"
 #include "app/toolkit/JCStrings.h"
-#include "insp/rubrics/CInspRubricBasics.h"
-#include "insp/rubrics/CInspRubricParams.h"
+#include "insp/rubrics/CInspRubricObject.h"
+#include "insp/rubrics/CInspRubricSeqParams.h"
 #include "insp/rubrics/CInspRubricPlayer.h"
 #include "insp/rubrics/CInspRubricSelection.h"
-#include "insp/rubrics/CInspRubricTrack.h"
+#include "insp/rubrics/CInspRubricTrackParams.h"
 #include "insp/view/CInspTreeSelectorLookup.h"
 
 bool CInspectorView::sIsFloatHighPrecision = false;

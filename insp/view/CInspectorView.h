@@ -17,7 +17,7 @@
 // Message thread only.
 
 #include "app/toolkit/JCIdlingCenter.h"
-#include "app/toolkit/JCPlainComponents.h"
+#include "app/toolkit/JCComponentHilitable.h"
 #include "foundation/values/AKStamps.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -9,13 +9,13 @@
 // as the same item; a reader and its skipping twin stop at the same place;
 // a chunk header always leads past its own bytes.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "tree/objects/AKClassArray.h"
 #include "tree/objects/AKClassID.h"
 #include "foundation/files/AKFile.h"
 #include "foundation/files/AKFileChunk.h"
 #include "foundation/files/AKFilePath.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/values/AKMemoryBlock.h"
 #include "tree/nodes/AKNodeID.h"

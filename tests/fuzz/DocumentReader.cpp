@@ -8,7 +8,7 @@
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentTypeMgr.h"
 #include "engine/environment/QVLibEnv.h"
-#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectFolderSequence.h"
 #include "audio/providers/QVProviderMgr.h"
 
 #include <cstddef>

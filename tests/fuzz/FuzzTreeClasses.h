@@ -16,7 +16,7 @@
 #include "foundation/values/AKDictionary.h"
 #include "tree/AKEngineServices.h"
 #include "foundation/files/AKFile.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/values/AKMemoryBlock.h"
 #include "tree/objects/AKObject.h"

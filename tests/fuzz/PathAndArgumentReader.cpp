@@ -8,7 +8,7 @@
 // folder comes back when made absolute again; an argument list joined again
 // splits into the same arguments.
 
-#include "foundation/text/AKArgumentList.h"
+#include "foundation/text/AKArgs.h"
 #include "foundation/files/AKFilePath.h"
 #include "foundation/files/AKFileSystemText.h"
 #include "foundation/system/AKLog.h"

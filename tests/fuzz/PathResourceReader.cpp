@@ -15,7 +15,7 @@
 #include "foundation/text/AKString.h"
 #include "graphics/cairo/AGPath.h"
 #include "graphics/paths/AGPathGeneric.h"
-#include "graphics/paths/AGPathGenericHelpers.h"
+#include "graphics/paths/AGPathElement.h"
 
 #include <cmath>
 #include <cstddef>

@@ -7,8 +7,8 @@
 // item has a known kind, flags only for modifier keys, a label found in
 // the text, and a tag width that is finite and at least the empty tag's.
 
-#include "foundation/text/AKNamedTexts.h"
-#include "widgets/tips/LHelperItems.h"
+#include "foundation/text/AKNamedTextsReplacement.h"
+#include "widgets/tips/LHelperItem.h"
 
 #include <cmath>
 #include <cstddef>

@@ -6,7 +6,7 @@
 
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValueTyped.h"
-#include "widgets/geometry/LViewPlaces.h"
+#include "widgets/geometry/LViewLayerPlace.h"
 
 #include <cmath>
 #include <cstddef>

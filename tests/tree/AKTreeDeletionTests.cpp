@@ -2,7 +2,7 @@
 // deletion queue on idle passes, and the tree's destruction.
 
 #include "foundation/system/AKStatus.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 #include "tests/support/LogCapture.h"
 #include "tests/tree/fixtures/TreeTestFixtures.h"
 

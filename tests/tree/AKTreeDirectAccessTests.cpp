@@ -3,7 +3,7 @@
 // searching the sorted nodes from then on.
 
 #include "foundation/system/AKStatus.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 #include "tests/support/LogCapture.h"
 #include "tests/tree/fixtures/TreeTestFixtures.h"
 

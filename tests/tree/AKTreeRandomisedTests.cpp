@@ -43,7 +43,7 @@
 #include "tree/selection/AKTreeActionParam.h"
 #include "tree/handler/AKTreeHandler.h"
 #include "tree/selection/AKTreePasteboard.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 #include "tree/selection/AKTreeSelCache.h"
 #include "tests/support/LogCapture.h"
 #include "tests/tree/fixtures/RandomisedTestFixtures.h"

@@ -10,7 +10,7 @@
 #include "foundation/values/AKDictionary.h"
 #include "tree/objects/AKObject.h"
 #include "tree/AKTree.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 
 namespace {
 

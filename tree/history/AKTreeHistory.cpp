@@ -9,7 +9,7 @@
 #include "tree/objects/AKObject.h"
 #include "tree/selection/AKTreeActionParam.h"
 #include "tree/selection/AKTreeSel.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 #include "tree/history/AKTreeHistoryActionOnRevise.h"
 #include "foundation/values/AKDictionary.h"
 #include "tree/notifier/AKTreeNotifier.h"

@@ -41,7 +41,7 @@
 #include "foundation/system/AKIdlingCenter.h"
 #include "foundation/text/AKString.h"
 #include "tree/history/AKTreeHistoryAction.h"
-#include "tree/history/AKTreeHistoryFile.h"
+#include "tree/history/AKHistoryFile.h"
 
 class AKDictionary;
 class AKNode;

@@ -2,11 +2,11 @@
 
 #include "tree/history/internal/AKTreeHistoryActionIO.h"
 
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "tree/nodes/AKNode.h"
 #include "foundation/system/AKStatus.h"
 #include "tree/AKTree.h"
-#include "tree/history/AKTreeHistoryFile.h"
+#include "tree/history/AKHistoryFile.h"
 #include "tree/notifier/AKTreeNotifier.h"
 #include "tree/selection/AKTreeSel.h"
 

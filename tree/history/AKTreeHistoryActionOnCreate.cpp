@@ -11,8 +11,8 @@
 #include "tree/selection/AKTreeActionParam.h"
 #include "tree/history/AKTreeHistory.h"
 #include "tree/history/internal/AKTreeHistoryActionIO.h"
-#include "tree/history/AKTreeHistoryFile.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/history/AKHistoryFile.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "tree/AKTree.h"
 #include "tree/selection/AKTreeActionParam.h"
 #include "tree/history/internal/AKTreeHistoryActionIO.h"
-#include "tree/history/AKTreeHistoryFile.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/history/AKHistoryFile.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 
 AKTreeHistoryActionOnLink::AKTreeHistoryActionOnLink(int commandID, AKString const& name, AKTreeSel const& selection,
                                                      AKNodeIDArray const& oldLinks, AKNodeIDArray const& newLinks)

@@ -9,10 +9,10 @@
 #include "tree/AKTree.h"
 #include "tree/selection/AKTreeActionParam.h"
 #include "tree/history/internal/AKTreeHistoryActionIO.h"
-#include "tree/history/AKTreeHistoryFile.h"
+#include "tree/history/AKHistoryFile.h"
 #include "tree/history/internal/AKTreeHistoryNodeStates.h"
 #include "foundation/system/AKLog.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 
 #include <utility>
 #include <vector>

@@ -19,7 +19,7 @@
 
 #include "tree/nodes/AKNodeID.h"
 #include "tree/nodes/AKNodeLinkMode.h"
-#include "tree/nodes/AKNodeStates.h"
+#include "tree/nodes/AKNodeNState.h"
 #include "foundation/containers/ATObjectArray.h"
 
 #include <cstddef>

@@ -16,7 +16,7 @@
 #include "tree/nodes/AKNodeWalk.h"
 #include "tree/objects/AKObject.h"
 #include "foundation/system/AKStatus.h"
-#include "tree/history/AKTreeHistoryFile.h"
+#include "tree/history/AKHistoryFile.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "tree/nodes/AKNodeID.h"
 
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/text/AKString.h"
 #include "foundation/text/AKTextForms.h"
 #include "foundation/values/AKValue.h"

@@ -2,10 +2,10 @@
 // operations that change one client's bits in every node, and showing a
 // selection to a client.
 
-#include "tree/nodes/AKNodeStatesTree.h"
+#include "tree/nodes/AKTreeNState.h"
 
 #include "tree/nodes/AKNode.h"
-#include "tree/nodes/AKNodeStates.h"
+#include "tree/nodes/AKNodeNState.h"
 #include "tree/AKTree.h"
 #include "tree/selection/AKTreeSel.h"
 

@@ -2,7 +2,7 @@
 
 #include "tree/objects/AKClassID.h"
 
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/values/AKValue.h"
 #include "foundation/values/AKValueTyped.h"
 

@@ -3,11 +3,11 @@
 
 #include "tree/objects/AKClass.h"
 
-#include "foundation/text/AKArgumentList.h"
+#include "foundation/text/AKArgs.h"
 #include "tree/objects/AKClassMgr.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/AKFile.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/system/AKLog.h"
 #include "tree/objects/AKObject.h"
 #include "foundation/system/AKStatus.h"

@@ -3,9 +3,9 @@
 
 #include "tree/objects/AKObject.h"
 
-#include "foundation/text/AKArgumentList.h"
+#include "foundation/text/AKArgs.h"
 #include "foundation/values/AKDictionary.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/system/AKLog.h"
 #include "tree/nodes/AKNode.h"
 #include "foundation/system/AKStatus.h"

@@ -6,7 +6,7 @@
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/AKFile.h"
 #include "foundation/files/AKFileChunk.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/system/AKLog.h"
 #include "tree/objects/AKObject.h"
 #include "foundation/system/AKStatus.h"

@@ -6,7 +6,7 @@
 #include "tree/objects/AKObject.h"
 #include "foundation/system/AKStatus.h"
 #include "tree/AKTree.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tree/history/QVCommandInfo.h"
 

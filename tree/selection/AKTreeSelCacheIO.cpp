@@ -5,12 +5,12 @@
 #include "tree/AKTree.h"
 
 #include "tree/objects/AKClassArray.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "tree/nodes/AKNode.h"
 #include "foundation/system/AKStatus.h"
 #include "tree/selection/AKTreePasteboard.h"
 #include "tree/nodes/AKTreeRenum.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "tree/nodes/AKNode.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 #include "tree/selection/AKTreeSelCache.h"
 
 #include <algorithm>

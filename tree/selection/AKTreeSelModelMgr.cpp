@@ -4,7 +4,7 @@
 
 #include "foundation/values/AKStamps.h"
 #include "tree/AKTree.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 
 namespace {
 

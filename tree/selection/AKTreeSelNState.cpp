@@ -5,8 +5,8 @@
 #include "tree/selection/AKTreeSel.h"
 
 #include "tree/nodes/AKNode.h"
-#include "tree/nodes/AKNodeStates.h"
-#include "tree/nodes/AKNodeStatesTree.h"
+#include "tree/nodes/AKNodeNState.h"
+#include "tree/nodes/AKTreeNState.h"
 #include "tree/AKTree.h"
 
 #include <vector>

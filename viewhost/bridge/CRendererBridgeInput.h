@@ -20,8 +20,8 @@
 #include "app/toolkit/JCMouseEvent.h"
 #include "foundation/containers/ATArray.h"
 #include "foundation/files/AKFilePath.h"
-#include "foundation/geometry/AGTypes.h"
-#include "widgets/events/LEventTypes.h"
+#include "foundation/geometry/AGRect.h"
+#include "widgets/events/LKeyEvent.h"
 
 #include <juce_core/juce_core.h>
 

@@ -18,7 +18,7 @@
 // then applies the record's clamps. GetAsDictionary writes every field, base
 // fields first, replacing existing entries; colours as "(rrr;ggg;bbb;aaa)".
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "widgets/appearance/LAppearenceKeys.h"
 

@@ -17,7 +17,7 @@
 // unknown style name is no error: it reads as the empty dictionary.
 
 #include "foundation/containers/ATFastMap.h"
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "foundation/values/AKDictionary.h"
 #include "widgets/appearance/LAppearenceGLCache.h"

@@ -14,7 +14,7 @@
 #include "graphics/gl/AGLPicture.h"
 #include "graphics/images/AGImage.h"
 #include "graphics/paths/AGPathGeneric.h"
-#include "graphics/paths/AGPathGenericHelpers.h"
+#include "graphics/paths/AGPathElement.h"
 #include "widgets/panels/LPanel.h"
 
 namespace {

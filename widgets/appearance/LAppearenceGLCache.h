@@ -14,7 +14,7 @@
 // and compiling its own.
 
 #include "foundation/containers/ATFastMap.h"
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 
 #include <array>

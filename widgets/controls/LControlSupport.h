@@ -4,10 +4,10 @@
 // rules, colour arithmetic, fonts taken from a text record, the key hint of
 // the renderer, and the value glide of sliders and numeric boxes.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "graphics/text/AGFont.h"
-#include "widgets/animations/LAnimationsTimed.h"
+#include "widgets/animations/LAnimationTimedFunc.h"
 #include "widgets/schedule/LAnimated.h"
 #include "widgets/schedule/LTimedFunc.h"
 

@@ -4,7 +4,7 @@
 // taller than wide, else horizontal, stopping "ContentInset" short of both
 // ends.
 
-#include "widgets/appearance/LAppearIndicators.h"
+#include "widgets/appearance/LAppearTimedIndicator.h"
 #include "widgets/appearance/LAppearenceClient.h"
 #include "widgets/panels/LPanel.h"
 

@@ -6,7 +6,7 @@
 // the pointer.
 
 #include "graphics/gl/AGLPath.h"
-#include "widgets/appearance/LAppearIndicators.h"
+#include "widgets/appearance/LAppearTimedIndicator.h"
 #include "widgets/appearance/LAppearenceClient.h"
 #include "widgets/panels/LPanel.h"
 #include "widgets/schedule/LAnimated.h"

@@ -6,7 +6,7 @@
 
 #include "graphics/gl/AGLPath.h"
 #include "graphics/gl/AGLPicture.h"
-#include "widgets/appearance/LAppearPicture.h"
+#include "widgets/appearance/LAppearStaticPicture.h"
 #include "widgets/appearance/LAppearenceClient.h"
 #include "widgets/panels/LPanel.h"
 

@@ -4,7 +4,7 @@
 // writes a file dragged out to the system when the system asks for it.
 
 #include "foundation/files/AKFilePath.h"
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "widgets/dragdrop/LDragSource.h"
 

@@ -9,7 +9,7 @@
 #include "foundation/files/AKFilePath.h"
 #include "foundation/text/AKString.h"
 #include "widgets/dragdrop/LDragSource.h"
-#include "widgets/events/LEventTypes.h"
+#include "widgets/events/LKeyEvent.h"
 
 class LDragFileToSystemPerformer;
 class LPanel;

@@ -8,7 +8,7 @@
 
 #include "foundation/files/AKFilePath.h"
 #include "widgets/dragdrop/LDragSource.h"
-#include "widgets/events/LEventTypes.h"
+#include "widgets/events/LKeyEvent.h"
 #include "widgets/tips/LFloatingTip.h"
 
 class AGLContext;

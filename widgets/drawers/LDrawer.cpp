@@ -2,7 +2,7 @@
 
 #include "graphics/geometry/AGAffineTransform.h"
 #include "graphics/gl/AGLContext.h"
-#include "widgets/animations/LAnimationsTimed.h"
+#include "widgets/animations/LAnimationTimedFunc.h"
 #include "widgets/appearance/LAppearenceCenter.h"
 #include "widgets/drawers/LLayerControls.h"
 

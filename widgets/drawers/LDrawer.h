@@ -10,10 +10,10 @@
 // LDrawerForLayer: a drawer on the controls layer that keeps its content
 // within the layer's visible part while the drawer pokes out of it.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "graphics/gl/AGLPath.h"
-#include "widgets/appearance/LAppearIndicators.h"
+#include "widgets/appearance/LAppearTimedIndicator.h"
 #include "widgets/appearance/LAppearenceClient.h"
 #include "widgets/dragdrop/LDragSource.h"
 #include "widgets/panels/LPanel.h"

@@ -4,8 +4,8 @@
 // and the other controls, and shows the animation of a refused drop.
 // Abstract: the owner draws the controls.
 
-#include "foundation/geometry/AGTypes.h"
-#include "widgets/animations/LAnimators.h"
+#include "foundation/geometry/AGRect.h"
+#include "widgets/animations/LAnimatorTimed.h"
 #include "widgets/panels/LPanel.h"
 #include "widgets/schedule/LAnimated.h"
 

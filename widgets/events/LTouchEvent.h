@@ -4,8 +4,8 @@
 // that caught it, with its positions in window, parent and local
 // coordinates, its speeds and times, and the usual gesture questions.
 
-#include "foundation/geometry/AGTypes.h"
-#include "widgets/events/LEventTypes.h"
+#include "foundation/geometry/AGRect.h"
+#include "widgets/events/LKeyEvent.h"
 
 class LPanel;
 

@@ -3,8 +3,8 @@
 // LWheelEvent: one delivery of a wheel or trackpad gesture (begin,
 // continues, end) to the panel that caught it.
 
-#include "foundation/geometry/AGTypes.h"
-#include "widgets/events/LEventTypes.h"
+#include "foundation/geometry/AGRect.h"
+#include "widgets/events/LKeyEvent.h"
 
 class LPanel;
 

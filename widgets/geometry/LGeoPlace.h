@@ -12,7 +12,7 @@
 // layer is the square [0, 100000] x [0, 100000], zoom runs from 0.25 to 4,
 // and the clamps bring rotations into [0, 2 pi].
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 #include <cstdint>
 

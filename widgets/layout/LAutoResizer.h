@@ -5,7 +5,7 @@
 // scaling it. A value made for one layout pass. Coordinates grow to the
 // right and upwards.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 class LPanel;
 

@@ -13,7 +13,7 @@
 
 #include "foundation/containers/ATArray.h"
 #include "foundation/containers/ATNumberArray.h"
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 typedef ATNumberArray<AGRect, double, 0> LSubBlocksBounds;
 

@@ -4,7 +4,7 @@
 // arrows of numeric boxes and popup menus. Each draws on a copy of the
 // given context.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 class AGLContext;
 class AGLPath;

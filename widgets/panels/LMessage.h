@@ -3,7 +3,7 @@
 // Widget messages and the one-listener notification between a notifier
 // (every panel is one) and its delegate.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 // A four-character code (first character in the most significant byte)
 // with two numbers. Built on the stack by the sender; never kept.

@@ -12,9 +12,9 @@
 // frame walks the whole tree.
 
 #include "foundation/containers/ATArray.h"
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
-#include "widgets/events/LEventTypes.h"
+#include "widgets/events/LKeyEvent.h"
 #include "widgets/panels/LMessage.h"
 
 class AGLContext;

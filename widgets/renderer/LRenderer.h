@@ -17,7 +17,7 @@
 
 #include "foundation/containers/ATArray.h"
 #include "foundation/files/AKFilePath.h"
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "widgets/appearance/LAppearenceCenter.h"
 #include "widgets/dragdrop/LRendPisterDragToSys.h"
 #include "widgets/dragdrop/LRendPisterDragger.h"

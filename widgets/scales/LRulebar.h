@@ -10,9 +10,9 @@
 // A vertical bar draws the same horizontal bar turned a quarter turn: its
 // length runs upwards and the ticks hang from its left side.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/gl/AGLImageCacheScrolled.h"
-#include "widgets/appearance/LAppearIndicators.h"
+#include "widgets/appearance/LAppearTimedIndicator.h"
 #include "widgets/appearance/LAppearenceClient.h"
 #include "widgets/scales/LPanelScalable.h"
 

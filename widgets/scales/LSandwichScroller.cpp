@@ -1,7 +1,7 @@
 #include "widgets/scales/LSandwichScroller.h"
 
 #include "graphics/gl/AGLContext.h"
-#include "widgets/animations/LAnimationsMotion.h"
+#include "widgets/animations/LAnimationSkate.h"
 #include "widgets/events/LTouchEvent.h"
 #include "widgets/events/LWheelEvent.h"
 #include "widgets/renderer/LRenderer.h"

@@ -10,7 +10,7 @@
 // with 'SCUT'. Bottom strip, content panel and overlay are siblings under
 // one parent, in this order.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/gl/AGLPath.h"
 #include "widgets/appearance/LAppearSlider.h"
 #include "widgets/appearance/LAppearenceClient.h"

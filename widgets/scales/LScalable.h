@@ -5,7 +5,7 @@
 // scale is the one attached when only one is. A scalable is listed at most
 // once in a scale; neither owns the other.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 class LMessage;
 class LSharedScale;

@@ -1,7 +1,7 @@
 #include "widgets/scales/LScaleKnobSkate.h"
 
 #include "graphics/geometry/AGAffineTransform.h"
-#include "widgets/animations/LAnimationsMotion.h"
+#include "widgets/animations/LAnimationSkate.h"
 #include "widgets/scales/LPanelScalable.h"
 #include "widgets/scales/LSharedScale.h"
 

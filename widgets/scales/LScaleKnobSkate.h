@@ -5,7 +5,7 @@
 // page of the scroller's unique scale. Shared by the scrollbar and the
 // overlay scroller.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 class LAnimated;
 class LAnimation;

@@ -1,7 +1,7 @@
 #include "widgets/scales/LScrollbar.h"
 
 #include "graphics/gl/AGLContext.h"
-#include "widgets/animations/LAnimationsMotion.h"
+#include "widgets/animations/LAnimationSkate.h"
 #include "widgets/events/LTouchEvent.h"
 #include "widgets/scales/LScaleKnobSkate.h"
 #include "widgets/scales/LSharedScale.h"

@@ -6,9 +6,9 @@
 // scrolls continuously, dragging the knob scrolls, and a flick of the knob
 // lets the page skate on.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/gl/AGLPath.h"
-#include "widgets/appearance/LAppearIndicators.h"
+#include "widgets/appearance/LAppearTimedIndicator.h"
 #include "widgets/appearance/LAppearenceClient.h"
 #include "widgets/scales/LPanelScalable.h"
 #include "widgets/schedule/LAnimated.h"

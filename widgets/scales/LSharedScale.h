@@ -13,7 +13,7 @@
 // attached panel through NotifyScaleHasChanged.
 
 #include "foundation/containers/ATArray.h"
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/rulebars/AGRulebarStyle.h"
 #include "widgets/panels/LMessage.h"
 

@@ -11,7 +11,7 @@
 // caller. The animation and watcher starts that need "now" read the clock
 // below, which tests replace with a fake one.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 // Modifier bits as the widgets see them; the toolkit folds Command into Ctrl,
 // so 0x8 never comes.

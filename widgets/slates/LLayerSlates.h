@@ -8,8 +8,8 @@
 // plays the layer's part of the exclusive master mode. Abstract: the owner
 // draws the background.
 
-#include "foundation/geometry/AGTypes.h"
-#include "widgets/animations/LAnimatorGotoAndReveal.h"
+#include "foundation/geometry/AGRect.h"
+#include "widgets/animations/LAnimatorLayerGotoAndRevealPanel.h"
 #include "widgets/geometry/LGeoPlace.h"
 #include "widgets/panels/LPanel.h"
 #include "widgets/schedule/LAnimated.h"

@@ -1,6 +1,6 @@
 // Panning the slates layer by hand and by wheel, zooming it by wheel.
 
-#include "widgets/animations/LAnimationsMotion.h"
+#include "widgets/animations/LAnimationSkate.h"
 #include "widgets/events/LTouchEvent.h"
 #include "widgets/events/LWheelEvent.h"
 #include "widgets/services/LWidgetServices.h"

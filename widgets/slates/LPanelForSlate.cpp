@@ -1,6 +1,6 @@
 #include "widgets/slates/LPanelForSlate.h"
 
-#include "widgets/animations/LAnimationsTimed.h"
+#include "widgets/animations/LAnimationTimedFunc.h"
 #include "widgets/slates/LLayerSlates.h"
 #include "widgets/slates/LSlate.h"
 

@@ -8,9 +8,9 @@
 //
 // LSlateListener: panels of a slate that hear what the slate reports.
 
-#include "foundation/geometry/AGTypes.h"
-#include "widgets/animations/LAnimatorGotoAndReveal.h"
-#include "widgets/animations/LAnimators.h"
+#include "foundation/geometry/AGRect.h"
+#include "widgets/animations/LAnimatorLayerGotoAndRevealPanel.h"
+#include "widgets/animations/LAnimatorTimed.h"
 #include "widgets/panels/LPanel.h"
 #include "widgets/schedule/LAnimated.h"
 

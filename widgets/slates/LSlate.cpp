@@ -1,7 +1,7 @@
 #include "widgets/slates/LSlate.h"
 
-#include "widgets/animations/LAnimationsMotion.h"
-#include "widgets/animations/LAnimationsTimed.h"
+#include "widgets/animations/LAnimationSkate.h"
+#include "widgets/animations/LAnimationTimedFunc.h"
 #include "widgets/appearance/LAppearenceCenter.h"
 #include "widgets/geometry/LGeoPlaceFields.h"
 #include "widgets/renderer/LRenderer.h"

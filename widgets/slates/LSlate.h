@@ -10,7 +10,7 @@
 #include "foundation/text/AKString.h"
 #include "graphics/gl/AGLImage.h"
 #include "graphics/gl/AGLPath.h"
-#include "widgets/appearance/LAppearPicture.h"
+#include "widgets/appearance/LAppearStaticPicture.h"
 #include "widgets/appearance/LAppearenceClient.h"
 #include "widgets/geometry/LGeoPlace.h"
 #include "widgets/slates/LPanelForSlate.h"

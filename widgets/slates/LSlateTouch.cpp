@@ -1,7 +1,7 @@
 // The hand gestures of a slate: moving, resizing by its marks, rotating and
 // scaling by its rotate-scale mark, taps and double taps.
 
-#include "widgets/animations/LAnimationsMotion.h"
+#include "widgets/animations/LAnimationSkate.h"
 #include "widgets/events/LTouchEvent.h"
 #include "widgets/renderer/LRenderer.h"
 #include "widgets/slates/LSlate.h"

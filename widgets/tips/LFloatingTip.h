@@ -6,7 +6,7 @@
 // OpenGL image cache once per change of text, font, colours or shape; every
 // frame draws one textured rectangle.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "graphics/cairo/AGNativeTypes.h"
 #include "graphics/gl/AGLImageCache.h"

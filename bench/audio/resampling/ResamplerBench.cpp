@@ -21,7 +21,7 @@
 // quality, ours_q4 the quality of offline bounces.
 // Run: bench_audio_ResamplerBench [--benchmark_filter=...]
 
-#include "audio/resampling/QVResampler.h"
+#include "audio/resampling/QVResampleFrameReader.h"
 #include "audio/buffers/QXSampleBuffer.h"
 
 #include <benchmark/benchmark.h>

@@ -16,7 +16,7 @@
 // pinned to one core (taskset -c N).
 
 #include "audio/providers/QVProvider.h"
-#include "docview/tracks/CTrackWaveform.h"
+#include "docview/tracks/CTrackTileInputs.h"
 #include "engine/environment/QVLibBasicOptions.h"
 #include "engine/environment/QVLibEnv.h"
 #include "engine/tracks/QVObjectTrack.h"

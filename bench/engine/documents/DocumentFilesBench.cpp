@@ -25,7 +25,7 @@
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentTypeMgr.h"
 #include "engine/environment/QVLibEnv.h"
-#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectFolderSequence.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>

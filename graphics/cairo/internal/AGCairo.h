@@ -3,7 +3,7 @@
 // Small bridges between the graphics types and Cairo, for the back end's own
 // sources.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "graphics/cairo/AGNativePath.h"
 
 #include <cairo/cairo.h>

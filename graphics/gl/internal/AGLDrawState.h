@@ -3,7 +3,7 @@
 // The GL state one draw switches on, switched off again when the draw ends,
 // and the colours as the draws set them.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 class AGLContext;
 

@@ -10,7 +10,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 // The column-major 4 x 4 form of an affine transform, for glLoadMatrixd.
 inline void AGLMatrixFromTransform(AGAffineTransform const& t, double m[16])

@@ -6,7 +6,7 @@
 // (the sum of its advances) and its ink box. The break characters belong to
 // no line and are neither drawn nor measured.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 #include "foundation/text/AKUniString.h"
 #include "graphics/text/AGNativeFont.h"

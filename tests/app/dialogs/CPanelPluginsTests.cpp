@@ -6,7 +6,7 @@
 #include "app/dialogs/CPanelPlugins.h"
 
 #include "app/dialogs/CAppDialogs.h"
-#include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCAlertWindow.h"
 #include "app/plugins/CPluginMgrLibext.h"
 #include "app/shell/JCAppUserSettings.h"
 #include "app/shell/JCPluginsDialogLink.h"

@@ -1,7 +1,7 @@
 // Alerts on a display (run under xvfb-run): the text shown, the buttons'
 // order and answers, their keys, and the answer when no alert can be shown.
 
-#include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCAlertWindow.h"
 #include "tests/app/support/JCModalDriver.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/app/support/JCWindowTestEnvironmentRegistered.h"

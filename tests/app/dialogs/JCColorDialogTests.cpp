@@ -1,7 +1,7 @@
 // The colour dialog and the colour swatch that opens it, on a display (run
 // under xvfb-run).
 
-#include "app/dialogs/JCColorDialog.h"
+#include "app/dialogs/CPanelChooseColor.h"
 #include "app/toolkit/JCController.h"
 #include "tests/app/support/JCModalDriver.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"

@@ -1,7 +1,7 @@
 // File and folder choosers on a display (run under xvfb-run), driven
 // through the toolkit's own browser; and the file-type lists.
 
-#include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCFileChoosers.h"
 #include "app/toolkit/JCStrings.h"
 #include "tests/app/support/JCModalDriver.h"

@@ -5,7 +5,7 @@
 // side views and full screen. Alerts and choosers are answered by scripted
 // drivers.
 
-#include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCFileChoosers.h"
 #include "app/documents/CDocWindow.h"
 #include "app/documents/CDocWindowView.h"

@@ -13,7 +13,7 @@
 #include "foundation/files/AKFilePath.h"
 #include "graphics/images/AGGraphicsMgr.h"
 #include "graphics/images/AGImage.h"
-#include "widgets/animations/LAnimators.h"
+#include "widgets/animations/LAnimatorTimed.h"
 #include "widgets/appearance/LAppearenceCenter.h"
 #include "widgets/appearance/LAppearenceKeys.h"
 

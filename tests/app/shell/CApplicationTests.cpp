@@ -11,7 +11,7 @@
 
 #include "tests/support/EnvironmentSkip.h"
 #include "app/commands/CAppCommandTarget.h"
-#include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCFileChoosers.h"
 #include "app/menus/CCommonMenuBar.h"
 #include "app/menus/CMenuBarHelpers.h"

@@ -2,7 +2,7 @@
 // questions, the choosers (driven through the toolkit's own browser), the
 // standard windows by number and quitting without an application.
 
-#include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCFileChoosers.h"
 #include "app/shell/CGandlerLibext.h"
 #include "engine/documents/QVDocument.h"

@@ -6,7 +6,7 @@
 #include "app/toolkit/JCController.h"
 #include "app/toolkit/JCEasyCtrlSetup.h"
 #include "app/toolkit/JCLabel.h"
-#include "app/toolkit/JCPlainComponents.h"
+#include "app/toolkit/JCComponentHilitable.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the translation between items and engine values, the FLAC depth
 // restriction as a user meets it, and their layouts.
 
-#include "app/toolkit/JCInputBoxes.h"
+#include "app/toolkit/JCBoxSoundFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // reaches the components (on a display: run under xvfb-run).
 
 #include "tests/support/EnvironmentSkip.h"
-#include "app/toolkit/JCKeyCodes.h"
+#include "app/toolkit/JCKeyCodeRecorder.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "app/windows/CPanelBouncers.h"
 
-#include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCAlertWindow.h"
 #include "app/windows/CAppWindows.h"
 #include "app/windows/CUtilWindow.h"
 #include "audio/providers/QVProviderMgr.h"

@@ -5,7 +5,7 @@
 
 #include "app/windows/CPanelProviders.h"
 
-#include "app/dialogs/JCAlerts.h"
+#include "app/dialogs/JCAlertWindow.h"
 #include "app/shell/CGandlerLibext.h"
 #include "app/windows/CAppWindows.h"
 #include "app/windows/CUtilWindow.h"

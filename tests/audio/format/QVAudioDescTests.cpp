@@ -1,6 +1,6 @@
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/AKFile.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/system/AKStatus.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tests/support/LogCapture.h"

@@ -3,7 +3,7 @@
 // a test holds the counting flag.
 
 #include "tests/support/AllocationProbe.h"
-#include "audio/resampling/QVResampler.h"
+#include "audio/resampling/QVResampleFrameReader.h"
 #include "audio/buffers/QXSampleBuffer.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // to be laid side by side.
 
 #include "tests/support/AllocationProbe.h"
-#include "audio/resampling/QVResampler.h"
+#include "audio/resampling/QVResampleFrameReader.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // table with a stride of one zero crossing. Both must give the same bits at
 // every table, lookup, direction, phase, frame count and channel count.
 
-#include "audio/resampling/QVResampler.h"
+#include "audio/resampling/QVResampleFrameReader.h"
 #include "audio/buffers/QXSampleBuffer.h"
 
 #include <gtest/gtest.h>

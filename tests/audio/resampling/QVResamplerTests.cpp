@@ -1,4 +1,4 @@
-#include "audio/resampling/QVResampler.h"
+#include "audio/resampling/QVResampleFrameReader.h"
 #include "audio/signal/QVSig.h"
 #include "audio/buffers/QXSampleBuffer.h"
 

@@ -7,7 +7,7 @@
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/control/handler/GandlerEnvironmentRegistered.h"
 #include "engine/objects/QVObjectCursor.h"
-#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectFolderSequence.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "tree/nodes/AKNode.h"
 #include "tree/AKTree.h"
 #include "tree/selection/AKTreeActionParam.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 #include "control/commands/QVCommands.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentMgr.h"

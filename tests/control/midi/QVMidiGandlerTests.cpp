@@ -3,7 +3,7 @@
 // a matching message sends to a parameter.
 
 #include "tests/support/LogCapture.h"
-#include "control/midi/QVMidiControlValue.h"
+#include "control/midi/QVMidiControlMapping.h"
 #include "control/midi/QVMidiGandler.h"
 #include "engine/preferences/QVPrefs.h"
 

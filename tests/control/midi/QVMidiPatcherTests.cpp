@@ -4,7 +4,7 @@
 
 #include "foundation/files/AKFile.h"
 #include "foundation/files/AKFileChunk.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "tests/support/LogCapture.h"
 #include "tests/control/midi/MidiTestDocument.h"
 #include "tests/support/MemoryStreamBytes.h"

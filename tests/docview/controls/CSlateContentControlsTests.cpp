@@ -3,7 +3,7 @@
 // turning, clamping and winding down on a fake clock.
 
 #include "docview/controls/CSlateContentHelpers.h"
-#include "docview/controls/CSlateFormaters.h"
+#include "docview/controls/LNumberFormaterVolume.h"
 #include "docview/controls/CSmartButtonRotor.h"
 
 #include "engine/objects/QVObjectPlayable.h"

@@ -3,7 +3,7 @@
 // commands run with, and, through real drags of the document view, drops
 // on its icons and its fading when the drag goes away or ends.
 
-#include "docview/drawers/CCommandPopup.h"
+#include "docview/drawers/CFloatPanelPopupCmd.h"
 
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"

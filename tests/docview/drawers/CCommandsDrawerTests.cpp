@@ -3,7 +3,7 @@
 // (Delete as one undoable step) or act on the view's selection (Deselect),
 // panic on a double click only, and the command button itself.
 
-#include "docview/drawers/CCommandsDrawer.h"
+#include "docview/drawers/CPanelDrawerCommands.h"
 
 #include "control/handler/QVGandler.h"
 #include "docview/drawers/CLayerControls.h"

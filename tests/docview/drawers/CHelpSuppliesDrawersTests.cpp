@@ -4,8 +4,8 @@
 // follows its level meters, its lock toggle following the master mode
 // however it changed, and the audio setup on a double click only, once.
 
-#include "docview/drawers/CHelpDrawer.h"
-#include "docview/drawers/CSuppliesDrawer.h"
+#include "docview/drawers/CPanelDrawerHelpers.h"
+#include "docview/drawers/CPanelDrawerSupplies.h"
 
 #include "control/handler/QVGandler.h"
 #include "docview/supplies/CPanelLevelMeters.h"

@@ -6,9 +6,9 @@
 
 #include "docview/drawers/CLayerControls.h"
 
-#include "docview/drawers/CCommandsDrawer.h"
-#include "docview/drawers/CHelpDrawer.h"
-#include "docview/drawers/CSuppliesDrawer.h"
+#include "docview/drawers/CPanelDrawerCommands.h"
+#include "docview/drawers/CPanelDrawerHelpers.h"
+#include "docview/drawers/CPanelDrawerSupplies.h"
 #include "engine/preferences/QVPrefs.h"
 #include "foundation/values/AKValueTyped.h"
 #include "widgets/controls/LSimpleBlink.h"

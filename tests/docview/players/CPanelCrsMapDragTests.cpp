@@ -4,7 +4,7 @@
 // sub list changed by a command in the middle of a drag.
 
 #include "docview/players/CPanelCrsMapDrag.h"
-#include "docview/players/CPanelCrsMapGeometry.h"
+#include "docview/players/CPanelCrsMapRange.h"
 #include "widgets/services/LWidgetServices.h"
 
 #include "tests/docview/players/MultiPlayerFixtures.h"

@@ -8,7 +8,7 @@
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "docview/players/CPanelCrsMain.h"
 #include "docview/players/CPanelInspext.h"
-#include "docview/sequence/CSequencePanel.h"
+#include "docview/sequence/CPanelSeqMain.h"
 #include "docview/players/CPlayerStripTexts.h"
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVPlayableScrubber.h"

@@ -4,7 +4,7 @@
 
 #include "docview/players/CPanelCrsPlayable.h"
 #include "docview/players/CPanelInspext.h"
-#include "docview/sequence/CSequencePanel.h"
+#include "docview/sequence/CPanelSeqMain.h"
 #include "widgets/controls/LButton.h"
 #include "widgets/controls/LStaticText.h"
 #include "widgets/controls/LTabbedControl.h"

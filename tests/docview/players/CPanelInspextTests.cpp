@@ -5,7 +5,7 @@
 // volume and routing.
 
 #include "docview/players/CPanelInspext.h"
-#include "docview/sequence/CSequencePanel.h"
+#include "docview/sequence/CPanelSeqMain.h"
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "widgets/controls/LButton.h"

@@ -6,8 +6,8 @@
 // and sets the sequence's recall duration. The discs are read back as
 // pixels of their off-screen images.
 
-#include "docview/sequence/CPresetDisc.h"
-#include "docview/sequence/CPresetsBlock.h"
+#include "docview/sequence/CPanelSeqPresetUnit.h"
+#include "docview/sequence/CPanelSeqPresetsBlock.h"
 
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/preferences/QVPrefs.h"

@@ -3,7 +3,7 @@
 // drag by synthetic touches, which scrolls the page and stops at the
 // sequence's end; a press beside the knob does nothing.
 
-#include "docview/sequence/CSequenceOverview.h"
+#include "docview/sequence/CPanelSeqOverview.h"
 
 #include "graphics/rulebars/AGRulebarStyle.h"
 #include "widgets/scales/LSharedScale.h"

@@ -6,15 +6,15 @@
 // after a track is re-made with a sound, and the drags it starts.
 // Also the list synchronisation it keeps its child panels with.
 
-#include "docview/sequence/CSequencePanel.h"
+#include "docview/sequence/CPanelSeqMain.h"
 
 #include "docview/controls/CSmartTitleHandle.h"
 #include "docview/dragdrop/LDragSourceObjects.h"
-#include "docview/sequence/CSequenceOverview.h"
+#include "docview/sequence/CPanelSeqOverview.h"
 #include "docview/sequence/CSequencePanelSync.h"
-#include "docview/sequence/CTrackCombo.h"
+#include "docview/sequence/CPanelSeqCombo.h"
 #include "docview/selection/CTreeSelector.h"
-#include "docview/tracks/CTrackTouchScrub.h"
+#include "docview/tracks/CPistorTrackScrubPlayable.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "control/handler/QVGandler.h"
 #include "engine/environment/QVLibBasicOptions.h"

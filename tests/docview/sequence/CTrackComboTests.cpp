@@ -4,7 +4,7 @@
 // selecting the track with each modifier, and the drag of the track from
 // its title handle.
 
-#include "docview/sequence/CTrackCombo.h"
+#include "docview/sequence/CPanelSeqCombo.h"
 
 #include "docview/controls/CSmartTitleHandle.h"
 #include "docview/host/CRenderer.h"
@@ -13,7 +13,7 @@
 #include "docview/panels/CMainPanel.h"
 #include "docview/players/CPanelInspext.h"
 #include "docview/selection/CTreeSelector.h"
-#include "docview/tracks/CTrackPanel.h"
+#include "docview/tracks/CPanelSeqTrack.h"
 #include "engine/preferences/QVPrefs.h"
 #include "widgets/scales/LSandwichScroller.h"
 #include "widgets/scales/LSharedScale.h"

@@ -4,8 +4,8 @@
 // players, spans, subs and the sequence's own span, over a real document.
 
 #include "docview/tracks/CTrackGeometry.h"
-#include "docview/tracks/CTrackGeometryDraw.h"
-#include "docview/tracks/CTrackHitTests.h"
+#include "docview/tracks/CTrackIntvShape.h"
+#include "docview/tracks/QVFoundPlayableArray.h"
 
 #include "engine/objects/QVObjectPlayable.h"
 #include "graphics/geometry/AGAffineTransform.h"

@@ -5,9 +5,9 @@
 // drops of track parts and sounds run as the renderer's commands, and the
 // image scale of the tiles.
 
-#include "docview/sequence/CSequencePanel.h"
-#include "docview/sequence/CTrackCombo.h"
-#include "docview/tracks/CTrackPanel.h"
+#include "docview/sequence/CPanelSeqMain.h"
+#include "docview/sequence/CPanelSeqCombo.h"
+#include "docview/tracks/CPanelSeqTrack.h"
 
 #include "control/handler/QVGandlerParam.h"
 #include "docview/dragdrop/LDragSourceObjects.h"

@@ -3,11 +3,11 @@
 // Escape, time selections made, re-spanned and dragged, the followed
 // player's forced catch, the preferred player, and the snapped insert time.
 
-#include "docview/tracks/CInsertHilite.h"
-#include "docview/tracks/CTrackHitTests.h"
+#include "docview/tracks/CAnimatorTrackDragHilite.h"
+#include "docview/tracks/QVFoundPlayableArray.h"
 #include "docview/tracks/CTrackTouchHost.h"
-#include "docview/tracks/CTrackTouchMarker.h"
-#include "docview/tracks/CTrackTouchScrub.h"
+#include "docview/tracks/CPistorTrackMoveMarker.h"
+#include "docview/tracks/CPistorTrackScrubPlayable.h"
 
 #include "engine/objects/QVObjectPlayable.h"
 #include "graphics/rulebars/AGRulebarStyle.h"

@@ -4,8 +4,8 @@
 // pixel by pixel (peaks at the rows of their amplitude).
 
 #include "docview/host/CRenderer.h"
-#include "docview/tracks/CTrackLanes.h"
-#include "docview/tracks/CTrackWaveform.h"
+#include "docview/tracks/CTrackLane.h"
+#include "docview/tracks/CTrackTileInputs.h"
 #include "audio/providers/QVProvider.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/tracks/QVTrackZoneArray.h"

@@ -16,7 +16,7 @@
 #include "tree/AKTree.h"
 #include "tree/selection/AKTreeActionParam.h"
 #include "engine/documents/QVDocument.h"
-#include "engine/documents/QVDocumentObjectPaths.h"
+#include "engine/documents/QVObjectPathNavigator.h"
 #include "engine/documents/QVDocumentTreeHandler.h"
 #include "engine/documents/QVDocumentTypeMgr.h"
 #include "engine/services/QVEngineServices.h"

@@ -11,7 +11,7 @@
 #include "engine/environment/QVLibEnv.h"
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVObjectCursor.h"
-#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectFolderSequence.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/handler/QVTreeHandler.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"

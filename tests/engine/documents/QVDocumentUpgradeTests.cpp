@@ -7,7 +7,7 @@
 #include "tree/AKTree.h"
 #include "foundation/values/AKValueTyped.h"
 #include "engine/documents/QVDocumentTreeGuard.h"
-#include "engine/documents/QVDocumentUpgrade.h"
+#include "engine/documents/QVOldFileFormat.h"
 #include "engine/handler/QVTreeHandler.h"
 #include "tests/engine/objects/SequenceTestFixtures.h"
 #include "tests/engine/objects/SequenceTestEnvironmentRegistered.h"

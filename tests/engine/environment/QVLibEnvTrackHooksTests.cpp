@@ -11,7 +11,7 @@
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentTreeHandler.h"
 #include "engine/environment/QVLibEnv.h"
-#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectFolderSequence.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"

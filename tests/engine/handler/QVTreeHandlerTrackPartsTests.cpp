@@ -6,7 +6,7 @@
 
 #include "foundation/system/AKStatus.h"
 #include "foundation/text/AKTextForms.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 #include "tests/engine/handler/TrackPartTestFixtures.h"
 #include "tests/engine/objects/SequenceTestEnvironmentRegistered.h"
 

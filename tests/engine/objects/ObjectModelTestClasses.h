@@ -9,7 +9,7 @@
 #include "tree/objects/AKObjectFolderRoot.h"
 #include "tests/engine/objects/EngineTreeFixtures.h"
 #include "tests/tree/fixtures/FakeEngineServices.h"
-#include "engine/objects/QVObjectFolders.h"
+#include "engine/objects/QVObjectFolderSequence.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectPoolable.h"
 

@@ -5,7 +5,7 @@
 // interface, and not one allocation over many blocks.
 
 #include "tests/support/AllocationProbe.h"
-#include "engine/objects/QVPlayableRTStateRandom.h"
+#include "engine/objects/QVPlayableRTRandom.h"
 #include "tests/engine/objects/SequenceTestFixtures.h"
 #include "tests/engine/objects/SequenceTestEnvironmentRegistered.h"
 

@@ -4,7 +4,7 @@
 // player strip, the inspector), the parameter table read loosely (OSC, MIDI)
 // and strictly (the C-style interface, scripts), and the presets.
 
-#include "engine/objects/QVPlayerControls.h"
+#include "engine/objects/QVPlayerControlInfo.h"
 #include "engine/objects/QVPresetPlayable.h"
 #include "engine/params/QVParams.h"
 #include "engine/tracks/QVObjectTrack.h"

@@ -3,9 +3,9 @@
 // of the Mingle pieces.
 
 #include "foundation/values/AKValueTyped.h"
-#include "engine/tracks/QVTrackZxperParamMingle.h"
-#include "engine/tracks/QVTrackZxperParamScale.h"
-#include "engine/tracks/QVTrackZxperParamStretch.h"
+#include "engine/tracks/QVTrackParamZxperMingle.h"
+#include "engine/tracks/QVTrackParamZxperScale.h"
+#include "engine/tracks/QVTrackParamZxperStretch.h"
 #include "engine/tracks/QVTrackZxperRandom.h"
 
 #include <gtest/gtest.h>

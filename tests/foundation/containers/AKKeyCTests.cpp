@@ -1,4 +1,4 @@
-#include "foundation/containers/AKKeyC.h"
+#include "foundation/containers/AKKeyCWords.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "foundation/files/AKFile.h"
 #include "foundation/files/AKFileChunk.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/system/AKStatus.h"
 #include "tests/foundation/files/ScratchFolder.h"
 #include "tests/support/FileSizeLimit.h"

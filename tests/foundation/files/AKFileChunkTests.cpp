@@ -1,5 +1,5 @@
 #include "foundation/files/AKFileChunk.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/system/AKStatus.h"
 #include "tests/support/AllocationProbe.h"
 #include "tests/support/LogCapture.h"

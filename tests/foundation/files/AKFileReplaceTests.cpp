@@ -5,7 +5,7 @@
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/AKFile.h"
 #include "foundation/files/AKFilePath.h"
-#include "foundation/files/AKFileReplace.h"
+#include "foundation/files/AKFileReplacement.h"
 #include "foundation/system/AKStatus.h"
 #include "foundation/text/AKString.h"
 #include "foundation/values/AKValue.h"

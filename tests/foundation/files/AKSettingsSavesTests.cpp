@@ -4,7 +4,7 @@
 // files are not told.
 
 #include "foundation/files/AKFile.h"
-#include "foundation/files/AKFileReplace.h"
+#include "foundation/files/AKFileReplacement.h"
 #include "foundation/files/AKSettingsSaves.h"
 #include "foundation/system/AKStatus.h"
 #include "foundation/system/AKUserNotices.h"

@@ -1,4 +1,4 @@
-#include "foundation/text/AKArgumentList.h"
+#include "foundation/text/AKArgs.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "foundation/files/AKFile.h"
 #include "foundation/files/AKFileChunk.h"
 #include "foundation/files/AKFilePath.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/values/AKMemoryBlock.h"
 #include "foundation/system/AKStatus.h"
 #include "foundation/values/AKValue.h"

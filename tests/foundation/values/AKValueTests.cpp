@@ -1,7 +1,7 @@
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/AKFile.h"
 #include "foundation/files/AKFileChunk.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/values/AKMemoryBlock.h"
 #include "foundation/system/AKStatus.h"
 #include "foundation/values/AKValue.h"

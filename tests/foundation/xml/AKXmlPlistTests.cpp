@@ -9,7 +9,7 @@
 #include "foundation/values/AKValue.h"
 #include "foundation/values/AKValueArray.h"
 #include "foundation/text/AKStringEncoding.h"
-#include "foundation/xml/internal/AKXmlDocument.h"
+#include "foundation/xml/internal/AKXmlParsedDocument.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>

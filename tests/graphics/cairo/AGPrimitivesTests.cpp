@@ -7,7 +7,7 @@
 #include "graphics/cairo/AGContext.h"
 #include "graphics/cairo/AGGraphicsLow.h"
 #include "graphics/cairo/AGPath.h"
-#include "graphics/cairo/internal/AGCairoRobots.h"
+#include "graphics/cairo/internal/_LowCGShadingRobot.h"
 #include "graphics/geometry/AGAffineTransform.h"
 #include "graphics/geometry/AGAngle.h"
 #include "graphics/images/AGImage.h"

@@ -7,7 +7,7 @@
 #include "graphics/cairo/AGPathConverter.h"
 #include "graphics/geometry/AGAffineTransform.h"
 #include "graphics/paths/AGPathGeneric.h"
-#include "graphics/paths/AGPathGenericHelpers.h"
+#include "graphics/paths/AGPathElement.h"
 #include "graphics/paths/AGPathGenericLow.h"
 
 #include <gtest/gtest.h>

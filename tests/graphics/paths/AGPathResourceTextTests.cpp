@@ -2,7 +2,7 @@
 // block (headers, rows, comments, stops), names, recovery across blocks, the
 // writer's exact form and its round trip.
 
-#include "graphics/paths/AGPathGenericHelpers.h"
+#include "graphics/paths/AGPathElement.h"
 
 #include "tests/support/LogCapture.h"
 

@@ -4,7 +4,7 @@
 // directly (never through the writers under test). Pixels are given as
 // straight-alpha colours, row after row, top row first.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 
 #include <png.h>
 #include <stdio.h>

@@ -10,7 +10,7 @@
 #include "graphics/paths/AGPathGenericLow.h"
 #include "graphics/text/AGFont.h"
 #include "graphics/text/AGGraphicsLowText.h"
-#include "graphics/text/AGTextOutline.h"
+#include "graphics/text/AGGlyphOutlineSink.h"
 
 #include "tests/graphics/support/AGPixelProbe.h"
 

@@ -4,8 +4,8 @@
 // typed, and closing after applying.
 
 #include "insp/dialogs/CInspMiniDialogBounce.h"
-#include "insp/dialogs/CInspMiniDialogsInsert.h"
-#include "insp/dialogs/CInspMiniDialogsZxper.h"
+#include "insp/dialogs/CInspMiniDialogInsertMode.h"
+#include "insp/dialogs/CInspMiniDialogZxperCoeff.h"
 
 #include "control/commands/QVCommands.h"
 #include "engine/handler/QVTreeHandler.h"

@@ -2,8 +2,8 @@
 // tracks, players and subs, renaming as one undoable command, the starter
 // key and behaviour, several tracks, and fields committed only when edited.
 
-#include "insp/rubrics/CInspRubricBasics.h"
-#include "insp/rubrics/CInspRubricParams.h"
+#include "insp/rubrics/CInspRubricObject.h"
+#include "insp/rubrics/CInspRubricSeqParams.h"
 
 #include "control/handler/QVGandler.h"
 #include "tests/insp/support/InspectorFixtures.h"

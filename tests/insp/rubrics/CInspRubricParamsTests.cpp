@@ -3,7 +3,7 @@
 // high-precision preference, the plug-in list with "No Plugin", a plug-in
 // choice as one undoable command, and a plug-in that is not installed.
 
-#include "insp/rubrics/CInspRubricParams.h"
+#include "insp/rubrics/CInspRubricSeqParams.h"
 
 #include "app/toolkit/JCStrings.h"
 #include "audio/plugins/QVPluginMgr.h"

@@ -6,7 +6,7 @@
 #include "insp/rubrics/CInspRubricSelection.h"
 
 #include "control/handler/QVGandler.h"
-#include "insp/dialogs/CInspMiniDialogsZxper.h"
+#include "insp/dialogs/CInspMiniDialogZxperCoeff.h"
 
 #include "control/commands/QVCommands.h"
 #include "engine/preferences/QVPrefs.h"

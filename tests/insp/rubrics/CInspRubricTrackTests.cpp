@@ -2,7 +2,7 @@
 // by the engine, the output routing, and the regions table with its rows
 // tied both ways to the time selection of the track's sequence.
 
-#include "insp/rubrics/CInspRubricTrack.h"
+#include "insp/rubrics/CInspRubricTrackParams.h"
 
 #include "control/handler/QVGandler.h"
 

@@ -3,7 +3,7 @@
 // select-mode bit and idling that follow the column's visibility, the
 // title bars, and the column painted into an image.
 
-#include "insp/rubrics/CInspRubricBasics.h"
+#include "insp/rubrics/CInspRubricObject.h"
 #include "insp/view/CInspHeadTitle.h"
 
 #include "app/toolkit/JCComponentDump.h"

@@ -7,9 +7,9 @@
 // passes read none of them (run under AddressSanitizer) and show the Empty
 // block. An object deleted and brought back by an undo shows again.
 
-#include "insp/rubrics/CInspRubricBasics.h"
+#include "insp/rubrics/CInspRubricObject.h"
 #include "insp/rubrics/CInspRubricSelection.h"
-#include "insp/rubrics/CInspRubricTrack.h"
+#include "insp/rubrics/CInspRubricTrackParams.h"
 
 #include "control/handler/QVGandler.h"
 #include "engine/audio/QVAudioSource.h"

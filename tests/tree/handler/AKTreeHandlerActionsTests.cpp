@@ -7,7 +7,7 @@
 #include "foundation/system/AKStatus.h"
 #include "tree/handler/AKTreeHandler.h"
 #include "tree/history/AKTreeHistoryActionOnCreate.h"
-#include "tree/history/AKTreeHistoryFile.h"
+#include "tree/history/AKHistoryFile.h"
 #include "tree/selection/AKTreePasteboard.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tests/tree/fixtures/HandlerTestFixtures.h"

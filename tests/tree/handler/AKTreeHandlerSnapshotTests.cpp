@@ -5,7 +5,7 @@
 #include "tests/tree/fixtures/TreeTestClasses.h"
 
 #include "tree/handler/AKTreeHandler.h"
-#include "tree/history/AKTreeHistoryFile.h"
+#include "tree/history/AKHistoryFile.h"
 #include "tests/tree/fixtures/HandlerTestFixtures.h"
 
 #include <gtest/gtest.h>

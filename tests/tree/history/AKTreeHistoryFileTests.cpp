@@ -1,6 +1,6 @@
 // The history file: its snapshot list and the bytes it holds.
 
-#include "tree/history/AKTreeHistoryFile.h"
+#include "tree/history/AKHistoryFile.h"
 
 #include "tests/tree/fixtures/HistoryTestFixtures.h"
 

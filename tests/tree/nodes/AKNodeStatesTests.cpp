@@ -2,10 +2,10 @@
 // selecting, visibility, searches, descendants and ancestors, channel
 // numbers and the property records.
 
-#include "tree/nodes/AKNodeStates.h"
+#include "tree/nodes/AKNodeNState.h"
 #include "tree/nodes/AKNodeStatesProperties.h"
-#include "tree/nodes/AKNodeStatesSearch.h"
-#include "tree/nodes/AKNodeStatesTree.h"
+#include "tree/nodes/AKSearchObjectsParam.h"
+#include "tree/nodes/AKTreeNState.h"
 #include "tests/tree/fixtures/TreeTestFixtures.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 #include "tree/selection/AKTreeSelCache.h"
 #include "tests/support/LogCapture.h"
 #include "tests/tree/fixtures/TreeTestFixtures.h"

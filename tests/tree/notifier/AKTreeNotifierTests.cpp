@@ -4,7 +4,7 @@
 #include "foundation/system/AKStatus.h"
 #include "tree/selection/AKTreeActionParam.h"
 #include "tree/notifier/AKTreeNotifier.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 #include "tests/support/LogCapture.h"
 #include "tests/tree/fixtures/NotifierTestFixtures.h"
 

@@ -6,7 +6,7 @@
 #include "tree/objects/AKClassID.h"
 #include "tree/objects/AKClassMgr.h"
 #include "foundation/files/AKFile.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "foundation/system/AKStatus.h"
 #include "foundation/text/AKStringArray.h"
 #include "foundation/values/AKValueTyped.h"

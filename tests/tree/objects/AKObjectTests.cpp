@@ -8,7 +8,7 @@
 #include "tree/AKEngineServices.h"
 #include "foundation/files/AKFile.h"
 #include "foundation/files/AKFileChunk.h"
-#include "foundation/files/AKFileTypedIO.h"
+#include "foundation/files/ATNumbersLow.h"
 #include "tree/nodes/AKNode.h"
 #include "tree/nodes/AKNodeAllocator.h"
 #include "tree/objects/AKObject.h"

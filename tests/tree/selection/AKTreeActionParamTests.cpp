@@ -2,7 +2,7 @@
 
 #include "foundation/system/AKStatus.h"
 #include "tree/selection/AKTreeActionParam.h"
-#include "tree/selection/AKTreeSelBuilders.h"
+#include "tree/selection/AKTreeSelWithNode.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tests/support/LogCapture.h"
 #include "tree/history/QVCommandInfo.h"

@@ -4,8 +4,8 @@
 //
 // The usual document: root 1 [F 2 [1:3, 2:4, 3:5], 4:6, G 7 [5:8], 6:9].
 
-#include "tree/nodes/AKNodeStates.h"
-#include "tree/nodes/AKNodeStatesTree.h"
+#include "tree/nodes/AKNodeNState.h"
+#include "tree/nodes/AKTreeNState.h"
 #include "tests/tree/fixtures/SelTestFixtures.h"
 
 #include <functional>

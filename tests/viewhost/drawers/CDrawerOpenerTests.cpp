@@ -5,7 +5,7 @@
 // while lit is read back under OSMesa.
 
 #include "tests/support/EnvironmentSkip.h"
-#include "docview/drawers/CDrawerOpener.h"
+#include "docview/drawers/CSmartDrawerOpener.h"
 
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "foundation/values/AKValueTyped.h"

@@ -8,9 +8,9 @@
 #include "docview/drawers/CLayerControls.h"
 
 #include "docview/drawers/CCommandButton.h"
-#include "docview/drawers/CCommandsDrawer.h"
-#include "docview/drawers/CHelpDrawer.h"
-#include "docview/drawers/CSuppliesDrawer.h"
+#include "docview/drawers/CPanelDrawerCommands.h"
+#include "docview/drawers/CPanelDrawerHelpers.h"
+#include "docview/drawers/CPanelDrawerSupplies.h"
 #include "control/handler/QVGandler.h"
 #include "docview/panels/CMainPanel.h"
 #include "docview/supplies/CPanelRecorder.h"

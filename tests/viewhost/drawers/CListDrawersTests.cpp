@@ -7,12 +7,12 @@
 // multi-players dropped on the players drawer becoming custom players, a
 // sound dragged onto the layer of slates, and the buttons.
 
-#include "docview/drawers/CDrawerOpener.h"
+#include "docview/drawers/CSmartDrawerOpener.h"
 #include "docview/drawers/CLayerControls.h"
-#include "docview/drawers/CPlayersDrawer.h"
-#include "docview/drawers/CPluginsDrawer.h"
+#include "docview/drawers/CPanelDrawerCursors.h"
+#include "docview/drawers/CPanelDrawerPlugins.h"
 #include "docview/drawers/CSimpleList.h"
-#include "docview/drawers/CSoundsDrawer.h"
+#include "docview/drawers/CPanelDrawerProviders.h"
 
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderMgr.h"

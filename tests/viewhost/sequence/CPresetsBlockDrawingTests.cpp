@@ -3,8 +3,8 @@
 // its button, in the empty or the stored shade, and a recall half done
 // shows its ring on the right half of the disc only.
 
-#include "docview/sequence/CPresetDisc.h"
-#include "docview/sequence/CPresetsBlock.h"
+#include "docview/sequence/CPanelSeqPresetUnit.h"
+#include "docview/sequence/CPanelSeqPresetsBlock.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "widgets/controls/LButton.h"
 

@@ -2,7 +2,7 @@
 // test's own and read back from the frame: the knob's outline frames the
 // page, and an attached player shows as its line at its time.
 
-#include "docview/sequence/CSequenceOverview.h"
+#include "docview/sequence/CPanelSeqOverview.h"
 #include "engine/handler/QVTreeHandler.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectSequence.h"

@@ -5,9 +5,9 @@
 
 #include "docview/layer/CLayerSlates.h"
 #include "docview/layer/CSlate.h"
-#include "docview/sequence/CSequencePanel.h"
-#include "docview/sequence/CTrackCombo.h"
-#include "docview/tracks/CTrackPanel.h"
+#include "docview/sequence/CPanelSeqMain.h"
+#include "docview/sequence/CPanelSeqCombo.h"
+#include "docview/tracks/CPanelSeqTrack.h"
 #include "engine/preferences/QVPrefs.h"
 #include "widgets/scales/LSharedScale.h"
 

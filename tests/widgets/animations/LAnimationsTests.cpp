@@ -2,8 +2,8 @@
 // the fake clock: what each one sends, when, and when it ends.
 
 #include "foundation/system/AKRandom.h"
-#include "widgets/animations/LAnimationsMotion.h"
-#include "widgets/animations/LAnimationsTimed.h"
+#include "widgets/animations/LAnimationSkate.h"
+#include "widgets/animations/LAnimationTimedFunc.h"
 
 #include "tests/widgets/support/LWidgetFixtures.h"
 

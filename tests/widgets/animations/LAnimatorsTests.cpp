@@ -5,8 +5,8 @@
 #include "graphics/geometry/AGAffineTransform.h"
 #include "graphics/geometry/AGGeometryArrays.h"
 #include "graphics/gl/AGLPath.h"
-#include "widgets/animations/LAnimatorGotoAndReveal.h"
-#include "widgets/animations/LAnimators.h"
+#include "widgets/animations/LAnimatorLayerGotoAndRevealPanel.h"
+#include "widgets/animations/LAnimatorTimed.h"
 
 #include "tests/graphics/support/AGImageFixtures.h"
 #include "tests/graphics/support/AGLMesaContext.h"

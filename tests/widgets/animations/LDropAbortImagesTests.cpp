@@ -11,7 +11,7 @@
 #include "graphics/cairo/AGContext.h"
 #include "graphics/cairo/AGPath.h"
 #include "graphics/images/AGImage.h"
-#include "widgets/animations/LAnimators.h"
+#include "widgets/animations/LAnimatorTimed.h"
 
 #include "tests/graphics/support/AGImageFixtures.h"
 #include "tests/graphics/support/AGLMesaContext.h"

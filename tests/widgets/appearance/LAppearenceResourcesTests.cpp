@@ -8,7 +8,7 @@
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValueTyped.h"
 #include "graphics/paths/AGPathGeneric.h"
-#include "widgets/appearance/LAppearIndicators.h"
+#include "widgets/appearance/LAppearTimedIndicator.h"
 #include "widgets/appearance/LAppearence.h"
 #include "widgets/appearance/LAppearenceCenter.h"
 

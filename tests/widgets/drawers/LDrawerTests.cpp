@@ -4,7 +4,7 @@
 
 #include "widgets/drawers/LDrawer.h"
 #include "widgets/drawers/LLayerControls.h"
-#include "widgets/animations/LAnimationsTimed.h"
+#include "widgets/animations/LAnimationTimedFunc.h"
 
 #include "tests/widgets/support/LDrawerFixtures.h"
 

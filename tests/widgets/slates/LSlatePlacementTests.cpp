@@ -2,7 +2,7 @@
 // and clear of the other slates (a gap apart) when the view has room, clear
 // of them out of view when it has none; without a view, only apart.
 
-#include "widgets/slates/LSlatePlacement.h"
+#include "widgets/slates/LSlatePlacementRoom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Modifier-help descriptions: which parts become items, their kinds, flags
 // and labels, and the width of the tag that holds them.
 
-#include "widgets/tips/LHelperItems.h"
+#include "widgets/tips/LHelperItem.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // strings) and otherwise leaves the field as it was, which is what lets a
 // style set some keys and inherit the rest.
 
-#include "foundation/geometry/AGTypes.h"
+#include "foundation/geometry/AGRect.h"
 #include "foundation/text/AKString.h"
 
 #include <cstdint>

@@ -1,0 +1,77 @@
+#pragma once
+
+// Saving a whole file without ever leaving it half written.
+
+#include "foundation/files/AKFilePath.h"
+
+#include <string>
+
+// Gives the file at `path` the bytes as its whole content, creating it when
+// missing. The bytes go into a hidden file beside it, created exclusively and
+// written through the descriptor that created it, synced to disk, and that
+// file is then renamed over the target and the folder synced, so readers see
+// either the previous content or the new one, also after a crash or a power
+// loss.
+//
+// A file saved over keeps its owner and group where the process may give
+// them, and its permission bits except set-user-ID and set-group-ID. A
+// symbolic link at the path is replaced by the file (which takes the
+// permission bits of the linked file). Hidden files left by saves of the same
+// target that were killed midway are removed (see AKFileReplacement.cpp for how
+// they are recognised).
+//
+// On any failure before the rename the previous file is left exactly as it
+// was, the hidden file is removed and the file layer's code is returned,
+// logged. A failure to sync the folder after the rename is reported as well,
+// though the file then already holds the new content.
+//
+// Failures of saves of the settings files are also noted for the person
+// (AKSettingsSaves.h).
+int AKFileReplaceContent(AKFilePath const& path, void const* data, unsigned long long size);
+
+// Whether the file at `path` could be saved now: takes the first step of a
+// save (the hidden file beside it made, and removed at once) and gives its
+// status, failures logged and noted as a save's. The file is left alone.
+int AKFileCheckCanReplace(AKFilePath const& path);
+
+// The same save for content that another writer streams into the file (a
+// sound-file writer, say), too large to hold in memory: Begin creates the
+// hidden file beside the target, empty, locked, with the target's owner and
+// bits as above; the writer opens GetHiddenPath() (truncating it is fine) and
+// writes it whole; Commit syncs it and renames it over the target. Without a
+// commit (a failed write, Abandon, or the end of the object) the hidden file
+// is removed and the target stays exactly as it was. Main thread or one
+// thread at a time.
+class AKFileReplacement
+{
+public:
+    AKFileReplacement() = default;
+    ~AKFileReplacement();
+    AKFileReplacement(AKFileReplacement const&) = delete;
+    AKFileReplacement& operator=(AKFileReplacement const&) = delete;
+
+    // The file layer's code, logged, when the hidden file can't be made;
+    // -1 when a replacement is already begun.
+    int Begin(AKFilePath const& path);
+    // The engine path of the hidden file; empty unless begun.
+    AKFilePath const& GetHiddenPath() const { return mHiddenPath; }
+    bool IsBegun() const { return mFD >= 0; }
+    // Appends the bytes through the descriptor that created the hidden file.
+    int Write(void const* data, unsigned long long size);
+    // Syncs the hidden file and renames it over the target (the failures of
+    // AKFileReplaceContent); the hidden file is gone either way.
+    int Commit();
+    // Removes the hidden file; nothing when not begun.
+    void Abandon();
+
+private:
+    int BeginReplacing(AKFilePath const& path);
+    void Close();
+
+    AKFilePath mPath;
+    AKFilePath mHiddenPath;
+    std::string mHiddenName;
+    std::string mName;
+    int mFolder = -1;
+    int mFD = -1;
+};
