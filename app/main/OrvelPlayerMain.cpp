@@ -6,7 +6,7 @@
 
 #include "app/documents/CDocViewFactory.h"
 #include "app/shell/CApplication.h"
-#include "insp/host/CInspectorViewFactory.h"
+#include "insp/host/CInspViewFactory.h"
 
 #include <X11/Xlib.h>
 
@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
         std::fputs("Orvel-Player: no X display\n", stderr);
         return 1;
     }
-    static CInspectorViewFactory sDocViewFactory;
+    static CInspViewFactory sDocViewFactory;
     CDocViewFactory::Install(&sDocViewFactory);
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     int const status = juce::JUCEApplicationBase::main(argc, const_cast<char const**>(argv));

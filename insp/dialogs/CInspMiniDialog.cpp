@@ -2,7 +2,7 @@
 
 #include "app/toolkit/JCStrings.h"
 #include "engine/environment/QVLocale.h"
-#include "insp/view/CInspectorView.h"
+#include "insp/view/CInspView.h"
 
 CInspMiniDialog::CInspMiniDialog(CInspMiniDialogHost* host, QVCommandInfo const& command, bool staysOpen)
     : mHost(host), mCommandID(command.GetCommandID()), mStaysOpen(staysOpen)
@@ -172,5 +172,5 @@ void CInspMiniDialog::LowSetupToggle(juce::ToggleButton& toggle, juce::String co
 
 void CInspMiniDialog::LowSetupFloatPrecision()
 {
-    JCTextEditor::setChildrenFloatPrecision(this, CInspectorView::sIsFloatHighPrecision ? 6 : 3, false);
+    JCTextEditor::setChildrenFloatPrecision(this, CInspView::sIsFloatHighPrecision ? 6 : 3, false);
 }

@@ -1,7 +1,7 @@
 #include "insp/rubrics/CInspRubric.h"
 
 #include "app/toolkit/JCTextEditor.h"
-#include "insp/view/CInspectorView.h"
+#include "insp/view/CInspView.h"
 #include "tree/objects/AKObject.h"
 
 CInspRubric::CInspRubric(QVDocument* document, juce::String const& title, unsigned int titleFlags)
@@ -79,7 +79,7 @@ JCAutoResizer CInspRubric::LowResizer() const
 
 void CInspRubric::LowSetupChildrenFloatPrecision()
 {
-    JCTextEditor::setChildrenFloatPrecision(this, CInspectorView::sIsFloatHighPrecision ? 6 : 3, false);
+    JCTextEditor::setChildrenFloatPrecision(this, CInspView::sIsFloatHighPrecision ? 6 : 3, false);
 }
 
 void CInspRubric::LowSetupLabel(juce::Label& label, juce::String const& text, juce::Justification justification,

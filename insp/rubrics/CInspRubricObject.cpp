@@ -7,7 +7,7 @@
 #include "engine/handler/QVTreeHandler.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/tracks/QVObjectTrack.h"
-#include "insp/view/CInspectorView.h"
+#include "insp/view/CInspView.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ bool CInspRubricHeadButtonClicked(CInspRubric& rubric, juce::Button* button)
     auto* const document = dynamic_cast<CDocument*>(rubric.GetDocument());
     if (button == &head.getCloseButton()) {
         // The window hides its column; a column outside a window hides itself.
-        auto* const view = rubric.findParentComponentOfClass<CInspectorView>();
+        auto* const view = rubric.findParentComponentOfClass<CInspView>();
         if (document != nullptr)
             document->DoCmd_DocumentShowDialogOrView(kCDocumentViewInspector, 0);
         if (view != nullptr && view->isVisible())

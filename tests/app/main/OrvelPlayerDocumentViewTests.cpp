@@ -587,8 +587,8 @@ TEST_F(OrvelPlayerDocumentView, TheMidiStripEditsTheSelectedPlayersPatcherAndThe
     TypeKeys("ctrl+j");
     ComponentLine strip;
     ComponentLine device;
-    ASSERT_TRUE(WaitFor(
-        [&] { return find("CInspectorMidiView", "", &strip) && find("JCLabel", "No Active Device", &device); }, 30s))
+    ASSERT_TRUE(
+        WaitFor([&] { return find("CInspMidiView", "", &strip) && find("JCLabel", "No Active Device", &device); }, 30s))
         << "no MIDI strip in the toolkit dump:\n"
         << ComponentsText();
     EXPECT_EQ(strip.rect.height, 300);

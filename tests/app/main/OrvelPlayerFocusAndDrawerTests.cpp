@@ -162,7 +162,7 @@ protected:
     bool InspectorShown() const
     {
         std::vector<ComponentLine> const components = Components();
-        return ProgramSessionDumps::FindComponent(components, "CInspectorView") != nullptr;
+        return ProgramSessionDumps::FindComponent(components, "CInspView") != nullptr;
     }
 
     // Presses at a point and drags at once, as a hand does, in small steps

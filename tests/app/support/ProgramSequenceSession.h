@@ -97,7 +97,7 @@ protected:
         ASSERT_TRUE(WaitNudging(
             [&] {
                 std::vector<ComponentLine> const components = Components();
-                ComponentLine const* view = ProgramSessionDumps::FindComponent(components, "CInspectorView");
+                ComponentLine const* view = ProgramSessionDumps::FindComponent(components, "CInspView");
                 if (view != nullptr)
                     inspector = *view;
                 return view != nullptr &&

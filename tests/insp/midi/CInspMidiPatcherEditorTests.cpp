@@ -225,7 +225,7 @@ TEST_F(CInspMidiPatcherEditorTest, CopyPasteAndResetWholePatchers)
     // Another strip, of another document, sees the copy on its next pass.
     InspectorDoc other;
     CTreeSelector otherSelector{nullptr, &other.document, other.document.GetTree()};
-    CInspectorMidiView otherView(&other.document, &otherSelector);
+    CInspMidiView otherView(&other.document, &otherSelector);
     otherView.OpenView(true);
     EXPECT_TRUE(otherSelector.LowDoObjectSelect(other["Crowd"], false, 1));
     otherView.idlingCallback();

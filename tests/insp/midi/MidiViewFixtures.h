@@ -7,9 +7,9 @@
 
 #include "control/midi/QVMidiGandler.h"
 #include "control/midi/QVMidiPatcher.h"
-#include "insp/midi/CInspectorMidiView.h"
+#include "insp/midi/CInspMidiView.h"
 
-#include "tests/insp/support/InspectorFixtures.h"
+#include "tests/insp/support/InspFixtures.h"
 
 #include <initializer_list>
 #include <string>
@@ -57,7 +57,7 @@ protected:
         QVParams::BuildParamInfoList();
         QVMidiGandler::sShared.InitializeWithCurrentPrefs();
         QVMidiPatcher::ClearPasteboard();
-        view = std::make_unique<CInspectorMidiView>(&doc.document, &selector);
+        view = std::make_unique<CInspMidiView>(&doc.document, &selector);
         view->setBounds(0, 0, 1000, 300);
         QVMidiGandler::sShared.SetMidiViewNotifier(&MidiViewTest::Notify, view.get());
         view->OpenView(true);
@@ -75,7 +75,7 @@ protected:
 
     static void Notify(void* userData, QVDocument*, QVMidiResult const& result)
     {
-        static_cast<CInspectorMidiView*>(userData)->NotifyMidiViewNeedsUpdate(result);
+        static_cast<CInspMidiView*>(userData)->NotifyMidiViewNeedsUpdate(result);
     }
 
     // Selects exactly the named objects (blank-separated; none: nothing)
@@ -129,5 +129,5 @@ protected:
     QVPrefs mSaved;
     InspectorDoc doc;
     CTreeSelector selector{nullptr, &doc.document, doc.document.GetTree()};
-    std::unique_ptr<CInspectorMidiView> view;
+    std::unique_ptr<CInspMidiView> view;
 };

@@ -6,7 +6,7 @@
 #include "insp/rubrics/CInspRubricSeqParams.h"
 
 #include "control/handler/QVGandler.h"
-#include "tests/insp/support/InspectorFixtures.h"
+#include "tests/insp/support/InspFixtures.h"
 #include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 namespace {

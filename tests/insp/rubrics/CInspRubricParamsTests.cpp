@@ -9,7 +9,7 @@
 #include "audio/plugins/QVPluginMgr.h"
 #include "control/handler/QVGandler.h"
 #include "tests/audio/plugins/PluginTestFixtures.h"
-#include "tests/insp/support/InspectorFixtures.h"
+#include "tests/insp/support/InspFixtures.h"
 #include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 namespace {
@@ -97,7 +97,7 @@ TEST_F(CInspRubricParamsTest, LinesAreNamedAfterTheirParameters)
 TEST_F(CInspRubricParamsTest, TheHighPrecisionPreferenceShowsSixDecimals)
 {
     doc.As<QVObjectSequence>("Intro")->SetUserVolume(-1.5);
-    CInspectorView::sIsFloatHighPrecision = true;
+    CInspView::sIsFloatHighPrecision = true;
     MakeView();
     Select("Intro");
     EXPECT_EQ(Params().GetVolumeField().getText(), "-1.500000");

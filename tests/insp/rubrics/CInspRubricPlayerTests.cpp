@@ -4,7 +4,7 @@
 
 #include "insp/rubrics/CInspRubricPlayer.h"
 
-#include "tests/insp/support/InspectorFixtures.h"
+#include "tests/insp/support/InspFixtures.h"
 #include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "control/commands/QVCommands.h"
 #include "engine/preferences/QVPrefs.h"
 #include "tests/engine/tracks/QVTrackZoneFixtures.h"
-#include "tests/insp/support/InspectorFixtures.h"
+#include "tests/insp/support/InspFixtures.h"
 #include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <string>

@@ -9,7 +9,7 @@
 #include "docview/layer/CLayerSlates.h"
 #include "docview/layer/CSlate.h"
 #include "docview/panels/CMainPanel.h"
-#include "insp/view/CInspectorView.h"
+#include "insp/view/CInspView.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/engine/tracks/QVTrackZoneFixtures.h"
@@ -64,7 +64,7 @@ protected:
         param.SetActionName(-1, AKString(""));
         renderer.NotifyGandlerListeners(param);  // the slates follow the tree
 
-        column = std::make_unique<CInspectorView>(&document, &renderer.GetTreeSelector());
+        column = std::make_unique<CInspView>(&document, &renderer.GetTreeSelector());
         column->setBounds(0, 0, 280, 900);
         column->OpenView(true);
     }
@@ -79,7 +79,7 @@ protected:
     ViewDocument document;
     QVObjectSequence* intro = nullptr;
     CRenderer renderer{&document};
-    std::unique_ptr<CInspectorView> column;
+    std::unique_ptr<CInspView> column;
 };
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "audio/providers/QVProviderMgr.h"
 #include "tests/app/support/JCTableCells.h"
 #include "tests/engine/tracks/QVTrackZoneFixtures.h"
-#include "tests/insp/support/InspectorFixtures.h"
+#include "tests/insp/support/InspFixtures.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/control/handler/GandlerEnvironmentRegistered.h"
 

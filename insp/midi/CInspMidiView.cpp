@@ -1,4 +1,4 @@
-#include "insp/midi/CInspectorMidiView.h"
+#include "insp/midi/CInspMidiView.h"
 
 #include "app/documents/CDocument.h"
 #include "app/toolkit/JCAutoResizer.h"
@@ -19,11 +19,11 @@ constexpr int kReferenceHeight = 400;
 
 }  // namespace
 
-CInspectorMidiView::CInspectorMidiView(CDocument* document, CRendererBridge* bridge)
-    : CInspectorMidiView(document, bridge != nullptr ? &bridge->GetRendererTreeSelector() : nullptr)
+CInspMidiView::CInspMidiView(CDocument* document, CRendererBridge* bridge)
+    : CInspMidiView(document, bridge != nullptr ? &bridge->GetRendererTreeSelector() : nullptr)
 {}
 
-CInspectorMidiView::CInspectorMidiView(QVDocument* document, CTreeSelector* selector)
+CInspMidiView::CInspMidiView(QVDocument* document, CTreeSelector* selector)
     : mDocument(document), mSelector(selector), mHeadTitle(JCLocalised("MIDI"), 255), mTable(document),
       mPatcherView(&mTable), mOptions(document, &mTable)
 {
@@ -42,7 +42,7 @@ CInspectorMidiView::CInspectorMidiView(QVDocument* document, CTreeSelector* sele
     addAndMakeVisible(mInfo);
 }
 
-CInspectorMidiView::~CInspectorMidiView()
+CInspMidiView::~CInspMidiView()
 {
     mShown.store(false);
     giveMeIdling(false);
@@ -50,21 +50,21 @@ CInspectorMidiView::~CInspectorMidiView()
     mHeadTitle.getRevealButton().removeListener(this);
 }
 
-CTreeSelector* CInspectorMidiView::LowFindTreeSelector()
+CTreeSelector* CInspMidiView::LowFindTreeSelector()
 {
     if (mSelector == nullptr)
         mSelector = CInspFindTreeSelector(mDocument);
     return mSelector;
 }
 
-void CInspectorMidiView::OpenView(bool show)
+void CInspMidiView::OpenView(bool show)
 {
     if (show == isVisible())
         return;
     setVisible(show);  // visibilityChanged does the rest
 }
 
-void CInspectorMidiView::visibilityChanged()
+void CInspMidiView::visibilityChanged()
 {
     bool const shown = isVisible();
     if (shown == mHoldsSelectMode)
@@ -81,13 +81,13 @@ void CInspectorMidiView::visibilityChanged()
     }
 }
 
-void CInspectorMidiView::NotifyMidiViewNeedsUpdate(QVMidiResult const& result)
+void CInspMidiView::NotifyMidiViewNeedsUpdate(QVMidiResult const& result)
 {
     if (mShown.load())
         mTable.NotifyMidiViewNeedsUpdate(result);
 }
 
-void CInspectorMidiView::UpdateTreeSelInfo(bool useSelection)
+void CInspMidiView::UpdateTreeSelInfo(bool useSelection)
 {
     CTreeSelector* const selector = LowFindTreeSelector();
     AKTreeSel const& selection = useSelection && selector != nullptr && selector->GetTreeSelectMode() != 0
@@ -123,7 +123,7 @@ void CInspectorMidiView::UpdateTreeSelInfo(bool useSelection)
     mOptions.RefreshAllOptions();
 }
 
-void CInspectorMidiView::idlingCallback()
+void CInspMidiView::idlingCallback()
 {
     CTreeSelector* const selector = LowFindTreeSelector();
     unsigned int const stamp = selector != nullptr ? selector->GetChangeStamp() : kAKNullStampSync + 1;
@@ -135,7 +135,7 @@ void CInspectorMidiView::idlingCallback()
     mOptions.OnIdlingCallback();
 }
 
-void CInspectorMidiView::buttonClicked(juce::Button* button)
+void CInspMidiView::buttonClicked(juce::Button* button)
 {
     auto* const document = dynamic_cast<CDocument*>(mDocument);
     if (button == &mHeadTitle.getCloseButton()) {
@@ -150,7 +150,7 @@ void CInspectorMidiView::buttonClicked(juce::Button* button)
     }
 }
 
-void CInspectorMidiView::resized()
+void CInspMidiView::resized()
 {
     JCAutoResizer const resizer(juce::Rectangle<int>(0, 0, kReferenceWidth, kReferenceHeight), getLocalBounds());
     resizer.SetBounds(&mHeadTitle, 0, 0, 800, 28, kJCAnchorLeft | kJCAnchorTop | kJCAnchorRight);
@@ -159,7 +159,7 @@ void CInspectorMidiView::resized()
     resizer.SetBounds(&mInfo, 0, 40, 720, 24, kJCAnchorLeft | kJCAnchorTop);
 }
 
-juce::Component* CInspectorMidiViewCreate(CDocument* document, CDocWindow*)
+juce::Component* CInspMidiViewCreate(CDocument* document, CDocWindow*)
 {
-    return new CInspectorMidiView(static_cast<QVDocument*>(document), static_cast<CTreeSelector*>(nullptr));
+    return new CInspMidiView(static_cast<QVDocument*>(document), static_cast<CTreeSelector*>(nullptr));
 }

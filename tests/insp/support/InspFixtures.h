@@ -12,7 +12,7 @@
 #include "engine/params/QVParams.h"
 #include "engine/preferences/QVPrefs.h"
 #include "insp/rubrics/CInspRubric.h"
-#include "insp/view/CInspectorView.h"
+#include "insp/view/CInspView.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
 
@@ -82,14 +82,14 @@ protected:
     {
         view.reset();
         QVPrefs::sShared.SetSequenceEditableTrackName(mEditableTrackName);
-        CInspectorView::sIsFloatHighPrecision = false;
+        CInspView::sIsFloatHighPrecision = false;
     }
 
     void MakeView()
     {
         QVParams::BuildParamInfoList();  // the labels' names, as the application does at start
         view.reset();
-        view = std::make_unique<CInspectorView>(&doc.document, &selector);
+        view = std::make_unique<CInspView>(&doc.document, &selector);
         view->setBounds(0, 0, 278, 900);
         view->OpenView(true);
     }
@@ -126,5 +126,5 @@ protected:
     bool mEditableTrackName = QVPrefs::sShared.GetSequenceEditableTrackName();
     InspectorDoc doc;
     CTreeSelector selector{nullptr, &doc.document, doc.document.GetTree()};
-    std::unique_ptr<CInspectorView> view;
+    std::unique_ptr<CInspView> view;
 };

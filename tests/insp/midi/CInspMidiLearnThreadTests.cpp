@@ -13,11 +13,11 @@
 
 namespace {
 
-using CInspectorMidiLearnThreadTest = MidiViewTest;
+using CInspMidiLearnThreadTest = MidiViewTest;
 
 }  // namespace
 
-TEST_F(CInspectorMidiLearnThreadTest, RowsLearnFromTheInputThreadOnTheMessageThread)
+TEST_F(CInspMidiLearnThreadTest, RowsLearnFromTheInputThreadOnTheMessageThread)
 {
     Select("Deck");
     CInspMidiParamPatch& volume = Row(kQVPrmID_Volume);

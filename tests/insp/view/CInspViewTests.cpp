@@ -8,7 +8,7 @@
 
 #include "app/toolkit/JCComponentDump.h"
 
-#include "tests/insp/support/InspectorFixtures.h"
+#include "tests/insp/support/InspFixtures.h"
 #include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <string>
@@ -19,7 +19,7 @@ namespace {
 char const* const kRubricNames[] = {"Empty",       "Object", "Selection", "SeqParams", "Player",
                                     "TrackParams", "Route",  "Regions",   "Plugin"};
 
-class CInspectorViewTest : public InspectorTest
+class CInspViewTest : public InspectorTest
 {
 protected:
     // The visible blocks, top to bottom: "Name y h".
@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(CInspectorViewTest, TheSelectionChoosesTheBlocksAndTheirPlaces)
+TEST_F(CInspViewTest, TheSelectionChoosesTheBlocksAndTheirPlaces)
 {
     struct Case {
         char const* names;
@@ -75,7 +75,7 @@ TEST_F(CInspectorViewTest, TheSelectionChoosesTheBlocksAndTheirPlaces)
     }
 }
 
-TEST_F(CInspectorViewTest, TheColumnHoldsItsSelectModeBitAndIdlesOnlyWhileShown)
+TEST_F(CInspViewTest, TheColumnHoldsItsSelectModeBitAndIdlesOnlyWhileShown)
 {
     EXPECT_TRUE(view->isIdlingRegistered());
     EXPECT_EQ(selector.GetTreeSelectMode(), kCTreeSelectModeInspector);
@@ -103,7 +103,7 @@ TEST_F(CInspectorViewTest, TheColumnHoldsItsSelectModeBitAndIdlesOnlyWhileShown)
     EXPECT_FALSE(view->isIdlingRegistered());
 }
 
-TEST_F(CInspectorViewTest, TheCloseButtonOfEitherHeadingBlockHidesTheColumn)
+TEST_F(CInspViewTest, TheCloseButtonOfEitherHeadingBlockHidesTheColumn)
 {
     for (char const* names : {"", "Intro"}) {
         view->OpenView(true);
@@ -117,7 +117,7 @@ TEST_F(CInspectorViewTest, TheCloseButtonOfEitherHeadingBlockHidesTheColumn)
     }
 }
 
-TEST_F(CInspectorViewTest, TitleBarsPlaceTheirButtonsFromTheRightEdge)
+TEST_F(CInspViewTest, TitleBarsPlaceTheirButtonsFromTheRightEdge)
 {
     struct Case {
         unsigned int flags;
@@ -136,7 +136,7 @@ TEST_F(CInspectorViewTest, TitleBarsPlaceTheirButtonsFromTheRightEdge)
     }
 }
 
-TEST_F(CInspectorViewTest, TheColumnPaintsItsTitleBarsAboveEachBlock)
+TEST_F(CInspViewTest, TheColumnPaintsItsTitleBarsAboveEachBlock)
 {
     Select("Intro");
     juce::Image image(juce::Image::ARGB, 278, 900, true);
@@ -152,19 +152,19 @@ TEST_F(CInspectorViewTest, TheColumnPaintsItsTitleBarsAboveEachBlock)
     EXPECT_NE(image.getPixelAt(270, 180 + 40), head) << "below the bar";
 }
 
-TEST_F(CInspectorViewTest, TheWindowsColumnStartsHiddenAndTakesThePrecisionPreferenceOnce)
+TEST_F(CInspViewTest, TheWindowsColumnStartsHiddenAndTakesThePrecisionPreferenceOnce)
 {
     QVPrefs::sShared.SetGeneralInspFloatHighPrec(true);
-    std::unique_ptr<juce::Component> column(CInspectorViewCreate(nullptr, nullptr));
+    std::unique_ptr<juce::Component> column(CInspViewCreate(nullptr, nullptr));
     QVPrefs::sShared.SetGeneralInspFloatHighPrec(false);
-    ASSERT_NE(dynamic_cast<CInspectorView*>(column.get()), nullptr);
+    ASSERT_NE(dynamic_cast<CInspView*>(column.get()), nullptr);
     EXPECT_FALSE(column->isVisible());
-    EXPECT_TRUE(CInspectorView::sIsFloatHighPrecision);
-    std::unique_ptr<juce::Component> second(CInspectorViewCreate(nullptr, nullptr));
-    EXPECT_TRUE(CInspectorView::sIsFloatHighPrecision) << "taken at the first column only";
+    EXPECT_TRUE(CInspView::sIsFloatHighPrecision);
+    std::unique_ptr<juce::Component> second(CInspViewCreate(nullptr, nullptr));
+    EXPECT_TRUE(CInspView::sIsFloatHighPrecision) << "taken at the first column only";
 
     // Without a selector, showing and idling do nothing harmful.
-    auto* const view = static_cast<CInspectorView*>(column.get());
+    auto* const view = static_cast<CInspView*>(column.get());
     view->setBounds(0, 0, 278, 600);
     view->OpenView(true);
     view->idlingCallback();
@@ -172,7 +172,7 @@ TEST_F(CInspectorViewTest, TheWindowsColumnStartsHiddenAndTakesThePrecisionPrefe
     view->OpenView(false);
 }
 
-TEST_F(CInspectorViewTest, TheTestDumpShowsTheSelectedObjectsNameInTheObjectBlock)
+TEST_F(CInspViewTest, TheTestDumpShowsTheSelectedObjectsNameInTheObjectBlock)
 {
     Select("Intro");
     std::string const text = JCComponentDumpText(*view);
@@ -185,7 +185,7 @@ TEST_F(CInspectorViewTest, TheTestDumpShowsTheSelectedObjectsNameInTheObjectBloc
 
 namespace {
 
-TEST_F(CInspectorViewTest, TheRegionsBlockTakesTheRestOfTheColumnOrNothing)
+TEST_F(CInspViewTest, TheRegionsBlockTakesTheRestOfTheColumnOrNothing)
 {
     Select("T1");
     view->setBounds(0, 0, 278, 600);

@@ -1,4 +1,4 @@
-#include "insp/view/CInspectorView.h"
+#include "insp/view/CInspView.h"
 
 #include "app/documents/CDocViewBridge.h"
 #include "app/documents/CDocument.h"
@@ -14,27 +14,27 @@
 #include "insp/rubrics/CInspRubricTrackParams.h"
 #include "insp/view/CInspTreeSelectorLookup.h"
 
-bool CInspectorView::sIsFloatHighPrecision = false;
+bool CInspView::sIsFloatHighPrecision = false;
 
-CInspectorView::CInspectorView(CDocument* document, CRendererBridge* bridge)
-    : CInspectorView(document, bridge != nullptr ? &bridge->GetRendererTreeSelector() : nullptr)
+CInspView::CInspView(CDocument* document, CRendererBridge* bridge)
+    : CInspView(document, bridge != nullptr ? &bridge->GetRendererTreeSelector() : nullptr)
 {}
 
-CInspectorView::CInspectorView(QVDocument* document, CTreeSelector* selector) : mDocument(document), mSelector(selector)
+CInspView::CInspView(QVDocument* document, CTreeSelector* selector) : mDocument(document), mSelector(selector)
 {
     setName("Inspector");
     setVisible(false);
     LowCreateRubrics();
 }
 
-CInspectorView::~CInspectorView()
+CInspView::~CInspView()
 {
     giveMeIdling(false);
     while (!mRubrics.empty())
         mRubrics.pop_back();
 }
 
-void CInspectorView::LowCreateRubrics()
+void CInspView::LowCreateRubrics()
 {
     mRubrics.reserve(24);
     mRubrics.emplace_back(new CInspRubricEmpty(mDocument));
@@ -52,26 +52,26 @@ void CInspectorView::LowCreateRubrics()
         addChildComponent(rubric.get());
 }
 
-CInspRubric* CInspectorView::GetRubric(unsigned int index) const
+CInspRubric* CInspView::GetRubric(unsigned int index) const
 {
     return index < mRubrics.size() ? mRubrics[index].get() : nullptr;
 }
 
-CTreeSelector* CInspectorView::LowFindTreeSelector()
+CTreeSelector* CInspView::LowFindTreeSelector()
 {
     if (mSelector == nullptr)
         mSelector = CInspFindTreeSelector(mDocument);
     return mSelector;
 }
 
-void CInspectorView::OpenView(bool show)
+void CInspView::OpenView(bool show)
 {
     if (show == isVisible())
         return;
     setVisible(show);  // visibilityChanged sets the select mode and the idling
 }
 
-void CInspectorView::visibilityChanged()
+void CInspView::visibilityChanged()
 {
     bool const shown = isVisible();
     if (shown == mHoldsSelectMode)
@@ -82,9 +82,9 @@ void CInspectorView::visibilityChanged()
     giveMeIdling(shown);
 }
 
-void CInspectorView::resized() { LowSetPlaceOfRubrics(); }
+void CInspView::resized() { LowSetPlaceOfRubrics(); }
 
-void CInspectorView::LowSetPlaceOfRubrics()
+void CInspView::LowSetPlaceOfRubrics()
 {
     int const width = getWidth();
     int const height = getHeight();
@@ -102,7 +102,7 @@ void CInspectorView::LowSetPlaceOfRubrics()
     }
 }
 
-void CInspectorView::UpdateTreeSelInfo()
+void CInspView::UpdateTreeSelInfo()
 {
     CTreeSelector* const selector = LowFindTreeSelector();
     AKTreeSel const& selection =
@@ -114,7 +114,7 @@ void CInspectorView::UpdateTreeSelInfo()
     LowShowActiveRubrics();
 }
 
-void CInspectorView::LowShowActiveRubrics()
+void CInspView::LowShowActiveRubrics()
 {
     static_cast<CInspRubricEmpty*>(mRubricEmpty)->SetForcedActive(!mRubricObject->IsRubricActive());
     for (auto const& rubric : mRubrics) {
@@ -126,7 +126,7 @@ void CInspectorView::LowShowActiveRubrics()
     LowSetPlaceOfRubrics();
 }
 
-void CInspectorView::idlingCallback()
+void CInspView::idlingCallback()
 {
     CTreeSelector* const selector = LowFindTreeSelector();
     unsigned int const stamp = selector != nullptr ? selector->GetChangeStamp() : kAKNullStampSync + 1;
@@ -148,14 +148,14 @@ void CInspectorView::idlingCallback()
         LowShowActiveRubrics();
 }
 
-juce::Component* CInspectorViewCreate(CDocument* document, CDocWindow*)
+juce::Component* CInspViewCreate(CDocument* document, CDocWindow*)
 {
     // The precision is the preference's at the first window, after the
     // preferences were loaded; later changes take effect at the next start.
     static bool const sPrecisionTaken = [] {
-        CInspectorView::sIsFloatHighPrecision = QVPrefs::sShared.GetGeneralInspFloatHighPrec();
+        CInspView::sIsFloatHighPrecision = QVPrefs::sShared.GetGeneralInspFloatHighPrec();
         return true;
     }();
     (void)sPrecisionTaken;
-    return new CInspectorView(static_cast<QVDocument*>(document), static_cast<CTreeSelector*>(nullptr));
+    return new CInspView(static_cast<QVDocument*>(document), static_cast<CTreeSelector*>(nullptr));
 }

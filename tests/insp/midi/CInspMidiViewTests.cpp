@@ -12,14 +12,14 @@
 
 namespace {
 
-using CInspectorMidiViewTest = MidiViewTest;
+using CInspMidiViewTest = MidiViewTest;
 
 std::string const kPlayerRows = "Play / Stop, Span, Volume, Panoramic, Fade In/Out, Mute, Solo, Speed, Speed Wow";
 std::string const kPlayerAdvancedRows = ", To Begin, To End, Rewind, Forward, Speed Sens, Speed Less, Speed More";
 
 }  // namespace
 
-TEST_F(CInspectorMidiViewTest, TheSelectionChoosesThePatcherRows)
+TEST_F(CInspMidiViewTest, TheSelectionChoosesThePatcherRows)
 {
     struct Case {
         char const* names;
@@ -66,7 +66,7 @@ TEST_F(CInspectorMidiViewTest, TheSelectionChoosesThePatcherRows)
     }
 }
 
-TEST_F(CInspectorMidiViewTest, EachRowOffersTheValueColumnOfItsParameter)
+TEST_F(CInspMidiViewTest, EachRowOffersTheValueColumnOfItsParameter)
 {
     QVPrefs::sShared.SetMidiShowAdvanced(true);
     Select("Intro");
@@ -98,7 +98,7 @@ TEST_F(CInspectorMidiViewTest, EachRowOffersTheValueColumnOfItsParameter)
     EXPECT_EQ(volume.GetTypeCombo().getBounds(), juce::Rectangle<int>(132, 2, 116, 24));
 }
 
-TEST_F(CInspectorMidiViewTest, TheStripLaysOutItsPartsAndHoldsItsSelectModeBit)
+TEST_F(CInspMidiViewTest, TheStripLaysOutItsPartsAndHoldsItsSelectModeBit)
 {
     EXPECT_EQ(selector.GetTreeSelectMode() & kCTreeSelectModeMidi, kCTreeSelectModeMidi);
     EXPECT_TRUE(view->isIdlingRegistered());
@@ -126,7 +126,7 @@ TEST_F(CInspectorMidiViewTest, TheStripLaysOutItsPartsAndHoldsItsSelectModeBit)
     EXPECT_EQ(ShownRows(), "Volume");
 }
 
-TEST_F(CInspectorMidiViewTest, LearningEndsWithTheObjectShown)
+TEST_F(CInspMidiViewTest, LearningEndsWithTheObjectShown)
 {
     Select("Deck");
     QVMidiPatcher* const deck = PatcherOf("Deck");
@@ -149,7 +149,7 @@ TEST_F(CInspectorMidiViewTest, LearningEndsWithTheObjectShown)
     EXPECT_EQ(Table().GetShownRowCount(), 0);
 }
 
-TEST_F(CInspectorMidiViewTest, HiddenTheStripLeavesMidiDrivingTheParameters)
+TEST_F(CInspMidiViewTest, HiddenTheStripLeavesMidiDrivingTheParameters)
 {
     Select("Deck");
     QVMidiPatcher* const deck = PatcherOf("Deck");
@@ -174,10 +174,10 @@ TEST_F(CInspectorMidiViewTest, HiddenTheStripLeavesMidiDrivingTheParameters)
         EXPECT_EQ(Table().GetRow(i)->GetRequest(), kCInspMidiRequestNone) << i;
 }
 
-TEST_F(CInspectorMidiViewTest, TheWindowsFactoryMakesTheStrip)
+TEST_F(CInspMidiViewTest, TheWindowsFactoryMakesTheStrip)
 {
-    juce::Component* const strip = CInspectorMidiViewCreate(nullptr, nullptr);
-    ASSERT_NE(dynamic_cast<CInspectorMidiView*>(strip), nullptr);
+    juce::Component* const strip = CInspMidiViewCreate(nullptr, nullptr);
+    ASSERT_NE(dynamic_cast<CInspMidiView*>(strip), nullptr);
     EXPECT_EQ(strip->getName(), "MidiInspector");
     EXPECT_FALSE(strip->isVisible());
     EXPECT_NE(dynamic_cast<CDocMidiViewLink*>(strip), nullptr);

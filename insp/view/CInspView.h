@@ -1,6 +1,6 @@
 #pragma once
 
-// CInspectorView: the inspector column of a document window: a stack of
+// CInspView: the inspector column of a document window: a stack of
 // blocks (rubrics), each showing and editing one aspect of the window's
 // current selection. It reads the selection of the window's tree selector
 // and never selects anything itself; it follows the selector's change
@@ -47,19 +47,19 @@ enum CInspRubricIndex : unsigned int {
     kCInspRubricCount = 9
 };
 
-class CInspectorView : public JCComponentHilitable, public JCIdlingClient
+class CInspView : public JCComponentHilitable, public JCIdlingClient
 {
 public:
     // 6 decimals in the blocks' number fields instead of 3; taken once from
-    // the preferences before the first column is made (CInspectorViewCreate).
+    // the preferences before the first column is made (CInspViewCreate).
     static bool sIsFloatHighPrecision;
 
     // The column of a window's document view: the selector is the bridge's.
-    CInspectorView(CDocument* document, CRendererBridge* bridge);
+    CInspView(CDocument* document, CRendererBridge* bridge);
     // The column on a given selector (not owned; null: found later through
-    // the document's view, see CInspectorViewCreate).
-    CInspectorView(QVDocument* document, CTreeSelector* selector);
-    ~CInspectorView() override;
+    // the document's view, see CInspViewCreate).
+    CInspView(QVDocument* document, CTreeSelector* selector);
+    ~CInspView() override;
 
     // Shows or hides the column (select-mode bit and idle calls follow).
     void OpenView(bool show);
@@ -98,4 +98,4 @@ private:
 // made yet: the column takes its tree selector from the document's view
 // (a CRendererBridge) when first shown or idled. The first call copies the
 // preference General.InspFloatHighPrec into sIsFloatHighPrecision.
-juce::Component* CInspectorViewCreate(CDocument* document, CDocWindow* window);
+juce::Component* CInspViewCreate(CDocument* document, CDocWindow* window);

@@ -103,7 +103,7 @@ protected:
         ASSERT_TRUE(WaitNudging(
             [&] {
                 std::vector<ComponentLine> const components = Components();
-                ComponentLine const* view = FindComponent(components, "CInspectorView");
+                ComponentLine const* view = FindComponent(components, "CInspView");
                 bool beside = false;
                 for (PanelLine const& panel : Panels())
                     if (panel.name == "CMainPanel" && view != nullptr)

@@ -2,7 +2,7 @@
 // factory installed, a document made as the program makes it shows the
 // renderer bridge with the inspector column beside it. Run under xvfb-run.
 
-#include "insp/host/CInspectorViewFactory.h"
+#include "insp/host/CInspViewFactory.h"
 
 #include "app/documents/CDocWindow.h"
 #include "app/documents/CDocWindowView.h"
@@ -11,8 +11,8 @@
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 #include "viewhost/bridge/CRendererBridge.h"
-#include "insp/midi/CInspectorMidiView.h"
-#include "insp/view/CInspectorView.h"
+#include "insp/midi/CInspMidiView.h"
+#include "insp/view/CInspView.h"
 #include "control/commands/QVCommands.h"
 #include "control/midi/QVMidiGandler.h"
 #include "control/midi/QVMidiPatcher.h"
@@ -54,7 +54,7 @@ public:
 ::testing::Environment* const kToolkit = ::testing::AddGlobalTestEnvironment(new JCWindowTestEnvironment());
 ::testing::Environment* const kEngine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment());
 
-class CInspectorViewFactoryTest : public ::testing::Test
+class CInspViewFactoryTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -76,23 +76,23 @@ protected:
         return dynamic_cast<CDocument*>(QVDocumentMgr::sShared.GetActiveDocument());
     }
 
-    CInspectorViewFactory mFactory;
+    CInspViewFactory mFactory;
 };
 
 }  // namespace
 
-TEST_F(CInspectorViewFactoryTest, ADocumentWindowShowsTheInspectorColumnBesideTheRendererBridge)
+TEST_F(CInspViewFactoryTest, ADocumentWindowShowsTheInspectorColumnBesideTheRendererBridge)
 {
     CDocument* const document = NewDocument();
     ASSERT_NE(document, nullptr);
     CDocWindowView* const view = document->GetDocWindow()->GetDocWindowView();
     ASSERT_NE(view, nullptr);
     EXPECT_NE(dynamic_cast<CRendererBridge*>(view->GetRendererBridge()), nullptr);
-    EXPECT_NE(dynamic_cast<CInspectorView*>(view->GetInspectorView()), nullptr) << "the column is the inspector";
-    EXPECT_NE(dynamic_cast<CInspectorMidiView*>(view->GetInspectorMidiView()), nullptr) << "the strip is the MIDI one";
+    EXPECT_NE(dynamic_cast<CInspView*>(view->GetInspectorView()), nullptr) << "the column is the inspector";
+    EXPECT_NE(dynamic_cast<CInspMidiView*>(view->GetInspectorMidiView()), nullptr) << "the strip is the MIDI one";
 }
 
-TEST_F(CInspectorViewFactoryTest, TheMidiStripOpensAlongTheBottomAndHearsTheMidiInput)
+TEST_F(CInspViewFactoryTest, TheMidiStripOpensAlongTheBottomAndHearsTheMidiInput)
 {
     CDocument* const document = NewDocument();
     ASSERT_NE(document, nullptr);
@@ -105,7 +105,7 @@ TEST_F(CInspectorViewFactoryTest, TheMidiStripOpensAlongTheBottomAndHearsTheMidi
 
     CDocWindowView* const view = document->GetDocWindow()->GetDocWindowView();
     view->setBounds(0, 0, 1000, 700);
-    auto* const strip = dynamic_cast<CInspectorMidiView*>(view->GetInspectorMidiView());
+    auto* const strip = dynamic_cast<CInspMidiView*>(view->GetInspectorMidiView());
     ASSERT_NE(strip, nullptr);
     CTreeSelector& selector = dynamic_cast<CRendererBridge*>(view->GetRendererBridge())->GetRendererTreeSelector();
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// CInspectorMidiView: the MIDI strip along the bottom of a document window:
+// CInspMidiView: the MIDI strip along the bottom of a document window:
 // the MIDI patcher of the one selected object (a row per mappable
 // parameter), the options panel beside it, and a message over the table
 // when nothing or several objects are selected. It follows the selection of
@@ -37,18 +37,18 @@ class CRendererBridge;
 class CTreeSelector;
 class QVDocument;
 
-class CInspectorMidiView : public JCComponentHilitable,
-                           public juce::Button::Listener,
-                           public JCIdlingClient,
-                           public CDocMidiViewLink
+class CInspMidiView : public JCComponentHilitable,
+                      public juce::Button::Listener,
+                      public JCIdlingClient,
+                      public CDocMidiViewLink
 {
 public:
     // The strip of a window's document view: the selector is the bridge's.
-    CInspectorMidiView(CDocument* document, CRendererBridge* bridge);
+    CInspMidiView(CDocument* document, CRendererBridge* bridge);
     // The strip on a given selector (not owned; null: found later through
     // the document's view).
-    CInspectorMidiView(QVDocument* document, CTreeSelector* selector);
-    ~CInspectorMidiView() override;
+    CInspMidiView(QVDocument* document, CTreeSelector* selector);
+    ~CInspMidiView() override;
 
     // Shows or hides the strip (select-mode bit, idle calls and the end of
     // learning follow the visibility).
@@ -92,4 +92,4 @@ private:
 // What the document view's factory returns for a window's MIDI strip: a new
 // strip owned by the caller, which takes its tree selector from the
 // document's view when first shown or idled.
-juce::Component* CInspectorMidiViewCreate(CDocument* document, CDocWindow* window);
+juce::Component* CInspMidiViewCreate(CDocument* document, CDocWindow* window);

@@ -14,7 +14,7 @@
 #include "control/handler/QVGandler.h"
 #include "engine/audio/QVAudioSource.h"
 #include "foundation/system/AKIdlingCenter.h"
-#include "tests/insp/support/InspectorFixtures.h"
+#include "tests/insp/support/InspFixtures.h"
 #include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <functional>
@@ -24,7 +24,7 @@
 
 namespace {
 
-class CInspectorViewUndoTest : public InspectorTest
+class CInspViewUndoTest : public InspectorTest
 {
 protected:
     // A command on the window's current selection, its result selection
@@ -107,7 +107,7 @@ Kind const kKinds[] = {
     {"Crowd", {kCInspRubricObject, kCInspRubricPlayer, kCInspRubricPlugin}},
 };
 
-TEST_F(CInspectorViewUndoTest, APasteUndoneLeavesNoBlockOnTheFreedObjects)
+TEST_F(CInspViewUndoTest, APasteUndoneLeavesNoBlockOnTheFreedObjects)
 {
     for (Kind const& kind : kKinds) {
         SCOPED_TRACE(kind.name);
@@ -141,7 +141,7 @@ TEST_F(CInspectorViewUndoTest, APasteUndoneLeavesNoBlockOnTheFreedObjects)
     }
 }
 
-TEST_F(CInspectorViewUndoTest, AnObjectDeletedAndBroughtBackByAnUndoIsInspectedAgain)
+TEST_F(CInspViewUndoTest, AnObjectDeletedAndBroughtBackByAnUndoIsInspectedAgain)
 {
     for (Kind const& kind : kKinds) {
         SCOPED_TRACE(kind.name);
