@@ -11,8 +11,10 @@
 // to Stop(), or while an AllocationProbe lives, it counts the allocations and
 // releases made by any thread and keeps the largest single size asked for.
 //
-// Only a program that invokes ORVEL_REPLACE_GLOBAL_ALLOCATION() once at file
-// scope routes its allocations here. The replacement stays out of the
+// The replacement operators that report here are compiled once
+// (tests/support/probe/AllocationProbeOperators.cpp) and linked only into the
+// programs of the files that include this header (tests/CMakeLists.txt), so
+// that those files share a program per subsystem. They stay out of the
 // testsupport library on purpose: an archive member defining operator new
 // would be linked into every test program and take new and delete away from
 // AddressSanitizer's own checks everywhere.
@@ -30,7 +32,7 @@ public:
     {
         // Without the replacement nothing is seen and every "allocates
         // nothing" check would pass for no reason.
-        EXPECT_TRUE(sReplaced.load()) << "this program lacks ORVEL_REPLACE_GLOBAL_ALLOCATION()";
+        EXPECT_TRUE(sReplaced.load()) << "this program lacks the replacement operators of AllocationProbeOperators.cpp";
         sCount = 0;
         sReleases = 0;
         sLargestSize = 0;
@@ -47,10 +49,11 @@ public:
     // other threads allocate freely.
     static unsigned long ThisThreadCount() { return sThreadCount; }
 
-    // For the replacement operators only. Each operator only forwards to
-    // one of these, so that the optimiser inlines it at once and no longer
-    // sees a new/delete pair it may remove: a test's own `delete new int`
-    // must reach the counters in optimised builds too.
+    // For the replacement operators only. They live in a file of their own,
+    // where the optimiser cannot see them from a test's new-expressions: the
+    // programs that watch allocations are compiled so that GCC keeps every
+    // new/delete pair (-fno-allocation-dce), and a test's own `delete new int`
+    // reaches the counters in optimised builds too.
     static void* Allocate(size_t size) noexcept
     {
         ++sThreadCount;
@@ -89,20 +92,3 @@ private:
     static inline std::atomic<size_t> sLargestSize{0};
     static inline thread_local unsigned long sThreadCount = 0;
 };
-
-// Defines every plain form of the global operator new and delete (single and
-// array, nothrow, sized) over malloc and free, reporting to AllocationProbe.
-// Invoke once, at file scope, in the test program that uses the probe:
-//     ORVEL_REPLACE_GLOBAL_ALLOCATION();
-#define ORVEL_REPLACE_GLOBAL_ALLOCATION()                                                                              \
-    void* operator new(std::size_t size) { return AllocationProbe::AllocateOrThrow(size); }                            \
-    void* operator new[](std::size_t size) { return AllocationProbe::AllocateOrThrow(size); }                          \
-    void* operator new(std::size_t size, std::nothrow_t const&) noexcept { return AllocationProbe::Allocate(size); }   \
-    void* operator new[](std::size_t size, std::nothrow_t const&) noexcept { return AllocationProbe::Allocate(size); } \
-    void operator delete(void* p) noexcept { AllocationProbe::Release(p); }                                            \
-    void operator delete[](void* p) noexcept { AllocationProbe::Release(p); }                                          \
-    void operator delete(void* p, std::size_t) noexcept { AllocationProbe::Release(p); }                               \
-    void operator delete[](void* p, std::size_t) noexcept { AllocationProbe::Release(p); }                             \
-    void operator delete(void* p, std::nothrow_t const&) noexcept { AllocationProbe::Release(p); }                     \
-    void operator delete[](void* p, std::nothrow_t const&) noexcept { AllocationProbe::Release(p); }                   \
-    [[maybe_unused]] static bool const sAllocationProbeReplaced = AllocationProbe::MarkReplaced()

@@ -20,8 +20,6 @@
 #include <string>
 #include <vector>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 // The stream of every test document: exact in floats, different per channel.

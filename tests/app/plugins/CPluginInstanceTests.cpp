@@ -11,8 +11,6 @@
 
 #include <string>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 class GainParameter : public juce::AudioPluginInstance::HostedParameter

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 constexpr float kUntouched = -7.0f;

@@ -16,8 +16,6 @@
 
 #include <vector>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 constexpr unsigned int kChannels = 2;

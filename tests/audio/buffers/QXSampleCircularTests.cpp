@@ -15,8 +15,6 @@
 #include <thread>
 #include <vector>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 constexpr unsigned int kChannels = 2;

@@ -13,8 +13,6 @@
 #include <cstring>
 #include <random>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 // The value written for frame f of channel c.

@@ -17,8 +17,6 @@
 #include <random>
 #include <vector>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 // An envelope built while the preference holds the given level.

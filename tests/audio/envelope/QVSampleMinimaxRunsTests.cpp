@@ -20,8 +20,6 @@
 #include <random>
 #include <vector>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 // The scalar computation, as it stood: the first sample, then each one

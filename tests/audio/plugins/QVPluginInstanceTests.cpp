@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 constexpr double kRate = 48000.0;

@@ -12,8 +12,6 @@
 #include <memory>
 #include <vector>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 using namespace SoundFixtures;
 
 namespace {

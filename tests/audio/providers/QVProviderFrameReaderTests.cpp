@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 using namespace SoundFixtures;
 
 namespace {

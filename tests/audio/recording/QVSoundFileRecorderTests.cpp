@@ -19,8 +19,6 @@
 #include <thread>
 #include <vector>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 using namespace SoundFixtures;
 
 namespace {

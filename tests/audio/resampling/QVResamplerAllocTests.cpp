@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 // The hook itself must see allocations, or the test below proves nothing.
 TEST(QVResamplerAlloc, CounterSeesAllocations)
 {

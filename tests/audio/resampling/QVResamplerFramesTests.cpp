@@ -14,8 +14,6 @@
 #include <random>
 #include <vector>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 using namespace QVSig;
 
 namespace {

@@ -11,8 +11,6 @@
 
 #include <vector>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 // Blocks the kernels work on, allocated before counting starts.

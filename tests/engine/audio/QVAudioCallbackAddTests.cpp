@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 using namespace TrackReaderFixtures;
 
 namespace {

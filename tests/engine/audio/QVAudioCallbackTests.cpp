@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 using namespace TrackReaderFixtures;
 
 namespace {

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 QVAudioInfo Info(unsigned int channels, unsigned long long frames, double rate)

@@ -27,8 +27,6 @@
 #include <thread>
 #include <vector>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 using namespace TrackReaderFixtures;
 
 namespace {

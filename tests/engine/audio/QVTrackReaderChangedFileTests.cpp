@@ -17,8 +17,6 @@
 #include <memory>
 #include <string>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 using namespace TrackReaderFixtures;
 
 namespace {

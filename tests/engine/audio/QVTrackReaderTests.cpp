@@ -13,8 +13,6 @@
 #include <cmath>
 #include <vector>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 using namespace TrackReaderFixtures;
 
 namespace {

@@ -13,8 +13,6 @@
 
 #include <cmath>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 // A sequence holding a single player and a multi-player of two subs.

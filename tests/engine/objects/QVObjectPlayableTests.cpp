@@ -12,8 +12,6 @@
 #include <cmath>
 #include <limits>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -13,8 +13,6 @@
 #include <cstring>
 #include <functional>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 constexpr double kRefBlock = 1.0 / kQVEngineRTTimeBase;  // 256 frames at 44100 Hz

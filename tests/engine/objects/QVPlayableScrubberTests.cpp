@@ -13,8 +13,6 @@
 #include <cmath>
 #include <memory>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 constexpr double kBlock = 256.0 / 44100.0;  // one reference block

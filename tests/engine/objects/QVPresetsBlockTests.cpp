@@ -17,8 +17,6 @@
 #include <limits>
 #include <vector>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 AKDictionary SequenceOf(std::vector<AKDictionary> const& children)

@@ -20,8 +20,6 @@
 #include <cstring>
 #include <limits>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 using zonefixtures::Describe;

@@ -17,8 +17,6 @@
 #include <chrono>
 #include <thread>
 
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 constexpr unsigned int kEditCount = 10000;

@@ -12,8 +12,6 @@
 
 // Lets a test show that a corrupt length is refused before anything that
 // large is allocated.
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 using Bytes = std::vector<unsigned char>;

@@ -20,8 +20,6 @@
 
 // Lets a test show that a corrupt count is refused before anything that
 // large is allocated.
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 // --- Helpers ---

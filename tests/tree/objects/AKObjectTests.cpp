@@ -28,8 +28,6 @@
 #include <vector>
 
 // Corrupt sizes must be refused before anything that large is asked for.
-ORVEL_REPLACE_GLOBAL_ALLOCATION();
-
 namespace {
 
 constexpr size_t kSmallAllocation = 64 * 1024;

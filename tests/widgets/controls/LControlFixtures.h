@@ -11,6 +11,7 @@
 
 #include "tests/graphics/support/AGLMesaContext.h"
 #include "tests/support/ShippedResources.h"
+#include "tests/widgets/controls/LShippedResourcesEnvironmentRegistered.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 
 #include <gtest/gtest.h>
@@ -18,17 +19,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-// The renderers of the control tests read the shipped styles file and path
-// text (tests/support/ShippedResources.h). Styles the tests name that the
-// file does not hold leave the records' defaults.
-class LShippedResources : public ::testing::Environment
-{
-public:
-    void SetUp() override { UseShippedResources(); }
-};
-
-::testing::Environment* const gLShippedResources = ::testing::AddGlobalTestEnvironment(new LShippedResources);
 
 // The text of a four-character code.
 inline std::string LCodeText(unsigned int code)
