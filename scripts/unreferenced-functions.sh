@@ -27,6 +27,10 @@ if [[ ! -f $dir/build.ninja ]]; then
     "-DCMAKE_CXX_FLAGS=-ffunction-sections -fkeep-inline-functions"
 fi
 
+# A folder configured before files were added, moved or removed lists
+# objects that no longer exist: the build files are brought up to date first.
+ninja -C "$dir" build.ninja >/dev/null
+
 # Every object of the project's own sources (the toolkit's and the
 # interpreter's objects are left out).
 mapfile -t objects < <(ninja -C "$dir" -t targets all | sed -n 's/^\(.*\.o\): .*/\1/p' |
