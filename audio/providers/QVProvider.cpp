@@ -130,12 +130,6 @@ void QVProvider::LowBuildStatusStrings()
     else
         mInfoString.Clear();
 
-    char duration[kAKStrSetasMaxLen] = {0};
-    strSetasDuration(duration, mFileInfo.duration, -1);
-    mNameAndDurationString = mShortName;
-    if (duration[0] != 0)
-        mNameAndDurationString.Appendf(" (%s)", duration);
-
     mNameAndInfoString = mShortName;
     if (!mInfoString.IsEmpty()) {
         mNameAndInfoString.Append(" / ");
