@@ -6,7 +6,6 @@
 #include "foundation/files/AKMappingGuard.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
-#include "foundation/text/AKTextForms.h"
 #include "audio/format/QVAudioResourcePrefs.h"
 #include "audio/services/QVAudioServices.h"
 #include "audio/providers/QVProviderReleaseQueue.h"
