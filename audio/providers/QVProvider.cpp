@@ -6,7 +6,6 @@
 #include "foundation/files/AKMappingGuard.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
-#include "foundation/text/AKTextForms.h"
 #include "audio/format/QVAudioResourcePrefs.h"
 #include "audio/services/QVAudioServices.h"
 #include "audio/providers/QVProviderReleaseQueue.h"
@@ -129,12 +128,6 @@ void QVProvider::LowBuildStatusStrings()
         mInfoString = QVAudioServices::Get().LocaleGetString("(Unknown Format)");
     else
         mInfoString.Clear();
-
-    char duration[kAKStrSetasMaxLen] = {0};
-    strSetasDuration(duration, mFileInfo.duration, -1);
-    mNameAndDurationString = mShortName;
-    if (duration[0] != 0)
-        mNameAndDurationString.Appendf(" (%s)", duration);
 
     mNameAndInfoString = mShortName;
     if (!mInfoString.IsEmpty()) {

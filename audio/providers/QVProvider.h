@@ -100,7 +100,6 @@ public:
     void SetSavedInfo(QVAudioInfo const& info) { mSavedInfo = info; }
     unsigned long long GetBlockFrames() const { return mBlockFrames; }
     AKString const& GetInfoString() const { return mInfoString; }
-    AKString const& GetNameAndDurationString() const { return mNameAndDurationString; }
     AKString const& GetNameAndInfoString() const { return mNameAndInfoString; }
     AGColor GetColor() const { return mColor; }
     // The readable sound, null when none; see QVProviderSound.
@@ -171,7 +170,6 @@ private:
     QXSampleBuffer<float> mStagingBlock;       // mapped: the envelope's feed
     std::vector<unsigned char> mStagingBytes;  // mapped: a run of the file's bytes read for that feed
     AKString mInfoString;
-    AKString mNameAndDurationString;
     AKString mNameAndInfoString;
     AGColor mColor;
 };

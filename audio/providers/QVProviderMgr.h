@@ -63,7 +63,6 @@ public:
     // --- Registration and look-ups ---
 
     void SetSoundsBasePath(AKFilePath const& path);
-    AKFilePath const& GetSoundsBasePath() const { return mSoundsBasePath; }
     // Relative paths against the sounds base path (or the application's
     // folder when it is empty), then simplified; the simplification's answer.
     bool ResolveSoundFilePath(AKFilePath* path) const;

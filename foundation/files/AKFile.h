@@ -149,7 +149,6 @@ public:
     // bytes as saved therefore calls Flush first. Turning buffering off
     // flushes and answers that flush's status.
     int SetBuffered(bool buffered);
-    bool IsBuffered() const { return fBuffered; }
     // Writes the bytes waiting in the window: 0 when there are none (always
     // for unbuffered files, memory streams and closed files).
     int Flush() const;

@@ -188,8 +188,6 @@ public:
     // returns the new value.
     unsigned int RaiseStamp(AKObjectStamp stamp);
     unsigned int GetRevisedStamp() const { return fStamps[kAKObjectStampRevised]; }
-    unsigned int GetSubRevisedStamp() const { return fStamps[kAKObjectStampSubRevised]; }
-    unsigned int GetFarSubRevisedStamp() const { return fStamps[kAKObjectStampFarSubRevised]; }
     unsigned int GetSubLinksStamp() const { return fStamps[kAKObjectStampSubLinks]; }
     unsigned int GetFarSubLinksStamp() const { return fStamps[kAKObjectStampFarSubLinks]; }
 

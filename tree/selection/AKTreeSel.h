@@ -98,11 +98,6 @@ public:
         fHasTimeSel = true;
         fTimeRange = range;
     }
-    void ClearTimeSel()
-    {
-        fHasTimeSel = false;
-        fTimeRange = kAKNullTimeIntv;
-    }
 
     // --- Class queries ---
     // A null class, or a selection whose common base class is null, answers
