@@ -55,14 +55,9 @@ public:
     void DoScheduleSelf(LScheduleEvent const& event) override;
     void DoScheduleEndSelf() override;
 
-    AGPoint const& GetSpeed() const { return fSpeed; }
     AGPoint const& GetTransformedSpeed() const { return fTransformedSpeed; }
     AGPoint const& GetPosition() const { return fPosition; }
-    AGPoint const& GetStepDisplacement() const { return fDisplacement; }
-    AGPoint const& GetStartPosition() const { return fStartPosition; }
-    AGAffineTransform const& GetTransform() const { return fTransform; }
     // Kept for the host.
-    AGRect const& GetBounds() const { return fBounds; }
 
 private:
     AGPoint fInitialSpeed;
@@ -90,9 +85,6 @@ public:
     void DoScheduleSelf(LScheduleEvent const& event) override;
     void DoScheduleEndSelf() override;
 
-    bool IsShow() const { return fShow; }
-    double GetOpacity() const { return fOpacity; }
-
 private:
     bool fShow;
     double fStartOpacity;
@@ -117,7 +109,6 @@ public:
     void DoScheduleSelf(LScheduleEvent const& event) override;
     void DoScheduleEndSelf() override;
 
-    double GetDuration() const { return fDuration; }
     ATArray<LGeoPlace> const& GetPlaces() const { return fPlaces; }
     ATArray<double> const& GetProgress() const { return fProgress; }
 

@@ -80,7 +80,6 @@ public:
     LGeoPlace const& GetCurrentPlace() const { return fCurrent; }
     LGeoPlace const& GetStartPlace() const { return fStart; }
     LGeoPlace const& GetTargetPlace() const { return fTarget; }
-    double GetRotationSpeed() const { return fRotationSpeed; }
     double GetProgress() const { return fProgress; }
 
 private:

@@ -48,7 +48,6 @@ public:
     // The running function's value; 0 when idle.
     double CurrentOpacity() const;
     LAnimationTimedFunc* GetAnimation() const { return fAnimation; }
-    LAnimated* GetHost() const { return fHost; }
 
 protected:
     // False while running; otherwise the function is started on the host,

@@ -46,8 +46,6 @@ public:
     void GetAppearence(AKDictionary* dictionary) const;
 
 protected:
-    LAppearence& GetAppearenceRecord() const { return fRecord; }
-
 private:
     LAppearence& fRecord;
     AKString fStyleName;

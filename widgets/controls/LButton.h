@@ -52,7 +52,6 @@ public:
     void ListenToAppearenceChanged() override;
 
     unsigned int GetState() const { return fState; }
-    unsigned int GetStateCount() const { return fCount; }
     bool IsPushed() const { return fPushed; }
     AKString const& GetButtonText() const { return fText; }
     AGFont const& GetFont() const { return fFont; }

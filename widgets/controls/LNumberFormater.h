@@ -31,7 +31,6 @@ public:
 
     AKString GetFormatted(double value) const override;
 
-    AKString const& GetFormat() const { return fFormat; }
     bool IsFormatValid() const { return fValid; }
 
     // Whether a format takes one double safely, as above.

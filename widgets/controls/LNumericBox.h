@@ -81,8 +81,6 @@ public:
     bool IsEditing() const { return fEditing; }
     AKString const& GetValueText() const { return fValueText; }
     AKString const& GetLabel() const { return fLabel; }
-    AGFont const& GetFont() const { return fFont; }
-    AGFont const& GetEnlargedFont() const { return fEnlargedFont; }
     AGLImageCache const& GetContentCache() const { return fCache; }
 
     // The bar's span {s, e} across a content rectangle {x1, x2}: equal

@@ -47,9 +47,6 @@ public:
     // The current item's text, empty when there is none.
     AKString GetCurrentText() const;
     bool IsEditing() const { return fEditing; }
-    bool IsWheelEnabled() const { return fWheelEnabled; }
-    AGFont const& GetFont() const { return fFont; }
-    AGLImageCache const& GetContentCache() const { return fCache; }
 
     void ListenToAppearenceChanged() override;
     void ResizePanelSelf() override;

@@ -29,7 +29,6 @@ public:
 
     bool IsBlinking() const { return fBlinking; }
     bool IsPermanent() const { return fPermanent; }
-    bool IsLit() const { return fLit; }
     double GetPeriod() const { return fAppearence.fSeconds; }
     // Whether the shape is drawn now.
     bool IsShown() const { return fPermanent || (fBlinking && fLit); }

@@ -99,7 +99,6 @@ public:
     AGRect const& GetKnobRect() const { return fKnobRect; }
     AGLPath const& GetRampPath() const { return fRampPath; }
     AGPoint GetKnobCentre() const;
-    LAppearSlider const& GetAppearSlider() const { return fAppearence; }
 
     void ResizePanelSelf() override;
     void DrawPanelSelf(AGLContext const& context) const override;
@@ -158,8 +157,6 @@ public:
     double LowCurrentKnobAngle(double p) const override;
     double LowGetCurrentKnobNormalizedValue(AGPoint p) const override;
     double LowCurrentRampDistance(AGPoint p) const override;
-
-    AGRect const& GetRampRect() const { return fRampRect; }
 
 private:
     bool fVertical = false;

@@ -23,7 +23,6 @@ public:
     void ListenToAppearenceChanged() override;
 
     unsigned int GetState() const { return fState; }
-    AGLPicture const& GetPicture(unsigned int index) const { return fPictures[index < 4 ? index : 3]; }
 
     void ResizePanelSelf() override;
     void DrawPanelSelf(AGLContext const& context) const override;

@@ -64,7 +64,6 @@ public:
     virtual void SetNumberFormater(LNumberFormater* formatter);
 
     double GetValue() const { return fValue; }
-    LNumberFormater const* GetNumberFormater() const { return fFormatter; }
 
 private:
     bool RebuildText();

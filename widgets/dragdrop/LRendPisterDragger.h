@@ -44,7 +44,6 @@ public:
     bool IsActive() const { return fActive; }
     bool IsEnded() const { return fEnded; }
     LDragCopyKind GetCopyKind() const { return fCopyKind; }
-    bool IsCopying() const { return fCopying; }
     AGPoint GetPosition() const { return fPosition; }
     AGPoint GetOffset() const { return fOffset; }
     LDropTarget* GetTarget() const { return fTarget; }

@@ -84,7 +84,6 @@ public:
     double GetOpenness() const { return fOpenness; }
     bool IsHiliteOn() const { return fHiliteOn; }
     double GetHiliteValue() const { return fHiliteValue; }
-    AGLPath const& GetBorderPath() const { return fBorderPath; }
     // The length along the open direction / 2400, within 0.05..0.18 s.
     double GetSlideDuration() const;
 
@@ -112,7 +111,6 @@ class LDrawerForLayer : public LDrawer
 {
 public:
     LDrawerForLayer(LLayerControls* layer, AGPoint const& openDirection, unsigned int options, AKString const& style);
-    LLayerControls* GetControlsLayer() const { return fLayer; }
 
 protected:
     // The local bounds less the part of the open drawer outside the layer.

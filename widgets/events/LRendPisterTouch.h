@@ -36,11 +36,9 @@ public:
     void NotifyPanelIsDeleted(LPanel const* p);
 
     bool IsActive() const { return fActive; }
-    bool IsAbortRequested() const { return fAbortRequested; }
     bool IsWaitingForThreshold() const { return fWaitingForThreshold; }
     bool IsDragPausePending() const { return fDragPausePending; }
     bool IsAbortable() const { return fAbortable; }
-    LRenderer* GetRenderer() const { return fRenderer; }
     LPanel* GetCurrentPanel() const { return fCurrentPanel; }
     LTouchEvent const& GetEvent() const { return fEvent; }
 

@@ -26,9 +26,7 @@ public:
     // The gesture on p is forgotten without an end.
     void NotifyPanelIsDeleted(LPanel const* p);
 
-    LRenderer* GetRenderer() const { return fRenderer; }
     LPanel* GetCurrentPanel() const { return fCurrentPanel; }
-    LWheelEvent const& GetEvent() const { return fEvent; }
 
 private:
     void End(LKeyModifier mods, double time);

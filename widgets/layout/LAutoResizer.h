@@ -53,10 +53,6 @@ public:
     // (its SetPlaceInBounds on the current bounds). Nothing for a null one.
     void SetBounds(LSeparator* separator, unsigned int edges) const;
 
-    AGRect const& GetReferenceBounds() const { return fReference; }
-    AGRect const& GetCurrentBounds() const { return fCurrent; }
-    unsigned int GetOptions() const { return fOptions; }
-
 private:
     AGRect fReference = kAGNullRect;
     AGRect fCurrent = kAGNullRect;

@@ -48,7 +48,6 @@ public:
     // When set and this notifier is also a delegate, it hears its own
     // messages first.
     void SetDelegateSelf(bool on) { fDelegateSelf = on; }
-    bool IsDelegateSelf() const { return fDelegateSelf; }
 
     void NotifyDelegate(LMessage const* message);
     void NotifyDelegate(LMessage const& message) { NotifyDelegate(&message); }

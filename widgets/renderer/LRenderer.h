@@ -111,13 +111,10 @@ public:
     int GetMasterMode() const { return fConstraints.GetMasterMode(); }
 
     LAppearenceCenter& GetAppearCenter() { return fAppearCenter; }
-    LAppearenceCenter const& GetAppearCenter() const { return fAppearCenter; }
     LRendPisterTouch& GetTouchTracker() { return fTouch; }
     LRendPisterWheel& GetWheelTracker() { return fWheel; }
     LRendPisterDragger& GetDragTracker() { return fDragger; }
     LRendPisterDragToSys& GetDragToSysTracker() { return fDragToSys; }
-    LRendPisterTouch const& GetTouchTracker() const { return fTouch; }
-    LRendPisterDragger const& GetDragTracker() const { return fDragger; }
 
     // --- For the panels and animations ---
 

@@ -52,7 +52,6 @@ public:
     // frame.
     void LowDrawContent(AGContext const& context, AGRect const& bounds, AGRect const& content) const;
 
-    LAppearRulebar const& GetAppearence() const { return fAppearence; }
     AGLImageCacheScrolled const& GetCache() const { return fCache; }
     AGInterval const& GetZoomReference() const { return fZoomReference; }
     // Tiles drawn since construction.

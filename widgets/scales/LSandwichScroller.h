@@ -60,12 +60,10 @@ public:
     LPanel* GetContentPanel() const { return fContentPanel; }
     LSandwichScrollerBottom* GetBottom() const { return fBottom; }
 
-    LAppearSandwichScroller const& GetAppearence() const { return fAppearence; }
     AGRect const& GetFirstKnobRect() const { return fFirstKnobRect; }
     AGRect const& GetSecondKnobRect() const { return fSecondKnobRect; }
     bool IsKnobVisible() const { return fKnobVisible; }
     double GetKnobVisibility() const { return fKnobVisibility; }
-    bool IsDragging() const { return fDragging; }
 
     // The bottom strip going.
     void LowForgetBottom() { fBottom = nullptr; }
@@ -101,7 +99,6 @@ public:
 
     LSandwichScroller* GetScroller() const { return fScroller; }
     void LowSetScroller(LSandwichScroller* scroller) { fScroller = scroller; }
-    bool IsDragging() const { return fDragging; }
 
 private:
     // Ends a drag: skating on, or the end of the change.

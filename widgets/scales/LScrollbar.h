@@ -40,7 +40,6 @@ public:
     // The page skates on at the release speed.
     bool DoAnimatedKnobSkate(AGPoint const& speed, bool direct);
 
-    LAppearScrollbar const& GetAppearence() const { return fAppearence; }
     unsigned int GetPressedPart() const { return fPressedPart; }
     bool IsPressedInside() const { return fPressedInside; }
     AGRect const& GetDecrementRect() const { return fDecrementRect; }

@@ -54,7 +54,6 @@ public:
 
     bool IsHorizontal() const { return fHorizontal; }
     AGRulebarStyle const& GetRulebarStyle() const { return fStyle; }
-    LDelegate* GetDelegate() const { return fDelegate; }
     ATArray<LScalable*> const& GetScalables() const { return fScalables; }
 
     // full.beg < full.end and page.beg < page.end.

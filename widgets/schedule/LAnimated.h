@@ -38,14 +38,11 @@ public:
     void NotifyAnimated(LMessage const& message) { NotifyAnimated(&message); }
 
     LAnimID GetID() const { return fID; }
-    LAnimated* GetHost() const { return fHost; }
-    LAnimation* GetNextAnimation() const { return fNext; }
     // Hands the successor over to the caller.
     LAnimation* DetachNextAnimation();
     bool IsDead() const { return fDead; }
     unsigned int GetMessageCode() const { return fMessageCode; }
     LScheduleEvent& GetScheduleEvent() { return fEvent; }
-    LScheduleEvent const& GetScheduleEvent() const { return fEvent; }
 
 private:
     LAnimID fID;
@@ -84,7 +81,6 @@ public:
     unsigned int GetAnimationCount() const;
     LAnimation* GetAnimationOfID(LAnimID id) const;
     bool IsAnimationOfID(LAnimID id) const { return GetAnimationOfID(id) != nullptr; }
-    LRenderer* GetAnimatedRenderer() const { return fRenderer; }
     // No animation, live or dead, waits for a step: the renderer's schedule
     // passes the host by until one starts.
     bool IsAnimationIdle() const { return fAnimations.Count() == 0; }

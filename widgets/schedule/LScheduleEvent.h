@@ -21,5 +21,4 @@ struct LScheduleEvent {
             ++ticks;
         }
     }
-    void Clear() { *this = LScheduleEvent(); }
 };

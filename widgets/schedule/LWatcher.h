@@ -21,7 +21,6 @@ public:
     void DoSchedule(double now);
 
     double GetPeriod() const { return fPeriod; }
-    double GetNextTime() const { return fNextTime; }
     LScheduleEvent const& GetScheduleEvent() const { return fEvent; }
 
 private:

@@ -91,8 +91,6 @@ public:
 
     LGeoPlace const& GetLayerPlace() const { return fPlace; }
     AGSize const& GetLayerViewedSize() const { return fViewedSize; }
-    std::vector<LGeoPlace> const& GetSavedPlaces() const { return fSavedPlaces; }
-    bool IsExclusiveLarger() const { return fExclusiveLarger; }
     // Whether panning, wheel navigation and gotos are allowed now.
     bool IsNavigationAllowed() const;
 

@@ -522,8 +522,6 @@ void LSlate::ListenToPlaceAnimation(LAnimationGeoPlace const* animation, LMessag
 
 // --- Slate array ---
 
-unsigned int LSlateArray::Count() const { return fPanels.Count(); }
-
 LSlate* LSlateArray::GetSlate(unsigned int index) const
 {
     return index < fPanels.Count() ? dynamic_cast<LSlate*>(fPanels[index]) : nullptr;

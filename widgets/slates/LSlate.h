@@ -82,20 +82,15 @@ public:
     LSlate(LLayerSlates* layer, int proof, AGSize const& defaultSize, AGRect const& minimaxBounds, unsigned int options,
            AKString const& style);
 
-    LLayerSlates* GetLayer() const { return fLayer; }
     int GetSlateProof() const { return fProof; }
     LGeoPlace const& GetSlatePlace() const { return fPlace; }
     AGSize GetSlateSize() const { return AGSize{2.0 * fPlace.anchor.x, 2.0 * fPlace.anchor.y}; }
     AGSize const& GetDefaultSize() const { return fDefaultSize; }
-    AGRect const& GetMinimaxBounds() const { return fMinimax; }
     std::vector<LGeoPlace> const& GetSavedPlaces() const { return fSavedPlaces; }
     AGLPath const& GetBorderPath() const { return fBorderPath; }
     AGRect const& GetResizeMarkRect(int which) const { return which == 0 ? fMarkRect1 : fMarkRect2; }
     AGRect const& GetRotateScaleMarkRect() const { return fRotaMarkRect; }
     int GetDragMode() const { return fDragMode; }
-    AGPoint const& GetHidePoint() const { return fHidePoint; }
-    AKString const& GetBackgroundImageName() const { return fBackImageName; }
-    AGLImage const& GetBackgroundImage() const { return fBackImage; }
     // The size limited by the minimax bounds.
     AGSize LimitSize(AGSize const& size) const;
     // The circle of a circle slate: the largest one centred in the bounds.
@@ -218,7 +213,6 @@ class LSlateArray
 {
 public:
     explicit LSlateArray(ATArray<LPanel*> const& panels) : fPanels(panels) {}
-    unsigned int Count() const;
     LSlate* GetSlate(unsigned int index) const;
     // Null for 0 or when no slate has that ID.
     LSlate* FindSlateByID(int id) const;

@@ -55,9 +55,6 @@ public:
     AGFont const& GetFont() const { return fFont; }
     double GetWidth() const { return fWidth; }
     double GetHeight() const { return fHeight; }
-    AGColor GetTextColor() const { return fTextColor; }
-    AGColor GetBackgroundColor() const { return fBackgroundColor; }
-    LFloatingTipBorder GetBorderShape() const { return fBorder; }
     LRenderer* GetRenderer() const { return fRenderer; }
     // How many times the content was rendered.
     unsigned int GetRenderCount() const { return fRenderCount; }
