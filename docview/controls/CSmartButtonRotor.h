@@ -45,7 +45,6 @@ public:
     double GetSpeed() const { return fSpeed; }
     double GetAngle() const { return fAngle; }
     double GetAmplitude() const { return fAmplitude; }
-    CAppearSmartButtonRotor const& GetAppearRotor() const { return fAppearence; }
 
     // One tick at t seconds since the animation began (what the animation's
     // messages carry).

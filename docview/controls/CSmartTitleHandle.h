@@ -68,7 +68,6 @@ public:
     AGRect GetDrawnRect() const;
     double GetMarkWidth() const;
     AGColor GetHandleColor() const { return fAppearence.fNormalBackColor; }
-    AGColor GetTextColor() const { return fAppearence.fNormalFillColor; }
     AKString const& GetText() const { return fText; }
     bool IsHandleActive() const { return fActive; }
     bool IsHandleOpened() const { return fOpened; }

@@ -76,9 +76,6 @@ public:
     int GetHoveredSlot() const { return fHovered; }
     LFloatingTip const& GetTip() const { return fTip; }
     // The label of the command chosen, kept to grow and fade with the popup.
-    bool HasDetachedTip() const { return fDetached != nullptr; }
-    AKNodeID GetObjectNodeID() const { return fObjectID; }
-    AKString const& GetDragType() const { return fType; }
     std::vector<QVCommandInfo const*> const& GetCommands() const { return fCommands; }
     // The slot under a local x; -1 for none.
     int SlotAt(double x) const;

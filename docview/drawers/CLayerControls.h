@@ -212,7 +212,6 @@ public:
     CFloatPanelHelper* GetHelper() const { return fHelper; }
     CFloatPanelTooltip* GetTooltip() const { return fTooltip; }
     AKString const& GetHelperText() const { return fHelperText; }
-    CRendererLayers* GetAnswers() { return &fAnswers; }
 
     // --- Panel ---
 

@@ -59,7 +59,6 @@ public:
     // "No Item", "1 Item" or "<count> Items".
     static AKString CountText(unsigned int count);
 
-    LDrawerForLayer* GetDrawer() const { return fDrawer; }
     // The document's renderer; null when the drawer is in another renderer.
     CRenderer* GetDocRenderer() const;
     LStaticText* GetTitle() const { return fTitle; }

@@ -36,7 +36,6 @@ public:
 
     int GetMode() const { return fMode; }
     CCommandButton* GetCommandButton(int commandID) const { return fButtons.GetButton(commandID); }
-    LButtonPush* GetRevealButton() const { return fReveal; }
     LButtonPush* GetCloseButton() const { return fClose; }
     LButtonPush* GetPanicButton() const { return fPanic; }
     LStaticText* GetTitle() const { return fTitle; }

@@ -38,7 +38,6 @@ public:
 
     LSimpleBlink* GetIndicator() const { return fIndicator; }
     // The provider of each row, as last listed.
-    ATArray<QVProviderID> const& GetRowProviderIDs() const { return fRowIDs; }
 
 protected:
     bool MakeRowDragSource(int row, LDragSource* source, LDragCopyKind* kind) const override;

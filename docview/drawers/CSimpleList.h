@@ -81,7 +81,6 @@ public:
 
     CSimpleListRowArray const& GetRows() const { return fRows; }
     bool IsShowingLeftTags() const { return fShowLeftTags; }
-    AGLImageCacheScrolled const& GetCache() const { return fCache; }
     AGImage const& GetWarningIcon() const { return fWarningIcon; }
 
     // The row index under a map height, or -1 outside the rows.
@@ -144,9 +143,6 @@ public:
     unsigned int CountRows() const { return fList->GetRows().Count(); }
     CSimpleListRowArray const& GetRows() const { return fList->GetRows(); }
     CInternalList* GetRowsPanel() const { return fList; }
-    LSandwichScroller* GetScroller() const { return fScroller; }
-    LSandwichScrollerBottom* GetScrollerBottom() const { return fBottom; }
-    LSharedScale* GetScaleX() const { return fScaleX; }
     LSharedScale* GetScaleY() const { return fScaleY; }
 
     void ResizePanelSelf() override;

@@ -52,7 +52,6 @@ public:
     ATArray<AKString> const& GetRecognizedSourceTypes() const { return fTypes; }
     bool IsHovering() const { return fHovering; }
     bool IsLit() const { return fLit; }
-    CAppearSmartDrawerOpener const& GetAppearence() const { return fAppear; }
 
     // The blink phase at a fraction x of the delay: steady for the first
     // half, then off and on every eighth.

@@ -132,7 +132,6 @@ public:
     // --- Parts ---
 
     CTreeSelector& GetTreeSelector() { return fTreeSelector; }
-    CTreeSelector const& GetTreeSelector() const { return fTreeSelector; }
     CMainPanel* GetDocMainPanel() const { return fMainPanel; }
     QVDocument* GetDocument() const { return fDocument; }
     // The commands of the renderer's document.

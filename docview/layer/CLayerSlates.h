@@ -119,7 +119,6 @@ public:
     // --- Rubber band ---
 
     bool IsRubberBandActive() const { return fBandActive; }
-    AGRect const& GetRubberBand() const { return fBandCurrent; }
 
     // --- Grid ---
 

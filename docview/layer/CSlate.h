@@ -76,9 +76,6 @@ public:
 
     void ListenToNotifier(LNotifier* from, LMessage const* message) override;
 
-    CRenderer* GetSlateRenderer() const { return fRenderer; }
-    CLayerSlates* GetLayerOfSlates() const { return fLayerSlates; }
-
 protected:
     CRenderer* fRenderer;
     CLayerSlates* fLayerSlates;
@@ -142,8 +139,6 @@ public:
 
     // The time scale the sequence's panel shows (map units, 100 a second).
     LSharedScale& GetSharedScale() const { return *fScale; }
-    int GetFollowState() const { return fFollowState; }
-    unsigned int GetFollowBlinkCount() const { return fFollowBlinks; }
     // One frame of following the followed player.
     void DoFollowStep();
 

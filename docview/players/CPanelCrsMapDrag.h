@@ -61,7 +61,6 @@ public:
     bool IsTogether() const { return fTogether; }
     // The grabbed sub now in the tree, or null.
     QVObjectPlayable* GetGrabbed() const;
-    AGPoint GetGrabOffset() const { return fOffset; }
 
 private:
     struct Saved {

@@ -79,9 +79,7 @@ public:
     LSharedScale* GetTimeScale() const { return fScale; }
     CSmartTitleHandle* GetTitleHandle() const { return fTitle; }
     LRulebar* GetRulebar() const { return fRulebar; }
-    LSeparator* GetSeparator() const { return fSeparator; }
     CPanelSeqOverview* GetOverview() const { return fOverview; }
-    CPanelInspextControl* GetInspectorControl() const { return fInspector; }
     std::vector<CPanelSeqCombo*> const& GetTrackCombos() const { return fCombos; }
     std::vector<CPanelCrsMain*> const& GetPlayerPanels() const { return fPlayers; }
     CPanelCrsPlayable* GetClusterPanel() const { return fCluster; }

@@ -69,13 +69,10 @@ public:
     void DoAnimatedConfirmPresetSave();
     void DoAnimatedBlinkWarning();
 
-    unsigned int GetIndex() const { return fIndex; }
     unsigned int GetAnimationKind() const { return fAnimKind; }
-    double GetAnimationProgress() const { return fAnimProgress; }
     bool IsStored() const;
     bool IsRecalling() const;
     Ring ComputeRing() const;
-    AGLImageCache const& GetImageCache() const { return fCache; }
 
     // The disc in the off-screen bounds {0, 0, w, h}.
     void LowDrawContent(AGContext const& context, AGRect const& bounds) const;

@@ -73,7 +73,6 @@ public:
     // under their node IDs; null once they are gone.
     QVObjectTrack* GetTrack() const;
     QVObjectSequence* GetSequence() const;
-    CRenderer* GetDocRenderer() const { return fRenderer; }
     CSlateSequence* GetSlate() const { return fSlate; }
     LSharedScale* GetTimeScale() const { return GetScaleX(); }
     void SetScroller(LSandwichScroller* scroller) { fScroller = scroller; }

@@ -50,7 +50,6 @@ public:
 
     bool IsActive() const { return mActive; }
     unsigned int GetMarker() const { return mMarker; }
-    double GetMarkerStartTime() const { return mStartTime; }
 
 private:
     void LowMove(double time);

@@ -84,8 +84,6 @@ public:
     int GetKind() const { return mKind; }
     // The caught playable now under its node ID, or null.
     QVObjectPlayable* GetCaughtPlayable() const;
-    AKNodeID GetCaughtNodeID() const { return mPlayable.GetNodeID(); }
-    AKTimeIntv GetStartInterval() const { return mStartInterval; }
     AKNodeID GetPreferredNodeID() const { return mPreferred; }
     LFloatingTip const& GetSpanTip() const { return mTip; }
     // The changed span in panel units, clipped to the panel; false when empty.
