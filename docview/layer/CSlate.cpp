@@ -211,7 +211,3 @@ void CSlateObject::UpdateDataFromThisUIPeer(AKDictionary* data) const
     GrabDescriptionFromSlate(data);
     data->SetValue(AKString(kCSlateKeyInspextRubric), AKValueSetasUInt(fInspextRubric));
 }
-
-// --- Content placeholder ---
-
-CSlateContentPlaceholder::CSlateContentPlaceholder(LSlate* slate) : LPanelForSlate(slate, 0) {}

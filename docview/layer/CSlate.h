@@ -116,17 +116,6 @@ protected:
     LConstrainedMultiResizer fColumns;
 };
 
-// A stand-in content of a slate until the sequence and player panels take
-// its place: it wishes no size, so the slate keeps its default or stored
-// one.
-class CSlateContentPlaceholder : public LPanelForSlate
-{
-public:
-    explicit CSlateContentPlaceholder(LSlate* slate);
-    AGSize GetPanelExpectedSizeSelf() const override { return AGSize{-1.0, -1.0}; }
-    void DrawPanelSelf(AGLContext const&) const override {}
-};
-
 // The animation of the zoom onto the followed player.
 constexpr LAnimID kCSlateFollowZoomAnimID = LFourCC("AFZi");
 constexpr unsigned int kCSlateFollowZoomAnimMsg = LFourCC("AFZm");

@@ -5,10 +5,6 @@
 #include "graphics/geometry/AGAffineTransform.h"
 #include "widgets/renderer/LRenderer.h"
 
-void CMainPanelLayer::DrawPanelSelf(AGLContext const&) const {}
-
-void CMainPanelListeningLayer::ListenToGandler(AKTreeActionParam const&) {}
-
 CMainPanel::CMainPanel(LRenderer* renderer) : LMainPanel(renderer)
 {
     // The control layer is no listener: results stop at it.

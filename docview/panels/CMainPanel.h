@@ -19,22 +19,6 @@ class CLayerControls;
 class CLayerSlates;
 class LRenderer;
 
-// A layer of the main panel that draws nothing itself.
-class CMainPanelLayer : public LPanel
-{
-public:
-    explicit CMainPanelLayer(LPanel* parent) : LPanel(parent, 0) {}
-    void DrawPanelSelf(AGLContext const& context) const override;
-};
-
-// The layer of slates passes command results on to its listening children.
-class CMainPanelListeningLayer : public CMainPanelLayer, public CGandlerListener
-{
-public:
-    explicit CMainPanelListeningLayer(LPanel* parent) : CMainPanelLayer(parent) {}
-    void ListenToGandler(AKTreeActionParam const& param) override;
-};
-
 class CMainPanel : public LMainPanel, public CGandlerListener
 {
 public:
