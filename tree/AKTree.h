@@ -140,7 +140,6 @@ public:
     AKContextObject* GetContextObject() const { return fContext; }
     AKNodeAllocator& GetAllocator() { return fAllocator; }
     AKTreeNState& GetTreeNState() { return fTreeNState; }
-    AKTreeNState const& GetTreeNState() const { return fTreeNState; }
 
     bool IsReadOnly() const { return fReadOnly; }
     bool IsDeferredDeletion() const { return fDeferredDeletion; }

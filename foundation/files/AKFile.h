@@ -78,7 +78,6 @@ public:
     bool IsMemoryStream() const { return (fMode & kAKFileModeMemoryStream) != 0; }
     bool IsTemporary() const { return (fMode & kAKFileModeTemporary) != 0; }
     bool IsOpened() const { return (fMode & kAKFileModeOpenedForRead) != 0; }
-    unsigned int GetMode() const { return fMode; }
     AKFilePath const& GetPath() const { return fPath; }
     AKString const& GetName() const { return fName; }
     // The text that names this file in log lines.

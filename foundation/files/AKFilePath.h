@@ -152,7 +152,6 @@ class AKFilePathArray : public ATArray<AKFilePath>
 {
 public:
     AKFilePathArray() = default;
-    AKFilePathArray(ATArray<AKFilePath> const& array) : ATArray<AKFilePath>(array) {}
     AKFilePathArray(std::initializer_list<AKFilePath> items) : ATArray<AKFilePath>(items) {}
 
     // Ascending byte-wise order of the whole texts; equal keys in no set order.

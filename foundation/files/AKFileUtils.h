@@ -122,7 +122,6 @@ public:
     // (or an empty list) is missing, else 0.
     int GrabFilePaths(AKFilePathArray const& dirs, bool recursive, unsigned int* missing);
 
-    AKFilePathArray const& GetFilePaths() const { return mFilePaths; }
     AKFilePathArray& GetFilePaths() { return mFilePaths; }
 
 protected:

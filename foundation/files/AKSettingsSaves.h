@@ -33,7 +33,6 @@ public:
     // The folder whose files are the settings; empty for none. Set before
     // any save, with the standard folders.
     void SetFolder(AKFilePath const& folder);
-    AKFilePath const& GetFolder() const { return mFolder; }
     // Whether the path names a file right in the settings folder.
     bool IsSettingsFile(AKFilePath const& path) const;
 

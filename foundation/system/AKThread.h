@@ -104,7 +104,6 @@ public:
     virtual void ThreadCallback() = 0;
 
     AKThread& GetThread() { return mThread; }
-    AKThread const& GetThread() const { return mThread; }
 
 protected:
     AKThread mThread;

@@ -10,8 +10,6 @@ class AKStringArray : public ATArray<AKString>
 {
 public:
     AKStringArray() = default;
-    AKStringArray(ATArray<AKString> const& array) : ATArray<AKString>(array) {}
-    AKStringArray(ATArray<AKString>&& array) noexcept : ATArray<AKString>(std::move(array)) {}
     AKStringArray(std::initializer_list<AKString> items) : ATArray<AKString>(items) {}
     // Pushes each C string of a list ended by a null pointer.
     explicit AKStringArray(char const* const* strings);

@@ -11,14 +11,11 @@
 #include "foundation/containers/ATArray.h"
 
 #include <initializer_list>
-#include <utility>
 
 class AKValueArray : public ATArray<AKValue>
 {
 public:
     AKValueArray() = default;
-    AKValueArray(ATArray<AKValue> const& array) : ATArray<AKValue>(array) {}
-    AKValueArray(ATArray<AKValue>&& array) noexcept : ATArray<AKValue>(std::move(array)) {}
     AKValueArray(std::initializer_list<AKValue> items) : ATArray<AKValue>(items) {}
 
     // Same count and, index by index, AKValue::IsEqual; an array equals itself.

@@ -155,7 +155,6 @@ AKFilePath AKValueGetasAKFilePath(AKValue const& value);
 
 // --- AKValueArray, AKDictionary, Binary ---
 
-AKValue* AKValueSetasAKValueArray(AKValue* value, AKValueArray const& array);
 AKValue AKValueSetasAKValueArray(AKValueArray const& array);
 // Takes the array over without copying it.
 AKValue AKValueSetasAKValueArray(AKValueArray&& array);
@@ -170,7 +169,6 @@ AKValue AKValueSetasAKDictionary(AKDictionary&& dictionary);
 bool AKValueGetasAKDictionary(AKValue const& value, AKDictionary* dictionary);
 AKDictionary const& AKValueGetasAKDictionary(AKValue const& value);
 
-AKValue* AKValueSetasBinary(AKValue* value, AKMemoryBlock const& block);
 AKValue AKValueSetasBinary(AKMemoryBlock const& block);
 bool AKValueGetasBinary(AKValue const& value, AKMemoryBlock* block);
 AKMemoryBlock const& AKValueGetasBinary(AKValue const& value);

@@ -95,13 +95,6 @@ AKFilePath AKValueGetasAKFilePath(AKValue const& value)
 
 // --- AKValueArray ---
 
-AKValue* AKValueSetasAKValueArray(AKValue* value, AKValueArray const& array)
-{
-    if (value != nullptr)
-        value->SetasAKValueArray(array);
-    return value;
-}
-
 AKValue AKValueSetasAKValueArray(AKValueArray const& array)
 {
     AKValue value;
@@ -176,13 +169,6 @@ AKDictionary const& AKValueGetasAKDictionary(AKValue const& value)
 }
 
 // --- Binary ---
-
-AKValue* AKValueSetasBinary(AKValue* value, AKMemoryBlock const& block)
-{
-    if (value != nullptr)
-        value->SetasBinary(block);
-    return value;
-}
 
 AKValue AKValueSetasBinary(AKMemoryBlock const& block)
 {

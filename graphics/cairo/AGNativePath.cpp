@@ -94,15 +94,6 @@ void AGNativePath::JoinTo(AGPoint p)
         LineTo(p);
 }
 
-void AGNativePath::AddLines(AGPoint const* points, unsigned int count)
-{
-    if (points == nullptr || count == 0)
-        return;
-    MoveTo(points[0]);
-    for (unsigned int i = 1; i < count; ++i)
-        LineTo(points[i]);
-}
-
 void AGNativePath::AppendArcPieces(AGPoint centre, AGSize radii, double start, double sweep)
 {
     sweep = std::clamp(sweep, -kAG2Pi, kAG2Pi);

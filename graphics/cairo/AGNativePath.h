@@ -35,8 +35,6 @@ public:
     // three other corners in the order (x + w, y), (x + w, y + h), (x, y + h).
     void AddRect(AGCoord x, AGCoord y, AGCoord width, AGCoord height);
 
-    // Starts a sub-path at the first point and adds lines through the others.
-    void AddLines(AGPoint const* points, unsigned int count);
     // The arc of the ellipse with radii (rx, ry) around the centre, from the
     // start angle over the sweep (radians, counter-clockwise; clockwise for a
     // negative sweep; one full turn at most), as one cubic curve per quarter
@@ -61,8 +59,6 @@ public:
 
     void Clear();
     bool IsEmpty() const { return fElements.empty(); }
-    bool HasCurrentPoint() const { return fHasCurrent; }
-    AGPoint CurrentPoint() const { return fCurrent; }
 
     // The box of every point, control points included; all zero when empty.
     AGRect GetBoundingBox() const;

@@ -34,9 +34,7 @@ public:
     AGColor GetPixelColor(unsigned int x, unsigned int y) const;
 
     AGLFrameID GetFrameID() const { return fFrame; }
-    AGLRenderID GetRenderID() const { return fRender; }
     uint32_t GetByteCount() const { return fByteCount; }
-    uint32_t GetBytesPerPixel() const { return fBytesPerPixel; }
     uint32_t GetRowLength() const { return fRowLength; }
     uint32_t GetWidth() const { return fWidth; }
     uint32_t GetHeight() const { return fHeight; }

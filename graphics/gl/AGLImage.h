@@ -31,15 +31,13 @@ public:
     // Deletes the texture.
     ~AGLSharedImage() override;
 
-    // Bytes of the source; 0 when no texture was made.
-    uint32_t GetByteCount() const { return fByteCount; }
-
     static int GetGlobalCount() { return sAGLSharedImageCount; }
     static long long GetGlobalBytes() { return sAGLSharedImageBytes; }
 
 private:
     void Count(uint32_t sourceBytes);
 
+    // Bytes of the source; 0 when no texture was made.
     uint32_t fByteCount = 0;
 
     static int sAGLSharedImageCount;

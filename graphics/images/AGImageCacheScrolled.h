@@ -44,7 +44,6 @@ public:
     void Invalidate(bool scrolled);
 
     bool IsScrolled() const { return fScrolled; }
-    AGOrientation GetOrientation() const { return fAxis.orientation; }
     // The content rectangle of the current tile.
     AGRect GetPageRect() const { return fPageRect; }
     // Pixels of each tile.

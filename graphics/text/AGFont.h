@@ -82,8 +82,6 @@ public:
     AKString const& GetName() const { return fName; }
     double GetSize() const { return fSize; }
     AGFontStyle GetStyle() const { return fStyle; }
-    bool IsBold() const { return (fStyle & kAGFontStyleBold) != 0; }
-    bool IsItalic() const { return (fStyle & kAGFontStyleItalic) != 0; }
     bool IsUnderline() const { return (fStyle & kAGFontStyleUnderline) != 0; }
 
     void SetName(AKString const& name);

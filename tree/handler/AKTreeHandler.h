@@ -272,7 +272,6 @@ public:
 
     AKTree* GetTree() const { return fTree; }
     AKTreeNotifier& GetNotifier() { return fNotifier; }
-    AKTreeNotifier const& GetNotifier() const { return fNotifier; }
     AKTreeHistory& GetHistory() { return fHistory; }
     AKTreeHistory const& GetHistory() const { return fHistory; }
     // The null entry between commands.

@@ -71,8 +71,6 @@ public:
     // The group's number, given to every step of a group when it ends.
     void SetGroupNumber(unsigned int groupNumber) { fGroupNumber = groupNumber; }
 
-    AKTree* GetTree() const { return fTree; }
-    AKTreeNotifier* GetNotifier() const { return fNotifier; }
     AKTreeSel const& GetTreeSel() const { return fTreeSel; }
     unsigned int GetTreeSelID() const { return fTreeSelID; }
     int GetCommandID() const { return fCommandID; }

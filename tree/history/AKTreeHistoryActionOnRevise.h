@@ -40,7 +40,6 @@ public:
     unsigned int ActionKindOnUndone() const override;
     unsigned int ActionKindOnRedone() const override;
 
-    AKDictionary const& GetMoreInfo() const { return fMoreInfo; }
     // The nodes whose states the payload holds (descendants included with
     // the flag); empty before Stack.
     AKNodeIDArray const& GetWrittenNodeIDs() const { return fWrittenNodeIDs; }

@@ -38,7 +38,6 @@ class AKNodeArray : public ATArray<AKNode*>
 public:
     using ATArray<AKNode*>::ATArray;
     AKNodeArray() = default;
-    AKNodeArray(ATArray<AKNode*> const& array) : ATArray<AKNode*>(array) {}
 
     // --- File forms ---
 

@@ -71,8 +71,6 @@ public:
     // Unregistered from the idling centre.
     ~AKTreeNotifier() override;
 
-    AKTree* GetTree() const { return fTree; }
-
     // --- Change stamps ---
 
     // Marks the stamps that an action of the given kinds (result-flag bits of

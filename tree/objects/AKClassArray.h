@@ -20,7 +20,6 @@ class AKClassArray : public ATArray<AKClass const*>
 public:
     using ATArray<AKClass const*>::ATArray;
     AKClassArray() = default;
-    AKClassArray(ATArray<AKClass const*> const& array) : ATArray<AKClass const*>(array) {}
 
     // Linear search; false for null; index -1 when absent.
     bool FindClass(AKClass const* aClass, unsigned int* index) const;

@@ -11,12 +11,6 @@
 #include "foundation/system/AKStatus.h"
 #include "foundation/values/AKValueTyped.h"
 
-AKMessage const& AKNullMessageShared()
-{
-    static AKMessage const sEmpty;
-    return sEmpty;
-}
-
 AKObject::AKObject(unsigned int options)
     : fClass(_AKClassObjectTakeHiddenClassPtr(this)),
       fClassID(fClass != nullptr ? fClass->GetClassID() : kAKNullClassID),

@@ -77,9 +77,6 @@ struct AKMessage {
     AKMessage(unsigned int code, int value) : fCode(code), fValue(value) {}
 };
 
-AKMessage const& AKNullMessageShared();
-#define kAKNullMessage (AKNullMessageShared())
-
 class AKObject
 {
 public:
@@ -166,7 +163,6 @@ public:
 
     // --- Options and flags ---
 
-    unsigned int GetOptions() const { return fOptions; }
     bool HasOption(unsigned int option) const { return (fOptions & option) != 0; }
     unsigned int GetFlags() const { return fFlags; }
     bool HasFlags(unsigned int flags) const { return (fFlags & flags) == flags; }
