@@ -14,8 +14,6 @@ public:
     // The document is not owned and must outlive the target.
     explicit CDocCommandTarget(QVDocument* document) : mDocument(document) {}
 
-    QVDocument* GetCommandTargetDocument() const { return mDocument; }
-
     void getAllCommands(juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& info) override;
     bool perform(InvocationInfo const& info) override;

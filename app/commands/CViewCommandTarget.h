@@ -18,8 +18,6 @@ public:
     // The document is not owned and must outlive the target.
     explicit CViewCommandTarget(QVDocument* document) : mDocument(document) {}
 
-    QVDocument* GetCommandTargetDocument() const { return mDocument; }
-
     // The 30 IDs of the view set.
     static juce::Array<juce::CommandID> const& GetViewCommandIDs();
 

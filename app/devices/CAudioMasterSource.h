@@ -35,7 +35,6 @@ public:
     void releaseResources() override;
     void getNextAudioBlock(juce::AudioSourceChannelInfo const& block) override;
 
-    QVDocumentMgr& GetDocumentMgr() const { return *mDocuments; }
     // The block size the manager was last prepared with; 0 when released.
     unsigned long long GetPreparedFrameCount() const { return mPreparedFrames.load(std::memory_order_acquire); }
 

@@ -19,8 +19,6 @@ public:
     // Closes the notice window when one shows.
     static void Close();
 
-    juce::String GetMessage() const { return mMessage.getText(); }
-
     void resized() override;
     void paint(juce::Graphics& g) override;
 

@@ -58,8 +58,6 @@ public:
     juce::TextEditor& getNameField() { return mNameField; }
     juce::TextButton& getRenameButton() { return mRename; }
     juce::TextButton& getRemoveButton() { return mRemove; }
-    juce::TextButton& getCancelButton() { return mCancel; }
-    juce::TextButton& getOkButton() { return mOk; }
 
 private:
     void DoRename();

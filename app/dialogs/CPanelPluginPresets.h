@@ -59,7 +59,6 @@ public:
     void resized() override;
 
     QVPluginDescUID getCurrentPlugin() const { return mCurrentPlugin; }
-    AKStringArray const& getNames() const { return mNames; }
 
     // The controls, for tests.
     JCComboBox& getChooser() { return mChooser; }
@@ -68,7 +67,6 @@ public:
     JCLabel& getMessage() { return mMessage; }
     juce::TextButton& getRenameButton() { return mRenameButton; }
     juce::TextButton& getRemoveButton() { return mRemoveButton; }
-    juce::TextButton& getCancelButton() { return mCancelButton; }
     juce::TextButton& getOkButton() { return mOkButton; }
 
 private:

@@ -30,7 +30,6 @@ public:
     ~CCustomTableCheckBox() override;
 
     void SetRowAndColumn(int row, int columnId);
-    int GetRow() const { return mRow; }
     juce::ToggleButton& GetToggle() { return mToggle; }
 
     void buttonClicked(juce::Button* button) override;
@@ -89,11 +88,7 @@ public:
 
     JCTableListBox& getTable() { return mTable; }
     JCLabel& getCount() { return mCount; }
-    juce::Button& getPlusButton() { return mPlus; }
     juce::Button& getMinusButton() { return mMinus; }
-    juce::TextButton& getRevealButton() { return mReveal; }
-    juce::TextButton& getCancelButton() { return mCancel; }
-    juce::TextButton& getOkButton() { return mOk; }
 
 private:
     void PathsDropped(AKFilePathArray const& paths) override;

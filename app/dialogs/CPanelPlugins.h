@@ -33,7 +33,6 @@ public:
     // Null without a plug-in host.
     juce::PluginListComponent* getPluginList() { return mList.get(); }
     JCLabel& getStatus() { return mStatus; }
-    juce::TextButton& getSearchPathsButton() { return mSearchPaths; }
     juce::TextButton& getScanButton() { return mScan; }
     juce::TextButton& getOkButton() { return mOk; }
 

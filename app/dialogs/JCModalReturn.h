@@ -27,11 +27,9 @@ public:
     JCModalReturn(JCModalReturn const&) = delete;
     JCModalReturn& operator=(JCModalReturn const&) = delete;
 
+private:
     // The window noted: the front modal window's, else the active window,
     // else the window of the focused component; null without any.
-    juce::Component* GetWindow() const { return mWindow.getComponent(); }
-
-private:
     juce::Component::SafePointer<juce::Component> mWindow;
     juce::Component::SafePointer<juce::Component> mFocused;
 };

@@ -40,10 +40,8 @@ public:
     explicit CDocWindow(CDocument* document);
     ~CDocWindow() override;
 
-    CDocument* GetDocument() const { return mDocument; }
     CDocWindowView* GetDocWindowView() const { return mView; }
     CDocViewBridge* GetRendererBridge() const;
-    CCommonMenuBar* GetMenuBar() const { return mMenuBar.get(); }
 
     // Enters full screen only while no window holds the kiosk mode; leaves
     // it only when this window holds it, then comes to the front.
@@ -55,7 +53,6 @@ public:
     // The title: the document's name, with the edited mark while edited.
     void SetDocumentTitle(juce::String const& name);
     void SetEditedMark(bool edited);
-    bool HasEditedMark() const { return mEdited; }
 
     void NotifyGandlerListeners(AKTreeActionParam const& action);
     void NotifyMidiViewNeedsUpdate(QVMidiResult const& result);

@@ -87,9 +87,8 @@ public:
     void mouseUp(juce::MouseEvent const& event) override;
     void mouseDoubleClick(juce::MouseEvent const& event) override;
 
-    // The hosted view (null before creation) and its window.
+    // The hosted view (null before creation).
     JCNativeView* getNativeView() const { return mNativeView; }
-    juce::TopLevelWindow* getTopLevelWindow() const { return mTopLevelWindow; }
 
 protected:
     // Drops a drag event at the last position; every other event becomes

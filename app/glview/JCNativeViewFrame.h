@@ -16,10 +16,8 @@ class JCNativeViewFrame
 public:
     void Draw(JCNativeComponent& owner, AGSize const& size);
 
+private:
     // The bounds {0, 0, width, height} of the last viewport; null before the
     // first display, so that the first one always tells the owner.
-    AGRect const& GetCurrentBounds() const { return mCurrBounds; }
-
-private:
     AGRect mCurrBounds{0, 0, 0, 0};
 };

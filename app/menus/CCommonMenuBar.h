@@ -25,8 +25,6 @@ public:
     CCommonMenuBar(CCommonMenuBar const&) = delete;
     CCommonMenuBar& operator=(CCommonMenuBar const&) = delete;
 
-    unsigned int GetMode() const { return mMode; }
-
     // Shows the menus in the window's title area; detaching removes them.
     void AttachToWindow(juce::DocumentWindow* window);
     void DetachFromWindow(juce::DocumentWindow* window);

@@ -83,7 +83,6 @@ public:
     // --- State ---
 
     bool IsHoldMode() const { return mHoldMode; }
-    QVInstanceID GetCurrentInstanceID() const { return mInstanceID; }
     juce::AudioProcessorEditor* GetCurrentEditor() const { return mEditor.get(); }
     ATArray<QVInstanceID> const& GetNavigationList() const { return mNavList; }
     unsigned int GetNavigationIndex() const { return mNavIndex; }

@@ -74,8 +74,6 @@ public:
     // while the dialog closes must not write over what it restored.
     void StopTaking() { mTakingStopped = true; }
 
-    QVPrefs& GetPrefs() const { return mPrefs; }
-
 protected:
     // Places and notes shared by the pages: a switch row, a label, a grey note.
     void SetupSwitch(juce::ToggleButton& button, char const* text);

@@ -30,8 +30,6 @@ public:
     void RefreshAll() override {}
     void resized() override;
 
-    juce::AudioDeviceSelectorComponent* GetSelector() const { return mSelector.get(); }
-
 private:
     std::unique_ptr<juce::AudioDeviceSelectorComponent> mSelector;
 };
@@ -50,7 +48,6 @@ public:
     void resized() override;
 
     juce::ToggleButton& GetMixFurtherInSwitch() { return mMixFurtherIn; }
-    juce::ToggleButton& GetFillFurtherOutSwitch() { return mFillFurtherOut; }
 
 private:
     juce::ToggleButton mMixFurtherIn;
@@ -80,7 +77,6 @@ public:
     JCBoxSoundFormat& GetFormatBox() { return mFormatBox; }
     CPrefNumberField& GetRateField() { return mRateField; }
     JCTextEditor& GetFolderField() { return mFolderField; }
-    juce::TextButton& GetChooseButton() { return mChooseButton; }
 
 private:
     CAudioDeviceMgr* mDevices;

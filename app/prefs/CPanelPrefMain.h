@@ -63,7 +63,6 @@ public:
 
     juce::TabbedComponent& GetTabs() { return mTabs; }
     CPanelPref& GetPage(int index) const { return *mPages[static_cast<size_t>(index)]; }
-    QVPrefs const& GetSnapshot() const { return mSnapshot; }
     bool HasAudioChanged() const { return mAudioChanged; }
 
 private:

@@ -17,7 +17,6 @@ public:
     void setOptionHilitedWhenFocus(bool on);
     void setHiliteColor(juce::Colour colour);
 
-    bool isHilited() const { return mHilited; }
     bool isShowingHilite() const;
 
     void paint(juce::Graphics& g) override;
@@ -44,7 +43,6 @@ class JCBlankComponent : public juce::Component
 {
 public:
     void setBackgroundColor(juce::Colour colour);
-    juce::Colour getBackgroundColor() const { return mBackgroundColor; }
     void paint(juce::Graphics& g) override;
 
 private:
@@ -59,7 +57,6 @@ class JCSeparator : public juce::Component
 public:
     void setSeparatorColor(juce::Colour colour);
     void setSeparatorThickness(int thickness);
-    juce::Colour getSeparatorColor() const { return mSeparatorColor; }
     int getSeparatorThickness() const { return mSeparatorThickness; }
     void paint(juce::Graphics& g) override;
 

@@ -67,7 +67,6 @@ public:
 
     void setOptions(unsigned int options);
     void setOption(unsigned int bits, bool on);
-    unsigned int getOptions() const { return mOptions; }
 
     // Stores and repaints when the colour differs; a change message follows
     // when notify is set.

@@ -55,8 +55,6 @@ public:
     // makes the font 2 points smaller with the compact flag, else 1.
     void setupInternal(JCTableListBox const* table, int flags);
 
-    JCTableListBox const* getTable() const { return mTable; }
-    int getStyleFlags() const { return mFlags; }
     juce::Font const& getFont() const { return mFont; }
     // The width of a text column that shows each of these texts whole, with
     // its margins and separator; at least `atLeast`.
@@ -84,8 +82,6 @@ class JCTableListBox : public juce::TableListBox
 {
 public:
     JCTableListBox(JCTableListBoxModel* model, int flags);
-
-    int getStyleFlags() const { return mFlags; }
 
     // Clears the selection without notification, reloads the rows and cells,
     // and repaints when asked.

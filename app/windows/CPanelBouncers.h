@@ -48,7 +48,6 @@ public:
 
     // The job of a table row (the newest first); null outside the list.
     QVBouncer* GetBouncerOfRow(int row) const;
-    QVBouncerID GetSelectedBouncer() const { return mSelected; }
 
     int getNumRows() override;
     void getCellContent(int row, int columnId, int* kind, juce::String* text, juce::Justification* justification,

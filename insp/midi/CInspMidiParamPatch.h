@@ -73,7 +73,6 @@ public:
     // Marks the row as having learned a message.
     void RequestLearned() { mRequest.store(kCInspMidiRequestLearned); }
     int GetRequest() const { return mRequest.load(); }
-    double GetLearnDeadline() const { return mLearnDeadline; }
 
     // The patch's values into the controls, without notifications.
     void RefreshAllDatas();

@@ -43,7 +43,6 @@ public:
     juce::TextButton& GetCopyButton() { return mCopy; }
     juce::TextButton& GetPasteButton() { return mPaste; }
     juce::TextButton& GetResetButton() { return mReset; }
-    juce::TextButton& GetSetupButton() { return mSetup; }
     JCLabel& GetDeviceLabel() { return mDevice; }
     JCLabel& GetHintLabel() { return mHint; }
 

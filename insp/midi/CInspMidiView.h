@@ -65,8 +65,6 @@ public:
     // shown, the message, the table and the options.
     void UpdateTreeSelInfo(bool useSelection);
 
-    CTreeSelector* GetTreeSelector() const { return mSelector; }
-    AKNodeID GetShownObjectID() const { return mShownID; }
     CInspHeadTitle& GetHeadTitle() { return mHeadTitle; }
     CInspMidiPatcherView& GetPatcherView() { return mPatcherView; }
     CInspMidiPatcherTable& GetTable() { return mTable; }

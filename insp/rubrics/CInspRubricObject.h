@@ -59,7 +59,6 @@ public:
     JCTextEditor& GetNameField() { return mNameField; }
     JCTextEditor& GetIDField() { return mIDField; }
     JCTextEditor& GetDurationField() { return mDurationField; }
-    JCLabel& GetNameLabel() { return mNameLabel; }
     JCLabel& GetIDLabel() { return mIDLabel; }
     JCLabel& GetDurationLabel() { return mDurationLabel; }
     JCComboBox& GetColorCombo() { return mColorCombo; }

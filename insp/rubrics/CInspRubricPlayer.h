@@ -36,7 +36,6 @@ public:
     JCTextEditor& GetTimeField() { return mTimeField; }
     JCTextEditor& GetSpanField() { return mSpanField; }
     JCTextEditor& GetVolumeField() { return mVolumeField; }
-    JCTextEditor& GetPanoraField() { return mPanoraField; }
     JCTextEditor& GetFadioField() { return mFadioField; }
     JCTextEditor& GetSpeedField() { return mSpeedField; }
     JCTextEditor& GetSpeedWowField() { return mSpeedWowField; }
@@ -44,7 +43,6 @@ public:
     JCTextEditor& GetPhaseField() { return mPhaseField; }
     juce::ToggleButton& GetLoopToggle() { return mLoopToggle; }
     juce::ToggleButton& GetMuteToggle() { return mMuteToggle; }
-    juce::ToggleButton& GetSoloToggle() { return mSoloToggle; }
     juce::TextButton& GetPeekButton() { return mPeekButton; }
     juce::TextButton& GetPokeButton() { return mPokeButton; }
 

@@ -71,7 +71,6 @@ public:
     // Command results are not used: the stamps carry every change.
     void ListenToGandler(AKTreeActionParam const&) {}
 
-    CTreeSelector* GetTreeSelector() const { return mSelector; }
     CInspRubric* GetRubric(unsigned int index) const;
     unsigned int GetRubricCount() const { return static_cast<unsigned int>(mRubrics.size()); }
 

@@ -76,7 +76,6 @@ public:
 
     // The drawing area's height in toolkit units, for the y flip.
     void SetViewHeight(double height) { fViewHeight = height; }
-    double GetViewHeight() const { return fViewHeight; }
 
     // A toolkit position as a view point.
     AGPoint ConvertPosition(double x, double y) const;
@@ -106,7 +105,6 @@ public:
                        double stamp = kCRendererBridgeNoStamp);
     // Enter, move and exit (other kinds ignored).
     void DoMouseMove(JCMouseState kind, double x, double y, unsigned int toolkitModifiers);
-    int GetClickCounter() const { return fClickCounter; }
 
     // --- Wheel ---
 
