@@ -45,7 +45,6 @@ public:
     void Reset() { mStamp = kAKNullStampSync; }
 
     QVPlayableViewValues const& GetValues() const { return mValues; }
-    unsigned int GetStamp() const { return mStamp; }
 
     static void ReadValues(QVObjectPlayable const& playable, QVPlayableViewValues* out);
 
