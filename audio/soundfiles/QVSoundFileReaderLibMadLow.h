@@ -78,7 +78,6 @@ public:
     // Ends decoding and zeroes the state; nothing when not started.
     void DecodeFinish();
 
-    unsigned int ChannelCount() const { return mChannelCount; }
     unsigned long long DataOffset() const { return mDataOffset; }
     // Of the PCM frames of every frame decoded (mode 2) or passed (modes 0
     // and 1), the frames of the sound (all of them when the stream has no

@@ -111,7 +111,6 @@ public:
     unsigned long long GetWrittenFrames() const { return mWrittenFrames.load(std::memory_order_relaxed); }
     double GetElapsedTime() const { return mElapsedTime.load(std::memory_order_relaxed); }
     QVDocument* GetPrivateDocument() const { return mDocument; }
-    QVProviderIDArray const& GetProviderIDs() const { return mProviderIDs; }
 
 private:
     int LowReserve(unsigned int mode, AKTreeSelCache const& selection, AKFilePath const& path,
