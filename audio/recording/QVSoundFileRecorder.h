@@ -70,8 +70,6 @@ public:
 
     bool IsOpened() const { return mWriter != nullptr; }
     bool IsQueued() const { return mQueued; }
-    AKFilePath const& GetPath() const { return mPath; }
-    QVAudioFileInfo const& GetFileInfo() const { return mFileInfo; }
     double GetQueueSeconds() const { return mQueueSeconds; }
     // The queue's capacity in frames while it is allocated, else 0.
     unsigned long long GetQueueFrameCount() const { return mQueue.TotalFrameCount(); }

@@ -104,7 +104,6 @@ public:
     // --- State ---
 
     AKString const& GetName() const { return mName; }
-    AKFilePath const& GetPath() const { return mPath; }
     QVAudioFileInfo const& GetFileInfo() const { return mFileInfo; }
     AKString const& GetRawInfo() const { return mRawInfo; }
     // Frames delivered or skipped since Open.

@@ -78,14 +78,11 @@ public:
     // Ends decoding and zeroes the state; nothing when not started.
     void DecodeFinish();
 
-    bool IsStarted() const { return mStream != nullptr; }
-    unsigned int ChannelCount() const { return mChannelCount; }
     unsigned long long DataOffset() const { return mDataOffset; }
     // Of the PCM frames of every frame decoded (mode 2) or passed (modes 0
     // and 1), the frames of the sound (all of them when the stream has no
     // encoder's figures).
     unsigned long long SoundFrameTotal() const;
-    double Duration() const { return mDuration; }
 
     // Steps of DecodeStart, each 0 or -1.
     static int LowComputeFileSize(FILE* stream, unsigned long long* size);

@@ -80,7 +80,6 @@ public:
     // --- State ---
 
     AKString const& GetName() const { return mName; }
-    AKFilePath const& GetPath() const { return mPath; }
     QVAudioFileInfo const& GetFileInfo() const { return mFileInfo; }
 
 protected:

@@ -248,20 +248,6 @@ bool QVMidiParamPatch::ItMatchMidiMessage(QVMidiMessage const& message) const
 
 // --- Persistence ---
 
-QVMidiPatchRecord QVMidiParamPatch::GetRecord() const
-{
-    QVMidiPatchRecord record;
-    record.mParamID = mParamID;
-    record.mMatchType = mMatchType;
-    record.mMatchChannel = mMatchChannel;
-    record.mMatchNumber = mMatchNumber;
-    record.mMatchNumMore = mMatchNumMore;
-    record.mBehavior = mBehavior;
-    record.mValueBeg = mValueBeg;
-    record.mValueEnd = mValueEnd;
-    return record;
-}
-
 void QVMidiParamPatch::LowSetupFromRecord(QVMidiPatchRecord const& record)
 {
     mEnabled = true;

@@ -97,8 +97,6 @@ public:
 
     // --- Persistence ---
 
-    // The record of this patch.
-    QVMidiPatchRecord GetRecord() const;
     // One patch of the 'MIDI' chunk into a record, as it is in the file.
     static int ReadFromFile(AKFile const& file, QVMidiPatchRecord* record);
     int WriteToFile(AKFile& file) const;

@@ -39,7 +39,6 @@ public:
     QVMidiPatcher(QVMidiPatcher const&) = delete;
     QVMidiPatcher& operator=(QVMidiPatcher const&) = delete;
 
-    QVObjectPoolable* GetOwner() const { return mOwner; }
     std::recursive_mutex& GetLock() const { return mLock; }
 
     // Links every patch back to this patcher.

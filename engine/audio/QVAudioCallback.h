@@ -72,10 +72,6 @@ public:
     bool GrabAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVAudioPool& pool, QVObjectAtomic* player,
                                 double parentSpeed, bool ownGain);
 
-    QVAudioCallbackLow const& GetLow() const { return mLow; }
-    QVTrackReader& GetTrackReader() { return mReader; }
-    double GetPreviousMasterGain() const { return mPrevMasterGain; }
-
     // Block duration: working frames / rate, 0 without a positive rate.
     static double BlockDuration(QXSampleBuffer<double> const& buffer);
 

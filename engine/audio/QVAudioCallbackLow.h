@@ -31,9 +31,6 @@ public:
     // mirrored curve and every frame after `valid` is zeroed.
     void ApplyOnDeadBufferFadeOut(QXSampleBuffer<double>* buffer, unsigned long long validFrames, bool unused) const;
 
-    QVAudioMemory const& GetMemory() const { return mMemory; }
-    bool IsDoubleBuffered() const { return mDoubleBuffered; }
-
 private:
     QVAudioMemory const& mMemory;
     bool const mDoubleBuffered;

@@ -92,7 +92,6 @@ public:
     // A check hook after each document block; does nothing.
     void DebugAssertAllWorkingBuffersAndMatrixesAreReleased() const {}
 
-    QVDocument* GetDocument() const { return mDocument; }
     QVAudioInfo const& GetAudioInfo() const { return mAudioInfo; }
     unsigned long long GetBlockFrameCount() const { return mBlockFrameCount; }
     unsigned long long GetOlapsysFrameCount() const { return mOlapsysFrameCount; }

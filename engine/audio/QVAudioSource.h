@@ -92,8 +92,6 @@ public:
     bool IsClipping() const { return mClip.load(std::memory_order_relaxed); }
     // The last block held sound (a meter that settled may rest meanwhile).
     bool HadSoundInLastBlock() const { return mHadSound.load(std::memory_order_relaxed); }
-    // Edits synchronised since the last trade.
-    unsigned int GetSyncCount() const { return mSyncCount; }
     // A trade is waiting for the audio thread's acknowledgement.
     bool IsTradePending() const;
     // The spare copy holds edits not yet traded.
@@ -102,10 +100,7 @@ public:
     // The copies (message thread, for diagnostics and tests: the live one
     // may be changing under a running block).
     QVAudioSourcePool const& GetLivePool() const { return mCopies[mLive.load(std::memory_order_acquire)]; }
-    QVAudioSourcePool const& GetSparePool() const { return mCopies[1 - mLive.load(std::memory_order_acquire)]; }
-    QVAudioMemory const& GetMemory() const { return mMemory; }
     QVAudioCallback& GetCallback() { return mCallback; }
-    QVDocument* GetDocument() const { return mDocument; }
 
 private:
     class GateScope;

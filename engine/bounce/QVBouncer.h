@@ -100,9 +100,7 @@ public:
 
     QVBouncerID GetID() const { return mID; }
     long long GetCreationDate() const { return mCreationDate; }
-    bool IsAsync() const { return mAsync; }
     bool IsRealTime() const { return mRealTime; }
-    bool IsUntilSilence() const { return mUntilSilence; }
     AKFilePath const& GetFilePath() const { return mFilePath; }
     AKString const& GetName() const { return mName; }
     QVAudioFileInfo const& GetFileInfo() const { return mFileInfo; }
@@ -113,9 +111,6 @@ public:
     unsigned long long GetWrittenFrames() const { return mWrittenFrames.load(std::memory_order_relaxed); }
     double GetElapsedTime() const { return mElapsedTime.load(std::memory_order_relaxed); }
     QVDocument* GetPrivateDocument() const { return mDocument; }
-    QVProviderIDArray const& GetProviderIDs() const { return mProviderIDs; }
-    // The status that failed the job, 0 otherwise.
-    int GetFailure() const { return mFailure; }
 
 private:
     int LowReserve(unsigned int mode, AKTreeSelCache const& selection, AKFilePath const& path,

@@ -21,7 +21,6 @@ public:
     QVDocument* GetDocument() const { return mDocument; }
 
     QVProviderRenum& GetProviderRenum() { return mProviderRenum; }
-    QVProviderRenum const& GetProviderRenum() const { return mProviderRenum; }
 
     // The provider table of a document's context, null for any other
     // context (a tree outside a document has no sounds to renumber).

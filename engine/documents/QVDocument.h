@@ -211,7 +211,6 @@ public:
 
     unsigned int GetDocumentType() const { return mDocumentType; }
     QVDocumentID GetDocumentID() const { return mDocumentID; }
-    unsigned int GetFlags() const { return mFlags; }
     bool IsPrivate() const { return (mFlags & kQVDocumentFlagPrivate) != 0; }
     bool IsRealTimeAudio() const { return (mFlags & kQVDocumentFlagRealTimeAudio) != 0; }
     AKTree* GetTree() const { return mTree; }
@@ -226,11 +225,7 @@ public:
     // The number the next record or bounce file of the document takes.
     unsigned int GetRecordFileCounter() const { return mRecordFileCounter; }
     void SetRecordFileCounter(unsigned int counter) { mRecordFileCounter = counter; }
-    AKDictionary const& GetHostSettings() const { return mHostSettings; }
     AKDictionary& GetHostSettings() { return mHostSettings; }
-
-protected:
-    void SetInitialized() { mInitialized = true; }
 
 private:
     // The tree's object of that node, or null.

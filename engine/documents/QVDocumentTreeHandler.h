@@ -29,8 +29,6 @@ public:
     int DoCopyTo(AKTreeActionParam& param) override;
     int DoAddNewObjects(AKTreeActionParam& param) override;
 
-    QVDocumentTreeGuard& GetTreeGuard() const { return *mGuard; }
-
 private:
     QVDocumentTreeGuard* const mGuard;
 };

@@ -20,8 +20,6 @@ public:
     // nothing was to be done. Every child then refreshes its own links with
     // the folder as parent and index 0.
     bool Synchronize(AKObject* folder, AKClass const* childClass);
-    // Whether the child list itself was refilled by the last Synchronize.
-    bool WereChildrenRefilled() const { return mRefilled; }
 
     QVObjectPoolableArray const& GetChildren() const { return mChildren; }
     // One ID per child, 0 for a negative one; rebuilt when empty.

@@ -41,11 +41,8 @@ public:
     // Copies the values when the state stamp moved since the last copy (the
     // first call always copies); answers whether it did.
     bool Update(QVObjectPlayable const& playable);
-    // The next Update copies whatever the stamp says.
-    void Reset() { mStamp = kAKNullStampSync; }
 
     QVPlayableViewValues const& GetValues() const { return mValues; }
-    unsigned int GetStamp() const { return mStamp; }
 
     static void ReadValues(QVObjectPlayable const& playable, QVPlayableViewValues* out);
 

@@ -45,7 +45,6 @@ public:
     }
 
     QVPlayerControl GetControl() const { return mControl; }
-    AKNodeID GetNodeID() const { return mPlayable.GetNodeID(); }
 
 private:
     QVObjectLink<QVObjectPlayable> mPlayable;

@@ -11,12 +11,6 @@ char const* const kKey_MidiPatcher = "MidiPatcher";
 
 }  // namespace
 
-void QVPoolableMidiStore::Clear()
-{
-    mChunkPayload.Clear();
-    mDictionaryForm.Clear();
-}
-
 int QVPoolableMidiStore::ReadFromFile(AKFile const& file, unsigned int restore)
 {
     if (!AKFileIsSignat32(file, kQVMidiPatcherChunkSignature, true))

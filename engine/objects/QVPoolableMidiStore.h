@@ -19,7 +19,6 @@ class QVPoolableMidiStore
 {
 public:
     bool IsEmpty() const { return mChunkPayload.IsEmpty() && mDictionaryForm.IsEmpty(); }
-    void Clear();
 
     // Nothing is read, and 0 returned, when the next chunk is not 'MIDI'.
     // With restore 0 the chunk is stepped over and the held mappings kept.

@@ -92,7 +92,6 @@ public:
 
     QVPrefMemberArray const& GetMemberArray() const { return mMembers; }
     bool IsModified() const { return mMembers.IsModified(); }
-    void SetModified(bool modified) { mMembers.SetModified(modified); }
     unsigned int GetChangeStamp() const { return mMembers.GetChangeStamp(); }
 
 private:

@@ -70,7 +70,6 @@ public:
     // Applies a parameters string (see above); true when at least one member
     // took a value. A null or empty text does nothing.
     bool SetupFromParametersString(char const* text);
-    bool SetupFromParametersString(AKString const& text) { return SetupFromParametersString(text.c_str()); }
 
     // One log line per member, in order.
     void LogDescriptions() const;

@@ -60,7 +60,6 @@ public:
     void DoIdling() override;
 
     QVDocument* GetDocument() const { return mDocument; }
-    QVAudioInfo const& GetAudioInfo() const { return mAudioInfo; }
     bool IsRecording() const { return mRecording.load(std::memory_order_acquire); }
     bool IsPaused() const { return mPaused.load(std::memory_order_acquire); }
     // Raised on every change of the recording or pause state.

@@ -82,7 +82,6 @@ public:
     // Keeps the parent when it is a sequence (else null) and the position.
     void SynchronizeFLFastLinks(AKObject* parent, unsigned int position) override;
     AKObject* GetFLParentSequence() const { return mParentSequence; }
-    unsigned int GetFLPosition() const { return mPosition; }
 
     // --- User settings ---
 
@@ -107,8 +106,6 @@ public:
 
     AKTimeIntv GetTrackTimeIntv() const { return mTrackIntv; }
     unsigned int GetChannelCount() const { return mChannelCount; }
-    // Whether the engine ran in real time when the track was made.
-    bool IsRealTimeTrack() const { return mRealTime; }
     // The live copy, for the message thread.
     QVTrackZoneArray const& GetTrackZones() const { return mZones.Live(); }
     // Zone lists published and not yet deleted (see QVObjectTrackZoneBuffer).
@@ -121,7 +118,6 @@ public:
     // With commit, the editing copy becomes live; without, it is restored
     // from the live copy, with the interval and channel count.
     void TrackZonesModifyEnd(bool commit);
-    bool IsModifying() const { return mModifying; }
 
     // --- Audio thread ---
 

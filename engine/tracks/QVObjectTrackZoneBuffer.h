@@ -46,7 +46,6 @@ public:
     // --- Message thread ---
 
     QVTrackZoneArray& Editing() { return mEditing; }
-    QVTrackZoneArray const& Editing() const { return mEditing; }
     // The live copy as the message thread sees it (it alone replaces it).
     QVTrackZoneArray const& Live() const { return ZonesOf(mLive.load(std::memory_order_seq_cst)); }
     // Whether the array is one of the two copies.

@@ -70,7 +70,6 @@ public:
     void SetLocalTimeIntv(AKTimeIntv intv) { mLocalIntv = intv; }
     double GetLocalDuration() const { return mLocalIntv.end - mLocalIntv.beg; }
     AKTimeIntv const& GetOuterTimeIntv() const { return mOuterIntv; }
-    void SetOuterTimeIntv(AKTimeIntv intv) { mOuterIntv = intv; }
     // A source shorter than kQVTrackZoneTimeEpsilon (or not a number): such
     // zones are dropped by the array's full update.
     bool IsEpsilonZone() const { return !(GetSourceDuration() >= kQVTrackZoneTimeEpsilon); }

@@ -57,8 +57,6 @@ public:
     QVTrackZone const* end() const { return mZones.end(); }
     void Clear() { mZones.Clear(); }
     void Reserve(unsigned int count) { mZones.Reserve(count); }
-    // New zones are null zones.
-    void SetCount(unsigned int count) { mZones.SetCount(count); }
     void Push(QVTrackZone const& zone) { mZones.Push(zone); }
     void Append(QVTrackZoneArray const& other) { mZones.Append(other.mZones); }
     void Insert(unsigned int index, QVTrackZone const& zone) { mZones.Insert(index, zone); }
