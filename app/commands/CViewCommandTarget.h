@@ -17,6 +17,7 @@ class CViewCommandTarget : public CBaseCommandTarget
 public:
     // The document is not owned and must outlive the target.
     explicit CViewCommandTarget(QVDocument* document) : mDocument(document) {}
+    QVDocument* GetCommandTargetDocument() const { return mDocument; }
 
     // The 30 IDs of the view set.
     static juce::Array<juce::CommandID> const& GetViewCommandIDs();

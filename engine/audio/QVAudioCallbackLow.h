@@ -30,6 +30,8 @@ public:
     // The min(valid, F) frames that end at frame `valid` fall along the
     // mirrored curve and every frame after `valid` is zeroed.
     void ApplyOnDeadBufferFadeOut(QXSampleBuffer<double>* buffer, unsigned long long validFrames, bool unused) const;
+    QVAudioMemory const& GetMemory() const { return mMemory; }
+    bool IsDoubleBuffered() const { return mDoubleBuffered; }
 
 private:
     QVAudioMemory const& mMemory;

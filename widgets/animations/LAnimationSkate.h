@@ -57,7 +57,10 @@ public:
 
     AGPoint const& GetTransformedSpeed() const { return fTransformedSpeed; }
     AGPoint const& GetPosition() const { return fPosition; }
+    AGPoint const& GetStartPosition() const { return fStartPosition; }
+    AGAffineTransform const& GetTransform() const { return fTransform; }
     // Kept for the host.
+    AGRect const& GetBounds() const { return fBounds; }
 
 private:
     AGPoint fInitialSpeed;

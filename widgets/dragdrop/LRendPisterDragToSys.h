@@ -37,6 +37,7 @@ public:
     bool HasCallback() const { return fCallback != nullptr; }
     // 0 idle, 1 requested, 2 started.
     int GetState() const { return fState; }
+    LRenderer* GetRenderer() const { return fRenderer; }
 
 private:
     void Reset();

@@ -39,6 +39,7 @@ public:
     bool IsWaitingForThreshold() const { return fWaitingForThreshold; }
     bool IsDragPausePending() const { return fDragPausePending; }
     bool IsAbortable() const { return fAbortable; }
+    LRenderer* GetRenderer() const { return fRenderer; }
     LPanel* GetCurrentPanel() const { return fCurrentPanel; }
     LTouchEvent const& GetEvent() const { return fEvent; }
 

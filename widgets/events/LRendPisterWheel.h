@@ -25,6 +25,7 @@ public:
     void DoSchedule(double now, LKeyModifier mods);
     // The gesture on p is forgotten without an end.
     void NotifyPanelIsDeleted(LPanel const* p);
+    LRenderer* GetRenderer() const { return fRenderer; }
 
     LPanel* GetCurrentPanel() const { return fCurrentPanel; }
 
