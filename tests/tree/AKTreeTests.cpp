@@ -40,7 +40,6 @@ TEST_F(AKTreeBasics, NewTreeIsEmptyAndCoherent)
     EXPECT_EQ(tree.GetNode(1), nullptr);
     EXPECT_FALSE(tree.IsDirectAccessOn());
     EXPECT_EQ(tree.GetContextObject()->GetTree(), &tree);
-    EXPECT_EQ(tree.GetTreeNState().GetTree(), &tree);
     EXPECT_EQ(tree.CheckTreeCoherency(), 0);
 }
 

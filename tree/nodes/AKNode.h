@@ -92,7 +92,6 @@ public:
 
     // --- Fields ---
 
-    AKNodeAllocator* GetAllocator() const { return fAllocator; }
     AKObject* GetObject() const { return fObject; }
     AKNodeID GetID() const { return fID; }
     void SetID(AKNodeID nodeID) { fID = nodeID; }

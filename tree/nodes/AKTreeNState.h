@@ -19,8 +19,6 @@ public:
     AKTreeNState(AKTreeNState const&) = delete;
     AKTreeNState& operator=(AKTreeNState const&) = delete;
 
-    AKTree const* GetTree() const { return fTree; }
-
     // The client's ID: a client already registered keeps its slot, a new one
     // takes the first free slot. Either way its bits are reset in every node
     // (opened and user-visible set, the others cleared). The null ID for a

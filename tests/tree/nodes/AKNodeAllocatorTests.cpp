@@ -81,7 +81,6 @@ TEST(AKNodeAllocator, NodesTakeAndGiveBackTheirSlots)
     AKNodeAllocator allocator;
     AKNode* first = new (&allocator) AKNode(&allocator, nullptr, 5, nullptr);
     AKNode* second = new (&allocator) AKNode(&allocator, nullptr, 6, nullptr);
-    EXPECT_EQ(first->GetAllocator(), &allocator);
     EXPECT_EQ(allocator.CountAllocatedNodes(), 2u);
     void* freed = first;
     delete first;
