@@ -119,16 +119,6 @@ QVMidiParamPatch const* QVMidiPatcher::FindParamByTemplateID(uint32_t paramID) c
     return const_cast<QVMidiPatcher*>(this)->FindParamByTemplateID(paramID);
 }
 
-bool QVMidiPatcher::CopyParamByTemplateID(uint32_t paramID, QVMidiParamPatch* out) const
-{
-    Lock lock(mLock);
-    QVMidiParamPatch const* const patch = FindParamByTemplateID(paramID);
-    if (patch == nullptr || out == nullptr)
-        return patch != nullptr;
-    *out = *patch;
-    return true;
-}
-
 int QVMidiPatcher::ComputeEnabledParamCount(bool force) const
 {
     int count = mEnabledCount.load(std::memory_order_acquire);

@@ -51,8 +51,6 @@ public:
     // Null for 0 and for a parameter without a patch here.
     QVMidiParamPatch* FindParamByTemplateID(uint32_t paramID);
     QVMidiParamPatch const* FindParamByTemplateID(uint32_t paramID) const;
-    // A copy of the patch taken under the lock; false when there is none.
-    bool CopyParamByTemplateID(uint32_t paramID, QVMidiParamPatch* out) const;
 
     // Patches enabled and mapped; the cached count unless stale or forced.
     int ComputeEnabledParamCount(bool force) const;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -71,7 +72,12 @@ TEST(QVMidiGandlerThread, MessagesNeverReachADeletedObject)
         AKDictionary form;
         sequence->akmWriteToDictionary(form);
         QVMidiParamPatch copy;
-        MidiPatcherOf(sequence)->CopyParamByTemplateID(kQVPrmID_Volume, &copy);
+        {
+            QVMidiPatcher* const patcher = MidiPatcherOf(sequence);
+            std::lock_guard<std::recursive_mutex> lock(patcher->GetLock());
+            if (QVMidiParamPatch const* const patch = patcher->FindParamByTemplateID(kQVPrmID_Volume))
+                copy = *patch;
+        }
         if (rounds % 50 == 0) {
             learning->Clear();
             learning->SetModeLearn(true);
