@@ -48,13 +48,6 @@ void* QVScriptMemory::Malloc(size_t size)
     return Track(header, size);
 }
 
-void* QVScriptMemory::Calloc(size_t count, size_t size)
-{
-    if (size != 0 && count > SIZE_MAX / size)
-        return nullptr;
-    return Malloc(count * size);
-}
-
 bool QVScriptMemory::IsTracked(void const* block) const
 {
     if (block == nullptr)

@@ -25,10 +25,9 @@ public:
     QVScriptMemory(QVScriptMemory const&) = delete;
     QVScriptMemory& operator=(QVScriptMemory const&) = delete;
 
-    // Zero-filled block of size bytes (count * size for Calloc); null when the
-    // system or the cap refuses it, in which case nothing is tracked.
+    // Zero-filled block of size bytes; null when the system or the cap
+    // refuses it, in which case nothing is tracked.
     void* Malloc(size_t size);
-    void* Calloc(size_t count, size_t size);
     // Same contract as realloc; a null block allocates, a zero size releases
     // and returns null. A block this memory does not track is left alone and
     // gives null.
