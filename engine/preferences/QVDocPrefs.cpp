@@ -109,5 +109,3 @@ bool QVDocPrefs::SetCommentTitle(AKString const& title) { return SetText(&mComme
 bool QVDocPrefs::SetCommentAuthor(AKString const& author) { return SetText(&mCommentAuthor, author); }
 
 bool QVDocPrefs::SetCommentText(AKString const& text) { return SetText(&mCommentText, text); }
-
-bool QVDocPrefs::SetAudioMasterVolume(double volumeDb) { return GrabMasterVolume(volumeDb); }

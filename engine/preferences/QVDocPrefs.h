@@ -76,8 +76,8 @@ public:
     int SetupFromParametersString(char const* text);
 
     // --- Settings ---
-    // The setters store the value (the volume clamped) and, when it differs,
-    // mark the preferences modified and move the change stamp; true then.
+    // The setters store the value and, when it differs, mark the preferences
+    // modified and move the change stamp; true then.
 
     AKString const& GetCommentTitle() const { return mCommentTitle; }
     bool SetCommentTitle(AKString const& title);
@@ -85,8 +85,8 @@ public:
     bool SetCommentAuthor(AKString const& author);
     AKString const& GetCommentText() const { return mCommentText; }
     bool SetCommentText(AKString const& text);
+    // Set through GrabMasterVolume.
     double GetAudioMasterVolume() const { return mAudioMasterVolume; }
-    bool SetAudioMasterVolume(double volumeDb);
 
     // --- Registry and change state ---
 

@@ -159,7 +159,7 @@ TEST(AudioCallbackTest, TheDocumentPreferencesCarryTheMasterVolume)
 {
     MixDocument mix;
     QVDocPrefs* const prefs = mix.document->GetDocPrefs();
-    ASSERT_TRUE(prefs->SetAudioMasterVolume(-6.0));
+    ASSERT_TRUE(prefs->GrabMasterVolume(-6.0));
     prefs->ApplySomePrefsToDocument();
     EXPECT_EQ(mix.source->GetMasterVolume(), -6.0);
     EXPECT_NEAR(mix.source->GetCallback().GetTargetMasterGain(), std::pow(10.0, -0.3), 1e-9);

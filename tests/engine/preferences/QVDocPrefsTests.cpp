@@ -61,7 +61,7 @@ TEST(QVDocPrefsTest, ThePrefsEntryRoundTripsAndReadingStartsFromDefaults)
     source.SetCommentTitle("Set list");
     source.SetCommentAuthor("Someone");
     source.SetCommentText("Line one\nLine two");
-    source.SetAudioMasterVolume(-12);
+    source.GrabMasterVolume(-12);
     AKDictionary entry;
     entry.SetValue("Leftover", AKValueSetasBool(true));
     EXPECT_EQ(source.WriteToDictionary(&entry), 0);
