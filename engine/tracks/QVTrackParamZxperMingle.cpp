@@ -19,9 +19,6 @@ char const* const kKeyCutDurMax = "CutDurMax";
 char const* const kKeyScaleCoeffMin = "ScaleCoeffMin";
 char const* const kKeyScaleCoeffMax = "ScaleCoeffMax";
 
-char const* const kDistribLabels[] = {"More Littlest", "More Littles", "Uniform", "More Biggers", "More Biggest"};
-char const* const kScaleModeLabels[] = {"Fixed", "Scaled", "Reversed", "All Reversed"};
-
 // Mean of the shaped draw u^3, u^2, u, u^(1/2), u^(1/3) of an even u in [0, 1].
 constexpr double kShapedMeans[] = {0.25, 1.0 / 3.0, 0.5, 2.0 / 3.0, 0.75};
 
@@ -49,16 +46,6 @@ uint32_t LimitCount(uint32_t value, uint32_t max) { return value > max ? max : v
 }  // namespace
 
 char const* QVTrackParamZxperMingle::Name() { return QVLocaleGetString("Mingle"); }
-
-char const* QVTrackParamZxperMingle::DistribLabel(uint32_t distrib)
-{
-    return distrib <= kQVZxperMingleDistribMax ? QVLocaleGetString(kDistribLabels[distrib]) : nullptr;
-}
-
-char const* QVTrackParamZxperMingle::ScaleModeLabel(uint32_t scaleMode)
-{
-    return scaleMode <= kQVZxperMingleScaleModeMax ? QVLocaleGetString(kScaleModeLabels[scaleMode]) : nullptr;
-}
 
 void QVTrackParamZxperMingle::SetupDefault() { *this = QVTrackParamZxperMingle(); }
 

@@ -47,10 +47,6 @@ struct QVTrackParamZxperMingle {
 
     // The localised name of the transform, "Mingle".
     static char const* Name();
-    // The localised labels of the distributions and scale modes; null
-    // beyond the last.
-    static char const* DistribLabel(uint32_t distrib);
-    static char const* ScaleModeLabel(uint32_t scaleMode);
 
     void SetupDefault();
     // The defaults, then the keys present in the non-empty dictionary under

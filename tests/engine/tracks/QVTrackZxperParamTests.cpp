@@ -344,11 +344,6 @@ TEST(QVTrackZxperParamTests, NamesAndLabels)
     EXPECT_STREQ("Repeat", QVTrackParamZxperRepeat::Name());
     EXPECT_STREQ("Mingle", QVTrackParamZxperMingle::Name());
     EXPECT_STREQ("Stretch-Test", QVTrackParamZxperStretch::Name());
-    EXPECT_STREQ("More Littlest", QVTrackParamZxperMingle::DistribLabel(0));
-    EXPECT_STREQ("More Biggest", QVTrackParamZxperMingle::DistribLabel(4));
-    EXPECT_EQ(nullptr, QVTrackParamZxperMingle::DistribLabel(5));
-    EXPECT_STREQ("All Reversed", QVTrackParamZxperMingle::ScaleModeLabel(3));
-    EXPECT_EQ(nullptr, QVTrackParamZxperMingle::ScaleModeLabel(4));
 }
 
 // The mean of many drawn durations matches the average the piece count is
