@@ -10,8 +10,6 @@
 #include <pthread.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -185,21 +183,4 @@ int AKXmlParsedDocument::Parse(char const* bytes, size_t size, int* line)
         return AKLogErrorWithErrno(kAKErrorCantStartThread, "Can't start the thread parsing an Xml-file");
     }
     return 0;
-}
-
-bool AKXmlPrintDocument(TiXmlDocument const& document, std::string* text)
-{
-    text->clear();
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* stream = open_memstream(&buffer, &size);
-    if (stream == nullptr)
-        return false;
-    bool saved = document.SaveFile(stream);
-    // Closing flushes the last bytes into the buffer.
-    saved = std::fclose(stream) == 0 && saved;
-    if (saved && buffer != nullptr)
-        text->assign(buffer, size);
-    std::free(buffer);
-    return saved;
 }

@@ -23,9 +23,6 @@ inline double AGAngleNormalize(double angle, double period)
 // Into [0, 2 pi): directions of shapes and gradients.
 inline double AGAngleNormalize2Pi(double angle) { return AGAngleNormalize(angle, kAG2Pi); }
 
-// Into [0, pi): orientations of flattened pen nibs.
-inline double AGAngleNormalizePi(double angle) { return AGAngleNormalize(angle, kAGPi); }
-
 // The direction of the vector (x, y) in [0, 2 pi); 0 for the zero vector.
 inline double AGAngleOfVector(double x, double y)
 {

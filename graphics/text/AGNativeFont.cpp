@@ -386,23 +386,6 @@ unsigned int AGNativeFontGetGlyph(AGNativeFont font, unsigned int codePoint)
     return glyph;
 }
 
-void AGNativeFontGetGlyphs(AGNativeFont font, unsigned short const* units, unsigned int count, unsigned int* glyphs)
-{
-    for (unsigned int i = 0; i < count; ++i) {
-        unsigned int unit = units[i];
-        glyphs[i] = 0;
-        if (unit >= 0xD800 && unit < 0xDC00) {
-            if (i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-                unsigned int codePoint = 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
-                glyphs[i] = AGNativeFontGetGlyph(font, codePoint);
-                glyphs[++i] = 0;
-            }
-        } else if (unit < 0xDC00 || unit >= 0xE000) {
-            glyphs[i] = AGNativeFontGetGlyph(font, unit);
-        }
-    }
-}
-
 double AGNativeFontGetAdvance(AGNativeFont font, unsigned int glyph)
 {
     return font ? Scaled(font, double(GlyphUnits(font->face, glyph).advance)) : 0.0;

@@ -62,10 +62,6 @@ double AGNativeFontGetLeading(AGNativeFont font);
 // The glyph of one Unicode code point; 0 (the missing glyph) when the face
 // lacks it.
 unsigned int AGNativeFontGetGlyph(AGNativeFont font, unsigned int codePoint);
-// Glyphs of UTF-16 text mapped in one go: a surrogate pair gives its glyph at
-// the high unit and glyph 0 at the low one; a lone surrogate gives glyph 0.
-// `glyphs` has room for `count` entries.
-void AGNativeFontGetGlyphs(AGNativeFont font, unsigned short const* units, unsigned int count, unsigned int* glyphs);
 // The horizontal advance of a glyph in points.
 double AGNativeFontGetAdvance(AGNativeFont font, unsigned int glyph);
 // The ink rectangle of a glyph with its origin at (0, 0), y upwards; false,

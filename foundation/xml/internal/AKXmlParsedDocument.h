@@ -22,7 +22,6 @@
 //  - parsed trees are freed without recursion.
 
 #include <cstddef>
-#include <string>
 
 class TiXmlDocument;
 
@@ -51,9 +50,3 @@ public:
 private:
     TiXmlDocument* mDocument;
 };
-
-// The library's printing of the document (its file save) into memory. False
-// when the library reports a failed save. The property-list writer prints
-// its text itself, without an element tree; this print is what it must
-// match byte for byte.
-bool AKXmlPrintDocument(TiXmlDocument const& document, std::string* text);

@@ -9,7 +9,6 @@
 #include "foundation/values/AKValue.h"
 #include "foundation/values/AKValueArray.h"
 #include "foundation/text/AKStringEncoding.h"
-#include "foundation/xml/internal/AKXmlParsedDocument.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +324,27 @@ void AppendValueElement(TiXmlNode* parent, AKValue const& value)
     }
 }
 
+// The library's printing of the document (its file save) into memory. False
+// when the library reports a failed save. The property-list writer prints
+// its text itself, without an element tree; this print is what it must
+// match byte for byte.
+bool PrintLibraryDocument(TiXmlDocument const& document, std::string* text)
+{
+    text->clear();
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&buffer, &size);
+    if (stream == nullptr)
+        return false;
+    bool saved = document.SaveFile(stream);
+    // Closing flushes the last bytes into the buffer.
+    saved = std::fclose(stream) == 0 && saved;
+    if (saved && buffer != nullptr)
+        text->assign(buffer, size);
+    std::free(buffer);
+    return saved;
+}
+
 std::string LibraryText(AKDictionary const& dictionary, bool plist)
 {
     TiXmlDocument document;
@@ -337,7 +357,7 @@ std::string LibraryText(AKDictionary const& dictionary, bool plist)
     }
     AppendPairs(AppendElement(parent, "dict"), dictionary);
     std::string text;
-    EXPECT_TRUE(AKXmlPrintDocument(document, &text));
+    EXPECT_TRUE(PrintLibraryDocument(document, &text));
     return text;
 }
 

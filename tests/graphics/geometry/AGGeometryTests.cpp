@@ -329,7 +329,7 @@ TEST(AGAngle, NormalisationStaysInItsRange)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.angle);
         EXPECT_NEAR(c.twoPi, AGAngleNormalize2Pi(c.angle), kTight);
-        EXPECT_NEAR(c.pi, AGAngleNormalizePi(c.angle), kTight);
+        EXPECT_NEAR(c.pi, AGAngleNormalize(c.angle, kAGPi), kTight);
     }
 }
 

@@ -5,8 +5,11 @@
 #include "graphics/text/AGGraphicsLowText.h"
 
 #include "graphics/text/AGFont.h"
+#include "graphics/text/internal/AGTextLayout.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -71,15 +74,16 @@ TEST_F(TextMeasureTest, SurrogatePairsMapToOneGlyph)
 {
     AGNativeFont native = fFont.NativeFont();
     unsigned short const units[] = {'A', 0xD83D, 0xDE00, 0xDC00, 0xD800, 'B'};
-    unsigned int glyphs[6];
-    AGNativeFontGetGlyphs(native, units, 6, glyphs);
+    AGTextLayout layout;
+    layout.Layout(native, units, 6, false);
+    std::vector<unsigned int> const& glyphs = layout.Glyphs();
+    ASSERT_EQ(glyphs.size(), 5u) << "the pair is one character";
     EXPECT_EQ(glyphs[0], AGNativeFontGetGlyph(native, 'A'));
     EXPECT_EQ(glyphs[1], AGNativeFontGetGlyph(native, 0x1F600));
-    EXPECT_EQ(glyphs[2], 0u);
-    EXPECT_EQ(glyphs[3], 0u) << "a lone low surrogate";
-    EXPECT_EQ(glyphs[4], 0u) << "a high surrogate without its pair";
-    EXPECT_EQ(glyphs[5], AGNativeFontGetGlyph(native, 'B'));
-    EXPECT_NE(glyphs[5], 0u);
+    EXPECT_EQ(glyphs[2], 0u) << "a lone low surrogate";
+    EXPECT_EQ(glyphs[3], 0u) << "a high surrogate without its pair";
+    EXPECT_EQ(glyphs[4], AGNativeFontGetGlyph(native, 'B'));
+    EXPECT_NE(glyphs[4], 0u);
 }
 
 TEST_F(TextMeasureTest, SeveralLinesAreTheInkOfAllLines)
