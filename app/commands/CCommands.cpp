@@ -99,8 +99,6 @@ void CCommands::ReleaseOptimizedCommandInfos()
     infos.clear();
 }
 
-bool CCommands::AreOptimizedCommandInfosPrepared() { return !Infos().isEmpty(); }
-
 bool CCommands::SetupCommandInfo(int id, juce::ApplicationCommandInfo& info, bool force)
 {
     if (!force && info.shortName.isNotEmpty())

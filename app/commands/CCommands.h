@@ -20,7 +20,6 @@ public:
     static void PrepareOptimizedCommandInfos();
     // Empties every entry's key presses, then the infos.
     static void ReleaseOptimizedCommandInfos();
-    static bool AreOptimizedCommandInfosPrepared();
 
     // Copies the entry of `id` into `info`: with force false, an info that
     // already has a short name is left as it is (true). An ID without an

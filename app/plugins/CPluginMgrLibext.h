@@ -49,7 +49,6 @@ public:
 
     void LogDefaultSearchPaths() const {}
 
-    bool IsStarted() const { return mFormatManager != nullptr; }
     juce::AudioPluginFormatManager* GetFormatManager() const { return mFormatManager.get(); }
     juce::KnownPluginList& GetKnownPluginList() { return mKnownPlugins; }
 

@@ -15,8 +15,6 @@ JCIdlingCenter::JCIdlingCenter()
     mPending.reserve(10);
 }
 
-bool JCIdlingCenter::hasClients() const { return !mClients.empty() || !mPending.empty(); }
-
 void JCIdlingCenter::doGlobalIdling() { doGlobalIdlingAt(AKSys::GetCurrentApplicationTimeMicroSec() * 0.000001); }
 
 void JCIdlingCenter::doGlobalIdlingAt(double nowSeconds)

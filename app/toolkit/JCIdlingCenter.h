@@ -35,7 +35,6 @@ public:
     // Takes the client out; it is not called again, even later in a running pass.
     void removeClient(JCIdlingClient* client);
 
-    bool hasClients() const;
     // Slots held, the clients waiting for the next pass included (outside a
     // pass, exactly the registered clients).
     size_t getNumClients() const { return mClients.size() + mPending.size(); }

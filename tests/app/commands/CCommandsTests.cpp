@@ -179,7 +179,6 @@ TEST_F(CCommandsTest, UnknownIDsAndReleasedInfosGiveTheUnknownCommand)
     EXPECT_TRUE(CCommands::SetupCommandInfo(8300, last, true));
 
     CCommands::ReleaseOptimizedCommandInfos();
-    EXPECT_FALSE(CCommands::AreOptimizedCommandInfosPrepared());
     juce::ApplicationCommandInfo info(0);
     EXPECT_FALSE(CCommands::SetupCommandInfo(8218, info, true));
     EXPECT_EQ(info.shortName, "<Unknown Command #8218>");

@@ -199,7 +199,7 @@ TEST_F(CPluginMgrLibextTest, OnlyEffectsWithInputsAndOutputsReachTheEngine)
 TEST_F(CPluginMgrLibextTest, TheKnownListIsKeptInTheUserSettings)
 {
     CPluginMgrLibext* host = InstallHost();
-    ASSERT_TRUE(host->IsStarted());
+    ASSERT_NE(host->GetFormatManager(), nullptr);
     EXPECT_EQ(QVPluginMgr::sShared.GetPluginDescs().Count(), 1u);  // no setting yet: only "No Plugin"
     host->GetKnownPluginList().addType(MakeType("Echo", "VST", "/vst/echo.so", 1, 2, 2));
     host->GetKnownPluginList().addType(MakeType("Delay", "VST", "/vst/delay.so", 2, 2, 2));

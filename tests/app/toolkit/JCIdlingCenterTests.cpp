@@ -32,9 +32,9 @@ protected:
     void SetUp() override
     {
         gCalls.clear();
-        ASSERT_FALSE(JCIdlingCenter::sShared.hasClients());
+        ASSERT_EQ(JCIdlingCenter::sShared.getNumClients(), 0u);
     }
-    void TearDown() override { EXPECT_FALSE(JCIdlingCenter::sShared.hasClients()); }
+    void TearDown() override { EXPECT_EQ(JCIdlingCenter::sShared.getNumClients(), 0u); }
 
     static void Pass(double nowSeconds = 0.0) { JCIdlingCenter::sShared.doGlobalIdlingAt(nowSeconds); }
 };
