@@ -140,7 +140,6 @@ public:
     // at its vertical centre); the null point for an invalid row.
     AGPoint GetDragSourceWindowPos(int row) const { return fList->GetDragSourceWindowPos(row); }
 
-    unsigned int CountRows() const { return fList->GetRows().Count(); }
     CSimpleListRowArray const& GetRows() const { return fList->GetRows(); }
     CInternalList* GetRowsPanel() const { return fList; }
     LSharedScale* GetScaleY() const { return fScaleY; }

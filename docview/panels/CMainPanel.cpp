@@ -13,10 +13,6 @@ CMainPanel::CMainPanel(LRenderer* renderer) : LMainPanel(renderer)
     ResizePanelSelf();
 }
 
-LPanel* CMainPanel::GetLayerSlates() const { return fLayerSlates; }
-
-LPanel* CMainPanel::GetLayerControls() const { return fLayerControls; }
-
 void CMainPanel::ResizePanelSelf()
 {
     double const scale = GetRenderer() != nullptr ? GetRenderer()->GetMainScaleFactor() : 1.0;

@@ -29,9 +29,7 @@ public:
     void ResizePanelSelf() override;
     void ListenToGandler(AKTreeActionParam const& param) override;
 
-    LPanel* GetLayerSlates() const;
     CLayerSlates* GetLayerOfSlates() const { return fLayerSlates; }
-    LPanel* GetLayerControls() const;
     CLayerControls* GetControlLayer() const { return fLayerControls; }
 
 private:

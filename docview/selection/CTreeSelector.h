@@ -93,7 +93,6 @@ public:
     // Raised by every change of the selection and by a request of the
     // menu bar's refresh.
     void IncrementChangeStamp() { ++fChangeStamp; }
-    AKNSClientID GetGUIClientID() const { return fClientID; }
     // The kind of the current selection with its own time flag.
     unsigned int GetCurrentKind() const;
 

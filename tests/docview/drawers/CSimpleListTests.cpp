@@ -217,7 +217,7 @@ TEST_F(CSimpleListTest, AGrowingListKeepsItsPageAndAShrinkingOneShowsItsTop)
     EXPECT_EQ(Page(), (AGInterval{128, 224}));
 
     EXPECT_TRUE(list->ResetList());
-    EXPECT_EQ(list->CountRows(), 0u);
+    EXPECT_EQ(list->GetRows().Count(), 0u);
     EXPECT_EQ(Page(), (AGInterval{-64, 32}));
 }
 

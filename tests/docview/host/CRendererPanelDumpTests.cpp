@@ -1,6 +1,7 @@
 // The panel dump of end-to-end tests: one line per visible panel with its
 // screen rectangle (y down), written whole and only when it changed.
 
+#include "docview/drawers/CLayerControls.h"
 #include "docview/host/CRendererPanelDump.h"
 
 #include "docview/panels/CMainPanel.h"
@@ -50,8 +51,8 @@ std::string ReadFile(std::string const& path)
 TEST(CRendererPanelDump, LinesGiveScreenRectanglesWithYDown)
 {
     DumpRenderer renderer;
-    new Labelled(renderer.main->GetLayerControls(), AGRect{10, 250, 50, 290}, 42);
-    auto* hidden = new Labelled(renderer.main->GetLayerControls(), AGRect{0, 0, 5, 5}, 7);
+    new Labelled(renderer.main->GetControlLayer(), AGRect{10, 250, 50, 290}, 42);
+    auto* hidden = new Labelled(renderer.main->GetControlLayer(), AGRect{0, 0, 5, 5}, 7);
     hidden->SetVisible(false);
     std::string const text = CRendererPanelDumpText(renderer.main, 100, 50, 300.0);
     // The control layer's own buttons and drawers come between its line and

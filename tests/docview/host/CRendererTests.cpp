@@ -3,8 +3,10 @@
 // commands it answers, where new slates land, the view settings and the
 // master mode.
 
+#include "docview/drawers/CLayerControls.h"
 #include "docview/host/CRenderer.h"
 
+#include "docview/layer/CLayerSlates.h"
 #include "docview/panels/CMainPanel.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/preferences/QVPrefs.h"
@@ -342,7 +344,7 @@ TEST_F(CRendererTest, TheFourteenMenuCommands)
 
 TEST_F(CRendererTest, NewSlatesStartAtTheDropPointOrTheLayerCentreAndDuplicatesCascade)
 {
-    auto* panel = new PlacingPanel(renderer.GetDocMainPanel()->GetLayerSlates(), &renderer);
+    auto* panel = new PlacingPanel(renderer.GetDocMainPanel()->GetLayerOfSlates(), &renderer);
     panel->stored = {AGPoint{0, 0}, AGPoint{0, 0}, AGPoint{0, 0}};
     for (unsigned int step : {40u, 0u}) {
         QVPrefs::sShared.SetGuiBackgroundGridStep(step);
@@ -390,7 +392,7 @@ TEST_F(CRendererTest, PasteIntoAnotherWindowShiftsByTheMoveOfTheView)
     otherLayers.centre = AGPoint{1300, 900};
     CRenderer second(&other.document);
     second.SetLayers(&otherLayers);
-    auto* panel = new PlacingPanel(second.GetDocMainPanel()->GetLayerSlates(), &second);
+    auto* panel = new PlacingPanel(second.GetDocMainPanel()->GetLayerOfSlates(), &second);
     panel->stored = {AGPoint{990, 1010}};
     second.NotifyGandlerListeners(Result(kQVCmdID_EditPaste));
     ASSERT_EQ(panel->placed.size(), 1u);
@@ -555,7 +557,7 @@ public:
 TEST_F(CRendererTest, DraggingATreeObjectOpensTheCommandPopup)
 {
     renderer.ResizeRenderer(AGRect{0, 0, 400, 300});
-    auto* panel = new TouchPanel(renderer.GetDocMainPanel()->GetLayerControls());
+    auto* panel = new TouchPanel(renderer.GetDocMainPanel()->GetControlLayer());
     struct Case {
         char const* type;
         AKNodeID id;

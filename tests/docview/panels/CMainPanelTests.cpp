@@ -2,6 +2,7 @@
 // listeners only, the settings walks visit every panel, and the main scale
 // factor halves the layers' bounds and draws them twice as large.
 
+#include "docview/drawers/CLayerControls.h"
 #include "docview/panels/CMainPanel.h"
 #include "docview/layer/CLayerSlates.h"
 #include "docview/panels/CUserSettingsClient.h"
@@ -72,18 +73,18 @@ TEST_F(CMainPanelTest, TheMainPanelIsTheRootAndTheControlLayerLiesAbove)
 {
     EXPECT_EQ(renderer.GetMainPanel(), renderer.main);
     ASSERT_EQ(renderer.main->GetChildren().Count(), 2u);
-    EXPECT_EQ(renderer.main->GetChildren()[0], renderer.main->GetLayerSlates());
-    EXPECT_EQ(renderer.main->GetChildren()[1], renderer.main->GetLayerControls());
+    EXPECT_EQ(renderer.main->GetChildren()[0], renderer.main->GetLayerOfSlates());
+    EXPECT_EQ(renderer.main->GetChildren()[1], renderer.main->GetControlLayer());
 }
 
 TEST_F(CMainPanelTest, ResultsReachListenersThroughListenersOnly)
 {
-    LPanel* slates = renderer.main->GetLayerSlates();
+    LPanel* slates = renderer.main->GetLayerOfSlates();
     auto* a = new Listener(slates, "A");
     new Listener(a, "A/B");
     auto* plain = new Plain(slates, "N");
     new Listener(plain, "N/C");  // under a panel that does not listen
-    new Listener(renderer.main->GetLayerControls(), "controls/D");
+    new Listener(renderer.main->GetControlLayer(), "controls/D");
     auto* last = new Listener(slates, "E");
     // A listener that adds a listener to the panel being walked: the walk
     // reads the children again and reaches it.
@@ -102,12 +103,12 @@ TEST_F(CMainPanelTest, ResultsReachListenersThroughListenersOnly)
 
 TEST_F(CMainPanelTest, SettingsWalksVisitClientsUnderAnyPanel)
 {
-    LPanel* slates = renderer.main->GetLayerSlates();
+    LPanel* slates = renderer.main->GetLayerOfSlates();
     auto* plain = new Plain(slates, "N");
     new Client(plain, "N/C");
     auto* client = new Client(slates, "S");
     new Client(client, "S/T");
-    new Client(renderer.main->GetLayerControls(), "controls/D");
+    new Client(renderer.main->GetControlLayer(), "controls/D");
 
     CUserSettingsClient::rApplyUserSettingsToPanels(renderer.main);
     CUserSettingsClient::rGrabUserSettingsFromPanels(renderer.main);
@@ -119,26 +120,26 @@ TEST_F(CMainPanelTest, SettingsWalksVisitClientsUnderAnyPanel)
 TEST_F(CMainPanelTest, TheMainScaleFactorHalvesTheLayersAndMagnifiesThem)
 {
     CMainPanel* main = renderer.main;
-    auto* probe = new Plain(main->GetLayerControls(), "probe");
+    auto* probe = new Plain(main->GetControlLayer(), "probe");
     probe->SetBounds(AGRect{10.0, 10.0, 30.0, 20.0});
 
     EXPECT_EQ(main->GetUserTransform(), kAGAffineTransformIdentity);
-    EXPECT_EQ(main->GetLayerControls()->GetBounds(), (AGRect{0.0, 0.0, 400.0, 300.0}));
+    EXPECT_EQ(main->GetControlLayer()->GetBounds(), (AGRect{0.0, 0.0, 400.0, 300.0}));
     EXPECT_EQ(main->GetLayerOfSlates()->GetLayerViewedSize(), (AGSize{400.0, 300.0}));
     EXPECT_EQ(probe->GetWindowBounds(), (AGRect{10.0, 10.0, 30.0, 20.0}));
 
     ASSERT_TRUE(renderer.SetMainScaleFactor(2.0, true));
     EXPECT_EQ(main->GetUserTransform(), (AGAffineTransform{2.0, 0.0, 0.0, 2.0, 0.0, 0.0}));
     EXPECT_EQ(main->GetBounds(), (AGRect{0.0, 0.0, 400.0, 300.0})) << "the main panel keeps the view's bounds";
-    EXPECT_EQ(main->GetLayerControls()->GetBounds(), (AGRect{0.0, 0.0, 200.0, 150.0}));
+    EXPECT_EQ(main->GetControlLayer()->GetBounds(), (AGRect{0.0, 0.0, 200.0, 150.0}));
     EXPECT_EQ(main->GetLayerOfSlates()->GetLayerViewedSize(), (AGSize{200.0, 150.0}));
     EXPECT_EQ(probe->GetWindowBounds(), (AGRect{20.0, 20.0, 60.0, 40.0})) << "drawn twice as large";
 
     // A resized view keeps the factor.
     renderer.ResizeRenderer(AGRect{0.0, 0.0, 600.0, 400.0});
-    EXPECT_EQ(main->GetLayerControls()->GetBounds(), (AGRect{0.0, 0.0, 300.0, 200.0}));
+    EXPECT_EQ(main->GetControlLayer()->GetBounds(), (AGRect{0.0, 0.0, 300.0, 200.0}));
 
     ASSERT_TRUE(renderer.SetMainScaleFactor(1.0, true));
     EXPECT_EQ(main->GetUserTransform(), kAGAffineTransformIdentity);
-    EXPECT_EQ(main->GetLayerControls()->GetBounds(), (AGRect{0.0, 0.0, 600.0, 400.0}));
+    EXPECT_EQ(main->GetControlLayer()->GetBounds(), (AGRect{0.0, 0.0, 600.0, 400.0}));
 }

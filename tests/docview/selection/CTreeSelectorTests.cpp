@@ -314,7 +314,6 @@ TEST_F(CTreeSelectorTest, ModeBitsChangeOnlyWhenTheyDiffer)
     EXPECT_TRUE(selector.SetTreeSelectMode(kCTreeSelectModeMidi, true));
     EXPECT_FALSE(selector.SetTreeSelectMode(kCTreeSelectModeMidi, true));
     EXPECT_EQ(selector.GetTreeSelectMode(), kCTreeSelectModeMidi);
-    EXPECT_NE(selector.GetGUIClientID(), kAKNullNSClientID);
 }
 
 TEST_F(CTreeSelectorTest, AResultKeepsThePlayheadOfAPlayingSequence)

@@ -4,6 +4,7 @@
 
 #include "viewhost/bridge/CRendererBridge.h"
 
+#include "docview/drawers/CLayerControls.h"
 #include "docview/host/CRendererGauge.h"
 #include "docview/host/CRendererPanelDump.h"
 #include "docview/panels/CMainPanel.h"
@@ -179,7 +180,7 @@ TEST_F(CRendererBridgeTest, AMainScaleOfTwoDrawsThePanelsTwiceAsLarge)
     auto probed = std::make_unique<ProbedBridge>(&mDoc.document, mWindow.get());
     probed->setSize(300, 200);
     mWindow->setContentNonOwned(probed.get(), true);
-    new RedPanel(probed->GetRenderer().GetDocMainPanel()->GetLayerControls(), AGRect{10, 10, 30, 30});
+    new RedPanel(probed->GetRenderer().GetDocMainPanel()->GetControlLayer(), AGRect{10, 10, 30, 30});
     // Inside the panel at both scales, inside only at scale 2, outside both.
     probed->points = {AGPoint{25, 25}, AGPoint{50, 45}, AGPoint{70, 70}};
     mWindow->setVisible(true);

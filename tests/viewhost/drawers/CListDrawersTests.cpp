@@ -211,10 +211,10 @@ TEST_F(CListDrawersTest, ThePlayersDrawerListsTheBuiltInModelsThenTheCustomPlaye
     drawer->SetDrawerOpened(0);
     models.RemoveModel(echoes);
     Frames(0.1);
-    EXPECT_EQ(players->GetList()->CountRows(), 13u);
+    EXPECT_EQ(players->GetList()->GetRows().Count(), 13u);
     drawer->SetDrawerOpened(1);
     Frame();
-    EXPECT_EQ(players->GetList()->CountRows(), 12u);
+    EXPECT_EQ(players->GetList()->GetRows().Count(), 12u);
     EXPECT_EQ(Names(players->GetList()).back(), "<Unnamed>");
 
     // A row held starts a drag of its model, always copying.
@@ -237,7 +237,7 @@ TEST_F(CListDrawersTest, MultiPlayersDroppedOnThePlayersDrawerBecomeCustomPlayer
 
     // A panel of the layer that drags what it is told when touched.
     LDragSource dragged;
-    auto* source = new LTestPanel(renderer.GetDocMainPanel()->GetLayerControls(), AGRect{0, 0, 100, 100});
+    auto* source = new LTestPanel(renderer.GetDocMainPanel()->GetControlLayer(), AGRect{0, 0, 100, 100});
     source->catchesTouch = true;
     source->onTouch = [&](LTouchEvent const& e) {
         if (e.state == kLTouchDown)
@@ -279,7 +279,7 @@ TEST_F(CListDrawersTest, MultiPlayersDroppedOnThePlayersDrawerBecomeCustomPlayer
     EXPECT_FALSE(players->ListenToDragSource(nullptr, kLDragDrop, false, AGPoint{},
                                              LDragSource(AKString(""), parameters), hint));
     Frame();
-    EXPECT_EQ(players->GetList()->CountRows(), 13u) << "the new custom players are listed";
+    EXPECT_EQ(players->GetList()->GetRows().Count(), 13u) << "the new custom players are listed";
 }
 
 // --- Sounds ---
@@ -355,7 +355,7 @@ TEST_F(CListDrawersTest, LoadingSoundsAreDimmedWhileTheIndicatorBlinksAndTagsFol
     unsigned int count = 0;
     manager.RemoveAllProviders(&count);
     Frame();
-    EXPECT_EQ(sounds->GetList()->CountRows(), 0u);
+    EXPECT_EQ(sounds->GetList()->GetRows().Count(), 0u);
     EXPECT_EQ(sounds->GetSubtitle()->GetText().StdString().rfind("No Item / ", 0), 0u);
 }
 
@@ -456,7 +456,7 @@ TEST_F(CListDrawersTest, TheNoPluginRowDragsUIDZeroWithoutCopying)
 {
     auto* plugins = Make<CPanelDrawerPlugins>();
     Frame();
-    ASSERT_GE(plugins->GetList()->CountRows(), 1u);
+    ASSERT_GE(plugins->GetList()->GetRows().Count(), 1u);
     EXPECT_EQ(plugins->GetList()->GetRows()[0].name.StdString(), "No Plugin");
     EXPECT_EQ(plugins->GetRowUIDs()[0], 0u);
     EXPECT_EQ(plugins->GetTitle()->GetText().StdString(), "Plugins");

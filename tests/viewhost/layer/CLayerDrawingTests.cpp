@@ -4,6 +4,7 @@
 // inactive handle hatched over nothing or over its colour.
 
 #include "docview/controls/CSmartTitleHandle.h"
+#include "docview/drawers/CLayerControls.h"
 #include "docview/layer/CLayerSlates.h"
 #include "docview/panels/CMainPanel.h"
 #include "engine/preferences/QVPrefs.h"
@@ -66,7 +67,7 @@ TEST_F(CLayerDrawingTest, GridLinesLieOnMultiplesOfTheStepAndAStepOfZeroDrawsNon
 
 TEST_F(CLayerDrawingTest, AnInactiveHandleIsHatchedOverNothingOrOverItsColour)
 {
-    LPanel* const controls = mBridge->GetRenderer().GetDocMainPanel()->GetLayerControls();
+    LPanel* const controls = mBridge->GetRenderer().GetDocMainPanel()->GetControlLayer();
     auto* handle = new CSmartTitleHandle(controls, AKString("SmartTitleTest"));
     handle->SetBounds(AGRect{20, 20, 220, 60});
     handle->SetHandleColor(AGColor::FromRGBA(255, 0, 0));

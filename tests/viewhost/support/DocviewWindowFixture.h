@@ -6,6 +6,7 @@
 // program: it installs the X server, toolkit and engine environments.
 
 #include "viewhost/bridge/CRendererBridge.h"
+#include "docview/drawers/CLayerControls.h"
 #include "docview/layer/CLayerSlates.h"
 #include "docview/panels/CMainPanel.h"
 #include "graphics/gl/AGLContext.h"
@@ -205,5 +206,5 @@ class DocviewWindowTest : public DocumentWindowTest<docview_window::ProbedBridge
 {
 protected:
     DocviewWindowTest() : DocumentWindowTest(300, 200) {}
-    LPanel* Controls() const { return mBridge->GetRenderer().GetDocMainPanel()->GetLayerControls(); }
+    LPanel* Controls() const { return mBridge->GetRenderer().GetDocMainPanel()->GetControlLayer(); }
 };
