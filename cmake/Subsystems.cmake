@@ -114,3 +114,103 @@ function(orvel_add_subsystem name)
   set_property(GLOBAL APPEND PROPERTY ORVEL_SUBSYSTEMS ${name})
   set_property(GLOBAL PROPERTY ORVEL_SUBSYSTEM_LIBS_${name} ${ARG_LIBS})
 endfunction()
+
+# A library's files are compiled together, a few to one compile, folder by
+# folder (ORVEL_UNITY_LIBRARIES, cmake/UnityBatches.cmake): a library file
+# spends most of its compile parsing the project's headers, and the batched
+# files compile in about a third of the time. A file with options of its own
+# (another precompiled header or none, other floating-point options) and a
+# file whose helpers clash with another file's of its folder
+# (ORVEL_UNITY_LIBRARY_APART_FILES) are compiled apart.
+option(ORVEL_UNITY_LIBRARIES "Compile a library's files together, in batches" ON)
+set(ORVEL_UNITY_LIBRARIES_BATCH 8 CACHE STRING "Most library files compiled together in one batch")
+set(ORVEL_UNITY_LIBRARY_APART_FILES
+  AGContext
+  AGGraphicsLowImage
+  AGImageCacheScrolled
+  AGLBitmapRaw
+  AGLContext
+  AGLImageCacheScrolled
+  AGLImageProcs
+  AGPenForms
+  CFloatPanelTooltip
+  CInspMidiView
+  CInspMiniDialogInsertMode
+  CInspMiniDialogZxperCoeff
+  CInspRubricPlayer
+  CInspRubricSelection
+  CInspRubricSeqParams
+  CInspRubricTrackParams
+  CListDrawer
+  CPanelDrawerCommands
+  CPanelDrawerPlugins
+  CPanelDrawerProviders
+  CPanelDrawerSupplies
+  CPanelInspextPlayable
+  CPanelInspextTrack
+  CPanelMiniViewer
+  CPanelPluginPresets
+  CPanelRecorder
+  CPanelSeqPresetsBlock
+  LAnimationTimedFunc
+  LScrollbar
+  LSlateLayout
+  LSliderCurves
+  LWidgetServices
+  QVBouncer
+  QVJavaScriptEngineWatcher
+  QVObjectPlayableTransport
+  QVOscInterpreter
+  QVOscUdpSender
+  QVProviderFrameReader
+  QVTrackParamZxperScale
+  QVTrackParamZxperStretch
+  QVTrackReaderAdd
+  QVTrackReaderLoop
+  QVTrackReaderProvider
+  QVTreeHandlerFolders
+  QVTreeHandlerTrackParts
+  QVTreeHandlerTrackPartsPaste
+  QVUProcsTracks
+)
+
+# orvel_batch_library_sources(): replaces the sources of every subsystem
+# library by its batches. Called once every file's own options are set.
+function(orvel_batch_library_sources)
+  if(NOT ORVEL_UNITY_LIBRARIES OR ORVEL_UNITY_LIBRARIES_BATCH LESS 2)
+    return()
+  endif()
+  get_property(subsystems GLOBAL PROPERTY ORVEL_SUBSYSTEMS)
+  foreach(lib ${subsystems})
+    get_target_property(all ${lib} SOURCES)
+    set(apart_files ${ORVEL_UNITY_LIBRARY_APART_FILES})
+    set(others)
+    set(folders)
+    foreach(src ${all})
+      if(NOT src MATCHES "\\.cpp$" OR NOT src MATCHES "^${PROJECT_SOURCE_DIR}/")
+        list(APPEND others ${src})
+        continue()
+      endif()
+      get_source_file_property(options ${src} COMPILE_OPTIONS)
+      get_source_file_property(own_header ${src} SKIP_PRECOMPILE_HEADERS)
+      if(options OR own_header)
+        get_filename_component(stem ${src} NAME_WE)
+        list(APPEND apart_files ${stem})
+      endif()
+      get_filename_component(folder ${src} DIRECTORY)
+      file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+      string(MAKE_C_IDENTIFIER ${folder} key)
+      if(NOT key IN_LIST folders)
+        list(APPEND folders ${key})
+        set(files_${key})
+      endif()
+      list(APPEND files_${key} ${src})
+    endforeach()
+    set(sources)
+    foreach(key ${folders})
+      orvel_unity_batches(batched lib_${key} ${ORVEL_UNITY_LIBRARIES_BATCH} apart_files ${files_${key}})
+      list(APPEND sources ${batched})
+    endforeach()
+    set_property(TARGET ${lib} PROPERTY SOURCES ${sources} ${others})
+  endforeach()
+endfunction()

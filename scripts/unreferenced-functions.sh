@@ -22,13 +22,16 @@ jobs=${ORVEL_DEADCODE_JOBS:-4}
 
 if [[ ! -f $dir/build.ninja ]]; then
   "$root/scripts/configure.sh" "$dir" -DCMAKE_BUILD_TYPE=Release -DORVEL_TOOLKIT=ON -DORVEL_TEST_SET=all \
-    -DORVEL_TESTS_BY_PROGRAM=ON -DORVEL_BENCH=ON -DORVEL_WERROR=OFF -DORVEL_PCH=ON \
+    -DORVEL_TESTS_BY_PROGRAM=ON -DORVEL_BENCH=ON -DORVEL_WERROR=OFF -DORVEL_PCH=ON -DORVEL_UNITY_LIBRARIES=OFF \
     "-DCMAKE_CXX_FLAGS_RELEASE=-O0" "-DCMAKE_C_FLAGS_RELEASE=-O0" \
     "-DCMAKE_CXX_FLAGS=-ffunction-sections -fkeep-inline-functions"
 fi
 
 # A folder configured before files were added, moved or removed lists
 # objects that no longer exist: the build files are brought up to date first.
+# Each library file stays an object of its own, so that a function is
+# listed under the file that defines it.
+cmake -DORVEL_UNITY_LIBRARIES=OFF "$dir" >/dev/null
 ninja -C "$dir" build.ninja >/dev/null
 
 # Every object of the project's own sources (the toolkit's and the
