@@ -26,8 +26,8 @@ double QVTrackVolumeFromGain(double gain)
 }
 
 QVObjectTrack::QVObjectTrack()
-    : QVObjectPoolable(kQVPoolableOptionUIOpened), mRealTime(gQVLib.realTime),
-      mRouteMixIn(QVObjectTrackPrefs::DefaultMixFurtherIn()), mRouteFillOut(QVObjectTrackPrefs::DefaultFillFurtherOut())
+    : QVObjectPoolable(kQVPoolableOptionUIOpened), mRouteMixIn(QVObjectTrackPrefs::DefaultMixFurtherIn()),
+      mRouteFillOut(QVObjectTrackPrefs::DefaultFillFurtherOut())
 {
     mZones.Editing().SetZoneFadeDuration(QVObjectTrackPrefs::ZoneFadeDuration());
 }

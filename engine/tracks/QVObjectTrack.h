@@ -228,7 +228,6 @@ private:
     void RaiseTrackStamp();
     void LowSetVolume(double volume);
 
-    bool mRealTime;
     bool mModifying = false;
     QVObjectTrackZoneBuffer mZones;
     AKTimeIntv mTrackIntv = kAKNullTimeIntv;
