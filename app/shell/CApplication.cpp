@@ -8,6 +8,7 @@
 #include "app/documents/CDocument.h"
 #include "app/menus/CCommonMenuBar.h"
 #include "app/plugins/CPluginMgrLibext.h"
+#include "app/plugins/CPluginWindowLinks.h"
 #include "app/plugins/CPluginWindowMgr.h"
 #include "app/shell/CAppMainWindow.h"
 #include "app/shell/CAppResources.h"
@@ -123,6 +124,13 @@ void CApplication::initialise(juce::String const& commandLine)
 
     QVGandler::sShared.SetQVLibExtendedFunctions(new CGandlerLibext());
     QVPluginMgr::sShared.SetQVLibExtendedFunctions(new CPluginMgrLibext());
+    // A plug-in window reveals its player in the document's view and opens
+    // the plug-in presets dialog through the shell.
+    JCSetRevealPanelInRendererHandler([](QVDocument* document, AKNodeID nodeID) {
+        auto* const own = dynamic_cast<CDocument*>(document);
+        return own != nullptr && own->RevealPanelInRenderer(nodeID);
+    });
+    JCSetShowPluginPresetsHandler([this] { DoCmd_ApplicationShowPluginPresets(); });
     QVOscGandler::sShared.SetQVLibExtendedFunctions(new QVOscUdpSender(), new QVOscUdpReceiver());
 
     CAppResources::Initialize();
@@ -204,6 +212,8 @@ void CApplication::shutdown()
     QVOscGandler::sShared.Terminate();
     QVBounceMgr::sShared.Terminate();
     CPluginWindowMgr::sShared.Terminate();
+    JCSetRevealPanelInRendererHandler({});
+    JCSetShowPluginPresetsHandler({});
     QVDocumentMgr::sShared.Terminate();
     QVPluginMgr::sShared.Terminate();
     QVProviderMgr::sShared.Terminate();

@@ -11,10 +11,14 @@
 
 #include "tests/support/EnvironmentSkip.h"
 #include "app/commands/CAppCommandTarget.h"
+#include "app/dialogs/CPanelPluginPresets.h"
 #include "app/dialogs/JCAlertWindow.h"
+#include "app/documents/CDocViewBridge.h"
+#include "app/documents/CDocViewFactory.h"
 #include "app/dialogs/JCFileChoosers.h"
 #include "app/menus/CCommonMenuBar.h"
 #include "app/menus/CMenuBarHelpers.h"
+#include "app/plugins/CPluginWindowLinks.h"
 #include "app/shell/CAppMainWindow.h"
 #include "app/shell/CAppSplashScreen.h"
 #include "app/shell/CApplication.h"
@@ -605,6 +609,63 @@ TEST_F(ApplicationTest, ApplicationKeysWorkWithoutADocumentWindow)
     unsigned int const documents = QVDocumentMgr::sShared.CountDocuments();
     JCPressKey(*window, juce::KeyPress('n', juce::ModifierKeys::commandModifier, 0));
     EXPECT_EQ(QVDocumentMgr::sShared.CountDocuments(), documents + 1) << "Ctrl+N made a document";
+    QVDocumentMgr::sShared.DoCloseAllDocuments(0, nullptr);
+}
+
+// Document views that record the panels they are asked to reveal.
+class RevealRecordingFactory : public CDocViewFactory
+{
+public:
+    class View : public juce::Component, public CDocViewBridge
+    {
+    public:
+        explicit View(std::vector<AKNodeID>* revealed) : mRevealed(revealed) {}
+        bool RevealPanelInRenderer(AKNodeID id) override
+        {
+            mRevealed->push_back(id);
+            return true;
+        }
+
+    private:
+        std::vector<AKNodeID>* mRevealed;
+    };
+
+    juce::Component* CreateDocumentView(CDocument*, CDocWindow*) override { return new View(&revealed); }
+    juce::Component* CreateInspectorView(CDocument*, CDocWindow*) override { return new juce::Component(); }
+    juce::Component* CreateInspectorMidiView(CDocument*, CDocWindow*) override { return new juce::Component(); }
+
+    std::vector<AKNodeID> revealed;
+};
+
+// A plug-in window's reveal button and presets item reach the shell: the
+// document's view is asked to reveal the panel of the plug-in's player, and
+// the plug-in presets dialog opens.
+TEST_F(ApplicationTest, APluginWindowRevealsItsPlayerAndOpensThePresetsDialogThroughTheShell)
+{
+    RevealRecordingFactory factory;
+    CDocViewFactory::Install(&factory);
+    QVGandlerParam make;
+    ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentNew(make, false), 0);
+    CDocViewFactory::Install(nullptr);
+    QVDocument* const document = QVDocumentMgr::sShared.GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    constexpr AKNodeID kPlayer = 42;
+    EXPECT_TRUE(RevealPanelInRenderer(document, kPlayer));
+    EXPECT_EQ(factory.revealed, std::vector<AKNodeID>{kPlayer});
+
+    bool presetsShown = false;
+    JCModalDriver const driver([&](juce::Component& modal) {
+        auto* const dialog = dynamic_cast<juce::DialogWindow*>(&modal);
+        if (dialog == nullptr || dynamic_cast<CPanelPluginPresets*>(dialog->getContentComponent()) == nullptr)
+            return false;
+        presetsShown = true;
+        modal.exitModalState(0);
+        return true;
+    });
+    DoCmd_ApplicationShowPluginPresets();
+    EXPECT_TRUE(presetsShown);
+    EXPECT_FALSE(driver.TimedOut());
+    // The views go with their windows, before the factory that made them.
     QVDocumentMgr::sShared.DoCloseAllDocuments(0, nullptr);
 }
 
