@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/SanitizedBuild.h"
+
 #include <sys/resource.h>
 
 // The page faults the calling thread has taken so far. A program that
@@ -13,15 +15,4 @@ inline long ThreadPageFaults()
 }
 
 // Whether page faults counted in this build are the code's own.
-constexpr bool kPageFaultsAreCountable =
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    false;
-#else
-    true;
-#endif
-#else
-    true;
-#endif
+constexpr bool kPageFaultsAreCountable = !kSanitizedBuild;

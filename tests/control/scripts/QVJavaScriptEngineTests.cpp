@@ -6,6 +6,7 @@
 #include "foundation/system/AKStatus.h"
 #include "tests/engine/environment/EnvironmentFixtures.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SanitizedBuild.h"
 #include "control/scripts/QVJavaScriptEngine.h"
 #include "engine/preferences/QVPrefs.h"
 #include "control/scripts/QVScriptSandbox.h"
@@ -88,7 +89,12 @@ protected:
         return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
     }
 
-    static constexpr double kStopMargin = 1.0;
+    // One step of a built-in that no stop point interrupts (the string of ten
+    // million characters) runs several times slower under the sanitizers:
+    // under the thread checker with every core busy it took 1.4 s of the
+    // thread's time past a 0.3 s time-out. Without a time-out these scripts
+    // run for minutes or for ever, so seconds still show the stop.
+    static constexpr double kStopMargin = kSanitizedBuild ? 3.0 : 1.0;
 
     TempFolder mFolder;
     LogCapture mLog;
