@@ -464,13 +464,15 @@ TEST_F(JavaScriptEngine, ScriptValuesThatAreNoFiniteNumberAreRefused)
 // stops between two of them and the run ends with the time-out there. The
 // document then holds only whole multi-players, each one undo step. Where the
 // time-out falls depends on the machine, so runs are made until one falls
-// among the subs (about one in two does: making them is half of the call).
+// among the subs: about one in two does on an idle machine (making them is
+// half of the call), far fewer while every core is busy (none of forty in
+// one such run).
 TEST_F(JavaScriptEngine, ACallMakingThousandsOfSubsStopsAtTheTimeOutAndLeavesOnlyWholePlayers)
 {
     ASSERT_EQ(_QX_initialize("RealTime=0;HostIdle=0;UndoRedo=1;", HostLog), 0);
     QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, mFolder.Folder());
     bool stoppedAmongSubs = false;
-    for (int attempt = 0; attempt < 40 && !stoppedAmongSubs; ++attempt) {
+    for (int attempt = 0; attempt < 200 && !stoppedAmongSubs; ++attempt) {
         SCOPED_TRACE(attempt);
         int document = 0;
         ASSERT_EQ(_QX_newDocument("Subs", &document), 0);
