@@ -44,6 +44,11 @@ constexpr unsigned int kQVGandlerFlagOverwrite = 0x4000;    // save-as may repla
 // The document type of the documents the handler creates.
 constexpr unsigned int kQVGandlerDocumentType = 1;
 
+// The commands DoDirectCommand runs that have no entry in the command table:
+// replacing a sound ("OldPath"), and a standard window ("DialogID").
+constexpr int kQVGandlerDirectReplaceSound = 1;
+constexpr int kQVGandlerDirectStandardDialog = 2;
+
 class QVGandler
 {
 public:
@@ -83,6 +88,18 @@ public:
     // or tree handler; false and an empty label for other IDs. label may be
     // null.
     bool GetUndoRedoState(int commandID, QVGandlerParam const& param, AKString* label) const;
+    // Whether the document's master-mode lock refuses the command now: the
+    // dispatch table's lock list, the one rule for every caller.
+    static bool IsCommandLocked(int commandID, QVDocument const* document);
+    // The door of the document view and the inspector for the commands they
+    // run on objects of their own choosing (drops, renames, model pastes,
+    // the marker record), the parameter carrying every option so no dialog
+    // is needed (replacing a sound asks for the new file): -1, silently,
+    // for a locked command while the master mode is locked and for an ID
+    // that names no such command; otherwise the executor's status. Unlike
+    // DoGenericCommand it converts no ID and needs no document for the
+    // application's commands.
+    int DoDirectCommand(int commandID, QVGandlerParam& param);
 
     // --- Results ---
 

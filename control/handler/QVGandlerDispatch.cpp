@@ -46,7 +46,7 @@ bool QVGandler::CanGenericCommand(int commandID, QVGandlerParam const& param) co
     QVGandlerDispatchRow const* const row = QVGandlerFindDispatchRow(converted);
     if (row == nullptr || row->run == nullptr)
         return false;
-    if (row->lockable && document->IsDocumentMasterModeLocked())
+    if (IsCommandLocked(converted, document))
         return false;
     return row->can == nullptr || row->can(*handler, converted, action);
 }
@@ -60,7 +60,7 @@ int QVGandler::DoGenericCommand(int commandID, QVGandlerParam& param, bool withD
     QVGandlerDispatchRow const* const row = QVGandlerFindDispatchRow(converted);
     if (row == nullptr || row->run == nullptr)
         return -1;
-    if (row->lockable && document->IsDocumentMasterModeLocked())
+    if (IsCommandLocked(converted, document))
         return -1;
     return row->run(*this, converted, param, withDialog);
 }

@@ -18,51 +18,14 @@ void Target(QVGandlerParam& param, AKObject* target)
 
 int CViewCommandRunner::Run(CViewCommand command, QVGandlerParam& param)
 {
-    QVGandler& handler = QVGandler::sShared;
-    switch (command) {
-    case CViewCommand::ApplicationLoadSounds:
-        return handler.DoCmd_ApplicationLoadSounds(param, false);
-    case CViewCommand::ApplicationReplaceSound:
-        return handler.DoCmd_ApplicationReplaceSound(param, true);
-    case CViewCommand::DocumentStopAllPlayers:
-        return handler.DoCmd_DocumentStopAllPlayers(param);
-    case CViewCommand::EditUndo:
-        return handler.DoCmd_EditUndo(param);
-    case CViewCommand::EditPasteModel:
-        return handler.DoCmd_EditPasteModel(param);
-    case CViewCommand::EditRename:
-        return handler.DoCmd_EditRename(param, false);
-    case CViewCommand::SequenceNewWithTrackParts:
-        return handler.DoCmd_SequenceNewWithTrackParts(param);
-    case CViewCommand::SequenceNewWithSound:
-        return handler.DoCmd_SequenceNewWithSound(param, false);
-    case CViewCommand::SequenceNewWithSounds:
-        return handler.DoCmd_SequenceNewWithSounds(param, false);
-    case CViewCommand::SequenceAddNewTrackWithSound:
-        return handler.DoCmd_SequenceAddNewTrackWithSound(param);
-    case CViewCommand::PlayablePlug:
-        return handler.DoCmd_PlayablePlug(param);
-    case CViewCommand::PlayablePlugNone:
-        return handler.DoCmd_PlayablePlugNone(param);
-    case CViewCommand::SmartAssociateObjects:
-        return handler.DoCmd_SmartAssociateObjects(param);
-    case CViewCommand::TrackReinitWithSound:
-        return handler.DoCmd_TrackReinitWithSound(param, false);
-    case CViewCommand::TrackPartMoveOrCopy:
-        return handler.DoCmd_TrackPartMoveOrCopy(param);
-    case CViewCommand::TrackPartBounce:
-        // Synchronous: the caller takes the file as soon as this returns,
-        // even when the engine plays in real time.
-        return handler.DoCmd_TrackPartBounce(param, false, true);
-    case CViewCommand::DragTrackMarkerMove:
-        return handler.DoCmd_EditRevise(param);
-    }
-    return -1;
+    return QVGandler::sShared.DoDirectCommand(static_cast<int>(command), param);
 }
 
 int CViewCommandRunner::RunStandardDialog(QVGandlerDialogID dialog)
 {
-    return QVGandler::sShared.DoCmd_ApplicationStandardDialog(dialog);
+    QVGandlerParam param(nullptr);
+    param.WithOptionAsUInt("DialogID", static_cast<unsigned int>(dialog));
+    return QVGandler::sShared.DoDirectCommand(kQVGandlerDirectStandardDialog, param);
 }
 
 CViewCommandRunner& CViewCommandRunner::Shared()

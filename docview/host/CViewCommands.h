@@ -3,9 +3,9 @@
 // CViewCommands: the one door from the document view and the inspector into
 // the command handler, for one document. Each method names a command the
 // view runs, builds its parameter (document, selection, target, options)
-// and hands it to a runner: by default the shared command handler's
-// executor, with the dialog flag that command always gets from the view; a
-// spy in tests. Each returns the command's status (0: it ran). The facade
+// and hands it to a runner: by default the shared command handler's direct
+// door (QVGandler::DoDirectCommand, which refuses the locked commands while
+// the master mode is locked); a spy in tests. Each returns the command's status (0: it ran). The facade
 // holds no state beyond its document and runner, so callers make one where
 // they need it: the renderer gives the one of its document.
 //
@@ -14,6 +14,7 @@
 
 #include "audio/plugins/QVPluginDescUID.h"
 #include "control/commands/QVCommands.h"
+#include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerLibext.h"
 #include "foundation/files/AKFilePath.h"
 #include "foundation/text/AKString.h"
@@ -26,7 +27,7 @@ class QVGandlerParam;
 // The commands the view runs, by their command-table ID where they have one.
 enum class CViewCommand : int {
     ApplicationLoadSounds = kQVCmdID_ApplicationLoadSounds,
-    ApplicationReplaceSound = 1,  // no entry in the command table
+    ApplicationReplaceSound = kQVGandlerDirectReplaceSound,  // no entry in the command table
     DocumentStopAllPlayers = kQVCmdID_DocumentStopAllPlayers,
     EditUndo = kQVCmdID_EditUndo,
     EditPasteModel = kQVCmdID_EditPasteModel,
@@ -49,8 +50,8 @@ class CViewCommandRunner
 {
 public:
     virtual ~CViewCommandRunner() = default;
-    // Runs the command's executor on the shared command handler; -1 for a
-    // value that names no command of the view.
+    // Runs the command through the shared command handler's direct door; -1
+    // for a locked command while the master mode is locked.
     virtual int Run(CViewCommand command, QVGandlerParam& param);
     virtual int RunStandardDialog(QVGandlerDialogID dialog);
     // The runner of the shared command handler.

@@ -285,6 +285,41 @@ TEST_F(CViewCommandsTest, TheSharedRunnerReachesTheHandlerWithItsLogAndOneUndoSt
     EXPECT_EQ(Verse()->akmGetName().StdString(), "Verse");
 }
 
+TEST_F(CViewCommandsTest, WhileTheMasterModeIsLockedTheLockedCommandsAreRefusedSilentlyAndTheOthersRun)
+{
+    SoundFixtures::TempFolder folder;
+    SoundFixtures::SoundRecipe recipe;
+    recipe.frames = 2000;
+    ASSERT_TRUE(SoundFixtures::WriteSoundFile(folder.File("drop.wav"), recipe));
+    AKFilePath const sound = SoundFixtures::EnginePath(folder.File("drop.wav"));
+    AKFilePathArray sounds;
+    sounds.Push(sound);
+    auto sequences = [this] { return doc.handler()->GetFLSequences().Count(); };
+    unsigned int const before = sequences();
+    doc.document.mLocked = true;
+    CViewCommands commands(Doc());
+    {
+        LogCapture log;
+        EXPECT_EQ(commands.NewSequencesWithSounds(sounds), -1) << "files dropped from another program";
+        EXPECT_EQ(commands.NewSequenceWithSound(nullptr, sound), -1) << "a sound of the drawer";
+        EXPECT_EQ(commands.NewSequenceWithTrackParts(Parts(), nullptr, true), -1) << "track parts";
+        EXPECT_TRUE(log.Lines().empty());
+    }
+    EXPECT_EQ(sequences(), before);
+    EXPECT_FALSE(doc.handler()->CanUndo(nullptr, nullptr)) << "nothing recorded";
+    EXPECT_EQ(doc.document.mNotifications, 0);
+
+    // Not on the lock list: a rename still runs.
+    ASSERT_EQ(commands.Rename(Verse(), AKString("Chorus")), 0);
+    EXPECT_EQ(Verse()->akmGetName().StdString(), "Chorus");
+
+    doc.document.mLocked = false;
+    EXPECT_EQ(commands.NewSequencesWithSounds(sounds), 0);
+    EXPECT_EQ(sequences(), before + 1);
+    unsigned int removed = 0;
+    QVProviderMgr::sShared.RemoveAllProviders(&removed);
+}
+
 TEST_F(CViewCommandsTest, ReplacingALoadedSoundAsksForTheNewFile)
 {
     SoundFixtures::TempFolder folder;

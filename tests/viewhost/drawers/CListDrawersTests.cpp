@@ -410,6 +410,42 @@ TEST_F(CListDrawersTest, ASoundDraggedOntoTheLayerOfSlatesMakesASequenceOfIt)
     EXPECT_EQ(document.mLastNotifiedCommandID, kQVCmdID_SequenceNewWithSound);
 }
 
+TEST_F(CListDrawersTest, SoundFilesDroppedFromAnotherProgramOnALockedLayerMakeNothing)
+{
+    Frame();
+    std::string const path = Sound("outside.wav");
+    juce::StringArray const files{juce::String(path)};
+    auto sequences = [this] { return QVTreeHandlerOfDocument(&document)->GetFLSequences().Count(); };
+    unsigned int const before = sequences();
+    AGPoint const onLayer = Toolkit(AGPoint{200, 300});
+    auto drop = [&] {
+        ASSERT_TRUE(input.IsInterestedInFileDrag(files));
+        input.FileDragEnter(onLayer.x, onLayer.y);
+        input.FileDragMove(onLayer.x + 5, onLayer.y);
+        input.FilesDropped(onLayer.x + 5, onLayer.y);
+        Frame();
+    };
+
+    // The document answers its lock from its renderer, as in the program.
+    renderer.SetMasterModeLocked(2);
+    document.mLocked = true;
+    int const notified = document.mNotifications;
+    AKString undoBefore;
+    document.GetTreeHandler()->CanUndo(nullptr, &undoBefore);
+    drop();
+    EXPECT_EQ(sequences(), before) << "no sequence on a locked layer";
+    EXPECT_EQ(document.mNotifications, notified);
+    AKString undoAfter;
+    document.GetTreeHandler()->CanUndo(nullptr, &undoAfter);
+    EXPECT_EQ(undoAfter.StdString(), undoBefore.StdString()) << "nothing recorded";
+
+    renderer.SetMasterModeLocked(0);
+    document.mLocked = false;
+    drop();
+    EXPECT_EQ(sequences(), before + 1) << "unlocked, the same drop makes its sequence";
+    EXPECT_EQ(document.mLastNotifiedCommandID, kQVCmdID_SequenceNewWithSounds);
+}
+
 TEST_F(CListDrawersTest, ARowDraggedAtOnceDragsTheRowPressedEvenWhenThePointerLeavesItAslant)
 {
     auto* players = Make<CPanelDrawerCursors>();
