@@ -62,6 +62,16 @@ QVPlayerControlInfo const kInfos[] = {
     {C::PluginBypass, [](P& p, double v) { return p.SetPluginBypass(Request(v)); },
      [](P const& p) { return Shown(p.IsPluginBypass()); }, S::Plugin},
     {C::PluginShow, [](P& p, double) { return p.ShowPluginWindow(true); }, nullptr, S::Plugin},
+    {C::PlayTo, [](P& p, double v) { return p.SetUserPlay(Request(v)); },
+     [](P const& p) { return Shown(p.IsUserPlay()); }, S::State},
+    {C::RewindTo, [](P& p, double v) { return p.SetUserRewind(Request(v)); },
+     [](P const& p) { return Shown(p.IsUserRewind()); }, S::State},
+    {C::ForwardTo, [](P& p, double v) { return p.SetUserForward(Request(v)); },
+     [](P const& p) { return Shown(p.IsUserForward()); }, S::State},
+    {C::ScrubTo, [](P& p, double v) { return p.SetUserScrubMode(Request(v)); },
+     [](P const& p) { return Shown(p.IsUserScrub()); }, S::State},
+    {C::RelaTime, [](P& p, double v) { return p.SetUserRelaTime(v); }, [](P const& p) { return p.GetUserRelaTime(); },
+     S::State},
 };
 
 static_assert(sizeof(kInfos) / sizeof(kInfos[0]) == static_cast<std::size_t>(C::Count), "one entry per control");

@@ -1,14 +1,13 @@
 #pragma once
 
-// QVPlayerControls: the one table of what each player control does to a
+// The player controls: the one table of what each control does to a
 // playable and which value it shows. Every surface that changes a user value
 // of a playable acts through it: the player strip and the pad map of the
 // document view, the player and sequence blocks of the inspector, the
 // parameter table (and so OSC, MIDI, the C-style interface and scripts) and
 // the presets. A rule that a value keeps therefore holds wherever the change
 // comes from, and a control means the same thing wherever it is drawn.
-// What has no control here (playing or seeking set to a given state, scrub
-// mode, the time and span set together, the relative time, plug-in
+// What has no control here (the time and span set together, plug-in
 // parameters) is still asked of the playable's operation directly.
 //
 // Acting calls the playable's user operation (never a command: these changes
@@ -52,6 +51,13 @@ enum class QVPlayerControl : unsigned char {
     // Plug-in.
     PluginBypass,
     PluginShow,
+    // Set to a given state (0 clears, 1 sets, 2 or more toggles), as remote
+    // requests do; each shows its flag.
+    PlayTo,
+    RewindTo,
+    ForwardTo,
+    ScrubTo,
+    RelaTime,  // the time as a fraction of the playable's interval
     Count
 };
 

@@ -4,10 +4,9 @@
 // and whether it changed is not passed on.
 
 #include "engine/objects/QVObjectSequence.h"
-#include "engine/objects/QVPlayerControlInfo.h"
 #include "engine/tracks/QVObjectTrack.h"
-#include "engine/tracks/QVTrackControls.h"
 #include "engine/params/QVParams.h"
+#include "engine/params/internal/QVParamControlRow.h"
 #include "engine/params/internal/QVParamValue.h"
 
 #include <algorithm>
@@ -23,114 +22,76 @@ double WithinRow(QVParamInfo const& info, double x)
     return std::min(std::max(x, -far), far);
 }
 
-// The user value behind a row, set through the playables' table of controls
-// like every other surface sets it; the answer of a request is true whether
-// or not the value changed.
-bool Act(QVObjectPlayable* playable, QVPlayerControl control, double value)
+// A control's value from the request, by the row's kind.
+double ControlValue(QVParamControlRow const& row, QVParamInfo const& info, QVParamValue const& value)
 {
-    QVPlayerControlAct(*playable, control, value);
+    switch (row.value) {
+    case QVParamControlValue::Real:
+        return value.real;
+    case QVParamControlValue::WithinRow:
+        return WithinRow(info, value.real);
+    case QVParamControlValue::Flag:
+        return value.flag;
+    case QVParamControlValue::One:
+        return 1.0;
+    case QVParamControlValue::Nothing:
+        break;
+    }
+    return 0.0;
+}
+
+bool SetSpanIntv(QVObjectPlayable* playable, QVParamInfo const& info, unsigned int, QVParamValue const& value, double y)
+{
+    double const begin = WithinRow(info, value.real);
+    double const end = WithinRow(info, y);
+    playable->LowSetUserTimeAndSpan(0.5 * (begin + end), end - begin, false);
     return true;
 }
 
+bool SetPluginParam(QVObjectPlayable* playable, QVParamInfo const& info, unsigned int index, QVParamValue const& value,
+                    double)
+{
+    // Plug-in parameters are normalised: nothing outside 0..1 reaches one.
+    playable->SetPluginParameter(index, std::min(std::max(value.real, info.GetMin()), info.GetMax()));
+    return true;
+}
+
+// The rows of a playable that are no control: the time and span set
+// together, and plug-in parameters.
+struct OwnSetRow {
+    unsigned int id;
+    bool (*set)(QVObjectPlayable* playable, QVParamInfo const& info, unsigned int index, QVParamValue const& value,
+                double y);
+};
+
+OwnSetRow const kOwnSetRows[] = {
+    {kQVPrmID_SpanIntv, SetSpanIntv},
+    {kQVPrmID_PluginParam, SetPluginParam},
+};
+
+// The answer of a request is true whether or not the value changed.
 bool SetPlayable(QVObjectPlayable* playable, QVParamInfo const& info, unsigned int index, QVParamValue const& value,
                  double y)
 {
-    using C = QVPlayerControl;
-    double const x = value.real;
-    double const flag = value.flag;
-    switch (info.GetID()) {
-    case kQVPrmID_Start:
-        playable->SetUserPlay(1);
-        return true;
-    case kQVPrmID_Stop:
-        return Act(playable, C::Stop, 0.0);
-    case kQVPrmID_Play:
-        playable->SetUserPlay(value.flag);
-        return true;
-    case kQVPrmID_Scrub:
-        playable->SetUserScrubMode(value.flag);
-        return true;
-    case kQVPrmID_Loop:
-        return Act(playable, C::Loop, flag);
-    case kQVPrmID_Stated:
-        return Act(playable, C::Stated, flag);
-    case kQVPrmID_Rewind:
-        playable->SetUserRewind(value.flag);
-        return true;
-    case kQVPrmID_Forward:
-        playable->SetUserForward(value.flag);
-        return true;
-    case kQVPrmID_Phase:
-        return Act(playable, C::Phase, x);
-    case kQVPrmID_Time:
-        return Act(playable, C::Time, WithinRow(info, x));
-    case kQVPrmID_Span:
-        return Act(playable, C::Span, WithinRow(info, x));
-    case kQVPrmID_SpanIntv: {
-        double const begin = WithinRow(info, x);
-        double const end = WithinRow(info, y);
-        playable->LowSetUserTimeAndSpan(0.5 * (begin + end), end - begin, false);
+    if (QVParamControlRow const* row = QVParamFindControlRow(info.GetID())) {
+        QVPlayerControlAct(*playable, row->control, ControlValue(*row, info, value));
         return true;
     }
-    case kQVPrmID_Speed:
-        return Act(playable, C::Speed, x);
-    case kQVPrmID_SpeedWow:
-        return Act(playable, C::SpeedWow, x);
-    case kQVPrmID_SpeedSubx:
-        return Act(playable, C::SpeedSubx, x);
-    case kQVPrmID_SpeedSens:
-        return Act(playable, C::Reverse, 0.0);
-    case kQVPrmID_Mute:
-        return Act(playable, C::Mute, flag);
-    case kQVPrmID_Solo:
-        return Act(playable, C::Solo, flag);
-    case kQVPrmID_Volume:
-        return Act(playable, C::Volume, x);
-    case kQVPrmID_Gain:
-        return Act(playable, C::Gain, x);
-    case kQVPrmID_Panora:
-        return Act(playable, C::Panora, x);
-    case kQVPrmID_Fadio:
-        return Act(playable, C::Fadio, x);
-    case kQVPrmID_PluginBypass:
-        return Act(playable, C::PluginBypass, flag);
-    case kQVPrmID_PluginParam:
-        // Plug-in parameters are normalised: nothing outside 0..1 reaches one.
-        playable->SetPluginParameter(index, std::min(std::max(x, info.GetMin()), info.GetMax()));
-        return true;
-    default:
-        if (playable->IsKindOfT<QVObjectSequence>() &&
-            QVParamSetPreset(static_cast<QVObjectSequence*>(playable), info.GetID(), index, x))
-            return true;
-        return QVParamSetTransport(playable, info.GetID(), x);
+    for (OwnSetRow const& row : kOwnSetRows) {
+        if (row.id == info.GetID())
+            return row.set(playable, info, index, value, y);
     }
+    return playable->IsKindOfT<QVObjectSequence>() &&
+           QVParamSetPreset(static_cast<QVObjectSequence*>(playable), info.GetID(), index, value.real);
 }
 
 bool SetTrack(QVObjectTrack* track, QVParamInfo const& info, QVParamValue const& value)
 {
-    using C = QVTrackControl;
-    double const flag = value.flag;
-    switch (info.GetID()) {
-    case kQVPrmID_Volume:
-    case kQVPrmID_TrackVolume:
-        QVTrackControlAct(*track, C::Volume, value.real);
-        return true;
-    case kQVPrmID_Gain:
-    case kQVPrmID_TrackGain:
-        QVTrackControlAct(*track, C::Gain, value.real);
-        return true;
-    case kQVPrmID_TrackRouteMixIn:
-        QVTrackControlAct(*track, C::RouteMixIn, flag);
-        return true;
-    case kQVPrmID_TrackRouteFillOut:
-        QVTrackControlAct(*track, C::RouteFillOut, flag);
-        return true;
-    case kQVPrmID_TrackRouteOffset:
-        QVTrackControlAct(*track, C::RouteOffset, flag);
-        return true;
-    default:
+    QVParamTrackControlRow const* const row = QVParamFindTrackControlRow(info.GetID());
+    if (row == nullptr)
         return false;
-    }
+    QVTrackControlAct(*track, row->control, row->flag ? static_cast<double>(value.flag) : value.real);
+    return true;
 }
 
 bool IsPluginRow(unsigned int id) { return id == kQVPrmID_PluginBypass || id == kQVPrmID_PluginParam; }

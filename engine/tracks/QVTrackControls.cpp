@@ -16,15 +16,23 @@ unsigned int Offset(double value)
                        : 0u;
 }
 
-using Act = bool (*)(T& track, double value);
+double Shown(bool flag) { return flag ? 1.0 : 0.0; }
+
+struct Entry {
+    bool (*act)(T& track, double value);
+    double (*read)(T const& track);
+};
 
 // In the order of QVTrackControl.
-Act const kEntries[] = {
-    [](T& t, double v) { return t.SetUserTrackVolume(v); },
-    [](T& t, double v) { return t.SetUserTrackGain(v); },
-    [](T& t, double v) { return t.SetUserRouteMixIn(v != 0.0); },
-    [](T& t, double v) { return t.SetUserRouteFillOut(v != 0.0); },
-    [](T& t, double v) { return t.SetUserRouteOffset(Offset(v)); },
+Entry const kEntries[] = {
+    {[](T& t, double v) { return t.SetUserTrackVolume(v); }, [](T const& t) { return t.GetUserTrackVolume(); }},
+    {[](T& t, double v) { return t.SetUserTrackGain(v); }, [](T const& t) { return t.GetUserTrackGain(); }},
+    {[](T& t, double v) { return t.SetUserRouteMixIn(v != 0.0); },
+     [](T const& t) { return Shown(t.GetUserRouteMixIn()); }},
+    {[](T& t, double v) { return t.SetUserRouteFillOut(v != 0.0); },
+     [](T const& t) { return Shown(t.GetUserRouteFillOut()); }},
+    {[](T& t, double v) { return t.SetUserRouteOffset(Offset(v)); },
+     [](T const& t) { return static_cast<double>(t.GetUserRouteOffset()); }},
 };
 
 static_assert(sizeof(kEntries) / sizeof(kEntries[0]) == static_cast<std::size_t>(QVTrackControl::Count),
@@ -35,5 +43,11 @@ static_assert(sizeof(kEntries) / sizeof(kEntries[0]) == static_cast<std::size_t>
 bool QVTrackControlAct(QVObjectTrack& track, QVTrackControl control, double value)
 {
     auto const index = static_cast<std::size_t>(control);
-    return index < static_cast<std::size_t>(QVTrackControl::Count) && kEntries[index](track, value);
+    return index < static_cast<std::size_t>(QVTrackControl::Count) && kEntries[index].act(track, value);
+}
+
+double QVTrackControlRead(QVObjectTrack const& track, QVTrackControl control)
+{
+    auto const index = static_cast<std::size_t>(control);
+    return index < static_cast<std::size_t>(QVTrackControl::Count) ? kEntries[index].read(track) : 0.0;
 }

@@ -7,7 +7,8 @@
 // value keeps therefore holds wherever the change comes from.
 //
 // Acting calls the track's user operation (never a command: these changes
-// are not undoable) and answers whether it changed something.
+// are not undoable) and answers whether it changed something. Reading gives
+// the value the control shows, a number or a flag as 0 and 1.
 
 class QVObjectTrack;
 
@@ -22,3 +23,5 @@ enum class QVTrackControl : unsigned char {
 
 // The one entry by which a surface changes a track.
 bool QVTrackControlAct(QVObjectTrack& track, QVTrackControl control, double value);
+// The value the control shows.
+double QVTrackControlRead(QVObjectTrack const& track, QVTrackControl control);

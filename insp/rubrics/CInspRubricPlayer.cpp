@@ -2,6 +2,7 @@
 
 #include "app/toolkit/JCStrings.h"
 #include "engine/environment/QVLocale.h"
+#include "engine/objects/QVPlayableViewState.h"
 #include "engine/params/QVParamInfo.h"
 
 namespace {
@@ -10,11 +11,6 @@ juce::String Loc(char const* text) { return juce::String(QVLocaleGetString(text)
 juce::String GuiName(QVParamInfo const& info) { return AK2JCString(info.GuiNameWithUnit()); }
 
 bool ToolkitAltDown() { return juce::ModifierKeys::getCurrentModifiers().isAltDown(); }
-
-bool IsRunning(QVObjectPlayable const& node)
-{
-    return node.IsUserPlay() || node.IsUserRewind() || node.IsUserForward() || node.IsUserScrub();
-}
 
 }  // namespace
 
@@ -166,14 +162,8 @@ void CInspRubricPlayer::OnIdlingCallback()
         RefreshAllDatas();
         return;
     }
-    for (QVObjectPlayable const* node = player; node != nullptr; node = node->GetFLOwningCursor()) {
-        if (IsRunning(*node)) {
-            LowSetEditorValue(mTimeField, Shown(QVPlayerControl::Time));
-            return;
-        }
-        if (QVPlayableKindIsCursor(node->GetKind()) || !QVPlayableKindIsSub(node->GetKind()))
-            return;
-    }
+    if (QVPlayableViewIsRunning(*player))
+        LowSetEditorValue(mTimeField, Shown(QVPlayerControl::Time));
 }
 
 void CInspRubricPlayer::buttonClicked(juce::Button* button)

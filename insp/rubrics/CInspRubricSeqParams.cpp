@@ -55,10 +55,12 @@ void CInspRubricSeqParams::RefreshAllDatas()
     QVObjectSequence* const object = GetObject();
     if (object == nullptr)
         return;
-    LowSetEditorValue(mVolumeField, object->GetUserVolume());
-    LowSetEditorValue(mPanoraField, object->GetUserPanora());
-    mMuteToggle.setToggleState(object->IsUserMute(), juce::dontSendNotification);
-    mSoloToggle.setToggleState(object->IsUserSolo(), juce::dontSendNotification);
+    // The values as their controls show them, as the strip reads them.
+    auto shown = [object](QVPlayerControl control) { return QVPlayerControlGetInfo(control).read(*object); };
+    LowSetEditorValue(mVolumeField, shown(QVPlayerControl::Volume));
+    LowSetEditorValue(mPanoraField, shown(QVPlayerControl::Panora));
+    mMuteToggle.setToggleState(shown(QVPlayerControl::Mute) != 0.0, juce::dontSendNotification);
+    mSoloToggle.setToggleState(shown(QVPlayerControl::Solo) != 0.0, juce::dontSendNotification);
     LowSetEditorValue(mPresetDurField, object->GetPresetsBlock().GetRecallDuration());
     mStateStamp = object->GetStateStamp();
 }

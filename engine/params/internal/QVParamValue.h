@@ -45,11 +45,6 @@ struct QVParamValue {
 // - real and interval: passed on.
 bool QVParamCheckValue(QVParamInfo const& info, double x, bool strict, QVParamValue* value);
 
-// The transport rows (ToBegin, ToEnd, PeekPhases, PokePhases, RelaTime,
-// SpeedLess, SpeedMore): true when the ID is one of them, once the
-// playable's operation ran. Reading: RelaTime only.
-bool QVParamSetTransport(QVObjectPlayable* playable, unsigned int id, double x);
-bool QVParamGetTransport(QVObjectPlayable const* playable, unsigned int id, double* x);
 // The preset rows of a sequence; reading: PresetDur only.
 bool QVParamSetPreset(QVObjectSequence* sequence, unsigned int id, unsigned int index, double x);
 bool QVParamGetPreset(QVObjectSequence const* sequence, unsigned int id, double* x);

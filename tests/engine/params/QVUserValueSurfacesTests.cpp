@@ -5,6 +5,7 @@
 // and strictly (the C-style interface, scripts), and the presets.
 
 #include "engine/objects/QVPlayerControlInfo.h"
+#include "engine/objects/QVPlayerLink.h"
 #include "engine/objects/QVPresetPlayable.h"
 #include "engine/params/QVParams.h"
 #include "engine/tracks/QVObjectTrack.h"
@@ -202,3 +203,99 @@ TEST_F(QVUserValueSurfacesTest, EverySurfaceOfATrackKeepsItsRules)
 }
 
 }  // namespace
+
+TEST_F(QVUserValueSurfacesTest, EveryValueRowReadsAndWritesTheSameValueThroughTheParametersAndTheStripsLink)
+{
+    // Each readable row of a playable with the control the strip binds to
+    // it, and two values to set in turn.
+    struct Row {
+        unsigned int id;
+        QVPlayerControl control;
+        double first;
+        double second;
+    };
+    Row const rows[] = {
+        {kQVPrmID_Play, QVPlayerControl::PlayTo, 1.0, 0.0},
+        {kQVPrmID_Scrub, QVPlayerControl::ScrubTo, 1.0, 0.0},
+        {kQVPrmID_Loop, QVPlayerControl::Loop, 1.0, 0.0},
+        {kQVPrmID_Stated, QVPlayerControl::Stated, 1.0, 0.0},
+        {kQVPrmID_Rewind, QVPlayerControl::RewindTo, 1.0, 0.0},
+        {kQVPrmID_Forward, QVPlayerControl::ForwardTo, 1.0, 0.0},
+        {kQVPrmID_Phase, QVPlayerControl::Phase, 0.25, 0.5},
+        {kQVPrmID_RelaTime, QVPlayerControl::RelaTime, 0.5, 0.25},
+        {kQVPrmID_Time, QVPlayerControl::Time, 1.5, 0.75},
+        {kQVPrmID_Span, QVPlayerControl::Span, 2.0, 0.5},
+        {kQVPrmID_Speed, QVPlayerControl::Speed, 0.5, -2.0},
+        {kQVPrmID_SpeedWow, QVPlayerControl::SpeedWow, 0.3, 0.0},
+        {kQVPrmID_SpeedSubx, QVPlayerControl::SpeedSubx, 0.2, 0.0},
+        {kQVPrmID_Mute, QVPlayerControl::Mute, 1.0, 0.0},
+        {kQVPrmID_Solo, QVPlayerControl::Solo, 1.0, 0.0},
+        {kQVPrmID_Volume, QVPlayerControl::Volume, -6.0, -40.0},
+        {kQVPrmID_Gain, QVPlayerControl::Gain, 0.5, 2.0},
+        {kQVPrmID_Panora, QVPlayerControl::Panora, -0.25, 0.75},
+        {kQVPrmID_Fadio, QVPlayerControl::Fadio, 0.5, 1.0},
+    };
+    AKTree const* const tree = &doc.tree;
+    ASSERT_GT(cursor->GetFLSubPlayables().Count(), 0u);
+    QVObjectPlayable* const sub = cursor->GetFLSubPlayables()[0];
+    for (Row const& row : rows) {
+        // Each row is taken by some class; one that a class does not take is
+        // not read on it either.
+        bool taken = false;
+        for (QVObjectPlayable* playable : {static_cast<QVObjectPlayable*>(sequence), cursor, sub, single}) {
+            SCOPED_TRACE("row " + std::to_string(row.id) + " on kind " + std::to_string(playable->GetKind()));
+            QVPlayerLink strip(tree, playable->GetID(), row.control);
+            double read = 0.0;
+            double shown = 0.0;
+            // OSC's way in: the loose parameter request; the strip shows it.
+            if (!QVParams::SetObjectParameter(playable, row.id, 0, row.first, 0.0, false, nullptr)) {
+                EXPECT_FALSE(QVParams::GetObjectParameter(playable, row.id, 0, &read, nullptr, nullptr));
+                continue;
+            }
+            taken = true;
+            ASSERT_TRUE(QVParams::GetObjectParameter(playable, row.id, 0, &read, nullptr, nullptr));
+            ASSERT_TRUE(strip.Read(&shown));
+            EXPECT_EQ(read, shown);
+            // The strip's way in; the parameter answers it.
+            strip.Act(row.second);
+            ASSERT_TRUE(QVParams::GetObjectParameter(playable, row.id, 0, &read, nullptr, nullptr));
+            ASSERT_TRUE(strip.Read(&shown));
+            EXPECT_EQ(read, shown);
+            // A sequence plays through its players, and the relative time of
+            // an empty interval is 0: those show what the object made of it.
+            if (playable != sequence && row.id != kQVPrmID_RelaTime) {
+                EXPECT_NEAR(read, row.second, 1e-9);
+            }
+            QVPlayerControlAct(*playable, QVPlayerControl::Stop, 0.0);
+        }
+        EXPECT_TRUE(taken) << "row " << row.id;
+    }
+
+    // The track's rows and its controls.
+    struct TrackRow {
+        unsigned int id;
+        QVTrackControl control;
+        double first;
+        double second;
+    };
+    TrackRow const trackRows[] = {
+        {kQVPrmID_TrackVolume, QVTrackControl::Volume, -6.0, -12.0},
+        {kQVPrmID_Volume, QVTrackControl::Volume, -3.0, 0.0},
+        {kQVPrmID_TrackGain, QVTrackControl::Gain, 0.5, 1.0},
+        {kQVPrmID_TrackRouteMixIn, QVTrackControl::RouteMixIn, 1.0, 0.0},
+        {kQVPrmID_TrackRouteFillOut, QVTrackControl::RouteFillOut, 1.0, 0.0},
+        {kQVPrmID_TrackRouteOffset, QVTrackControl::RouteOffset, 1.0, 0.0},
+    };
+    for (TrackRow const& row : trackRows) {
+        SCOPED_TRACE("track row " + std::to_string(row.id));
+        double read = 0.0;
+        ASSERT_TRUE(QVParams::SetObjectParameter(track, row.id, 0, row.first, 0.0, false, nullptr));
+        ASSERT_TRUE(QVParams::GetObjectParameter(track, row.id, 0, &read, nullptr, nullptr));
+        EXPECT_EQ(read, QVTrackControlRead(*track, row.control));
+        EXPECT_NEAR(read, row.first, 1e-9);
+        QVTrackControlAct(*track, row.control, row.second);
+        ASSERT_TRUE(QVParams::GetObjectParameter(track, row.id, 0, &read, nullptr, nullptr));
+        EXPECT_EQ(read, QVTrackControlRead(*track, row.control));
+        EXPECT_NEAR(read, row.second, 1e-9);
+    }
+}
