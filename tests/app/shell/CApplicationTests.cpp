@@ -487,10 +487,16 @@ TEST_F(ApplicationTest, TheOpenDialogOpensTheChosenDocumentsInOrderAndBringsAnOp
             browser->setRoot(juce::File(folder.string()));
             return false;
         }
+        // Rows chosen while the directory scan still runs are lost when it
+        // refreshes them: choose once the scan is over and the browser has
+        // all three.
         auto* list = JCFindComponent<juce::FileListComponent>(modal);
-        if (list == nullptr || static_cast<juce::ListBox*>(list)->getModel()->getNumRows() < 3)
+        if (list == nullptr || list->directoryContentsList.isStillLoading() ||
+            static_cast<juce::ListBox*>(list)->getModel()->getNumRows() < 3)
             return false;
         list->selectRangeOfRows(0, 2);
+        if (browser->getNumSelectedFiles() != 3)
+            return false;
         open->triggerClick();
         return true;
     });

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -195,17 +196,21 @@ public:
 
     // Starts the server and waits for its playback ports; the log goes to
     // logPath. False, with the reason, when it could not run here.
+    // The machine's JACK servers are a shared, limited resource ("Too many
+    // servers already active" while other tests run theirs): a server that
+    // does not come up is tried once more, fresh, under another name.
     bool Start(int period, std::string const& logPath, std::string* reason)
     {
-        if (!mSlot.Acquire()) {
-            *reason = "no JACK server name of the tests' pool came free";
-            return false;
-        }
-        mName = mSlot.Name();
-        setenv("JACK_DEFAULT_SERVER", mName.c_str(), 1);
-        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         mPeriod = period;
-        return Run(logPath, reason);
+        std::string first;
+        if (StartFresh(logPath, &first))
+            return true;
+        std::cout << "The JACK server did not start (" << first << "); trying once more with a fresh one." << std::endl;
+        std::string second;
+        if (StartFresh(logPath, &second))
+            return true;
+        *reason = second;
+        return false;
     }
 
     // Ends the server as Stop does but keeps its name for StartAgain: a
@@ -244,6 +249,19 @@ public:
     pid_t Pid() const { return mServer.Pid(); }
 
 private:
+    // Takes a free name of the pool and starts a server under it.
+    bool StartFresh(std::string const& logPath, std::string* reason)
+    {
+        if (!mSlot.Acquire()) {
+            *reason = "no JACK server name of the tests' pool came free";
+            return false;
+        }
+        mName = mSlot.Name();
+        setenv("JACK_DEFAULT_SERVER", mName.c_str(), 1);
+        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        return Run(logPath, reason);
+    }
+
     // Starts jackd under the server's name and waits for its playback ports.
     bool Run(std::string const& logPath, std::string* reason)
     {

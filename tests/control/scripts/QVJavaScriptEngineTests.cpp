@@ -224,7 +224,12 @@ TEST_F(JavaScriptEngine, TeardownOfADeepObjectGraphStaysWithinTheTimeOut)
 
 TEST_F(JavaScriptEngine, PlainRecursionIsStoppedByTheCallDepthLimit)
 {
+    // The time-out must not come first: under the thread checker on a busy
+    // machine the recursion to the limit can take longer than the fixture's
+    // second.
+    QVJavaScriptEngine::sShared.SetTimeOutOverride(120.0);
     QVJavaScriptEngine::Report const report = Run("var n = 0;\nfunction f() { n++; f(); }\nf();");
+    QVJavaScriptEngine::sShared.SetTimeOutOverride(0.0);
     EXPECT_EQ(report.mStatus, kQVErrorJScriptSyntaxError);
     EXPECT_EQ(report.mLine, 2);
     EXPECT_EQ(std::string(report.mMessage.c_str()).rfind("Run-time error, ", 0), 0u) << report.mMessage.c_str();
