@@ -1,5 +1,6 @@
 #include "engine/tracks/QVObjectTrackZoneBuffer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <thread>
@@ -22,6 +23,16 @@ QVObjectTrackZoneBuffer::Snapshot* QVObjectTrackZoneBuffer::NewSnapshot(QVTrackZ
     Snapshot* const snapshot = ::new (block) Snapshot();
     ::new (block + kZonesOffset) QVTrackZoneArray(zones);
     return snapshot;
+}
+
+void QVObjectTrackZoneBuffer::RefillSnapshot(Snapshot* snapshot, QVTrackZoneArray const& zones)
+{
+    unsigned char* const block = reinterpret_cast<unsigned char*>(snapshot);
+    QVTrackZoneArray& held = *std::launder(reinterpret_cast<QVTrackZoneArray*>(block + kZonesOffset));
+    unsigned int const count = zones.Count();
+    if (held.Capacity() < count)
+        held.Reserve(std::max(count, held.Capacity() + held.Capacity() / 2));
+    held = zones;
 }
 
 void QVObjectTrackZoneBuffer::DeleteSnapshot(Snapshot* snapshot)
@@ -56,11 +67,19 @@ QVObjectTrackZoneBuffer::~QVObjectTrackZoneBuffer()
     for (Retired const& retired : mRetired)
         DeleteSnapshot(retired.snapshot);
     DeleteSnapshot(mLive.load(std::memory_order_seq_cst));
+    if (mSpare != nullptr)
+        DeleteSnapshot(mSpare);
 }
 
 void QVObjectTrackZoneBuffer::Publish()
 {
-    Snapshot* const old = mLive.exchange(NewSnapshot(mEditing), std::memory_order_seq_cst);
+    Snapshot* next = mSpare;
+    mSpare = nullptr;
+    if (next != nullptr)
+        RefillSnapshot(next, mEditing);
+    else
+        next = NewSnapshot(mEditing);
+    Snapshot* const old = mLive.exchange(next, std::memory_order_seq_cst);
     mRetired.push_back(Retired{old, false});
     Reclaim();
     // Bound the memory held by retired lists: wait, on this thread only,
@@ -81,9 +100,12 @@ void QVObjectTrackZoneBuffer::Reclaim()
             retired.unreachable = true;
     size_t kept = 0;
     for (Retired const& retired : mRetired) {
-        if (retired.unreachable && retired.snapshot->readers.load(std::memory_order_seq_cst) == 0)
-            DeleteSnapshot(retired.snapshot);
-        else
+        if (retired.unreachable && retired.snapshot->readers.load(std::memory_order_seq_cst) == 0) {
+            if (mSpare == nullptr)
+                mSpare = retired.snapshot;
+            else
+                DeleteSnapshot(retired.snapshot);
+        } else
             mRetired[kept++] = retired;
     }
     mRetired.resize(kept);

@@ -11,13 +11,19 @@
 //     LockForAudio:   entering += 1; s = live; s.readers += 1; entering -= 1
 //     UnlockForAudio: s.readers -= 1
 //   Publisher (message thread only):
-//     Publish: s' = copy of the editing copy (allocated here); old = swap(live, s');
+//     Publish: s' = copy of the editing copy (into the spare snapshot when
+//              there is one, else allocated here); old = swap(live, s');
 //              old joins the retired list; Reclaim.
 //     Reclaim: when `entering` is seen 0, every snapshot retired before that
 //              load can no longer be picked up by a reader that has not yet
-//              counted itself in; such a snapshot is deleted once its own
-//              reader count is 0. Others wait for a later Reclaim (each
+//              counted itself in; such a snapshot is free once its own
+//              reader count is 0: the first one freed is kept as the spare,
+//              the others are deleted. Others wait for a later Reclaim (each
 //              Publish, and the owner's idle passes).
+// The spare keeps the memory of a long list from one edit to the next: an
+// edit copies the zones into memory already mapped, and a list that grows
+// grows its spare by half again, so appending zone after zone costs one copy
+// of the zones per edit, without allocating.
 // A reader's window between reading the pointer and counting itself in is
 // a few instructions long, and it is the only thing the publisher ever waits
 // for: when more than kQVTrackZoneRetiredMax snapshots are waiting, Publish
@@ -59,6 +65,8 @@ public:
     // Deletes the retired snapshots no reader can reach any more.
     void Reclaim();
     unsigned int CountRetired() const { return static_cast<unsigned int>(mRetired.size()); }
+    // Whether a freed snapshot waits to hold the next published list.
+    bool HasSpare() const { return mSpare != nullptr; }
 
     // --- Audio thread ---
 
@@ -78,6 +86,9 @@ private:
     };
 
     static Snapshot* NewSnapshot(QVTrackZoneArray const& zones);
+    // The zones copied into a freed snapshot, whose list grows by half
+    // again when they do not fit.
+    static void RefillSnapshot(Snapshot* snapshot, QVTrackZoneArray const& zones);
     static void DeleteSnapshot(Snapshot* snapshot);
     static QVTrackZoneArray const& ZonesOf(Snapshot const* snapshot);
     static Snapshot const* SnapshotOf(QVTrackZoneArray const* zones);
@@ -86,4 +97,6 @@ private:
     std::atomic<Snapshot*> mLive;
     mutable std::atomic<int> mEntering{0};
     std::vector<Retired> mRetired;
+    // A freed snapshot (no reader can reach it), reused by the next Publish.
+    Snapshot* mSpare = nullptr;
 };

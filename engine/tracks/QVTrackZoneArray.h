@@ -57,6 +57,7 @@ public:
     QVTrackZone const* end() const { return mZones.end(); }
     void Clear() { mZones.Clear(); }
     void Reserve(unsigned int count) { mZones.Reserve(count); }
+    unsigned int Capacity() const { return mZones.Capacity(); }
     void Push(QVTrackZone const& zone) { mZones.Push(zone); }
     void Append(QVTrackZoneArray const& other) { mZones.Append(other.mZones); }
     void Insert(unsigned int index, QVTrackZone const& zone) { mZones.Insert(index, zone); }

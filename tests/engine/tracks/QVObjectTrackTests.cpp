@@ -641,3 +641,38 @@ TEST_F(QVObjectTrackTest, RenumberingIgnoresSilenceAndWarnsOnUnknownSounds)
 }
 
 }  // namespace
+
+TEST_F(QVObjectTrackTest, AppendedZonesReachTheLiveListWhileAReaderHoldsAnOldOne)
+{
+    // Zones appended one by one: each edit publishes a whole list, reusing
+    // the memory of a list no reader holds, never one a reader still reads.
+    TrackPtr track = NewTrack();
+    QVTrackZoneArray expected;
+    QVTrackZoneArray const* held = nullptr;
+    QVTrackZoneArray heldCopy;
+    constexpr unsigned int kZones = 3000;
+    for (unsigned int i = 0; i < kZones; ++i) {
+        QVTrackZone const zone = QVTrackZone::Make(static_cast<QVProviderID>(1 + i % 7), 0.0, 0.5 + 0.001 * (i % 13));
+        double const end = track->GetTrackZones().GetEndTime();
+        ASSERT_TRUE(track->DoTrackPartInsert(zone, end, 1)) << i;
+        expected.Push(zone);
+        if (i == 1000) {
+            held = track->LockTrackZonesForAudioCallback();
+            heldCopy = *held;
+        }
+        if (i == 2000) {
+            // The held list stayed as it was through a thousand edits.
+            ASSERT_TRUE(*held == heldCopy);
+            track->UnlockTrackZonesForAudioCallback(held);
+        }
+    }
+    expected.UpdateZonesLocalTime(nullptr, nullptr);
+    QVTrackZoneArray const& live = track->GetTrackZones();
+    ASSERT_EQ(live.Count(), kZones);
+    for (unsigned int i = 0; i < kZones; ++i) {
+        EXPECT_EQ(live[i].GetProviderID(), expected[i].GetProviderID()) << i;
+        EXPECT_DOUBLE_EQ(live[i].GetLocalTimeIntv().beg, expected[i].GetLocalTimeIntv().beg) << i;
+        EXPECT_DOUBLE_EQ(live[i].GetLocalTimeIntv().end, expected[i].GetLocalTimeIntv().end) << i;
+    }
+    EXPECT_TRUE(CopiesAgree(*track));
+}
