@@ -642,20 +642,31 @@ TEST_F(QVObjectTrackTest, RenumberingIgnoresSilenceAndWarnsOnUnknownSounds)
 
 }  // namespace
 
-TEST_F(QVObjectTrackTest, AppendedZonesReachTheLiveListWhileAReaderHoldsAnOldOne)
+TEST_F(QVObjectTrackTest, ZonesAddedOneByOneGiveTheListOfAFullPassWhileAReaderHoldsAnOldOne)
 {
-    // Zones appended one by one: each edit publishes a whole list, reusing
-    // the memory of a list no reader holds, never one a reader still reads.
+    // Zones appended one by one, with silences that merge with the one
+    // before and zones inserted inside others: after every edit the live
+    // list is the one a full pass over the same edits gives, field by field.
+    // Each edit publishes into the memory of a list no reader holds, never
+    // into one a reader still reads.
     TrackPtr track = NewTrack();
     QVTrackZoneArray expected;
     QVTrackZoneArray const* held = nullptr;
     QVTrackZoneArray heldCopy;
     constexpr unsigned int kZones = 3000;
     for (unsigned int i = 0; i < kZones; ++i) {
-        QVTrackZone const zone = QVTrackZone::Make(static_cast<QVProviderID>(1 + i % 7), 0.0, 0.5 + 0.001 * (i % 13));
+        QVTrackZone const zone = (i % 11 == 5 || i % 11 == 6) ? QVTrackZone::MakeSilence(0.25)
+                                                              : QVTrackZone::Make(static_cast<QVProviderID>(1 + i % 7),
+                                                                                  0.0, 0.5 + 0.001 * (i % 13));
+        // Mostly at the end; now and then inside a zone, splitting it.
         double const end = track->GetTrackZones().GetEndTime();
-        ASSERT_TRUE(track->DoTrackPartInsert(zone, end, 1)) << i;
-        expected.Push(zone);
+        double const time = i % 97 == 50 ? end * 0.37 : end;
+        QVTrackZoneArray source;
+        source.Push(zone);
+        ASSERT_TRUE(track->DoTrackPartInsert(zone, time, 1)) << i;
+        ASSERT_EQ(expected.InsertZones(time, source, 1, true), kQVTrackZoneEditChanged) << i;
+        expected.UpdateZonesLocalTime(nullptr, nullptr, track->GetZoneFadeDuration());
+        ASSERT_TRUE(track->GetTrackZones() == expected) << i;
         if (i == 1000) {
             held = track->LockTrackZonesForAudioCallback();
             heldCopy = *held;
@@ -666,13 +677,6 @@ TEST_F(QVObjectTrackTest, AppendedZonesReachTheLiveListWhileAReaderHoldsAnOldOne
             track->UnlockTrackZonesForAudioCallback(held);
         }
     }
-    expected.UpdateZonesLocalTime(nullptr, nullptr);
-    QVTrackZoneArray const& live = track->GetTrackZones();
-    ASSERT_EQ(live.Count(), kZones);
-    for (unsigned int i = 0; i < kZones; ++i) {
-        EXPECT_EQ(live[i].GetProviderID(), expected[i].GetProviderID()) << i;
-        EXPECT_DOUBLE_EQ(live[i].GetLocalTimeIntv().beg, expected[i].GetLocalTimeIntv().beg) << i;
-        EXPECT_DOUBLE_EQ(live[i].GetLocalTimeIntv().end, expected[i].GetLocalTimeIntv().end) << i;
-    }
+    EXPECT_DOUBLE_EQ(track->GetTrackZones().GetEndTime(), expected.GetEndTime());
     EXPECT_TRUE(CopiesAgree(*track));
 }
