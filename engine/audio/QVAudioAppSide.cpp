@@ -9,6 +9,12 @@
 
 void QVAudioAppSide::SynchronizeSourcePool(QVAudioSourcePool* copy, QVObjectFolderSequence const* folder) const
 {
+    LowSynchronizeSourcePool(copy, folder);
+    copy->visit.Rebuild(copy->pools);
+}
+
+void QVAudioAppSide::LowSynchronizeSourcePool(QVAudioSourcePool* copy, QVObjectFolderSequence const* folder) const
+{
     if (copy->removeDead) {
         rRemoveDeadPools(&copy->pools);
         copy->removeDead = false;

@@ -26,7 +26,8 @@ public:
     QVAudioAppSide(QVAudioAppSide const&) = delete;
     QVAudioAppSide& operator=(QVAudioAppSide const&) = delete;
 
-    // With no folder every living record becomes Dying.
+    // With no folder every living record becomes Dying. The copy's visit
+    // list is built afresh.
     void SynchronizeSourcePool(QVAudioSourcePool* copy, QVObjectFolderSequence const* folder) const;
 
     // Erases the Dead records, keeping the order of the others, at every level.
@@ -36,6 +37,7 @@ public:
                                       bool linksChanged) const;
 
 private:
+    void LowSynchronizeSourcePool(QVAudioSourcePool* copy, QVObjectFolderSequence const* folder) const;
     // A found record whose object's far stamp moved: its sub-records follow.
     void SynchronizeFoundPool(QVAudioPool* pool) const;
     // Appends the Born record of a new object.

@@ -157,13 +157,24 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
     block->Zeroset(kQVSampleRangeAll);
     double const dt = BlockDuration(*block);
     unsigned int count = 0;
-    for (QVAudioPool& record : pool->pools) {
-        QVObjectPoolable* const object = record.object;
-        if (record.IsDead() || object == nullptr || !object->IsKindOfT<QVObjectSequence>())
+    unsigned int visits = 0;
+    QVAudioVisitList& visit = pool->visit;
+    visit.CatchWakes(pool->pools);
+    for (unsigned int position = 0; position < visit.Count();) {
+        unsigned int const index = visit[position];
+        QVAudioPool* const record = index < pool->pools.size() ? &pool->pools[index] : nullptr;
+        QVObjectPoolable* const object = record != nullptr ? record->object : nullptr;
+        if (record == nullptr || record->IsDead() || object == nullptr || !object->IsKindOfT<QVObjectSequence>()) {
+            visit.RemoveAt(position);
             continue;
+        }
         auto* const sequence = static_cast<QVObjectSequence*>(object);
+        // Read before the states: a wake after this read keeps the sequence
+        // awake whatever this block finds.
+        unsigned int const wakes = sequence->RTGetWakeCount();
+        ++visits;
         QXSampleBuffer<double>* const target = count == 0 ? block : scratch;
-        if (target != nullptr && GrabAudioBlockOfSequence(target, record, sequence)) {
+        if (target != nullptr && GrabAudioBlockOfSequence(target, *record, sequence)) {
             if (target != block)
                 block->CopyAdd(*scratch, kQVSampleRangeAll);
             ++count;
@@ -172,15 +183,45 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
         QVPresetsBlock& presets = sequence->GetPresetsBlock();
         if (presets.GetRecallIndex() != -1)
             presets.DoSchedul(dt);
+        if (IsSequenceAtRest(*record, sequence)) {
+            sequence->RTSleep(wakes);
+            visit.RemoveAt(position);
+            continue;
+        }
+        ++position;
     }
     if (scratch != nullptr)
         mMemory.ReleaseWorkingBuffer(*scratch);
+    mLastBlockVisits.store(visits, std::memory_order_relaxed);
 
     double const target = mTargetMasterGain.load(std::memory_order_relaxed);
     if (count > 0)
         block->ApplyGain(mPrevMasterGain, target, kQVSampleRangeAll);
     mPrevMasterGain = target;
     return count > 0;
+}
+
+bool QVAudioCallback::IsSequenceAtRest(QVAudioPool const& record, QVObjectSequence const* sequence)
+{
+    if (QVAudioVisitList::HasLifeChange(record) || sequence->GetPluginInstance() != nullptr ||
+        sequence->GetFLPluginCount() > 0 || sequence->GetPresetsBlock().GetRecallIndex() != -1 ||
+        sequence->GetRTCurrState().scrubbing)
+        return false;
+    for (QVAudioPool const& sub : record.subPools) {
+        QVObjectPlayable const* const player = PlayableOf(sub);
+        if (player == nullptr)
+            continue;
+        if (player->GetRTPrevState().playing || player->GetRTCurrState().playing)
+            return false;
+        if (!sub.subsArePlayers)
+            continue;
+        for (QVAudioPool const& subSub : sub.subPools) {
+            QVObjectPlayable const* const atomic = PlayableOf(subSub);
+            if (atomic != nullptr && (atomic->GetRTPrevState().playing || atomic->GetRTCurrState().playing))
+                return false;
+        }
+    }
+    return true;
 }
 
 unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAudioPool& pool, double parentSpeed,

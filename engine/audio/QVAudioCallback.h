@@ -1,7 +1,8 @@
 #pragma once
 
 // QVAudioCallback: the mixer of one document. Once per block it walks the
-// live pool tree of the document's audio source: every sequence, its
+// live pool tree of the document's audio source: every sequence of the
+// live copy's visit list (those that may sound, QVAudioVisitList), its
 // players, the subs of each multi-player and the tracks each single player
 // reads. It first brings every playable's real-time state up to date for
 // the block, then renders from the bottom up: the tracks of a single player,
@@ -75,8 +76,15 @@ public:
     // Block duration: working frames / rate, 0 without a positive rate.
     static double BlockDuration(QXSampleBuffer<double> const& buffer);
 
+    // Sequence records the last block visited (any thread): those that
+    // sounded, faded, rang or changed life, and those just woken.
+    unsigned int GetLastBlockSequenceVisits() const { return mLastBlockVisits.load(std::memory_order_relaxed); }
+
 private:
     static bool rUpdatePoolsLivingState(QVAudioPoolArray& pools);
+    // After its block: nothing in the sequence plays, fades, rings, recalls
+    // or changes life, so the next blocks may leave it asleep.
+    static bool IsSequenceAtRest(QVAudioPool const& record, QVObjectSequence const* sequence);
     // The single player's block added into buffer, outside own-gain mode:
     // the same bits as GrabAudioBlockOfAtomic into a buffer of its own,
     // added into this one, without the copies. True when it sounded.
@@ -100,6 +108,7 @@ private:
     std::atomic<double> mTargetMasterGain{1.0};
     std::atomic<double> mMasterVolume{0.0};
     std::atomic<unsigned int> mChangeStamp{kAKNullStampVers};
+    std::atomic<unsigned int> mLastBlockVisits{0};
 };
 
 // A test hook: does nothing and returns 0.

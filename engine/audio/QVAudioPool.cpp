@@ -25,6 +25,17 @@ void rDebugPrint(QVAudioPoolArray const& pools, unsigned int depth)
 
 }  // namespace
 
+QVAudioSourcePool& QVAudioSourcePool::operator=(QVAudioSourcePool const& other)
+{
+    if (this == &other)
+        return *this;
+    subLinksStamp = other.subLinksStamp;
+    farSubLinksStamp = other.farSubLinksStamp;
+    removeDead = other.removeDead;
+    pools = other.pools;
+    return *this;
+}
+
 char const* QVAudioPoolLifeWord(unsigned int life)
 {
     static char const* const kWords[] = {"Dead", "Dyng", "Life", "Born"};

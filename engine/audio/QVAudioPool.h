@@ -17,6 +17,7 @@
 // run beside a block.
 
 #include "tree/nodes/AKNodeID.h"
+#include "engine/audio/QVAudioVisitList.h"
 #include "foundation/values/AKStamps.h"
 
 #include <atomic>
@@ -59,6 +60,12 @@ struct QVAudioPool {
 typedef std::vector<QVAudioPool> QVAudioPoolArray;
 
 struct QVAudioSourcePool {
+    QVAudioSourcePool() = default;
+    QVAudioSourcePool(QVAudioSourcePool const& other) { *this = other; }
+    // Stamps, flag and records: the visit list is each copy's own, built
+    // after each synchronisation of that copy.
+    QVAudioSourcePool& operator=(QVAudioSourcePool const& other);
+
     // The sequence folder's stamps when last synchronised.
     unsigned int subLinksStamp = kAKNullStampSync;
     unsigned int farSubLinksStamp = kAKNullStampSync;
@@ -66,6 +73,8 @@ struct QVAudioSourcePool {
     // erases the dead records first.
     bool removeDead = false;
     QVAudioPoolArray pools;
+    // The sequence records the blocks visit.
+    QVAudioVisitList visit;
 };
 
 // Diagnostic dump of one copy, a line per record, sub-records indented.

@@ -93,6 +93,19 @@ void QVObjectPlayable::RaiseStateStamp()
     }
 }
 
+std::atomic<unsigned int> QVObjectPlayable::sRTWakeStamp{0};
+
+void QVObjectPlayable::RTWakeSequence()
+{
+    QVObjectPlayable* const sequence =
+        QVPlayableKindIsSequence(mKind.Get()) ? this : mOwningSequence.load(std::memory_order_acquire);
+    // The sequence's count first: a block that sees the new stamp finds the
+    // sequence awake.
+    if (sequence != nullptr)
+        sequence->mRTWakes.fetch_add(1, std::memory_order_seq_cst);
+    sRTWakeStamp.fetch_add(1, std::memory_order_seq_cst);
+}
+
 void QVObjectPlayable::UserChanged(bool modified)
 {
     RaiseStateStamp();
@@ -153,6 +166,7 @@ bool QVObjectPlayable::SetUserPlay(unsigned int play)
     mRewind.Set(false);
     mForward.Set(false);
     UserChanged(false);
+    RTWakeSequence();
     return true;
 }
 
@@ -169,6 +183,7 @@ bool QVObjectPlayable::LowSetRewindOrForward(QVPlayableValue<bool>* member, QVPl
     }
     member->Set(value);
     UserChanged(false);
+    RTWakeSequence();
     return true;
 }
 
@@ -197,6 +212,7 @@ bool QVObjectPlayable::SetUserScrubMode(unsigned int scrub)
     }
     mScrub.Set(value);
     UserChanged(false);
+    RTWakeSequence();
     return true;
 }
 
@@ -395,7 +411,7 @@ bool QVObjectPlayable::LowSetUserTimeAndSpan(double time, double span, bool plac
 void QVObjectPlayable::SetFLLinks(QVObjectPlayable* owningSequence, QVObjectPlayable* owningCursor,
                                   QVObjectPlayable* parent, unsigned int index)
 {
-    mOwningSequence = owningSequence;
+    mOwningSequence.store(owningSequence, std::memory_order_release);
     mOwningCursor = owningCursor;
     mParentPlayable = parent;
     mIndex = index;

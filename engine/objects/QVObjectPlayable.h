@@ -274,6 +274,26 @@ public:
     QVPlayableRTState const& GetRTPrevState() const { return mRTPrevState; }
     QVPlayableRTState const& GetRTCurrState() const { return mRTCurrState; }
 
+    // --- Waking the blocks (any thread) ---
+
+    // The blocks visit only the sequences that may sound: a sequence falls
+    // asleep once its block found nothing playing, fading or ringing in it,
+    // and the blocks leave it until it is woken. Everything that may start
+    // a sound in a sequence without an edit (a transport started, a
+    // plug-in, a preset recall), from any thread, wakes the playable's
+    // sequence: its wake count moves, then the shared wake stamp, which the
+    // blocks compare once per block before they look for woken sequences.
+    void RTWakeSequence();
+    static unsigned int GetRTWakeStamp() { return sRTWakeStamp.load(std::memory_order_seq_cst); }
+    // A sequence's wakes so far, read by a block before it computes the
+    // sequence's states.
+    unsigned int RTGetWakeCount() const { return mRTWakes.load(std::memory_order_seq_cst); }
+    // Asleep when no wake came after the count the block put it to sleep at.
+    bool RTIsAsleep() const { return mRTSleptAt.load(std::memory_order_seq_cst) == RTGetWakeCount(); }
+    // Block thread: the sequence was found silent by a block that read the
+    // wake count `wakes` before its states.
+    void RTSleep(unsigned int wakes) { mRTSleptAt.store(wakes, std::memory_order_seq_cst); }
+
     // The interval this playable offers to its subs outside the audio path;
     // bounded tells whether it is a window (rather than everything there is).
     // Base (single player): (0, 0), not bounded.
@@ -287,7 +307,7 @@ public:
 
     // --- Links (kept by the concrete classes' fast links) ---
 
-    QVObjectPlayable* GetFLOwningSequence() const { return mOwningSequence; }
+    QVObjectPlayable* GetFLOwningSequence() const { return mOwningSequence.load(std::memory_order_acquire); }
     QVObjectPlayable* GetFLOwningCursor() const { return mOwningCursor; }
     QVObjectPlayable* GetFLParentPlayable() const { return mParentPlayable; }
     QVObjectPlayableArray const& GetFLSubPlayables() const { return *mSubPlayables; }
@@ -424,7 +444,8 @@ private:
     bool mStoredPluginBypass = false;
     AKMemoryBlock mStoredPluginState;
 
-    QVObjectPlayable* mOwningSequence = nullptr;
+    // Read by the wakes of other threads.
+    std::atomic<QVObjectPlayable*> mOwningSequence{nullptr};
     QVObjectPlayable* mOwningCursor = nullptr;
     QVObjectPlayable* mParentPlayable = nullptr;
     QVObjectPlayableArray const* mSubPlayables;
@@ -438,6 +459,11 @@ private:
     QVPlayableValue<double> mWowTarget{0.0};
 
     std::atomic<QVPlayableScrubber*> mScrubber{nullptr};
+
+    // A new playable is awake: the first block that reaches it decides.
+    std::atomic<unsigned int> mRTWakes{1};
+    std::atomic<unsigned int> mRTSleptAt{0};
+    static std::atomic<unsigned int> sRTWakeStamp;
     // Threads inside the present scrubber (the audio thread's block, a user
     // giving a target); the scrubber replaced is deleted only once it is 0.
     std::atomic<int> mScrubberUsers{0};

@@ -43,12 +43,16 @@ void QVObjectPlayable::LowUpdatePlugin(bool withState)
         mStoredPluginBypass = false;
         mStoredPluginState.Free();
     }
-    if (mOwningSequence != nullptr) {
+    QVObjectPlayable* const owningSequence = GetFLOwningSequence();
+    if (owningSequence != nullptr) {
         if (released && created == nullptr)
-            mOwningSequence->ChangeFLPluginCarrierCount(-1);
+            owningSequence->ChangeFLPluginCarrierCount(-1);
         else if (!released && created != nullptr)
-            mOwningSequence->ChangeFLPluginCarrierCount(1);
+            owningSequence->ChangeFLPluginCarrierCount(1);
     }
+    // A plug-in may ring without input: the blocks visit its sequence.
+    if (released || created != nullptr)
+        RTWakeSequence();
 }
 
 bool QVObjectPlayable::AttachPlugin(QVPluginDescUID uid)
@@ -125,7 +129,7 @@ bool QVObjectPlayable::ShowPluginWindow(bool show)
 int QVObjectPlayable::PrepareAudioResources(QVAudioInfo const& info, unsigned long long)
 {
     QVPluginInstance* const instance = GetPluginInstance();
-    if (instance != nullptr && mOwningSequence != nullptr)
+    if (instance != nullptr && GetFLOwningSequence() != nullptr)
         instance->PrepareAudioResources(info);
     return 0;
 }

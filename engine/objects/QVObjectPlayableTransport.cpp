@@ -119,10 +119,11 @@ bool QVObjectPlayable::DoUserToEnd() { return LowMoveToLiveEdge(true); }
 
 bool QVObjectPlayable::DoUserJump(int direction, double viewedDuration)
 {
-    if (mScrub.Get() || mRewind.Get() || mForward.Get() || mOwningSequence == nullptr)
+    QVObjectPlayable const* const sequence = GetFLOwningSequence();
+    if (mScrub.Get() || mRewind.Get() || mForward.Get() || sequence == nullptr)
         return false;
     // The sequence's window when it has a span, else all of it.
-    AKTimeIntv const intv = mOwningSequence->GetRTLiveTimeIntvForSub(nullptr);
+    AKTimeIntv const intv = sequence->GetRTLiveTimeIntvForSub(nullptr);
     double const length = intv.end - intv.beg;
     if (!(length >= kJumpIntvDurMin))
         return false;

@@ -235,6 +235,9 @@ void QVPresetsBlock::Offer(Recall* recall)
     Recall* const old = mOffered.exchange(recall, std::memory_order_acq_rel);
     if (old != nullptr && old != StopMarker())
         delete old;
+    // The blocks run the recall while they visit the sequence.
+    if (mSequence != nullptr)
+        mSequence->RTWakeSequence();
 }
 
 void QVPresetsBlock::CollectRetired()

@@ -157,11 +157,11 @@ QVTrackZoneArray* QVObjectTrack::TrackZonesModifyStart()
     return &mZones.Editing();
 }
 
-void QVObjectTrack::TrackZonesModifyEnd(bool commit)
+void QVObjectTrack::TrackZonesModifyEnd(bool commit, unsigned int same)
 {
     mModifying = false;
     if (commit) {
-        mZones.Publish();
+        mZones.Publish(same);
         mLiveChannelCount.store(mChannelCount, std::memory_order_relaxed);
         // A list still held by a reader waits for the tree's idle passes
         // rather than for the next edit, which may never come.

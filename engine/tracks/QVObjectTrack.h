@@ -116,8 +116,9 @@ public:
 
     QVTrackZoneArray* TrackZonesModifyStart();
     // With commit, the editing copy becomes live; without, it is restored
-    // from the live copy, with the interval and channel count.
-    void TrackZonesModifyEnd(bool commit);
+    // from the live copy, with the interval and channel count. same: the
+    // count of leading zones the edit left as they were (0 when not known).
+    void TrackZonesModifyEnd(bool commit, unsigned int same = 0);
 
     // --- Audio thread ---
 
@@ -212,11 +213,14 @@ public:
 private:
     bool IsInside(AKTimeIntv intv) const;
     bool IsInside(double time) const;
-    // Recomputes the editing copy's times, the interval and channel count.
-    void LowUpdateEditing();
+    // Recomputes the editing copy's times, the interval and channel count,
+    // from zone `from` on when the edit changed none before it; returns the
+    // count of leading zones left as they were.
+    unsigned int LowUpdateEditing(unsigned int from = 0);
     void LowEmptyEditing();
-    // Edit bracket around one zone operation; status 2 publishes.
-    bool LowEditEnd(bool changed);
+    // Edit bracket around one zone operation; status 2 publishes. from: the
+    // first zone the edit changed, when known.
+    bool LowEditEnd(bool changed, unsigned int from = 0);
     void LowSetSoundZone(QVProvider* provider, QVProvider** providerOut, AKString* nameOut);
     bool LowInsert(QVTrackZoneArray const& source, double time, unsigned int count);
     bool LowReplace(QVTrackZoneArray const& source, AKTimeIntv intv, bool keepDuration);

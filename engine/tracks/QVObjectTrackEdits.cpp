@@ -22,13 +22,15 @@ bool QVObjectTrack::IsInside(double time) const
     return QVObjectTrackPrefs::TreatExtraIntv() || (time >= mTrackIntv.beg && time <= mTrackIntv.end);
 }
 
-void QVObjectTrack::LowUpdateEditing()
+unsigned int QVObjectTrack::LowUpdateEditing(unsigned int from)
 {
     double end = 0.0;
     unsigned int channels = 0;
-    mZones.Editing().UpdateZonesLocalTime(&end, &channels, QVObjectTrackPrefs::ZoneFadeDuration());
+    unsigned int const same =
+        mZones.Editing().UpdateZonesLocalTime(&end, &channels, QVObjectTrackPrefs::ZoneFadeDuration(), from);
     mTrackIntv = {0.0, end};
     mChannelCount = channels;
+    return same;
 }
 
 void QVObjectTrack::LowEmptyEditing()
@@ -38,11 +40,12 @@ void QVObjectTrack::LowEmptyEditing()
     mChannelCount = 0;
 }
 
-bool QVObjectTrack::LowEditEnd(bool changed)
+bool QVObjectTrack::LowEditEnd(bool changed, unsigned int from)
 {
+    unsigned int same = 0;
     if (changed)
-        LowUpdateEditing();
-    TrackZonesModifyEnd(changed);
+        same = LowUpdateEditing(from);
+    TrackZonesModifyEnd(changed, same);
     return changed;
 }
 
@@ -52,9 +55,11 @@ bool QVObjectTrack::LowInsert(QVTrackZoneArray const& source, double time, unsig
 {
     QVTrackZoneArray* const zones = TrackZonesModifyStart();
     bool changed = false;
+    // Zones before the first one the insertion changed keep their places.
+    unsigned int from = 0;
     if (!mZones.Holds(&source) && count > 0 && !source.IsEmpty() && IsInside(time))
-        changed = IsChanged(zones->InsertZones(time, source, count, QVObjectTrackPrefs::TreatExtraIntv()));
-    return LowEditEnd(changed);
+        changed = IsChanged(zones->InsertZones(time, source, count, QVObjectTrackPrefs::TreatExtraIntv(), &from));
+    return LowEditEnd(changed, from);
 }
 
 bool QVObjectTrack::DoTrackPartInsert(QVTrackZone const& zone, double time, unsigned int count)

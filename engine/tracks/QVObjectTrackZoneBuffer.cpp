@@ -1,5 +1,6 @@
 #include "engine/tracks/QVObjectTrackZoneBuffer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <thread>
@@ -22,6 +23,16 @@ QVObjectTrackZoneBuffer::Snapshot* QVObjectTrackZoneBuffer::NewSnapshot(QVTrackZ
     Snapshot* const snapshot = ::new (block) Snapshot();
     ::new (block + kZonesOffset) QVTrackZoneArray(zones);
     return snapshot;
+}
+
+void QVObjectTrackZoneBuffer::RefillSnapshot(Snapshot* snapshot, QVTrackZoneArray const& zones, unsigned int same)
+{
+    unsigned char* const block = reinterpret_cast<unsigned char*>(snapshot);
+    QVTrackZoneArray& held = *std::launder(reinterpret_cast<QVTrackZoneArray*>(block + kZonesOffset));
+    unsigned int const count = zones.Count();
+    if (held.Capacity() < count)
+        held.Reserve(std::max(count, held.Capacity() + held.Capacity() / 2));
+    held.AssignFrom(zones, same);
 }
 
 void QVObjectTrackZoneBuffer::DeleteSnapshot(Snapshot* snapshot)
@@ -48,24 +59,45 @@ QVObjectTrackZoneBuffer::QVObjectTrackZoneBuffer() : mLive(NewSnapshot(QVTrackZo
 {
     mEditing.Reserve(10);
     mRetired.reserve(kQVTrackZoneRetiredMax + 1);
+    mFree.reserve(kQVTrackZoneRetiredMax + 2);
 }
 
 QVObjectTrackZoneBuffer::~QVObjectTrackZoneBuffer()
 {
     // The owner is deleted once no pool holds it: no reader is left.
-    for (Retired const& retired : mRetired)
-        DeleteSnapshot(retired.snapshot);
+    for (Held const& held : mRetired)
+        DeleteSnapshot(held.snapshot);
+    for (Held const& held : mFree)
+        DeleteSnapshot(held.snapshot);
     DeleteSnapshot(mLive.load(std::memory_order_seq_cst));
 }
 
-void QVObjectTrackZoneBuffer::Publish()
+void QVObjectTrackZoneBuffer::NoteLiveChangedFrom(unsigned int same)
 {
-    Snapshot* const old = mLive.exchange(NewSnapshot(mEditing), std::memory_order_seq_cst);
-    mRetired.push_back(Retired{old, false});
+    for (Held& held : mRetired)
+        held.same = std::min(held.same, same);
+    for (Held& held : mFree)
+        held.same = std::min(held.same, same);
+}
+
+void QVObjectTrackZoneBuffer::Publish(unsigned int same)
+{
+    // The old live list shares `same` zones with the new one.
+    NoteLiveChangedFrom(same);
+    Snapshot* next = nullptr;
+    if (!mFree.empty()) {
+        Held const held = mFree.back();
+        mFree.pop_back();
+        next = held.snapshot;
+        RefillSnapshot(next, mEditing, held.same);
+    } else {
+        next = NewSnapshot(mEditing);
+    }
+    Snapshot* const old = mLive.exchange(next, std::memory_order_seq_cst);
+    mRetired.push_back(Held{old, same});
     Reclaim();
     // Bound the memory held by retired lists: wait, on this thread only,
-    // for one moment where no reader is between its first steps and for the
-    // readers of the oldest lists to leave.
+    // for the readers of the oldest lists to leave.
     while (mRetired.size() > kQVTrackZoneRetiredMax) {
         std::this_thread::yield();
         Reclaim();
@@ -74,28 +106,26 @@ void QVObjectTrackZoneBuffer::Publish()
 
 void QVObjectTrackZoneBuffer::Reclaim()
 {
-    if (mRetired.empty())
-        return;
-    if (mEntering.load(std::memory_order_seq_cst) == 0)
-        for (Retired& retired : mRetired)
-            retired.unreachable = true;
     size_t kept = 0;
-    for (Retired const& retired : mRetired) {
-        if (retired.unreachable && retired.snapshot->readers.load(std::memory_order_seq_cst) == 0)
-            DeleteSnapshot(retired.snapshot);
+    for (Held const& held : mRetired) {
+        if (held.snapshot->readers.load(std::memory_order_seq_cst) == 0)
+            mFree.push_back(held);
         else
-            mRetired[kept++] = retired;
+            mRetired[kept++] = held;
     }
     mRetired.resize(kept);
 }
 
 QVTrackZoneArray const* QVObjectTrackZoneBuffer::LockForAudio() const
 {
-    mEntering.fetch_add(1, std::memory_order_seq_cst);
-    Snapshot const* const snapshot = mLive.load(std::memory_order_seq_cst);
-    snapshot->readers.fetch_add(1, std::memory_order_seq_cst);
-    mEntering.fetch_sub(1, std::memory_order_seq_cst);
-    return &ZonesOf(snapshot);
+    for (;;) {
+        Snapshot const* const snapshot = mLive.load(std::memory_order_seq_cst);
+        snapshot->readers.fetch_add(1, std::memory_order_seq_cst);
+        if (mLive.load(std::memory_order_seq_cst) == snapshot)
+            return &ZonesOf(snapshot);
+        // A Publish came between: the snapshot may be refilled now.
+        snapshot->readers.fetch_sub(1, std::memory_order_seq_cst);
+    }
 }
 
 void QVObjectTrackZoneBuffer::UnlockForAudio(QVTrackZoneArray const* zones) const

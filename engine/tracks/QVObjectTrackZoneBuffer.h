@@ -8,22 +8,28 @@
 // Protocol. The live copy is an immutable snapshot reached through one
 // atomic pointer; each snapshot counts the readers holding it.
 //   Reader (audio thread, any number at once):
-//     LockForAudio:   entering += 1; s = live; s.readers += 1; entering -= 1
+//     LockForAudio:   s = live; s.readers += 1; if live is still s, read s;
+//                     otherwise s.readers -= 1 and start again
 //     UnlockForAudio: s.readers -= 1
 //   Publisher (message thread only):
-//     Publish: s' = copy of the editing copy (allocated here); old = swap(live, s');
+//     Publish: s' = copy of the editing copy (into a free snapshot when
+//              there is one, else allocated here); old = swap(live, s');
 //              old joins the retired list; Reclaim.
-//     Reclaim: when `entering` is seen 0, every snapshot retired before that
-//              load can no longer be picked up by a reader that has not yet
-//              counted itself in; such a snapshot is deleted once its own
-//              reader count is 0. Others wait for a later Reclaim (each
-//              Publish, and the owner's idle passes).
-// A reader's window between reading the pointer and counting itself in is
-// a few instructions long, and it is the only thing the publisher ever waits
-// for: when more than kQVTrackZoneRetiredMax snapshots are waiting, Publish
-// yields until that window is seen empty once. Every step is sequentially
-// consistent, so "entering seen 0 after the swap" orders every later reader
-// after the swap. Snapshots never change once published: a reader sees a
+//     Reclaim: a retired snapshot whose reader count is 0 is free: no reader
+//              holds it, and a reader that counts itself in on it later
+//              finds the live pointer moved and leaves it unread (unless it
+//              was published again meanwhile, whole). Free snapshots wait
+//              for the next Publish; they are deleted only with the buffer,
+//              since a late reader may still touch their counts.
+// A reader thus costs one locked increment and one decrement a read; it
+// starts again only when a Publish fell between its two loads. Free
+// snapshots keep the memory of a long list from one edit to the next: an
+// edit copies the zones into memory already mapped, and a list that grows
+// grows its snapshot by half again, so appending zone after zone costs one
+// copy of the zones per edit, without allocating. Publish waits (yielding,
+// on the message thread) only while more than kQVTrackZoneRetiredMax
+// snapshots are still held by readers. Every step is sequentially
+// consistent. Snapshots never change while published: a reader sees a
 // whole list, old or new, never a torn one.
 //
 // Nothing on the reader's side allocates, locks, logs or waits.
@@ -52,13 +58,17 @@ public:
     bool Holds(QVTrackZoneArray const* zones) const { return zones == &mEditing || zones == &Live(); }
 
     // The editing copy becomes live; the editing copy stays as it is (equal
-    // to the new live copy).
-    void Publish();
+    // to the new live copy). same: the count of leading zones the editing
+    // copy shares with the live one (0 when not known); a free snapshot
+    // copies only the zones it does not already hold.
+    void Publish(unsigned int same = 0);
     // The editing copy becomes the live copy again (an edit given up).
     void Restore() { mEditing = Live(); }
     // Deletes the retired snapshots no reader can reach any more.
     void Reclaim();
     unsigned int CountRetired() const { return static_cast<unsigned int>(mRetired.size()); }
+    // Whether a freed snapshot waits to hold the next published list.
+    bool HasSpare() const { return !mFree.empty(); }
 
     // --- Audio thread ---
 
@@ -72,18 +82,28 @@ private:
     struct Snapshot {
         mutable std::atomic<int> readers{0};
     };
-    struct Retired {
-        Snapshot* snapshot;
-        bool unreachable;  // no reader can pick it up any more
-    };
 
     static Snapshot* NewSnapshot(QVTrackZoneArray const& zones);
+    // The zones copied into a freed snapshot, whose list grows by half
+    // again when they do not fit.
+    static void RefillSnapshot(Snapshot* snapshot, QVTrackZoneArray const& zones, unsigned int same);
     static void DeleteSnapshot(Snapshot* snapshot);
     static QVTrackZoneArray const& ZonesOf(Snapshot const* snapshot);
     static Snapshot const* SnapshotOf(QVTrackZoneArray const* zones);
 
     QVTrackZoneArray mEditing;
+    // A snapshot not live, with the count of its leading zones equal to the
+    // live list's.
+    struct Held {
+        Snapshot* snapshot;
+        unsigned int same;
+    };
+    // The live list changed from zone `same` on: what every held snapshot
+    // shares with it shrinks to that.
+    void NoteLiveChangedFrom(unsigned int same);
+
     std::atomic<Snapshot*> mLive;
-    mutable std::atomic<int> mEntering{0};
-    std::vector<Retired> mRetired;
+    std::vector<Held> mRetired;
+    // Snapshots no reader holds, reused by the next Publish.
+    std::vector<Held> mFree;
 };

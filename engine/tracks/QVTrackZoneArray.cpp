@@ -74,8 +74,11 @@ int QVTrackZoneArray::InsertSilent(double time, double duration, bool allowExten
     return InsertZones(time, silence, 1, allowExtend);
 }
 
-int QVTrackZoneArray::InsertZones(double time, QVTrackZoneArray const& source, unsigned int count, bool allowExtend)
+int QVTrackZoneArray::InsertZones(double time, QVTrackZoneArray const& source, unsigned int count, bool allowExtend,
+                                  unsigned int* changedFrom)
 {
+    if (changedFrom != nullptr)
+        *changedFrom = 0;
     if (&source == this)
         return kQVTrackZoneEditRefused;
     if (count == 0 || source.IsEmpty())
@@ -87,6 +90,7 @@ int QVTrackZoneArray::InsertZones(double time, QVTrackZoneArray const& source, u
     AKTimeIntv const track = GetTimeIntv();
     unsigned int at = 0;
     unsigned int firstChanged = 0;
+    bool split = false;
     if (time >= track.end) {
         bool const gap = time - track.end > kQVTrackZoneTimeEpsilon;
         if (gap && !allowExtend)
@@ -109,9 +113,12 @@ int QVTrackZoneArray::InsertZones(double time, QVTrackZoneArray const& source, u
             mZones[index] = zone.GetShrunkRest({local.beg, time});
             mZones.Insert(index + 1, zone.GetShrunkRest({time, local.end}));
             at = index + 1;
+            split = true;
         }
         firstChanged = at;
     }
+    if (changedFrom != nullptr)
+        *changedFrom = split ? firstChanged - 1 : firstChanged;
 
     ATArray<QVTrackZone> copies;
     copies.Reserve(static_cast<unsigned int>(added));
@@ -460,15 +467,31 @@ double QVTrackZoneArray::GetZoneFadeDuration() const
     return mFade >= 0.0 ? mFade : QVRealTimePrefs::sShared.engineZoneFadeDuration.Get();
 }
 
-void QVTrackZoneArray::UpdateZonesLocalTime(double* end, unsigned int* channels, double fade)
+unsigned int QVTrackZoneArray::UpdateZonesLocalTime(double* end, unsigned int* channels, double fade, unsigned int from)
 {
+    // The zone before the first changed one may merge with what follows.
+    unsigned int const start = fade == mPassFade ? std::min(from > 0 ? from - 1 : 0, mZones.Count()) : 0;
+    mPassFade = fade;
+    auto removeFromStart = [this, start](auto drop) {
+        unsigned int kept = start;
+        unsigned int const count = mZones.Count();
+        for (unsigned int index = start; index < count; ++index) {
+            if (drop(mZones[index]))
+                continue;
+            if (kept != index)
+                mZones[kept] = mZones[index];
+            ++kept;
+        }
+        if (kept < count)
+            mZones.Remove(kept, count - kept);
+    };
     // Sounds too short to keep go first, so that the silences around them
     // meet and merge.
-    mZones.RemoveIf([](QVTrackZone const& zone) { return !zone.IsSilence() && zone.IsEpsilonZone(); });
+    removeFromStart([](QVTrackZone const& zone) { return !zone.IsSilence() && zone.IsEpsilonZone(); });
 
     // Each run of silences becomes its first zone, as long as the whole run.
     unsigned int const count = mZones.Count();
-    for (unsigned int index = 0; index < count;) {
+    for (unsigned int index = start; index < count;) {
         if (!mZones[index].IsSilence()) {
             ++index;
             continue;
@@ -481,19 +504,58 @@ void QVTrackZoneArray::UpdateZonesLocalTime(double* end, unsigned int* channels,
         }
         mZones[runStart] = QVTrackZone::MakeSilence(total);
     }
-    mZones.RemoveIf([](QVTrackZone const& zone) { return zone.IsEpsilonZone(); });
+    removeFromStart([](QVTrackZone const& zone) { return zone.IsEpsilonZone(); });
 
-    double time = 0.0;
+    // The zones before the start end where the last full pass put them.
+    double time = start > 0 ? mZones[start - 1].GetLocalTimeIntv().end : 0.0;
+    for (unsigned int index = start; index < mZones.Count(); ++index)
+        mZones[index].UpdateZoneLocalTime(&time, fade);
+
+    // The largest channel count: the zones before the start hold the last
+    // pass's largest when its zone is among them and still has it (or when
+    // the last pass found none).
+    auto channelsOf = [](QVTrackZone const& zone) {
+        QVProvider const* const provider = zone.GetProvider();
+        return provider != nullptr ? provider->GetFileInfo().channelCount : 0u;
+    };
+    unsigned int scanFrom = 0;
     unsigned int most = 0;
-    for (QVTrackZone& zone : mZones) {
-        zone.UpdateZoneLocalTime(&time, fade);
-        if (QVProvider const* provider = zone.GetProvider())
-            most = std::max(most, provider->GetFileInfo().channelCount);
+    unsigned int mostAt = kQVTrackZoneNoIndex;
+    bool const known = mPassChannelsAt == kQVTrackZoneNoIndex
+                           ? mPassChannels == 0
+                           : mPassChannelsAt < start && channelsOf(mZones[mPassChannelsAt]) == mPassChannels;
+    if (start > 0 && known) {
+        scanFrom = start;
+        most = mPassChannels;
+        mostAt = mPassChannelsAt;
     }
+    for (unsigned int index = scanFrom; index < mZones.Count(); ++index) {
+        unsigned int const zoneChannels = channelsOf(mZones[index]);
+        if (zoneChannels > most) {
+            most = zoneChannels;
+            mostAt = index;
+        }
+    }
+    mPassChannels = most;
+    mPassChannelsAt = mostAt;
     if (end)
         *end = time;
     if (channels)
         *channels = most;
+    return start;
+}
+
+void QVTrackZoneArray::AssignFrom(QVTrackZoneArray const& other, unsigned int same)
+{
+    unsigned int const count = other.mZones.Count();
+    same = std::min(same, std::min(count, mZones.Count()));
+    mZones.SetCount(count);
+    for (unsigned int index = same; index < count; ++index)
+        mZones[index] = other.mZones[index];
+    mFade = other.mFade;
+    mPassFade = other.mPassFade;
+    mPassChannels = other.mPassChannels;
+    mPassChannelsAt = other.mPassChannelsAt;
 }
 
 // --- Renumbering and links ---

@@ -24,6 +24,8 @@
 #include "audio/display/QVDisplayZone.h"
 #include "engine/tracks/QVTrackZone.h"
 
+#include <limits>
+
 class QVProviderRenum;
 
 // Edit status.
@@ -57,8 +59,12 @@ public:
     QVTrackZone const* end() const { return mZones.end(); }
     void Clear() { mZones.Clear(); }
     void Reserve(unsigned int count) { mZones.Reserve(count); }
+    unsigned int Capacity() const { return mZones.Capacity(); }
     void Push(QVTrackZone const& zone) { mZones.Push(zone); }
     void Append(QVTrackZoneArray const& other) { mZones.Append(other.mZones); }
+    // Becomes a copy of other whose first `same` zones it already holds:
+    // only the zones from `same` on are copied.
+    void AssignFrom(QVTrackZoneArray const& other, unsigned int same);
     void Insert(unsigned int index, QVTrackZone const& zone) { mZones.Insert(index, zone); }
     void Remove(unsigned int index, unsigned int count = 1) { mZones.Remove(index, count); }
     // Same zones, field by field.
@@ -86,7 +92,10 @@ public:
     // Inserts count copies of the source at time t. A time within the
     // epsilon of a boundary inserts there; one inside a zone splits it; one
     // past the end needs allowExtend and first pads the gap with silence.
-    int InsertZones(double time, QVTrackZoneArray const& source, unsigned int count, bool allowExtend);
+    // changedFrom (may be null) receives the first zone the edit changed:
+    // the zones before it are as they were.
+    int InsertZones(double time, QVTrackZoneArray const& source, unsigned int count, bool allowExtend,
+                    unsigned int* changedFrom = nullptr);
     // The same with the source scaled by the coefficient: once for every
     // copy, or with cumulative (and a count other than 1) once more for
     // each copy, so that copy n lasts |k|^n times the source.
@@ -129,7 +138,16 @@ public:
     {
         UpdateZonesLocalTime(end, channels, GetZoneFadeDuration());
     }
-    void UpdateZonesLocalTime(double* end, unsigned int* channels, double fade);
+    void UpdateZonesLocalTime(double* end, unsigned int* channels, double fade)
+    {
+        UpdateZonesLocalTime(end, channels, fade, 0);
+    }
+    // The same after an edit that changed no zone before `from`, the zones
+    // before it being as the last full pass left them: only the zones from
+    // the one before `from` on are merged, dropped and placed (the channel
+    // count still reads every zone). Returns the first zone the pass may
+    // have changed: every zone before it is as it was.
+    unsigned int UpdateZonesLocalTime(double* end, unsigned int* channels, double fade, unsigned int from);
     // The fade the two-argument full pass uses: the one set here, or while
     // none is set (or after a negative one) "Engine.ZoneFadeDuration".
     double GetZoneFadeDuration() const;
@@ -174,4 +192,11 @@ private:
 
     ATArray<QVTrackZone> mZones;
     double mFade = -1.0;  // below 0: the preference
+    // The fade of the last full pass (NaN before the first): another fade
+    // places every zone again.
+    double mPassFade = std::numeric_limits<double>::quiet_NaN();
+    // The largest channel count the last pass found, and the first zone
+    // with it (kQVTrackZoneNoIndex for none).
+    unsigned int mPassChannels = 0;
+    unsigned int mPassChannelsAt = kQVTrackZoneNoIndex;
 };

@@ -641,3 +641,42 @@ TEST_F(QVObjectTrackTest, RenumberingIgnoresSilenceAndWarnsOnUnknownSounds)
 }
 
 }  // namespace
+
+TEST_F(QVObjectTrackTest, ZonesAddedOneByOneGiveTheListOfAFullPassWhileAReaderHoldsAnOldOne)
+{
+    // Zones appended one by one, with silences that merge with the one
+    // before and zones inserted inside others: after every edit the live
+    // list is the one a full pass over the same edits gives, field by field.
+    // Each edit publishes into the memory of a list no reader holds, never
+    // into one a reader still reads.
+    TrackPtr track = NewTrack();
+    QVTrackZoneArray expected;
+    QVTrackZoneArray const* held = nullptr;
+    QVTrackZoneArray heldCopy;
+    constexpr unsigned int kZones = 3000;
+    for (unsigned int i = 0; i < kZones; ++i) {
+        QVTrackZone const zone = (i % 11 == 5 || i % 11 == 6) ? QVTrackZone::MakeSilence(0.25)
+                                                              : QVTrackZone::Make(static_cast<QVProviderID>(1 + i % 7),
+                                                                                  0.0, 0.5 + 0.001 * (i % 13));
+        // Mostly at the end; now and then inside a zone, splitting it.
+        double const end = track->GetTrackZones().GetEndTime();
+        double const time = i % 97 == 50 ? end * 0.37 : end;
+        QVTrackZoneArray source;
+        source.Push(zone);
+        ASSERT_TRUE(track->DoTrackPartInsert(zone, time, 1)) << i;
+        ASSERT_EQ(expected.InsertZones(time, source, 1, true), kQVTrackZoneEditChanged) << i;
+        expected.UpdateZonesLocalTime(nullptr, nullptr, track->GetZoneFadeDuration());
+        ASSERT_TRUE(track->GetTrackZones() == expected) << i;
+        if (i == 1000) {
+            held = track->LockTrackZonesForAudioCallback();
+            heldCopy = *held;
+        }
+        if (i == 2000) {
+            // The held list stayed as it was through a thousand edits.
+            ASSERT_TRUE(*held == heldCopy);
+            track->UnlockTrackZonesForAudioCallback(held);
+        }
+    }
+    EXPECT_DOUBLE_EQ(track->GetTrackZones().GetEndTime(), expected.GetEndTime());
+    EXPECT_TRUE(CopiesAgree(*track));
+}
