@@ -96,10 +96,8 @@ void QVObjectPlayable::RaiseStateStamp()
 void QVObjectPlayable::UserChanged(bool modified)
 {
     RaiseStateStamp();
-    if (modified) {
+    if (modified)
         SetModified(true);
-        NoteChangedOutsideCommands();
-    }
 }
 
 // --- Span rule ---

@@ -74,7 +74,6 @@ bool QVObjectPlayable::SetPluginBypass(unsigned int bypass)
         return false;
     RaisePluginStamp();
     SetModified(true);
-    NoteChangedOutsideCommands();
     return true;
 }
 
@@ -87,7 +86,6 @@ double QVObjectPlayable::SetPluginParameter(unsigned int index, double value)
         return instance->GetParameterValue(index);
     instance->SetParameterValue(index, value);
     SetModified(true);
-    NoteChangedOutsideCommands();
     return instance->GetParameterValue(index);
 }
 
