@@ -581,6 +581,19 @@ TEST_P(UndoModelWalk, EveryUndoAndRedoGivesBackTheRecordedStructureAndKeepsTheVa
         ASSERT_FALSE(HasFailure());
         UndoModel model(document, seed * 7919u + c.zones);
         std::mt19937& random = model.Random();
+        // First the report's case at this size: the track's volume set, a
+        // cut past its end, undone and redone, the volume set again between.
+        ASSERT_EQ(_QX_setObjectParameter(document, track, "track", "volume", 0, -7.5, 0.0), 0);
+        model.AfterOutsideSet("volume");
+        double const duration = Duration(document, track);
+        ASSERT_EQ(_QX_commandOnTracks(document, track, "cut", duration * 0.75, duration + 1.0, 0.0, 0.0), 0);
+        model.AfterCommand("cut past the end");
+        for (double volume : {-3.25, -12.0}) {
+            ASSERT_EQ(_QX_setObjectParameter(document, track, "track", "volume", 0, volume, 0.0), 0);
+            model.AfterOutsideSet("volume");
+            model.UndoOrRedo(true);
+            model.UndoOrRedo(false);
+        }
         for (int step = 0; step < c.steps && !HasFatalFailure(); ++step) {
             SCOPED_TRACE("step " + std::to_string(step));
             unsigned int const roll = random() % 100;
