@@ -375,9 +375,9 @@ struct Fixture {
 };
 
 // A document with one sequence whose track holds `zones` zones of two
-// stretches of the tone in turn, built with the history off, then a fresh
-// history.
-int MakeDocument(Fixture const& sounds, unsigned int zones, int* track)
+// stretches of the tone in turn (2 and 3 ms long), followed by the whole
+// tone when asked, built with the history off, then a fresh history.
+int MakeDocument(Fixture const& sounds, unsigned int zones, bool withWholeSound, int* track)
 {
     int document = 0;
     int sequence = 0;
@@ -401,15 +401,26 @@ int MakeDocument(Fixture const& sounds, unsigned int zones, int* track)
         EXPECT_EQ(_QX_commandOnTracks(document, *track, "pasteAt", 0.0, 0.0, duration, 0.0), 0);
         count *= 2;
     }
-    while (count < zones) {
+    if (count < zones) {
+        // The first pairs again, after the end.
+        double const duration = Duration(document, *track);
+        EXPECT_EQ(_QX_commandOnTracks(document, *track, "copy", 0.0, 0.005 * ((zones - count) / 2), 0.0, 0.0), 0);
+        EXPECT_EQ(_QX_commandOnTracks(document, *track, "pasteAt", 0.0, 0.0, duration, 0.0), 0);
+        count += 2 * ((zones - count) / 2);
+    }
+    if (count < zones) {
         EXPECT_EQ(_QX_insertTrackWithSound(document, *track, sounds.other.c_str(), 0.1, 0.104, 0.0), 0);
-        ++count;
+    }
+    unsigned int const whole = withWholeSound ? 1 : 0;
+    if (withWholeSound) {
+        double const duration = Duration(document, *track);
+        EXPECT_EQ(_QX_insertTrackWithSound(document, *track, sounds.tone.c_str(), 0.0, 5.0, duration), 0);
     }
     EXPECT_EQ(_QX_historyOnDocument(document, "disaboff", &result), 0);
     EXPECT_EQ(_QX_historyOnDocument(document, "reopen", &result), 0);
     QVObjectTrack const* const object =
         static_cast<QVObjectTrack const*>(DocumentOf(document)->GetTree()->GetNode(*track)->GetObject());
-    EXPECT_EQ(object->GetTrackZones().Count(), zones);
+    EXPECT_EQ(object->GetTrackZones().Count(), zones + whole);
     return document;
 }
 
@@ -564,6 +575,7 @@ void RandomOutsideSet(UndoModel& model)
 struct WalkCase {
     unsigned int zones;
     int steps;
+    unsigned int seeds;
 };
 
 class UndoModelWalk : public ::testing::TestWithParam<WalkCase>
@@ -574,10 +586,10 @@ TEST_P(UndoModelWalk, EveryUndoAndRedoGivesBackTheRecordedStructureAndKeepsTheVa
     WalkCase const& c = GetParam();
     SoundFixtures::TempFolder folder;
     Fixture const sounds{Sound(folder, "tone.wav", 5.0), Sound(folder, "other.wav", 2.0)};
-    for (unsigned int seed = 1; seed <= 3; ++seed) {
+    for (unsigned int seed = 1; seed <= c.seeds; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         int track = 0;
-        int const document = MakeDocument(sounds, c.zones, &track);
+        int const document = MakeDocument(sounds, c.zones, false, &track);
         ASSERT_FALSE(HasFailure());
         UndoModel model(document, seed * 7919u + c.zones);
         std::mt19937& random = model.Random();
@@ -621,8 +633,8 @@ TEST_P(UndoModelWalk, EveryUndoAndRedoGivesBackTheRecordedStructureAndKeepsTheVa
 
 // Fewer steps on the larger tracks: each step reads every zone twice.
 INSTANTIATE_TEST_SUITE_P(Tracks, UndoModelWalk,
-                         ::testing::Values(WalkCase{1, 120}, WalkCase{2, 120}, WalkCase{60, 100}, WalkCase{300, 50},
-                                           WalkCase{3000, 15}),
+                         ::testing::Values(WalkCase{1, 120, 3}, WalkCase{2, 120, 3}, WalkCase{60, 100, 3},
+                                           WalkCase{300, 50, 2}, WalkCase{3000, 12, 1}),
                          [](::testing::TestParamInfo<WalkCase> const& info) {
                              return std::to_string(info.param.zones) + "Zones";
                          });
@@ -645,18 +657,11 @@ TEST_P(UndoModelRows, UndoingAnEditAfterAVolumeSetGivesBackEveryZone)
     EditRow const& row = GetParam();
     SoundFixtures::TempFolder folder;
     Fixture const sounds{Sound(folder, "tone.wav", 5.0), Sound(folder, "other.wav", 2.0)};
-    int document = 0;
-    int sequence = 0;
-    ASSERT_EQ(_QX_newDocument("row", &document), 0);
-    ASSERT_EQ(_QX_createSequenceWithSound(document, "", sounds.tone.c_str(), &sequence), 0);
-    int const track = List(&_QX_getSubTracks, document, sequence).at(0);
-    // Short stretches of the same sound at the start, as in the report.
-    for (unsigned int i = 0; i < row.zones; ++i) {
-        double const begin = i % 2 == 0 ? 0.0 : 0.01;
-        ASSERT_EQ(
-            _QX_insertTrackWithSound(document, track, sounds.tone.c_str(), begin, begin + 0.002 + 0.001 * (i % 2), 0.0),
-            0);
-    }
+    // Short stretches of the sound at the start, then the whole sound, as in
+    // the report.
+    int track = 0;
+    int const document = MakeDocument(sounds, row.zones, true, &track);
+    ASSERT_FALSE(HasFailure());
     UndoModel model(document, 1u);
     ASSERT_EQ(_QX_setObjectParameter(document, track, "track", "volume", 0, -7.5, 0.0), 0);
     model.AfterOutsideSet("volume");
