@@ -8,8 +8,6 @@
 #include "foundation/system/AKSys.h"
 #include "control/commands/QVCommands.h"
 #include "engine/documents/QVDocumentMgr.h"
-#include "control/handler/QVGandler.h"
-#include "engine/handler/QVTreeHandler.h"
 #include "engine/environment/QVLibBasicOptions.h"
 #include "engine/environment/QVLibEnv.h"
 #include "engine/params/QVParams.h"
@@ -37,17 +35,6 @@ void IdleOnce(void*)
 
 AKIdlingLoop sAutoIdling(&IdleOnce, nullptr, kAutoIdlingPeriodMilliSec);
 
-// What the call set outside commands (a player's volume, a track's routing)
-// is where the next command on that object starts from, also for a host
-// that never idles: every history takes those objects' states now.
-void TakeChangesOutsideCommands()
-{
-    for (QVDocument* document : QVDocumentMgr::sShared.GetDocuments()) {
-        if (QVTreeHandler* const handler = QVGandler::TreeHandlerOf(document))
-            handler->GetHistory().TakeStatesChangedOutsideCommands();
-    }
-}
-
 }  // namespace
 
 bool QVUProcRealTime() { return gQVLib.realTime; }
@@ -74,7 +61,6 @@ QVUProcCall::~QVUProcCall()
 {
     if (!mCounted || --sCallDepth > 0)
         return;
-    TakeChangesOutsideCommands();
     if (!sAutoIdling.IsRunning() || sInAutoIdling || !AKIdlingCenter::sShared.HasClients())
         return;
     sInAutoIdling = true;

@@ -135,10 +135,8 @@ int QVMidiPatcher::ComputeEnabledParamCount(bool force) const
 
 void QVMidiPatcher::SetPatcherModified(bool countChanged)
 {
-    if (mOwner != nullptr) {
+    if (mOwner != nullptr)
         mOwner->SetModified(true);
-        mOwner->NoteChangedOutsideCommands();
-    }
     if (countChanged)
         mEnabledCount.store(-1, std::memory_order_release);
 }

@@ -109,10 +109,8 @@ void QVObjectPlayable::RTWakeSequence()
 void QVObjectPlayable::UserChanged(bool modified)
 {
     RaiseStateStamp();
-    if (modified) {
+    if (modified)
         SetModified(true);
-        NoteChangedOutsideCommands();
-    }
 }
 
 // --- Span rule ---

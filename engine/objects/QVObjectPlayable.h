@@ -66,6 +66,10 @@ public:
     ~QVObjectPlayable() override;
 
     // --- Persistence: the poolable's part, then the parameters and the plug-in ---
+    // No command records the parameters (transport, loop, stated, mute, solo,
+    // volume, panora, fadio, speed, wow, subx, phase): re-read in place by the
+    // history (how 0) the playable keeps them as they are now; brought back
+    // by it (how 2) it takes them as recorded, stopped.
 
     int akmInitFromFile(AKFile const& file, unsigned int how) override;
     int akmWriteToFile(AKFile& file) const override;

@@ -217,31 +217,26 @@ int QVObjectPlayable::akmInitFromFile(AKFile const& file, unsigned int how)
         status = AKFileReadFloat64(file, &numbers[i]);
     if (status != 0)
         return status;
+    // The whole "State" group holds values that no command records: they
+    // change through the user operations only (faders, OSC, MIDI, scripts,
+    // the transport itself). Re-read in place by the history (how 0: undo and
+    // redo of a revision), the playable keeps them all as they are now, so
+    // that a step moves only what its command changed; nothing here is
+    // written while a block may read it.
     if (how != 0) {
-        // Taken as written.
+        // Taken as written; brought back by the history (how 2: undo of a
+        // deletion, redo of a creation) the playable comes back stopped, as
+        // it would from a document: an undo or a redo never starts playback.
         for (unsigned int i = 0; i < 5; ++i)
             flags[i]->Set(values[i]);
+        if (how == 2)
+            mPlay.Set(false);
         for (unsigned int i = 0; i < kSettingCount; ++i)
             LowReadSetting(i, numbers[i], false);
         LowReadHead(&mTime, numbers[7]);
         LowReadHead(&mSpan, numbers[8]);
-    } else {
-        // Re-initialised in place by the history (undo and redo of a
-        // revision): the settings come back, while the playback head (Play,
-        // Time, Span) stays where the transport has taken it since. Mute and
-        // Solo go through their setters so the active flags and the parent's
-        // solo count follow.
-        mLoop.Set(values[1]);
-        mStated.Set(values[2]);
-        for (unsigned int i = 0; i < kSettingCount; ++i)
-            LowReadSetting(i, numbers[i], false);
-        SetUserMute(values[3] ? 1u : 0u);
-        SetUserSolo(values[4] ? 1u : 0u);
-        RaiseStateStamp();
+        mGain.Set(QVPlayableGainFromVolume(mVolume.Get()));
     }
-    mGain.Set(QVPlayableGainFromVolume(mVolume.Get()));
-    if (status != 0)
-        return status;
 
     QVPluginDescUID uid = kQVNullPluginDescUID;
     AKString name;

@@ -78,7 +78,6 @@ bool QVObjectPlayable::SetPluginBypass(unsigned int bypass)
         return false;
     RaisePluginStamp();
     SetModified(true);
-    NoteChangedOutsideCommands();
     return true;
 }
 
@@ -91,7 +90,6 @@ double QVObjectPlayable::SetPluginParameter(unsigned int index, double value)
         return instance->GetParameterValue(index);
     instance->SetParameterValue(index, value);
     SetModified(true);
-    NoteChangedOutsideCommands();
     return instance->GetParameterValue(index);
 }
 

@@ -95,7 +95,6 @@ void QVObjectPoolable::UIChanged()
 {
     RaiseUIStamp(&mUIStamp);
     SetModified(true);
-    NoteChangedOutsideCommands();
 }
 
 bool QVObjectPoolable::SetUserUIOpened(bool opened)

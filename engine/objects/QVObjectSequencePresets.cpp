@@ -8,7 +8,6 @@ bool QVObjectSequence::DoUserPresetSave(unsigned int n)
     if (!mPresetsBlock.DoPresetSave(n))
         return false;
     SetModified(true);
-    NoteChangedOutsideCommands();
     return true;
 }
 
@@ -17,7 +16,6 @@ bool QVObjectSequence::DoUserPresetClear(unsigned int n)
     if (!mPresetsBlock.DoPresetClear(n))
         return false;
     SetModified(true);
-    NoteChangedOutsideCommands();
     return true;
 }
 
@@ -34,6 +32,5 @@ bool QVObjectSequence::SetUserPresetDur(double duration)
         return false;
     RaiseStateStamp();
     SetModified(true);
-    NoteChangedOutsideCommands();
     return true;
 }

@@ -79,7 +79,6 @@ bool QVObjectTrack::SetUserTrackVolume(double volume)
         return false;
     LowSetVolume(volume);
     RaiseTrackStamp();
-    NoteChangedOutsideCommands();
     return true;
 }
 
@@ -93,7 +92,6 @@ bool QVObjectTrack::SetUserTrackGain(double gain)
     mGain.store(gain, std::memory_order_relaxed);
     mVolume.store(QVTrackVolumeFromGain(gain), std::memory_order_relaxed);
     RaiseTrackStamp();
-    NoteChangedOutsideCommands();
     return true;
 }
 
@@ -103,7 +101,6 @@ bool QVObjectTrack::SetUserRouteMixIn(bool mixIn)
         return false;
     mRouteMixIn.store(mixIn, std::memory_order_relaxed);
     RaiseTrackStamp();
-    NoteChangedOutsideCommands();
     return true;
 }
 
@@ -113,7 +110,6 @@ bool QVObjectTrack::SetUserRouteFillOut(bool fillOut)
         return false;
     mRouteFillOut.store(fillOut, std::memory_order_relaxed);
     RaiseTrackStamp();
-    NoteChangedOutsideCommands();
     return true;
 }
 
@@ -124,7 +120,6 @@ bool QVObjectTrack::SetUserRouteOffset(unsigned int offset)
         return false;
     mRouteOffset.store(offset, std::memory_order_relaxed);
     RaiseTrackStamp();
-    NoteChangedOutsideCommands();
     return true;
 }
 

@@ -138,24 +138,18 @@ int QVObjectTrack::akmInitFromFile(AKFile const& file, unsigned int how)
         status = AKFileRead(file, reserved, sizeof(reserved));
     if (status == 0)
         status = AKFileReadUInt32(file, &offset);
-    if (status == 0) {
-        // Also when the history re-reads the track in place (undo and redo
-        // of a revision): level and routing are the track's own settings and
-        // come back with the step. Each is one field the audio thread reads
-        // at its next block.
-        volume = ClampedVolume(volume);
-        offset = std::min(offset, kQVTrackRouteOffsetMax);
-        bool const changed = volume != GetUserTrackVolume() || mixIn != GetUserRouteMixIn() ||
-                             fillOut != GetUserRouteFillOut() || offset != GetUserRouteOffset();
-        LowSetVolume(volume);
-        mRouteMixIn.store(mixIn, std::memory_order_relaxed);
-        mRouteFillOut.store(fillOut, std::memory_order_relaxed);
-        mRouteOffset.store(offset, std::memory_order_relaxed);
-        if (how == 0 && changed)
-            RaiseTrackStamp();
-    }
     if (status != 0)
         return status;
+    // Level and routing are values that no command records: they change
+    // through the track's controls only (faders, OSC, MIDI, scripts).
+    // Re-read in place by the history (how 0: undo and redo of a revision),
+    // the track keeps them as they are now and takes its zones from the step.
+    if (how != 0) {
+        LowSetVolume(ClampedVolume(volume));
+        mRouteMixIn.store(mixIn, std::memory_order_relaxed);
+        mRouteFillOut.store(fillOut, std::memory_order_relaxed);
+        mRouteOffset.store(std::min(offset, kQVTrackRouteOffsetMax), std::memory_order_relaxed);
+    }
     // The zone count is checked against the bytes left before anything is
     // sized for it; a failed read leaves the zones as they were.
     QVTrackZoneArray* const zones = TrackZonesModifyStart();

@@ -98,25 +98,6 @@ int AKHistoryFile::NoteNodeChunksOfArray(unsigned long long arrayPosition)
     return status != 0 ? status : back;
 }
 
-bool AKHistoryFile::TakePendingState(AKNodeID nodeID, AKNodeStateBytes* state)
-{
-    auto const found = fPendingStates.find(nodeID);
-    if (found == fPendingStates.end())
-        return false;
-    *state = std::move(found->second);
-    fPendingStates.erase(found);
-    return true;
-}
-
-bool AKHistoryFile::FindReplayedState(AKNodeID nodeID, AKNodeStateBytes* state) const
-{
-    auto const found = fReplayedStates.find(nodeID);
-    if (found == fReplayedStates.end())
-        return false;
-    *state = found->second;
-    return true;
-}
-
 void AKHistoryFileNoteNodeChunk(AKFile& file, unsigned long long position, AKNodeID nodeID)
 {
     if (file.GetMarker() != kAKHistoryFileMarker)

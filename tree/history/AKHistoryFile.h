@@ -15,11 +15,6 @@
 #include "foundation/files/AKFile.h"
 #include "tree/nodes/AKNodeID.h"
 #include "foundation/containers/ATArray.h"
-#include "tree/history/internal/AKTreeHistoryNodeStates.h"
-
-#include <map>
-#include <set>
-#include <utility>
 
 // The marker carried by history files ('HIST').
 constexpr unsigned int kAKHistoryFileMarker = 0x48495354;
@@ -79,39 +74,8 @@ public:
     // after the 'ARND' chunk; chunks already entered are not entered twice.
     int NoteNodeChunksOfArray(unsigned long long arrayPosition);
 
-    // --- States taken outside commands ---
-
-    // The latest state of a node that changed outside commands since its
-    // latest snapshot, taken before any command touched it again: the
-    // next step that revises the node writes it as its state before.
-    void SetPendingState(AKNodeID nodeID, AKNodeStateBytes state) { fPendingStates[nodeID] = std::move(state); }
-    bool HasPendingState(AKNodeID nodeID) const { return fPendingStates.count(nodeID) != 0; }
-    // Hands the state over and forgets it; false when there is none.
-    bool TakePendingState(AKNodeID nodeID, AKNodeStateBytes* state);
-    // The nodes that ever changed outside commands while the history was
-    // open: only theirs are merged on undo and redo, the others are given
-    // back their recorded states whole.
-    void NoteChangedOutsideCommands(AKNodeID nodeID) { fChangedOutside.insert(nodeID); }
-    bool WasChangedOutsideCommands(AKNodeID nodeID) const { return fChangedOutside.count(nodeID) != 0; }
-    void ClearPendingStates()
-    {
-        fPendingStates.clear();
-        fChangedOutside.clear();
-    }
-
-    // --- States replayed in the step under way ---
-
-    // The states a step's replays gave its nodes so far, for its later
-    // actions; kept from the step's start to its end only.
-    void NoteReplayedState(AKNodeID nodeID, AKNodeStateBytes const& state) const { fReplayedStates[nodeID] = state; }
-    bool FindReplayedState(AKNodeID nodeID, AKNodeStateBytes* state) const;
-    void ClearReplayedStates() const { fReplayedStates.clear(); }
-
 private:
     AKChunkList fChunkList;
-    std::map<AKNodeID, AKNodeStateBytes> fPendingStates;
-    std::set<AKNodeID> fChangedOutside;
-    mutable std::map<AKNodeID, AKNodeStateBytes> fReplayedStates;
 };
 
 // The node writer's last step: when the file is a history file whose list

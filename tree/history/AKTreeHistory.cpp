@@ -5,19 +5,8 @@
 #include "foundation/files/AKFileChunk.h"
 #include "foundation/system/AKStatus.h"
 #include "tree/AKTree.h"
-#include "tree/nodes/AKNode.h"
-#include "tree/objects/AKObject.h"
 #include "tree/selection/AKTreeActionParam.h"
-#include "tree/selection/AKTreeSel.h"
-#include "tree/selection/AKTreeSelWithNode.h"
-#include "tree/history/AKTreeHistoryActionOnRevise.h"
-#include "foundation/values/AKDictionary.h"
 #include "tree/notifier/AKTreeNotifier.h"
-
-#include <algorithm>
-#include <map>
-#include <vector>
-#include <utility>
 
 namespace {
 
@@ -34,7 +23,7 @@ unsigned int GroupResultOfKinds(unsigned int kinds)
 void AKTreeHistory::SetNextWriteFailureForTesting(int status) { sNextWriteFailure = status; }
 
 AKTreeHistory::AKTreeHistory(AKTree* tree, AKTreeNotifier* notifier)
-    : AKIdlingClient("AKTreeHistory", false), fTree(tree), fNotifier(notifier), fSecondFile(kAKFileModePreferedCache)
+    : fTree(tree), fNotifier(notifier), fSecondFile(kAKFileModePreferedCache)
 {
     fSecondFile.SetBuffered(true);
     fActions.Reserve(30);
@@ -56,8 +45,6 @@ void AKTreeHistory::Close()
     fGroupStart = 0;
     fAccumulatedKinds = 0;
     fHistoryFile.GetChunkList().Clear();
-    fHistoryFile.ClearPendingStates();
-    GiveMeIdling(false);
     if (fHistoryFile.IsOpened())
         fHistoryFile.Close();
     if (fSecondFile.IsOpened())
@@ -96,12 +83,6 @@ int AKTreeHistory::Reopen()
     }
     fGroupCounter = 1;
     snapshots.SetCurrChunkPos(fEndPosition, true);
-    // The initial state holds every change made so far.
-    for (AKNode* node : fTree->GetNodes()) {
-        if (AKObject* object = node->GetObject())
-            object->TakeChangedOutsideCommands();
-    }
-    GiveMeIdling(true);
     return 0;
 }
 
@@ -118,12 +99,6 @@ bool AKTreeHistory::CanMerge(AKTreeHistoryAction const& action, bool allowMerge)
     unsigned int const count = fActions.Count();
     if (count >= 2 && fActions[count - 2]->GetGroupNumber() == last.GetGroupNumber())
         return false;
-    // A node changed outside commands since the last record: that record's
-    // result is not the state this step started from.
-    for (AKNode const* node : action.GetTreeSel().GetNodes()) {
-        if (fHistoryFile.HasPendingState(node->GetID()))
-            return false;
-    }
     return fLastTreeSelID == action.GetTreeSelID() && last.GetSignature() == kAKTreeHistoryActionRevise &&
            action.GetSignature() == kAKTreeHistoryActionRevise && last.GetMergeVariant() == action.GetMergeVariant() &&
            action.GetCommandID() != 0 && action.GetCommandID() == last.GetCommandID() && !action.GetName().IsEmpty() &&
@@ -157,7 +132,6 @@ int AKTreeHistory::RegisterAction(AKTreeHistoryAction* action, bool allowMerge)
             fGroupStart = fCurrentPosition;
     } else if (CanMerge(*action, allowMerge)) {
         merging = true;
-        KeepPriorStatesOfLastRecord();
         AKTreeHistoryAction const& last = *fActions.Last();
         actionID = last.GetActionID();
         position = last.GetChunkPosition();
@@ -168,14 +142,6 @@ int AKTreeHistory::RegisterAction(AKTreeHistoryAction* action, bool allowMerge)
         actionID = AKTreeHistoryAction::NextActionID();
     }
 
-    // Deleted nodes take no state before into a later step.
-    if (action->GetSignature() == kAKTreeHistoryActionDelete) {
-        AKNodeArray deleted;
-        action->GetTreeSel().GetNodes().GrabNodesWithRChildren(&deleted);
-        AKNodeStateBytes dropped;
-        for (AKNode const* node : deleted)
-            fHistoryFile.TakePendingState(node->GetID(), &dropped);
-    }
     action->Setup(this, actionID, fGroupCounter, position);
     fHistoryFile.GetChunkList().SetCurrChunkPos(position, true);
 
@@ -250,100 +216,6 @@ void AKTreeHistory::DropRecordsFrom(unsigned long long position)
     ForgetSavedPosition();
 }
 
-// --- Changes outside commands ---
-
-void AKTreeHistory::TakeStatesChangedOutsideCommands()
-{
-    // Inside a group a command is under way: its own changes wait.
-    if (!IsRecording() || fGroupDepth > 0 || fTree == nullptr)
-        return;
-    for (AKNode const* node : fTree->GetNodes()) {
-        AKObject* const object = node->GetObject();
-        if (object == nullptr || !object->TakeChangedOutsideCommands())
-            continue;
-        fHistoryFile.NoteChangedOutsideCommands(node->GetID());
-        NotePresentState(*node);
-    }
-}
-
-void AKTreeHistory::NotePresentStates(AKNodeArray const& nodes)
-{
-    AKNodeArray all;
-    nodes.GrabNodesWithRChildren(&all);
-    for (AKNode const* node : all)
-        NotePresentState(*node);
-}
-
-bool AKTreeHistory::IsAsLatestSnapshot(AKNode const& node, AKNodeStateBytes* state) const
-{
-    if (AKTreeHistoryGrabNodeState(node, state) != 0)
-        return true;
-    AKNodeStateBytes latest;
-    unsigned long long const position = fHistoryFile.GetChunkList().GetCurrentChunkPosForNode(node.GetID());
-    return position != 0 && AKTreeHistoryReadNodeState(fHistoryFile, position, &latest) == 0 &&
-           AKTreeHistorySameObjectState(*state, latest);
-}
-
-void AKTreeHistory::NotePresentState(AKNode const& node)
-{
-    // A node as its latest snapshot holds it needs no state of its own.
-    AKNodeStateBytes state;
-    if (IsAsLatestSnapshot(node, &state)) {
-        fHistoryFile.TakePendingState(node.GetID(), &state);
-        return;
-    }
-    fHistoryFile.SetPendingState(node.GetID(), std::move(state));
-}
-
-void AKTreeHistory::RecordChangesAfterRevisions()
-{
-    AKNodeArray changed;
-    std::vector<AKNodeID> seen;
-    for (unsigned int i = fGroupStart; i < fCurrentPosition; ++i) {
-        if (fActions[i]->GetSignature() != kAKTreeHistoryActionRevise)
-            continue;
-        auto const& revision = static_cast<AKTreeHistoryActionOnRevise const&>(*fActions[i]);
-        for (AKNodeID nodeID : revision.GetWrittenNodeIDs()) {
-            AKNode* const node = fTree->GetNode(nodeID);
-            if (node == nullptr || std::find(seen.begin(), seen.end(), nodeID) != seen.end())
-                continue;
-            seen.push_back(nodeID);
-            AKNodeStateBytes state;
-            if (!IsAsLatestSnapshot(*node, &state))
-                changed.Push(node);
-        }
-    }
-    if (changed.IsEmpty())
-        return;
-    AKTreeHistoryAction const& last = *fActions[fCurrentPosition - 1];
-    AKTreeSelWithRawSelNodes const selection(fTree, changed);
-    RegisterAction(
-        new AKTreeHistoryActionOnRevise(last.GetCommandID(), last.GetName(), selection, kAKNullDictionary, false),
-        false);
-}
-
-void AKTreeHistory::KeepPriorStatesOfLastRecord()
-{
-    // A node's first snapshot in the record is its state before when the
-    // record holds two of it.
-    unsigned long long const begin = fActions.Last()->GetChunkPosition();
-    std::map<AKNodeID, std::pair<unsigned int, unsigned long long>> seen;
-    for (AKHistoryFile::AKChunkList::Entry const& entry : fHistoryFile.GetChunkList().GetEntries()) {
-        if (entry.position < begin || entry.position >= fEndPosition)
-            continue;
-        auto& each = seen[entry.nodeID];
-        if (each.first++ == 0)
-            each.second = entry.position;
-    }
-    for (auto const& each : seen) {
-        if (each.second.first < 2 || fHistoryFile.HasPendingState(each.first))
-            continue;
-        AKNodeStateBytes state;
-        if (AKTreeHistoryReadNodeState(fHistoryFile, each.second.second, &state) == 0)
-            fHistoryFile.SetPendingState(each.first, std::move(state));
-    }
-}
-
 // --- Groups ---
 
 int AKTreeHistory::ActionGroupBegin()
@@ -373,8 +245,6 @@ int AKTreeHistory::ActionGroupEnd(int commandID, AKString const& name, unsigned 
         fNotifier->UpdateObjectsStamp(false);
     unsigned int groupResult = 0;
     if (IsRecording()) {
-        if (fCurrentPosition > fGroupStart && fTree != nullptr)
-            RecordChangesAfterRevisions();
         if (fCurrentPosition > fGroupStart) {
             unsigned int const groupNumber = fActions[fCurrentPosition - 1]->GetGroupNumber();
             unsigned int kinds = 0;

@@ -28,24 +28,22 @@
 // Actions are grouped so that one user command, however many steps it takes,
 // is undone and redone as one step bearing the command's label.
 //
-// Values set outside commands (volumes, routing, colour labels ...) are not
-// undoable and survive every undo and redo: while open, the history takes on
-// its idle passes the state of each object that noted such a change, and
-// the next revision of that node keeps it as its state before; undoing and
-// redoing a revision move only what the step itself changed.
+// Only what commands record moves: a node re-read in place (undo and redo of
+// a revision) is re-initialised with how 0, by which its object keeps the
+// values that no command records (a player's volume, its transport) as they
+// are now; nodes brought back (undo of a deletion, redo of a creation) are
+// initialised with how 2 and take their recorded state whole, their
+// transport at rest.
 //
 // The history belongs to a tree handler, which gives it its tree and
 // notifier; everything runs on the main thread.
 
 #include "foundation/files/AKFile.h"
-#include "foundation/system/AKIdlingCenter.h"
 #include "foundation/text/AKString.h"
 #include "tree/history/AKTreeHistoryAction.h"
 #include "tree/history/AKHistoryFile.h"
 
 class AKDictionary;
-class AKNode;
-class AKNodeArray;
 class AKTree;
 class AKTreeNotifier;
 class AKTreeSel;
@@ -56,14 +54,14 @@ constexpr unsigned int kAKTreeHistoryUnreachablePosition = 0xFFFFFFFF;
 // The 'ACTN' chunk signature.
 constexpr unsigned int kAKTreeHistoryActionChunkSignature = 0x4143544E;  // 'ACTN'
 
-class AKTreeHistory : public AKIdlingClient
+class AKTreeHistory
 {
 public:
     // Made by a tree handler with its tree and its notifier (either may be
     // null). Both files are constructed, not open: nothing is recorded
     // until Reopen.
     AKTreeHistory(AKTree* tree, AKTreeNotifier* notifier);
-    ~AKTreeHistory() override;
+    ~AKTreeHistory();
 
     AKTreeHistory(AKTreeHistory const&) = delete;
     AKTreeHistory& operator=(AKTreeHistory const&) = delete;
@@ -121,14 +119,6 @@ public:
     // The tree is not in the state it had when the document was last saved.
     bool IsHistoryModified() const { return fCurrentPosition != fSavedPosition; }
 
-    // --- Changes outside commands ---
-
-    // Takes the state of every node whose object noted a change outside
-    // commands; nothing while closed, disabled or inside a group. Called on
-    // every idle pass.
-    void TakeStatesChangedOutsideCommands();
-    void DoIdling() override { TakeStatesChangedOutsideCommands(); }
-
     // --- State ---
 
     AKTree* GetTree() const { return fTree; }
@@ -170,21 +160,6 @@ private:
     // Seeks to the record's chunk and checks its header and action ID
     // (kAKErrorMiscellaneous when the ID differs).
     int SeekToActionPayload(AKTreeHistoryAction const& action) const;
-    // The node's present state (and its descendants') becomes the state
-    // before the next step that revises it.
-    void NotePresentStates(AKNodeArray const& nodes);
-    void NotePresentState(AKNode const& node);
-    // Whether the node is as its latest snapshot holds it; its present
-    // state goes to `state`.
-    bool IsAsLatestSnapshot(AKNode const& node, AKNodeStateBytes* state) const;
-    // A command may change an object after recording its revision (so that
-    // undoing the step gives back the state before it): the nodes revised
-    // in the ending group that changed since are recorded once more, in the
-    // group.
-    void RecordChangesAfterRevisions();
-    // A revision replacing the last record writes again the states before
-    // that the record kept.
-    void KeepPriorStatesOfLastRecord();
     // Moves the stamps after a step of several actions.
     void UpdateStampsOfStep(bool severalActions) const;
     // Undoes or redoes one whole step for CallUndo and CallRedo, which give

@@ -6,25 +6,18 @@
 //   the signature 'HREV' (big-endian);
 //   the node IDs: unsigned 32-bit n, then n signed 32-bit IDs of the revised
 //       nodes, in selection order;
-//   only when some of them changed outside commands since their latest
-//       snapshot, a 'PRIO' chunk: unsigned 32-bit count, then the 'NODE'
-//       chunk of each such node as it was before the step, each a snapshot;
 //   one 'ARND' chunk of the revised nodes as they are after the revision,
 //       with the with-children flag each followed by its descendants
 //       depth-first; in every 'NODE' chunk the parent, previous and next
 //       links are negated. Every 'NODE' chunk is a snapshot.
-// Undoing goes back to each node's previous snapshot (the state before this
-// revision), found through the history file's snapshot list; redoing goes
-// to the payload's own chunks. Either moves only what differs between the
-// two: values set outside commands since (which no step records) stay.
+// Undoing re-reads each node's previous snapshot (the state before this
+// revision) through the history file's snapshot list; redoing re-reads the
+// payload's own chunks.
 
 #include "foundation/values/AKDictionary.h"
-#include "tree/nodes/AKNodeIDArray.h"
 #include "tree/history/AKTreeHistoryAction.h"
 
 class AKFile;
-class AKHistoryFile;
-class AKNodeArray;
 
 class AKTreeHistoryActionOnRevise : public AKTreeHistoryAction
 {
@@ -40,21 +33,13 @@ public:
     unsigned int ActionKindOnUndone() const override;
     unsigned int ActionKindOnRedone() const override;
 
-    // The nodes whose states the payload holds (descendants included with
-    // the flag); empty before Stack.
-    AKNodeIDArray const& GetWrittenNodeIDs() const { return fWrittenNodeIDs; }
-
 private:
     // Reads the signature and the node IDs; the revised nodes, and those to
     // re-read (extended by their descendants with the flag).
     int ReadRevisedNodes(AKFile const& file, AKNodeArray* revised, AKNodeArray* reread) const;
-    // Re-initialises the nodes to the state before the step (undo) or after
-    // it (redo), keeping what changed outside commands since.
-    int ReplayNodes(AKHistoryFile const& file, AKNodeArray const& nodes, bool undo) const;
     // Stamps and results once the nodes are re-read.
     int Complete(AKNodeArray const& revised, bool inGroup, AKTreeSel* resultSel, AKDictionary* moreInfo);
 
     AKDictionary fMoreInfo;
     bool fWithChildren;
-    AKNodeIDArray fWrittenNodeIDs;
 };

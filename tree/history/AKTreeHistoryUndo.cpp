@@ -176,8 +176,6 @@ int AKTreeHistory::ReplayStep(bool undo, StepOutputs const& outputs)
     // on; the first action replayed names the step.
     AKHistoryFile::AKChunkList& snapshots = fHistoryFile.GetChunkList();
     std::vector<NamedNode> named;
-    std::vector<AKNodeID> replayed;
-    fHistoryFile.ClearReplayedStates();
     unsigned int kinds = 0;
     int status = 0;
     for (unsigned int n = 0; n <= last - first && status == 0; ++n) {
@@ -200,10 +198,6 @@ int AKTreeHistory::ReplayStep(bool undo, StepOutputs const& outputs)
             outputs.Take(action, selection, info);
             NameNodes(selection, &named);
         }
-        if (status == 0) {
-            for (AKNode const* node : selection.GetNodes())
-                replayed.push_back(node->GetID());
-        }
         kinds |= undo ? action.ActionKindOnUndone() : action.ActionKindOnRedone();
         // Once undone, or when redoing failed, this action's snapshots and
         // later ones are no longer current, but are kept for redo.
@@ -218,18 +212,8 @@ int AKTreeHistory::ReplayStep(bool undo, StepOutputs const& outputs)
                 ++fCurrentPosition;
         }
     }
-    fHistoryFile.ClearReplayedStates();
     if (outputs.resultSel != nullptr)
         KeepNamedNodesInTree(fTree, named, outputs.resultSel);
-    // The nodes replayed may now be in a state that no snapshot holds (the
-    // values set outside commands were kept): that state is where the next
-    // step on them starts from.
-    AKNodeArray present;
-    for (AKNodeID nodeID : replayed) {
-        if (AKNode* const node = fTree != nullptr ? fTree->GetNode(nodeID) : nullptr)
-            present.Push(node);
-    }
-    NotePresentStates(present);
     // The actions replayed before a failure changed the tree as well.
     UpdateStampsOfStep(inGroup);
     if (status != 0)

@@ -190,14 +190,6 @@ public:
     bool IsModified() const { return fModified.load(std::memory_order_relaxed); }
     void SetModified(bool modified) { fModified.store(modified, std::memory_order_relaxed); }
 
-    // A value was set outside commands (a user setter: volume, routing,
-    // colour label ...), which no history step records. Safe from any
-    // thread; the history takes the object's state on its next idle pass,
-    // so that undoing a later command keeps the value.
-    void NoteChangedOutsideCommands() { fChangedOutsideCommands.store(true, std::memory_order_relaxed); }
-    bool TakeChangedOutsideCommands() { return fChangedOutsideCommands.exchange(false, std::memory_order_relaxed); }
-    bool IsChangedOutsideCommands() const { return fChangedOutsideCommands.load(std::memory_order_relaxed); }
-
     // --- User-interface peers ---
 
     // False with kAKWarningObjectCantAttachUIPeer for a null peer or one already attached here.
@@ -243,7 +235,6 @@ private:
     std::atomic<int> fHoldCount{0};
     unsigned int fStamps[kAKObjectStampCount];
     std::atomic<bool> fModified{false};
-    std::atomic<bool> fChangedOutsideCommands{false};
     ATArray<AKObjectUIPeer*> fUIPeers;
     AKDictionary* fUIPeerData = nullptr;
 };

@@ -123,16 +123,17 @@ TEST(QVObjectPlayablePersist, FileFormRoundTripsToTheSameBytes)
     ExpectEverything(*copy);
     EXPECT_EQ(FileFormOf(copy.get()), bytes);
 
-    // Re-initialised in place by the history: the settings come back, the
-    // playback head (Play, Time) stays.
+    // Re-initialised in place by the history: the settings and the playback
+    // head are set outside commands only and stay as they are.
     PlayTestPtr<PlayTestCursor> const other = NewPlayTest<PlayTestCursor>();
+    ASSERT_TRUE(other->SetUserVolume(-41.0));
     AKFile file(kAKFileModeMemoryStream);
     ASSERT_EQ(file.CreateForReadWrite(), 0);
     file.Write(bytes.data(), bytes.size());
     file.SetPos(0);
     ASSERT_EQ(AKClass::ReinitObjectFromFile(other.get(), file), 0);
     EXPECT_FALSE(other->IsUserPlay());
-    EXPECT_EQ(other->GetUserVolume(), original->GetUserVolume());
+    EXPECT_EQ(other->GetUserVolume(), -41.0);
     EXPECT_EQ(other->GetUserTime(), 0.0);
 }
 

@@ -1,8 +1,10 @@
-// Undo and redo of a recorded revision of a playable's settings: the
-// history re-reads the object from its binary snapshots in place, and every
-// setting, the dictionary form and the binary form must come back to the
-// state of each step. Recorded as the command handler does: the object is
-// changed first, then revised inside a group.
+// Undo and redo of a recorded revision of a playable: the history re-reads
+// the object from its binary snapshots in place. What the step recorded (the
+// name) comes back with each step; the settings and the playback head are
+// values no command records (faders, OSC, MIDI and the transport set them),
+// so every one of them stays as it was set, before the step, between its undo
+// and its redo, or after. Recorded as the command handler does: the object
+// is changed first, then revised inside a group.
 
 #include "tree/objects/AKClass.h"
 #include "foundation/files/AKFile.h"
@@ -114,7 +116,6 @@ SettingCase const kCases[] = {
     {"SpeedWow", [](QVObjectPlayable& p) { return p.SetUserSpeedWow(0.3); }},
     {"SpeedSubx", [](QVObjectPlayable& p) { return p.SetUserSpeedSubx(1.5); }},
     {"Phase", [](QVObjectPlayable& p) { return p.SetUserPhase(0.8); }},
-    {"Name", [](QVObjectPlayable& p) { return p.akmSetName(AKString("Renamed"), false); }},
     {"LoopVolumeAndPan",
      [](QVObjectPlayable& p) {
          bool const loop = p.SetUserLoop(2);
@@ -199,26 +200,34 @@ protected:
     std::unique_ptr<QVTreeHandler> mHandler;
 };
 
-TEST_P(PlayableRevision, UndoAndRedoRestoreEveryForm)
+TEST_P(PlayableRevision, UndoAndRedoMoveTheNameAndKeepEverySetting)
 {
     Target const target = std::get<0>(GetParam());
     SettingCase const& setting = std::get<1>(GetParam());
     QVObjectPlayable* const playable = Find(target);
     ASSERT_NE(playable, nullptr);
 
-    Snapshot const before = Take(*playable);
-    ChangeAndRecord(playable, setting);
+    // Set before the step, then renamed as a step, then set again after it.
+    ASSERT_TRUE(setting.change(*playable)) << "the case changes nothing";
+    AKString const name = playable->akmGetName();
+    ChangeAndRecord(playable, {"Name", [](QVObjectPlayable& p) { return p.akmSetName(AKString("Renamed"), false); }});
     if (HasFatalFailure())
         return;
-    Snapshot const after = Take(*playable);
-    ASSERT_FALSE(after.settings == before.settings);
+    Snapshot const renamed = Take(*playable);
+    ASSERT_TRUE(playable->SetUserVolume(-33.0));
+    Settings expected = Settings::Of(*playable);
 
     Undo();
-    ExpectSame(Take(*playable), before, "after undo");
+    expected.name = name;
+    EXPECT_EQ(Settings::Of(*playable), expected) << "after undo";
     Redo();
-    ExpectSame(Take(*playable), after, "after redo");
+    expected.name = AKString("Renamed");
+    EXPECT_EQ(Settings::Of(*playable), expected) << "after redo";
+    // Set between an undo and its redo: the redo keeps it too.
     Undo();
-    ExpectSame(Take(*playable), before, "after a second undo");
+    ASSERT_TRUE(playable->SetUserVolume(renamed.settings.volume));
+    Redo();
+    ExpectSame(Take(*playable), renamed, "after the volume set back and a redo");
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, PlayableRevision,
@@ -231,45 +240,49 @@ INSTANTIATE_TEST_SUITE_P(Settings, PlayableRevision,
                              return out.str();
                          });
 
-// Two revisions of one object in a row: each undo lands on the settings of
-// the step before it, not on the first snapshot.
+// Two revisions of one object in a row: each undo lands on the name of the
+// step before it, not on the first snapshot, and the volume set between
+// them stays.
 TEST_F(PlayableRevision, SuccessiveRevisionsUndoStepByStep)
 {
     QVObjectPlayable* const sequence = Find(Target::Sequence);
     ASSERT_NE(sequence, nullptr);
-    Snapshot const start = Take(*sequence);
-    ChangeAndRecord(sequence, {"Loop", [](QVObjectPlayable& p) { return p.SetUserLoop(2); }});
-    Snapshot const looped = Take(*sequence);
-    ChangeAndRecord(sequence, {"Volume", [](QVObjectPlayable& p) { return p.SetUserVolume(-20.0); }});
-    Snapshot const quieter = Take(*sequence);
+    AKString const start = sequence->akmGetName();
+    ChangeAndRecord(sequence, {"Name", [](QVObjectPlayable& p) { return p.akmSetName(AKString("First"), false); }});
+    ASSERT_TRUE(sequence->SetUserVolume(-20.0));
+    ChangeAndRecord(sequence, {"Name", [](QVObjectPlayable& p) { return p.akmSetName(AKString("Second"), false); }});
 
     Undo();
-    ExpectSame(Take(*sequence), looped, "first undo");
+    EXPECT_EQ(sequence->akmGetName(), AKString("First"));
     Undo();
-    ExpectSame(Take(*sequence), start, "second undo");
+    EXPECT_EQ(sequence->akmGetName(), start);
     Redo();
-    ExpectSame(Take(*sequence), looped, "first redo");
+    EXPECT_EQ(sequence->akmGetName(), AKString("First"));
     Redo();
-    ExpectSame(Take(*sequence), quieter, "second redo");
+    EXPECT_EQ(sequence->akmGetName(), AKString("Second"));
+    EXPECT_EQ(sequence->GetUserVolume(), -20.0);
 }
 
-// Undo brings the settings back but leaves the playback head where the
-// transport has since taken it.
+// Undo leaves the playback head where the transport has taken it.
 TEST_F(PlayableRevision, UndoKeepsThePlaybackHead)
 {
     QVObjectPlayable* const player = Find(Target::SinglePlayer);
     ASSERT_NE(player, nullptr);
-    bool const looped = player->IsUserLoop();
-    ChangeAndRecord(player, {"Loop", [](QVObjectPlayable& p) { return p.SetUserLoop(2); }});
+    ChangeAndRecord(player, {"Name", [](QVObjectPlayable& p) { return p.akmSetName(AKString("Renamed"), false); }});
     ASSERT_TRUE(player->SetUserPlay(1));
+    ASSERT_TRUE(player->LowSetUserTimeAndSpan(12.5, player->GetUserSpan(), false));
     Undo();
-    EXPECT_EQ(player->IsUserLoop(), looped);
     EXPECT_TRUE(player->IsUserPlay());
+    EXPECT_EQ(player->GetUserTime(), 12.5);
+    ASSERT_TRUE(player->SetUserPlay(0));
+    Redo();
+    EXPECT_FALSE(player->IsUserPlay());
+    EXPECT_EQ(player->GetUserTime(), 12.5);
 }
 
-// A solo brought back or taken away by the history moves the parent's
-// count of soloed subs like the setter, so the siblings' active flags follow.
-TEST_F(PlayableRevision, UndoOfSoloUpdatesTheSiblings)
+// A solo set outside commands survives the undo and redo of a step on the
+// soloed object: the siblings stay inactive.
+TEST_F(PlayableRevision, UndoKeepsASoloAndTheSiblingsFollowingIt)
 {
     QVObjectPlayable* const intro = Find(Target::Sequence);
     ASSERT_NE(intro, nullptr);
@@ -278,14 +291,16 @@ TEST_F(PlayableRevision, UndoOfSoloUpdatesTheSiblings)
         if (node->GetObject() != nullptr && node->GetObject()->akmGetName() == AKString("Outro"))
             outro = static_cast<QVObjectPlayable*>(node->GetObject());
     ASSERT_NE(outro, nullptr);
-    ChangeAndRecord(intro, {"Solo", [](QVObjectPlayable& p) { return p.SetUserSolo(1); }});
+    ChangeAndRecord(intro, {"Name", [](QVObjectPlayable& p) { return p.akmSetName(AKString("Renamed"), false); }});
+    ASSERT_TRUE(intro->SetUserSolo(1));
     EXPECT_FALSE(outro->IsRActive());
     Undo();
-    EXPECT_FALSE(intro->IsUserSolo());
-    EXPECT_TRUE(outro->IsRActive());
-    Redo();
     EXPECT_TRUE(intro->IsUserSolo());
     EXPECT_FALSE(outro->IsRActive());
+    ASSERT_TRUE(intro->SetUserSolo(0));
+    Redo();
+    EXPECT_FALSE(intro->IsUserSolo());
+    EXPECT_TRUE(outro->IsRActive());
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Undo and redo of a recorded revision of a track, a sequence or any
 // poolable: the history re-reads the object in place from its binary
-// snapshots, and the track's level and routing, the sequence's followed
-// player and the starter and colour attributes must come back with each
-// step, in the object and in the saved document. Recorded as the command
-// handler does: the object is changed first, then revised inside a group.
+// snapshots, and the track's zones, the sequence's followed player and the
+// starter and colour attributes must come back with each step, in the object
+// and in the saved document. A track's level and routing are values no
+// command records: they stay as set. Recorded as the command handler does:
+// the object is changed first, then revised inside a group.
 
 #include "tree/objects/AKClass.h"
 #include "foundation/files/AKFile.h"
@@ -122,19 +123,7 @@ QVObjectTrack& AsTrack(AKObject& o) { return static_cast<QVObjectTrack&>(o); }
 QVObjectPoolable& AsPoolable(AKObject& o) { return static_cast<QVObjectPoolable&>(o); }
 
 RevisionCase const kCases[] = {
-    {"TrackVolume", "Drums", [](AKObject& o) { return AsTrack(o).SetUserTrackVolume(-17.25); }},
-    {"TrackGain", "Drums", [](AKObject& o) { return AsTrack(o).SetUserTrackGain(0.3); }},
-    {"TrackMixIn", "Drums", [](AKObject& o) { return AsTrack(o).SetUserRouteMixIn(!AsTrack(o).GetUserRouteMixIn()); }},
-    {"TrackFillOut", "Drums",
-     [](AKObject& o) { return AsTrack(o).SetUserRouteFillOut(!AsTrack(o).GetUserRouteFillOut()); }},
-    {"TrackRouteOffset", "Drums", [](AKObject& o) { return AsTrack(o).SetUserRouteOffset(3); }},
-    {"TrackLevelRoutingAndZones", "Drums",
-     [](AKObject& o) {
-         QVObjectTrack& t = AsTrack(o);
-         bool const volume = t.SetUserTrackVolume(-6.0);
-         bool const offset = t.SetUserRouteOffset(1);
-         return t.DoTrackPartSilent(0.0, 2.0) && volume && offset;
-     }},
+    {"TrackZones", "Drums", [](AKObject& o) { return AsTrack(o).DoTrackPartSilent(0.0, 2.0); }},
     {"TrackColorLabel", "Drums", [](AKObject& o) { return AsPoolable(o).SetUserUIColorLabel(7); }},
     {"SequenceFollowsAnotherPlayer", "Intro",
      [](AKObject& o) {
@@ -261,18 +250,35 @@ TEST_P(RereadRevision, UndoAndRedoRestoreTheObjectAndTheDocument)
 INSTANTIATE_TEST_SUITE_P(Fields, RereadRevision, ::testing::ValuesIn(kCases),
                          [](::testing::TestParamInfo<RevisionCase> const& info) { return info.param.name; });
 
-// The audio side and the views learn of a level or routing brought back by
-// the history through the track's stamp, as they do of the setters.
-TEST_F(RereadRevision, TrackStampMovesWhenTheHistoryRestoresItsLevel)
+// A track's level and routing are set outside commands (faders, OSC): set
+// before a step on the track's zones, between its undo and redo or after,
+// they stay as set while the zones come and go with the step.
+TEST_F(RereadRevision, TrackLevelAndRoutingStayAsSetThroughUndoAndRedo)
 {
     auto* const track = static_cast<QVObjectTrack*>(Find("Drums"));
     ASSERT_NE(track, nullptr);
     ASSERT_TRUE(track->SetUserTrackVolume(-30.0));
+    ASSERT_TRUE(track->SetUserRouteOffset(2));
+    QVTrackZoneArray const before(track->GetTrackZones());
+    ASSERT_TRUE(track->DoTrackPartSilent(0.0, 2.0));
     Record(track);
-    unsigned int const stamp = track->GetTrackStamp();
+    QVTrackZoneArray const after(track->GetTrackZones());
+    ASSERT_TRUE(track->SetUserRouteMixIn(!track->GetUserRouteMixIn()));
+    bool const mixIn = track->GetUserRouteMixIn();
     Undo();
-    EXPECT_EQ(track->GetUserTrackVolume(), 0.0);
-    EXPECT_NE(track->GetTrackStamp(), stamp);
+    EXPECT_TRUE(track->GetTrackZones() == before);
+    EXPECT_EQ(track->GetUserTrackVolume(), -30.0);
+    EXPECT_EQ(track->GetUserRouteOffset(), 2u);
+    EXPECT_EQ(track->GetUserRouteMixIn(), mixIn);
+    ASSERT_TRUE(track->SetUserTrackGain(0.5));
+    ASSERT_TRUE(track->SetUserRouteFillOut(!track->GetUserRouteFillOut()));
+    bool const fillOut = track->GetUserRouteFillOut();
+    Redo();
+    EXPECT_TRUE(track->GetTrackZones() == after);
+    EXPECT_EQ(track->GetUserTrackGain(), 0.5);
+    EXPECT_EQ(track->GetUserRouteOffset(), 2u);
+    EXPECT_EQ(track->GetUserRouteMixIn(), mixIn);
+    EXPECT_EQ(track->GetUserRouteFillOut(), fillOut);
 }
 
 // The view's opened flag is not part of a step: changed after the
@@ -314,22 +320,24 @@ TEST_F(RereadRevision, UndoKeepsWhatTheSequenceSetUpByItselfAfterAnEdit)
     ASSERT_EQ(followed, player->GetID());
     ASSERT_NE(label, 0u);
 
-    ASSERT_TRUE(sequence->SetUserVolume(-8.0));
+    AKString const sequenceName = sequence->akmGetName();
+    AKString const playerName = player->akmGetName();
+    ASSERT_TRUE(sequence->akmSetName(AKString("Verse"), false));
     Record(sequence);
-    ASSERT_TRUE(player->SetUserVolume(-4.0));
+    ASSERT_TRUE(player->akmSetName(AKString("Lead Two"), false));
     Record(player);
 
     for (int round = 0; round < 2; ++round) {
         Undo();
         Undo();
-        EXPECT_EQ(sequence->GetUserVolume(), 0.0);
-        EXPECT_EQ(player->GetUserVolume(), 0.0);
+        EXPECT_EQ(sequence->akmGetName(), sequenceName);
+        EXPECT_EQ(player->akmGetName(), playerName);
         EXPECT_EQ(sequence->GetPlayableFollowID(nullptr), followed);
         EXPECT_EQ(player->GetUIColorLabel(), label);
         Redo();
         Redo();
-        EXPECT_EQ(sequence->GetUserVolume(), -8.0);
-        EXPECT_EQ(player->GetUserVolume(), -4.0);
+        EXPECT_EQ(sequence->akmGetName(), AKString("Verse"));
+        EXPECT_EQ(player->akmGetName(), AKString("Lead Two"));
         EXPECT_EQ(sequence->GetPlayableFollowID(nullptr), followed);
         EXPECT_EQ(player->GetUIColorLabel(), label);
     }

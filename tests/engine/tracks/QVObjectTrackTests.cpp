@@ -524,23 +524,26 @@ TEST_F(QVObjectTrackTest, VolumeThatSpellsTheMidiSignatureReadsBack)
     EXPECT_EQ(IDsOf(*loaded), IDsOf(*track));
 }
 
-TEST_F(QVObjectTrackTest, ReinitialisedInPlaceTakesStateAndZones)
+// Re-initialised in place by the history, a track takes the zones and the
+// attributes of the step; its level and routing are set outside commands
+// only and stay as they are.
+TEST_F(QVObjectTrackTest, ReinitialisedInPlaceTakesZonesAndKeepsLevelAndRouting)
 {
     std::vector<unsigned char> const bytes = FileFormOf(SavedTrack().get());
     TrackPtr track = TrackOf({9});
     track->SetUserTrackVolume(-20.0);
     track->SetUserUIOpened(false);
-    unsigned int const stamp = track->GetTrackStamp();
+    unsigned int const offset = track->GetUserRouteOffset();
+    bool const mixIn = track->GetUserRouteMixIn();
     AKFile file(kAKFileModeMemoryStream);
     ASSERT_EQ(file.CreateForReadWrite(), 0);
     file.Write(bytes.data(), bytes.size());
     file.SetPos(0);
     ASSERT_EQ(AKClass::ReinitObjectFromFile(track.get(), file), 0);
-    EXPECT_EQ(track->GetUserTrackVolume(), -3.5);
-    EXPECT_DOUBLE_EQ(track->GetUserTrackGain(), QVTrackGainFromVolume(-3.5));
-    EXPECT_EQ(track->GetUserRouteOffset(), 2u);
-    EXPECT_FALSE(track->GetUserRouteMixIn());
-    EXPECT_NE(track->GetTrackStamp(), stamp);
+    EXPECT_EQ(track->GetUserTrackVolume(), -20.0);
+    EXPECT_DOUBLE_EQ(track->GetUserTrackGain(), QVTrackGainFromVolume(-20.0));
+    EXPECT_EQ(track->GetUserRouteOffset(), offset);
+    EXPECT_EQ(track->GetUserRouteMixIn(), mixIn);
     EXPECT_EQ(track->GetUIColorLabel(), 3u);
     EXPECT_FALSE(track->IsUIOpened()) << "the view's opened flag stays";
     EXPECT_EQ(IDsOf(*track), (std::vector<QVProviderID>{4, 0, 5}));
