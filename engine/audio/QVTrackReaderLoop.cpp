@@ -56,9 +56,12 @@ bool QVTrackReader::ComputeLoopDesc(QVAudioLoopDesc* desc, AKTimeIntv window, do
     // meets that edge, and lasts `width`.
     double const edge = w > 0.0 ? window.beg : window.end;
     double const t0 = (edge - time) / w;
-    double const f = std::min(std::max(fade, 0.0), length);
-    double const lead = pass > f ? f / 2.0 : f - pass / 2.0;
-    double const width = pass > f ? pass + f : 2.0 * f;
+    // The fade fits in one pass: consecutive passes then cross-fade in
+    // pairs, one fading out exactly where the next fades in, and never more
+    // than two sound at once, so their gains add up to one at any speed.
+    double const f = std::min({std::max(fade, 0.0), length, pass});
+    double const lead = f / 2.0;
+    double const width = pass + f;
     double const lo = t0 - lead;
     if (!std::isfinite(lo) || !std::isfinite(pass) || !std::isfinite(width))
         return true;

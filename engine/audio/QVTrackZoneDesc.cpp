@@ -23,6 +23,37 @@ bool FindZone(QVTrackZoneArray const& zones, double time, unsigned int hint, uns
     return zones.BSearchZone(time, index, true);
 }
 
+// The cross-fade at the join before zone `join` (0 the track's begin, the
+// zone count its end): the zone fade, shortened to the shorter of the two
+// zones it joins. Each zone then fades in and out over joins that fit in
+// it, so no more than two zones ever sound at once and their gains add up
+// to one however short the zones are.
+double JoinFade(QVTrackZoneArray const& zones, unsigned int join, double fade)
+{
+    double f = fade;
+    if (join > 0)
+        f = std::min(f, zones[join - 1].GetLocalDuration());
+    if (join < zones.Count())
+        f = std::min(f, zones[join].GetLocalDuration());
+    return std::max(f, 0.0);
+}
+
+// Where a zone sounds: its local interval widened by half the joins' fades,
+// and those fades.
+struct ZoneExtent {
+    AKTimeIntv intv;
+    double fadeIn;
+    double fadeOut;
+};
+
+ZoneExtent GetZoneExtent(QVTrackZoneArray const& zones, unsigned int index, double fade)
+{
+    AKTimeIntv const local = zones[index].GetLocalTimeIntv();
+    double const fadeIn = JoinFade(zones, index, fade);
+    double const fadeOut = JoinFade(zones, index + 1, fade);
+    return {{local.beg - fadeIn / 2.0, local.end + fadeOut / 2.0}, fadeIn, fadeOut};
+}
+
 }  // namespace
 
 void QVTrackReader::ComputeZoneDesc(QVAudioZoneDesc* desc, QVTrackZoneArray const& zones, double fade, AKTimeIntv intv,
@@ -45,8 +76,8 @@ void QVTrackReader::ComputeZoneDesc(QVAudioZoneDesc* desc, QVTrackZoneArray cons
 
     // The zone before may still be fading out over the start of the stretch.
     while (first > 0) {
-        AKTimeIntv const outer = zones[first - 1].GetOuterTimeIntv();
-        if (std::max(a, outer.beg) > std::min(b, outer.end))
+        AKTimeIntv const extent = GetZoneExtent(zones, first - 1, f).intv;
+        if (!(extent.end > a && extent.beg < b))
             break;
         --first;
     }
@@ -54,9 +85,9 @@ void QVTrackReader::ComputeZoneDesc(QVAudioZoneDesc* desc, QVTrackZoneArray cons
     double const span = b - a;
     for (unsigned int i = first; i < zones.Count(); ++i) {
         QVTrackZone const& zone = zones[i];
-        AKTimeIntv const outer = zone.GetOuterTimeIntv();
-        double const s = std::max(a, outer.beg);
-        double const e = std::min(b, outer.end);
+        ZoneExtent const extent = GetZoneExtent(zones, i, f);
+        double const s = std::max(a, extent.intv.beg);
+        double const e = std::min(b, extent.intv.end);
         if (e <= s)
             break;
         if (zone.GetProvider() == nullptr)
@@ -70,18 +101,24 @@ void QVTrackReader::ComputeZoneDesc(QVAudioZoneDesc* desc, QVTrackZoneArray cons
         sector.SrcLocalTimeIntv = {s, e};
         sector.DesBodyNormIntv = {(s - a) / span, (e - a) / span};
         sector.DesIsFull = sector.DesBodyNormIntv == kAKUnaryNormIntv;
-        if (f > 0.0) {
-            double const fadiEnd = std::min(b, outer.beg + f);
+        double const fadiBeg = extent.intv.beg;
+        double const fadiLength = extent.fadeIn;
+        if (fadiLength > 0.0) {
+            double const fadiEnd = std::min(b, fadiBeg + fadiLength);
             if (fadiEnd > s) {
                 sector.DesHasFadi = true;
                 sector.DesFadiNormIntv = {(s - a) / span, (fadiEnd - a) / span};
-                sector.DesFadiNormCoeff = {(s - outer.beg) / f, (fadiEnd - outer.beg) / f};
+                sector.DesFadiNormCoeff = {(s - fadiBeg) / fadiLength, (fadiEnd - fadiBeg) / fadiLength};
             }
-            double const fadoBeg = std::max(a, outer.end - f);
+        }
+        double const fadoLength = extent.fadeOut;
+        if (fadoLength > 0.0) {
+            double const fadoFrom = extent.intv.end - fadoLength;
+            double const fadoBeg = std::max(a, fadoFrom);
             if (e > fadoBeg) {
                 sector.DesHasFado = true;
                 sector.DesFadoNormIntv = {(fadoBeg - a) / span, (e - a) / span};
-                sector.DesFadoNormCoeff = {(fadoBeg - (outer.end - f)) / f, (e - (outer.end - f)) / f};
+                sector.DesFadoNormCoeff = {(fadoBeg - fadoFrom) / fadoLength, (e - fadoFrom) / fadoLength};
             }
         }
         desc->Push(sector);

@@ -159,6 +159,13 @@ public:
     // A starter key or a MIDI trigger, with the starter behaviour given.
     // False only for an ignored release.
     bool DoUserSmartPlay(bool pressed, unsigned int behaviour);
+    // What the behaviours that go back read and do: whether the playable
+    // plays normally (Play without Rewind or Forward); keeping its time as
+    // the one to go back to; going back there (the span kept). A sequence,
+    // which has no head of its own, answers for its players.
+    virtual bool IsSmartPlaying() const;
+    virtual void KeepSmartPlayStartTime();
+    virtual void DoSmartPlayBack();
 
     // --- Plug-in slot ---
 

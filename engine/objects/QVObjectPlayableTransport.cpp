@@ -223,6 +223,12 @@ bool QVObjectPlayable::DoUserSpeedMoreOrLess(int step)
 
 // --- Smart play ---
 
+bool QVObjectPlayable::IsSmartPlaying() const { return mPlay.Get() && !mRewind.Get() && !mForward.Get(); }
+
+void QVObjectPlayable::KeepSmartPlayStartTime() { mSmartPlayStartTime.Set(mTime.Get()); }
+
+void QVObjectPlayable::DoSmartPlayBack() { LowSetUserTimeAndSpan(mSmartPlayStartTime.Get(), mSpan.Get(), false); }
+
 bool QVObjectPlayable::DoUserSmartPlay(bool pressed, unsigned int behaviour)
 {
     bool const toggles = behaviour == kQVStarterBehaviorToggle || behaviour == kQVStarterBehaviorToggleAndBack;
@@ -237,12 +243,12 @@ bool QVObjectPlayable::DoUserSmartPlay(bool pressed, unsigned int behaviour)
         SetUserPlay(pressed ? 1 : 0);
         return true;
     }
-    bool const playing = mPlay.Get() && !mRewind.Get() && !mForward.Get();
+    bool const playing = IsSmartPlaying();
     bool start;
     if (behaviour == kQVStarterBehaviorBackAndRepeat) {
         if (playing) {
             if (pressed)
-                LowSetUserTimeAndSpan(mSmartPlayStartTime.Get(), mSpan.Get(), false);
+                DoSmartPlayBack();
             return true;
         }
         start = true;
@@ -250,11 +256,11 @@ bool QVObjectPlayable::DoUserSmartPlay(bool pressed, unsigned int behaviour)
         start = behaviour == kQVStarterBehaviorPushAndBack ? pressed : !playing;
     }
     if (start) {
-        mSmartPlayStartTime.Set(mTime.Get());
+        KeepSmartPlayStartTime();
         SetUserPlay(1);
     } else {
         SetUserPlay(0);
-        LowSetUserTimeAndSpan(mSmartPlayStartTime.Get(), mSpan.Get(), false);
+        DoSmartPlayBack();
     }
     return true;
 }

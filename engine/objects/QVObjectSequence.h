@@ -73,6 +73,12 @@ public:
     bool DoUserToEnd() override;
     bool DoUserPeekPhases() override;
     bool DoUserPokePhases() override;
+    // A starter's behaviours that go back act on the players: the sequence
+    // plays while one of them plays normally, and each player keeps and
+    // goes back to its own start time; the sequence's time selection stays.
+    bool IsSmartPlaying() const override;
+    void KeepSmartPlayStartTime() override;
+    void DoSmartPlayBack() override;
 
     // --- Fast links ---
 

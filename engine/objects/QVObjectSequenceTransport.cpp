@@ -1,5 +1,5 @@
-// A sequence has no head of its own to move: begin, end and the phases go
-// to each of its players.
+// A sequence has no head of its own to move: begin, end, the phases and
+// the starter's going back go to each of its players.
 
 #include "engine/objects/QVObjectSequence.h"
 
@@ -35,4 +35,24 @@ bool QVObjectSequence::DoUserPeekPhases()
 bool QVObjectSequence::DoUserPokePhases()
 {
     return ForEachPlayer(mPlayers, [](QVObjectPlayable* player) { return player->DoUserPokePhases(); });
+}
+
+bool QVObjectSequence::IsSmartPlaying() const
+{
+    for (QVObjectPlayable const* player : mPlayers)
+        if (player->IsSmartPlaying())
+            return true;
+    return false;
+}
+
+void QVObjectSequence::KeepSmartPlayStartTime()
+{
+    for (QVObjectPlayable* player : mPlayers)
+        player->KeepSmartPlayStartTime();
+}
+
+void QVObjectSequence::DoSmartPlayBack()
+{
+    for (QVObjectPlayable* player : mPlayers)
+        player->DoSmartPlayBack();
 }

@@ -9,9 +9,10 @@
 // was edited, and cancels the toolkit's file browser from its name field;
 // "Load Sounds..." loads a sound whose path was typed into its browser.
 // A letter pressed alone starts the sequences whose starter key it is: held
-// for one that plays while held, pressed twice for one that toggles. A
-// double click anywhere on a player's volume slider sets 0 dB, wherever the
-// knob stood. Zoom In takes the "+" of the main keyboard, typed with Shift
+// for one that plays while held, pressed twice for one that toggles; the
+// behaviours that go back take the sequence's player back where the key
+// started it. A double click anywhere on a player's volume slider sets 0
+// dB, wherever the knob stood. Zoom In takes the "+" of the main keyboard, typed with Shift
 // or not.
 
 #include "engine/objects/QVObjectPlayable.h"
@@ -97,21 +98,24 @@ protected:
         mDocument = SaveDocument(mMix->document, kTitle);
     }
 
-    // Two sequences over a long sound, each with a starter key: "Strings"
-    // on E plays while the key is held, "Winds" on W toggles at each press.
-    void SaveDocumentWithStarters()
+    struct Starter {
+        char const* name;
+        char key;
+        unsigned int behaviour;
+        double y;
+    };
+
+    // Sequences over a long sound, each with a starter key; by default
+    // "Strings" on E plays while the key is held, "Winds" on W toggles at
+    // each press.
+    void SaveDocumentWithStarters(std::vector<Starter> const& starters = {
+                                      Starter{"Strings", 'E', kQVStarterBehaviorPush, kLayerCentre + 150.0},
+                                      Starter{"Winds", 'W', kQVStarterBehaviorToggle, kLayerCentre - 150.0}})
     {
         mMix = std::make_unique<MixDocument>();
         QVProvider* const sound = WriteSound("Strings.wav", 10.0);
         ASSERT_NE(sound, nullptr);
-        struct Starter {
-            char const* name;
-            char key;
-            unsigned int behaviour;
-            double y;
-        };
-        for (Starter const& starter : {Starter{"Strings", 'E', kQVStarterBehaviorPush, kLayerCentre + 150.0},
-                                       Starter{"Winds", 'W', kQVStarterBehaviorToggle, kLayerCentre - 150.0}}) {
+        for (Starter const& starter : starters) {
             QVObjectSequence* const sequence = mMix->AddSequence(sound, 10.0, nullptr);
             sequence->akmSetName(AKString(starter.name), false);
             EXPECT_TRUE(sequence->SetUserUIStarterKey(static_cast<unsigned int>(starter.key - 'A' + 1)));
@@ -122,18 +126,20 @@ protected:
         mDocument = SaveDocument(mMix->document, kTitle);
     }
 
-    // Whether the sequence of that name plays: the "play" value of its
-    // player (a sequence plays through its players), from an OSC dump reply
-    // that came after asking (oscdump writes the replies to mReplies);
-    // false when none came (UDP may lose one).
-    bool SequencePlays(std::string const& name, bool* plays) const
+    // A value of the sequence of that name: the value of that key (such as
+    // "play" or "time") of its player (a sequence plays through its
+    // players), from an OSC dump reply that came after asking (oscdump
+    // writes the replies to mReplies); false when none came (UDP may lose
+    // one).
+    bool SequenceValue(std::string const& name, std::string const& key, double* value) const
     {
+        std::string const quoted = "\"" + key + "\"";
         auto const replies = [&] {
             std::vector<std::string> lines;
             std::istringstream text(ProgramHarness::ReadText(mReplies));
             std::string line;
             while (std::getline(text, line))
-                if (line.find("/quorvex") != std::string::npos && line.find("\"play\"") != std::string::npos)
+                if (line.find("/quorvex") != std::string::npos && line.find(quoted) != std::string::npos)
                     lines.push_back(line);
             return lines;
         };
@@ -154,11 +160,21 @@ protected:
         std::istringstream tokens(lines.back());
         std::string token;
         while (tokens >> token)
-            if (token == "\"play\"" && tokens >> token) {
-                *plays = std::strtod(token.c_str(), nullptr) != 0.0;
+            if (token == quoted && tokens >> token) {
+                *value = std::strtod(token.c_str(), nullptr);
                 return true;
             }
         return false;
+    }
+
+    // Whether the sequence of that name plays.
+    bool SequencePlays(std::string const& name, bool* plays) const
+    {
+        double value = 0.0;
+        if (!SequenceValue(name, "play", &value))
+            return false;
+        *plays = value != 0.0;
+        return true;
     }
 
     // Waits until the sequence plays, or does not.
@@ -606,6 +622,71 @@ TEST_F(OrvelPlayerKeysAndWheel, ALetterPressedAloneStartsTheSequencesOfThatStart
     TypeKeys("shift+w");
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(SequencePlays("Winds", &plays) && !plays) << "Shift+W started the sequence of W";
+    listener.Kill();
+    QuitAndCheckNothingIsLeft();
+}
+
+// The starter behaviours that go back, on sequences: "Toggle & Back" on T
+// stops at the second tap, its player back where the first tap started it;
+// "Push & Back" on P stops when the key goes up, back at its start; "Back &
+// Repeat" on R starts, and a press then takes it back while it plays on.
+TEST_F(OrvelPlayerKeysAndWheel, StarterKeysOfSequencesGoBackWhereTheyStarted)
+{
+    for (char const* tool : {"oscsend", "oscdump"})
+        ASSERT_TRUE(ProgramHarness::HasCommand(tool)) << tool << " is not installed";
+    ASSERT_NO_FATAL_FAILURE(
+        SaveDocumentWithStarters({Starter{"Tutti", 'T', kQVStarterBehaviorToggleAndBack, kLayerCentre + 150.0},
+                                  Starter{"Pedal", 'P', kQVStarterBehaviorPushAndBack, kLayerCentre - 150.0},
+                                  Starter{"Refrain", 'R', kQVStarterBehaviorBackAndRepeat, kLayerCentre + 450.0}}));
+    mPreferences.oscSendEnabled = true;
+    // On a JACK server, so that the players' time runs.
+    Launch(mDocument, kTitle, true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    mReplies = (mFolder / "oscdump.txt").string();
+    ProgramProcess listener;
+    ASSERT_TRUE(listener.Start("/usr/bin/oscdump", {"-L", std::to_string(mOscSendPort)},
+                               ProgramHarness::Environment(mHome, ""), mReplies));
+    bool plays = true;
+    ASSERT_TRUE(WaitNudging([&] { return SequencePlays("Tutti", &plays); }, 30s))
+        << "no dump reply: " << ProgramHarness::Tail(mOutput);
+    EXPECT_FALSE(plays);
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
+    ClickAt(150, 650);
+
+    // The player's time, once a dump reply gives it and it meets the test.
+    double time = 0.0;
+    auto const waitForTime = [&](std::string const& name, auto test) {
+        return WaitNudging([&] { return SequenceValue(name, "time", &time) && test(time); }, 30s);
+    };
+    auto const past = [](double at) { return [at](double t) { return t > at; }; };
+    auto const atStart = [](double t) { return std::fabs(t) < 1e-6; };
+
+    // T tapped: plays from 0 on; T again: stops, back at 0.
+    TypeKeys("t");
+    ASSERT_TRUE(WaitForSequencePlaying("Tutti", true))
+        << "T does not start the sequence: " << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(waitForTime("Tutti", past(0.5))) << "its player stands at " << time;
+    TypeKeys("t");
+    EXPECT_TRUE(WaitForSequencePlaying("Tutti", false)) << "T again does not stop the sequence";
+    EXPECT_TRUE(waitForTime("Tutti", atStart)) << "stopped at " << time << " instead of going back to 0";
+
+    // P held: plays; let go: stops, back at 0.
+    XDoTool("keydown p");
+    bool const held = WaitForSequencePlaying("Pedal", true) && waitForTime("Pedal", past(0.5));
+    SaveSnapshot("starter-key-push-and-back-held.png");
+    XDoTool("keyup p");
+    ASSERT_TRUE(held) << "P held does not play the sequence on, at " << time;
+    EXPECT_TRUE(WaitForSequencePlaying("Pedal", false)) << "P let go does not stop the sequence";
+    EXPECT_TRUE(waitForTime("Pedal", atStart)) << "stopped at " << time << " instead of going back to 0";
+
+    // R tapped: plays; R again after a second: back near 0, playing on.
+    TypeKeys("r");
+    ASSERT_TRUE(WaitForSequencePlaying("Refrain", true)) << "R does not start the sequence";
+    ASSERT_TRUE(waitForTime("Refrain", past(1.5))) << "its player stands at " << time;
+    TypeKeys("r");
+    EXPECT_TRUE(waitForTime("Refrain", [](double t) { return t < 1.0; })) << "R again left it at " << time;
+    EXPECT_TRUE(SequencePlays("Refrain", &plays) && plays) << "R again stopped the sequence";
     listener.Kill();
     QuitAndCheckNothingIsLeft();
 }

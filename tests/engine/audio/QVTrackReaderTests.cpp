@@ -417,13 +417,16 @@ TEST_F(TrackReaderTest, ReadingAllocatesNothing)
                 AKTimeIntv const intv = From(time, speed);
                 rendered += mReader.GrabAudioBlockOfTracks(mBlock, sources.data(), 3, intv, speed, 0.3, hints.data(),
                                                            true, &mask);
-                // The same track looping over [0.4, 0.9], passes cross-faded.
+                // The same track looping over [0.4, 0.9], passes cross-faded,
+                // and over 2 ms with a fade longer than its passes.
                 QVAudioLoopDesc& loop = mMemory.GetLoopDesc();
-                QVTrackReader::ComputeLoopDesc(&loop, {0.4, 0.9}, 0.01, time, mBlock->BufferDuration(), 0.0, speed);
-                rendered += mReader.GrabAudioBlockOfTrackZonesInLoop(mBlock, sources[0], loop, speed, 0.0, hints.data(),
-                                                                     true, nullptr)
-                                ? 1
-                                : 0;
+                for (AKTimeIntv const window : {AKTimeIntv{0.4, 0.9}, AKTimeIntv{0.4, 0.402}}) {
+                    QVTrackReader::ComputeLoopDesc(&loop, window, 0.01, time, mBlock->BufferDuration(), 0.0, speed);
+                    rendered += mReader.GrabAudioBlockOfTrackZonesInLoop(mBlock, sources[0], loop, speed, 0.0,
+                                                                         hints.data(), true, nullptr)
+                                    ? 1
+                                    : 0;
+                }
             }
         }
         AllocationProbe::Stop();

@@ -457,6 +457,93 @@ TEST(QVObjectPlayableTransport, SmartPlayFollowsTheStarterBehaviour)
     }
 }
 
+// A sequence's starter acts on its players: it plays while one of them
+// plays, and going back puts every player back where the starter started
+// it, the single player and the multi-player alike; the sequence's own time
+// (its time selection) stays.
+TEST(QVObjectPlayableTransport, SequenceSmartPlayActsOnItsPlayers)
+{
+    struct Step {
+        double timeBefore;  // where play has taken the single player meanwhile
+        bool pressed;
+        bool result;
+        bool playing;
+        double time;
+    };
+    struct Case {
+        char const* what;
+        unsigned int behaviour;
+        std::vector<Step> steps;
+    };
+    Case const cases[] = {
+        {"Push", kQVStarterBehaviorPush, {{3.0, true, true, true, 3.0}, {7.0, false, true, false, 7.0}}},
+        {"Toggle",
+         kQVStarterBehaviorToggle,
+         {{3.0, true, true, true, 3.0}, {5.0, false, false, true, 5.0}, {7.0, true, true, false, 7.0}}},
+        {"PushAndBack",
+         kQVStarterBehaviorPushAndBack,
+         {{3.0, true, true, true, 3.0}, {7.0, false, true, false, 3.0}, {9.0, true, true, true, 9.0}}},
+        {"ToggleAndBack",
+         kQVStarterBehaviorToggleAndBack,
+         {{3.0, true, true, true, 3.0},
+          {5.0, false, false, true, 5.0},
+          {7.0, true, true, false, 3.0},
+          {9.0, true, true, true, 9.0}}},
+        {"BackAndRepeat",
+         kQVStarterBehaviorBackAndRepeat,
+         {{3.0, true, true, true, 3.0},
+          {5.0, false, true, true, 5.0},
+          {7.0, true, true, true, 3.0},
+          {8.0, true, true, true, 3.0}}},
+    };
+    // The multi-player stands this far after the single player.
+    double const apart = 20.0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransportDoc t;
+        ASSERT_TRUE(t.Load(50.0));
+        t.sequence->LowSetUserTimeAndSpan(40.0, 0.0, false);
+        for (Step const& step : c.steps) {
+            SCOPED_TRACE(step.timeBefore);
+            t.single->LowSetUserTimeAndSpan(step.timeBefore, 0.0, false);
+            t.cursor->LowSetUserTimeAndSpan(step.timeBefore + apart, t.cursor->GetUserSpan(), false);
+            EXPECT_EQ(t.sequence->DoUserSmartPlay(step.pressed, c.behaviour), step.result);
+            EXPECT_EQ(t.single->IsUserPlay(), step.playing);
+            EXPECT_EQ(t.cursor->IsUserPlay(), step.playing);
+            EXPECT_EQ(t.single->GetUserTime(), step.time);
+            EXPECT_EQ(t.cursor->GetUserTime(), step.time + apart);
+            EXPECT_EQ(t.sequence->GetUserTime(), 40.0);
+            EXPECT_EQ(t.sequence->GetUserSpan(), 0.0);
+        }
+    }
+}
+
+// One player of the sequence playing is enough for the sequence to play: a
+// Toggle & Back press stops them all, each back at its own start.
+TEST(QVObjectPlayableTransport, SequenceSmartPlayStopsWhenOnePlayerPlays)
+{
+    TransportDoc t;
+    ASSERT_TRUE(t.Load(50.0));
+    t.single->LowSetUserTimeAndSpan(2.0, 0.0, false);
+    t.cursor->LowSetUserTimeAndSpan(12.0, t.cursor->GetUserSpan(), false);
+    EXPECT_TRUE(t.sequence->DoUserSmartPlay(true, kQVStarterBehaviorToggleAndBack));
+    // The multi-player stopped by hand, the single player plays on.
+    t.cursor->SetUserPlay(0);
+    t.single->LowSetUserTimeAndSpan(6.0, 0.0, false);
+    t.cursor->LowSetUserTimeAndSpan(15.0, t.cursor->GetUserSpan(), false);
+    EXPECT_TRUE(t.sequence->DoUserSmartPlay(true, kQVStarterBehaviorToggleAndBack));
+    EXPECT_FALSE(t.single->IsUserPlay());
+    EXPECT_FALSE(t.cursor->IsUserPlay());
+    EXPECT_EQ(t.single->GetUserTime(), 2.0);
+    EXPECT_EQ(t.cursor->GetUserTime(), 12.0);
+    // Rewinding is not playing: the next press starts from there.
+    t.single->SetUserRewind(1);
+    EXPECT_TRUE(t.sequence->DoUserSmartPlay(true, kQVStarterBehaviorToggleAndBack));
+    EXPECT_TRUE(t.single->IsUserPlay());
+    EXPECT_FALSE(t.single->IsUserRewind());
+    EXPECT_TRUE(t.cursor->IsUserPlay());
+}
+
 TEST(QVObjectPlayableTransport, SmartPlayCountsRewindingAsNotPlaying)
 {
     TransportDoc t;
