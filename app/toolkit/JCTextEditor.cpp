@@ -3,8 +3,11 @@
 #include "app/toolkit/JCStrings.h"
 #include "foundation/text/AKTextForms.h"
 
+#include <cctype>
 #include <climits>
 #include <cmath>
+#include <limits>
+#include <string>
 
 char const* const kJCTextEditFilter_AlphaNum = "";
 char const* const kJCTextEditFilter_Integer = "0123456789-";
@@ -18,29 +21,99 @@ juce::Identifier const kJCKeepsFieldPrecision("JCKeepsFieldPrecision");
 
 namespace {
 
-struct FormatInput {
-    char const* const* filter;
-    int defaultLength;
-};
-
-FormatInput Input(JCTextEditFormat format)
+// The longest text of a format. The characters are not filtered: the whole
+// text is judged when it is read.
+int DefaultLength(JCTextEditFormat format)
 {
     switch (format) {
     case kJCTextEditFormat_Integer:
-        return {&kJCTextEditFilter_Integer, 16};
     case kJCTextEditFormat_IntegerPositive:
-        return {&kJCTextEditFilter_IntegerPositive, 16};
     case kJCTextEditFormat_Float:
-        return {&kJCTextEditFilter_Float, 16};
     case kJCTextEditFormat_FloatPositive:
-        return {&kJCTextEditFilter_FloatPositive, 16};
     case kJCTextEditFormat_TimeHMS:
-        return {&kJCTextEditFilter_TimeHMS, 16};
     case kJCTextEditFormat_TimeHMSPositive:
-        return {&kJCTextEditFilter_TimeHMSPositive, 16};
+        return 16;
     default:
-        return {&kJCTextEditFilter_AlphaNum, 256};
+        return 256;
     }
+}
+
+bool IsNumericFormat(JCTextEditFormat format) { return DefaultLength(format) == 16; }
+
+bool IsPositiveFormat(JCTextEditFormat format)
+{
+    return format == kJCTextEditFormat_IntegerPositive || format == kJCTextEditFormat_FloatPositive ||
+           format == kJCTextEditFormat_TimeHMSPositive;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Skips digits from at; how many there were.
+std::size_t SkipDigits(std::string const& t, std::size_t* at)
+{
+    std::size_t const from = *at;
+    while (*at < t.size() && IsDigit(t[*at]))
+        ++*at;
+    return *at - from;
+}
+
+// Whether t from `at` to its end is digits with at most one point, at least
+// one digit, and, when allowed, an exponent.
+bool IsUnsignedDecimal(std::string const& t, std::size_t at, bool exponent)
+{
+    std::size_t digits = SkipDigits(t, &at);
+    if (at < t.size() && t[at] == '.') {
+        ++at;
+        digits += SkipDigits(t, &at);
+    }
+    if (digits == 0)
+        return false;
+    if (exponent && at < t.size() && (t[at] == 'e' || t[at] == 'E')) {
+        ++at;
+        if (at < t.size() && (t[at] == '+' || t[at] == '-'))
+            ++at;
+        if (SkipDigits(t, &at) == 0)
+            return false;
+    }
+    return at == t.size();
+}
+
+std::size_t SignLength(std::string const& t) { return !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0; }
+
+// A decimal number as people type it: "-1.5", ".5", "+2", "1e3".
+bool ReadDecimal(std::string const& t, double* value)
+{
+    if (!IsUnsignedDecimal(t, SignLength(t), true))
+        return false;
+    return strGetasFloat64(t.c_str(), value, 0.0);
+}
+
+// The lowest value as the program writes it ("-oo" by the volume read-outs).
+bool IsMinusInfinity(std::string const& t)
+{
+    std::string lower;
+    for (char c : t)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "-inf" || lower == "-infinity" || lower == "-oo";
+}
+
+// A time: h:m:s, m:s or seconds, with one sign in front; hours and minutes
+// whole numbers.
+bool ReadTime(std::string const& t, double* value)
+{
+    std::size_t at = SignLength(t);
+    for (int colons = 0; colons < 2; ++colons) {
+        std::size_t const colon = t.find(':', at);
+        if (colon == std::string::npos)
+            break;
+        std::size_t digitsEnd = at;
+        if (SkipDigits(t, &digitsEnd) == 0 || digitsEnd != colon)
+            return false;
+        at = colon + 1;
+    }
+    if (!IsUnsignedDecimal(t, at, false))
+        return false;
+    return strGetasTimeHMS(t.c_str(), value, 0.0);
 }
 
 // Nearest integer, halves to the even neighbour; kept within the int range,
@@ -65,13 +138,12 @@ JCTextEditor::JCTextEditor(JCTextEditFormat format, int maxLength)
     : juce::TextEditor(juce::String(), 0), mFormat(format),
       mEnabledTextColour(findColour(juce::TextEditor::textColourId))
 {
-    FormatInput const input = Input(format);
-    setInputRestrictions(maxLength > 0 ? maxLength : input.defaultLength, *input.filter);
+    setInputRestrictions(maxLength > 0 ? maxLength : DefaultLength(format), juce::String());
 }
 
 void JCTextEditor::setFloatPrecision(int precision) { mFloatPrecision = precision < 0 ? 3 : precision; }
 
-void JCTextEditor::setValueLow(double value, bool notify)
+juce::String JCTextEditor::textOfValue(double value) const
 {
     if (std::isnan(value))
         value = 0.0;
@@ -96,28 +168,73 @@ void JCTextEditor::setValueLow(double value, bool notify)
         strSetasFloat64(buffer, value, mFloatPrecision);
         break;
     }
-    setText(juce::String(buffer), notify);
+    return juce::String(buffer);
 }
+
+void JCTextEditor::setValueLow(double value, bool notify)
+{
+    mWrittenText = textOfValue(value);
+    mHasWrittenValue = true;
+    setText(mWrittenText, notify);
+}
+
+double JCTextEditor::valueAsShown(double value) const
+{
+    double shown = 0.0;
+    return readValueOfFormat(mFormat, textOfValue(value), &shown) ? shown : value;
+}
+
+bool JCTextEditor::readValueOfFormat(JCTextEditFormat format, juce::String const& text, double* value)
+{
+    std::string const t = text.trim().toStdString();
+    double read = 0.0;
+    bool ok = false;
+    switch (format) {
+    case kJCTextEditFormat_Integer:
+    case kJCTextEditFormat_IntegerPositive:
+        ok = ReadDecimal(t, &read);
+        read = RoundHalfEven(read);
+        break;
+    case kJCTextEditFormat_FloatPositive:
+        ok = ReadDecimal(t, &read);
+        break;
+    case kJCTextEditFormat_TimeHMS:
+    case kJCTextEditFormat_TimeHMSPositive:
+        ok = ReadTime(t, &read);
+        break;
+    default:
+        ok = ReadDecimal(t, &read);
+        if (!ok && IsMinusInfinity(t)) {
+            read = std::numeric_limits<double>::lowest();
+            ok = true;
+        }
+        break;
+    }
+    if (!ok || (IsPositiveFormat(format) && read < 0.0))
+        return false;
+    *value = read;
+    return true;
+}
+
+bool JCTextEditor::readValue(double* value) const { return readValueOfFormat(mFormat, getText(), value); }
 
 double JCTextEditor::getValueLow() const
 {
-    juce::String const text = getText();
-    switch (mFormat) {
-    case kJCTextEditFormat_Integer:
-        return RoundHalfEven(text.getDoubleValue());
-    case kJCTextEditFormat_IntegerPositive:
-        return RoundHalfEven(AtLeastZero(text.getDoubleValue()));
-    case kJCTextEditFormat_FloatPositive:
-        return AtLeastZero(text.getDoubleValue());
-    case kJCTextEditFormat_TimeHMS:
-    case kJCTextEditFormat_TimeHMSPositive: {
-        double seconds = 0.0;
-        strGetasTimeHMS(JC2AKString(text).c_str(), &seconds, 0.0);
-        return mFormat == kJCTextEditFormat_TimeHMSPositive ? AtLeastZero(seconds) : seconds;
-    }
-    default:
-        return text.getDoubleValue();
-    }
+    double value = 0.0;
+    if (readValue(&value))
+        return value;
+    // Refused: the value the field showed.
+    if (mHasWrittenValue && readValueOfFormat(mFormat, mWrittenText, &value))
+        return value;
+    return 0.0;
+}
+
+void JCTextEditor::showWrittenValueWhenRefused()
+{
+    double value = 0.0;
+    if (!IsNumericFormat(mFormat) || !mHasWrittenValue || isReadOnly() || readValue(&value))
+        return;
+    juce::TextEditor::setText(mWrittenText, false);
 }
 
 void JCTextEditor::setAKString(AKString const& text, bool notify) { setText(AK2JCString(text), notify); }
@@ -177,12 +294,14 @@ bool JCTextEditor::keyStateChanged(bool isKeyDown)
 
 void JCTextEditor::focusLost(juce::Component::FocusChangeType cause)
 {
+    showWrittenValueWhenRefused();
     juce::TextEditor::focusLost(cause);
     forgetOwnEdits();
 }
 
 void JCTextEditor::returnPressed()
 {
+    showWrittenValueWhenRefused();
     forgetOwnEdits();
     juce::TextEditor::returnPressed();
 }

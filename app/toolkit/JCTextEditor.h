@@ -1,8 +1,11 @@
 #pragma once
 
-// A text field for free text, integers, decimals or times, with an input
-// filter for its format. The filter only limits which characters can be typed
-// or pasted and how many; values are read and written by the format.
+// A text field for free text, integers, decimals or times. A numeric field
+// takes any text typed into it, up to its length, and judges the whole text
+// when it is read or committed: text that is not a number of the field's
+// kind (a letter, a comma, a minus sign in a positive field) is refused, the
+// field keeps the value it showed and shows it again. Dropping characters as
+// they are typed would have turned "-5" into 5 or "0,002" into 2.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,7 +22,7 @@ enum JCTextEditFormat : int {
     kJCTextEditFormat_TimeHMSPositive = 6,  //
 };
 
-// The characters each format accepts (empty: any).
+// The characters a number of each format is written with (empty: any).
 extern char const* const kJCTextEditFilter_AlphaNum;
 extern char const* const kJCTextEditFilter_Integer;
 extern char const* const kJCTextEditFilter_IntegerPositive;
@@ -49,12 +52,22 @@ public:
     // Writes the value as the format shows it: integers rounded to the
     // nearest (halves to even), positive formats show negative values as 0,
     // decimals and times with the precision ("1:02:05.500"). Not a number
-    // shows 0.
+    // shows 0. The field remembers the value and its text: it reads that
+    // value back while it shows that text, and returns to them when its
+    // text is refused.
     void setValueLow(double value, bool notify);
-    // Reads the text by the format: integers rounded the same way, positive
-    // formats raise negative values to 0, times read h:m:s, m:s or seconds;
-    // text that is not a number reads 0.
+    // The value of the text. Integers are rounded the same way; times read
+    // h:m:s, m:s or seconds; "-inf" and "-oo" in a signed decimal field read
+    // the lowest value there is (every setter then takes its minimum). Text
+    // that is not a number of the field's kind (empty, a negative number in
+    // a positive field) reads the value last written, 0 when none was.
     double getValueLow() const;
+    // The value as the field would show it (rounded to its precision).
+    double valueAsShown(double value) const;
+    // Whether the text is a number of the field's kind, and its value.
+    bool readValue(double* value) const;
+    // Reads text as a field of that format would; false when refused.
+    static bool readValueOfFormat(JCTextEditFormat format, juce::String const& text, double* value);
 
     // The engine string (Mac Roman) as the field's text.
     void setAKString(AKString const& text, bool notify);
@@ -75,6 +88,8 @@ public:
     // listeners hear it and it goes on to the window, so Escape closes a
     // dialog whatever field has the focus.
     bool keyStateChanged(bool isKeyDown) override;
+    // A committed text that is refused gives way to the value's text
+    // before the listeners hear of the commit.
     void focusLost(juce::Component::FocusChangeType cause) override;
 
 protected:
@@ -83,8 +98,14 @@ protected:
 private:
     bool passesEscapeOn() const;
     void forgetOwnEdits();
+    void showWrittenValueWhenRefused();
+    juce::String textOfValue(double value) const;
 
     JCTextEditFormat mFormat;
     int mFloatPrecision = 3;
     juce::Colour mEnabledTextColour;
+    // What setValueLow last wrote, while a value was written.
+    bool mHasWrittenValue = false;
+    double mWrittenValue = 0.0;
+    juce::String mWrittenText;
 };

@@ -111,8 +111,12 @@ bool CRenderer::DoKeyPressedOrReleased(LKeyEvent const& event)
 
 bool CRenderer::DoKeyEscape(LKeyEvent const& event)
 {
-    if (!event.pressed || event.keyCode != kLKeyEscape || event.modifiers != 0)
+    if (!event.pressed || event.keyCode != kLKeyEscape)
         return false;
+    // A gesture is cancelled whatever keys are held with Escape: Cmd (fine
+    // motion) or Alt (all subs follow) are held through the drag itself.
+    if (event.modifiers != 0)
+        return !event.repeat && AbortCurrentDraggingEvent();
     // Every plain Escape press is the view's, so the window never leaves
     // full screen while the view has something to undo.
     if (event.repeat)

@@ -38,6 +38,16 @@ void CInspRubric::Commit(juce::TextEditor& editor, bool fromReturnKey)
     mWritten[&editor] = editor.getText();
 }
 
+void CInspRubric::CommitTypedFields()
+{
+    for (juce::Component* child : getChildren()) {
+        auto* const editor = dynamic_cast<juce::TextEditor*>(child);
+        if (editor != nullptr && editor != mCommitting && mWritten.count(editor) != 0 && IsEdited(*editor) &&
+            editor->hasKeyboardFocus(false))
+            Commit(*editor, false);
+    }
+}
+
 void CInspRubric::textEditorFocusLost(juce::TextEditor& editor)
 {
     if (IsEdited(editor))

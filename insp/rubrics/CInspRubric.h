@@ -59,6 +59,12 @@ public:
     void textEditorFocusLost(juce::TextEditor& editor) override;
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
 
+    // Commits the text typed into a field of the block and not yet
+    // committed, to the object the block shows: the column calls it before it
+    // shows another selection, so that a value typed for one object never
+    // lands on the next.
+    void CommitTypedFields();
+
     void SetRubricTitle(juce::String const& title);
     juce::String GetRubricTitle() const { return mHeadTitle.getText(); }
     CInspHeadTitle& GetHeadTitle() { return mHeadTitle; }

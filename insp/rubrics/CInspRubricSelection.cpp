@@ -8,10 +8,13 @@
 #include "engine/documents/QVDocument.h"
 #include "engine/environment/QVLocale.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "engine/preferences/QVPrefs.h"
 #include "insp/dialogs/CInspMiniDialogBounce.h"
 #include "insp/dialogs/CInspMiniDialogInsertMode.h"
 #include "insp/dialogs/CInspMiniDialogZxperCoeff.h"
 #include "tree/history/AKTreeHistoryAction.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -243,7 +246,14 @@ void CInspRubricSelection::textEditorChanged(juce::TextEditor* editor, bool)
     double begin = current.beg;
     double end = current.end;
     if (editor == &mBeginField) {
+        // The typed begin stays where it was typed: without a selection the
+        // shortest one starts there, and an end it passes moves with it,
+        // keeping the duration (a span raised about its centre would have
+        // moved the begin too).
+        double const duration = end - begin;
         begin = mBeginField.getValueLow();
+        if (!(duration > 0.0) || end <= begin)
+            end = begin + std::max(duration, QVPrefs::sShared.GetPlayerMultiMinSpanDuration());
     } else if (editor == &mEndField) {
         end = mEndField.getValueLow();
     } else if (editor == &mCenterField) {
@@ -312,7 +322,9 @@ void CInspRubricSelection::RefreshAllDatas()
     LowSetEditorValue(mBeginField, selection.beg);
     LowSetEditorValue(mEndField, selection.end);
     LowSetEditorValue(mCenterField, (selection.beg + selection.end) / 2.0);
-    LowSetEditorValue(mDurationField, selection.end - selection.beg);
+    // The duration of the begin and end as their fields show them, so that
+    // the three always agree (0.4995 to 1.5 shows 0.500, 1.500 and 1.000).
+    LowSetEditorValue(mDurationField, mEndField.valueAsShown(selection.end) - mBeginField.valueAsShown(selection.beg));
     mPopup.setSelectedItemIndex(0, juce::dontSendNotification);
     LowUpdatePopupCommands();
     mStateStamp = sequence->GetStateStamp();

@@ -13,6 +13,7 @@
 #include "insp/rubrics/CInspRubricSelection.h"
 #include "insp/rubrics/CInspRubricTrackParams.h"
 #include "insp/view/CInspTreeSelectorLookup.h"
+#include "tree/selection/AKTreeActionParam.h"
 
 bool CInspView::sIsFloatHighPrecision = false;
 
@@ -105,8 +106,24 @@ void CInspView::LowSetPlaceOfRubrics()
 void CInspView::UpdateTreeSelInfo()
 {
     CTreeSelector* const selector = LowFindTreeSelector();
-    AKTreeSel const& selection =
-        selector != nullptr && selector->GetTreeSelectMode() != 0 ? selector->GetCurrentTreeSel() : kAKNullTreeSel;
+    bool const selecting = selector != nullptr && selector->GetTreeSelectMode() != 0;
+    // What was typed for the objects shown goes to them before the column
+    // turns to the new selection (Ctrl+D selects the copy while a field
+    // still holds the keys). A commit that runs a command (a rename)
+    // selects its object: the selection the person made is put back.
+    AKTreeSel const wanted = selecting ? selector->GetCurrentTreeSel() : kAKNullTreeSel;
+    unsigned int const stamp = selector != nullptr ? selector->GetChangeStamp() : 0;
+    for (auto const& rubric : mRubrics)
+        if (rubric->IsRubricActive())
+            rubric->CommitTypedFields();
+    if (selecting) {
+        if (selector->GetChangeStamp() != stamp) {
+            AKTreeActionParam param(wanted.GetTree());
+            param.SetResultTreeSel(wanted);
+            selector->ApplyResultTreeSel(param);
+        }
+    }
+    AKTreeSel const& selection = selecting ? selector->GetCurrentTreeSel() : kAKNullTreeSel;
     for (auto const& rubric : mRubrics)
         rubric->SetCurrentTreeSel(selection);
     if (mRubricObject->IsRubricActive())

@@ -274,6 +274,10 @@ void LSlider::DoTouchEventSelf(LTouchEvent const& event)
     case kLTouchDown:
         KillAnimations();
         fStartValue = fValue;
+        // The second press of a double click (an even click count) keeps the
+        // value from before the first.
+        if (event.clicks % 2 != 0 || !fTouchedLast)
+            fValueBeforeTouch = fValue;
         LControlShowHint(*this, kLControlHintFineCancel);
         fTouchedLast = false;
         if (IsPointOnKnob(p)) {
@@ -332,7 +336,10 @@ void LSlider::DoTouchEventSelf(LTouchEvent const& event)
             NotifyDelegate(LMessage(kLSliderMsgRelease));
         }
         if (fSetterKind == 2) {
-            bool const first = std::fabs(fValue - fSetterFirst) <= std::fabs(fValue - fSetterSecond);
+            // Nearer the value the person saw before the double click: the
+            // first press may have sent the knob gliding across the middle.
+            double const before = fValueBeforeTouch;
+            bool const first = std::fabs(before - fSetterFirst) <= std::fabs(before - fSetterSecond);
             DoAnimatedSetValue(first ? fSetterFirst : fSetterSecond);
         } else if (fSetterKind == 1) {
             DoAnimatedSetValue(fSetterFirst);

@@ -127,6 +127,9 @@ private:
     bool fGrabbed = false;
     // The last press fell on the knob or the ramp: a double click counts.
     bool fTouchedLast = false;
+    // The value before the last press: a double click compares with it, not
+    // with where the first press sent the knob gliding.
+    double fValueBeforeTouch = 0.0;
     double fStartValue = 0.0;
     AGPoint fGrabOffset = AGPoint{0.0, 0.0};
     AGRect fKnobRect = AGRect{0.0, 0.0, 0.0, 0.0};

@@ -1,4 +1,4 @@
-// Text fields: input filters, values written and read by format, precision
+// Text fields: what can be typed, refused texts, values written and read by format, precision
 // and the disabled colour.
 
 #include "app/toolkit/JCTextEditor.h"
@@ -17,8 +17,10 @@ protected:
     juce::ScopedJuceInitialiser_GUI mToolkit;
 };
 
-TEST_F(JCTextEditorTest, EachFormatFiltersWhatCanBeTypedAndHowMuch)
+TEST_F(JCTextEditorTest, EachFormatKeepsWhatIsTypedUpToItsLength)
 {
+    // No character is dropped as it is typed: "-5" in a positive field stays
+    // "-5" (and is refused when read), never 5.
     struct Case {
         JCTextEditFormat format;
         int maxLength;
@@ -27,15 +29,13 @@ TEST_F(JCTextEditorTest, EachFormatFiltersWhatCanBeTypedAndHowMuch)
     };
     Case const cases[] = {
         {kJCTextEditFormat_AlphaNum, 0, "Take 1: -0.5s", "Take 1: -0.5s"},
-        {kJCTextEditFormat_Integer, 0, "-12a.5", "-125"},
-        {kJCTextEditFormat_IntegerPositive, 0, "-12a.5", "125"},
-        {kJCTextEditFormat_Float, 0, "-1.5e3", "-1.53"},
-        {kJCTextEditFormat_FloatPositive, 0, "-1.5e3", "1.53"},
-        {kJCTextEditFormat_TimeHMS, 0, "-1:02:03.5x", "-1:02:03.5"},
-        {kJCTextEditFormat_TimeHMSPositive, 0, "-1:02:03.5x", "1:02:03.5"},
+        {kJCTextEditFormat_Integer, 0, "-12a.5", "-12a.5"},
+        {kJCTextEditFormat_IntegerPositive, 0, "-5", "-5"},
+        {kJCTextEditFormat_Float, 0, "-inf", "-inf"},
+        {kJCTextEditFormat_FloatPositive, 0, "0,002", "0,002"},
+        {kJCTextEditFormat_TimeHMSPositive, 0, "-1:02:03.5x", "-1:02:03.5x"},
         {kJCTextEditFormat_Integer, 0, "12345678901234567890", "1234567890123456"},  // 16 by default
         {kJCTextEditFormat_Integer, 3, "12345", "123"},
-        {kJCTextEditFormat_Integer, 0, "1-2", "1-2"},  // characters, not their order
         {static_cast<JCTextEditFormat>(42), 0, "any text", "any text"},
     };
     for (Case const& c : cases) {
@@ -110,6 +110,89 @@ TEST_F(JCTextEditorTest, TextsAreReadByFormat)
         field.setText(c.text, false);
         EXPECT_EQ(field.getValueLow(), c.value) << "format " << c.format << " text " << c.text;
     }
+}
+
+TEST_F(JCTextEditorTest, TextThatIsNotANumberOfTheFieldsKindIsRefusedAndTheValueKept)
+{
+    // Each field first shows a value; then the text is typed. A refused text
+    // reads the value shown before, and a commit (Return, focus lost) shows
+    // that value again before anyone hears of it.
+    double const lowest = std::numeric_limits<double>::lowest();
+    struct Case {
+        JCTextEditFormat format;
+        double shown;
+        char const* typed;
+        bool taken;
+        double value;  // when taken
+    };
+    Case const cases[] = {
+        {kJCTextEditFormat_Float, -40.0, "abc", false, 0.0},
+        {kJCTextEditFormat_Float, -40.0, "x", false, 0.0},
+        {kJCTextEditFormat_Float, -40.0, "", false, 0.0},
+        {kJCTextEditFormat_Float, -40.0, "-", false, 0.0},
+        {kJCTextEditFormat_Float, -40.0, "-6x", false, 0.0},
+        {kJCTextEditFormat_Float, -40.0, "1.2.3", false, 0.0},
+        {kJCTextEditFormat_Float, -40.0, "0,5", false, 0.0},
+        {kJCTextEditFormat_Float, -40.0, "1e999", false, 0.0},
+        {kJCTextEditFormat_Float, -40.0, "nan", false, 0.0},
+        {kJCTextEditFormat_Float, -40.0, "inf", false, 0.0},
+        {kJCTextEditFormat_Float, -40.0, "-inf", true, lowest},
+        {kJCTextEditFormat_Float, -40.0, "-oo", true, lowest},
+        {kJCTextEditFormat_Float, -40.0, " -OO ", true, lowest},
+        {kJCTextEditFormat_Float, -40.0, "-20", true, -20.0},
+        {kJCTextEditFormat_Float, -40.0, " +2.5 ", true, 2.5},
+        {kJCTextEditFormat_Float, -40.0, ".5", true, 0.5},
+        {kJCTextEditFormat_Float, -40.0, "1e-3", true, 0.001},
+        {kJCTextEditFormat_FloatPositive, 0.01, "0,002", false, 0.0},
+        {kJCTextEditFormat_FloatPositive, 0.01, "-0.002", false, 0.0},
+        {kJCTextEditFormat_FloatPositive, 0.01, "-inf", false, 0.0},
+        {kJCTextEditFormat_FloatPositive, 0.01, "0.002", true, 0.002},
+        {kJCTextEditFormat_IntegerPositive, 7000, "-5", false, 0.0},
+        {kJCTextEditFormat_IntegerPositive, 7000, "5a", false, 0.0},
+        {kJCTextEditFormat_IntegerPositive, 7000, "9000", true, 9000.0},
+        {kJCTextEditFormat_Integer, 3, "-5", true, -5.0},
+        {kJCTextEditFormat_Integer, 3, "4.5", true, 4.0},
+        {kJCTextEditFormat_Integer, 3, "four", false, 0.0},
+        {kJCTextEditFormat_TimeHMS, 1.5, "1:02:05.5", true, 3725.5},
+        {kJCTextEditFormat_TimeHMS, 1.5, "-2:30", true, -150.0},
+        {kJCTextEditFormat_TimeHMS, 1.5, "1:", false, 0.0},
+        {kJCTextEditFormat_TimeHMS, 1.5, "1::5", false, 0.0},
+        {kJCTextEditFormat_TimeHMS, 1.5, "1.5:3", false, 0.0},
+        {kJCTextEditFormat_TimeHMS, 1.5, "1:2:3:4", false, 0.0},
+        {kJCTextEditFormat_TimeHMS, 1.5, "2s", false, 0.0},
+        {kJCTextEditFormat_TimeHMSPositive, 1.5, "-1", false, 0.0},
+        {kJCTextEditFormat_TimeHMSPositive, 1.5, "2.25", true, 2.25},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string("format ") + std::to_string(c.format) + " text \"" + c.typed + "\"");
+        JCTextEditor field(c.format, 0);
+        field.setValueLow(c.shown, false);
+        juce::String const shownText = field.getText();
+        double const shown = field.getValueLow();
+        field.setText(c.typed, false);
+        double read = 0.0;
+        EXPECT_EQ(field.readValue(&read), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(read, c.value);
+            EXPECT_EQ(field.getValueLow(), c.value);
+        } else {
+            EXPECT_EQ(field.getValueLow(), shown) << "a refused text keeps the value shown";
+        }
+        // Return commits: a refused text gives way to the value's first.
+        field.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        EXPECT_EQ(field.getText(), c.taken ? juce::String(c.typed) : shownText);
+    }
+
+    // A field that never showed a value reads 0 from a refused text.
+    JCTextEditor fresh(kJCTextEditFormat_Float, 0);
+    fresh.setText("abc", false);
+    EXPECT_EQ(fresh.getValueLow(), 0.0);
+    // Free text is never replaced.
+    JCTextEditor name(kJCTextEditFormat_AlphaNum, 0);
+    name.setValueLow(2.0, false);
+    name.setText("Strings", false);
+    name.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    EXPECT_EQ(name.getText(), "Strings");
 }
 
 TEST_F(JCTextEditorTest, PrecisionIsNeverNegativeAndReachesNestedFieldsButNotRangeBoxes)

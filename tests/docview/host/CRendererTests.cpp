@@ -171,6 +171,30 @@ TEST_F(CRendererTest, EscapeAbortsADragThenClosesADrawerThenUnlocks)
     EXPECT_FALSE(renderer.DoKeyPressedOrReleased(Key(escape, 0, false))) << "nor on release";
 }
 
+TEST_F(CRendererTest, EscapeWithModifiersHeldAbortsARunningDragAndNothingElse)
+{
+    // Cmd gives fine motion and Alt makes every sub follow: both are held
+    // through a drag, and Escape still cancels it.
+    int const escape = kLKeyEscape;
+    for (LKeyModifier const mods : {kCmd, kAlt, LKeyModifier(kAlt | kCmd), kShift}) {
+        SCOPED_TRACE("modifiers " + std::to_string(mods));
+        CRenderer view{&doc.document};
+        view.SetLayers(&layers);
+        AKFilePathArray files;
+        files.Push(AKFilePath("/tmp/a.wav"));
+        ASSERT_TRUE(view.StartDragFilesFromSystem(files, AGPoint{5, 5}));
+        layers.openDrawers = 1;
+        EXPECT_FALSE(view.DoKeyPressedOrReleased(Key(escape, mods, true, true))) << "a repeat does nothing";
+        EXPECT_TRUE(view.DoKeyPressedOrReleased(Key(escape, mods)));
+        // Nothing runs any more: the next Escape with the keys held is not
+        // the view's, and leaves the drawer open.
+        EXPECT_FALSE(view.DoKeyPressedOrReleased(Key(escape, mods)));
+        EXPECT_EQ(layers.openDrawers, 1);
+        layers.openDrawers = 0;
+        view.SetLayers(nullptr);
+    }
+}
+
 TEST_F(CRendererTest, FocusedPlayerKeysFollowTheKeyboardFocusPreference)
 {
     struct Case {

@@ -15,6 +15,7 @@
 #include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -154,6 +155,49 @@ TEST_F(CInspRubricSelectionTest, TheTimeFieldsMoveTheTimeSelection)
     double const minimum = QVPrefs::sShared.GetPlayerMultiMinSpanDuration();
     EXPECT_DOUBLE_EQ(Intro()->GetUserSpan(), minimum);
     EXPECT_DOUBLE_EQ(Intro()->GetUserTime(), 0.375);
+}
+
+TEST_F(CInspRubricSelectionTest, ATypedBeginStaysWhereItWasTypedAndTheEndMovesWithIt)
+{
+    Select("T1");
+    CInspRubricSelection& selection = Selection();
+    double const minimum = QVPrefs::sShared.GetPlayerMultiMinSpanDuration();
+
+    // No time selection: Begin 1 gives the shortest selection from 1, then
+    // End 1.5 a half second from 1.
+    SetTimeSel(0.0, 0.0);
+    Idle();
+    Type(selection, selection.GetBeginField(), "1");
+    AKTimeIntv intv = selection.GetCurrentTimeSel();
+    EXPECT_NEAR(intv.beg, 1.0, 1e-9);
+    EXPECT_NEAR(intv.end - intv.beg, minimum, 1e-9);
+    Type(selection, selection.GetEndField(), "1.5");
+    EXPECT_EQ(TimeSel(), "1 1.5");
+    EXPECT_EQ(Fields(), "1 1.5 1.25 0.5");
+
+    // A Begin past the End carries the End along, keeping the duration.
+    Type(selection, selection.GetBeginField(), "3");
+    EXPECT_EQ(TimeSel(), "3 3.5");
+    // Before the End, the End stays.
+    Type(selection, selection.GetBeginField(), "2");
+    EXPECT_EQ(TimeSel(), "2 3.5");
+}
+
+TEST_F(CInspRubricSelectionTest, TheDurationAgreesWithTheBeginAndEndShown)
+{
+    // Bounds off the thousandths: 0.49955 and 1.50045 show as 0.500 and
+    // 1.500, and the duration as their difference, 1.000 (not 1.001).
+    Select("T1");
+    CInspRubricSelection& selection = Selection();
+    for (auto const& [begin, end] : {std::pair{0.49955, 1.50045}, std::pair{0.4995, 1.5}, std::pair{0.2504, 0.7496}}) {
+        SetTimeSel(begin, end);
+        Idle();
+        double const shownBegin = selection.GetBeginField().getValueLow();
+        double const shownEnd = selection.GetEndField().getValueLow();
+        EXPECT_NEAR(selection.GetDurationField().getValueLow(), shownEnd - shownBegin, 1e-9)
+            << selection.GetBeginField().getText() << " to " << selection.GetEndField().getText() << " lasts "
+            << selection.GetDurationField().getText();
+    }
 }
 
 TEST_F(CInspRubricSelectionTest, ChangesFromElsewhereShowOnTheNextIdlePass)

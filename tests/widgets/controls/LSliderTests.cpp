@@ -243,6 +243,56 @@ TEST_F(LSliderTest, ADoubleClickOnTheRampAwayFromTheKnobSetsThePresetValueWherev
     }
 }
 
+TEST_F(LSliderTest, ADoubleClickAwayFromTheKnobPicksTheValueNearerTheOneBeforeTheFirstPress)
+{
+    // A speed slider: -4..4, finest in the middle, a double click giving +1
+    // or -1. The first press sends the knob gliding toward the pointer, past
+    // the middle; the choice is still made from the value before it.
+    struct Case {
+        double before;
+        double at;
+        double pause;
+        double expected;
+    };
+    Case const cases[] = {
+        {0.3, 0.05, 0.05, 1.0},  {0.3, 0.05, 0.3, 1.0},   {2.0, 0.05, 0.05, 1.0},  {2.0, 0.2, 0.3, 1.0},
+        {2.0, 0.1, 0.1, 1.0},    {-2.0, 0.7, 0.05, -1.0}, {-2.0, 0.95, 0.3, -1.0}, {-2.0, 0.8, 0.1, -1.0},
+        {-0.3, 0.95, 0.3, -1.0}, {0.0, 0.9, 0.3, 1.0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE("from " + std::to_string(c.before) + " at " + std::to_string(c.at) + " after " +
+                     std::to_string(c.pause) + " s");
+        auto slider = Make(-4.0, 4.0);
+        slider->SetRampPrecision(kLSliderPrecisionMiddle);
+        slider->SetAutoSetterAfterDoubleTab(2, 1.0, -1.0);
+        slider->SetValue(c.before);
+        Click(KnobAt(c.at));
+        Run(c.pause);
+        Touch(kLTouchDown, KnobAt(c.at), 0, 2);
+        Touch(kLTouchUp, KnobAt(c.at), 0, 2);
+        Touch(kLTouchRepeatedClick, KnobAt(c.at), 0, 2);
+        Run(0.3);
+        EXPECT_DOUBLE_EQ(slider->GetValue(), c.expected);
+    }
+
+    // A third press starts anew: a double click then compares with the value
+    // the first one set.
+    auto slider = Make(-4.0, 4.0);
+    slider->SetAutoSetterAfterDoubleTab(2, 1.0, -1.0);
+    slider->SetValue(-1.0);
+    Click(KnobAt(0.9));
+    Run(0.3);
+    Click(KnobAt(0.9));
+    Run(0.3);
+    Touch(kLTouchDown, KnobAt(0.9), 0, 3);
+    Touch(kLTouchUp, KnobAt(0.9), 0, 3);
+    Touch(kLTouchDown, KnobAt(0.1), 0, 4);
+    Touch(kLTouchUp, KnobAt(0.1), 0, 4);
+    Touch(kLTouchRepeatedClick, KnobAt(0.1), 0, 4);
+    Run(0.3);
+    EXPECT_DOUBLE_EQ(slider->GetValue(), 1.0) << "from the value the third press found";
+}
+
 TEST_F(LSliderTest, WheelStepsAreAFifthOfTheRangeOrAHundredthWithCommand)
 {
     auto slider = Make(0.0, 10.0);
