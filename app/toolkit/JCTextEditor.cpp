@@ -21,22 +21,34 @@ juce::Identifier const kJCKeepsFieldPrecision("JCKeepsFieldPrecision");
 
 namespace {
 
-// The longest text of a format. The characters are not filtered: the whole
-// text is judged when it is read.
-int DefaultLength(JCTextEditFormat format)
+struct FormatInput {
+    char const* const* filter;
+    int defaultLength;
+};
+
+// The characters a person may type into a field of the format, and its
+// longest text; the whole text is judged again when it is read.
+FormatInput Input(JCTextEditFormat format)
 {
     switch (format) {
     case kJCTextEditFormat_Integer:
+        return {&kJCTextEditFilter_Integer, 16};
     case kJCTextEditFormat_IntegerPositive:
+        return {&kJCTextEditFilter_IntegerPositive, 16};
     case kJCTextEditFormat_Float:
+        return {&kJCTextEditFilter_Float, 16};
     case kJCTextEditFormat_FloatPositive:
+        return {&kJCTextEditFilter_FloatPositive, 16};
     case kJCTextEditFormat_TimeHMS:
+        return {&kJCTextEditFilter_TimeHMS, 16};
     case kJCTextEditFormat_TimeHMSPositive:
-        return 16;
+        return {&kJCTextEditFilter_TimeHMSPositive, 16};
     default:
-        return 256;
+        return {&kJCTextEditFilter_AlphaNum, 256};
     }
 }
+
+int DefaultLength(JCTextEditFormat format) { return Input(format).defaultLength; }
 
 bool IsNumericFormat(JCTextEditFormat format) { return DefaultLength(format) == 16; }
 
@@ -138,7 +150,13 @@ JCTextEditor::JCTextEditor(JCTextEditFormat format, int maxLength)
     : juce::TextEditor(juce::String(), 0), mFormat(format),
       mEnabledTextColour(findColour(juce::TextEditor::textColourId))
 {
-    setInputRestrictions(maxLength > 0 ? maxLength : DefaultLength(format), juce::String());
+    FormatInput const input = Input(format);
+    juce::String filter(*input.filter);
+    // A decimal comma reaches the reader, which refuses it, rather than being
+    // dropped: "0,002" would otherwise read as 2.
+    if (format == kJCTextEditFormat_Float || format == kJCTextEditFormat_FloatPositive)
+        filter += ",";
+    setInputRestrictions(maxLength > 0 ? maxLength : input.defaultLength, filter);
 }
 
 void JCTextEditor::setFloatPrecision(int precision) { mFloatPrecision = precision < 0 ? 3 : precision; }
@@ -210,8 +228,11 @@ bool JCTextEditor::readValueOfFormat(JCTextEditFormat format, juce::String const
         }
         break;
     }
-    if (!ok || (IsPositiveFormat(format) && read < 0.0))
+    if (!ok)
         return false;
+    // A positive field raises a negative number to 0.
+    if (IsPositiveFormat(format) && read < 0.0)
+        read = 0.0;
     *value = read;
     return true;
 }

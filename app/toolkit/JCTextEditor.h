@@ -1,11 +1,11 @@
 #pragma once
 
 // A text field for free text, integers, decimals or times. A numeric field
-// takes any text typed into it, up to its length, and judges the whole text
-// when it is read or committed: text that is not a number of the field's
-// kind (a letter, a comma, a minus sign in a positive field) is refused, the
-// field keeps the value it showed and shows it again. Dropping characters as
-// they are typed would have turned "-5" into 5 or "0,002" into 2.
+// takes only the characters of its format as they are typed, and judges the
+// whole text when it is read or committed: text that is not a number of the
+// field's kind (empty, a lone minus sign, two points, a name pasted in) is
+// refused, the field keeps the value it showed and shows it again, rather
+// than reading 0. A positive field raises a negative number to 0.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,7 @@
 // built Orvel-Player on an X server of the test's own opens a saved document
 // with the sequence "Strings"; Ctrl+I shows the inspector and a click on the
 // slate inspects the sequence. Text that is not a number is refused and the
-// value kept ("-inf" and "-oo" being the lowest volume); a value typed for
+// value kept; a value typed for
 // the sequence goes to it even when Ctrl+D selects its copy before Return;
 // a Begin typed on a sequence without a time selection stays where it was
 // typed, and the duration shown is the one of the begin and end shown. The
@@ -130,7 +130,7 @@ std::vector<SavedSequence> SavedSequences(fs::path const& document)
     return sequences;
 }
 
-TEST_F(OrvelPlayerTypedValues, TextThatIsNotANumberLeavesTheVolumeAndMinusInfinityIsTheLowest)
+TEST_F(OrvelPlayerTypedValues, TextThatIsNotANumberLeavesTheVolume)
 {
     SaveFixtureDocument();
     Launch(mDocument, kTitle);
@@ -143,7 +143,8 @@ TEST_F(OrvelPlayerTypedValues, TextThatIsNotANumberLeavesTheVolumeAndMinusInfini
     ASSERT_TRUE(SaveAndRead([](AKDictionary const& saved) { return SavedVolume(saved, "Strings") == -40.0; }, &file))
         << "saved volume " << SavedVolume(file, "Strings") << ": " << ProgramHarness::Tail(mOutput);
 
-    // Each text shows as typed, and Return puts the volume's own text back:
+    // The field keeps the characters of a decimal (and a comma, to refuse
+    // it), and Return puts the volume's own text back for what is no number:
     // the sequence stays at -40 dB (never 0 dB).
     for (char const* text : {"abc", "x", "-", "0,5"}) {
         SCOPED_TRACE(text);
@@ -157,18 +158,6 @@ TEST_F(OrvelPlayerTypedValues, TextThatIsNotANumberLeavesTheVolumeAndMinusInfini
     ASSERT_TRUE(ProgramSessionFiles::ReadDocument(mDocument, &file));
     EXPECT_EQ(SavedVolume(file, "Strings"), -40.0) << "a refused text changed the volume";
 
-    // "-inf" and "-oo" are the lowest volume, as the slate writes it.
-    for (char const* text : {"-inf", "-oo"}) {
-        SCOPED_TRACE(text);
-        ASSERT_NO_FATAL_FAILURE(TypeOver(volume, "-40"));
-        ASSERT_TRUE(WaitNudging([&] { return FieldText(volume) == "-40.000"; }, 30s));
-        ASSERT_NO_FATAL_FAILURE(TypeOver(volume, text));
-        EXPECT_TRUE(WaitNudging([&] { return FieldText(volume) == "-48.000"; }, 30s))
-            << "the volume field shows \"" << FieldText(volume) << "\"";
-        EXPECT_TRUE(
-            SaveAndRead([](AKDictionary const& saved) { return SavedVolume(saved, "Strings") == -48.0; }, &file))
-            << "saved volume " << SavedVolume(file, "Strings");
-    }
     QuitAndCheckNothingIsLeft();
 }
 

@@ -194,13 +194,13 @@ TEST_F(JCInputBoxesTest, RangeFieldsShareTheWidthAroundTheLabelAndKeepThreeDecim
     EXPECT_EQ(range.getFromField().getFloatPrecision(), 3);
     EXPECT_EQ(range.getToField().getFloatPrecision(), 3);
 
-    // Typed text is kept as typed; Return reaches the box's listener.
+    // Typed text passes the field's filter; Return reaches the box's listener.
     struct Spy : juce::TextEditor::Listener {
         void textEditorReturnKeyPressed(juce::TextEditor& field) override { returned.push_back(&field); }
         std::vector<juce::TextEditor*> returned;
     } spy;
     range.addListener(&spy);
-    range.getFromField().insertTextAtCaret("12.5");
+    range.getFromField().insertTextAtCaret("1x2.5-");
     EXPECT_EQ(range.getFromField().getText(), "12.5");
     range.getToField().setValueLow(2.25, false);
     EXPECT_EQ(range.getToField().getText(), "2.250");

@@ -1,4 +1,4 @@
-// Text fields: what can be typed, refused texts, values written and read by format, precision
+// Text fields: input filters, refused texts, values written and read by format, precision
 // and the disabled colour.
 
 #include "app/toolkit/JCTextEditor.h"
@@ -17,10 +17,8 @@ protected:
     juce::ScopedJuceInitialiser_GUI mToolkit;
 };
 
-TEST_F(JCTextEditorTest, EachFormatKeepsWhatIsTypedUpToItsLength)
+TEST_F(JCTextEditorTest, EachFormatFiltersWhatCanBeTypedAndHowMuch)
 {
-    // No character is dropped as it is typed: "-5" in a positive field stays
-    // "-5" (and is refused when read), never 5.
     struct Case {
         JCTextEditFormat format;
         int maxLength;
@@ -29,13 +27,16 @@ TEST_F(JCTextEditorTest, EachFormatKeepsWhatIsTypedUpToItsLength)
     };
     Case const cases[] = {
         {kJCTextEditFormat_AlphaNum, 0, "Take 1: -0.5s", "Take 1: -0.5s"},
-        {kJCTextEditFormat_Integer, 0, "-12a.5", "-12a.5"},
-        {kJCTextEditFormat_IntegerPositive, 0, "-5", "-5"},
-        {kJCTextEditFormat_Float, 0, "-inf", "-inf"},
-        {kJCTextEditFormat_FloatPositive, 0, "0,002", "0,002"},
-        {kJCTextEditFormat_TimeHMSPositive, 0, "-1:02:03.5x", "-1:02:03.5x"},
+        {kJCTextEditFormat_Integer, 0, "-12a.5", "-125"},
+        {kJCTextEditFormat_IntegerPositive, 0, "-12a.5", "125"},
+        {kJCTextEditFormat_Float, 0, "-1.5e3", "-1.53"},
+        {kJCTextEditFormat_FloatPositive, 0, "-1.5e3", "1.53"},
+        {kJCTextEditFormat_FloatPositive, 0, "0,002", "0,002"},  // kept, to be refused when read
+        {kJCTextEditFormat_TimeHMS, 0, "-1:02:03.5x", "-1:02:03.5"},
+        {kJCTextEditFormat_TimeHMSPositive, 0, "-1:02:03.5x", "1:02:03.5"},
         {kJCTextEditFormat_Integer, 0, "12345678901234567890", "1234567890123456"},  // 16 by default
         {kJCTextEditFormat_Integer, 3, "12345", "123"},
+        {kJCTextEditFormat_Integer, 0, "1-2", "1-2"},  // characters, not their order
         {static_cast<JCTextEditFormat>(42), 0, "any text", "any text"},
     };
     for (Case const& c : cases) {
@@ -114,7 +115,8 @@ TEST_F(JCTextEditorTest, TextsAreReadByFormat)
 
 TEST_F(JCTextEditorTest, TextThatIsNotANumberOfTheFieldsKindIsRefusedAndTheValueKept)
 {
-    // Each field first shows a value; then the text is typed. A refused text
+    // Each field first shows a value; then the text is put in (as a paste or
+    // the program would: typing keeps only the format's characters). A refused text
     // reads the value shown before, and a commit (Return, focus lost) shows
     // that value again before anyone hears of it.
     double const lowest = std::numeric_limits<double>::lowest();
@@ -144,10 +146,10 @@ TEST_F(JCTextEditorTest, TextThatIsNotANumberOfTheFieldsKindIsRefusedAndTheValue
         {kJCTextEditFormat_Float, -40.0, ".5", true, 0.5},
         {kJCTextEditFormat_Float, -40.0, "1e-3", true, 0.001},
         {kJCTextEditFormat_FloatPositive, 0.01, "0,002", false, 0.0},
-        {kJCTextEditFormat_FloatPositive, 0.01, "-0.002", false, 0.0},
+        {kJCTextEditFormat_FloatPositive, 0.01, "-0.002", true, 0.0},  // raised to 0
         {kJCTextEditFormat_FloatPositive, 0.01, "-inf", false, 0.0},
         {kJCTextEditFormat_FloatPositive, 0.01, "0.002", true, 0.002},
-        {kJCTextEditFormat_IntegerPositive, 7000, "-5", false, 0.0},
+        {kJCTextEditFormat_IntegerPositive, 7000, "-5", true, 0.0},
         {kJCTextEditFormat_IntegerPositive, 7000, "5a", false, 0.0},
         {kJCTextEditFormat_IntegerPositive, 7000, "9000", true, 9000.0},
         {kJCTextEditFormat_Integer, 3, "-5", true, -5.0},
@@ -160,7 +162,7 @@ TEST_F(JCTextEditorTest, TextThatIsNotANumberOfTheFieldsKindIsRefusedAndTheValue
         {kJCTextEditFormat_TimeHMS, 1.5, "1.5:3", false, 0.0},
         {kJCTextEditFormat_TimeHMS, 1.5, "1:2:3:4", false, 0.0},
         {kJCTextEditFormat_TimeHMS, 1.5, "2s", false, 0.0},
-        {kJCTextEditFormat_TimeHMSPositive, 1.5, "-1", false, 0.0},
+        {kJCTextEditFormat_TimeHMSPositive, 1.5, "-1", true, 0.0},
         {kJCTextEditFormat_TimeHMSPositive, 1.5, "2.25", true, 2.25},
     };
     for (Case const& c : cases) {

@@ -117,7 +117,7 @@ TEST_F(CInspRubricPlayerTest, AltShowsFixPhasesOnTheNextIdlePass)
     EXPECT_FALSE(player.GetPokeButton().isVisible());
 }
 
-TEST_F(CInspRubricPlayerTest, SpeedShowsSixDecimalsAndSpeedWowRefusesAMinusSign)
+TEST_F(CInspRubricPlayerTest, SpeedShowsSixDecimalsAndSpeedWowTakesNoMinusSign)
 {
     auto* const deck = doc.As<QVObjectPlayable>("Deck");
     deck->SetUserSpeed(1.25);
@@ -126,18 +126,9 @@ TEST_F(CInspRubricPlayerTest, SpeedShowsSixDecimalsAndSpeedWowRefusesAMinusSign)
     EXPECT_EQ(player.GetSpeedField().getText(), "1.250000");
     EXPECT_EQ(player.GetVolumeField().getText().fromFirstOccurrenceOf(".", false, false).length(), 3);
 
-    // A negative number is not a value of the positive field: it is refused
-    // and the value kept (never turned into 0.5).
-    double const wow = deck->GetUserSpeedWow();
-    juce::String const shown = player.GetSpeedWowField().getText();
     player.GetSpeedWowField().setText({}, false);
     player.GetSpeedWowField().insertTextAtCaret("-0.5");
-    EXPECT_EQ(player.GetSpeedWowField().getText(), "-0.5");
-    player.GetSpeedWowField().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-    EXPECT_DOUBLE_EQ(deck->GetUserSpeedWow(), wow);
-    EXPECT_EQ(player.GetSpeedWowField().getText(), shown);
-    player.GetSpeedWowField().setText({}, false);
-    player.GetSpeedWowField().insertTextAtCaret("0.5");
+    EXPECT_EQ(player.GetSpeedWowField().getText(), "0.5");
     player.textEditorReturnKeyPressed(player.GetSpeedWowField());
     EXPECT_DOUBLE_EQ(deck->GetUserSpeedWow(), 0.5);
 }
