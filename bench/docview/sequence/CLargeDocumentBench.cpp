@@ -9,8 +9,8 @@
 //
 //   engine_open_ms   the engine's open of the file, without any view;
 //   open_ms          after the same open, the document view made over the
-//                    document (every panel built) and its first frame
-//                    drawn; open_x_engine is (engine open + open_ms) over
+//                    document (the slates in sight build their content)
+//                    and its first frame drawn; open_x_engine is (engine open + open_ms) over
 //                    the engine's open;
 //   frame_ms         the median of 10 still frames after it (schedule pass,
 //                    drawing, glFinish), the clock advanced 1/60 s a frame;
