@@ -5,6 +5,7 @@
 #include "docview/host/CRenderer.h"
 #include "docview/layer/CDropCommands.h"
 #include "docview/layer/CSlate.h"
+#include "docview/layer/CSlateFollow.h"
 #include "widgets/geometry/LViewLayerPlace.h"
 #include "docview/panels/CMainPanel.h"
 #include "engine/documents/QVDocument.h"
@@ -179,7 +180,9 @@ bool CLayerSlates::SynchronizeSequences(ATArray<LGeoPlace>* removed, std::vector
     std::vector<CSlateObject*> fresh;
     bool const changed = Synchronize(
         &fSequenceSlates, handler->GetFLSequences(), true,
-        [this](QVObjectPoolable* object) { return new CSlateSequence(this, static_cast<QVObjectSequence*>(object)); },
+        [this](QVObjectPoolable* object) {
+            return new CSlateSequence(this, static_cast<QVObjectSequence*>(object), !fMakingLazySlates);
+        },
         removed, &fresh);
     for (CSlateObject* slate : fresh) {
         SetupNewSlate(slate);
@@ -210,7 +213,14 @@ void CLayerSlates::ListenToGandler(AKTreeActionParam const& param)
     ATArray<LGeoPlace> removed;
     std::vector<CSlateObject*> created;
     bool changed = SynchronizePlayers(&removed, &created);
+    // The slates of an opened document build their content when seen; a
+    // command's new slates are revealed at once.
+    fMakingLazySlates = general;
     changed = SynchronizeSequences(&removed, &created) || changed;
+    fMakingLazySlates = false;
+    // The sleeping slates are looked over again: some may be gone.
+    fUnseenMoving.clear();
+    fUnseenStateStamp = kAKNullStampSync;
     if (changed) {
         if (general && !fPendingOrder.IsEmpty()) {
             ApplySlatesOrder(fPendingOrder);
@@ -627,6 +637,49 @@ void CLayerSlates::ListenToWatcher(LScheduleEvent const& event)
 {
     QVProviderMgr const& providers = QVProviderMgr::sShared;
     UpdateLoadingRefresh(providers.GetLoadStamp(), providers.GetLoadingCount() != 0, event.time);
+    UpdateUnseenSlates(QVObjectPlayable::GetAnyStateStamp());
+}
+
+unsigned int CLayerSlates::UpdateUnseenSlates(unsigned int anyStateStamp)
+{
+    // A slate that fell asleep while its player moves is found too.
+    unsigned int const generation = LWatcher::GetSleepGeneration();
+    if (anyStateStamp != fUnseenStateStamp || generation != fUnseenSleepGeneration) {
+        fUnseenStateStamp = anyStateStamp;
+        fUnseenSleepGeneration = generation;
+        fUnseenMoving.clear();
+        // A stopped player moves the page only when following does not
+        // wait for play.
+        bool const stoppedFollows = !QVPrefs::sShared.GetPlayerFollowOnlyWhenPlay();
+        for (CSlateSequence* slate : fSequenceSlates) {
+            QVObjectSequence const* const sequence = slate->IsWatcherAsleep() ? slate->GetSequence() : nullptr;
+            QVObjectPlayable const* const player = sequence != nullptr ? sequence->GetPlayableFollow(nullptr) : nullptr;
+            if (player != nullptr && (stoppedFollows || slate->IsFollowZoomRequested() || CSlateFollowIsMoving(player)))
+                fUnseenMoving.push_back(slate);
+        }
+    }
+    unsigned int stepped = 0;
+    for (size_t i = 0; i < fUnseenMoving.size();) {
+        CSlateSequence* const slate = fUnseenMoving[i];
+        bool const goOn = slate->IsWatcherAsleep() && slate->DoUnseenFrame();
+        ++stepped;
+        if (goOn) {
+            ++i;
+        } else {
+            fUnseenMoving[i] = fUnseenMoving.back();
+            fUnseenMoving.pop_back();
+        }
+    }
+    return stepped;
+}
+
+void CLayerSlates::BuildAllSlateContents()
+{
+    for (CSlateSequence* slate : fSequenceSlates) {
+        slate->BuildContent();
+        if (!slate->IsSlateSeen())
+            slate->ListenToSlateSeen(true);
+    }
 }
 
 bool CLayerSlates::UpdateLoadingRefresh(unsigned int loadStamp, bool loading, double now)

@@ -111,6 +111,20 @@ public:
     // when they end. True when they were refreshed.
     bool UpdateLoadingRefresh(unsigned int loadStamp, bool loading, double now);
 
+    // --- Slates out of sight ---
+
+    // Each frame: the sequence slates whose own watcher sleeps act only
+    // while their followed player moves. They are looked over again when
+    // some player's state stamp moved; the ones that move are stepped
+    // every frame until they stop. Answers how many were stepped.
+    unsigned int UpdateUnseenSlates(unsigned int anyStateStamp);
+    // The sleeping slates are looked over again at the next frame (a slate
+    // was told to follow a player).
+    void RescanUnseenSlates() { fUnseenStateStamp = kAKNullStampSync; }
+    // Builds the content of every sequence slate and wakes its watchers,
+    // as if each were seen, until a frame drawn tells which are.
+    void BuildAllSlateContents();
+
     // --- Placement ---
 
     // The frame a slate covers on the layer (its scale and turn applied).
@@ -171,6 +185,14 @@ private:
     unsigned int fSequencesStamp;
     unsigned int fLoadingStamp;
     double fNextLoadingRefresh = 0.0;
+    // Set while the general refresh makes slates: they build their content
+    // when first seen.
+    bool fMakingLazySlates = false;
+    unsigned int fUnseenStateStamp = kAKNullStampSync;
+    unsigned int fUnseenSleepGeneration = 0;
+    // The sleeping slates that follow a moving player (looked over again
+    // after every change of the slates).
+    std::vector<CSlateSequence*> fUnseenMoving;
     bool fBandActive = false;
     AGRect fBandPrevious = kAGNullRect;
     AGRect fBandCurrent = kAGNullRect;

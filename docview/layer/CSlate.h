@@ -123,8 +123,20 @@ constexpr unsigned int kCSlateFollowZoomAnimMsg = LFourCC("AFZm");
 class CSlateSequence : public CSlateObject, public LDropTarget, public LWatcher
 {
 public:
-    CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence);
+    // buildContent false: the sequence panel keeps its tracks and players
+    // unbuilt until the slate is first seen or a command looks for one of
+    // their panels; meanwhile the slate's own watcher sleeps (the layer
+    // steps its follow while its player moves).
+    CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence, bool buildContent = true);
     ~CSlateSequence() override;
+
+    bool IsContentBuilt() const;
+    void BuildContent();
+    void PrepareSlateContentForDraw() override { BuildContent(); }
+    bool PrepareSlateContentFor(int userID) override;
+    // One frame of the watcher for a slate whose watcher sleeps; whether it
+    // must go on (its followed player moves, or the page moved).
+    bool DoUnseenFrame();
 
     // The time scale the sequence's panel shows (map units, 100 a second).
     LSharedScale& GetSharedScale() const { return *fScale; }
@@ -146,6 +158,7 @@ public:
     AKNodeID GetChangelingID() const { return fChangelingID; }
     unsigned int GetChangelingParam() const { return fChangelingParam; }
 
+    bool IsFollowZoomRequested() const { return fFollowZoomRequest; }
     bool IsPlayableFollow(AKNodeID id) const;
     void SetPlayableFollow(AKNodeID id, bool zoom);
     void SetPlayableFollowToggle(AKNodeID id);

@@ -8,10 +8,12 @@
 #include "docview/sequence/CPanelSeqMain.h"
 #include "widgets/geometry/LViewLayerPlace.h"
 #include "engine/documents/QVDocument.h"
+#include "engine/objects/QVObjectCursor.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/objects/QVPlayableConstants.h"
 #include "engine/preferences/QVPrefs.h"
+#include "engine/tracks/QVObjectTrack.h"
 #include "widgets/animations/LAnimationTimedFunc.h"
 #include "foundation/values/AKValueTyped.h"
 
@@ -49,7 +51,7 @@ bool TypeIs(LDragSource const& drag, char const* type) { return drag.GetType() =
 
 QVObjectSequence* CSlateSequence::GetSequence() const { return fSequence.Find(); }
 
-CSlateSequence::CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence)
+CSlateSequence::CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence, bool buildContent)
     : CSlateObject(layer, sequence, 0, kCSlateSequenceSize, AGRect{200.0, 57.0, -1.0, -1.0}, kCSlateSequenceOptions,
                    AKString("SlateSequence")),
       LWatcher(0.0), fSequence(sequence), fContent(nullptr),
@@ -58,10 +60,63 @@ CSlateSequence::CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence)
           nullptr))
 {
     // Made once the time scale exists: the strips read the viewed interval.
-    fContent = new CPanelSeqMain(this, sequence);
+    fContent = new CPanelSeqMain(this, sequence, buildContent);
     SetSlateSize(kCSlateSequenceSize, -1, +1);
     UpdateThisUIPeerAfterInit();
     UpdateSlateSizeWithExpectedSize();
+    if (!buildContent)
+        SetWatcherAsleep(true);
+}
+
+bool CSlateSequence::IsContentBuilt() const
+{
+    auto const* panel = dynamic_cast<CPanelSeqMain const*>(fContent);
+    return panel == nullptr || panel->IsContentBuilt();
+}
+
+void CSlateSequence::BuildContent()
+{
+    auto* const panel = dynamic_cast<CPanelSeqMain*>(fContent);
+    if (panel == nullptr || panel->IsContentBuilt())
+        return;
+    panel->BuildContent();
+    // Built for a command while out of sight: its watchers wait until it
+    // is seen.
+    if (!IsSlateSeen())
+        LSlate::ListenToSlateSeen(false);
+}
+
+bool CSlateSequence::PrepareSlateContentFor(int userID)
+{
+    QVObjectSequence const* const sequence = GetSequence();
+    if (IsContentBuilt() || sequence == nullptr || userID <= 0)
+        return false;
+    AKNodeID const id = static_cast<AKNodeID>(userID);
+    bool held = false;
+    for (QVObjectTrack const* track : sequence->GetFLSubTracks())
+        held = held || track->GetID() == id;
+    for (QVObjectPlayable const* player : sequence->GetFLSubPlayers()) {
+        held = held || player->GetID() == id;
+        if (auto const* multi = dynamic_cast<QVObjectCursor const*>(player))
+            for (QVObjectPlayable const* sub : multi->GetFLSubAtomics())
+                held = held || sub->GetID() == id;
+    }
+    if (held)
+        BuildContent();
+    return held;
+}
+
+bool CSlateSequence::DoUnseenFrame()
+{
+    QVObjectSequence* const sequence = GetSequence();
+    if (sequence == nullptr)
+        return false;
+    sequence->UpdateRTPlayableIntvs();
+    AGInterval const before = fScale->GetPageInterval();
+    DoFollowStep();
+    AGInterval const after = fScale->GetPageInterval();
+    bool const scrolled = before.beg != after.beg || before.end != after.end;
+    return scrolled || fFollowZoomRequest || CSlateFollowIsMoving(sequence->GetPlayableFollow(nullptr));
 }
 
 CSlateSequence::~CSlateSequence() { fScale->RemoveAllScalable(); }
@@ -122,6 +177,8 @@ void CSlateSequence::SetPlayableFollow(AKNodeID id, bool zoom)
         return;
     fFollowZoomRequest = zoom;
     sequence->SetPlayableFollow(id);
+    if (IsWatcherAsleep() && fLayerSlates != nullptr)
+        fLayerSlates->RescanUnseenSlates();
 }
 
 void CSlateSequence::SetPlayableFollowToggle(AKNodeID id)

@@ -23,7 +23,10 @@
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 #include "tree/selection/AKTreeSel.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectCursor.h"
 #include "engine/objects/QVObjectSequence.h"
+#include "engine/objects/QVPlayableConstants.h"
 #include "engine/preferences/QVPrefs.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "foundation/values/AKDictionary.h"
@@ -82,7 +85,7 @@ std::vector<Object*> ToVector(Array const& array)
 
 QVObjectSequence* CPanelSeqMain::GetSequence() const { return fSequence.Find(); }
 
-CPanelSeqMain::CPanelSeqMain(CSlateSequence* slate, QVObjectSequence* sequence)
+CPanelSeqMain::CPanelSeqMain(CSlateSequence* slate, QVObjectSequence* sequence, bool buildContent)
     : LPanelForSlate(slate, 0), fSlate(slate), fSequence(sequence), fLastRevisionStamp(kAKNullStampSync),
       fLastSubLinksStamp(kAKNullStampSync), fScale(&slate->GetSharedScale())
 {
@@ -111,10 +114,23 @@ CPanelSeqMain::CPanelSeqMain(CSlateSequence* slate, QVObjectSequence* sequence)
         return;
     LowSynchronizeWithName();
     LowSynchronizeFullInterval();
+    if (buildContent)
+        BuildContent();
+}
+
+void CPanelSeqMain::BuildContent()
+{
+    QVObjectSequence const* const sequence = GetSequence();
+    if (fContentBuilt || sequence == nullptr)
+        return;
+    fContentBuilt = true;
     LowSynchronizeWithSequenceSubTracks(false);
     LowSynchronizeWithAttachedCursors(false);
     LowSynchronizeOverview();
     LowSynchronizeCluster();
+    ResizePanelSelf();
+    UpdateSlateOwnerWithExpectedSize();
+    ForceRefresh(false);
 }
 
 CPanelSeqMain::~CPanelSeqMain()
@@ -294,8 +310,44 @@ bool CPanelSeqMain::DoAnimatedShowOrHideCursors(unsigned int mode, bool withSubs
     return true;
 }
 
+// Mirrors the wishes of the panels BuildContent makes: the combos' (open or
+// closed), the cluster's, the player panels' (a multi-player's open group
+// with its subs), and the overview's.
+double CPanelSeqMain::EstimatedContentHeight() const
+{
+    QVObjectSequence const* const sequence = GetSequence();
+    if (sequence == nullptr)
+        return kCSeqPanelEmptyTracksHeight + kCSeqPanelChromeHeight;
+    auto const opened = [this](QVObjectPoolable const* object) {
+        return fSelector != nullptr && fSelector->IsObjectOpened(object);
+    };
+    double tracks = 0.0;
+    for (QVObjectTrack const* track : sequence->GetFLSubTracks())
+        tracks += opened(track) ? kCTrackComboHeightOpened : kCTrackComboHeightClosed;
+    double height = std::max(kCSeqPanelEmptyTracksHeight, tracks);
+    height += QVPrefs::sShared.GetGuiShowSeqOverview() ? kCSeqPanelChromeHeight + kCSeqPanelOverviewHeight
+                                                       : kCSeqPanelChromeHeight;
+    QVObjectPlayableArray const& players = sequence->GetFLSubPlayers();
+    bool const cluster = players.Count() > 1 || IsClusterNeeded();
+    if (cluster)
+        height += kCPanelCrsHeight;
+    if (!cluster || IsSequenceOpened()) {
+        for (QVObjectPlayable const* player : players) {
+            auto const* multi = dynamic_cast<QVObjectCursor const*>(player);
+            bool const sub = multi == nullptr && player->IsKindOfT<QVObjectAtomic>() &&
+                             !QVPlayableKindIsStandalone(player->GetKind());
+            height += sub ? kCPanelCrsSubHeight : kCPanelCrsHeight;
+            if (multi != nullptr && opened(multi))
+                height += kCPanelCrsSubHeight * multi->GetFLSubAtomics().Count();
+        }
+    }
+    return height;
+}
+
 AGSize CPanelSeqMain::GetPanelExpectedSizeSelf() const
 {
+    if (!fContentBuilt)
+        return AGSize{-1.0, EstimatedContentHeight() + 1.0};
     double height = std::max(kCSeqPanelEmptyTracksHeight, SumExpectedHeights(fCombos));
     height += fOverview != nullptr ? kCSeqPanelChromeHeight + kCSeqPanelOverviewHeight : kCSeqPanelChromeHeight;
     if (fCluster != nullptr)
@@ -369,6 +421,17 @@ void CPanelSeqMain::ListenToGandler(AKTreeActionParam const& param)
         SetShouldRefresh();
     }
     unsigned int const links = sequence->PoolableStampSubLinks();
+    if (!fContentBuilt) {
+        // Only the size the content would take follows; the content is
+        // made from the tree as it is when it is built.
+        if (links != fLastSubLinksStamp || refresh) {
+            fLastSubLinksStamp = links;
+            UpdateSlateOwnerWithExpectedSize();
+        }
+        if (command == kCSeqPanelReinitTrackCommand)
+            fScale->DoZoomToFit(this, true);
+        return;
+    }
     if (links != fLastSubLinksStamp || refresh) {
         fLastSubLinksStamp = links;
         if (refresh)

@@ -7,6 +7,11 @@
 // sequence's own player strip beside its presets block (the "cluster"),
 // followed by one player panel per attached player.
 //
+// The panel is made with its title, rulebar and inspector control only;
+// its track combos, player panels, cluster and overview are built by
+// BuildContent, when the slate is first seen or a command needs them.
+// Until then it wishes the size they would take.
+//
 // Everything stands on the slate's horizontal time scale (map units, 100 a
 // second), whose full interval is kept on the sequence's tracks. The panel
 // follows command results: it renames its title, adds and removes combos
@@ -71,8 +76,15 @@ class CPanelSeqMain : public LPanelForSlate,
                       public LScalable
 {
 public:
-    CPanelSeqMain(CSlateSequence* slate, QVObjectSequence* sequence);
+    // buildContent false: the combos, player panels, cluster and overview
+    // wait for BuildContent.
+    CPanelSeqMain(CSlateSequence* slate, QVObjectSequence* sequence, bool buildContent = true);
     ~CPanelSeqMain() override;
+
+    bool IsContentBuilt() const { return fContentBuilt; }
+    // Builds what the panel left unbuilt and lays it out; nothing when it
+    // is built.
+    void BuildContent();
 
     // The sequence now under the panel's node ID, or null once it is gone.
     QVObjectSequence* GetSequence() const;
@@ -119,6 +131,8 @@ private:
     void LowSynchronizeWithSequenceSubTracks(bool animated);
     void LowSynchronizeWithAttachedCursors(bool animated);
     void LowSynchronizeCluster();
+    // The height the built content would wish (see GetPanelExpectedSizeSelf).
+    double EstimatedContentHeight() const;
     void StartTrackPartDrag(AGPoint const& at, bool toSystem);
     void StartSequenceDrag();
 
@@ -139,4 +153,5 @@ private:
     std::vector<CPanelCrsMain*> fPlayers;
     CPanelCrsPlayable* fCluster = nullptr;
     CPanelSeqPresetsBlock* fPresets = nullptr;
+    bool fContentBuilt = false;
 };

@@ -84,8 +84,11 @@ QVObjectPlayable::~QVObjectPlayable()
 
 // --- Stamps ---
 
+std::atomic<unsigned int> QVObjectPlayable::sAnyStateStamp{kAKNullStampVers};
+
 void QVObjectPlayable::RaiseStateStamp()
 {
+    sAnyStateStamp.fetch_add(1, std::memory_order_relaxed);
     unsigned int const value = mStateStamp.fetch_add(1, std::memory_order_relaxed) + 1;
     if (value == kAKNullStampSync || value == kAKUndefStampVers) {
         unsigned int expected = value;

@@ -237,6 +237,9 @@ public:
 
     QVPlayableKind GetKind() const { return mKind.Get(); }
     unsigned int GetStateStamp() const { return mStateStamp.load(std::memory_order_relaxed); }
+    // Moves on with the state stamp of every playable of the process: a
+    // view that leaves many objects unwatched asks this one first.
+    static unsigned int GetAnyStateStamp() { return sAnyStateStamp.load(std::memory_order_relaxed); }
     bool IsRActive() const { return mRActive.Get(); }
     bool IsUserPlay() const { return mPlay.Get(); }
     bool IsUserScrub() const { return mScrub.Get(); }
@@ -420,6 +423,7 @@ private:
     // Rewritten by the fast links (an undo may turn a player into a sub) while
     // a block reads it.
     QVPlayableValue<QVPlayableKind> mKind;
+    static std::atomic<unsigned int> sAnyStateStamp;
     std::atomic<unsigned int> mStateStamp{kAKNullStampVers};
     std::atomic<unsigned int> mPluginStamp{kAKNullStampVers};
     QVPlayableValue<bool> mRActive{true};

@@ -259,6 +259,7 @@ void LRenderer::ForgetScheduledPanel(LPanel const* panel)
 {
     if (!fSchedulePassRunning) {
         fWatchers.Clear();
+        fAwakeWatchers.clear();
         fAnimated.Clear();
         fAwakeAnimated.clear();
         fScheduledIndex.clear();
@@ -312,12 +313,23 @@ void LRenderer::RebuildScheduledLists()
         if (entry.animated != nullptr)
             entry.animated->LowSetScheduleSlot(-1);
     fWatchers.Clear();
+    fAwakeWatchers.clear();
     fAnimated.Clear();
     fAwakeAnimated.clear();
     fScheduledIndex.clear();
     if (fMainPanel != nullptr)
         rCollectScheduled(fMainPanel);
     fScheduledListsValid = true;
+    RenewAwakeWatchers();
+}
+
+void LRenderer::RenewAwakeWatchers()
+{
+    fAwakeWatchers.clear();
+    for (unsigned int i = 0; i < fWatchers.Count(); ++i)
+        if (LWatcher const* watcher = fWatchers[i].watcher; watcher != nullptr && !watcher->IsWatcherAsleep())
+            fAwakeWatchers.push_back(i);
+    fAwakeWatchersGeneration = LWatcher::GetSleepGeneration();
 }
 
 void LRenderer::rCollectScheduled(LPanel* panel)
@@ -347,10 +359,13 @@ void LRenderer::DoScheduleAll(double now, LKeyModifier mods)
 
     if (!fScheduledListsValid)
         RebuildScheduledLists();
-    // By index: a watcher or an animation may create or delete panels.
+    if (fAwakeWatchersGeneration != LWatcher::GetSleepGeneration())
+        RenewAwakeWatchers();
+    // By index: a watcher or an animation may create or delete panels (a
+    // deleted one leaves a null entry), or put watchers to sleep.
     fSchedulePassRunning = true;
-    for (unsigned int i = 0; i < fWatchers.Count(); ++i) {
-        if (LWatcher* watcher = fWatchers[i].watcher)
+    for (unsigned int const slot : fAwakeWatchers) {
+        if (LWatcher* watcher = fWatchers[slot].watcher; watcher != nullptr && !watcher->IsWatcherAsleep())
             watcher->DoSchedule(now);
     }
     // Only the hosts with animations, in tree order; one that ends idle

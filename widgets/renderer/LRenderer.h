@@ -149,6 +149,7 @@ private:
 
     bool IsDragToSystemBusy() const { return fDragToSys.GetState() != 0; }
     void RebuildScheduledLists();
+    void RenewAwakeWatchers();
     void ForgetScheduledPanel(LPanel const* panel);
     void rCollectScheduled(LPanel* panel);
     void rNotifyAllPanels(LPanel* panel, LMessage const* message);
@@ -171,6 +172,11 @@ private:
     LRendConstraints fConstraints{this};
     bool fScheduledListsValid = true;
     ATArray<Scheduled> fWatchers;
+    // The places in fWatchers of the watchers awake, in tree order, and the
+    // sleep generation they were taken at: a sleeping one costs the frame
+    // nothing.
+    std::vector<unsigned int> fAwakeWatchers;
+    unsigned int fAwakeWatchersGeneration = 0;
     ATArray<Scheduled> fAnimated;
     // The places in fAnimated of the hosts with animations, in tree order:
     // an idle host costs the frame nothing. While the animations run, the

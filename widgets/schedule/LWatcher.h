@@ -2,7 +2,8 @@
 
 // LWatcher: mixin of a panel called back by the frame schedule at a period
 // of its choice. The first call always fires; a late frame causes no
-// catch-up calls.
+// catch-up calls. A watcher put to sleep (its panel is out of sight) is
+// not called at all until it is woken; it then fires at the next frame.
 
 #include "widgets/schedule/LScheduleEvent.h"
 
@@ -23,7 +24,17 @@ public:
     double GetPeriod() const { return fPeriod; }
     LScheduleEvent const& GetScheduleEvent() const { return fEvent; }
 
+    bool IsWatcherAsleep() const { return fAsleep; }
+    // Whether it changed.
+    bool SetWatcherAsleep(bool asleep);
+    // Moves on whenever a watcher falls asleep or wakes: the renderers
+    // then renew the list of the watchers they call.
+    static unsigned int GetSleepGeneration() { return sSleepGeneration; }
+
 private:
+    static unsigned int sSleepGeneration;
+
+    bool fAsleep = false;
     LScheduleEvent fEvent;
     double fNextTime = 0.0;
     double fPeriod;

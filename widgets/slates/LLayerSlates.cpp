@@ -578,6 +578,15 @@ void LLayerSlates::DrawChildrenSelf(AGLContext const& context, AGRect const& dir
     for (unsigned int i = 0; i < children.Count(); ++i) {
         LPanel const* child = children[i];
         bool const shown = fDrawHow[i] == kDrawWhole && child->CanDraw() && !MissesView(child, dirty);
+        // A slate about to be seen builds what it left unbuilt, and learns
+        // when it comes into sight or leaves it (its watchers sleep while
+        // it is unseen).
+        if (auto* slate = const_cast<LSlate*>(dynamic_cast<LSlate const*>(child))) {
+            if (shown)
+                slate->PrepareSlateContentForDraw();
+            if (shown != slate->IsSlateSeen())
+                slate->ListenToSlateSeen(shown);
+        }
         if (fDrawHow[i] == kDrawWhole)
             child->rDrawPanel(context, dirty, dimDisabled);
         else if (fDrawHow[i] == kDrawFrameOnly)

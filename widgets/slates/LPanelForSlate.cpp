@@ -134,9 +134,13 @@ LPanelForSlate* LPanelForSlate::FindPanelForSlateByUserID(LPanel* root, int id, 
         return nullptr;
     for (LPanel* child : root->GetChildren()) {
         if (auto* panel = dynamic_cast<LPanelForSlate*>(child)) {
-            bool const isSlate = dynamic_cast<LSlate*>(panel) != nullptr;
-            if (panel->GetUserID() == id && !(skipSlates && isSlate))
+            auto* const slate = dynamic_cast<LSlate*>(panel);
+            if (panel->GetUserID() == id && !(skipSlates && slate != nullptr))
                 return panel;
+            // A slate that builds its content late builds it now when it
+            // holds the panel looked for.
+            if (slate != nullptr)
+                slate->PrepareSlateContentFor(id);
         }
         if (LPanelForSlate* found = FindPanelForSlateByUserID(child, id, skipSlates))
             return found;

@@ -5,6 +5,7 @@
 #include "widgets/appearance/LAppearenceCenter.h"
 #include "widgets/geometry/LGeoPlaceFields.h"
 #include "widgets/renderer/LRenderer.h"
+#include "widgets/schedule/LWatcher.h"
 #include "widgets/slates/LLayerSlates.h"
 
 #include <algorithm>
@@ -56,6 +57,26 @@ bool LSlate::SetSlateProof(int proof)
     if (fLayer != nullptr)
         fLayer->UpdateSlatesOrder();
     return true;
+}
+
+namespace {
+
+void PutWatchersToSleep(LPanel* panel, bool asleep)
+{
+    if (auto* watcher = dynamic_cast<LWatcher*>(panel))
+        watcher->SetWatcherAsleep(asleep);
+    for (LPanel* child : panel->GetChildren())
+        PutWatchersToSleep(child, asleep);
+}
+
+}  // namespace
+
+bool LSlate::PrepareSlateContentFor(int) { return false; }
+
+void LSlate::ListenToSlateSeen(bool seen)
+{
+    fSeen = seen;
+    PutWatchersToSleep(this, !seen);
 }
 
 bool LSlate::SetOptions(unsigned int options)

@@ -141,6 +141,18 @@ public:
     virtual bool DoAnimatedSlateShow(AGPoint const& point, bool onlyIfHidden);
     virtual bool DoAnimatedSlateHide(AGPoint const& point);
     virtual int SlateMiniatureState() const { return 0; }
+    // A slate may build its content late: when the layer is about to draw
+    // it in view (PrepareSlateContentForDraw) or when a panel of that user
+    // ID is looked for (PrepareSlateContentFor, answering whether the slate
+    // holds it). The base has its content from the start.
+    virtual void PrepareSlateContentForDraw() {}
+    virtual bool PrepareSlateContentFor(int userID);
+    // The layer tells whether the slate's content is seen (drawn in view,
+    // not under slates in front) each time that changes; a slate starts
+    // unseen. The base puts the watchers of its content to sleep while it
+    // is unseen.
+    virtual void ListenToSlateSeen(bool seen);
+    bool IsSlateSeen() const { return fSeen; }
     void ListenToAppearenceChanged() override;
 
     void NotifySlateListeners(LMessage const& message) { NotifySlateListeners(&message); }
@@ -206,6 +218,7 @@ private:
     LGeoPlace fPlaceBeforeHide = kLSlateNullPlace;
     bool fSettingPlace = false;
     bool fHiding = false;
+    bool fSeen = false;
 };
 
 // The layer's slates, in drawing order, with lookup by user ID.

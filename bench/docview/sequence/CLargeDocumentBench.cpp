@@ -5,15 +5,21 @@
 // it shows at open, so most slates of a large document lie outside it or
 // under others. The document is written to a file once per size, then
 // opened twice: by the engine alone, and by the engine under the document
-// view. For 10, 100 and 1000 sequences, one run each:
+// view. For 10, 100, 1000 and 3000 sequences, one run each:
 //
 //   engine_open_ms   the engine's open of the file, without any view;
 //   open_ms          after the same open, the document view made over the
-//                    document (every panel built) and its first frame
-//                    drawn; open_x_engine is (engine open + open_ms) over
+//                    document (the slates in sight build their content)
+//                    and its first frame drawn; open_x_engine is (engine open + open_ms) over
 //                    the engine's open;
 //   frame_ms         the median of 10 still frames after it (schedule pass,
 //                    drawing, glFinish), the clock advanced 1/60 s a frame;
+//   tick_us          the main thread's time of one idle tick of the frame
+//                    timer (the schedule pass, and a frame drawn only when
+//                    one was asked for), the mean of 300;
+//   play_frame_ms    the median of 120 frames while the player of the
+//                    slate in front plays (moved 1/60 s a frame, standing
+//                    in for the audio thread) and its slate follows it;
 //   mem_mb           heap in use after the open and those frames, less what
 //                    was in use before the open; engine_mem_mb the same for
 //                    the engine's open alone (after a few idle passes);
@@ -32,6 +38,9 @@
 // Each figure is also given against the same figure at 10 sequences
 // (*_x10; run the 10 case first): a cost in proportion to what is on
 // screen stays near 1, a cost in proportion to the document grows with it.
+// open_x_goal is (engine open + open_ms) over (engine open + open_ms at 10
+// sequences): what the document view adds beyond the engine's read, against
+// what it costs for a small document.
 // sound_x_engine is sound_ms over engine_sound_ms. The manual time of an
 // iteration is open + close.
 //
@@ -45,6 +54,7 @@
 #include "control/commands/QVCommands.h"
 #include "docview/host/CRenderer.h"
 #include "docview/layer/CLayerSlates.h"
+#include "docview/layer/CSlate.h"
 #include "docview/panels/CMainPanel.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/environment/QVLibBasicOptions.h"
@@ -89,6 +99,8 @@ constexpr int kHeight = 800;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr double kSoundSeconds = 5.0;
 constexpr int kStillFrames = 10;
+constexpr int kIdleTicks = 300;
+constexpr int kPlayFrames = 120;
 // The main-loop timer of the program.
 constexpr double kLoopPassSeconds = 0.050;
 constexpr int kSettlePasses = 5;
@@ -292,7 +304,7 @@ double LoadOneSound(Pass const& pass)
 std::unique_ptr<Screen> sScreen;
 
 struct Figures {
-    double open = 0, frame = 0, close = 0;
+    double open = 0, frame = 0, close = 0, tick = 0, playFrame = 0;
     double engineOpen = 0;
     double memory = 0, engineMemory = 0, resident = 0;
     double sound = 0, engineSound = 0;
@@ -314,12 +326,37 @@ void MeasureEngine(unsigned int sequences, Figures* figures)
     figures->engineSound = LoadOneSound([] {});
 }
 
+// The first view of a run loads the styles, fonts and GL resources every
+// later one finds made: a small document is shown once, untimed, first.
+void WarmUp(BenchServices& services)
+{
+    BenchDocument document;
+    Open(document, 10);
+    CRenderer renderer(&document);
+    renderer.ResizeRenderer(AGRect{0, 0, kWidth, kHeight});
+    AKTreeActionParam refresh(document.GetTree());
+    refresh.SetActionName(-1, AKString(""));
+    renderer.NotifyGandlerListeners(refresh);
+    for (int i = 0; i < kStillFrames; ++i) {
+        services.now += kFrameSeconds;
+        renderer.DoScheduleAll(services.now, 0);
+        AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{double(kWidth), double(kHeight)});
+        renderer.DrawRenderer(context);
+        glFinish();
+    }
+}
+
 Figures Measure(unsigned int sequences)
 {
     static Engine engine;
     if (sScreen == nullptr)
         sScreen = std::make_unique<Screen>();
     BenchServices services;
+    static bool warm = false;
+    if (!warm) {
+        warm = true;
+        WarmUp(services);
+    }
     DocumentFile(sequences);
     Figures figures;
     MeasureEngine(sequences, &figures);
@@ -360,6 +397,49 @@ Figures Measure(unsigned int sequences)
     for (int i = 0; i < kSettlePasses; ++i)
         AKIdlingCenter::sShared.DoGlobalIdling();
     figures.memory = HeapMegabytes() - before;
+
+    // Idle ticks: a frame is drawn only when one was asked for.
+    start = Clock::now();
+    for (int i = 0; i < kIdleTicks; ++i) {
+        services.now += kFrameSeconds;
+        renderer->DoScheduleAll(services.now, 0);
+        if (renderer->IsShouldRefresh()) {
+            AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{double(kWidth), double(kHeight)});
+            renderer->DrawRenderer(context);
+            glFinish();
+        }
+    }
+    figures.tick = MillisecondsSince(start) * 1000.0 / kIdleTicks;
+
+    // The player of the slate in front plays, its slate following it.
+    CLayerSlates* const layer = renderer->GetDocMainPanel()->GetLayerOfSlates();
+    QVObjectPlayable* player = nullptr;
+    for (unsigned int i = layer->GetSlateCount(); i-- > 0 && player == nullptr;) {
+        auto* const slate = dynamic_cast<CSlateSequence*>(layer->GetSlate(i));
+        QVObjectSequence* const sequence = slate != nullptr ? slate->GetSequence() : nullptr;
+        if (sequence != nullptr && sequence->GetFLSubPlayers().Count() != 0) {
+            player = sequence->GetFLSubPlayers()[0];
+            slate->SetPlayableFollow(player->GetID(), false);
+        }
+    }
+    if (player == nullptr) {
+        std::fprintf(stderr, "no player to play\n");
+        std::exit(1);
+    }
+    player->SetUserPlay(1);
+    frames.clear();
+    for (int i = 0; i < kPlayFrames; ++i) {
+        double t = player->GetUserTime() + kFrameSeconds;
+        if (t > kSoundSeconds - 1.0)
+            t = 1.0;
+        start = Clock::now();
+        player->LowSetUserTimeAndSpan(t, player->GetUserSpan(), false);
+        frame(*renderer);
+        frames.push_back(MillisecondsSince(start));
+    }
+    player->SetUserPlay(0);
+    std::sort(frames.begin(), frames.end());
+    figures.playFrame = frames[frames.size() / 2];
     figures.resident = ResidentMegabytes();
 
     figures.sound = LoadOneSound([&] { frame(*renderer); });
@@ -383,6 +463,8 @@ void BM_LargeDocument(benchmark::State& state)
     state.counters["engine_open_ms"] = figures.engineOpen;
     state.counters["open_x_engine"] = (figures.engineOpen + figures.open) / figures.engineOpen;
     state.counters["frame_ms"] = figures.frame;
+    state.counters["tick_us"] = figures.tick;
+    state.counters["play_frame_ms"] = figures.playFrame;
     state.counters["close_ms"] = figures.close;
     state.counters["mem_mb"] = figures.memory;
     state.counters["engine_mem_mb"] = figures.engineMemory;
@@ -396,6 +478,9 @@ void BM_LargeDocument(benchmark::State& state)
         Figures const& ten = base->second;
         state.counters["open_x10"] = figures.open / ten.open;
         state.counters["frame_x10"] = figures.frame / ten.frame;
+        state.counters["tick_x10"] = figures.tick / ten.tick;
+        state.counters["play_frame_x10"] = figures.playFrame / ten.playFrame;
+        state.counters["open_x_goal"] = (figures.engineOpen + figures.open) / (figures.engineOpen + ten.open);
         state.counters["close_x10"] = figures.close / ten.close;
         state.counters["sound_x10"] = figures.sound / ten.sound;
         state.counters["mem_over_mb"] = figures.memory - figures.engineMemory - (ten.memory - ten.engineMemory);
@@ -408,6 +493,7 @@ BENCHMARK(BM_LargeDocument)
     ->Arg(10)
     ->Arg(100)
     ->Arg(1000)
+    ->Arg(3000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

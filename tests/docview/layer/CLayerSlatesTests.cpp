@@ -11,6 +11,8 @@
 #include "docview/host/CRenderer.h"
 #include "docview/layer/CSlate.h"
 #include "docview/panels/CMainPanel.h"
+#include "docview/sequence/CPanelSeqCombo.h"
+#include "docview/sequence/CPanelSeqMain.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "foundation/values/AKValueTyped.h"
 #include "widgets/events/LTouchEvent.h"
@@ -539,4 +541,47 @@ TEST_F(CLayerSlatesTest, ADocumentWithoutAStoredOrderOpensWithItsSlatesInTheOrde
     ASSERT_EQ(Layer()->GetSlateCount(), 2u);
     EXPECT_EQ(Layer()->GetSlate(0), Layer()->GetPlayerSlates()[0]);
     EXPECT_EQ(Layer()->GetSlate(1), Layer()->GetSequenceSlates()[0]);
+}
+
+// An opened document's sequence slates wait to be seen before they build
+// their tracks and players, wishing meanwhile the size those would take; a
+// panel looked for inside one (to reveal it) builds that slate alone, and a
+// command's new slate is built at once.
+TEST_F(CLayerSlatesTest, AnOpenedDocumentsSlatesBuildTheirContentWhenAPanelInsideIsLookedFor)
+{
+    Refresh();
+    ASSERT_EQ(Layer()->GetSequenceSlates().Count(), 1u);
+    CSlateSequence* const intro = Layer()->GetSequenceSlates()[0];
+    EXPECT_FALSE(intro->IsContentBuilt());
+    EXPECT_TRUE(intro->IsWatcherAsleep()) << "unseen: its own watcher sleeps";
+    AGSize const unbuilt = intro->GetSlateSize();
+
+    // A track added while unbuilt: the slate grows as the content would.
+    QVGandlerParam add(&doc.document);
+    add.GetTreeActionParam().WithTargetObject(doc.sequences[0], kAKLinkModeLastChildren);
+    ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceAddNewTrack(add), 0);
+    EXPECT_FALSE(intro->IsContentBuilt());
+    EXPECT_GT(intro->GetSlateSize().height, unbuilt.height);
+    AGSize const grown = intro->GetSlateSize();
+
+    // A new slate made by that command ("Verse" got its first track) is
+    // built; looking for a track panel of "Intro" builds "Intro".
+    QVGandlerParam verse(&doc.document);
+    verse.GetTreeActionParam().WithTargetObject(doc.sequences[1], kAKLinkModeLastChildren);
+    ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceAddNewTrack(verse), 0);
+    ASSERT_EQ(Layer()->GetSequenceSlates().Count(), 2u);
+    EXPECT_TRUE(Layer()->GetSequenceSlates()[1]->IsContentBuilt());
+    QVObjectTrackArray const& tracks = doc.sequences[0]->GetFLSubTracks();
+    ASSERT_EQ(tracks.Count(), 3u);
+    EXPECT_NE(Layer()->FindPanelForSlateByUserID(int(doc.player->GetID())), nullptr);
+    EXPECT_FALSE(intro->IsContentBuilt()) << "a panel of another slate looked for";
+    LGotoAndRevealPanel* const found = Layer()->FindPanelForSlateByUserID(int(tracks[2]->GetID()));
+    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(intro->IsContentBuilt());
+    CPanelSeqMain const* const panel = dynamic_cast<CPanelSeqMain const*>(intro->GetChildren()[0]);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->GetTrackCombos().size(), 3u);
+    EXPECT_EQ(found, static_cast<LGotoAndRevealPanel*>(panel->GetTrackCombos()[2]));
+    EXPECT_EQ(intro->GetSlateSize().height, grown.height) << "built, it keeps the size it wished";
+    EXPECT_EQ(intro->GetSlateSize().width, grown.width);
 }

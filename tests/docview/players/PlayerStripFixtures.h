@@ -128,11 +128,16 @@ struct StripDoc {
     QVObjectPlayable* pad = nullptr;
 };
 
-// The document in a renderer of 1000 x 700, refreshed once.
+// The document in a renderer of 1000 x 700, refreshed once, every slate's
+// content built (as once each was seen).
 class StripTest : public RendererViewTest<StripDoc>
 {
 protected:
-    StripTest() : RendererViewTest(AGRect{0, 0, 1000, 700}) { Refresh(); }
+    StripTest() : RendererViewTest(AGRect{0, 0, 1000, 700})
+    {
+        Refresh();
+        Layer()->BuildAllSlateContents();
+    }
 
     AKTree const* Tree() const { return doc.document.GetTree(); }
     // Deletes the object and undoes the last step, as the menu's commands do.

@@ -75,6 +75,8 @@ protected:
         renderer.ResizeRenderer(AGRect{0, 0, 1600, 1000});
         doc.document.view = &renderer;
         Command(-1);
+        // Every slate's content built, as once each was seen.
+        Layer()->BuildAllSlateContents();
     }
     ~CSequencePanelTest() override
     {

@@ -78,7 +78,12 @@ struct TrackViewFixture {
 class CTrackPanelTest : public RendererViewTest<TrackViewFixture>
 {
 protected:
-    CTrackPanelTest() : RendererViewTest(AGRect{0, 0, 800, 600}) { Refresh(); }
+    // Every slate's content built, as once each was seen.
+    CTrackPanelTest() : RendererViewTest(AGRect{0, 0, 800, 600})
+    {
+        Refresh();
+        Layer()->BuildAllSlateContents();
+    }
 
     CSlateSequence* Slate(unsigned int index) const
     {

@@ -68,12 +68,13 @@ TEST_F(CSequencePanelDrawingTest, BothWaveformsAndTheRulebarAreDrawn)
     Refresh();
     CPanelSeqMain* const panel = Panel();
     ASSERT_NE(panel, nullptr);
-    ASSERT_EQ(panel->GetTrackCombos().size(), 2u);
-    // The slate in the middle of the view at half its size on screen.
+    // The slate in the middle of the view at half its size on screen; its
+    // tracks are built once it is seen.
     Layer()->SetLayerCenter(panel->GetSlate()->GetSlatePlace().origin);
     Layer()->SetLayerZoomCoeff(1.0 / 3.0);
     Frame();
     Frame();
+    ASSERT_EQ(panel->GetTrackCombos().size(), 2u);
 
     for (unsigned int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);

@@ -65,11 +65,15 @@ protected:
         if (!PumpUntil([&] { return Layer()->GetLayerViewedSize().width == kWidth; }))
             return nullptr;
         Refresh();
+        if (Layer()->GetSequenceSlates().IsEmpty())
+            return nullptr;
+        // Its tracks are built once the slate is seen.
+        Layer()->SetLayerCenter(Layer()->GetSequenceSlates()[0]->GetSlatePlace().origin);
+        Layer()->SetLayerZoomCoeff(1.0 / 3.0);
+        Frame();
         CPanelSeqTrack* const panel = Panel();
         if (panel == nullptr)
             return nullptr;
-        Layer()->SetLayerCenter(panel->GetSlate()->GetSlatePlace().origin);
-        Layer()->SetLayerZoomCoeff(1.0 / 3.0);
         panel->GetSlate()->SetCurrentViewedTimeInterval(page);
         return panel;
     }

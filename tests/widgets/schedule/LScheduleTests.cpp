@@ -132,6 +132,45 @@ TEST_F(LScheduleTest, AWatcherFiresAtTheFirstFrameThenAfterItsPeriod)
     EXPECT_EQ(everyFrame.fired.size(), 7u);
 }
 
+TEST_F(LScheduleTest, ASleepingWatcherIsNotCalledAndFiresAtTheFrameAfterItWakes)
+{
+    WatcherPanel slow(renderer.Main(), 5.0);
+    WatcherPanel fast(renderer.Main(), 0.0);
+    // Put to sleep by the other one in the middle of a pass: the change
+    // holds from the next frame on.
+    class Sleeper : public WatcherPanel
+    {
+    public:
+        using WatcherPanel::WatcherPanel;
+        std::vector<std::pair<LWatcher*, bool>> orders;
+        void ListenToWatcher(LScheduleEvent const& e) override
+        {
+            WatcherPanel::ListenToWatcher(e);
+            for (auto const& [watcher, asleep] : orders)
+                watcher->SetWatcherAsleep(asleep);
+            orders.clear();
+        }
+    } sleeper(renderer.Main(), 0.0);
+    Frame(1.0);
+    EXPECT_TRUE(slow.SetWatcherAsleep(true));
+    EXPECT_FALSE(slow.SetWatcherAsleep(true));
+    Frame(2.0);
+    sleeper.orders = {{&fast, true}};
+    Frame(3.0);
+    Frame(4.0);
+    Frame(5.0);
+    EXPECT_EQ(fast.fired, (std::vector<double>{1.0, 2.0, 3.0}));
+    // Woken, both fire at the next frame whatever their period, then keep it.
+    EXPECT_TRUE(slow.SetWatcherAsleep(false));
+    sleeper.orders = {{&fast, false}};
+    Frame(6.0);
+    Frame(7.0);
+    Frame(8.0);
+    EXPECT_EQ(slow.fired, (std::vector<double>{1.0, 6.0}));
+    EXPECT_EQ(fast.fired, (std::vector<double>{1.0, 2.0, 3.0, 7.0, 8.0}));
+    EXPECT_EQ(sleeper.fired.size(), 8u);
+}
+
 TEST_F(LScheduleTest, ALiveIdentifierIsReplacedOnlyWhenAsked)
 {
     AnimatedPanel host(renderer.Main());
