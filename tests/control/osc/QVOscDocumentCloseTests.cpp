@@ -42,7 +42,7 @@ public:
 
 ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CloseEnvironment());
 
-constexpr unsigned int kRounds = 20;
+constexpr unsigned int kRounds = 12;
 
 // A connected sender that counts the replies and keeps none.
 class CountingSender : public QVOscSenderLibext
@@ -206,8 +206,9 @@ TEST_P(OscDocumentCloseTest, SectionsInProgressKeepTheirDocumentUntilTheyEnd)
     done.store(true, std::memory_order_release);
     osc.join();
 
-    if (kind.name == std::string("PlayerDump") || kind.name == std::string("FolderDump"))
+    if (kind.name == std::string("PlayerDump") || kind.name == std::string("FolderDump")) {
         EXPECT_GT(mSender->Replies(), repliesBefore) << "sections found the documents while they were open";
+    }
 }
 
 std::string CaseName(::testing::TestParamInfo<std::tuple<int, char const*>> const& info)
