@@ -22,7 +22,11 @@ bool CPluginInstance::SetStateInformation(AKMemoryBlock const& state)
 {
     if (state.IsEmpty() || mPlugin == nullptr)
         return false;
+    // A block in progress ends first; blocks after it are silent until the
+    // state is in.
+    mPlugin->suspendProcessing(true);
     mPlugin->setStateInformation(state.Data(), static_cast<int>(state.Size()));
+    mPlugin->suspendProcessing(false);
     return true;
 }
 
@@ -133,10 +137,15 @@ void CPluginInstance::LowProcessChunk(QXSampleBuffer<double>* block, unsigned lo
     // A view of the work buffer's first n frames: its channel table lives
     // inside the view, so nothing is allocated.
     juce::AudioBuffer<float> chunk(mWorkBuffer.getArrayOfWritePointers(), mWorkBuffer.getNumChannels(), n);
-    if (renderBypassed)
-        mPlugin->processBlockBypassed(chunk, mNoMidi);
-    else
-        mPlugin->processBlock(chunk, mNoMidi);
+    {
+        juce::ScopedTryLock const processing(mPlugin->getCallbackLock());
+        if (!processing.isLocked() || mPlugin->isSuspended())
+            chunk.clear();
+        else if (renderBypassed)
+            mPlugin->processBlockBypassed(chunk, mNoMidi);
+        else
+            mPlugin->processBlock(chunk, mNoMidi);
+    }
 
     for (unsigned int j = 0; j < blockChannels; ++j) {
         double* target = block->SamplePtr(j, first);

@@ -5,6 +5,13 @@
 // double blocks and the toolkit's float buffers: every buffer the audio
 // thread uses is sized by PrepareAudioResources, so a processed block
 // allocates nothing.
+//
+// The toolkit's host convention keeps the plug-in's processing apart from
+// changes made on the message thread: a state is restored while processing
+// is suspended (suspendProcessing, which takes the plug-in's callback lock),
+// and a block is processed under that lock unless processing is suspended.
+// The audio thread only tries the lock: a block that finds it taken or
+// processing suspended is silence, so a restore never makes it wait.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,7 +26,8 @@ public:
     CPluginInstance(QVPluginDesc const& desc, juce::AudioPluginInstance* plugin);
     ~CPluginInstance() override;
 
-    // An empty block changes nothing and answers false.
+    // An empty block changes nothing and answers false. Processing is
+    // suspended while the plug-in takes the state.
     bool SetStateInformation(AKMemoryBlock const& state) override;
     // False, with the block emptied, when the plug-in gives no bytes.
     bool GetStateInformation(AKMemoryBlock* state) const override;

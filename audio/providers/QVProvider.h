@@ -102,8 +102,10 @@ public:
     AKString const& GetInfoString() const { return mInfoString; }
     AKString const& GetNameAndInfoString() const { return mNameAndInfoString; }
     AGColor GetColor() const { return mColor; }
-    // The readable sound, null when none; see QVProviderSound.
-    QVProviderSound const* GetSound() const { return mSound.load(std::memory_order_acquire); }
+    // The readable sound, null when none; see QVProviderSound. Off the main
+    // thread, load it inside a read section (QVProviderReaders::Scope) and
+    // read it only there. Sequentially consistent: see QVProviderReaders.
+    QVProviderSound const* GetSound() const { return mSound.load(); }
     // The envelope, null when none is built.
     QVSampleEnvelope const* GetEnvelope() const;
 

@@ -2,6 +2,7 @@
 // C-style interface. Nothing here allocates, locks or logs.
 
 #include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderReaders.h"
 #include "audio/signal/QVSig.h"
 
 #include <algorithm>
@@ -13,8 +14,9 @@ bool QVProvider::CopySampleBuffer(QXSampleBuffer<T>* destination, int destinatio
 {
     if (destination == nullptr)
         return false;
-    // One load of the pointer: the sound stays whole for this call even
-    // when it is taken back meanwhile.
+    // One load of the pointer, inside a read section: the sound stays whole
+    // for this call even when it is taken back meanwhile.
+    QVProviderReaders::Scope const reading;
     QVProviderSound const* const sound = GetState() != kQVProviderStateIdle ? GetSound() : nullptr;
     unsigned int const channels = sound != nullptr ? sound->channelCount : 0;
     bool const refused =
@@ -60,6 +62,7 @@ template <class T>
 bool QVProvider::CopyRawInterleavedSampleBuffer(T* destination, unsigned long long* count,
                                                 unsigned long long first) const
 {
+    QVProviderReaders::Scope const reading;
     QVProviderSound const* const sound = GetState() != kQVProviderStateIdle ? GetSound() : nullptr;
     if (GetState() == kQVProviderStateIdle || destination == nullptr || count == nullptr) {
         if (count != nullptr)

@@ -7,9 +7,11 @@
 // gives, to the bit: the same conversion, and 0 where the sound has no frame.
 //
 // It loads the provider's sound pointer once, like a copy does, and reads
-// that sound for as long as it lives: keep it for one block at most. Reading
-// allocates, locks and logs nothing.
+// that sound for as long as it lives, inside a read section of its own
+// (QVProviderReaders): keep it for one block at most. Reading allocates,
+// locks and logs nothing.
 
+#include "audio/providers/QVProviderReaders.h"
 #include "audio/resampling/QVResampleFrameReader.h"
 
 #include <cstdint>
@@ -46,6 +48,8 @@ private:
     // The frames [first, first + count) that lie inside the sound.
     bool Inside(long long first, unsigned int count, long long* from, long long* to) const;
 
+    // Opened before the pointer is loaded, closed after the last read.
+    QVProviderReaders::Scope const mReading;
     QVProviderSound const* mSound = nullptr;
     float const* mNativeFloats = nullptr;   // mapped 32-bit floats in this machine's order, else null
     int16_t const* mNativeInt16 = nullptr;  // mapped 16-bit integers in this machine's order, else null

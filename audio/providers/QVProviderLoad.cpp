@@ -25,6 +25,9 @@ namespace {
 constexpr int kMappingTooShort = 1;
 // A mapped sound that holds non-finite samples, which the mix would read.
 constexpr int kMappingNotFinite = 2;
+// A mapping the bus error guard cannot take: a cut of its file would end
+// the process.
+constexpr int kMappingUnguarded = 3;
 
 // Frames converted and integrated into the envelope at a time within a
 // loading block: small enough for the samples to stay in the nearest cache
@@ -114,8 +117,9 @@ int QVProvider::LowLoadStart()
         if (mode == kQVProviderModeMapped) {
             sound = new (std::nothrow) QVProviderSound(mode, channels, frames);
             status = sound != nullptr ? LowLoadStartMapped(sound) : kQVErrorProviderCantAllocateMem;
-            if (status == kMappingTooShort) {
-                // The file shrank or its header lies: decode what it holds.
+            if (status == kMappingTooShort || status == kMappingUnguarded) {
+                // The file shrank or its header lies, or another program
+                // could not cut it safely under the mapping: decode it.
                 delete sound;
                 sound = nullptr;
                 mStagingBlock.Free();
@@ -196,7 +200,7 @@ int QVProvider::LowLoadStartMapped(QVProviderSound* sound)
     // Other programs rewrite sounds while they are open here: a read of the
     // pages the file lost then gives silence rather than a bus error.
     sound->guardSlot = AKMappingGuard::Guard(base, mappedSize);
-    return 0;
+    return sound->guardSlot >= 0 ? 0 : kMappingUnguarded;
 }
 
 int QVProvider::LowLoadStartDecoded(QVProviderSound* sound)

@@ -3,6 +3,7 @@
 #include "audio/providers/QVProviderReleaseQueue.h"
 
 #include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderReaders.h"
 #include "audio/providers/QVProviderSound.h"
 #include "audio/services/QVAudioServices.h"
 
@@ -18,13 +19,13 @@ QVProviderReleaseQueue::~QVProviderReleaseQueue()
 void QVProviderReleaseQueue::Push(QVProviderSound* sound)
 {
     if (sound != nullptr)
-        Add(Item{kReleasePassCount, sound, nullptr});
+        Add(Item{mTurns, sound, nullptr});
 }
 
 void QVProviderReleaseQueue::Push(QVProvider* provider)
 {
     if (provider != nullptr)
-        Add(Item{kReleasePassCount, nullptr, provider});
+        Add(Item{mTurns, nullptr, provider});
 }
 
 void QVProviderReleaseQueue::Add(Item const& item)
@@ -55,11 +56,20 @@ void QVProviderReleaseQueue::ForcePurge()
 
 void QVProviderReleaseQueue::DoIdling()
 {
+    // Items pushed since the last turn need a turn of their own.
+    bool pushedSinceTurn = false;
+    for (Item const& item : mItems)
+        pushedSinceTurn = pushedSinceTurn || item.turns == mTurns;
+    if (pushedSinceTurn && QVProviderReaders::TurnPhase())
+        ++mTurns;
+    // Two turns after its push an item's phase is over (a turn waits for the
+    // phase before it); one turn after, once its phase's sections end.
+    bool const previousOver = QVProviderReaders::IsPreviousPhaseOver();
     // Taken out first: a deletion may push new items meanwhile.
     ATArray<Item> items;
     items.StdVector().swap(mItems.StdVector());
-    for (Item& item : items) {
-        if (--item.countdown <= 0)
+    for (Item const& item : items) {
+        if (item.turns + 2 <= mTurns || (item.turns + 1 == mTurns && previousOver))
             DeleteItem(item);
         else
             mItems.Push(item);

@@ -1,13 +1,14 @@
 #pragma once
 
 // QVProviderReleaseQueue: sounds and providers that readers on other threads
-// may still hold wait here for a few idle passes before they are deleted.
-// The audio thread loads a provider's sound pointer once per block, so
-// after the pointer is taken back a block at most may still read the old
-// sound; the passes of the idling centre are far apart enough for that
-// block to end. When no block reads off the main thread (the engine runs
-// without real time), nothing can still read what is pushed: it is deleted
-// at once, for the idle passes may never come. Main thread only.
+// may still hold wait here until those readers are done with them. A reader
+// loads a sound pointer only inside a read section (QVProviderReaders), and
+// what is pushed was taken back before: an idle pass turns the readers'
+// phase, and an item goes on the first pass that finds every section of the
+// phase it was pushed in over (the pass of the turn itself when no section
+// ran). When no block reads off the main thread (the engine runs without
+// real time), nothing can still read what is pushed: it is deleted at once,
+// for the idle passes may never come. Main thread only.
 
 #include "foundation/system/AKIdlingCenter.h"
 #include "foundation/containers/ATArray.h"
@@ -18,8 +19,9 @@ struct QVProviderSound;
 class QVProviderReleaseQueue final : public AKIdlingClient
 {
 public:
-    // Idle passes an item waits before it is deleted.
-    static constexpr int kReleasePassCount = 4;
+    // Idle passes that free everything pushed before them when no read
+    // section is left running.
+    static constexpr int kReleasePassCount = 1;
 
     static QVProviderReleaseQueue sShared;
 
@@ -40,7 +42,7 @@ public:
 
 private:
     struct Item {
-        int countdown;
+        unsigned long long turns;  // the readers' phase turns done when it was pushed
         QVProviderSound* sound;
         QVProvider* provider;
     };
@@ -48,4 +50,5 @@ private:
     void Add(Item const& item);
 
     ATArray<Item> mItems;
+    unsigned long long mTurns = 0;  // turns of the readers' phase done here
 };

@@ -4,8 +4,9 @@
 // the displays see it. A provider publishes one through an atomic pointer
 // once its memory is in place, and takes it back before releasing it: the
 // mode, channel count and frame count here never change while it is
-// published, so a reader that loaded the pointer sees one consistent sound
-// until the deferred release frees it after some idle passes.
+// published, so a reader that loaded the pointer inside a read section
+// (QVProviderReaders) sees one consistent sound until the section ends; the
+// deferred release frees it only after that.
 
 #include "foundation/files/AKFile.h"
 #include "foundation/files/AKMappingGuard.h"

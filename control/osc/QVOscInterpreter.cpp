@@ -2,6 +2,7 @@
 
 #include "foundation/system/AKLog.h"
 #include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentHold.h"
 #include "engine/documents/QVDocumentMgr.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVPlayableConstants.h"
@@ -63,23 +64,25 @@ int LogReadFailure(int status, QVOscArgIter const& args)
     return status == -1988 ? LogTooFew() : LogBadType(args.TextForLog());
 }
 
-// The section's document, held under the read side of its tree guard for as
-// long as the section runs (see the header).
+// The section's document: the active one, held (a close waits for the
+// section) and read under the read side of its tree guard, taken once for
+// the whole section (see the header).
 class SectionDocument
 {
 public:
-    SectionDocument() : mDocument(QVDocumentMgr::sShared.GetActiveDocument())
+    SectionDocument() : mHold(QVDocumentMgr::sShared.GetActiveDocumentID())
     {
-        if (mDocument != nullptr)
-            mRead.emplace(mDocument->GetTreeGuard());
+        if (mHold.Get() != nullptr)
+            mRead.emplace(mHold.Get()->GetTreeGuard());
     }
     SectionDocument(SectionDocument const&) = delete;
     SectionDocument& operator=(SectionDocument const&) = delete;
 
-    QVDocument* Get() const { return mDocument; }
+    QVDocument* Get() const { return mHold.Get(); }
 
 private:
-    QVDocument* const mDocument;
+    QVDocumentHold const mHold;
+    // Ends before the hold.
     std::optional<QVDocumentTreeGuard::ReadScope> mRead;
 };
 

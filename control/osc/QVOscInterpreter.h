@@ -20,21 +20,21 @@
 // order, nested bundles depth-first, time tags ignored.
 //
 // Threads: runs on the OSC receive thread, one packet at a time. The
-// message thread may delete or relink the objects a message names at the
-// same moment, so each section resolves its reference and acts on the object
-// (dump replies included) while holding the read side of the active
-// document's tree guard (QVDocumentTreeGuard::ReadScope): every structural
-// change of the tree runs inside an edit of that guard, and deleted objects
-// are freed only by the document's idle pass, also inside one, so an object
-// found stays alive and in the tree until the section ends. The look-up
-// itself takes the read side again on the same thread; the system's
-// reader-writer lock lets a reader in while a writer waits, so this cannot
-// deadlock. The message thread waits at most one section for the OSC thread,
-// and must never stop the receiver while it holds an edit itself. Only the
-// objects' thread-safe user parameters are written; the fast links are read
-// as the message thread last refreshed them, never written here.
-// The document itself must stay open while its section runs (closing the
-// active document while OSC messages arrive is not guarded here).
+// message thread may delete or relink the objects a message names, or close
+// the document, at the same moment. Each section therefore holds the active
+// document (QVDocumentHold: a close waits until the section ends) and
+// resolves its reference and acts on the object (dump replies included)
+// while holding the read side of the document's tree guard
+// (QVDocumentTreeGuard::ReadScope), taken once for the section; the look-up
+// inside it reads without locking again. Every structural change of the
+// tree runs inside an edit of that guard, and deleted objects are freed only
+// by the document's idle pass, also inside one, so an object found stays
+// alive and in the tree until the section ends. An edit that waits goes
+// before the next section, so the message thread waits at most one section
+// for the OSC thread; it must never stop the receiver while it holds an
+// edit itself. Only the objects' thread-safe user parameters are written;
+// the fast links are read as the message thread last refreshed them, never
+// written here.
 
 #include <oscpack/osc/OscReceivedElements.h>
 #include <vector>

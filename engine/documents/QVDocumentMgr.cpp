@@ -58,6 +58,11 @@ void QVDocumentMgr::RemoveDocument(QVDocument* document)
             mTable.Clear(document->GetDocumentID());
         LowForgetCachedIDs();
     }
+    {
+        // No new hold can be taken now; the ones in progress end on their own.
+        std::unique_lock<std::mutex> lock(mListMutex);
+        mHoldsDropped.wait(lock, [document] { return document->mHoldCount == 0; });
+    }
     QVDocumentAudioSource* const source = document->GetAudioSource();
     if (source != nullptr && document->IsRealTimeAudio())
         source->ReleaseAudioResources();
@@ -85,6 +90,29 @@ QVDocument* QVDocumentMgr::GetDocumentByID(QVDocumentID documentID) const
         return mTable.Get(documentID);
     std::lock_guard<std::mutex> lock(mListMutex);
     return LowFindInList(documentID);
+}
+
+QVDocument* QVDocumentMgr::HoldDocument(QVDocumentID documentID)
+{
+    std::lock_guard<std::mutex> lock(mListMutex);
+    QVDocument* const document =
+        mDirectAccess.load(std::memory_order_acquire) ? mTable.Get(documentID) : LowFindInList(documentID);
+    if (document != nullptr)
+        ++document->mHoldCount;
+    return document;
+}
+
+void QVDocumentMgr::DropDocumentHold(QVDocument* document)
+{
+    if (document == nullptr)
+        return;
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> lock(mListMutex);
+        last = --document->mHoldCount == 0;
+    }
+    if (last)
+        mHoldsDropped.notify_all();
 }
 
 QVDocument* QVDocumentMgr::GetDocumentByName(AKString const& name) const

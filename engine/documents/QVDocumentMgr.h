@@ -32,7 +32,11 @@
 //   growth of the table: table entries never move (QVDocumentIDTable), and
 //   once direct access is off the list walk holds a mutex that the message
 //   thread takes while it changes the list. A document found this way stays
-//   valid until the message thread closes it.
+//   valid until the message thread closes it; a thread that works on a
+//   document for a while holds it instead (HoldDocument, QVDocumentHold):
+//   the hold is taken under the list's lock, and removing a document waits
+//   until every hold on it is dropped, so it is never deleted under a
+//   holder. A holder must not wait for the message thread while it holds.
 
 #include "foundation/files/AKFilePath.h"
 #include "foundation/text/AKString.h"
@@ -44,6 +48,7 @@
 #include "audio/buffers/QXSampleBuffer.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 class QVDocument;
@@ -73,9 +78,20 @@ public:
     // format first when the device is prepared.
     void AddDocument(QVDocument* document);
     // Removes it, keeping the order of the others; nothing when absent.
-    // Releases its source (real-time), forgets it as the active document and
-    // drops the duplicate sound registrations no one uses any more.
+    // Then waits until no other thread holds it (HoldDocument), releases its
+    // source (real-time), forgets it as the active document and drops the
+    // duplicate sound registrations no one uses any more. Never called
+    // inside an edit of the document's tree: a holder may be waiting for it.
     void RemoveDocument(QVDocument* document);
+
+    // --- Holds (any thread) ---
+
+    // The registered document of that ID, held: it is not deleted before
+    // DropDocumentHold, for RemoveDocument waits for its holds. Null
+    // (nothing held) when no document has that ID.
+    QVDocument* HoldDocument(QVDocumentID documentID);
+    // Gives back one hold taken by HoldDocument; nothing for null.
+    void DropDocumentHold(QVDocument* document);
 
     // --- Look-ups ---
 
@@ -176,9 +192,12 @@ private:
     ATArray<QVDocument*> mDocuments;
     QVDocumentIDTable mTable;
     std::atomic<bool> mDirectAccess{true};
-    // Held by the message thread while it changes the list and by readers
-    // on other threads while they walk it (direct access off).
+    // Held by the message thread while it changes the list, by readers
+    // on other threads while they walk it (direct access off), and around
+    // every change of a document's hold count.
     mutable std::mutex mListMutex;
+    // Told when a document's last hold is dropped.
+    std::condition_variable mHoldsDropped;
     std::atomic<QVDocumentID> mActiveDocumentID{kQVNullDocumentID};
     AKFilePath mBasePath;
     mutable ATArray<QVDocumentID> mCachedIDs;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <new>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -31,7 +32,40 @@ struct Slot {
     std::atomic<bool> damaged{false};
 };
 
-Slot sSlots[AKMappingGuard::kSlotCount];
+constexpr int kBlockCount = AKMappingGuard::kSlotCount / AKMappingGuard::kBlockSlotCount;
+
+struct Block {
+    Slot slots[AKMappingGuard::kBlockSlotCount];
+};
+
+// The first block is always there; the others are made by Guard when every
+// slot before them is taken, published once whole (release) and never freed.
+Block sFirstBlock;
+std::atomic<Block*> sBlocks[kBlockCount] = {&sFirstBlock};
+
+// Where the next search for a free slot starts.
+std::atomic<int> sSearchHint{0};
+
+Slot* SlotAt(int index)
+{
+    Block* const block = sBlocks[index / AKMappingGuard::kBlockSlotCount].load(std::memory_order_acquire);
+    return block != nullptr ? &block->slots[index % AKMappingGuard::kBlockSlotCount] : nullptr;
+}
+
+// The block of that index, made when it is not yet; null without memory.
+Block* BlockAt(int index)
+{
+    Block* block = sBlocks[index].load(std::memory_order_acquire);
+    if (block != nullptr)
+        return block;
+    Block* const made = new (std::nothrow) Block();
+    if (made == nullptr)
+        return nullptr;
+    if (sBlocks[index].compare_exchange_strong(block, made, std::memory_order_acq_rel))
+        return made;
+    delete made;  // another thread made it first
+    return block;
+}
 struct sigaction sPrevious;
 std::uintptr_t sPageSize = 4096;
 
@@ -65,21 +99,26 @@ void Chain(int signal, siginfo_t* info, void* context)
 // holds the address; false when no guarded mapping holds it.
 bool ReadZerosAt(std::uintptr_t address)
 {
-    for (Slot& slot : sSlots) {
-        if (slot.state.load(std::memory_order_acquire) != kSlotLive)
-            continue;
-        std::uintptr_t const start = slot.start.load(std::memory_order_relaxed);
-        std::uintptr_t const end = slot.end.load(std::memory_order_relaxed);
-        if (address < start || address >= end)
-            continue;
-        std::uintptr_t const page = address & ~(sPageSize - 1);
-        long const mapped =
-            ::syscall(SYS_mmap, page, end - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-        if (mapped == -1)
-            return false;
-        slot.damaged.store(true, std::memory_order_release);
-        sDamageStamp.fetch_add(1, std::memory_order_acq_rel);
-        return true;
+    for (std::atomic<Block*> const& entry : sBlocks) {
+        Block* const block = entry.load(std::memory_order_acquire);
+        if (block == nullptr)
+            break;
+        for (Slot& slot : block->slots) {
+            if (slot.state.load(std::memory_order_acquire) != kSlotLive)
+                continue;
+            std::uintptr_t const start = slot.start.load(std::memory_order_relaxed);
+            std::uintptr_t const end = slot.end.load(std::memory_order_relaxed);
+            if (address < start || address >= end)
+                continue;
+            std::uintptr_t const page = address & ~(sPageSize - 1);
+            long const mapped =
+                ::syscall(SYS_mmap, page, end - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+            if (mapped == -1)
+                return false;
+            slot.damaged.store(true, std::memory_order_release);
+            sDamageStamp.fetch_add(1, std::memory_order_acq_rel);
+            return true;
+        }
     }
     return false;
 }
@@ -116,14 +155,26 @@ bool InstallHandler()
 unsigned int AKMappingGuard::DamageStamp() { return sDamageStamp.load(std::memory_order_acquire); }
 
 unsigned int AKMappingGuard::GuardedCount() { return sGuardedCount.load(std::memory_order_acquire); }
+
 int AKMappingGuard::Guard(void const* address, unsigned long long length)
 {
     if (address == nullptr || length == 0 || !InstallHandler())
         return -1;
     auto const start = reinterpret_cast<std::uintptr_t>(address);
     std::uintptr_t const end = (start + static_cast<std::uintptr_t>(length) + sPageSize - 1) & ~(sPageSize - 1);
-    for (int i = 0; i < kSlotCount; ++i) {
-        Slot& slot = sSlots[i];
+    // From the slot after the last one given, round to the start: with
+    // thousands of mappings a search seldom walks the taken ones. Blocks are
+    // made in order (every slot before the hint has its block), so the
+    // handler stops at the first missing one.
+    int const hint = sSearchHint.load(std::memory_order_relaxed);
+    for (int k = 0; k < kSlotCount; ++k) {
+        int const index = (hint + k) % kSlotCount;
+        Block* const block = BlockAt(index / kBlockSlotCount);
+        if (block == nullptr) {
+            k = kSlotCount - hint - 1;  // no memory for more: the slots before the hint
+            continue;
+        }
+        Slot& slot = block->slots[index % kBlockSlotCount];
         unsigned int expected = kSlotFree;
         if (!slot.state.compare_exchange_strong(expected, kSlotClaimed, std::memory_order_acq_rel))
             continue;
@@ -132,16 +183,18 @@ int AKMappingGuard::Guard(void const* address, unsigned long long length)
         slot.damaged.store(false, std::memory_order_relaxed);
         slot.state.store(kSlotLive, std::memory_order_release);
         sGuardedCount.fetch_add(1, std::memory_order_acq_rel);
-        return i;
+        sSearchHint.store((index + 1) % kSlotCount, std::memory_order_relaxed);
+        return index;
     }
     return -1;
 }
 
 void AKMappingGuard::Release(int slot)
 {
-    if (slot < 0 || slot >= kSlotCount)
+    Slot* const at = slot >= 0 && slot < kSlotCount ? SlotAt(slot) : nullptr;
+    if (at == nullptr)
         return;
-    Slot& held = sSlots[slot];
+    Slot& held = *at;
     unsigned int expected = kSlotLive;
     if (!held.state.compare_exchange_strong(expected, kSlotClaimed, std::memory_order_acq_rel))
         return;
@@ -150,12 +203,15 @@ void AKMappingGuard::Release(int slot)
     held.damaged.store(false, std::memory_order_relaxed);
     held.state.store(kSlotFree, std::memory_order_release);
     sGuardedCount.fetch_sub(1, std::memory_order_acq_rel);
+    // The next search starts no later than the slot given back.
+    int hint = sSearchHint.load(std::memory_order_relaxed);
+    while (slot < hint && !sSearchHint.compare_exchange_weak(hint, slot, std::memory_order_relaxed)) {
+    }
 }
 
 bool AKMappingGuard::IsDamaged(int slot)
 {
-    if (slot < 0 || slot >= kSlotCount)
-        return false;
-    Slot const& held = sSlots[slot];
-    return held.state.load(std::memory_order_acquire) == kSlotLive && held.damaged.load(std::memory_order_acquire);
+    Slot const* const held = slot >= 0 && slot < kSlotCount ? SlotAt(slot) : nullptr;
+    return held != nullptr && held->state.load(std::memory_order_acquire) == kSlotLive &&
+           held->damaged.load(std::memory_order_acquire);
 }

@@ -9,21 +9,27 @@
 // guarded mapping goes on to the handler that was there before (the default
 // one ends the process as it always did).
 //
-// The registry of guarded mappings is a fixed table of slots, claimed and
-// released with atomic operations only: the handler reads it from whatever
-// thread faulted, and takes no lock and allocates nothing. Guarding and
-// releasing may happen on any thread; a mapping is released before it is
-// unmapped, and only once nothing reads it any more.
+// The registry of guarded mappings is a table of slots, claimed and released
+// with atomic operations only: the handler reads it from whatever thread
+// faulted, and takes no lock and allocates nothing. The table grows by
+// blocks of slots that never move and are kept to the end of the process;
+// growing happens in Guard, never in the handler. Guarding and releasing may
+// happen on any thread; a mapping is released before it is unmapped, and
+// only once nothing reads it any more.
 
 class AKMappingGuard
 {
 public:
-    // Guarded mappings that can be live at once; further ones go unguarded.
-    static constexpr int kSlotCount = 512;
+    // Slots in a block of the table, and the most guarded mappings that can
+    // be live at once (more than the system lets a process map).
+    static constexpr int kBlockSlotCount = 512;
+    static constexpr int kSlotCount = 128 * kBlockSlotCount;
 
     // Installs the handler when it is not yet, then lists the mapping:
-    // its slot, or -1 when it cannot be guarded (no free slot, empty range,
-    // the handler could not be installed).
+    // its slot, or -1 when it cannot be guarded (no free slot, no memory for
+    // a new block, empty range, the handler could not be installed). A
+    // mapping that cannot be guarded must not be read where its file may
+    // change: its owner reads the file another way.
     static int Guard(void const* address, unsigned long long length);
     // Takes the mapping off the list (nothing for -1); call before unmapping.
     static void Release(int slot);

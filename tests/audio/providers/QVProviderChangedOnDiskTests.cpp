@@ -1,8 +1,11 @@
 // A mapped sound whose file another program cuts or rewrites while it is
 // open: its lost frames read as silence, the manager takes the sound back on
 // an idle pass, marks it as a sound that cannot be read, tells the person
-// once, and the same file pointed at again is read again.
+// once, and the same file pointed at again is read again. So for every
+// mapped sound, however many are open: one that cannot be guarded is read
+// whole into memory instead.
 
+#include "foundation/files/AKMappingGuard.h"
 #include "foundation/system/AKIdlingCenter.h"
 #include "foundation/system/AKUserNotices.h"
 #include "tests/support/Mp3Fixtures.h"
@@ -14,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace SoundFixtures;
 
@@ -58,12 +62,13 @@ protected:
     }
 
     // The block read from a frame on, filled with a mark first; whether the copy succeeded.
-    bool ReadAt(unsigned long long frame)
+    bool ReadAt(unsigned long long frame) { return ReadAt(mProvider, frame); }
+    bool ReadAt(QVProvider* provider, unsigned long long frame)
     {
         for (unsigned int c = 0; c < 2; ++c)
             for (unsigned long long f = 0; f < kBlockFrames; ++f)
                 *mBlock.SamplePtr(c, f) = 9.0;
-        return mProvider->CopySampleBuffer(&mBlock, -1, -1, static_cast<long long>(frame), true, nullptr);
+        return provider->CopySampleBuffer(&mBlock, -1, -1, static_cast<long long>(frame), true, nullptr);
     }
     bool BlockIsSilent() const { return mBlock.IsAlmostZero(kQVSampleRangeAll, 0.0); }
     bool BlockIsTheSound(unsigned long long frame) const
@@ -155,6 +160,88 @@ TEST_F(ProviderChangedOnDiskTest, ACutOrRewrittenSoundPlaysSilenceIsMarkedToldOn
         IdlePasses(2);
         EXPECT_TRUE(AKUserNotices::sShared.IsEmpty());
     }
+}
+
+// 600 mapped sounds open at once, the last 120 cut while they are read: each
+// reads silence where its frames went, the others play on, and one notice
+// names them all.
+TEST_F(ProviderChangedOnDiskTest, EveryMappedSoundIsGuardedHoweverManyAreOpen)
+{
+    constexpr unsigned int kSounds = 600;
+    constexpr unsigned int kFirstCut = 480;
+    constexpr unsigned long long kSmallFrames = 8192;
+    constexpr unsigned long long kReadFrame = 6000;  // past the cut
+    ASSERT_TRUE(mBlock.AllocateClean(2, kBlockFrames, 44100.0));
+    std::vector<QVProvider*> providers;
+    std::vector<AKFilePath> paths;
+    for (unsigned int i = 0; i < kSounds; ++i) {
+        std::string const file = mFolder.File("s" + std::to_string(i) + ".wav");
+        ASSERT_TRUE(WriteSoundFile(file, SoundRecipe{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kSmallFrames}));
+        paths.push_back(EnginePath(file));
+        providers.push_back(mMgr.RegisterProvider(paths.back()));
+        ASSERT_NE(providers.back(), nullptr);
+    }
+    mMgr.LoadAllProvidersSoundFileSync();
+    for (unsigned int i = 0; i < kSounds; ++i) {
+        ASSERT_EQ(providers[i]->GetState(), kQVProviderStateDone) << i;
+        ASSERT_EQ(providers[i]->GetMode(), kQVProviderModeMapped) << i;
+    }
+    EXPECT_GE(AKMappingGuard::GuardedCount(), kSounds);
+
+    for (unsigned int i = kFirstCut; i < kSounds; ++i) {
+        ASSERT_TRUE(ReadAt(providers[i], kReadFrame));
+        ASSERT_TRUE(BlockIsTheSound(kReadFrame)) << i;
+        TruncateFile(mFolder.File("s" + std::to_string(i) + ".wav"), kCutBytes);
+        ASSERT_TRUE(ReadAt(providers[i], kReadFrame));
+        EXPECT_TRUE(BlockIsSilent()) << i;
+        EXPECT_TRUE(providers[i]->IsMappedSoundDamaged()) << i;
+    }
+    for (unsigned int i = 0; i < kFirstCut; i += 60) {
+        ASSERT_TRUE(ReadAt(providers[i], kReadFrame));
+        EXPECT_TRUE(BlockIsTheSound(kReadFrame)) << i;
+    }
+
+    IdlePasses(1);
+    DrainReleaseQueue();
+    IdlePasses(3);
+    AKStringArray const notices = AKUserNotices::sShared.Take();
+    ASSERT_EQ(notices.Count(), 1u);
+    for (unsigned int i = 0; i < kSounds; ++i) {
+        bool const cut = i >= kFirstCut;
+        EXPECT_EQ(providers[i]->GetError(), cut ? kQVProviderErrorUnusable : kQVProviderErrorNone) << i;
+        bool const named =
+            notices[0].StdString().find(std::string("\"") + paths[i].c_str() + "\"") != std::string::npos;
+        EXPECT_EQ(named, cut) << i;
+    }
+}
+
+// When no mapping can be guarded any more (the table full), a sound is read
+// whole into memory: cutting its file changes nothing of what plays.
+TEST_F(ProviderChangedOnDiskTest, ASoundThatCannotBeGuardedIsReadIntoMemory)
+{
+    static char const kNowhere[1] = {0};
+    std::vector<int> taken;
+    for (int slot = AKMappingGuard::Guard(kNowhere, 1); slot >= 0; slot = AKMappingGuard::Guard(kNowhere, 1))
+        taken.push_back(slot);
+    EXPECT_EQ(AKMappingGuard::GuardedCount(), unsigned(AKMappingGuard::kSlotCount));
+
+    ASSERT_TRUE(WriteSoundFile(mFolder.File("s.wav"), SoundRecipe{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kFrames}));
+    mPath = EnginePath(mFolder.File("s.wav"));
+    mProvider = mMgr.RegisterProvider(mPath);
+    ASSERT_NE(mProvider, nullptr);
+    mMgr.LoadAllProvidersSoundFileSync();
+    for (int slot : taken)
+        AKMappingGuard::Release(slot);
+    ASSERT_EQ(mProvider->GetState(), kQVProviderStateDone);
+    EXPECT_EQ(mProvider->GetMode(), kQVProviderModeDecoded);
+    ASSERT_TRUE(mBlock.AllocateClean(2, kBlockFrames, 44100.0));
+
+    TruncateFile(mFolder.File("s.wav"), kCutBytes);
+    ASSERT_TRUE(ReadAt(kFarFrame));
+    EXPECT_TRUE(BlockIsTheSound(kFarFrame));
+    IdlePasses(2);
+    EXPECT_EQ(mProvider->GetError(), kQVProviderErrorNone);
+    EXPECT_TRUE(AKUserNotices::sShared.IsEmpty());
 }
 
 TEST_F(ProviderChangedOnDiskTest, AnUnchangedSoundPointedAtAgainIsLeftAsItIs)

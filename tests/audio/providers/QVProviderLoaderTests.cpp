@@ -5,7 +5,9 @@
 #include "foundation/system/AKSys.h"
 #include "tests/support/LogCapture.h"
 #include "tests/audio/providers/ProviderTestSupport.h"
+#include "audio/providers/QVProviderFrameReader.h"
 #include "audio/providers/QVProviderMgr.h"
+#include "audio/providers/QVProviderReleaseQueue.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -309,6 +311,59 @@ TEST_F(ProviderLoaderTest, ChangesWhileTheLoaderAndTheAudioThreadRun)
         std::vector<float> const expected = ReadSoundFile(mFolder.File("s4.wav"));
         for (unsigned long long f = 0; f < 300000; f += 997)
             ASSERT_EQ(*check.SamplePtrConst(1, f), expected[f * 2 + 1]) << f;
+    }
+}
+
+// Mapped sounds taken back while a thread reads them, and idle passes run at
+// once after, block after block: the release queue deletes each only once
+// the reads that loaded it are over (checked under ThreadSanitizer and
+// AddressSanitizer), whatever the number of passes between.
+TEST_F(ProviderLoaderTest, ASoundTakenBackIsDeletedOnlyAfterTheReadsThatSawIt)
+{
+    constexpr unsigned long long kFrames = 48000;
+    AKFilePath const paths[2] = {Sound("a.wav", kFrames), Sound("b.wav", kFrames)};
+    {
+        QVAudioResourcePrefs::sShared.providerUseMemoryMapping = true;
+        Reset();
+        QVProvider* const provider = mMgr.RegisterProvider(paths[0]);
+        ASSERT_NE(provider, nullptr);
+        mMgr.LoadAllProvidersSoundFileSync();
+        ASSERT_EQ(provider->GetMode(), kQVProviderModeMapped);
+
+        std::atomic<bool> stop{false};
+        std::atomic<unsigned long long> reads{0};
+        std::thread audio([&] {
+            QXSampleBuffer<double> block;
+            block.AllocateClean(2, 512, 44100.0);
+            std::vector<double> frames(2 * 512);
+            long long position = 0;
+            while (!stop.load()) {
+                // What the mixing path reads: mapped sounds at any time.
+                if (provider->GetState() != kQVProviderStateIdle) {
+                    QVProviderFrameReader const reader(*provider);
+                    if (reader.IsReadable())
+                        reader.ReadFrames(position, 512, frames.data());
+                    provider->CopySampleBuffer(&block, -1, -1, position, true, nullptr);
+                }
+                position = (position + 4096) % static_cast<long long>(kFrames);
+                reads.fetch_add(1);
+            }
+        });
+        for (int round = 0; round < 40; ++round) {
+            unsigned long long const seen = reads.load();
+            EXPECT_EQ(mMgr.ReplaceSoundProvider(provider->GetPath(), paths[(round + 1) % 2], false), 0);
+            mMgr.LoadAllProvidersSoundFileSync();
+            for (int pass = 0; pass < 8; ++pass)
+                AKIdlingCenter::sShared.DoGlobalIdling();
+            // The reader reads the new sound before the next round.
+            while (reads.load() < seen + 2)
+                std::this_thread::yield();
+        }
+        stop.store(true);
+        audio.join();
+        for (int pass = 0; pass < 2; ++pass)
+            AKIdlingCenter::sShared.DoGlobalIdling();
+        EXPECT_EQ(QVProviderReleaseQueue::sShared.Count(), 0u) << "every sound went once no read was left";
     }
 }
 

@@ -9,6 +9,7 @@
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/audio/providers/ProviderTestSupport.h"
 #include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderReaders.h"
 #include "audio/providers/QVProviderReaderFactory.h"
 #include "audio/soundfiles/QVSoundFileReader.h"
 #include "tests/support/SoundFixtures.h"
@@ -475,7 +476,8 @@ TEST(ProviderTest, ZeroFrameSoundLoadsEmpty)
 }
 
 // Re-pointing a provider takes its sound away from readers at once, but the
-// memory stays valid until the release queue has seen its idle passes.
+// memory stays valid while a read section that may have loaded it runs, and
+// goes on the first idle pass after it ends.
 TEST(ProviderTest, ReinitDefersTheReleaseOfTheOldSound)
 {
     ProviderTestServices services;
@@ -488,20 +490,26 @@ TEST(ProviderTest, ReinitDefersTheReleaseOfTheOldSound)
 
     QVProvider provider(EnginePath(folder.File("a.wav")));
     ASSERT_EQ(provider.LoadSoundSync(), 0);
-    QVProviderSound const* old = provider.GetSound();
-    ASSERT_NE(old, nullptr);
-    EXPECT_EQ(provider.Reinit(EnginePath(folder.File("b.wav"))), 0);
-    EXPECT_EQ(provider.GetSound(), nullptr);
-    EXPECT_EQ(provider.GetState(), kQVProviderStateIdle);
-    EXPECT_EQ(QVProviderReleaseQueue::sShared.Count(), 1u);
-    // A reader that loaded the pointer before may still finish its block.
-    EXPECT_EQ(old->frameCount, recipe.frames);
-    for (int pass = 1; pass < QVProviderReleaseQueue::kReleasePassCount; ++pass) {
+    {
+        auto reading = std::make_unique<QVProviderReaders::Scope>();
+        QVProviderSound const* old = provider.GetSound();
+        ASSERT_NE(old, nullptr);
+        EXPECT_EQ(provider.Reinit(EnginePath(folder.File("b.wav"))), 0);
+        EXPECT_EQ(provider.GetSound(), nullptr);
+        EXPECT_EQ(provider.GetState(), kQVProviderStateIdle);
+        EXPECT_EQ(QVProviderReleaseQueue::sShared.Count(), 1u);
+        // The reader that loaded the pointer before finishes its reads.
+        for (int pass = 0; pass < 10; ++pass) {
+            AKIdlingCenter::sShared.DoGlobalIdling();
+            EXPECT_EQ(QVProviderReleaseQueue::sShared.Count(), 1u) << pass;
+            EXPECT_EQ(old->frameCount, recipe.frames);
+        }
+        // A section opened after the sound was taken back does not hold it.
+        QVProviderReaders::Scope const later;
+        reading.reset();
         AKIdlingCenter::sShared.DoGlobalIdling();
-        EXPECT_EQ(QVProviderReleaseQueue::sShared.Count(), 1u) << pass;
+        EXPECT_EQ(QVProviderReleaseQueue::sShared.Count(), 0u);
     }
-    AKIdlingCenter::sShared.DoGlobalIdling();
-    EXPECT_EQ(QVProviderReleaseQueue::sShared.Count(), 0u);
 
     QXSampleBuffer<float> buffer;
     ASSERT_TRUE(buffer.AllocateClean(2, 8, 44100.0));
