@@ -59,6 +59,11 @@ juce::Array<juce::KeyPress> CCommands::KeyPressesFromShortcutText(juce::String c
         return keys;
     keys.add(key);
     int const code = key.getKeyCode();
+    // The toolkit reports the keypad's minus on X11 as the soft hyphen
+    // (XK_hyphen): it stands for the minus of the main keyboard.
+    constexpr int kKeypadMinusCode = 0xAD;
+    if (code == '-')
+        keys.add(juce::KeyPress(kKeypadMinusCode, key.getModifiers(), 0));
     char plain = 0;
     char shifted = 0;
     // Letters: the toolkit matches either case.

@@ -86,7 +86,7 @@ void CPanelPlugins::DoScan()
         return;
     }
     int const answer =
-        JCAlertCustom(JCLocalised("This operation can takes few minutes...") + "\n\n" +
+        JCAlertCustom(JCLocalised("This operation can take a few minutes...") + "\n\n" +
                           JCLocalised("Are you sure you want to scan all audio plugins ?"),
                       JCLocalised("Scan"), JCLocalised("Cancel"), juce::String(), juce::String(), false, this);
     if (answer == kJCAlertFirstButton)

@@ -1,6 +1,7 @@
 #include "app/dialogs/JCAlertWindow.h"
 
 #include "app/dialogs/JCModalReturn.h"
+#include "app/toolkit/JCButtonKeys.h"
 #include "app/toolkit/JCStrings.h"
 #include "foundation/system/AKLog.h"
 
@@ -74,11 +75,12 @@ int JCAlertCustom(juce::String const& message, juce::String const& button1, juce
     bool const escapeOnDefault = !escapeOnAlternate && !escapeOnOther;
     alert.addButton(defaultText, kCodeDefault, enter, escapeOnDefault ? escape : juce::KeyPress());
 
-    // Return and Escape go to the buttons they name, never to a button that
-    // happens to hold the keyboard focus.
+    // Tab reaches every button and Space clicks the focused one; Return and
+    // Escape go to the buttons they name, never to a button that happens to
+    // hold the keyboard focus.
     for (juce::Component* child : alert.getChildren()) {
         if (auto* button = dynamic_cast<juce::Button*>(child))
-            button->setWantsKeyboardFocus(false);
+            JCButtonKeys::Install(*button);
     }
 
     int const code = alert.runModalLoop();

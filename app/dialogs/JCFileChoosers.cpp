@@ -268,6 +268,9 @@ bool JCDialogSaveDirectory(juce::File* folder, juce::String const& title, juce::
     bool chosen = false;
     {
         JCModalReturn const back;
+        std::optional<BrowserKeys> keys;
+        if (UsesOwnBrowser())
+            keys.emplace();
         chosen =
             chooser->showDialog(Flags::saveMode | Flags::canSelectDirectories | Flags::warnAboutOverwriting, nullptr);
     }
@@ -283,6 +286,9 @@ bool JCDialogChooseDirectory(juce::File* folder, juce::String const& title, juce
     bool chosen = false;
     {
         JCModalReturn const back;
+        std::optional<BrowserKeys> keys;
+        if (UsesOwnBrowser())
+            keys.emplace();
         chosen = chooser->browseForDirectory();
     }
     chosen = chosen && chooser->getResult() != juce::File();
@@ -297,6 +303,9 @@ bool JCDialogChooseDirectories(juce::Array<juce::File>* folders, juce::String co
     bool chosen = false;
     {
         JCModalReturn const back;
+        std::optional<BrowserKeys> keys;
+        if (UsesOwnBrowser())
+            keys.emplace();
         chosen =
             chooser->showDialog(Flags::openMode | Flags::canSelectDirectories | Flags::canSelectMultipleItems, nullptr);
     }

@@ -66,6 +66,12 @@ JCModalReturn::~JCModalReturn()
         focused->grabKeyboardFocus();
 }
 
+void JCBringWindowToFront(juce::Component& window)
+{
+    window.toFront(true);
+    RaiseOnServer(window);
+}
+
 void JCBringModalWindowsToFront()
 {
     juce::ModalComponentManager* const modals = juce::ModalComponentManager::getInstance();

@@ -37,3 +37,8 @@ private:
 // Raises the modal windows in their order, the last one opened in front
 // with the keyboard focus.
 void JCBringModalWindowsToFront();
+
+// Brings a window to the front with the keyboard focus, raised on the X
+// server too: without a window manager the toolkit's own raising does
+// nothing, and the keys would go to a window hidden under another.
+void JCBringWindowToFront(juce::Component& window);

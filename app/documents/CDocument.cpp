@@ -93,7 +93,7 @@ int CDocument::DoDocumentSave(unsigned int flags, bool* cancelled)
         return 0;
     if ((flags & kCDocFlagInteractive) != 0 && !IsFileExists())
         return DoDocumentSaveAs(GetDocumentFilePath(), flags, cancelled);
-    return LowFinishSave(QVDocument::DoDocumentSave(flags, nullptr), flags);
+    return LowFinishSave(QVDocument::DoDocumentSave(flags, nullptr), flags, GetDocumentFilePath());
 }
 
 AKFilePath CDocument::SaveChooserStart(AKFilePath const& path) const
@@ -138,14 +138,36 @@ int CDocument::DoDocumentSaveAs(AKFilePath const& path, unsigned int flags, bool
                        status, mWindow);
         return status;
     }
-    return LowFinishSave(status, flags);
+    return LowFinishSave(status, flags, chosen);
 }
 
-int CDocument::LowFinishSave(int status, unsigned int flags)
+namespace {
+
+// Why a file cannot be written there, as a person can mend it.
+juce::String SaveFailureReason(juce::File const& file)
+{
+    if (file.isDirectory())
+        return JCLocalised("a folder has that name");
+    juce::File const folder = file.getParentDirectory();
+    if (!folder.isDirectory())
+        return JCLocalised("its folder does not exist");
+    if (!folder.hasWriteAccess() || (file.exists() && !file.hasWriteAccess()))
+        return JCLocalised("it cannot be written there");
+    return JCLocalised("the file could not be written");
+}
+
+}  // namespace
+
+int CDocument::LowFinishSave(int status, unsigned int flags, AKFilePath const& path)
 {
     if (status != 0) {
-        if ((flags & kCDocFlagInteractive) != 0)
-            ShowFailure("Failed to save the document", status);
+        if ((flags & kCDocFlagInteractive) != 0) {
+            juce::File const file = AK2JCFilePath(path);
+            JCAlertWarning(JCLocalised("Failed to save the document") + " \"" + AK2JCString(GetDocumentName()) + "\" " +
+                               JCLocalised("to") + " \"" + file.getFullPathName() + "\": " + SaveFailureReason(file) +
+                               ".",
+                           status, mWindow);
+        }
         return status;
     }
     LowUpdateWindowTitle();

@@ -91,7 +91,9 @@ private:
     void LowUpdateWindowTitle();
     // After a save: the failure shown to the person who asked, or the new
     // title and the recent files menu. Returns the status.
-    int LowFinishSave(int status, unsigned int flags);
+    // After a save to that file: the title and recent files on success, an
+    // alert telling the file and why it could not be written on a failure.
+    int LowFinishSave(int status, unsigned int flags, AKFilePath const& path);
     // After a successful new or open.
     void ShowWindow(int focusCommand);
     // The warning of a failed interactive operation: the text, the name in

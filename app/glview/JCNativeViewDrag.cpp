@@ -11,6 +11,13 @@
 
 namespace {
 
+// The drag folders of this run.
+juce::Array<juce::File>& DragFolders()
+{
+    static juce::Array<juce::File> folders;
+    return folders;
+}
+
 // A folder of its own under the temporary folder, made exclusively.
 juce::File MakeFreshTemporaryFolder()
 {
@@ -21,6 +28,7 @@ juce::File MakeFreshTemporaryFolder()
                             temporary.getFullPathName().toRawUTF8());
         return {};
     }
+    DragFolders().add(juce::File(pattern));
     return juce::File(pattern);
 }
 
@@ -48,4 +56,12 @@ bool JCDragFileToSystem(JCNativeComponent& owner, char const* fileType)
         return false;
     }
     return juce::DragAndDropContainer::performExternalDragDropOfFiles(paths, false, &owner);
+}
+
+void JCDeleteDragFolders()
+{
+    for (juce::File const& folder : DragFolders())
+        if (folder.isDirectory() && !folder.deleteRecursively())
+            AKLogWarning(-1, "Can't delete the drag folder \"%s\"", folder.getFullPathName().toRawUTF8());
+    DragFolders().clear();
 }

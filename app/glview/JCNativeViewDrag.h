@@ -3,8 +3,10 @@
 // Dragging a file from an OpenGL view to the system. The system has no
 // promised files: the file is written first, into a fresh temporary folder
 // given to the owner's completeDragFileToSystem, and what the owner wrote
-// there is then dragged as plain files. The file stays written when the drop
-// is cancelled.
+// there is then dragged as plain files. The file stays written while the
+// program runs (the place it was dropped on may read it late, and a person
+// may drag the same file again from there); JCDeleteDragFolders removes the
+// folders at the end of the run.
 
 class JCNativeComponent;
 
@@ -14,3 +16,6 @@ class JCNativeComponent;
 // dragged), the owner wrote nothing, or the drag did not start. The type is
 // the file's kind (null for none); the dragged files carry their own names.
 bool JCDragFileToSystem(JCNativeComponent& owner, char const* fileType);
+
+// Deletes every folder the drags of this run wrote; at shutdown.
+void JCDeleteDragFolders();

@@ -1,5 +1,6 @@
 #include "app/prefs/CPanelPref.h"
 
+#include "app/toolkit/JCButtonKeys.h"
 #include "app/toolkit/JCEasyCtrlSetup.h"
 #include "app/toolkit/JCStrings.h"
 
@@ -37,6 +38,7 @@ void CPanelPref::SetupSwitch(juce::ToggleButton& button, char const* text)
 {
     button.setButtonText(JCLocalised(text));
     button.addListener(this);
+    JCButtonKeys::Install(button);
     addAndMakeVisible(button);
 }
 

@@ -4,6 +4,7 @@
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCModalReturn.h"
 #include "app/shell/CAppLookAndFeel.h"
+#include "app/toolkit/JCButtonKeys.h"
 #include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCStrings.h"
 #include "control/osc/QVOscGandler.h"
@@ -77,6 +78,9 @@ CPanelPrefMain::CPanelPrefMain(QVPrefs& prefs, int tabIndex, CAudioDeviceMgr* de
         button->addListener(this);
     }
     mCancelButton.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
+    mOkButton.addShortcut(juce::KeyPress(juce::KeyPress::returnKey));
+    for (juce::TextButton* button : {&mResetButton, &mCancelButton, &mOkButton})
+        JCButtonKeys::Install(*button);
 
     RefreshAllPages();
     if (tabIndex >= 0 && tabIndex < kPrefTabCount)

@@ -6,6 +6,7 @@
 #include "app/devices/CAudioDeviceMgr.h"
 #include "app/devices/CAudioOutputNotice.h"
 #include "app/documents/CDocument.h"
+#include "app/glview/JCNativeViewDrag.h"
 #include "app/menus/CCommonMenuBar.h"
 #include "app/plugins/CPluginMgrLibext.h"
 #include "app/plugins/CPluginWindowLinks.h"
@@ -221,6 +222,7 @@ void CApplication::shutdown()
     QVPluginPresetMgr::sShared.SaveToDefaultBinFile(true);
     AKTreeSelModelMgr::sShared.SaveToDefaultXmlFile();
     SaveJuceApplicationCaches();
+    JCDeleteDragFolders();
 
     mConsole = nullptr;
     sLogConsole.store(nullptr, std::memory_order_release);

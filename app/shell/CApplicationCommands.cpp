@@ -10,6 +10,7 @@
 #include "app/dialogs/CPanelSimulGainMatrix.h"
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCFileChoosers.h"
+#include "app/dialogs/JCModalReturn.h"
 #include "app/menus/CMenuBarHelpers.h"
 #include "app/toolkit/JCOpenWithSystem.h"
 #include "app/toolkit/JCStrings.h"
@@ -24,18 +25,25 @@
 
 namespace {
 
-char const kMissingHelpText[] = "Cant find the application's folder and its documentation !";
+char const kMissingFolderText[] = "Can't find the application's folder and its documentation!";
 
-// Opens a local folder or file with the system's opener; false when it is
-// missing or cannot be opened.
-bool OpenWithSystem(AKFilePath const& path) { return !path.IsEmpty() && JCOpenWithSystem(AK2JCFilePath(path)); }
+// Opens a local folder or file with the system's opener; an alert tells why
+// it could not (the path missing, no opener installed, the opener failing).
+void OpenWithSystemOrTell(AKFilePath const& path)
+{
+    if (path.IsEmpty()) {
+        JCAlertWarning(JCLocalised(kMissingFolderText), 0);
+        return;
+    }
+    juce::String failure;
+    if (!JCOpenWithSystem(AK2JCFilePath(path), &failure))
+        JCAlertWarning(failure, 0);
+}
 
 // The user's guide in the Documentation folder, where the start copied it.
 void ShowGuide()
 {
-    AKFilePath const guide = QVGetStandardFilePath(kQVStandardFolderDocumentation, AKString(kCAppGuideFileName));
-    if (!OpenWithSystem(guide))
-        JCAlertWarning(JCLocalised(kMissingHelpText), 0);
+    OpenWithSystemOrTell(QVGetStandardFilePath(kQVStandardFolderDocumentation, AKString(kCAppGuideFileName)));
 }
 
 }  // namespace
@@ -43,11 +51,14 @@ void ShowGuide()
 juce::String CApplication::BuildAboutText()
 {
     struct Library {
-        char const* name;
+        juce::String name;
         char const* address;
     };
     static Library const kLibraries[] = {
-        {"Juce 4.2", "https://juce.com"},
+        // The toolkit's version as its headers give it.
+        {"Juce " + juce::String(JUCE_MAJOR_VERSION) + "." + juce::String(JUCE_MINOR_VERSION) + "." +
+             juce::String(JUCE_BUILDNUMBER),
+         "https://juce.com"},
         {"OpenGL", "https://www.opengl.org"},
         {"SndFile", "https://libsndfile.github.io/libsndfile"},
         {"LibFlac", "https://xiph.org/flac"},
@@ -87,11 +98,7 @@ juce::String CApplication::BuildAboutText()
 
 void CApplication::DoCmd_ApplicationShowAbout() { JCAlertMessage(BuildAboutText()); }
 
-void CApplication::DoCmd_ApplicationShowAppHome()
-{
-    if (!OpenWithSystem(QVGetStandardPath(kQVStandardFolderUser)))
-        JCAlertWarning(JCLocalised(kMissingHelpText), 0);
-}
+void CApplication::DoCmd_ApplicationShowAppHome() { OpenWithSystemOrTell(QVGetStandardPath(kQVStandardFolderUser)); }
 
 // The program has no web site: its online help and its site are the guide
 // shipped with it, opened at its first page.
@@ -157,7 +164,7 @@ void CApplication::DoCmd_DocumentShowWindowInMenu(int index)
 {
     if (juce::DocumentWindow* window = CMenuBarHelpers::sShared.GetFromMenuWindows(index)) {
         window->setVisible(true);
-        window->toFront(true);
+        JCBringWindowToFront(*window);
         window->grabKeyboardFocus();
     }
 }

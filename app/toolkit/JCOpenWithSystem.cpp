@@ -49,21 +49,27 @@ void ForgetEndedOpeners()
 
 }  // namespace
 
-bool JCOpenWithSystem(juce::File const& path)
+bool JCOpenWithSystem(juce::File const& path, juce::String* failure)
 {
-    ForgetEndedOpeners();
-    if (!path.exists())
+    auto const fail = [&](juce::String const& text) {
+        if (failure != nullptr)
+            *failure = text;
         return false;
+    };
+    ForgetEndedOpeners();
+    juce::String const full = path.getFullPathName();
+    if (!path.exists())
+        return fail("\"" + full + "\" does not exist.");
     juce::String const opener = FindOpener();
     if (opener.isEmpty()) {
-        AKLogError(kAKErrorCantFindFile, "No \"%s\" on PATH to open %s", kOpenerName,
-                   path.getFullPathName().toRawUTF8());
-        return false;
+        AKLogError(kAKErrorCantFindFile, "No \"%s\" on PATH to open %s", kOpenerName, full.toRawUTF8());
+        return fail(juce::String("No program to open \"") + full + "\" was found: \"" + kOpenerName +
+                    "\" is not installed.");
     }
     auto child = std::make_unique<juce::ChildProcess>();
-    if (!child->start(juce::StringArray{opener, path.getFullPathName()}, 0)) {
+    if (!child->start(juce::StringArray{opener, full}, 0)) {
         AKLogError(kAKErrorFileCantOpen, "Cannot start %s", opener.toRawUTF8());
-        return false;
+        return fail("\"" + opener + "\" could not be started to open \"" + full + "\".");
     }
     if (!child->waitForProcessToFinish(kOpenerWaitMs)) {
         RunningOpeners().push_back(std::move(child));
@@ -71,9 +77,9 @@ bool JCOpenWithSystem(juce::File const& path)
     }
     juce::uint32 const status = child->getExitCode();
     if (status != 0) {
-        AKLogError(kAKErrorFileCantOpen, "%s could not open %s (status %u)", opener.toRawUTF8(),
-                   path.getFullPathName().toRawUTF8(), unsigned(status));
-        return false;
+        AKLogError(kAKErrorFileCantOpen, "%s could not open %s (status %u)", opener.toRawUTF8(), full.toRawUTF8(),
+                   unsigned(status));
+        return fail("\"" + opener + "\" could not open \"" + full + "\" (status " + juce::String(status) + ").");
     }
     return true;
 }

@@ -12,4 +12,6 @@
 // opener ended with a failure status within a short wait; true when it
 // succeeded or is still running after that wait (a browser it started in the
 // foreground). Message thread; waits at most about a second and a half.
-bool JCOpenWithSystem(juce::File const& path);
+// On a failure, *failure (when given) tells the person what went wrong,
+// naming the path.
+bool JCOpenWithSystem(juce::File const& path, juce::String* failure = nullptr);

@@ -1,5 +1,6 @@
 #include "app/windows/CUtilWindow.h"
 
+#include "app/dialogs/JCModalReturn.h"
 #include "app/menus/CCommonMenuBar.h"
 #include "app/menus/CMenuBarHelpers.h"
 #include "app/shell/CAppLookAndFeel.h"
@@ -69,7 +70,7 @@ void CUtilWindow::Show(bool show)
         return;
     }
     setVisible(true);
-    toFront(true);
+    JCBringWindowToFront(*this);
 }
 
 void CUtilWindow::visibilityChanged()

@@ -3,8 +3,11 @@
 #include "foundation/files/AKDamagedFiles.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
+#include "foundation/system/AKUserNotices.h"
 #include "audio/services/QVAudioServices.h"
 #include "audio/plugins/QVPluginPresetMgr.h"
+
+#include <string>
 
 AKFilePath QVPluginPresetMgr::GetDefaultBinFilePath()
 {
@@ -25,6 +28,12 @@ int QVPluginPresetMgr::LoadFromBinFile(AKFilePath const& path)
     if (status != 0 && AKFileUtils::FileExists(path)) {
         mDamagedFilePath = path;
         mDamagedFileStatus = status;
+        // Told at once: the file stays where it is until presets are saved.
+        std::string text = "The plugin presets file could not be read (Error " + std::to_string(status) + " " +
+                           AKGetStatusRawName(status) + "):\n\"" + path.c_str() +
+                           "\"\nIts presets are not available. It will be kept as:\n\"" +
+                           AKDamagedFileAsidePath(path).c_str() + "\"\nwhen presets are saved.";
+        AKUserNotices::sShared.Add(AKString(text.c_str()));
     } else if (status == 0 && path == mDamagedFilePath)
         mDamagedFilePath.Clear();
     return status;

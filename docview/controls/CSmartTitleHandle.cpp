@@ -8,6 +8,7 @@
 #include "widgets/controls/LControlSupport.h"
 #include "widgets/events/LTouchEvent.h"
 #include "widgets/renderer/LRenderer.h"
+#include "widgets/slates/LSlate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -284,6 +285,13 @@ bool CSmartTitleHandle::DoTouchCatchSelf(AGPoint const& local, unsigned int, LKe
 void CSmartTitleHandle::DoTouchEventSelf(LTouchEvent const& event)
 {
     unsigned int const options = GetOptions();
+    // The title is the slate's grip: pressing it brings the slate over the
+    // others, as a press on the slate's frame does.
+    if (event.state == kLTouchDown) {
+        if (auto* const slate = dynamic_cast<LSlate*>(fSlatePanel))
+            slate->BringToFrontByHand();
+        return;
+    }
     if (event.state == kLTouchHold) {
         if ((options & kCSmartTitleOptionDragOut) != 0)
             NotifyDelegate(LMessage(kCSmartTitleMsgStartDrag, event.localPosition));

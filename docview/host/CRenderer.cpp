@@ -268,8 +268,9 @@ bool CRenderer::GetMenuCommandInfo(int commandID, bool* active, bool* ticked) co
         tick = GetMasterMode() > 0;
         break;
     case kQVCmdID_ViewSequenceToFit:
-        on = fTreeSelector.IsUniqueSequenceSelected();
+        // Once locked, the command unlocks whatever is selected.
         tick = GetMasterMode() == 2;
+        on = tick || fTreeSelector.IsUniqueSequenceSelected();
         break;
     case kQVCmdID_ViewZoomDefault:
     case kQVCmdID_ViewZoomIn:

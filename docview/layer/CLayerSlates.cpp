@@ -133,6 +133,14 @@ CLayerSlates::~CLayerSlates() = default;
 
 bool CLayerSlates::IsSelecting() const { return fSelector != nullptr && fSelector->GetTreeSelectMode() != 0; }
 
+bool CLayerSlates::SelectionIsExclusiveSequence() const
+{
+    if (fSelector == nullptr || fRenderer == nullptr || !fSelector->IsUniqueSequenceSelected())
+        return false;
+    AKObject const* const sequence = fSelector->GetCurrentTreeSel().GetObjects()[0];
+    return static_cast<int>(sequence->GetID()) == fRenderer->GetConstraints().GetExclusiveSlateID();
+}
+
 // --- Tree ---
 
 void CLayerSlates::SetupNewSlate(CSlateObject* slate)
@@ -485,7 +493,9 @@ bool CLayerSlatesAnswers::IncrementInspextRubricTab(AKNodeID id, int delta)
 void CLayerSlates::ListenToRenderer(LMessage const* message)
 {
     if (message->code == kLRendMasterExclusiveBegan) {
-        if (fSelector != nullptr)
+        // The sequence locked to fit stays selected (the lock is undone
+        // through it); anything else selected is hidden now.
+        if (fSelector != nullptr && !SelectionIsExclusiveSequence())
             fSelector->DoDeselect(false);
         if (fRenderer != nullptr)
             fRenderer->SetFocusedPlayerID(kAKNullNodeID);

@@ -159,6 +159,8 @@ public:
 
 private:
     bool IsSelecting() const;
+    // Whether the selection is the one sequence whose slate is exclusive.
+    bool SelectionIsExclusiveSequence() const;
     bool SynchronizePlayers(ATArray<LGeoPlace>* removed, std::vector<CSlateObject*>* created);
     bool SynchronizeSequences(ATArray<LGeoPlace>* removed, std::vector<CSlateObject*>* created);
     bool SequencesWithChildrenDiffer(QVObjectPoolableArray const& sequences) const;

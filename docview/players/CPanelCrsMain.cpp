@@ -63,6 +63,9 @@ bool CPanelCrsMain::DoAnimatedShowOrHideAtomics(unsigned int mode)
         return false;
     fMainStrip->SetTitleHandleOpened(IsOpened(), true);
     DoAnimatedUpdatePanelWithExpectedSize();
+    // The subs it opened show over the slates it grows onto.
+    if (IsOpened() && GetSlate() != nullptr)
+        GetSlate()->BringToFrontByHand();
     return true;
 }
 

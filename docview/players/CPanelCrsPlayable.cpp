@@ -375,6 +375,8 @@ void CPanelCrsPlayable::ListenToNotifier(LNotifier* from, LMessage const* messag
             StartDraggingObject();
         else if (code == kCSmartTitleMsgOpenClose)
             NotifyDelegate(LMessage(kCPanelCrsMsgOpenClose));
+        else if (code == kCSmartTitleMsgTap)
+            TapSelect(LKeyGetCurrentModifiers());
     }
 }
 

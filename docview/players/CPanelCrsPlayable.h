@@ -157,6 +157,9 @@ private:
     void LayoutVolumeBlock(AGRect const& block);
     void LayoutInspextBlock(AGRect const& block);
     void ApplyFocusRule();
+    // A tap on the strip or on its title pill: selects the object (as the
+    // selector's modifiers say) and, without modifiers, gives it the keys.
+    void TapSelect(LKeyModifier modifiers);
     void StartDraggingObject();
     bool DropObject(LDragMode mode, bool copying, LDragSource const& drag, AKString& hint);
     bool DropPlugin(LDragMode mode, LDragSource const& drag, AKString& hint);

@@ -48,13 +48,19 @@ bool CPanelCrsPlayable::DoTouchCatchSelf(AGPoint const&, unsigned int, LKeyModif
 
 void CPanelCrsPlayable::DoTouchEventSelf(LTouchEvent const& event)
 {
+    if (event.state == kLTouchUp && event.HasJustTapped())
+        TapSelect(event.modifiers);
+}
+
+void CPanelCrsPlayable::TapSelect(LKeyModifier modifiers)
+{
     QVObjectPlayable* const playable = GetPlayable();
-    if (event.state != kLTouchUp || !event.HasJustTapped() || fSelector == nullptr || playable == nullptr)
+    if (fSelector == nullptr || playable == nullptr)
         return;
     fSelector->DoDeselectAuto();
     if (fSelector->GetTreeSelectMode() != 0)
         fSelector->LowDoObjectSelect(playable, false, 2);
-    if (fRenderer != nullptr && QVPrefs::sShared.GetPlayerUseKeyboardFocus() && event.modifiers == 0)
+    if (fRenderer != nullptr && QVPrefs::sShared.GetPlayerUseKeyboardFocus() && modifiers == 0)
         fRenderer->SetFocusedPlayerID(UIObject()->GetID());
 }
 

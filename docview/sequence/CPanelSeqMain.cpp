@@ -304,6 +304,9 @@ bool CPanelSeqMain::DoAnimatedShowOrHideCursors(unsigned int mode, bool withSubs
     if (fCluster != nullptr)
         fCluster->SetTitleHandleOpened(opened, true);
     DoAnimatedUpdatePanelWithExpectedSize();
+    // The players it opened show over the slates it grows onto.
+    if (opened && GetSlate() != nullptr)
+        GetSlate()->BringToFrontByHand();
     if (withSubs)
         for (CPanelCrsMain* panel : fPlayers)
             panel->DoAnimatedShowOrHideAtomics(opened ? 1 : 0);

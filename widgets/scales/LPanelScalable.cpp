@@ -114,7 +114,9 @@ void LPanelScalable::DoWheelScroll(LWheelEvent const& event)
     } else if (x != nullptr) {
         delta = AGPoint{event.WheelDeltaBestXForScrollIntoArea() * step, 0.0};
     } else {
-        delta = AGPoint{0.0, event.delta.y * step};
+        // As on a panel of both scales: the content follows the wheel (the
+        // wheel turned down shows what lies below).
+        delta = AGPoint{0.0, event.WheelDeltaForScrollIntoArea().y * step};
     }
     struct {
         LSharedScale* scale;

@@ -38,6 +38,20 @@ void LRulebar::ListenToAppearenceChanged()
 
 void LRulebar::ListenToSharedScale(LScalable*, LSharedScale*, LMessage const* message)
 {
+    // A label at an end of the whole interval slides in to be read whole
+    // only when drawn for the page that shows that end: a page scrolled to
+    // an end (a follow, a wheel) is drawn again rather than composed from
+    // tiles drawn for other pages, which would show it cut.
+    LSharedScale const* const scale = GetScale();
+    if (message != nullptr && message->code == kLScaleMessagePagePosition && scale != nullptr) {
+        AGInterval const page = scale->GetPageInterval();
+        AGInterval const full = scale->GetFullInterval();
+        if (page.beg <= full.beg || page.end >= full.end) {
+            fCache.Invalidate(false);
+            SetShouldRefresh();
+            return;
+        }
+    }
     if (LInvalidateCacheForScale(fCache, message))
         SetShouldRefresh();
 }

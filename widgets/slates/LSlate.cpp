@@ -47,6 +47,14 @@ LSlate::LSlate(LLayerSlates* layer, int proof, AGSize const& defaultSize, AGRect
 
 bool LSlate::BringToFront() { return fLayer != nullptr && fLayer->BringSlateToFront(this); }
 
+bool LSlate::BringToFrontByHand()
+{
+    if (!BringToFront())
+        return false;
+    Notify(kLSlateBroughtToFront);
+    return true;
+}
+
 bool LSlate::SendToBack() { return fLayer != nullptr && fLayer->SendSlateToBack(this); }
 
 bool LSlate::SetSlateProof(int proof)

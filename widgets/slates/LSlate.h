@@ -114,6 +114,9 @@ public:
     bool HidesSlateStackedUnder(LSlate const& under) const;
 
     bool BringToFront() override;
+    // Brought to the front by a person's hand (a press on the slate or on
+    // a grip of its content): its delegate hears of it. Whether it moved.
+    bool BringToFrontByHand();
     bool SendToBack() override;
     bool SetOptions(unsigned int options) override;
     bool SetBounds(AGRect const& bounds) override;

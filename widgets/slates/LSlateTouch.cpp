@@ -87,8 +87,7 @@ void LSlate::TouchDown(LTouchEvent const& event)
     else if (move)
         fDragMode = kLSlateDragMove;
     fPlaceAtPress = fPlace;
-    if (BringToFront())
-        Notify(kLSlateBroughtToFront);
+    BringToFrontByHand();
     if (fDragMode == kLSlateDragResizeFirst || fDragMode == kLSlateDragResizeSecond)
         Notify(kLSlateResizeStart);
     else if (fDragMode == kLSlateDragRotateScale)

@@ -81,7 +81,8 @@ TEST_F(CCommandsTest, ASymbolShortcutIsTakenAsTheToolkitReportsItsKeyWithOrWitho
           KeyPress('/', kCommand | kAlt, 0)}},
         // Named with Shift: the toolkit reports the character Shift makes.
         {". SHIFT", {KeyPress('.', kCommand | kShift, 0), KeyPress('>', kCommand | kShift, 0)}},
-        {"-", {KeyPress('-', kCommand, 0)}},
+        // The keypad's minus comes as the soft hyphen on X11.
+        {"-", {KeyPress('-', kCommand, 0), KeyPress(0xAD, kCommand, 0)}},
         {",", {KeyPress(',', kCommand, 0)}},
         {"Z SHIFT", {KeyPress('z', kCommand | kShift, 0)}},
         {"F5", {KeyPress(KeyPress::F5Key)}},

@@ -380,7 +380,10 @@ TEST_F(CDocumentTest, ASaveThatFailsDuringTheCloseKeepsTheDocumentOpen)
         AlertSequence const alerts({"Save", "Ok"});
         Close(document, kCDocFlagInteractive, &cancelled);
         ASSERT_EQ(alerts.Seen().size(), 2u);
-        EXPECT_TRUE(alerts.Seen()[1].startsWith("Failed to save the document \"Stage\".")) << alerts.Seen()[1];
+        // The alert names the file and tells why.
+        EXPECT_TRUE(alerts.Seen()[1].startsWith("Failed to save the document \"Stage\" to \"" + file.getFullPathName() +
+                                                "\": a folder has that name."))
+            << alerts.Seen()[1];
     }
     EXPECT_TRUE(cancelled);
     ASSERT_TRUE(IsOpen(id)) << "the unsaved changes are still there";

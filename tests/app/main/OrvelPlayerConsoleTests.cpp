@@ -1,7 +1,7 @@
 // The console in the running program, end to end: switched on in the
 // preferences ("Advanced", "Enable Application Console"), it shows after a
 // restart; hidden by Escape, it comes back with "Show Console" of the Window
-// menu.
+// menu, in front of the document window.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -132,7 +132,65 @@ TEST_F(OrvelPlayerConsole, TheConsoleSwitchedOnShowsAfterARestartAndShowConsoleS
     }
     ASSERT_TRUE(chosen) << "no Show Console in the Window menu:\n" << ComponentsText();
     EXPECT_TRUE(WaitForWindowShown(kConsole, true)) << "Show Console did not show the hidden console";
+    // It comes back in front of the document window (no window manager
+    // raises it here).
+    auto const stackedAt = [&](Window window) {
+        std::vector<Window> const order = mDisplay->Children(DefaultRootWindow(mDisplay->Get()));
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (order[i] == window)
+                return static_cast<int>(i);
+        return -1;
+    };
+    EXPECT_TRUE(
+        WaitNudging([&] { return FindWindow(kConsole, &console) && stackedAt(console) > stackedAt(mWindow); }, 30s))
+        << "the console came back behind the document window";
     SaveSnapshot("console-shown-again.png");
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerConsole, InThePreferencesSpaceTogglesTheFocusedSwitchAndReturnPressesOk)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    TypeKeys("ctrl+comma");
+    ASSERT_TRUE(WaitForWindowShown(kPreferences, true)) << ProgramHarness::Tail(mOutput);
+    Window preferences = 0;
+    ASSERT_TRUE(FindWindow(kPreferences, &preferences));
+    auto const ticked = [&](bool on) {
+        ComponentLine line;
+        return FindShown("ToggleButton", "Enable Application Console", &line) &&
+               (line.Text().rfind("[x] ", 0) == 0) == on;
+    };
+    // A click ticks the switch and gives it the keys.
+    ComponentLine line;
+    bool clicked = false;
+    for (int attempt = 0; attempt < 3 && !clicked; ++attempt) {
+        ASSERT_TRUE(FindShown("TabBarButton", "Advanced", &line)) << ComponentsText();
+        ClickOn(line);
+        if (!FindShown("ToggleButton", "Enable Application Console", &line))
+            continue;
+        ClickOn(line);
+        clicked = WaitNudging([&] { return ticked(true); }, 5s);
+    }
+    ASSERT_TRUE(clicked) << "the console switch could not be ticked:\n" << ComponentsText();
+    // Space unticks it and ticks it again.
+    TypeKeysInto(preferences, "space");
+    EXPECT_TRUE(WaitNudging([&] { return ticked(false); }, 10s)) << "Space did not untick the focused switch";
+    TypeKeysInto(preferences, "space");
+    EXPECT_TRUE(WaitNudging([&] { return ticked(true); }, 10s)) << "Space did not tick the focused switch again";
+    // Return is Ok: the dialog closes with the switch taken as it shows.
+    TryTypeKeysInto(preferences, "Return");
+    ASSERT_TRUE(WaitForWindowShown(kPreferences, false)) << "Return did not press Ok:\n" << ComponentsText();
+    TypeKeys("ctrl+comma");
+    ASSERT_TRUE(WaitForWindowShown(kPreferences, true)) << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(FindShown("TabBarButton", "Advanced", &line)) << ComponentsText();
+    ClickOn(line);
+    EXPECT_TRUE(WaitNudging([&] { return ticked(true); }, 10s)) << "the switch was not taken:\n" << ComponentsText();
+    ASSERT_TRUE(FindWindow(kPreferences, &preferences));
+    TryTypeKeysInto(preferences, "Escape");
+    ASSERT_TRUE(WaitForWindowShown(kPreferences, false)) << ComponentsText();
     QuitAndCheckNothingIsLeft();
 }
 

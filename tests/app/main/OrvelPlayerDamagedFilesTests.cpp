@@ -158,6 +158,20 @@ TEST_F(OrvelPlayerDamagedFiles, DamagedCustomPlayersAndRecentDocumentsFilesAreKe
     EXPECT_TRUE(fs::is_regular_file(caches));
 }
 
+TEST_F(OrvelPlayerDamagedFiles, ADamagedPluginPresetsFileIsNamedAtStartAndKeptAsItIs)
+{
+    WriteGoodPreferences();
+    std::string const damaged = "dict\xff\xff";
+    fs::path const file = Settings() / "Orvel-Player-PluginPresets";
+    WriteBytes(file, damaged);
+    ASSERT_NO_FATAL_FAILURE(StartAndAnswerTheAlert({"The plugin presets file could not be read (Error -",
+                                                    "\"" + file.string() + "\"", "\"" + file.string() + ".bad\""},
+                                                   "damaged-plugin-presets.png"));
+    ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
+    // No preset was saved: the file stays as it was.
+    EXPECT_EQ(ReadBytes(file), damaged);
+}
+
 TEST_F(OrvelPlayerDamagedFiles, ADamagedPreferencesFileIsKeptBesideTheDefaults)
 {
     std::string const damaged = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<plist version=\"1.0\"><dict>"

@@ -4,7 +4,9 @@
 // inspector (its Time-Selection popup, the Bounce panel, the save dialog);
 // "Current Bounces" (Ctrl+Shift+Alt+B) shows the job done and the bounced file
 // holds the sequence's duration in frames; "Loaded Sounds", opened from the
-// Window menu, lists the WAV file as the user sees it.
+// Window menu, lists the WAV file as the user sees it. The alert that asks
+// whether to save a changed document before closing it is driven by the
+// keys alone: Tab reaches "Don't Save" and Space presses it.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/support/SoundFixtures.h"
@@ -139,6 +141,34 @@ TEST_F(OrvelPlayerDialogs, ABounceFromTheInspectorIsDoneAndTheLoadedSoundsListTh
     EXPECT_FALSE(sounds.Shows(bounced)) << ComponentsText();
 
     QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerDialogs, TabReachesTheButtonsOfAnAlertAndSpacePressesTheFocusedOne)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    auto const written = fs::last_write_time(mDocument);
+    // A new player changes the document; closing it asks first.
+    TypeKeys("ctrl+k");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s)) << ProgramHarness::Tail(mOutput);
+    TypeKeys("ctrl+w");
+    auto const alertShows = [&] {
+        return FindComponent(Components(), "TextButton",
+                             [](ComponentLine const& c) { return c.Text() == "Don't Save"; }) != nullptr;
+    };
+    ASSERT_TRUE(WaitNudging(alertShows, 30s)) << "no question before closing:\n" << ComponentsText();
+    SaveSnapshot("dialogs-close-question.png");
+    // The buttons from the left: "Cancel" holds the keys first; Tab moves
+    // them to "Don't Save", Space presses it.
+    XDoTool("key --clearmodifiers Tab");
+    XDoTool("key --clearmodifiers space");
+    Window window = 0;
+    EXPECT_TRUE(WaitNudging([&] { return !FindWindow(kTitle, &window) && !FindWindow("*" + mTitle, &window); }, 30s))
+        << "the document stays open:\n"
+        << ComponentsText();
+    EXPECT_TRUE(fs::last_write_time(mDocument) == written) << "the document was saved";
 }
 
 }  // namespace

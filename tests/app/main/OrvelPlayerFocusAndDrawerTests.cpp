@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -433,6 +434,76 @@ TEST_F(OrvelPlayerFocusAndDrawers, TypingInAFieldSurvivesAChangeOfThePlayerOverO
     EXPECT_TRUE(SaveAndRead(ChorusSpeedAndWowAre(1.5, 0.25), &file)) << ChorusSpeedAndWowText(file) << "\n"
                                                                      << ProgramHarness::Tail(mOutput);
 
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerFocusAndDrawers, TheWheelScrollsTheListOfTheSoundsDrawer)
+{
+    // One sequence of forty tracks, each over a sound of its own: more rows
+    // than the drawer shows.
+    constexpr int kMany = 40;
+    mMix = std::make_unique<MixDocument>();
+    QVObjectTrackArray tracks;
+    for (int i = 0; i < kMany; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "Take%02d.wav", i + 1);
+        QVProvider* const sound = WriteSound(name, 0.1);
+        ASSERT_NE(sound, nullptr);
+        QVObjectTrack* const track = AKNew<QVObjectTrack>("%s", "");
+        track->InitWithTrackZones(
+            TrackReaderFixtures::MakeZones({{sound, 0.0, 0.1, 1.0}}, kQVTrackZoneFadeDurationDefault));
+        tracks.Push(track);
+    }
+    QVObjectSequence* sequence = nullptr;
+    ASSERT_EQ(mMix->handler->DoEasyNewSequenceWithNewTracks(&sequence, AKString("Takes"), &tracks), 0);
+    ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre - 400.0, kLayerCentre);
+    mMix->document->SynchronizeAllAndNotifyGandlerListeners();
+    ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
+    mDocument = SaveDocument(mMix->document, kTitle);
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(kMany); }, 60s)) << ProgramHarness::Tail(mOutput);
+
+    PanelLine opener, list;
+    ASSERT_TRUE(WaitForPanels({{"LButtonPush", 6, &opener}})) << PanelsText();
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
+    ClickAt(opener.rect.CentreX(), opener.rect.CentreY());
+    auto const opened = [&] {
+        PanelLine drawer;
+        return ShowsPanels({{"LDrawerForLayer", -1, &drawer}, {"CInternalList", -1, &list}}) &&
+               drawer.rect.x + drawer.rect.width < opener.rect.x + opener.rect.width + 20;
+    };
+    ASSERT_TRUE(WaitNudging(opened, 30s)) << "the sounds drawer did not open:\n" << PanelsText();
+    // The rows' names as drawn (left of where the scroller's knob shows),
+    // once the drawer stands still.
+    ScreenRect const rows = {list.rect.x + 4, list.rect.y + 4, list.rect.width / 2, list.rect.height - 8};
+    auto const crop = [&](XWindowPixels const& shot) {
+        std::vector<uint32_t> pixels;
+        for (int y = rows.y; y < rows.y + rows.height; ++y)
+            for (int x = rows.x; x < rows.x + rows.width; ++x)
+                pixels.push_back(shot.At(x, y));
+        return pixels;
+    };
+    // The pointer rests on the list first (a row it passes over may
+    // light up).
+    XDoTool("mousemove --sync " + std::to_string(list.rect.CentreX()) + " " + std::to_string(list.rect.CentreY()));
+    std::vector<uint32_t> before;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<uint32_t> const first = crop(GrabScreen());
+            std::this_thread::sleep_for(500ms);
+            before = crop(GrabScreen());
+            return opened() && first == before;
+        },
+        30s));
+    SaveSnapshot("drawer-wheel-before.png");
+    for (int notch = 0; notch < 3; ++notch)
+        XDoTool("click 5");
+    XWindowPixels shot;
+    bool const scrolled = WaitForScreen([&](XWindowPixels const& s) { return crop(s) != before; }, &shot, 10s);
+    SaveSnapshot(shot, "drawer-wheel-after.png");
+    EXPECT_TRUE(scrolled) << "the wheel did not scroll the list of sounds";
     QuitAndCheckNothingIsLeft();
 }
 

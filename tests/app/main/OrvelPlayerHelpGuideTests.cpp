@@ -29,7 +29,12 @@ using ProgramSessionDumps::FindComponent;
 
 char const kOpener[] = "xdg-open";
 char const kGuide[] = "Orvel-Player-Guide.html";
-char const kWarning[] = "Cant find the application's folder and its documentation !";
+// The start of every warning that a page could not be opened.
+char const kWarning[] = "\"";
+// Without an opener on PATH: the missing program is named, not the folder.
+char const kNoOpener[] = "was found: \"xdg-open\" is not installed.";
+// An opener that failed: its status is told.
+char const kOpenerFailed[] = "(status 4).";
 
 std::string ReadWhole(fs::path const& path)
 {
@@ -105,11 +110,12 @@ protected:
                }) != nullptr;
     }
 
-    // The warning shows after the Help item; its Ok button closes it.
-    void ExpectWarningAfter(std::string const& item, std::string const& snapshot)
+    // The warning that tells the reason and names the guide shows after
+    // the Help item; its Ok button closes it.
+    void ExpectWarningAfter(std::string const& item, std::string const& reason, std::string const& snapshot)
     {
         ASSERT_NO_FATAL_FAILURE(ChooseHelpItem(item));
-        bool const shown = WaitNudging([&] { return AlertShows(kWarning); }, 30s);
+        bool const shown = WaitNudging([&] { return AlertShows(reason) && AlertShows(kGuide); }, 30s);
         ASSERT_TRUE(shown) << "no warning after " << item << ":\n" << ComponentsText() << ProgramHarness::Tail(mOutput);
         // On the screen: the alert's light ground with its text, right of
         // its icon. Its place is read again with each look: it may be
@@ -181,11 +187,11 @@ TEST_F(OrvelPlayerHelpGuide, TheGuideIsCopiedAtFirstStartAndEveryHelpItemOpensIt
 
     // Without an opener on PATH the guide cannot be shown: the warning says so.
     fs::rename(mOpenerFolder / kOpener, mOpenerFolder / "moved-away");
-    ASSERT_NO_FATAL_FAILURE(ExpectWarningAfter("Online Documentation...", "help-no-opener.png"));
-    // An opener that fails warns the same way.
+    ASSERT_NO_FATAL_FAILURE(ExpectWarningAfter("Online Documentation...", kNoOpener, "help-no-opener.png"));
+    // An opener that fails warns with its status.
     fs::rename(mOpenerFolder / "moved-away", mOpenerFolder / kOpener);
     std::ofstream(mOpenerFolder / "fail").put('\n');
-    ASSERT_NO_FATAL_FAILURE(ExpectWarningAfter("Web Site...", "help-opener-fails.png"));
+    ASSERT_NO_FATAL_FAILURE(ExpectWarningAfter("Web Site...", kOpenerFailed, "help-opener-fails.png"));
     EXPECT_EQ(ReadLines(mOpenerLog).size(), 3u) << "the failing opener recorded a page";
 
     QuitAndCheckNothingIsLeft();

@@ -15,6 +15,7 @@
 // dB, wherever the knob stood. Zoom In takes the "+" of the main keyboard, typed with Shift
 // or not.
 
+#include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectPoolable.h"
 #include "foundation/values/AKDictionary.h"
@@ -729,6 +730,79 @@ TEST_F(OrvelPlayerKeysAndWheel, ZoomInTakesThePlusOfTheMainKeyboardWithOrWithout
         EXPECT_TRUE(WaitNudging([&] { return std::abs(SequenceSlateWidth() - before) <= 2; }, 15s))
             << "Ctrl and minus did not zoom back out: " << SequenceSlateWidth() << ", not " << before;
     }
+    // The keypad's minus zooms out as the main keyboard's does.
+    int const before = SequenceSlateWidth();
+    TypeKeys("ctrl+KP_Add");
+    ASSERT_TRUE(WaitNudging([&] { return SequenceSlateWidth() > before * 1.4; }, 15s)) << "Ctrl+KP_Add";
+    TypeKeys("ctrl+KP_Subtract");
+    EXPECT_TRUE(WaitNudging([&] { return std::abs(SequenceSlateWidth() - before) <= 2; }, 15s))
+        << "Ctrl and the keypad's minus did not zoom back out: " << SequenceSlateWidth() << ", not " << before;
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerKeysAndWheel, TheWheelScrollsThePageOfASequenceWhoseFollowedPlayerIsStopped)
+{
+    // "Strings", ten seconds long, shows its first two seconds; its only
+    // player is stopped at 0, and followed once its follow button is
+    // clicked.
+    mMix = std::make_unique<MixDocument>();
+    QVProvider* const sound = WriteSound("Strings.wav", 10.0);
+    ASSERT_NE(sound, nullptr);
+    QVObjectAtomic* player = nullptr;
+    QVObjectSequence* const sequence = mMix->AddSequence(sound, 10.0, &player);
+    sequence->akmSetName(AKString("Strings"), false);
+    ASSERT_NE(player, nullptr);
+    AKDictionary slate;
+    slate.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
+    slate.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre));
+    AKDictionary peer;
+    peer.SetValue(AKString("Slate"), AKValueSetasAKDictionary(slate));
+    peer.SetValue(AKString("Page.Time"), AKValueSetasFloat64(0.0));
+    peer.SetValue(AKString("Page.Duration"), AKValueSetasFloat64(2.0));
+    AKDictionary holder;
+    holder.SetValue(AKString("UIPeer"), AKValueSetasAKDictionary(peer));
+    ASSERT_EQ(AKObjectUIPeerHelpers::UIPeerReadFromDictionary(sequence, holder), 0);
+    ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
+    mDocument = SaveDocument(mMix->document, kTitle);
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    PanelLine rulebar, follow;
+    ASSERT_TRUE(WaitNudging(
+        [&] { return FindInLowestSlate("LRulebar", -1, &rulebar) && FindInLowestSlate("LButtonToggle", 40, &follow); },
+        30s))
+        << PanelsText();
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
+    ClickAt(follow.rect.CentreX(), follow.rect.CentreY());
+    std::this_thread::sleep_for(1s);
+    auto const pageTime = [](AKDictionary const& file) {
+        AKDictionary const* const found = ProgramSessionFiles::FindSavedObject(file, "Strings");
+        if (found == nullptr || !found->GetValue(AKString("UIPeer")).IsAKDictionary())
+            return std::nan("");
+        double value = 0.0;
+        if (!AKValueGetasFloat64(
+                AKValueGetasAKDictionary(found->GetValue(AKString("UIPeer"))).GetValue(AKString("Page.Time")), &value,
+                true))
+            return std::nan("");
+        return value;
+    };
+    // Notches of the wheel over the rule bar move the page on.
+    XDoTool("mousemove --sync " + std::to_string(rulebar.rect.CentreX()) + " " +
+            std::to_string(rulebar.rect.CentreY()));
+    for (int notch = 0; notch < 4; ++notch)
+        XDoTool("click 4");
+    // A page pulled back to the stopped player goes back within a few
+    // frames of the wheel's end; the save comes well after.
+    std::this_thread::sleep_for(2s);
+    // The page alone is a weak change, saved with the next edit: a new
+    // player.
+    TypeKeys("ctrl+k");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s)) << ProgramHarness::Tail(mOutput);
+    AKDictionary file;
+    EXPECT_TRUE(SaveAndRead([&](AKDictionary const& saved) { return pageTime(saved) > 0.1; }, &file))
+        << "the page went back to " << pageTime(file) << " s, where the stopped player stands";
+    SaveSnapshot("follow-stopped-wheel.png");
     QuitAndCheckNothingIsLeft();
 }
 

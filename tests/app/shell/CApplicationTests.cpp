@@ -331,7 +331,7 @@ TEST_F(ApplicationTest, TheAboutBoxNamesTheLibrariesAndTheRecognisedExtensions)
     EXPECT_TRUE(text.startsWith("Based on Quorvex 1.7.0\n64 bits Application / 64 bits Audio Treatments\n")) << text;
     int last = -1;
     for (char const* library :
-         {"Juce 4.2", "OpenGL", "SndFile", "LibFlac", "StbOgg", "Lame", "Mad", "OscPack", "LibOsc", "TinyXml"}) {
+         {"Juce 7.0.5", "OpenGL", "SndFile", "LibFlac", "StbOgg", "Lame", "Mad", "OscPack", "LibOsc", "TinyXml"}) {
         int const at = text.indexOf("\n  " + juce::String(library) + "\t\t");
         EXPECT_GT(at, last) << library << " in its place";
         last = at;
