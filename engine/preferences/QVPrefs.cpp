@@ -205,7 +205,7 @@ void QVPrefs::ApplyDefaults()
     mSequenceScaleCoeffMin = 0.0625;
     mSequenceScaleCoeffMax = 16.0;
     mPlayerUseKeyboardFocus = true;
-    mPlayerFollowOnlyWhenPlay = true;
+    mPlayerFollowOnlyWhenPlay = false;
     mPlayerDefaultLoopMode = true;
     mPlayerSpeedMax = 8.0;
     mPlayerSpeedSubxMax = 4.0;

@@ -740,11 +740,12 @@ TEST_F(OrvelPlayerKeysAndWheel, ZoomInTakesThePlusOfTheMainKeyboardWithOrWithout
     QuitAndCheckNothingIsLeft();
 }
 
-TEST_F(OrvelPlayerKeysAndWheel, TheWheelScrollsThePageOfASequenceWhoseFollowedPlayerIsStopped)
+TEST_F(OrvelPlayerKeysAndWheel, WithFollowOnlyWhilePlayingTheWheelScrollsThePageOfAStoppedFollowedPlayer)
 {
     // "Strings", ten seconds long, shows its first two seconds; its only
     // player is stopped at 0, and followed once its follow button is
-    // clicked.
+    // clicked. The preferences follow only while the player plays.
+    mPreferences.followOnlyWhenPlay = true;
     mMix = std::make_unique<MixDocument>();
     QVProvider* const sound = WriteSound("Strings.wav", 10.0);
     ASSERT_NE(sound, nullptr);

@@ -147,6 +147,8 @@ struct Preferences {
     // Raw PCM sound files mapped into memory (the program's default), or
     // decoded.
     bool mapSoundFiles = true;
+    // The page of a sequence follows its player only while it plays.
+    bool followOnlyWhenPlay = false;
 };
 
 inline void WritePreferences(std::filesystem::path const& home, Preferences const& prefs)
@@ -169,6 +171,8 @@ inline void WritePreferences(std::filesystem::path const& home, Preferences cons
              << prefs.oscSendPort << "</integer></dict>";
     if (!prefs.mapSoundFiles)
         file << "<key>Provider</key><dict><key>UseMemoryMapping</key><false /></dict>";
+    if (prefs.followOnlyWhenPlay)
+        file << "<key>Player</key><dict><key>FollowOnlyWhenPlay</key><true /></dict>";
     file << "<key>Gui</key><dict><key>ShowFPSGauges</key>" << (prefs.showFPSGauges ? "<true />" : "<false />")
          << "</dict><key>General</key><dict><key>NewDocAtStartup</key>"
          << (prefs.newDocumentAtStartup ? "<true />" : "<false />") << "</dict></dict></plist>\n";

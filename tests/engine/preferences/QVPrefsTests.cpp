@@ -89,7 +89,7 @@ Setting const kSettings[] = {
     {"Sequence.ScaleCoeffMin", F, 2, 0.0625, nullptr, R, 0.01, 100},
     {"Sequence.ScaleCoeffMax", F, 2, 16, nullptr, R, 0.01, 100},
     {"Player.UseKeyboardFocus", B, 0, 1, nullptr, false, 0, 0},
-    {"Player.FollowOnlyWhenPlay", B, 0, 1, nullptr, false, 0, 0},
+    {"Player.FollowOnlyWhenPlay", B, 0, 0, nullptr, false, 0, 0},
     {"Player.DefaultLoopMode", B, 1, 1, nullptr, false, 0, 0},
     {"Player.SpeedMax", F, 3, 8, nullptr, R, 2, 16},
     {"Player.SpeedSubxMax", F, 3, 4, nullptr, R, 2, 10},
