@@ -177,35 +177,37 @@ int CDocument::LowFinishSave(int status, unsigned int flags, AKFilePath const& p
 
 // --- Closing ---
 
+bool CDocument::AskToSaveBeforeClosing(unsigned int flags)
+{
+    bool const interactive = (flags & (kCDocFlagInteractive | kCDocFlagCloseSilently)) == kCDocFlagInteractive;
+    if (!interactive || !IsModified())
+        return true;
+    mWindow->setVisible(true);
+    mWindow->toFront(true);
+    juce::String const question = JCLocalised("Do you want to save the changes to") + " \"" +
+                                  AK2JCString(GetDocumentName()) + "\" " + JCLocalised("before closing ?");
+    int const answer = JCAlertCustom(question, JCLocalised("Save"), JCLocalised("Cancel"), JCLocalised("Don't Save"),
+                                     {}, false, mWindow);
+    if (answer == kJCAlertFirstButton) {
+        // A save that was cancelled or failed keeps the document, so the
+        // changes are never lost behind the user's back.
+        bool saveCancelled = false;
+        int const status = DoDocumentSave(flags, &saveCancelled);
+        return !saveCancelled && status == 0;
+    }
+    // The second button ("Cancel") and an alert closed without a button
+    // keep the document.
+    return answer == kJCAlertThirdButton;
+}
+
 void CDocument::DoDocumentClose(unsigned int flags, bool* cancelled)
 {
     if (cancelled != nullptr)
         *cancelled = false;
-    bool const interactive = (flags & (kCDocFlagInteractive | kCDocFlagCloseSilently)) == kCDocFlagInteractive;
-    if (interactive && IsModified()) {
-        mWindow->setVisible(true);
-        mWindow->toFront(true);
-        juce::String const question = JCLocalised("Do you want to save the changes to") + " \"" +
-                                      AK2JCString(GetDocumentName()) + "\" " + JCLocalised("before closing ?");
-        int const answer = JCAlertCustom(question, JCLocalised("Save"), JCLocalised("Cancel"),
-                                         JCLocalised("Don't Save"), {}, false, mWindow);
-        bool keep = true;
-        if (answer == kJCAlertFirstButton) {
-            // A save that was cancelled or failed keeps the document, so
-            // the changes are never lost behind the user's back.
-            bool saveCancelled = false;
-            int const status = DoDocumentSave(flags, &saveCancelled);
-            keep = saveCancelled || status != 0;
-        } else if (answer == kJCAlertThirdButton) {
-            keep = false;
-        }
-        // The second button ("Cancel") and an alert closed without a
-        // button keep the document.
-        if (keep) {
-            if (cancelled != nullptr)
-                *cancelled = true;
-            return;
-        }
+    if (!AskToSaveBeforeClosing(flags)) {
+        if (cancelled != nullptr)
+            *cancelled = true;
+        return;
     }
     if (mWindow->IsFullScreen())
         mWindow->SetFullScreen(false);

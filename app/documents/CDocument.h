@@ -56,6 +56,10 @@ public:
     // May delete the document: nothing of it may be used afterwards unless
     // *cancelled is true.
     void DoDocumentClose(unsigned int flags, bool* cancelled) override;
+    // Asked interactively of a modified document: save it (true once
+    // saved), don't save (true) or cancel (false, as a save cancelled or
+    // failed). True at once otherwise.
+    bool AskToSaveBeforeClosing(unsigned int flags);
     void DoDocumentActivate() override;
     bool IsDocumentMasterModeLocked() const override;
     // The window, as its juce::Component.

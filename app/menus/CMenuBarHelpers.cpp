@@ -55,7 +55,7 @@ void CMenuBarHelpers::AddToMenuRecentFiles(QVDocument const* document)
     if (file == juce::File())
         return;
     mRecentFiles.addFile(file);
-    RequestMenuRefresh();
+    RecentFilesChanged();
 }
 
 void CMenuBarHelpers::ClearMenuRecentFiles()
@@ -63,7 +63,15 @@ void CMenuBarHelpers::ClearMenuRecentFiles()
     if (mRecentFiles.getNumFiles() == 0)
         return;
     mRecentFiles.clear();
+    RecentFilesChanged();
+}
+
+void CMenuBarHelpers::RecentFilesChanged()
+{
     RequestMenuRefresh();
+    // Written at once, as a document is saved: a crash keeps the list.
+    if (CApplication::sShared != nullptr)
+        CApplication::sShared->SaveRecentDocuments();
 }
 
 AKFilePath CMenuBarHelpers::GetFromMenuRecentFiles(int index) const

@@ -81,6 +81,8 @@ public:
 
 private:
     static void RequestMenuRefresh();
+    // A change of the recent documents: the menus and the settings file.
+    void RecentFilesChanged();
     static void WindowsChanged();
 
     juce::RecentlyOpenedFilesList mRecentFiles;

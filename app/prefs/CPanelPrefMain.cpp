@@ -122,6 +122,10 @@ void CPanelPrefMain::DoOk()
         return;
     for (CPanelPref* page : mPages)
         page->GrabDatasFromPanel();
+    // Written now, through a hidden file renamed over the old one as
+    // documents are: settings confirmed survive a crash or a power cut.
+    if (&mPrefs == &QVPrefs::sShared)
+        mPrefs.SaveToDefaultXmlFile(true);
     QVOscGandler::sShared.ReconnectWithCurrentPrefs(false);
     EndDialog(1);
 }

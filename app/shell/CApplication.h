@@ -120,6 +120,9 @@ public:
     // stopping the quit. Bounces still running when the quit goes on are
     // cancelled (a quit from a script or a remote control asks nothing).
     void AttemptQuit(unsigned int flags, bool* cancelled);
+    // Asks each modified document, from the last, whether to save it;
+    // false as soon as one answer keeps its document (nothing closed yet).
+    static bool AskToSaveAllDocuments(unsigned int flags);
     // Cancels the bounces not finished yet, as the program is quitting:
     // their partial files are removed, and the cancellation logged.
     static void CancelBouncesForQuit();
@@ -162,6 +165,9 @@ public:
     // Stores the recent documents, saves the file when it changed and closes
     // it. Nothing when it is not open.
     void SaveJuceApplicationCaches();
+    // Writes the recent documents now, when the list changed: a program
+    // that ends without quitting keeps them.
+    void SaveRecentDocuments();
     // Tells the person once, at start, when a settings file could not be
     // saved (the folder cannot be written, a folder stands in its place).
     void CheckSettingsCanBeSaved();

@@ -109,6 +109,15 @@ void CApplication::SaveJuceApplicationCaches()
 {
     if (mProperties == nullptr)
         return;
+    SaveRecentDocuments();
+    JCSetAppUserSettings(nullptr);
+    mProperties.reset();
+}
+
+void CApplication::SaveRecentDocuments()
+{
+    if (mProperties == nullptr)
+        return;
     mProperties->setValue(kRecentFilesSettings, CMenuBarHelpers::sShared.GetMenuRecentFilesAsString());
     // The toolkit writes this file itself, past the shared save path: its
     // failure is noted here as the other settings files' are.
@@ -119,8 +128,6 @@ void CApplication::SaveJuceApplicationCaches()
             AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't save the recent documents file \"%s\"", path.c_str());
         AKSettingsSaves::sShared.NoteFailedSave(path, status, errno);
     }
-    JCSetAppUserSettings(nullptr);
-    mProperties.reset();
 }
 
 void CApplication::CheckSettingsCanBeSaved()

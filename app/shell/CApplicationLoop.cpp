@@ -4,6 +4,7 @@
 #include "app/shell/CApplication.h"
 
 #include "app/dialogs/JCAlertWindow.h"
+#include "app/documents/CDocument.h"
 #include "app/menus/CMenuBarHelpers.h"
 #include "app/shell/CAppMainWindow.h"
 #include "app/toolkit/JCComponentDump.h"
@@ -150,8 +151,13 @@ void CApplication::AttemptQuit(unsigned int flags, bool* cancelled)
     bool const interactive = (flags & kCAppFlagInteractive) != 0;
     if (interactive && QVBounceMgr::sShared.IsWorkerRunning())
         DoShowWindowBouncersAndAlertWhenQuit(&stopped);
+    // Every question is asked before any document closes: a "Cancel" at
+    // the last one must leave every document open. The closes then ask
+    // nothing more.
+    if (!stopped && interactive)
+        stopped = !AskToSaveAllDocuments(flags);
     if (!stopped && QVDocumentMgr::sShared.CountDocuments() > 0)
-        QVDocumentMgr::sShared.DoCloseAllDocuments(flags, &stopped);
+        QVDocumentMgr::sShared.DoCloseAllDocuments(interactive ? flags | kCDocFlagCloseSilently : flags, &stopped);
     if (!stopped) {
         CancelBouncesForQuit();
         // Not quit() alone: a quit asked for in a pass that ran a modal
@@ -161,6 +167,18 @@ void CApplication::AttemptQuit(unsigned int flags, bool* cancelled)
     sIsQuitting = false;
     if (cancelled != nullptr)
         *cancelled = stopped;
+}
+
+bool CApplication::AskToSaveAllDocuments(unsigned int flags)
+{
+    // In the order the closes take: from the last document.
+    ATArray<QVDocumentID> const ids = QVDocumentMgr::sShared.GetDocumentIDs();
+    for (unsigned int i = ids.Count(); i > 0; --i) {
+        auto* const document = dynamic_cast<CDocument*>(QVDocumentMgr::sShared.GetDocumentByID(ids[i - 1]));
+        if (document != nullptr && !document->AskToSaveBeforeClosing(flags))
+            return false;
+    }
+    return true;
 }
 
 void CApplication::CancelBouncesForQuit()

@@ -16,6 +16,11 @@ namespace {
 // converted first.
 constexpr unsigned int kChunkSamples = 2048;
 
+// Mapped floats are read as the file holds them now, whatever was checked
+// when it was loaded (it may have been written over since): a NaN or an
+// infinity adds or writes 0. The test is a compare and a mask on the widened
+// sample, kept in the vectors.
+//
 // Interleaved native floats added into planar doubles, the common layouts
 // built for wider vectors where the machine has them: a float widens to
 // double exactly and each lane adds one sample, so every version gives the
@@ -27,12 +32,12 @@ inline void AddFloatFrames(double* const* destinations, float const* frames, uns
     double* const left = destinations[0];
     double* const right = kChannels == 2 ? destinations[1] : nullptr;
     for (size_t i = 0; i < count; i++) {
-        double l = static_cast<double>(frames[kChannels * i]);
+        double l = QVSig::FiniteOrZero(static_cast<double>(frames[kChannels * i]));
         if (kScaled)
             l *= gain;
         left[i] += l;
         if (kChannels == 2) {
-            double r = static_cast<double>(frames[2 * i + 1]);
+            double r = QVSig::FiniteOrZero(static_cast<double>(frames[2 * i + 1]));
             if (kScaled)
                 r *= gain;
             right[i] += r;
@@ -73,9 +78,9 @@ inline void WriteFloatFrames(double* const* destinations, float const* frames, u
     double* const left = destinations[0];
     double* const right = kChannels == 2 ? destinations[1] : nullptr;
     for (size_t i = 0; i < count; i++) {
-        left[i] = static_cast<double>(frames[kChannels * i]);
+        left[i] = QVSig::FiniteOrZero(static_cast<double>(frames[kChannels * i]));
         if (kChannels == 2)
-            right[i] = static_cast<double>(frames[2 * i + 1]);
+            right[i] = QVSig::FiniteOrZero(static_cast<double>(frames[2 * i + 1]));
     }
 }
 

@@ -29,6 +29,12 @@ constexpr double kNearEpsilon = 0.000001;
 inline bool IsNearZero(double x) { return std::fabs(x) <= kNearEpsilon; }
 inline bool IsNearOne(double x) { return std::fabs(1.0 - x) <= kNearEpsilon; }
 
+// A sample read from a sound file as it is on disk, where anything may have
+// been written since it was checked: a NaN or an infinity reads as silence.
+// A comparison and a select, which the sample loops keep in vectors.
+inline float FiniteOrZero(float x) { return std::fabs(x) <= 3.402823466e+38f ? x : 0.0f; }
+inline double FiniteOrZero(double x) { return std::fabs(x) <= 1.7976931348623157e+308 ? x : 0.0; }
+
 // --- Gains ---
 
 // samples × gain. Near 0: zero fill; near 1: nothing.
@@ -126,7 +132,9 @@ void CopyCastDeinterleaveStereo(TDes* left, TDes* right, TSrc const* source, uns
 // Raw samples are read by layout: float 32 or 64 bits, signed 8, 16, 24 or
 // 32 bits, unsigned 8 bits; big-endian when the big-endian flag is set,
 // little-endian otherwise. Integers are scaled by 2^-(bits-1) (unsigned 8
-// bits: byte × 2^-7 - 1), so the most negative value gives -1 exactly. Every
+// bits: byte × 2^-7 - 1), so the most negative value gives -1 exactly. A
+// float that is not finite (or does not fit the type read into) gives 0: the
+// file may have changed since it was checked. Every
 // other layout (and one claiming both byte orders, or float and unsigned at
 // once) is refused.
 

@@ -140,7 +140,7 @@ struct ReadFloat32 {
         uint32_t const bits = static_cast<uint32_t>(ReadUnsigned<4, kBigEndian>(p));
         float f;
         memcpy(&f, &bits, sizeof f);
-        return T(f);
+        return FiniteOrZero(T(f));
     }
 };
 template <bool kBigEndian>
@@ -152,7 +152,7 @@ struct ReadFloat64 {
         uint64_t const bits = ReadUnsigned<8, kBigEndian>(p);
         double d;
         memcpy(&d, &bits, sizeof d);
-        return T(d);
+        return FiniteOrZero(T(d));
     }
 };
 
@@ -175,7 +175,7 @@ inline void ConvertNativeFloat32Frames(double* destination, unsigned char const*
     for (unsigned int i = 0; i < count; i++) {
         float f;
         memcpy(&f, source + size_t(i) * kSourceStride, sizeof f);
-        destination[i] = f;
+        destination[i] = FiniteOrZero(static_cast<double>(f));
     }
 }
 

@@ -93,11 +93,16 @@ __attribute__((target("avx2"))) unsigned int Signed24Frames(float* left, float* 
 __attribute__((target("avx2"))) unsigned int Float32Frames(float* left, float* right, unsigned char const* source,
                                                            unsigned int frameCount)
 {
+    // Samples that are not finite read as 0, as in the one-channel kernels.
+    __m256 const magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    __m256 const largest = _mm256_set1_ps(3.402823466e+38f);
     unsigned int i = 0;
     for (; i + 8 <= frameCount; i += 8) {
         auto const* const frames = reinterpret_cast<float const*>(source + size_t(i) * 8);
-        __m256 const a = _mm256_loadu_ps(frames);
-        __m256 const b = _mm256_loadu_ps(frames + 8);
+        __m256 a = _mm256_loadu_ps(frames);
+        __m256 b = _mm256_loadu_ps(frames + 8);
+        a = _mm256_and_ps(a, _mm256_cmp_ps(_mm256_and_ps(a, magnitude), largest, _CMP_LE_OQ));
+        b = _mm256_and_ps(b, _mm256_cmp_ps(_mm256_and_ps(b, magnitude), largest, _CMP_LE_OQ));
         // [L0 L1 L4 L5 | L2 L3 L6 L7] and the same for the right, then in order.
         __m256 const l = _mm256_shuffle_ps(a, b, 0x88);
         __m256 const r = _mm256_shuffle_ps(a, b, 0xDD);

@@ -10,24 +10,69 @@
 #include "control/handler/QVGandler.h"
 #include "engine/handler/QVTreeHandler.h"
 #include "engine/handler/QVTrackPartRange.h"
+#include "engine/objects/QVPlayableConstants.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 // A command that acts on a range and is given a sequence (or its tracks)
 // without one takes the sequence's time selection, for its check and its run
-// alike.
-void TakeSequenceTimeSel(int commandID, AKTreeActionParam* action)
+// alike. A range that starts before 0 is taken from 0, as every track starts
+// there: the command acts on the part the tracks have (cut always did),
+// and a range that ends at 0 or before is no range.
+void TakeTrackPartRange(int commandID, AKTreeActionParam* action)
 {
     // Paste, silence and moves place what they add at a time of their own
     // options when there is no range.
     bool const placing = commandID == kQVCmdID_TrackPartPaste || commandID == kQVCmdID_TrackPartSilent ||
                          commandID == kQVCmdID_TrackPartMoveOrCopy;
-    if (placing || action->GetTreeSel().HasTimeSel())
-        return;
     AKTreeSel selection(action->GetTreeSel());
-    QVTreeSel_TakeSequenceTimeSel(&selection);
-    if (selection.HasTimeSel())
+    bool changed = false;
+    if (!placing && !selection.HasTimeSel()) {
+        QVTreeSel_TakeSequenceTimeSel(&selection);
+        changed = selection.HasTimeSel();
+    }
+    if (selection.HasTimeSel() && selection.GetTimeRange().beg < 0.0) {
+        selection.SetTimeSel({0.0, std::max(selection.GetTimeRange().end, 0.0)});
+        changed = true;
+    }
+    if (changed)
         action->WithTreeSel(selection);
+}
+
+// Whether a time or a duration given to a track-part command is one a track
+// can play: within the playable limit, where doubles still tell frames apart.
+bool IsPlayable(double value) { return std::fabs(value) <= kQVPlayableTimeFar; }
+
+// Times and durations beyond the playable limit are refused before anything
+// changes, whichever way they were typed or sent.
+int CheckTrackPartTimes(int commandID, AKTreeActionParam const& action, AKTime timeAt, AKTime duration, double scale)
+{
+    char const* wrong = nullptr;
+    double value = 0.0;
+    AKTreeSel const& selection = action.GetTreeSel();
+    if (selection.HasTimeSel() && !IsPlayable(selection.GetTimeRange().end)) {
+        wrong = "end of the time range";
+        value = selection.GetTimeRange().end;
+    } else if (!IsPlayable(timeAt)) {
+        wrong = "TimeAt";
+        value = timeAt;
+    } else if (!IsPlayable(duration)) {
+        wrong = "Duration";
+        value = duration;
+    } else if (commandID == kQVCmdID_TrackPartScale && selection.HasTimeSel()) {
+        double const scaled = (selection.GetTimeRange().end - selection.GetTimeRange().beg) * std::fabs(scale);
+        if (!IsPlayable(selection.GetTimeRange().beg + scaled)) {
+            wrong = "Scale";
+            value = scale;
+        }
+    }
+    if (wrong == nullptr)
+        return 0;
+    return AKLogError(kQVErrorGandlerWrongOption, "Wrong parameter <%s>: %g is beyond the playable %.0lf seconds",
+                      wrong, value, kQVPlayableTimeFar);
 }
 
 }  // namespace
@@ -35,7 +80,7 @@ void TakeSequenceTimeSel(int commandID, AKTreeActionParam* action)
 int QVGandler::CheckTrackPartCommand(QVTreeHandler const& handler, int commandID, AKTreeActionParam const& given)
 {
     AKTreeActionParam action(given);
-    TakeSequenceTimeSel(commandID, &action);
+    TakeTrackPartRange(commandID, &action);
     switch (commandID) {
     case kQVCmdID_TrackPartCut:
         return handler.CheckTrackPartCut(action);
@@ -79,7 +124,7 @@ int QVGandler::CheckTrackPartCommand(QVTreeHandler const& handler, int commandID
 int QVGandler::DoCmd_TrackPartCommand(QVGandlerParam& param, QVCommandInfo const& command)
 {
     AKTreeActionParam& action = param.GetTreeActionParam();
-    TakeSequenceTimeSel(command.GetCommandID(), &action);
+    TakeTrackPartRange(command.GetCommandID(), &action);
     VerboseCommandWithTreeSel(action.GetTreeSel(), "%s", command.GetMenuLabel().c_str());
     action.SetActionName(command);
     QVDocument* const document = GetTargetOrDefaultDocument(param);
@@ -102,6 +147,8 @@ int QVGandler::DoCmd_TrackPartCommand(QVGandlerParam& param, QVCommandInfo const
     param.GetOptionAsBool("InPlace", &inPlace);
     if (status == 0 && id == kQVCmdID_TrackPartScale && !param.GetOptionAsFloat64("Scale", &scale))
         status = AKLogError(kQVErrorGandlerUndefOption, "Undefined parameter <%s>", "Scale");
+    if (status == 0)
+        status = CheckTrackPartTimes(id, action, timeAt, duration, scale);
 
     if (status == 0) {
         switch (id) {

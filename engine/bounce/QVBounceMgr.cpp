@@ -1,5 +1,6 @@
 #include "engine/bounce/QVBounceMgr.h"
 
+#include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 #include "engine/documents/QVDocument.h"
@@ -293,5 +294,14 @@ int QVBounceResolveExportPath(QVDocument* document, AKString const& exportPath, 
     AKString const extension = param.GetSoundFileExtension();
     if (exportPath.StdString() == kQVBounceAutoPath)
         return document->ComputeNextBounceSoundFilePath(AKFilePath(), extension, true, result);
+    // A folder named explicitly is where the file goes: when it is missing
+    // the bounce fails, rather than writing the file somewhere else.
+    AKFilePath const given(exportPath.c_str());
+    AKString const folder = given.Path();
+    if (!folder.IsEmpty() && !AKFileUtils::DirExists(AKFilePath(folder))) {
+        result->Clear();
+        return AKLogError(kAKErrorCantFindDirectory, "Can't bounce to \"%s\": the folder doesn't exist",
+                          exportPath.c_str());
+    }
     return document->ComputeNextBounceSoundFilePath(AKFilePath(exportPath.c_str()), extension, !overwrite, result);
 }

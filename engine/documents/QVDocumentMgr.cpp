@@ -132,8 +132,14 @@ QVDocument* QVDocumentMgr::GetDocumentByFilePath(AKFilePath const& path) const
         return nullptr;
     AKFilePath resolved = path;
     ResolveDocumentFilePath(&resolved, AKString());
+    // The same file may be reached through another path (a linked folder):
+    // files are compared, not texts, or two windows would write one file.
     for (QVDocument* document : mDocuments) {
         if (document->GetDocumentFilePath() == resolved)
+            return document;
+    }
+    for (QVDocument* document : mDocuments) {
+        if (AKFileUtils::IsSameFile(document->GetDocumentFilePath(), resolved))
             return document;
     }
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -122,6 +123,49 @@ bool AKFileUtils::FileIsExecutable(AKFilePath const& path) { return TestEntry(pa
 bool AKFileUtils::DirExists(AKFilePath const& path) { return TestEntry(path, true, 0); }
 bool AKFileUtils::DirIsReadable(AKFilePath const& path) { return TestEntry(path, true, 1); }
 bool AKFileUtils::DirIsWritable(AKFilePath const& path) { return TestEntry(path, true, 2); }
+
+namespace {
+
+// The real path of the file's folder followed by its name: what names the
+// file whether it exists or not. Empty when the folder cannot be resolved.
+std::string RealFolderAndName(char const* system)
+{
+    std::string const text(system);
+    size_t const slash = text.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    std::string const folder = slash == 0 ? std::string("/") : text.substr(0, slash);
+    char* const real = realpath(folder.c_str(), nullptr);
+    if (real == nullptr)
+        return std::string();
+    std::string result(real);
+    free(real);
+    if (result.empty() || result.back() != '/')
+        result.push_back('/');
+    return result + text.substr(slash + 1);
+}
+
+}  // namespace
+
+bool AKFileUtils::IsSameFile(AKFilePath const& first, AKFilePath const& second)
+{
+    if (first == second)
+        return !first.IsEmpty();
+    char a[kAKSystemPathMaxSize];
+    char b[kAKSystemPathMaxSize];
+    if (!GetAsSystemPath(a, first, false) || !GetAsSystemPath(b, second, false))
+        return false;
+    struct stat infoA;
+    struct stat infoB;
+    bool const hasA = stat(a, &infoA) == 0;
+    bool const hasB = stat(b, &infoB) == 0;
+    if (hasA && hasB)
+        return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+    if (hasA != hasB)
+        return false;
+    std::string const realA = RealFolderAndName(a);
+    return !realA.empty() && realA == RealFolderAndName(b);
+}
 
 bool AKFileUtils::CreateDir(AKFilePath const& path)
 {

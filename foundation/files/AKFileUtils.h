@@ -63,6 +63,12 @@ public:
     static bool DirIsReadable(AKFilePath const& path);
     static bool DirIsWritable(AKFilePath const& path);
 
+    // True when the two paths name one file: the same text, or the same file
+    // reached through another name (a linked folder, a link, "..") by its
+    // device and inode. A file that does not exist yet is the same as
+    // another path of that name in the same real folder.
+    static bool IsSameFile(AKFilePath const& first, AKFilePath const& second);
+
     // --- Changes ---
 
     // Creates one folder (no missing parent); whether it exists afterwards.

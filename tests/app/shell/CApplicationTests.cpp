@@ -698,33 +698,43 @@ TEST_F(ApplicationTest, QuittingIsRefusedWhileAModalComponentShows)
 
 TEST_F(ApplicationTest, AQuitAsksAboutUnsavedChangesAndCancellingKeepsEveryDocument)
 {
-    QVGandlerParam make;
-    ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentNew(make, false), 0);
-    QVDocument* clean = QVDocumentMgr::sShared.GetActiveDocument();
-    ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentNew(make, false), 0);
-    QVDocument* edited = QVDocumentMgr::sShared.GetActiveDocument();
-    ASSERT_NE(clean, edited);
-    edited->SetModified(kQVDocumentModifiedStrong);
-    unsigned int const documents = QVDocumentMgr::sShared.CountDocuments();
+    // The modified document opened last, then first: closing goes from the
+    // last document, and a newer unmodified one must not be gone when the
+    // question about an older one is cancelled.
+    for (bool const editedLast : {true, false}) {
+        SCOPED_TRACE(editedLast ? "edited last" : "edited first");
+        QVGandlerParam make;
+        ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentNew(make, false), 0);
+        QVDocument* const first = QVDocumentMgr::sShared.GetActiveDocument();
+        ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentNew(make, false), 0);
+        QVDocument* const second = QVDocumentMgr::sShared.GetActiveDocument();
+        ASSERT_NE(first, second);
+        QVDocument* const edited = editedLast ? second : first;
+        edited->SetModified(kQVDocumentModifiedStrong);
+        std::vector<QVDocumentID> const ids = {first->GetDocumentID(), second->GetDocumentID()};
+        unsigned int const documents = QVDocumentMgr::sShared.CountDocuments();
 
-    juce::String question;
-    JCModalDriver const driver([&](juce::Component& modal) {
-        auto* alert = dynamic_cast<JCAlertWindow*>(&modal);
-        juce::Button* cancel = JCFindButton(modal, "Cancel");
-        if (alert == nullptr || cancel == nullptr)
-            return false;
-        question = alert->getMessageText();
-        cancel->triggerClick();
-        return true;
-    });
-    bool cancelled = false;
-    mApp->AttemptQuit(kCAppFlagInteractive, &cancelled);
-    EXPECT_TRUE(driver.HasActed());
-    EXPECT_TRUE(cancelled);
-    EXPECT_EQ(question, "Do you want to save the changes to \"" + juce::String(edited->GetDocumentName().c_str()) +
-                            "\" before closing ?");
-    EXPECT_EQ(QVDocumentMgr::sShared.CountDocuments(), documents) << "the quit stopped before any document closed";
-    QVDocumentMgr::sShared.DoCloseAllDocuments(0, nullptr);
+        juce::String question;
+        JCModalDriver const driver([&](juce::Component& modal) {
+            auto* alert = dynamic_cast<JCAlertWindow*>(&modal);
+            juce::Button* cancel = JCFindButton(modal, "Cancel");
+            if (alert == nullptr || cancel == nullptr)
+                return false;
+            question = alert->getMessageText();
+            cancel->triggerClick();
+            return true;
+        });
+        bool cancelled = false;
+        mApp->AttemptQuit(kCAppFlagInteractive, &cancelled);
+        EXPECT_TRUE(driver.HasActed());
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(question, "Do you want to save the changes to \"" + juce::String(edited->GetDocumentName().c_str()) +
+                                "\" before closing ?");
+        EXPECT_EQ(QVDocumentMgr::sShared.CountDocuments(), documents) << "the quit stopped before any document closed";
+        for (QVDocumentID const id : ids)
+            EXPECT_NE(QVDocumentMgr::sShared.GetDocumentByID(id), nullptr) << "document " << id << " was closed";
+        QVDocumentMgr::sShared.DoCloseAllDocuments(0, nullptr);
+    }
 }
 
 TEST_F(ApplicationTest, RunningBouncesAreAskedAboutBeforeAnyDocumentClosesAndCancelledByTheQuit)

@@ -176,6 +176,41 @@ TEST(AKFileUtilsTests, FileAndFolderTestsTellTheKindApart)
     EXPECT_TRUE(AKFileUtils::FileIsExecutable(file));
 }
 
+TEST(AKFileUtilsTests, TheSameFileIsFoundThroughEveryPathThatNamesIt)
+{
+    TempFolder tmp;
+    tmp.MakeFolder("docs");
+    tmp.MakeFolder("aside");
+    tmp.MakeFile("docs/good.qvd", "one");
+    tmp.MakeFile("docs/other.qvd", "two");
+    tmp.MakeLink(tmp.At("docs"), "aside/link");
+    tmp.MakeLink(tmp.At("docs/good.qvd"), "aside/good-link.qvd");
+
+    struct Case {
+        char const* first;
+        char const* second;
+        bool same;
+    };
+    Case const cases[] = {
+        {"docs/good.qvd", "docs/good.qvd", true},
+        {"docs/good.qvd", "aside/link/good.qvd", true},     // a linked folder
+        {"docs/good.qvd", "aside/good-link.qvd", true},     // a linked file
+        {"docs/good.qvd", "aside/../docs/good.qvd", true},  // another way there
+        {"docs/new.qvd", "aside/link/new.qvd", true},       // not written yet
+        {"docs/good.qvd", "docs/other.qvd", false},         //
+        {"docs/good.qvd", "aside/link/other.qvd", false},   //
+        {"docs/new.qvd", "aside/link/good.qvd", false},     // one missing, one there
+        {"docs/new.qvd", "missing/new.qvd", false},         // no such folder
+    };
+    for (Case const& row : cases) {
+        SCOPED_TRACE(std::string(row.first) + " / " + row.second);
+        EXPECT_EQ(AKFileUtils::IsSameFile(tmp.Path(row.first), tmp.Path(row.second)), row.same);
+        EXPECT_EQ(AKFileUtils::IsSameFile(tmp.Path(row.second), tmp.Path(row.first)), row.same);
+    }
+    EXPECT_FALSE(AKFileUtils::IsSameFile(AKFilePath(), AKFilePath()));
+    EXPECT_FALSE(AKFileUtils::IsSameFile(tmp.Path("docs/good.qvd"), AKFilePath()));
+}
+
 TEST(AKFileUtilsTests, FileInfoOfARegularFile)
 {
     TempFolder tmp;
