@@ -147,13 +147,11 @@ bool QVSndFileBuildWriteFormat(QVAudioFileInfo const& info, int* format)
     unsigned int const bits = QVAudioPCMInfoGetBitsPerSample(pcm);
     int subtype = 0;
     if (!isFloat && !isUnsigned) {
-        // WAV holds 8-bit samples unsigned only: 8 integer bits mean those.
-        subtype = bits == 8 && major == SF_FORMAT_WAV ? SF_FORMAT_PCM_U8
-                  : bits == 8                         ? SF_FORMAT_PCM_S8
-                  : bits == 16                        ? SF_FORMAT_PCM_16
-                  : bits == 24                        ? SF_FORMAT_PCM_24
-                  : bits == 32                        ? SF_FORMAT_PCM_32
-                                                      : 0;
+        subtype = bits == 8    ? SF_FORMAT_PCM_S8
+                  : bits == 16 ? SF_FORMAT_PCM_16
+                  : bits == 24 ? SF_FORMAT_PCM_24
+                  : bits == 32 ? SF_FORMAT_PCM_32
+                               : 0;
     } else if (!isFloat && isUnsigned) {
         subtype = bits == 8 ? SF_FORMAT_PCM_U8 : 0;
     } else if (isFloat && !isUnsigned) {

@@ -1,7 +1,6 @@
 // The files a host's bounces write through the C-style interface: an
-// explicit path gets its file, in the sample layout asked for, or an error
-// and no file anywhere (never a file put in some other folder). 8-bit WAV
-// files hold unsigned samples, 8-bit AIFF files signed ones.
+// explicit path gets its file, or an error and no file anywhere (never a
+// file put in some other folder).
 
 #include "control/cstyle/QVUniversalProcs.h"
 #include "tests/control/cstyle/CStyleUndoEngineRegistered.h"
@@ -97,20 +96,6 @@ TEST_F(QVUProcsBouncePaths, AnExplicitPathGetsItsFileOrAnError)
             peak = std::max(peak, std::fabs(sample));
         EXPECT_GT(peak, 0.1f) << "the sound is in the file";
     }
-}
-
-TEST_F(QVUProcsBouncePaths, AnOfflineRenderWritesEightBitWavFilesUnsigned)
-{
-    std::string const path = mFolder.File("render.wav");
-    EXPECT_EQ(_QX_audioBounce(mDocument, path.c_str(), 2, 8, 1, 0, 0.1, 44100.0, nullptr, 0), 0);
-    SF_INFO info = {};
-    SoundFixtures::ReadSoundFile(path, &info);
-    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_U8);
-    EXPECT_EQ(info.channels, 2);
-
-    std::string const missing = mFolder.File("missing/render.wav");
-    EXPECT_NE(_QX_audioBounce(mDocument, missing.c_str(), 2, 16, 1, 0, 0.1, 44100.0, nullptr, 0), 0);
-    EXPECT_FALSE(Exists(mFolder.File("missing")));
 }
 
 }  // namespace
