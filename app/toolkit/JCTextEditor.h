@@ -106,6 +106,5 @@ private:
     juce::Colour mEnabledTextColour;
     // What setValueLow last wrote, while a value was written.
     bool mHasWrittenValue = false;
-    double mWrittenValue = 0.0;
     juce::String mWrittenText;
 };
