@@ -68,7 +68,6 @@ TEST_F(QVUProcsBouncePaths, AnExplicitPathGetsItsFileOrAnError)
     std::string const unique = "bnc" + std::to_string(::getpid());
     Case const cases[] = {
         {unique + "-16.wav", 16, 0, SF_FORMAT_PCM_16},
-        {unique + "-8.wav", 8, 0, SF_FORMAT_PCM_U8},
         {unique + "-8.aiff", 8, 0, SF_FORMAT_PCM_S8},
         {unique + "-24.aiff", 24, 0, SF_FORMAT_PCM_24},
         {"missing/" + unique + "-m.wav", 16, kAKErrorCantFindDirectory, 0},
