@@ -229,6 +229,8 @@ TEST_F(OrvelPlayerOpenedCluster, AnOpenedClusterShowsItsPlayersInFrontAndItsTitl
     mMix->document->SynchronizeAllAndNotifyGandlerListeners();
     ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
     mDocument = SaveDocument(mMix->document, kTitle);
+    // The pages stay where the test leaves them while no player plays.
+    mPreferences.followOnlyWhenPlay = true;
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;

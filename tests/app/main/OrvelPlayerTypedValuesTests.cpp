@@ -146,7 +146,7 @@ TEST_F(OrvelPlayerTypedValues, TextThatIsNotANumberLeavesTheVolume)
     // The field keeps the characters of a decimal (and a comma, to refuse
     // it), and Return puts the volume's own text back for what is no number:
     // the sequence stays at -40 dB (never 0 dB).
-    for (char const* text : {"abc", "x", "-", "0,5"}) {
+    for (char const* text : {"-", "0,5", "1.2.3", "5-"}) {
         SCOPED_TRACE(text);
         ASSERT_NO_FATAL_FAILURE(TypeOver(volume, text));
         EXPECT_TRUE(WaitNudging([&] { return FieldText(volume) == "-40.000"; }, 30s))
