@@ -103,6 +103,9 @@ void Convert(QVSampleRawPCMData const& raw, unsigned int firstFrame)
         Require(QVSig::CopyCastDeinterleavePCMData(f, bytes, info, c, channels, frames));
         for (unsigned int i = 0; i < frames; ++i) {
             double expected = Decoded(bytes + (static_cast<size_t>(i) * channels + c) * bytesPerSample, info);
+            // A NaN or an infinity read from a file is silence to the mix.
+            if (!std::isfinite(expected))
+                expected = 0.0;
             Require(Same(d[i], expected) && Same(f[i], static_cast<float>(expected)));
             if (!QVAudioPCMInfoIsFloat(info))
                 Require(d[i] >= -1.0 && d[i] < 1.0);
