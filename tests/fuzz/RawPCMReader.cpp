@@ -37,6 +37,13 @@ bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (st
 
 bool Same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
 
+// A value read into a float: one too large for a float is silence too.
+float AsFloatRead(double value)
+{
+    float const f = static_cast<float>(value);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
 // The value a raw sample encodes, worked out byte by byte.
 double Decoded(unsigned char const* bytes, QVAudioPCMInfo info)
 {
@@ -106,7 +113,10 @@ void Convert(QVSampleRawPCMData const& raw, unsigned int firstFrame)
             // A NaN or an infinity read from a file is silence to the mix.
             if (!std::isfinite(expected))
                 expected = 0.0;
-            Require(Same(d[i], expected) && Same(f[i], static_cast<float>(expected)));
+            // A value too large for a float is silence in the float read too.
+            float const expectedFloat =
+                std::isfinite(static_cast<float>(expected)) ? static_cast<float>(expected) : 0.0f;
+            Require(Same(d[i], expected) && Same(f[i], expectedFloat));
             if (!QVAudioPCMInfoIsFloat(info))
                 Require(d[i] >= -1.0 && d[i] < 1.0);
         }
@@ -126,7 +136,7 @@ void Convert(QVSampleRawPCMData const& raw, unsigned int firstFrame)
     unsigned int channel = channels - 1;
     Require(QVSig::CopyCastInterleavePCMData(placed.data(), bytes, info, channel, channels, frames));
     for (unsigned int i = 0; i < frames; ++i)
-        Require(Same(placed[static_cast<size_t>(i) * channels + channel], static_cast<float>(interleaved[i])));
+        Require(Same(placed[static_cast<size_t>(i) * channels + channel], AsFloatRead(interleaved[i])));
 
     // Into a sample buffer, from a first frame to the end.
     QXSampleBuffer<float> buffer;
