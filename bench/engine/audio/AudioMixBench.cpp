@@ -19,26 +19,17 @@
 // duration (the share of the block budget one core spends).
 // Run: bench_engine_AudioMixBench [--benchmark_filter=...]
 
-#include "foundation/system/AKIdlingCenter.h"
+#include "bench/engine/support/EngineBenchFixtures.h"
 #include "engine/audio/QVAudioSource.h"
 #include "engine/documents/QVDocument.h"
-#include "engine/environment/QVLibEnv.h"
-#include "engine/objects/QVObjectSequence.h"
-#include "engine/tracks/QVObjectTrack.h"
-#include "engine/preferences/QVPrefs.h"
-#include "audio/providers/QVProviderMgr.h"
-#include "engine/tracks/QVTrackZoneArray.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "foundation/system/AKIdlingCenter.h"
 
-#include <benchmark/benchmark.h>
-#include <sndfile.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,65 +37,16 @@ namespace {
 constexpr unsigned int kChannels = 2;
 constexpr unsigned long long kBlockFrames = 512;
 constexpr double kRate = 48000.0;
-constexpr double kSoundSeconds = 10.0;
-
-struct Engine {
-    Engine()
-    {
-        QVLibEnv::Initialize(false);
-        // Players loop over their whole sequence, so they play for the whole run.
-        QVPrefs::sShared.SetSequenceFullSeqInLoopMode(true);
-    }
-    ~Engine() { QVLibEnv::Terminate(); }
-};
-
-Engine& SharedEngine()
-{
-    static Engine sEngine;
-    return sEngine;
-}
-
-// A registered, loaded stereo sine sound at that rate, of 32-bit floats or
-// of 16-bit integers.
-QVProvider* SoundAt(int rate, bool integers)
-{
-    static std::vector<std::pair<int, QVProvider*>> sSounds;
-    int const key = integers ? -rate : rate;
-    for (auto const& entry : sSounds)
-        if (entry.first == key)
-            return entry.second;
-    std::string const path = "/tmp/orvel-mixbench-" + std::to_string(getpid()) + "-" + std::to_string(key) + ".wav";
-    SF_INFO info = {};
-    info.channels = kChannels;
-    info.samplerate = rate;
-    info.format = SF_FORMAT_WAV | (integers ? SF_FORMAT_PCM_16 : SF_FORMAT_FLOAT);
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr)
-        return nullptr;
-    auto const frames = static_cast<unsigned long long>(kSoundSeconds * rate);
-    std::vector<float> samples(frames * kChannels);
-    for (unsigned long long f = 0; f < frames; ++f)
-        for (unsigned int c = 0; c < kChannels; ++c)
-            samples[f * kChannels + c] = static_cast<float>(0.01 * std::sin(2.0 * M_PI * 440.0 * f / rate + c));
-    sf_writef_float(file, samples.data(), static_cast<sf_count_t>(frames));
-    sf_close(file);
-    QVProvider* const sound = QVProviderMgr::sShared.RegisterProvider(AKFilePath(path.c_str()));
-    if (sound == nullptr || sound->LoadSoundSync() != 0)
-        return nullptr;
-    std::remove(path.c_str());
-    sSounds.push_back({key, sound});
-    return sound;
-}
 
 void MixScene(benchmark::State& state)
 {
-    SharedEngine();
+    StartEngineForBench();
     auto const sequences = static_cast<unsigned int>(state.range(0));
     auto const players = static_cast<unsigned int>(state.range(1));
     auto const tracks = static_cast<unsigned int>(state.range(2));
     int const mode = static_cast<int>(state.range(3));
     double const speed = mode == 2 ? 0.9 : 1.0;
-    QVProvider* const sound = SoundAt(mode == 1 ? 44100 : 48000, mode == 3);
+    QVProvider* const sound = EngineBenchSound(mode == 1 ? 44100 : 48000, mode == 3, 0.01);
     if (sound == nullptr) {
         state.SkipWithError("no sound");
         return;
@@ -116,14 +58,7 @@ void MixScene(benchmark::State& state)
     for (unsigned int s = 0; s < sequences; ++s) {
         QVObjectTrackArray list;
         for (unsigned int t = 0; t < tracks; ++t) {
-            QVObjectTrack* const track = AKNew<QVObjectTrack>("%s", "");
-            QVTrackZoneArray zones;
-            QVTrackZone zone = QVTrackZone::MakeSafe(sound->GetID(), 0.0, kSoundSeconds, 1.0);
-            zone.SetProvider(sound);
-            zones.Push(zone);
-            zones.UpdateZonesLocalTime(nullptr, nullptr, kQVTrackZoneFadeDurationDefault);
-            track->InitWithTrackZones(zones);
-            list.Push(track);
+            list.Push(NewOneZoneBenchTrack(sound));
         }
         QVObjectSequence* sequence = nullptr;
         handler->DoEasyNewSequenceWithNewTracks(&sequence, AKString("Seq"), &list);
@@ -154,7 +89,6 @@ void MixScene(benchmark::State& state)
         benchmark::DoNotOptimize(source->GetNextAudioBlock(0));
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(times.begin(), times.end());
     double total = 0.0;
     for (double t : times)
         total += t;
@@ -163,8 +97,7 @@ void MixScene(benchmark::State& state)
     state.counters["rtf"] = mean > 0.0 ? blockSeconds / mean : 0.0;
     state.counters["ptracks_per_s"] = benchmark::Counter(static_cast<double>(sequences * players * tracks),
                                                          benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["p99_us"] = times.empty() ? 0.0 : times[times.size() * 99 / 100] * 1e6;
-    state.counters["max_us"] = times.empty() ? 0.0 : times.back() * 1e6;
+    SetBlockTimeCounters(state, std::move(times));
     state.counters["load"] = mean / blockSeconds;
     document->Delete();
     AKIdlingCenter::sShared.DoGlobalIdling();
@@ -193,55 +126,26 @@ void SumLoop(benchmark::State& state)
 }
 
 // Prints the usual table, then the ratios of the header.
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public BenchRowTimesReporter
 {
 public:
-    void ReportRuns(std::vector<Run> const& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (Run const& run : runs) {
-            if (run.error_occurred || run.iterations == 0)
-                continue;
-            // Single runs, or the median of repetitions.
-            if (run.run_type == Run::RT_Iteration ? run.repetitions <= 1 : run.aggregate_name == "median")
-                mRuns.push_back(
-                    {run.run_name.function_name + "/" + run.run_name.args, run.GetAdjustedCPUTime(), run.time_unit});
-        }
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
         std::printf("\nscene CPU time / summing loop CPU time, and CPU time / block duration:\n");
-        for (Entry const& entry : mRuns) {
+        for (Row const& row : Rows()) {
             unsigned int s = 0, p = 0, t = 0, mode = 0;
-            if (std::sscanf(entry.name.c_str(), "MixScene/seq:%u/players:%u/tracks:%u/resampled:%u", &s, &p, &t,
-                            &mode) != 4)
+            if (std::sscanf(row.name.c_str(), "MixScene/seq:%u/players:%u/tracks:%u/resampled:%u", &s, &p, &t, &mode) !=
+                4)
                 continue;
-            double const seconds = entry.time / benchmark::GetTimeUnitMultiplier(entry.unit);
-            std::printf("  %-50s %5u player-tracks  budget %.4f", entry.name.c_str(), s * p * t,
-                        seconds / (kBlockFrames / kRate));
-            Entry const* const sum = Find("SumLoop/" + std::to_string(s * p * t));
-            if ((mode == 0 || mode == 3) && sum != nullptr && sum->time > 0.0)
-                std::printf("  x_sum %.2f", seconds / (sum->time / benchmark::GetTimeUnitMultiplier(sum->unit)));
+            std::printf("  %-50s %5u player-tracks  budget %.4f", row.name.c_str(), s * p * t,
+                        row.seconds / (kBlockFrames / kRate));
+            Row const* const sum = Find("SumLoop/" + std::to_string(s * p * t));
+            if ((mode == 0 || mode == 3) && sum != nullptr && sum->seconds > 0.0)
+                std::printf("  x_sum %.2f", row.seconds / sum->seconds);
             std::printf("\n");
         }
     }
-
-private:
-    struct Entry {
-        std::string name;
-        double time;
-        benchmark::TimeUnit unit;
-    };
-    Entry const* Find(std::string const& name) const
-    {
-        for (Entry const& entry : mRuns)
-            if (entry.name == name)
-                return &entry;
-        return nullptr;
-    }
-    std::vector<Entry> mRuns;
 };
 
 }  // namespace

@@ -9,58 +9,14 @@
 //       ratio_12000_1000   us_at_12000 / us_at_1000 (the growth of an edit)
 // Run: bench_engine_ZoneAppendBench [--benchmark_filter=...]
 
-#include "engine/environment/QVLibEnv.h"
-#include "audio/providers/QVProviderMgr.h"
-#include "engine/tracks/QVObjectTrack.h"
-#include "engine/tracks/QVTrackZoneArray.h"
+#include "bench/engine/support/EngineBenchFixtures.h"
 
 #include <benchmark/benchmark.h>
-#include <sndfile.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <ctime>
-#include <string>
 #include <vector>
 
 namespace {
-
-struct Engine {
-    Engine() { QVLibEnv::Initialize(false); }
-    ~Engine() { QVLibEnv::Terminate(); }
-};
-
-Engine& SharedEngine()
-{
-    static Engine sEngine;
-    return sEngine;
-}
-
-// A registered, loaded second of stereo silence: the zones link to it as
-// a person's zones link to their sounds.
-QVProvider* Sound()
-{
-    static QVProvider* sSound = nullptr;
-    if (sSound != nullptr)
-        return sSound;
-    std::string const path = "/tmp/orvel-appendbench-" + std::to_string(getpid()) + ".wav";
-    SF_INFO info = {};
-    info.channels = 2;
-    info.samplerate = 48000;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr)
-        return nullptr;
-    std::vector<float> samples(2 * 48000, 0.0f);
-    sf_writef_float(file, samples.data(), 48000);
-    sf_close(file);
-    QVProvider* const sound = QVProviderMgr::sShared.RegisterProvider(AKFilePath(path.c_str()));
-    if (sound == nullptr || sound->LoadSoundSync() != 0)
-        return nullptr;
-    std::remove(path.c_str());
-    sSound = sound;
-    return sound;
-}
 
 // This thread's processor time (s): the machine's other work does not count.
 double ThreadSeconds()
@@ -83,9 +39,10 @@ double MeanEndingAt(std::vector<double> const& times, unsigned int count)
 
 void Append(benchmark::State& state)
 {
-    SharedEngine();
+    StartEngineForBench();
     auto const count = static_cast<unsigned int>(state.range(0));
-    QVProvider* const sound = Sound();
+    // Silence: the zones link to a loaded sound as a person's zones do.
+    QVProvider* const sound = EngineBenchSound(48000, false, 0.0);
     if (sound == nullptr) {
         state.SkipWithError("no sound");
         return;
