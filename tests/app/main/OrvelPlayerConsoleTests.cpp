@@ -22,32 +22,7 @@ constexpr char kPreferences[] = "Orvel-Player Preferences";
 constexpr char kConsole[] = "Orvel-Player Console";
 
 class OrvelPlayerConsole : public ProgramSequenceSession
-{
-protected:
-    bool WaitForWindowShown(std::string const& title, bool shown)
-    {
-        Window found = 0;
-        return WaitNudging([&] { return FindWindow(title, &found) == shown; }, 30s);
-    }
-
-    // The component of that kind whose first text starts with `text` (a
-    // ticked toggle's with "[x] " before it; a switch taken at the next
-    // start ends in " *"); waited for.
-    bool FindShown(char const* kind, std::string const& text, ComponentLine* found)
-    {
-        return WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* line = FindComponent(components, kind, [&](ComponentLine const& c) {
-                    return c.rect.width > 0 && (c.Text().rfind(text, 0) == 0 || c.Text().rfind("[x] " + text, 0) == 0);
-                });
-                if (line != nullptr)
-                    *found = *line;
-                return line != nullptr;
-            },
-            30s);
-    }
-};
+{};
 
 TEST_F(OrvelPlayerConsole, TheConsoleSwitchedOnShowsAfterARestartAndShowConsoleShowsItAgainOnceHidden)
 {
@@ -59,25 +34,7 @@ TEST_F(OrvelPlayerConsole, TheConsoleSwitchedOnShowsAfterARestartAndShowConsoleS
     EXPECT_FALSE(FindWindow(kConsole, &window)) << "a console shows before it was switched on";
 
     // "Enable Application Console" ticked on "Advanced", taken with "Ok".
-    TypeKeys("ctrl+comma");
-    ASSERT_TRUE(WaitForWindowShown(kPreferences, true)) << ProgramHarness::Tail(mOutput);
-    ComponentLine line;
-    bool ticked = false;
-    for (int attempt = 0; attempt < 3 && !ticked; ++attempt) {
-        ASSERT_TRUE(FindShown("TabBarButton", "Advanced", &line)) << ComponentsText();
-        ClickOn(line);
-        if (!FindShown("ToggleButton", "Enable Application Console", &line))
-            continue;
-        if (line.Text().rfind("[x] ", 0) != 0)
-            ClickOn(line);
-        ticked = WaitNudging(
-            [&] { return FindShown("ToggleButton", "Enable Application Console", &line) && line.Text()[0] == '['; },
-            5s);
-    }
-    ASSERT_TRUE(ticked) << "the console switch could not be ticked:\n" << ComponentsText();
-    ASSERT_TRUE(FindShown("TextButton", "Ok", &line)) << ComponentsText();
-    ClickOn(line);
-    ASSERT_TRUE(WaitForWindowShown(kPreferences, false)) << ComponentsText();
+    ASSERT_TRUE(TickConsoleSwitchWithOk());
     EXPECT_FALSE(FindWindow(kConsole, &window)) << "the console shows before the restart";
 
     // Restarted on the same home: the console shows.
@@ -114,6 +71,7 @@ TEST_F(OrvelPlayerConsole, TheConsoleSwitchedOnShowsAfterARestartAndShowConsoleS
     ASSERT_TRUE(hidden) << "Escape did not hide the console";
     ASSERT_TRUE(WaitForWindowShown(kTitle, true));
     ASSERT_TRUE(FindWindow(kTitle, &mWindow));
+    ComponentLine line;
     bool chosen = false;
     for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
         ASSERT_TRUE(WaitNudging(
@@ -160,16 +118,16 @@ TEST_F(OrvelPlayerConsole, InThePreferencesSpaceTogglesTheFocusedSwitchAndReturn
     ASSERT_TRUE(FindWindow(kPreferences, &preferences));
     auto const ticked = [&](bool on) {
         ComponentLine line;
-        return FindShown("ToggleButton", "Enable Application Console", &line) &&
+        return FindShownStartingWith("ToggleButton", "Enable Application Console", &line) &&
                (line.Text().rfind("[x] ", 0) == 0) == on;
     };
     // A click ticks the switch and gives it the keys.
     ComponentLine line;
     bool clicked = false;
     for (int attempt = 0; attempt < 3 && !clicked; ++attempt) {
-        ASSERT_TRUE(FindShown("TabBarButton", "Advanced", &line)) << ComponentsText();
+        ASSERT_TRUE(FindShownStartingWith("TabBarButton", "Advanced", &line)) << ComponentsText();
         ClickOn(line);
-        if (!FindShown("ToggleButton", "Enable Application Console", &line))
+        if (!FindShownStartingWith("ToggleButton", "Enable Application Console", &line))
             continue;
         ClickOn(line);
         clicked = WaitNudging([&] { return ticked(true); }, 5s);
@@ -185,7 +143,7 @@ TEST_F(OrvelPlayerConsole, InThePreferencesSpaceTogglesTheFocusedSwitchAndReturn
     ASSERT_TRUE(WaitForWindowShown(kPreferences, false)) << "Return did not press Ok:\n" << ComponentsText();
     TypeKeys("ctrl+comma");
     ASSERT_TRUE(WaitForWindowShown(kPreferences, true)) << ProgramHarness::Tail(mOutput);
-    ASSERT_TRUE(FindShown("TabBarButton", "Advanced", &line)) << ComponentsText();
+    ASSERT_TRUE(FindShownStartingWith("TabBarButton", "Advanced", &line)) << ComponentsText();
     ClickOn(line);
     EXPECT_TRUE(WaitNudging([&] { return ticked(true); }, 10s)) << "the switch was not taken:\n" << ComponentsText();
     ASSERT_TRUE(FindWindow(kPreferences, &preferences));

@@ -41,12 +41,6 @@ protected:
         Launch(mDocument, kTitle);
     }
 
-    bool WaitForWindowShown(std::string const& title, bool shown)
-    {
-        Window found = 0;
-        return WaitNudging([&] { return FindWindow(title, &found) == shown; }, 30s);
-    }
-
     // Keys as a keyboard sends them: to the window that has the focus.
     void PressKeys(std::string const& keys) { XDoTool("key --clearmodifiers " + keys); }
 

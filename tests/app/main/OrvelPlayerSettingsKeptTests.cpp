@@ -8,46 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using ProgramSessionDumps::ComponentLine;
-using ProgramSessionDumps::FindComponent;
-
-constexpr char kPreferences[] = "Orvel-Player Preferences";
 
 class OrvelPlayerSettingsKept : public ProgramSequenceSession
 {
 protected:
-    bool WaitForWindowShown(std::string const& title, bool shown)
-    {
-        Window found = 0;
-        return WaitNudging([&] { return FindWindow(title, &found) == shown; }, 30s);
-    }
-
-    // The component of that kind whose first text starts with `text` (a
-    // ticked toggle's with "[x] " before it); waited for.
-    bool FindShown(char const* kind, std::string const& text, ComponentLine* found)
-    {
-        return WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* line = FindComponent(components, kind, [&](ComponentLine const& c) {
-                    return c.rect.width > 0 && (c.Text().rfind(text, 0) == 0 || c.Text().rfind("[x] " + text, 0) == 0);
-                });
-                if (line != nullptr)
-                    *found = *line;
-                return line != nullptr;
-            },
-            30s);
-    }
-
     // The boolean the preferences file gives the key, "" when it has none.
     static std::string SavedBoolean(std::string const& text, std::string const& key)
     {
@@ -73,25 +43,7 @@ TEST_F(OrvelPlayerSettingsKept, APreferenceTakenWithOkAndTheRecentDocumentSurviv
         << ProgramHarness::ReadText(preferences);
 
     // "Enable Application Console" ticked on "Advanced", taken with "Ok".
-    TypeKeys("ctrl+comma");
-    ASSERT_TRUE(WaitForWindowShown(kPreferences, true)) << ProgramHarness::Tail(mOutput);
-    ComponentLine line;
-    bool ticked = false;
-    for (int attempt = 0; attempt < 3 && !ticked; ++attempt) {
-        ASSERT_TRUE(FindShown("TabBarButton", "Advanced", &line)) << ComponentsText();
-        ClickOn(line);
-        if (!FindShown("ToggleButton", "Enable Application Console", &line))
-            continue;
-        if (line.Text().rfind("[x] ", 0) != 0)
-            ClickOn(line);
-        ticked = WaitNudging(
-            [&] { return FindShown("ToggleButton", "Enable Application Console", &line) && line.Text()[0] == '['; },
-            5s);
-    }
-    ASSERT_TRUE(ticked) << "the console switch could not be ticked:\n" << ComponentsText();
-    ASSERT_TRUE(FindShown("TextButton", "Ok", &line)) << ComponentsText();
-    ClickOn(line);
-    ASSERT_TRUE(WaitForWindowShown(kPreferences, false)) << ComponentsText();
+    ASSERT_TRUE(TickConsoleSwitchWithOk());
 
     // Killed at once: what is on disk is all there is.
     mProgram.Kill();

@@ -515,6 +515,67 @@ protected:
         return false;
     }
 
+    // Waits until a window of that title is shown, or until none is.
+    bool WaitForWindowShown(std::string const& title, bool shown)
+    {
+        Window found = 0;
+        return WaitNudging([&] { return FindWindow(title, &found) == shown; }, std::chrono::seconds(30));
+    }
+
+    // The component of that kind whose first text starts with `text` (a
+    // ticked toggle's with "[x] " before it; a switch taken at the next
+    // start ends in " *"); waited for.
+    bool FindShownStartingWith(char const* kind, std::string const& text, ComponentLine* found)
+    {
+        return WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* line =
+                    ProgramSessionDumps::FindComponent(components, kind, [&](ComponentLine const& c) {
+                        return c.rect.width > 0 &&
+                               (c.Text().rfind(text, 0) == 0 || c.Text().rfind("[x] " + text, 0) == 0);
+                    });
+                if (line != nullptr)
+                    *found = *line;
+                return line != nullptr;
+            },
+            std::chrono::seconds(30));
+    }
+
+    // "Enable Application Console" ticked on the preferences' "Advanced"
+    // page and taken with "Ok", as a person does it; false (the components
+    // in the failure) when a step did not happen.
+    ::testing::AssertionResult TickConsoleSwitchWithOk()
+    {
+        using namespace std::chrono_literals;
+        char const* const preferences = "Orvel-Player Preferences";
+        char const* const console = "Enable Application Console";
+        TypeKeys("ctrl+comma");
+        if (!WaitForWindowShown(preferences, true))
+            return ::testing::AssertionFailure() << "no preferences window: " << ProgramHarness::Tail(mOutput);
+        ComponentLine line;
+        bool ticked = false;
+        for (int attempt = 0; attempt < 3 && !ticked; ++attempt) {
+            if (!FindShownStartingWith("TabBarButton", "Advanced", &line))
+                return ::testing::AssertionFailure() << "no Advanced page:\n" << ComponentsText();
+            ClickOn(line);
+            if (!FindShownStartingWith("ToggleButton", console, &line))
+                continue;
+            if (line.Text().rfind("[x] ", 0) != 0)
+                ClickOn(line);
+            ticked = WaitNudging(
+                [&] { return FindShownStartingWith("ToggleButton", console, &line) && line.Text()[0] == '['; }, 5s);
+        }
+        if (!ticked)
+            return ::testing::AssertionFailure() << "the console switch could not be ticked:\n" << ComponentsText();
+        if (!FindShownStartingWith("TextButton", "Ok", &line))
+            return ::testing::AssertionFailure() << "no Ok:\n" << ComponentsText();
+        ClickOn(line);
+        if (!WaitForWindowShown(preferences, false))
+            return ::testing::AssertionFailure() << "Ok did not close the preferences:\n" << ComponentsText();
+        return ::testing::AssertionSuccess();
+    }
+
     // Waits for the condition after input. The toolkit reads the events of
     // its X connection when new data comes in on it: an event that came in
     // while it was reading a reply can wait for the next one, and on a
