@@ -5,10 +5,10 @@
 //
 // A drop that holds no sound file (a text file and a document) makes
 // nothing and the console says which files were refused and why; two sound
-// files dropped next on the same place make a sequence each, named after
-// its sound and as long as it; a drop of a sound and a text file uses the
-// sound and names the text file. Ctrl+S saves, and the saved document holds
-// exactly those sequences.
+// files dropped next on the same place (one with blanks and a "#" in its
+// name) make a sequence each, named after its sound and as long as it; a
+// drop of a sound and a text file uses the sound and names the text file.
+// Ctrl+S saves, and the saved document holds exactly those sequences.
 //
 // On a locked layer (Ctrl+L) dropped sound files make nothing; once it is
 // unlocked, a sound dropped again makes its sequence.
@@ -144,7 +144,7 @@ protected:
 TEST_F(OrvelPlayerFileDrop, SoundsDroppedAfterARefusedDropMakeTheirSequencesAndEachRefusalNamesItsFiles)
 {
     SaveFixtureDocument();
-    fs::path const alpha = WriteWav("Alpha.wav", 1.5);
+    fs::path const alpha = WriteWav("Alpha take #1.wav", 1.5);
     fs::path const beta = WriteWav("Beta.wav", 0.5);
     fs::path const gamma = WriteWav("Gamma.wav", 0.25);
     fs::path const notes = WriteText("notes.txt");
@@ -182,10 +182,15 @@ TEST_F(OrvelPlayerFileDrop, SoundsDroppedAfterARefusedDropMakeTheirSequencesAndE
     EXPECT_EQ(mixed.find("Other"), std::string::npos) << mixed;
 
     AKDictionary file;
-    ASSERT_TRUE(SaveAndRead([](AKDictionary const&) { return true; }, &file)) << ProgramHarness::Tail(mOutput);
+    // The file on disk holds the last sequence made once the save is done.
+    ASSERT_TRUE(SaveAndRead(
+        [](AKDictionary const& saved) { return ProgramSessionFiles::FindSavedObject(saved, "Gamma") != nullptr; },
+        &file))
+        << ProgramHarness::Tail(mOutput);
     SaveSnapshot("drop-sounds.png");
     std::map<std::string, SavedSequence> const saved = SavedSequences(mDocument);
-    std::map<std::string, double> const expected = {{"Strings", 1.0}, {"Alpha", 1.5}, {"Beta", 0.5}, {"Gamma", 0.25}};
+    std::map<std::string, double> const expected = {
+        {"Strings", 1.0}, {"Alpha take #1", 1.5}, {"Beta", 0.5}, {"Gamma", 0.25}};
     ASSERT_EQ(saved.size(), expected.size());
     for (auto const& [name, seconds] : expected) {
         auto const found = saved.find(name);
@@ -228,7 +233,10 @@ TEST_F(OrvelPlayerFileDrop, SoundsDroppedOnALockedLayerMakeNothingUntilItIsUnloc
         << PanelsText() << ProgramHarness::Tail(mOutput);
 
     AKDictionary file;
-    ASSERT_TRUE(SaveAndRead([](AKDictionary const&) { return true; }, &file)) << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(SaveAndRead(
+        [](AKDictionary const& saved) { return ProgramSessionFiles::FindSavedObject(saved, "Beta") != nullptr; },
+        &file))
+        << ProgramHarness::Tail(mOutput);
     std::map<std::string, SavedSequence> const saved = SavedSequences(mDocument);
     EXPECT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved.count("Strings"), 1u);
