@@ -28,26 +28,41 @@ bool JCFilterAndConvertDirPaths(AKFilePathArray* out, juce::StringArray const& p
     return out->Count() > 0;
 }
 
-bool JCFilterAndConvertFilePaths(AKFilePathArray* out, juce::StringArray const& paths, AKStringArray const& extensions)
+bool JCFilterAndConvertFilePaths(AKFilePathArray* out, juce::StringArray const& paths, AKStringArray const& extensions,
+                                 juce::StringArray* refused)
 {
+    if (refused != nullptr)
+        refused->clear();
     if (out == nullptr)
         return false;
     out->Clear();
-    if (extensions.Count() == 0)
-        return false;
     out->Reserve(static_cast<unsigned int>(paths.size()));
     for (juce::String const& path : paths) {
         juce::File const file = DroppedFile(path);
-        if (file == juce::File() || file.isDirectory())
-            continue;
-        AKFilePath const converted = JC2AKFilePath(file, false);
-        if (converted.HasExtension(extensions))
-            out->Push(converted);
+        bool kept = false;
+        if (extensions.Count() > 0 && file != juce::File() && !file.isDirectory()) {
+            AKFilePath const converted = JC2AKFilePath(file, false);
+            kept = converted.HasExtension(extensions);
+            if (kept)
+                out->Push(converted);
+        }
+        if (!kept && refused != nullptr)
+            refused->add(path);
     }
     return out->Count() > 0;
 }
 
+bool JCFilterAndConvertSoundFilePaths(AKFilePathArray* out, juce::StringArray const& paths, juce::StringArray* refused)
+{
+    return JCFilterAndConvertFilePaths(out, paths, QVSoundFileReader::GetRecognizedFileExtensions(), refused);
+}
+
+bool JCFilterAndConvertFilePaths(AKFilePathArray* out, juce::StringArray const& paths, AKStringArray const& extensions)
+{
+    return JCFilterAndConvertFilePaths(out, paths, extensions, nullptr);
+}
+
 bool JCFilterAndConvertSoundFilePaths(AKFilePathArray* out, juce::StringArray const& paths)
 {
-    return JCFilterAndConvertFilePaths(out, paths, QVSoundFileReader::GetRecognizedFileExtensions());
+    return JCFilterAndConvertSoundFilePaths(out, paths, nullptr);
 }

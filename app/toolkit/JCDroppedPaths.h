@@ -13,7 +13,11 @@
 // Keeps the existing folders, in directory syntax.
 bool JCFilterAndConvertDirPaths(AKFilePathArray* out, juce::StringArray const& paths);
 // Keeps what is not an existing folder and has one of the extensions
-// (letter case ignored); an empty list keeps nothing.
+// (letter case ignored); an empty list keeps nothing. With `refused`, the
+// paths not kept go there, as they came.
+bool JCFilterAndConvertFilePaths(AKFilePathArray* out, juce::StringArray const& paths, AKStringArray const& extensions,
+                                 juce::StringArray* refused);
 bool JCFilterAndConvertFilePaths(AKFilePathArray* out, juce::StringArray const& paths, AKStringArray const& extensions);
 // The same with the sound-file extensions the engine reads.
+bool JCFilterAndConvertSoundFilePaths(AKFilePathArray* out, juce::StringArray const& paths, juce::StringArray* refused);
 bool JCFilterAndConvertSoundFilePaths(AKFilePathArray* out, juce::StringArray const& paths);

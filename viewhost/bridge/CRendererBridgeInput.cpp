@@ -1,6 +1,7 @@
 #include "viewhost/bridge/CRendererBridgeInput.h"
 
 #include "app/toolkit/JCDroppedPaths.h"
+#include "foundation/system/AKLog.h"
 #include "foundation/system/AKSys.h"
 #include "widgets/services/LWidgetServices.h"
 
@@ -215,27 +216,47 @@ void CRendererBridgeInput::DoWheel(double dx, double dy, bool toolkitReversed, b
                           ConvertPosition(x, y), Now());
 }
 
+std::string CRendererBridgeRefusedFilesLine(juce::StringArray const& refused)
+{
+    juce::String line = "# DROP: Not a sound file the player reads, not used:";
+    int const shown = std::min(refused.size(), kCRendererBridgeRefusedNamesShown);
+    for (int i = 0; i < shown; ++i) {
+        juce::String const& path = refused[i];
+        juce::String const name = juce::File::isAbsolutePath(path) ? juce::File(path).getFileName() : path;
+        line << (i == 0 ? " \"" : ", \"") << name << "\"";
+    }
+    if (refused.size() > shown)
+        line << " and " << juce::String(refused.size() - shown) << " more";
+    line << ".\n";
+    return line.toStdString();
+}
+
 bool CRendererBridgeInput::IsInterestedInFileDrag(juce::StringArray const& files)
 {
-    if (fFileDragAccepted)
+    if (files.isEmpty())
+        return false;
+    if (fFileDragAccepted && files == fFileDragFiles)
         return true;
-    fFileDragAccepted = JCFilterAndConvertSoundFilePaths(&fFileDragPaths, files);
-    if (!fFileDragAccepted)
-        fFileDragPaths.Clear();
-    return fFileDragAccepted;
+    if (fFileDragAccepted)
+        FileDragExit();
+    fFileDragAccepted = true;
+    fFileDragFiles = files;
+    JCFilterAndConvertSoundFilePaths(&fFileDragPaths, files, &fFileDragRefused);
+    return true;
 }
 
 void CRendererBridgeInput::FileDragEnter(double x, double y)
 {
-    if (!fFileDragAccepted)
+    if (!fFileDragAccepted || fFileDragStarted)
         return;
     fFileDragPosition = ConvertPosition(x, y);
-    fTarget->StartDragFilesFromSystem(fFileDragPaths, fFileDragPosition);
+    fFileDragStarted =
+        fFileDragPaths.Count() > 0 && fTarget->StartDragFilesFromSystem(fFileDragPaths, fFileDragPosition);
 }
 
 void CRendererBridgeInput::FileDragMove(double x, double y)
 {
-    if (!fFileDragAccepted)
+    if (!fFileDragStarted)
         return;
     AGPoint const p = ConvertPosition(x, y);
     if (p == fFileDragPosition)
@@ -246,11 +267,11 @@ void CRendererBridgeInput::FileDragMove(double x, double y)
 
 void CRendererBridgeInput::FileDragExit()
 {
-    if (!fFileDragAccepted)
-        return;
-    // Ends the drag outside every target.
-    fFileDragPosition = AGPoint{-1.0, -1.0};
-    fTarget->DoTouchEvent(kLTouchUp, 1, CurrentModifiers(), fFileDragPosition, Now());
+    if (fFileDragStarted) {
+        // Ends the drag outside every target.
+        fFileDragPosition = AGPoint{-1.0, -1.0};
+        fTarget->DoTouchEvent(kLTouchUp, 1, CurrentModifiers(), fFileDragPosition, Now());
+    }
     EndFileDrag();
 }
 
@@ -258,14 +279,21 @@ void CRendererBridgeInput::FilesDropped(double x, double y)
 {
     if (!fFileDragAccepted)
         return;
-    fFileDragPosition = ConvertPosition(x, y);
-    fTarget->DoTouchEvent(kLTouchUp, 1, CurrentModifiers(), fFileDragPosition, Now());
+    if (fFileDragStarted) {
+        fFileDragPosition = ConvertPosition(x, y);
+        fTarget->DoTouchEvent(kLTouchUp, 1, CurrentModifiers(), fFileDragPosition, Now());
+    }
+    if (!fFileDragRefused.isEmpty())
+        AKLog("%s", CRendererBridgeRefusedFilesLine(fFileDragRefused).c_str());
     EndFileDrag();
 }
 
 void CRendererBridgeInput::EndFileDrag()
 {
     fFileDragAccepted = false;
+    fFileDragStarted = false;
+    fFileDragFiles.clear();
     fFileDragPaths.Clear();
+    fFileDragRefused.clear();
     fFileDragPosition = kAGNullPoint;
 }

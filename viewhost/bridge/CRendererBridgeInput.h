@@ -7,7 +7,7 @@
 // toolkit key codes and modifier flags into the widget layer's key codes
 // and modifiers, counts near clicks, keeps
 // the keys held down until the toolkit reports them up, orients the wheel
-// and accepts only drags of sound files from the system. The target is the
+// and takes the files dragged in from the system. The target is the
 // renderer seen through the bridge, which brackets each call with its
 // OpenGL context; the clock is injectable (seconds).
 //
@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <limits>
+#include <string>
 
 // Near clicks: within 12 units both ways and 0.6 s of the last press.
 constexpr double kCRendererBridgeNearClickDistance = 12.0;
@@ -67,6 +68,11 @@ LKeyCode CRendererBridgeConvertKeyCode(int toolkitKeyCode);
 // max(5, round(1000 / fps)); a rate of 0 (possible from a preferences file)
 // gives 5 ms.
 int CRendererBridgeFrameIntervalMs(unsigned int framesPerSecond);
+
+// The log line of the files a drop did not use: their names (the first
+// kCRendererBridgeRefusedNamesShown of them, then how many more) and why.
+constexpr int kCRendererBridgeRefusedNamesShown = 8;
+std::string CRendererBridgeRefusedFilesLine(juce::StringArray const& refused);
 
 class CRendererBridgeInput
 {
@@ -115,6 +121,13 @@ public:
 
     // --- Files dragged in from the system ---
 
+    // Every drag of files is taken, whatever it holds: the toolkit keeps a
+    // view that once said no as "no target" for the drags that follow, and
+    // would ignore the next sound files dropped on it. Each drag is judged
+    // on its own files: its sound files make the view's drag, and on the
+    // drop the other files are named in one log line saying why they were
+    // not used. A drag asked about while another seems under way (one whose
+    // end the toolkit never told) ends that one outside every target first.
     bool IsInterestedInFileDrag(juce::StringArray const& files);
     void FileDragEnter(double x, double y);
     void FileDragMove(double x, double y);
@@ -122,6 +135,7 @@ public:
     void FilesDropped(double x, double y);
     bool IsFileDragAccepted() const { return fFileDragAccepted; }
     AKFilePathArray const& GetAcceptedPaths() const { return fFileDragPaths; }
+    juce::StringArray const& GetRefusedFiles() const { return fFileDragRefused; }
 
 private:
     struct HeldKey {
@@ -155,7 +169,12 @@ private:
     double fStampOffset = 0.0;
     bool fHasStampOffset = false;
 
+    // A drag of files is under way over the view; the view's own drag of
+    // its sound files has started.
     bool fFileDragAccepted = false;
+    bool fFileDragStarted = false;
     AGPoint fFileDragPosition = kAGNullPoint;
+    juce::StringArray fFileDragFiles;
     AKFilePathArray fFileDragPaths;
+    juce::StringArray fFileDragRefused;
 };

@@ -43,8 +43,11 @@ TEST_F(JCDroppedPathsTest, ASoundTargetKeepsOnlyTheSoundFiles)
     AKFilePathArray out{AKFilePath("/stale")};
     juce::StringArray const dropped{Path("Sounds"), Path("Take.WAV"), Path("notes.txt"), Path("Folder.wav"),
                                     "relative/Take.wav"};
-    EXPECT_TRUE(JCFilterAndConvertSoundFilePaths(&out, dropped));
+    juce::StringArray refused{"stale"};
+    EXPECT_TRUE(JCFilterAndConvertSoundFilePaths(&out, dropped, &refused));
     EXPECT_EQ(Texts(out), std::vector<std::string>{Path("Take.WAV").toStdString()});
+    EXPECT_EQ(refused, (juce::StringArray{Path("Sounds"), Path("notes.txt"), Path("Folder.wav"), "relative/Take.wav"}))
+        << "every path not kept, as it came, in order";
 
     EXPECT_FALSE(JCFilterAndConvertSoundFilePaths(&out, {Path("Sounds"), Path("Folder.wav")}));
     EXPECT_EQ(out.Count(), 0u);
@@ -58,8 +61,10 @@ TEST_F(JCDroppedPathsTest, FileFiltersKeepOrderAndDuplicatesAndNeedExtensions)
     EXPECT_EQ(Texts(out), (std::vector<std::string>{Path("notes.txt").toStdString(), Path("Take.WAV").toStdString(),
                                                     Path("notes.txt").toStdString()}));
     // No extension allowed: nothing kept, even valid files.
-    EXPECT_FALSE(JCFilterAndConvertFilePaths(&out, dropped, AKStringArray()));
+    juce::StringArray refused;
+    EXPECT_FALSE(JCFilterAndConvertFilePaths(&out, dropped, AKStringArray(), &refused));
     EXPECT_EQ(out.Count(), 0u);
+    EXPECT_EQ(refused, dropped);
 }
 
 TEST_F(JCDroppedPathsTest, FolderFiltersKeepExistingFoldersInDirectorySyntax)

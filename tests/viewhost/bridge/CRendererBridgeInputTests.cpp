@@ -7,6 +7,8 @@
 
 #include "widgets/services/LWidgetServices.h"
 
+#include "tests/support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -408,25 +410,42 @@ TEST_F(CRendererBridgeInputTest, TheWheelFollowsThePreferenceAndASmoothHorizonta
     EXPECT_FALSE(std::signbit(renderer.calls[0].delta.x)) << "a zero delta is not negated";
 }
 
-TEST_F(CRendererBridgeInputTest, OnlySoundFilesMakeADragAndLeavingEndsItOutsideEveryTarget)
+TEST_F(CRendererBridgeInputTest, EveryFileDragIsTakenAndOnlyItsSoundFilesMakeTheViewsDrag)
 {
+    // No sound in it: taken (a view that said no would be skipped by the
+    // toolkit for the next drags), nothing reaches the renderer, and the
+    // drop names the files in one line.
     juce::StringArray const notes{"/tmp/notes.txt", "/tmp/picture.png"};
-    EXPECT_FALSE(input.IsInterestedInFileDrag(notes));
-    input.FileDragEnter(10, 10);
-    input.FileDragMove(20, 20);
-    input.FilesDropped(20, 20);
+    EXPECT_FALSE(input.IsInterestedInFileDrag(juce::StringArray{})) << "a drag of no file";
+    EXPECT_TRUE(input.IsInterestedInFileDrag(notes));
+    EXPECT_EQ(input.GetAcceptedPaths().Count(), 0u);
+    EXPECT_EQ(input.GetRefusedFiles(), notes);
+    {
+        LogCapture log;
+        input.FileDragEnter(10, 10);
+        input.FileDragMove(20, 20);
+        input.FilesDropped(20, 20);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"# DROP: Not a sound file the player reads, not used: "
+                                                        "\"notes.txt\", \"picture.png\".\n"});
+    }
     input.FileDragExit();
-    EXPECT_TRUE(renderer.calls.empty()) << "a refused drag makes no call";
+    EXPECT_TRUE(renderer.calls.empty()) << "a drag without sound makes no call";
+    EXPECT_FALSE(input.IsFileDragAccepted());
 
+    // Sounds among other files: the sounds make the drag; leaving ends it
+    // outside every target and says nothing.
     juce::StringArray const mixed{"/tmp/notes.txt", "/tmp/a.wav", "/tmp/b.aiff"};
     ASSERT_TRUE(input.IsInterestedInFileDrag(mixed));
     EXPECT_EQ(input.GetAcceptedPaths().Count(), 2u);
-    EXPECT_TRUE(input.IsInterestedInFileDrag(notes)) << "an accepted drag stays accepted";
+    EXPECT_EQ(input.GetRefusedFiles(), juce::StringArray{"/tmp/notes.txt"});
+    EXPECT_TRUE(input.IsInterestedInFileDrag(mixed)) << "the same drag asked again";
     renderer.modifiers = kAlt;
+    LogCapture log;
     input.FileDragEnter(10, 10);
     input.FileDragMove(10, 10);  // the same place: nothing
     input.FileDragMove(30, 40);
     input.FileDragExit();
+    EXPECT_TRUE(log.Lines().empty());
     ASSERT_EQ(renderer.calls.size(), 3u);
     EXPECT_EQ(renderer.calls[0].what, "files");
     EXPECT_EQ(renderer.calls[0].clicks, 2u);
@@ -440,12 +459,42 @@ TEST_F(CRendererBridgeInputTest, OnlySoundFilesMakeADragAndLeavingEndsItOutsideE
     EXPECT_FALSE(input.IsFileDragAccepted());
     EXPECT_EQ(input.GetAcceptedPaths().Count(), 0u);
 
-    // A drop ends the drag at the drop point.
+    // A drop ends the drag at the drop point and names the file not used.
     ASSERT_TRUE(input.IsInterestedInFileDrag(mixed));
+    input.FileDragEnter(10, 10);
     renderer.calls.clear();
     input.FilesDropped(50, 60);
     ASSERT_EQ(renderer.calls.size(), 1u);
     EXPECT_EQ(renderer.calls[0].state, kLTouchUp);
     EXPECT_EQ(renderer.calls[0].p.y, 240.0);
     EXPECT_FALSE(input.IsFileDragAccepted());
+    EXPECT_EQ(log.Lines(),
+              std::vector<std::string>{"# DROP: Not a sound file the player reads, not used: \"notes.txt\".\n"});
+
+    // Another drag asked about while one seems under way (its end never
+    // came): the old one ends outside every target, the new one is judged
+    // on its own files.
+    ASSERT_TRUE(input.IsInterestedInFileDrag(mixed));
+    input.FileDragEnter(10, 10);
+    renderer.calls.clear();
+    ASSERT_TRUE(input.IsInterestedInFileDrag(notes));
+    ASSERT_EQ(renderer.calls.size(), 1u);
+    EXPECT_EQ(renderer.calls[0].state, kLTouchUp);
+    EXPECT_EQ(renderer.calls[0].p.x, -1.0);
+    EXPECT_EQ(input.GetAcceptedPaths().Count(), 0u);
+    EXPECT_EQ(input.GetRefusedFiles(), notes);
+    input.FileDragExit();
+}
+
+TEST_F(CRendererBridgeInputTest, TheRefusalLineNamesTheFirstFilesAndCountsTheOthers)
+{
+    juce::StringArray many;
+    for (int i = 1; i <= 1000; ++i)
+        many.add("/tmp/notes " + juce::String(i) + ".txt");
+    std::string const line = CRendererBridgeRefusedFilesLine(many);
+    EXPECT_EQ(line, "# DROP: Not a sound file the player reads, not used: \"notes 1.txt\", \"notes 2.txt\", "
+                    "\"notes 3.txt\", \"notes 4.txt\", \"notes 5.txt\", \"notes 6.txt\", \"notes 7.txt\", "
+                    "\"notes 8.txt\" and 992 more.\n");
+    EXPECT_EQ(CRendererBridgeRefusedFilesLine(juce::StringArray{"/home/me/Songs/"}),
+              "# DROP: Not a sound file the player reads, not used: \"Songs\".\n");
 }

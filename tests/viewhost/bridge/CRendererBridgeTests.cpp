@@ -4,6 +4,7 @@
 
 #include "viewhost/bridge/CRendererBridge.h"
 
+#include "audio/providers/QVProviderMgr.h"
 #include "docview/drawers/CLayerControls.h"
 #include "docview/host/CRendererGauge.h"
 #include "docview/host/CRendererPanelDump.h"
@@ -11,6 +12,8 @@
 #include "engine/preferences/QVPrefs.h"
 #include "graphics/gl/AGLContext.h"
 
+#include "tests/support/LogCapture.h"
+#include "tests/support/SoundFixtures.h"
 #include "tests/viewhost/support/DocviewWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -138,10 +141,63 @@ TEST_F(CRendererBridgeTest, TheContentViewsCallsReachTheRenderer)
     EXPECT_TRUE(mBridge->DoMenuCommand(kQVCmdID_ViewLockUnlockLayer));
     EXPECT_TRUE(mBridge->IsMasterModeLocked());
 
-    // A file drag of notes only is refused.
-    EXPECT_FALSE(mBridge->isInterestedInFileDrag(juce::StringArray{"/tmp/notes.txt"}));
+    // Every file drag is taken; its files are judged on the drop.
+    EXPECT_TRUE(mBridge->isInterestedInFileDrag(juce::StringArray{"/tmp/notes.txt"}));
+    mBridge->fileDragExit(juce::StringArray{});
     EXPECT_TRUE(mBridge->isInterestedInFileDrag(juce::StringArray{"/tmp/notes.txt", "/tmp/a.wav"}));
     mBridge->fileDragExit(juce::StringArray{});
+    EXPECT_FALSE(mBridge->isInterestedInFileDrag(juce::StringArray{})) << "a drag of no file";
+}
+
+// Files dropped on the window as the toolkit's window delivers them from
+// another program: a drop holding no sound file makes nothing and says so;
+// the sounds dropped next at the same place make their sequences. (The
+// toolkit keeps a component that once refused a drag as "no target" until
+// a drag passes over another component.)
+TEST_F(CRendererBridgeTest, SoundsDroppedAfterADropOfOtherFilesMakeTheirSequences)
+{
+    SoundFixtures::TempFolder folder;
+    SoundFixtures::SoundRecipe recipe;
+    recipe.frames = 4410;
+    ASSERT_TRUE(SoundFixtures::WriteSoundFile(folder.File("Alpha.wav"), recipe));
+    ASSERT_TRUE(SoundFixtures::WriteSoundFile(folder.File("Beta.wav"), recipe));
+    std::ofstream(folder.File("notes.txt")) << "notes\n";
+    std::ofstream(folder.File("Other.qvd")) << "not a document\n";
+
+    mWindow->setVisible(true);
+    juce::ComponentPeer* const peer = mWindow->getPeer();
+    ASSERT_NE(peer, nullptr);
+    unsigned int const before = mDoc.handler()->GetFLSequences().Count();
+    // The empty layer, away from the document's slate (at the layer's
+    // centre).
+    ASSERT_TRUE(Layer()->SetLayerCenter(AGPoint{20000.0, 20000.0}));
+    juce::Point<int> const place = mWindow->getLocalPoint(mBridge.get(), juce::Point<int>(12, 60));
+    auto drop = [&](juce::StringArray const& files) {
+        juce::ComponentPeer::DragInfo info;
+        info.files = files;
+        info.position = place;
+        peer->handleDragMove(info);
+        return peer->handleDragDrop(info);
+    };
+
+    LogCapture log;
+    EXPECT_TRUE(drop({folder.File("notes.txt"), folder.File("Other.qvd")}));
+    EXPECT_TRUE(PumpUntil([&] { return !log.Lines().empty(); })) << "the refusal is not said";
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                               "# DROP: Not a sound file the player reads, not used: \"notes.txt\", \"Other.qvd\".\n"});
+    EXPECT_EQ(mDoc.handler()->GetFLSequences().Count(), before);
+
+    log.Clear();
+    EXPECT_TRUE(drop({folder.File("Alpha.wav"), folder.File("Beta.wav")})) << "the view refuses the sounds";
+    ASSERT_TRUE(PumpUntil([&] { return mDoc.handler()->GetFLSequences().Count() == before + 2; }))
+        << mDoc.handler()->GetFLSequences().Count() - before << " sequence(s) made";
+    QVObjectPoolableArray const& sequences = mDoc.handler()->GetFLSequences();
+    EXPECT_EQ(sequences[before]->akmGetName().StdString(), "Alpha");
+    EXPECT_EQ(sequences[before + 1]->akmGetName().StdString(), "Beta");
+    for (std::string const& line : log.Lines())
+        EXPECT_EQ(line.find("# DROP:"), std::string::npos) << "the sounds were used: " << line;
+    unsigned int removed = 0;
+    QVProviderMgr::sShared.RemoveAllProviders(&removed);
 }
 
 TEST_F(CRendererBridgeTest, TheAudioLoadGaugeDrawsItsFrameAndBar)
