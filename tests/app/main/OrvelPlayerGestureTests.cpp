@@ -102,7 +102,8 @@ protected:
                 std::this_thread::sleep_for(100ms);
                 XDoTool("mousemove --sync " + std::to_string(x + dx) + " " + std::to_string(y));
             }
-            std::this_thread::sleep_for(100ms);
+            // Released once the slate has followed the handle.
+            WaitForRegionStill({slate.rect.x, slate.rect.y, slate.rect.width + 200, slate.rect.height});
             XDoTool("mouseup 1");
             WaitNudging([&] { return FindPanel(name, tip, found) && found->rect.width >= width; }, 5s);
         }

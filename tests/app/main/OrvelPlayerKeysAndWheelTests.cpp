@@ -215,7 +215,8 @@ protected:
                 std::this_thread::sleep_for(100ms);
                 XDoTool("mousemove --sync " + std::to_string(handleX + dx) + " " + std::to_string(handleY));
             }
-            std::this_thread::sleep_for(100ms);
+            // Released once the slate has followed the handle.
+            WaitForRegionStill({slate.rect.x, slate.rect.y, slate.rect.width + 250, slate.rect.height});
             XDoTool("mouseup 1");
             return WaitNudging(
                 [&] {
