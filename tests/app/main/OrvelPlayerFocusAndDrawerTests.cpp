@@ -211,7 +211,8 @@ TEST_F(OrvelPlayerFocusAndDrawers, ARowOfTheSoundsDrawerDraggedIntoTheLayerMakes
                drawer.rect.x + drawer.rect.width < opener.rect.x + opener.rect.width + 20;
     };
     ASSERT_TRUE(WaitNudging(opened, 30s)) << "the sounds drawer did not open:\n" << PanelsText();
-    std::this_thread::sleep_for(500ms);
+    // The list where it stands once the drawer has stopped sliding.
+    ASSERT_TRUE(WaitForRegionStill(list.rect)) << "the sounds drawer does not come to rest";
     ASSERT_TRUE(opened());
 
     // Each row, dragged to an empty place of the layer, makes one more
@@ -285,7 +286,8 @@ TEST_F(OrvelPlayerFocusAndDrawers, ARowOfTheSoundsDrawerDroppedOnATrackReplacesI
                drawer.rect.x + drawer.rect.width < opener.rect.x + opener.rect.width + 20;
     };
     ASSERT_TRUE(WaitNudging(opened, 30s)) << "the sounds drawer did not open:\n" << PanelsText();
-    std::this_thread::sleep_for(500ms);
+    // The list where it stands once the drawer has stopped sliding.
+    ASSERT_TRUE(WaitForRegionStill(list.rect)) << "the sounds drawer does not come to rest";
     ASSERT_TRUE(opened());
 
     // The middle sequence's track ("Bravo"), where it shows left of the
@@ -387,14 +389,24 @@ TEST_F(OrvelPlayerFocusAndDrawers, AfterAColorLabelChoiceOneClickInSpeedTakesWha
     ComponentLine const* speed = FindControlOfLabel(components, "Speed", "TextEditor");
     ASSERT_NE(speed, nullptr) << ComponentsText();
     ClickOn(*speed);
+    ASSERT_TRUE(WaitNudging([&] { return FieldHasTheKeys("Speed"); }, 30s))
+        << "one click does not give Speed the keys:\n"
+        << ComponentsText();
     TypeKeys("ctrl+a");
     TypeText("1.5");
+    ASSERT_TRUE(WaitNudging([&] { return FieldText("Speed") == "1.5"; }, 30s))
+        << "Speed shows \"" << FieldText("Speed") << "\", not what was typed";
     TypeKeys("Return");
     SaveSnapshot("focus-speed-typed.png");
     // Tab goes on to the next field, Speed Wow, not to the view.
     TypeKeys("Tab");
+    ASSERT_TRUE(WaitNudging([&] { return FieldHasTheKeys("Speed Wow"); }, 30s))
+        << "Tab does not give Speed Wow the keys:\n"
+        << ComponentsText();
     TypeKeys("ctrl+a");
     TypeText("0.25");
+    ASSERT_TRUE(WaitNudging([&] { return FieldText("Speed Wow") == "0.25"; }, 30s))
+        << "Speed Wow shows \"" << FieldText("Speed Wow") << "\", not what was typed";
     TypeKeys("Return");
     AKDictionary file;
     EXPECT_TRUE(SaveAndRead(ChorusSpeedAndWowAre(1.5, 0.25), &file))

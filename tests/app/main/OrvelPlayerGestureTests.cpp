@@ -102,13 +102,16 @@ protected:
                 std::this_thread::sleep_for(100ms);
                 XDoTool("mousemove --sync " + std::to_string(x + dx) + " " + std::to_string(y));
             }
-            std::this_thread::sleep_for(100ms);
+            // Released once the slate has followed the handle.
+            WaitForRegionStill({slate.rect.x, slate.rect.y, slate.rect.width + 200, slate.rect.height});
             XDoTool("mouseup 1");
             WaitNudging([&] { return FindPanel(name, tip, found) && found->rect.width >= width; }, 5s);
         }
-        // Where it stands once the slate stopped growing.
-        std::this_thread::sleep_for(1s);
-        return WaitNudging([&] { return FindPanel(name, tip, found) && found->rect.width >= width; }, 10s);
+        // Where it stands once the slate has stopped growing.
+        PanelLine slate;
+        return WaitNudging([&] { return FindPanel("CSlateCursor", -1, &slate); }, 10s) &&
+               WaitForRegionStill(slate.rect) &&
+               WaitNudging([&] { return FindPanel(name, tip, found) && found->rect.width >= width; }, 10s);
     }
 
     // The value of that name in the "State" of the saved object; NaN when
@@ -140,11 +143,12 @@ protected:
         // The ramp runs between the centres of the knob (16 wide) at its two
         // ends.
         int const x = slider.rect.x + kKnobSize / 2 + static_cast<int>((slider.rect.width - kKnobSize) * at);
+        std::vector<uint32_t> const before = GrabRegion(slider.rect);
         XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(slider.rect.CentreY()) +
                 " click --repeat 2 --delay 100 1");
-        // The glide of the preset lasts 0.15 s; a value read halfway is not
-        // taken.
-        std::this_thread::sleep_for(1500ms);
+        // The knob glides to the preset: the value is read once it stands.
+        ASSERT_TRUE(WaitForRegionChange(slider.rect, before)) << "the slider did not move";
+        ASSERT_TRUE(WaitForRegionStill(slider.rect)) << "the slider's knob does not come to rest";
         AKDictionary file;
         EXPECT_TRUE(SaveAndRead(
             [&](AKDictionary const& saved) { return std::fabs(SavedState(saved, "Solo", "Speed") - expected) < 1e-9; },
@@ -206,16 +210,19 @@ TEST_F(OrvelPlayerGestures, EscapeWithCtrlHeldCancelsADragOfTheVolumeSlider)
     std::string moves;
     for (int step = 1; step <= 4; ++step)
         moves += " mousemove --sync " + std::to_string(x + 10 * step) + " " + std::to_string(y);
+    std::vector<uint32_t> const before = GrabRegion(slider.rect);
     XDoTool(moves);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitForRegionChange(slider.rect, before)) << "the drag did not move the knob";
     XDoTool("keydown ctrl mousemove --sync " + std::to_string(x + 60) + " " + std::to_string(y));
-    std::this_thread::sleep_for(300ms);
+    std::vector<uint32_t> dragged;
+    ASSERT_TRUE(WaitForRegionStill(slider.rect, &dragged));
     SaveSnapshot("escape-ctrl-slider-dragged.png");
+    // Escape sends the knob back while the button is still held.
     XDoTool("key Escape");
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(WaitForRegionChange(slider.rect, dragged)) << "Escape with Ctrl held left the knob where it was";
+    ASSERT_TRUE(WaitForRegionStill(slider.rect));
     XDoTool("mouseup 1 keyup ctrl");
-    // The glide back lasts 0.15 s.
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(WaitForRegionStill(slider.rect));
     TypeKeys("ctrl+s");
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s));
     ASSERT_TRUE(ProgramSessionFiles::ReadDocument(mDocument, &file));
@@ -255,13 +262,18 @@ TEST_F(OrvelPlayerGestures, EscapeWithAltHeldPutsEverySubOfAPadDragBack)
     std::string moves;
     for (int step = 1; step <= 4; ++step)
         moves += " mousemove --sync " + std::to_string(x + 6 * step) + " " + std::to_string(y + 6 * step);
+    std::vector<uint32_t> const before = GrabRegion(pad.rect);
     XDoTool(moves);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitForRegionChange(pad.rect, before)) << "the drag did not move the handles";
+    std::vector<uint32_t> dragged;
+    ASSERT_TRUE(WaitForRegionStill(pad.rect, &dragged));
     SaveSnapshot("escape-alt-pad-dragged.png");
+    // Escape puts the handles back while the button is still held.
     XDoTool("key Escape");
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(WaitForRegionChange(pad.rect, dragged)) << "Escape with Alt held left the handles where they were";
+    ASSERT_TRUE(WaitForRegionStill(pad.rect));
     XDoTool("mouseup 1 keyup alt");
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(WaitForRegionStill(pad.rect));
     SaveSnapshot("escape-alt-pad-cancelled.png");
 
     // The drag moved them (checked by a drag without Escape below), and
@@ -276,9 +288,11 @@ TEST_F(OrvelPlayerGestures, EscapeWithAltHeldPutsEverySubOfAPadDragBack)
     }
 
     // The same drag let go without Escape moves every sub.
+    std::vector<uint32_t> const saved = GrabRegion(pad.rect);
     XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " keydown alt mousedown 1");
     XDoTool(moves);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitForRegionChange(pad.rect, saved)) << "the drag did not move the handles";
+    ASSERT_TRUE(WaitForRegionStill(pad.rect));
     XDoTool("mouseup 1 keyup alt");
     EXPECT_TRUE(SaveAndRead(
         [&](AKDictionary const& saved) {

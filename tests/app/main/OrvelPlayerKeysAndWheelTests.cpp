@@ -57,15 +57,20 @@ protected:
             return;
         PanelLine box, slider;
         ASSERT_TRUE(WidenThePlayersSlate(&box, &slider)) << "no volume slider in the widened slate:\n" << PanelsText();
-        std::this_thread::sleep_for(1s);
+        // The slider where it stands once the slate has stopped growing.
+        PanelLine slate;
+        ASSERT_TRUE(FindInLowestSlate("CSlateCursor", -1, &slate)) << PanelsText();
+        ASSERT_TRUE(WaitForRegionStill(slate.rect)) << "the widened slate does not come to rest";
         ASSERT_TRUE(FindInLowestSlate("LSliderLinear", 50, &slider)) << PanelsText();
         int const y = slider.rect.CentreY();
         int const x = slider.rect.x + static_cast<int>(slider.rect.width * at);
         auto const volume = [](AKDictionary const& saved) { return SavedState(saved, "Solo", "Volume"); };
         AKDictionary file;
+        std::vector<uint32_t> const before = GrabRegion(slider.rect);
         XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click --repeat 2 --delay 100 1");
-        // The glide to 0 dB lasts 0.15 s; a value read halfway is not taken.
-        std::this_thread::sleep_for(1500ms);
+        // The knob glides to 0 dB: the value is read once it stands.
+        ASSERT_TRUE(WaitForRegionChange(slider.rect, before)) << "the slider did not move";
+        ASSERT_TRUE(WaitForRegionStill(slider.rect)) << "the slider's knob does not come to rest";
         EXPECT_TRUE(SaveAndRead([&](AKDictionary const& saved) { return std::fabs(volume(saved)) < 0.05; }, &file))
             << "the double click left the volume at " << volume(file) << " dB";
         SaveSnapshot(snapshot);
@@ -210,7 +215,8 @@ protected:
                 std::this_thread::sleep_for(100ms);
                 XDoTool("mousemove --sync " + std::to_string(handleX + dx) + " " + std::to_string(handleY));
             }
-            std::this_thread::sleep_for(100ms);
+            // Released once the slate has followed the handle.
+            WaitForRegionStill({slate.rect.x, slate.rect.y, slate.rect.width + 250, slate.rect.height});
             XDoTool("mouseup 1");
             return WaitNudging(
                 [&] {
@@ -378,10 +384,9 @@ TEST_F(OrvelPlayerKeysAndWheel, OneNotchOfTheWheelMovesASliderANumericBoxAndTheL
     ASSERT_TRUE(FindInLowestSlate("LNumericBox", -1, &box) && FindInLowestSlate("LSliderLinear", 50, &slider))
         << PanelsText();
 
-    // One notch up over the volume slider raises the volume (after a pause:
-    // the notch begins a gesture).
+    // One notch up over the volume slider raises the volume (the notch
+    // begins a gesture there, and moves the knob).
     XDoTool("mousemove --sync " + std::to_string(slider.rect.CentreX()) + " " + std::to_string(slider.rect.CentreY()));
-    std::this_thread::sleep_for(1500ms);
     XDoTool("click 4");
     EXPECT_TRUE(
         SaveAndRead([&](AKDictionary const& saved) { return SavedState(saved, "Solo", "Volume") > volume; }, &file))
@@ -391,7 +396,6 @@ TEST_F(OrvelPlayerKeysAndWheel, OneNotchOfTheWheelMovesASliderANumericBoxAndTheL
 
     // One notch up over the panoramic box moves it to the right.
     XDoTool("mousemove --sync " + std::to_string(box.rect.CentreX()) + " " + std::to_string(box.rect.CentreY()));
-    std::this_thread::sleep_for(1500ms);
     XDoTool("click 4");
     EXPECT_TRUE(
         SaveAndRead([&](AKDictionary const& saved) { return SavedState(saved, "Solo", "Panora") > pan; }, &file))
@@ -404,7 +408,6 @@ TEST_F(OrvelPlayerKeysAndWheel, OneNotchOfTheWheelMovesASliderANumericBoxAndTheL
     int x0 = 0, y0 = 0;
     ASSERT_TRUE(LayerCorner(&x0, &y0)) << PanelsText();
     XDoTool("mousemove --sync 150 650");
-    std::this_thread::sleep_for(1500ms);
     XDoTool("click 4");
     int x = 0, y = 0;
     bool const moved = WaitNudging([&] { return LayerCorner(&x, &y) && y != y0; }, 30s);
@@ -412,14 +415,20 @@ TEST_F(OrvelPlayerKeysAndWheel, OneNotchOfTheWheelMovesASliderANumericBoxAndTheL
     ASSERT_TRUE(moved) << "one notch did not move the layer:\n" << PanelsText();
     EXPECT_LT(y, y0) << "the layer moved down on a notch up";
     EXPECT_EQ(x, x0);
-    std::this_thread::sleep_for(1500ms);
     XDoTool("click 5");
     EXPECT_TRUE(WaitNudging([&] { return LayerCorner(&x, &y) && y == y0; }, 30s))
         << "a notch down did not bring the layer back: " << y << " " << y0;
 
-    // The pointer resting on the layer: its tooltip says what the wheel does.
+    // The pointer resting on the layer: its tooltip says what the wheel
+    // does. No nudging: the pointer must rest.
     XDoTool("mousemove --sync 160 640");
-    std::this_thread::sleep_for(3s);
+    auto const tooltip = [&] {
+        for (PanelLine const& panel : Panels())
+            if (panel.name == "CFloatPanelTooltip" && panel.rect.width > 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(ProgramHarness::WaitFor(tooltip, 30s)) << "no tooltip over the layer:\n" << PanelsText();
     SaveSnapshot("wheel-layer-tooltip.png");
     TypeKeys("ctrl+s");
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s));
@@ -613,16 +622,24 @@ TEST_F(OrvelPlayerKeysAndWheel, ALetterPressedAloneStartsTheSequencesOfThatStart
     // W tapped: "Winds" plays on after the key went up, until W again.
     TypeKeys("w");
     EXPECT_TRUE(WaitForSequencePlaying("Winds", true)) << "W does not start the sequence that toggles on W";
-    std::this_thread::sleep_for(500ms);
+    // E pressed and let go after it: once "Strings" has stopped again, the
+    // program has also handled W's release.
+    XDoTool("keydown e");
+    EXPECT_TRUE(WaitForSequencePlaying("Strings", true));
+    XDoTool("keyup e");
+    EXPECT_TRUE(WaitForSequencePlaying("Strings", false));
     EXPECT_TRUE(SequencePlays("Winds", &plays) && plays) << "the toggled sequence stopped with the key";
     SaveSnapshot("starter-key-toggled.png");
     TypeKeys("w");
     EXPECT_TRUE(WaitForSequencePlaying("Winds", false)) << "W again does not stop it";
 
-    // With Shift it is no starter key.
+    // With Shift it is no starter key: W after it starts "Winds" (had
+    // Shift+W started it, W would stop it).
     TypeKeys("shift+w");
-    std::this_thread::sleep_for(1s);
-    EXPECT_TRUE(SequencePlays("Winds", &plays) && !plays) << "Shift+W started the sequence of W";
+    TypeKeys("w");
+    EXPECT_TRUE(WaitForSequencePlaying("Winds", true)) << "Shift+W toggled the sequence of W";
+    TypeKeys("w");
+    EXPECT_TRUE(WaitForSequencePlaying("Winds", false));
     listener.Kill();
     QuitAndCheckNothingIsLeft();
 }
@@ -775,8 +792,11 @@ TEST_F(OrvelPlayerKeysAndWheel, WithFollowOnlyWhilePlayingTheWheelScrollsThePage
         30s))
         << PanelsText();
     XDoTool("windowfocus --sync " + std::to_string(mWindow));
-    ClickAt(follow.rect.CentreX(), follow.rect.CentreY());
-    std::this_thread::sleep_for(1s);
+    XDoTool("mousemove --sync " + std::to_string(follow.rect.CentreX()) + " " + std::to_string(follow.rect.CentreY()));
+    std::vector<uint32_t> pointed;
+    ASSERT_TRUE(WaitForRegionStill(follow.rect, &pointed));
+    XDoTool("click 1");
+    ASSERT_TRUE(WaitForRegionChange(follow.rect, pointed)) << "the follow button does not show itself pressed";
     auto const pageTime = [](AKDictionary const& file) {
         AKDictionary const* const found = ProgramSessionFiles::FindSavedObject(file, "Strings");
         if (found == nullptr || !found->GetValue(AKString("UIPeer")).IsAKDictionary())
@@ -791,11 +811,19 @@ TEST_F(OrvelPlayerKeysAndWheel, WithFollowOnlyWhilePlayingTheWheelScrollsThePage
     // Notches of the wheel over the rule bar move the page on.
     XDoTool("mousemove --sync " + std::to_string(rulebar.rect.CentreX()) + " " +
             std::to_string(rulebar.rect.CentreY()));
+    std::vector<uint32_t> const first = GrabRegion(rulebar.rect);
     for (int notch = 0; notch < 4; ++notch)
         XDoTool("click 4");
-    // A page pulled back to the stopped player goes back within a few
-    // frames of the wheel's end; the save comes well after.
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(WaitForRegionChange(rulebar.rect, first)) << "the wheel did not move the page";
+    // A page pulled back to the stopped player would go back within a few
+    // frames of the wheel's end. A notch over the slate's title (where the
+    // wheel does nothing) ends the rule bar's gesture at once; the page is
+    // read once the rule bar stands still after it.
+    PanelLine title;
+    ASSERT_TRUE(FindInLowestSlate("CSmartTitleHandle", -1, &title)) << PanelsText();
+    XDoTool("mousemove --sync " + std::to_string(title.rect.x + 12) + " " + std::to_string(title.rect.CentreY()) +
+            " click 4");
+    ASSERT_TRUE(WaitForRegionStill(rulebar.rect)) << "the rule bar does not come to rest";
     // The page alone is a weak change, saved with the next edit: a new
     // player.
     TypeKeys("ctrl+k");

@@ -9,7 +9,10 @@
 // a click on the title of "Strings" brings "Strings" to the front again and
 // selects it; a click on a player's title pill selects that player. View >
 // Lock Sequence To Fit with "Strings" selected hides "Winds" and keeps
-// "Strings" selected, and the same menu item unlocks the view again.
+// "Strings" selected, and the same menu item unlocks the view again: the
+// slates slide back to where they stood, the document shows edited, Ctrl+S
+// clears the mark and saves the view as it was before the lock, and Ctrl+Q
+// asks nothing.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +41,25 @@ bool Overlap(ScreenRect const& a, ScreenRect const& b)
 bool Same(ScreenRect const& a, ScreenRect const& b)
 {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// A number of the view state a saved document holds: a value of the slate
+// of the sequence of that name ("UIPeer"."Slate"), or of the layer ("GUI".
+// "Layer") when the name is empty; NaN when absent.
+double SavedViewValue(AKDictionary const& file, std::string const& name, char const* key)
+{
+    AKDictionary const* holder = nullptr;
+    if (name.empty()) {
+        holder = &AKValueGetasAKDictionary(file.GetValue(AKString("GUI")));
+        holder = &AKValueGetasAKDictionary(holder->GetValue(AKString("Layer")));
+    } else if (AKDictionary const* object = ProgramSessionFiles::FindSavedObject(file, name)) {
+        holder = &AKValueGetasAKDictionary(object->GetValue(AKString("UIPeer")));
+        holder = &AKValueGetasAKDictionary(holder->GetValue(AKString("Slate")));
+    }
+    double value = std::nan("");
+    if (holder != nullptr)
+        AKValueGetasFloat64(holder->GetValue(AKString(key)), &value, true);
+    return value;
 }
 
 // One sequence slate of a panel dump, with the panels a person aims at.
@@ -156,6 +179,42 @@ protected:
         return false;
     }
 
+    // The document of "Strings" (the closed cluster of "Horn" and "Viola")
+    // and "Winds" ("Oboe"), made second: in front of "Strings", its top edge
+    // a little below the bottom of the closed "Strings". The pages stay
+    // where the test leaves them while no player plays.
+    void SaveTheTwoSequences()
+    {
+        mMix = std::make_unique<MixDocument>();
+        struct Made {
+            char const* name;
+            double x, y;
+            std::vector<char const*> players;
+        };
+        Made const made[] = {{"Strings", kLayerCentre, kLayerCentre + 90.0, {"Horn", "Viola"}},
+                             {"Winds", kLayerCentre + 120.0, kLayerCentre - 90.0, {"Oboe"}}};
+        for (Made const& m : made) {
+            QVProvider* const sound = WriteSound(std::string(m.name) + ".wav", 1.0);
+            ASSERT_NE(sound, nullptr);
+            QVObjectTrack* track = AKNew<QVObjectTrack>("%s", "");
+            track->InitWithTrackZones(
+                TrackReaderFixtures::MakeZones({{sound, 0.0, 1.0, 1.0}}, kQVTrackZoneFadeDurationDefault));
+            QVObjectSequence* sequence = nullptr;
+            ASSERT_EQ(mMix->handler->DoEasyNewSequenceWithNewTrack(&sequence, AKString(m.name), &track), 0);
+            for (char const* player : m.players) {
+                QVObjectPlayable* made = nullptr;
+                ASSERT_EQ(
+                    mMix->handler->DoEasyNewCursor(&made, AKString(player), 0, 0.0, sequence, kAKLinkModeLastChildren),
+                    0);
+            }
+            ProgramSessionFiles::StoreSlateCentre(sequence, m.x, m.y);
+        }
+        mMix->document->SynchronizeAllAndNotifyGandlerListeners();
+        ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
+        mDocument = SaveDocument(mMix->document, kTitle);
+        mPreferences.followOnlyWhenPlay = true;
+    }
+
     std::string Describe() const { return PanelsText(); }
 
     bool OpenMenu(std::string const& name)
@@ -201,36 +260,7 @@ protected:
 
 TEST_F(OrvelPlayerOpenedCluster, AnOpenedClusterShowsItsPlayersInFrontAndItsTitlesSelect)
 {
-    mMix = std::make_unique<MixDocument>();
-    struct Made {
-        char const* name;
-        double x, y;
-        std::vector<char const*> players;
-    };
-    // "Winds" made second: in front of "Strings". Its top edge lies a little
-    // below the bottom of the closed "Strings".
-    Made const made[] = {{"Strings", kLayerCentre, kLayerCentre + 90.0, {"Horn", "Viola"}},
-                         {"Winds", kLayerCentre + 120.0, kLayerCentre - 90.0, {"Oboe"}}};
-    for (Made const& m : made) {
-        QVProvider* const sound = WriteSound(std::string(m.name) + ".wav", 1.0);
-        ASSERT_NE(sound, nullptr);
-        QVObjectTrack* track = AKNew<QVObjectTrack>("%s", "");
-        track->InitWithTrackZones(
-            TrackReaderFixtures::MakeZones({{sound, 0.0, 1.0, 1.0}}, kQVTrackZoneFadeDurationDefault));
-        QVObjectSequence* sequence = nullptr;
-        ASSERT_EQ(mMix->handler->DoEasyNewSequenceWithNewTrack(&sequence, AKString(m.name), &track), 0);
-        for (char const* player : m.players) {
-            QVObjectPlayable* made = nullptr;
-            ASSERT_EQ(
-                mMix->handler->DoEasyNewCursor(&made, AKString(player), 0, 0.0, sequence, kAKLinkModeLastChildren), 0);
-        }
-        ProgramSessionFiles::StoreSlateCentre(sequence, m.x, m.y);
-    }
-    mMix->document->SynchronizeAllAndNotifyGandlerListeners();
-    ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
-    mDocument = SaveDocument(mMix->document, kTitle);
-    // The pages stay where the test leaves them while no player plays.
-    mPreferences.followOnlyWhenPlay = true;
+    ASSERT_NO_FATAL_FAILURE(SaveTheTwoSequences());
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
@@ -298,13 +328,15 @@ TEST_F(OrvelPlayerOpenedCluster, AnOpenedClusterShowsItsPlayersInFrontAndItsTitl
         << "a click on the title pill of \"Horn\" does not select it: the inspector shows \"" << FieldText("Name")
         << "\"";
 
-    // The opened flag and the slates' order are saved with the document.
-    TypeKeys("ctrl+s");
-    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
-
     // "Strings" selected again, View > Lock Sequence To Fit hides "Winds"
-    // and keeps "Strings" selected; the item then unlocks the view.
+    // and keeps "Strings" selected; the item then unlocks the view. The
+    // view state saved first (the opened flag, the slates' order) is what
+    // the document holds again after the unlock.
     ASSERT_TRUE(ClickUntil(onTitle, stringsSelected)) << "the inspector shows \"" << FieldText("Name") << "\"";
+    ASSERT_TRUE(WaitForStill(&strings, &winds, [](SeqSlate const&, SeqSlate const&) { return true; })) << Describe();
+    AKDictionary beforeLock;
+    ASSERT_TRUE(SaveAndRead([](AKDictionary const&) { return true; }, &beforeLock)) << ProgramHarness::Tail(mOutput);
+    ScreenRect const stringsPlace = strings.rect, windsPlace = winds.rect;
     ASSERT_TRUE(OpenMenu("View")) << ComponentsText();
     ASSERT_TRUE(ChooseMenuItem("Lock Sequence To Fit")) << ComponentsText();
     auto const alone = [&] { return ReadSequenceSlates(Panels()).size() == 1; };
@@ -329,6 +361,31 @@ TEST_F(OrvelPlayerOpenedCluster, AnOpenedClusterShowsItsPlayersInFrontAndItsTitl
     EXPECT_TRUE(WaitNudging([&] { return ReadSequenceSlates(Panels()).size() == 2; }, 30s))
         << "the view stays locked to \"Strings\":\n"
         << Describe();
-    // The program is ended by the fixture: after the view's lock and unlock
-    // the save's edited mark did not always clear (being looked into).
+    // Both slates slide back to where they stood; the lock and its undoing
+    // moved slates the document keeps, so it shows edited.
+    ASSERT_TRUE(WaitForStill(
+        &strings, &winds,
+        [&](SeqSlate const& s, SeqSlate const& w) { return Same(s.rect, stringsPlace) && Same(w.rect, windsPlace); }))
+        << "the view does not come back to both slates where they stood:\n"
+        << Describe();
+    EXPECT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s)) << "the lock left no edited mark";
+    SaveSnapshot("cluster-unlocked.png");
+
+    // Ctrl+S clears the mark and saves the view as it was before the lock;
+    // Ctrl+Q then asks nothing.
+    AKDictionary file;
+    ASSERT_TRUE(SaveAndRead([](AKDictionary const&) { return true; }, &file)) << ProgramHarness::Tail(mOutput);
+    for (std::string const name : {"Strings", "Winds", ""}) {
+        for (char const* key : {"Visible", "PosX", "PosY", "Scale", "SizeW", "SizeH", "Zoom", "Rotation"}) {
+            double const was = SavedViewValue(beforeLock, name, key);
+            if (!std::isnan(was) || !std::isnan(SavedViewValue(file, name, key))) {
+                EXPECT_NEAR(SavedViewValue(file, name, key), was, 1e-3)
+                    << (name.empty() ? "the layer" : name) << "'s " << key << " is not saved as before the lock";
+            }
+        }
+    }
+    EXPECT_EQ(SavedViewValue(file, "Winds", "Visible"), 1.0) << "\"Winds\" is saved hidden";
+    EXPECT_FALSE(std::isnan(SavedViewValue(file, "", "Zoom")) || std::isnan(SavedViewValue(file, "Strings", "PosX")))
+        << "the view's places are not saved";
+    QuitAndCheckNothingIsLeft();
 }

@@ -231,6 +231,24 @@ protected:
         return field != nullptr ? field->Text() : "?";
     }
 
+    // Whether the inspector field of that label has the keys: its caret
+    // shows inside it.
+    bool FieldHasTheKeys(std::string const& label) const
+    {
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* field = ProgramSessionDumps::FindControlOfLabel(components, label, "TextEditor");
+        if (field == nullptr)
+            return false;
+        ScreenRect const& f = field->rect;
+        for (ComponentLine const& c : components) {
+            ScreenRect const& r = c.rect;
+            if (c.name.find("CaretComponent") != std::string::npos && r.x >= f.x && r.y >= f.y &&
+                r.x + r.width <= f.x + f.width && r.y + r.height <= f.y + f.height)
+                return true;
+        }
+        return false;
+    }
+
     // Clicks into the field of that label, replaces its text with the given
     // one and presses Return.
     void TypeIntoField(std::string const& label, std::string const& text)
@@ -254,14 +272,23 @@ protected:
     }
 
     // Ctrl+S, then the saved document once it holds what `saved` looks for.
+    // When it never does, *file is the document as it then lies on disk
+    // (for the failure message), and a window that still shows the edited
+    // mark is said so.
     bool SaveAndRead(std::function<bool(AKDictionary const&)> const& saved, AKDictionary* file)
     {
         TypeKeys("ctrl+s");
-        return WaitNudging(
+        bool const held = WaitNudging(
             [&] {
                 return ShowsEditedMark(false) && ProgramSessionFiles::ReadDocument(mDocument, file) && saved(*file);
             },
             std::chrono::seconds(30));
+        if (!held) {
+            if (!ShowsEditedMark(false))
+                std::cout << "The document window still shows the edited mark after Ctrl+S." << std::endl;
+            ProgramSessionFiles::ReadDocument(mDocument, file);
+        }
+        return held;
     }
 
     std::unique_ptr<MixDocument> mMix;

@@ -26,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -683,6 +685,56 @@ protected:
                        std::chrono::milliseconds limit = std::chrono::seconds(30)) const
     {
         return mDisplay->WaitForPixels(DefaultRootWindow(mDisplay->Get()), std::forward<Shows>(shows), shot, limit);
+    }
+
+    // The pixels of a region of the screen as they show now, row by row
+    // (empty when the screen cannot be read).
+    std::vector<uint32_t> GrabRegion(ScreenRect const& region) const
+    {
+        XWindowPixels const shot = GrabScreen();
+        std::vector<uint32_t> pixels;
+        if (shot.width <= 0)
+            return pixels;
+        for (int y = std::max(region.y, 0); y < std::min(region.y + region.height, shot.height); ++y)
+            for (int x = std::max(region.x, 0); x < std::min(region.x + region.width, shot.width); ++x)
+                pixels.push_back(shot.At(x, y));
+        return pixels;
+    }
+
+    // Waits until the region shows something else than `before`: the
+    // program has drawn what the input before the wait did.
+    bool WaitForRegionChange(ScreenRect const& region, std::vector<uint32_t> const& before,
+                             std::chrono::seconds limit = std::chrono::seconds(30))
+    {
+        return WaitNudging(
+            [&] {
+                std::vector<uint32_t> const now = GrabRegion(region);
+                return !now.empty() && now != before;
+            },
+            limit);
+    }
+
+    // Waits until the region stands still (three grabs in a row, 150 ms
+    // apart, show the same pixels): an animation or a glide there is over.
+    // The pixels then shown go to *still when given.
+    bool WaitForRegionStill(ScreenRect const& region, std::vector<uint32_t>* still = nullptr,
+                            std::chrono::seconds limit = std::chrono::seconds(30))
+    {
+        using namespace std::chrono_literals;
+        std::vector<uint32_t> previous = GrabRegion(region);
+        int same = 0;
+        bool const stood = WaitNudging(
+            [&] {
+                std::this_thread::sleep_for(150ms);
+                std::vector<uint32_t> const now = GrabRegion(region);
+                same = !now.empty() && now == previous ? same + 1 : 0;
+                previous = now;
+                return same >= 2;
+            },
+            limit);
+        if (still != nullptr)
+            *still = previous;
+        return stood;
     }
 
     // Saves a grab of the whole screen (or the one given) where
