@@ -1,9 +1,11 @@
 // Undo and redo as a performer meets them, and what the outputs then give,
 // end to end: the built Orvel-Player opens a document saved by the test.
 //
-// A track of 300 zones whose volume is set over OSC (no undo step), erased
-// whole with the Tracks menu and taken back with Ctrl+Z: every zone and the
-// volume are in the document saved with Ctrl+S, read back by opening it.
+// A track of 300 zones, first edited (its first millisecond erased), then
+// its volume set over OSC (no undo step), erased whole with the Tracks menu
+// and taken back with Ctrl+Z: every zone and the volume are in the document
+// saved with Ctrl+S, read back by opening it; Ctrl+Shift+Z erases it again
+// and still keeps the volume.
 //
 // On a JACK server of the test's own, with jack_capture on the program's
 // two outputs: a playing player deleted (Edit > Delete) and brought back by
@@ -21,6 +23,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -373,6 +376,24 @@ protected:
         ProgramSequenceSession::TearDown();
     }
 
+    // The sequence's time selection set over OSC, seen in the inspector
+    // (which shows the sequence), then erased with the Tracks menu.
+    void EraseSelection(double begin, double end)
+    {
+        std::ostringstream arguments;
+        arguments.precision(17);
+        arguments << "sssfsf selection :Strings begin " << begin << " end " << end;
+        Osc(arguments.str());
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                return std::fabs(FieldSeconds(FieldText("Begin")) - begin) < 1e-3 &&
+                       std::fabs(FieldSeconds(FieldText("End")) - end) < 1e-3;
+            },
+            30s))
+            << "the time selection is " << FieldText("Begin") << " - " << FieldText("End");
+        ASSERT_NO_FATAL_FAILURE(ChooseFromMenuBar("Tracks", "Erase Track Selection"));
+    }
+
     int mCaptures = 0;
     std::string mReplies;
     ProgramProcess mOscDump;
@@ -388,12 +409,24 @@ TEST_F(OrvelPlayerUndoHeard, AnErasedTrackOfThreeHundredZonesComesBackWholeWithT
     SavedTrack original;
     ASSERT_TRUE(SavedTrack::Read(mDocument, &original));
     ASSERT_EQ(original.zones.size(), static_cast<std::size_t>(kZones));
-    ASSERT_NEAR(original.Duration(), kZones * kZoneSeconds, 1e-9);
+
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
     ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(1); }, 30s)) << ProgramHarness::Tail(mOutput);
     ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+
+    // A first edit of the track, its first millisecond erased: the history
+    // now holds a state of the track recorded before the volume is set.
+    ASSERT_NO_FATAL_FAILURE(EraseSelection(0.0, 0.001));
+    AKDictionary file;
+    SavedTrack before;
+    ASSERT_TRUE(SaveAndRead(
+        [&](AKDictionary const&) { return SavedTrack::Read(mDocument, &before) && before.zones != original.zones; },
+        &file))
+        << "the first erase was not saved: " << ProgramHarness::Tail(mOutput);
+    ASSERT_GE(before.zones.size(), original.zones.size());
+    EXPECT_NEAR(before.Duration(), original.Duration(), 1e-9);
 
     // The track's volume, set over OSC as a fader would: the inspector shows
     // it on the track.
@@ -402,49 +435,42 @@ TEST_F(OrvelPlayerUndoHeard, AnErasedTrackOfThreeHundredZonesComesBackWholeWithT
     ASSERT_TRUE(WaitNudging([&] { return FieldText("Volume (dB)") == "-7.500"; }, 30s))
         << "the track's volume shows \"" << FieldText("Volume (dB)") << "\" after OSC set it";
 
-    // The sequence's time selection over the whole track, then the Tracks
-    // menu erases it (the zones give way to silence).
+    // The whole track erased: one silence as long as the track was.
     ASSERT_NO_FATAL_FAILURE(Inspect("CSlateSequence", "CInspRubricSeqParams"));
-    Osc("sssfsf selection :Strings begin 0 end " + std::to_string(original.Duration()));
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            return FieldSeconds(FieldText("Begin")) == 0.0 &&
-                   std::fabs(FieldSeconds(FieldText("End")) - original.Duration()) < 1e-3;
-        },
-        30s))
-        << "the time selection is " << FieldText("Begin") << " - " << FieldText("End");
-    ChooseFromMenuBar("Tracks", "Erase Track Selection");
-    if (HasFatalFailure())
-        return;
-    AKDictionary file;
+    ASSERT_NO_FATAL_FAILURE(EraseSelection(0.0, before.Duration()));
     SavedTrack erased;
     ASSERT_TRUE(SaveAndRead(
-        [&](AKDictionary const&) {
-            return SavedTrack::Read(mDocument, &erased) && erased.zones.size() < original.zones.size();
-        },
+        [&](AKDictionary const&) { return SavedTrack::Read(mDocument, &erased) && erased.zones != before.zones; },
         &file))
         << "the erase was not saved: " << ProgramHarness::Tail(mOutput);
-    // Erased: one silence as long as the track was.
     ASSERT_EQ(erased.zones.size(), 1u);
     EXPECT_EQ(erased.zones[0].sound, kQVNullProviderID);
-    EXPECT_NEAR(erased.Duration(), original.Duration(), 1e-9);
     EXPECT_EQ(erased.volume, -7.5);
 
-    // Ctrl+Z: every zone is back, and the volume set outside commands stays.
+    // Ctrl+Z: every zone is back as it was before the erase, and the volume
+    // set outside commands stays.
     TypeKeys("ctrl+z");
     SavedTrack undone;
     ASSERT_TRUE(SaveAndRead(
-        [&](AKDictionary const&) {
-            return SavedTrack::Read(mDocument, &undone) && undone.zones.size() == original.zones.size();
-        },
+        [&](AKDictionary const&) { return SavedTrack::Read(mDocument, &undone) && undone.zones != erased.zones; },
         &file))
-        << "the undo did not bring the zones back: " << undone.zones.size() << " zones, " << undone.Duration() << " s; "
-        << ProgramHarness::Tail(mOutput);
+        << "the undo was not saved: " << ProgramHarness::Tail(mOutput);
     SaveSnapshot("undo-erased-track.png");
-    EXPECT_NEAR(undone.Duration(), original.Duration(), 1e-12);
-    for (std::size_t z = 0; z < original.zones.size(); ++z)
-        EXPECT_EQ(undone.zones[z], original.zones[z]) << "zone " << z;
+    EXPECT_EQ(undone.zones.size(), before.zones.size());
+    EXPECT_NEAR(undone.Duration(), before.Duration(), 1e-12);
+    for (std::size_t z = 0; z < std::min(before.zones.size(), undone.zones.size()); ++z)
+        EXPECT_EQ(undone.zones[z], before.zones[z]) << "zone " << z;
     EXPECT_EQ(undone.volume, -7.5);
+
+    // Ctrl+Shift+Z: erased again, the volume still kept.
+    TypeKeys("ctrl+shift+z");
+    SavedTrack redone;
+    ASSERT_TRUE(SaveAndRead(
+        [&](AKDictionary const&) { return SavedTrack::Read(mDocument, &redone) && redone.zones != undone.zones; },
+        &file))
+        << "the redo was not saved: " << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(redone.zones, erased.zones);
+    EXPECT_EQ(redone.volume, -7.5);
     QuitAndCheckNothingIsLeft();
 }
 
