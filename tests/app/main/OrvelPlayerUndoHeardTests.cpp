@@ -1,11 +1,12 @@
 // Undo and redo as a performer meets them, and what the outputs then give,
 // end to end: the built Orvel-Player opens a document saved by the test.
 //
-// A track of 300 zones, first edited (its first millisecond erased), then
-// its volume set over OSC (no undo step), erased whole with the Tracks menu
-// and taken back with Ctrl+Z: every zone and the volume are in the document
-// saved with Ctrl+S, read back by opening it; Ctrl+Shift+Z erases it again
-// and still keeps the volume.
+// A track of 300 zones, first edited (its first millisecond erased with
+// the Tracks menu), then its volume set over OSC (no undo step), erased
+// from 0 to 100 s by a script of the Scripts menu and taken back with
+// Ctrl+Z: every zone and the volume are in the document saved with Ctrl+S,
+// read back by opening it; Ctrl+Shift+Z erases it again and still keeps
+// the volume.
 //
 // On a JACK server of the test's own, with jack_capture on the program's
 // two outputs: a playing player deleted (Edit > Delete) and brought back by
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -67,6 +69,7 @@ std::ostream& operator<<(std::ostream& out, ZoneRecord const& zone)
 struct SavedTrack {
     std::vector<ZoneRecord> zones;
     double volume = NAN;
+    AKNodeID id = 0;
 
     double Duration() const { return zones.empty() ? 0.0 : zones.back().localEnd; }
 
@@ -78,6 +81,7 @@ struct SavedTrack {
                 out->zones.push_back({zone.GetProviderID(), zone.GetSourceTimeIntv().beg, zone.GetSourceTimeIntv().end,
                                       zone.GetScale(), zone.GetLocalTimeIntv().beg, zone.GetLocalTimeIntv().end});
             out->volume = track.GetUserTrackVolume();
+            out->id = track.GetID();
             return true;
         });
     }
@@ -410,6 +414,13 @@ TEST_F(OrvelPlayerUndoHeard, AnErasedTrackOfThreeHundredZonesComesBackWholeWithT
     ASSERT_TRUE(SavedTrack::Read(mDocument, &original));
     ASSERT_EQ(original.zones.size(), static_cast<std::size_t>(kZones));
 
+    // The script of the Scripts menu that erases the track from 0 to 100 s,
+    // past its end.
+    fs::path const scripts = mHome / ".local/share/Orvel-Player/ScriptsInMenu";
+    fs::create_directories(scripts);
+    std::ofstream(scripts / "Erase Track.js")
+        << "_QS_eraseOnTracks(_QS_getActiveDocument(), " << original.id << ", [0, 100]);\n";
+
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
@@ -435,9 +446,9 @@ TEST_F(OrvelPlayerUndoHeard, AnErasedTrackOfThreeHundredZonesComesBackWholeWithT
     ASSERT_TRUE(WaitNudging([&] { return FieldText("Volume (dB)") == "-7.500"; }, 30s))
         << "the track's volume shows \"" << FieldText("Volume (dB)") << "\" after OSC set it";
 
-    // The whole track erased: one silence as long as the track was.
-    ASSERT_NO_FATAL_FAILURE(Inspect("CSlateSequence", "CInspRubricSeqParams"));
-    ASSERT_NO_FATAL_FAILURE(EraseSelection(0.0, before.Duration()));
+    // The whole track erased by the script, and past its end: one silence
+    // of 100 s.
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenuBar("Scripts", "Erase Track"));
     SavedTrack erased;
     ASSERT_TRUE(SaveAndRead(
         [&](AKDictionary const&) { return SavedTrack::Read(mDocument, &erased) && erased.zones != before.zones; },
@@ -445,6 +456,7 @@ TEST_F(OrvelPlayerUndoHeard, AnErasedTrackOfThreeHundredZonesComesBackWholeWithT
         << "the erase was not saved: " << ProgramHarness::Tail(mOutput);
     ASSERT_EQ(erased.zones.size(), 1u);
     EXPECT_EQ(erased.zones[0].sound, kQVNullProviderID);
+    EXPECT_NEAR(erased.Duration(), 100.0, 1e-9);
     EXPECT_EQ(erased.volume, -7.5);
 
     // Ctrl+Z: every zone is back as it was before the erase, and the volume
