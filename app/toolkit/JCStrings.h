@@ -2,8 +2,9 @@
 
 // Conversions between the toolkit's strings and files and the engine's 8-bit
 // strings and paths. Toolkit text is Unicode (UTF-8 inside); engine text is
-// Mac Roman, where characters it lacks read "?" (paths keep them, below). Every Mac Roman byte has a
-// Unicode character, so the engine-to-toolkit direction loses nothing.
+// Mac Roman, where characters it lacks read "?" (paths keep them, below).
+// Every Mac Roman byte has a Unicode character, so the engine-to-toolkit
+// direction loses nothing.
 
 #include <juce_core/juce_core.h>
 
