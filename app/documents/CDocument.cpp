@@ -107,7 +107,7 @@ AKFilePath CDocument::SaveChooserStart(AKFilePath const& path) const
         folder = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
     if (!folder.isDirectory())
         folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
-    juce::String name = path.IsEmpty() ? AK2JCString(GetDocumentName()) : AK2JCString(path.FileName());
+    juce::String name = path.IsEmpty() ? AK2JCPathText(GetDocumentName()) : AK2JCPathText(path.FileName());
     if (!name.endsWithIgnoreCase(juce::String(".") + kDocumentExtension))
         name << "." << kDocumentExtension;
     return JC2AKFilePath(folder.getChildFile(name), false);

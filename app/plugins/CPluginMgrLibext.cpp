@@ -169,7 +169,7 @@ void CPluginMgrLibext::GrabCurrentPluginList(QVPluginDescArray* descs) const
         if (type.isInstrument || type.numInputChannels < 1 || type.numOutputChannels < 1)
             continue;
         descs->Push(QVPluginDesc(JC2QVPluginDescUID(&type), JC2QVPluginFormat(type.pluginFormatName),
-                                 JC2AKString(type.name), JC2AKString(type.fileOrIdentifier),
+                                 JC2AKString(type.name), JC2AKPathText(type.fileOrIdentifier),
                                  static_cast<unsigned int>(type.numInputChannels),
                                  static_cast<unsigned int>(type.numOutputChannels)));
     }

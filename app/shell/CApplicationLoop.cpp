@@ -78,8 +78,9 @@ void CApplication::ShowUserNotices()
     if (AKUserNotices::sShared.IsEmpty() || juce::Component::getNumCurrentlyModalComponents() > 0)
         return;
     juce::StringArray paragraphs;
+    // Notices name files: their names show as the files' own.
     for (AKString const& notice : AKUserNotices::sShared.Take())
-        paragraphs.add(AK2JCString(notice));
+        paragraphs.add(AK2JCPathText(notice));
     // An alert, not the console (hidden unless asked for): seen before the show, and it holds nothing up.
     JCAlertWarningWithoutWaiting(paragraphs.joinIntoString("\n\n"));
 }

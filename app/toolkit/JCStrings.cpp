@@ -1,6 +1,7 @@
 #include "app/toolkit/JCStrings.h"
 
 #include "engine/environment/QVLocale.h"
+#include "foundation/files/AKFileSystemText.h"
 #include "foundation/text/AKScopedPrintfFloatSepAsDot.h"
 #include "foundation/text/AKStringEncoding.h"
 
@@ -19,9 +20,17 @@ juce::String AK2JCString(AKString const& string)
     return juce::String::fromUTF8(utf8.c_str(), static_cast<int>(utf8.Length()));
 }
 
+AKString JC2AKPathText(juce::String const& text) { return AKEnginePathTextFromSystemText(text.toStdString()); }
+
+juce::String AK2JCPathText(AKString const& text)
+{
+    std::string const utf8 = AKSystemTextFromEnginePathText(text);
+    return juce::String::fromUTF8(utf8.c_str(), static_cast<int>(utf8.size()));
+}
+
 AKFilePath JC2AKFilePath(juce::File const& file, bool isDirectory)
 {
-    AKFilePath path(JC2AKString(file.getFullPathName()));
+    AKFilePath path(JC2AKPathText(file.getFullPathName()));
     if (isDirectory)
         path.ForceDirectorySyntax();
     return path;
@@ -29,7 +38,7 @@ AKFilePath JC2AKFilePath(juce::File const& file, bool isDirectory)
 
 juce::File AK2JCFilePath(AKFilePath const& path)
 {
-    juce::String const text = AK2JCString(path.String());
+    juce::String const text = AK2JCPathText(path.String());
     if (!juce::File::isAbsolutePath(text))
         return juce::File();
     return juce::File(text);

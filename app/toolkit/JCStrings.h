@@ -2,8 +2,9 @@
 
 // Conversions between the toolkit's strings and files and the engine's 8-bit
 // strings and paths. Toolkit text is Unicode (UTF-8 inside); engine text is
-// Mac Roman, where characters it lacks read "?". Every Mac Roman byte has a
-// Unicode character, so the engine-to-toolkit direction loses nothing.
+// Mac Roman, where characters it lacks read "?" (paths keep them, below).
+// Every Mac Roman byte has a Unicode character, so the engine-to-toolkit
+// direction loses nothing.
 
 #include <juce_core/juce_core.h>
 
@@ -18,6 +19,12 @@ inline juce::File const kJCNullFile;
 
 AKString JC2AKString(juce::String const& string);
 juce::String AK2JCString(AKString const& string);
+
+// Path text, and names made from a file name: every character crosses,
+// those Mac Roman lacks as the engine's path escapes, and comes back as it
+// was. Shown to a person, such a name reads as the file's own name.
+AKString JC2AKPathText(juce::String const& text);
+juce::String AK2JCPathText(AKString const& text);
 
 // The engine path of the file's full path; with isDirectory it ends with "/"
 // (an empty file stays an empty path).

@@ -1,7 +1,8 @@
 // The UTF-8 twins of the C-style interface: each converts its texts to the
-// engine's encoding, calls the plain function and converts the text it
+// engine's encoding (paths keeping every character), calls the plain function and converts the text it
 // returns into a string of its own.
 
+#include "foundation/files/AKFileSystemText.h"
 #include "foundation/text/AKString.h"
 #include "foundation/text/AKStringEncoding.h"
 #include "control/cstyle/internal/QVUProcCall.h"
@@ -25,13 +26,28 @@ private:
     AKString mText;
 };
 
-// A result converted to UTF-8 into the twin's own string.
+// A path argument: every character of the name crosses, those Mac Roman
+// lacks as path escapes, so the engine reaches the very file named.
+class InPath
+{
+public:
+    explicit InPath(char const* path)
+        : mNull(path == nullptr), mText(mNull ? AKString() : AKEnginePathTextFromSystemText(path))
+    {}
+    char const* c_str() const { return mNull ? nullptr : mText.c_str(); }
+
+private:
+    bool mNull;
+    AKString mText;
+};
+
+// A result converted to UTF-8 into the twin's own string. A path, or a name
+// made from a file's name, comes back with the file's own characters.
 void OutText(AKString* own, char const** output)
 {
     if (output == nullptr)
         return;
-    *own = AKStringCopyWithEncoding(AKString(*output != nullptr ? *output : ""), kAKStringEncodingMacRoman,
-                                    kAKStringEncodingUTF8);
+    *own = AKString(AKSystemTextFromEnginePathText(AKString(*output != nullptr ? *output : "")));
     *output = own->c_str();
 }
 
@@ -41,7 +57,7 @@ extern "C" {
 
 int _QX_newProviderWithSoundU8(char const* path, int* provider)
 {
-    return _QX_newProviderWithSound(InText(path).c_str(), provider);
+    return _QX_newProviderWithSound(InPath(path).c_str(), provider);
 }
 
 int _QX_getProviderParamStringU8(int provider, char const* key, char const** value)
@@ -55,11 +71,11 @@ int _QX_getProviderParamStringU8(int provider, char const* key, char const** val
 
 int _QX_newDocumentU8(char const* name, int* document) { return _QX_newDocument(InText(name).c_str(), document); }
 
-int _QX_openDocumentU8(char const* path, int* document) { return _QX_openDocument(InText(path).c_str(), document); }
+int _QX_openDocumentU8(char const* path, int* document) { return _QX_openDocument(InPath(path).c_str(), document); }
 
 int _QX_saveAsDocumentU8(int document, char const* path, unsigned int overwrite)
 {
-    return _QX_saveAsDocument(document, InText(path).c_str(), overwrite);
+    return _QX_saveAsDocument(document, InPath(path).c_str(), overwrite);
 }
 
 int _QX_getDocumentParamStringU8(int document, char const* key, char const** value)
@@ -102,7 +118,7 @@ int _QX_createSequenceU8(int document, char const* name, unsigned int withTrack,
 
 int _QX_createSequenceWithSoundU8(int document, char const* name, char const* path, int* sequence)
 {
-    return _QX_createSequenceWithSound(document, InText(name).c_str(), InText(path).c_str(), sequence);
+    return _QX_createSequenceWithSound(document, InText(name).c_str(), InPath(path).c_str(), sequence);
 }
 
 int _QX_createSequenceWithProviderU8(int document, char const* name, unsigned int provider, int* sequence)
@@ -129,31 +145,31 @@ int _QX_getPasteboardNameU8(int pasteboard, char const** name)
     return status;
 }
 
-int _QX_loadPasteboardsU8(char const* path) { return _QX_loadPasteboards(InText(path).c_str()); }
+int _QX_loadPasteboardsU8(char const* path) { return _QX_loadPasteboards(InPath(path).c_str()); }
 
-int _QX_savePasteboardsU8(char const* path) { return _QX_savePasteboards(InText(path).c_str()); }
+int _QX_savePasteboardsU8(char const* path) { return _QX_savePasteboards(InPath(path).c_str()); }
 
 int _QX_audioBounceU8(int document, char const* path, int channels, int bits, unsigned int overwrite, int blockFrames,
                       double duration, double sampleRate, QXBounceProgressProc progress, intptr_t user)
 {
-    return _QX_audioBounce(document, InText(path).c_str(), channels, bits, overwrite, blockFrames, duration, sampleRate,
+    return _QX_audioBounce(document, InPath(path).c_str(), channels, bits, overwrite, blockFrames, duration, sampleRate,
                            progress, user);
 }
 
 int _QX_commandBounceOnTracksU8(int document, int object, char const* path, QXBounceParam const* param)
 {
-    return _QX_commandBounceOnTracks(document, object, InText(path).c_str(), param);
+    return _QX_commandBounceOnTracks(document, object, InPath(path).c_str(), param);
 }
 
 int _QX_reinitTrackWithSoundU8(int document, int object, char const* path)
 {
-    return _QX_reinitTrackWithSound(document, object, InText(path).c_str());
+    return _QX_reinitTrackWithSound(document, object, InPath(path).c_str());
 }
 
 int _QX_insertTrackWithSoundU8(int document, int object, char const* path, double soundBegin, double soundEnd,
                                double at)
 {
-    return _QX_insertTrackWithSound(document, object, InText(path).c_str(), soundBegin, soundEnd, at);
+    return _QX_insertTrackWithSound(document, object, InPath(path).c_str(), soundBegin, soundEnd, at);
 }
 
 }  // extern "C"

@@ -13,7 +13,9 @@
  *   a document.
  * - Texts passed in are Mac Roman; a null pointer is the empty text. A
  *   function whose name ends in U8 takes the same arguments with every text
- *   in UTF-8.
+ *   in UTF-8. Its paths reach the file whatever characters its name holds,
+ *   and the texts it gives back show them as the file's own (Mac Roman
+ *   texts name such files with escapes introduced by the byte 0xF0).
  * - Results come back through output pointers placed after the inputs;
  *   every output may be null. Unless said otherwise outputs are written on
  *   failure too (0, null or the empty string). Returned strings and lists

@@ -8,6 +8,7 @@
 #include "tree/nodes/AKNode.h"
 #include "tree/objects/AKObject.h"
 #include "foundation/system/AKStatus.h"
+#include "foundation/system/AKUserNotices.h"
 #include "tree/selection/AKTreeActionParam.h"
 #include "tree/selection/AKTreeSel.h"
 #include "control/commands/QVCommands.h"
@@ -18,8 +19,11 @@
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/preferences/QVPrefs.h"
+#include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "engine/handler/QVTreeHandler.h"
+
+#include <string>
 
 namespace {
 
@@ -185,11 +189,17 @@ int QVGandler::DoCmd_SequenceNewWithSounds(QVGandlerParam& param, bool withDialo
     if (status == 0) {
         handler->DoEasyStart(kQVCmd_SequenceNewWithSounds, nullptr);
         ATObjectArray<AKObject> made;
+        std::string unreadable;
         for (unsigned int i = 0; i < kept.Count() && status == 0; ++i) {
             QVObjectTrack* track = QVNewUnnamedObject<QVObjectTrack>();
             AKString soundName;
+            QVProvider* provider = nullptr;
             if (track != nullptr)
-                track->InitWithSound(kept[i], nullptr, &soundName);
+                track->InitWithSound(kept[i], &provider, &soundName);
+            if (provider != nullptr && provider->GetError() != kQVProviderErrorNone)
+                unreadable +=
+                    "\n\"" + kept[i].String().StdString() + "\"" +
+                    (provider->GetError() == kQVProviderErrorNotFound ? " (not found)" : " (not a sound it can read)");
             QVObjectSequence* sequence = nullptr;
             status = handler->DoEasyNewSequenceWithNewTrack(&sequence, useName ? name : soundName, &track);
             if (status == 0) {
@@ -200,6 +210,11 @@ int QVGandler::DoCmd_SequenceNewWithSounds(QVGandlerParam& param, bool withDialo
         status = EndGroupAndNotify(document, handler, action, kQVCmd_SequenceNewWithSounds, made, status);
         if (status == 0)
             QVProviderMgr::sShared.LoadAllProvidersSoundFile(kQVProviderLoadNow);
+        // The sequences stand, silent, until their sounds are replaced: the
+        // person who asked for them is told which files failed.
+        if (status == 0 && !unreadable.empty())
+            AKUserNotices::sShared.Add(
+                AKString("These sound files cannot be read; their sequences play as silence:" + unreadable));
     }
     VerboseResult(status, false, nullptr);
     return status;

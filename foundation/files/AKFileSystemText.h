@@ -7,10 +7,36 @@
 
 #include "foundation/files/AKFilePath.h"
 #include "foundation/text/AKString.h"
+#include "foundation/text/AKUniString.h"
 
-// The engine text of a UTF-8 name or path. False when the bytes are not
-// valid UTF-8 or hold a character that Mac Roman lacks: such a name cannot be
-// addressed by an engine path.
+// Path text keeps every name the file system can hold. A character that
+// Mac Roman has keeps its Mac Roman byte; any other character, a control
+// character, a backslash and the introducer's own character U+F8FF become
+// the introducer 0xF0 followed by the code point in hexadecimal and ";"
+// ("\xF0" "266B;" for U+266B), and a byte that is not part of well-formed
+// UTF-8 becomes the introducer, "%" and its two hexadecimal digits. Only
+// printable ASCII follows the introducer, so an escape survives every file
+// form the engine writes. An introducer that starts no escape stands for
+// U+F8FF, as in any other Mac Roman text.
+constexpr unsigned char kAKPathEscapeIntroducer = 0xF0;
+constexpr unsigned int kAKPathEscapeCharacter = 0xF8FF;
+
+// The engine path text of a system name or path (any bytes).
+AKString AKEnginePathTextFromSystemText(std::string const& systemText);
+// The system bytes of engine path text: escapes undone, Mac Roman bytes as
+// UTF-8. AKEnginePathTextFromSystemText(s) comes back as s.
+std::string AKSystemTextFromEnginePathText(AKString const& engineText);
+// The characters a person should see for engine path text (or a name made
+// from one): as above, with U+FFFD for a byte that is not UTF-8.
+void AKUnicodeFromEnginePathText(AKString const& engineText, std::u32string* codePoints);
+
+// The UTF-16 units of what a person should see for engine text: path
+// escapes as their characters (pairs for those past U+FFFF), every other
+// byte as its Mac Roman character, one unit each.
+AKUniChars AKDisplayUniCharsOfEngineText(AKString const& engineText);
+
+// The engine path text of a UTF-8 name or path; false only for text holding
+// a NUL byte, which no system name holds.
 bool AKEngineTextFromSystemText(std::string const& systemText, AKString* engineText);
 
 // The engine path of a UTF-8 folder path, in directory syntax and simplified;

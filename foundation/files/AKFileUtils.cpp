@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "foundation/system/AKStatus.h"
-#include "foundation/text/AKStringEncoding.h"
+#include "foundation/files/AKFileSystemText.h"
 
 namespace {
 
@@ -55,13 +55,11 @@ bool AKFileUtils::GetAsSystemPath(char* buffer, AKFilePath const& path, bool isD
     buffer[0] = '\0';
     if (path.IsEmpty())
         return false;
+    // Every path reaches the system here: its escapes give back the name's
+    // own bytes.
+    std::string text = AKSystemTextFromEnginePathText(path.String());
     // A NUL byte would silently cut the path short and address another entry.
-    if (path.String().StdString().find('\0') != std::string::npos)
-        return false;
-
-    std::string text =
-        AKStringCopyWithEncoding(path.String(), kAKStringEncodingMacRoman, kAKStringEncodingUTF8).StdString();
-    if (text.empty())
+    if (text.empty() || text.find('\0') != std::string::npos)
         return false;
     if (text.front() != '/') {
         std::string folder;

@@ -17,28 +17,14 @@
 
 #include "foundation/files/AKFileSystemText.h"
 #include "foundation/files/AKFileUtils.h"
-#include "foundation/text/AKStringEncoding.h"
 
 // --- Text conversions ---
-
-bool AKEngineTextFromSystemText(std::string const& systemText, AKString* engineText)
-{
-    AKString converted =
-        AKStringCopyWithEncoding(AKString(systemText), kAKStringEncodingUTF8, kAKStringEncodingMacRoman);
-    // Invalid UTF-8 empties the text; a character Mac Roman lacks becomes "?"
-    // and does not come back.
-    if (converted.IsEmpty() != systemText.empty())
-        return false;
-    if (AKStringCopyWithEncoding(converted, kAKStringEncodingMacRoman, kAKStringEncodingUTF8).StdString() != systemText)
-        return false;
-    *engineText = converted;
-    return true;
-}
 
 AKFilePath AKFolderPathFromSystemText(std::string const& systemText)
 {
     AKString text;
-    if (systemText.empty() || !AKEngineTextFromSystemText(systemText, &text) || text.Length() >= kAKSystemPathMaxSize)
+    if (systemText.empty() || systemText.size() >= kAKSystemPathMaxSize ||
+        !AKEngineTextFromSystemText(systemText, &text))
         return AKFilePath();
     AKFilePath path(text);
     path.ForceDirectorySyntax();

@@ -1,5 +1,6 @@
 #include "graphics/images/AGImageDecode.h"
 
+#include "foundation/files/AKFileUtils.h"
 #include "graphics/cairo/internal/AGCairo.h"
 #include "graphics/images/internal/AGImageCodecs.h"
 
@@ -74,9 +75,10 @@ AGNativeImage* AGImageDecodeBytes(unsigned char const* bytes, size_t size)
 
 AGNativeImage* AGImageDecodeFile(AKFilePath const& path)
 {
-    if (path.IsEmpty())
+    char systemPath[kAKSystemPathMaxSize];
+    if (!AKFileUtils::GetAsSystemPath(systemPath, path, false))
         return nullptr;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(systemPath, "rb"), &std::fclose);
     if (!file)
         return nullptr;
     std::vector<unsigned char> bytes;

@@ -5,6 +5,8 @@
 
 #include "graphics/text/AGGraphicsLowText.h"
 
+#include "foundation/files/AKFileSystemText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,7 +25,7 @@ double AGFont::GetLineHeight() const
     return fLineHeight;
 }
 
-AGSize AGFont::GetTextExtent(AKString const& text) const { return GetUTextExtent(AKUniStringFromAsciiString(text)); }
+AGSize AGFont::GetTextExtent(AKString const& text) const { return GetUTextExtent(AKDisplayUniCharsOfEngineText(text)); }
 
 AGSize AGFont::GetUTextExtent(AKUniChars const& text) const { return AGGraphicsLow::AGFontGetUTextExtent(*this, text); }
 

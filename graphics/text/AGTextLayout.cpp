@@ -1,5 +1,7 @@
 #include "graphics/text/internal/AGTextLayout.h"
 
+#include "foundation/files/AKFileSystemText.h"
+
 #include <algorithm>
 
 namespace {
@@ -17,6 +19,15 @@ AGTextUnits::AGTextUnits(AKString const& text, AKUniChars const& utext)
     if (text.IsEmpty()) {
         fData = utext.Data();
         fCount = utext.Count();
+        return;
+    }
+    // Names made from file names carry path escapes: they show as the
+    // file's own characters.
+    if (text.StdString().find(static_cast<char>(kAKPathEscapeIntroducer)) != std::string::npos) {
+        AKUniChars const units = AKDisplayUniCharsOfEngineText(text);
+        fHeap.assign(units.Data(), units.Data() + units.Count());
+        fData = fHeap.data();
+        fCount = units.Count();
         return;
     }
     unsigned int const length = text.Length();

@@ -134,7 +134,8 @@ void CInspRubricObject::LowRefreshObject(QVObjectPoolable* object)
     bool mayRename = false;
     AKString const name = object->GetFLDynamicName(false, &mayRename);
     JCInspLineEnabled(mNameLabel, mNameField, mayRename, {});
-    LowSetEditorText(mNameField, AK2JCString(name));
+    // A name made from a file's name shows the file's own characters.
+    LowSetEditorText(mNameField, AK2JCPathText(name));
     // The ID and Duration fields are read-only; their labels read as every
     // other line's (several tracks shown before greyed them).
     mIDLabel.setEnabled(true);
@@ -228,7 +229,11 @@ void CInspRubricObject::textEditorChanged(juce::TextEditor* editor, bool)
         bool mayRename = false;
         AKString const defaultName = object->GetFLDynamicName(true, &mayRename);
         if (mayRename) {
-            AKString name = JC2AKString(mNameField.getText());
+            // Text left as shown keeps the name it shows, whatever its
+            // characters; typed text is engine text.
+            bool shownMayRename = false;
+            AKString const shown = object->GetFLDynamicName(false, &shownMayRename);
+            AKString name = mNameField.getText() == AK2JCPathText(shown) ? shown : JC2AKString(mNameField.getText());
             if (name == defaultName)
                 name = AKString();
             CViewCommands(GetDocument()).Rename(object, name);

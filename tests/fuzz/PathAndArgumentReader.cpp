@@ -14,7 +14,6 @@
 #include "foundation/system/AKLog.h"
 #include "foundation/text/AKString.h"
 #include "foundation/text/AKStringArray.h"
-#include "foundation/text/AKStringEncoding.h"
 #include "foundation/values/AKValue.h"
 #include "foundation/values/AKValueTyped.h"
 
@@ -158,9 +157,16 @@ void CheckArguments(std::string const& text)
 
 void CheckSystemText(std::string const& text)
 {
+    // Every name without a NUL crosses into path text and comes back as it
+    // was; any engine text decodes within its own bytes.
     AKString engine;
     if (AKEngineTextFromSystemText(text, &engine))
-        Require(AKStringCopyWithEncoding(engine, kAKStringEncodingMacRoman, kAKStringEncodingUTF8).StdString() == text);
+        Require(AKSystemTextFromEnginePathText(engine) == text);
+    else
+        Require(text.find('\0') != std::string::npos);
+    std::string const decoded = AKSystemTextFromEnginePathText(AKString(text));
+    Require(AKSystemTextFromEnginePathText(AKEnginePathTextFromSystemText(decoded)) == decoded);
+    Require(AKDisplayUniCharsOfEngineText(AKString(text)).Count() <= text.size());
     AKFilePath folder = AKFolderPathFromSystemText(text);
     if (!folder.IsEmpty()) {
         // In directory syntax, and simplified when it can be.

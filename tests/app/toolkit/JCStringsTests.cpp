@@ -64,6 +64,28 @@ TEST(JCStrings, FilesBecomeEnginePathsWithOrWithoutDirectorySyntax)
     EXPECT_TRUE(JC2AKFilePath(juce::File(), true).IsEmpty());
 }
 
+TEST(JCStrings, PathsKeepCharactersMacRomanLacksBothWays)
+{
+    // Polish, a music sign, CJK and an emoji: the engine path names the very
+    // file, and the file made back from it is the same; names made from it
+    // read as the file's own. Plain text still turns them into "?".
+    char const* const names[] = {"/tmp/\xC5\x81\xC3\xB3"
+                                 "d\xC5\xBA \xE2\x99\xAB.wav",
+                                 "/tmp/\xE4\xB8\x80/\xF0\x9F\x8E\xB5.wav",
+                                 "/tmp/\xEF\xA3\xBF"
+                                 "41;/x"};
+    for (char const* name : names) {
+        SCOPED_TRACE(name);
+        juce::File const file(juce::String::fromUTF8(name));
+        AKFilePath const path = JC2AKFilePath(file, false);
+        EXPECT_EQ(path.String().StdString().find('?'), std::string::npos);
+        EXPECT_EQ(AK2JCFilePath(path), file);
+        EXPECT_EQ(AK2JCPathText(path.FileName()), file.getFileName());
+        EXPECT_EQ(AK2JCPathText(JC2AKPathText(file.getFullPathName())), file.getFullPathName());
+    }
+    EXPECT_EQ(JC2AKString(juce::String::fromUTF8("\xE2\x99\xAB")).StdString(), "?");
+}
+
 TEST(JCStrings, ArraysConvertInOrderIntoEmptiedOutputs)
 {
     juce::StringArray const strings{"one", juce::String::fromUTF8("caf\xC3\xA9"), ""};

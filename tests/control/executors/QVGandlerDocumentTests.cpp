@@ -3,6 +3,9 @@
 // save-as overwrite rule, a close the host cancels, activation of the
 // parameter's document only, the next node ID and the resets.
 
+#include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "foundation/files/AKFileSystemText.h"
 #include "foundation/system/AKUserNotices.h"
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/support/LogCapture.h"
@@ -253,6 +256,51 @@ TEST_F(DocumentCommandTest, NextObjectIDAndResets)
     EXPECT_FALSE(doc.sequences[1]->IsUserPlay());
     EXPECT_FALSE(doc.sequences[2]->IsUserMute());
     EXPECT_FALSE(doc.handler()->CanUndo(nullptr, nullptr)) << "resets are no undo steps";
+}
+
+}  // namespace
+
+namespace {
+
+// Sequences made from sounds under names Mac Roman lacks: the readable one
+// plays its whole sound under the file's name; one that cannot be read is
+// told, by its file's path, to the person who asked.
+TEST_F(DocumentCommandTest, SequencesOfSoundsUnderAnyNameLoadOrAreToldByName)
+{
+    TestDocument* const song = NewDocument("Song");
+    ASSERT_NE(song, nullptr);
+    std::string const name = "\xC5\x81\xC3\xB3"
+                             "d\xC5\xBA \xE2\x99\xAB";  // "Łódź ♫"
+    SoundFixtures::SoundRecipe recipe;
+    recipe.frames = 44100;
+    ASSERT_TRUE(SoundFixtures::WriteSoundFile(mDir.At(name + ".wav"), recipe));
+    std::ofstream(mDir.At(name + ".aiff"), std::ios::binary) << "no sound in here";
+    AKFilePathArray paths;
+    for (char const* extension : {".wav", ".aiff", "-lost.wav"})
+        paths.Push(AKFilePath(AKEnginePathTextFromSystemText(mDir.At(name + extension))));
+    AKUserNotices::sShared.Take();
+
+    QVGandlerParam sounds(song);
+    sounds.WithOptionAsAKFilePathArray("SoundPaths", paths);
+    ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceNewWithSounds(sounds, false), 0);
+    ATArray<QVProvider*> providers;
+    QVProviderMgr::sShared.LowGrabActiveProvidersInDocument(&providers, song);
+    unsigned int found = 0;
+    for (QVProvider* provider : providers) {
+        if (provider->GetPath() != paths[0])
+            continue;
+        ++found;
+        ASSERT_EQ(provider->LoadSoundSync(), 0);
+        EXPECT_EQ(provider->GetError(), kQVProviderErrorNone);
+        EXPECT_NE(provider->GetSound(), nullptr);
+    }
+    EXPECT_EQ(found, 1u);
+
+    AKStringArray const notices = AKUserNotices::sShared.Take();
+    ASSERT_EQ(notices.Count(), 1u);
+    EXPECT_EQ(AKSystemTextFromEnginePathText(notices[0]),
+              "These sound files cannot be read; their sequences play as silence:\n\"" + mDir.At(name + ".aiff") +
+                  "\" (not a sound it can read)\n\"" + mDir.At(name + "-lost.wav") + "\" (not found)");
 }
 
 }  // namespace

@@ -453,7 +453,9 @@ TEST_F(AKDirectoryWalkTest, FilesAndBundlesOfTheFolderOnly)
 {
     int status = -1;
     EXPECT_EQ(Walk(mTmp.Folder(), false, &status),
-              (std::vector<std::string>{"UPPER.TXT", "Y.BUNDLE", "a.txt", "caf\x8E.txt", "x.bundle"}));
+              (std::vector<std::string>{"UPPER.TXT", "Y.BUNDLE", "a.txt", "bad\xF0%FF.txt", "caf\x8E.txt", "x.bundle",
+                                        "\xF0"
+                                        "65E5;.txt"}));
     EXPECT_EQ(status, 0);
 }
 
@@ -461,8 +463,10 @@ TEST_F(AKDirectoryWalkTest, RecursiveWalkEntersPlainFoldersOnly)
 {
     int status = -1;
     EXPECT_EQ(Walk(mTmp.Folder(), true, &status),
-              (std::vector<std::string>{"UPPER.TXT", "Y.BUNDLE", "a.txt", "caf\x8E.txt", "sub/b.txt",
-                                        "sub/deeper/c.txt", "x.bundle"}));
+              (std::vector<std::string>{"UPPER.TXT", "Y.BUNDLE", "a.txt", "bad\xF0%FF.txt", "caf\x8E.txt", "sub/b.txt",
+                                        "sub/deeper/c.txt", "x.bundle",
+                                        "\xF0"
+                                        "65E5;.txt"}));
     EXPECT_EQ(status, 0);
     // A folder given in file syntax is walked as the folder.
     EXPECT_EQ(Walk(mTmp.Path("sub"), true, &status), (std::vector<std::string>{"sub/b.txt", "sub/deeper/c.txt"}));
@@ -499,8 +503,14 @@ TEST_F(AKDirectoryWalkTest, ParserCollectsOneExtension)
     EXPECT_EQ(parser.GrabFilePaths(mTmp.Folder(), true), 0);
     AKFilePathArray found = parser.GetFilePaths();
     found.SortByFilePath();
-    AKFilePathArray expected{mTmp.Path("UPPER.TXT"), mTmp.Path("a.txt"), mTmp.Path("caf\x8E.txt"),
-                             mTmp.Path("sub/b.txt"), mTmp.Path("sub/deeper/c.txt")};
+    AKFilePathArray expected{mTmp.Path("UPPER.TXT"),
+                             mTmp.Path("a.txt"),
+                             mTmp.Path("bad\xF0%FF.txt"),
+                             mTmp.Path("caf\x8E.txt"),
+                             mTmp.Path("sub/b.txt"),
+                             mTmp.Path("sub/deeper/c.txt"),
+                             mTmp.Path("\xF0"
+                                       "65E5;.txt")};
     EXPECT_EQ(found, expected);
 
     // Each grab starts a new collection.
@@ -729,10 +739,12 @@ TEST_F(AKUserFoldersTest, HomeTextIsSimplifiedAndConverted)
     mEnv.Set("HOME", mHome.Root() + "/./caf\xC3\xA9//");
     EXPECT_EQ(Folder("User"), InHome("caf\x8E/"));
     EXPECT_EQ(Folder("Music"), InHome("caf\x8E/Music/"));
-    // A home folder that Mac Roman cannot name gives no folders.
+    // A home folder that Mac Roman cannot name is named by path escapes.
     mEnv.Set("HOME", mHome.Root() + "/\xE6\x97\xA5");
-    EXPECT_EQ(Folder("User"), "");
-    EXPECT_EQ(Folder("Documents"), "");
+    EXPECT_EQ(Folder("User"), InHome("\xF0"
+                                     "65E5;/"));
+    EXPECT_EQ(Folder("Documents"), InHome("\xF0"
+                                          "65E5;/Documents/"));
 }
 
 }  // namespace

@@ -281,6 +281,28 @@ TEST_F(StartedFontTest, PlacementUsesTheFontsMetrics)
     }
 }
 
+TEST_F(StartedFontTest, NamesMadeFromFileNamesMeasureAsTheirOwnCharacters)
+{
+    // "Łódź ♫" as engine path text measures as its UTF-16 characters, not
+    // as the bytes of its escapes.
+    AGFont font(AKString("Lucida Grande"), 12);
+    AKUniChars units;
+    for (unsigned short unit : {0x141, 0xF3, 0x64, 0x17A, 0x20, 0x266B})
+        units.Push(unit);
+    AGSize const shown = font.GetTextExtent(AKString("\xF0"
+                                                     "141;\x97"
+                                                     "d\xF0"
+                                                     "17A; \xF0"
+                                                     "266B;"));
+    EXPECT_EQ(shown, font.GetUTextExtent(units));
+    EXPECT_LT(shown.width, font.GetTextExtent(AKString("\xF0"
+                                                       "141;\x97"
+                                                       "d\xF0"
+                                                       "17A; \xF0"
+                                                       "266A:"))
+                               .width);
+}
+
 TEST_F(StartedFontTest, TruncationCutsInProportionOnce)
 {
     AGFont font(AKString("Lucida Grande"), 12);

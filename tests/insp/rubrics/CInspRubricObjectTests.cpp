@@ -91,6 +91,27 @@ TEST_F(CInspRubricObjectTest, ARenameIsOneUndoableStepAndTheDefaultNameClearsThe
     EXPECT_EQ(Name("Intro"), "Intro");
 }
 
+TEST_F(CInspRubricObjectTest, ANameMadeFromAFileNameShowsItsOwnCharactersAndKeepsThem)
+{
+    // "Łódź ♫" as a sequence made of the sound "Łódź ♫.wav" is named.
+    AKString const fromFile("\xF0"
+                            "141;\x97"
+                            "d\xF0"
+                            "17A; \xF0"
+                            "266B;");
+    doc["Intro"]->akmSetName(fromFile, false);
+    Select("Intro");
+    CInspRubricObject& rubric = Object();
+    juce::String const shown = juce::String::fromUTF8("\xC5\x81\xC3\xB3"
+                                                      "d\xC5\xBA \xE2\x99\xAB");
+    EXPECT_EQ(rubric.GetNameField().getText(), shown);
+    // Committed as shown, the name stays the file's.
+    Type(rubric, rubric.GetNameField(), shown);
+    EXPECT_EQ(Name("Intro"), fromFile.StdString());
+    Type(rubric, rubric.GetNameField(), "Chorus");
+    EXPECT_EQ(Name("Intro"), "Chorus");
+}
+
 TEST_F(CInspRubricObjectTest, TheBlankStarterKeyDisablesTheBehaviourAndResetsItToPush)
 {
     QVObjectPoolable* const intro = doc["Intro"];
