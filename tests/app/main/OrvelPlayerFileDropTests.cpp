@@ -6,7 +6,8 @@
 // A drop that holds no sound file (a text file and a document) makes
 // nothing and the console says which files were refused and why; two sound
 // files dropped next on the same place (one with blanks and a "#" in its
-// name) make a sequence each, named after its sound and as long as it; a
+// name, one whose name Mac Roman cannot spell) make a sequence each, named
+// after its sound with the file's own characters and as long as it; a
 // drop of a sound and a text file uses the sound and names the text file.
 // Ctrl+S saves, and the saved document holds exactly those sequences.
 //
@@ -15,6 +16,7 @@
 
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
+#include "foundation/files/AKFileSystemText.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/app/support/XdndDragSource.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -35,7 +37,12 @@ using namespace std::chrono_literals;
 using ProgramSessionDumps::PanelLine;
 using ProgramSessionDumps::ScreenRect;
 
-// A sequence of a saved document: its name and the durations of its tracks.
+// "Beta ♫ Łódź": a name Mac Roman cannot spell.
+std::string const kForeignName = "Beta \xE2\x99\xAB \xC5\x81\xC3\xB3"
+                                 "d\xC5\xBA";
+
+// A sequence of a saved document: its name (the file's own characters, for
+// a name made from a file's) and the durations of its tracks.
 struct SavedSequence {
     std::string name;
     std::vector<double> tracks;
@@ -46,7 +53,7 @@ std::map<std::string, SavedSequence> SavedSequences(fs::path const& document)
     std::map<std::string, SavedSequence> sequences;
     ProgramSessionFiles::TakeSavedObject<QVObjectSequence>(document, [&](QVObjectSequence& sequence) {
         SavedSequence saved;
-        saved.name = sequence.akmGetName().StdString();
+        saved.name = AKSystemTextFromEnginePathText(sequence.akmGetName());
         QVObjectTrackArray const& tracks = sequence.GetFLSubTracks();
         for (unsigned int i = 0; i < tracks.Count(); ++i) {
             AKTimeIntv const span = tracks[i]->GetTrackTimeIntv();
@@ -145,7 +152,7 @@ TEST_F(OrvelPlayerFileDrop, SoundsDroppedAfterARefusedDropMakeTheirSequencesAndE
 {
     SaveFixtureDocument();
     fs::path const alpha = WriteWav("Alpha take #1.wav", 1.5);
-    fs::path const beta = WriteWav("Beta.wav", 0.5);
+    fs::path const beta = WriteWav(kForeignName + ".wav", 0.5);
     fs::path const gamma = WriteWav("Gamma.wav", 0.25);
     fs::path const notes = WriteText("notes.txt");
     fs::path const other = WriteText("Other.qvd");
@@ -188,9 +195,11 @@ TEST_F(OrvelPlayerFileDrop, SoundsDroppedAfterARefusedDropMakeTheirSequencesAndE
         &file))
         << ProgramHarness::Tail(mOutput);
     SaveSnapshot("drop-sounds.png");
+    EXPECT_EQ(mProgram.Output().find("-576"), std::string::npos)
+        << "a dropped sound was not read: " << ProgramHarness::Tail(mOutput);
     std::map<std::string, SavedSequence> const saved = SavedSequences(mDocument);
     std::map<std::string, double> const expected = {
-        {"Strings", 1.0}, {"Alpha take #1", 1.5}, {"Beta", 0.5}, {"Gamma", 0.25}};
+        {"Strings", 1.0}, {"Alpha take #1", 1.5}, {kForeignName, 0.5}, {"Gamma", 0.25}};
     ASSERT_EQ(saved.size(), expected.size());
     for (auto const& [name, seconds] : expected) {
         auto const found = saved.find(name);
