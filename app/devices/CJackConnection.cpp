@@ -152,16 +152,17 @@ void CJackConnection::StartOpen()
 
 void CJackConnection::TakeFinishedOpen()
 {
-    if (mAttempt == nullptr)
+    // Held here until after its lock is let go: the open's thread may have
+    // dropped its share already.
+    std::shared_ptr<OpenAttempt> const attempt = mAttempt;
+    if (attempt == nullptr)
         return;
-    std::lock_guard<std::mutex> lock(mAttempt->mutex);
-    if (!mAttempt->finished)
+    std::lock_guard<std::mutex> lock(attempt->mutex);
+    if (!attempt->finished)
         return;
-    mClient = mAttempt->client;
-    mAttempt->client = nullptr;
-    // mAttempt is released below, outside its own lock.
-    std::shared_ptr<OpenAttempt> const finished = std::move(mAttempt);
-    (void)finished;
+    mClient = attempt->client;
+    attempt->client = nullptr;
+    mAttempt.reset();
 }
 
 void CJackConnection::CloseEndedClient()

@@ -416,6 +416,41 @@ TEST_F(JackDeviceTest, AServerThatEndsIsLetGoBeforeTheDeviceIsLookedForAgain)
     }
 }
 
+// Goes on with a stopped server after a minute, or when told, or when the
+// test ends, however it ends.
+class ServerWatchdog
+{
+public:
+    explicit ServerWatchdog(Process const& server)
+        : mServer(server), mThread([this] {
+              std::unique_lock<std::mutex> lock(mMutex);
+              mWake.wait_for(lock, std::chrono::seconds(60), [this] { return mDone; });
+              mServer.Signal(SIGCONT);
+          })
+    {}
+    ~ServerWatchdog() { Continue(); }
+    ServerWatchdog(ServerWatchdog const&) = delete;
+    ServerWatchdog& operator=(ServerWatchdog const&) = delete;
+
+    void Continue()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mDone = true;
+        }
+        mWake.notify_all();
+        if (mThread.joinable())
+            mThread.join();
+    }
+
+private:
+    Process const& mServer;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    bool mDone = false;
+    std::thread mThread;
+};
+
 // A server that is there but does not answer (stopped): opening the
 // devices waits for it a few seconds at most, then goes on without output,
 // saying so once; when the server goes on, the output check takes the
@@ -427,23 +462,7 @@ TEST_F(JackDeviceTest, AServerThatDoesNotAnswerHoldsTheOpenAFewSecondsAtMostAndI
     if (!StartServer(256, &reason))
         ORVEL_SKIP_FOR_ENVIRONMENT() << reason;
     mServer.Signal(SIGSTOP);
-    std::mutex watchdogMutex;
-    std::condition_variable watchdogWake;
-    bool done = false;
-    std::thread watchdog([&] {
-        std::unique_lock<std::mutex> lock(watchdogMutex);
-        watchdogWake.wait_for(lock, std::chrono::seconds(60), [&done] { return done; });
-        mServer.Signal(SIGCONT);
-    });
-    auto const endWatchdog = [&] {
-        {
-            std::lock_guard<std::mutex> lock(watchdogMutex);
-            done = true;
-        }
-        watchdogWake.notify_all();
-        if (watchdog.joinable())
-            watchdog.join();
-    };
+    ServerWatchdog watchdog(mServer);
 
     QVPrefs prefs;
     prefs.SetupDefaults();
@@ -462,7 +481,7 @@ TEST_F(JackDeviceTest, AServerThatDoesNotAnswerHoldsTheOpenAFewSecondsAtMostAndI
     EXPECT_NE(told[0].find("the sound server did not answer"), std::string::npos) << told[0];
     EXPECT_STREQ(prefs.GetPortAudioOutDeviceName().c_str(), "system");
 
-    endWatchdog();
+    watchdog.Continue();
     auto const end = Clock::now() + std::chrono::seconds(30);
     while (devices.IsOutputLost() && Clock::now() < end) {
         devices.CheckOutput();
