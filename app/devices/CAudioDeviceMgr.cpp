@@ -1,7 +1,7 @@
 #include "app/devices/CAudioDeviceMgr.h"
 
 #include "app/devices/CAudioMasterSource.h"
-#include "app/devices/CJackLibraryQuiet.h"
+#include "app/devices/CJackDevice.h"
 #include "app/devices/CMidiMasterInput.h"
 #include "app/toolkit/JCStrings.h"
 #include "audio/format/QVAudioChannelsBitmap.h"
@@ -41,6 +41,21 @@ unsigned int ChannelsBitmap(juce::BigInteger const& channels)
     return static_cast<unsigned int>(channels.getBitRangeAsInt(0, 32));
 }
 
+// The toolkit's device manager with ALSA and the program's own JACK type: the
+// toolkit's JACK type opens and at once closes a client of the server each
+// time it lists the devices, and a closed client's threads are cancelled
+// wherever they stand (see CJackConnection).
+class ToolkitDeviceManager : public juce::AudioDeviceManager
+{
+public:
+    void createAudioDeviceTypes(juce::OwnedArray<juce::AudioIODeviceType>& types) override
+    {
+        if (juce::AudioIODeviceType* const alsa = juce::AudioIODeviceType::createAudioIODeviceType_ALSA())
+            types.add(alsa);
+        types.add(new CJackDeviceType());
+    }
+};
+
 }  // namespace
 
 CAudioDeviceMgr::CAudioDeviceMgr(QVPrefs* prefs, QVDocumentMgr* documents) : mPrefs(prefs), mDocuments(documents) {}
@@ -51,7 +66,7 @@ QVPrefs& CAudioDeviceMgr::Prefs() const { return mPrefs != nullptr ? *mPrefs : Q
 
 std::unique_ptr<juce::AudioDeviceManager> CAudioDeviceMgr::CreateToolkitDeviceManager() const
 {
-    return std::make_unique<juce::AudioDeviceManager>();
+    return std::make_unique<ToolkitDeviceManager>();
 }
 
 // --- Opening and closing ---
@@ -60,7 +75,6 @@ void CAudioDeviceMgr::InitializeWithCurrentPrefs()
 {
     if (IsInitialized())
         return;
-    CJackLibraryKeepQuiet();
     mDeviceManager = CreateToolkitDeviceManager();
     mDeviceManager->addChangeListener(this);
     juce::String const error = _LowUpdateAudioSetupFromCurrentPrefs(true);
@@ -69,10 +83,19 @@ void CAudioDeviceMgr::InitializeWithCurrentPrefs()
         // Without an output the players run silently: say so once, naming
         // the device the preferences ask for (they stay as they are).
         juce::String const name = MakeAudioSetup(Prefs()).outputDeviceName;
-        AKLog("# AUDIO: No sound output: the device \"%s\" could not be opened (%s).\n",
-              name.isEmpty() ? "default" : jc_str(name), error.isEmpty() ? "no device found" : jc_str(error));
-        OutputLost("No sound output: the device \"" + (name.isEmpty() ? juce::String("default") : name) +
-                   "\" could not be opened. It is opened as soon as it is offered.");
+        if (CJackConnection::sShared.IsWaitingForServer()) {
+            // The program goes on without it; the output check takes the
+            // device once the server answers.
+            AKLog("# AUDIO: No sound output: the sound server did not answer (device \"%s\").\n",
+                  name.isEmpty() ? "default" : jc_str(name));
+            OutputLost("No sound output: the sound server did not answer. The device \"" +
+                       (name.isEmpty() ? juce::String("default") : name) + "\" is opened as soon as it answers.");
+        } else {
+            AKLog("# AUDIO: No sound output: the device \"%s\" could not be opened (%s).\n",
+                  name.isEmpty() ? "default" : jc_str(name), error.isEmpty() ? "no device found" : jc_str(error));
+            OutputLost("No sound output: the device \"" + (name.isEmpty() ? juce::String("default") : name) +
+                       "\" could not be opened. It is opened as soon as it is offered.");
+        }
     }
 
     mSourcePlayer = std::make_unique<juce::AudioSourcePlayer>();

@@ -22,7 +22,10 @@
 // away) is told once to the notifier, naming the device, and the device
 // the preferences name is looked for again every two seconds on the
 // message thread and reopened as soon as it is offered; the preferences
-// stay as they are meanwhile. A device that stopped under the program is
+// stay as they are meanwhile. A JACK server that does not answer (stopped or
+// stuck) holds nothing up: the program waits for it a few seconds at most,
+// goes on without output, says the server did not answer, and takes the
+// device once it does (CJackDevice). A device that stopped under the program is
 // let go as soon as that is noticed, before the device is looked for
 // again. An output the person closed in the selector is left closed.
 //

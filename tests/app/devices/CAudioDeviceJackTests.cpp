@@ -2,7 +2,9 @@
 // a document playing a known sound is opened through CAudioDeviceMgr as the
 // JACK device "system", recorded by jack_capture from the program's own
 // ports, and compared with the engine's offline bounce of the same
-// sequence. Skipped, with the reason, where jackd cannot run.
+// sequence. A server that ends is let go; one that does not answer holds the
+// open a few seconds at most. Skipped, with the reason, where jackd cannot
+// run.
 
 #include "tests/support/EnvironmentSkip.h"
 #include "app/devices/CAudioDeviceMgr.h"
@@ -28,9 +30,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +89,11 @@ public:
         return -1;
     }
     bool IsRunning() { return mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0; }
+    void Signal(int signal) const
+    {
+        if (mPid > 0)
+            kill(mPid, signal);
+    }
     // Asks it to end, then ends it.
     void Stop()
     {
@@ -405,6 +414,93 @@ TEST_F(JackDeviceTest, AServerThatEndsIsLetGoBeforeTheDeviceIsLookedForAgain)
         EXPECT_STREQ(prefs.GetPortAudioOutDeviceName().c_str(), "system");
         devices.Terminate();
     }
+}
+
+// Goes on with a stopped server after a minute, or when told, or when the
+// test ends, however it ends.
+class ServerWatchdog
+{
+public:
+    explicit ServerWatchdog(Process const& server)
+        : mServer(server), mThread([this] {
+              std::unique_lock<std::mutex> lock(mMutex);
+              mWake.wait_for(lock, std::chrono::seconds(60), [this] { return mDone; });
+              mServer.Signal(SIGCONT);
+          })
+    {}
+    ~ServerWatchdog() { Continue(); }
+    ServerWatchdog(ServerWatchdog const&) = delete;
+    ServerWatchdog& operator=(ServerWatchdog const&) = delete;
+
+    void Continue()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mDone = true;
+        }
+        mWake.notify_all();
+        if (mThread.joinable())
+            mThread.join();
+    }
+
+private:
+    Process const& mServer;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    bool mDone = false;
+    std::thread mThread;
+};
+
+// A server that is there but does not answer (stopped): opening the
+// devices waits for it a few seconds at most, then goes on without output,
+// saying so once; when the server goes on, the output check takes the
+// device, which then plays. (Without the bound, the open would wait for as
+// long as the server is stopped: a watchdog goes on with it after 60 s.)
+TEST_F(JackDeviceTest, AServerThatDoesNotAnswerHoldsTheOpenAFewSecondsAtMostAndItsDeviceIsTakenWhenItDoes)
+{
+    std::string reason;
+    if (!StartServer(256, &reason))
+        ORVEL_SKIP_FOR_ENVIRONMENT() << reason;
+    mServer.Signal(SIGSTOP);
+    ServerWatchdog watchdog(mServer);
+
+    QVPrefs prefs;
+    prefs.SetupDefaults();
+    prefs.SetPortAudioOutDeviceName(AKString("system"));
+    prefs.SetPortAudioOutChannelsBitmap(0x3);
+    QVDocumentMgr documents;
+    CAudioDeviceMgr devices(&prefs, &documents);
+    std::vector<std::string> told;
+    devices.SetOutputNotifier([&told](juce::String const& message) { told.push_back(message.toStdString()); });
+    auto const start = Clock::now();
+    devices.InitializeWithCurrentPrefs();
+    double const waited = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_LT(waited, 30.0) << "the open waited for the stopped server";
+    EXPECT_TRUE(devices.IsOutputLost());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("the sound server did not answer"), std::string::npos) << told[0];
+    EXPECT_STREQ(prefs.GetPortAudioOutDeviceName().c_str(), "system");
+
+    watchdog.Continue();
+    auto const end = Clock::now() + std::chrono::seconds(30);
+    while (devices.IsOutputLost() && Clock::now() < end) {
+        devices.CheckOutput();
+        RunFor(0.2);
+    }
+    EXPECT_FALSE(devices.IsOutputLost());
+    juce::AudioIODevice* const device = devices.GetDeviceManager()->getCurrentAudioDevice();
+    ASSERT_NE(device, nullptr) << "the device was not taken";
+    EXPECT_EQ(device->getTypeName(), "JACK");
+    EXPECT_EQ(device->getName(), "system");
+    EXPECT_TRUE(device->isOpen());
+    EXPECT_EQ(devices.GetCurrentAudioInfo().channelCount, 2u);
+    EXPECT_EQ(device->getCurrentBufferSizeSamples(), 256);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), "");
+    bool const linked =
+        ReadCommand("jack_lsp -c Orvel-Player:out_2 2>/dev/null").find("system:playback_2") != std::string::npos;
+    EXPECT_TRUE(linked) << ReadCommand("jack_lsp -c 2>/dev/null");
+    devices.Terminate();
 }
 
 }  // namespace

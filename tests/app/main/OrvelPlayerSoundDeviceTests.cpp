@@ -4,7 +4,12 @@
 // its keys); on a JACK server of the test's own that ends while a player
 // plays, the notice tells the device stopped, and when the server starts
 // again under the same name the program opens it again by itself, the
-// notice goes, and the player's time moves on (asked over OSC).
+// notice goes, and the player's time moves on (asked over OSC). A server
+// that does not answer at start (stopped) holds nothing up: the window
+// comes, OSC is answered, the notice says the server did not answer, and
+// the device is taken once the server goes on. Starting and quitting on a
+// server cancels no thread of the program (each pthread_cancel is recorded
+// by a library loaded ahead of the C library).
 
 #include "tests/support/EnvironmentSkip.h"
 #include "tests/app/support/ProgramProcess.h"
@@ -13,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sndfile.h>
 
 #include <chrono>
@@ -114,7 +120,40 @@ protected:
         return WaitFor([&] { return PlayerTime(to) && *to >= *from + seconds; }, 20s, 200ms);
     }
 
+    // Starts oscdump on the program's send port, into mReplies.
+    void StartReplies(ProgramProcess* dump)
+    {
+        mReplies = (mFolder / "oscdump.txt").string();
+        ASSERT_TRUE(dump->Start("/usr/bin/oscdump", {"-L", std::to_string(mOscSendPort)}, {}, mReplies));
+    }
+
+    // The program's outputs are on the server and sent to its playback ports.
+    bool OutputsReachPlayback() const
+    {
+        return ProgramHarness::ReadCommand("jack_lsp -c Orvel-Player:out_2 2>/dev/null").find("system:playback_2") !=
+               std::string::npos;
+    }
+
     std::string mReplies;
+};
+
+// Goes on with a stopped process when the test ends, however it ends.
+class ContinueAtEnd
+{
+public:
+    explicit ContinueAtEnd(pid_t pid) : mPid(pid) {}
+    ~ContinueAtEnd() { Continue(); }
+    ContinueAtEnd(ContinueAtEnd const&) = delete;
+    ContinueAtEnd& operator=(ContinueAtEnd const&) = delete;
+    void Continue()
+    {
+        if (mPid > 0)
+            kill(mPid, SIGCONT);
+        mPid = -1;
+    }
+
+private:
+    pid_t mPid;
 };
 
 TEST_F(OrvelPlayerSoundDevice, WithoutADeviceANoticeNamesItAndHoldsNothingUp)
@@ -205,6 +244,88 @@ TEST_F(OrvelPlayerSoundDevice, AJackServerThatEndsWhilePlayingIsToldAndOpenedAga
 
     dump.Kill();
     QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerSoundDevice, AJackServerThatDoesNotAnswerHoldsNothingUpAndItsDeviceIsTakenWhenItDoes)
+{
+    for (char const* tool : {"jackd", "jack_lsp", "oscsend", "oscdump"}) {
+        if (!ProgramHarness::HasCommand(tool))
+            ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
+    }
+    SaveLongDocument(300.0);
+    mPreferences.oscSendEnabled = true;
+    mPreferences.device = "system";
+    std::string reason;
+    if (!mJack.Start(512, (mFolder / "jackd.log").string(), &reason))
+        ORVEL_SKIP_FOR_ENVIRONMENT() << reason;
+    mJackPid = mJack.Pid();
+    // The server is there but answers nothing (no jack_lsp until it goes on).
+    ASSERT_EQ(kill(mJackPid, SIGSTOP), 0);
+    ContinueAtEnd server(mJackPid);
+
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ProgramProcess dump;
+    ASSERT_NO_FATAL_FAILURE(StartReplies(&dump));
+    double time = -1.0;
+    EXPECT_TRUE(WaitFor([&] { return PlayerTime(&time); }, 20s, 100ms))
+        << "OSC is not answered: " << ProgramHarness::Tail(mOutput);
+    std::string text;
+    ASSERT_TRUE(WaitNudging([&] { return !(text = NoticeText()).empty(); }, 30s))
+        << "no notice of the server: " << ProgramHarness::Tail(mOutput);
+    EXPECT_NE(text.find("the sound server did not answer"), std::string::npos) << text;
+    EXPECT_NE(mProgram.Output().find("# AUDIO: No sound output: the sound server did not answer (device \"system\")"),
+              std::string::npos)
+        << ProgramHarness::Tail(mOutput);
+    SaveSnapshot("sound-server-not-answering.png");
+
+    // The server goes on: the device is taken, its outputs reach the
+    // playback ports, the notice goes, and a player plays.
+    server.Continue();
+    EXPECT_TRUE(WaitFor([&] { return OutputsReachPlayback(); }, 30s, 200ms))
+        << "the device was not taken: " << ProgramHarness::Tail(mOutput)
+        << ProgramHarness::ReadCommand("jack_lsp -c 2>/dev/null");
+    EXPECT_TRUE(WaitNudging([&] { return NoticeText().empty(); }, 30s)) << NoticeText();
+    Osc("sssi player :Seq:1 play 1");
+    double from = 0.0;
+    double to = 0.0;
+    EXPECT_TRUE(PlayerTimeMoves(1.0, &from, &to))
+        << "the player does not play: " << from << " to " << to << ProgramHarness::Tail(mOutput);
+    dump.Kill();
+    QuitAndCheckNothingIsLeft();
+}
+
+// Starting on a JACK server, playing and quitting cancel no thread: a
+// thread cancelled where it stands may hold a lock of the C library (the
+// loader's, the allocator's) that every later thread start then waits for.
+TEST_F(OrvelPlayerSoundDevice, StartingPlayingAndQuittingOnJackCancelNoThread)
+{
+    for (char const* tool : {"jackd", "jack_lsp", "oscsend", "oscdump"}) {
+        if (!ProgramHarness::HasCommand(tool))
+            ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
+    }
+    SaveLongDocument(300.0);
+    mPreferences.oscSendEnabled = true;
+    std::string const record = (mFolder / "cancelled.txt").string();
+    mEnvironment["LD_PRELOAD"] = ORVEL_PTHREAD_CANCEL_RECORDER;
+    mEnvironment["ORVEL_PTHREAD_CANCEL_RECORD"] = record;
+    // The sanitizer's runtime accepts a library loaded ahead of it.
+    char const* const asan = std::getenv("ASAN_OPTIONS");
+    mEnvironment["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+    Launch(mDocument, kTitle, true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ProgramProcess dump;
+    ASSERT_NO_FATAL_FAILURE(StartReplies(&dump));
+    Osc("sssi player :Seq:1 play 1");
+    double from = 0.0;
+    double to = 0.0;
+    EXPECT_TRUE(PlayerTimeMoves(0.5, &from, &to))
+        << "the player does not play: " << from << " to " << to << ProgramHarness::Tail(mOutput);
+    dump.Kill();
+    QuitAndCheckNothingIsLeft();
+    EXPECT_EQ(ProgramHarness::ReadText(record), "");
 }
 
 }  // namespace
