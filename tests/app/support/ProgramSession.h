@@ -478,10 +478,30 @@ protected:
         XDoTool("windowfocus --sync " + std::to_string(mWindow) + " type --clearmodifiers --delay 20 '" + text + "'");
     }
 
+    // Moves the pointer to a point of the screen and waits until it is
+    // there. The typing tool's synchronous move waits for the pointer to
+    // move, and so for its own time-out (some 15 s) when it already stands
+    // on the point: a pointer already there is left where it is.
+    void MovePointerTo(int x, int y)
+    {
+        if (mDisplay != nullptr) {
+            Window root = 0, child = 0;
+            int rootX = -1, rootY = -1, windowX = 0, windowY = 0;
+            unsigned int buttons = 0;
+            Display* const display = mDisplay->Get();
+            if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY,
+                              &buttons) &&
+                rootX == x && rootY == y)
+                return;
+        }
+        XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+    }
+
     // A click of the left button at a point of the screen.
     void ClickAt(int x, int y)
     {
-        XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        MovePointerTo(x, y);
+        XDoTool("click 1");
     }
     void ClickOn(ComponentLine const& component) { ClickAt(component.rect.CentreX(), component.rect.CentreY()); }
 
@@ -505,8 +525,7 @@ protected:
         if (!WaitNudging([&] { return item(&line); }, std::chrono::seconds(30)))
             return false;
         for (int attempt = 0; attempt < 10; ++attempt) {
-            std::string const at = std::to_string(line.rect.CentreX()) + " " + std::to_string(line.rect.CentreY());
-            XDoTool("mousemove --sync " + at);
+            MovePointerTo(line.rect.CentreX(), line.rect.CentreY());
             std::this_thread::sleep_for(300ms);
             XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
             std::this_thread::sleep_for(200ms);
