@@ -5,6 +5,7 @@
 // its documents and its preferences.
 
 #include "foundation/files/AKFileSystemText.h"
+#include "foundation/text/AKUTF8.h"
 
 #include "foundation/text/internal/AKCharsetReverseEntry.h"
 
@@ -48,25 +49,6 @@ void AppendByteEscape(std::string* out, unsigned char byte)
     out->push_back('%');
     out->push_back(HexDigit(byte >> 4));
     out->push_back(HexDigit(byte));
-}
-
-void AppendUTF8(std::string* out, unsigned int codePoint)
-{
-    if (codePoint < 0x80) {
-        out->push_back(static_cast<char>(codePoint));
-    } else if (codePoint < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-        out->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else if (codePoint < 0x10000) {
-        out->push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-        out->push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-        out->push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    }
 }
 
 // Reads one well-formed UTF-8 sequence at text[*at]; false (and *at
@@ -192,7 +174,7 @@ std::string AKSystemTextFromEnginePathText(AKString const& engineText)
     std::string out;
     out.reserve(engineText.Length());
     DecodeEnginePathText(
-        engineText.c_str(), engineText.Length(), [&out](unsigned int codePoint) { AppendUTF8(&out, codePoint); },
+        engineText.c_str(), engineText.Length(), [&out](unsigned int codePoint) { AKAppendUTF8(codePoint, &out); },
         [](void* data, unsigned char byte) { static_cast<std::string*>(data)->push_back(static_cast<char>(byte)); },
         &out);
     return out;

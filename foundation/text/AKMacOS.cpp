@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text/AKUTF8.h"
 #include "foundation/text/internal/AKCharsetReverseEntry.h"
 
 struct __CFString {
@@ -97,25 +98,6 @@ bool DecodeUTF8(unsigned char const* bytes, size_t count, std::vector<unsigned s
     return true;
 }
 
-void AppendUTF8(unsigned int codePoint, std::string* out)
-{
-    if (codePoint < 0x80) {
-        out->push_back(static_cast<char>(codePoint));
-    } else if (codePoint < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-        out->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else if (codePoint < 0x10000) {
-        out->push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-        out->push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-        out->push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    }
-}
-
 // Encodes the units character by character (a surrogate pair is one
 // character, an unpaired surrogate one lost character). False for an
 // unsupported encoding.
@@ -140,7 +122,7 @@ bool Encode(std::vector<unsigned short> const& units, unsigned int cfEncoding, u
         if (codePoint == kNoCodePoint) {
             out->push_back(static_cast<char>(lossByte));
         } else if (!reverse) {
-            AppendUTF8(codePoint, out);
+            AKAppendUTF8(codePoint, out);
         } else {
             int byte = AKCharsetByteFromUnicode(reverse, codePoint);
             out->push_back(static_cast<char>(byte < 0 ? lossByte : byte));
