@@ -217,24 +217,6 @@ protected:
 
     std::string Describe() const { return PanelsText(); }
 
-    bool OpenMenu(std::string const& name)
-    {
-        ComponentLine menu;
-        bool const found = WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* line = FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
-                                                          [&](ComponentLine const& c) { return c.Text() == name; });
-                if (line != nullptr)
-                    menu = *line;
-                return line != nullptr;
-            },
-            30s);
-        if (found)
-            ClickOn(menu);
-        return found;
-    }
-
     // Ctrl+I: the inspector column shows, the view beside it.
     void OpenInspector()
     {

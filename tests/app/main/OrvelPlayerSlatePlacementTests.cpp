@@ -95,25 +95,6 @@ protected:
             60s);
     }
 
-    // A menu of the menu bar opened by a click on its name.
-    bool OpenMenu(std::string const& name)
-    {
-        ComponentLine menu;
-        bool const found = WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* line = FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
-                                                          [&](ComponentLine const& c) { return c.Text() == name; });
-                if (line != nullptr)
-                    menu = *line;
-                return line != nullptr;
-            },
-            30s);
-        if (found)
-            ClickOn(menu);
-        return found;
-    }
-
     std::string SlatesText(std::vector<SlateLine> const& slates) const
     {
         std::string text;

@@ -35,24 +35,6 @@ std::string const kUtf8FolderName = "d\xC5\xBAwi\xC4\x99ki \xE9\x9F\xB3";
 class OrvelPlayerUtf8Names : public ProgramSequenceSession
 {
 protected:
-    bool OpenMenu(std::string const& name)
-    {
-        ComponentLine menu;
-        bool const found = WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* line = FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
-                                                          [&](ComponentLine const& c) { return c.Text() == name; });
-                if (line != nullptr)
-                    menu = *line;
-                return line != nullptr;
-            },
-            30s);
-        if (found)
-            ClickOn(menu);
-        return found;
-    }
-
     // Types the text into the browser's file field as a person would, and
     // waits for the field to show it. A character the keyboard map lacks
     // is typed through a key the typing tool maps for it a moment; on a

@@ -505,6 +505,26 @@ protected:
     }
     void ClickOn(ComponentLine const& component) { ClickAt(component.rect.CentreX(), component.rect.CentreY()); }
 
+    // A menu of the menu bar opened by a click on its name.
+    bool OpenMenu(std::string const& name)
+    {
+        ComponentLine menu;
+        bool const found = WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* line =
+                    ProgramSessionDumps::FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
+                                                       [&](ComponentLine const& c) { return c.Text() == name; });
+                if (line != nullptr)
+                    menu = *line;
+                return line != nullptr;
+            },
+            std::chrono::seconds(30));
+        if (found)
+            ClickOn(menu);
+        return found;
+    }
+
     // Chooses the item of that text in the open menu. The menu highlights
     // the item under the pointer on its own timer and triggers only a
     // highlighted item on release: the pointer rests on the item first, and
