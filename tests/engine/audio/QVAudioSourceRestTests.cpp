@@ -152,6 +152,10 @@ TEST_F(AudioSourceRestTest, PlayersStartedWhileBlocksArePulledOnAnotherThreadAre
     waitBlocks(3);
     stop = true;
     audio.join();
+    // A block in progress at the last stop, its fade-out block and the block that finds it at rest:
+    // pulled here so the count below does not depend on where the other thread stood.
+    for (int b = 0; b < 3; ++b)
+        mix.Pull();
 
     // Every player left playing sounds, every stopped one rests.
     unsigned int playing = 0;
