@@ -125,24 +125,7 @@ TEST_F(OrvelPlayerSlatePlacement, FiveSequencesMadeAtOnceLieApartAndWholeInTheVi
     ASSERT_TRUE(ChooseMenuItem("New Sequences With Sounds...")) << ComponentsText();
     // The browser's file field takes the folder's path: Return shows the
     // folder.
-    ComponentLine field;
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
-            if (line == nullptr)
-                return false;
-            field = *line;
-            for (ComponentLine const& c : components) {
-                ScreenRect const& r = c.rect;
-                if (c.name.find("CaretComponent") != std::string::npos && r.x >= field.rect.x && r.y >= field.rect.y &&
-                    r.x + r.width <= field.rect.x + field.rect.width &&
-                    r.y + r.height <= field.rect.y + field.rect.height)
-                    return true;
-            }
-            return false;
-        },
-        30s))
+    ASSERT_TRUE(WaitNudging([&] { return FieldHasTheKeys("file:"); }, 30s))
         << "no file browser, or its file field without the keys:\n"
         << ComponentsText();
     std::string const folder = (mFolder / "takes").string() + "/";

@@ -138,24 +138,7 @@ TEST_F(OrvelPlayerUtf8Names, ASoundUnderAForeignNameMakesASequenceThatPlaysAndSh
     ASSERT_TRUE(ChooseMenuItem("New Sequences With Sounds...")) << ComponentsText();
     // The sound's whole path typed into the browser's file field: Return
     // goes to its folder and keeps its name, "Open" takes it.
-    ComponentLine field;
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
-            if (line == nullptr)
-                return false;
-            field = *line;
-            for (ComponentLine const& c : components) {
-                ProgramSessionDumps::ScreenRect const& r = c.rect;
-                if (c.name.find("CaretComponent") != std::string::npos && r.x >= field.rect.x && r.y >= field.rect.y &&
-                    r.x + r.width <= field.rect.x + field.rect.width &&
-                    r.y + r.height <= field.rect.y + field.rect.height)
-                    return true;
-            }
-            return false;
-        },
-        30s))
+    ASSERT_TRUE(WaitNudging([&] { return FieldHasTheKeys("file:"); }, 30s))
         << "no file browser, or its file field without the keys:\n"
         << ComponentsText();
     ASSERT_TRUE(TypeIntoFileField(sound)) << "the file field shows \"" << FieldText("file:") << "\"";
