@@ -284,3 +284,39 @@ TEST_F(QVOscTextTest, LogLinesNameClientTextsInEngineTextAndRefuseWhatIsNotUTF8)
     EXPECT_DOUBLE_EQ(player->GetUserVolume(), 0.0);
     EXPECT_DOUBLE_EQ(intro->GetUserSpan(), 0.0);
 }
+
+TEST_F(QVOscTextTest, ThousandsOfNamesBeyondMacRomanAreEachReachedByTheirOwnPath)
+{
+    // Pairs of names that read alike: "Łódź <n>" made from a file's name,
+    // which keeps every character, and "Łódź <n>" typed, kept as "?ód? <n>".
+    constexpr int kPairs = 1000;
+    std::string const lodz = "\xC5\x81\xC3\xB3"
+                             "d\xC5\xBA ";
+    std::vector<QVObjectSequence*> fromFile, typed;
+    for (int n = 0; n < kPairs; ++n) {
+        std::string const name = lodz + std::to_string(n);
+        fromFile.push_back(mDoc.NewSequence(AKEnginePathTextFromSystemText(name).c_str()));
+        typed.push_back(mDoc.NewSequence(Typed(name).c_str()));
+        ASSERT_NE(fromFile.back(), nullptr);
+        ASSERT_NE(typed.back(), nullptr);
+    }
+    LogCapture log;
+    for (int n = 0; n < kPairs; ++n) {
+        // The name as a person sees each: in full, and with its "?".
+        std::string const full = ":" + lodz + std::to_string(n);
+        std::string const lost = ":?\xC3\xB3"
+                                 "d? " +
+                                 std::to_string(n);
+        ASSERT_TRUE(Send(Packet()
+                             .BeginBundle()
+                             .Msg("sequence", full.c_str(), "volume", -0.01 * n)
+                             .Msg("sequence", lost.c_str(), "volume", -20 - 0.01 * n)
+                             .EndBundle()
+                             .Bytes()));
+    }
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+    for (int n = 0; n < kPairs; ++n) {
+        ASSERT_DOUBLE_EQ(fromFile[n]->GetUserVolume(), -0.01 * n) << n;
+        ASSERT_DOUBLE_EQ(typed[n]->GetUserVolume(), -20 - 0.01 * n) << n;
+    }
+}
