@@ -1,5 +1,9 @@
 #include "control/osc/QVOscArgIter.h"
 
+#include "foundation/files/AKFileSystemText.h"
+#include "foundation/text/AKStringEncoding.h"
+#include "foundation/text/AKUniString.h"
+
 #include <cmath>
 
 namespace {
@@ -25,16 +29,13 @@ bool AsInteger(Argument const& argument, int32_t* value)
     return true;
 }
 
-bool AsReference(Argument const& argument, QVTPRef* reference)
+// An ID; texts are read by the iterator itself.
+bool AsReferenceID(Argument const& argument, QVTPRef* reference)
 {
-    if (argument.IsString()) {
-        *reference = QVTPRef{0, AKString(argument.AsStringUnchecked())};
-        return true;
-    }
     int32_t id = 0;
     if (!AsInteger(argument, &id))
         return false;
-    *reference = QVTPRef{id, AKString()};
+    *reference = QVTPRef{id, AKString(), AKString()};
     return true;
 }
 
@@ -84,39 +85,56 @@ bool AsReal(Argument const& argument, double* value)
     return true;
 }
 
-bool AsText(Argument const& argument, AKString* value)
+// The engine text of a client's text. UTF-8 converts as all text entering
+// the engine does (false when it is not UTF-8: the conversion then gives
+// nothing); other bytes are shown as the display shows a name holding them,
+// with "?" for each byte that is no character.
+bool EngineTextOfArgument(char const* utf8, AKString* text)
 {
-    if (!argument.IsString())
-        return false;
-    *value = AKString(argument.AsStringUnchecked());
-    return true;
+    AKString const bytes(utf8);
+    *text = AKStringCopyWithEncoding(bytes, kAKStringEncodingUTF8, kAKStringEncodingMacRoman);
+    if (bytes.IsEmpty() || !text->IsEmpty())
+        return true;
+    *text = AKAsciiStringFromUniString(AKDisplayUniCharsOfEngineText(AKEnginePathTextFromSystemText(utf8)));
+    return false;
 }
 
 }  // namespace
 
 QVOscArgIter::QVOscArgIter(osc::ReceivedMessage const& message)
     : mCurrent(message.ArgumentsBegin()), mEnd(message.ArgumentsEnd())
-{}
+{
+    LowTakeText();
+}
 
 void QVOscArgIter::Next()
 {
     if (!AtEnd())
         ++mCurrent;
     mKeyCached = false;
+    LowTakeText();
+}
+
+void QVOscArgIter::LowTakeText()
+{
+    mText = AKString();
+    mTextIsUTF8 = false;
+    if (IsText())
+        mTextIsUTF8 = EngineTextOfArgument(mCurrent->AsStringUnchecked(), &mText);
 }
 
 AKKeyC15 const& QVOscArgIter::CurrentKey()
 {
     if (!mKeyCached) {
-        mKey.Set(IsText() ? mCurrent->AsStringUnchecked() : nullptr);
+        mKey.Set(IsText() && mTextIsUTF8 ? mText.c_str() : nullptr);
         mKeyCached = true;
     }
     return mKey;
 }
 
-bool QVOscArgIter::IsKey(AKKeyC15 const& key) { return IsText() && CurrentKey() == key; }
+bool QVOscArgIter::IsKey(AKKeyC15 const& key) { return IsText() && mTextIsUTF8 && CurrentKey() == key; }
 
-char const* QVOscArgIter::TextForLog() const { return IsText() ? mCurrent->AsStringUnchecked() : "not_string"; }
+char const* QVOscArgIter::TextForLog() const { return IsText() ? mText.c_str() : "not_string"; }
 
 template <class Value>
 int QVOscArgIter::Read(bool (*convert)(osc::ReceivedMessageArgument const&, Value*), Value* value)
@@ -129,7 +147,18 @@ int QVOscArgIter::Read(bool (*convert)(osc::ReceivedMessageArgument const&, Valu
     return 0;
 }
 
-int QVOscArgIter::ReadReference(QVTPRef* reference) { return Read(AsReference, reference); }
+int QVOscArgIter::ReadReference(QVTPRef* reference)
+{
+    if (!IsText())
+        return Read(AsReferenceID, reference);
+    if (!mTextIsUTF8)
+        return kStatusBadType;
+    // The same name with every character kept, as names made from a file's
+    // name hold them.
+    *reference = QVTPRef{0, mText, AKEnginePathTextFromSystemText(mCurrent->AsStringUnchecked())};
+    Next();
+    return 0;
+}
 
 int QVOscArgIter::ReadBoolean(bool* value) { return Read(AsBoolean, value); }
 
@@ -137,4 +166,13 @@ int QVOscArgIter::ReadInteger(int32_t* value) { return Read(AsInteger, value); }
 
 int QVOscArgIter::ReadReal(double* value) { return Read(AsReal, value); }
 
-int QVOscArgIter::ReadText(AKString* value) { return Read(AsText, value); }
+int QVOscArgIter::ReadText(AKString* value)
+{
+    if (AtEnd())
+        return kStatusTooFew;
+    if (!IsText() || !mTextIsUTF8)
+        return kStatusBadType;
+    *value = mText;
+    Next();
+    return 0;
+}

@@ -1,6 +1,8 @@
 #include "control/osc/QVOscDumpReply.h"
 
+#include "foundation/files/AKFileSystemText.h"
 #include "foundation/system/AKLog.h"
+#include "foundation/text/AKUTF8.h"
 #include "tree/nodes/AKNode.h"
 #include "tree/AKTree.h"
 #include "engine/documents/QVDocument.h"
@@ -115,35 +117,53 @@ struct ReplyBody {
     std::vector<osc::int32> subs;
 };
 
-size_t PaddedStringSize(char const* text) { return (std::strlen(text) + 4) & ~size_t(3); }
+// Every text of a reply leaves here, as UTF-8: engine text read as the
+// display reads it (Mac Roman, path escapes as the characters they keep).
+std::string OutgoingText(AKString const& engineText)
+{
+    std::u32string codePoints;
+    AKUnicodeFromEnginePathText(engineText, &codePoints);
+    std::string utf8;
+    for (char32_t const codePoint : codePoints)
+        AKAppendUTF8(codePoint, &utf8);
+    return utf8;
+}
+
+size_t PaddedStringSize(std::string const& text) { return (text.size() + 4) & ~size_t(3); }
 
 // Writes the reply about `object` (null: the folder, ID 0) into a buffer of
 // exactly the bytes it needs.
 void WriteReply(char const* classKey, AKObject const* object, ReplyBody const& body, std::vector<char>* packet)
 {
     osc::int32 const id = object != nullptr ? object->NodeOwnerID() : 0;
+    std::string const classText = OutgoingText(AKString(classKey));
+    std::vector<std::string> keyTexts;
+    for (DumpValue const* value : body.values)
+        keyTexts.push_back(OutgoingText(AKString(value->key)));
+    std::string const subsText = OutgoingText(AKString("subs"));
+
     size_t argumentCount = 2 + 2 * body.values.size() + (body.withSubs ? 1 + body.subs.size() : 0);
     // Bundle tag and time tag, element size, address, type tags.
     size_t size = 16 + 4 + PaddedStringSize(kAddress) + ((argumentCount + 1 + 4) & ~size_t(3));
-    size += PaddedStringSize(classKey) + 4;
-    for (DumpValue const* value : body.values)
-        size += PaddedStringSize(value->key) + 4;
+    size += PaddedStringSize(classText) + 4;
+    for (std::string const& key : keyTexts)
+        size += PaddedStringSize(key) + 4;
     if (body.withSubs)
-        size += PaddedStringSize("subs") + 4 * body.subs.size();
+        size += PaddedStringSize(subsText) + 4 * body.subs.size();
     packet->assign(size, 0);
 
     osc::OutboundPacketStream stream(packet->data(), packet->size());
-    stream << osc::BeginBundleImmediate << osc::BeginMessage(kAddress) << classKey << id;
-    for (DumpValue const* value : body.values) {
-        double const number = value->read(object);
-        stream << value->key;
-        if (value->flag)
+    stream << osc::BeginBundleImmediate << osc::BeginMessage(kAddress) << classText.c_str() << id;
+    for (size_t i = 0; i < body.values.size(); ++i) {
+        double const number = body.values[i]->read(object);
+        stream << keyTexts[i].c_str();
+        if (body.values[i]->flag)
             stream << osc::int32(number != 0 ? 1 : 0);
         else
             stream << float(number);
     }
     if (body.withSubs) {
-        stream << "subs";
+        stream << subsText.c_str();
         for (osc::int32 sub : body.subs)
             stream << sub;
     }

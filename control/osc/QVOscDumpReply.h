@@ -4,7 +4,8 @@
 // with the immediate time tag holding one "/quorvex" message: the class key
 // ("player", "sequence", "track" or "folder"), the node ID (0 for the
 // folder), then key/value pairs (flags as int32 0 or 1, other values as
-// float32) or the key "subs" with node IDs.
+// float32) or the key "subs" with node IDs. Every text of a reply is written
+// as UTF-8, engine text read as the display reads it.
 //
 // The packet buffer is sized to the reply, so a folder of any number of
 // sequences is sent whole (as far as one datagram carries it).

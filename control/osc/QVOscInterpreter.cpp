@@ -86,6 +86,18 @@ private:
     std::optional<QVDocumentTreeGuard::ReadScope> mRead;
 };
 
+// The object a reference names. A name path first reaches a name that kept
+// every character (one made from a file's name), then a name typed where the
+// characters Mac Roman lacks became "?", as the client's text itself did.
+template <class Object>
+Object* FindObject(QVDocument const& document, QVTPRef const& reference)
+{
+    if (reference.id <= 0 && reference.keptPath != reference.path)
+        if (Object* const kept = document.GetObjectForOSCT<Object>(reference.id, reference.keptPath))
+            return kept;
+    return document.GetObjectForOSCT<Object>(reference.id, reference.path);
+}
+
 // The value of one parameter pair; the key was consumed.
 int ReadParameterValue(QVOscArgIter& args, QVParamInfo const& info, double* value)
 {
@@ -188,7 +200,7 @@ int InterpretKeyedSection(QVOscArgIter& args, AKKeyC15 const& sectionKey, ReadKe
     }
     if (!reference.on)
         return LogNoReference();
-    Object* const object = document.Get()->GetObjectForOSCT<Object>(reference.value.id, reference.value.path);
+    Object* const object = FindObject<Object>(*document.Get(), reference.value);
     if (object == nullptr)
         return LogNoObject(reference.value);
     return apply(*object, reference.value);
@@ -347,7 +359,7 @@ int InterpretObjectSection(QVOscArgIter& args, QVPrmGroup group, QVOscSenderLibe
         LogReadFailure(status, args);
         return LogNoReference();
     }
-    AKObject* const object = document.Get()->GetObjectForOSCT<Object>(reference.id, reference.path);
+    AKObject* const object = FindObject<Object>(*document.Get(), reference);
     if (object == nullptr)
         return LogNoObject(reference);
     if (args.IsKey(kDump)) {

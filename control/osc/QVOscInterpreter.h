@@ -11,7 +11,11 @@
 //   "plugin" <reference> and "bypass" <boolean>, "param" <integer>, "value" <real>
 //   "dump" ...
 //
-// A reference is a node ID or a name path (QVObjectPathNavigator.h).
+// A reference is a node ID or a name path (QVObjectPathNavigator.h). Texts
+// arrive as UTF-8 and are read as engine text by QVOscArgIter; a name path
+// reaches a name made from a file's name (every character kept) before a
+// typed one (characters Mac Roman lacks as "?"). Reply texts leave as UTF-8
+// (QVOscDumpReply).
 // Parameters go through the parameter table, so nothing is undoable or
 // announced; the audio thread sees the new values at its next block.
 // A section that fails ends its message with its status (logged, except

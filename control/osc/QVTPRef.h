@@ -9,7 +9,13 @@
 // the ID is not positive, a name path such as ":Intro:2".
 struct QVTPRef {
     AKNodeID id = 0;
+    // The name path in engine text (characters Mac Roman lacks as "?").
     AKString path;
+    // The same path with every character kept, as path text keeps them and
+    // so as names made from a file's name hold them; it differs from `path`
+    // only where the text holds characters Mac Roman lacks, controls or a
+    // backslash.
+    AKString keptPath;
 
     // The name path, or the ID as decimal text when there is no path (the
     // text is then kept in the reference).

@@ -1,12 +1,16 @@
 // Fuzz target: received OSC datagrams through the handler's whole path, the
 // framing check and then the "/quorvex" interpreter, against a document with
 // a sequence, a single player, a multi-player and a track that answer by ID
-// and by name path. The first input byte's bit 0 says whether replies can
+// and by name path, and two more sequences with players whose names hold
+// text beyond ASCII: "Café" as typed and "Beta ♫ Łódź" as made from a file's
+// name (path escapes). The first input byte's bit 0 says whether replies can
 // be sent; the rest is the datagram. Every reply sent must read back as one
-// bundle holding one "/quorvex" message, and every time, span and speed must
-// stay a number within its range.
+// bundle holding one "/quorvex" message whose texts are all UTF-8, and every
+// time, span and speed must stay a number within its range.
 
+#include "foundation/files/AKFileSystemText.h"
 #include "foundation/system/AKLog.h"
+#include "foundation/text/AKStringEncoding.h"
 #include "tree/history/QVCommandInfo.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentMgr.h"
@@ -35,6 +39,14 @@ void Check(bool condition)
         __builtin_trap();
 }
 
+// Well-formed UTF-8: the engine's own conversion empties any other text.
+bool IsUTF8(char const* text)
+{
+    AKString const bytes(text);
+    return bytes.IsEmpty() ||
+           !AKStringCopyWithEncoding(bytes, kAKStringEncodingUTF8, kAKStringEncodingMacRoman).IsEmpty();
+}
+
 // Checks every reply instead of sending it.
 class CheckingSender : public QVOscSenderLibext
 {
@@ -50,6 +62,9 @@ public:
             Check(bundle.ElementCount() == 1);
             osc::ReceivedMessage const message(*bundle.ElementsBegin());
             Check(std::strcmp(message.AddressPattern(), "/quorvex") == 0);
+            for (auto it = message.ArgumentsBegin(); it != message.ArgumentsEnd(); ++it)
+                if (it->IsString())
+                    Check(IsUTF8(it->AsStringUnchecked()));
         } catch (osc::Exception const&) {
             Check(false);
         }
@@ -76,10 +91,21 @@ struct Engine {
         playables.push_back(player);
         Check(handler.DoEasyNewCursor(&player, AKString(), 2, 0.0, sequence, kAKLinkModeLastChildren) == 0);
         playables.push_back(player);
+        QVObjectPlayable* const multi = player;
+        for (AKString const& name :
+             {AKString("Caf\x8E"), AKEnginePathTextFromSystemText("Beta \xE2\x99\xAB \xC5\x81\xC3\xB3"
+                                                                  "d\xC5\xBA")}) {
+            QVObjectSequence* named = nullptr;
+            QVObjectTrack* namedTrack = AKNew<QVObjectTrack>("%s", "");
+            Check(handler.DoEasyNewSequenceWithNewTrack(&named, name, &namedTrack) == 0);
+            Check(handler.DoEasyNewCursor(&player, AKString(), 0, 0.0, named, kAKLinkModeLastChildren) == 0);
+            playables.push_back(named);
+            playables.push_back(player);
+        }
         handler.DoEasyEnd();
         document->SynchronizeAllAndNotifyGandlerListeners();
         playables.push_back(sequence);
-        for (QVObjectPlayable* sub : player->GetFLSubPlayables())
+        for (QVObjectPlayable* sub : multi->GetFLSubPlayables())
             playables.push_back(sub);
         QVDocumentMgr::sShared.SetActiveDocument(document);
         sender = new CheckingSender();

@@ -14,6 +14,7 @@
 #include "engine/objects/QVObjectCursor.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
+#include "audio/providers/QVProvider.h"
 #include "control/osc/QVOscSenderLibext.h"
 #include "engine/params/QVParams.h"
 #include "engine/handler/QVTreeHandler.h"
@@ -68,6 +69,21 @@ public:
         End();
         if (track != nullptr)
             *track = newTrack;
+        return sequence;
+    }
+    // A sequence made from a sound file as the "New Sequences With Sounds"
+    // command makes it: its track plays the whole sound and it takes the
+    // name the track gives it from the file's name.
+    QVObjectSequence* NewSequenceWithSound(AKFilePath const& path)
+    {
+        QVObjectSequence* sequence = nullptr;
+        QVObjectTrack* newTrack = AKNew<QVObjectTrack>("%s", "");
+        QVProvider* provider = nullptr;
+        AKString name;
+        newTrack->InitWithSound(path, &provider, &name);
+        Begin();
+        EXPECT_EQ(Handler().DoEasyNewSequenceWithNewTrack(&sequence, name, &newTrack), 0);
+        End();
         return sequence;
     }
     // A player under the parent (a sequence, a multi-player; null: the
@@ -195,6 +211,11 @@ public:
     }
 
     void SetAccepts(bool accepts) { mAccepts = accepts; }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mPackets.clear();
+    }
     std::vector<std::string> Packets() const
     {
         std::lock_guard<std::mutex> lock(mMutex);

@@ -252,6 +252,23 @@ TEST_F(QVOscLoopback, RequestsFromOscsendAndRepliesToOscdump)
         EXPECT_TRUE(mIntro->GetPresetsBlock().IsPresetExists(3));
     }
 
+    // Name paths written in UTF-8 reach "Café" as the engine keeps it, and
+    // "Łódź" as typed where Mac Roman lacks "Ł" and "ź".
+    std::string const cafe = "#" + std::to_string(IDOf(mDoc.NewSequence("Caf\x8E")));
+    std::string const lodz = "#" + std::to_string(IDOf(mDoc.NewSequence("?\x97"
+                                                                        "d?")));
+    send({"/quorvex", "sssf", "sequence", ":Caf\xC3\xA9", "volume", "-2.0"});
+    send({"/quorvex", "sssf", "sequence",
+          ":\xC5\x81\xC3\xB3"
+          "d\xC5\xBA",
+          "volume", "-4.0"});
+    send({"/quorvex", "ssssssss", "sequence", ":Caf\xC3\xA9", "dump", "volume", "sequence",
+          ":\xC5\x81\xC3\xB3"
+          "d\xC5\xBA",
+          "dump", "volume"});
+    EXPECT_EQ(reply(6), (std::vector<std::string>{"sequence", cafe, "volume", "-2"}));
+    EXPECT_EQ(reply(7), (std::vector<std::string>{"sequence", lodz, "volume", "-4"}));
+
     if (HasFailure()) {
         std::ifstream in(dumpPath);
         std::cout << "oscdump printed:\n" << in.rdbuf();
