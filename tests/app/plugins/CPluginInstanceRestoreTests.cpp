@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -107,8 +108,18 @@ TEST(CPluginInstanceRestoreTest, ProcessingIsSuspendedWhileAStateIsRestoredAndTh
         std::string const text = "state " + std::to_string(round);
         AKMemoryBlock state;
         state.Assign(text.data(), static_cast<unsigned int>(text.size()));
-        ASSERT_TRUE(instance.SetStateInformation(state));
+        EXPECT_TRUE(instance.SetStateInformation(state));
         EXPECT_EQ(plugin->mState, text);
+        // Processing comes back after each restore: a processed block is
+        // waited for before the next one (bounded, so a fault fails here).
+        unsigned int const before = processedOutside.load();
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (processedOutside.load() == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        if (processedOutside.load() == before) {
+            ADD_FAILURE() << "no block processed after restore " << round;
+            break;
+        }
     }
     stop.store(true);
     audio.join();
