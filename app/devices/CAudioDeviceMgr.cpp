@@ -58,6 +58,17 @@ public:
 
 }  // namespace
 
+class CAudioDeviceMgr::OutputCheckTimer : public juce::Timer
+{
+public:
+    explicit OutputCheckTimer(CAudioDeviceMgr& owner) : mOwner(owner) {}
+    ~OutputCheckTimer() override { stopTimer(); }
+    void timerCallback() override { mOwner.CheckOutput(); }
+
+private:
+    CAudioDeviceMgr& mOwner;
+};
+
 CAudioDeviceMgr::CAudioDeviceMgr(QVPrefs* prefs, QVDocumentMgr* documents) : mPrefs(prefs), mDocuments(documents) {}
 
 CAudioDeviceMgr::~CAudioDeviceMgr() { Terminate(); }
@@ -107,14 +118,15 @@ void CAudioDeviceMgr::InitializeWithCurrentPrefs()
     _LowUpdateMidiSetupFromCurrentPrefs();
     mMidiInput = std::make_unique<CMidiMasterInput>(mDocuments);
     mDeviceManager->addMidiInputDeviceCallback(juce::String(), mMidiInput.get());
-    startTimer(kOutputCheckMilliSec);
+    mOutputCheck = std::make_unique<OutputCheckTimer>(*this);
+    mOutputCheck->startTimer(kOutputCheckMilliSec);
 }
 
 void CAudioDeviceMgr::Terminate()
 {
     if (!IsInitialized())
         return;
-    stopTimer();
+    mOutputCheck.reset();
     mOutputLost = false;
     mDeviceManager->removeMidiInputDeviceCallback(juce::String(), mMidiInput.get());
     mMidiInput.reset();
@@ -178,6 +190,8 @@ juce::String CAudioDeviceMgr::_LowUpdateAudioSetupFromCurrentPrefs(bool initiali
 }
 
 // --- A lost output ---
+
+bool CAudioDeviceMgr::IsOutputCheckRunning() const { return mOutputCheck != nullptr && mOutputCheck->isTimerRunning(); }
 
 bool CAudioDeviceMgr::IsOutputOpen() const
 {
