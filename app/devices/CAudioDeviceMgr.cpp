@@ -42,9 +42,9 @@ unsigned int ChannelsBitmap(juce::BigInteger const& channels)
 }
 
 // The toolkit's device manager with ALSA and the program's own JACK type: the
-// toolkit's JACK type opens and at once closes a client of the server each
-// time it lists the devices, and a closed client's threads are cancelled
-// wherever they stand (see CJackConnection).
+// toolkit's JACK type (not built) opens and at once closes a client of the
+// server each time it lists the devices, and a closed client's threads are
+// cancelled wherever they stand (see CJackConnection).
 class ToolkitDeviceManager : public juce::AudioDeviceManager
 {
 public:
