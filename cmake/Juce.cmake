@@ -44,12 +44,10 @@ set(ORVEL_JUCE_DEFINITIONS
   JUCE_PLUGINHOST_AU=0
   JUCE_PLUGINHOST_LADSPA=0
   JUCE_PLUGINHOST_ARA=0
-  # Audio and MIDI devices: ALSA, and JACK loaded at run time (libjack is
-  # opened when the device list is first scanned; only its headers are
-  # needed to build).
+  # Audio and MIDI devices: ALSA. The program plays JACK through a device
+  # type of its own (app/devices/CJackDevice), so the toolkit's is not built.
   JUCE_ALSA=1
-  JUCE_JACK=1
-  JUCE_JACK_CLIENT_NAME="Orvel-Player"
+  JUCE_JACK=0
 )
 
 add_library(orvel_juce STATIC)

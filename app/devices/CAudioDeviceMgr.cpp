@@ -42,9 +42,9 @@ unsigned int ChannelsBitmap(juce::BigInteger const& channels)
 }
 
 // The toolkit's device manager with ALSA and the program's own JACK type: the
-// toolkit's JACK type opens and at once closes a client of the server each
-// time it lists the devices, and a closed client's threads are cancelled
-// wherever they stand (see CJackConnection).
+// toolkit's JACK type (not built) opens and at once closes a client of the
+// server each time it lists the devices, and a closed client's threads are
+// cancelled wherever they stand (see CJackConnection).
 class ToolkitDeviceManager : public juce::AudioDeviceManager
 {
 public:
@@ -57,6 +57,17 @@ public:
 };
 
 }  // namespace
+
+class CAudioDeviceMgr::OutputCheckTimer : public juce::Timer
+{
+public:
+    explicit OutputCheckTimer(CAudioDeviceMgr& owner) : mOwner(owner) {}
+    ~OutputCheckTimer() override { stopTimer(); }
+    void timerCallback() override { mOwner.CheckOutput(); }
+
+private:
+    CAudioDeviceMgr& mOwner;
+};
 
 CAudioDeviceMgr::CAudioDeviceMgr(QVPrefs* prefs, QVDocumentMgr* documents) : mPrefs(prefs), mDocuments(documents) {}
 
@@ -107,14 +118,15 @@ void CAudioDeviceMgr::InitializeWithCurrentPrefs()
     _LowUpdateMidiSetupFromCurrentPrefs();
     mMidiInput = std::make_unique<CMidiMasterInput>(mDocuments);
     mDeviceManager->addMidiInputDeviceCallback(juce::String(), mMidiInput.get());
-    startTimer(kOutputCheckMilliSec);
+    mOutputCheck = std::make_unique<OutputCheckTimer>(*this);
+    mOutputCheck->startTimer(kOutputCheckMilliSec);
 }
 
 void CAudioDeviceMgr::Terminate()
 {
     if (!IsInitialized())
         return;
-    stopTimer();
+    mOutputCheck.reset();
     mOutputLost = false;
     mDeviceManager->removeMidiInputDeviceCallback(juce::String(), mMidiInput.get());
     mMidiInput.reset();
@@ -178,6 +190,8 @@ juce::String CAudioDeviceMgr::_LowUpdateAudioSetupFromCurrentPrefs(bool initiali
 }
 
 // --- A lost output ---
+
+bool CAudioDeviceMgr::IsOutputCheckRunning() const { return mOutputCheck != nullptr && mOutputCheck->isTimerRunning(); }
 
 bool CAudioDeviceMgr::IsOutputOpen() const
 {

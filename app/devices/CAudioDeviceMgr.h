@@ -34,6 +34,12 @@
 // name equals one of the stored names exactly is enabled, every other one
 // disabled. A name holding ";" or "," therefore never matches again.
 //
+// The shared instance outlives the toolkit: it is destroyed with the
+// program's statics, after the toolkit's own. So every toolkit object it
+// uses (the device manager, the player, the MIDI callback and the timer of
+// the output check) exists only between InitializeWithCurrentPrefs and
+// Terminate, which the application calls before the toolkit shuts down.
+//
 // Threads: everything here runs on the message thread; the blocks run on
 // the device's thread in CAudioMasterSource, the MIDI messages on the MIDI
 // thread in CMidiMasterInput.
@@ -55,7 +61,7 @@ class QVPrefs;
 
 constexpr unsigned int kCAudioDeviceMgrMidiInputCountMax = 255;
 
-class CAudioDeviceMgr : public juce::ChangeListener, private juce::Timer
+class CAudioDeviceMgr : public juce::ChangeListener
 {
 public:
     using AudioSetup = juce::AudioDeviceManager::AudioDeviceSetup;
@@ -64,7 +70,8 @@ public:
 
     // Null arguments mean the shared preferences and document manager.
     explicit CAudioDeviceMgr(QVPrefs* prefs = nullptr, QVDocumentMgr* documents = nullptr);
-    // Terminates when still initialised.
+    // Terminates when still initialised; after Terminate it touches nothing
+    // of the toolkit.
     ~CAudioDeviceMgr() override;
 
     CAudioDeviceMgr(CAudioDeviceMgr const&) = delete;
@@ -84,8 +91,10 @@ public:
     // Whether the output is lost and looked for again.
     bool IsOutputLost() const { return mOutputLost; }
     // Notices a lost output and, when lost, tries to reopen the device of
-    // the preferences (the timer's work, every two seconds).
+    // the preferences (the output check's work, every two seconds).
     void CheckOutput();
+    // Whether the output check runs (while initialised).
+    bool IsOutputCheckRunning() const;
 
     // When initialised: applies the audio preferences to the device (as the
     // user's choice) and the MIDI preferences to the inputs. An empty device
@@ -165,7 +174,10 @@ private:
     // Rescans the device types and opens the device of the preferences
     // when one lists it; true when an output is open afterwards.
     bool TryReopenOutput();
-    void timerCallback() override { CheckOutput(); }
+
+    // The toolkit timer of the output check, made and deleted with the
+    // devices.
+    class OutputCheckTimer;
 
     QVPrefs* mPrefs;
     QVDocumentMgr* mDocuments;
@@ -173,6 +185,7 @@ private:
     std::unique_ptr<juce::AudioSourcePlayer> mSourcePlayer;
     std::unique_ptr<CAudioMasterSource> mMasterSource;
     std::unique_ptr<CMidiMasterInput> mMidiInput;
+    std::unique_ptr<OutputCheckTimer> mOutputCheck;
     OutputNotifier mNotifier;
     bool mOutputLost = false;
 };

@@ -257,6 +257,12 @@ protected:
         juce::AudioIODevice* const device = devices.GetDeviceManager()->getCurrentAudioDevice();
         ASSERT_NE(device, nullptr) << "the JACK device did not open";
         EXPECT_EQ(device->getTypeName(), "JACK");
+        // The types the preferences' selector offers: ALSA, and JACK once,
+        // the program's own.
+        juce::StringArray types;
+        for (juce::AudioIODeviceType* type : devices.GetDeviceManager()->getAvailableDeviceTypes())
+            types.add(type->getTypeName());
+        EXPECT_EQ(types.joinIntoString(","), "ALSA,JACK");
         EXPECT_EQ(device->getCurrentBufferSizeSamples(), period);
         EXPECT_EQ(devices.GetCurrentAudioInfo().channelCount, 2u);
         ASSERT_TRUE(documents.IsAudioPrepared());

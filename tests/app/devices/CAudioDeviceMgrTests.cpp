@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -386,6 +387,38 @@ TEST_F(DeviceMgrTest, ALostOutputIsToldOnceAndTheStoredDeviceOpensAgainWhenOffer
     EXPECT_EQ(Device(), nullptr);
     EXPECT_EQ(told.size(), 4u);
     EXPECT_FALSE(mDevices.IsOutputLost());
+}
+
+// The lost output is looked for by the manager's own check, which runs
+// from each start to its stop only: outside of a run the manager holds no
+// toolkit timer, as its shared instance is destroyed after the toolkit.
+TEST_F(DeviceMgrTest, TheOutputCheckRunsFromEachStartToItsStopAndOpensTheOfferedDevice)
+{
+    struct Offered {
+        ~Offered() { FakeDeviceType::Hidden().clear(); }
+    } const offeredAfter;
+    StorePrefs("system", 0x3, 48000.0, 256);
+    EXPECT_FALSE(mDevices.IsOutputCheckRunning());
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        FakeDeviceType::Hidden() = {"system"};
+        mDevices.InitializeWithCurrentPrefs();
+        EXPECT_TRUE(mDevices.IsOutputLost());
+        EXPECT_TRUE(mDevices.IsOutputCheckRunning());
+        FakeDeviceType::Hidden().clear();
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (mDevices.IsOutputLost() && std::chrono::steady_clock::now() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        EXPECT_FALSE(mDevices.IsOutputLost()) << "the check did not open the offered device";
+        ASSERT_NE(Device(), nullptr);
+        EXPECT_TRUE(Device()->isOpen());
+        EXPECT_EQ(Device()->getTypeName(), "Fake JACK");
+        mDevices.Terminate();
+        EXPECT_FALSE(mDevices.IsOutputCheckRunning());
+        EXPECT_EQ(mDevices.GetDeviceManager(), nullptr);
+        EXPECT_EQ(mDevices.GetMasterSource(), nullptr);
+        EXPECT_EQ(mDevices.GetMidiInput(), nullptr);
+    }
 }
 
 TEST_F(DeviceMgrTest, WhatTheDeviceBecameIsWrittenBackClampedAndLogged)

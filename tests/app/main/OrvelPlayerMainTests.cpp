@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +192,7 @@ protected:
             ended = mProgram.WaitForExit(15s, &status);
         }
         EXPECT_TRUE(ended) << "still running after Ctrl+Q, typed three times" << mProgram.DescribeStillRunning();
+        EXPECT_EQ(mProgram.SanitizerReport(), "");
         return status;
     }
 
@@ -253,6 +255,42 @@ TEST_F(OrvelPlayerProgram, WithoutADocumentItShowsItsMenuBarAndQuitsOnCtrlQ)
     std::string const output = mProgram.Output();
     EXPECT_NE(output.find("# Orvel-Player 1.7.0 Starts"), std::string::npos) << output;
     EXPECT_NE(output.find("# Orvel-Player has terminated."), std::string::npos) << output;
+}
+
+// A quit, from the menu key or from an interrupt of the terminal, stops
+// every shared manager of the program (the sound device with its output
+// check, MIDI, OSC, plug-ins, documents) before the toolkit shuts down, so
+// that nothing of the toolkit is used once it is gone: the program ends
+// with status 0, having written its settings, and without a sanitizer
+// report. A document is open, and the sound device looks for its output.
+TEST_F(OrvelPlayerProgram, AQuitByTheKeysOrByAnInterruptEndsCleanlyWithADocumentOpen)
+{
+    struct Way {
+        char const* name;
+        bool interrupt;
+    };
+    for (Way const way : {Way{"Ctrl+Q", false}, Way{"SIGINT", true}}) {
+        SCOPED_TRACE(way.name);
+        // A first run of its own each time: the settings are all written.
+        mHome = fs::path(mFolder.Path()) / (std::string("home-") + (way.interrupt ? "interrupt" : "keys"));
+        fs::create_directories(mHome);
+        ASSERT_NO_FATAL_FAILURE(StartOnDisplay());
+        int status = -1;
+        if (way.interrupt) {
+            ASSERT_EQ(kill(mProgram.Pid(), SIGINT), 0);
+            EXPECT_TRUE(mProgram.WaitForExit(30s, &status)) << mProgram.DescribeStillRunning();
+        } else {
+            status = QuitWithKeys();
+        }
+        EXPECT_EQ(status, 0) << mProgram.Output();
+        EXPECT_EQ(mProgram.SanitizerReport(), "");
+        std::string const output = mProgram.Output();
+        EXPECT_NE(output.find("# Orvel-Player has terminated."), std::string::npos) << output;
+        EXPECT_TRUE(fs::is_regular_file(SettingsFolder() / "Orvel-Player-Prefs.plist"));
+        EXPECT_TRUE(fs::is_regular_file(SettingsFolder() / "Orvel-Player-Caches.xml"));
+        EXPECT_TRUE(fs::is_regular_file(SettingsFolder() / "Orvel-Player-CustomModels.plist"));
+        mDisplay.reset();
+    }
 }
 
 TEST_F(OrvelPlayerProgram, TheFirstRunKeepsTheSettingsItTakesOver)

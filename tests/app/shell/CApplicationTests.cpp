@@ -11,6 +11,7 @@
 
 #include "tests/support/EnvironmentSkip.h"
 #include "app/commands/CAppCommandTarget.h"
+#include "app/devices/CAudioDeviceMgr.h"
 #include "app/dialogs/CPanelPluginPresets.h"
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/documents/CDocViewBridge.h"
@@ -19,6 +20,7 @@
 #include "app/menus/CCommonMenuBar.h"
 #include "app/menus/CMenuBarHelpers.h"
 #include "app/plugins/CPluginWindowLinks.h"
+#include "app/plugins/CPluginWindowMgr.h"
 #include "app/shell/CAppMainWindow.h"
 #include "app/shell/CAppSplashScreen.h"
 #include "app/shell/CApplication.h"
@@ -164,6 +166,14 @@ public:
     {
         if (sApp != nullptr) {
             sApp->shutdown();
+            // The shared managers' instances are destroyed after the
+            // toolkit: the shut-down has stopped every one that uses it.
+            EXPECT_FALSE(CAudioDeviceMgr::sShared.IsInitialized());
+            EXPECT_FALSE(CAudioDeviceMgr::sShared.IsOutputCheckRunning());
+            EXPECT_EQ(CUtilWindowMgr::sShared.CountWindows(), 0u);
+            EXPECT_EQ(CPluginWindowMgr::sShared.GetCurrentPluginWindow(), nullptr);
+            EXPECT_EQ(CPluginWindowMgr::sShared.GetHeldPluginWindows().Count(), 0u);
+            EXPECT_TRUE(CMenuBarHelpers::sShared.GetMenuWindows().isEmpty());
             delete sApp;
             sApp = nullptr;
         }

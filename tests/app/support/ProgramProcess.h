@@ -11,6 +11,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -144,6 +145,30 @@ public:
         std::stringstream text;
         text << stream.rdbuf();
         return text.str();
+    }
+
+    // The first report of a sanitizer in what the program wrote (its first
+    // 20 lines), or nothing: a sanitized program ends with a report when it
+    // did something wrong, and it may end with status 0 nonetheless.
+    std::string SanitizerReport() const
+    {
+        static char const* const kMarks[] = {"WARNING: ThreadSanitizer", "ERROR: AddressSanitizer",
+                                             "ERROR: LeakSanitizer", "ThreadSanitizer: ", "runtime error: "};
+        std::string const text = Output();
+        std::size_t start = std::string::npos;
+        for (char const* mark : kMarks)
+            start = std::min(start, text.find(mark));
+        if (start == std::string::npos)
+            return {};
+        start = text.rfind('\n', start);
+        start = start == std::string::npos ? 0 : start + 1;
+        std::size_t end = start;
+        for (int line = 0; line < 20 && end != std::string::npos; ++line) {
+            end = text.find('\n', end);
+            if (end != std::string::npos)
+                ++end;
+        }
+        return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     }
 
 private:

@@ -438,6 +438,7 @@ protected:
         ASSERT_TRUE(ended) << "still running after Ctrl+Q: " << ProgramHarness::Tail(mOutput)
                            << mProgram.DescribeStillRunning();
         EXPECT_EQ(status, 0) << ProgramHarness::Tail(mOutput);
+        EXPECT_EQ(mProgram.SanitizerReport(), "");
         mDisplay.reset();
         mJack.Stop();
         mManager.Terminate(std::chrono::seconds(10));
