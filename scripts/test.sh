@@ -55,7 +55,7 @@ if command -v xvfb-run >/dev/null 2>&1; then display=(xvfb-run -a -s "-screen 0 
 # stage overwrites in the same build folder: the skips are read from it.
 run_tests() {
   local status=0
-  "${display[@]}" ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 600 "${@:2}" || status=$?
+  "${display[@]}" ctest --test-dir "$1" -j "${test_jobs:-$jobs}" --output-on-failure --timeout 600 "${@:2}" || status=$?
   cp -f "$1/Testing/Temporary/LastTest.log" "$1/Testing/Temporary/SuiteTests.log" 2>/dev/null || true
   return $status
 }
@@ -76,6 +76,10 @@ sanitized=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C
 # test rather than alone.
 end_to_end_processors=2
 if [ "$jobs" -le 2 ]; then end_to_end_processors=1; fi
+# On two processors an end-to-end test waits for the program about half of its
+# time: the sanitizer suite runs a third test beside the two.
+sanitizer_test_jobs=$jobs
+if [ "$jobs" -le 2 ]; then sanitizer_test_jobs=$((jobs + 1)); fi
 
 # Each test program runs whole in one process (the end-to-end tests one by
 # one): starting a process under the sanitizers costs more than most tests.
@@ -90,7 +94,7 @@ stage "sanitizer configure" scripts/configure.sh build/asan "${sanitized[@]}" -D
 stage "sanitizer build" cmake --build build/asan -j "$jobs"
 # The programs that drive windows on a shared virtual display under full
 # load get a second try; a test that fails twice fails the stage.
-stage "sanitizer tests" run_tests build/asan -LE fuzz --repeat until-pass:2
+test_jobs=$sanitizer_test_jobs stage "sanitizer tests" run_tests build/asan -LE fuzz --repeat until-pass:2
 # Every reader of outside bytes has a libFuzzer target, run for a bounded time.
 stage "fuzz targets" ctest --test-dir build/asan -j "$jobs" --output-on-failure -L fuzz
 
