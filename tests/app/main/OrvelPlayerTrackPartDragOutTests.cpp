@@ -114,10 +114,13 @@ protected:
 
     // Alt+Ctrl pressed on the middle of the selection: the part is written
     // at the press, and its drag starts. The pointer then leaves the window
-    // in steps to (x, y) of the screen, where the button is released. The
-    // file written for this drag is returned.
-    fs::path DragOutTo(int x, int y)
+    // in steps to (x, y) of the screen, where the button is released; over
+    // a window that takes drops, once it has answered the drag's position
+    // there (a hand rests there a moment too). The file written for this
+    // drag is returned.
+    fs::path DragOutTo(int x, int y, XdndDropTarget const* over = nullptr)
     {
+        int const positionsBefore = over != nullptr ? over->Seen().positions : 0;
         std::vector<fs::path> const before = DraggedFilesIn(mTemporary);
         int const fromX = mTrack.rect.CentreX();
         int const fromY = mTrack.rect.CentreY();
@@ -144,7 +147,17 @@ protected:
         for (int step = 1; step <= 4; ++step)
             XDoTool("mousemove --sync " + std::to_string(fromX + (x - fromX) * step / 4) + " " +
                     std::to_string(fromY + (y - fromY) * step / 4));
+        // The drag sends a position once the last one was answered: the
+        // pointer moves a pixel and back while none came.
+        bool answered = true;
+        if (over != nullptr) {
+            auto const deadline = std::chrono::steady_clock::now() + 30s;
+            while (!(answered = WaitFor([&] { return over->Seen().positions > positionsBefore; }, 1s)) &&
+                   std::chrono::steady_clock::now() < deadline)
+                XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
+        }
         XDoTool("mouseup 1 keyup ctrl keyup alt");
+        EXPECT_TRUE(answered) << "the drag never told the window under the pointer its position";
         if (!wrote)
             SaveSnapshot("drag-out-not-started.png");
         EXPECT_TRUE(wrote) << "no file was written for the drag at (" << fromX << ", " << fromY << "):\n"
@@ -217,7 +230,7 @@ TEST_F(OrvelPlayerTrackPartDragOut, EachDragEndsAtItsReleaseWhereverItIsReleased
     // release, and the next one starts.
     ASSERT_FALSE(DragOutTo(nothing.CentreX(), nothing.CentreY()).empty());
     ASSERT_FALSE(DragOutTo(plainPlace.CentreX(), plainPlace.CentreY()).empty());
-    fs::path const taken = DragOutTo(busyPlace.CentreX(), busyPlace.CentreY());
+    fs::path const taken = DragOutTo(busyPlace.CentreX(), busyPlace.CentreY(), mBusyFolder.get());
     ASSERT_FALSE(taken.empty());
     ASSERT_TRUE(WaitFor([&] { return mBusyFolder->Seen().finished; }, 30s))
         << "the busy folder window got no files: " << mBusyFolder->Seen().error;
@@ -226,7 +239,7 @@ TEST_F(OrvelPlayerTrackPartDragOut, EachDragEndsAtItsReleaseWhereverItIsReleased
 
     // Over the folder window: it takes the file, a sound as long as the
     // selection.
-    fs::path const dragged = DragOutTo(folderPlace.CentreX(), folderPlace.CentreY());
+    fs::path const dragged = DragOutTo(folderPlace.CentreX(), folderPlace.CentreY(), mFolderWindow.get());
     ASSERT_FALSE(dragged.empty());
     ASSERT_TRUE(WaitFor([&] { return mFolderWindow->Seen().finished; }, 30s))
         << "the folder window got no drop (" << mFolderWindow->Seen().positions
