@@ -12,6 +12,8 @@
 // folder window that takes the file but never says it is done each end at
 // the release: the next one starts, and the last, released over a folder
 // window, brings it the file, a readable sound as long as the selection.
+// A drag that passed over a folder window slow to answer, whose answer
+// comes after the pointer left it, ends at its release over nothing too.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/app/support/XdndDropTarget.h"
@@ -180,6 +182,7 @@ protected:
         // The windows' connections close before their X server ends.
         mPlain.reset();
         mBusyFolder.reset();
+        mSlowFolder.reset();
         mFolderWindow.reset();
         ProgramSequenceSession::TearDown();
     }
@@ -188,6 +191,7 @@ protected:
     std::chrono::steady_clock::time_point mLastPress;
     std::unique_ptr<XdndDropTarget> mPlain;
     std::unique_ptr<XdndDropTarget> mBusyFolder;
+    std::unique_ptr<XdndDropTarget> mSlowFolder;
     std::unique_ptr<XdndDropTarget> mFolderWindow;
     PanelLine mTrack;
     ScreenRect mArea;
@@ -252,6 +256,58 @@ TEST_F(OrvelPlayerTrackPartDragOut, EachDragEndsAtItsReleaseWhereverItIsReleased
 
     mPlain.reset();
     mBusyFolder.reset();
+    mFolderWindow.reset();
+    QuitAndCheckNothingIsLeft();
+    EXPECT_TRUE(DragOutFoldersIn(mTemporary).empty()) << "a drag folder is left in " << mTemporary;
+}
+
+TEST_F(OrvelPlayerTrackPartDragOut, ADragThatPassedOverAFolderWindowSlowToAnswerEndsOverNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(LaunchOnTheSelection());
+    if (IsSkipped())
+        return;
+    ScreenRect const slowPlace = Outside(100, 100, 0);
+    ScreenRect const nothing = Outside(100, 100, 1);
+    ScreenRect const folderPlace = Outside(100, 100, 2);
+    std::string const display = mXServer.Display();
+    mSlowFolder = std::make_unique<XdndDropTarget>(display, slowPlace.x, slowPlace.y, slowPlace.width, slowPlace.height,
+                                                   XdndDropTargetKind::kFolderSlowToAnswer);
+    mFolderWindow = std::make_unique<XdndDropTarget>(display, folderPlace.x, folderPlace.y, folderPlace.width,
+                                                     folderPlace.height, XdndDropTargetKind::kFolder);
+    for (XdndDropTarget const* target : {mSlowFolder.get(), mFolderWindow.get()})
+        ASSERT_TRUE(target->IsShown()) << target->Seen().error;
+
+    // The pointer passes over the slow folder window, leaves it for
+    // nothing, and the folder window's answer to the drag's position there
+    // comes only then, before the release over nothing.
+    int const fromX = mTrack.rect.CentreX();
+    int const fromY = mTrack.rect.CentreY();
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
+    MovePointerTo(fromX, fromY);
+    mLastPress = std::chrono::steady_clock::now();
+    XDoTool("keydown alt keydown ctrl mousedown 1");
+    ASSERT_TRUE(WaitFor([&] { return !DraggedFilesIn(mTemporary).empty(); }, 30s)) << ProgramHarness::Tail(mOutput);
+    XDoTool("mousemove --sync " + std::to_string(slowPlace.CentreX()) + " " + std::to_string(slowPlace.CentreY()));
+    bool const asked = WaitFor([&] { return mSlowFolder->Seen().positions > 0; }, 30s);
+    XDoTool("mousemove --sync " + std::to_string(nothing.CentreX()) + " " + std::to_string(nothing.CentreY()));
+    bool const left = WaitFor([&] { return mSlowFolder->Seen().leaves > 0; }, 30s);
+    mSlowFolder->AnswerHeldPositions();
+    XDoTool("mouseup 1 keyup ctrl keyup alt");
+    ASSERT_TRUE(asked) << "the drag never told the slow folder window its position";
+    ASSERT_TRUE(left) << "the drag never left the slow folder window";
+
+    // That drag ended at its release: the next one starts and brings the
+    // folder window its own file.
+    fs::path const dragged = DragOutTo(folderPlace.CentreX(), folderPlace.CentreY(), mFolderWindow.get());
+    ASSERT_FALSE(dragged.empty());
+    ASSERT_TRUE(WaitFor([&] { return mFolderWindow->Seen().finished; }, 30s))
+        << "the folder window got no drop: the drag released over nothing never ended " << mFolderWindow->Seen().error
+        << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(mFolderWindow->Seen().files, std::vector<fs::path>{dragged})
+        << "the folder window got another file than this drag's (the drag released over nothing never ended)";
+    EXPECT_EQ(mSlowFolder->Seen().drops, 0);
+
+    mSlowFolder.reset();
     mFolderWindow.reset();
     QuitAndCheckNothingIsLeft();
     EXPECT_TRUE(DragOutFoldersIn(mTemporary).empty()) << "a drag folder is left in " << mTemporary;

@@ -5,7 +5,10 @@
 // takes file drops under the XDND protocol (it says version 5); or a plain
 // window that takes none (a program that knows no drops), over which a drag
 // ends as over nothing; or a folder window that takes the files of a drop
-// but never says it is done with it (a file manager busy copying, or hung).
+// but never says it is done with it (a file manager busy copying, or hung);
+// or a folder window slow to answer, whose answers to the drag's positions
+// wait until AnswerHeldPositions. As the protocol asks, a drop that comes
+// when no drag is over the window (after XdndLeave) is ignored.
 //
 //     XdndDropTarget folder(":42", 900, 100, 200, 200, XdndDropTargetKind::kFolder);
 //     ASSERT_TRUE(folder.IsShown()) << folder.Seen().error;
@@ -41,6 +44,7 @@ enum class XdndDropTargetKind {
     kPlain,
     kFolder,
     kFolderThatNeverFinishes,
+    kFolderSlowToAnswer,
 };
 
 // What the window has seen of the drags over it.
@@ -49,6 +53,8 @@ struct XdndDropTargetSeen {
     int positions = 0;
     int leaves = 0;
     int drops = 0;
+    // Drops that came when no drag was over the window.
+    int strayDrops = 0;
     // The files of the last drop, once the source gave them.
     std::vector<std::filesystem::path> files;
     // The files of the last drop came (and XdndFinished was sent for it,
@@ -118,6 +124,15 @@ public:
     bool IsShown() const { return mShown; }
     unsigned long Window() const { return mWindow; }
 
+    // Sends the answers held back so far (a slow folder window's).
+    void AnswerHeldPositions()
+    {
+        std::lock_guard<std::mutex> const lock(mMutex);
+        for (::Window source : mHeld)
+            Send(source, mStatus, 1 | 2, 0, 0, static_cast<long>(mCopy));
+        mHeld.clear();
+    }
+
     XdndDropTargetSeen Seen() const
     {
         std::lock_guard<std::mutex> const lock(mMutex);
@@ -185,13 +200,21 @@ private:
         if (message.message_type == mEnter) {
             ++mSeen.enters;
             mSource = source;
+            mInside = true;
         } else if (message.message_type == mPosition) {
             ++mSeen.positions;
             // Accepted, as a copy; a position at every move, please.
-            Send(source, mStatus, 1 | 2, 0, 0, static_cast<long>(mCopy));
+            if (mKind == XdndDropTargetKind::kFolderSlowToAnswer)
+                mHeld.push_back(source);
+            else
+                Send(source, mStatus, 1 | 2, 0, 0, static_cast<long>(mCopy));
         } else if (message.message_type == mLeave) {
             ++mSeen.leaves;
+            mInside = false;
+        } else if (message.message_type == mDrop && !mInside) {
+            ++mSeen.strayDrops;
         } else if (message.message_type == mDrop) {
+            mInside = false;
             ++mSeen.drops;
             mSeen.files.clear();
             mSeen.finished = false;
@@ -258,6 +281,9 @@ private:
     ::Atom mAware = 0, mEnter = 0, mPosition = 0, mStatus = 0, mLeave = 0, mDrop = 0, mFinished = 0;
     ::Atom mSelection = 0, mCopy = 0, mUriList = 0, mProperty = 0;
     bool mShown = false;
+    // A drag is over the window (entered, neither left nor dropped).
+    bool mInside = false;
+    std::vector<::Window> mHeld;
     std::atomic<bool> mStop{false};
     mutable std::mutex mMutex;
     XdndDropTargetSeen mSeen;
