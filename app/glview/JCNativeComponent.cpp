@@ -1,6 +1,7 @@
 #include "app/glview/JCNativeComponent.h"
 
 #include "app/glview/JCNativeView.h"
+#include "app/glview/JCNativeViewDrag.h"
 
 // Keeps the view over the component: its place in the toolkit window, the
 // toolkit window it is under, and whether it shows.
@@ -112,7 +113,12 @@ void JCNativeComponent::mouseDrag(juce::MouseEvent const& event)
     mouseEventLow(JCMouseEvent(event, kJCMouseStateDrag));
 }
 
-void JCNativeComponent::mouseUp(juce::MouseEvent const& event) { mouseEventLow(JCMouseEvent(event, kJCMouseStateUp)); }
+void JCNativeComponent::mouseUp(juce::MouseEvent const& event)
+{
+    // A drag to the system started by the press ends with its release.
+    JCEndDragFileToSystem(*this);
+    mouseEventLow(JCMouseEvent(event, kJCMouseStateUp));
+}
 
 void JCNativeComponent::mouseDoubleClick(juce::MouseEvent const& event)
 {

@@ -9,6 +9,10 @@
 
 #include <string>
 
+// The X headers come after the toolkit's: their macros (None, Bool, Status)
+// would break the toolkit's declarations.
+#include <X11/Xlib.h>
+
 namespace {
 
 // The drag folders of this run.
@@ -30,6 +34,56 @@ juce::File MakeFreshTemporaryFolder()
     }
     DragFolders().add(juce::File(pattern));
     return juce::File(pattern);
+}
+
+// The drag this program has under way in the toolkit: the toolkit window it
+// was started from, until the toolkit says it ended.
+struct DragUnderWay {
+    juce::Component::SafePointer<juce::Component> owner;
+    void* window = nullptr;
+    bool active = false;
+};
+
+DragUnderWay& CurrentDrag()
+{
+    static DragUnderWay drag;
+    return drag;
+}
+
+int sDragErrors = 0;
+
+int CountDragError(::Display*, XErrorEvent*)
+{
+    ++sDragErrors;
+    return 0;
+}
+
+// Tells the toolkit window that the drag is over, as a drop target does
+// when it is done with a drop (XdndFinished): the toolkit then lets the
+// pointer go and ends its drag. From a connection of its own, opened for
+// this one message; a window that is gone meanwhile is no error.
+void SendDragFinished(void* window)
+{
+    ::Display* const display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        AKLogError(-1, "Can't reach the X display to end a drag");
+        return;
+    }
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = display;
+    event.xclient.window = reinterpret_cast<::Window>(window);
+    event.xclient.message_type = XInternAtom(display, "XdndFinished", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(reinterpret_cast<::Window>(window));
+    int (*const previous)(::Display*, XErrorEvent*) = XSetErrorHandler(CountDragError);
+    sDragErrors = 0;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (sDragErrors != 0)
+        AKLogWarning(-1, "The window of a drag was gone at its end");
+    XCloseDisplay(display);
 }
 
 }  // namespace
@@ -55,7 +109,29 @@ bool JCDragFileToSystem(JCNativeComponent& owner, char const* fileType)
         AKLogWarning(-1, "Nothing was written to drag as \"%s\"", fileType != nullptr ? fileType : "");
         return false;
     }
-    return juce::DragAndDropContainer::performExternalDragDropOfFiles(paths, false, &owner);
+    juce::ComponentPeer* const peer = owner.getPeer();
+    if (peer == nullptr)
+        return false;
+    bool const started = juce::DragAndDropContainer::performExternalDragDropOfFiles(
+        paths, false, &owner, [] { CurrentDrag().active = false; });
+    if (started)
+        CurrentDrag() = DragUnderWay{&owner, peer->getNativeHandle(), true};
+    return started;
+}
+
+void JCEndDragFileToSystem(JCNativeComponent& owner)
+{
+    DragUnderWay& drag = CurrentDrag();
+    if (!drag.active || drag.owner.getComponent() != &owner)
+        return;
+    drag.active = false;
+    // The toolkit has handled the release already (it dropped or left),
+    // but waits for the target's word that the drop is done, which may
+    // never come, before it lets a drag start again. Files the target
+    // asks for later are still given.
+    juce::ComponentPeer* const peer = owner.getPeer();
+    if (peer != nullptr && peer->getNativeHandle() == drag.window)
+        SendDragFinished(drag.window);
 }
 
 void JCDeleteDragFolders()

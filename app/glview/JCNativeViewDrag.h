@@ -17,5 +17,11 @@ class JCNativeComponent;
 // the file's kind (null for none); the dragged files carry their own names.
 bool JCDragFileToSystem(JCNativeComponent& owner, char const* fileType);
 
+// Ends the owner's drag at the release of the button that dragged: nothing
+// when none is under way. The toolkit has then dropped the files where the
+// button was released, or left; whether the target has finished with them
+// or not, the drag is over, and the next one can start.
+void JCEndDragFileToSystem(JCNativeComponent& owner);
+
 // Deletes every folder the drags of this run wrote; at shutdown.
 void JCDeleteDragFolders();

@@ -1,0 +1,316 @@
+// A track part dragged out of the program, end to end: the built
+// Orvel-Player on an X server and a JACK server of the test's own, without
+// a window manager, opens a document of one sequence ("Strings", one second
+// of a sine) whose time selection spans a quarter of a second around its
+// middle; its temporary folder is one of the test's.
+//
+// Alt+Ctrl pressed on the selection writes the part into a drag folder of
+// its own and drags it out; the pointer leaves the window and the button is
+// released there. Released over nothing (the root window), the drag ends
+// and Ctrl+Q ends the program with status 0, leaving no drag folder. Drags
+// released over nothing, over a window that takes no drops and over a
+// folder window that takes the file but never says it is done each end at
+// the release: the next one starts, and the last, released over a folder
+// window, brings it the file, a readable sound as long as the selection.
+// A drag that passed over a folder window slow to answer, whose answer
+// comes after the pointer left it, ends at its release over nothing too.
+
+#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/app/support/XdndDropTarget.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ProgramHarness::WaitFor;
+using ProgramSessionDumps::PanelLine;
+using ProgramSessionDumps::ScreenRect;
+
+// The sequence's time selection: this long, around the middle of its one
+// second.
+constexpr double kPartSeconds = 0.25;
+
+// The drag folders the program made in a temporary folder.
+std::vector<fs::path> DragOutFoldersIn(fs::path const& temporary)
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (fs::directory_iterator it(temporary, error), end; !error && it != end; it.increment(error))
+        if (it->path().filename().string().rfind("Orvel-Player-Drag-", 0) == 0)
+            found.push_back(it->path());
+    return found;
+}
+
+// The files in the drag folders of a temporary folder.
+std::vector<fs::path> DraggedFilesIn(fs::path const& temporary)
+{
+    std::vector<fs::path> found;
+    for (fs::path const& folder : DragOutFoldersIn(temporary)) {
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            found.push_back(it->path());
+    }
+    return found;
+}
+
+// Seconds of frames of a sound file read with libsndfile; 0 when
+// unreadable or silent throughout.
+double AudibleSoundSeconds(fs::path const& path)
+{
+    SF_INFO info = {};
+    SNDFILE* const file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return 0.0;
+    std::vector<float> samples(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+    sf_count_t const read = sf_readf_float(file, samples.data(), info.frames);
+    sf_close(file);
+    float peak = 0.0f;
+    for (float sample : samples)
+        peak = std::max(peak, std::fabs(sample));
+    if (read != info.frames || peak < 0.05f || info.samplerate <= 0)
+        return 0.0;
+    return double(info.frames) / info.samplerate;
+}
+
+class OrvelPlayerTrackPartDragOut : public ProgramSequenceSession
+{
+protected:
+    // The fixture document with the selection, opened with the temporary
+    // folder of the test's own; the track panel found in the view.
+    void LaunchOnTheSelection()
+    {
+        mMix = std::make_unique<MixDocument>();
+        QVProvider* const sound = WriteSound("Strings.wav", 2.0);
+        ASSERT_NE(sound, nullptr);
+        QVObjectSequence* const sequence = mMix->AddSequence(sound, 1.0, nullptr);
+        sequence->akmSetName(AKString("Strings"), false);
+        sequence->LowSetUserTimeAndSpan(0.5, kPartSeconds, false);
+        ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
+        ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
+        mDocument = SaveDocument(mMix->document, kTitle);
+        mTemporary = mFolder / "temporary";
+        fs::create_directories(mTemporary);
+        mEnvironment["TMPDIR"] = mTemporary.string();
+        Launch(mDocument, kTitle, true);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(WaitFor([&] { return SoundsLoaded(1); }, 30s))
+            << "the sound did not load: " << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(WaitForPanels({{"CPanelSeqTrack", -1, &mTrack}})) << "no track panel:\n" << PanelsText();
+        ASSERT_TRUE(mDisplay->Geometry(mWindow, &mArea.x, &mArea.y, &mArea.width, &mArea.height));
+    }
+
+    // Alt+Ctrl pressed on the middle of the selection: the part is written
+    // at the press, and its drag starts. The pointer then leaves the window
+    // in steps to (x, y) of the screen, where the button is released; over
+    // a window that takes drops, once it has answered the drag's position
+    // there (a hand rests there a moment too). The file written for this
+    // drag is returned.
+    fs::path DragOutTo(int x, int y, XdndDropTarget const* over = nullptr)
+    {
+        int const positionsBefore = over != nullptr ? over->Seen().positions : 0;
+        std::vector<fs::path> const before = DraggedFilesIn(mTemporary);
+        int const fromX = mTrack.rect.CentreX();
+        int const fromY = mTrack.rect.CentreY();
+        XDoTool("windowfocus --sync " + std::to_string(mWindow));
+        MovePointerTo(fromX, fromY);
+        // Presses this near each other count as one double click within
+        // 0.6 s (which starts a new selection): each comes later.
+        std::this_thread::sleep_until(mLastPress + 700ms);
+        mLastPress = std::chrono::steady_clock::now();
+        XDoTool("keydown alt keydown ctrl mousedown 1");
+        fs::path written;
+        // The pointer is not nudged while the button is held: a move would
+        // take the drag on.
+        bool const wrote = WaitFor(
+            [&] {
+                // The file is written under a hidden name first.
+                for (fs::path const& file : DraggedFilesIn(mTemporary))
+                    if (file.filename().string()[0] != '.' &&
+                        std::find(before.begin(), before.end(), file) == before.end())
+                        written = file;
+                return !written.empty();
+            },
+            30s);
+        for (int step = 1; step <= 4; ++step)
+            XDoTool("mousemove --sync " + std::to_string(fromX + (x - fromX) * step / 4) + " " +
+                    std::to_string(fromY + (y - fromY) * step / 4));
+        // The drag sends a position once the last one was answered: the
+        // pointer moves a pixel and back while none came.
+        bool answered = true;
+        if (over != nullptr) {
+            auto const deadline = std::chrono::steady_clock::now() + 30s;
+            while (!(answered = WaitFor([&] { return over->Seen().positions > positionsBefore; }, 1s)) &&
+                   std::chrono::steady_clock::now() < deadline)
+                XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
+        }
+        XDoTool("mouseup 1 keyup ctrl keyup alt");
+        EXPECT_TRUE(answered) << "the drag never told the window under the pointer its position";
+        if (!wrote)
+            SaveSnapshot("drag-out-not-started.png");
+        EXPECT_TRUE(wrote) << "no file was written for the drag at (" << fromX << ", " << fromY << "):\n"
+                           << PanelsText() << ProgramHarness::Tail(mOutput);
+        return written;
+    }
+
+    // A place of the screen outside the program's window, of that size.
+    ScreenRect Outside(int width, int height, int slot) const
+    {
+        int const right = mArea.x + mArea.width;
+        int const bottom = mArea.y + mArea.height;
+        if (1280 - right >= width + 20)
+            return {right + 10, 40 + slot * (height + 20), width, height};
+        return {40 + slot * (width + 20), bottom + 10, width, height};
+    }
+
+    void TearDown() override
+    {
+        // The windows' connections close before their X server ends.
+        mPlain.reset();
+        mBusyFolder.reset();
+        mSlowFolder.reset();
+        mFolderWindow.reset();
+        ProgramSequenceSession::TearDown();
+    }
+
+    fs::path mTemporary;
+    std::chrono::steady_clock::time_point mLastPress;
+    std::unique_ptr<XdndDropTarget> mPlain;
+    std::unique_ptr<XdndDropTarget> mBusyFolder;
+    std::unique_ptr<XdndDropTarget> mSlowFolder;
+    std::unique_ptr<XdndDropTarget> mFolderWindow;
+    PanelLine mTrack;
+    ScreenRect mArea;
+};
+
+TEST_F(OrvelPlayerTrackPartDragOut, ADragReleasedOverNothingEndsAndTheProgramQuits)
+{
+    ASSERT_NO_FATAL_FAILURE(LaunchOnTheSelection());
+    if (IsSkipped())
+        return;
+    ScreenRect const nothing = Outside(100, 100, 0);
+    fs::path const first = DragOutTo(nothing.CentreX(), nothing.CentreY());
+    ASSERT_FALSE(first.empty());
+    SaveSnapshot("drag-out-nothing.png");
+    QuitAndCheckNothingIsLeft();
+    EXPECT_TRUE(DragOutFoldersIn(mTemporary).empty()) << "a drag folder is left in " << mTemporary;
+}
+
+TEST_F(OrvelPlayerTrackPartDragOut, EachDragEndsAtItsReleaseWhereverItIsReleased)
+{
+    ASSERT_NO_FATAL_FAILURE(LaunchOnTheSelection());
+    if (IsSkipped())
+        return;
+    ScreenRect const nothing = Outside(100, 100, 0);
+    ScreenRect const plainPlace = Outside(100, 100, 1);
+    ScreenRect const busyPlace = Outside(100, 100, 2);
+    ScreenRect const folderPlace = Outside(100, 100, 3);
+    std::string const display = mXServer.Display();
+    mPlain = std::make_unique<XdndDropTarget>(display, plainPlace.x, plainPlace.y, plainPlace.width, plainPlace.height,
+                                              XdndDropTargetKind::kPlain);
+    mBusyFolder = std::make_unique<XdndDropTarget>(display, busyPlace.x, busyPlace.y, busyPlace.width, busyPlace.height,
+                                                   XdndDropTargetKind::kFolderThatNeverFinishes);
+    mFolderWindow = std::make_unique<XdndDropTarget>(display, folderPlace.x, folderPlace.y, folderPlace.width,
+                                                     folderPlace.height, XdndDropTargetKind::kFolder);
+    for (XdndDropTarget const* target : {mPlain.get(), mBusyFolder.get(), mFolderWindow.get()})
+        ASSERT_TRUE(target->IsShown()) << target->Seen().error;
+
+    // Over nothing, over a window that knows no drops, over a folder window
+    // that takes the file but never says it is done: each drag ends at its
+    // release, and the next one starts.
+    ASSERT_FALSE(DragOutTo(nothing.CentreX(), nothing.CentreY()).empty());
+    ASSERT_FALSE(DragOutTo(plainPlace.CentreX(), plainPlace.CentreY()).empty());
+    fs::path const taken = DragOutTo(busyPlace.CentreX(), busyPlace.CentreY(), mBusyFolder.get());
+    ASSERT_FALSE(taken.empty());
+    ASSERT_TRUE(WaitFor([&] { return mBusyFolder->Seen().finished; }, 30s))
+        << "the busy folder window got no files: " << mBusyFolder->Seen().error;
+    EXPECT_EQ(mBusyFolder->Seen().files, std::vector<fs::path>{taken});
+    EXPECT_EQ(mPlain->Seen().positions, 0);
+
+    // Over the folder window: it takes the file, a sound as long as the
+    // selection.
+    fs::path const dragged = DragOutTo(folderPlace.CentreX(), folderPlace.CentreY(), mFolderWindow.get());
+    ASSERT_FALSE(dragged.empty());
+    ASSERT_TRUE(WaitFor([&] { return mFolderWindow->Seen().finished; }, 30s))
+        << "the folder window got no drop (" << mFolderWindow->Seen().positions
+        << " positions): an earlier drag never ended " << mFolderWindow->Seen().error << ProgramHarness::Tail(mOutput);
+    XdndDropTargetSeen const seen = mFolderWindow->Seen();
+    ASSERT_EQ(seen.files, std::vector<fs::path>{dragged})
+        << "the folder window got another file than this drag's (an earlier drag never ended) " << seen.error;
+    EXPECT_EQ(seen.drops, 1);
+    EXPECT_NEAR(AudibleSoundSeconds(dragged), kPartSeconds, 0.002) << dragged;
+
+    mPlain.reset();
+    mBusyFolder.reset();
+    mFolderWindow.reset();
+    QuitAndCheckNothingIsLeft();
+    EXPECT_TRUE(DragOutFoldersIn(mTemporary).empty()) << "a drag folder is left in " << mTemporary;
+}
+
+TEST_F(OrvelPlayerTrackPartDragOut, ADragThatPassedOverAFolderWindowSlowToAnswerEndsOverNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(LaunchOnTheSelection());
+    if (IsSkipped())
+        return;
+    ScreenRect const slowPlace = Outside(100, 100, 0);
+    ScreenRect const nothing = Outside(100, 100, 1);
+    ScreenRect const folderPlace = Outside(100, 100, 2);
+    std::string const display = mXServer.Display();
+    mSlowFolder = std::make_unique<XdndDropTarget>(display, slowPlace.x, slowPlace.y, slowPlace.width, slowPlace.height,
+                                                   XdndDropTargetKind::kFolderSlowToAnswer);
+    mFolderWindow = std::make_unique<XdndDropTarget>(display, folderPlace.x, folderPlace.y, folderPlace.width,
+                                                     folderPlace.height, XdndDropTargetKind::kFolder);
+    for (XdndDropTarget const* target : {mSlowFolder.get(), mFolderWindow.get()})
+        ASSERT_TRUE(target->IsShown()) << target->Seen().error;
+
+    // The pointer passes over the slow folder window, leaves it for
+    // nothing, and the folder window's answer to the drag's position there
+    // comes only then, before the release over nothing.
+    int const fromX = mTrack.rect.CentreX();
+    int const fromY = mTrack.rect.CentreY();
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
+    MovePointerTo(fromX, fromY);
+    mLastPress = std::chrono::steady_clock::now();
+    XDoTool("keydown alt keydown ctrl mousedown 1");
+    ASSERT_TRUE(WaitFor([&] { return !DraggedFilesIn(mTemporary).empty(); }, 30s)) << ProgramHarness::Tail(mOutput);
+    XDoTool("mousemove --sync " + std::to_string(slowPlace.CentreX()) + " " + std::to_string(slowPlace.CentreY()));
+    bool const asked = WaitFor([&] { return mSlowFolder->Seen().positions > 0; }, 30s);
+    XDoTool("mousemove --sync " + std::to_string(nothing.CentreX()) + " " + std::to_string(nothing.CentreY()));
+    bool const left = WaitFor([&] { return mSlowFolder->Seen().leaves > 0; }, 30s);
+    mSlowFolder->AnswerHeldPositions();
+    XDoTool("mouseup 1 keyup ctrl keyup alt");
+    ASSERT_TRUE(asked) << "the drag never told the slow folder window its position";
+    ASSERT_TRUE(left) << "the drag never left the slow folder window";
+
+    // That drag ended at its release: the next one starts and brings the
+    // folder window its own file.
+    fs::path const dragged = DragOutTo(folderPlace.CentreX(), folderPlace.CentreY(), mFolderWindow.get());
+    ASSERT_FALSE(dragged.empty());
+    ASSERT_TRUE(WaitFor([&] { return mFolderWindow->Seen().finished; }, 30s))
+        << "the folder window got no drop: the drag released over nothing never ended " << mFolderWindow->Seen().error
+        << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(mFolderWindow->Seen().files, std::vector<fs::path>{dragged})
+        << "the folder window got another file than this drag's (the drag released over nothing never ended)";
+    EXPECT_EQ(mSlowFolder->Seen().drops, 0);
+
+    mSlowFolder.reset();
+    mFolderWindow.reset();
+    QuitAndCheckNothingIsLeft();
+    EXPECT_TRUE(DragOutFoldersIn(mTemporary).empty()) << "a drag folder is left in " << mTemporary;
+}
+
+}  // namespace
