@@ -82,10 +82,12 @@ public:
     TrackDocument(TrackDocument const&) = delete;
     TrackDocument& operator=(TrackDocument const&) = delete;
 
-    // Runs the word; "pasteOn" first copies [1.25, 1.75] of the track.
+    // Runs the word; the paste words first copy [1.25, 1.75] of the track,
+    // so that what they find on the process's pasteboard does not depend on
+    // the tests run before in the same process.
     int Run(char const* word, double begin, double end, double at, double value) const
     {
-        if (std::string(word) == "pasteOn") {
+        if (std::string(word) == "pasteOn" || std::string(word) == "pasteAt") {
             EXPECT_EQ(_QX_commandOnTracks(mDocument, mTrack, "copy", 1.25, 1.75, 0.0, 0.0), 0);
         }
         // Mingle draws its pieces from the shared generator.
