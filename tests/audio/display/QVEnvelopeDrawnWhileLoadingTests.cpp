@@ -74,30 +74,29 @@ bool WriteGrowingSound(std::string const& path, int format)
     for (unsigned long long f = 0; f < kFrames; ++f)
         for (unsigned int c = 0; c < kChannels; ++c) {
             double const loudness = static_cast<double>(f + 1) / kFrames * (c + 1) / kChannels;
-            frames[f * kChannels + c] =
-                static_cast<float>(0.9 * loudness * std::sin(2.0 * M_PI * f * (110.0 + 55.0 * c) / kRate));
+            frames[f * kChannels + c] = static_cast<float>(
+                0.9 * loudness * std::sin(2.0 * M_PI * static_cast<double>(f) * (110.0 + 55.0 * c) / kRate));
         }
-    bool const written = sf_writef_float(file, frames.data(), kFrames) == static_cast<sf_count_t>(kFrames);
+    bool const written =
+        sf_writef_float(file, frames.data(), static_cast<sf_count_t>(kFrames)) == static_cast<sf_count_t>(kFrames);
     return sf_close(file) == 0 && written;
 }
 
-// The views the track panel draws of each channel: the whole sound as
-// envelope triplets, and as min/max pairs from the envelope's finer levels.
-struct View {
-    double width;
-};
-constexpr View kViews[] = {{1000.0}, {6615.0}};
+// The widths the whole sound is drawn at, each channel: about 660 samples a
+// unit, as envelope triplets, and about 100, as waveform min/max pairs read
+// from a finer level of the envelope.
+constexpr double kWidths[] = {1000.0, 6615.0};
 
 std::vector<Points> Draw(QVDisplayZoneList const& zones)
 {
     std::vector<Points> drawn;
     AKTimeIntv const span = {0.0, static_cast<double>(kFrames) / kRate};
-    for (View const& view : kViews)
+    for (double const width : kWidths)
         for (unsigned int channel = 0; channel < kChannels; ++channel) {
             Points waveform;
             Points envelope;
-            EXPECT_TRUE(QVEnvelopeLowHelpers::ComputeOneChannelEnvelope(&waveform, &envelope, zones, channel, 0, span,
-                                                                        view.width));
+            EXPECT_TRUE(
+                QVEnvelopeLowHelpers::ComputeOneChannelEnvelope(&waveform, &envelope, zones, channel, 0, span, width));
             drawn.push_back(std::move(waveform));
             drawn.push_back(std::move(envelope));
         }
