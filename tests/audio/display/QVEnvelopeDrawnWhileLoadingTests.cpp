@@ -1,7 +1,8 @@
 // A track's waveform drawn on this thread while the loader thread fills the
-// sound's envelope: every point drawn is either not there yet (flat) or
-// already its final value, the waveform grows, and once loaded every entry
-// of the envelope is the one computed from the whole sound in one go.
+// sound's samples and envelope: every point drawn is either not there yet
+// (flat) or already its final value, the waveform grows, and once loaded
+// every entry of the envelope is the one computed from the whole sound in
+// one go.
 
 #include "audio/display/QVDisplayZone.h"
 #include "audio/display/QVEnvelopeLowHelpers.h"
@@ -82,40 +83,54 @@ bool WriteGrowingSound(std::string const& path, int format)
     return sf_close(file) == 0 && written;
 }
 
-// The widths the whole sound is drawn at, each channel: about 660 samples a
-// unit, as envelope triplets, and about 100, as waveform min/max pairs read
-// from a finer level of the envelope.
-constexpr double kWidths[] = {1000.0, 6615.0};
+// How the track panel draws each channel: the whole sound at about 660
+// samples a unit, as envelope triplets, and at about 100, as waveform
+// min/max pairs read from a finer level of the envelope; and from the end
+// of the first loading block on, at about 3, one waveform point a sample
+// read from the samples.
+struct View {
+    AKTimeIntv span;
+    double width;
+    unsigned int waveformStride;  // values a waveform point takes: (x, min), (x, max) pairs or (x, y)
+};
+constexpr double kLength = static_cast<double>(kFrames) / kRate;
+View const kViews[] = {{{0.0, kLength}, 1000.0, 4}, {{0.0, kLength}, 6615.0, 4}, {{1.5, 12.0}, 64000.0, 2}};
 
-std::vector<Points> Draw(QVDisplayZoneList const& zones)
+// Lists drawn, waveform then envelope for each view and channel.
+struct Drawn {
+    std::vector<Points> lists;
+    std::vector<unsigned int> strides;
+};
+
+Drawn Draw(QVDisplayZoneList const& zones)
 {
-    std::vector<Points> drawn;
-    AKTimeIntv const span = {0.0, static_cast<double>(kFrames) / kRate};
-    for (double const width : kWidths)
+    Drawn drawn;
+    for (View const& view : kViews)
         for (unsigned int channel = 0; channel < kChannels; ++channel) {
             Points waveform;
             Points envelope;
-            EXPECT_TRUE(
-                QVEnvelopeLowHelpers::ComputeOneChannelEnvelope(&waveform, &envelope, zones, channel, 0, span, width));
-            drawn.push_back(std::move(waveform));
-            drawn.push_back(std::move(envelope));
+            EXPECT_TRUE(QVEnvelopeLowHelpers::ComputeOneChannelEnvelope(&waveform, &envelope, zones, channel, 0,
+                                                                        view.span, view.width));
+            drawn.lists.push_back(std::move(waveform));
+            drawn.strides.push_back(view.waveformStride);
+            drawn.lists.push_back(std::move(envelope));
+            drawn.strides.push_back(3);
         }
     return drawn;
 }
 
 // Checks a drawing of the sound while it loads against the drawing of the
 // loaded sound: the same places, and each point's values either all there
-// (equal to the loaded ones) or none (flat). Waveform pairs come as
-// (x, min), (x, max), envelope triplets as (x, min, max). The points there.
-size_t CheckPartOfTheLoaded(std::vector<Points> const& drawn, std::vector<Points> const& loaded, size_t* total)
+// (equal to the loaded ones) or none (flat). The points there.
+size_t CheckPartOfTheLoaded(Drawn const& drawn, Drawn const& loaded, size_t* total)
 {
     size_t there = 0;
     *total = 0;
-    EXPECT_EQ(drawn.size(), loaded.size());
-    for (size_t list = 0; list < drawn.size() && list < loaded.size(); ++list) {
-        Points const& a = drawn[list];
-        Points const& b = loaded[list];
-        unsigned int const stride = list % 2 == 0 ? 4 : 3;
+    EXPECT_EQ(drawn.lists.size(), loaded.lists.size());
+    for (size_t list = 0; list < drawn.lists.size() && list < loaded.lists.size(); ++list) {
+        Points const& a = drawn.lists[list];
+        Points const& b = loaded.lists[list];
+        unsigned int const stride = drawn.strides[list];
         EXPECT_EQ(a.Count(), b.Count()) << "list " << list;
         if (a.Count() != b.Count() || a.Count() % stride != 0)
             continue;
@@ -123,6 +138,7 @@ size_t CheckPartOfTheLoaded(std::vector<Points> const& drawn, std::vector<Points
             bool flat = true;
             bool same = true;
             for (unsigned int k = 0; k < stride; ++k) {
+                // Places: x of each (x, y) pair, the first of a triplet.
                 bool const place = stride == 3 ? k == 0 : k % 2 == 0;
                 if (place) {
                     EXPECT_EQ(a[p + k], b[p + k]) << "list " << list << ", point " << p / stride;
@@ -183,7 +199,7 @@ TEST_P(EnvelopeDrawnWhileLoadingTest, DrawsOnlyFinishedEntriesAndEndsWithTheWhol
     // What the drawing shows of the loaded sound.
     QVProvider loadedProvider(EnginePath(path));
     ASSERT_EQ(loadedProvider.LoadSoundSync(), 0);
-    std::vector<Points> const loaded = Draw(WholeSoundZone(&loadedProvider));
+    Drawn const loaded = Draw(WholeSoundZone(&loadedProvider));
 
     QVProvider provider(EnginePath(path));
     ASSERT_EQ(provider.LowLoadStart(), 0);
