@@ -132,7 +132,9 @@ void LowCopyAirySampleBuffer(QVProvider const* provider, int channel, long long 
     long long const b = std::min(last, m - 1);
     if ((first < 0 && last > m - 1) || a > b)
         return;
-    for (long long j = a; j <= b; ++j) {
+    // Entries the loader has not finished read as silence.
+    long long const ready = envelope->ReadyMinimaxCountInGroup(level);
+    for (long long j = a; j <= std::min(b, ready - 1); ++j) {
         QVSampleMinimax const* entry =
             envelope->MinimaxPtrConst(static_cast<unsigned int>(channel), level, static_cast<unsigned long long>(j));
         if (entry == nullptr)
@@ -285,7 +287,15 @@ void LowComputeEnvelopeTripletsXMM(QVEnvelopeLowHelpers::Points<T>* out, ZoneVie
 
     unsigned int const first = static_cast<unsigned int>(zone.channels[0]);
     unsigned int const second = static_cast<unsigned int>(zone.channels[1]);
+    // Entries the loader has not finished are not there yet: flat, as the
+    // samples of a sound still loading read as silence.
+    long long const ready = envelope->ReadyMinimaxCountInGroup(level);
     auto entryAt = [&](long long j, double* min, double* max) {
+        if (j >= ready) {
+            *min = 0.0;
+            *max = 0.0;
+            return;
+        }
         QVSampleMinimax const* a = envelope->MinimaxPtrConst(first, level, static_cast<unsigned long long>(j));
         QVSampleMinimax const* b = envelope->MinimaxPtrConst(second, level, static_cast<unsigned long long>(j));
         *max = a != nullptr ? a->max / kMinimaxScale : 0.0;

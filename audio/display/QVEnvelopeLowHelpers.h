@@ -20,7 +20,8 @@
 // The preferences "Envelope.AlwaysAsWaveform" and
 // "Envelope.MoreResolutionCoeff" are read at the first computation and kept.
 // Main thread: the samples and envelope of a sound still loading read as
-// silence where they are not there yet.
+// silence where they are not there yet (envelope entries beyond those the
+// loader has finished are never read).
 
 #include "foundation/system/AKTimeIntv.h"
 #include "foundation/containers/ATNumberArray.h"

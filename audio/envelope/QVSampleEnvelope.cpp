@@ -41,6 +41,7 @@ bool QVSampleEnvelope::Allocate(unsigned int channelCount, unsigned long long fr
         mGroupOffsets.Count() >= 2) {
         if (clean)
             Zeroset();
+        mIntegratedFrames.store(0, std::memory_order_release);
         mSampleRate = sampleRate;
         return true;
     }
@@ -111,6 +112,7 @@ void QVSampleEnvelope::Free()
     mFrameCount = 0;
     mSampleRate = 0.0;
     mUsedMemory = 0;
+    mIntegratedFrames.store(0, std::memory_order_release);
 }
 
 void QVSampleEnvelope::Zeroset()
@@ -120,6 +122,7 @@ void QVSampleEnvelope::Zeroset()
         if (block != nullptr)
             memset(block, 0, blockBytes);
     }
+    mIntegratedFrames.store(0, std::memory_order_release);
 }
 
 unsigned int QVSampleEnvelope::GroupCount() const { return mGroupOffsets.IsEmpty() ? 0 : mGroupOffsets.Count() - 1; }
@@ -129,6 +132,28 @@ unsigned int QVSampleEnvelope::MinimaxCountInGroup(unsigned int group) const
     if (group >= GroupCount())
         return 0;
     return mGroupOffsets[group + 1] - mGroupOffsets[group];
+}
+
+unsigned int QVSampleEnvelope::ReadyMinimaxCountInGroup(unsigned int group) const
+{
+    unsigned int const count = MinimaxCountInGroup(group);
+    unsigned long long const integrated = IntegratedFrameCount();
+    if (count == 0 || integrated >= mFrameCount)
+        return count;
+    // An entry of group g covers h * d^g frames; the last one may cover
+    // fewer, but it is ready only with the whole sound.
+    unsigned long long cover = mFirstGroupSize;
+    for (unsigned int g = 0; g < group && cover <= integrated; ++g)
+        cover *= mDivideFactor;
+    return static_cast<unsigned int>(std::min<unsigned long long>(integrated / cover, count));
+}
+
+void QVSampleEnvelope::PublishIntegrated(unsigned long long firstFrame, unsigned long long frameCount)
+{
+    unsigned long long const integrated = mIntegratedFrames.load(std::memory_order_relaxed);
+    unsigned long long const end = std::min(firstFrame + frameCount, mFrameCount);
+    if (firstFrame <= integrated && end > integrated)
+        mIntegratedFrames.store(end, std::memory_order_release);
 }
 
 unsigned int QVSampleEnvelope::EstimateGroupLevel(double samplesByPixel) const
@@ -327,6 +352,7 @@ bool QVSampleEnvelope::IntegrateSamples(QXSampleBuffer<T> const& buffer, QVSampl
 
         UpdateUpperGroups(block, firstEntry, entry - firstEntry);
     }
+    PublishIntegrated(des.firstFrame, n);
     return true;
 }
 
@@ -377,6 +403,7 @@ bool QVSampleEnvelope::IntegrateInterleavedSamples(float const* frames, unsigned
         if (mChannels[channel] != nullptr)
             UpdateUpperGroups(mChannels[channel], firstEntry, touched);
     }
+    PublishIntegrated(firstFrame, frameCount);
     return true;
 }
 

@@ -16,13 +16,17 @@
 // A provider allocates its envelope clean and integrates each block of
 // samples as the loader thread decodes it, in order; integrating touches
 // only the entries covering the block plus one run of slack per group and
-// allocates nothing. The envelope has no lock: its owner decides when the
-// display may read it. Entries are single 32-bit words, so a read never sees
-// half of a pair.
+// allocates nothing. The envelope has no lock: a reader on another thread
+// than the writer's reads only the entries whose frames are all integrated
+// (ReadyMinimaxCountInGroup), which the writer never touches again; the
+// count of integrated frames is stored with release after the entries and
+// loaded with acquire. Entries are single 32-bit words.
 
 #include "foundation/containers/ATArray.h"
 #include "audio/envelope/QVSampleMinimax.h"
 #include "audio/buffers/QVSampleRange.h"
+
+#include <atomic>
 
 template <typename T>
 class QXSampleBuffer;
@@ -79,6 +83,13 @@ public:
     // Samples summarised by one entry of a group; 0 for a group that does
     // not exist.
     unsigned long long ComputeSamplesByPixel(unsigned int group) const;
+    // Frames integrated in order from frame 0 on, as the writer published
+    // them; the frame count once the whole sound is in.
+    unsigned long long IntegratedFrameCount() const { return mIntegratedFrames.load(std::memory_order_acquire); }
+    // The leading entries of a group whose frames are all integrated: final,
+    // and safe to read while the writer goes on. The others are not there
+    // yet. 0 for a group that does not exist.
+    unsigned int ReadyMinimaxCountInGroup(unsigned int group) const;
     // An entry of a group of a channel; null when the channel or group does
     // not exist or the index is not below the group's entry count.
     QVSampleMinimax const* MinimaxPtrConst(unsigned int channel, unsigned int group, unsigned long long index) const;
@@ -89,7 +100,9 @@ public:
     // are paired in order. Every group is recomputed over the part touched
     // below it. Blocks integrated one after another, in order, after a clean
     // allocation give the same envelope as one call over the whole sound,
-    // whatever their lengths. Instances for float and double buffers.
+    // whatever their lengths; a block that starts at or before the frames
+    // integrated so far publishes its end. Instances for float and double
+    // buffers.
     template <typename T>
     bool IntegrateSamples(QXSampleBuffer<T> const& buffer, QVSampleRange const& envelopeRange,
                           QVSampleRange const& bufferRange);
@@ -117,6 +130,9 @@ private:
     // [firstTouched, firstTouched + touchedCount) of one channel changed.
     void UpdateUpperGroups(QVSampleMinimax* block, unsigned long long firstTouched,
                            unsigned long long touchedCount) const;
+    // Publishes frames [firstFrame, firstFrame + frameCount) as integrated
+    // when they continue what is in.
+    void PublishIntegrated(unsigned long long firstFrame, unsigned long long frameCount);
 
     ATArray<QVSampleMinimax*> mChannels;  // one block per channel, every group in it
     ATArray<unsigned int> mGroupOffsets;  // where each group starts; last = entries per channel
@@ -127,4 +143,6 @@ private:
     unsigned int mOptimizationLevel = 0;
     unsigned int mFirstGroupSize = 0;
     unsigned int mDivideFactor = 0;
+    // Written by the integrating thread only, after the entries it covers.
+    std::atomic<unsigned long long> mIntegratedFrames{0};
 };

@@ -140,6 +140,10 @@ private:
     // The sound being loaded: the one published, or a mapped one whose
     // samples are being checked.
     QVProviderSound* LoadingSound() const;
+    // Frames of a published sound a reader on any thread may take: those the
+    // loader has published while a decoded sound loads (the rest is still
+    // being written and reads as silence), all of them otherwise.
+    unsigned long long ReadableFrames(QVProviderSound const& sound) const;
     // Logs the warning of non-finite samples, once per file.
     void NoteNonFiniteSamples();
     // Takes the sound back from the readers and hands it to the release queue.

@@ -8,6 +8,17 @@
 #include <algorithm>
 #include <cstring>
 
+unsigned long long QVProvider::ReadableFrames(QVProviderSound const& sound) const
+{
+    if (sound.mode != kQVProviderModeDecoded || GetState() != kQVProviderStateLoading)
+        return sound.frameCount;
+    unsigned long long const loaded = mLoadedFrames.load(std::memory_order_acquire);
+    // Ended meanwhile: every frame is in, published with the state.
+    if (GetState() != kQVProviderStateLoading)
+        return sound.frameCount;
+    return std::min(loaded, sound.frameCount);
+}
+
 template <class T>
 bool QVProvider::CopySampleBuffer(QXSampleBuffer<T>* destination, int destinationChannel, int sourceChannel,
                                   long long position, bool zero, unsigned long long* copied) const
@@ -44,12 +55,18 @@ bool QVProvider::CopySampleBuffer(QXSampleBuffer<T>* destination, int destinatio
             destination->Zeroset(
                 QVSampleRangeMake(-1, offset + length, static_cast<unsigned long long>(wanted) - offset - length));
         }
-        QVSampleRange const des = QVSampleRangeMake(destinationChannel, offset, length);
-        QVSampleRange const src = QVSampleRangeMake(sourceChannel, static_cast<unsigned long long>(first), length);
+        // Frames the loader has not published yet read as silence.
+        unsigned long long const readable = ReadableFrames(*sound);
+        unsigned long long const start = static_cast<unsigned long long>(first);
+        unsigned long long const known = readable > start ? std::min(length, readable - start) : 0;
+        if (known < length)
+            destination->Zeroset(QVSampleRangeMake(destinationChannel, offset + known, length - known));
+        QVSampleRange const des = QVSampleRangeMake(destinationChannel, offset, known);
+        QVSampleRange const src = QVSampleRangeMake(sourceChannel, start, known);
         if (sound->mode == kQVProviderModeMapped)
             done = destination->CopyCastDeinterleavePCMData(sound->rawData, des, src);
         else if (sound->mode == kQVProviderModeDecoded)
-            done = destination->CopyCast(sound->samples, des, src);
+            done = known == 0 || destination->CopyCast(sound->samples, des, src);
     }
     if (!done && zero)
         destination->Zeroset(kQVSampleRangeAll);
@@ -83,9 +100,16 @@ bool QVProvider::CopyRawInterleavedSampleBuffer(T* destination, unsigned long lo
                    QVSig::CopyCastInterleavePCMData(destination, sound->rawData.FramePtrConst(first),
                                                     sound->rawData.PCMInfo(), 0, 1, copiedFrames * channels);
         } else if (sound->mode == kQVProviderModeDecoded) {
-            for (unsigned int channel = 0; channel < channels && copiedFrames > 0; ++channel)
+            // Frames the loader has not published yet read as silence.
+            unsigned long long const readable = ReadableFrames(*sound);
+            unsigned int const known = static_cast<unsigned int>(
+                readable > first ? std::min<unsigned long long>(copiedFrames, readable - first) : 0);
+            for (unsigned int channel = 0; channel < channels && known > 0; ++channel)
                 QVSig::CopyCastInterleave(destination, sound->samples.SamplePtrConst(channel, first), channel, channels,
-                                          copiedFrames);
+                                          known);
+            if (known < copiedFrames)
+                std::memset(destination + static_cast<unsigned long long>(known) * channels, 0,
+                            static_cast<size_t>(copiedFrames - known) * channels * sizeof(T));
             done = true;
         }
     }

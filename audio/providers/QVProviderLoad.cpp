@@ -268,7 +268,8 @@ int QVProvider::LowLoadNext()
 
     if (delivered > 0) {
         loaded += delivered;
-        mLoadedFrames.store(loaded, std::memory_order_relaxed);
+        // Published after the frames: readers of a loading sound take them.
+        mLoadedFrames.store(loaded, std::memory_order_release);
         mEmptyReads = 0;
     } else if (++mEmptyReads >= kQVProviderMaxEmptyReads) {
         AKLogWarning(kQVWarningProviderSoundDurationLower,
@@ -276,7 +277,7 @@ int QVProvider::LowLoadNext()
                      static_cast<int>(sound->frameCount - loaded), mPath.c_str());
         // The frames never read stay silent: the samples were allocated clean.
         loaded = sound->frameCount;
-        mLoadedFrames.store(loaded, std::memory_order_relaxed);
+        mLoadedFrames.store(loaded, std::memory_order_release);
         mState.store(kQVProviderStateLoaded, std::memory_order_release);
     }
     if (IsVerbose())

@@ -1,7 +1,8 @@
 // Min/max envelopes: the pyramid's shape at each memory level, the choice
 // of group for a zoom, the entries against a plain reference, the same
-// envelope whatever blocks a sound is integrated in, and proof that
-// integrating allocates nothing.
+// envelope whatever blocks a sound is integrated in, the entries a reader
+// may take while it is integrated, and proof that integrating allocates
+// nothing.
 
 #include "tests/support/AllocationProbe.h"
 #include "audio/format/QVAudioResourcePrefs.h"
@@ -293,6 +294,93 @@ TEST(QVSampleEnvelope, AnySplitGivesTheSameEnvelope)
         ASSERT_TRUE(SameEntries(*whole, *blocks))
             << "round " << round << ", level " << level << ", " << frames << " frames";
     }
+}
+
+// What a reader on another thread may take while a sound is integrated in
+// blocks of random lengths, planar or interleaved: the frames published are
+// those integrated from frame 0 on, each group's ready entries are exactly
+// those whose frames are all in, and every ready entry already holds its
+// final value (the writer never touches it again).
+TEST(QVSampleEnvelope, ReadyEntriesAreFinalAsBlocksArrive)
+{
+    std::mt19937 random(77);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    for (int round = 0; round < 30; ++round) {
+        unsigned int const level = round % 3;
+        unsigned long long const frames = 1 + random() % 20000;
+        unsigned int const channels = 1 + random() % 3;
+        QXSampleBuffer<float> sound;
+        ASSERT_TRUE(sound.AllocateClean(channels, frames, 48000.0));
+        std::vector<float> interleaved(frames * channels);
+        for (unsigned long long f = 0; f < frames; ++f)
+            for (unsigned int c = 0; c < channels; ++c) {
+                // Louder as it goes: a partly integrated entry differs from its final value.
+                float const value = uniform(random) * static_cast<float>(f + 1) / static_cast<float>(frames);
+                *sound.SamplePtr(c, f) = value;
+                interleaved[f * channels + c] = value;
+            }
+        auto whole = MakeEnvelope(level);
+        ASSERT_TRUE(whole->AllocateAndIntegrateSamples(sound));
+        EXPECT_EQ(frames, whole->IntegratedFrameCount());
+
+        auto blocks = MakeEnvelope(level);
+        ASSERT_TRUE(blocks->AllocateClean(channels, frames, 48000.0));
+        EXPECT_EQ(0u, blocks->IntegratedFrameCount());
+        for (unsigned long long first = 0; first < frames;) {
+            unsigned long long const n = std::min<unsigned long long>(1 + random() % 3000, frames - first);
+            if (random() % 2)
+                ASSERT_TRUE(blocks->IntegrateSamples(sound, QVSampleRangeMake(-1, first, n)));
+            else
+                ASSERT_TRUE(
+                    blocks->IntegrateInterleavedSamples(interleaved.data() + first * channels, channels, first, n));
+            first += n;
+            ASSERT_EQ(first, blocks->IntegratedFrameCount());
+            for (unsigned int g = 0; g < blocks->GroupCount(); ++g) {
+                unsigned long long const cover = blocks->ComputeSamplesByPixel(g);
+                unsigned int const count = blocks->MinimaxCountInGroup(g);
+                unsigned int const ready = blocks->ReadyMinimaxCountInGroup(g);
+                ASSERT_EQ(first == frames ? count : std::min<unsigned long long>(first / cover, count), ready)
+                    << "round " << round << ", group " << g << ", " << first << " of " << frames << " frames";
+                for (unsigned int c = 0; c < channels; ++c)
+                    for (unsigned int e = 0; e < ready; ++e)
+                        ASSERT_EQ(*whole->MinimaxPtrConst(c, g, e), *blocks->MinimaxPtrConst(c, g, e))
+                            << "round " << round << ", channel " << c << ", group " << g << ", entry " << e;
+            }
+        }
+    }
+}
+
+// Frames integrated past a gap are not published; emptying the entries or
+// the envelope takes back what was.
+TEST(QVSampleEnvelope, PublishedFramesFollowTheEnvelope)
+{
+    QXSampleBuffer<float> sound;
+    ASSERT_TRUE(sound.AllocateClean(2, 1000, 48000.0));
+    auto envelope = MakeEnvelope(0);
+    ASSERT_TRUE(envelope->AllocateClean(2, 1000, 48000.0));
+    ASSERT_TRUE(envelope->IntegrateSamples(sound, QVSampleRangeMake(-1, 500, 100)));
+    EXPECT_EQ(0u, envelope->IntegratedFrameCount());
+    EXPECT_EQ(0u, envelope->ReadyMinimaxCountInGroup(0));
+    ASSERT_TRUE(envelope->IntegrateSamples(sound, QVSampleRangeMake(-1, 0, 300)));
+    EXPECT_EQ(300u, envelope->IntegratedFrameCount());
+    EXPECT_EQ(18u, envelope->ReadyMinimaxCountInGroup(0));
+    EXPECT_EQ(1u, envelope->ReadyMinimaxCountInGroup(4));  // 256 frames an entry
+    EXPECT_EQ(0u, envelope->ReadyMinimaxCountInGroup(6));  // the whole sound
+    EXPECT_EQ(0u, envelope->ReadyMinimaxCountInGroup(7));  // no such group
+    // Integrating again what is in publishes nothing new.
+    ASSERT_TRUE(envelope->IntegrateSamples(sound, QVSampleRangeMake(-1, 0, 100)));
+    EXPECT_EQ(300u, envelope->IntegratedFrameCount());
+
+    envelope->Zeroset();
+    EXPECT_EQ(0u, envelope->IntegratedFrameCount());
+    ASSERT_TRUE(envelope->IntegrateSamples(sound, QVSampleRangeMake(-1, 0, 1000)));
+    EXPECT_EQ(1u, envelope->ReadyMinimaxCountInGroup(6));
+    ASSERT_TRUE(envelope->AllocateClean(2, 1000, 48000.0));  // the same shape, kept and cleared
+    EXPECT_EQ(0u, envelope->IntegratedFrameCount());
+    ASSERT_TRUE(envelope->IntegrateSamples(sound, QVSampleRangeMake(-1, 0, 1000)));
+    envelope->Free();
+    EXPECT_EQ(0u, envelope->IntegratedFrameCount());
+    EXPECT_EQ(0u, envelope->ReadyMinimaxCountInGroup(0));
 }
 
 TEST(QVSampleEnvelope, ABlockStartingInsideAnEntryCompletesIt)
