@@ -88,28 +88,27 @@ int AKTreeNotifier::UpdateObjectsStampPrepare(AKTreeSel const& selection, unsign
         return AKLogError(kAKErrorTreeHandlerBadTreeOwner,
                           "Can't mark the change stamps of a tree-sel that belongs to another tree");
 
-    bool marked = false;
-    bool linksOfEachNode = false;
-    if ((kinds & kAKTreeActionLinkKinds) != 0) {
-        AKNode const* parent = selection.GetCommonParent();
-        if (parent != nullptr && parent->GetObject() != nullptr)
-            marked = MarkLinksRule(parent);
-        else
-            linksOfEachNode = true;
-    }
+    // The links rule goes to each node's parent as the tree links it now,
+    // never to the selection's common parent: that one is the parent the
+    // nodes had when the selection was made, and a step replayed since (a
+    // redo that moves pasted tracks into a sequence made around them) may
+    // have moved them. A parent left unmarked would keep listing children
+    // it lost after the tree has freed them.
+    bool const links = (kinds & kAKTreeActionLinkKinds) != 0;
     bool const revised = (kinds & kAKTreeActionRevised) != 0;
-    if (revised || linksOfEachNode) {
+    bool marked = false;
+    if (links || revised) {
         for (AKNode const* node : selection.GetNodes()) {
             AKObject* object = node->GetObject();
             if (object == nullptr)
                 continue;
+            if (links && MarkLinksRule(node->Parent()))
+                marked = true;
             if (revised) {
                 MarkRevisionRule(node->Parent());
                 object->SetFlags(kAKObjectFlagMarkRevised);
                 marked = true;
             }
-            if (linksOfEachNode && MarkLinksRule(node->Parent()))
-                marked = true;
         }
     }
     if (marked) {

@@ -74,11 +74,12 @@ public:
     // --- Change stamps ---
 
     // Marks the stamps that an action of the given kinds (result-flag bits of
-    // AKTreeActionParam.h) on the selection must move: the links rule on the
-    // selection's common parent for created, deleted or linked nodes (on each
-    // node's parent when there is no common parent owning an object); for
-    // revised nodes the revision rule on each node's parent and the node's own
-    // Revised mark. `unused` is accepted and ignored.
+    // AKTreeActionParam.h) on the selection must move: for created, deleted
+    // or linked nodes the links rule on each node's parent as the tree links
+    // it at the call (before a removal, after an insertion; the selection's
+    // common parent may be out of date); for revised nodes the revision rule
+    // on each node's parent and the node's own Revised mark. `unused` is
+    // accepted and ignored.
     // kAKErrorTreeHandlerEmptyTreeSel for an empty selection,
     // kAKErrorTreeHandlerBadTreeOwner for one of another tree, both before any
     // mark is set; else 0.
