@@ -114,6 +114,26 @@ TEST_F(AKTreeNotifierTest, EachStampMovesOncePerActionOrGroup)
              EXPECT_TRUE(Move(n, tree, selection, N(tree, "D"), kAKLinkModeLastChildren, false));
          },
          {{"B", "00011"}, {"C", "00011"}, {"A", "00001"}, {"D", "00011"}, {"root", "00001"}}},
+        // A selection keeps the common parent its nodes had when it was
+        // made; the tree moves them since (a step replayed after the one
+        // that gave the selection), with its stamps counted apart.
+        {"deleting nodes that moved since their selection was made",
+         [this](AKTreeNotifier& n, AKTree& tree) {
+             AKTreeSel const selection = AKTreeSelWithNodes(&tree, NodesOf({N(tree, "1"), N(tree, "2")}));
+             AKTreeSel moved;
+             ASSERT_EQ(tree.DoTreeSelMove(&moved, selection, N(tree, "D"), kAKLinkModeLastChildren), 0);
+             ASSERT_EQ(selection.GetCommonParent(), N(tree, "B"));
+             Delete(n, tree, selection, false);
+         },
+         {{"D", "00011"}, {"root", "00001"}}},
+        {"moving a node that moved since its selection was made",
+         [this](AKTreeNotifier& n, AKTree& tree) {
+             AKTreeSel const selection = AKTreeSelWithNode(&tree, N(tree, "3"));
+             AKTreeSel moved;
+             ASSERT_EQ(tree.DoTreeSelMove(&moved, selection, N(tree, "B"), kAKLinkModeLastChildren), 0);
+             EXPECT_TRUE(Move(n, tree, selection, N(tree, "D"), kAKLinkModeLastChildren, false));
+         },
+         {{"B", "00011"}, {"A", "00001"}, {"D", "00011"}, {"root", "00001"}}},
         {"two revisions of one object in a group",
          [this](AKTreeNotifier& n, AKTree& tree) {
              auto before = StampsOfTree(tree);
