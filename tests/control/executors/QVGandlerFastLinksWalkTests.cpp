@@ -377,7 +377,11 @@ private:
 
     std::string Run(int commandID, QVGandlerParam& param, std::string const& what)
     {
-        int const status = QVGandler::sShared.DoGenericCommand(commandID, param, false);
+        // Moves have no menu entry: drags and the C-style interface run
+        // their executor.
+        int const status = commandID == kQVCmdID_SmartMoveTo
+                               ? QVGandler::sShared.DoCmd_SmartMoveTo(param)
+                               : QVGandler::sShared.DoGenericCommand(commandID, param, false);
         ++mCommandsRun;
         KeepResult(param);
         return what + " (" + std::to_string(status) + ")";
