@@ -63,61 +63,61 @@ void PrintWalkPlace()
 }
 
 // The kinds of the tree's objects the links name.
-enum class Kind { Other, FolderSequence, FolderPlayer, Sequence, Track, Multi, Single };
+enum class LinkKind { Other, FolderSequence, FolderPlayer, Sequence, Track, Multi, Single };
 
-Kind KindOf(AKObject const* object)
+LinkKind LinkKindOf(AKObject const* object)
 {
     if (object->IsKindOfT<QVObjectFolderSequence>())
-        return Kind::FolderSequence;
+        return LinkKind::FolderSequence;
     if (object->IsKindOfT<QVObjectFolderCursor>())
-        return Kind::FolderPlayer;
+        return LinkKind::FolderPlayer;
     if (object->IsKindOfT<QVObjectSequence>())
-        return Kind::Sequence;
+        return LinkKind::Sequence;
     if (object->IsKindOfT<QVObjectTrack>())
-        return Kind::Track;
+        return LinkKind::Track;
     if (object->IsKindOfT<QVObjectCursor>())
-        return Kind::Multi;
+        return LinkKind::Multi;
     if (object->IsKindOfT<QVObjectAtomic>())
-        return Kind::Single;
-    return Kind::Other;
+        return LinkKind::Single;
+    return LinkKind::Other;
 }
 
-char const* KindName(Kind kind)
+char const* LinkKindName(LinkKind kind)
 {
     switch (kind) {
-    case Kind::FolderSequence:
+    case LinkKind::FolderSequence:
         return "sequence folder";
-    case Kind::FolderPlayer:
+    case LinkKind::FolderPlayer:
         return "player folder";
-    case Kind::Sequence:
+    case LinkKind::Sequence:
         return "sequence";
-    case Kind::Track:
+    case LinkKind::Track:
         return "track";
-    case Kind::Multi:
+    case LinkKind::Multi:
         return "multi-player";
-    case Kind::Single:
+    case LinkKind::Single:
         return "single player";
-    case Kind::Other:
+    case LinkKind::Other:
         break;
     }
     return "other";
 }
 
-bool IsPlayer(Kind kind) { return kind == Kind::Multi || kind == Kind::Single; }
+bool IsPlayerKind(LinkKind kind) { return kind == LinkKind::Multi || kind == LinkKind::Single; }
 
 // Every object of the tree with its kind and its parent's object, read from
 // the nodes alone: never through a cached link.
-class LiveObjects
+class LiveTreeObjects
 {
 public:
-    explicit LiveObjects(AKTree const& tree)
+    explicit LiveTreeObjects(AKTree const& tree)
     {
         for (AKNode const* node : tree.GetNodes()) {
             AKObject const* object = node->GetObject();
             if (object == nullptr)
                 continue;
             AKNode const* parent = node->Parent();
-            mEntries[object] = Entry{KindOf(object), parent != nullptr ? parent->GetObject() : nullptr};
+            mEntries[object] = Entry{LinkKindOf(object), parent != nullptr ? parent->GetObject() : nullptr};
         }
     }
 
@@ -131,15 +131,15 @@ public:
         if (found == mEntries.end())
             return "an object that left the tree";
         if (!accept(found->second.kind))
-            return std::string("a ") + KindName(found->second.kind);
+            return std::string("a ") + LinkKindName(found->second.kind);
         if (parent != nullptr && found->second.parent != parent)
             return "an object elsewhere in the tree";
         return std::string();
     }
 
-    std::vector<std::pair<AKObject*, Kind>> All() const
+    std::vector<std::pair<AKObject*, LinkKind>> All() const
     {
-        std::vector<std::pair<AKObject*, Kind>> all;
+        std::vector<std::pair<AKObject*, LinkKind>> all;
         for (auto const& each : mEntries)
             all.emplace_back(const_cast<AKObject*>(each.first), each.second.kind);
         return all;
@@ -147,7 +147,7 @@ public:
 
 private:
     struct Entry {
-        Kind kind;
+        LinkKind kind;
         AKObject const* parent;
     };
     std::map<AKObject const*, Entry> mEntries;
@@ -157,18 +157,18 @@ private:
 // interfaces read them between two commands.
 std::vector<std::string> CheckFastLinks(AKTree const& tree, QVTreeHandler const& handler)
 {
-    LiveObjects const live(tree);
+    LiveTreeObjects const live(tree);
     std::vector<std::string> faults;
     auto expect = [&faults](std::string const& fault, std::string const& what) {
         if (!fault.empty())
             faults.push_back(what + " names " + fault);
     };
-    auto sequence = [](Kind kind) { return kind == Kind::Sequence; };
-    auto track = [](Kind kind) { return kind == Kind::Track; };
-    auto player = [](Kind kind) { return IsPlayer(kind); };
-    auto multi = [](Kind kind) { return kind == Kind::Multi; };
-    auto single = [](Kind kind) { return kind == Kind::Single; };
-    auto playable = [](Kind kind) { return kind == Kind::Sequence || IsPlayer(kind); };
+    auto sequence = [](LinkKind kind) { return kind == LinkKind::Sequence; };
+    auto track = [](LinkKind kind) { return kind == LinkKind::Track; };
+    auto player = [](LinkKind kind) { return IsPlayerKind(kind); };
+    auto multi = [](LinkKind kind) { return kind == LinkKind::Multi; };
+    auto single = [](LinkKind kind) { return kind == LinkKind::Single; };
+    auto playable = [](LinkKind kind) { return kind == LinkKind::Sequence || IsPlayerKind(kind); };
 
     QVObjectFolderSequence const* const sequences = handler.GetFolderSequence();
     QVObjectFolderCursor const* const players = handler.GetFolderCursor();
@@ -178,8 +178,8 @@ std::vector<std::string> CheckFastLinks(AKTree const& tree, QVTreeHandler const&
         expect(live.Check(each, player, players), "the player folder's player");
 
     for (auto const& [object, kind] : live.All()) {
-        std::string const name = std::string(KindName(kind)) + " #" + std::to_string(object->GetID());
-        if (kind == Kind::Sequence) {
+        std::string const name = std::string(LinkKindName(kind)) + " #" + std::to_string(object->GetID());
+        if (kind == LinkKind::Sequence) {
             auto const* s = static_cast<QVObjectSequence const*>(object);
             for (QVObjectTrack const* each : s->GetFLSubTracks())
                 expect(live.Check(each, track, s), name + "'s track");
@@ -191,11 +191,11 @@ std::vector<std::string> CheckFastLinks(AKTree const& tree, QVTreeHandler const&
                 expect(live.Check(each, playable, nullptr), name + "'s playable");
             for (QVObjectPoolable const* each : s->GetSubPoolables())
                 expect(live.Check(each, player, s), name + "'s sub poolable");
-        } else if (kind == Kind::Track) {
+        } else if (kind == LinkKind::Track) {
             auto const* t = static_cast<QVObjectTrack const*>(object);
             if (t->GetFLParentSequence() != nullptr)
                 expect(live.Check(t->GetFLParentSequence(), sequence, nullptr), name + "'s sequence");
-        } else if (IsPlayer(kind)) {
+        } else if (IsPlayerKind(kind)) {
             auto const* p = static_cast<QVObjectPlayable const*>(object);
             if (p->GetFLOwningSequence() != nullptr)
                 expect(live.Check(p->GetFLOwningSequence(), sequence, nullptr), name + "'s owning sequence");
@@ -204,10 +204,10 @@ std::vector<std::string> CheckFastLinks(AKTree const& tree, QVTreeHandler const&
             if (p->GetFLParentPlayable() != nullptr)
                 expect(live.Check(p->GetFLParentPlayable(), playable, nullptr), name + "'s parent playable");
             for (QVObjectPlayable const* each : p->GetFLSubPlayables())
-                expect(live.Check(each, single, kind == Kind::Multi ? object : nullptr), name + "'s sub playable");
+                expect(live.Check(each, single, kind == LinkKind::Multi ? object : nullptr), name + "'s sub playable");
             for (QVObjectPoolable const* each : p->GetSubPoolables())
-                expect(live.Check(each, kind == Kind::Multi ? single : track, nullptr), name + "'s sub poolable");
-            if (kind == Kind::Multi) {
+                expect(live.Check(each, kind == LinkKind::Multi ? single : track, nullptr), name + "'s sub poolable");
+            if (kind == LinkKind::Multi) {
                 for (QVObjectPlayable const* each : static_cast<QVObjectCursor const*>(p)->GetFLSubAtomics())
                     expect(live.Check(each, single, object), name + "'s sub");
             }
@@ -286,15 +286,15 @@ private:
         ASSERT_EQ(h->ReopenHistory(), 0);
     }
 
-    std::vector<AKObject*> ObjectsOf(std::initializer_list<Kind> kinds) const
+    std::vector<AKObject*> ObjectsOf(std::initializer_list<LinkKind> kinds) const
     {
         std::vector<AKObject*> objects;
         for (AKNode const* node : Tree().GetNodes()) {
             AKObject* object = node->GetObject();
             if (object == nullptr)
                 continue;
-            Kind const kind = KindOf(object);
-            for (Kind wanted : kinds)
+            LinkKind const kind = LinkKindOf(object);
+            for (LinkKind wanted : kinds)
                 if (kind == wanted)
                     objects.push_back(object);
         }
@@ -302,7 +302,7 @@ private:
     }
 
     // A few objects of the kinds, from one parent or from anywhere.
-    std::vector<AKObject*> Choose(std::initializer_list<Kind> kinds, unsigned int most)
+    std::vector<AKObject*> Choose(std::initializer_list<LinkKind> kinds, unsigned int most)
     {
         std::vector<AKObject*> all = ObjectsOf(kinds);
         std::vector<AKObject*> chosen;
@@ -324,7 +324,7 @@ private:
         return chosen;
     }
 
-    AKObject* One(std::initializer_list<Kind> kinds)
+    AKObject* One(std::initializer_list<LinkKind> kinds)
     {
         std::vector<AKObject*> const all = ObjectsOf(kinds);
         return all.empty() ? nullptr : all[Pick(static_cast<unsigned int>(all.size()))];
@@ -334,8 +334,8 @@ private:
     {
         std::string text;
         for (AKObject const* object : objects)
-            text +=
-                std::string(text.empty() ? "" : " ") + KindName(KindOf(object)) + "#" + std::to_string(object->GetID());
+            text += std::string(text.empty() ? "" : " ") + LinkKindName(LinkKindOf(object)) + "#" +
+                    std::to_string(object->GetID());
         return text.empty() ? "nothing" : text;
     }
 
@@ -367,7 +367,7 @@ private:
     std::string OnResult(int commandID, char const* word)
     {
         if (!ResultStillInTree())
-            return Generic(commandID, word, Choose({Kind::Track}, 3));
+            return Generic(commandID, word, Choose({LinkKind::Track}, 3));
         std::string const what = std::string(word) + " the last result " + Describe(mResultObjects);
         Enter(what);
         QVGandlerParam param(&mDocument);
@@ -435,7 +435,7 @@ private:
     // A sound file dropped on a sequence: a new track there.
     std::string DropOnSequence()
     {
-        AKObject* const sequence = One({Kind::Sequence});
+        AKObject* const sequence = One({LinkKind::Sequence});
         if (sequence == nullptr)
             return Drop();
         std::string const what = "drop a sound file on " + Describe({sequence});
@@ -478,18 +478,18 @@ private:
     {
         switch (Pick(4)) {
         case 0:
-            return Choose({Kind::Sequence}, 3);
+            return Choose({LinkKind::Sequence}, 3);
         case 1:
-            return Choose({Kind::Track}, 3);
+            return Choose({LinkKind::Track}, 3);
         case 2: {
-            std::vector<AKObject*> slates = Choose({Kind::Sequence}, 2);
-            for (AKObject* each : Choose({Kind::Multi, Kind::Single}, 2))
+            std::vector<AKObject*> slates = Choose({LinkKind::Sequence}, 2);
+            for (AKObject* each : Choose({LinkKind::Multi, LinkKind::Single}, 2))
                 if (each->ParentObject() == Handler()->GetFolderCursor())
                     slates.push_back(each);
             return slates;
         }
         default:
-            return Choose({Kind::Multi, Kind::Single}, 2);
+            return Choose({LinkKind::Multi, LinkKind::Single}, 2);
         }
     }
 
@@ -498,23 +498,23 @@ private:
         unsigned int const roll = Pick(100);
         if (roll < 14) {
             std::string what = Generic(kQVCmdID_EditCopy, "copy", ChooseCopied());
-            AKObject* const target = Chance(40) ? One({Kind::Sequence}) : nullptr;
+            AKObject* const target = Chance(40) ? One({LinkKind::Sequence}) : nullptr;
             return what + ", " + Generic(kQVCmdID_EditPaste, "paste", {}, target);
         }
         if (roll < 20)
-            return Generic(kQVCmdID_EditPaste, "paste", {}, Chance(30) ? One({Kind::Sequence}) : nullptr);
+            return Generic(kQVCmdID_EditPaste, "paste", {}, Chance(30) ? One({LinkKind::Sequence}) : nullptr);
         if (roll < 34)
             return UndoOrRedo(false);
         if (roll < 44)
             return UndoOrRedo(true);
         if (roll < 49)
-            return Generic(kQVCmdID_EditDelete, "delete", Choose({Kind::Track}, 4));
+            return Generic(kQVCmdID_EditDelete, "delete", Choose({LinkKind::Track}, 4));
         if (roll < 54)
             return OnResult(Chance(70) ? kQVCmdID_EditDelete : kQVCmdID_EditCut, "delete or cut");
         if (roll < 59)
-            return Generic(kQVCmdID_EditDelete, "delete", Choose({Kind::Multi, Kind::Single}, 3));
+            return Generic(kQVCmdID_EditDelete, "delete", Choose({LinkKind::Multi, LinkKind::Single}, 3));
         if (roll < 63)
-            return Generic(kQVCmdID_EditDelete, "delete", Choose({Kind::Sequence}, 3));
+            return Generic(kQVCmdID_EditDelete, "delete", Choose({LinkKind::Sequence}, 3));
         if (roll < 66)
             return Generic(kQVCmdID_EditCut, "cut", ChooseCopied());
         if (roll < 69)
@@ -524,20 +524,20 @@ private:
         if (roll < 77)
             return DropOnSequence();
         if (roll < 80)
-            return Generic(kQVCmdID_SmartMoveTo, "move", Choose({Kind::Track}, 2),
-                           Chance(70) ? One({Kind::Sequence}) : Handler()->GetFolderSequence());
+            return Generic(kQVCmdID_SmartMoveTo, "move", Choose({LinkKind::Track}, 2),
+                           Chance(70) ? One({LinkKind::Sequence}) : Handler()->GetFolderSequence());
         if (roll < 83)
-            return Generic(kQVCmdID_SmartMoveTo, "move", Choose({Kind::Multi, Kind::Single}, 2),
-                           Chance(70) ? One({Kind::Sequence}) : Handler()->GetFolderCursor());
+            return Generic(kQVCmdID_SmartMoveTo, "move", Choose({LinkKind::Multi, LinkKind::Single}, 2),
+                           Chance(70) ? One({LinkKind::Sequence}) : Handler()->GetFolderCursor());
         if (roll < 85)
-            return Generic(kQVCmdID_CursorGroup, "group", Choose({Kind::Single}, 3));
+            return Generic(kQVCmdID_CursorGroup, "group", Choose({LinkKind::Single}, 3));
         if (roll < 87)
-            return Generic(kQVCmdID_CursorAddNewAtomic, "add a sub", {}, One({Kind::Multi}));
+            return Generic(kQVCmdID_CursorAddNewAtomic, "add a sub", {}, One({LinkKind::Multi}));
         if (roll < 89)
-            return Generic(kQVCmdID_SequenceAddNewCursor, "add a player", {}, One({Kind::Sequence}));
+            return Generic(kQVCmdID_SequenceAddNewCursor, "add a player", {}, One({LinkKind::Sequence}));
         if (roll < 91) {
-            std::vector<AKObject*> chosen = Choose({Kind::Sequence}, 1);
-            for (AKObject* each : Choose({Kind::Multi, Kind::Single}, 2))
+            std::vector<AKObject*> chosen = Choose({LinkKind::Sequence}, 1);
+            for (AKObject* each : Choose({LinkKind::Multi, LinkKind::Single}, 2))
                 chosen.push_back(each);
             return Generic(Chance(50) ? kQVCmdID_CursorAttach : kQVCmdID_CursorDetach, "attach or detach", chosen);
         }
