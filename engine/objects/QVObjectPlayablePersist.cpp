@@ -98,9 +98,9 @@ void QVObjectPlayable::LowReadHead(QVPlayableValue<double>* member, double value
 
 // --- Dictionary form ---
 
-int QVObjectPlayable::akmInitFromDictionary(AKDictionary const& dictionary)
+int QVObjectPlayable::akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind)
 {
-    int const status = QVObjectPoolable::akmInitFromDictionary(dictionary);
+    int const status = QVObjectPoolable::akmInitFromDictionary(dictionary, kind);
     if (status != 0)
         return status;
 
@@ -200,9 +200,9 @@ int QVObjectPlayable::akmWriteToDictionary(AKDictionary& dictionary) const
 
 // --- Binary form ---
 
-int QVObjectPlayable::akmInitFromFile(AKFile const& file, unsigned int how)
+int QVObjectPlayable::akmInitFromFile(AKFile const& file, AKReadKind kind)
 {
-    int status = QVObjectPoolable::akmInitFromFile(file, how);
+    int status = QVObjectPoolable::akmInitFromFile(file, kind);
     if (status != 0)
         return status;
 
@@ -219,17 +219,17 @@ int QVObjectPlayable::akmInitFromFile(AKFile const& file, unsigned int how)
         return status;
     // The whole "State" group holds values that no command records: they
     // change through the user operations only (faders, OSC, MIDI, scripts,
-    // the transport itself). Re-read in place by the history (how 0: undo and
+    // the transport itself). Re-read in place by the history (undo and
     // redo of a revision), the playable keeps them all as they are now, so
     // that a step moves only what its command changed; nothing here is
     // written while a block may read it.
-    if (how != 0) {
-        // Taken as written; brought back by the history (how 2: undo of a
+    if (AKReadKindIsNew(kind)) {
+        // Taken as written; brought back by the history (undo of a
         // deletion, redo of a creation) the playable comes back stopped, as
         // it would from a document: an undo or a redo never starts playback.
         for (unsigned int i = 0; i < 5; ++i)
             flags[i]->Set(values[i]);
-        if (how == 2)
+        if (kind == AKReadKind::BroughtBack)
             mPlay.Set(false);
         for (unsigned int i = 0; i < kSettingCount; ++i)
             LowReadSetting(i, numbers[i], false);

@@ -149,9 +149,9 @@ bool QVObjectPoolable::SetUserUIColorLabel(unsigned int label)
 
 // --- Persistence ---
 
-int QVObjectPoolable::akmInitFromFile(AKFile const& file, unsigned int how)
+int QVObjectPoolable::akmInitFromFile(AKFile const& file, AKReadKind kind)
 {
-    int status = AKObject::akmInitFromFile(file, how);
+    int status = AKObject::akmInitFromFile(file, kind);
     if (status != 0)
         return status;
     bool opened = false;
@@ -171,7 +171,7 @@ int QVObjectPoolable::akmInitFromFile(AKFile const& file, unsigned int how)
     // label, limited as its setter limits it: the sequence marks the labels
     // in use as bits of a word.
     unsigned int const colorLabel = std::min<unsigned int>(color, kQVColorLabelMax);
-    if (how != 0) {
+    if (AKReadKindIsNew(kind)) {
         mUIOpened = opened;
         mUIStarterKey = key;
         mUIStarterBehavior = behavior;
@@ -194,7 +194,7 @@ int QVObjectPoolable::akmInitFromFile(AKFile const& file, unsigned int how)
     }
     if (status == 0) {
         QVObjectMidiPatcher* const patcher = GetMidiPatcher();
-        status = patcher != nullptr ? patcher->InitFromFile(file, how) : mMidiStore.ReadFromFile(file, how);
+        status = patcher != nullptr ? patcher->InitFromFile(file, kind) : mMidiStore.ReadFromFile(file, kind);
     }
     return status;
 }
@@ -217,9 +217,9 @@ int QVObjectPoolable::akmWriteToFile(AKFile& file) const
     return status;
 }
 
-int QVObjectPoolable::akmInitFromDictionary(AKDictionary const& dictionary)
+int QVObjectPoolable::akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind)
 {
-    int status = AKObject::akmInitFromDictionary(dictionary);
+    int status = AKObject::akmInitFromDictionary(dictionary, kind);
     if (status != 0)
         return status;
     AKValueGetasBool(dictionary.GetValue(kKey_UIOpened), &mUIOpened, false);

@@ -57,9 +57,9 @@ public:
 
     // --- Persistence: the object base's part, then the attributes ---
 
-    int akmInitFromFile(AKFile const& file, unsigned int how) override;
+    int akmInitFromFile(AKFile const& file, AKReadKind kind) override;
     int akmWriteToFile(AKFile& file) const override;
-    int akmInitFromDictionary(AKDictionary const& dictionary) override;
+    int akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind) override;
     int akmWriteToDictionary(AKDictionary& dictionary) const override;
 
     // --- Pool protocol (neutral here; the concrete classes give theirs) ---

@@ -64,9 +64,9 @@ public:
 
     // --- Object protocol ---
 
-    int akmInitFromFile(AKFile const& file, unsigned int how) override;
+    int akmInitFromFile(AKFile const& file, AKReadKind kind) override;
     int akmWriteToFile(AKFile& file) const override;
-    int akmInitFromDictionary(AKDictionary const& dictionary) override;
+    int akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind) override;
     int akmWriteToDictionary(AKDictionary& dictionary) const override;
     // The stored name, or "Track".
     AKString akmGetName() const override;

@@ -579,7 +579,7 @@ TEST_F(QVObjectTrackTest, DictionaryFormRoundTrips)
     EXPECT_EQ(AKValueGetasUInt(state.GetValue("RouteOffset"), false), 2u);
     EXPECT_EQ(AKValueGetasAKValueArray(first.GetValue("Zones")).Count(), 3u);
 
-    AKObject* object = AKClass::NewObjectFromDictionary(nullptr, first);
+    AKObject* object = AKClass::NewObjectFromDictionary(nullptr, first, AKReadKind::Load);
     TrackPtr loaded(dynamic_cast<QVObjectTrack*>(object));
     ASSERT_NE(loaded, nullptr);
     AKDictionary second;
@@ -593,7 +593,7 @@ TEST_F(QVObjectTrackTest, DictionaryFormRoundTrips)
     oddState.SetValue("Volume", AKValueSetasFloat64(99.0));
     oddState.SetValue("RouteOffset", AKValueSetasUInt(40));
     odd.SetValue("State", AKValueSetasAKDictionary(oddState));
-    ASSERT_EQ(loaded->akmInitFromDictionary(odd), 0);
+    ASSERT_EQ(loaded->akmInitFromDictionary(odd, AKReadKind::Load), 0);
     EXPECT_EQ(loaded->GetUserTrackVolume(), 12.0);
     EXPECT_EQ(loaded->GetUserRouteOffset(), 15u);
     EXPECT_EQ(IDsOf(*loaded), IDsOf(*track));
