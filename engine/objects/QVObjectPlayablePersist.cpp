@@ -117,6 +117,9 @@ int QVObjectPlayable::akmInitFromDictionary(AKDictionary const& dictionary, AKRe
             if (AKValueGetasBool(state.GetValue(flag.key), &value, true))
                 flag.member->Set(value);
         }
+        // A copy comes in stopped: no command starts playback.
+        if (AKReadKindComesInStopped(kind))
+            mPlay.Set(false);
         std::initializer_list<char const*> const keys[kSettingCount] = {{kKey_Volume},
                                                                         {kKey_Panora},
                                                                         {kKey_Fadio},
@@ -225,11 +228,12 @@ int QVObjectPlayable::akmInitFromFile(AKFile const& file, AKReadKind kind)
     // written while a block may read it.
     if (AKReadKindIsNew(kind)) {
         // Taken as written; brought back by the history (undo of a
-        // deletion, redo of a creation) the playable comes back stopped, as
-        // it would from a document: an undo or a redo never starts playback.
+        // deletion, redo of a creation) or copied (duplicate, paste, copy to)
+        // the playable comes in stopped, as it would from a document: no
+        // command, undo or redo starts playback.
         for (unsigned int i = 0; i < 5; ++i)
             flags[i]->Set(values[i]);
-        if (kind == AKReadKind::BroughtBack)
+        if (AKReadKindComesInStopped(kind))
             mPlay.Set(false);
         for (unsigned int i = 0; i < kSettingCount; ++i)
             LowReadSetting(i, numbers[i], false);

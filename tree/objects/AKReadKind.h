@@ -10,7 +10,8 @@
 //   BroughtBack  the history brings back nodes it removed (undo of a
 //                deletion, redo of a creation): everything as recorded, the
 //                transport at rest;
-//   Copy         a copy of existing objects (duplicate, copy to, paste).
+//   Copy         a copy of existing objects (duplicate, copy to, paste): as
+//                written, the transport at rest: no command starts playback.
 // The kind is never stored.
 
 enum class AKReadKind : unsigned int {
@@ -22,3 +23,9 @@ enum class AKReadKind : unsigned int {
 
 // A new object: every kind but the re-read in place.
 inline bool AKReadKindIsNew(AKReadKind kind) { return kind != AKReadKind::Reread; }
+
+// A new object that must come in stopped, whatever it was recorded with.
+inline bool AKReadKindComesInStopped(AKReadKind kind)
+{
+    return kind == AKReadKind::BroughtBack || kind == AKReadKind::Copy;
+}
