@@ -201,6 +201,31 @@ int QVObjectPlayable::akmWriteToDictionary(AKDictionary& dictionary) const
     return status;
 }
 
+// --- Values that no command records ---
+// Of the "State" group a command sets only the head on purpose (a player
+// dropped at a time, a custom player pasted at one): it records it through
+// these two. The transport is never given back: only transport gestures
+// start sound.
+
+void QVObjectPlayable::akmGrabKeptValues(AKDictionary& values) const
+{
+    QVObjectPoolable::akmGrabKeptValues(values);
+    values.SetValue(kKey_Time, AKValueSetasFloat64(mTime.Get()));
+    values.SetValue(kKey_Span, AKValueSetasFloat64(mSpan.Get()));
+}
+
+bool QVObjectPlayable::akmSetKeptValues(AKDictionary const& values)
+{
+    bool changed = QVObjectPoolable::akmSetKeptValues(values);
+    double time = mTime.Get();
+    double span = mSpan.Get();
+    bool const hasTime = AKValueGetasFloat64(values.GetValue(kKey_Time), &time, false);
+    bool const hasSpan = AKValueGetasFloat64(values.GetValue(kKey_Span), &span, false);
+    if ((hasTime || hasSpan) && std::isfinite(time) && std::isfinite(span))
+        changed = LowSetUserTimeAndSpan(time, span, false) || changed;
+    return changed;
+}
+
 // --- Binary form ---
 
 int QVObjectPlayable::akmInitFromFile(AKFile const& file, AKReadKind kind)

@@ -61,6 +61,11 @@ public:
     int akmWriteToFile(AKFile& file) const override;
     int akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind) override;
     int akmWriteToDictionary(AKDictionary& dictionary) const override;
+    // The values no command records: the starter key, its behaviour and the
+    // colour label (keys of the dictionary form). A re-read in place keeps
+    // them, and the opened flag and the MIDI mappings too.
+    void akmGrabKeptValues(AKDictionary& values) const override;
+    bool akmSetKeptValues(AKDictionary const& values) override;
 
     // --- Pool protocol (neutral here; the concrete classes give theirs) ---
 

@@ -64,6 +64,8 @@ public:
 
     // --- Object protocol ---
 
+    // The values no command records, besides the poolable's: the level and
+    // the routing. A re-read in place keeps them and takes the zones.
     int akmInitFromFile(AKFile const& file, AKReadKind kind) override;
     int akmWriteToFile(AKFile& file) const override;
     int akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind) override;

@@ -67,6 +67,10 @@ int AKObject::akmWriteToFile(AKFile& file) const
     return status;
 }
 
+void AKObject::akmGrabKeptValues(AKDictionary&) const {}
+
+bool AKObject::akmSetKeptValues(AKDictionary const&) { return false; }
+
 int AKObject::akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind)
 {
     AKObjectUIPeerHelpers::UIPeerReadFromDictionary(this, dictionary);

@@ -99,6 +99,15 @@ public:
     // "UIPeer", then "Name" (kept when absent or not a string).
     virtual int akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind);
     virtual int akmWriteToDictionary(AKDictionary& dictionary) const;
+    // The values that change outside commands only (a player's transport and
+    // level, a starter key), which a re-read in place keeps as they are: each
+    // class names its own under the keys of its dictionary form. A command
+    // that changes some on purpose records them (AKTreeHandler::
+    // DoEasyRecordKeptValues) so that its undo gives them back. Base: none.
+    virtual void akmGrabKeptValues(AKDictionary& values) const;
+    // Sets the values present in the dictionary, among those the class
+    // names; returns whether any changed. Base: false.
+    virtual bool akmSetKeptValues(AKDictionary const& values);
     // Null-terminated list of the classes allowed as children; null when the
     // object takes none. Base: null.
     virtual AKClass const** akmGetAuthoChildClasses() const;

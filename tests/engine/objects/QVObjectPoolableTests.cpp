@@ -189,9 +189,11 @@ TEST(QVObjectPoolable, FileFormRoundTripsAndReinitialisesAttributesInPlace)
     EXPECT_EQ(copy->GetUIColorLabel(), 6u);
     EXPECT_EQ(FileFormOf(copy.get()), bytes);
 
-    // Re-read in place by the history: the starter and the
-    // colour come back with a new UI stamp, the view's opened flag stays.
+    // Re-read in place by the history: the four attributes are values no
+    // command records, kept as they are, and the UI stamp does not move.
     PoolablePtr other = NewPoolable();
+    other->SetUserUIStarterKey(3);
+    other->SetUserUIColorLabel(2);
     unsigned int const stamp = other->GetUIStamp();
     AKFile file(kAKFileModeMemoryStream);
     ASSERT_EQ(file.CreateForReadWrite(), 0);
@@ -199,20 +201,14 @@ TEST(QVObjectPoolable, FileFormRoundTripsAndReinitialisesAttributesInPlace)
     file.SetPos(0);
     ASSERT_EQ(AKClass::ReinitObjectFromFile(other.get(), file), 0);
     EXPECT_FALSE(other->IsUIOpened());
-    EXPECT_EQ(other->GetUIStarterKey(), 7u);
-    EXPECT_EQ(other->GetUIStarterBehavior(), 1u);
-    EXPECT_EQ(other->GetUIColorLabel(), 6u);
-    EXPECT_NE(other->GetUIStamp(), stamp);
-
-    // The same again changes nothing, so the stamp stays.
-    unsigned int const after = other->GetUIStamp();
-    file.SetPos(0);
-    ASSERT_EQ(AKClass::ReinitObjectFromFile(other.get(), file), 0);
-    EXPECT_EQ(other->GetUIStamp(), after);
+    EXPECT_EQ(other->GetUIStarterKey(), 3u);
+    EXPECT_EQ(other->GetUIStarterBehavior(), 0u);
+    EXPECT_EQ(other->GetUIColorLabel(), 2u);
+    EXPECT_EQ(other->GetUIStamp(), stamp);
 }
 
 // A colour label beyond the table in the file form is limited as its setter
-// limits it, when read from a document and when re-read in place.
+// limits it when read from a document; a re-read in place keeps the label.
 TEST(QVObjectPoolable, FileFormLimitsTheColourLabel)
 {
     PoolablePtr object = NewPoolable();
@@ -232,7 +228,7 @@ TEST(QVObjectPoolable, FileFormLimitsTheColourLabel)
         file.Write(bytes.data(), bytes.size());
         file.SetPos(0);
         ASSERT_EQ(AKClass::ReinitObjectFromFile(other.get(), file), 0);
-        EXPECT_EQ(other->GetUIColorLabel(), 8u);
+        EXPECT_EQ(other->GetUIColorLabel(), 0u);
     }
 }
 
