@@ -28,7 +28,8 @@ int AKTree::InitFromDictionary(AKDictionary const& dictionary, unsigned int docu
     // folder of the document type.
     status = InitTopRoot(documentType);
     if (status == 0)
-        status = fNodes.InitNodesWithRChildrenFromDico(dictionary, fAllocator, fContext, fNextNodeID, true);
+        status = fNodes.InitNodesWithRChildrenFromDico(dictionary, fAllocator, fContext, fNextNodeID, true,
+                                                       AKReadKind::Load);
     if (status == 0) {
         fNodes.SortByID();
         status = CompleteLoadedNodes(map);

@@ -55,7 +55,7 @@ int AKTree::InitFromBinFile(AKFile const& file, AKTreeRenum* map)
     status = ReadTreeHeader(file, &chunk, &count);
     if (status == 0) {
         fAllocator.ExpandMemory(count);
-        status = fNodes.InitNodesFromFile(file, 1, fAllocator, fContext);
+        status = fNodes.InitNodesFromFile(file, AKReadKind::Load, fAllocator, fContext);
     }
     if (status == 0)
         status = AKFileCheckChunkNotOverrun(file, chunk);

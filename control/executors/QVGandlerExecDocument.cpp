@@ -15,8 +15,11 @@
 #include "control/handler/QVGandler.h"
 #include "engine/environment/QVLibBasicOptions.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "control/commands/QVCommands.h"
+#include "foundation/values/AKDictionary.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -198,9 +201,22 @@ int RunReset(QVGandlerParam& param, char const* word, Reset reset)
 
 }  // namespace
 
+// The keys cleared are recorded: the undo gives them back.
 int QVGandler::DoCmd_DocumentResetAllStartKeys(QVGandlerParam& param)
 {
-    return RunReset(param, "ResetAllStartKeys", [](QVTreeHandler& handler) { handler.DoResetAllStartKeys(); });
+    int status = 0;
+    int const checked = RunReset(param, "ResetAllStartKeys", [&param, &status](QVTreeHandler& handler) {
+        ATObjectArray<AKObject> owners;
+        handler.GrabStarterKeyOwners(&owners);
+        std::vector<AKDictionary> before;
+        AKTreeHandler::GrabKeptValues(owners, &before);
+        handler.DoEasyStart(kQVCmd_DocumentResetAllStartKeys, nullptr);
+        handler.DoResetAllStartKeys();
+        status = handler.DoEasyRecordKeptValues(owners, before);
+        status = EndGroupAndNotify(GetTargetOrDefaultDocument(param), &handler, param.GetTreeActionParam(),
+                                   kQVCmd_DocumentResetAllStartKeys, ATObjectArray<AKObject>(), status);
+    });
+    return checked != 0 ? checked : status;
 }
 
 int QVGandler::DoCmd_DocumentResetAllMutesAndSolos(QVGandlerParam& param)

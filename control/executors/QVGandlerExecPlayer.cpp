@@ -231,15 +231,30 @@ int QVGandler::LowPlayablePlug(QVGandlerParam& param, bool plug)
     if (status == 0)
         status =
             TreatAndVerboseError(plug ? handler->CheckPlayablePlug(action) : handler->CheckPlayablePlugNone(action));
-    // Changed first, recorded after, only when it changed.
-    if (status == 0 && playable->AttachPlugin(plug ? uid : kQVNullPluginDescUID)) {
-        QVCommandInfo const& command = plug ? kQVCmd_PlayablePlug : kQVCmd_PlayablePlugNone;
+    // Attaching no plug-in is a detach, and its step says so.
+    bool const detach = !plug || uid == kQVNullPluginDescUID;
+    QVCommandInfo const& command = detach ? kQVCmd_PlayablePlugNone : kQVCmd_PlayablePlug;
+    // The plug-in's state since its attach is a value no command records: a
+    // detach records the playable as it is first, so that its undo brings
+    // the plug-in back with the settings it had when it went.
+    QVPluginDescUID const next = detach ? kQVNullPluginDescUID : uid;
+    bool const withState = status == 0 && playable->GetPluginInstance() != nullptr && playable->GetPluginUID() != next;
+    if (withState) {
         handler->DoEasyStart(command, nullptr);
+        AKObject* object = playable;
+        status = handler->DoEasyReviseObject(&object, kAKNullDictionary, false);
+    }
+    // Changed first, recorded after, only when it changed.
+    if (status == 0 && playable->AttachPlugin(next)) {
+        if (!withState)
+            handler->DoEasyStart(command, nullptr);
         AKObject* object = playable;
         status = handler->DoEasyReviseObject(&object, kAKNullDictionary, false);
         ATObjectArray<AKObject> made;
         made.Push(playable);
         status = EndGroupAndNotify(document, handler, action, command, made, status);
+    } else if (withState) {
+        status = EndGroupAndNotify(document, handler, action, command, ATObjectArray<AKObject>(), status);
     }
     VerboseResult(status, false, nullptr);
     return status;

@@ -4,7 +4,8 @@
 // moved or copied to the target, or to its folder when there is none. With
 // "Cluster" only the dragged object's players travel. The undo step is the
 // one of the command that does the work; placing a player at "TimeAt" is a
-// user time move and stays out of the history.
+// value no other command records: it is recorded in the same step, so that
+// the undo gives the player back its time and the redo the dropped one.
 
 #include "tree/objects/AKClass.h"
 #include "foundation/system/AKLog.h"
@@ -20,6 +21,11 @@
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "control/commands/QVCommands.h"
+#include "foundation/values/AKDictionary.h"
+#include "tree/history/AKTreeHistory.h"
+
+#include <vector>
 
 namespace {
 
@@ -47,6 +53,26 @@ QVGandlerParam FreshParam(QVDocument* document, ATObjectArray<AKObject> const& s
     if (target != nullptr)
         fresh.GetTreeActionParam().WithTargetObject(target, kAKLinkModeLastChildren);
     return fresh;
+}
+
+// The first step recorded since the position, if any.
+AKTreeHistoryAction const* StepSince(AKTreeHistory const& history, unsigned int position)
+{
+    return history.GetCurrentPosition() > position ? history.GetAction(position) : nullptr;
+}
+
+// The player's time, set after the nested command, recorded under that
+// command's name.
+int RecordPlacing(QVTreeHandler& handler, AKTreeHistory const& history, unsigned int firstStep,
+                  ATObjectArray<AKObject> const& placed, std::vector<AKDictionary> const& before)
+{
+    AKTreeHistoryAction const* const first = StepSince(history, firstStep);
+    handler.DoEasyStart(first != nullptr ? QVCommandInfo(first->GetCommandID(), first->GetName())
+                                         : kQVCmd_SmartAssociateObjects,
+                        nullptr);
+    int const status = handler.DoEasyRecordKeptValues(placed, before);
+    handler.DoEasyEnd();
+    return status;
 }
 
 char const* ClassNameOf(AKObject const* object)
@@ -97,6 +123,20 @@ int QVGandler::DoCmd_SmartAssociateObjects(QVGandlerParam& param)
     AKNode* const targetNode = action.GetTargetNode();
     AKObject* const target = targetNode != nullptr ? targetNode->GetObject() : nullptr;
 
+    // The nested command and the placing make one step, named after the
+    // nested command.
+    AKTreeHistory& history = handler->GetHistory();
+    unsigned int const firstStep = history.GetCurrentPosition();
+    bool const placing = timeAt >= 0.0;
+    if (placing)
+        history.ActionGroupBegin();
+    std::vector<AKDictionary> before;
+    ATObjectArray<AKObject> placedList;
+    if (placing && !copy && IsPlayer(dragged)) {
+        placedList.Push(dragged);
+        AKTreeHandler::GrabKeptValues(placedList, &before);
+    }
+
     int status = 0;
     if (!copy && IsPlayer(dragged)) {
         status = LowSmartAssociatePlayer(param, document, dragged, target);
@@ -121,16 +161,36 @@ int QVGandler::DoCmd_SmartAssociateObjects(QVGandlerParam& param)
 
     // Placed whatever the nested command answered: in copy mode the one
     // copy made, otherwise the dragged object itself.
-    if (timeAt >= 0.0) {
+    if (placing) {
         AKObject* placed = dragged;
         if (copy) {
             ATObjectArray<AKObject> const& made = action.GetResultTreeSel().GetObjects();
             placed = made.Count() == 1 ? made[0] : nullptr;
+            placedList.Clear();
+            if (IsPlayer(placed)) {
+                placedList.Push(placed);
+                AKTreeHandler::GrabKeptValues(placedList, &before);
+            }
         }
-        if (IsPlayer(placed)) {
+        if (IsPlayer(placed) && placedList.Count() == 1) {
             auto* const player = static_cast<QVObjectPlayable*>(placed);
             player->LowSetUserTimeAndSpan(timeAt, player->GetUserSpan(), false);
+            int const recorded = RecordPlacing(*handler, history, firstStep, placedList, before);
+            if (status == 0)
+                status = recorded;
         }
+        int commandID = 0;
+        AKString name;
+        if (AKTreeHistoryAction const* const first = StepSince(history, firstStep)) {
+            commandID = first->GetCommandID();
+            name = first->GetName();
+        }
+        // The stamps of the whole step move only now: what mirrors the tree
+        // is told once more.
+        unsigned int flags = 0;
+        history.ActionGroupEnd(commandID, name, &flags);
+        if ((flags & 0xff) != 0)
+            NotifyDocument(document, action);
     }
     return status;
 }

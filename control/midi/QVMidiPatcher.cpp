@@ -232,7 +232,7 @@ bool QVMidiPatcher::SetupAndPushReadedParam(QVMidiPatchRecord const& record)
     return true;
 }
 
-int QVMidiPatcher::InitFromFile(AKFile const& file, unsigned int restore)
+int QVMidiPatcher::InitFromFile(AKFile const& file, AKReadKind kind)
 {
     if (!AKFileIsSignat32(file, kQVMidiPatcherSignature, true))
         return 0;
@@ -245,7 +245,7 @@ int QVMidiPatcher::InitFromFile(AKFile const& file, unsigned int restore)
     if (chunk.size < 4 || (unsigned long long)count * kQVMidiPatchFileSize > chunk.size - 4u)
         return AKLogError(kAKErrorChunkBadItemCount, "# MIDI: %u patches do not fit a chunk of %u bytes", count,
                           chunk.size);
-    if (restore != 0) {
+    if (AKReadKindIsNew(kind)) {
         for (unsigned int i = 0; i < count && status == 0; ++i) {
             QVMidiPatchRecord record;
             status = QVMidiParamPatch::ReadFromFile(file, &record);

@@ -70,7 +70,7 @@ public:
 
     // --- Persistence ---
 
-    int InitFromFile(AKFile const& file, unsigned int restore) override;
+    int InitFromFile(AKFile const& file, AKReadKind kind) override;
     int WriteToFile(AKFile& file) const override;
     int InitFromDictionary(AKDictionary const& dictionary) override;
     int WriteToDictionary(AKDictionary& dictionary) const override;

@@ -102,8 +102,13 @@ public:
     // one. Subs and free players are never collected.
     void GrabPlayablesWithStarterKey(QVObjectPlayableArray* out, unsigned int key) const;
 
-    // --- Document-wide actions (not recorded) ---
+    // --- Document-wide actions ---
 
+    // The objects whose starter keys DoResetAllStartKeys clears, each once:
+    // the sequences with their players and subs, the free players with
+    // their subs. The command records their keys (kept values) around it.
+    void GrabStarterKeyOwners(ATObjectArray<AKObject>* out) const;
+    // Not recorded by themselves.
     void DoResetAllStartKeys();
     void DoResetAllMutesAndSolos();
     // Play off on every sequence; free players are left alone.

@@ -3,6 +3,7 @@
 
 #include "engine/handler/QVTreeHandler.h"
 
+#include "foundation/values/AKDictionary.h"
 #include "tree/objects/AKClass.h"
 #include "tree/nodes/AKNode.h"
 #include "foundation/system/AKLog.h"
@@ -255,8 +256,14 @@ int QVTreeHandler::DoEasyNewCursorFromModel(QVObjectPlayable** out, unsigned int
         if (pasted.Count() != 1 || pasted[0] == nullptr || !pasted[0]->IsKindOfT<QVObjectCursor>())
             return kAKErrorTreeHandlerBadTreeSelType;
         cursor = static_cast<QVObjectCursor*>(pasted[0]);
+        // The time is given to the copy after its creation was recorded: it
+        // is recorded as a value of its own, for the redo.
+        ATObjectArray<AKObject> placed;
+        placed.Push(cursor);
+        std::vector<AKDictionary> before;
+        GrabKeptValues(placed, &before);
         SetTimeKeepingSpan(cursor, time);
-        return 0;
+        return DoEasyRecordKeptValues(placed, before);
     }();
     int const endStatus = DoEasyActionGroupEnd(nullptr);
     if (status == 0)

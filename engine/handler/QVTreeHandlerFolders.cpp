@@ -249,20 +249,29 @@ void QVTreeHandler::GrabPlayablesWithStarterKey(QVObjectPlayableArray* out, unsi
 
 // --- Document-wide actions ---
 
-void QVTreeHandler::DoResetAllStartKeys()
+void QVTreeHandler::GrabStarterKeyOwners(ATObjectArray<AKObject>* out) const
 {
+    out->Clear();
+    // A sequence's playables begin with the sequence itself.
     for (QVObjectPoolable* sequence : GetFLSequences()) {
-        sequence->ResetUserUIStarterKey();
         for (QVObjectPlayable* playable : static_cast<QVObjectSequence*>(sequence)->GetFLAllPlayables())
-            playable->ResetUserUIStarterKey();
+            out->Push(playable);
     }
     for (QVObjectPoolable* player : GetFLPlayers()) {
-        player->ResetUserUIStarterKey();
+        out->Push(player);
         if (player->IsKindOfT<QVObjectCursor>()) {
             for (QVObjectPlayable* sub : static_cast<QVObjectCursor*>(player)->GetFLSubAtomics())
-                sub->ResetUserUIStarterKey();
+                out->Push(sub);
         }
     }
+}
+
+void QVTreeHandler::DoResetAllStartKeys()
+{
+    ATObjectArray<AKObject> owners;
+    GrabStarterKeyOwners(&owners);
+    for (AKObject* owner : owners)
+        static_cast<QVObjectPoolable*>(owner)->ResetUserUIStarterKey();
 }
 
 void QVTreeHandler::DoResetAllMutesAndSolos()

@@ -44,9 +44,9 @@ QVObjectCursor::~QVObjectCursor() = default;
 
 // --- Object protocol ---
 
-int QVObjectCursor::akmInitFromDictionary(AKDictionary const& dictionary)
+int QVObjectCursor::akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind)
 {
-    int const status = QVObjectPlayable::akmInitFromDictionary(dictionary);
+    int const status = QVObjectPlayable::akmInitFromDictionary(dictionary, kind);
     if (status != 0)
         return status;
     AKNodeID id = kAKNullNodeID;

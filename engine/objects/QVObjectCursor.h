@@ -25,7 +25,7 @@ public:
     ~QVObjectCursor() override;
 
     // The playable's keys, then the older "AttachableID" and "Deployed".
-    int akmInitFromDictionary(AKDictionary const& dictionary) override;
+    int akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind) override;
     int akmRenumberExtraNodeIDs(AKTreeRenum const& renum) override;
     // Single players only.
     AKClass const** akmGetAuthoChildClasses() const override;

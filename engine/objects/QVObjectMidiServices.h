@@ -10,6 +10,8 @@
 // read (QVPoolableMidiStore) and writes them back unchanged, so an engine
 // started without MIDI control loses nothing of a document.
 
+#include "tree/objects/AKReadKind.h"
+
 #include <atomic>
 
 class AKDictionary;
@@ -21,9 +23,9 @@ class QVObjectMidiPatcher
 public:
     virtual ~QVObjectMidiPatcher() = default;
 
-    // The 'MIDI' chunk after the poolable's bytes; restore 0 when the
-    // history re-initialises an existing object (the patches are kept).
-    virtual int InitFromFile(AKFile const& file, unsigned int restore) = 0;
+    // The 'MIDI' chunk after the poolable's bytes; re-read in place by the
+    // history, an existing object keeps its patches.
+    virtual int InitFromFile(AKFile const& file, AKReadKind kind) = 0;
     virtual int WriteToFile(AKFile& file) const = 0;
     // The "MidiPatcher" entry of the owner's dictionary.
     virtual int InitFromDictionary(AKDictionary const& dictionary) = 0;

@@ -68,12 +68,20 @@ public:
     // --- Persistence: the poolable's part, then the parameters and the plug-in ---
     // No command records the parameters (transport, loop, stated, mute, solo,
     // volume, panora, fadio, speed, wow, subx, phase): re-read in place by the
-    // history (how 0) the playable keeps them as they are now; brought back
-    // by it (how 2) it takes them as recorded, stopped.
+    // history the playable keeps them as they are now; brought back by it
+    // it takes them as recorded, stopped.
 
-    int akmInitFromFile(AKFile const& file, unsigned int how) override;
+    int akmInitFromFile(AKFile const& file, AKReadKind kind) override;
     int akmWriteToFile(AKFile& file) const override;
-    int akmInitFromDictionary(AKDictionary const& dictionary) override;
+    int akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind) override;
+    // The values no command records: the whole "State" group (transport,
+    // loop, stated, mute, solo, volume, panora, fadio, speed, wow, subx,
+    // phase, time, span) and the plug-in's state since its attach (the
+    // plug-in itself comes and goes with the steps). A re-read in place keeps
+    // them; of these a command sets only the head (time and span) on
+    // purpose, recorded through these two.
+    void akmGrabKeptValues(AKDictionary& values) const override;
+    bool akmSetKeptValues(AKDictionary const& values) override;
     int akmWriteToDictionary(AKDictionary& dictionary) const override;
 
     // --- Pool protocol ---

@@ -98,9 +98,9 @@ void QVObjectPlayable::LowReadHead(QVPlayableValue<double>* member, double value
 
 // --- Dictionary form ---
 
-int QVObjectPlayable::akmInitFromDictionary(AKDictionary const& dictionary)
+int QVObjectPlayable::akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind)
 {
-    int const status = QVObjectPoolable::akmInitFromDictionary(dictionary);
+    int const status = QVObjectPoolable::akmInitFromDictionary(dictionary, kind);
     if (status != 0)
         return status;
 
@@ -117,6 +117,9 @@ int QVObjectPlayable::akmInitFromDictionary(AKDictionary const& dictionary)
             if (AKValueGetasBool(state.GetValue(flag.key), &value, true))
                 flag.member->Set(value);
         }
+        // A copy comes in stopped: no command starts playback.
+        if (AKReadKindComesInStopped(kind))
+            mPlay.Set(false);
         std::initializer_list<char const*> const keys[kSettingCount] = {{kKey_Volume},
                                                                         {kKey_Panora},
                                                                         {kKey_Fadio},
@@ -198,11 +201,36 @@ int QVObjectPlayable::akmWriteToDictionary(AKDictionary& dictionary) const
     return status;
 }
 
+// --- Values that no command records ---
+// Of the "State" group a command sets only the head on purpose (a player
+// dropped at a time, a custom player pasted at one): it records it through
+// these two. The transport is never given back: only transport gestures
+// start sound.
+
+void QVObjectPlayable::akmGrabKeptValues(AKDictionary& values) const
+{
+    QVObjectPoolable::akmGrabKeptValues(values);
+    values.SetValue(kKey_Time, AKValueSetasFloat64(mTime.Get()));
+    values.SetValue(kKey_Span, AKValueSetasFloat64(mSpan.Get()));
+}
+
+bool QVObjectPlayable::akmSetKeptValues(AKDictionary const& values)
+{
+    bool changed = QVObjectPoolable::akmSetKeptValues(values);
+    double time = mTime.Get();
+    double span = mSpan.Get();
+    bool const hasTime = AKValueGetasFloat64(values.GetValue(kKey_Time), &time, false);
+    bool const hasSpan = AKValueGetasFloat64(values.GetValue(kKey_Span), &span, false);
+    if ((hasTime || hasSpan) && std::isfinite(time) && std::isfinite(span))
+        changed = LowSetUserTimeAndSpan(time, span, false) || changed;
+    return changed;
+}
+
 // --- Binary form ---
 
-int QVObjectPlayable::akmInitFromFile(AKFile const& file, unsigned int how)
+int QVObjectPlayable::akmInitFromFile(AKFile const& file, AKReadKind kind)
 {
-    int status = QVObjectPoolable::akmInitFromFile(file, how);
+    int status = QVObjectPoolable::akmInitFromFile(file, kind);
     if (status != 0)
         return status;
 
@@ -219,17 +247,18 @@ int QVObjectPlayable::akmInitFromFile(AKFile const& file, unsigned int how)
         return status;
     // The whole "State" group holds values that no command records: they
     // change through the user operations only (faders, OSC, MIDI, scripts,
-    // the transport itself). Re-read in place by the history (how 0: undo and
+    // the transport itself). Re-read in place by the history (undo and
     // redo of a revision), the playable keeps them all as they are now, so
     // that a step moves only what its command changed; nothing here is
     // written while a block may read it.
-    if (how != 0) {
-        // Taken as written; brought back by the history (how 2: undo of a
-        // deletion, redo of a creation) the playable comes back stopped, as
-        // it would from a document: an undo or a redo never starts playback.
+    if (AKReadKindIsNew(kind)) {
+        // Taken as written; brought back by the history (undo of a
+        // deletion, redo of a creation) or copied (duplicate, paste, copy to)
+        // the playable comes in stopped, as it would from a document: no
+        // command, undo or redo starts playback.
         for (unsigned int i = 0; i < 5; ++i)
             flags[i]->Set(values[i]);
-        if (how == 2)
+        if (AKReadKindComesInStopped(kind))
             mPlay.Set(false);
         for (unsigned int i = 0; i < kSettingCount; ++i)
             LowReadSetting(i, numbers[i], false);

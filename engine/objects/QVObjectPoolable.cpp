@@ -2,10 +2,8 @@
 
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/ATNumbersLow.h"
-#include "tree/nodes/AKNode.h"
 #include "foundation/values/AKValueEnums.h"
 #include "foundation/values/AKValueTyped.h"
-#include "engine/objects/QVObjectSequence.h"
 
 #include <algorithm>
 
@@ -22,19 +20,6 @@ void RaiseUIStamp(unsigned int* stamp)
     ++*stamp;
     if (*stamp == kAKNullStampSync || *stamp == kAKUndefStampVers)
         *stamp = kAKNullStampVers;
-}
-
-// A sequence labels its unlabelled players itself after an edit, and no
-// history step records that: a step stored before it (the player's
-// creation) holds no label, and re-reading it must not take away the label
-// the sequence gave.
-bool IsUnderSequenceAsPlayer(QVObjectPoolable const& object)
-{
-    if (!object.IsKindOfT<QVObjectZlayer>())
-        return false;
-    AKNode const* const node = object.GetNodeOwner();
-    AKNode const* const parent = node != nullptr ? node->GetSup() : nullptr;
-    return parent != nullptr && parent->GetObject() != nullptr && parent->GetObject()->IsKindOfT<QVObjectSequence>();
 }
 
 }  // namespace
@@ -149,9 +134,9 @@ bool QVObjectPoolable::SetUserUIColorLabel(unsigned int label)
 
 // --- Persistence ---
 
-int QVObjectPoolable::akmInitFromFile(AKFile const& file, unsigned int how)
+int QVObjectPoolable::akmInitFromFile(AKFile const& file, AKReadKind kind)
 {
-    int status = AKObject::akmInitFromFile(file, how);
+    int status = AKObject::akmInitFromFile(file, kind);
     if (status != 0)
         return status;
     bool opened = false;
@@ -170,33 +155,48 @@ int QVObjectPoolable::akmInitFromFile(AKFile const& file, unsigned int how)
     // Values read from a document are kept as they are, except the colour
     // label, limited as its setter limits it: the sequence marks the labels
     // in use as bits of a word.
-    unsigned int const colorLabel = std::min<unsigned int>(color, kQVColorLabelMax);
-    if (how != 0) {
+    // The four attributes are values that no command records (the kept
+    // values below, and the opened flag, the view's own state): re-read in
+    // place by the history (undo and redo of a revision) the poolable keeps
+    // them as they are now, and so its MIDI mappings.
+    if (AKReadKindIsNew(kind)) {
         mUIOpened = opened;
         mUIStarterKey = key;
         mUIStarterBehavior = behavior;
-        mUIColorLabel = colorLabel;
-    } else {
-        // Re-initialised in place by the history (undo and redo of a
-        // revision): the starter key, its behaviour and the colour label come
-        // back with the step. The opened flag stays: it is the view's state,
-        // changed without marking the document, like the UI peer that the
-        // object base skips here.
-        unsigned int label = colorLabel;
-        if (label == 0 && IsUnderSequenceAsPlayer(*this))
-            label = mUIColorLabel;
-        if (key != mUIStarterKey || behavior != mUIStarterBehavior || label != mUIColorLabel) {
-            mUIStarterKey = key;
-            mUIStarterBehavior = behavior;
-            mUIColorLabel = label;
-            RaiseUIStamp(&mUIStamp);
-        }
+        mUIColorLabel = std::min<unsigned int>(color, kQVColorLabelMax);
     }
     if (status == 0) {
         QVObjectMidiPatcher* const patcher = GetMidiPatcher();
-        status = patcher != nullptr ? patcher->InitFromFile(file, how) : mMidiStore.ReadFromFile(file, how);
+        status = patcher != nullptr ? patcher->InitFromFile(file, kind) : mMidiStore.ReadFromFile(file, kind);
     }
     return status;
+}
+
+// --- Values that no command records ---
+// The starter key, its behaviour and the colour label change through the
+// inspector, the starter-key commands of the view and MIDI; commands that
+// change them on purpose (Reset Starter Keys, a sequence labelling the
+// players an edit gave it) record them through these two.
+
+void QVObjectPoolable::akmGrabKeptValues(AKDictionary& values) const
+{
+    AKObject::akmGrabKeptValues(values);
+    values.SetValue(kKey_UIStarterKey, AKValueSetasUInt(mUIStarterKey));
+    values.SetValue(kKey_UIStarterBehavior, AKValueSetasUInt(mUIStarterBehavior));
+    values.SetValue(kKey_UIColorIndex, AKValueSetasUInt(mUIColorLabel));
+}
+
+bool QVObjectPoolable::akmSetKeptValues(AKDictionary const& values)
+{
+    bool changed = AKObject::akmSetKeptValues(values);
+    unsigned int value = 0;
+    if (AKValueGetasUInt(values.GetValue(kKey_UIStarterKey), &value, false))
+        changed = SetUserUIStarterKey(value) || changed;
+    if (AKValueGetasUInt(values.GetValue(kKey_UIStarterBehavior), &value, false))
+        changed = SetUserUIStarterBehavior(value) || changed;
+    if (AKValueGetasUInt(values.GetValue(kKey_UIColorIndex), &value, false))
+        changed = SetUserUIColorLabel(value) || changed;
+    return changed;
 }
 
 int QVObjectPoolable::akmWriteToFile(AKFile& file) const
@@ -217,9 +217,9 @@ int QVObjectPoolable::akmWriteToFile(AKFile& file) const
     return status;
 }
 
-int QVObjectPoolable::akmInitFromDictionary(AKDictionary const& dictionary)
+int QVObjectPoolable::akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind)
 {
-    int status = AKObject::akmInitFromDictionary(dictionary);
+    int status = AKObject::akmInitFromDictionary(dictionary, kind);
     if (status != 0)
         return status;
     AKValueGetasBool(dictionary.GetValue(kKey_UIOpened), &mUIOpened, false);

@@ -57,10 +57,15 @@ public:
 
     // --- Persistence: the object base's part, then the attributes ---
 
-    int akmInitFromFile(AKFile const& file, unsigned int how) override;
+    int akmInitFromFile(AKFile const& file, AKReadKind kind) override;
     int akmWriteToFile(AKFile& file) const override;
-    int akmInitFromDictionary(AKDictionary const& dictionary) override;
+    int akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind) override;
     int akmWriteToDictionary(AKDictionary& dictionary) const override;
+    // The values no command records: the starter key, its behaviour and the
+    // colour label (keys of the dictionary form). A re-read in place keeps
+    // them, and the opened flag and the MIDI mappings too.
+    void akmGrabKeptValues(AKDictionary& values) const override;
+    bool akmSetKeptValues(AKDictionary const& values) override;
 
     // --- Pool protocol (neutral here; the concrete classes give theirs) ---
 

@@ -39,10 +39,12 @@ public:
     // --- Object protocol ---
 
     // The playable's forms, then the followed player's ID ("FollowID"). A
-    // followed player no longer among the players is written as no ID.
-    int akmInitFromFile(AKFile const& file, unsigned int how) override;
+    // followed player no longer among the players is written as no ID. The
+    // values no command records, besides the playable's: the presets and
+    // their recall duration, which a re-read in place keeps.
+    int akmInitFromFile(AKFile const& file, AKReadKind kind) override;
     int akmWriteToFile(AKFile& file) const override;
-    int akmInitFromDictionary(AKDictionary const& dictionary) override;
+    int akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind) override;
     int akmWriteToDictionary(AKDictionary& dictionary) const override;
     // Tracks and players.
     AKClass const** akmGetAuthoChildClasses() const override;

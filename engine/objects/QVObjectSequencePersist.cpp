@@ -28,9 +28,9 @@ bool IsOwnPlayerNode(AKNode const* sequence, AKNodeID id)
 
 }  // namespace
 
-int QVObjectSequence::akmInitFromDictionary(AKDictionary const& dictionary)
+int QVObjectSequence::akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind)
 {
-    int const status = QVObjectPlayable::akmInitFromDictionary(dictionary);
+    int const status = QVObjectPlayable::akmInitFromDictionary(dictionary, kind);
     if (status != 0)
         return status;
     AKNodeID id = kAKNullNodeID;
@@ -51,9 +51,9 @@ int QVObjectSequence::akmWriteToDictionary(AKDictionary& dictionary) const
     return set != 0 ? set : mPresetsBlock.WriteToDictionary(dictionary);
 }
 
-int QVObjectSequence::akmInitFromFile(AKFile const& file, unsigned int how)
+int QVObjectSequence::akmInitFromFile(AKFile const& file, AKReadKind kind)
 {
-    int const status = QVObjectPlayable::akmInitFromFile(file, how);
+    int const status = QVObjectPlayable::akmInitFromFile(file, kind);
     if (status != 0)
         return status;
     AKNodeID id = kAKNullNodeID;
@@ -66,11 +66,11 @@ int QVObjectSequence::akmInitFromFile(AKFile const& file, unsigned int how)
     // from the edit that gave it that player, which no step records, so a
     // step stored before (the sequence's creation) follows nothing and must
     // not take the followed player away.
-    if (how != 0 || IsOwnPlayerNode(GetNodeOwner(), id)) {
+    if (AKReadKindIsNew(kind) || IsOwnPlayerNode(GetNodeOwner(), id)) {
         mFollowID = id;
         FindFollowIndex();
     }
-    return mPresetsBlock.InitFromFile(file, how);
+    return mPresetsBlock.InitFromFile(file, kind);
 }
 
 int QVObjectSequence::akmWriteToFile(AKFile& file) const

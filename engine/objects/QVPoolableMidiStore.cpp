@@ -11,7 +11,7 @@ char const* const kKey_MidiPatcher = "MidiPatcher";
 
 }  // namespace
 
-int QVPoolableMidiStore::ReadFromFile(AKFile const& file, unsigned int restore)
+int QVPoolableMidiStore::ReadFromFile(AKFile const& file, AKReadKind kind)
 {
     if (!AKFileIsSignat32(file, kQVMidiPatcherChunkSignature, true))
         return 0;
@@ -19,7 +19,7 @@ int QVPoolableMidiStore::ReadFromFile(AKFile const& file, unsigned int restore)
     int status = AKFileCheckChunkHeader(file, &chunk);
     if (status == 0)
         status = AKFileCheckChunkFits(file, chunk, 0);
-    if (status == 0 && restore != 0) {
+    if (status == 0 && AKReadKindIsNew(kind)) {
         // The chunk was checked to lie within the file before this allocation.
         std::vector<unsigned char> bytes(chunk.size);
         status = bytes.empty() ? 0 : AKFileRead(file, bytes.data(), bytes.size());

@@ -9,6 +9,7 @@
 
 #include "foundation/values/AKMemoryBlock.h"
 #include "foundation/values/AKValue.h"
+#include "tree/objects/AKReadKind.h"
 
 class AKDictionary;
 class AKFile;
@@ -21,8 +22,8 @@ public:
     bool IsEmpty() const { return mChunkPayload.IsEmpty() && mDictionaryForm.IsEmpty(); }
 
     // Nothing is read, and 0 returned, when the next chunk is not 'MIDI'.
-    // With restore 0 the chunk is stepped over and the held mappings kept.
-    int ReadFromFile(AKFile const& file, unsigned int restore);
+    // Re-read in place, the chunk is stepped over and the held mappings kept.
+    int ReadFromFile(AKFile const& file, AKReadKind kind);
     // Writes the chunk only when one was read.
     int WriteToFile(AKFile& file) const;
     // Keeps the "MidiPatcher" entry (forgotten when absent).

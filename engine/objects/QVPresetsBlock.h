@@ -16,6 +16,7 @@
 // allocates and never sees an array being rebuilt.
 
 #include "tree/nodes/AKTreeRenum.h"
+#include "tree/objects/AKReadKind.h"
 #include "foundation/containers/ATArray.h"
 #include "engine/objects/QVPresetPlayable.h"
 
@@ -75,7 +76,7 @@ public:
     void SynchronizeFLFastLinks();
     int RenumberExtraNodeIDs(AKTreeRenum const& renum);
 
-    int InitFromFile(AKFile const& file, unsigned int read);
+    int InitFromFile(AKFile const& file, AKReadKind kind);
     int WriteToFile(AKFile& file) const;
     int InitFromDictionary(AKDictionary const& dictionary);
     int WriteToDictionary(AKDictionary& dictionary) const;

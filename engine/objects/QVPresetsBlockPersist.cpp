@@ -82,10 +82,10 @@ int QVPresetsBlock::WriteToDictionary(AKDictionary& dictionary) const
     return dictionary.SetValue(kKey_Presets, AKValueSetasAKValueArray(std::move(array)));
 }
 
-int QVPresetsBlock::InitFromFile(AKFile const& file, unsigned int read)
+int QVPresetsBlock::InitFromFile(AKFile const& file, AKReadKind kind)
 {
     AKFileChunk chunk;
-    if (read == 0) {
+    if (kind == AKReadKind::Reread) {
         int status = AKFileSkip(file, 8);
         if (status == 0)
             status = AKFileReadChunkHeader(file, &chunk);

@@ -64,9 +64,11 @@ public:
 
     // --- Object protocol ---
 
-    int akmInitFromFile(AKFile const& file, unsigned int how) override;
+    // The values no command records, besides the poolable's: the level and
+    // the routing. A re-read in place keeps them and takes the zones.
+    int akmInitFromFile(AKFile const& file, AKReadKind kind) override;
     int akmWriteToFile(AKFile& file) const override;
-    int akmInitFromDictionary(AKDictionary const& dictionary) override;
+    int akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind) override;
     int akmWriteToDictionary(AKDictionary& dictionary) const override;
     // The stored name, or "Track".
     AKString akmGetName() const override;

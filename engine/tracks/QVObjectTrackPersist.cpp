@@ -65,9 +65,9 @@ void QVObjectTrack::LowRenumberEditing()
 
 // --- Dictionary form ---
 
-int QVObjectTrack::akmInitFromDictionary(AKDictionary const& dictionary)
+int QVObjectTrack::akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind)
 {
-    int status = QVObjectPoolable::akmInitFromDictionary(dictionary);
+    int status = QVObjectPoolable::akmInitFromDictionary(dictionary, kind);
     if (status != 0)
         return status;
     AKDictionary const& state = AKValueGetasAKDictionary(dictionary.GetValue(kKey_State));
@@ -119,9 +119,9 @@ int QVObjectTrack::akmWriteToDictionary(AKDictionary& dictionary) const
 
 // --- Binary form ---
 
-int QVObjectTrack::akmInitFromFile(AKFile const& file, unsigned int how)
+int QVObjectTrack::akmInitFromFile(AKFile const& file, AKReadKind kind)
 {
-    int status = QVObjectPoolable::akmInitFromFile(file, how);
+    int status = QVObjectPoolable::akmInitFromFile(file, kind);
     if (status != 0)
         return status;
     double volume = 0.0;
@@ -142,9 +142,9 @@ int QVObjectTrack::akmInitFromFile(AKFile const& file, unsigned int how)
         return status;
     // Level and routing are values that no command records: they change
     // through the track's controls only (faders, OSC, MIDI, scripts).
-    // Re-read in place by the history (how 0: undo and redo of a revision),
+    // Re-read in place by the history (undo and redo of a revision),
     // the track keeps them as they are now and takes its zones from the step.
-    if (how != 0) {
+    if (AKReadKindIsNew(kind)) {
         LowSetVolume(ClampedVolume(volume));
         mRouteMixIn.store(mixIn, std::memory_order_relaxed);
         mRouteFillOut.store(fillOut, std::memory_order_relaxed);

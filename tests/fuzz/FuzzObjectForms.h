@@ -30,7 +30,7 @@ inline AKObject* ReadForm(AKMemoryBlock const& bytes, unsigned int endianness)
     stream.SetEndianness(endianness);
     if (stream.OpenForRead() != 0)
         __builtin_trap();
-    return AKClass::NewObjectFromFile(nullptr, stream, 1);
+    return AKClass::NewObjectFromFile(nullptr, stream, AKReadKind::Load);
 }
 
 // The class IDs in front of the fuzzed data, as the class registry reads them.

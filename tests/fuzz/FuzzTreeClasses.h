@@ -33,9 +33,9 @@ public:
 
     FuzzItem() : AKObject(0) {}
 
-    int akmInitFromFile(AKFile const& file, unsigned int how) override
+    int akmInitFromFile(AKFile const& file, AKReadKind kind) override
     {
-        int status = AKObject::akmInitFromFile(file, how);
+        int status = AKObject::akmInitFromFile(file, kind);
         return status != 0 ? status : AKFileReadUInt32(file, &mValue);
     }
     int akmWriteToFile(AKFile& file) const override
@@ -43,9 +43,9 @@ public:
         int status = AKObject::akmWriteToFile(file);
         return status != 0 ? status : AKFileWriteUInt32(file, mValue);
     }
-    int akmInitFromDictionary(AKDictionary const& dictionary) override
+    int akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind) override
     {
-        int status = AKObject::akmInitFromDictionary(dictionary);
+        int status = AKObject::akmInitFromDictionary(dictionary, kind);
         AKValueGetasUInt(dictionary.GetValue("Value"), &mValue, false);
         return status;
     }

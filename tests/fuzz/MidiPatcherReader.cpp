@@ -124,7 +124,7 @@ void ReadBinary(QVMidiPatcher& patcher, uint8_t const* data, size_t size, unsign
     stream.SetEndianness(endianness);
     if (stream.OpenForRead() != 0)
         __builtin_trap();
-    patcher.InitFromFile(stream, 1);
+    patcher.InitFromFile(stream, AKReadKind::Load);
 }
 
 // Reads the fuzzed description of a "MidiPatcher" entry.

@@ -77,7 +77,7 @@ void ReadAndCheck(AKClassID id, bool inPlace, uint8_t const* data, size_t size, 
             return;
         }
     } else {
-        object = AKClass::NewObjectFromFile(nullptr, file, 1);
+        object = AKClass::NewObjectFromFile(nullptr, file, AKReadKind::Load);
         if (object == nullptr)
             return;
     }

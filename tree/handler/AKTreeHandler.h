@@ -114,6 +114,8 @@
 #include "foundation/containers/ATObjectArray.h"
 #include "tree/history/QVCommandInfo.h"
 
+#include <vector>
+
 class AKClass;
 class AKDictionary;
 class AKNode;
@@ -267,6 +269,13 @@ public:
     int DoEasyMoveObject(bool* moved, AKObject** object, AKObject* target, AKLinkMode mode);
     int DoEasyCopyObject(ATObjectArray<AKObject>* copies, AKObject** object, AKObject* target, AKLinkMode mode);
     int DoEasyReviseObject(AKObject** object, AKDictionary const& moreInfo, bool withChildren);
+
+    // Values that a re-read in place keeps (AKObject::akmGrabKeptValues),
+    // changed by a command on purpose: taken before the change, one
+    // dictionary per object, then recorded once it is made, for the objects
+    // whose values differ and only the values that differ.
+    static void GrabKeptValues(ATObjectArray<AKObject> const& objects, std::vector<AKDictionary>* values);
+    int DoEasyRecordKeptValues(ATObjectArray<AKObject> const& objects, std::vector<AKDictionary> const& before);
 
     // --- State ---
 

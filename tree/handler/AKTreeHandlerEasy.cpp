@@ -11,6 +11,10 @@
 #include "tree/objects/AKObject.h"
 #include "tree/AKTree.h"
 #include "tree/selection/AKTreeSelWithNode.h"
+#include "tree/history/AKTreeHistoryActionOnKeptValues.h"
+#include "foundation/system/AKStatus.h"
+
+#include <utility>
 
 namespace {
 
@@ -120,6 +124,66 @@ int AKTreeHandler::DoEasyReviseObjects(ATObjectArray<AKObject>* objects, AKDicti
     AKTreeActionParam param = NewEasyParam(false);
     param.WithTreeObjects(*objects);
     return DoReviseObjects(param, moreInfo, withChildren);
+}
+
+// --- Kept values ---
+
+void AKTreeHandler::GrabKeptValues(ATObjectArray<AKObject> const& objects, std::vector<AKDictionary>* values)
+{
+    values->clear();
+    values->reserve(objects.Count());
+    for (AKObject const* object : objects) {
+        values->emplace_back();
+        if (object != nullptr)
+            object->akmGrabKeptValues(values->back());
+    }
+}
+
+int AKTreeHandler::DoEasyRecordKeptValues(ATObjectArray<AKObject> const& objects,
+                                          std::vector<AKDictionary> const& before)
+{
+    if (objects.Count() != before.size())
+        return kAKErrorMiscellaneous;
+    AKNodeArray changed;
+    std::vector<AKDictionary> was;
+    std::vector<AKDictionary> now;
+    for (unsigned int i = 0; i < objects.Count(); ++i) {
+        AKObject const* const object = objects[i];
+        if (object == nullptr || object->GetNodeOwner() == nullptr)
+            continue;
+        AKDictionary after;
+        object->akmGrabKeptValues(after);
+        AKDictionary from;
+        AKDictionary to;
+        for (auto const& entry : after.Entries()) {
+            AKValue const& old = before[i].GetValue(entry.first);
+            if (old == entry.second)
+                continue;
+            from.SetValue(entry.first, old);
+            to.SetValue(entry.first, entry.second);
+        }
+        if (to.IsEmpty())
+            continue;
+        changed.Push(object->GetNodeOwner());
+        was.push_back(std::move(from));
+        now.push_back(std::move(to));
+    }
+    if (changed.IsEmpty())
+        return 0;
+    int status = CheckCanBeModified();
+    if (status != 0)
+        return status;
+    // Each node stands for itself: a normalised selection would drop the
+    // players of a sequence that is in it too.
+    AKTreeSelWithRawSelNodes const selection(fTree, changed);
+    AKTreeActionParam const param = NewEasyParam(false);
+    status = fNotifier.UpdateObjectsStampPrepare(selection, kAKTreeActionDone | kAKTreeActionRevised, false);
+    if (status != 0)
+        return status;
+    fNotifier.UpdateObjectsStamp(IsInGroup());
+    return fHistory.RegisterAction(new AKTreeHistoryActionOnKeptValues(param.GetCommandID(), param.GetActionName(),
+                                                                       selection, std::move(was), std::move(now)),
+                                   false);
 }
 
 // --- Single objects ---

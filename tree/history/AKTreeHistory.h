@@ -29,11 +29,10 @@
 // is undone and redone as one step bearing the command's label.
 //
 // Only what commands record moves: a node re-read in place (undo and redo of
-// a revision) is re-initialised with how 0, by which its object keeps the
-// values that no command records (a player's volume, its transport) as they
-// are now; nodes brought back (undo of a deletion, redo of a creation) are
-// initialised with how 2 and take their recorded state whole, their
-// transport at rest.
+// a revision, AKReadKind::Reread) keeps the values that no command records
+// (a player's volume, its transport) as they are now; nodes brought back
+// (undo of a deletion, redo of a creation, AKReadKind::BroughtBack) take
+// their recorded state whole, their transport at rest.
 //
 // The history belongs to a tree handler, which gives it its tree and
 // notifier; everything runs on the main thread.

@@ -2,8 +2,8 @@
 
 // AKTreeHistoryAction: the record of one action of a tree's undo history,
 // and the only face of an action that the history sees. The history stores,
-// names, groups and replays actions through it; the four kinds (creation,
-// deletion, link, revision) derive from it.
+// names, groups and replays actions through it; the kinds (creation,
+// deletion, link, revision, kept values) derive from it.
 //
 // An action is built by the tree handler with the selection it concerns,
 // handed to the history, which calls Setup, then Stack once to write the
@@ -25,11 +25,12 @@ class AKTree;
 class AKTreeHistory;
 class AKTreeNotifier;
 
-// Signatures of the four kinds, stored big-endian in their payloads.
-constexpr unsigned int kAKTreeHistoryActionCreate = 0x48435245;  // 'HCRE'
-constexpr unsigned int kAKTreeHistoryActionDelete = 0x4844454C;  // 'HDEL'
-constexpr unsigned int kAKTreeHistoryActionLink = 0x484C494B;    // 'HLIK'
-constexpr unsigned int kAKTreeHistoryActionRevise = 0x48524556;  // 'HREV'
+// Signatures of the five kinds, stored big-endian in their payloads.
+constexpr unsigned int kAKTreeHistoryActionCreate = 0x48435245;      // 'HCRE'
+constexpr unsigned int kAKTreeHistoryActionDelete = 0x4844454C;      // 'HDEL'
+constexpr unsigned int kAKTreeHistoryActionLink = 0x484C494B;        // 'HLIK'
+constexpr unsigned int kAKTreeHistoryActionRevise = 0x48524556;      // 'HREV'
+constexpr unsigned int kAKTreeHistoryActionKeptValues = 0x484B4550;  // 'HKEP'
 
 // The action ID counter's starting value.
 constexpr unsigned int kAKTreeHistoryFirstActionIDBase = 1000000;

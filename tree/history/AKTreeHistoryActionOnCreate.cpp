@@ -149,7 +149,8 @@ int AKTreeHistoryActionOnCreate::ReadRecordedNodes(AKFile const& file, AKNodeIDA
     if (status == 0)
         status = AKTreeHistoryReadNodeIDs(file, topIDs);
     if (status == 0)
-        status = nodes->InitNodesFromFile(file, 2, fTree->GetAllocator(), fTree->GetContextObject());
+        status =
+            nodes->InitNodesFromFile(file, AKReadKind::BroughtBack, fTree->GetAllocator(), fTree->GetContextObject());
     if (status != 0)
         return status;
     nodes->SortByID();

@@ -20,6 +20,7 @@
 #include "tree/nodes/AKNodeID.h"
 #include "tree/nodes/AKNodeLinkMode.h"
 #include "tree/nodes/AKNodeNState.h"
+#include "tree/objects/AKReadKind.h"
 #include "foundation/containers/ATObjectArray.h"
 
 #include <cstddef>
@@ -59,14 +60,15 @@ public:
     // node with kAKErrorTreeNodeYetOwnedObject.
     static AKNode* NewNodeWithObject(AKNodeAllocator& allocator, AKContextObject const* context, AKNodeID nodeID,
                                      AKObject* object);
-    // Reads one 'NODE' chunk; `how` goes to the object's akmInitFromFile.
+    // Reads one 'NODE' chunk; the kind of read goes to the object's akmInitFromFile.
     // The link IDs are those read, the pointers stay empty until relinked.
     static AKNode* NewNodeFromFile(AKNodeAllocator& allocator, AKContextObject const* context, AKFile const& file,
-                                   unsigned int how);
+                                   AKReadKind kind);
     // Reads one node dictionary; its "ID" when it is a non-zero integer,
-    // else the default ID. The link IDs stay 0.
+    // else the default ID. The link IDs stay 0; the kind of read goes to the
+    // object's akmInitFromDictionary.
     static AKNode* NewNodeFromDictionary(AKNodeAllocator& allocator, AKContextObject const* context, AKNodeID defaultID,
-                                         AKDictionary const& dictionary);
+                                         AKDictionary const& dictionary, AKReadKind kind);
 
     // The node owns the object (which must have no owner node) and gives it
     // the context, logging kAKWarningTreeContextObjectIsWrong when the object

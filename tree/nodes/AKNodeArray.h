@@ -18,6 +18,7 @@
 #include "tree/nodes/AKNodeID.h"
 #include "tree/nodes/AKNodeIDArray.h"
 #include "tree/nodes/AKNodeLinkMode.h"
+#include "tree/objects/AKReadKind.h"
 #include "foundation/containers/ATObjectArray.h"
 
 class AKClass;
@@ -47,7 +48,7 @@ public:
     // On a failure after the header the nodes read so far stay in the array,
     // followed by null entries, for the caller to delete (DeleteAllNodes).
     // Nodes carry only their link IDs: the array is neither sorted nor relinked.
-    int InitNodesFromFile(AKFile const& file, unsigned int how, AKNodeAllocator& allocator,
+    int InitNodesFromFile(AKFile const& file, AKReadKind kind, AKNodeAllocator& allocator,
                           AKContextObject const* context);
     // Re-reads the objects of the array's nodes from an 'ARND' chunk written
     // from the same nodes.
@@ -65,8 +66,9 @@ public:
     // of the receiving tree; keepRoot keeps a root (ID 1) already alone in
     // the array as the parent of the top-level nodes. The array ends in
     // depth-first order with link IDs set from the nesting, pointers empty.
+    // The kind of read goes to each object.
     int InitNodesWithRChildrenFromDico(AKDictionary const& dictionary, AKNodeAllocator& allocator,
-                                       AKContextObject const* context, AKNodeID nextID, bool keepRoot);
+                                       AKContextObject const* context, AKNodeID nextID, bool keepRoot, AKReadKind kind);
     // Each node's dictionary with its descendants, under "Subs" of the
     // given dictionary (left untouched when nothing is written or on
     // failure). Descendants nested deeper than kAKNodeDictionaryMaxDepth

@@ -65,7 +65,8 @@ struct SubsLevel {
 }  // namespace
 
 int AKNodeArray::InitNodesWithRChildrenFromDico(AKDictionary const& dictionary, AKNodeAllocator& allocator,
-                                                AKContextObject const* context, AKNodeID nextID, bool keepRoot)
+                                                AKContextObject const* context, AKNodeID nextID, bool keepRoot,
+                                                AKReadKind kind)
 {
     AKNode* root = nullptr;
     if (keepRoot && Count() == 1 && First() && First()->GetID() == kAKTopRootNodeID)
@@ -94,7 +95,7 @@ int AKNodeArray::InitNodesWithRChildrenFromDico(AKDictionary const& dictionary, 
         AKDictionary const& element = DictionaryOf((*level.fSubs)[level.fIndex++]);
         // A counter past the largest ID reads as a bad default ID.
         AKNodeID defaultID = counter <= kAKNodeIDMax ? static_cast<AKNodeID>(counter) : 0x7FFFFFFF;
-        AKNode* node = AKNode::NewNodeFromDictionary(allocator, context, defaultID, element);
+        AKNode* node = AKNode::NewNodeFromDictionary(allocator, context, defaultID, element, kind);
         if (node == nullptr)
             return AKNode::sErrorNew;
         Push(node);

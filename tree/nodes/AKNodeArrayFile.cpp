@@ -42,7 +42,7 @@ int AKNodeArray::SkipNodesFromFile(AKFile const& file)
     return status;
 }
 
-int AKNodeArray::InitNodesFromFile(AKFile const& file, unsigned int how, AKNodeAllocator& allocator,
+int AKNodeArray::InitNodesFromFile(AKFile const& file, AKReadKind kind, AKNodeAllocator& allocator,
                                    AKContextObject const* context)
 {
     AKFileChunk chunk;
@@ -60,7 +60,7 @@ int AKNodeArray::InitNodesFromFile(AKFile const& file, unsigned int how, AKNodeA
     Clear();
     SetCount(count);
     for (unsigned int i = 0; i < count && status == 0; ++i) {
-        AKNode* node = AKNode::NewNodeFromFile(allocator, context, file, how);
+        AKNode* node = AKNode::NewNodeFromFile(allocator, context, file, kind);
         if (node == nullptr) {
             status = AKNode::sErrorNew;
             break;

@@ -142,7 +142,7 @@ int AKNode::WriteNodeWithRChildrenToDictionary(AKDictionary& dictionary, bool wi
 }
 
 AKNode* AKNode::NewNodeFromDictionary(AKNodeAllocator& allocator, AKContextObject const* context, AKNodeID defaultID,
-                                      AKDictionary const& dictionary)
+                                      AKDictionary const& dictionary, AKReadKind kind)
 {
     // The stored number is checked whole: cutting it to 32 bits could give
     // an ID that is already taken.
@@ -155,7 +155,7 @@ AKNode* AKNode::NewNodeFromDictionary(AKNodeAllocator& allocator, AKContextObjec
         sErrorNew = kAKErrorTreeNodeBadID;
         return nullptr;
     }
-    AKObject* object = AKClass::NewObjectFromDictionary(context, dictionary);
+    AKObject* object = AKClass::NewObjectFromDictionary(context, dictionary, kind);
     if (object == nullptr) {
         sErrorNew = AKClass::GetErrorNew() != 0 ? AKClass::GetErrorNew() : -1;
         return nullptr;

@@ -71,7 +71,7 @@ int AKNode::WriteNodeWithRChildrenToFile(AKFile& file) const
 }
 
 AKNode* AKNode::NewNodeFromFile(AKNodeAllocator& allocator, AKContextObject const* context, AKFile const& file,
-                                unsigned int how)
+                                AKReadKind kind)
 {
     AKFileChunk chunk(kAKNodeChunkSignature);
     int status = AKFileCheckChunkHeader(file, &chunk);
@@ -93,7 +93,7 @@ AKNode* AKNode::NewNodeFromFile(AKNodeAllocator& allocator, AKContextObject cons
 
     AKObject* object = nullptr;
     if (status == 0) {
-        object = AKClass::NewObjectFromFile(context, file, how);
+        object = AKClass::NewObjectFromFile(context, file, kind);
         if (object == nullptr)
             status = AKClass::GetErrorNew() != 0 ? AKClass::GetErrorNew() : -1;
     }

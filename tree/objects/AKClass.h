@@ -20,6 +20,7 @@
 // registry was terminated and filled anew.
 
 #include "tree/objects/AKClassID.h"
+#include "tree/objects/AKReadKind.h"
 #include "foundation/text/AKString.h"
 #include "foundation/containers/ATArray.h"
 
@@ -117,11 +118,13 @@ public:
     // The format is appended, expanded, after the class ID's name.
     static AKObject* NewObjectWithArgs(AKContextObject const* context, AKClassID id, char const* format, va_list args)
         __attribute__((format(printf, 3, 0)));
-    // Reads the family ID, the class ID and the object's own data; `how` is
-    // handed to the object (0 re-initialises, leaving user-interface data out).
-    static AKObject* NewObjectFromFile(AKContextObject const* context, AKFile const& file, unsigned int how);
-    // The class comes from the key "Class".
-    static AKObject* NewObjectFromDictionary(AKContextObject const* context, AKDictionary const& dictionary);
+    // Reads the family ID, the class ID and the object's own data; the kind
+    // of read is handed to the object.
+    static AKObject* NewObjectFromFile(AKContextObject const* context, AKFile const& file, AKReadKind kind);
+    // The class comes from the key "Class"; the kind of read is handed to
+    // the object.
+    static AKObject* NewObjectFromDictionary(AKContextObject const* context, AKDictionary const& dictionary,
+                                             AKReadKind kind);
     // A copy made through the file form in a memory stream.
     static AKObject* NewObjectFromOriginal(AKContextObject const* context, AKObject const* source);
     // Status of the last creation, 0 after a success. Main thread.

@@ -82,7 +82,7 @@ AKObject* AKClass::NewObjectWithArgs(AKContextObject const* context, AKClassID i
     return object;
 }
 
-AKObject* AKClass::NewObjectFromFile(AKContextObject const* context, AKFile const& file, unsigned int how)
+AKObject* AKClass::NewObjectFromFile(AKContextObject const* context, AKFile const& file, AKReadKind kind)
 {
     AKClassID familyID;
     AKClassID classID;
@@ -94,7 +94,7 @@ AKObject* AKClass::NewObjectFromFile(AKContextObject const* context, AKFile cons
     AKObject* object = CreateObject(context, classID);
     if (object == nullptr)
         return nullptr;
-    status = object->akmInitFromFile(file, how);
+    status = object->akmInitFromFile(file, kind);
     if (status != 0) {
         DeleteUninitialised(object);
         return FailNew(status);
@@ -103,12 +103,13 @@ AKObject* AKClass::NewObjectFromFile(AKContextObject const* context, AKFile cons
     return object;
 }
 
-AKObject* AKClass::NewObjectFromDictionary(AKContextObject const* context, AKDictionary const& dictionary)
+AKObject* AKClass::NewObjectFromDictionary(AKContextObject const* context, AKDictionary const& dictionary,
+                                           AKReadKind kind)
 {
     AKObject* object = CreateObject(context, AKValueGetasAKClassID(dictionary.GetValue(kClassKey)));
     if (object == nullptr)
         return nullptr;
-    int status = object->akmInitFromDictionary(dictionary);
+    int status = object->akmInitFromDictionary(dictionary, kind);
     if (status != 0) {
         DeleteUninitialised(object);
         return FailNew(status);
@@ -127,7 +128,7 @@ AKObject* AKClass::NewObjectFromOriginal(AKContextObject const* context, AKObjec
         status = WriteObjectToFile(source, stream);
     if (status == 0)
         status = stream.SetPos(0);
-    AKObject* copy = status == 0 ? NewObjectFromFile(context, stream, 3) : FailNew(status);
+    AKObject* copy = status == 0 ? NewObjectFromFile(context, stream, AKReadKind::Copy) : FailNew(status);
     stream.Close();
     return copy;
 }
@@ -166,7 +167,7 @@ int AKClass::ReinitObjectFromFile(AKObject* object, AKFile const& file)
     if (status == 0 && (familyID != object->GetFamilyID() || classID != object->GetClassID()))
         status = -1;
     if (status == 0)
-        status = object->akmInitFromFile(file, 0);
+        status = object->akmInitFromFile(file, AKReadKind::Reread);
     if (status == 0)
         return 0;
     AKLogWarning(kAKWarningObjectCantReinit, "Can't reinit object of class <%s>", classID.GetName().c_str());

@@ -50,10 +50,10 @@ int AKObject::akmInitWithArgs(AKArgs const& args)
     return 0;
 }
 
-int AKObject::akmInitFromFile(AKFile const& file, unsigned int how)
+int AKObject::akmInitFromFile(AKFile const& file, AKReadKind kind)
 {
-    int status = how == 0 ? AKObjectUIPeerHelpers::UIPeerSkipFromFile(file)
-                          : AKObjectUIPeerHelpers::UIPeerReadFromFile(this, file);
+    int status = AKReadKindIsNew(kind) ? AKObjectUIPeerHelpers::UIPeerReadFromFile(this, file)
+                                       : AKObjectUIPeerHelpers::UIPeerSkipFromFile(file);
     if (status == 0)
         status = AKFileReadAKString(file, &fName);
     return status;
@@ -67,7 +67,11 @@ int AKObject::akmWriteToFile(AKFile& file) const
     return status;
 }
 
-int AKObject::akmInitFromDictionary(AKDictionary const& dictionary)
+void AKObject::akmGrabKeptValues(AKDictionary&) const {}
+
+bool AKObject::akmSetKeptValues(AKDictionary const&) { return false; }
+
+int AKObject::akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind)
 {
     AKObjectUIPeerHelpers::UIPeerReadFromDictionary(this, dictionary);
     AKValueGetasAKString(dictionary.GetValue("Name"), &fName, false);

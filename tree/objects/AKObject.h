@@ -90,14 +90,24 @@ public:
 
     // Base: the name becomes the rest of the first "-name:" argument (empty without one).
     virtual int akmInitWithArgs(AKArgs const& args);
-    // `how` 0 re-initialises the persistent data in place (the UI-peer chunk
-    // is skipped); any other value is a full initialisation: 1 tree load,
-    // 2 history, 3 copy. Base: the optional 'UIPR' chunk, then the name.
-    virtual int akmInitFromFile(AKFile const& file, unsigned int how);
+    // A re-read in place skips the UI-peer chunk; every other kind of read
+    // (AKReadKind) is a full initialisation that reads it. Base: the
+    // optional 'UIPR' chunk, then the name.
+    virtual int akmInitFromFile(AKFile const& file, AKReadKind kind);
     virtual int akmWriteToFile(AKFile& file) const;
-    // Base: "UIPeer", then "Name" (kept when absent or not a string).
-    virtual int akmInitFromDictionary(AKDictionary const& dictionary);
+    // A document being loaded or a copy (AKReadKind::Load or Copy). Base:
+    // "UIPeer", then "Name" (kept when absent or not a string).
+    virtual int akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind);
     virtual int akmWriteToDictionary(AKDictionary& dictionary) const;
+    // The values that change outside commands only (a player's transport and
+    // level, a starter key), which a re-read in place keeps as they are: each
+    // class names its own under the keys of its dictionary form. A command
+    // that changes some on purpose records them (AKTreeHandler::
+    // DoEasyRecordKeptValues) so that its undo gives them back. Base: none.
+    virtual void akmGrabKeptValues(AKDictionary& values) const;
+    // Sets the values present in the dictionary, among those the class
+    // names; returns whether any changed. Base: false.
+    virtual bool akmSetKeptValues(AKDictionary const& values);
     // Null-terminated list of the classes allowed as children; null when the
     // object takes none. Base: null.
     virtual AKClass const** akmGetAuthoChildClasses() const;

@@ -14,9 +14,6 @@
 
 namespace {
 
-// How a copy's objects are read (a copy, not a load or the history).
-constexpr unsigned int kAKReadHowCopy = 3;
-
 // The binary form: the top count, the top IDs, the 'ARND' chunk.
 int WriteBinaryForm(AKFile& file, AKNodeArray const& nodes)
 {
@@ -49,7 +46,7 @@ int ReadBinaryForm(AKFile const& file, AKNodeAllocator& allocator, AKContextObje
         topIDs.Push(nodeID);
     }
     if (status == 0)
-        status = nodes->InitNodesFromFile(file, kAKReadHowCopy, allocator, context);
+        status = nodes->InitNodesFromFile(file, AKReadKind::Copy, allocator, context);
     if (status != 0)
         return status;
     nodes->SortByID();
@@ -95,7 +92,7 @@ bool ChildrenFitTheirParents(AKNodeArray const& nodes, AKNodeArray const& top)
 int ReadDictionaryForm(AKDictionary const& dictionary, AKNodeAllocator& allocator, AKContextObject const* context,
                        AKNodeID nextID, AKNode const* target, AKLinkMode mode, AKNodeArray* nodes, AKNodeArray* top)
 {
-    int status = nodes->InitNodesWithRChildrenFromDico(dictionary, allocator, context, nextID, false);
+    int status = nodes->InitNodesWithRChildrenFromDico(dictionary, allocator, context, nextID, false, AKReadKind::Copy);
     if (status != 0 || nodes->IsEmpty())
         return status;
     AKNode* first = (*nodes)[0];

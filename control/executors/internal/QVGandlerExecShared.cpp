@@ -75,11 +75,16 @@ int QVGandlerExec_SetupJoinedSequence(QVTreeHandler* handler, QVObjectSequence* 
 {
     ATObjectArray<AKObject> children;
     sequence->GrabChildren(&children);
-    std::vector<unsigned int> labels;
-    for (AKObject* child : children)
-        labels.push_back(child != nullptr && child->IsKindOfT<QVObjectZlayer>()
-                             ? static_cast<QVObjectPlayable*>(child)->GetUIColorLabel()
-                             : 0);
+    ATObjectArray<AKObject> players;
+    for (AKObject* child : children) {
+        if (child != nullptr && child->IsKindOfT<QVObjectZlayer>())
+            players.Push(child);
+    }
+    // The labels the sequence gives its unlabelled players are values no
+    // other command records: recorded here, so that the undo of the edit
+    // takes them back and its redo gives them again, unless set since.
+    std::vector<AKDictionary> before;
+    AKTreeHandler::GrabKeptValues(players, &before);
     AKNodeID const followed = sequence->GetFollowID();
     AKNodeID const saved = sequence->GetPlayableFollowID(nullptr);
 
@@ -88,13 +93,9 @@ int QVGandlerExec_SetupJoinedSequence(QVTreeHandler* handler, QVObjectSequence* 
     ATObjectArray<AKObject> changed;
     if (sequence->GetFollowID() != followed || sequence->GetPlayableFollowID(nullptr) != saved)
         changed.Push(sequence);
-    for (unsigned int i = 0; i < children.Count(); ++i) {
-        AKObject* const child = children[i];
-        if (child != nullptr && child->IsKindOfT<QVObjectZlayer>() &&
-            static_cast<QVObjectPlayable*>(child)->GetUIColorLabel() != labels[i])
-            changed.Push(child);
-    }
-    return handler->DoEasyReviseObjects(&changed, kAKNullDictionary, false);
+    int const status = handler->DoEasyReviseObjects(&changed, kAKNullDictionary, false);
+    int const labelled = handler->DoEasyRecordKeptValues(players, before);
+    return status != 0 ? status : labelled;
 }
 
 bool QVGandlerExec_GatherSoundPaths(QVGandlerParam const& param, bool withDialog, QVGandlerLibext& libext,

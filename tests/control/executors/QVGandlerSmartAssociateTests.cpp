@@ -2,7 +2,7 @@
 // into a multi-player, detached when dropped on nothing, and refused with a
 // warning elsewhere; other drops and copies move or copy to the target (or
 // to their folder), only the players with "Cluster"; "TimeAt" places the
-// player outside the history. Each drop is the one undo step of the command
+// player, in the same step. Each drop is the one undo step of the command
 // doing the work.
 
 #include "tests/control/handler/GandlerFixtures.h"
@@ -265,7 +265,7 @@ TEST(QVGandlerSmartAssociate, ClusterCarriesOnlyTheDraggedObjectsPlayers)
     }
 }
 
-TEST(QVGandlerSmartAssociate, TimeAtPlacesThePlayerOutsideTheHistory)
+TEST(QVGandlerSmartAssociate, TimeAtPlacesThePlayerInTheCommandsStep)
 {
     // Moved: the dragged player itself (a multi-player, which has a span).
     {
@@ -281,6 +281,8 @@ TEST(QVGandlerSmartAssociate, TimeAtPlacesThePlayerOutsideTheHistory)
         QVGandlerParam undo = d.Param();
         ASSERT_EQ(QVGandler::sShared.DoCmd_EditUndo(undo), 0);
         EXPECT_FALSE(d.CanUndo()) << "placing is no step of its own";
+        EXPECT_EQ(d.rack->GetUserTime(), 1.0) << "the undo kept the dropped time";
+        EXPECT_EQ(d.rack->GetUserSpan(), 3.0);
     }
     // Copied: the one copy made; the original keeps its time.
     {

@@ -46,7 +46,7 @@ ObjectPtr ReadFileForm(std::vector<unsigned char> const& bytes)
     EXPECT_EQ(file.CreateForReadWrite(), 0);
     file.Write(bytes.data(), bytes.size());
     file.SetPos(0);
-    return ObjectPtr(AKClass::NewObjectFromFile(nullptr, file, 1));
+    return ObjectPtr(AKClass::NewObjectFromFile(nullptr, file, AKReadKind::Load));
 }
 
 // The parameter IDs of the patcher, enabled ones with a '+'.
@@ -178,7 +178,7 @@ TEST(QVMidiPatcher, MappingsRoundTripThroughBothForms)
     EXPECT_EQ(AKValueGetasUInt(first.GetValue("MidiChannel"), false), 0u);
     EXPECT_STREQ(AKValueGetasAKString(AKValueGetasAKDictionary(elements[2]).GetValue("ID")).c_str(), "Duration");
     ObjectPtr const other = New<QVObjectSequence>();
-    ASSERT_EQ(other->akmInitFromDictionary(form), 0);
+    ASSERT_EQ(other->akmInitFromDictionary(form, AKReadKind::Load), 0);
     AKDictionary again;
     ASSERT_EQ(other->akmWriteToDictionary(again), 0);
     EXPECT_TRUE(AKValueGetasAKValueArray(again.GetValue("MidiPatcher")) == elements);
@@ -218,7 +218,7 @@ TEST(QVMidiPatcher, ValuesReadFromADictionaryAreLimitedAndUnknownOnesDropped)
 
     LogCapture log;
     ObjectPtr const sequence = New<QVObjectSequence>();
-    ASSERT_EQ(sequence->akmInitFromDictionary(form), 0);
+    ASSERT_EQ(sequence->akmInitFromDictionary(form, AKReadKind::Load), 0);
     std::string const text = Joined(log);
     EXPECT_NE(text.find("Unknown Midi Parameter 29"), std::string::npos) << text;
     EXPECT_NE(text.find("Unknown Midi Parameter 0"), std::string::npos) << text;

@@ -57,10 +57,11 @@ std::vector<TrackPtr> ReadBack(QVObjectTrack const& track, AKContextObject const
     EXPECT_EQ(file.CreateForReadWrite(), 0);
     EXPECT_EQ(AKClass::WriteObjectToFile(&track, file), 0);
     file.SetPos(0);
-    read.emplace_back(dynamic_cast<QVObjectTrack*>(AKClass::NewObjectFromFile(context, file, 1)));
+    read.emplace_back(dynamic_cast<QVObjectTrack*>(AKClass::NewObjectFromFile(context, file, AKReadKind::Load)));
     AKDictionary dictionary;
     EXPECT_EQ(AKClass::WriteObjectToDictionary(&track, dictionary), 0);
-    read.emplace_back(dynamic_cast<QVObjectTrack*>(AKClass::NewObjectFromDictionary(context, dictionary)));
+    read.emplace_back(
+        dynamic_cast<QVObjectTrack*>(AKClass::NewObjectFromDictionary(context, dictionary, AKReadKind::Load)));
     return read;
 }
 

@@ -36,7 +36,7 @@ PlayTestPtr<T> ReadFileForm(std::vector<unsigned char> const& bytes)
     EXPECT_EQ(file.CreateForReadWrite(), 0);
     file.Write(bytes.data(), bytes.size());
     file.SetPos(0);
-    return PlayTestPtr<T>(static_cast<T*>(AKClass::NewObjectFromFile(nullptr, file, 1)));
+    return PlayTestPtr<T>(static_cast<T*>(AKClass::NewObjectFromFile(nullptr, file, AKReadKind::Load)));
 }
 
 AKDictionary DictionaryOf(QVObjectPlayable const& playable)
@@ -107,7 +107,7 @@ TEST(QVObjectPlayablePersist, DictionaryFormRoundTripsToTheSameText)
     EXPECT_FALSE(first.ContainsKey("Plugin"));
 
     PlayTestPtr<PlayTestCursor> const copy = NewPlayTest<PlayTestCursor>();
-    ASSERT_EQ(copy->akmInitFromDictionary(first), 0);
+    ASSERT_EQ(copy->akmInitFromDictionary(first, AKReadKind::Load), 0);
     ExpectEverything(*copy);
     EXPECT_EQ(XmlOf(DictionaryOf(*copy)), XmlOf(first));
 }
@@ -175,7 +175,7 @@ TEST(QVObjectPlayablePersist, OlderKeysAreReadWhenTheCurrentOneIsMissingAndNever
         AKDictionary dictionary;
         dictionary.SetValue("State", AKValueSetasAKDictionary(state));
         PlayTestPtr<PlayTestCursor> const cursor = NewPlayTest<PlayTestCursor>();
-        ASSERT_EQ(cursor->akmInitFromDictionary(dictionary), 0) << c.name;
+        ASSERT_EQ(cursor->akmInitFromDictionary(dictionary, AKReadKind::Load), 0) << c.name;
         EXPECT_EQ(cursor->GetUserSpeedWow(), c.wow) << c.name;
         EXPECT_EQ(cursor->GetUserSpeedSubx(), c.subx) << c.name;
         EXPECT_EQ(cursor->GetUserSpan(), c.span) << c.name;
@@ -202,7 +202,7 @@ TEST(QVObjectPlayablePersist, DictionaryValuesAreLimitedAndTheSpanRuleApplies)
 
     PlayTestPtr<PlayTestAtomic> const player = NewPlayTest<PlayTestAtomic>();
     player->SetUserPanora(0.5);  // missing keys keep the current value
-    ASSERT_EQ(player->akmInitFromDictionary(dictionary), 0);
+    ASSERT_EQ(player->akmInitFromDictionary(dictionary, AKReadKind::Load), 0);
     EXPECT_EQ(player->GetUserVolume(), 12.0);
     EXPECT_EQ(player->GetUserGain(), QVPlayableGainFromVolume(12.0));
     EXPECT_EQ(player->GetUserSpeed(), QVPrefs::sShared.GetPlayerSpeedMax());
@@ -217,7 +217,7 @@ TEST(QVObjectPlayablePersist, DictionaryValuesAreLimitedAndTheSpanRuleApplies)
     AKDictionary sequenceForm;
     sequenceForm.SetValue("State", AKValueSetasAKDictionary(tiny));
     PlayTestPtr<PlayTestSequence> const sequence = NewPlayTest<PlayTestSequence>();
-    ASSERT_EQ(sequence->akmInitFromDictionary(sequenceForm), 0);
+    ASSERT_EQ(sequence->akmInitFromDictionary(sequenceForm, AKReadKind::Load), 0);
     EXPECT_EQ(sequence->GetUserSpan(), 0.0);
 }
 
@@ -229,7 +229,7 @@ TEST(QVObjectPlayablePersist, TheFileFormIsTakenAsWritten)
     state.SetValue("Volume", AKValueSetasFloat64(-6.0));
     AKDictionary dictionary;
     dictionary.SetValue("State", AKValueSetasAKDictionary(state));
-    original->akmInitFromDictionary(dictionary);
+    original->akmInitFromDictionary(dictionary, AKReadKind::Load);
     std::vector<unsigned char> bytes = FileFormOf(original.get());
     // The volume is the first real, after the five flags and three unused bools.
     std::vector<unsigned char> const pattern = [] {
@@ -297,7 +297,7 @@ TEST(QVObjectPlayablePersist, ValuesThatAreNoFiniteNumberKeepTheCurrentOnes)
         dictionary.SetValue("State", AKValueSetasAKDictionary(state));
         PlayTestPtr<PlayTestCursor> const fromDictionary = NewPlayTest<PlayTestCursor>();
         fromDictionary->SetUserVolume(-3.0);
-        ASSERT_EQ(fromDictionary->akmInitFromDictionary(dictionary), 0) << c.name;
+        ASSERT_EQ(fromDictionary->akmInitFromDictionary(dictionary, AKReadKind::Load), 0) << c.name;
         double const expectedVolume = std::isfinite(c.volume) ? kQVEngineVolumeMax : -3.0;
         EXPECT_EQ(fromDictionary->GetUserVolume(), expectedVolume) << c.name;
         EXPECT_TRUE(std::isfinite(fromDictionary->GetUserSpeed())) << c.name;
@@ -321,7 +321,7 @@ TEST(QVObjectPlayablePersist, AnUnknownPluginIsKeptAndWrittenBackUnchanged)
 {
     AKDictionary const dictionary = UnknownPluginDictionary();
     PlayTestPtr<PlayTestAtomic> const player = NewPlayTest<PlayTestAtomic>();
-    ASSERT_EQ(player->akmInitFromDictionary(dictionary), 0);
+    ASSERT_EQ(player->akmInitFromDictionary(dictionary, AKReadKind::Load), 0);
     EXPECT_EQ(player->GetPluginInstance(), nullptr);
     EXPECT_EQ(player->GetPluginUID(), kUnknownPluginUID);
     EXPECT_EQ(player->GetPluginName(), AKString("Vanished Reverb"));
@@ -348,7 +348,7 @@ TEST(QVObjectPlayablePersist, AnUnknownPluginIsKeptAndWrittenBackUnchanged)
 TEST(QVObjectPlayablePersist, AttachingAnotherPluginForgetsTheUnknownOnesData)
 {
     PlayTestPtr<PlayTestAtomic> const player = NewPlayTest<PlayTestAtomic>();
-    ASSERT_EQ(player->akmInitFromDictionary(UnknownPluginDictionary()), 0);
+    ASSERT_EQ(player->akmInitFromDictionary(UnknownPluginDictionary(), AKReadKind::Load), 0);
     // Another plug-in that cannot be made either must not inherit the state.
     EXPECT_TRUE(player->AttachPlugin(kUnknownPluginUID + 1));
     EXPECT_TRUE(player->GetStoredPluginState().IsEmpty());
@@ -376,7 +376,7 @@ TEST(QVObjectPlayablePersist, AKnownPluginIsRestoredWithItsStateAndBypass)
     PlayTestPtr<PlayTestSequence> const sequence = NewPlayTest<PlayTestSequence>();
     PlayTestPtr<PlayTestAtomic> const player = NewPlayTest<PlayTestAtomic>();
     sequence->AddPlayer(player.get());
-    ASSERT_EQ(player->akmInitFromDictionary(dictionary), 0);
+    ASSERT_EQ(player->akmInitFromDictionary(dictionary, AKReadKind::Load), 0);
     auto* const effect = static_cast<PlayTestEffect*>(player->GetPluginInstance());
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->mState, StateBytes());

@@ -35,13 +35,13 @@ std::vector<unsigned char> FileFormOf(AKObject const* object)
     return BytesOf(file);
 }
 
-AKObject* ReadFileForm(std::vector<unsigned char> const& bytes, unsigned int how)
+AKObject* ReadFileForm(std::vector<unsigned char> const& bytes, AKReadKind kind)
 {
     AKFile file(kAKFileModeMemoryStream);
     EXPECT_EQ(file.CreateForReadWrite(), 0);
     file.Write(bytes.data(), bytes.size());
     file.SetPos(0);
-    return AKClass::NewObjectFromFile(nullptr, file, how);
+    return AKClass::NewObjectFromFile(nullptr, file, kind);
 }
 
 TEST(QVObjectPoolable, SettersLimitAndStampOnlyRealChanges)
@@ -129,7 +129,7 @@ TEST(QVObjectPoolable, DictionaryFormReadsTheOlderRepeatKeyAndWritesTheWord)
             dictionary.SetValue("UIStarterBehavior", AKValueSetasAKString(AKString(c.behaviorWord)));
         if (c.repeat >= 0)
             dictionary.SetValue("UIStarterRepeat", AKValueSetasBool(c.repeat != 0));
-        ASSERT_EQ(object->akmInitFromDictionary(dictionary), 0);
+        ASSERT_EQ(object->akmInitFromDictionary(dictionary, AKReadKind::Load), 0);
         EXPECT_EQ(object->GetUIStarterBehavior(), c.expected);
     }
 
@@ -139,7 +139,7 @@ TEST(QVObjectPoolable, DictionaryFormReadsTheOlderRepeatKeyAndWritesTheWord)
     older.SetValue("UIStarterKey", AKValueSetasUInt(5));
     older.SetValue("UIStarterRepeat", AKValueSetasBool(true));
     older.SetValue("UIColorIndex", AKValueSetasUInt(40));  // limited when read, as by its setter
-    ASSERT_EQ(object->akmInitFromDictionary(older), 0);
+    ASSERT_EQ(object->akmInitFromDictionary(older, AKReadKind::Load), 0);
     EXPECT_TRUE(object->IsUIOpened());
     EXPECT_EQ(object->GetUIStarterKey(), 5u);
     EXPECT_EQ(object->GetUIColorLabel(), 8u);
@@ -161,7 +161,7 @@ TEST(QVObjectPoolable, DictionaryFormKeepsTheMidiMappings)
     AKDictionary dictionary;
     dictionary.SetValue("MidiPatcher", AKValueSetasAKValueArray(patches));
     PoolablePtr object = NewPoolable();
-    ASSERT_EQ(object->akmInitFromDictionary(dictionary), 0);
+    ASSERT_EQ(object->akmInitFromDictionary(dictionary, AKReadKind::Load), 0);
     AKDictionary written;
     ASSERT_EQ(object->akmWriteToDictionary(written), 0);
     EXPECT_EQ(AKValueGetasAKValueArray(written.GetValue("MidiPatcher")).Count(), 1u);
@@ -181,7 +181,7 @@ TEST(QVObjectPoolable, FileFormRoundTripsAndReinitialisesAttributesInPlace)
     object->SetUserUIColorLabel(6);
     std::vector<unsigned char> const bytes = FileFormOf(object.get());
 
-    PoolablePtr copy(static_cast<TestPoolable*>(ReadFileForm(bytes, 1)));
+    PoolablePtr copy(static_cast<TestPoolable*>(ReadFileForm(bytes, AKReadKind::Load)));
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->IsUIOpened());
     EXPECT_EQ(copy->GetUIStarterKey(), 7u);
@@ -189,9 +189,11 @@ TEST(QVObjectPoolable, FileFormRoundTripsAndReinitialisesAttributesInPlace)
     EXPECT_EQ(copy->GetUIColorLabel(), 6u);
     EXPECT_EQ(FileFormOf(copy.get()), bytes);
 
-    // Read mode 0 (the history's re-read in place): the starter and the
-    // colour come back with a new UI stamp, the view's opened flag stays.
+    // Re-read in place by the history: the four attributes are values no
+    // command records, kept as they are, and the UI stamp does not move.
     PoolablePtr other = NewPoolable();
+    other->SetUserUIStarterKey(3);
+    other->SetUserUIColorLabel(2);
     unsigned int const stamp = other->GetUIStamp();
     AKFile file(kAKFileModeMemoryStream);
     ASSERT_EQ(file.CreateForReadWrite(), 0);
@@ -199,20 +201,14 @@ TEST(QVObjectPoolable, FileFormRoundTripsAndReinitialisesAttributesInPlace)
     file.SetPos(0);
     ASSERT_EQ(AKClass::ReinitObjectFromFile(other.get(), file), 0);
     EXPECT_FALSE(other->IsUIOpened());
-    EXPECT_EQ(other->GetUIStarterKey(), 7u);
-    EXPECT_EQ(other->GetUIStarterBehavior(), 1u);
-    EXPECT_EQ(other->GetUIColorLabel(), 6u);
-    EXPECT_NE(other->GetUIStamp(), stamp);
-
-    // The same again changes nothing, so the stamp stays.
-    unsigned int const after = other->GetUIStamp();
-    file.SetPos(0);
-    ASSERT_EQ(AKClass::ReinitObjectFromFile(other.get(), file), 0);
-    EXPECT_EQ(other->GetUIStamp(), after);
+    EXPECT_EQ(other->GetUIStarterKey(), 3u);
+    EXPECT_EQ(other->GetUIStarterBehavior(), 0u);
+    EXPECT_EQ(other->GetUIColorLabel(), 2u);
+    EXPECT_EQ(other->GetUIStamp(), stamp);
 }
 
 // A colour label beyond the table in the file form is limited as its setter
-// limits it, when read from a document and when re-read in place.
+// limits it when read from a document; a re-read in place keeps the label.
 TEST(QVObjectPoolable, FileFormLimitsTheColourLabel)
 {
     PoolablePtr object = NewPoolable();
@@ -222,7 +218,7 @@ TEST(QVObjectPoolable, FileFormLimitsTheColourLabel)
     for (unsigned char const label : {9, 121, 255}) {
         SCOPED_TRACE(static_cast<int>(label));
         bytes.back() = label;
-        PoolablePtr read(static_cast<TestPoolable*>(ReadFileForm(bytes, 1)));
+        PoolablePtr read(static_cast<TestPoolable*>(ReadFileForm(bytes, AKReadKind::Load)));
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->GetUIColorLabel(), 8u);
 
@@ -232,7 +228,7 @@ TEST(QVObjectPoolable, FileFormLimitsTheColourLabel)
         file.Write(bytes.data(), bytes.size());
         file.SetPos(0);
         ASSERT_EQ(AKClass::ReinitObjectFromFile(other.get(), file), 0);
-        EXPECT_EQ(other->GetUIColorLabel(), 8u);
+        EXPECT_EQ(other->GetUIColorLabel(), 0u);
     }
 }
 
@@ -244,7 +240,7 @@ TEST(QVObjectPoolable, FileFormCarriesTheMidiChunkAndRefusesTruncation)
     // A 'MIDI' chunk of one empty patch count follows the attributes.
     unsigned char const chunk[] = {'M', 'I', 'D', 'I', 4, 0, 0, 0, 0, 0, 0, 0};
     bytes.insert(bytes.end(), std::begin(chunk), std::end(chunk));
-    PoolablePtr copy(static_cast<TestPoolable*>(ReadFileForm(bytes, 1)));
+    PoolablePtr copy(static_cast<TestPoolable*>(ReadFileForm(bytes, AKReadKind::Load)));
     ASSERT_NE(copy, nullptr);
     EXPECT_FALSE(copy->GetMidiStore().IsEmpty());
     EXPECT_EQ(FileFormOf(copy.get()), bytes);
@@ -252,7 +248,7 @@ TEST(QVObjectPoolable, FileFormCarriesTheMidiChunkAndRefusesTruncation)
     // Every cut of the form fails to load, never reading past the end.
     for (size_t size = 0; size < plainBytes.size(); ++size) {
         std::vector<unsigned char> cut(plainBytes.begin(), plainBytes.begin() + size);
-        AKObject* broken = ReadFileForm(cut, 1);
+        AKObject* broken = ReadFileForm(cut, AKReadKind::Load);
         EXPECT_EQ(broken, nullptr) << size;
         AKClass::DeleteObject(broken);
     }
@@ -260,7 +256,7 @@ TEST(QVObjectPoolable, FileFormCarriesTheMidiChunkAndRefusesTruncation)
     std::vector<unsigned char> huge = plainBytes;
     unsigned char const bad[] = {'M', 'I', 'D', 'I', 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0};
     huge.insert(huge.end(), std::begin(bad), std::end(bad));
-    AKObject* refused = ReadFileForm(huge, 1);
+    AKObject* refused = ReadFileForm(huge, AKReadKind::Load);
     EXPECT_EQ(refused, nullptr);
     AKClass::DeleteObject(refused);
 }

@@ -1,10 +1,12 @@
 // Undo and redo of a recorded revision of a track, a sequence or any
 // poolable: the history re-reads the object in place from its binary
-// snapshots, and the track's zones, the sequence's followed player and the
-// starter and colour attributes must come back with each step, in the object
-// and in the saved document. A track's level and routing are values no
-// command records: they stay as set. Recorded as the command handler does:
-// the object is changed first, then revised inside a group.
+// snapshots, and the track's zones and the sequence's followed player must
+// come back with each step, in the object and in the saved document; so must
+// the starter and colour attributes when the command that changed them
+// recorded them (they are values that a re-read keeps). A track's level and
+// routing are values no command records: they stay as set. Recorded as the
+// command handler does: the object is changed first, then revised inside a
+// group.
 
 #include "tree/objects/AKClass.h"
 #include "foundation/files/AKFile.h"
@@ -181,9 +183,16 @@ protected:
         return nullptr;
     }
 
-    void Record(AKObject* object)
+    // With `kept`, the values the object held before the change that a
+    // re-read keeps: those that changed are recorded too.
+    void Record(AKObject* object, std::vector<AKDictionary> const* kept = nullptr)
     {
         ASSERT_EQ(mHandler->DoEasyStart(kCommand, nullptr), 0);
+        if (kept != nullptr) {
+            ATObjectArray<AKObject> objects;
+            objects.Push(object);
+            EXPECT_EQ(mHandler->DoEasyRecordKeptValues(objects, *kept), 0);
+        }
         EXPECT_EQ(mHandler->DoEasyReviseObject(&object, kAKNullDictionary, false), 0);
         mHandler->DoEasyEnd();
         mHandler->SynchronizeFLFastLinks();
@@ -230,8 +239,12 @@ TEST_P(RereadRevision, UndoAndRedoRestoreTheObjectAndTheDocument)
     ASSERT_NE(object, nullptr);
 
     Snapshot const before = Take(*object, *mTree);
+    ATObjectArray<AKObject> objects;
+    objects.Push(object);
+    std::vector<AKDictionary> kept;
+    AKTreeHandler::GrabKeptValues(objects, &kept);
     ASSERT_TRUE(revision.change(*object)) << "the case changes nothing";
-    Record(object);
+    Record(object, &kept);
     if (HasFatalFailure())
         return;
     Snapshot const after = Take(*object, *mTree);
@@ -287,8 +300,12 @@ TEST_F(RereadRevision, OpenedFlagStaysThroughUndoAndRedo)
 {
     auto* const track = static_cast<QVObjectTrack*>(Find("Drums"));
     ASSERT_NE(track, nullptr);
+    ATObjectArray<AKObject> objects;
+    objects.Push(track);
+    std::vector<AKDictionary> kept;
+    AKTreeHandler::GrabKeptValues(objects, &kept);
     ASSERT_TRUE(track->SetUserUIColorLabel(5));
-    Record(track);
+    Record(track, &kept);
     bool const opened = !track->IsUIOpened();
     track->SetUserUIOpened(opened);
     Undo();

@@ -356,7 +356,7 @@ TEST_F(PresetsFixture, BinaryChunkCountsTheWrittenEntriesAndRefusesACorruptCount
 
     // Read with the flag 0: skipped whole.
     ASSERT_EQ(file.SetPos(0), 0);
-    ASSERT_EQ(Block().InitFromFile(file, 0), 0);
+    ASSERT_EQ(Block().InitFromFile(file, AKReadKind::Reread), 0);
     unsigned long long position = 0;
     file.GetPos(&position);
     EXPECT_EQ(position, bytes.size());
@@ -371,7 +371,7 @@ TEST_F(PresetsFixture, BinaryChunkCountsTheWrittenEntriesAndRefusesACorruptCount
         ASSERT_EQ(patched.SetPos(16), 0);
         ASSERT_EQ(AKFileWriteUInt32(patched, count), 0);
         ASSERT_EQ(patched.SetPos(0), 0);
-        EXPECT_NE(Block().InitFromFile(patched, 1), 0) << count;
+        EXPECT_NE(Block().InitFromFile(patched, AKReadKind::Load), 0) << count;
         EXPECT_TRUE(Block().IsPresetExists(1)) << "the presets held are kept";
     }
 }
@@ -398,7 +398,7 @@ TEST_F(PresetsFixture, BinaryChunkDurationIsLimited)
         ASSERT_EQ(file.SetPos(0), 0);
         ASSERT_EQ(AKFileWriteFloat64(file, c.stored), 0);
         ASSERT_EQ(file.SetPos(0), 0);
-        ASSERT_EQ(Block().InitFromFile(file, 1), 0) << c.stored;
+        ASSERT_EQ(Block().InitFromFile(file, AKReadKind::Load), 0) << c.stored;
         EXPECT_EQ(Block().GetRecallDuration(), c.read) << c.stored;
     }
 }

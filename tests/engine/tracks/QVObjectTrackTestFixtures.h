@@ -94,6 +94,6 @@ inline TrackPtr TrackFromFileForm(std::vector<unsigned char> const& bytes, AKCon
     if (!bytes.empty())
         file.Write(bytes.data(), bytes.size());
     file.SetPos(0);
-    AKObject* object = AKClass::NewObjectFromFile(context, file, 1);
+    AKObject* object = AKClass::NewObjectFromFile(context, file, AKReadKind::Load);
     return TrackPtr(dynamic_cast<QVObjectTrack*>(object));
 }

@@ -524,15 +524,16 @@ TEST_F(QVObjectTrackTest, VolumeThatSpellsTheMidiSignatureReadsBack)
     EXPECT_EQ(IDsOf(*loaded), IDsOf(*track));
 }
 
-// Re-initialised in place by the history, a track takes the zones and the
-// attributes of the step; its level and routing are set outside commands
-// only and stay as they are.
+// Re-initialised in place by the history, a track takes the zones of the
+// step; its level, routing and colour label are set outside commands only
+// and stay as they are.
 TEST_F(QVObjectTrackTest, ReinitialisedInPlaceTakesZonesAndKeepsLevelAndRouting)
 {
     std::vector<unsigned char> const bytes = FileFormOf(SavedTrack().get());
     TrackPtr track = TrackOf({9});
     track->SetUserTrackVolume(-20.0);
     track->SetUserUIOpened(false);
+    track->SetUserUIColorLabel(5);
     unsigned int const offset = track->GetUserRouteOffset();
     bool const mixIn = track->GetUserRouteMixIn();
     AKFile file(kAKFileModeMemoryStream);
@@ -544,7 +545,7 @@ TEST_F(QVObjectTrackTest, ReinitialisedInPlaceTakesZonesAndKeepsLevelAndRouting)
     EXPECT_DOUBLE_EQ(track->GetUserTrackGain(), QVTrackGainFromVolume(-20.0));
     EXPECT_EQ(track->GetUserRouteOffset(), offset);
     EXPECT_EQ(track->GetUserRouteMixIn(), mixIn);
-    EXPECT_EQ(track->GetUIColorLabel(), 3u);
+    EXPECT_EQ(track->GetUIColorLabel(), 5u);
     EXPECT_FALSE(track->IsUIOpened()) << "the view's opened flag stays";
     EXPECT_EQ(IDsOf(*track), (std::vector<QVProviderID>{4, 0, 5}));
     EXPECT_TRUE(CopiesAgree(*track));
@@ -579,7 +580,7 @@ TEST_F(QVObjectTrackTest, DictionaryFormRoundTrips)
     EXPECT_EQ(AKValueGetasUInt(state.GetValue("RouteOffset"), false), 2u);
     EXPECT_EQ(AKValueGetasAKValueArray(first.GetValue("Zones")).Count(), 3u);
 
-    AKObject* object = AKClass::NewObjectFromDictionary(nullptr, first);
+    AKObject* object = AKClass::NewObjectFromDictionary(nullptr, first, AKReadKind::Load);
     TrackPtr loaded(dynamic_cast<QVObjectTrack*>(object));
     ASSERT_NE(loaded, nullptr);
     AKDictionary second;
@@ -593,7 +594,7 @@ TEST_F(QVObjectTrackTest, DictionaryFormRoundTrips)
     oddState.SetValue("Volume", AKValueSetasFloat64(99.0));
     oddState.SetValue("RouteOffset", AKValueSetasUInt(40));
     odd.SetValue("State", AKValueSetasAKDictionary(oddState));
-    ASSERT_EQ(loaded->akmInitFromDictionary(odd), 0);
+    ASSERT_EQ(loaded->akmInitFromDictionary(odd, AKReadKind::Load), 0);
     EXPECT_EQ(loaded->GetUserTrackVolume(), 12.0);
     EXPECT_EQ(loaded->GetUserRouteOffset(), 15u);
     EXPECT_EQ(IDsOf(*loaded), IDsOf(*track));

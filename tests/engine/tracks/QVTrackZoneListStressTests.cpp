@@ -140,7 +140,8 @@ TEST(QVTrackZoneListStress, EditedTrackSavesToTheSameBytesTwice)
 
     AKDictionary first;
     ASSERT_EQ(AKClass::WriteObjectToDictionary(track.get(), first), 0);
-    TrackPtr fromDictionary(dynamic_cast<QVObjectTrack*>(AKClass::NewObjectFromDictionary(nullptr, first)));
+    TrackPtr fromDictionary(
+        dynamic_cast<QVObjectTrack*>(AKClass::NewObjectFromDictionary(nullptr, first, AKReadKind::Load)));
     ASSERT_NE(fromDictionary, nullptr);
     AKDictionary second;
     ASSERT_EQ(AKClass::WriteObjectToDictionary(fromDictionary.get(), second), 0);

@@ -52,7 +52,8 @@ AKNodeIDArray IDsOf(AKNodeArray const& nodes)
 // Reads into `read` (which may hold a root), leaving the nodes to `owner`.
 int Read(ObjectNodes& owner, AKDictionary const& top, AKNodeID nextID, bool keepRoot, AKNodeArray* read)
 {
-    int status = read->InitNodesWithRChildrenFromDico(top, owner.Allocator(), owner.Context(), nextID, keepRoot);
+    int status = read->InitNodesWithRChildrenFromDico(top, owner.Allocator(), owner.Context(), nextID, keepRoot,
+                                                      AKReadKind::Load);
     owner.Own(*read);
     return status;
 }

@@ -38,7 +38,7 @@ AKNodeIDArray IDsOf(AKNodeArray const& nodes)
 int ReadArray(ObjectNodes& owner, Bytes const& bytes, AKNodeArray* read)
 {
     ReadStream stream(bytes);
-    int status = read->InitNodesFromFile(stream.File(), 1, owner.Allocator(), owner.Context());
+    int status = read->InitNodesFromFile(stream.File(), AKReadKind::Load, owner.Allocator(), owner.Context());
     owner.Own(*read);
     return status;
 }
@@ -176,7 +176,8 @@ TEST(AKNodeArrayFile, CorruptChunksFailWithTheirCodes)
         ObjectNodes owner;
         AKNodeArray read{t.all[0]};  // replaced by what is read
         ReadStream stream(test.bytes);
-        EXPECT_EQ(read.InitNodesFromFile(stream.File(), 1, owner.Allocator(), owner.Context()), test.status);
+        EXPECT_EQ(read.InitNodesFromFile(stream.File(), AKReadKind::Load, owner.Allocator(), owner.Context()),
+                  test.status);
         EXPECT_EQ(read.Count(), test.count);
         unsigned int nodes = 0;
         for (AKNode* node : read)

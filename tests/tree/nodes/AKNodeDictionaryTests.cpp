@@ -195,8 +195,8 @@ TEST(AKNodeDictionary, ReadingOneNodeTakesItsIDOrTheDefault)
         SCOPED_TRACE(test.what);
         ObjectNodes nodes;
         LogCapture log;
-        AKNode* node =
-            AKNode::NewNodeFromDictionary(nodes.Allocator(), nodes.Context(), test.defaultID, test.dictionary);
+        AKNode* node = AKNode::NewNodeFromDictionary(nodes.Allocator(), nodes.Context(), test.defaultID,
+                                                     test.dictionary, AKReadKind::Load);
         EXPECT_EQ(AKNode::sErrorNew, test.status);
         if (test.expectedID == 0) {
             EXPECT_EQ(node, nullptr);

@@ -53,10 +53,10 @@ struct LinkedItems {
 };
 
 // Reads one node chunk from the bytes; the node, if any, is owned by `nodes`.
-AKNode* ReadNode(ObjectNodes& nodes, Bytes const& bytes, unsigned int how = 1)
+AKNode* ReadNode(ObjectNodes& nodes, Bytes const& bytes, AKReadKind kind = AKReadKind::Load)
 {
     ReadStream stream(bytes);
-    AKNode* node = AKNode::NewNodeFromFile(nodes.Allocator(), nodes.Context(), stream.File(), how);
+    AKNode* node = AKNode::NewNodeFromFile(nodes.Allocator(), nodes.Context(), stream.File(), kind);
     if (node)
         nodes.Own(AKNodeArray{node});
     return node;
@@ -91,7 +91,7 @@ TEST(AKNodeFile, ReadingBackGivesTheObjectAndTheLinkIDsWritten)
         SCOPED_TRACE(negate ? "negated" : "as they are");
         Bytes bytes = Written([&](AKFile& file) { return f.item[2]->WriteNodeToFile(file, negate); });
         ReadStream stream(bytes);
-        AKNode* node = AKNode::NewNodeFromFile(read.Allocator(), read.Context(), stream.File(), 1);
+        AKNode* node = AKNode::NewNodeFromFile(read.Allocator(), read.Context(), stream.File(), AKReadKind::Load);
         ASSERT_NE(node, nullptr);
         read.Own(AKNodeArray{node});
         EXPECT_EQ(AKNode::sErrorNew, 0);
@@ -113,8 +113,8 @@ TEST(AKNodeFile, SubtreeIsWrittenDepthFirstWithOnlyTheTopNegated)
     Bytes bytes = Written([&](AKFile& file) { return f.item[3]->WriteNodeWithRChildrenToFile(file); });
     ObjectNodes read;
     ReadStream stream(bytes);
-    AKNode* top = AKNode::NewNodeFromFile(read.Allocator(), read.Context(), stream.File(), 1);
-    AKNode* child = AKNode::NewNodeFromFile(read.Allocator(), read.Context(), stream.File(), 1);
+    AKNode* top = AKNode::NewNodeFromFile(read.Allocator(), read.Context(), stream.File(), AKReadKind::Load);
+    AKNode* child = AKNode::NewNodeFromFile(read.Allocator(), read.Context(), stream.File(), AKReadKind::Load);
     ASSERT_NE(top, nullptr);
     ASSERT_NE(child, nullptr);
     read.Own(AKNodeArray{top, child});

@@ -219,10 +219,10 @@ TEST_F(AKObjectTest, FailedCreationsLeaveNothingBehind)
     AKDictionary failing;
     failing.SetValue("Class", AKValueSetasAKString("tstItem"));
     failing.SetValue("Fail", AKValueSetasBool(true));
-    EXPECT_EQ(AKClass::NewObjectFromDictionary(nullptr, failing), nullptr);
+    EXPECT_EQ(AKClass::NewObjectFromDictionary(nullptr, failing, AKReadKind::Load), nullptr);
     EXPECT_EQ(AKClass::GetErrorNew(), -1);
 
-    EXPECT_EQ(AKClass::NewObjectFromDictionary(nullptr, AKDictionary()), nullptr);
+    EXPECT_EQ(AKClass::NewObjectFromDictionary(nullptr, AKDictionary(), AKReadKind::Load), nullptr);
     EXPECT_TRUE(HasLine(log, Line(kAKErrorObjectNewUnknownClass, "kAKErrorObjectNewUnknownClass",
                                   "Can't create object, class <> is unknown")));
 }
@@ -261,7 +261,7 @@ TEST_P(AKObjectFileTest, RoundTripsByteForBytePaddedFromTheFileStart)
     // Read back in full, then written at the same place: the same bytes.
     Stream in(bytes);
     ASSERT_EQ(in.file.SetPos(prefix), 0);
-    AKObject* copy = AKClass::NewObjectFromFile(&fContext, in.file, 1);
+    AKObject* copy = AKClass::NewObjectFromFile(&fContext, in.file, AKReadKind::Load);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(in.Pos(), bytes.size());
     EXPECT_EQ(copy->GetContext(), &fContext);
@@ -272,9 +272,9 @@ TEST_P(AKObjectFileTest, RoundTripsByteForBytePaddedFromTheFileStart)
     ASSERT_EQ(AKClass::WriteObjectToFile(copy, second.file), 0);
     EXPECT_EQ(second.Content(), bytes);
 
-    // `how` 0 leaves the user-interface data out.
+    // A re-read in place leaves the user-interface data out.
     ASSERT_EQ(in.file.SetPos(prefix), 0);
-    AKObject* bare = AKClass::NewObjectFromFile(nullptr, in.file, 0);
+    AKObject* bare = AKClass::NewObjectFromFile(nullptr, in.file, AKReadKind::Reread);
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->GetUIPeerData(), nullptr);
     EXPECT_EQ(bare->akmGetName().StdString(), "Lead");
@@ -298,7 +298,7 @@ TEST_F(AKObjectTest, UIPeerDataRoundTripsInEitherByteOrder)
         ASSERT_EQ(AKClass::WriteObjectToFile(item, out.file), 0);
         Stream in(out.Content());
         in.file.SetEndianness(endianness);
-        AKObject* copy = AKClass::NewObjectFromFile(nullptr, in.file, 1);
+        AKObject* copy = AKClass::NewObjectFromFile(nullptr, in.file, AKReadKind::Load);
         ASSERT_NE(copy, nullptr) << endianness;
         ASSERT_NE(copy->GetUIPeerData(), nullptr) << endianness;
         EXPECT_EQ(*copy->GetUIPeerData(), PeerData("Zoom", 3)) << endianness;
@@ -329,7 +329,7 @@ TEST_F(AKObjectTest, NoUIPeerChunkWithoutData)
 
     // Read back: the name comes first.
     Stream in(bytes);
-    AKObject* copy = AKClass::NewObjectFromFile(nullptr, in.file, 1);
+    AKObject* copy = AKClass::NewObjectFromFile(nullptr, in.file, AKReadKind::Load);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->akmGetName().StdString(), "Bass");
     AKClass::DeleteObject(copy);
@@ -372,12 +372,12 @@ TEST_F(AKObjectTest, FileWithAnAbstractClassFailsAfterTheIDs)
     std::memcpy(bytes.data(), "tstBase\0tstBase\0", 16);
     Stream in(bytes);
     LogCapture log;
-    EXPECT_EQ(AKClass::NewObjectFromFile(nullptr, in.file, 1), nullptr);
+    EXPECT_EQ(AKClass::NewObjectFromFile(nullptr, in.file, AKReadKind::Load), nullptr);
     EXPECT_EQ(AKClass::GetErrorNew(), kAKErrorObjectNewAbstractClass);
     EXPECT_EQ(in.Pos(), 16u);
 
     Stream truncated(Bytes(5, 'x'));
-    EXPECT_EQ(AKClass::NewObjectFromFile(nullptr, truncated.file, 1), nullptr);
+    EXPECT_EQ(AKClass::NewObjectFromFile(nullptr, truncated.file, AKReadKind::Load), nullptr);
     EXPECT_EQ(AKClass::GetErrorNew(), kAKErrorFileCantRead);
 
     // A failing initialisation reports its own code.
@@ -385,7 +385,7 @@ TEST_F(AKObjectTest, FileWithAnAbstractClassFailsAfterTheIDs)
     Stream failing;
     ASSERT_EQ(AKClass::WriteObjectToFile(item, failing.file), 0);
     ASSERT_EQ(failing.file.SetPos(0), 0);
-    EXPECT_EQ(AKClass::NewObjectFromFile(nullptr, failing.file, 1), nullptr);
+    EXPECT_EQ(AKClass::NewObjectFromFile(nullptr, failing.file, AKReadKind::Load), nullptr);
     EXPECT_EQ(AKClass::GetErrorNew(), -1);
     EXPECT_TRUE(HasLine(
         log, Line(kAKWarningObjectCantInit, "kAKWarningObjectCantInit", "Can't init object of class <tstItem>")));
@@ -467,20 +467,21 @@ protected:
     // allocation.
     void ExpectRefused(Bytes const& bytes, int status, bool alsoSkipped = true)
     {
-        for (unsigned int how : {1u, 0u}) {
-            if (how == 0 && !alsoSkipped)
+        for (AKReadKind kind : {AKReadKind::Load, AKReadKind::Reread}) {
+            if (kind == AKReadKind::Reread && !alsoSkipped)
                 break;
+            SCOPED_TRACE(kind == AKReadKind::Load ? "load" : "re-read");
             Stream in(bytes);
             AllocationProbe probe;
-            AKObject* object = AKClass::NewObjectFromFile(nullptr, in.file, how);
+            AKObject* object = AKClass::NewObjectFromFile(nullptr, in.file, kind);
             size_t const largest = probe.LargestSize();
-            EXPECT_EQ(object, nullptr) << "how " << how;
+            EXPECT_EQ(object, nullptr);
             AKClass::DeleteObject(object);
-            if (how == 1) {
+            if (kind == AKReadKind::Load) {
                 EXPECT_EQ(AKClass::GetErrorNew(), status);
             }
             EXPECT_NE(AKClass::GetErrorNew(), 0);
-            EXPECT_LT(largest, kSmallAllocation) << "how " << how;
+            EXPECT_LT(largest, kSmallAllocation);
         }
     }
 };
@@ -500,7 +501,7 @@ TEST_F(AKObjectCorruptFileTest, DictionaryRunningPastTheChunkEnd)
     WriteU32LE(bytes, 20, 12);
     LogCapture log;
     Stream in(bytes);
-    EXPECT_EQ(AKClass::NewObjectFromFile(nullptr, in.file, 1), nullptr);
+    EXPECT_EQ(AKClass::NewObjectFromFile(nullptr, in.file, AKReadKind::Load), nullptr);
     EXPECT_EQ(AKClass::GetErrorNew(), kAKErrorChunkUnknownSignature);
     EXPECT_TRUE(
         HasLine(log, Line(kAKErrorChunkUnknownSignature, "kAKErrorChunkUnknownSignature",
@@ -525,7 +526,7 @@ TEST_F(AKObjectCorruptFileTest, HugeCountsAndLengths)
     WriteU32LE(dictSize, 28, 0xFFFFFFF0u);  // the dictionary chunk's own size
     Stream in(dictSize);
     AllocationProbe probe;
-    AKObject* object = AKClass::NewObjectFromFile(nullptr, in.file, 1);
+    AKObject* object = AKClass::NewObjectFromFile(nullptr, in.file, AKReadKind::Load);
     EXPECT_LT(probe.LargestSize(), kSmallAllocation);
     AKClass::DeleteObject(object);
 }
@@ -559,7 +560,7 @@ TEST_F(AKObjectTest, DictionaryFormRoundTrips)
 
     StoreUIPeerData(item, PeerData("Zoom", 8));
     ASSERT_EQ(AKClass::WriteObjectToDictionary(item, dictionary), 0);
-    AKObject* copy = AKClass::NewObjectFromDictionary(&fContext, dictionary);
+    AKObject* copy = AKClass::NewObjectFromDictionary(&fContext, dictionary, AKReadKind::Load);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(AKClass::GetErrorNew(), 0);
     EXPECT_EQ(copy->akmGetName().StdString(), "Lead");
@@ -571,7 +572,7 @@ TEST_F(AKObjectTest, DictionaryFormRoundTrips)
     // "UIPeer" that is not a dictionary gives no data.
     dictionary.SetValue("Name", AKValueSetasSInt(4));
     dictionary.SetValue("UIPeer", AKValueSetasSInt(4));
-    AKObject* odd = AKClass::NewObjectFromDictionary(nullptr, dictionary);
+    AKObject* odd = AKClass::NewObjectFromDictionary(nullptr, dictionary, AKReadKind::Load);
     ASSERT_NE(odd, nullptr);
     EXPECT_TRUE(odd->akmGetName().IsEmpty());
     EXPECT_EQ(odd->GetUIPeerData(), nullptr);
@@ -580,7 +581,7 @@ TEST_F(AKObjectTest, DictionaryFormRoundTrips)
         odd->akmSetName("Kept", false);
         StoreUIPeerData(odd, PeerData("Zoom", 1));
         AKDictionary nameless;
-        EXPECT_EQ(odd->akmInitFromDictionary(nameless), 0);
+        EXPECT_EQ(odd->akmInitFromDictionary(nameless, AKReadKind::Load), 0);
         EXPECT_EQ(odd->akmGetName().StdString(), "Kept");
         EXPECT_EQ(odd->GetUIPeerData(), nullptr);
         EXPECT_TRUE(
@@ -604,7 +605,7 @@ TEST_F(AKObjectTest, ReadingAChunkReplacesStoredData)
     StoreUIPeerData(target, PeerData("Old", 1));
     ASSERT_EQ(saved.file.SetPos(0), 0);
     LogCapture log;
-    ASSERT_EQ(target->akmInitFromFile(saved.file, 2), 0);
+    ASSERT_EQ(target->akmInitFromFile(saved.file, AKReadKind::BroughtBack), 0);
     EXPECT_EQ(*target->GetUIPeerData(), PeerData("Zoom", 9));
     EXPECT_EQ(target->akmGetName().StdString(), "Src");
     EXPECT_TRUE(HasLine(log, Line(kAKWarningObjectInitedHaveUIPeerData, "kAKWarningObjectInitedHaveUIPeerData",
@@ -875,7 +876,7 @@ TEST_F(AKObjectTest, RootFolderAcceptsWhatItIsGiven)
     // A root folder read from a dictionary accepts any object.
     AKDictionary stored;
     stored.SetValue("Class", AKValueSetasAKString("foldRot"));
-    AKObject* fixed = AKClass::NewObjectFromDictionary(nullptr, stored);
+    AKObject* fixed = AKClass::NewObjectFromDictionary(nullptr, stored, AKReadKind::Load);
     ASSERT_NE(fixed, nullptr);
     EXPECT_NE(fixed->akmGetAuthoChildClasses(), nullptr);
     AKClass::DeleteObject(fixed);
