@@ -96,12 +96,12 @@ void QVAudioCallback::ForceUpdatePoolsRTState(QVAudioSourcePool* pool)
 
 // --- States ---
 
-void QVAudioCallback::UpdateSequenceSubsRTState(QVAudioPool const& sequencePool, double dt, bool reset)
+void QVAudioCallback::UpdateSequenceSubsRTState(QVAudioPool const& sequencePool, double dt, bool reset, bool resumed)
 {
     QVObjectPlayable* const sequence = PlayableOf(sequencePool);
     if (sequencePool.IsDead() || sequence == nullptr)
         return;
-    QVPlayableRTState const sequenceState = sequence->ComputeRTCurrState(kQVNullPlayableRTState, dt, reset);
+    QVPlayableRTState const sequenceState = sequence->ComputeRTCurrState(kQVNullPlayableRTState, dt, reset, resumed);
     QVAudioPoolArray const& subs = sequencePool.subPools;
     for (std::size_t s = 0; s < subs.size(); ++s) {
         QVAudioPool const& sub = subs[s];
@@ -109,14 +109,14 @@ void QVAudioCallback::UpdateSequenceSubsRTState(QVAudioPool const& sequencePool,
         if (sub.IsDead() || player == nullptr || SharesObjectWithLaterRecord(subs, s))
             continue;
         bool const subReset = reset || sub.life == kQVAudioPoolBorn;
-        QVPlayableRTState const playerState = player->ComputeRTCurrState(sequenceState, dt, subReset);
+        QVPlayableRTState const playerState = player->ComputeRTCurrState(sequenceState, dt, subReset, resumed);
         if (!sub.subsArePlayers)
             continue;
         for (std::size_t a = 0; a < sub.subPools.size(); ++a) {
             QVAudioPool const& subSub = sub.subPools[a];
             QVObjectPlayable* const atomic = PlayableOf(subSub);
             if (!subSub.IsDead() && atomic != nullptr && !SharesObjectWithLaterRecord(sub.subPools, a))
-                atomic->ComputeRTCurrState(playerState, dt, subReset);
+                atomic->ComputeRTCurrState(playerState, dt, subReset, resumed);
         }
     }
 }
@@ -261,7 +261,10 @@ unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAu
 bool QVAudioCallback::GrabAudioBlockOfSequence(QXSampleBuffer<double>* buffer, QVAudioPool& pool,
                                                QVObjectSequence* sequence)
 {
-    UpdateSequenceSubsRTState(pool, BlockDuration(*buffer), false);
+    // Every door that wakes a sequence (a transport, a recall, a plug-in, an
+    // edit) leads here: the first visit after a rest takes the levels set
+    // while the blocks left the sequence out.
+    UpdateSequenceSubsRTState(pool, BlockDuration(*buffer), false, sequence->RTTakeRested());
     buffer->Zeroset(kQVSampleRangeAll);
     QVPlayableRTState const& current = sequence->GetRTCurrState();
     bool const ownGain = sequence->GetPluginInstance() != nullptr || sequence->GetFLPluginCount() > 0;
@@ -372,7 +375,10 @@ bool QVAudioCallback::GrabAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVA
     unsigned long long trackMask = 0;
     bool smoothed = false;
 
-    if ((pP || cP) && (pA || cA)) {
+    // Only a block heard at its start or at its end renders: a player that
+    // plays unheard (scrubbing still, muted, at speed 0) and then stops,
+    // or that starts unheard, stays silent.
+    if ((pP && pA) || (cP && cA)) {
         bool const fadeIn = pool.life == kQVAudioPoolBorn || !pP || (!pA && cA);
         bool const fadeOut = pool.life == kQVAudioPoolDying || (pP && !cP) || (pA && !cA);
         unsigned long long const blockFrames = buffer->FrameCount();
@@ -424,7 +430,7 @@ bool QVAudioCallback::AddAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVAu
     QXSampleBuffer<double>* const extended = sounding ? mMemory.RetainWorkingBuffer(2) : nullptr;
     if (extended != nullptr) {
         bool rendered = false;
-        if (pA || cA) {
+        if ((pP && pA) || (cP && cA)) {
             bool const fadeIn = pool.life == kQVAudioPoolBorn || !pP || (!pA && cA);
             bool const fadeOut = pool.life == kQVAudioPoolDying || (pP && !cP) || (pA && !cA);
             rendered =

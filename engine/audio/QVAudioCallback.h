@@ -60,8 +60,10 @@ public:
 
     // --- Block thread ---
 
-    // The states of a sequence and everything below it for dt seconds.
-    void UpdateSequenceSubsRTState(QVAudioPool const& sequencePool, double dt, bool reset);
+    // The states of a sequence and everything below it for dt seconds;
+    // resumed for the first block after the sequence rested (the level
+    // ramps start at the levels set during the rest).
+    void UpdateSequenceSubsRTState(QVAudioPool const& sequencePool, double dt, bool reset, bool resumed = false);
     // Born records become living, Dying ones die and let go of their
     // objects; the copy's remove-dead flag tells whether one died.
     static void UpdatePoolsLivingState(QVAudioSourcePool* pool);

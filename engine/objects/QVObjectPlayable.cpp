@@ -491,9 +491,10 @@ void QVObjectPlayable::rResetAllMutesAndSolos()
 
 // --- Real-time state ---
 
-QVPlayableRTState QVObjectPlayable::ComputeRTCurrState(QVPlayableRTState const& parent, double dt, bool reset)
+QVPlayableRTState QVObjectPlayable::ComputeRTCurrState(QVPlayableRTState const& parent, double dt, bool reset,
+                                                       bool resumed)
 {
-    return QVComputeRTCurrState(*this, parent, dt, reset);
+    return QVComputeRTCurrState(*this, parent, dt, reset, resumed);
 }
 
 QVPlayableRTState QVObjectPlayable::ComputeRTCurrStateSelf(QVPlayableRTState const&, QVPlayableRTState const&,

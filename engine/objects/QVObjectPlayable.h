@@ -289,8 +289,9 @@ public:
     // sequence), moves the time on and ends the transport at an edge. reset
     // starts afresh (a new pool, or a forced pass with dt 0) and leaves a
     // silent copy of the new state as the previous one, so the block fades
-    // in. Returns the new current state.
-    QVPlayableRTState ComputeRTCurrState(QVPlayableRTState const& parent, double dt, bool reset);
+    // in. resumed, for the first block after a rest of the sequence, starts
+    // the level ramps at the new levels. Returns the new current state.
+    QVPlayableRTState ComputeRTCurrState(QVPlayableRTState const& parent, double dt, bool reset, bool resumed = false);
     // The states of the previous and of the current block; written only by
     // the audio thread.
     QVPlayableRTState const& GetRTPrevState() const { return mRTPrevState; }
@@ -313,8 +314,23 @@ public:
     // Asleep when no wake came after the count the block put it to sleep at.
     bool RTIsAsleep() const { return mRTSleptAt.load(std::memory_order_seq_cst) == RTGetWakeCount(); }
     // Block thread: the sequence was found silent by a block that read the
-    // wake count `wakes` before its states.
-    void RTSleep(unsigned int wakes) { mRTSleptAt.store(wakes, std::memory_order_seq_cst); }
+    // wake count `wakes` before its states. Its states and those of its
+    // branch then stand still until a block visits it again.
+    void RTSleep(unsigned int wakes)
+    {
+        mRTRested.store(true, std::memory_order_relaxed);
+        mRTSleptAt.store(wakes, std::memory_order_seq_cst);
+    }
+    // Block thread, once per visit: whether the blocks left the sequence
+    // since they last visited it (then cleared). Its states are those of
+    // the block that put it to sleep, whatever changed since.
+    bool RTTakeRested()
+    {
+        if (!mRTRested.load(std::memory_order_relaxed))
+            return false;
+        mRTRested.store(false, std::memory_order_relaxed);
+        return true;
+    }
 
     // The interval this playable offers to its subs outside the audio path;
     // bounded tells whether it is a window (rather than everything there is).
@@ -377,7 +393,8 @@ protected:
 private:
     // The block driver reaches the real-time members below through these.
     template <class H>
-    friend QVPlayableRTState QVComputeRTCurrState(H& head, QVPlayableRTState const& parent, double dt, bool reset);
+    friend QVPlayableRTState QVComputeRTCurrState(H& head, QVPlayableRTState const& parent, double dt, bool reset,
+                                                  bool resumed);
 
     void RTSetRwdFwdSpeed(double speed) { mRwdFwdSpeed.Set(speed); }
     void RTSetWow(double offset, double target)
@@ -486,6 +503,8 @@ private:
     // A new playable is awake: the first block that reaches it decides.
     std::atomic<unsigned int> mRTWakes{1};
     std::atomic<unsigned int> mRTSleptAt{0};
+    // Put to sleep since the last block that visited it (block thread only).
+    std::atomic<bool> mRTRested{false};
     static std::atomic<unsigned int> sRTWakeStamp;
     // Threads inside the present scrubber (the audio thread's block, a user
     // giving a target); the scrubber replaced is deleted only once it is 0.

@@ -46,9 +46,11 @@ inline void QVPlayableRTAdvanceWow(double* offset, double* target, double speedW
 
 // Returns the new current state; reset starts afresh (a new pool, or a forced
 // recomputation with dt 0) and leaves a silent copy as the previous state so
-// that the block fades in.
+// that the block fades in. resumed marks the first block after a rest of
+// the sequence: the previous state is the one the rest began with, and the
+// levels changed meanwhile are taken as they are now rather than ramped to.
 template <class H>
-QVPlayableRTState QVComputeRTCurrState(H& head, QVPlayableRTState const& parent, double dt, bool reset)
+QVPlayableRTState QVComputeRTCurrState(H& head, QVPlayableRTState const& parent, double dt, bool reset, bool resumed)
 {
     // A time given before this block is where the block starts, and the
     // time moves on from it: only a time given while the block is computed
@@ -81,6 +83,15 @@ QVPlayableRTState QVComputeRTCurrState(H& head, QVPlayableRTState const& parent,
         current.active = false;
     head.RTCurrState() = current;
 
+    // Nothing of a resting branch played in the block before (the rest
+    // requires it), so this block starts from silence or stays silent: the
+    // gain ramp may start at the new level, and must, or the fade-in would
+    // carry the level the rest began with.
+    if (resumed) {
+        head.RTPrevState().gain = current.gain;
+        head.RTPrevState().totalGain = current.totalGain;
+    }
+
     if (reset) {
         QVPlayableRTState silent = current;
         silent.active = false;
@@ -100,4 +111,11 @@ QVPlayableRTState QVComputeRTCurrState(H& head, QVPlayableRTState const& parent,
         head.RaiseStateStamp();
     }
     return current;
+}
+
+// A block that is no first block after a rest.
+template <class H>
+QVPlayableRTState QVComputeRTCurrState(H& head, QVPlayableRTState const& parent, double dt, bool reset)
+{
+    return QVComputeRTCurrState(head, parent, dt, reset, false);
 }
