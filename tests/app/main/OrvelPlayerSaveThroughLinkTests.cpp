@@ -75,6 +75,10 @@ protected:
         ASSERT_TRUE(WaitNudging([&] { return mDisplay->FindWindows("Open Document(s)").empty(); }, 30s))
             << "the chooser stays:\n"
             << ComponentsText();
+        // The document window draws again where the chooser's white name field was.
+        EXPECT_TRUE(
+            WaitNudging([&] { return GrabScreen().At(field.rect.CentreX(), field.rect.CentreY()) != 0xFFFFFFu; }, 30s))
+            << "the place of the chooser is not drawn again";
     }
 };
 
