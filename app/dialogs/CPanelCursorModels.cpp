@@ -102,6 +102,8 @@ void CPanelCursorModels::buttonClicked(juce::Button* button)
         mManager.ReadFromDictionary(mBackup);
         JCEndPanelDialog(*this, 0);
     } else if (button == &mOk) {
+        // What Ok confirms is on disk before the dialog goes, not only at quit.
+        mManager.SaveToDefaultXmlFile();
         JCEndPanelDialog(*this, 1);
     }
 }

@@ -110,7 +110,7 @@ void CPanelPluginPresets::buttonClicked(juce::Button* button)
     else if (button == &mCancelButton)
         DoCancel();
     else if (button == &mOkButton)
-        JCEndPanelDialog(*this, 1);
+        DoOk();
 }
 
 void CPanelPluginPresets::comboBoxChanged(juce::ComboBox* box)
@@ -181,6 +181,13 @@ void CPanelPluginPresets::DoRemove()
     }
     if (removed)
         UpdateTable();
+}
+
+void CPanelPluginPresets::DoOk()
+{
+    // What Ok confirms is on disk before the dialog goes, not only at quit.
+    mManager.SaveToDefaultBinFile(true);
+    JCEndPanelDialog(*this, 1);
 }
 
 void CPanelPluginPresets::DoCancel()

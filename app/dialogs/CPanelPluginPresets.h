@@ -72,6 +72,8 @@ public:
 private:
     void DoRename();
     void DoRemove();
+    // Writes the presets file, then ends the dialog.
+    void DoOk();
     void DoCancel();
 
     QVPluginPresetMgr& mManager;

@@ -9,6 +9,7 @@
 #include "app/windows/CUtilTableLayout.h"
 #include "app/windows/CUtilSoundColumns.h"
 #include "audio/plugins/QVPluginMgr.h"
+#include "engine/preferences/QVPrefs.h"
 
 #include <memory>
 
@@ -223,7 +224,16 @@ void CPanelPluginSearchPaths::buttonClicked(juce::Button* button)
     else if (button == &mCancel)
         JCEndPanelDialog(*this, 0);
     else if (button == &mOk)
-        JCEndPanelDialog(*this, 1);
+        DoOk();
+}
+
+void CPanelPluginSearchPaths::DoOk()
+{
+    // The paths Ok confirms are in the preferences file before the dialog
+    // goes, not only at quit.
+    QVPluginMgr::sShared.SetSearchPathsToPrefs(mPaths);
+    QVPrefs::sShared.SaveToDefaultXmlFile(true);
+    JCEndPanelDialog(*this, 1);
 }
 
 // --- Drops ---
@@ -255,8 +265,5 @@ bool DoDialogPluginSearchPaths(juce::Component const* parent)
     juce::DialogWindow::LaunchOptions options;
     JCSetPanelDialogOptions(&options, JCLocalised("Plugins Search Paths"), parent, true);
     options.content.setNonOwned(panel.get());
-    int const result = JCRunPanelDialog(options, 1024, 320);
-    if (result != 0)
-        QVPluginMgr::sShared.SetSearchPathsToPrefs(panel->GetPaths());
-    return result != 0;
+    return JCRunPanelDialog(options, 1024, 320) != 0;
 }

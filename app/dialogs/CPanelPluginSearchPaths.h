@@ -74,6 +74,9 @@ public:
     int DoPathRemove();
     // Reveals the folder of the one selected row; false otherwise.
     bool DoPathReveal();
+    // Gives the plug-in manager the paths, writes the preferences file and
+    // ends the dialog.
+    void DoOk();
     void SelectRows(AKFilePathArray const& folders);
 
     int getNumRows() override;

@@ -68,6 +68,10 @@ void CPanelPlugins::buttonClicked(juce::Button* button)
     } else if (button == &mSearchPaths) {
         DoDialogPluginSearchPaths(this);
     } else if (button == &mOk) {
+        // The list scanned or edited here is on disk before the dialog goes,
+        // not only at quit.
+        if (CPluginMgrLibext::gShared != nullptr)
+            CPluginMgrLibext::gShared->SaveKnownPluginList();
         JCEndPanelDialog(*this, 1);
     }
 }

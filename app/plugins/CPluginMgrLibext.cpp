@@ -1,10 +1,13 @@
 #include "app/plugins/CPluginMgrLibext.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "foundation/files/AKFilePath.h"
+#include "foundation/files/AKSettingsSaves.h"
 #include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
 #include "app/plugins/CPluginInstance.h"
 #include "app/shell/JCAppUserSettings.h"
 #include "app/shell/JCPluginsDialogLink.h"
@@ -68,13 +71,35 @@ void CPluginMgrLibext::Terminate()
     if (mFormatManager == nullptr)
         return;
     StopRescan();
+    StoreKnownPluginList();
+    mKnownPlugins.removeChangeListener(this);
+    mKnownPlugins.clear();
+    mFormatManager.reset();
+}
+
+void CPluginMgrLibext::StoreKnownPluginList()
+{
     if (juce::PropertiesFile* settings = JCGetAppUserSettings()) {
         if (std::unique_ptr<juce::XmlElement> xml = mKnownPlugins.createXml())
             settings->setValue(kPluginListSettings, xml.get());
     }
-    mKnownPlugins.removeChangeListener(this);
-    mKnownPlugins.clear();
-    mFormatManager.reset();
+}
+
+void CPluginMgrLibext::SaveKnownPluginList()
+{
+    juce::PropertiesFile* const settings = JCGetAppUserSettings();
+    if (mFormatManager == nullptr || settings == nullptr)
+        return;
+    StoreKnownPluginList();
+    // The toolkit writes this file itself, past the shared save path: its
+    // failure is noted here as the other settings files' are.
+    errno = 0;
+    if (!settings->saveIfNeeded()) {
+        AKFilePath const path = JC2AKFilePath(settings->getFile(), false);
+        int const status =
+            AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't save the known plug-ins in \"%s\"", path.c_str());
+        AKSettingsSaves::sShared.NoteFailedSave(path, status, errno);
+    }
 }
 
 void CPluginMgrLibext::GetDefaultSearchPaths(AKFilePathArray* paths) const

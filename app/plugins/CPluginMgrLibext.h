@@ -49,6 +49,10 @@ public:
 
     void LogDefaultSearchPaths() const {}
 
+    // Stores the known plug-ins in the user settings and writes that file
+    // now; a failure is logged and noted as a settings file's.
+    void SaveKnownPluginList();
+
     juce::AudioPluginFormatManager* GetFormatManager() const { return mFormatManager.get(); }
     juce::KnownPluginList& GetKnownPluginList() { return mKnownPlugins; }
 
@@ -61,6 +65,9 @@ public:
     static QVPluginDescUID JC2QVPluginDescUID(juce::PluginDescription const* desc);
 
 private:
+    // Puts the known plug-ins in the user settings (written by their timer,
+    // or at once by SaveKnownPluginList).
+    void StoreKnownPluginList();
     // Moves to the next format with a scanner on its folders; whether a
     // scanner exists.
     bool LowCreateNextScanner();

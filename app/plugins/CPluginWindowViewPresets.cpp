@@ -82,7 +82,11 @@ bool CPluginWindowView::DoMenuPresetCmdSaveAs(AKString const& name)
     AKMemoryBlock state;
     if (instance == nullptr || !instance->GetStateInformation(&state))
         return false;
-    return QVPluginPresetMgr::sShared.AddPreset(instance->GetUID(), name, state, true);
+    if (!QVPluginPresetMgr::sShared.AddPreset(instance->GetUID(), name, state, true))
+        return false;
+    // The preset named in its dialog is kept at once, not only at quit.
+    QVPluginPresetMgr::sShared.SaveToDefaultBinFile(true);
+    return true;
 }
 
 bool CPluginWindowView::DoMenuPresetCmdRecall(AKString const& name)

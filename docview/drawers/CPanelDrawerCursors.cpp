@@ -121,5 +121,9 @@ bool CPanelDrawerCursors::ListenToDragSource(LPanel*, LDragMode mode, bool, AGPo
         name.Append(" ");
         name.Append(object->GetFLDynamicName(false, nullptr));
     }
-    return AKTreeSelModelMgr::sShared.CreateModelWithObject(tree, object, name) != nullptr;
+    if (AKTreeSelModelMgr::sShared.CreateModelWithObject(tree, object, name) == nullptr)
+        return false;
+    // The new custom player is kept at once, as one confirmed in its dialog.
+    AKTreeSelModelMgr::sShared.SaveToDefaultXmlFile();
+    return true;
 }

@@ -12,6 +12,17 @@
 // process id was reused, or the folder is shared with another machine whose
 // processes this one cannot see). The age bound also covers the instant
 // between a file's creation and its lock.
+//
+// A path that is a symbolic link is followed to the file it names (through
+// every link of a chain), and that file is saved in its own folder: the link
+// stays a link. A file with several hard links keeps its inode, or the other
+// names would keep the old content: the complete new content is first synced
+// in the hidden file, which is then renamed
+//     ".orvel-recovery-<process id>-<number>-<target name>"
+// (a name the clean-up above never removes) and copied into the file, which
+// is cut to its new size and synced; only then is the recovery copy removed.
+// A save killed while copying leaves the new content whole in the recovery
+// copy beside the file.
 
 #include "foundation/files/AKFileReplacement.h"
 
@@ -41,6 +52,10 @@
 namespace {
 
 constexpr char kHiddenPrefix[] = ".orvel-saving-";
+constexpr char kRecoveryPrefix[] = ".orvel-recovery-";
+// As many links as the system follows in one path.
+constexpr int kMaxLinksFollowed = 40;
+constexpr size_t kCopyChunk = 1u << 20;
 constexpr size_t kHiddenPrefixLength = sizeof(kHiddenPrefix) - 1;
 // The prefix and two numbers of at most ten digits, each followed by "-".
 constexpr size_t kHiddenNameOverhead = kHiddenPrefixLength + 2 * (10 + 1);
@@ -85,6 +100,9 @@ private:
 
 // --- Hidden names ---
 
+// Tells apart the saves of this process.
+std::atomic<unsigned int> sNumber{0};
+
 // "#" and the 64-bit FNV-1a hash of the name in hexadecimal.
 std::string HashedTargetName(std::string const& name)
 {
@@ -98,11 +116,11 @@ std::string HashedTargetName(std::string const& name)
     return text;
 }
 
-std::string HiddenName(std::string const& targetTag, unsigned int number)
+std::string HiddenName(std::string const& targetTag, unsigned int number, char const* prefix = kHiddenPrefix)
 {
     char numbers[32];
     std::snprintf(numbers, sizeof numbers, "%d-%u-", static_cast<int>(::getpid()), number);
-    return kHiddenPrefix + std::string(numbers) + targetTag;
+    return prefix + std::string(numbers) + targetTag;
 }
 
 // Reads 1 to 10 decimal digits followed by "-".
@@ -184,6 +202,70 @@ void RemoveLeftOverHiddenFiles(int folder, std::string const& name)
         RemoveIfLeftOver(folder, hidden.first.c_str(), hidden.second);
 }
 
+// --- Symbolic links ---
+
+// Follows the symbolic links of a chain from `path` (absolute, without a
+// trailing "/") to the path of what the last one names, which may not exist
+// yet. Links in the folders on the way are left to the system.
+bool ResolveLinkChain(std::string const& path, std::string* resolved)
+{
+    *resolved = path;
+    for (int followed = 0;; ++followed) {
+        struct stat info;
+        if (::lstat(resolved->c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return true;
+        if (followed == kMaxLinksFollowed) {
+            errno = ELOOP;
+            return false;
+        }
+        char target[PATH_MAX];
+        ssize_t const length = ::readlink(resolved->c_str(), target, sizeof target - 1);
+        if (length <= 0)
+            return false;
+        std::string text(target, static_cast<size_t>(length));
+        while (text.size() > 1 && text.back() == '/')
+            text.pop_back();
+        if (text[0] != '/') {
+            size_t const slash = resolved->rfind('/');
+            text = resolved->substr(0, slash + 1) + text;
+        }
+        *resolved = text;
+    }
+}
+
+// --- Files with several links ---
+
+// Copies the whole content of `from` into `to` from its start, cuts `to` to
+// that size and syncs it.
+bool CopyContentInto(int from, int to)
+{
+    struct stat info;
+    if (::fstat(from, &info) != 0)
+        return false;
+    std::vector<char> buffer(kCopyChunk);
+    off_t offset = 0;
+    while (offset < info.st_size) {
+        ssize_t const got = ::pread(from, buffer.data(), buffer.size(), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got == 0)
+                errno = EIO;
+            return false;
+        }
+        for (ssize_t done = 0; done < got;) {
+            ssize_t const put = ::pwrite(to, buffer.data() + done, static_cast<size_t>(got - done), offset + done);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return false;
+            done += put;
+        }
+        offset += got;
+    }
+    return ::ftruncate(to, info.st_size) == 0 && ::fsync(to) == 0;
+}
+
 // --- Steps of a save ---
 
 // The file being replaced: whether there is one to take the owner and the
@@ -215,12 +297,12 @@ int ExamineTarget(int folder, std::string const& name, AKFilePath const& path, R
 int CreateHiddenFile(int folder, std::string const& name, AKFilePath const& path, bool restricted, ScopedDescriptor* fd,
                      std::string* hiddenName)
 {
-    static std::atomic<unsigned int> sNumber{0};
     std::string tag = kHiddenNameOverhead + name.size() <= NAME_MAX ? name : HashedTargetName(name);
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         *hiddenName = HiddenName(tag, sNumber.fetch_add(1));
         errno = 0;
-        fd->Reset(::openat(folder, hiddenName->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+        // Readable too: it may have to be copied into a file with several links.
+        fd->Reset(::openat(folder, hiddenName->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                            restricted ? 0600 : 0666));
         if (fd->IsValid()) {
             ::flock(fd->Get(), LOCK_EX | LOCK_NB);
@@ -320,11 +402,15 @@ int AKFileReplacement::BeginReplacing(AKFilePath const& path)
     errno = 0;
     if (path.HasDirectorySyntax() || !AKFileUtils::GetAsSystemPath(targetPath, path, false))
         return AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't open file \"%s\"", path.c_str());
-    // The system form is absolute and has no trailing "/".
-    char const* slash = std::strrchr(targetPath, '/');
-    std::string const name(slash + 1);
-    std::string const folderPath =
-        slash == targetPath ? std::string("/") : std::string(static_cast<char const*>(targetPath), slash);
+    // The system form is absolute and has no trailing "/". A link is saved
+    // through: the file it names is the one replaced, in its own folder.
+    std::string resolved;
+    errno = 0;
+    if (!ResolveLinkChain(targetPath, &resolved))
+        return AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't open file \"%s\"", path.c_str());
+    size_t const slash = resolved.rfind('/');
+    std::string const name = resolved.substr(slash + 1);
+    std::string const folderPath = slash == 0 ? std::string("/") : resolved.substr(0, slash);
     if (name.empty() || name == "." || name == "..")
         return AKLogError(kAKErrorFileCantOpen, "Can't open file \"%s\"", path.c_str());
 
@@ -386,7 +472,14 @@ int AKFileReplacement::Commit()
         removeHidden = false;
         status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", mPath.c_str());
     }
-    if (status == 0) {
+    // A file with several names keeps its inode; any other is replaced.
+    struct stat target;
+    bool const linked = status == 0 && ::fstatat(mFolder, mName.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISREG(target.st_mode) && target.st_nlink > 1;
+    if (linked) {
+        removeHidden = false;
+        status = CopyIntoLinkedFile();
+    } else if (status == 0) {
         errno = 0;
         if (::renameat(mFolder, mHiddenName.c_str(), mFolder, mName.c_str()) != 0)
             status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", mPath.c_str());
@@ -406,6 +499,58 @@ int AKFileReplacement::Commit()
     Close();
     errno = reason;
     return NoteIfFailed(mPath, status);
+}
+
+int AKFileReplacement::CopyIntoLinkedFile()
+{
+    // The hidden file, synced, takes a name of its own as the recovery copy
+    // (never over another file) before the target is touched.
+    char const* p = mHiddenName.c_str() + kHiddenPrefixLength;
+    unsigned long long number = 0;
+    ReadNumber(&p, &number);
+    ReadNumber(&p, &number);
+    std::string const tag(p);
+    std::string recoveryName;
+    errno = 0;
+    int linked = -1;
+    for (int attempt = 0; attempt < kCreateAttempts && linked != 0; ++attempt) {
+        recoveryName = HiddenName(tag, sNumber.fetch_add(1), kRecoveryPrefix);
+        linked = ::linkat(mFolder, mHiddenName.c_str(), mFolder, recoveryName.c_str(), 0);
+        if (linked != 0 && errno != EEXIST)
+            break;
+    }
+    int const reason = errno;
+    ::unlinkat(mFolder, mHiddenName.c_str(), 0);
+    errno = reason;
+    if (linked != 0)
+        return AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", mPath.c_str());
+    errno = 0;
+    if (::fsync(mFolder) != 0 && errno != EINVAL) {
+        int const status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't write to file \"%s\"", mPath.c_str());
+        ::unlinkat(mFolder, recoveryName.c_str(), 0);
+        return status;
+    }
+
+    errno = 0;
+    ScopedDescriptor target(
+        ::openat(mFolder, mName.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info;
+    if (!target.IsValid() || ::fstat(target.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (target.IsValid())
+            errno = EISDIR;
+        int const status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", mPath.c_str());
+        ::unlinkat(mFolder, recoveryName.c_str(), 0);
+        return status;
+    }
+    errno = 0;
+    if (!CopyContentInto(mFD, target.Get())) {
+        // The file may be partly written: the recovery copy stays.
+        return AKLogErrorWithErrno(kAKErrorFileCantWrite,
+                                   "Can't write to file \"%s\"; its new content is kept whole in \"%s\" beside it",
+                                   mPath.c_str(), recoveryName.c_str());
+    }
+    ::unlinkat(mFolder, recoveryName.c_str(), 0);
+    return 0;
 }
 
 void AKFileReplacement::Abandon()

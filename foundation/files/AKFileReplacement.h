@@ -15,10 +15,13 @@
 //
 // A file saved over keeps its owner and group where the process may give
 // them, and its permission bits except set-user-ID and set-group-ID. A
-// symbolic link at the path is replaced by the file (which takes the
-// permission bits of the linked file). Hidden files left by saves of the same
-// target that were killed midway are removed (see AKFileReplacement.cpp for how
-// they are recognised).
+// symbolic link at the path (or a chain of them) is saved through: the file
+// it names is replaced in its own folder and the link stays. A file with
+// several hard links keeps its inode, so that every name sees the new
+// content: the synced new content is copied into it, and a save killed while
+// copying leaves that content whole in a recovery copy beside it. Hidden
+// files left by saves of the same target that were killed midway are removed
+// (see AKFileReplacement.cpp for how they are recognised).
 //
 // On any failure before the rename the previous file is left exactly as it
 // was, the hidden file is removed and the file layer's code is returned,
@@ -58,14 +61,17 @@ public:
     bool IsBegun() const { return mFD >= 0; }
     // Appends the bytes through the descriptor that created the hidden file.
     int Write(void const* data, unsigned long long size);
-    // Syncs the hidden file and renames it over the target (the failures of
-    // AKFileReplaceContent); the hidden file is gone either way.
+    // Syncs the hidden file and renames it over the target, or copies it into
+    // a target with several links (the failures of AKFileReplaceContent); the
+    // hidden file is gone either way, but a copy that failed midway leaves
+    // the recovery copy, named in the log.
     int Commit();
     // Removes the hidden file; nothing when not begun.
     void Abandon();
 
 private:
     int BeginReplacing(AKFilePath const& path);
+    int CopyIntoLinkedFile();
     void Close();
 
     AKFilePath mPath;

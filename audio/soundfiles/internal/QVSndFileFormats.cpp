@@ -146,7 +146,11 @@ bool QVSndFileBuildWriteFormat(QVAudioFileInfo const& info, int* format)
     bool const isUnsigned = QVAudioPCMInfoIsUnsigned(pcm);
     unsigned int const bits = QVAudioPCMInfoGetBitsPerSample(pcm);
     int subtype = 0;
-    if (!isFloat && !isUnsigned) {
+    if (major == SF_FORMAT_WAV && !isFloat && bits == 8) {
+        // WAV's 8-bit samples are unsigned by the format's own definition:
+        // 8 bits in a WAV file asks for those, whatever the sign flag says.
+        subtype = SF_FORMAT_PCM_U8;
+    } else if (!isFloat && !isUnsigned) {
         subtype = bits == 8    ? SF_FORMAT_PCM_S8
                   : bits == 16 ? SF_FORMAT_PCM_16
                   : bits == 24 ? SF_FORMAT_PCM_24

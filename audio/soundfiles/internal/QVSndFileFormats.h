@@ -26,7 +26,8 @@ QVAudioPCMInfo QVSndFileGetRawPCMInfo(int format);
 
 // The libsndfile format code that writes a description: major type from the
 // format word ("wav", "aif", "aiff", "flac"), sub-type from the PCM info's
-// flags and bits, endian field from its byte-order flag. False for an
+// flags and bits (8-bit WAV samples are always the format's unsigned ones;
+// AIFF and FLAC keep signed 8-bit), endian field from its byte-order flag. False for an
 // invalid description or any part that cannot be made.
 bool QVSndFileBuildWriteFormat(QVAudioFileInfo const& info, int* format);
 

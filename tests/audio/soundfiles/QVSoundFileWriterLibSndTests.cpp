@@ -186,6 +186,8 @@ TEST_P(RoundTripTest, LibSndFileReadsBackWhatWasWritten)
 
 RoundTripCase const kRoundTripCases[] = {
     {"wav_u8", "wav", 8 | kUnsigned, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
+    // WAV's 8-bit samples are unsigned by definition: 8 bits ask for those.
+    {"wav_8", "wav", 8, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
     {"wav_s16", "wav", 16, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
     {"wav_s24_6", "wav", 24 | kLE, 6, SF_FORMAT_WAV | SF_FORMAT_PCM_24},
     {"wav_s32", "wav", 32, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_32},
@@ -345,7 +347,6 @@ TEST_F(LibSndWriterTest, OpenRefusals)
         {"unsupported layout", mFolder.File("layout.wav"), Description("wav", 2, 44100.0, 24 | kFloat)},
         {"unsupported word", mFolder.File("word.ogg"), Description("ogg", 2, 44100.0, 16)},
         {"flac of floats", mFolder.File("float.flac"), Description("flac", 2, 44100.0, 32 | kFloat)},
-        {"wav of signed bytes", mFolder.File("signed.wav"), Description("wav", 2, 44100.0, 8)},
         {"missing folder", inMissingFolder, Description("wav", 2, 44100.0, 16)},
         {"device that takes no header", "/dev/full", Description("wav", 2, 44100.0, 16)},
     };

@@ -67,9 +67,9 @@ QVBounceParam Param(char const* pcm, double duration)
 
 // The sequence of the store pasted into a new private document, given a
 // player, started and pulled block by block as the bounce pulls it.
-std::vector<float> DirectPull(AKTreeSelCache const& store, unsigned long long frames)
+std::vector<double> DirectPull(AKTreeSelCache const& store, unsigned long long frames)
 {
-    std::vector<float> pulled;
+    std::vector<double> pulled;
     auto* const document = new QVDocument(1, kQVDocumentFlagPrivate);
     EXPECT_EQ(document->OnDocumentNew(AKString("direct"), 0, false), 0);
     QVTreeHandler* const handler = QVTreeHandlerOfDocument(document);
@@ -97,7 +97,7 @@ std::vector<float> DirectPull(AKTreeSelCache const& store, unsigned long long fr
             break;
         for (unsigned long long f = 0; f < block->FrameCount() && pulled.size() < frames * 2; ++f)
             for (unsigned int c = 0; c < 2; ++c)
-                pulled.push_back(static_cast<float>(*block->SamplePtrConst(c, f)));
+                pulled.push_back(*block->SamplePtrConst(c, f));
     }
     source->ReleaseAudioResources();
     delete document;
@@ -114,14 +114,59 @@ TEST(QVBounceMix, ABouncedFileEqualsADirectPullOfTheSequence)
     SF_INFO info = {};
     std::vector<float> const bounced = ReadSoundFile(path, &info);
     ASSERT_EQ(info.frames, 66150);
-    std::vector<float> const pulled = DirectPull(scene.Store(), 66150);
+    std::vector<double> const pulled = DirectPull(scene.Store(), 66150);
     ASSERT_EQ(pulled.size(), bounced.size());
     double peak = 0.0;
     for (size_t i = 0; i < bounced.size(); ++i) {
-        ASSERT_EQ(bounced[i], pulled[i]) << "sample " << i;
+        ASSERT_EQ(bounced[i], static_cast<float>(pulled[i])) << "sample " << i;
         peak = std::max(peak, std::fabs(static_cast<double>(bounced[i])));
     }
     EXPECT_GT(peak, 0.1);  // something was rendered
+}
+
+// The level of 8 bits a sample of the mix takes in the file: full scale is
+// 128 steps, levels past it are held at the ends, and a level between two
+// steps goes to the lower one, as the sound-file library converts them.
+int EightBitLevel(double sample)
+{
+    double const scaled = sample * 2147483648.0;
+    if (scaled >= 2147483647.0)
+        return 127;
+    if (scaled <= -2147483648.0)
+        return -128;
+    return static_cast<int>(std::lrint(scaled) >> 24);
+}
+
+// WAV's 8-bit samples are unsigned by the format's own definition: a bounce
+// asked for 8 bits writes those, and they read back as the mix quantised to
+// 8 bits. AIFF keeps its signed 8-bit samples.
+TEST(QVBounceMix, AnEightBitBounceReadsBackAsTheMixQuantisedToEightBits)
+{
+    TempFolder folder;
+    Scene scene(WriteQuietSounds(folder, 3), true);
+    std::vector<double> const pulled = DirectPull(scene.Store(), 66150);
+    struct Case {
+        char const* format;
+        int subtype;
+    };
+    for (Case const c : {Case{"wav", SF_FORMAT_PCM_U8}, Case{"aiff", SF_FORMAT_PCM_S8}}) {
+        SCOPED_TRACE(c.format);
+        std::string const path = folder.File(std::string("bounce8.") + c.format);
+        QVBounceParam param = Param("8", 1.5);
+        param.soundFormat = QVAudioFormatFromAKString(AKString(c.format));
+        ASSERT_EQ(QVBounceMgr::sShared.LaunchBounce(kQVBounceModeSync, scene.Store(), EnginePath(path), param), 0);
+        SF_INFO info = {};
+        std::vector<float> const bounced = ReadSoundFile(path, &info);
+        EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, c.subtype);
+        ASSERT_EQ(info.frames, 66150);
+        ASSERT_EQ(pulled.size(), bounced.size());
+        int loudest = 0;
+        for (size_t i = 0; i < bounced.size(); ++i) {
+            ASSERT_EQ(bounced[i] * 128.0f, static_cast<float>(EightBitLevel(pulled[i]))) << "sample " << i;
+            loudest = std::max(loudest, std::abs(EightBitLevel(pulled[i])));
+        }
+        EXPECT_GT(loudest, 10);  // something was rendered
+    }
 }
 
 TEST(QVBounceMix, EightTracksAtUnitGainBounceToTheSumSoxMixes)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -24,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -203,6 +205,179 @@ TEST(AKFileReplace, OwnerGroupAndModeAreKeptButNeverSetIdBits)
         EXPECT_EQ(after.st_gid, before.st_gid);
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc"});
     }
+}
+
+// --- Links ---
+
+// The document is opened through a link; every name of the file sees what
+// was saved, links stay links, and a file with several names keeps its inode.
+TEST(AKFileReplace, ASaveThroughLinksWritesTheFileTheyName)
+{
+    struct Case {
+        char const* label;
+        // Makes the names in the folder; gives the path opened.
+        std::function<std::string(ScratchFolder&)> make;
+        std::vector<std::string> names;  // all read back the new content
+        std::vector<std::pair<std::string, std::string>> links;
+        bool sameInode;
+    };
+    auto const link = [](std::string const& target, std::string const& at) {
+        EXPECT_EQ(symlink(target.c_str(), at.c_str()), 0) << at;
+    };
+    auto const real = [](ScratchFolder& f) {
+        mkdir(f.At("shared").c_str(), 0755);
+        mkdir(f.At("concert").c_str(), 0755);
+        f.Write("shared/doc", "old");
+    };
+    std::vector<Case> const cases = {
+        {"symbolic link in another folder",
+         [&](ScratchFolder& f) {
+             real(f);
+             link("../shared/doc", f.At("concert/doc"));
+             return f.At("concert/doc");
+         },
+         {"shared/doc", "concert/doc"},
+         {{"concert/doc", "../shared/doc"}},
+         false},
+        {"chain of an absolute and a relative link",
+         [&](ScratchFolder& f) {
+             real(f);
+             link("../shared/doc", f.At("concert/middle"));
+             link(f.At("concert/middle"), f.At("concert/doc"));
+             return f.At("concert/doc");
+         },
+         {"shared/doc", "concert/doc", "concert/middle"},
+         {{"concert/doc", ""}, {"concert/middle", "../shared/doc"}},
+         false},
+        {"hard link",
+         [&](ScratchFolder& f) {
+             real(f);
+             EXPECT_EQ(::link(f.At("shared/doc").c_str(), f.At("concert/doc").c_str()), 0);
+             return f.At("concert/doc");
+         },
+         {"shared/doc", "concert/doc"},
+         {},
+         true},
+        {"symbolic link to a file with a hard link",
+         [&](ScratchFolder& f) {
+             real(f);
+             EXPECT_EQ(::link(f.At("shared/doc").c_str(), f.At("shared/copy").c_str()), 0);
+             link(f.At("shared/doc"), f.At("concert/doc"));
+             return f.At("concert/doc");
+         },
+         {"shared/doc", "shared/copy", "concert/doc"},
+         {{"concert/doc", ""}},
+         true},
+        {"link to a file not made yet",
+         [&](ScratchFolder& f) {
+             mkdir(f.At("shared").c_str(), 0755);
+             mkdir(f.At("concert").c_str(), 0755);
+             link("../shared/doc", f.At("concert/doc"));
+             return f.At("concert/doc");
+         },
+         {"shared/doc", "concert/doc"},
+         {{"concert/doc", "../shared/doc"}},
+         false},
+    };
+    std::vector<Saver> savers = Savers();
+    savers.push_back({"streamed", [](AKFilePath const& p, std::string const& t) {
+                          AKFileReplacement replacement;
+                          int status = replacement.Begin(p);
+                          if (status == 0) {
+                              AKFile file(replacement.GetHiddenPath(), 0);
+                              status = file.CreateForReadWrite();
+                              if (status == 0)
+                                  status = file.Write(t.data(), t.size());
+                              file.Close();
+                          }
+                          return status != 0 ? status : replacement.Commit();
+                      }});
+    for (Case const& c : cases) {
+        for (Saver const& saver : savers) {
+            SCOPED_TRACE(std::string(c.label) + ", " + saver.name);
+            ScratchFolder folder;
+            std::string const opened = c.make(folder);
+            struct stat before = {};
+            stat(folder.At("shared/doc").c_str(), &before);
+            // The text of the absolute link, known only once the folder is.
+            std::vector<std::pair<std::string, std::string>> links = c.links;
+            for (auto& l : links)
+                if (l.second.empty())
+                    l.second = l.first == "concert/doc" && std::string(c.label).find("chain") != std::string::npos
+                                   ? folder.At("concert/middle")
+                                   : folder.At("shared/doc");
+
+            ASSERT_EQ(saver.save(AKFilePath(opened), "new content"), 0);
+            std::string const saved = folder.Content(c.names[0]);
+            EXPECT_NE(saved.find("new content"), std::string::npos) << saved;
+            for (std::string const& name : c.names)
+                EXPECT_EQ(folder.Content(name), saved) << name;
+            for (auto const& l : links) {
+                char text[PATH_MAX] = {};
+                ASSERT_GT(readlink(folder.At(l.first).c_str(), text, sizeof text - 1), 0) << l.first << " is no link";
+                EXPECT_EQ(std::string(text), l.second) << l.first;
+            }
+            struct stat after = {};
+            ASSERT_EQ(stat(folder.At("shared/doc").c_str(), &after), 0);
+            if (c.sameInode) {
+                EXPECT_EQ(after.st_ino, before.st_ino);
+                EXPECT_EQ(after.st_nlink, before.st_nlink);
+            }
+            // Nothing is left beside the file.
+            for (char const* sub : {"shared", "concert"}) {
+                for (auto const& entry : std::filesystem::directory_iterator(folder.At(sub)))
+                    EXPECT_EQ(entry.path().filename().string().rfind(".orvel-", 0), std::string::npos) << entry.path();
+            }
+        }
+    }
+}
+
+// A save into a file with several names copies the new content into it: a
+// kill in the middle of the copy leaves that content whole in the recovery
+// copy beside the file, which no later save removes.
+TEST(AKFileReplace, ASaveKilledWhileCopyingIntoALinkedFileLeavesTheNewContentWholeBesideIt)
+{
+    ScratchFolder folder;
+    std::string const doc = folder.At("doc");
+    std::string const old(32 * 1024, 'o');
+    std::string const fresh(64 * 1024, 'n');
+    folder.Write("doc", old);
+    ASSERT_EQ(link(doc.c_str(), folder.At("other name").c_str()), 0);
+
+    // The new content is whole and synced before the copy; the copy then
+    // goes past the size limit and the process dies.
+    pid_t child = fork();
+    if (child == 0) {
+        AKFileReplacement replacement;
+        if (replacement.Begin(AKFilePath(doc)) != 0 || replacement.Write(fresh.data(), fresh.size()) != 0)
+            _exit(1);
+        struct rlimit limited = {4096, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limited);
+        signal(SIGXFSZ, SIG_DFL);
+        replacement.Commit();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_EQ(WTERMSIG(status), SIGXFSZ);
+
+    auto recovery = [&] {
+        for (std::string const& name : folder.Names())
+            if (name.rfind(".orvel-recovery-", 0) == 0)
+                return name;
+        return std::string();
+    };
+    ASSERT_NE(recovery(), "") << "no recovery copy";
+    EXPECT_EQ(folder.Content(recovery()), fresh);
+    EXPECT_NE(folder.Content("doc"), old) << "the copy had begun";
+
+    // The next save finishes the job and leaves the recovery copy alone.
+    std::string const kept = recovery();
+    ASSERT_EQ(AKFileSaveContentOfString(AKFilePath(doc), AKString("next")), 0);
+    EXPECT_EQ(folder.Content("doc"), "next");
+    EXPECT_EQ(folder.Content("other name"), "next");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{kept, "doc", "other name"}));
 }
 
 // --- Hidden files of saves that never ended ---
