@@ -36,6 +36,10 @@ CDocument::CDocument(unsigned int documentType, unsigned int flags) : QVDocument
 CDocument::~CDocument()
 {
     giveMeIdling(false);
+    // Unregistered (waiting for other threads' holds) before the window
+    // goes: a MIDI message held on the document tells the window's views.
+    if (!IsPrivate())
+        QVDocumentMgr::sShared.RemoveDocument(this);
     mBridge = nullptr;
     delete mWindow;
     mWindow = nullptr;
