@@ -43,6 +43,9 @@ CDocument::~CDocument()
     mBridge = nullptr;
     delete mWindow;
     mWindow = nullptr;
+    // A window brought to the front as it went may have made it active again.
+    if (!IsPrivate() && QVDocumentMgr::sShared.GetActiveDocumentID() == GetDocumentID())
+        QVDocumentMgr::sShared.SetActiveDocument(nullptr);
 }
 
 // --- Making and opening ---

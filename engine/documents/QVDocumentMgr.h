@@ -24,6 +24,13 @@
 //   inside a hold (QVDocumentHold), from the look-up to the end of its
 //   work, notices to the document's views included; a holder never waits
 //   for the message thread, so a close never waits for a hold for long.
+//   The holders: OSC sections (QVOscInterpreter), MIDI messages
+//   (QVMidiGandler::HandleMidiInputPacket) and a host's block pulls
+//   (_QX_audioCopyNextBuffer32/64). The provider loader, the bounce worker
+//   (its job's private document, deleted only while the worker is paused),
+//   the recorder (its pushes run inside a block, its writes on the message
+//   thread) and the script watcher (a stop flag) read no registered
+//   document.
 // - Message thread: registration, removal, activation, closing, the device
 //   preparation and release (the device glue may call these two from its own
 //   thread), the name and path look-ups, the ID list.
