@@ -2,7 +2,7 @@
 // document, each running without a pause while the main thread opens a
 // document of 300 sequences and closes it, 30 times over: a MIDI input
 // sending control changes back to back (as a fader bank does), an OSC
-// receiver flooding sections that name sequences and players, and a host
+// receiver flooding sections that name sequences and tracks, and a host
 // pulling blocks through the C-style interface on a thread of its own.
 // Each door holds the document for the whole of its work, so no close frees
 // what a door still reads (AddressSanitizer), none races it
@@ -115,15 +115,15 @@ void MidiCall(int, Tally& tally)
         tally.wrong.fetch_add(1, std::memory_order_relaxed);
 }
 
-// The OSC receive thread's interpreter: a sequence's volume and a player's
-// speed by name path, in one packet.
+// The OSC receive thread's interpreter: a sequence's volume and a track's
+// gain by name path, in one bundle.
 void OscCall(int, Tally& tally)
 {
     static QuietSender sender;
     static std::string const packet = osctest::Packet()
                                           .BeginBundle()
                                           .Msg("sequence", ":S150", "volume", -6.0)
-                                          .Msg("player", ":S299:1", "speed", 1.5)
+                                          .Msg("track", ":S299:1", "gain", 1.5)
                                           .EndBundle()
                                           .Bytes();
     QVOscInterpreter interpreter(sender);
@@ -180,9 +180,7 @@ protected:
         ASSERT_NE(engineDocument, nullptr);
         for (int i = 0; i < kSequences; ++i) {
             int sequence = 0;
-            int player = 0;
             ASSERT_EQ(_QX_createSequence(document, ("S" + std::to_string(i)).c_str(), 1, &sequence), 0);
-            ASSERT_EQ(_QX_createAndAttachPlayer(document, sequence, "", 0, &player), 0);
             auto* const object = engineDocument->GetTree()->GetObjectT<QVObjectSequence>(AKNodeID(sequence));
             ASSERT_NE(object, nullptr);
             QVMidiPatcher* const patcher = QVMidiGetPatcher(object);
