@@ -10,8 +10,5 @@ CMidiMasterInput::CMidiMasterInput(QVDocumentMgr* documents, QVMidiGandler* hand
 
 void CMidiMasterInput::handleIncomingMidiMessage(juce::MidiInput*, juce::MidiMessage const& message)
 {
-    QVDocument* const document = mDocuments->GetActiveDocument();
-    if (document == nullptr)
-        return;
-    mHandler->HandleReceivedMidiPacket(document, message.getRawData(), message.getRawDataSize());
+    mHandler->HandleMidiInputPacket(*mDocuments, message.getRawData(), message.getRawDataSize());
 }

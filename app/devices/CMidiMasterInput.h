@@ -4,7 +4,9 @@
 // engine's MIDI handler for the active document. Without an active document
 // the message is dropped. Which input it came from does not matter.
 //
-// Threads: handleIncomingMidiMessage runs on the toolkit's MIDI input thread.
+// Threads: handleIncomingMidiMessage runs on the toolkit's MIDI input thread;
+// the handler holds the active document for the whole message
+// (QVMidiGandler::HandleMidiInputPacket).
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

@@ -36,9 +36,16 @@ CDocument::CDocument(unsigned int documentType, unsigned int flags) : QVDocument
 CDocument::~CDocument()
 {
     giveMeIdling(false);
+    // Unregistered (waiting for other threads' holds) before the window
+    // goes: a MIDI message held on the document tells the window's views.
+    if (!IsPrivate())
+        QVDocumentMgr::sShared.RemoveDocument(this);
     mBridge = nullptr;
     delete mWindow;
     mWindow = nullptr;
+    // A window brought to the front as it went may have made it active again.
+    if (!IsPrivate() && QVDocumentMgr::sShared.GetActiveDocumentID() == GetDocumentID())
+        QVDocumentMgr::sShared.SetActiveDocument(nullptr);
 }
 
 // --- Making and opening ---

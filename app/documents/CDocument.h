@@ -69,7 +69,9 @@ public:
     bool ApplyUserSettingsToDocument(AKDictionary const& settings) override;
     bool GrabUserSettingsFromDocument(AKDictionary* settings) const override;
 
-    // MIDI input thread: to the window's MIDI inspector.
+    // MIDI input thread, inside the MIDI handler's hold on the document (the
+    // window is deleted only after the document is unregistered): to the
+    // window's MIDI inspector.
     void NotifyMidiViewNeedsUpdate(QVMidiResult const& result);
     // The MIDI handler's notifier (QVMidiGandler::SetMidiViewNotifier): to
     // the document when it is one of these.

@@ -15,6 +15,7 @@
 #include "engine/bounce/QVBounceParam.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentAudioSource.h"
+#include "engine/documents/QVDocumentHold.h"
 #include "engine/documents/QVDocumentMgr.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
@@ -40,11 +41,13 @@ constexpr int kCmdSequenceBounce = 8266;
 
 // The format each document's source was prepared with. A host may pull a
 // real-time document's blocks on a thread of its own while its main thread
-// prepares, releases and closes documents, so each slot has a gate: a pull
-// holds it from reading the format to the end of its copy out of the
-// block, and the main thread holds it while it changes the slot and the
-// document's audio buffers. The pull never waits: a slot being changed
-// gives silence. The main thread waits for the one pull in progress.
+// prepares, releases and closes documents. The pull holds the document
+// (QVDocumentHold) for the whole block, so a close waits for it; and each
+// slot has a gate: a pull holds it from reading the format to the end of
+// its copy out of the block, and the main thread holds it while it changes
+// the slot and the document's audio buffers. The pull never waits: a slot
+// being changed gives silence. The main thread waits for the one pull in
+// progress.
 constexpr int kSlotFree = 0;
 constexpr int kSlotPulling = 1;
 constexpr int kSlotChanging = 2;
@@ -188,11 +191,16 @@ int CopyNextBuffer(int documentID, T** buffers, T* levels, unsigned int channelC
         // thread's.
         return kQVErrorUProcParamPointerNull;
     }
+    // The document stays until the block is copied: its close waits for the
+    // hold, which never waits itself.
+    QVDocumentHold const hold(documentID > 0 ? static_cast<QVDocumentID>(documentID) : kQVNullDocumentID);
+    QVDocument* const document = hold.Get();
+    if (document == nullptr && !mainThread)
+        return kQVErrorUProcDocumentUnknown;
     // The slot is the pull's until the copy is done: the main thread can
-    // neither change the format, nor free the block, nor close the document
-    // under it. A document without a format gives silence without being
-    // touched.
-    PreparedFormat* const prepared = documentID > 0 ? FindPrepared(documentID) : nullptr;
+    // neither change the format nor free the block under it. A document
+    // without a format gives silence without being touched.
+    PreparedFormat* const prepared = document != nullptr ? FindPrepared(documentID) : nullptr;
     int expected = kSlotFree;
     bool const held = prepared != nullptr &&
                       prepared->gate.compare_exchange_strong(expected, kSlotPulling, std::memory_order_acquire);
@@ -201,19 +209,14 @@ int CopyNextBuffer(int documentID, T** buffers, T* levels, unsigned int channelC
     if (held && !mine)
         prepared->gate.store(kSlotFree, std::memory_order_release);
     if (!mine) {
-        if (!mainThread && QVDocumentMgr::sShared.GetDocumentByID(static_cast<QVDocumentID>(documentID)) == nullptr)
-            return kQVErrorUProcDocumentUnknown;
         CopySilence(buffers, levels, channelCount, frameCount);
         return 0;
     }
-    QVDocument* const document = QVDocumentMgr::sShared.GetDocumentByID(static_cast<QVDocumentID>(documentID));
     // Off the main thread only a real-time document may be pulled: its
     // source reads a live copy of the objects that main-thread edits never
     // touch while a block runs. Any other document's objects change under
     // the block, so that pull is refused.
-    int const refusal = document == nullptr                           ? kQVErrorUProcDocumentUnknown
-                        : !mainThread && !document->IsRealTimeAudio() ? kQVErrorUProcObjectWrongType
-                                                                      : 0;
+    int const refusal = !mainThread && !document->IsRealTimeAudio() ? kQVErrorUProcObjectWrongType : 0;
     if (refusal != 0) {
         prepared->gate.store(kSlotFree, std::memory_order_release);
         return refusal;

@@ -4,6 +4,7 @@
 #include "tree/nodes/AKNode.h"
 #include "tree/AKTree.h"
 #include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentHold.h"
 #include "control/midi/QVMidiControlMapping.h"
 #include "control/midi/QVMidiPatcher.h"
 #include "engine/objects/QVObjectFolderSequence.h"
@@ -101,6 +102,15 @@ void QVMidiGandler::SetMidiViewNotifier(MidiViewNotifier notifier, void* userDat
 bool QVMidiGandler::BuildMidiMessageFromMidiPacket(uint8_t const* data, int size, QVMidiMessage& message)
 {
     return QVMidiMessageDecode(data, size, message);
+}
+
+bool QVMidiGandler::HandleMidiInputPacket(QVDocumentMgr const& documents, uint8_t const* data, int size,
+                                          QVMidiResult* result)
+{
+    QVDocumentHold const hold(documents.GetActiveDocumentID(), documents);
+    if (hold.Get() == nullptr)
+        return false;
+    return HandleReceivedMidiPacket(hold.Get(), data, size, result);
 }
 
 bool QVMidiGandler::HandleReceivedMidiPacket(QVDocument* doc, uint8_t const* data, int size, QVMidiResult* result)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class QVDocument;
+class QVDocumentMgr;
 class QVMidiParamPatch;
 class QVObjectFolderCursor;
 class QVObjectFolderSequence;
@@ -40,9 +41,11 @@ struct QVMidiResult {
 // the message waits for them. Patches are read and learned under their
 // patcher's lock (QVMidiPatcher.h); parameters are written through the
 // objects' user operations, whose values the audio thread reads without
-// locks at its next block. The caller keeps the document itself alive while
-// it hands it messages (the application stops its MIDI input for a
-// document before closing it).
+// locks at its next block. The MIDI input hands each message to
+// HandleMidiInputPacket, which holds the active document (QVDocumentHold)
+// for the whole message, the view notice included: a close of the
+// document waits for the message in progress, and the document's window
+// and views, deleted only after it is unregistered, outlive the notice.
 class QVMidiGandler
 {
 public:
@@ -52,7 +55,9 @@ public:
     static constexpr uint32_t kTemplateSlotCount = 47;
 
     // Told after each dispatched message that the document's MIDI view must
-    // be refreshed; runs on the MIDI input thread, outside the tree guard.
+    // be refreshed; runs on the MIDI input thread, outside the tree guard but
+    // inside the caller's hold on the document. It must not wait for the
+    // message thread (that may be closing the document, waiting for the hold).
     using MidiViewNotifier = void (*)(void* userData, QVDocument* doc, QVMidiResult const& result);
 
     QVMidiGandler() = default;
@@ -77,10 +82,20 @@ public:
     // See QVMidiMessageDecode.
     static bool BuildMidiMessageFromMidiPacket(uint8_t const* data, int size, QVMidiMessage& message);
 
+    // The MIDI input thread's entry: holds the active document of
+    // `documents` (QVDocumentHold) and hands it the message as
+    // HandleReceivedMidiPacket does, dropping the hold only after the view
+    // notice and the log. Without an active document, or while it is being
+    // closed, the message is dropped: false, nothing noticed or logged.
+    bool HandleMidiInputPacket(QVDocumentMgr const& documents, uint8_t const* data, int size,
+                               QVMidiResult* result = nullptr);
+
     // Decodes one raw message, dispatches it to the document's objects (a
     // null document has none), tells the MIDI view and logs it when
     // Midi.LogRawMessages is set; returns whether a message could be
     // decoded. The result, when given, receives the message and the counts.
+    // The caller keeps the document alive throughout: the message thread's
+    // own, or one held (HandleMidiInputPacket).
     bool HandleReceivedMidiPacket(QVDocument* doc, uint8_t const* data, int size, QVMidiResult* result = nullptr);
 
     // The dispatch itself over the two folders (either may be null); the

@@ -256,10 +256,6 @@ private:
     mutable std::mutex mPathCacheMutex;
     mutable ATFastMap<AKString, AKNodeID> mPlayablePaths;
     mutable ATFastMap<AKString, AKNodeID> mTrackPaths;
-    // Holds other threads have on the document (QVDocumentMgr::HoldDocument),
-    // changed and read under the manager's list lock only.
-    unsigned int mHoldCount = 0;
-    friend class QVDocumentMgr;
 };
 
 template <class T>

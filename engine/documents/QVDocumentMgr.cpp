@@ -44,12 +44,16 @@ void QVDocumentMgr::AddDocument(QVDocument* document)
     if (mDirectAccess.load(std::memory_order_relaxed) && !mTable.Set(document->GetDocumentID(), document))
         mDirectAccess.store(false, std::memory_order_release);
     LowForgetCachedIDs();
+    if (mHolds.Enter(document->GetDocumentID(), document) == nullptr)
+        AKLog("# DOCUMENT Warning: \"%s\" can't be held by other threads: %u documents are open.\n",
+              document->GetDocumentName().c_str(), mDocuments.Count());
 }
 
 void QVDocumentMgr::RemoveDocument(QVDocument* document)
 {
     if (document == nullptr || LowFindInList(document->GetDocumentID()) != document)
         return;
+    QVDocumentHoldCells::Cell* const held = mHolds.Find(document->GetDocumentID());
     {
         QVDocumentMgrBusyGate::ChangeScope change(mGate);
         std::lock_guard<std::mutex> lock(mListMutex);
@@ -57,11 +61,13 @@ void QVDocumentMgr::RemoveDocument(QVDocument* document)
         if (mDirectAccess.load(std::memory_order_relaxed))
             mTable.Clear(document->GetDocumentID());
         LowForgetCachedIDs();
+        if (held != nullptr)
+            QVDocumentHoldCells::Withdraw(held);
     }
-    {
-        // No new hold can be taken now; the ones in progress end on their own.
-        std::unique_lock<std::mutex> lock(mListMutex);
-        mHoldsDropped.wait(lock, [document] { return document->mHoldCount == 0; });
+    // No new hold can be taken now; the ones in progress end on their own.
+    if (held != nullptr) {
+        LowWaitForHolds(document, held);
+        QVDocumentHoldCells::Free(held);
     }
     QVDocumentAudioSource* const source = document->GetAudioSource();
     if (source != nullptr && document->IsRealTimeAudio())
@@ -92,27 +98,28 @@ QVDocument* QVDocumentMgr::GetDocumentByID(QVDocumentID documentID) const
     return LowFindInList(documentID);
 }
 
-QVDocument* QVDocumentMgr::HoldDocument(QVDocumentID documentID)
+QVDocument* QVDocumentMgr::HoldDocument(QVDocumentID documentID, QVDocumentHoldCells::Cell** cell) const
 {
-    std::lock_guard<std::mutex> lock(mListMutex);
-    QVDocument* const document =
-        mDirectAccess.load(std::memory_order_acquire) ? mTable.Get(documentID) : LowFindInList(documentID);
-    if (document != nullptr)
-        ++document->mHoldCount;
+    QVDocument* document = nullptr;
+    *cell = mHolds.Hold(documentID, &document);
     return document;
 }
 
-void QVDocumentMgr::DropDocumentHold(QVDocument* document)
+void QVDocumentMgr::LowWaitForHolds(QVDocument const* document, QVDocumentHoldCells::Cell const* cell) const
 {
-    if (document == nullptr)
-        return;
-    bool last = false;
-    {
-        std::lock_guard<std::mutex> lock(mListMutex);
-        last = --document->mHoldCount == 0;
+    // A holder never waits for the message thread, so the wait ends; one
+    // that lasts says which document it is.
+    double const start = AKSys::GetCurrentApplicationTimeMicroSec();
+    bool told = false;
+    while (QVDocumentHoldCells::CountHolds(cell) != 0) {
+        AKSys::SleepMicroSec(kQVDocumentMgrHoldWaitStepMicroSec);
+        if (!told && AKSys::GetCurrentApplicationTimeMicroSec() - start > kQVDocumentMgrHoldWaitWarningMicroSec) {
+            told = true;
+            AKLog("# DOCUMENT Warning: Closing \"%s\" waits for %u hold(s) of other threads for more than %.0lf ms.\n",
+                  document->GetDocumentName().c_str(), QVDocumentHoldCells::CountHolds(cell),
+                  kQVDocumentMgrHoldWaitWarningMicroSec / 1000.0);
+        }
     }
-    if (last)
-        mHoldsDropped.notify_all();
 }
 
 QVDocument* QVDocumentMgr::GetDocumentByName(AKString const& name) const

@@ -20,35 +20,47 @@
 // deletes them.
 //
 // Threads:
+// - The rule: a thread other than the message thread reads a document only
+//   inside a hold (QVDocumentHold), from the look-up to the end of its
+//   work, notices to the document's views included; a holder never waits
+//   for the message thread, so a close never waits for a hold for long.
+//   The holders: OSC sections (QVOscInterpreter), MIDI messages
+//   (QVMidiGandler::HandleMidiInputPacket) and a host's block pulls
+//   (_QX_audioCopyNextBuffer32/64). The provider loader, the bounce worker
+//   (its job's private document, deleted only while the worker is paused),
+//   the recorder (its pushes run inside a block, its writes on the message
+//   thread) and the script watcher (a stop flag) read no registered
+//   document.
 // - Message thread: registration, removal, activation, closing, the device
 //   preparation and release (the device glue may call these two from its own
 //   thread), the name and path look-ups, the ID list.
 // - Audio device thread: GetNextRealTimeAudioBlock only. It never waits,
 //   locks or allocates: QVDocumentMgrBusyGate keeps the list, the format and
-//   the mix buffer still while a block is mixed, and when a change holds them
-//   the block is skipped instead (the caller plays silence).
-// - Any thread (OSC, MIDI): GetDocumentByID, GetActiveDocumentID,
-//   GetActiveDocument, GetLoad, IsBusy. Look-ups by ID never race the
-//   growth of the table: table entries never move (QVDocumentIDTable), and
-//   once direct access is off the list walk holds a mutex that the message
-//   thread takes while it changes the list. A document found this way stays
-//   valid until the message thread closes it; a thread that works on a
-//   document for a while holds it instead (HoldDocument, QVDocumentHold):
-//   the hold is taken under the list's lock, and removing a document waits
-//   until every hold on it is dropped, so it is never deleted under a
-//   holder. A holder must not wait for the message thread while it holds.
+//   the mix buffer still while a block is mixed (its hold on every document
+//   it mixes), and when a change holds them the block is skipped instead
+//   (the caller plays silence).
+// - Any thread: GetDocumentByID, GetActiveDocumentID, GetActiveDocument,
+//   GetLoad, IsBusy. Look-ups by ID never race the growth of the table:
+//   table entries never move (QVDocumentIDTable), and once direct access is
+//   off the list walk holds a mutex that the message thread takes while it
+//   changes the list. A pointer found this way is only an answer: another
+//   thread holds the document before it reads it (QVDocumentHold, by ID).
+//   Taking and dropping a hold never locks, waits or allocates
+//   (QVDocumentHoldCells), so a host's audio thread may hold too; removing
+//   a document waits until every hold on it is dropped, so it is never
+//   deleted under a holder.
 
 #include "foundation/files/AKFilePath.h"
 #include "foundation/text/AKString.h"
 #include "foundation/containers/ATArray.h"
 #include "audio/format/QVAudioInfo.h"
 #include "audio/services/QVAudioServices.h"
+#include "engine/documents/QVDocumentHoldCells.h"
 #include "engine/documents/QVDocumentIDTable.h"
 #include "engine/documents/QVDocumentMgrBusyGate.h"
 #include "audio/buffers/QXSampleBuffer.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 
 class QVDocument;
@@ -59,6 +71,13 @@ constexpr double kQVDocumentMgrDefaultSampleRate = 48000.0;
 
 // The share of the previous load kept at each block: load += k × (new − load).
 constexpr double kQVDocumentMgrLoadSmoothing = 0.2;
+
+// A removal waits for the holds on its document in steps of this many
+// microseconds, and says so in the log once it has waited a second.
+constexpr double kQVDocumentMgrHoldWaitStepMicroSec = 10.0;
+constexpr double kQVDocumentMgrHoldWaitWarningMicroSec = 1000000.0;
+
+class QVDocumentHold;
 
 class QVDocumentMgr
 {
@@ -78,20 +97,11 @@ public:
     // format first when the device is prepared.
     void AddDocument(QVDocument* document);
     // Removes it, keeping the order of the others; nothing when absent.
-    // Then waits until no other thread holds it (HoldDocument), releases its
+    // Then waits until no other thread holds it (QVDocumentHold), releases its
     // source (real-time), forgets it as the active document and drops the
     // duplicate sound registrations no one uses any more. Never called
     // inside an edit of the document's tree: a holder may be waiting for it.
     void RemoveDocument(QVDocument* document);
-
-    // --- Holds (any thread) ---
-
-    // The registered document of that ID, held: it is not deleted before
-    // DropDocumentHold, for RemoveDocument waits for its holds. Null
-    // (nothing held) when no document has that ID.
-    QVDocument* HoldDocument(QVDocumentID documentID);
-    // Gives back one hold taken by HoldDocument; nothing for null.
-    void DropDocumentHold(QVDocument* document);
 
     // --- Look-ups ---
 
@@ -183,6 +193,12 @@ public:
     void SetClock(Clock clock);
 
 private:
+    friend class QVDocumentHold;
+    // Any thread: the registered document of that ID, held through *cell
+    // until QVDocumentHoldCells::Drop; null when none.
+    QVDocument* HoldDocument(QVDocumentID documentID, QVDocumentHoldCells::Cell** cell) const;
+    // Message thread: until the withdrawn document's holds are dropped.
+    void LowWaitForHolds(QVDocument const* document, QVDocumentHoldCells::Cell const* cell) const;
     // Main thread: the registered document of that ID, by list walk.
     QVDocument* LowFindInList(QVDocumentID documentID) const;
     void LowForgetCachedIDs() { mCachedIDs.Clear(); }
@@ -192,12 +208,10 @@ private:
     ATArray<QVDocument*> mDocuments;
     QVDocumentIDTable mTable;
     std::atomic<bool> mDirectAccess{true};
-    // Held by the message thread while it changes the list, by readers
-    // on other threads while they walk it (direct access off), and around
-    // every change of a document's hold count.
+    // Held by the message thread while it changes the list, and by readers
+    // on other threads while they walk it (direct access off).
     mutable std::mutex mListMutex;
-    // Told when a document's last hold is dropped.
-    std::condition_variable mHoldsDropped;
+    QVDocumentHoldCells mHolds;
     std::atomic<QVDocumentID> mActiveDocumentID{kQVNullDocumentID};
     AKFilePath mBasePath;
     mutable ATArray<QVDocumentID> mCachedIDs;

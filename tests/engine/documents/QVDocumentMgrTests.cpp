@@ -8,6 +8,7 @@
 #include "tests/engine/documents/DocumentTestObjects.h"
 #include "tests/engine/documents/FakeAudioSource.h"
 #include "tests/support/LogCapture.h"
+#include "engine/documents/QVDocumentHold.h"
 #include "engine/documents/QVDocumentIDTable.h"
 #include "engine/documents/QVDocumentMgr.h"
 
@@ -420,6 +421,49 @@ TEST_F(QVDocumentMgrTest, TheLoadIsTheSmoothedCostOfTheBlocks)
     ASSERT_TRUE(mMgr.GetNextRealTimeAudioBlock(&mix, 0));
     EXPECT_EQ(mMgr.GetLoad(), 0.0);
     mMgr.SetClock(nullptr);
+}
+
+// A hold finds the registered documents only, by ID, in the table and
+// beyond it, gives them up at their removal and finds them again when they
+// come back; taking and dropping holds allocates nothing (a host's audio
+// thread takes them).
+TEST_F(QVDocumentMgrTest, HoldsFindRegisteredDocumentsOnlyAndAllocateNothing)
+{
+    QVDocument* const a = NewDocument(0);
+    QVDocument* const b = NewDocument(0);
+    QVDocument* const outside = NewDocument(0, kPrivateRealTime, false);
+    {
+        AllocationProbe probe;
+        for (int round = 0; round < 3; ++round) {
+            QVDocumentHold const holdA(a->GetDocumentID(), mMgr);
+            QVDocumentHold const holdB(b->GetDocumentID(), mMgr);
+            QVDocumentHold const again(b->GetDocumentID(), mMgr);
+            EXPECT_EQ(holdA.Get(), a);
+            EXPECT_EQ(holdB.Get(), b);
+            EXPECT_EQ(again.Get(), b);
+            EXPECT_EQ(QVDocumentHold(outside->GetDocumentID(), mMgr).Get(), nullptr);
+            EXPECT_EQ(QVDocumentHold(kQVNullDocumentID, mMgr).Get(), nullptr);
+        }
+        EXPECT_EQ(AllocationProbe::Count(), 0u);
+        EXPECT_EQ(AllocationProbe::Releases(), 0u);
+    }
+    // The shared manager holds none of this manager's documents.
+    EXPECT_EQ(QVDocumentHold(a->GetDocumentID()).Get(), nullptr);
+
+    mMgr.RemoveDocument(a);
+    EXPECT_EQ(QVDocumentHold(a->GetDocumentID(), mMgr).Get(), nullptr);
+    EXPECT_EQ(QVDocumentHold(b->GetDocumentID(), mMgr).Get(), b);
+    // Cells are given again: many documents registered and removed one
+    // after another, each held while registered.
+    for (int i = 0; i < 200; ++i) {
+        QVDocument* const passing = NewDocument(0, kPrivateRealTime, false);
+        mMgr.AddDocument(passing);
+        EXPECT_EQ(QVDocumentHold(passing->GetDocumentID(), mMgr).Get(), passing);
+        mMgr.RemoveDocument(passing);
+        EXPECT_EQ(QVDocumentHold(passing->GetDocumentID(), mMgr).Get(), nullptr);
+    }
+    mMgr.AddDocument(a);
+    EXPECT_EQ(QVDocumentHold(a->GetDocumentID(), mMgr).Get(), a);
 }
 
 TEST_F(QVDocumentMgrTest, MixingABlockAllocatesNothing)

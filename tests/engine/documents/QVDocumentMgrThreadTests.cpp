@@ -7,6 +7,7 @@
 
 #include "tests/engine/documents/DocumentTestObjects.h"
 #include "tests/engine/documents/FakeAudioSource.h"
+#include "engine/documents/QVDocumentHold.h"
 #include "engine/documents/QVDocumentMgr.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,43 @@ TEST_F(QVDocumentMgrThreadTest, LookUpsByIDNeverRaceTheGrowthOfTheTable)
     EXPECT_GT(found.load(), 0u);
     for (auto const& document : documents)
         mMgr.RemoveDocument(document.get());
+}
+
+// A removal waits until the holds taken before it are dropped; from its
+// start no new hold is given, so a holder that comes late finds nothing
+// instead of holding it up.
+TEST_F(QVDocumentMgrThreadTest, ARemovalWaitsForTheHoldsInProgressAndGivesNoNewOne)
+{
+    std::unique_ptr<QVDocument> const document = NewDocument(0.5);
+    mMgr.AddDocument(document.get());
+    QVDocumentID const id = document->GetDocumentID();
+
+    std::atomic<bool> held{false};
+    std::atomic<bool> letGo{false};
+    std::thread holder([&] {
+        QVDocumentHold const hold(id, mMgr);
+        EXPECT_EQ(hold.Get(), document.get());
+        held.store(true, std::memory_order_release);
+        WaitFor(letGo);
+    });
+    WaitFor(held);
+
+    std::atomic<bool> removed{false};
+    std::thread remover([&] {
+        mMgr.RemoveDocument(document.get());
+        removed.store(true, std::memory_order_release);
+    });
+    // Until the removal has begun: the document is no longer given.
+    while (QVDocumentHold(id, mMgr).Get() != nullptr)
+        std::this_thread::yield();
+    EXPECT_EQ(mMgr.GetDocumentByID(id), nullptr);
+    EXPECT_FALSE(removed.load(std::memory_order_acquire)) << "removed under its holder";
+
+    letGo.store(true, std::memory_order_release);
+    remover.join();
+    holder.join();
+    EXPECT_TRUE(removed.load());
+    EXPECT_EQ(QVDocumentHold(id, mMgr).Get(), nullptr);
 }
 
 // OSC look-ups of objects by node ID and by name path while the message
