@@ -15,6 +15,9 @@
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "engine/objects/QVPlayableConstants.h"
+
+#include <cmath>
 
 namespace {
 
@@ -42,6 +45,29 @@ int RegisterPlayableSound(AKFilePath const& path)
     if (provider != nullptr && !known)
         providers.RemoveProvider(provider);
     return AKLogError(kQVErrorProviderNotFound, "Can't register sound-file <%s>", path.c_str());
+}
+
+// The part of the sound and the time it goes to, refused before anything
+// changes when one of them is no number or lies beyond the playable limit
+// (a time below 0 stands for the end of the track).
+int CheckSoundTimes(double begin, double end, double at)
+{
+    char const* wrong = nullptr;
+    double value = 0.0;
+    if (!(std::fabs(begin) <= kQVPlayableTimeFar)) {
+        wrong = "SoundBeg";
+        value = begin;
+    } else if (!(std::fabs(end) <= kQVPlayableTimeFar)) {
+        wrong = "SoundEnd";
+        value = end;
+    } else if (!(std::fabs(at) <= kQVPlayableTimeFar)) {
+        wrong = "TimeAt";
+        value = at;
+    }
+    if (wrong == nullptr)
+        return 0;
+    return AKLogError(kQVErrorGandlerWrongOption, "Wrong parameter <%s>: %g is beyond the playable %.0lf seconds",
+                      wrong, value, kQVPlayableTimeFar);
 }
 
 }  // namespace
@@ -118,9 +144,17 @@ int QVGandler::DoCmd_TrackInsertSound(QVGandlerParam& param, bool withDialog)
     param.GetOptionAsFloat64("TimeAt", &at);
     return LowTrackSound(param, withDialog, kQVCmd_TrackInsertSound, "Track InsertSound:\"%s\"",
                          [begin, end, at](QVObjectTrack* track, AKFilePath const& path, bool* changed) {
-                             int const status = RegisterPlayableSound(path);
+                             int status = CheckSoundTimes(begin, end, at);
+                             if (status == 0)
+                                 status = RegisterPlayableSound(path);
                              if (status == 0)
                                  *changed = track->InsertSound(path, AKTimeIntv{begin, end}, at);
+                             if (status == 0 && track->IsLastEditBeyondLimit())
+                                 status =
+                                     AKLogError(kQVErrorGandlerWrongOption,
+                                                "Wrong result: track <%s> would last beyond the playable %.0lf "
+                                                "seconds",
+                                                track->GetFLDynamicName(false, nullptr).c_str(), kQVPlayableTimeFar);
                              return status;
                          });
 }

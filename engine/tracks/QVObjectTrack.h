@@ -12,6 +12,12 @@
 // otherwise puts the editing copy back as the live copy is, so a refused
 // edit leaves nothing behind for the next one.
 //
+// An edit whose result a track cannot play is refused before it is
+// published: a zone whose source times or scale are no finite numbers, a
+// source time beyond +-kQVPlayableTimeFar, or a track that would end beyond
+// it. The refusal is told apart from an edit that changed nothing by
+// IsLastEditBeyondLimit, so that the caller can report it.
+//
 // Interval checks use the track interval [0, end]: a part or time is
 // "inside" when it lies within it or when "Sequence.TreatExtraIntv" is set,
 // which also lets the zone edits pad beyond the end with silence.
@@ -148,6 +154,10 @@ public:
 
     // --- Content edits: true when the content changed and was published ---
 
+    // Whether the last content edit was refused because its result lay
+    // beyond the playable limits (see above); cleared by every edit.
+    bool IsLastEditBeyondLimit() const { return mEditBeyondLimit; }
+
     bool DoTrackPartInsert(QVTrackZone const& zone, double time, unsigned int count);
     bool DoTrackPartInsert(QVTrackZoneArray const& zones, double time, unsigned int count);
     bool DoTrackPartInsert(QVObjectTrack const* track, double time, unsigned int count);
@@ -219,8 +229,17 @@ private:
     unsigned int LowUpdateEditing(unsigned int from = 0);
     void LowEmptyEditing();
     // Edit bracket around one zone operation; status 2 publishes. from: the
-    // first zone the edit changed, when known.
+    // first zone the edit changed, when known. A result beyond the playable
+    // limits is put back and marked (IsLastEditBeyondLimit).
     bool LowEditEnd(bool changed, unsigned int from = 0);
+    // An edit that returns before its bracket: false, and no refusal.
+    bool LowNothingDone()
+    {
+        mEditBeyondLimit = false;
+        return false;
+    }
+    // Whether the editing copy, from zone `from` on, and its end are playable.
+    bool LowIsEditingPlayable(unsigned int from) const;
     void LowSetSoundZone(QVProvider* provider, QVProvider** providerOut, AKString* nameOut);
     bool LowInsert(QVTrackZoneArray const& source, double time, unsigned int count);
     bool LowReplace(QVTrackZoneArray const& source, AKTimeIntv intv, bool keepDuration);
@@ -233,6 +252,7 @@ private:
     void LowSetVolume(double volume);
 
     bool mModifying = false;
+    bool mEditBeyondLimit = false;
     QVObjectTrackZoneBuffer mZones;
     AKTimeIntv mTrackIntv = kAKNullTimeIntv;
     unsigned int mChannelCount = 0;
