@@ -12,10 +12,14 @@
 char const* const kJCTextEditFilter_AlphaNum = "";
 char const* const kJCTextEditFilter_Integer = "0123456789-";
 char const* const kJCTextEditFilter_IntegerPositive = "0123456789";
-char const* const kJCTextEditFilter_Float = "0123456789.-";
-char const* const kJCTextEditFilter_FloatPositive = "0123456789.";
-char const* const kJCTextEditFilter_TimeHMS = "0123456789.:-";
-char const* const kJCTextEditFilter_TimeHMSPositive = "0123456789.:";
+// Decimals and seconds may be typed with an exponent ("1e-3"): its letter
+// and signs reach the reader, which takes or refuses the whole text, rather
+// than being dropped, which made "1e-3" read as 13. A positive field raises
+// a negative number to 0 when it reads it.
+char const* const kJCTextEditFilter_Float = "0123456789.-eE+";
+char const* const kJCTextEditFilter_FloatPositive = "0123456789.eE+-";
+char const* const kJCTextEditFilter_TimeHMS = "0123456789.:-eE+";
+char const* const kJCTextEditFilter_TimeHMSPositive = "0123456789.:eE+-";
 
 juce::Identifier const kJCKeepsFieldPrecision("JCKeepsFieldPrecision");
 
@@ -110,9 +114,11 @@ bool IsMinusInfinity(std::string const& t)
 }
 
 // A time: h:m:s, m:s or seconds, with one sign in front; hours and minutes
-// whole numbers.
+// whole numbers. Seconds alone may carry an exponent.
 bool ReadTime(std::string const& t, double* value)
 {
+    if (t.find(':') == std::string::npos)
+        return ReadDecimal(t, value);
     std::size_t at = SignLength(t);
     for (int colons = 0; colons < 2; ++colons) {
         std::size_t const colon = t.find(':', at);
