@@ -15,6 +15,7 @@
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "control/executors/internal/QVGandlerExecShared.h"
 #include "engine/objects/QVPlayableConstants.h"
 
 #include <cmath>
@@ -28,23 +29,6 @@ QVObjectTrack* SelectedTrack(AKTreeActionParam const& action)
     if (objects.Count() != 1 || objects[0] == nullptr || !objects[0]->IsKindOfT<QVObjectTrack>())
         return nullptr;
     return static_cast<QVObjectTrack*>(objects[0]);
-}
-
-// A track given a sound that cannot be played would be left empty or with a
-// part pointing at nothing, so such a sound (an unknown "#" ID, or a file
-// missing, empty or of no known format) fails before the track is touched.
-// A provider registered for that attempt alone is dropped again: it would
-// otherwise stay in the shared list as a lost sound.
-int RegisterPlayableSound(AKFilePath const& path)
-{
-    QVProviderMgr& providers = QVProviderMgr::sShared;
-    bool const known = providers.GetProviderByPath(path, true) != nullptr;
-    QVProvider* const provider = providers.RegisterProvider(path);
-    if (provider != nullptr && provider->GetError() == kQVProviderErrorNone)
-        return 0;
-    if (provider != nullptr && !known)
-        providers.RemoveProvider(provider);
-    return AKLogError(kQVErrorProviderNotFound, "Can't register sound-file <%s>", path.c_str());
 }
 
 // The part of the sound and the time it goes to, refused before anything
@@ -126,8 +110,8 @@ int QVGandler::LowTrackSound(QVGandlerParam& param, bool withDialog, QVCommandIn
 int QVGandler::DoCmd_TrackReinitWithSound(QVGandlerParam& param, bool withDialog)
 {
     return LowTrackSound(param, withDialog, kQVCmd_TrackReinitWithSound, "Track ReinitWithSound:\"%s\"",
-                         [](QVObjectTrack* track, AKFilePath const& path, bool* changed) {
-                             int const status = RegisterPlayableSound(path);
+                         [withDialog](QVObjectTrack* track, AKFilePath const& path, bool* changed) {
+                             int const status = QVGandlerExec_RegisterPlayableSound(path, withDialog);
                              if (status == 0)
                                  *changed = track->ReinitWithSound(path, nullptr, nullptr);
                              return status;
@@ -143,10 +127,10 @@ int QVGandler::DoCmd_TrackInsertSound(QVGandlerParam& param, bool withDialog)
     param.GetOptionAsFloat64("SoundEnd", &end);
     param.GetOptionAsFloat64("TimeAt", &at);
     return LowTrackSound(param, withDialog, kQVCmd_TrackInsertSound, "Track InsertSound:\"%s\"",
-                         [begin, end, at](QVObjectTrack* track, AKFilePath const& path, bool* changed) {
+                         [begin, end, at, withDialog](QVObjectTrack* track, AKFilePath const& path, bool* changed) {
                              int status = CheckSoundTimes(begin, end, at);
                              if (status == 0)
-                                 status = RegisterPlayableSound(path);
+                                 status = QVGandlerExec_RegisterPlayableSound(path, withDialog);
                              if (status == 0)
                                  *changed = track->InsertSound(path, AKTimeIntv{begin, end}, at);
                              if (status == 0 && track->IsLastEditBeyondLimit())
