@@ -248,6 +248,11 @@ private:
     // Renumbers the editing copy through the context's table, warning once
     // when a sound ID did not match.
     void LowRenumberEditing();
+    // A read editing copy keeps only what a track can play: zones whose
+    // times or scale are no finite numbers or lie beyond the playable limit
+    // are left out, and so is every zone from the first that would end
+    // beyond it; the person is told how many. Then updates the editing copy.
+    void LowKeepPlayableEditing();
     void RaiseTrackStamp();
     void LowSetVolume(double volume);
 

@@ -2,6 +2,8 @@
 
 #include "engine/tracks/QVObjectTrack.h"
 
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKUserNotices.h"
 #include "engine/objects/QVPlayableConstants.h"
 #include "engine/tracks/QVObjectTrackPrefs.h"
 
@@ -56,6 +58,34 @@ bool QVObjectTrack::LowIsEditingPlayable(unsigned int from) const
             return false;
     }
     return true;
+}
+
+void QVObjectTrack::LowKeepPlayableEditing()
+{
+    QVTrackZoneArray& zones = mZones.Editing();
+    unsigned int const count = zones.Count();
+    for (unsigned int index = zones.Count(); index-- > 0;) {
+        QVTrackZone const& zone = zones[index];
+        if (!IsWithinFar(zone.GetSourceTimeIntv().beg) || !IsWithinFar(zone.GetSourceTimeIntv().end) ||
+            !IsWithinFar(zone.GetScale()) || !IsWithinFar(zone.GetDuration()))
+            zones.Remove(index);
+    }
+    LowUpdateEditing();
+    unsigned int kept = 0;
+    while (kept < zones.Count() && IsWithinFar(zones[kept].GetLocalTimeIntv().end))
+        ++kept;
+    if (kept < zones.Count()) {
+        zones.Remove(kept, zones.Count() - kept);
+        LowUpdateEditing();
+    }
+    if (zones.Count() == count)
+        return;
+    AKString text;
+    text.Appendf("The track \"%s\" held %u zones with times no track can play (infinite, no number or beyond %.0lf "
+                 "seconds): they were left out.",
+                 GetFLDynamicName(false, nullptr).c_str(), count - zones.Count(), kQVPlayableTimeFar);
+    AKLog("# DOCUMENT %s\n", text.c_str());
+    AKUserNotices::sShared.Add(text);
 }
 
 bool QVObjectTrack::LowEditEnd(bool changed, unsigned int from)

@@ -16,6 +16,7 @@
 #include "engine/objects/QVPlayableConstants.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "foundation/system/AKStatus.h"
+#include "foundation/system/AKUserNotices.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tree/AKTree.h"
 
@@ -275,6 +276,63 @@ TEST_F(QVUProcsTrackPartResults, ASavedDocumentHoldsOnlyPlayableTimesAfterRefusa
     for (int track : tracks)
         ExpectPlayable(Zones(document, track));
     EXPECT_EQ(Zones(document, tracks[0]).back().local.end, 4.0);
+    EXPECT_EQ(_QX_closeDocument(document), 0);
+}
+
+// A document whose file holds zones with infinite times, times that are no
+// number and times beyond the limit (as older versions saved them) opens
+// with those zones left out and the person told; what is left is playable.
+TEST_F(QVUProcsTrackPartResults, ADocumentWithUnplayableTimesOpensWithoutThem)
+{
+    std::string const path = mFolder.File("unplayable.qvd");
+    {
+        TwoTracks const tracks(mLongSound, mShortSound);
+        QVObjectTrack* const track = DocumentOf(tracks.mDocument)->GetTree()->GetObjectT<QVObjectTrack>(tracks.mShort);
+        ASSERT_NE(track, nullptr);
+        QVTrackZoneArray zones = track->GetTrackZones();
+        ASSERT_EQ(zones.Count(), 2u);
+        QVTrackZone const sound = zones[0];
+        auto push = [&](double begin, double end, double scale) {
+            QVTrackZone zone = sound;
+            zone.SetSourceTimeIntv({begin, end});
+            zone.SetScale(scale);
+            zones.Push(zone);
+        };
+        push(0.0, 1.0, kInf);
+        push(0.0, kInf, 1.0);
+        push(-1e300, 1.0, 1.0);
+        push(0.0, 1.0, -kNaN);
+        push(0.0, 1.0, 2e10);
+        push(0.0, 1.0, 2.0);  // playable, and kept
+        push(0.0, 2.0, 4e9);  // kept: the track then ends at 8e9 + 6
+        push(0.0, 2.0, 4e9);  // would end beyond the limit, and is left out with all after it
+        push(0.0, 1.0, 1.0);
+        // Put in as a file would bring them, past the edits' checks.
+        track->InitWithTrackZones(zones);
+        ASSERT_EQ(_QX_saveAsDocument(tracks.mDocument, path.c_str(), 1), 0);
+    }
+    AKUserNotices::sShared.Take();
+    int document = 0;
+    ASSERT_EQ(_QX_openDocument(path.c_str(), &document), 0);
+    int* sequences = nullptr;
+    int sequenceCount = 0;
+    ASSERT_EQ(_QX_getDocumentSequences(document, &sequences, &sequenceCount), 0);
+    ASSERT_EQ(sequenceCount, 1);
+    int* ids = nullptr;
+    int count = 0;
+    ASSERT_EQ(_QX_getSubTracks(document, sequences[0], &ids, &count), 0);
+    ASSERT_EQ(count, 2);
+    std::vector<Zone> const zones = Zones(document, ids[0]);
+    ExpectPlayable(zones);
+    ASSERT_EQ(zones.size(), 4u) << "the two sounds and the two playable zones";
+    EXPECT_EQ(zones[2].scale, 2.0);
+    EXPECT_EQ(zones[2].local.end, 6.0);
+    EXPECT_EQ(zones[3].local.end, 8e9 + 6.0);
+    ExpectPlayable(Zones(document, ids[1]));
+    AKStringArray const notices = AKUserNotices::sShared.Take();
+    ASSERT_EQ(notices.Count(), 1u);
+    EXPECT_NE(notices[0].StdString().find("held 7 zones with times no track can play"), std::string::npos)
+        << notices[0].StdString();
     EXPECT_EQ(_QX_closeDocument(document), 0);
 }
 
