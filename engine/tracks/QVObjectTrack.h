@@ -239,7 +239,7 @@ private:
         return false;
     }
     // Whether the editing copy, from zone `from` on, and its end are playable.
-    bool LowIsEditingPlayable(unsigned int from) const;
+    bool LowIsEditingPlayable(unsigned int from);
     void LowSetSoundZone(QVProvider* provider, QVProvider** providerOut, AKString* nameOut);
     bool LowInsert(QVTrackZoneArray const& source, double time, unsigned int count);
     bool LowReplace(QVTrackZoneArray const& source, AKTimeIntv intv, bool keepDuration);

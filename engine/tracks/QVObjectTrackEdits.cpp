@@ -46,7 +46,7 @@ void QVObjectTrack::LowEmptyEditing()
     mChannelCount = 0;
 }
 
-bool QVObjectTrack::LowIsEditingPlayable(unsigned int from) const
+bool QVObjectTrack::LowIsEditingPlayable(unsigned int from)
 {
     if (!IsWithinFar(mTrackIntv.end))
         return false;
