@@ -63,27 +63,30 @@ bool QVObjectTrack::LowIsEditingPlayable(unsigned int from)
 void QVObjectTrack::LowKeepPlayableEditing()
 {
     QVTrackZoneArray& zones = mZones.Editing();
-    unsigned int const count = zones.Count();
+    unsigned int left = 0;
     for (unsigned int index = zones.Count(); index-- > 0;) {
         QVTrackZone const& zone = zones[index];
         if (!IsWithinFar(zone.GetSourceTimeIntv().beg) || !IsWithinFar(zone.GetSourceTimeIntv().end) ||
-            !IsWithinFar(zone.GetScale()) || !IsWithinFar(zone.GetDuration()))
+            !IsWithinFar(zone.GetScale()) || !IsWithinFar(zone.GetDuration())) {
             zones.Remove(index);
+            ++left;
+        }
     }
     LowUpdateEditing();
     unsigned int kept = 0;
     while (kept < zones.Count() && IsWithinFar(zones[kept].GetLocalTimeIntv().end))
         ++kept;
     if (kept < zones.Count()) {
+        left += zones.Count() - kept;
         zones.Remove(kept, zones.Count() - kept);
         LowUpdateEditing();
     }
-    if (zones.Count() == count)
+    if (left == 0)
         return;
     AKString text;
     text.Appendf("The track \"%s\" held %u zones with times no track can play (infinite, no number or beyond %.0lf "
                  "seconds): they were left out.",
-                 GetFLDynamicName(false, nullptr).c_str(), count - zones.Count(), kQVPlayableTimeFar);
+                 GetFLDynamicName(false, nullptr).c_str(), left, kQVPlayableTimeFar);
     AKLog("# DOCUMENT %s\n", text.c_str());
     AKUserNotices::sShared.Add(text);
 }
