@@ -219,19 +219,19 @@ int QVTreeHandler::DoTrackPartZxperN(AKTreeActionParam& param, AKDictionary cons
     QVObjectTrackArray changed;
     int const edited = EachTrack(part.tracks, &changed, [&](QVObjectTrack* track) {
         AKTimeIntv result = kAKNullTimeIntv;
-        bool edited = false;
+        bool changedOne = false;
         switch (transform) {
         case kQVTrackPartZxperScale:
-            edited = track->DoTrackPartZxperScale(range, &result, options);
+            changedOne = track->DoTrackPartZxperScale(range, &result, options);
             break;
         case kQVTrackPartZxperRepeat:
-            edited = track->DoTrackPartZxperRepeat(range, &result, options);
+            changedOne = track->DoTrackPartZxperRepeat(range, &result, options);
             break;
         case kQVTrackPartZxperMingle:
-            edited = track->DoTrackPartZxperMingle(range, &result, options);
+            changedOne = track->DoTrackPartZxperMingle(range, &result, options);
             break;
         default:
-            edited = track->DoTrackPartZxperStretch(range, &result, options);
+            changedOne = track->DoTrackPartZxperStretch(range, &result, options);
             break;
         }
         // A track that changed nothing reports the null range.
@@ -241,7 +241,7 @@ int QVTreeHandler::DoTrackPartZxperN(AKTreeActionParam& param, AKDictionary cons
             else
                 united = {std::min(united.beg, result.beg), std::max(united.end, result.end)};
         }
-        return edited;
+        return changedOne;
     });
     if (edited != 0)
         return edited;
