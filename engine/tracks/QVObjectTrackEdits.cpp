@@ -3,6 +3,7 @@
 #include "engine/tracks/QVObjectTrack.h"
 
 #include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
 #include "foundation/system/AKUserNotices.h"
 #include "engine/objects/QVPlayableConstants.h"
 #include "engine/tracks/QVObjectTrackPrefs.h"
@@ -85,10 +86,10 @@ void QVObjectTrack::LowKeepPlayableEditing()
         return;
     AKString text;
     text.Appendf("The track \"%s\" held %u zones with times no track can play (infinite, no number or beyond %.0lf "
-                 "seconds): they were left out.",
+                 "seconds): they were left out",
                  GetFLDynamicName(false, nullptr).c_str(), left, kQVPlayableTimeFar);
-    AKLog("# DOCUMENT %s\n", text.c_str());
-    AKUserNotices::sShared.Add(text);
+    AKLogWarning(kAKWarningObjectCantInit, "%s", text.c_str());
+    AKUserNotices::sShared.Add(text + AKString("."));
 }
 
 bool QVObjectTrack::LowEditEnd(bool changed, unsigned int from)
