@@ -31,7 +31,8 @@ TEST_F(JCTextEditorTest, EachFormatFiltersWhatCanBeTypedAndHowMuch)
         {kJCTextEditFormat_IntegerPositive, 0, "-12a.5", "125"},
         {kJCTextEditFormat_Float, 0, "-1.5e3x", "-1.5e3"},
         {kJCTextEditFormat_FloatPositive, 0, "1e-3s", "1e-3"},  // exponents reach the reader
-        {kJCTextEditFormat_FloatPositive, 0, "-1.5E+3", "-1.5E+3"},
+        {kJCTextEditFormat_FloatPositive, 0, "-1.5E+3-", "1.5E+3"},
+        {kJCTextEditFormat_FloatPositive, 0, "2-e--3", "2e-3"},  // a minus only after the exponent's letter
         {kJCTextEditFormat_TimeHMSPositive, 0, "2.5e-1 s", "2.5e-1"},
         {kJCTextEditFormat_FloatPositive, 0, "0,002", "0,002"},  // kept, to be refused when read
         {kJCTextEditFormat_TimeHMS, 0, "-1:02:03.5x", "-1:02:03.5"},
