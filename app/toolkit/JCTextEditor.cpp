@@ -8,14 +8,19 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 char const* const kJCTextEditFilter_AlphaNum = "";
 char const* const kJCTextEditFilter_Integer = "0123456789-";
 char const* const kJCTextEditFilter_IntegerPositive = "0123456789";
-char const* const kJCTextEditFilter_Float = "0123456789.-";
-char const* const kJCTextEditFilter_FloatPositive = "0123456789.";
-char const* const kJCTextEditFilter_TimeHMS = "0123456789.:-";
-char const* const kJCTextEditFilter_TimeHMSPositive = "0123456789.:";
+// Decimals and seconds may be typed with an exponent ("1e-3"): its letter
+// and signs reach the reader, which takes or refuses the whole text, rather
+// than being dropped, which made "1e-3" read as 13. A positive field keeps
+// a minus sign only right after the exponent's letter.
+char const* const kJCTextEditFilter_Float = "0123456789.-eE+";
+char const* const kJCTextEditFilter_FloatPositive = "0123456789.eE+-";
+char const* const kJCTextEditFilter_TimeHMS = "0123456789.:-eE+";
+char const* const kJCTextEditFilter_TimeHMSPositive = "0123456789.:eE+-";
 
 juce::Identifier const kJCKeepsFieldPrecision("JCKeepsFieldPrecision");
 
@@ -110,9 +115,11 @@ bool IsMinusInfinity(std::string const& t)
 }
 
 // A time: h:m:s, m:s or seconds, with one sign in front; hours and minutes
-// whole numbers.
+// whole numbers. Seconds alone may carry an exponent.
 bool ReadTime(std::string const& t, double* value)
 {
+    if (t.find(':') == std::string::npos)
+        return ReadDecimal(t, value);
     std::size_t at = SignLength(t);
     for (int colons = 0; colons < 2; ++colons) {
         std::size_t const colon = t.find(':', at);
@@ -144,6 +151,41 @@ int RoundHalfEven(double value)
 
 double AtLeastZero(double value) { return value < 0.0 ? 0.0 : value; }
 
+// What typing or pasting may put into a field: the format's characters, up
+// to its longest text; in a positive field a minus sign only where it is an
+// exponent's ("1e-3"), so that a sign typed in front is dropped as before.
+class FieldInputFilter : public juce::TextEditor::InputFilter
+{
+public:
+    FieldInputFilter(int maxLength, juce::String allowed, bool minusInExponentOnly)
+        : mMaxLength(maxLength), mAllowed(std::move(allowed)), mMinusInExponentOnly(minusInExponentOnly)
+    {}
+
+    juce::String filterNewText(juce::TextEditor& editor, juce::String const& input) override
+    {
+        juce::Range<int> const selected = editor.getHighlightedRegion();
+        int const at = selected.isEmpty() ? editor.getCaretPosition() : selected.getStart();
+        juce::juce_wchar previous = at > 0 ? editor.getText()[at - 1] : 0;
+        juce::String kept;
+        for (juce::juce_wchar const c : input) {
+            if (mAllowed.isNotEmpty() && !mAllowed.containsChar(c))
+                continue;
+            if (c == '-' && mMinusInExponentOnly && previous != 'e' && previous != 'E')
+                continue;
+            kept += juce::String::charToString(c);
+            previous = c;
+        }
+        if (mMaxLength > 0)
+            kept = kept.substring(0, mMaxLength - (editor.getTotalNumChars() - selected.getLength()));
+        return kept;
+    }
+
+private:
+    int mMaxLength;
+    juce::String mAllowed;
+    bool mMinusInExponentOnly;
+};
+
 }  // namespace
 
 JCTextEditor::JCTextEditor(JCTextEditFormat format, int maxLength)
@@ -156,7 +198,10 @@ JCTextEditor::JCTextEditor(JCTextEditFormat format, int maxLength)
     // dropped: "0,002" would otherwise read as 2.
     if (format == kJCTextEditFormat_Float || format == kJCTextEditFormat_FloatPositive)
         filter += ",";
-    setInputRestrictions(maxLength > 0 ? maxLength : input.defaultLength, filter);
+    bool const minusInExponentOnly =
+        format == kJCTextEditFormat_FloatPositive || format == kJCTextEditFormat_TimeHMSPositive;
+    setInputFilter(new FieldInputFilter(maxLength > 0 ? maxLength : input.defaultLength, filter, minusInExponentOnly),
+                   true);
 }
 
 void JCTextEditor::setFloatPrecision(int precision) { mFloatPrecision = precision < 0 ? 3 : precision; }

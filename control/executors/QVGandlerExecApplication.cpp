@@ -117,11 +117,17 @@ int QVGandler::DoCmd_ApplicationLoadSounds(QVGandlerParam& param, bool withDialo
         VerboseResult(status, false, nullptr);
         return status;
     }
-    for (unsigned int i = 0; i < kept.Count(); ++i)
-        QVProviderMgr::sShared.RegisterProvider(kept[i]);
+    // Every readable sound is loaded; the first that cannot be is the
+    // command's error.
+    int status = 0;
+    for (unsigned int i = 0; i < kept.Count(); ++i) {
+        int const one = QVGandlerExec_RegisterPlayableSound(kept[i], withDialog);
+        if (status == 0)
+            status = one;
+    }
     QVProviderMgr::sShared.LoadAllProvidersSoundFile(kQVProviderLoadNow);
-    VerboseResult(0, false, nullptr);
-    return 0;
+    VerboseResult(status, false, nullptr);
+    return status;
 }
 
 int QVGandler::DoCmd_ApplicationReplaceSound(QVGandlerParam& param, bool withDialog)

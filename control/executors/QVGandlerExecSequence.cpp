@@ -149,6 +149,8 @@ int QVGandler::DoCmd_SequenceNewWithSound(QVGandlerParam& param, bool withDialog
         status = CheckDocument(nullptr);
     else if (!found || path.IsEmpty())
         status = AKLogError(kQVErrorGandlerUndefOption, "Undefined parameter <%s>", "SoundPath");
+    else
+        status = QVGandlerExec_RegisterPlayableSound(path, withDialog);
     status = LowNewSequenceWithTrack(param, kQVCmd_SequenceNewWithSound, name, withPlayer, status,
                                      [&path](QVObjectTrack* track, AKString* sequenceName) {
                                          AKString soundName;
@@ -212,9 +214,12 @@ int QVGandler::DoCmd_SequenceNewWithSounds(QVGandlerParam& param, bool withDialo
             QVProviderMgr::sShared.LoadAllProvidersSoundFile(kQVProviderLoadNow);
         // The sequences stand, silent, until their sounds are replaced: the
         // person who asked for them is told which files failed.
-        if (status == 0 && !unreadable.empty())
+        if (status == 0 && !unreadable.empty()) {
             AKUserNotices::sShared.Add(
                 AKString("These sound files cannot be read; their sequences play as silence:" + unreadable));
+            // The command did not do all it was asked: its caller hears so.
+            status = AKLogError(kQVErrorProviderNotFound, "Can't register sound-files:%s", unreadable.c_str());
+        }
     }
     VerboseResult(status, false, nullptr);
     return status;
@@ -279,6 +284,8 @@ int QVGandler::LowSequenceAddNewTrack(QVGandlerParam& param, bool withSound)
         status = AKLogError(kQVErrorGandlerUndefObject, "Undefined object");
     if (status == 0 && withSound && (!foundPath || path.IsEmpty()))
         status = AKLogError(kQVErrorGandlerUndefOption, "Undefined parameter <%s>", "SoundPath");
+    if (status == 0 && withSound)
+        status = QVGandlerExec_RegisterPlayableSound(path, false);
     if (status == 0)
         status = TreatAndVerboseError(handler->CheckSequenceAddNewTrack(action));
     if (status == 0) {

@@ -15,6 +15,10 @@
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "control/executors/internal/QVGandlerExecShared.h"
+#include "engine/objects/QVPlayableConstants.h"
+
+#include <cmath>
 
 namespace {
 
@@ -27,21 +31,27 @@ QVObjectTrack* SelectedTrack(AKTreeActionParam const& action)
     return static_cast<QVObjectTrack*>(objects[0]);
 }
 
-// A track given a sound that cannot be played would be left empty or with a
-// part pointing at nothing, so such a sound (an unknown "#" ID, or a file
-// missing, empty or of no known format) fails before the track is touched.
-// A provider registered for that attempt alone is dropped again: it would
-// otherwise stay in the shared list as a lost sound.
-int RegisterPlayableSound(AKFilePath const& path)
+// The part of the sound and the time it goes to, refused before anything
+// changes when one of them is no number or lies beyond the playable limit
+// (a time below 0 stands for the end of the track).
+int CheckSoundTimes(double begin, double end, double at)
 {
-    QVProviderMgr& providers = QVProviderMgr::sShared;
-    bool const known = providers.GetProviderByPath(path, true) != nullptr;
-    QVProvider* const provider = providers.RegisterProvider(path);
-    if (provider != nullptr && provider->GetError() == kQVProviderErrorNone)
+    char const* wrong = nullptr;
+    double value = 0.0;
+    if (!(std::fabs(begin) <= kQVPlayableTimeFar)) {
+        wrong = "SoundBeg";
+        value = begin;
+    } else if (!(std::fabs(end) <= kQVPlayableTimeFar)) {
+        wrong = "SoundEnd";
+        value = end;
+    } else if (!(std::fabs(at) <= kQVPlayableTimeFar)) {
+        wrong = "TimeAt";
+        value = at;
+    }
+    if (wrong == nullptr)
         return 0;
-    if (provider != nullptr && !known)
-        providers.RemoveProvider(provider);
-    return AKLogError(kQVErrorProviderNotFound, "Can't register sound-file <%s>", path.c_str());
+    return AKLogError(kQVErrorGandlerWrongOption, "Wrong parameter <%s>: %g is beyond the playable %.0lf seconds",
+                      wrong, value, kQVPlayableTimeFar);
 }
 
 }  // namespace
@@ -100,8 +110,8 @@ int QVGandler::LowTrackSound(QVGandlerParam& param, bool withDialog, QVCommandIn
 int QVGandler::DoCmd_TrackReinitWithSound(QVGandlerParam& param, bool withDialog)
 {
     return LowTrackSound(param, withDialog, kQVCmd_TrackReinitWithSound, "Track ReinitWithSound:\"%s\"",
-                         [](QVObjectTrack* track, AKFilePath const& path, bool* changed) {
-                             int const status = RegisterPlayableSound(path);
+                         [withDialog](QVObjectTrack* track, AKFilePath const& path, bool* changed) {
+                             int const status = QVGandlerExec_RegisterPlayableSound(path, withDialog);
                              if (status == 0)
                                  *changed = track->ReinitWithSound(path, nullptr, nullptr);
                              return status;
@@ -117,10 +127,18 @@ int QVGandler::DoCmd_TrackInsertSound(QVGandlerParam& param, bool withDialog)
     param.GetOptionAsFloat64("SoundEnd", &end);
     param.GetOptionAsFloat64("TimeAt", &at);
     return LowTrackSound(param, withDialog, kQVCmd_TrackInsertSound, "Track InsertSound:\"%s\"",
-                         [begin, end, at](QVObjectTrack* track, AKFilePath const& path, bool* changed) {
-                             int const status = RegisterPlayableSound(path);
+                         [begin, end, at, withDialog](QVObjectTrack* track, AKFilePath const& path, bool* changed) {
+                             int status = CheckSoundTimes(begin, end, at);
+                             if (status == 0)
+                                 status = QVGandlerExec_RegisterPlayableSound(path, withDialog);
                              if (status == 0)
                                  *changed = track->InsertSound(path, AKTimeIntv{begin, end}, at);
+                             if (status == 0 && track->IsLastEditBeyondLimit())
+                                 status =
+                                     AKLogError(kQVErrorGandlerWrongOption,
+                                                "Wrong result: track <%s> would last beyond the playable %.0lf "
+                                                "seconds",
+                                                track->GetFLDynamicName(false, nullptr).c_str(), kQVPlayableTimeFar);
                              return status;
                          });
 }

@@ -18,6 +18,7 @@
 #include "foundation/values/AKValueTyped.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
+#include "engine/handler/internal/QVTrackPartBatch.h"
 #include "engine/handler/internal/QVTreeHandlerEasyScope.h"
 
 #include <algorithm>
@@ -42,17 +43,18 @@ struct TrackPart {
     bool IsUsable() const { return sequence != nullptr && !tracks.IsEmpty() && range.beg < range.end; }
 };
 
-// Calls the edit on every track in list order; the tracks it changed are
-// collected once each.
+// Calls the edit on every track in list order, as one batch; the tracks it
+// changed are collected once each. The batch's status: a track that would
+// go beyond the playable limits leaves every track as it was.
 template <class Edit>
-QVObjectTrackArray EachTrack(QVObjectTrackArray const& tracks, Edit edit)
+int EachTrack(QVObjectTrackArray const& tracks, QVObjectTrackArray* changed, Edit edit)
 {
-    QVObjectTrackArray changed;
-    for (QVObjectTrack* track : tracks) {
-        if (edit(track))
-            changed.PushUniqueItem(track);
-    }
-    return changed;
+    QVTrackPartBatch batch;
+    for (QVObjectTrack* track : tracks)
+        batch.Run(track, edit);
+    int const status = batch.End();
+    *changed = batch.Changed();
+    return status;
 }
 
 int ErrorNew()
@@ -101,8 +103,11 @@ int QVTreeHandler::DoTrackPartDelete(AKTreeActionParam& param)
     if (!part.IsUsable())
         return 0;
     AKTimeIntv const range = part.range;
-    QVObjectTrackArray const changed =
-        EachTrack(part.tracks, [&](QVObjectTrack* track) { return track->DoTrackPartDelete(range); });
+    QVObjectTrackArray changed;
+    int const edited =
+        EachTrack(part.tracks, &changed, [&](QVObjectTrack* track) { return track->DoTrackPartDelete(range); });
+    if (edited != 0)
+        return edited;
     return LowReviseTrackPart(param, changed, kAKNullTimeIntv, range, true);
 }
 
@@ -115,8 +120,12 @@ int QVTreeHandler::DoTrackPartDuplicate(AKTreeActionParam& param)
     if (!part.IsUsable())
         return 0;
     AKTimeIntv const range = part.range;
-    QVObjectTrackArray const changed = EachTrack(
-        part.tracks, [&](QVObjectTrack* track) { return track->DoTrackPartRepeat(range, range.end, 1, 1.0, false); });
+    QVObjectTrackArray changed;
+    int const edited = EachTrack(part.tracks, &changed, [&](QVObjectTrack* track) {
+        return track->DoTrackPartRepeat(range, range.end, 1, 1.0, false);
+    });
+    if (edited != 0)
+        return edited;
     double const length = range.end - range.beg;
     return LowReviseTrackPart(param, changed, {range.end, range.end + length}, range, true);
 }
@@ -130,8 +139,10 @@ int QVTreeHandler::DoTrackPartReset(AKTreeActionParam& param)
     if (!part.IsUsable())
         return 0;
     AKTimeIntv const before = QVObjectTrackArray_GetUnionTimeIntv(part.tracks);
-    QVObjectTrackArray const changed =
-        EachTrack(part.tracks, [](QVObjectTrack* track) { return track->DoTrackPartReset(); });
+    QVObjectTrackArray changed;
+    int const edited = EachTrack(part.tracks, &changed, [](QVObjectTrack* track) { return track->DoTrackPartReset(); });
+    if (edited != 0)
+        return edited;
     return LowReviseTrackPart(param, changed, kAKNullTimeIntv, {0.0, before.end}, true);
 }
 
@@ -144,8 +155,11 @@ int QVTreeHandler::DoTrackPartCrop(AKTreeActionParam& param, bool keepPosition)
     if (!part.IsUsable())
         return 0;
     AKTimeIntv const range = part.range;
-    QVObjectTrackArray const changed =
-        EachTrack(part.tracks, [&](QVObjectTrack* track) { return track->DoTrackPartCrop(range, keepPosition); });
+    QVObjectTrackArray changed;
+    int const edited = EachTrack(part.tracks, &changed,
+                                 [&](QVObjectTrack* track) { return track->DoTrackPartCrop(range, keepPosition); });
+    if (edited != 0)
+        return edited;
     AKTimeIntv const done = keepPosition ? range : AKTimeIntv{0.0, range.end - range.beg};
     return LowReviseTrackPart(param, changed, done, range, true);
 }
@@ -159,8 +173,11 @@ int QVTreeHandler::DoTrackPartScale(AKTreeActionParam& param, double coefficient
     if (!part.IsUsable())
         return 0;
     AKTimeIntv const range = part.range;
-    QVObjectTrackArray const changed =
-        EachTrack(part.tracks, [&](QVObjectTrack* track) { return track->DoTrackPartScale(range, coefficient); });
+    QVObjectTrackArray changed;
+    int const edited = EachTrack(part.tracks, &changed,
+                                 [&](QVObjectTrack* track) { return track->DoTrackPartScale(range, coefficient); });
+    if (edited != 0)
+        return edited;
     AKTimeIntv const done{range.beg, range.beg + (range.end - range.beg) * std::fabs(coefficient)};
     return LowReviseTrackPart(param, changed, done, range, true);
 }
@@ -199,21 +216,22 @@ int QVTreeHandler::DoTrackPartZxperN(AKTreeActionParam& param, AKDictionary cons
         return 0;
     AKTimeIntv const range = part.range;
     AKTimeIntv united = kAKNullTimeIntv;
-    QVObjectTrackArray const changed = EachTrack(part.tracks, [&](QVObjectTrack* track) {
+    QVObjectTrackArray changed;
+    int const edited = EachTrack(part.tracks, &changed, [&](QVObjectTrack* track) {
         AKTimeIntv result = kAKNullTimeIntv;
-        bool edited = false;
+        bool changedOne = false;
         switch (transform) {
         case kQVTrackPartZxperScale:
-            edited = track->DoTrackPartZxperScale(range, &result, options);
+            changedOne = track->DoTrackPartZxperScale(range, &result, options);
             break;
         case kQVTrackPartZxperRepeat:
-            edited = track->DoTrackPartZxperRepeat(range, &result, options);
+            changedOne = track->DoTrackPartZxperRepeat(range, &result, options);
             break;
         case kQVTrackPartZxperMingle:
-            edited = track->DoTrackPartZxperMingle(range, &result, options);
+            changedOne = track->DoTrackPartZxperMingle(range, &result, options);
             break;
         default:
-            edited = track->DoTrackPartZxperStretch(range, &result, options);
+            changedOne = track->DoTrackPartZxperStretch(range, &result, options);
             break;
         }
         // A track that changed nothing reports the null range.
@@ -223,8 +241,10 @@ int QVTreeHandler::DoTrackPartZxperN(AKTreeActionParam& param, AKDictionary cons
             else
                 united = {std::min(united.beg, result.beg), std::max(united.end, result.end)};
         }
-        return edited;
+        return changedOne;
     });
+    if (edited != 0)
+        return edited;
     return LowReviseTrackPart(param, changed, united, range, true);
 }
 
@@ -254,16 +274,22 @@ int QVTreeHandler::DoTrackPartSilent(AKTreeActionParam& param, int mode, double 
         if (!(at >= 0.0 && duration > 0.0))
             return AKLogError(kQVErrorGandlerWrongOption, "Silent-Command has incomplet parameter for insert-mode %u",
                               static_cast<unsigned int>(mode));
-        QVObjectTrackArray const changed =
-            EachTrack(part.tracks, [&](QVObjectTrack* track) { return track->DoTrackPartSilent(at, duration); });
+        QVObjectTrackArray changed;
+        int const edited = EachTrack(part.tracks, &changed,
+                                     [&](QVObjectTrack* track) { return track->DoTrackPartSilent(at, duration); });
+        if (edited != 0)
+            return edited;
         bool const aroundSpan = mode == kQVInsertModePrependToSpan || mode == kQVInsertModeAppendToSpan;
         return LowReviseTrackPart(param, changed, {at, at + duration}, aroundSpan ? range : kAKNullTimeIntv, true);
     }
     if (!(part.hasRange && range.beg < range.end))
         return AKLogError(kQVErrorGandlerWrongOption, "Silent-Command has incomplet parameter for insert-mode %u",
                           static_cast<unsigned int>(mode));
-    QVObjectTrackArray const changed =
-        EachTrack(part.tracks, [&](QVObjectTrack* track) { return track->DoTrackPartErase(range); });
+    QVObjectTrackArray changed;
+    int const edited =
+        EachTrack(part.tracks, &changed, [&](QVObjectTrack* track) { return track->DoTrackPartErase(range); });
+    if (edited != 0)
+        return edited;
     return LowReviseTrackPart(param, changed, range, range, true);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/objects/QVObjectFolderSequence.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
+#include "engine/handler/internal/QVTrackPartBatch.h"
 #include "engine/handler/internal/QVTreeHandlerEasyScope.h"
 
 namespace {
@@ -117,8 +118,7 @@ int QVTreeHandler::DoTrackPartPaste(AKTreeActionParam& param, int mode, double t
     if (temp == nullptr)
         return kAKErrorTreeHandlerNoTargetNode;
 
-    bool changedSome = false;
-    QVObjectTrackArray changed;
+    QVTrackPartBatch batch;
     double pastedDuration = 0.0;
     {
         HistoryPause const pause(*this);
@@ -137,12 +137,10 @@ int QVTreeHandler::DoTrackPartPaste(AKTreeActionParam& param, int mode, double t
             for (unsigned int index = 0; index < targets.Count(); ++index) {
                 QVObjectTrack* const target = targets[index];
                 QVObjectTrack const* const source = sources[index % sources.Count()];
-                bool const edited = insertion ? target->DoTrackPartInsert(source, at, 1)
-                                              : target->DoTrackPartReplace(source, range, keepDuration);
-                if (edited) {
-                    changedSome = true;
-                    changed.PushUniqueItem(target);
-                }
+                batch.Run(target, [&](QVObjectTrack* track) {
+                    return insertion ? track->DoTrackPartInsert(source, at, 1)
+                                     : track->DoTrackPartReplace(source, range, keepDuration);
+                });
             }
         }
         if (temp->GetSub() != nullptr) {
@@ -152,7 +150,11 @@ int QVTreeHandler::DoTrackPartPaste(AKTreeActionParam& param, int mode, double t
             status = DoDelete(removal);
         }
     }
-    if (status != 0 || !changedSome)
+    int const edited = batch.End();
+    if (edited != 0)
+        return edited;
+    QVObjectTrackArray const& changed = batch.Changed();
+    if (status != 0 || changed.IsEmpty())
         return status;
 
     if (insertion) {
@@ -185,26 +187,27 @@ int QVTreeHandler::DoTrackPartMoveOrCopy(AKTreeActionParam& param, double time, 
     QVObjectTrack* const scratch = AKNew<QVObjectTrack>("%s", "");
     if (scratch == nullptr)
         return ErrorNew();
-    QVObjectTrackArray changed;
+    QVTrackPartBatch batch;
     for (unsigned int index = 0; index < targets.Count(); ++index) {
         QVObjectTrack* const target = targets[index];
         QVObjectTrack* const source = sources[index % sources.Count()];
         if (copy || source != target) {
             source->DoTrackPartExtract(range, scratch);
-            if (!target->DoTrackPartInsert(scratch, time, 1))
+            if (!batch.Run(target, [&](QVObjectTrack* track) { return track->DoTrackPartInsert(scratch, time, 1); }))
                 continue;
-            changed.PushUniqueItem(target);
             // A move takes the part out of its source only once it has
             // reached the target, so a refused insertion loses nothing.
-            if (!copy && source->DoTrackPartDelete(range))
-                changed.PushUniqueItem(source);
-        } else if (target->DoTrackPartMove(range, time)) {
-            changed.PushUniqueItem(target);
+            if (!copy)
+                batch.Run(source, [&](QVObjectTrack* track) { return track->DoTrackPartDelete(range); });
+        } else {
+            batch.Run(target, [&](QVObjectTrack* track) { return track->DoTrackPartMove(range, time); });
         }
     }
     AKClass::DeleteObject(scratch);
-    if (changed.IsEmpty())
-        return 0;
+    status = batch.End();
+    QVObjectTrackArray const& changed = batch.Changed();
+    if (status != 0 || changed.IsEmpty())
+        return status;
 
     double const length = range.end - range.beg;
     AKTimeIntv done;

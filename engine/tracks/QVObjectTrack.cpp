@@ -149,6 +149,7 @@ void QVObjectTrack::akmIdle()
 QVTrackZoneArray* QVObjectTrack::TrackZonesModifyStart()
 {
     mModifying = true;
+    mEditBeyondLimit = false;
     return &mZones.Editing();
 }
 

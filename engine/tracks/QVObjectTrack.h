@@ -12,6 +12,12 @@
 // otherwise puts the editing copy back as the live copy is, so a refused
 // edit leaves nothing behind for the next one.
 //
+// An edit whose result a track cannot play is refused before it is
+// published: a zone whose source times or scale are no finite numbers, a
+// source time beyond +-kQVPlayableTimeFar, or a track that would end beyond
+// it. The refusal is told apart from an edit that changed nothing by
+// IsLastEditBeyondLimit, so that the caller can report it.
+//
 // Interval checks use the track interval [0, end]: a part or time is
 // "inside" when it lies within it or when "Sequence.TreatExtraIntv" is set,
 // which also lets the zone edits pad beyond the end with silence.
@@ -150,6 +156,10 @@ public:
 
     // --- Content edits: true when the content changed and was published ---
 
+    // Whether the last content edit was refused because its result lay
+    // beyond the playable limits (see above); cleared by every edit.
+    bool IsLastEditBeyondLimit() const { return mEditBeyondLimit; }
+
     bool DoTrackPartInsert(QVTrackZone const& zone, double time, unsigned int count);
     bool DoTrackPartInsert(QVTrackZoneArray const& zones, double time, unsigned int count);
     bool DoTrackPartInsert(QVObjectTrack const* track, double time, unsigned int count);
@@ -221,8 +231,17 @@ private:
     unsigned int LowUpdateEditing(unsigned int from = 0);
     void LowEmptyEditing();
     // Edit bracket around one zone operation; status 2 publishes. from: the
-    // first zone the edit changed, when known.
+    // first zone the edit changed, when known. A result beyond the playable
+    // limits is put back and marked (IsLastEditBeyondLimit).
     bool LowEditEnd(bool changed, unsigned int from = 0);
+    // An edit that returns before its bracket: false, and no refusal.
+    bool LowNothingDone()
+    {
+        mEditBeyondLimit = false;
+        return false;
+    }
+    // Whether the editing copy, from zone `from` on, and its end are playable.
+    bool LowIsEditingPlayable(unsigned int from);
     void LowSetSoundZone(QVProvider* provider, QVProvider** providerOut, AKString* nameOut);
     bool LowInsert(QVTrackZoneArray const& source, double time, unsigned int count);
     bool LowReplace(QVTrackZoneArray const& source, AKTimeIntv intv, bool keepDuration);
@@ -231,10 +250,16 @@ private:
     // Renumbers the editing copy through the context's table, warning once
     // when a sound ID did not match.
     void LowRenumberEditing();
+    // A read editing copy keeps only what a track can play: zones whose
+    // times or scale are no finite numbers or lie beyond the playable limit
+    // are left out, and so is every zone from the first that would end
+    // beyond it; the person is told how many. Then updates the editing copy.
+    void LowKeepPlayableEditing();
     void RaiseTrackStamp();
     void LowSetVolume(double volume);
 
     bool mModifying = false;
+    bool mEditBeyondLimit = false;
     QVObjectTrackZoneBuffer mZones;
     AKTimeIntv mTrackIntv = kAKNullTimeIntv;
     unsigned int mChannelCount = 0;

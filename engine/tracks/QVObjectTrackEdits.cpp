@@ -2,6 +2,10 @@
 
 #include "engine/tracks/QVObjectTrack.h"
 
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/system/AKUserNotices.h"
+#include "engine/objects/QVPlayableConstants.h"
 #include "engine/tracks/QVObjectTrackPrefs.h"
 
 #include <cmath>
@@ -9,6 +13,9 @@
 namespace {
 
 bool IsChanged(int status) { return status == kQVTrackZoneEditChanged; }
+
+// Written so that NaN fails too.
+bool IsWithinFar(double value) { return value >= -kQVPlayableTimeFar && value <= kQVPlayableTimeFar; }
 
 }  // namespace
 
@@ -40,11 +47,63 @@ void QVObjectTrack::LowEmptyEditing()
     mChannelCount = 0;
 }
 
+bool QVObjectTrack::LowIsEditingPlayable(unsigned int from)
+{
+    if (!IsWithinFar(mTrackIntv.end))
+        return false;
+    QVTrackZoneArray const& zones = mZones.Editing();
+    for (unsigned int index = from; index < zones.Count(); ++index) {
+        QVTrackZone const& zone = zones[index];
+        if (!IsWithinFar(zone.GetSourceTimeIntv().beg) || !IsWithinFar(zone.GetSourceTimeIntv().end) ||
+            !std::isfinite(zone.GetScale()) || !IsWithinFar(zone.GetLocalTimeIntv().end))
+            return false;
+    }
+    return true;
+}
+
+void QVObjectTrack::LowKeepPlayableEditing()
+{
+    QVTrackZoneArray& zones = mZones.Editing();
+    unsigned int left = 0;
+    for (unsigned int index = zones.Count(); index-- > 0;) {
+        QVTrackZone const& zone = zones[index];
+        if (!IsWithinFar(zone.GetSourceTimeIntv().beg) || !IsWithinFar(zone.GetSourceTimeIntv().end) ||
+            !IsWithinFar(zone.GetScale()) || !IsWithinFar(zone.GetDuration())) {
+            zones.Remove(index);
+            ++left;
+        }
+    }
+    LowUpdateEditing();
+    unsigned int kept = 0;
+    while (kept < zones.Count() && IsWithinFar(zones[kept].GetLocalTimeIntv().end))
+        ++kept;
+    if (kept < zones.Count()) {
+        left += zones.Count() - kept;
+        zones.Remove(kept, zones.Count() - kept);
+        LowUpdateEditing();
+    }
+    if (left == 0)
+        return;
+    AKString text;
+    text.Appendf("The track \"%s\" held %u zones with times no track can play (infinite, no number or beyond %.0lf "
+                 "seconds): they were left out",
+                 GetFLDynamicName(false, nullptr).c_str(), left, kQVPlayableTimeFar);
+    AKLogWarning(kAKWarningObjectCantInit, "%s", text.c_str());
+    AKUserNotices::sShared.Add(text + AKString("."));
+}
+
 bool QVObjectTrack::LowEditEnd(bool changed, unsigned int from)
 {
     unsigned int same = 0;
-    if (changed)
+    mEditBeyondLimit = false;
+    if (changed) {
         same = LowUpdateEditing(from);
+        // The zones the edit left as they were were checked when they came.
+        if (!LowIsEditingPlayable(same)) {
+            mEditBeyondLimit = true;
+            changed = false;
+        }
+    }
     TrackZonesModifyEnd(changed, same);
     return changed;
 }
@@ -73,7 +132,7 @@ bool QVObjectTrack::DoTrackPartInsert(QVTrackZone const& zone, double time, unsi
 bool QVObjectTrack::DoTrackPartInsert(QVTrackZoneArray const& zones, double time, unsigned int count)
 {
     if (mZones.Holds(&zones))
-        return false;
+        return LowNothingDone();
     QVTrackZoneArray source(zones);
     source.RelinkZonesProviders();
     return LowInsert(source, time, count);
@@ -82,7 +141,7 @@ bool QVObjectTrack::DoTrackPartInsert(QVTrackZoneArray const& zones, double time
 bool QVObjectTrack::DoTrackPartInsert(QVObjectTrack const* track, double time, unsigned int count)
 {
     if (track == nullptr || track == this)
-        return false;
+        return LowNothingDone();
     return LowInsert(track->GetTrackZones(), time, count);
 }
 
@@ -128,7 +187,7 @@ bool QVObjectTrack::DoTrackPartReplace(QVTrackZone const& zone, AKTimeIntv intv,
 bool QVObjectTrack::DoTrackPartReplace(QVTrackZoneArray const& zones, AKTimeIntv intv, bool keepDuration)
 {
     if (mZones.Holds(&zones))
-        return false;
+        return LowNothingDone();
     QVTrackZoneArray source(zones);
     source.RelinkZonesProviders();
     source.QuickUpdateZonesLocalTime(0);
@@ -138,7 +197,7 @@ bool QVObjectTrack::DoTrackPartReplace(QVTrackZoneArray const& zones, AKTimeIntv
 bool QVObjectTrack::DoTrackPartReplace(QVObjectTrack const* track, AKTimeIntv intv, bool keepDuration)
 {
     if (track == nullptr || track == this)
-        return false;
+        return LowNothingDone();
     return LowReplace(track->GetTrackZones(), intv, keepDuration);
 }
 

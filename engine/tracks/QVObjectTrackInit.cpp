@@ -133,7 +133,7 @@ bool QVObjectTrack::InsertSound(AKFilePath const& path, AKTimeIntv part, double 
 {
     QVProvider* const provider = QVProviderMgr::sShared.RegisterProvider(path);
     if (provider == nullptr)
-        return false;
+        return LowNothingDone();
     if (part.beg == 0.0 && part.end == 0.0)
         part.end = SoundDuration(provider);
     if (at < 0.0)

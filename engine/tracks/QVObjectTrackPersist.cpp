@@ -91,7 +91,7 @@ int QVObjectTrack::akmInitFromDictionary(AKDictionary const& dictionary, AKReadK
         if (read) {
             LowRenumberEditing();
             zones->RelinkZonesProviders();
-            LowUpdateEditing();
+            LowKeepPlayableEditing();
         }
         TrackZonesModifyEnd(read);
     }
@@ -157,7 +157,7 @@ int QVObjectTrack::akmInitFromFile(AKFile const& file, AKReadKind kind)
     if (status == 0) {
         LowRenumberEditing();
         zones->RelinkZonesProviders();
-        LowUpdateEditing();
+        LowKeepPlayableEditing();
     }
     TrackZonesModifyEnd(status == 0);
     return status;

@@ -3,6 +3,7 @@
 #include "control/commands/QVCommands.h"
 #include "engine/environment/QVLocale.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "engine/objects/QVPlayableConstants.h"
 #include "foundation/values/AKValueTyped.h"
 
 namespace {
@@ -48,6 +49,9 @@ void CInspMiniDialogInsertMode::RefreshAllParams()
     LowSetFieldValue(mInsertField, shown);
     mInsertField.setEnabled(atTime);
     LowRefreshModeRows();
+    // What would be inserted beyond the playable limit is not offered.
+    bool const inserting = mMode < kQVInsertModeReplace;
+    GetApplyButton().setEnabled(!inserting || LowInsertEnd(shown) <= kQVPlayableTimeFar);
 }
 
 void CInspMiniDialogInsertMode::comboBoxChanged(juce::ComboBox* combo)

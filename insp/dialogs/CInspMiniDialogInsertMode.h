@@ -25,6 +25,8 @@ public:
 protected:
     // The rows below the insert row, shown or hidden for the mode.
     virtual void LowRefreshModeRows() = 0;
+    // Where what is inserted at the time ends, as far as the dialog knows.
+    virtual double LowInsertEnd(double at) const { return at; }
 
     int mMode = 6;
     double mInsertTime = 0.0;
@@ -65,6 +67,7 @@ public:
     JCTextEditor& GetDurationField() { return mDurationField; }
 
 private:
+    double LowInsertEnd(double at) const override { return at + mDuration; }
     void LowRefreshModeRows() override;
 
     double mDuration = 1.0;

@@ -2,6 +2,7 @@
 
 #include "control/commands/QVCommands.h"
 #include "engine/environment/QVLocale.h"
+#include "engine/objects/QVPlayableConstants.h"
 #include "insp/view/CInspHeadTitle.h"
 
 #include <cmath>
@@ -44,7 +45,14 @@ void CInspMiniDialogZxperCoeff::RefreshAllParams()
     LowSetFieldValue(mTransposeField, semitones == 0.0 ? 0.0 : semitones);  // never "-0"
     LowSetFieldValue(mResultField, LowResultDuration(LowPartDuration()));
     mReversedToggle.setToggleState(r.reversed, juce::dontSendNotification);
-    GetApplyButton().setEnabled(LowCanApply());
+    GetApplyButton().setEnabled(LowCanApply() && LowIsResultPlayable());
+}
+
+bool CInspMiniDialogZxperCoeff::LowIsResultPlayable() const
+{
+    AKTimeIntv const part = mHost->GetCurrentTimeSelOrFullIntv();
+    double const end = LowResultBegin(part) + LowResultDuration(CInspIntvDuration(part));
+    return end <= kQVPlayableTimeFar;
 }
 
 void CInspMiniDialogZxperCoeff::GetCommandParameters(AKDictionary* options) const

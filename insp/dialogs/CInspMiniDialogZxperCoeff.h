@@ -38,8 +38,13 @@ protected:
     // The part's length: the command interval.
     double LowPartDuration() const { return CInspIntvDuration(mHost->GetCurrentTimeSelOrFullIntv()); }
     virtual double LowResultDuration(double part) const = 0;
+    // Where the result starts: the part's begin (Scale) or end (Repeat).
+    virtual double LowResultBegin(AKTimeIntv part) const = 0;
     virtual void LowWantResultDuration(double wanted, double part) = 0;
     virtual bool LowCanApply() const = 0;
+    // Whether the result ends within the playable limit: an infinite result,
+    // or no number, does not.
+    bool LowIsResultPlayable() const;
 
     QVTrackParamZxperScaleBase* mRecord;
     JCComboBox mDirectionCombo;
@@ -61,6 +66,7 @@ public:
 
 private:
     double LowResultDuration(double part) const override;
+    double LowResultBegin(AKTimeIntv part) const override { return part.beg; }
     void LowWantResultDuration(double wanted, double part) override;
     bool LowCanApply() const override { return mScale.CanApply(); }
 
@@ -81,6 +87,7 @@ public:
 
 private:
     double LowResultDuration(double part) const override { return mRepeat.ResultDur(part); }
+    double LowResultBegin(AKTimeIntv part) const override { return part.end; }
     void LowWantResultDuration(double, double) override {}
     bool LowCanApply() const override { return mRepeat.CanApply(); }
 

@@ -4,6 +4,7 @@
 // fail cleanly, leaving the document uninitialised and no sound registered,
 // or give a document that saves and opens again.
 
+#include "foundation/system/AKUserNotices.h"
 #include "foundation/system/AKLog.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentTypeMgr.h"
@@ -88,5 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     QVProviderMgr::sShared.RemoveUnusedProviders(&removed);
     unlink(input.c_str());
     unlink(output.c_str());
+    // Tracks read with unplayable times leave a notice for the person each.
+    AKUserNotices::sShared.Take();
     return 0;
 }

@@ -6,6 +6,7 @@
 //
 // The first input byte picks the class (bit 0) and the read mode (bit 1).
 
+#include "foundation/system/AKUserNotices.h"
 #include "tree/objects/AKClassID.h"
 #include "tree/objects/AKClassMgr.h"
 #include "foundation/files/AKFile.h"
@@ -103,5 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     bool const inPlace = (data[0] & 2) != 0;
     for (unsigned int endianness : {kAKFileEndianLittle, kAKFileEndianBig})
         ReadAndCheck(id, inPlace, data + 1, size - 1, endianness);
+    // Tracks read with unplayable times leave a notice for the person each.
+    AKUserNotices::sShared.Take();
     return 0;
 }

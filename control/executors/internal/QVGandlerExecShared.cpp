@@ -5,6 +5,9 @@
 #include "tree/nodes/AKNode.h"
 #include "tree/objects/AKObject.h"
 #include "foundation/system/AKStatus.h"
+#include "foundation/system/AKUserNotices.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderMgr.h"
 #include "tree/selection/AKTreeActionParam.h"
 #include "control/handler/QVGandlerLibext.h"
 #include "control/handler/QVGandlerParam.h"
@@ -116,4 +119,21 @@ bool QVGandlerExec_GatherSoundPaths(QVGandlerParam const& param, bool withDialog
             kept->Push(paths[i]);
     }
     return true;
+}
+
+int QVGandlerExec_RegisterPlayableSound(AKFilePath const& path, bool notice)
+{
+    QVProviderMgr& providers = QVProviderMgr::sShared;
+    bool const known = providers.GetProviderByPath(path, true) != nullptr;
+    QVProvider* const provider = providers.RegisterProvider(path);
+    unsigned int const error = provider != nullptr ? provider->GetError() : kQVProviderErrorNotFound;
+    if (provider != nullptr && error == kQVProviderErrorNone)
+        return 0;
+    if (provider != nullptr && !known)
+        providers.RemoveProvider(provider);
+    char const* const reason = error == kQVProviderErrorNotFound ? "not found" : "not a sound it can read";
+    if (notice)
+        AKUserNotices::sShared.Add(
+            AKString("The sound file \"" + path.String().StdString() + "\" cannot be read (" + reason + ")."));
+    return AKLogError(kQVErrorProviderNotFound, "Can't register sound-file <%s>", path.c_str());
 }

@@ -47,3 +47,12 @@ int QVGandlerExec_SetupJoinedSequence(QVTreeHandler* handler, QVObjectSequence* 
 // are dropped. False when the dialog was cancelled.
 bool QVGandlerExec_GatherSoundPaths(QVGandlerParam const& param, bool withDialog, QVGandlerLibext& libext,
                                     AKFilePathArray* kept);
+
+// A sound a command is given that cannot be played (an unknown "#" ID, a
+// file missing, a folder, a file empty or of no known format) fails the
+// command before it changes anything: kQVErrorProviderNotFound, logged with
+// the path and the reason. A provider registered for that attempt alone is
+// dropped again: it would otherwise stay in the shared list as a lost sound.
+// With `notice`, the person who asked is also told by a user notice naming
+// the file and the reason.
+int QVGandlerExec_RegisterPlayableSound(AKFilePath const& path, bool notice);

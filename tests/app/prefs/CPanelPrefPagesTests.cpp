@@ -117,6 +117,38 @@ TEST_F(PrefPagesTest, NumberFieldsClampWhatIsTypedAndShowWhatWasStored)
     EXPECT_EQ(mPrefs.GetOscSendToHostName(), AKString("studio.local"));
 }
 
+// Typed as a person types (the field's filter applies to each key), a value
+// with an exponent is read whole: "1e-3" was kept as "13" and stored as the
+// field's maximum.
+TEST_F(PrefPagesTest, AValueTypedWithAnExponentIsStoredAsTyped)
+{
+    CPanelPrefEngine engine(mPrefs);
+    engine.RefreshAll();
+    CPanelPrefPlayer player(mPrefs);
+    player.RefreshAll();
+    struct Case {
+        CPanelPref* page;
+        juce::TextEditor* field;
+        char const* typed;
+        std::function<double()> stored;
+        double value;
+    };
+    Case const cases[] = {
+        {&engine, &engine.GetFadeField(2), "1e-3", [&] { return mPrefs.GetEngineZoneFadeDuration(); }, 0.001},
+        {&engine, &engine.GetFadeField(0), "2.5E-3", [&] { return mPrefs.GetEngineBornFadeDuration(); }, 0.0025},
+        {&player, &player.GetDefaultSpanField(), "1.5e1", [&] { return mPrefs.GetPlayerMultiDefaultSpanDuration(); },
+         15.0},
+    };
+    for (Case const& c : cases) {
+        c.field->setText("", false);
+        for (char const* key = c.typed; *key != '\0'; ++key)
+            c.field->insertTextAtCaret(juce::String::charToString(static_cast<juce::juce_wchar>(*key)));
+        EXPECT_EQ(c.field->getText(), c.typed);
+        c.page->textEditorReturnKeyPressed(*c.field);
+        EXPECT_DOUBLE_EQ(c.stored(), c.value) << "typed \"" << c.typed << "\"";
+    }
+}
+
 TEST_F(PrefPagesTest, TakingAPageNobodyEditedKeepsStoredValuesThatTheFieldsRound)
 {
     // Values the fields show rounded; the clamps of the taking still apply.

@@ -29,8 +29,11 @@ TEST_F(JCTextEditorTest, EachFormatFiltersWhatCanBeTypedAndHowMuch)
         {kJCTextEditFormat_AlphaNum, 0, "Take 1: -0.5s", "Take 1: -0.5s"},
         {kJCTextEditFormat_Integer, 0, "-12a.5", "-125"},
         {kJCTextEditFormat_IntegerPositive, 0, "-12a.5", "125"},
-        {kJCTextEditFormat_Float, 0, "-1.5e3", "-1.53"},
-        {kJCTextEditFormat_FloatPositive, 0, "-1.5e3", "1.53"},
+        {kJCTextEditFormat_Float, 0, "-1.5e3x", "-1.5e3"},
+        {kJCTextEditFormat_FloatPositive, 0, "1e-3s", "1e-3"},  // exponents reach the reader
+        {kJCTextEditFormat_FloatPositive, 0, "-1.5E+3-", "1.5E+3"},
+        {kJCTextEditFormat_FloatPositive, 0, "2-e--3", "2e-3"},  // a minus only after the exponent's letter
+        {kJCTextEditFormat_TimeHMSPositive, 0, "2.5e-1 s", "2.5e-1"},
         {kJCTextEditFormat_FloatPositive, 0, "0,002", "0,002"},  // kept, to be refused when read
         {kJCTextEditFormat_TimeHMS, 0, "-1:02:03.5x", "-1:02:03.5"},
         {kJCTextEditFormat_TimeHMSPositive, 0, "-1:02:03.5x", "1:02:03.5"},
@@ -164,6 +167,13 @@ TEST_F(JCTextEditorTest, TextThatIsNotANumberOfTheFieldsKindIsRefusedAndTheValue
         {kJCTextEditFormat_TimeHMS, 1.5, "2s", false, 0.0},
         {kJCTextEditFormat_TimeHMSPositive, 1.5, "-1", true, 0.0},
         {kJCTextEditFormat_TimeHMSPositive, 1.5, "2.25", true, 2.25},
+        {kJCTextEditFormat_TimeHMSPositive, 1.5, "1e-3", true, 0.001},
+        {kJCTextEditFormat_TimeHMS, 1.5, "-2.5E+1", true, -25.0},
+        {kJCTextEditFormat_TimeHMS, 1.5, "1:1e2", false, 0.0},
+        {kJCTextEditFormat_TimeHMS, 1.5, "1e999", false, 0.0},
+        {kJCTextEditFormat_FloatPositive, 0.01, "1e-3", true, 0.001},
+        {kJCTextEditFormat_FloatPositive, 0.01, "1e-", false, 0.0},
+        {kJCTextEditFormat_FloatPositive, 0.01, "e3", false, 0.0},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string("format ") + std::to_string(c.format) + " text \"" + c.typed + "\"");

@@ -3,6 +3,7 @@
 // an undecodable file written at test time), replaced, retrieved and purged,
 // quitting and the standard dialogs through a host extension the test scripts.
 
+#include "foundation/system/AKUserNotices.h"
 #include "tree/selection/AKTreePasteboard.h"
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/support/LogCapture.h"
@@ -146,7 +147,10 @@ TEST_F(ApplicationTest, AScriptQuitsWithoutTheInteractiveFlag)
     EXPECT_EQ(host.calls, std::vector<std::string>{"quit 0"}) << "a script's quit asks nothing";
 }
 
-TEST_F(ApplicationTest, LoadSoundsRegistersGoodMissingAndUndecodableFiles)
+// The good file is loaded; the missing and the undecodable ones are left
+// out of the shared list, each told by its path and reason, and the command
+// fails with the first of their errors.
+TEST_F(ApplicationTest, LoadSoundsLoadsTheGoodFilesAndFailsOnTheOthers)
 {
     AKFilePathArray paths;
     paths.Push(Path("good.wav"));
@@ -155,18 +159,22 @@ TEST_F(ApplicationTest, LoadSoundsRegistersGoodMissingAndUndecodableFiles)
     paths.Push(Path("bad.wav"));
     QVGandlerParam param;
     param.WithOptionAsAKFilePathArray("SoundPaths", paths).WithOptionAsAKFilePath("SoundPath", Path("ignored.wav"));
+    AKUserNotices::sShared.Take();
     LogCapture log;
-    ASSERT_EQ(QVGandler::sShared.DoCmd_ApplicationLoadSounds(param, true), 0);
+    ASSERT_EQ(QVGandler::sShared.DoCmd_ApplicationLoadSounds(param, true), kQVErrorProviderNotFound);
     std::vector<std::string> const expected = {
         "# Application LoadSound:\"good.wav\".\n",
         "# Application LoadSound:\"missing.wav\".\n",
         "# Application LoadSound:\"bad.wav\".\n",
         "# Quorvex Error -576 (kQVErrorProviderSoundFileNotFound): Can't build provider with not found sound file \"" +
             mDir.File("missing.wav") + "\".\n",
+        "# Quorvex Error -572 (kQVErrorProviderNotFound): Can't register sound-file <" + mDir.File("missing.wav") +
+            ">.\n",
         "# Quorvex Error -575 (kQVErrorProviderSoundFileUnknownFormat): Can't build provider with unknown format "
         "sound file \"" +
             mDir.File("bad.wav") + "\".\n",
-        "# Ok\n\n",
+        "# Quorvex Error -572 (kQVErrorProviderNotFound): Can't register sound-file <" + mDir.File("bad.wav") + ">.\n",
+        "# Error -572.\n\n",
     };
     EXPECT_EQ(log.Lines(), expected);
     QVProviderMgr::sShared.LoadAllProvidersSoundFileSync();
@@ -174,12 +182,16 @@ TEST_F(ApplicationTest, LoadSoundsRegistersGoodMissingAndUndecodableFiles)
     ASSERT_NE(Provider("good.wav"), nullptr);
     EXPECT_EQ(Provider("good.wav")->GetError(), kQVProviderErrorNone);
     EXPECT_EQ(Provider("good.wav")->GetFileInfo().frameCount, 2000u);
-    ASSERT_NE(Provider("missing.wav"), nullptr);
-    EXPECT_EQ(Provider("missing.wav")->GetError(), kQVProviderErrorNotFound);
-    ASSERT_NE(Provider("bad.wav"), nullptr);
-    EXPECT_EQ(Provider("bad.wav")->GetError(), kQVProviderErrorUnusable);
+    EXPECT_EQ(Provider("missing.wav"), nullptr);
+    EXPECT_EQ(Provider("bad.wav"), nullptr);
     EXPECT_EQ(Provider("ignored.wav"), nullptr) << "SoundPaths wins over SoundPath";
-    EXPECT_EQ(QVProviderMgr::sShared.GetTotalLostSoundCount(), 1u);
+    EXPECT_EQ(QVProviderMgr::sShared.GetTotalLostSoundCount(), 0u);
+    AKStringArray const notices = AKUserNotices::sShared.Take();
+    ASSERT_EQ(notices.Count(), 2u);
+    EXPECT_EQ(notices[0].StdString(),
+              "The sound file \"" + mDir.File("missing.wav") + "\" cannot be read (not found).");
+    EXPECT_EQ(notices[1].StdString(),
+              "The sound file \"" + mDir.File("bad.wav") + "\" cannot be read (not a sound it can read).");
 }
 
 TEST_F(ApplicationTest, LoadSoundsWithoutPathsAsksTheHostOrFails)

@@ -264,7 +264,7 @@ namespace {
 
 // Sequences made from sounds under names Mac Roman lacks: the readable one
 // plays its whole sound under the file's name; one that cannot be read is
-// told, by its file's path, to the person who asked.
+// told, by its file's path, to the person who asked, and the command fails.
 TEST_F(DocumentCommandTest, SequencesOfSoundsUnderAnyNameLoadOrAreToldByName)
 {
     TestDocument* const song = NewDocument("Song");
@@ -282,7 +282,9 @@ TEST_F(DocumentCommandTest, SequencesOfSoundsUnderAnyNameLoadOrAreToldByName)
 
     QVGandlerParam sounds(song);
     sounds.WithOptionAsAKFilePathArray("SoundPaths", paths);
-    ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceNewWithSounds(sounds, false), 0);
+    // The sequences are made, and the command tells its caller that some
+    // of its sounds could not be read.
+    ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceNewWithSounds(sounds, false), kQVErrorProviderNotFound);
     ATArray<QVProvider*> providers;
     QVProviderMgr::sShared.LowGrabActiveProvidersInDocument(&providers, song);
     unsigned int found = 0;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -284,6 +286,86 @@ TEST_F(CInspMiniDialogsTest, RepeatRaisesACountOfZeroAndAcceptsACoefficientOfOne
     EXPECT_EQ(repeat.GetRecord().repeatCount, 1u);
     Type(repeat, repeat.GetCountField(), 3, false);
     EXPECT_TRUE(Options(repeat) == Dict({{"ZxperScale", ScaleRecord(1.0, true, false, 3)}}));
+}
+
+// Apply is off while what the dialog would make ends beyond the playable
+// limit (1e10 s) or is infinite, and on again once the values come back.
+TEST_F(CInspMiniDialogsTest, ApplyIsOffWhileTheResultLiesBeyondThePlayableLimit)
+{
+    struct Case {
+        char const* name;
+        AKTimeIntv selection;
+        std::function<void(CInspMiniDialog&)> type;
+        bool enabled;
+    };
+    CInspMiniDialogZxperRepeat repeat(&host);
+    CInspMiniDialogZxperScale scale(&host);
+    CInspMiniDialogSilent silent(&host);
+    CInspMiniDialogPaste paste(&host);
+    auto expandBy = [](CInspMiniDialogZxperCoeff& dialog, double coefficient) {
+        dialog.GetDirectionCombo().setSelectedId(2, juce::sendNotificationSync);
+        Type(dialog, dialog.GetCoeffField(), coefficient, false);
+    };
+    auto repeatTimes = [&](double coefficient, double count) {
+        return [&, coefficient, count](CInspMiniDialog&) {
+            expandBy(repeat, coefficient);
+            Type(repeat, repeat.GetCountField(), count, false);
+        };
+    };
+    auto insertAt = [](CInspMiniDialogInsertMode& dialog, double at) {
+        dialog.GetModeCombo().setSelectedId(1, juce::sendNotificationSync);
+        Type(dialog, dialog.GetInsertField(), at, false);
+    };
+    Case const cases[] = {
+        {"Repeat x10 400 times: inf", {0.0, 2.0}, repeatTimes(10.0, 400), false},
+        {"Repeat x10 9 times: 2.2e9 s", {0.0, 2.0}, repeatTimes(10.0, 9), true},
+        {"Repeat x10 10 times: 2.2e10 s", {0.0, 2.0}, repeatTimes(10.0, 10), false},
+        {"Repeat x1 of a part near the limit", {0.0, 6e9}, repeatTimes(1.0, 1), false},
+        {"Scale x10 of 2e9 s", {0.0, 2e9}, [&](CInspMiniDialog&) { expandBy(scale, 10.0); }, false},
+        {"Scale x4 of 2e9 s", {0.0, 2e9}, [&](CInspMiniDialog&) { expandBy(scale, 4.0); }, true},
+        {"Silent of 2e10 s",
+         {0.0, 2.0},
+         [&](CInspMiniDialog&) {
+             insertAt(silent, 1.0);
+             Type(silent, silent.GetDurationField(), 2e10, false);
+         },
+         false},
+        {"Silent appended near the limit",
+         {0.0, 2.0},
+         [&](CInspMiniDialog&) {
+             silent.GetModeCombo().setSelectedId(3, juce::sendNotificationSync);
+             Type(silent, silent.GetDurationField(), 1e10, false);
+         },
+         false},
+        {"Silent of 1e9 s",
+         {0.0, 2.0},
+         [&](CInspMiniDialog&) {
+             insertAt(silent, 1.0);
+             Type(silent, silent.GetDurationField(), 1e9, false);
+         },
+         true},
+        {"Erase whatever the duration",
+         {0.0, 2.0},
+         [&](CInspMiniDialog&) {
+             Type(silent, silent.GetDurationField(), 2e10, false);
+             silent.GetModeCombo().setSelectedId(6, juce::sendNotificationSync);
+         },
+         true},
+        {"Paste at 2e10 s", {0.0, 2.0}, [&](CInspMiniDialog&) { insertAt(paste, 2e10); }, false},
+        {"Paste at 1e9 s", {0.0, 2.0}, [&](CInspMiniDialog&) { insertAt(paste, 1e9); }, true},
+    };
+    CInspMiniDialog* const dialogs[] = {&repeat, &repeat, &repeat, &repeat, &scale, &scale,
+                                        &silent, &silent, &silent, &silent, &paste, &paste};
+    for (unsigned int index = 0; index < std::size(cases); ++index) {
+        Case const& c = cases[index];
+        SCOPED_TRACE(c.name);
+        host.mTimeSel = c.selection;
+        CInspMiniDialog& dialog = *dialogs[index];
+        dialog.ActivateMiniDialog(true);
+        c.type(dialog);
+        EXPECT_EQ(dialog.GetApplyButton().isEnabled(), c.enabled);
+        dialog.ActivateMiniDialog(false);
+    }
 }
 
 TEST_F(CInspMiniDialogsTest, UndoShowsOnlyWhileTheLatestEntryIsTheDialogsOwnCommand)

@@ -1,0 +1,144 @@
+// Every function of the C-style interface that reads a file, given a file
+// it cannot read (missing, a folder, a text file, a relative path), returns
+// an error, changes neither the document nor the shared list of sounds, and
+// never logs "Ok" after the error it logged.
+
+#include "control/cstyle/QVUniversalProcs.h"
+#include "tests/control/cstyle/CStyleUndoEngineRegistered.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/SoundFixtures.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "engine/preferences/QVPrefs.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every command echoes itself and its result while this lives.
+class Verbose
+{
+public:
+    Verbose() : mKept(QVPrefs::sShared.GetInternalVerboseLevel()) { QVPrefs::sShared.SetInternalVerboseLevel(1); }
+    ~Verbose() { QVPrefs::sShared.SetInternalVerboseLevel(mKept); }
+    Verbose(Verbose const&) = delete;
+    Verbose& operator=(Verbose const&) = delete;
+
+private:
+    unsigned int mKept;
+};
+
+int CountSequences(int document)
+{
+    int* ids = nullptr;
+    int count = 0;
+    EXPECT_EQ(_QX_getDocumentSequences(document, &ids, &count), 0);
+    return count;
+}
+
+int CountTracks(int document, int sequence)
+{
+    int* ids = nullptr;
+    int count = 0;
+    EXPECT_EQ(_QX_getSubTracks(document, sequence, &ids, &count), 0);
+    return count;
+}
+
+TEST(QVUProcsFileErrors, EveryReaderOfAFileReturnsItsErrorAndNeverSaysOk)
+{
+    SoundFixtures::TempFolder folder;
+    SoundFixtures::SoundRecipe recipe;
+    recipe.frames = 44100;
+    std::string const sound = folder.File("sound.wav");
+    ASSERT_TRUE(SoundFixtures::WriteSoundFile(sound, recipe));
+    std::string const text = folder.File("notes.wav");
+    std::ofstream(text) << "no sound in here, nor a document\n";
+    std::string const textDocument = folder.File("notes.qvd");
+    std::ofstream(textDocument) << "no document in here\n";
+    std::string const subfolder = folder.File("folder.wav");
+    ASSERT_EQ(mkdir(subfolder.c_str(), 0700), 0);
+
+    int document = 0;
+    ASSERT_EQ(_QX_newDocument("Errors", &document), 0);
+    int sequence = 0;
+    ASSERT_EQ(_QX_createSequenceWithSound(document, "S", sound.c_str(), &sequence), 0);
+    int* ids = nullptr;
+    int count = 0;
+    ASSERT_EQ(_QX_getSubTracks(document, sequence, &ids, &count), 0);
+    ASSERT_EQ(count, 1);
+    int const track = ids[0];
+
+    struct Door {
+        char const* name;
+        std::function<int(char const*)> run;
+    };
+    Door const doors[] = {
+        {"_QX_createSequenceWithSound",
+         [&](char const* path) {
+             int made = -1;
+             int const status = _QX_createSequenceWithSound(document, "New", path, &made);
+             EXPECT_EQ(made, 0);
+             return status;
+         }},
+        {"_QX_newProviderWithSound",
+         [&](char const* path) {
+             int provider = -1;
+             int const status = _QX_newProviderWithSound(path, &provider);
+             EXPECT_EQ(provider, 0);
+             return status;
+         }},
+        {"_QX_insertTrackWithSound",
+         [&](char const* path) { return _QX_insertTrackWithSound(document, track, path, 0.0, 0.0, -1.0); }},
+        {"_QX_reinitTrackWithSound", [&](char const* path) { return _QX_reinitTrackWithSound(document, track, path); }},
+        {"_QX_openDocument",
+         [&](char const* path) {
+             int opened = -1;
+             int const status = _QX_openDocument(path, &opened);
+             EXPECT_EQ(opened, 0);
+             return status;
+         }},
+        {"_QX_loadPasteboards", [&](char const* path) { return _QX_loadPasteboards(path); }},
+    };
+    struct File {
+        char const* what;
+        std::string path;
+    };
+    File const files[] = {
+        {"a missing file", folder.File("absent.wav")},
+        {"a folder", subfolder},
+        {"a text file", text},
+        {"a text file named as a document", textDocument},
+        {"a relative path", "absent-here/sound.wav"},
+    };
+
+    unsigned int const providers = QVProviderMgr::sShared.GetProviders().Count();
+    Verbose const verbose;
+    for (Door const& door : doors) {
+        for (File const& file : files) {
+            SCOPED_TRACE(std::string(door.name) + " of " + file.what);
+            LogCapture log;
+            int const status = door.run(file.path.c_str());
+            EXPECT_NE(status, 0);
+            std::vector<std::string> const lines = log.Lines();
+            bool error = false;
+            for (std::string const& line : lines) {
+                if (line.find(" Error ") != std::string::npos)
+                    error = true;
+                EXPECT_FALSE(error && line.rfind("# Ok", 0) == 0) << "\"Ok\" after an error: " << line;
+            }
+            EXPECT_TRUE(error) << "the error is logged";
+            EXPECT_EQ(CountSequences(document), 1);
+            EXPECT_EQ(CountTracks(document, sequence), 1);
+            EXPECT_EQ(QVProviderMgr::sShared.GetProviders().Count(), providers) << "no lost sound left behind";
+        }
+    }
+    EXPECT_EQ(_QX_closeDocument(document), 0);
+}
+
+}  // namespace
