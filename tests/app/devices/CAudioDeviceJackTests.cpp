@@ -587,9 +587,18 @@ TEST_F(JackDeviceTest, ADeviceAskedForWhileTheServerIsStoppedReturnsAtOnceAndOpe
         devices.SetOutputNotifier([&told](juce::String const& message) { told.push_back(message.toStdString()); });
         devices.InitializeWithCurrentPrefs();
         juce::AudioDeviceManager& manager = *devices.GetDeviceManager();
+        // The client of the previous server may still be letting go of it
+        // (its end is told on the library's thread): the output check then
+        // takes the device a moment later.
+        auto const opened = Clock::now() + std::chrono::seconds(30);
+        while (devices.IsOutputLost() && Clock::now() < opened) {
+            devices.CheckOutput();
+            RunFor(0.2);
+        }
         ASSERT_NE(manager.getCurrentAudioDevice(), nullptr) << "the JACK device did not open";
         ASSERT_TRUE(manager.getCurrentAudioDevice()->isOpen());
         RunFor(0.2);
+        told.clear();
 
         mServer.Signal(SIGSTOP);
         ServerWatchdog watchdog(mServer);

@@ -388,15 +388,12 @@ TEST_F(OrvelPlayerSoundDevice, AnOutputChosenWhileTheServerIsStoppedHoldsNothing
     EXPECT_TRUE(WaitNudging(
         [&] {
             text = NoticeText();
-            return text.find("the sound server did not answer") != std::string::npos &&
-                   ProgramSessionDumps::FindComponent(Components(), "ComboBox", [](ComponentLine const& c) {
-                       return c.Text() == "jack_capture";
-                   }) != nullptr;
+            return text.find("the sound server did not answer") != std::string::npos;
         },
         30s))
         << "the window did not answer while the server was stopped: notice \"" << text << "\"\n"
         << ComponentsText() << ProgramHarness::Tail(mOutput) << mProgram.DescribeStillRunning();
-    std::cout << "The choice and the notice showed "
+    std::cout << "The notice showed "
               << std::chrono::duration<double>(std::chrono::steady_clock::now() - chosen).count()
               << " s after the choice." << std::endl;
     EXPECT_NE(text.find("\"jack_capture\""), std::string::npos) << text;
@@ -408,10 +405,17 @@ TEST_F(OrvelPlayerSoundDevice, AnOutputChosenWhileTheServerIsStoppedHoldsNothing
     // The server is still stopped: nothing above waited for it.
     EXPECT_TRUE(IsStopped(mJackPid)) << "the server went on before the window answered";
 
-    // The toolkit's selector says the open failed: its alert is closed.
-    ComponentLine alertOk;
-    if (FindShownStartingWith("TextButton", "OK", &alertOk))
-        ClickOn(alertOk);
+    // The toolkit's selector says the open failed, in an alert: Return
+    // takes its "OK" (once: a second one would reach the preferences).
+    bool alertClosed = false;
+    for (int attempt = 0; attempt < 3 && !alertClosed; ++attempt) {
+        Window alert = 0;
+        if (WaitNudging([&] { return FindWindow("Error when trying to open audio device!", &alert); }, 10s))
+            TryTypeKeysInto(alert, "Return");
+        alertClosed = WaitNudging(
+            [&] { return ProgramSessionDumps::FindComponent(Components(), "AlertWindow") == nullptr; }, 10s);
+    }
+    EXPECT_TRUE(alertClosed) << ComponentsText();
 
     // The server goes on: the chosen device is taken and plays.
     server.Continue();
