@@ -41,6 +41,16 @@ unsigned int ChannelsBitmap(juce::BigInteger const& channels)
     return static_cast<unsigned int>(channels.getBitRangeAsInt(0, 32));
 }
 
+// The program's own JACK type among the manager's types; null when none.
+CJackDeviceType const* JackDeviceType(juce::AudioDeviceManager& manager)
+{
+    for (juce::AudioIODeviceType* type : manager.getAvailableDeviceTypes()) {
+        if (auto const* jack = dynamic_cast<CJackDeviceType const*>(type))
+            return jack;
+    }
+    return nullptr;
+}
+
 // The toolkit's device manager with ALSA and the program's own JACK type: the
 // toolkit's JACK type (not built) opens and at once closes a client of the
 // server each time it lists the devices, and a closed client's threads are
@@ -97,10 +107,7 @@ void CAudioDeviceMgr::InitializeWithCurrentPrefs()
         if (CJackConnection::sShared.IsWaitingForServer()) {
             // The program goes on without it; the output check takes the
             // device once the server answers.
-            AKLog("# AUDIO: No sound output: the sound server did not answer (device \"%s\").\n",
-                  name.isEmpty() ? "default" : jc_str(name));
-            OutputLost("No sound output: the sound server did not answer. The device \"" +
-                       (name.isEmpty() ? juce::String("default") : name) + "\" is opened as soon as it answers.");
+            ServerDidNotAnswer(name);
         } else {
             AKLog("# AUDIO: No sound output: the device \"%s\" could not be opened (%s).\n",
                   name.isEmpty() ? "default" : jc_str(name), error.isEmpty() ? "no device found" : jc_str(error));
@@ -128,6 +135,7 @@ void CAudioDeviceMgr::Terminate()
         return;
     mOutputCheck.reset();
     mOutputLost = false;
+    mLostForAnswer = false;
     mDeviceManager->removeMidiInputDeviceCallback(juce::String(), mMidiInput.get());
     mMidiInput.reset();
     // The player lets go of the source under its own lock, so no block uses
@@ -206,33 +214,62 @@ void CAudioDeviceMgr::OutputLost(juce::String const& message)
         mNotifier(message);
 }
 
+void CAudioDeviceMgr::ServerDidNotAnswer(juce::String const& name)
+{
+    juce::String const shown = name.isEmpty() ? juce::String("default") : name;
+    AKLog("# AUDIO: No sound output: the sound server did not answer (device \"%s\").\n", jc_str(shown));
+    mLostForAnswer = true;
+    OutputLost("No sound output: the sound server did not answer. The device \"" + shown +
+               "\" is opened as soon as it answers.");
+}
+
+bool CAudioDeviceMgr::NoticeLostOutput()
+{
+    if (mOutputLost)
+        return true;
+    if (IsOutputOpen())
+        return false;
+    juce::AudioIODevice* const device = mDeviceManager->getCurrentAudioDevice();
+    // A JACK device whose open the server did not answer in time (the
+    // person's choice in the selector, the preferences' device): the
+    // toolkit forgot it, its type did not.
+    CJackDeviceType const* const jack = JackDeviceType(*mDeviceManager);
+    juce::String const unanswered = jack != nullptr ? jack->GetUnansweredOpen().device : juce::String();
+    // No device at all, and none waiting for the server, is the person's
+    // choice in the selector (or a device the selector said it could not
+    // open).
+    if (device == nullptr && unanswered.isEmpty())
+        return false;
+    juce::String const name = device != nullptr ? device->getName() : unanswered;
+    if (device != nullptr) {
+        // A device that is there but closed stopped under the program (a
+        // JACK server that went away). After its server ended, a JACK
+        // client may only be closed. The next look for the device opens a
+        // client of the library, which then clears what it kept of the
+        // ended server, and any call on the old client's ports afterwards
+        // (a port change still waiting for this thread) aborts the
+        // program: the dead device goes first, and what it had waiting
+        // goes with it.
+        mDeviceManager->closeAudioDevice();
+    }
+    if (unanswered.isNotEmpty()) {
+        ServerDidNotAnswer(unanswered);
+        return true;
+    }
+    AKLog("# AUDIO: No sound output: the device \"%s\" stopped.\n", jc_str(name));
+    OutputLost("No sound output: the device \"" + name + "\" stopped. It is opened again as soon as it is offered.");
+    return true;
+}
+
 void CAudioDeviceMgr::CheckOutput()
 {
-    if (!IsInitialized())
+    if (!IsInitialized() || !NoticeLostOutput())
         return;
-    if (!mOutputLost) {
-        // A device that is there but closed stopped under the program (a
-        // JACK server that went away); no device at all is the person's
-        // choice in the selector.
-        juce::AudioIODevice* const device = mDeviceManager->getCurrentAudioDevice();
-        if (device == nullptr || device->isOpen())
-            return;
-        juce::String const name = device->getName();
-        // After its server ended, a JACK client may only be closed. The
-        // next look for the device opens a client of the library, which
-        // then clears what it kept of the ended server, and any call on the
-        // old client's ports afterwards (a port change still waiting for
-        // this thread) aborts the program: the dead device goes first, and
-        // what it had waiting goes with it.
-        mDeviceManager->closeAudioDevice();
-        AKLog("# AUDIO: No sound output: the device \"%s\" stopped.\n", jc_str(name));
-        OutputLost("No sound output: the device \"" + name +
-                   "\" stopped. It is opened again as soon as it is offered.");
-    }
     // The person may have opened a device in the selector meanwhile.
     if (!IsOutputOpen() && !TryReopenOutput())
         return;
     mOutputLost = false;
+    mLostForAnswer = false;
     AKLog("# AUDIO: Sound output back on the device \"%s\".\n",
           jc_str(mDeviceManager->getCurrentAudioDevice()->getName()));
     if (mNotifier)
@@ -242,7 +279,15 @@ void CAudioDeviceMgr::CheckOutput()
 bool CAudioDeviceMgr::TryReopenOutput()
 {
     juce::AudioDeviceManager& manager = *mDeviceManager;
+    // An open the JACK server did not answer is made again as it was asked;
+    // any other lost output goes back to the device of the preferences.
     AudioSetup setup = MakeAudioSetup(Prefs());
+    CJackDeviceType const* const jack = JackDeviceType(manager);
+    if (mLostForAnswer && jack != nullptr && jack->GetUnansweredOpen().device.isNotEmpty()) {
+        setup.outputDeviceName = jack->GetUnansweredOpen().device;
+        setup.outputChannels = jack->GetUnansweredOpen().outputs;
+        setup.useDefaultOutputChannels = false;
+    }
     juce::OwnedArray<juce::AudioIODeviceType> const& types = manager.getAvailableDeviceTypes();
     // The lists are read again: a device comes back (or a JACK server
     // starts) without the toolkit being told.
@@ -323,6 +368,10 @@ void CAudioDeviceMgr::changeListenerCallback(juce::ChangeBroadcaster* source)
               QVAudioChannelsBitmapGetStringInfo(ChannelsBitmap(setup.outputChannels)).c_str(), setup.bufferSize,
               setup.sampleRate);
     }
+    // An open the JACK server did not answer in time (a device chosen in
+    // the selector while the server is stopped) is told at once, and made
+    // again by the output check.
+    NoticeLostOutput();
 }
 
 void CAudioDeviceMgr::AddChangeListener(juce::ChangeListener* listener)

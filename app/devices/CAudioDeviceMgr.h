@@ -23,11 +23,15 @@
 // the preferences name is looked for again every two seconds on the
 // message thread and reopened as soon as it is offered; the preferences
 // stay as they are meanwhile. A JACK server that does not answer (stopped or
-// stuck) holds nothing up: the program waits for it a few seconds at most,
+// stuck) holds nothing up: the program waits for it a few seconds at most
+// at start, and for each later request a bounded time (CJackConnection),
 // goes on without output, says the server did not answer, and takes the
-// device once it does (CJackDevice). A device that stopped under the program is
-// let go as soon as that is noticed, before the device is looked for
-// again. An output the person closed in the selector is left closed.
+// device once it does (CJackDevice): the device whose open was not
+// answered (the person's choice in the selector among them) is opened
+// again, the preferences staying as they are until it opens. A device that stopped
+// under the program is let go as soon as that is noticed, before the
+// device is looked for again. An output the person closed in the selector
+// is left closed.
 //
 // MIDI inputs are stored by name ("A;B;", each name followed by ";") and
 // enabled by the toolkit's identifiers: at each start, every input whose
@@ -169,8 +173,15 @@ private:
     // Stores the enabled MIDI inputs' names and number.
     void _LowUpdateCurrentPrefsFromMidiSetup();
     bool IsOutputOpen() const;
-    // Marks the output lost, logs and tells the notifier.
+    // Tells the notifier that the output is lost (the caller logs).
     void OutputLost(juce::String const& message);
+    // Logs and tells that the JACK server did not answer the open of that
+    // device; the setup tried is opened again by the output check.
+    void ServerDidNotAnswer(juce::String const& name);
+    // When the output was not lost yet: notices a device that stopped (let
+    // go) or an open the JACK server did not answer, and tells it once.
+    // Whether the output is lost.
+    bool NoticeLostOutput();
     // Rescans the device types and opens the device of the preferences
     // when one lists it; true when an output is open afterwards.
     bool TryReopenOutput();
@@ -188,4 +199,7 @@ private:
     std::unique_ptr<OutputCheckTimer> mOutputCheck;
     OutputNotifier mNotifier;
     bool mOutputLost = false;
+    // Lost because the JACK server did not answer: the device whose open it
+    // did not answer is opened again rather than the preferences' device.
+    bool mLostForAnswer = false;
 };

@@ -4,9 +4,10 @@
 
 #include <dlfcn.h>
 
-#include <condition_variable>
+#include <algorithm>
 #include <cstring>
-#include <mutex>
+#include <memory>
+#include <string>
 #include <thread>
 
 CJackConnection& CJackConnection::sShared = *new CJackConnection();
@@ -69,15 +70,6 @@ struct CJackConnection::Library {
     }
 };
 
-// One open of a client, on a thread of its own that nobody waits for at
-// the end: the result is handed over under the lock.
-struct CJackConnection::OpenAttempt {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    jack_client_t* client = nullptr;
-};
-
 CJackConnection::CJackConnection() = default;
 
 CJackConnection::Library const* CJackConnection::Functions() const
@@ -98,84 +90,84 @@ bool CJackConnection::Refresh(std::chrono::milliseconds wait)
 {
     if (Functions() == nullptr)
         return false;
-    TakeFinishedOpen();
+    // The close of an ended client and the open of the next one share the
+    // wait: closing takes the library a moment (it stops the client's
+    // threads), and the open comes after it.
+    auto const deadline = std::chrono::steady_clock::now() + wait;
+    auto const left = [deadline] {
+        return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          deadline - std::chrono::steady_clock::now()));
+    };
+    TakeOpenedClient();
     if (mClient != nullptr && mEnded.load())
-        CloseEndedClient();
-    if (mClient == nullptr && mAttempt == nullptr) {
-        StartOpen();
-        // Only an open started here is waited for: one already under way
-        // belongs to a server that did not answer before.
-        std::shared_ptr<OpenAttempt> const attempt = mAttempt;
-        std::unique_lock<std::mutex> lock(attempt->mutex);
-        attempt->done.wait_for(lock, wait, [&attempt] { return attempt->finished; });
-        lock.unlock();
-        TakeFinishedOpen();
-    }
+        CloseEndedClient(left());
+    if (mClient == nullptr)
+        Open(left());
     return IsConnected();
 }
 
 bool CJackConnection::IsConnected() const { return mClient != nullptr && !mEnded.load(); }
 
-bool CJackConnection::IsWaitingForServer() const
-{
-    if (mAttempt == nullptr)
-        return false;
-    std::lock_guard<std::mutex> lock(mAttempt->mutex);
-    return !mAttempt->finished;
-}
+bool CJackConnection::IsWaitingForServer() const { return mRequests.IsWaiting(); }
 
-void CJackConnection::StartOpen()
+void CJackConnection::Open(std::chrono::milliseconds wait)
 {
     Library const* const library = Functions();
-    auto attempt = std::make_shared<OpenAttempt>();
-    mAttempt = attempt;
-    mEnded.store(false);
-    // Left to finish: a server that never answers keeps this thread, not the
-    // program, waiting; no one stops it.
-    std::thread([attempt, library, this] {
-        jack_status_t status = {};
-        jack_client_t* const client = library->clientOpen(kJackClientName, JackNoStartServer, &status);
-        if (client != nullptr) {
-            library->setProcessCallback(client, &CJackConnection::ProcessCallback, this);
-            library->setXRunCallback(client, &CJackConnection::XRunCallback, this);
-            library->onInfoShutdown(client, &CJackConnection::ShutdownCallback, this);
-            library->activate(client);
-        }
-        {
-            std::lock_guard<std::mutex> lock(attempt->mutex);
-            attempt->client = client;
-            attempt->finished = true;
-        }
-        attempt->done.notify_all();
-    }).detach();
+    // Refused while an earlier request (an open among them) runs on: that
+    // one belongs to a server that did not answer before.
+    CJackRequestThread::Outcome const outcome = mRequests.Run(
+        [this, library] {
+            // No client is there now: an end told from here on is the new
+            // client's.
+            mEnded.store(false);
+            jack_status_t status = {};
+            jack_client_t* const client = library->clientOpen(kJackClientName, JackNoStartServer, &status);
+            if (client != nullptr) {
+                library->setProcessCallback(client, &CJackConnection::ProcessCallback, this);
+                library->setXRunCallback(client, &CJackConnection::XRunCallback, this);
+                library->onInfoShutdown(client, &CJackConnection::ShutdownCallback, this);
+                library->activate(client);
+            }
+            mOpened.store(client);
+        },
+        wait);
+    if (outcome == CJackRequestThread::Outcome::kAnswered)
+        TakeOpenedClient();
 }
 
-void CJackConnection::TakeFinishedOpen()
+void CJackConnection::TakeOpenedClient()
 {
-    // Held here until after its lock is let go: the open's thread may have
-    // dropped its share already.
-    std::shared_ptr<OpenAttempt> const attempt = mAttempt;
-    if (attempt == nullptr)
+    if (mClient != nullptr)
         return;
-    std::lock_guard<std::mutex> lock(attempt->mutex);
-    if (!attempt->finished)
+    jack_client_t* const client = mOpened.exchange(nullptr);
+    if (client == nullptr)
         return;
-    mClient = attempt->client;
-    attempt->client = nullptr;
-    mAttempt.reset();
+    mClient = client;
 }
 
-void CJackConnection::CloseEndedClient()
+void CJackConnection::CloseEndedClient(std::chrono::milliseconds wait)
 {
     // The server ended: the library's threads of this client have stopped
     // or wait for a server that is gone, so closing it cancels none at work.
+    // Its ports are forgotten in the close's turn, after any registration
+    // still running.
     Attach(nullptr);
-    mOutputPortCount.store(0, std::memory_order_release);
-    for (std::atomic<jack_port_t*>& port : mOutputPorts)
-        port.store(nullptr, std::memory_order_relaxed);
-    Functions()->clientClose(mClient);
+    Library const* const library = Functions();
+    jack_client_t* const client = mClient;
+    CJackRequestThread::Outcome const outcome = mRequests.Run(
+        [this, library, client] {
+            mOutputPortCount.store(0, std::memory_order_release);
+            for (std::atomic<jack_port_t*>& port : mOutputPorts)
+                port.store(nullptr, std::memory_order_relaxed);
+            library->clientClose(client);
+        },
+        wait);
+    // Refused: closed at a later refresh, once the request before it ended.
+    if (outcome == CJackRequestThread::Outcome::kRefused)
+        return;
     mClient = nullptr;
     mEnded.store(false);
+    mListed.clear();
 }
 
 juce::String CJackConnection::GetClientName() const
@@ -186,18 +178,33 @@ juce::String CJackConnection::GetClientName() const
     return name != nullptr ? juce::String::fromUTF8(name) : juce::String();
 }
 
-juce::StringArray CJackConnection::GetPortNames(unsigned long flags) const
+juce::StringArray CJackConnection::GetPortNames(unsigned long flags)
 {
-    juce::StringArray names;
     if (!IsConnected())
-        return names;
+        return {};
     Library const* const library = Functions();
-    char const** const ports = library->getPorts(mClient, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags);
-    if (ports == nullptr)
-        return names;
-    for (char const** port = ports; *port != nullptr; ++port)
-        names.add(juce::String::fromUTF8(*port));
-    library->free(static_cast<void*>(ports));
+    jack_client_t* const client = mClient;
+    // Filled on the request thread; read here only once the request ended.
+    auto const listed = std::make_shared<std::vector<juce::String>>();
+    CJackRequestThread::Outcome const outcome = mRequests.Run(
+        [library, client, flags, listed] {
+            char const** const ports = library->getPorts(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags);
+            if (ports == nullptr)
+                return;
+            for (char const** port = ports; *port != nullptr; ++port)
+                listed->push_back(juce::String::fromUTF8(*port));
+            library->free(static_cast<void*>(ports));
+        },
+        kRequestWait);
+    if (outcome == CJackRequestThread::Outcome::kAnswered) {
+        mListed.swap(*listed);
+        mListedFlags = flags;
+    }
+    juce::StringArray names;
+    if (mListedFlags == flags) {
+        for (juce::String const& name : mListed)
+            names.add(name);
+    }
     return names;
 }
 
@@ -216,27 +223,46 @@ bool CJackConnection::EnsureOutputPorts(int count)
     if (!IsConnected())
         return false;
     count = std::min(count, kMaxOutputPorts);
-    for (int index = GetOutputPortCount(); index < count; ++index) {
-        juce::String const name = "out_" + juce::String(index + 1);
-        jack_port_t* const port =
-            Functions()->portRegister(mClient, name.toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-        if (port == nullptr)
-            return false;
-        mOutputPorts[index].store(port, std::memory_order_relaxed);
-        mOutputPortCount.store(index + 1, std::memory_order_release);
-    }
-    return true;
+    if (GetOutputPortCount() >= count)
+        return true;
+    Library const* const library = Functions();
+    jack_client_t* const client = mClient;
+    // Each port is kept as soon as it is registered, also when the server
+    // answers after the wait: the next open finds it there.
+    auto const registered = std::make_shared<bool>(false);
+    CJackRequestThread::Outcome const outcome = mRequests.Run(
+        [this, library, client, count, registered] {
+            for (int index = GetOutputPortCount(); index < count; ++index) {
+                juce::String const name = "out_" + juce::String(index + 1);
+                jack_port_t* const port =
+                    library->portRegister(client, name.toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+                if (port == nullptr)
+                    return;
+                mOutputPorts[index].store(port, std::memory_order_relaxed);
+                mOutputPortCount.store(index + 1, std::memory_order_release);
+            }
+            *registered = true;
+        },
+        kRequestWait);
+    return outcome == CJackRequestThread::Outcome::kAnswered && *registered;
 }
 
-void CJackConnection::RouteOutput(int index, juce::String const& destination)
+bool CJackConnection::RouteOutput(int index, juce::String const& destination)
 {
     if (!IsConnected() || index < 0 || index >= GetOutputPortCount() || destination.isEmpty())
-        return;
+        return true;
     Library const* const library = Functions();
+    jack_client_t* const client = mClient;
     jack_port_t* const port = mOutputPorts[index].load(std::memory_order_relaxed);
-    // Other connections (a recorder listening) are left as they are.
-    if (library->portConnectedTo(port, destination.toRawUTF8()) == 0)
-        library->connect(mClient, library->portName(port), destination.toRawUTF8());
+    std::string const to = destination.toStdString();
+    CJackRequestThread::Outcome const outcome = mRequests.Run(
+        [library, client, port, to] {
+            // Other connections (a recorder listening) are left as they are.
+            if (library->portConnectedTo(port, to.c_str()) == 0)
+                library->connect(client, library->portName(port), to.c_str());
+        },
+        kRequestWait);
+    return outcome == CJackRequestThread::Outcome::kAnswered;
 }
 
 float* CJackConnection::GetOutputBuffer(int index, jack_nframes_t frames) const

@@ -15,21 +15,31 @@
 // end, quiet (no device renders through it).
 //
 // A server that does not answer (stopped, or stuck) never holds the program
-// up: the client is opened on a thread of its own, which is left to finish,
-// and waited for a bounded time; the program goes on without the client and
-// takes it when the open ends.
+// up: every request to it (the open, listing the ports, registering and
+// connecting them, the close) runs on the connection's request thread
+// (CJackRequestThread) and is waited for a bounded time. A request that did
+// not end in time runs on and keeps what it does when it ends (the opened
+// client, the registered ports, the connection made); until it has ended,
+// later requests are refused at once, and the caller is told that the
+// server did not answer: it asks again later (the output check does, every
+// two seconds), and so the server is asked again while it runs, until it
+// answers. Reading the server's rate, block size and the client's name asks
+// the server nothing (the library keeps them in shared memory).
 //
 // Threads: Refresh, the port and device calls run on the message thread;
-// the blocks on the library's process thread, which renders through the
-// attached renderer without lock or allocation.
+// the requests on the request thread; the blocks on the library's process
+// thread, which renders through the attached renderer without lock or
+// allocation.
 
 #include <juce_core/juce_core.h>
+
+#include "app/devices/CJackRequestThread.h"
 
 #include <jack/jack.h>
 
 #include <atomic>
 #include <chrono>
-#include <memory>
+#include <vector>
 
 class CJackConnection
 {
@@ -43,37 +53,47 @@ public:
     };
 
     static constexpr int kMaxOutputPorts = 64;
+    // How long a request other than the open is waited for: a request the
+    // server has not answered by then is let run on.
+    static constexpr std::chrono::milliseconds kRequestWait{500};
 
     // Made once, never destroyed: the library's threads may still call it
     // while the process ends.
     static CJackConnection& sShared;
 
     // Brings the client up to date: a client whose server ended is closed;
-    // without a client, an open is started on a thread of its own (unless
-    // one is under way) and waited for up to `wait`. True when a client of a
-    // running server is there afterwards.
+    // without a client, an open is asked for (unless a request is still
+    // unanswered); the close and the open are waited for up to `wait` in
+    // all. True when a client of a running server is there afterwards.
     bool Refresh(std::chrono::milliseconds wait);
     // Whether a client of a running server is there.
     bool IsConnected() const;
-    // Whether an open was started and the server has not answered yet.
+    // Whether a request to the server (the open or a later one) was not
+    // answered in time and still runs.
     bool IsWaitingForServer() const;
 
     // The client's name on the server ("Orvel-Player", unless taken).
     juce::String GetClientName() const;
     // The full names ("client:port") of the server's audio ports with those
-    // flags (JackPortIsInput: ports that play what is sent to them).
-    juce::StringArray GetPortNames(unsigned long flags) const;
+    // flags (JackPortIsInput: ports that play what is sent to them). When
+    // the server does not answer in time, the names it last gave for those
+    // flags: a stopped server changes nothing, and the devices and their
+    // channels stay as they were rather than vanish. Empty when not
+    // connected.
+    juce::StringArray GetPortNames(unsigned long flags);
     double GetSampleRate() const;
     int GetBufferSize() const;
     int GetXRunCount() const { return mXRuns.load(std::memory_order_relaxed); }
 
     // Registers the outputs out_1..out_count that do not exist yet (at most
-    // kMaxOutputPorts); false when the client could not.
+    // kMaxOutputPorts); false when the client could not or the server did
+    // not answer (IsWaitingForServer tells which).
     bool EnsureOutputPorts(int count);
     int GetOutputPortCount() const { return mOutputPortCount.load(std::memory_order_acquire); }
-    // Sends output `index` to that port of the server alone; `destination`
-    // empty: to nothing.
-    void RouteOutput(int index, juce::String const& destination);
+    // Connects output `index` to that port of the server, leaving its other
+    // connections; `destination` empty: nothing. False when the server did
+    // not answer.
+    bool RouteOutput(int index, juce::String const& destination);
     // The process thread's buffer of output `index`.
     float* GetOutputBuffer(int index, jack_nframes_t frames) const;
 
@@ -84,23 +104,29 @@ public:
 
 private:
     struct Library;
-    struct OpenAttempt;
 
     CJackConnection();
     ~CJackConnection() = delete;
 
     Library const* Functions() const;
-    void StartOpen();
-    void TakeFinishedOpen();
-    void CloseEndedClient();
+    void Open(std::chrono::milliseconds wait);
+    void TakeOpenedClient();
+    void CloseEndedClient(std::chrono::milliseconds wait);
     void Render(jack_nframes_t frames);
 
     static int ProcessCallback(jack_nframes_t frames, void* connection);
     static int XRunCallback(void* connection);
     static void ShutdownCallback(jack_status_t code, char const* reason, void* connection);
 
+    CJackRequestThread mRequests;
     jack_client_t* mClient = nullptr;  // message thread
-    std::shared_ptr<OpenAttempt> mAttempt;
+    // The client an open request made, until the message thread takes it.
+    std::atomic<jack_client_t*> mOpened{nullptr};
+    // The ports the client last listed, with their flags (message thread;
+    // not a StringArray: the connection is never destroyed, and the
+    // toolkit would count that as a leak at the end).
+    std::vector<juce::String> mListed;
+    unsigned long mListedFlags = 0;
     std::atomic<bool> mEnded{false};
     std::atomic<bool> mRendering{false};
     std::atomic<Renderer*> mRenderer{nullptr};

@@ -7,8 +7,11 @@ namespace {
 
 juce::String ClientOfPort(juce::String const& port) { return port.upToFirstOccurrenceOf(":", false, false); }
 
+// What an open that the server did not answer in time says.
+constexpr char kNoAnswer[] = "The sound server did not answer";
+
 // The full names of the device's playback ports, in the server's order.
-juce::StringArray DevicePlaybackPorts(CJackConnection const& connection, juce::String const& device)
+juce::StringArray DevicePlaybackPorts(CJackConnection& connection, juce::String const& device)
 {
     juce::StringArray ports;
     for (juce::String const& port : connection.GetPortNames(JackPortIsInput)) {
@@ -22,8 +25,8 @@ juce::StringArray DevicePlaybackPorts(CJackConnection const& connection, juce::S
 
 // --- The device ---
 
-CJackDevice::CJackDevice(juce::String const& outputName)
-    : juce::AudioIODevice(outputName, "JACK"), mConnection(CJackConnection::sShared)
+CJackDevice::CJackDevice(juce::String const& outputName, CJackDeviceType& type)
+    : juce::AudioIODevice(outputName, "JACK"), mConnection(CJackConnection::sShared), mType(type)
 {}
 
 CJackDevice::~CJackDevice() { close(); }
@@ -61,29 +64,39 @@ int CJackDevice::getXRunCount() const noexcept { return mConnection.GetXRunCount
 juce::String CJackDevice::open(juce::BigInteger const&, juce::BigInteger const& outputChannels, double, int)
 {
     close();
-    mLastError.clear();
-    if (!mConnection.IsConnected()) {
-        mLastError = "The sound server is not connected";
+    mLastError = OpenOutputs(outputChannels);
+    if (mLastError == kNoAnswer)
+        mType.mUnanswered = {getName(), outputChannels};
+    if (mLastError.isNotEmpty())
         return mLastError;
-    }
+    mType.mUnanswered = {};
+    mXRunsAtOpen = mConnection.GetXRunCount();
+    mOpen = true;
+    mConnection.Attach(this);
+    return {};
+}
+
+juce::String CJackDevice::OpenOutputs(juce::BigInteger const& outputChannels)
+{
+    if (!mConnection.IsConnected())
+        return "The sound server is not connected";
+    // Each request below waits a bounded time: a server that does not answer
+    // fails the open at once, and the device asked for is opened again once
+    // the server answers (CAudioDeviceMgr's output check).
     juce::StringArray const destinations = DevicePlaybackPorts(mConnection, getName());
     int const channels = std::min(destinations.size(), CJackConnection::kMaxOutputPorts);
-    if (!mConnection.EnsureOutputPorts(channels)) {
-        mLastError = "The sound server refused the program's outputs";
-        return mLastError;
-    }
+    if (!mConnection.EnsureOutputPorts(channels))
+        return mConnection.IsWaitingForServer() ? kNoAnswer : "The sound server refused the program's outputs";
     mActiveOutputs.clear();
     mActiveCount = 0;
     for (int rank = 0; rank < channels; ++rank) {
         if (!outputChannels[rank])
             continue;
-        mConnection.RouteOutput(rank, destinations[rank]);
+        if (!mConnection.RouteOutput(rank, destinations[rank]))
+            return kNoAnswer;
         mActiveOutputs.setBit(rank);
         mActiveRanks[mActiveCount++] = rank;
     }
-    mXRunsAtOpen = mConnection.GetXRunCount();
-    mOpen = true;
-    mConnection.Attach(this);
     return {};
 }
 
@@ -181,5 +194,5 @@ juce::AudioIODevice* CJackDeviceType::createDevice(juce::String const& outputDev
 {
     if (!mOutputNames.contains(outputDeviceName))
         return nullptr;
-    return new CJackDevice(outputDeviceName);
+    return new CJackDevice(outputDeviceName, *this);
 }

@@ -8,7 +8,9 @@
 // opened one to the device's port of the same rank. Listing the devices
 // asks the one client; when it is not there, its open is started and
 // waited for a few seconds at most, and a server that did not answer is
-// listed once it does.
+// listed once it does. Every request of an open is waited for a bounded
+// time (CJackConnection): an open the server did not answer in time fails
+// with "The sound server did not answer", and is made again later.
 //
 // Threads: message thread, but the blocks on the library's process thread.
 
@@ -19,10 +21,13 @@
 #include <atomic>
 #include <chrono>
 
+class CJackDeviceType;
+
 class CJackDevice : public juce::AudioIODevice, private CJackConnection::Renderer
 {
 public:
-    explicit CJackDevice(juce::String const& outputName);
+    // Made by its type, which outlives it.
+    CJackDevice(juce::String const& outputName, CJackDeviceType& type);
     ~CJackDevice() override;
 
     juce::StringArray getOutputChannelNames() override;
@@ -51,9 +56,12 @@ public:
     int getXRunCount() const noexcept override;
 
 private:
+    // Registers and connects the outputs; the error, or empty.
+    juce::String OpenOutputs(juce::BigInteger const& outputChannels);
     void RenderJackBlock(jack_nframes_t frames) override;
 
     CJackConnection& mConnection;
+    CJackDeviceType& mType;
     juce::String mLastError;
     juce::BigInteger mActiveOutputs;
     // What the process thread reads: the opened outputs' ranks.
@@ -82,6 +90,20 @@ public:
     juce::AudioIODevice* createDevice(juce::String const& outputDeviceName,
                                       juce::String const& inputDeviceName) override;
 
+    // The last open of a device of this type that the server did not answer
+    // in time: the device and the outputs asked for, to be opened again
+    // once the server answers (the toolkit forgets a device whose open
+    // failed). The device is empty when none is waiting: any device of this
+    // type that opens takes it back.
+    struct UnansweredOpen {
+        juce::String device;
+        juce::BigInteger outputs;
+    };
+    UnansweredOpen const& GetUnansweredOpen() const { return mUnanswered; }
+
 private:
+    friend class CJackDevice;
+
     juce::StringArray mOutputNames;
+    UnansweredOpen mUnanswered;
 };

@@ -1,7 +1,10 @@
 #pragma once
 
-// A JACK server name for a test, taken from a small pool shared by every
-// test program of this user on the machine. JACK keeps its servers in a
+// A JACK server name for a test. A test program whose servers have a
+// /dev/shm of their own (JackPrivateShm, the usual case) takes one name,
+// which no other process sees. Otherwise the servers share the machine's
+// registry, and the name comes from a small pool shared by every test
+// program of this user on the machine. JACK keeps its servers in a
 // registry of eight entries in shared memory; a server that is killed
 // leaves its entry behind, and only a server of the same name reclaims it.
 // With a name of its own for every run, eight killed servers would stop
@@ -10,12 +13,15 @@
 // draws its name. The slot is held by a lock on a file while the test runs
 // (released by the system when the test ends, however it ends).
 
+#include "tests/support/JackPrivateShm.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -38,6 +44,16 @@ public:
     bool Acquire(std::chrono::seconds wait = std::chrono::seconds(300))
     {
         Release();
+        if (JackPrivateShm::IsOwn()) {
+            mName = "orvel-test-" + std::to_string(getuid());
+            return true;
+        }
+        static bool const told = [] {
+            std::cout << "The JACK servers share the machine's registry (" << JackPrivateShm::Reason() << ")."
+                      << std::endl;
+            return true;
+        }();
+        (void)told;
         ReclaimStaleEntries();
         auto const end = std::chrono::steady_clock::now() + wait;
         do {

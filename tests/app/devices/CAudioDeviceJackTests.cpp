@@ -3,8 +3,11 @@
 // JACK device "system", recorded by jack_capture from the program's own
 // ports, and compared with the engine's offline bounce of the same
 // sequence. A server that ends is let go; one that does not answer holds the
-// open a few seconds at most. Skipped, with the reason, where jackd cannot
-// run.
+// open a few seconds at most, and a device asked for while the server is
+// stopped holds nothing up and opens once the server goes on. The tests'
+// servers have a /dev/shm of their own: they pass beside a machine whose
+// registry of JACK servers is full. Skipped, with the reason, where jackd
+// cannot run.
 
 #include "tests/support/EnvironmentSkip.h"
 #include "app/devices/CAudioDeviceMgr.h"
@@ -14,6 +17,7 @@
 #include "engine/preferences/QVPrefs.h"
 #include "foundation/system/AKIdlingCenter.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
+#include "tests/support/JackPrivateShm.h"
 #include "tests/support/JackServerSlot.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "tree/selection/AKTreeSel.h"
@@ -89,6 +93,15 @@ public:
         return -1;
     }
     bool IsRunning() { return mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0; }
+    // Ends it at once, as SIGKILL does.
+    void Kill()
+    {
+        if (mPid <= 0)
+            return;
+        kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
+        mPid = -1;
+    }
     void Signal(int signal) const
     {
         if (mPid > 0)
@@ -193,7 +206,7 @@ protected:
     // server runs its clients synchronously and waits long for them: on a
     // loaded machine a cycle may end late, but no client's block is then
     // replaced by an old one, and no slow client is thrown out.
-    bool StartServer(int period, std::string* reason)
+    bool StartServer(int period, std::string* reason, int playbackPorts = 2)
     {
         mServer.Stop();
         if (!mSlot.Acquire()) {
@@ -205,7 +218,7 @@ protected:
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         std::string const log = mFolder + "/jackd-" + std::to_string(period) + ".log";
         if (!mServer.Start({"jackd", "--no-realtime", "-S", "-t", "5000", "-n", name, "-d", "dummy", "-r", "48000",
-                            "-p", std::to_string(period)},
+                            "-p", std::to_string(period), "-P", std::to_string(playbackPorts)},
                            log)) {
             *reason = "jackd is not installed";
             return false;
@@ -430,7 +443,7 @@ public:
     explicit ServerWatchdog(Process const& server)
         : mServer(server), mThread([this] {
               std::unique_lock<std::mutex> lock(mMutex);
-              mWake.wait_for(lock, std::chrono::seconds(60), [this] { return mDone; });
+              mByItself = !mWake.wait_for(lock, std::chrono::seconds(60), [this] { return mDone; });
               mServer.Signal(SIGCONT);
           })
     {}
@@ -449,11 +462,20 @@ public:
             mThread.join();
     }
 
+    // Whether it went on with the server after the minute, untold: what
+    // the test ran waited for the stopped server that long.
+    bool WentOnByItself()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mByItself;
+    }
+
 private:
     Process const& mServer;
     std::mutex mMutex;
     std::condition_variable mWake;
     bool mDone = false;
+    bool mByItself = false;
     std::thread mThread;
 };
 
@@ -507,6 +529,197 @@ TEST_F(JackDeviceTest, AServerThatDoesNotAnswerHoldsTheOpenAFewSecondsAtMostAndI
         ReadCommand("jack_lsp -c Orvel-Player:out_2 2>/dev/null").find("system:playback_2") != std::string::npos;
     EXPECT_TRUE(linked) << ReadCommand("jack_lsp -c 2>/dev/null");
     devices.Terminate();
+}
+
+// Every way to a JACK device opens it with requests to the server (its
+// ports listed, registered and connected): the device selector's choice
+// and the preferences applied (as "Ok", "Cancel" and "Reset" apply them).
+// With the server stopped, each request is waited for a bounded time: the
+// choice returns while the server is still stopped, so do the output
+// check and the selector made after it (they do not queue behind the
+// request the server has not answered), and the output is told lost once,
+// because the server did not answer, naming the device asked for. Once the
+// server goes on, the device asked for is opened, its outputs reach the
+// device's ports, the notice is taken back and the preferences name it.
+// (Without the bound, a door would wait for as long as the server is
+// stopped: a watchdog goes on with it after 60 s.)
+TEST_F(JackDeviceTest, ADeviceAskedForWhileTheServerIsStoppedReturnsAtOnceAndOpensWhenItGoesOn)
+{
+    struct Door {
+        char const* name;
+        bool byPreferences;
+        // The device asked for and its outputs (0: the toolkit's default).
+        char const* device;
+        unsigned int outputs;
+        // The server's playback ports.
+        int playbackPorts;
+    };
+    Door const doors[] = {
+        // A recorder of four inputs: the program registers two more outputs.
+        {"the selector, outputs to register", false, "jack_capture", 0, 2},
+        // The server's own outputs 3 and 4, registered at the start already:
+        // the program connects them.
+        {"the preferences applied, outputs to connect", true, "system", 0xC, 4},
+    };
+    for (Door const& door : doors) {
+        SCOPED_TRACE(door.name);
+        std::string reason;
+        if (!StartServer(256, &reason, door.playbackPorts))
+            ORVEL_SKIP_FOR_ENVIRONMENT() << reason;
+        // The other device: a recorder, the client "jack_capture".
+        Process recorder;
+        ASSERT_TRUE(recorder.Start({"jack_capture", "--channels", "4", "--recording-time", "600", "--no-stdin",
+                                    "--disable-console", mFolder + "/recorder.wav"},
+                                   mFolder + "/recorder.log"));
+        for (int i = 0; i < 200 && ReadCommand("jack_lsp 2>/dev/null").find("jack_capture:input4") == std::string::npos;
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_NE(ReadCommand("jack_lsp 2>/dev/null").find("jack_capture:input4"), std::string::npos)
+            << LogTail(mFolder + "/recorder.log");
+
+        QVPrefs prefs;
+        prefs.SetupDefaults();
+        prefs.SetPortAudioOutDeviceName(AKString("system"));
+        prefs.SetPortAudioOutChannelsBitmap(0x3);
+        QVDocumentMgr documents;
+        CAudioDeviceMgr devices(&prefs, &documents);
+        std::vector<std::string> told;
+        devices.SetOutputNotifier([&told](juce::String const& message) { told.push_back(message.toStdString()); });
+        devices.InitializeWithCurrentPrefs();
+        juce::AudioDeviceManager& manager = *devices.GetDeviceManager();
+        // The client of the previous server may still be letting go of it
+        // (its end is told on the library's thread): the output check then
+        // takes the device a moment later.
+        auto const opened = Clock::now() + std::chrono::seconds(30);
+        while (devices.IsOutputLost() && Clock::now() < opened) {
+            devices.CheckOutput();
+            RunFor(0.2);
+        }
+        ASSERT_NE(manager.getCurrentAudioDevice(), nullptr) << "the JACK device did not open";
+        ASSERT_TRUE(manager.getCurrentAudioDevice()->isOpen());
+        RunFor(0.2);
+        told.clear();
+
+        mServer.Signal(SIGSTOP);
+        ServerWatchdog watchdog(mServer);
+        if (door.byPreferences) {
+            prefs.SetPortAudioOutDeviceName(AKString(door.device));
+            prefs.SetPortAudioOutChannelsBitmap(door.outputs);
+            devices.UpdateAudioSetupFromCurrentPrefs();
+        } else {
+            // What the selector does when a device is chosen in its list.
+            CAudioDeviceMgr::AudioSetup setup = manager.getAudioDeviceSetup();
+            setup.outputDeviceName = door.device;
+            setup.useDefaultOutputChannels = true;
+            EXPECT_EQ(manager.setAudioDeviceSetup(setup, true).toStdString(), "The sound server did not answer");
+        }
+        RunFor(0.2);
+        devices.CheckOutput();
+        EXPECT_NE(devices.CreateDeviceSelectorComponent(nullptr), nullptr);
+        RunFor(0.2);
+        EXPECT_FALSE(watchdog.WentOnByItself()) << "a door waited for the stopped server";
+        EXPECT_TRUE(devices.IsOutputLost());
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("the sound server did not answer"), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find("\"" + std::string(door.device) + "\""), std::string::npos) << told[0];
+
+        watchdog.Continue();
+        unsigned int const outputs = door.outputs != 0 ? door.outputs : 0x3;
+        auto const end = Clock::now() + std::chrono::seconds(30);
+        while ((devices.IsOutputLost() || prefs.GetPortAudioOutDeviceName() != AKString(door.device) ||
+                prefs.GetPortAudioOutChannelsBitmap() != outputs) &&
+               Clock::now() < end) {
+            devices.CheckOutput();
+            RunFor(0.2);
+        }
+        EXPECT_FALSE(devices.IsOutputLost());
+        juce::AudioIODevice* const device = manager.getCurrentAudioDevice();
+        ASSERT_NE(device, nullptr) << "the device asked for was not taken";
+        EXPECT_EQ(device->getName().toStdString(), door.device);
+        EXPECT_TRUE(device->isOpen());
+        EXPECT_EQ(devices.GetCurrentAudioInfo().channelCount, 2u);
+        for (int output = 1; output <= 4; ++output) {
+            if ((outputs & (1u << (output - 1))) == 0)
+                continue;
+            std::string const port = door.byPreferences ? "system:playback_" : "jack_capture:input";
+            std::string const links =
+                ReadCommand("jack_lsp -c Orvel-Player:out_" + std::to_string(output) + " 2>/dev/null");
+            EXPECT_NE(links.find(port + std::to_string(output)), std::string::npos)
+                << ReadCommand("jack_lsp -c 2>/dev/null");
+        }
+        EXPECT_NE(ReadCommand("jack_lsp 2>/dev/null").find("Orvel-Player:out_4"), std::string::npos)
+            << ReadCommand("jack_lsp 2>/dev/null");
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), "");
+        EXPECT_STREQ(prefs.GetPortAudioOutDeviceName().c_str(), door.device);
+        EXPECT_EQ(prefs.GetPortAudioOutChannelsBitmap(), outputs);
+        devices.Terminate();
+        recorder.Stop();
+        mServer.Stop();
+    }
+}
+
+// The device tests pass beside any number of other JACK servers on the
+// machine, live or killed: JACK's registry of servers holds eight, and a
+// killed server keeps its entry. The machine is played by this program's
+// own /dev/shm (JackPrivateShm): two servers are started there and killed
+// with SIGKILL, then others until the registry takes no more. A test of
+// this program run as a program of its own beside them (its servers in a
+// /dev/shm of its own, as every JACK test program's are) then passes.
+TEST(JackServersApart, TheDeviceTestsPassBesideAMachineWhoseRegistryIsFull)
+{
+    ASSERT_TRUE(JackPrivateShm::IsOwn()) << JackPrivateShm::Reason();
+    if (ReadCommand("command -v jackd").empty() || ReadCommand("command -v jack_lsp").empty())
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "jackd is not installed";
+    char self[4096] = {};
+    ssize_t const length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    ASSERT_GT(length, 0);
+    std::string const folder =
+        std::filesystem::temp_directory_path() / ("orvel-jack-crowd-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+
+    // Whether a server of that name answers jack_lsp.
+    auto const answers = [](std::string const& name) {
+        return ReadCommand("JACK_DEFAULT_SERVER=" + name + " jack_lsp 2>/dev/null").find("system:playback_1") !=
+               std::string::npos;
+    };
+    auto const startServer = [&](Process* server, std::string const& name) {
+        if (!server->Start({"jackd", "--no-realtime", "-n", name, "-d", "dummy"}, folder + "/" + name + ".log"))
+            return false;
+        for (int i = 0; i < 100 && server->IsRunning(); ++i) {
+            if (answers(name))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    for (int killed = 1; killed <= 2; ++killed) {
+        Process server;
+        ASSERT_TRUE(startServer(&server, "crowd-killed-" + std::to_string(killed)));
+        server.Kill();
+    }
+    std::vector<std::unique_ptr<Process>> crowd;
+    int live = 0;
+    for (int other = 1; other <= 8; ++other) {
+        crowd.push_back(std::make_unique<Process>());
+        if (startServer(crowd.back().get(), "crowd-" + std::to_string(other)))
+            ++live;
+    }
+    EXPECT_GE(live, 6);
+    std::string const refused = ReadCommand("timeout 20 jackd --no-realtime -n crowd-more -d dummy 2>&1 </dev/null");
+    ASSERT_NE(refused.find("Too many servers already active"), std::string::npos)
+        << "the registry is not full: " << refused;
+
+    std::string const log = folder + "/tests.log";
+    std::string const command = "CI=true '" + std::string(self, static_cast<size_t>(length)) +
+                                "' --gtest_filter=JackDeviceTest.AServerThatEndsIsLetGoBeforeTheDeviceIsLookedForAgain"
+                                " >'" +
+                                log + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0)
+        << ReadCommand("grep -E 'FAILED|Failure|Too many|Missing|could not' '" + log + "' | head -n 20");
+    crowd.clear();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 // plays, the notice tells the device stopped, and when the server starts
 // again under the same name the program opens it again by itself, the
 // notice goes, and the player's time moves on (asked over OSC). A server
-// that does not answer at start (stopped) holds nothing up: the window
-// comes, OSC is answered, the notice says the server did not answer, and
-// the device is taken once the server goes on. Starting and quitting on a
-// server cancels no thread of the program (each pthread_cancel is recorded
-// by a library loaded ahead of the C library).
+// that does not answer at start (stopped for ten seconds) holds nothing up:
+// the window comes, OSC is answered, the notice says the server did not
+// answer, and the device is taken once the server goes on. So does a
+// server stopped while another output is chosen in the audio setup: the
+// window answers, and the chosen device plays once the server goes on.
+// Starting and quitting on a server cancels no thread of the program (each
+// pthread_cancel is recorded by a library loaded ahead of the C library).
 
 #include "tests/support/EnvironmentSkip.h"
 #include "tests/app/support/ProgramProcess.h"
@@ -21,9 +23,11 @@
 #include <signal.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -246,6 +250,9 @@ TEST_F(OrvelPlayerSoundDevice, AJackServerThatEndsWhilePlayingIsToldAndOpenedAga
     QuitAndCheckNothingIsLeft();
 }
 
+// The server answers only ten seconds after the program started on it:
+// long after the program's first wait for it, and after several looks of
+// the output check. The program takes it then, without a restart.
 TEST_F(OrvelPlayerSoundDevice, AJackServerThatDoesNotAnswerHoldsNothingUpAndItsDeviceIsTakenWhenItDoes)
 {
     for (char const* tool : {"jackd", "jack_lsp", "oscsend", "oscdump"}) {
@@ -262,6 +269,7 @@ TEST_F(OrvelPlayerSoundDevice, AJackServerThatDoesNotAnswerHoldsNothingUpAndItsD
     // The server is there but answers nothing (no jack_lsp until it goes on).
     ASSERT_EQ(kill(mJackPid, SIGSTOP), 0);
     ContinueAtEnd server(mJackPid);
+    auto const answers = std::chrono::steady_clock::now() + 10s;
 
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
@@ -280,8 +288,10 @@ TEST_F(OrvelPlayerSoundDevice, AJackServerThatDoesNotAnswerHoldsNothingUpAndItsD
         << ProgramHarness::Tail(mOutput);
     SaveSnapshot("sound-server-not-answering.png");
 
-    // The server goes on: the device is taken, its outputs reach the
-    // playback ports, the notice goes, and a player plays.
+    // The server goes on ten seconds after it stopped (the time is the
+    // case tested, not a wait for a state): the device is taken, its
+    // outputs reach the playback ports, the notice goes, and a player plays.
+    std::this_thread::sleep_until(answers);
     server.Continue();
     EXPECT_TRUE(WaitFor([&] { return OutputsReachPlayback(); }, 30s, 200ms))
         << "the device was not taken: " << ProgramHarness::Tail(mOutput)
@@ -292,6 +302,148 @@ TEST_F(OrvelPlayerSoundDevice, AJackServerThatDoesNotAnswerHoldsNothingUpAndItsD
     double to = 0.0;
     EXPECT_TRUE(PlayerTimeMoves(1.0, &from, &to))
         << "the player does not play: " << from << " to " << to << ProgramHarness::Tail(mOutput);
+    dump.Kill();
+    QuitAndCheckNothingIsLeft();
+}
+
+// Whether the process is stopped (by SIGSTOP), as its state in /proc says.
+bool IsStopped(pid_t pid)
+{
+    std::string const stat = ProgramHarness::ReadText("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t const end = stat.rfind(')');
+    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+}
+
+// The loudest sample of a sound file's last `seconds`; -1 when it cannot be
+// read.
+double LastPeak(std::string const& path, double seconds)
+{
+    SF_INFO info = {};
+    SNDFILE* const file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return -1.0;
+    std::vector<float> samples(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+    sf_count_t const frames = sf_readf_float(file, samples.data(), info.frames);
+    sf_close(file);
+    sf_count_t const from = std::max<sf_count_t>(0, frames - static_cast<sf_count_t>(seconds * info.samplerate));
+    double peak = 0.0;
+    for (std::size_t i = static_cast<std::size_t>(from) * info.channels;
+         i < static_cast<std::size_t>(frames) * info.channels; ++i)
+        peak = std::max(peak, static_cast<double>(std::fabs(samples[i])));
+    return peak;
+}
+
+// Another output chosen in "Audio And Midi Setup..." while the server is
+// stopped: the client library would wait inside the request for as long as
+// the server stays stopped. The window answers while the server is still
+// stopped (the choice shows, and the notice tells that the server did not
+// answer, naming the device chosen); once the server goes on, the chosen
+// device is opened by itself and plays: the recorder that is that device
+// hears the player, the notice goes, and "Ok" keeps the device in the saved
+// preferences.
+TEST_F(OrvelPlayerSoundDevice, AnOutputChosenWhileTheServerIsStoppedHoldsNothingUpAndPlaysWhenItGoesOn)
+{
+    for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscsend", "oscdump"}) {
+        if (!ProgramHarness::HasCommand(tool))
+            ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
+    }
+    SaveLongDocument(300.0);
+    mPreferences.oscSendEnabled = true;
+    Launch(mDocument, kTitle, true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ProgramProcess dump;
+    ASSERT_NO_FATAL_FAILURE(StartReplies(&dump));
+    Osc("sssi player :Seq:1 play 1");
+    double from = 0.0;
+    double to = 0.0;
+    ASSERT_TRUE(PlayerTimeMoves(0.5, &from, &to))
+        << "the player does not play: " << from << " to " << to << ProgramHarness::Tail(mOutput);
+
+    // The other output: a recorder of four inputs, which the program's
+    // outputs are not connected to yet (choosing it registers two more).
+    std::string const recording = (mFolder / "recorder.wav").string();
+    ProgramProcess recorder;
+    ASSERT_TRUE(
+        recorder.Start("/usr/bin/jack_capture",
+                       {"--channels", "4", "--recording-time", "600", "--no-stdin", "--disable-console", recording},
+                       ProgramHarness::Environment(mHome, ""), (mFolder / "recorder.txt").string()));
+    ASSERT_TRUE(WaitFor([&] { return mJack.HasPort("jack_capture:input4"); }, 30s, 100ms))
+        << ProgramHarness::Tail((mFolder / "recorder.txt").string());
+
+    char const* const preferences = "Orvel-Player Preferences";
+    TypeKeys("ctrl+alt+a");
+    ASSERT_TRUE(WaitForWindowShown(preferences, true)) << "no audio setup: " << ProgramHarness::Tail(mOutput);
+    ComponentLine device;
+    ASSERT_TRUE(FindShownStartingWith("ComboBox", "system", &device)) << ComponentsText();
+    SaveSnapshot("sound-device-setup.png");
+
+    ASSERT_EQ(kill(mJackPid, SIGSTOP), 0);
+    ContinueAtEnd server(mJackPid);
+    ClickOn(device);
+    ASSERT_TRUE(ChooseMenuItem("jack_capture")) << ComponentsText();
+    auto const chosen = std::chrono::steady_clock::now();
+    // Everything below is seen while the server is still stopped.
+    std::string text;
+    EXPECT_TRUE(WaitNudging(
+        [&] {
+            text = NoticeText();
+            return text.find("the sound server did not answer") != std::string::npos;
+        },
+        30s))
+        << "the window did not answer while the server was stopped: notice \"" << text << "\"\n"
+        << ComponentsText() << ProgramHarness::Tail(mOutput) << mProgram.DescribeStillRunning();
+    std::cout << "The notice showed "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - chosen).count()
+              << " s after the choice." << std::endl;
+    EXPECT_NE(text.find("\"jack_capture\""), std::string::npos) << text;
+    EXPECT_NE(
+        mProgram.Output().find("# AUDIO: No sound output: the sound server did not answer (device \"jack_capture\")"),
+        std::string::npos)
+        << ProgramHarness::Tail(mOutput);
+    SaveSnapshot("sound-device-chosen-while-stopped.png");
+    // The server is still stopped: nothing above waited for it.
+    EXPECT_TRUE(IsStopped(mJackPid)) << "the server went on before the window answered";
+
+    // The toolkit's selector says the open failed, in an alert: Return
+    // takes its "OK" (once: a second one would reach the preferences).
+    bool alertClosed = false;
+    for (int attempt = 0; attempt < 3 && !alertClosed; ++attempt) {
+        Window alert = 0;
+        if (WaitNudging([&] { return FindWindow("Error when trying to open audio device!", &alert); }, 10s))
+            TryTypeKeysInto(alert, "Return");
+        alertClosed = WaitNudging(
+            [&] { return ProgramSessionDumps::FindComponent(Components(), "AlertWindow") == nullptr; }, 10s);
+    }
+    EXPECT_TRUE(alertClosed) << ComponentsText();
+
+    // The server goes on: the chosen device is taken and plays.
+    server.Continue();
+    EXPECT_TRUE(WaitFor(
+        [] {
+            return ProgramHarness::ReadCommand("jack_lsp -c Orvel-Player:out_1 2>/dev/null")
+                       .find("jack_capture:input1") != std::string::npos;
+        },
+        30s, 200ms))
+        << "the chosen device was not taken: " << ProgramHarness::Tail(mOutput)
+        << ProgramHarness::ReadCommand("jack_lsp -c 2>/dev/null");
+    EXPECT_TRUE(mJack.HasPort("Orvel-Player:out_4")) << ProgramHarness::ReadCommand("jack_lsp 2>/dev/null");
+    EXPECT_TRUE(WaitNudging([&] { return NoticeText().empty(); }, 30s)) << NoticeText();
+    EXPECT_NE(mProgram.Output().find("# AUDIO: Sound output back on the device \"jack_capture\""), std::string::npos)
+        << ProgramHarness::Tail(mOutput);
+    EXPECT_TRUE(PlayerTimeMoves(1.0, &from, &to))
+        << "the player's time stands: " << from << " to " << to << ProgramHarness::Tail(mOutput);
+    recorder.Terminate(30s);
+    double const peak = LastPeak(recording, 1.0);
+    EXPECT_GT(peak, 0.01) << "the chosen device does not hear the player: " << recording;
+
+    ComponentLine ok;
+    ASSERT_TRUE(FindShownStartingWith("TextButton", "Ok", &ok)) << ComponentsText();
+    ClickOn(ok);
+    ASSERT_TRUE(WaitForWindowShown(preferences, false)) << ComponentsText();
+    EXPECT_NE(ProgramHarness::ReadText(ProgramHarness::PreferencesPath(mHome)).find("<string>jack_capture</string>"),
+              std::string::npos)
+        << ProgramHarness::ReadText(ProgramHarness::PreferencesPath(mHome));
     dump.Kill();
     QuitAndCheckNothingIsLeft();
 }

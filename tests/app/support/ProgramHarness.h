@@ -184,7 +184,8 @@ inline bool ProcessExists(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || e
 }  // namespace ProgramHarness
 
 // A JACK server of the test's own: jackd with its dummy back end at 48000
-// frames a second, under a server name no running test uses, set as
+// frames a second, in the test program's own /dev/shm (JackPrivateShm) and
+// under a name no other running test uses (JackServerSlot), set as
 // JACK_DEFAULT_SERVER for this process and the programs it starts. Clients
 // run synchronously (-S) and may take 5 s to answer (-t 5000): a loaded
 // machine does not get them thrown out. Stopped (and waited for) by the
