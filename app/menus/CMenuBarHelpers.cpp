@@ -155,7 +155,7 @@ void CMenuBarHelpers::BuildMenuScriptsFromFolder(juce::PopupMenu* menu, bool sep
     if (separatorFirst)
         menu->addSeparator();
     for (unsigned int i = 0; i < mScripts.Count(); ++i) {
-        menu->addItem(kCMenuItemScriptFirst + static_cast<int>(i), AK2JCPathText(mScripts[i].ShortFileName()));
+        menu->addItem(kCMenuItemScriptFirst + static_cast<int>(i), AK2JCString(mScripts[i].ShortFileName()));
     }
 }
 
