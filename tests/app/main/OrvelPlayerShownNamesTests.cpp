@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,10 +37,10 @@ std::string const kSequenceName = "\xC5\x81\xC3\xB3"
 class OrvelPlayerShownNames : public ProgramSequenceSession
 {
 protected:
-    // The document kShownName.qvd: one sequence named kSequenceName, as one
+    // The document <title>.qvd: one sequence named kSequenceName, as one
     // made from a file of that name is, of one track playing one second of
     // the sound kShownName.wav, with a player.
-    void SaveForeignDocument()
+    void SaveForeignDocument(std::string const& title)
     {
         mMix = std::make_unique<MixDocument>();
         std::string const sound = (mFolder / (kShownName + ".wav")).string();
@@ -55,7 +57,26 @@ protected:
         sequence->akmSetName(AKEnginePathTextFromSystemText(kSequenceName), false);
         ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
         ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
-        mDocument = SaveDocument(mMix->document, kShownName);
+        mDocument = SaveDocument(mMix->document, title);
+    }
+
+    // Waits for an alert holding that text to show, drawn on the screen:
+    // most of its box light, as the alerts are drawn.
+    bool WaitForAlertDrawn(std::string const& text)
+    {
+        return WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* alert = FindComponent(components, "JCAlertWindow");
+                if (alert == nullptr || ComponentsText().find(text) == std::string::npos)
+                    return false;
+                std::vector<uint32_t> const pixels = GrabRegion(alert->rect);
+                std::size_t light = 0;
+                for (uint32_t const pixel : pixels)
+                    light += ((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) > 200 && (pixel & 0xFF) > 200;
+                return !pixels.empty() && light * 2 > pixels.size();
+            },
+            60s);
     }
 
     // Clicks the alert's button of that text.
@@ -92,7 +113,7 @@ std::string SavedSequenceName(fs::path const& document)
 
 TEST_F(OrvelPlayerShownNames, TitleWindowMenuQuestionsAlertsAndLoadedSoundsShowTheNamesOwnCharacters)
 {
-    ASSERT_NO_FATAL_FAILURE(SaveForeignDocument());
+    ASSERT_NO_FATAL_FAILURE(SaveForeignDocument(kShownName));
     // Named after it on the command line, a file of such a name that is no
     // document: its alert names it.
     std::string const broken = kShownName + " broken";
@@ -104,21 +125,34 @@ TEST_F(OrvelPlayerShownNames, TitleWindowMenuQuestionsAlertsAndLoadedSoundsShowT
         return;
 
     std::string const failure = "Failed to open the document \"" + broken + "\".";
-    ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find(failure) != std::string::npos; }, 60s))
-        << "no alert naming the broken document:\n"
-        << ComponentsText() << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(WaitForAlertDrawn(failure)) << "no alert naming the broken document:\n"
+                                            << ComponentsText() << ProgramHarness::Tail(mOutput);
     SaveSnapshot("shown-names-failure-alert.png");
     ASSERT_NO_FATAL_FAILURE(PressAlertButton("Ok"));
     ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find(failure) == std::string::npos; }, 30s))
         << ComponentsText();
 
-    // The Window menu lists the document by its title; Loaded Sounds from
-    // the same menu lists the sound by its name and its path.
+    // A change, then Ctrl+W in the document's window: the question names
+    // the document; Cancel keeps it open.
+    TypeKeys("ctrl+k");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s)) << ProgramHarness::Tail(mOutput);
+    TypeKeys("ctrl+w");
+    std::string const question = "\"" + kShownName + "\" before closing ?";
+    ASSERT_TRUE(WaitForAlertDrawn(question)) << "no question naming the document:\n" << ComponentsText();
+    SaveSnapshot("shown-names-close-question.png");
+    ASSERT_NO_FATAL_FAILURE(PressAlertButton("Cancel"));
+    ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find(question) == std::string::npos; }, 30s))
+        << ComponentsText();
+
+    // The Window menu lists the document by its title (with the edited
+    // mark); Loaded Sounds from the same menu lists the sound by its name
+    // and its path.
     ASSERT_TRUE(OpenMenu("Window")) << ComponentsText();
     ASSERT_TRUE(WaitNudging(
         [&] {
-            return FindComponent(Components(), "PopupMenu::HelperClasses::ItemComponent",
-                                 [](ComponentLine const& c) { return c.Text() == kShownName; }) != nullptr;
+            return FindComponent(Components(), "PopupMenu::HelperClasses::ItemComponent", [](ComponentLine const& c) {
+                       return c.Text() == kShownName || c.Text() == "*" + kShownName;
+                   }) != nullptr;
         },
         30s))
         << "the Window menu does not list the document by its title:\n"
@@ -144,32 +178,16 @@ TEST_F(OrvelPlayerShownNames, TitleWindowMenuQuestionsAlertsAndLoadedSoundsShowT
     EXPECT_TRUE(FindWindow("Loaded Sounds", &list));
     SaveSnapshot("shown-names-loaded-sounds.png");
 
-    // A change, then Ctrl+W in the document's window: the question names
-    // the document.
-    TypeKeys("ctrl+k");
-    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s)) << ProgramHarness::Tail(mOutput);
-    TypeKeys("ctrl+w");
-    std::string const question = "\"" + kShownName + "\" before closing ?";
-    ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find(question) != std::string::npos; }, 30s))
-        << "no question naming the document:\n"
-        << ComponentsText();
-    SaveSnapshot("shown-names-close-question.png");
-    ASSERT_NO_FATAL_FAILURE(PressAlertButton("Don't Save"));
-    Window window = 0;
-    EXPECT_TRUE(
-        WaitNudging([&] { return !FindWindow(kShownName, &window) && !FindWindow("*" + kShownName, &window); }, 30s))
-        << "the document stays open:\n"
-        << ComponentsText();
-    // Ctrl+Q goes to the main window, which carries the menus once no
-    // document is open.
-    ASSERT_TRUE(WaitNudging([&] { return FindWindow("Orvel-Player", &mWindow); }, 30s)) << ComponentsText();
+    // Saved, the document quits without a question.
+    TypeKeys("ctrl+s");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
     QuitAndCheckNothingIsLeft();
 }
 
 TEST_F(OrvelPlayerShownNames, ANameMadeFromAFileKeepsItsLettersWhenTextIsAddedInTheInspector)
 {
-    ASSERT_NO_FATAL_FAILURE(SaveForeignDocument());
-    Launch(mDocument, kShownName);
+    ASSERT_NO_FATAL_FAILURE(SaveForeignDocument(kTitle));
+    Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
     ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence(kSequenceName));
