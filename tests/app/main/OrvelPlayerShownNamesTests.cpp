@@ -5,6 +5,9 @@
 // a name that fails to open and the Loaded Sounds list show those
 // characters, never the engine's escapes; "Łódź" renamed "Łódź 2" in the
 // inspector keeps every letter in the field and in the saved document.
+// Documents whose names are not UTF-8, named on the command line, open with
+// the ones after them, and their titles and Open Recent entries show a
+// replacement character for each such byte.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -253,7 +256,35 @@ TEST_F(OrvelPlayerShownNames, DocumentsWhoseNamesAreNotUtf8OpenFromTheCommandLin
     }
     EXPECT_EQ(mProgram.Output().find("Failed to open"), std::string::npos) << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(ComponentsText().find("JCAlertWindow"), std::string::npos) << ComponentsText();
+    // Open Recent lists each by its path, shown with the same characters.
+    ASSERT_TRUE(OpenMenu("File")) << ComponentsText();
+    ComponentLine recent;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* line = FindComponent(components, "PopupMenu::HelperClasses::ItemComponent",
+                                                      [](ComponentLine const& c) { return c.Text() == "Open Recent"; });
+            if (line != nullptr)
+                recent = *line;
+            return line != nullptr;
+        },
+        30s))
+        << ComponentsText();
+    MovePointerTo(recent.rect.CentreX(), recent.rect.CentreY());
+    for (Named const& named : documents) {
+        std::string const shown = mFolder.string() + "/" + named.title + ".qvd";
+        EXPECT_TRUE(WaitNudging(
+            [&] {
+                return FindComponent(Components(), "PopupMenu::HelperClasses::ItemComponent",
+                                     [&](ComponentLine const& c) { return c.Text() == shown; }) != nullptr;
+            },
+            30s))
+            << "Open Recent does not list " << shown << ":\n"
+            << ComponentsText();
+    }
     SaveSnapshot("shown-names-not-utf8-arguments.png");
+    XDoTool("key --clearmodifiers Escape");
+    XDoTool("key --clearmodifiers Escape");
     QuitAndCheckNothingIsLeft();
 }
 
