@@ -186,7 +186,7 @@ void CPanelPluginSearchPaths::getCellContent(int row, int columnId, int*, juce::
         *text = JCLocalised(!entry.exists ? "Not Found" : (entry.isDefault ? "Default" : "User"));
         *justification = juce::Justification::centred;
     } else if (columnId == kColumnPath) {
-        *text = AK2JCPathText(AKString(entry.path.c_str()));
+        *text = AK2JCString(AKString(entry.path.c_str()));
         *justification = juce::Justification::centredLeft;
     }
     *colour = entry.isEnabled && entry.exists ? juce::Colours::black : juce::Colours::grey;

@@ -36,7 +36,12 @@ int main(int argc, char* argv[])
     static CInspViewFactory sDocViewFactory;
     CDocViewFactory::Install(&sDocViewFactory);
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
-    int const status = juce::JUCEApplicationBase::main(argc, const_cast<char const**>(argv));
+    // The documents named are read from the arguments as they are. The
+    // toolkit reads its arguments as UTF-8 and overruns its string on bytes
+    // that are not: it is given the program's own path alone.
+    CApplication::SetRawArguments(argc, argv);
+    char const* toolkitArguments[] = {argc > 0 ? argv[0] : "Orvel-Player", nullptr};
+    int const status = juce::JUCEApplicationBase::main(1, toolkitArguments);
     CDocViewFactory::Install(nullptr);
     return status;
 }

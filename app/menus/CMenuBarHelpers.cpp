@@ -6,15 +6,13 @@
 #include "control/commands/QVCommands.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/environment/QVStandardFolders.h"
+#include "foundation/files/AKFileSystemText.h"
 #include "foundation/files/AKFileUtils.h"
+#include "foundation/text/AKStringEncoding.h"
 
 CMenuBarHelpers CMenuBarHelpers::sShared;
 
-CMenuBarHelpers::CMenuBarHelpers()
-{
-    mRecentFiles.setMaxNumberOfItems(kCMenuRecentFilesMax);
-    mWindows.ensureStorageAllocated(32);
-}
+CMenuBarHelpers::CMenuBarHelpers() { mWindows.ensureStorageAllocated(32); }
 
 void CMenuBarHelpers::RequestMenuRefresh()
 {
@@ -32,37 +30,74 @@ void CMenuBarHelpers::WindowsChanged()
 
 // --- Recent documents ---
 
+namespace {
+
+// A line of the settings file: the path's own UTF-8 text; a path that has no
+// such text (bytes that are not UTF-8), or that could be read as escapes,
+// is written as its engine path text, which the escapes' introducer marks.
+juce::String LineOfRecentPath(AKFilePath const& path)
+{
+    std::string const system = AKSystemTextFromEnginePathText(path.String());
+    juce::String const text = juce::String::fromUTF8(system.c_str(), static_cast<int>(system.size()));
+    bool const utf8 = juce::CharPointer_UTF8::isValidString(system.c_str(), static_cast<int>(system.size())) &&
+                      text.toStdString() == system;
+    if (utf8 && !text.containsChar(static_cast<juce::juce_wchar>(kAKPathEscapeCharacter)))
+        return text;
+    AKString const raw = AKStringCopyWithEncoding(path.String(), kAKStringEncodingMacRoman, kAKStringEncodingUTF8);
+    return juce::String::fromUTF8(raw.c_str(), static_cast<int>(raw.Length()));
+}
+
+AKFilePath RecentPathOfLine(juce::String const& line)
+{
+    if (line.containsChar(static_cast<juce::juce_wchar>(kAKPathEscapeCharacter)))
+        return AKFilePath(JC2AKString(line));
+    return AKFilePath(JC2AKPathText(line));
+}
+
+}  // namespace
+
 void CMenuBarHelpers::SetMenuRecentFilesFromString(juce::String const& text)
 {
     juce::StringArray lines;
     lines.addLines(text);
-    juce::StringArray paths;
+    mRecentFiles.Clear();
     for (juce::String const& line : lines) {
-        if (juce::File::isAbsolutePath(line) && paths.size() < kCMenuRecentFilesMax)
-            paths.add(line);
+        if (!line.startsWith("/") || mRecentFiles.Count() >= static_cast<unsigned int>(kCMenuRecentFilesMax))
+            continue;
+        AKFilePath const path = RecentPathOfLine(line);
+        unsigned int index = 0;
+        if (!mRecentFiles.Find(path, &index))
+            mRecentFiles.Push(path);
     }
-    mRecentFiles.setMaxNumberOfItems(kCMenuRecentFilesMax);
-    mRecentFiles.restoreFromString(paths.joinIntoString("\n"));
 }
 
-juce::String CMenuBarHelpers::GetMenuRecentFilesAsString() const { return mRecentFiles.toString(); }
+juce::String CMenuBarHelpers::GetMenuRecentFilesAsString() const
+{
+    juce::StringArray lines;
+    for (unsigned int i = 0; i < mRecentFiles.Count(); ++i)
+        lines.add(LineOfRecentPath(mRecentFiles[i]));
+    return lines.joinIntoString("\n");
+}
 
 void CMenuBarHelpers::AddToMenuRecentFiles(QVDocument const* document)
 {
-    if (document == nullptr || document->GetDocumentFilePath().IsEmpty())
+    if (document == nullptr || !document->GetDocumentFilePath().IsAbsolute())
         return;
-    juce::File const file = AK2JCFilePath(document->GetDocumentFilePath());
-    if (file == juce::File())
-        return;
-    mRecentFiles.addFile(file);
+    AKFilePath const path = document->GetDocumentFilePath();
+    unsigned int index = 0;
+    if (mRecentFiles.Find(path, &index))
+        mRecentFiles.Remove(index);
+    mRecentFiles.Insert(0, path);
+    if (mRecentFiles.Count() > static_cast<unsigned int>(kCMenuRecentFilesMax))
+        mRecentFiles.SetCount(static_cast<unsigned int>(kCMenuRecentFilesMax));
     RecentFilesChanged();
 }
 
 void CMenuBarHelpers::ClearMenuRecentFiles()
 {
-    if (mRecentFiles.getNumFiles() == 0)
+    if (mRecentFiles.Count() == 0)
         return;
-    mRecentFiles.clear();
+    mRecentFiles.Clear();
     RecentFilesChanged();
 }
 
@@ -76,9 +111,9 @@ void CMenuBarHelpers::RecentFilesChanged()
 
 AKFilePath CMenuBarHelpers::GetFromMenuRecentFiles(int index) const
 {
-    if (index < 0 || index >= mRecentFiles.getNumFiles())
+    if (index < 0 || index >= CountMenuRecentFiles())
         return AKFilePath();
-    return JC2AKFilePath(mRecentFiles.getFile(index), false);
+    return mRecentFiles[static_cast<unsigned int>(index)];
 }
 
 // --- Windows ---
@@ -119,11 +154,11 @@ juce::PopupMenu CMenuBarHelpers::BuildMenuRecentFiles() const
 {
     juce::PopupMenu menu;
     int added = 0;
-    for (int i = 0; i < mRecentFiles.getNumFiles(); ++i) {
-        juce::File const file = mRecentFiles.getFile(i);
-        if (!file.existsAsFile())
+    for (int i = 0; i < CountMenuRecentFiles(); ++i) {
+        AKFilePath const& path = mRecentFiles[static_cast<unsigned int>(i)];
+        if (!AKFileUtils::FileExists(path))
             continue;
-        menu.addItem(kCMenuItemRecentFirst + i, file.getFullPathName());
+        menu.addItem(kCMenuItemRecentFirst + i, AK2JCString(path.String()));
         ++added;
     }
     if (added > 0) {
@@ -155,7 +190,7 @@ void CMenuBarHelpers::BuildMenuScriptsFromFolder(juce::PopupMenu* menu, bool sep
     if (separatorFirst)
         menu->addSeparator();
     for (unsigned int i = 0; i < mScripts.Count(); ++i) {
-        menu->addItem(kCMenuItemScriptFirst + static_cast<int>(i), AK2JCPathText(mScripts[i].ShortFileName()));
+        menu->addItem(kCMenuItemScriptFirst + static_cast<int>(i), AK2JCString(mScripts[i].ShortFileName()));
     }
 }
 

@@ -36,7 +36,10 @@ public:
     // --- Recent documents ---
 
     // Restores the list from one path per line: lines that are no absolute
-    // path are skipped, lines past the tenth path dropped.
+    // path are skipped, repeated ones and those past the tenth path dropped.
+    // A path is kept with every byte of its name: one that is not UTF-8 (or
+    // holds U+F8FF) is written as the engine's path text, which reads back
+    // as the same path.
     void SetMenuRecentFilesFromString(juce::String const& text);
     // One full path per line, most recent first.
     juce::String GetMenuRecentFilesAsString() const;
@@ -46,7 +49,7 @@ public:
     void ClearMenuRecentFiles();
     // The path of that entry; the empty path outside the list.
     AKFilePath GetFromMenuRecentFiles(int index) const;
-    int CountMenuRecentFiles() const { return mRecentFiles.getNumFiles(); }
+    int CountMenuRecentFiles() const { return static_cast<int>(mRecentFiles.Count()); }
 
     // --- Windows ---
 
@@ -85,7 +88,8 @@ private:
     void RecentFilesChanged();
     static void WindowsChanged();
 
-    juce::RecentlyOpenedFilesList mRecentFiles;
+    // Most recent first, at most kCMenuRecentFilesMax.
+    AKFilePathArray mRecentFiles;
     juce::Array<juce::DocumentWindow*> mWindows;
     AKFilePathArray mScripts;
 };

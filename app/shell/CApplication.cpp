@@ -35,12 +35,17 @@
 #include "engine/environment/QVLibEnv.h"
 #include "engine/params/QVParams.h"
 #include "engine/preferences/QVPrefs.h"
+#include "foundation/files/AKFileSystemText.h"
 #include "foundation/system/AKLog.h"
 #include "graphics/images/AGGraphicsMgr.h"
 #include "tree/selection/AKTreeSelModelMgr.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 CApplication* CApplication::sShared = nullptr;
 bool CApplication::sWasAppActive = true;
@@ -57,6 +62,9 @@ namespace {
 std::atomic<CUtilWindowConsole*> sLogConsole{nullptr};
 // Test switch: every log line also goes to the standard error.
 bool sLogToStandardError = false;
+// The arguments the entry point was given, past the program's own path.
+std::vector<std::string> sRawArguments;
+bool sHasRawArguments = false;
 
 // The graphics layer's options: font options 7, resource images kept.
 constexpr unsigned int kGraphicsOptions = 0x107;
@@ -84,20 +92,45 @@ const juce::String CApplication::getApplicationVersion() { return mApplicationVe
 
 // --- Start-up ---
 
+void CApplication::SetRawArguments(int argc, char const* const* argv)
+{
+    sRawArguments.clear();
+    for (int i = 1; i < argc && argv != nullptr; ++i)
+        sRawArguments.emplace_back(argv[i] != nullptr ? argv[i] : "");
+    sHasRawArguments = true;
+}
+
+void CApplication::TakeCommandLinePaths(juce::String const& commandLine)
+{
+    std::vector<std::string> arguments = sRawArguments;
+    if (!sHasRawArguments) {
+        juce::StringArray words;
+        words.addTokens(commandLine, true);
+        arguments.clear();
+        for (juce::String const& word : words)
+            arguments.push_back(word.unquoted().toStdString());
+    }
+    // A relative path names a file of the folder the program was started
+    // in; words starting with "-" are options, no files. Each path keeps
+    // its bytes: a name that is not UTF-8 still names its file.
+    std::string workingFolder;
+    if (char* const folder = getcwd(nullptr, 0)) {
+        workingFolder = folder;
+        std::free(folder);
+    }
+    for (std::string const& argument : arguments) {
+        if (argument.empty() || argument[0] == '-')
+            continue;
+        std::string const path = argument[0] == '/' ? argument : workingFolder + "/" + argument;
+        AKString text;
+        if (AKEngineTextFromSystemText(path, &text))
+            mCommandLinePaths.Push(AKFilePath(text));
+    }
+}
+
 void CApplication::initialise(juce::String const& commandLine)
 {
-    juce::StringArray arguments;
-    arguments.addTokens(commandLine, true);
-    // A relative path names a file of the folder the program was started
-    // in; words starting with "-" are options, no files.
-    juce::File const workingFolder = juce::File::getCurrentWorkingDirectory();
-    for (juce::String const& argument : arguments) {
-        juce::String const path = argument.unquoted();
-        if (path.startsWith("/"))
-            mCommandLinePaths.add(path);
-        else if (path.isNotEmpty() && !path.startsWith("-"))
-            mCommandLinePaths.add(workingFolder.getChildFile(path).getFullPathName());
-    }
+    TakeCommandLinePaths(commandLine);
     sLogToStandardError = std::getenv("ORVEL_LOG_TO_STDERR") != nullptr;
     if (sLogToStandardError)
         InstallLogSink();

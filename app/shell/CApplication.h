@@ -64,6 +64,12 @@ public:
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override { return true; }
+    // The program's own arguments as the system gave them (any bytes), set
+    // by the entry point before the toolkit starts: the documents named on
+    // the command line are read from them, each a path of its own. Without
+    // them (an application object started by a test) the toolkit's command
+    // line is split instead.
+    static void SetRawArguments(int argc, char const* const* argv);
     void initialise(juce::String const& commandLine) override;
     void shutdown() override;
     void anotherInstanceStarted(juce::String const& commandLine) override;
@@ -183,6 +189,9 @@ private:
     static void ShowUserNotices();
     // Opens a document path through the engine, interactively.
     static void OpenDocumentPath(juce::String const& path);
+    static void OpenDocumentPath(AKFilePath const& path);
+    // The documents named in the command line.
+    void TakeCommandLinePaths(juce::String const& commandLine);
     // Runs a script file through the engine.
     static void LaunchScript(AKFilePath const& path);
     void InstallLogSink();
@@ -200,7 +209,7 @@ private:
     bool mCommandManagerReady = false;
     bool mCommandsSilent = false;
     // Documents named on the command line, opened when start-up completes.
-    juce::StringArray mCommandLinePaths;
+    AKFilePathArray mCommandLinePaths;
     // The document the system asked to open before start-up completed.
     juce::String mPendingOpenPath;
     int mStartupCountdown = kStartupTicks;

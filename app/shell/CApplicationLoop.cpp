@@ -58,9 +58,10 @@ void CApplication::timerCallback()
 void CApplication::initialiseComplete()
 {
     AKLog("\n");
-    for (juce::String const& path : mCommandLinePaths)
-        OpenDocumentPath(path);
-    mCommandLinePaths.clear();
+    AKFilePathArray const paths = mCommandLinePaths;
+    mCommandLinePaths.Clear();
+    for (unsigned int i = 0; i < paths.Count(); ++i)
+        OpenDocumentPath(paths[i]);
     if (mPendingOpenPath.isNotEmpty()) {
         juce::String const path = mPendingOpenPath;
         mPendingOpenPath.clear();
@@ -80,15 +81,20 @@ void CApplication::ShowUserNotices()
     juce::StringArray paragraphs;
     // Notices name files: their names show as the files' own.
     for (AKString const& notice : AKUserNotices::sShared.Take())
-        paragraphs.add(AK2JCPathText(notice));
+        paragraphs.add(AK2JCString(notice));
     // An alert, not the console (hidden unless asked for): seen before the show, and it holds nothing up.
     JCAlertWarningWithoutWaiting(paragraphs.joinIntoString("\n\n"));
 }
 
 void CApplication::OpenDocumentPath(juce::String const& path)
 {
+    OpenDocumentPath(JC2AKFilePath(juce::File(path), false));
+}
+
+void CApplication::OpenDocumentPath(AKFilePath const& path)
+{
     QVGandlerParam param;
-    param.WithOptionAsAKFilePath("DocPath", JC2AKFilePath(juce::File(path), false));
+    param.WithOptionAsAKFilePath("DocPath", path);
     QVGandler::sShared.DoCmd_DocumentOpen(param, true);
 }
 

@@ -16,8 +16,19 @@ AKString JC2AKString(juce::String const& string)
 
 juce::String AK2JCString(AKString const& string)
 {
-    AKString const utf8 = AKStringCopyWithEncoding(string, kAKStringEncodingMacRoman, kAKStringEncodingUTF8);
-    return juce::String::fromUTF8(utf8.c_str(), static_cast<int>(utf8.Length()));
+    if (string.StdString().find(static_cast<char>(kAKPathEscapeIntroducer)) == std::string::npos) {
+        AKString const utf8 = AKStringCopyWithEncoding(string, kAKStringEncodingMacRoman, kAKStringEncodingUTF8);
+        return juce::String::fromUTF8(utf8.c_str(), static_cast<int>(utf8.Length()));
+    }
+    // The same decoding as the document view's text: escapes as the
+    // characters they keep, a lone introducer as its own character.
+    std::u32string codePoints;
+    AKUnicodeFromEnginePathText(string, &codePoints);
+    juce::String shown;
+    shown.preallocateBytes(codePoints.size() * 4 + 1);
+    for (char32_t const codePoint : codePoints)
+        shown += juce::String::charToString(static_cast<juce::juce_wchar>(codePoint));
+    return shown;
 }
 
 AKString JC2AKPathText(juce::String const& text) { return AKEnginePathTextFromSystemText(text.toStdString()); }
@@ -104,7 +115,7 @@ char const* jc_str(juce::String const& string)
     static AKString sRing[kRingSize];
     static unsigned int sNext = 0;
     AKString& slot = NextSlot(sRing, &sNext);
-    slot = JC2AKString(string);
+    slot = JC2AKPathText(string);
     return slot.c_str();
 }
 

@@ -2,9 +2,9 @@
 
 // Conversions between the toolkit's strings and files and the engine's 8-bit
 // strings and paths. Toolkit text is Unicode (UTF-8 inside); engine text is
-// Mac Roman, where characters it lacks read "?" (paths keep them, below).
-// Every Mac Roman byte has a Unicode character, so the engine-to-toolkit
-// direction loses nothing.
+// Mac Roman, where characters it lacks read "?" (paths and names keep them,
+// below). Every Mac Roman byte has a Unicode character, so the
+// engine-to-toolkit direction loses nothing.
 
 #include <juce_core/juce_core.h>
 
@@ -18,11 +18,18 @@ inline juce::String const kJCNullString;
 inline juce::File const kJCNullFile;
 
 AKString JC2AKString(juce::String const& string);
+// What a person sees of engine text: every text shown (titles, menus, alerts,
+// lists, fields) goes through it. Mac Roman bytes read as their characters
+// and the path escapes that paths and names hold as the characters they
+// keep, as the document view draws them; a byte escape that is not UTF-8
+// reads U+FFFD.
 juce::String AK2JCString(AKString const& string);
 
-// Path text, and names made from a file name: every character crosses,
-// those Mac Roman lacks as the engine's path escapes, and comes back as it
-// was. Shown to a person, such a name reads as the file's own name.
+// Path text and names, typed or made from a file name: every character
+// crosses, those Mac Roman lacks as the engine's path escapes. A name typed
+// into a field comes in through JC2AKPathText and is shown through
+// AK2JCString. AK2JCPathText gives the system's own text back (a byte that is
+// not UTF-8 read as the toolkit reads it): for files, not for showing.
 AKString JC2AKPathText(juce::String const& text);
 juce::String AK2JCPathText(AKString const& text);
 
@@ -41,9 +48,11 @@ void AK2JCStringArray(juce::StringArray* out, AKStringArray const& strings);
 void JC2AKFilePathArray(AKFilePathArray* out, juce::Array<juce::File> const& files, bool isDirectory);
 void AK2JCFilePathArray(juce::Array<juce::File>* out, AKFilePathArray const& paths);
 
-// The engine form of the string, or of the file's path, as a C string for log
-// arguments and messages built at once: valid until eight further calls of
-// the same form (two rings of eight buffers, main thread only).
+// The engine form of the string (as path text, so that a message built with
+// JCStringFormatted shows every character), or of the file's path, as a C
+// string for log arguments and messages built at once: valid until eight
+// further calls of the same form (two rings of eight buffers, main thread
+// only).
 char const* jc_str(juce::String const& string);
 char const* jc_str(juce::File const& file);
 
@@ -52,7 +61,7 @@ char const* jc_str(juce::File const& file);
 juce::String JCLocalised(char const* text);
 
 // printf-style formatting into a toolkit string. Engine text passed as an
-// argument (through jc_str) is Mac Roman, so the result is read as Mac Roman:
-// "Caf\x8E" comes out as "Café". A null or empty format, or a formatting
+// argument (through jc_str) is Mac Roman, so the result is read as
+// AK2JCString reads it: "Caf\x8E" comes out as "Café". A null or empty format, or a formatting
 // failure, gives the empty string.
 juce::String JCStringFormatted(char const* format, ...) __attribute__((format(printf, 1, 2)));

@@ -152,7 +152,7 @@ void CPanelBouncers::getCellContent(int row, int columnId, int* kind, juce::Stri
     if (columnId == kColumnName)
         *text = AK2JCString(job->GetName());
     else if (columnId == kColumnPath)
-        *text = AK2JCPathText(AKString(job->GetFilePath().c_str()));
+        *text = AK2JCString(AKString(job->GetFilePath().c_str()));
     if (!failed) {
         switch (columnId) {
         case kColumnStatus:

@@ -134,7 +134,7 @@ void CPanelProviders::getCellContent(int row, int columnId, int* kind, juce::Str
     if (columnId == kColumnName)
         *text = AK2JCString(provider->GetShortName());
     else if (columnId == kColumnPath)
-        *text = AK2JCPathText(AKString(provider->GetPath().c_str()));
+        *text = AK2JCString(AKString(provider->GetPath().c_str()));
     if (error == kQVProviderErrorNone) {
         unsigned int const state = provider->GetState();
         switch (columnId) {

@@ -1,6 +1,7 @@
 // The argument checks of the C-style interface: each logs its code where the
 // fault is found and returns it.
 
+#include "foundation/files/AKFileSystemText.h"
 #include "foundation/system/AKLog.h"
 #include "tree/nodes/AKNode.h"
 #include "tree/nodes/AKNodeIDArray.h"
@@ -24,6 +25,17 @@ int QVUProcCheckString(char const* text, unsigned int flags, unsigned int maximu
                    ? AKLogError(kQVErrorUProcParamStringEmpty, "Detect parameter string empty")
                    : 0;
     if ((flags & kQVUProcStringLimited) != 0 && length > maximum)
+        return AKLogError(kQVErrorUProcParamStringTooLong, "Detect parameter string too long");
+    return 0;
+}
+
+int QVUProcCheckName(char const* name)
+{
+    if (name == nullptr || std::strlen(name) <= kQVUProcNameMax)
+        return 0;
+    std::u32string characters;
+    AKUnicodeFromEnginePathText(AKString(name), &characters);
+    if (characters.size() > kQVUProcNameMax)
         return AKLogError(kQVErrorUProcParamStringTooLong, "Detect parameter string too long");
     return 0;
 }

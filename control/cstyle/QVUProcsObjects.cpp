@@ -231,7 +231,7 @@ int _QX_setObjectParamString(int document, int node, char const* key, char const
     if (status == 0 && word != AKKeyC15("name"))
         status = UnknownKey(word, "object");
     if (status == 0)
-        status = QVUProcCheckString(text, kQVUProcStringLimited, kQVUProcNameMax);
+        status = QVUProcCheckName(text);
     if (status != 0)
         return status;
     bool renamable = false;

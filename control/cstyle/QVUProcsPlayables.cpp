@@ -23,7 +23,7 @@
 
 namespace {
 
-int CheckName(char const* name) { return QVUProcCheckString(name, kQVUProcStringLimited, kQVUProcNameMax); }
+int CheckName(char const* name) { return QVUProcCheckName(name); }
 
 // A multi-player of more subs than this is no playable instrument: a count
 // past it is almost always a negative number handed over as unsigned, which

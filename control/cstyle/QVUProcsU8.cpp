@@ -1,6 +1,6 @@
 // The UTF-8 twins of the C-style interface: each converts its texts to the
-// engine's encoding (paths keeping every character), calls the plain function and converts the text it
-// returns into a string of its own.
+// engine's encoding (paths and names keeping every character), calls the
+// plain function and converts the text it returns into a string of its own.
 
 #include "foundation/files/AKFileSystemText.h"
 #include "foundation/text/AKString.h"
@@ -26,8 +26,9 @@ private:
     AKString mText;
 };
 
-// A path argument: every character of the name crosses, those Mac Roman
-// lacks as path escapes, so the engine reaches the very file named.
+// A path or name argument: every character crosses, those Mac Roman lacks as
+// path escapes, so the engine reaches the very file named and a name keeps
+// the letters it was given.
 class InPath
 {
 public:
@@ -41,8 +42,8 @@ private:
     AKString mText;
 };
 
-// A result converted to UTF-8 into the twin's own string. A path, or a name
-// made from a file's name, comes back with the file's own characters.
+// A result converted to UTF-8 into the twin's own string. A path, or a name,
+// comes back with its own characters.
 void OutText(AKString* own, char const** output)
 {
     if (output == nullptr)
@@ -50,6 +51,8 @@ void OutText(AKString* own, char const** output)
     *own = AKString(AKSystemTextFromEnginePathText(AKString(*output != nullptr ? *output : "")));
     *output = own->c_str();
 }
+
+using InName = InPath;
 
 }  // namespace
 
@@ -69,7 +72,7 @@ int _QX_getProviderParamStringU8(int provider, char const* key, char const** val
     return status;
 }
 
-int _QX_newDocumentU8(char const* name, int* document) { return _QX_newDocument(InText(name).c_str(), document); }
+int _QX_newDocumentU8(char const* name, int* document) { return _QX_newDocument(InName(name).c_str(), document); }
 
 int _QX_openDocumentU8(char const* path, int* document) { return _QX_openDocument(InPath(path).c_str(), document); }
 
@@ -89,7 +92,8 @@ int _QX_getDocumentParamStringU8(int document, char const* key, char const** val
 
 int _QX_setObjectParamStringU8(int document, int node, char const* key, char const* text)
 {
-    return _QX_setObjectParamString(document, node, InText(key).c_str(), InText(text).c_str());
+    // "name" is the only text an object takes.
+    return _QX_setObjectParamString(document, node, InText(key).c_str(), InName(text).c_str());
 }
 
 int _QX_getObjectParamStringU8(int document, int node, char const* key, char const** text)
@@ -103,32 +107,32 @@ int _QX_getObjectParamStringU8(int document, int node, char const* key, char con
 
 int _QX_createPlayerU8(int document, char const* name, unsigned int subCount, int* player)
 {
-    return _QX_createPlayer(document, InText(name).c_str(), subCount, player);
+    return _QX_createPlayer(document, InName(name).c_str(), subCount, player);
 }
 
 int _QX_createAndAttachPlayerU8(int document, int sequence, char const* name, unsigned int subCount, int* player)
 {
-    return _QX_createAndAttachPlayer(document, sequence, InText(name).c_str(), subCount, player);
+    return _QX_createAndAttachPlayer(document, sequence, InName(name).c_str(), subCount, player);
 }
 
 int _QX_createSequenceU8(int document, char const* name, unsigned int withTrack, int* sequence)
 {
-    return _QX_createSequence(document, InText(name).c_str(), withTrack, sequence);
+    return _QX_createSequence(document, InName(name).c_str(), withTrack, sequence);
 }
 
 int _QX_createSequenceWithSoundU8(int document, char const* name, char const* path, int* sequence)
 {
-    return _QX_createSequenceWithSound(document, InText(name).c_str(), InPath(path).c_str(), sequence);
+    return _QX_createSequenceWithSound(document, InName(name).c_str(), InPath(path).c_str(), sequence);
 }
 
 int _QX_createSequenceWithProviderU8(int document, char const* name, unsigned int provider, int* sequence)
 {
-    return _QX_createSequenceWithProvider(document, InText(name).c_str(), provider, sequence);
+    return _QX_createSequenceWithProvider(document, InName(name).c_str(), provider, sequence);
 }
 
 int _QX_createAndAddSubTrackU8(int document, int sequence, char const* name, int* track)
 {
-    return _QX_createAndAddSubTrack(document, sequence, InText(name).c_str(), track);
+    return _QX_createAndAddSubTrack(document, sequence, InName(name).c_str(), track);
 }
 
 int _QX_setPasteboardNameU8(int pasteboard, char const* name)

@@ -134,8 +134,8 @@ void CInspRubricObject::LowRefreshObject(QVObjectPoolable* object)
     bool mayRename = false;
     AKString const name = object->GetFLDynamicName(false, &mayRename);
     JCInspLineEnabled(mNameLabel, mNameField, mayRename, {});
-    // A name made from a file's name shows the file's own characters.
-    LowSetEditorText(mNameField, AK2JCPathText(name));
+    // A name shows its own characters, typed or made from a file's name.
+    LowSetEditorText(mNameField, AK2JCString(name));
     // The ID and Duration fields are read-only; their labels read as every
     // other line's (several tracks shown before greyed them).
     mIDLabel.setEnabled(true);
@@ -230,10 +230,10 @@ void CInspRubricObject::textEditorChanged(juce::TextEditor* editor, bool)
         AKString const defaultName = object->GetFLDynamicName(true, &mayRename);
         if (mayRename) {
             // Text left as shown keeps the name it shows, whatever its
-            // characters; typed text is engine text.
+            // bytes; typed text keeps every character it holds.
             bool shownMayRename = false;
             AKString const shown = object->GetFLDynamicName(false, &shownMayRename);
-            AKString name = mNameField.getText() == AK2JCPathText(shown) ? shown : JC2AKString(mNameField.getText());
+            AKString name = mNameField.getText() == AK2JCString(shown) ? shown : JC2AKPathText(mNameField.getText());
             if (name == defaultName)
                 name = AKString();
             CViewCommands(GetDocument()).Rename(object, name);

@@ -33,6 +33,10 @@ inline AKString QVUProcText(char const* text) { return AKString(text != nullptr 
 // --- Argument checks: 0 or the logged error code ---
 
 int QVUProcCheckString(char const* text, unsigned int flags, unsigned int maximum);
+// An object's or a document's name, empty allowed, of at most
+// kQVUProcNameMax characters as shown (a letter kept as a path escape counts
+// once).
+int QVUProcCheckName(char const* name);
 // The key check, then the 16-byte key (the null key on failure).
 int QVUProcCheckKey(char const* text, AKKeyC15* key, bool required);
 int QVUProcCheckDocument(int documentID, QVDocument** document);

@@ -13,6 +13,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/SoundFixtures.h"
 
+#include "foundation/files/AKFileSystemText.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -150,6 +152,52 @@ TEST_F(RecentFilesTest, AnOpenedDocumentMovesToTheFront)
     mHelpers.ClearMenuRecentFiles();
     EXPECT_EQ(mHelpers.CountMenuRecentFiles(), 0);
     EXPECT_TRUE(mHelpers.GetMenuRecentFilesAsString().isEmpty());
+}
+
+TEST_F(RecentFilesTest, EveryNameKeepsItsBytesThroughTheSettingsAndShowsItsCharacters)
+{
+    // Bytes that are not UTF-8 (a lone lead byte, a Latin-1 letter), a name
+    // Mac Roman cannot spell and one holding the escapes' own character:
+    // each entry written and read back by a new list (the next start) is the
+    // same path, listed while its file exists, shown with its characters.
+    struct NamedFile {
+        std::string file;   // the bytes on disk
+        std::string shown;  // the menu item's text after the folder, UTF-8
+    };
+    NamedFile const files[] = {
+        {"d\xF0\xE9-lat.qvd", "d\xEF\xBF\xBD\xEF\xBF\xBD-lat.qvd"},
+        {"ascii\xE9.qvd", "ascii\xEF\xBF\xBD.qvd"},
+        {("\xC5\x81\xC3\xB3"
+          "d\xC5\xBA \xE9\x9F\xB3.qvd"),
+         ("\xC5\x81\xC3\xB3"
+          "d\xC5\xBA \xE9\x9F\xB3.qvd")},
+        {("\xEF\xA3\xBF"
+          "41;.qvd"),
+         ("\xEF\xA3\xBF"
+          "41;.qvd")},
+    };
+    QVDocument document(1, 0);
+    for (NamedFile const& named : files) {
+        Touch(mFolder.File(named.file));
+        document.SetDocumentFilePath(SoundFixtures::EnginePath(mFolder.File(named.file)));
+        mHelpers.AddToMenuRecentFiles(&document);
+    }
+    CMenuBarHelpers next;
+    next.SetMenuRecentFilesFromString(mHelpers.GetMenuRecentFilesAsString());
+    ASSERT_EQ(next.CountMenuRecentFiles(), 4);
+    std::vector<MenuItem> const items = Items(next.BuildMenuRecentFiles());
+    ASSERT_EQ(items.size(), 6u);
+    for (int i = 0; i < 4; ++i) {
+        NamedFile const& named = files[3 - i];
+        SCOPED_TRACE(named.shown);
+        EXPECT_EQ(AKSystemTextFromEnginePathText(next.GetFromMenuRecentFiles(i).String()), mFolder.File(named.file));
+        EXPECT_EQ(items[static_cast<std::size_t>(i)].text, mFolder.File("") + named.shown);
+    }
+
+    // A list written before keeps reading as it did.
+    next.SetMenuRecentFilesFromString(juce::String::fromUTF8(mFolder.File(files[2].file).c_str()));
+    ASSERT_EQ(next.CountMenuRecentFiles(), 1);
+    EXPECT_EQ(AKSystemTextFromEnginePathText(next.GetFromMenuRecentFiles(0).String()), mFolder.File(files[2].file));
 }
 
 TEST(WindowsMenuTest, ListsTheFirstTenWindows)

@@ -89,8 +89,8 @@ protected:
     }
 
     // Ctrl+I, then a click on the slate of the only sequence: the inspector
-    // column shows with the sequence in its Object rubric.
-    void OpenInspectorOnTheSequence()
+    // column shows with the sequence, of that name, in its Object rubric.
+    void OpenInspectorOnTheSequence(std::string const& name = "Strings")
     {
         TypeKeys("ctrl+i");
         ComponentLine inspector;
@@ -147,7 +147,7 @@ protected:
                 if (panels[i].name == "CSlateSequence" && panels[i + 2].name == "CSmartTitleHandle")
                     title = panels[i + 2];
             ClickAt(title.rect.x + title.rect.width / 2, title.rect.y + title.rect.height / 2);
-            shown = WaitNudging([&] { return FieldText("Name") == "Strings"; }, std::chrono::seconds(8));
+            shown = WaitNudging([&] { return FieldText("Name") == name; }, std::chrono::seconds(8));
         }
         SaveSnapshot("inspector-sequence.png");
 

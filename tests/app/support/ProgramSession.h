@@ -185,7 +185,7 @@ namespace ProgramSessionFiles {
 // written).
 inline bool ReadDocument(std::filesystem::path const& document, AKDictionary* file)
 {
-    return file->LoadFromXmlFile(AKFilePath(document.c_str()), true) == 0;
+    return file->LoadFromXmlFile(SoundFixtures::EnginePath(document.string()), true) == 0;
 }
 
 // The dictionary of the object of that name, searched through the whole
@@ -248,7 +248,7 @@ bool TakeSavedObject(std::filesystem::path const& path, std::function<bool(T&)> 
 {
     bool taken = false;
     QVDocument* const document = new QVDocument(0, kQVDocumentFlagPrivate);
-    if (document->OnDocumentOpen(AKFilePath(path.c_str()), 0, true) == 0) {
+    if (document->OnDocumentOpen(SoundFixtures::EnginePath(path.string()), 0, true) == 0) {
         AKTree const* const tree = document->GetTree();
         for (AKNodeID id = 1; id < tree->GetNextNodeID() && !taken; ++id) {
             AKNode const* const node = tree->GetNode(id);
@@ -302,7 +302,7 @@ protected:
     std::filesystem::path SaveDocument(QVDocument* document, std::string const& title)
     {
         std::filesystem::path const path = mFolder / (title + ".qvd");
-        EXPECT_EQ(document->DoDocumentSaveAs(AKFilePath(path.c_str()), 0x4000, nullptr), 0);
+        EXPECT_EQ(document->DoDocumentSaveAs(SoundFixtures::EnginePath(path.string()), 0x4000, nullptr), 0);
         return path;
     }
 

@@ -156,4 +156,54 @@ TEST(JCStrings, FormattedTextReadsEngineStringsAsMacRoman)
     EXPECT_EQ(JCStringFormatted("%s", ""), juce::String());
 }
 
+TEST(JCStrings, ShownTextReadsPathEscapesAsTheCharactersTheyKeep)
+{
+    struct ShownCase {
+        char const* engine;
+        char const* shown;  // UTF-8
+    };
+    ShownCase const cases[] = {
+        // "Łódź 音 ♫" as a name made from a file's name, or typed, holds it.
+        {("\xF0"
+          "141;\x97"
+          "d\xF0"
+          "17A; \xF0"
+          "97F3; \xF0"
+          "266B;"),
+         ("\xC5\x81\xC3\xB3"
+          "d\xC5\xBA \xE9\x9F\xB3 \xE2\x99\xAB")},
+        // An emoji past U+FFFF, a backslash.
+        {("\xF0"
+          "1F3B5;\xF0"
+          "5C;"),
+         "\xF0\x9F\x8E\xB5\\"},
+        // A byte that is not UTF-8 reads as the replacement character.
+        {"d\xF0%F0\xF0%E9-lat", "d\xEF\xBF\xBD\xEF\xBF\xBD-lat"},
+        // An introducer that starts no escape is its own Mac Roman character.
+        {"\xF0 x \xF0;", "\xEF\xA3\xBF x \xEF\xA3\xBF;"},
+        {"Caf\x8E", "Caf\xC3\xA9"},
+    };
+    for (ShownCase const& c : cases) {
+        SCOPED_TRACE(c.engine);
+        EXPECT_EQ(AK2JCString(AKString(c.engine)), juce::String::fromUTF8(c.shown));
+    }
+}
+
+TEST(JCStrings, TypedNamesKeepEveryLetterAndShowThemBack)
+{
+    // A name shown in a field, with text added to it: every letter crosses
+    // into the engine and shows again as typed; formatted messages naming it
+    // show it too.
+    char const* const names[] = {("\xC5\x81\xC3\xB3"
+                                  "d\xC5\xBA 2"),
+                                 "\xE4\xB8\x80\xF0\x9F\x8E\xB5 a\\b", "Caf\xC3\xA9"};
+    for (char const* name : names) {
+        SCOPED_TRACE(name);
+        juce::String const typed = juce::String::fromUTF8(name);
+        AKString const engine = JC2AKPathText(typed);
+        EXPECT_EQ(AK2JCString(engine), typed);
+        EXPECT_EQ(JCStringFormatted("\"%s\" failed", jc_str(typed)), "\"" + typed + "\" failed");
+    }
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -426,6 +427,33 @@ TEST_F(JavaScriptEngine, ScriptBuildsAndSavesADocumentThatBouncesOffline)
     EXPECT_EQ(info.frames, 22050);
     EXPECT_EQ(info.channels, 2);
     EXPECT_EQ(QVScriptSandbox::GetMemory().GetBlockCount(), 0u);
+    _QX_terminate();
+}
+
+// A script's names keep every letter: a sequence named "Łódź" (the script's
+// text is ASCII, its letters written as escapes) and renamed by the script
+// to its name with " 2" after it reads "Łódź 2".
+TEST_F(JavaScriptEngine, ANameAScriptAddsToKeepsItsLetters)
+{
+    ASSERT_EQ(_QX_initialize("RealTime=0;HostIdle=0;", HostLog), 0);
+    QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, mFolder.Folder());
+    mFolder.MakeFile("Rename.js", "var doc = _QS_newDocument('Names');\n"
+                                  "var seq = _QS_createSequence(doc, '\\u0141\\u00F3d\\u017A', false);\n"
+                                  "if (_QS_setNameObject(doc, seq, _QS_getNameObject(doc, seq) + ' 2') != 0)\n"
+                                  "  throw new Error('rename');\n"
+                                  "_QS_log('document ' + doc + ' sequence ' + seq);\n");
+    sHostLines.clear();
+    EXPECT_EQ(QVJavaScriptEngine::sShared.ExecuteFromFile(AKFilePath(mFolder.At("Rename.js").c_str())), 0)
+        << QVJavaScriptEngine::sShared.GetLastReport().mMessage.c_str();
+    int document = 0, sequence = 0;
+    for (std::string const& line : sHostLines)
+        if (line.rfind("document ", 0) == 0)
+            std::sscanf(line.c_str(), "document %d sequence %d", &document, &sequence);
+    ASSERT_GT(sequence, 0);
+    char const* name = nullptr;
+    ASSERT_EQ(_QX_getObjectParamStringU8(document, sequence, "name", &name), 0);
+    EXPECT_EQ(std::string(name), "\xC5\x81\xC3\xB3"
+                                 "d\xC5\xBA 2");
     _QX_terminate();
 }
 
