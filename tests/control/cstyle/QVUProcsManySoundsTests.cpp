@@ -105,6 +105,7 @@ public:
             ::close(fd);
     }
     DescriptorHog(DescriptorHog const&) = delete;
+    size_t Count() const { return mHeld.size(); }
     DescriptorHog& operator=(DescriptorHog const&) = delete;
 
 private:
@@ -154,14 +155,22 @@ TEST(QVUProcsManySounds, TenThousandMappedSoundsLoadPlayAndSaveUnderALowDescript
     }
     // Every sound loaded, none of an "unknown format".
     unsigned int loaded = 0;
+    std::string firstFailed;
     for (size_t i = 0; i < providers.size(); ++i) {
         int state = 0;
         double progress = 0.0;
         ASSERT_EQ(_QX_getProviderState(providers[i], &state, &progress), 0);
-        EXPECT_EQ(state, 2) << paths[i];
-        loaded += state == 2 ? 1 : 0;
+        if (state == 2)
+            ++loaded;
+        else if (firstFailed.empty())
+            firstFailed = paths[i] + " in state " + std::to_string(state);
     }
-    EXPECT_EQ(loaded, kSoundCount);
+    EXPECT_EQ(loaded, kSoundCount) << "first not loaded: " << firstFailed;
+    // The loaded sounds hold no descriptor: the system still opens files.
+    {
+        DescriptorHog const hog;
+        ASSERT_GT(hog.Count(), kDescriptorLimit / 2) << "descriptors left free by the loaded sounds";
+    }
     EXPECT_EQ(ErrorLines(TakeLog()), "") << "nothing failed while loading";
 
     // A document playing sounds spread over the whole list, heard.
