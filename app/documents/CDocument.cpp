@@ -10,8 +10,13 @@
 #include "app/toolkit/JCStrings.h"
 #include "control/commands/QVCommands.h"
 #include "engine/documents/QVDocumentMgr.h"
+#include "foundation/system/AKLog.h"
 #include "foundation/values/AKDictionary.h"
 #include "tree/selection/AKTreeActionParam.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -160,6 +165,14 @@ juce::String SaveFailureReason(juce::File const& file)
         return JCLocalised("its folder does not exist");
     if (!folder.hasWriteAccess() || (file.exists() && !file.hasWriteAccess()))
         return JCLocalised("it cannot be written there");
+    // The system may refuse to open any more file (too many are open):
+    // then that is why, and closing other programs or sounds mends it.
+    errno = 0;
+    int const fd = ::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd == -1 && (errno == EMFILE || errno == ENFILE))
+        return JCLocalised("the system refuses to open more files") + " (" + AKGetErrnoWords(errno) + ")";
+    if (fd != -1)
+        ::close(fd);
     return JCLocalised("the file could not be written");
 }
 

@@ -9,7 +9,10 @@
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerLibext.h"
 #include "control/handler/QVGandlerParam.h"
+#include "foundation/system/AKLog.h"
 #include "foundation/values/AKStamps.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -20,11 +23,14 @@ constexpr int kDialogPurgeUnusedSounds = 11;
 
 bool IsLoading(unsigned int state) { return state == kQVProviderStateLoading || state == kQVProviderStateLoaded; }
 
-// The status of a sound that could not be loaded; empty for one without error.
-juce::String ErrorWord(unsigned int error)
+// The status of a sound that could not be loaded; empty for one without
+// error. A file the system refused to open says why.
+juce::String ErrorWord(unsigned int error, int refusal = 0)
 {
     if (error == kQVProviderErrorNone)
         return juce::String();
+    if (refusal != 0)
+        return AKGetErrnoWords(refusal);
     if (error == kQVProviderErrorUnusable)
         return JCLocalised("Unknown Format");
     if (error == kQVProviderErrorNotFound)
@@ -45,7 +51,8 @@ CPanelProviders::CPanelProviders(QVProviderMgr const& manager)
     CUtilAddSoundColumns(header, JCLocalised("Sound"));
     CUtilAddOwnColumn(header, JCLocalised("Reader"), kColumnReader, 70);
     juce::StringArray const statuses = {JCLocalised("Status"), ErrorWord(kQVProviderErrorUnusable),
-                                        ErrorWord(kQVProviderErrorNotFound), ErrorWord(~0u)};
+                                        ErrorWord(kQVProviderErrorNotFound), ErrorWord(~0u),
+                                        ErrorWord(kQVProviderErrorUnusable, EMFILE)};
     CUtilAddOwnColumn(header, JCLocalised("Status"), kColumnStatus, getColumnWidthShowing(statuses, 70));
     CUtilAddOwnColumn(header, JCLocalised("Charge"), kColumnCharge, 70);
     CUtilAddOwnColumn(header, JCLocalised("Path"), kColumnPath, 180, true);
@@ -160,7 +167,7 @@ void CPanelProviders::getCellContent(int row, int columnId, int* kind, juce::Str
             break;
         }
     }
-    CUtilCellFinish(ErrorWord(error), columnId == kColumnStatus, text, colour);
+    CUtilCellFinish(ErrorWord(error, provider->GetRefusal()), columnId == kColumnStatus, text, colour);
 }
 
 void CPanelProviders::selectedRowsChanged(int lastRowSelected)

@@ -11,6 +11,10 @@
 #include "audio/providers/QVProviderReleaseQueue.h"
 #include "audio/soundfiles/QVSoundFileReader.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 std::atomic<QVProviderID> QVProvider::sNextID{1};
 
 QVProviderID QVProvider::PeekNextID() { return sNextID.load(); }
@@ -37,6 +41,32 @@ unsigned int QVProvider::MissingOrUnusable() const
     return AKFileUtils::FileExists(mPath) ? kQVProviderErrorUnusable : kQVProviderErrorNotFound;
 }
 
+unsigned int QVProvider::NoteFailure()
+{
+    unsigned int const error = MissingOrUnusable();
+    mRefusal = 0;
+    if (error == kQVProviderErrorUnusable) {
+        // A file that is there but cannot be read: the system may be
+        // refusing it (too many open files, no permission), which a person
+        // can mend, rather than its format being unknown.
+        char systemPath[kAKSystemPathMaxSize];
+        if (AKFileUtils::GetAsSystemPath(systemPath, mPath, false)) {
+            errno = 0;
+            int const fd = ::open(systemPath, O_RDONLY | O_CLOEXEC);
+            if (fd == -1)
+                mRefusal = errno;
+            else
+                ::close(fd);
+        }
+    }
+    if (mRefusal != 0) {
+        errno = mRefusal;
+        AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't read sound file the system refuses to open \"%s\"",
+                            mPath.c_str());
+    }
+    return error;
+}
+
 int QVProvider::Reinit(AKFilePath const& path)
 {
     // Unreadable first: neither the loader nor the audio thread may reach
@@ -45,6 +75,7 @@ int QVProvider::Reinit(AKFilePath const& path)
     LowFreeMemory(false);
     mPath = path;
     mShortName = mPath.ShortFileName();
+    mRefusal = 0;
     mNonFiniteSamples.store(false, std::memory_order_release);
 
     QVAudioFileInfo info;
@@ -53,9 +84,11 @@ int QVProvider::Reinit(AKFilePath const& path)
         mFileInfo.Clear();
         mReaderName.Clear();
         mMode.store(kQVProviderModeNone, std::memory_order_release);
-        unsigned int error = MissingOrUnusable();
+        unsigned int error = NoteFailure();
         mError.store(error, std::memory_order_release);
         LowBuildStatusStrings();
+        if (mRefusal != 0)
+            return kAKErrorFileCantOpen;
         if (error == kQVProviderErrorUnusable)
             return AKLogError(kQVErrorProviderSoundFileUnknownFormat,
                               "Can't build provider with unknown format sound file \"%s\"", mPath.c_str());
@@ -87,7 +120,8 @@ bool QVProvider::DropDamagedSound()
     // and its zero pages are read until then.
     mState.store(kQVProviderStateDone, std::memory_order_release);
     LowFreeMemory(false);
-    mError.store(MissingOrUnusable(), std::memory_order_release);
+    mError.store(NoteFailure(), std::memory_order_release);
+    LowBuildStatusStrings();
     // The file holds fewer frames than it did, or other bytes.
     AKLogWarning(kQVWarningProviderSoundDurationLower,
                  "Sound file cut or rewritten on disk while it was in use, it plays as silence \"%s\"", mPath.c_str());
@@ -103,6 +137,13 @@ QVProviderSound* QVProvider::LoadingSound() const
 
 void QVProvider::LowFreeMemory(bool keep)
 {
+    if (keep) {
+        // A mapping stays valid without its descriptor: a loaded sound holds
+        // none, so that tens of thousands of them stay open at once.
+        QVProviderSound* const sound = mSound.load(std::memory_order_acquire);
+        if (sound != nullptr && sound->mappedFile != nullptr)
+            sound->mappedFile->CloseKeepingMappings();
+    }
     delete mReader;
     mReader = nullptr;
     mReadBlock.Free();
@@ -122,7 +163,10 @@ void QVProvider::LowFreeMemory(bool keep)
 
 void QVProvider::LowBuildStatusStrings()
 {
-    if (mFileInfo.IsValid())
+    if (mRefusal != 0) {
+        mInfoString.Clear();
+        mInfoString.Appendf("(%s)", AKGetErrnoWords(mRefusal));
+    } else if (mFileInfo.IsValid())
         mInfoString = mFileInfo.GetShortInfoString();
     else if (!mShortName.IsEmpty())
         mInfoString = QVAudioServices::Get().LocaleGetString("(Unknown Format)");

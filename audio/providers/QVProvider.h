@@ -92,6 +92,10 @@ public:
     unsigned int GetMode() const { return mMode.load(std::memory_order_acquire); }
     unsigned int GetState() const { return mState.load(std::memory_order_acquire); }
     unsigned int GetError() const { return mError.load(std::memory_order_acquire); }
+    // The system's reason (an errno value) for refusing to open the file
+    // when that made the provider fail, as too many open files; 0 when the
+    // file opened or is missing. Main thread.
+    int GetRefusal() const { return mRefusal; }
     AKString const& GetReaderName() const { return mReaderName; }
     AKFilePath const& GetPath() const { return mPath; }
     AKString const& GetShortName() const { return mShortName; }
@@ -149,6 +153,9 @@ private:
     // Takes the sound back from the readers and hands it to the release queue.
     void UnpublishSound();
     unsigned int MissingOrUnusable() const;
+    // The error of a provider whose file could not be read, with the reason
+    // of a system that refuses to open it, logged once (see GetRefusal).
+    unsigned int NoteFailure();
 
     static std::atomic<QVProviderID> sNextID;
 
@@ -161,6 +168,7 @@ private:
     QVAudioInfo mSavedInfo;
     std::atomic<unsigned int> mState{kQVProviderStateIdle};
     std::atomic<unsigned int> mError{kQVProviderErrorNone};
+    int mRefusal = 0;
     std::atomic<unsigned long long> mLoadedFrames{0};
     unsigned long long mBlockFrames = 0;
     unsigned int mEmptyReads = 0;

@@ -142,8 +142,9 @@ int QVProvider::LowLoadStart()
     if (status != 0) {
         delete sound;
         mState.store(kQVProviderStateDone, std::memory_order_release);
-        mError.store(MissingOrUnusable(), std::memory_order_release);
+        mError.store(NoteFailure(), std::memory_order_release);
         LowFreeMemory(false);
+        LowBuildStatusStrings();
         if (status == kQVErrorProviderCantAllocateMem)
             AKLogError(status, "Can't allocate memory for provider \"%s\"", mPath.c_str());
         return status;

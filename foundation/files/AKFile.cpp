@@ -185,6 +185,19 @@ int AKFile::Close()
     return flushed;
 }
 
+int AKFile::CloseKeepingMappings()
+{
+    if (IsMemoryStream() || IsTemporary() || fFD == -1)
+        return 0;
+    int const flushed = fBuffered ? FlushWindow() : 0;
+    ResetBuffer(0);
+    std::vector<unsigned char>().swap(fWindow.bytes);
+    ::close(fFD);
+    fFD = -1;
+    fMode &= ~(kAKFileModeOpenedForRead | kAKFileModeOpenedForWrite);
+    return flushed;
+}
+
 int AKFile::Remove()
 {
     if (IsMemoryStream()) {

@@ -98,6 +98,14 @@ public:
     int OpenForReadWrite();    // an existing disk file; never creates
     int CreateForReadWrite();  // creates or empties; a temporary file gets its name here
     int Close();
+    // Closes the system's descriptor of a disk file but keeps its mappings,
+    // which stay valid without it: a file mapped for good then holds no
+    // descriptor. Bytes waiting in a buffered file's window are written
+    // first (a refused write is the answer, and the descriptor goes all the
+    // same). The file reads as closed; its mappings go with UnmapAll or the
+    // file. Memory streams and temporary files (whose closing deletes them)
+    // are left as they are and answer 0.
+    int CloseKeepingMappings();
     int Remove();  // closes and deletes the disk file
 
     int CheckIsOpened() const;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <cstdarg>
 #include <cstdio>
 
@@ -166,6 +167,13 @@ void AKLogErrorUnmute()
     int count = sLogErrorMute.load();
     while (count > 0 && !sLogErrorMute.compare_exchange_weak(count, count - 1)) {
     }
+}
+
+char const* AKGetErrnoWords(int errnoValue)
+{
+    char const* const text = AKGetErrnoText(errnoValue);
+    char const* const words = std::strstr(text, ": ");
+    return words != nullptr ? words + 2 : text;
 }
 
 char const* AKGetErrnoText(int errnoValue)

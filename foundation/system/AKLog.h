@@ -51,3 +51,6 @@ char const* AKGetStatusRawName(int status);
 
 // Text of an errno value as written in log lines, "UNKNOWN" for values outside the table.
 char const* AKGetErrnoText(int errnoValue);
+// The words of that text a person reads: "Too many open files" of
+// "EMFILE: Too many open files".
+char const* AKGetErrnoWords(int errnoValue);

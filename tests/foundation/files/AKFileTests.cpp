@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -569,6 +571,45 @@ TEST_F(AKFileDiskTests, MappingRegionsOfADiskFile)
     // Closing releases the mapping object; a later MemMap makes a new one.
     ASSERT_EQ(file.Close(), 0);
     EXPECT_EQ(file.MemMap()->CountItems(), 0u);
+}
+
+// A mapping outlives its descriptor: a file closed while keeping its
+// mappings holds no descriptor, reads as closed, and its mapped bytes stay
+// readable until the file goes. Temporary files (which closing deletes) and
+// memory streams are left as they are.
+TEST_F(AKFileDiskTests, ClosingKeepingMappingsFreesTheDescriptorAndKeepsTheBytes)
+{
+    std::vector<unsigned char> content(static_cast<size_t>(AKFileMmap::GetSysPageSize() * 3 + 5));
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<unsigned char>(i * 7);
+    std::string const path = MakeFile("kept.bin", content);
+    auto file = std::make_unique<AKFile>(AKFilePath(path.c_str()), 0);
+    ASSERT_EQ(file->OpenForRead(), 0);
+    int const fd = file->GetDescriptor();
+    unsigned long long size = 0;
+    auto const* all = static_cast<unsigned char const*>(file->MemMapAll(&size));
+    ASSERT_NE(all, nullptr);
+
+    EXPECT_EQ(file->CloseKeepingMappings(), 0);
+    EXPECT_FALSE(file->IsOpened());
+    EXPECT_EQ(file->GetDescriptor(), -1);
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the descriptor is closed";
+    EXPECT_EQ(std::vector<unsigned char>(all, all + size), content);
+    EXPECT_EQ(file->MemMap()->CountItems(), 1u);
+    EXPECT_EQ(file->CloseKeepingMappings(), 0);  // twice: nothing more
+    EXPECT_EQ(file->Close(), 0);
+    EXPECT_EQ(all[size - 1], content.back()) << "the mapping stays until the file goes";
+    file.reset();
+
+    AKFile temporary(kAKFileModeTemporary);
+    ASSERT_EQ(temporary.CreateForReadWrite(), 0);
+    EXPECT_EQ(temporary.CloseKeepingMappings(), 0);
+    EXPECT_TRUE(temporary.IsOpened());
+    EXPECT_NE(temporary.GetDescriptor(), -1);
+    AKFile stream(content.data(), static_cast<unsigned int>(content.size()));
+    ASSERT_EQ(stream.OpenForRead(), 0);
+    EXPECT_EQ(stream.CloseKeepingMappings(), 0);
+    EXPECT_TRUE(stream.IsOpened());
 }
 
 // A reader that prepares a mapped range before reading it takes no page
