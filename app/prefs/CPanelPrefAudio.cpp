@@ -87,7 +87,8 @@ CPanelPrefRecord::CPanelPrefRecord(QVPrefs& prefs, CAudioDeviceMgr* devices)
     mRateField.setEnabled(false);
     SetupNote(mRateNote, "(" + JCLocalised("Setuped in Audio Tab") + ")");
     SetupLabel(mFolderLabel, JCLocalised("Save Recorded Files to Folder:"));
-    JCEasyCtrlSetup(this, mFolderField, JCLocalised("<None>"), false);
+    // Only the chooser sets the folder: the field shows it and takes no typing.
+    JCEasyCtrlSetup(this, mFolderField, JCLocalised("<None>"), true);
     mChooseButton.setButtonText("...");
     mChooseButton.addListener(this);
     addAndMakeVisible(mChooseButton);

@@ -6,13 +6,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// A text field: a non-empty placeholder shows in grey while it is empty.
+// A text field: a non-empty placeholder shows in grey while it is empty. A
+// read-only field looks so: no caret, and no box to type into, the panel's
+// own colour behind its text, which can still be selected and copied.
 template <class T>
 void JCEasyCtrlSetup(T* panel, juce::TextEditor& field, juce::String const& placeholder, bool readOnly)
 {
     if (placeholder.isNotEmpty())
         field.setTextToShowWhenEmpty(placeholder, juce::Colours::grey);
     field.setReadOnly(readOnly);
+    if (readOnly)
+        field.setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     field.addListener(panel);
     panel->addAndMakeVisible(field);
 }

@@ -168,6 +168,10 @@ void QVAudioRecorder::CloseOutputFile()
         mError = true;
         RaiseStamp();
     }
+    // Every way a recording ends passes here: the log pairs each start with
+    // its stop and the seconds it recorded.
+    AKLog("# Record <%s> Stop: %.3lf sec. to:\"%s\".\n", mFilePath.ShortFileName().c_str(),
+          mFileRecorder->GetRecordedTime(), mFilePath.c_str());
     delete mFileRecorder;
     mFileRecorder = nullptr;
 }

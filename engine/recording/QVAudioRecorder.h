@@ -40,7 +40,8 @@ public:
     // Start: opens a new numbered file and logs its whole path; on failure
     // the error flag is set, whatever the open left on disk (an empty file
     // on a full disk) is removed with the reason logged, and false returned.
-    // Stop: closes the file. True when the state changed.
+    // Stop: closes the file and logs its name and the seconds recorded, as
+    // every end of a recording does. True when the state changed.
     bool SetRecording(bool recording);
     // Pausing only happens while recording; a pause asked while not
     // recording clears it. True when the value changed.

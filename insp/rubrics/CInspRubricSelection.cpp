@@ -8,6 +8,7 @@
 #include "engine/documents/QVDocument.h"
 #include "engine/environment/QVLocale.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "engine/objects/QVPlayableConstants.h"
 #include "engine/preferences/QVPrefs.h"
 #include "insp/dialogs/CInspMiniDialogBounce.h"
 #include "insp/dialogs/CInspMiniDialogInsertMode.h"
@@ -245,23 +246,28 @@ void CInspRubricSelection::textEditorChanged(juce::TextEditor* editor, bool)
     AKTimeIntv const current = GetCurrentTimeSel();
     double begin = current.beg;
     double end = current.end;
+    // A typed time counts as the farthest time a sequence has when it lies
+    // beyond it, as the engine limits a centre: the sums below then keep the
+    // duration, which a begin of 1e16 s would lose to rounding (and with it
+    // the time selection).
+    auto const typed = [](JCTextEditor const& field) { return QVPlayableLimitTime(field.getValueLow()); };
     if (editor == &mBeginField) {
         // The typed begin stays where it was typed: without a selection the
         // shortest one starts there, and an end it passes moves with it,
         // keeping the duration (a span raised about its centre would have
         // moved the begin too).
         double const duration = end - begin;
-        begin = mBeginField.getValueLow();
+        begin = typed(mBeginField);
         if (!(duration > 0.0) || end <= begin)
             end = begin + std::max(duration, QVPrefs::sShared.GetPlayerMultiMinSpanDuration());
     } else if (editor == &mEndField) {
-        end = mEndField.getValueLow();
+        end = typed(mEndField);
     } else if (editor == &mCenterField) {
         double const duration = end - begin;
-        begin = mCenterField.getValueLow() - duration / 2.0;
+        begin = typed(mCenterField) - duration / 2.0;
         end = begin + duration;
     } else if (editor == &mDurationField) {
-        end = begin + mDurationField.getValueLow();
+        end = begin + typed(mDurationField);
     }
     LowSetTimeSel(begin, end);
     RefreshAllDatas();

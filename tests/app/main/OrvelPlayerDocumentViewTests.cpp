@@ -1242,6 +1242,30 @@ TEST_F(OrvelPlayerDocumentView, TheSuppliesDrawerRecordsTheOutputAndLoadsTheReco
     ASSERT_TRUE(WaitNudging(written, 30s))
         << "no recording of 1.9 s or more in the home folder: " << ProgramHarness::Tail(mOutput);
 
+    // The log names the file at the start and again at the stop, with the
+    // seconds it recorded.
+    std::string const name = recorded.stem().string();
+    std::string const stopLine = "# Record <" + name + "> Stop: ";
+    std::string stop;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::string const output = ProgramHarness::ReadText(mOutput);
+            std::size_t const at = output.find(stopLine);
+            if (at == std::string::npos)
+                return false;
+            stop = output.substr(at, output.find('\n', at) - at);
+            return true;
+        },
+        30s))
+        << "no stop line for " << name << ": " << ProgramHarness::Tail(mOutput);
+    EXPECT_NE(
+        ProgramHarness::ReadText(mOutput).find("# Record <" + name + "> Start: to:\"" + recorded.string() + "\"."),
+        std::string::npos)
+        << ProgramHarness::Tail(mOutput);
+    double const seconds = std::atof(stop.c_str() + stopLine.size());
+    EXPECT_NEAR(seconds, SoundSeconds(recorded), 0.01) << stop;
+    EXPECT_NE(stop.find(" sec. to:\"" + recorded.string() + "\"."), std::string::npos) << stop;
+
     // Load, once the recorder has stopped, makes a sequence on that file:
     // an edit, which Ctrl+S saves.
     ASSERT_TRUE(WaitNudging([&] { return opened() && load.rect.width > 0; }, 30s))

@@ -276,6 +276,7 @@ TEST_P(OrvelPlayerNestedModals, ThePreferencesStayBehindTheRecordFolderChooserUn
         30s))
         << "the chosen folder is not shown:\n"
         << ComponentsText();
+    SaveSnapshot(shots + "record-folder-shown.png");
     PressKeys("Escape");
     EXPECT_TRUE(WaitForWindowShown(kPreferences, false)) << "Escape did not close the preferences";
     QuitAndCheckNothingIsLeft();

@@ -326,6 +326,34 @@ TEST_F(PrefPagesTest, ATypedRecordFolderIsReplacedByTheStoredOne)
     folder.deleteRecursively();
 }
 
+// Only the "..." chooser sets the record folder: the field shows it plainly
+// read-only, with no caret and no white box, and keys typed into it (by
+// the field itself, as the toolkit hands them) change nothing; it can still
+// be selected and copied.
+TEST_F(PrefPagesTest, TheRecordFolderFieldIsPlainlyReadOnly)
+{
+    juce::File const folder = juce::File::createTempFile("records");
+    ASSERT_TRUE(folder.createDirectory());
+    mPrefs.SetRecordSoundFolderPath(AKFilePath(JC2AKString(folder.getFullPathName() + "/")));
+    CPanelPrefRecord record(mPrefs);
+    record.setBounds(0, 0, 500, 260);
+    record.RefreshAll();
+    JCTextEditor& field = record.GetFolderField();
+    juce::String const shown = field.getText();
+    EXPECT_TRUE(field.isReadOnly());
+    EXPECT_TRUE(field.isEnabled()) << "a folder is shown, not greyed out";
+    EXPECT_FALSE(field.isCaretVisible());
+    EXPECT_EQ(field.findColour(juce::TextEditor::backgroundColourId).getAlpha(), 0) << "no box to type into";
+    field.setCaretPosition(field.getTotalNumChars());
+    for (juce::KeyPress const& key : {juce::KeyPress(juce::KeyPress::backspaceKey), juce::KeyPress('x', 0, 'x')})
+        field.keyPressed(key);
+    EXPECT_EQ(field.getText(), shown);
+    EXPECT_EQ(AK2JCString(mPrefs.GetRecordSoundFolderPath().String()), folder.getFullPathName() + "/");
+    field.selectAll();
+    EXPECT_EQ(field.getHighlightedText(), shown) << "the path can be copied";
+    folder.deleteRecursively();
+}
+
 // A fresh home has no Desktop: the page shows the folder recordings really
 // go to (the music folder when there is one, else home), the very folder of
 // the next record file.

@@ -18,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -340,6 +343,86 @@ TEST_F(RecorderTest, AWriteFailureAtStopIsReported)
     EXPECT_TRUE(mRecorder->HasError());
     EXPECT_GT(mRecorder->GetChangeStamp(), stamp + 1);
     EXPECT_FALSE(log.Lines().empty());
+}
+
+// Whatever ends a recording, the log pairs its start with one stop line
+// naming the file and the seconds it recorded; a pause or its end is no
+// stop.
+TEST_F(RecorderTest, EveryEndOfARecordingLogsItsFileAndItsDuration)
+{
+    struct Door {
+        char const* name;
+        std::function<void()> stop;
+    };
+    QVAudioInfo mono;
+    ASSERT_TRUE(mono.Setup(1, 256, 48000.0));
+    Door const doors[] = {
+        {"stop", [this] { mRecorder->SetRecording(false); }},
+        {"toggle", [this] { mRecorder->DoToggleRecording(); }},
+        {"new device format", [this, &mono] { mRecorder->PrepareAudioResources(mono); }},
+        {"device released", [this] { mRecorder->ReleaseAudioResources(); }},
+        {"document closed",
+         [this] {
+             delete mDocument;
+             mDocument = nullptr;
+         }},
+    };
+    unsigned int blocks = 3;
+    for (Door const& door : doors) {
+        SCOPED_TRACE(door.name);
+        if (mDocument == nullptr)
+            break;
+        QVAudioInfo stereo;
+        ASSERT_TRUE(stereo.Setup(kChannels, kBlockFrames, kRate));
+        mRecorder->PrepareAudioResources(stereo);
+        LogCapture log;
+        ASSERT_TRUE(mRecorder->SetRecording(true));
+        std::string const path = FilePath();
+        std::string const name = std::filesystem::path(path).stem().string();
+        Push(0, blocks);
+        // A pause and its end leave the file open.
+        ASSERT_TRUE(mRecorder->DoTogglePaused());
+        ASSERT_TRUE(mRecorder->DoToggleRecording());
+        Push(0, 1);
+        door.stop();
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.3f", (blocks + 1) * kBlockFrames / kRate);
+        std::vector<std::string> stops;
+        for (std::string const& line : log.Lines())
+            if (line.find(" Stop") != std::string::npos)
+                stops.push_back(line);
+        ASSERT_EQ(stops.size(), 1u) << "pauses, their ends and the stop: one stop line";
+        EXPECT_EQ(stops[0], "# Record <" + name + "> Stop: " + seconds + " sec. to:\"" + path + "\".\n");
+        EXPECT_TRUE(LogHas(log, "# Record <" + name + "> Start: to:\"" + path + "\"."));
+        ++blocks;
+    }
+
+    // A write failure ends the recording at the next idle pass: its error,
+    // then its stop.
+    mDocument = new QVDocument(1, kQVDocumentFlagPrivate);
+    ASSERT_EQ(mDocument->OnDocumentNew(AKString("Doc"), 0, false), 0);
+    mRecorder = mDocument->GetAudioRecorder();
+    QVAudioInfo stereo;
+    ASSERT_TRUE(stereo.Setup(kChannels, kBlockFrames, kRate));
+    mRecorder->PrepareAudioResources(stereo);
+    ASSERT_TRUE(mRecorder->SetRecording(true));
+    std::string const path = FilePath();
+    FileSizeLimit limit;
+    ASSERT_NO_FATAL_FAILURE(limit.Set(20000));
+    LogCapture log;
+    Push(0, 40);
+    AKIdlingCenter::sShared.DoGlobalIdling();
+    limit.Lift();
+    ASSERT_FALSE(mRecorder->IsRecording());
+    std::vector<std::string> const lines = log.Lines();
+    auto const stop = std::find_if(lines.begin(), lines.end(), [](std::string const& line) {
+        return line.find("# Record <") == 0 && line.find("> Stop: ") != std::string::npos;
+    });
+    ASSERT_NE(stop, lines.end()) << "no stop line after a write failure";
+    EXPECT_NE(stop->find("to:\"" + path + "\"."), std::string::npos) << *stop;
+    EXPECT_TRUE(std::any_of(lines.begin(), stop, [](std::string const& line) {
+        return line.find("Recording of") != std::string::npos;
+    })) << "the error comes first";
 }
 
 TEST_F(RecorderTest, AnAudioThreadPushesWhileTheMessageThreadStartsPausesAndStops)

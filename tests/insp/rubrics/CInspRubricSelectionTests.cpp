@@ -209,6 +209,64 @@ TEST_F(CInspRubricSelectionTest, ChangesFromElsewhereShowOnTheNextIdlePass)
     EXPECT_EQ(Fields(), "2 3 2.5 1");
 }
 
+// Times typed far out on either side, in texts a person can type into the
+// fields (16 characters of digits, points, colons and minus signs), stand
+// for the farthest time a sequence has: every field keeps the time
+// selection, with what a typed value leaves as it was; text that is no
+// time changes nothing.
+TEST_F(CInspRubricSelectionTest, TimesTypedFarOutKeepTheTimeSelectionAtTheFarthestTime)
+{
+    Select("T1");
+    CInspRubricSelection& selection = Selection();
+    double const far = 1e10;
+    double const half = QVPrefs::sShared.GetPlayerMultiMinSpanDuration() / 2.0;
+    struct Case {
+        char const* field;
+        char const* text;
+        double begin0, end0;  // the selection before, none when equal
+        double begin, end;    // and after
+    };
+    Case const cases[] = {
+        {"Begin", "9999999999999999", 1.0, 1.5, far - 0.25, far + 0.25},
+        {"Begin", "9999999999999999", 0.0, 0.0, far - half, far + half},
+        {"Begin", "99999999:00:00", 1.0, 1.5, far - 0.25, far + 0.25},
+        // The span is limited too, about its centre: both ends come in.
+        {"Begin", "-999999999999999", 1.0, 1.5, -far + 0.75, 0.75},
+        {"End", "9999999999999999", 1.0, 1.5, 1.0, far},
+        // An end before the begin: the shortest span, centred between.
+        {"End", "-999999999999999", 1.0, 1.5, (1.0 - far) / 2.0 - half, (1.0 - far) / 2.0 + half},
+        {"Center", "9999999999999999", 1.0, 1.5, far - 0.25, far + 0.25},
+        {"Center", "-999999999999999", 1.0, 1.5, -far - 0.25, -far + 0.25},
+        {"Duration", "9999999999999999", 1.0, 1.5, 1.0, far + 1.0},
+        {"Duration", "99999999:59:59.9", 1.0, 1.5, 1.0, far + 1.0},
+        {"Begin", "-", 1.0, 1.5, 1.0, 1.5},
+        {"End", "1:2:3:4", 1.0, 1.5, 1.0, 1.5},
+        {"Center", "..", 1.0, 1.5, 1.0, 1.5},
+        {"Duration", ":", 1.0, 1.5, 1.0, 1.5},
+        {"Center", "", 1.0, 1.5, 1.0, 1.5},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.text + "\"");
+        SetTimeSel(c.begin0, c.end0);
+        Idle();
+        std::string const name = c.field;
+        JCTextEditor& field = name == "Begin"    ? selection.GetBeginField()
+                              : name == "End"    ? selection.GetEndField()
+                              : name == "Center" ? selection.GetCenterField()
+                                                 : selection.GetDurationField();
+        Type(selection, field, c.text);
+        AKTimeIntv const intv = selection.GetCurrentTimeSel();
+        ASSERT_GT(Intro()->GetUserSpan(), 0.0) << "the time selection is gone";
+        EXPECT_NEAR(intv.beg, c.begin, 1e-5);
+        EXPECT_NEAR(intv.end, c.end, 1e-5);
+        // The fields show it, to their thousandths.
+        EXPECT_NEAR(selection.GetBeginField().getValueLow(), c.begin, 1e-3);
+        EXPECT_NEAR(selection.GetEndField().getValueLow(), c.end, 1e-3);
+        EXPECT_NEAR(selection.GetCenterField().getValueLow(), (c.begin + c.end) / 2.0, 1e-3);
+        EXPECT_NEAR(selection.GetDurationField().getValueLow(), c.end - c.begin, 2e-3);
+    }
+}
+
 TEST_F(CInspRubricSelectionTest, ExtractNeedsAnUnlockedMasterModeAndPasteAPasteboard)
 {
     Select("T1");
