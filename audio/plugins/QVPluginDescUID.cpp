@@ -32,24 +32,15 @@ char* strSetasQVPluginDescUID(char* text, QVPluginDescUID uid)
 {
     if (text == nullptr)
         return nullptr;
-    static char const kHex[] = "0123456789ABCDEF";
-    char* at = text;
     for (unsigned int i = 0; i < 8; ++i) {
         unsigned int const byte = static_cast<unsigned int>(uid >> (8 * (7 - i))) & 0xFFu;
-        // A printable byte shows as itself, but for the quote and the
-        // backslash, which would end or start an escape in the log's
-        // quoted text; any other byte shows its value.
-        if (byte == 0) {
-            *at++ = '0';
-        } else if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
-            *at++ = static_cast<char>(byte);
-        } else {
-            *at++ = '\\';
-            *at++ = 'x';
-            *at++ = kHex[byte >> 4];
-            *at++ = kHex[byte & 0xFu];
-        }
+        if (byte == 0)
+            text[i] = '0';
+        else if (byte >= 0x20 && byte <= 0x7F)
+            text[i] = static_cast<char>(byte);
+        else
+            text[i] = '?';
     }
-    *at = '\0';
+    text[8] = '\0';
     return text;
 }

@@ -27,16 +27,12 @@ QVPluginDescUID AKValueGetasQVPluginDescUID(AKValue const& value);
 AKValue* AKValueSetasQVPluginDescUID(AKValue* value, QVPluginDescUID uid);
 AKValue AKValueSetasQVPluginDescUID(QVPluginDescUID uid);
 
-// Room for the text form: 8 bytes of 4 characters at most, and the
-// terminating zero.
-constexpr unsigned int kQVPluginDescUIDTextSize = 33;
+// Room for the text form: 8 characters and the terminating zero.
+constexpr unsigned int kQVPluginDescUIDTextSize = 9;
 
-// Writes the text form into the caller's buffer (at least
+// Writes the 8-character text form into the caller's buffer (at least
 // kQVPluginDescUIDTextSize bytes) and returns it: the UID's bytes from the
-// most significant one, each printable byte (0x20 to 0x7E) as itself, a zero
-// byte as "0", and the quote, the backslash and every other byte as "\x"
-// and two upper-case hexadecimal digits, so that two UIDs never read alike.
-// An Audio Unit prints as its type and sub-type codes ("aufxbpas"); UID 0
-// prints as "00000000"; a plug-in of another format with a number of
-// unprintable bytes as "othr\x8F_\xA3W".
+// most significant one, each byte from 0x20 to 0x7F as itself, a zero byte as
+// "0" and any other byte as "?". An Audio Unit prints as its type and
+// sub-type codes ("aufxbpas"); UID 0 prints as "00000000".
 char* strSetasQVPluginDescUID(char* text, QVPluginDescUID uid);

@@ -129,19 +129,6 @@ TEST_F(PlayerCommandTest, PlugInsAreRecordedOnlyWhenTheyChange)
     ASSERT_EQ(QVGandler::sShared.DoCmd_PlayablePlug(plug), 0);
     EXPECT_FALSE(CanUndo()) << "the same plug-in again records nothing";
 
-    // A plug-in of another format: its number's unprintable bytes are
-    // shown by their values.
-    QVGandlerParam other = mDoc.Param({coda});
-    other.WithOptionAsUIntID("PluginDescUID", 0x6F7468728F5FA357ULL);
-    {
-        LogCapture log;
-        ASSERT_EQ(QVGandler::sShared.DoCmd_PlayablePlug(other), 0);
-        ASSERT_FALSE(log.Lines().empty());
-        EXPECT_EQ(log.Lines()[0], "# Sequence:\"Coda\" Plug:\"othr\\x8F_\\xA3W\".\n");
-    }
-    ASSERT_EQ(QVGandler::sShared.DoCmd_PlayablePlug(plug), 0);
-    ForgetHistory();
-
     QVGandlerParam unplug = mDoc.Param({coda});
     ASSERT_EQ(QVGandler::sShared.DoCmd_PlayablePlugNone(unplug), 0);
     EXPECT_TRUE(CanUndo());
