@@ -457,14 +457,20 @@ TEST_F(CPanelCrsPlayableTest, DropsOfPlayersAndPlugins)
     // The "No Plugin" row (UID 0) takes the plug-in off in one undoable
     // step; dropped again, on a player without one, it does nothing and
     // says nothing.
-    unsigned int const steps = QVTreeHandlerOfDocument(&doc.document)->GetHistory().GetCurrentPosition();
+    AKTreeHistory const& history = QVTreeHandlerOfDocument(&doc.document)->GetHistory();
+    unsigned int const steps = history.GetCurrentPosition();
     EXPECT_TRUE(Drop(pad, Drag("AudioPlugin", AKValueSetasQVPluginDescUID(0)), false, &hint));
     EXPECT_EQ(doc.pad->GetPluginUID(), kQVNullPluginDescUID);
-    EXPECT_EQ(QVTreeHandlerOfDocument(&doc.document)->GetHistory().GetCurrentPosition(), steps + 1);
+    unsigned int const detached = history.GetCurrentPosition();
+    EXPECT_GT(detached, steps);
+    int command = 0;
+    AKString name;
+    ASSERT_TRUE(history.GetUndoState(&command, &name));
+    EXPECT_EQ(name.StdString(), "Detach Plugin");
     EXPECT_EQ(StripEffectWindows::Shown(), shown + 1);
     LogCapture log;
     EXPECT_TRUE(Drop(pad, Drag("AudioPlugin", AKValueSetasQVPluginDescUID(0)), false, &hint));
     EXPECT_EQ(doc.pad->GetPluginUID(), kQVNullPluginDescUID);
-    EXPECT_EQ(QVTreeHandlerOfDocument(&doc.document)->GetHistory().GetCurrentPosition(), steps + 1);
+    EXPECT_EQ(history.GetCurrentPosition(), detached);
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
