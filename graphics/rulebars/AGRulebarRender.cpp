@@ -79,7 +79,7 @@ void AGRulebarRender::DrawTicks(AGContext const& context, AGRulebarStyle const& 
         tickPath.AddSegment(AGPoint{tick.position, double(hi)},
                             AGPoint{tick.position, double(hi - (labelled ? 5 : 2))});
     }
-    PlaceLabels(ticks, width, font, &labels, &labelPoints);
+    PlaceLabels(ticks, width, font, &labels, &labelPoints, flags);
     for (AGPoint& point : labelPoints)
         point.y = baseline;
 
@@ -127,21 +127,32 @@ void AGRulebarRender::DrawTicks(AGContext const& context, AGRulebarStyle const& 
 }
 
 void AGRulebarRender::PlaceLabels(ATArray<LRulerTick> const& ticks, double width, AGFont const& font,
-                                  AKStringArray* labels, AGPointArray* centres)
+                                  AKStringArray* labels, AGPointArray* centres, unsigned int flags)
 {
     // A label is centred on its tick. One whose tick lies in the bar but too
     // near an end slides in to be whole, its tick still under it; one whose
     // tick lies outside the bar is left out, as is one that would run into
     // the label before it. A label never reads a time its place does not show.
+    // Where the strip goes on, the neighbour tile draws the rest of a label
+    // that crosses the edge: sliding it in would show it twice.
+    bool const openBefore = (flags & kAGRulebarFlagContinuesBefore) != 0;
+    bool const openAfter = (flags & kAGRulebarFlagContinuesAfter) != 0;
     double lastRight = -1e300;
     for (LRulerTick const& tick : ticks) {
-        if (tick.label[0] == 0 || tick.position < 0.0 || tick.position > width)
+        if (tick.label[0] == 0)
             continue;
         AKString const label(tick.label);
         double const half = font.GetTextExtent(label).width / 2.0;
         double centre = tick.position + 1.0;
-        if (width > 2.0 * half + 2.0)
-            centre = std::clamp(centre, half + 1.0, width - half - 1.0);
+        bool const before = openBefore ? centre + half <= 0.0 : tick.position < 0.0;
+        bool const after = openAfter ? centre - half >= width : tick.position > width;
+        if (before || after)
+            continue;
+        if (width > 2.0 * half + 2.0) {
+            double const low = openBefore ? -1e300 : half + 1.0;
+            double const high = openAfter ? 1e300 : width - half - 1.0;
+            centre = std::clamp(centre, low, std::max(low, high));
+        }
         if (centre - half < lastRight + 2.0)
             continue;
         lastRight = centre + half;

@@ -30,6 +30,13 @@ AGFont const& AGRulebarTextFontDefaultShared();
 // Flags of the drawing.
 constexpr unsigned int kAGRulebarFlagNoFrame = 0x1;
 constexpr unsigned int kAGRulebarFlagNoUnitLabel = 0x2;
+// The bar is one tile of a longer strip that goes on before its start (or
+// after its end), drawn by a neighbour tile: labels near that edge stand at
+// their ticks and are cut by it, and a label whose tick lies beyond it is
+// drawn for the part that reaches into the bar. Tiles put side by side then
+// show every label once and whole, beside its tick.
+constexpr unsigned int kAGRulebarFlagContinuesBefore = 0x4;
+constexpr unsigned int kAGRulebarFlagContinuesAfter = 0x8;
 
 // One tick: its x in the bar (a whole number, from the bar's start; it may
 // lie outside the bar) and its label, empty for an unlabelled tick, cut to
@@ -71,7 +78,9 @@ public:
 
     // The labels a bar of that length shows, with the x of each label's
     // centre (y is 0): each stands at its own tick, whole inside the bar, or
-    // is left out.
+    // is left out. At an edge where the flags say the strip goes on, a label
+    // stands at its tick and may cross the edge, and one whose tick lies
+    // beyond the edge is kept when part of it reaches into the bar.
     static void PlaceLabels(ATArray<LRulerTick> const& ticks, double width, AGFont const& font, AKStringArray* labels,
-                            AGPointArray* centres);
+                            AGPointArray* centres, unsigned int flags = 0);
 };

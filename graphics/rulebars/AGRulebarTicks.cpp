@@ -120,18 +120,20 @@ void LinearTicks(TickWalk& walk, AGRulebarStyle const& style, double r0, double 
         step = 10.0 * step0;
         sub = kSubTickCount[std::min(c / 10, 9)];
     }
+    // Labelled values are counted in label steps rather than summed, so that
+    // the last one, at or past the bar's end, is not lost to rounding: a
+    // tile of a longer strip draws the part of its label that reaches in.
     double const labelStep = sub * step;
-    double v = std::floor(r0 / labelStep) * labelStep;
-    double const last = std::ceil(r1 / labelStep) * labelStep;
-    while (v <= last) {
+    double const last = std::ceil(r1 / labelStep);
+    for (double n = std::floor(r0 / labelStep); n <= last; n += 1.0) {
+        double const v = n * labelStep;
         if (!walk.Add(v, style.GetFormattedStringOfRulerValue(v == 0.0 ? 0.0 : v, decimals).c_str()))
             return;
-        for (int i = 0; i < sub; ++i) {
-            // A step below half the spacing of the numbers at v moves nothing.
-            if (v + step == v)
-                return;
-            v += step;
-            if (i + 1 < sub && !walk.Add(v, ""))
+        // A step below half the spacing of the numbers at v moves nothing.
+        if (v + step == v || n + 1.0 == n)
+            return;
+        for (int i = 1; i < sub; ++i) {
+            if (!walk.Add(v + i * step, ""))
                 return;
         }
     }

@@ -104,9 +104,18 @@ void LRulebar::LowDrawContent(AGContext const& context, AGRect const& bounds, AG
         return;
     AGRulebarColors const colors = {fAppearence.fNormalStrokeColor, fAppearence.fNormalStrokeColor,
                                     fAppearence.fNormalBackColor, kAGNullColor};
-    AGRulebarRender::DrawHorizontalRulebar(
-        context, GetScale()->GetRulebarStyle(), bounds, AGInterval{content.x1, content.x2}, kAGNullInterval,
-        kAGRulebarFlagNoFrame | kAGRulebarFlagNoUnitLabel, LRulebarTextFont(), colors);
+    // A tile's labels cross its edges into the neighbour tiles, which draw
+    // their own parts of them; only at an end of the whole interval, where
+    // no page goes on, does a label slide in to be read whole.
+    AGInterval const full = GetScale()->GetFullInterval();
+    unsigned int flags = kAGRulebarFlagNoFrame | kAGRulebarFlagNoUnitLabel;
+    if (content.x1 > full.beg)
+        flags |= kAGRulebarFlagContinuesBefore;
+    if (content.x2 < full.end)
+        flags |= kAGRulebarFlagContinuesAfter;
+    AGRulebarRender::DrawHorizontalRulebar(context, GetScale()->GetRulebarStyle(), bounds,
+                                           AGInterval{content.x1, content.x2}, kAGNullInterval, flags,
+                                           LRulebarTextFont(), colors);
 }
 
 bool LRulebar::DoTouchCatchSelf(AGPoint const&, unsigned int, LKeyModifier, LTouchEventRequire* require) const

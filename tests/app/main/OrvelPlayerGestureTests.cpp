@@ -2,11 +2,13 @@
 // built Orvel-Player on an X server of the test's own opens a saved document
 // of one player outside sequences, its slate widened by its right handle.
 // A double click on the speed slider away from its knob picks +1 or -1 by
-// the speed before the click, wherever the first click sent the knob; Escape
+// the speed before the click, wherever the first click sent the knob; on a
+// multi-player it gives 0, as the slider's tip says; Escape
 // cancels a drag of the volume slider with Ctrl held, and a drag of a
 // multi-player's pad with Alt held (all subs following) puts every sub
 // back. What the program did is read back from the files saved by Ctrl+S.
 
+#include "app/shell/CTooltipMgr.h"
 #include "engine/objects/QVObjectCursor.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "foundation/values/AKDictionary.h"
@@ -17,8 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +32,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 constexpr char const* kSubNames[] = {"One", "Two", "Three"};
 constexpr double kSubSpeeds[] = {1.0, 2.0, 4.0};
@@ -179,6 +186,52 @@ TEST_F(OrvelPlayerGestures, ADoubleClickLeftOnTheSpeedSliderFromTwoGivesOne)
 TEST_F(OrvelPlayerGestures, ADoubleClickRightOnTheSpeedSliderFromMinusTwoGivesMinusOne)
 {
     DoubleClickTheSpeedSlider(-2.0, 0.85, -1.0, "speed-double-click-from-minus-2.png");
+}
+
+// A multi-player's speed slider carries a tip that names what its double
+// click does there (speed 0, where a single player's gives 1 or -1), read
+// from the program's own tip texts, and the double click does it.
+TEST_F(OrvelPlayerGestures, AMultiPlayersSpeedSliderTipNamesItsDoubleClickWhichGivesZero)
+{
+    mMix = std::make_unique<MixDocument>();
+    QVObjectPlayable* player = nullptr;
+    ASSERT_EQ(mMix->handler->DoEasyNewCursor(&player, AKString("Chorus"), 3, 0.0, nullptr, kAKLinkModeLastChildren), 0);
+    player->SetUserSpeed(2.0);
+    mMix->document->SynchronizeAllAndNotifyGandlerListeners();
+    ProgramSessionFiles::StoreSlateCentre(player, kLayerCentre, kLayerCentre);
+    ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 1.0);
+    mDocument = SaveDocument(mMix->document, kTitle);
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    PanelLine slider;
+    ASSERT_TRUE(WidenTheSlateUntil("LSliderLinear", kSpeedSliderTip, 100, &slider))
+        << "no speed slider in the widened slate:\n"
+        << PanelsText();
+
+    // The program's tip texts, as it loads them from beside itself.
+    std::ifstream in(fs::path(ORVEL_PLAYER_BINARY).parent_path() / "Resources" / "Tooltips_EN.txt");
+    ASSERT_TRUE(in.good());
+    std::stringstream content;
+    content << in.rdbuf();
+    CTooltipMgr tips;
+    tips.LoadFromText(AKString(content.str()));
+    std::string tip = tips.GetTooltipString(static_cast<unsigned int>(slider.tip)).StdString();
+    std::replace(tip.begin(), tip.end(), '\n', ' ');
+    EXPECT_NE(tip.find("on a multi-player it gives speed 0"), std::string::npos) << tip;
+
+    int const x = slider.rect.x + kKnobSize / 2 + static_cast<int>((slider.rect.width - kKnobSize) * 0.2);
+    std::vector<uint32_t> const before = GrabRegion(slider.rect);
+    XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(slider.rect.CentreY()) +
+            " click --repeat 2 --delay 100 1");
+    ASSERT_TRUE(WaitForRegionChange(slider.rect, before)) << "the slider did not move";
+    ASSERT_TRUE(WaitForRegionStill(slider.rect)) << "the slider's knob does not come to rest";
+    AKDictionary file;
+    EXPECT_TRUE(
+        SaveAndRead([&](AKDictionary const& saved) { return SavedState(saved, "Chorus", "Speed") == 0.0; }, &file))
+        << "a double click took the multi-player's speed from 2 to " << SavedState(file, "Chorus", "Speed");
+    SaveSnapshot("multi-speed-double-click.png");
+    QuitAndCheckNothingIsLeft();
 }
 
 // The knob of the volume slider dragged to the right, Ctrl pressed on the

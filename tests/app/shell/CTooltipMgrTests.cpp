@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -145,6 +146,10 @@ TEST(CTooltipMgr, TheProgramsResourceHasATextForEveryName)
     // The presets block saves on Shift and clears on Shift and Alt.
     EXPECT_NE(Text(mgr, 24).find("Shift-click to save"), std::string::npos) << Text(mgr, 24);
     EXPECT_NE(Text(mgr, 24).find("Shift-Alt-click to clear"), std::string::npos) << Text(mgr, 24);
+    // The rule bar's wheel scrolls, and a followed player takes the page back.
+    std::string rulebar = Text(mgr, 21);
+    std::replace(rulebar.begin(), rulebar.end(), '\n', ' ');
+    EXPECT_NE(rulebar.find("A followed player takes the page back"), std::string::npos) << rulebar;
 }
 
 }  // namespace

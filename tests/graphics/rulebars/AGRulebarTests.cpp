@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -511,6 +512,74 @@ TEST_F(RulebarDrawTest, EveryLabelStandsAtTheTickOfTheTimeItReads)
                                            fColors);
     DumpForViewing(bar, "rulebar-page-from-6.2s");
     EXPECT_EQ(InkPixels(bar, AGRect{0, 1, 20, 18}), 0u);
+}
+
+// A scrolled rule bar is drawn as tiles of one page put side by side: over
+// a strip of four pages, every label shows once, whole and beside its own
+// tick, also those on the edges between tiles; only the strip's own ends
+// slide their labels in.
+TEST_F(RulebarDrawTest, TilesSideBySideShowEachLabelOnceBesideItsTick)
+{
+    AGFont const& font = kAGRulebarTextFontDefault;
+    double const digit = font.GetTextExtent(AKString("0")).width;
+    constexpr int kTiles = 4, kPage = 400;
+    for (AGRulebarStyle const& style : {kAGRulebarStyle_TimeHMS, kAGRulebarStyle_TimeSec}) {
+        SCOPED_TRACE(style.GetName().StdString());
+        // Ink per column of the strip, in the labels' rows, and the centres
+        // the labelled ticks give their labels.
+        std::vector<unsigned int> ink(kTiles * kPage, 0);
+        std::vector<double> ticks;
+        std::vector<double> widths;
+        for (int t = 0; t < kTiles; ++t) {
+            AGInterval const content = {double(t * kPage), double((t + 1) * kPage)};
+            unsigned int flags = kAGRulebarFlagNoFrame | kAGRulebarFlagNoUnitLabel;
+            flags |= t > 0 ? kAGRulebarFlagContinuesBefore : 0;
+            flags |= t + 1 < kTiles ? kAGRulebarFlagContinuesAfter : 0;
+            AGBitmap tile(kPage, kHeight, kAGBitmapOptionClear);
+            AGRulebarRender::DrawHorizontalRulebar(tile.GetContextOfBitmap(), style, AGRect{0, 0, kPage, kHeight},
+                                                   content, AGInterval{}, flags, font, fColors);
+            DumpForViewing(tile, ("rulebar-tile-" + std::to_string(t)).c_str());
+            for (int x = 0; x < kPage; ++x)
+                ink[size_t(t * kPage + x)] = InkPixels(tile, AGRect{double(x), 1, double(x + 1), 18});
+            ATArray<LRulerTick> own;
+            AGRulebarRender::ComputeTicks(style, AGSize{kPage, kHeight}, content, digit, &own);
+            for (LRulerTick const& tick : own) {
+                // A tick on the edge between two tiles belongs to the later one.
+                bool const owned = tick.position >= 0.0 && (tick.position < kPage || t + 1 == kTiles);
+                if (tick.label[0] != 0 && owned && tick.position <= kPage) {
+                    ticks.push_back(t * kPage + tick.position);
+                    widths.push_back(font.GetTextExtent(AKString(tick.label)).width);
+                }
+            }
+        }
+        // The runs of inked columns: one per label (the gaps inside a label
+        // are a few pixels; between labels, tens).
+        std::vector<std::pair<int, int>> runs;
+        for (int x = 0; x < kTiles * kPage; ++x) {
+            if (ink[size_t(x)] == 0)
+                continue;
+            if (!runs.empty() && x - runs.back().second <= 6)
+                runs.back().second = x + 1;
+            else
+                runs.push_back({x, x + 1});
+        }
+        ASSERT_GE(ticks.size(), size_t(2 * kTiles));
+        ASSERT_EQ(runs.size(), ticks.size()) << "one label for each labelled tick";
+        for (size_t i = 0; i < runs.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "tick at " << ticks[i]);
+            double const centre = (runs[i].first + runs[i].second) / 2.0;
+            EXPECT_LE(runs[i].second - runs[i].first, widths[i] + 2.0) << "one label, not two run together";
+            if (i == 0) {
+                EXPECT_GE(runs[i].first, 1) << "the strip's first label slides in whole";
+                EXPECT_LE(runs[i].first, 3) << "the strip's first label slides in whole";
+            } else if (i + 1 == runs.size()) {
+                EXPECT_LE(runs[i].second, kTiles * kPage - 1) << "the strip's last label slides in whole";
+                EXPECT_GE(runs[i].second, kTiles * kPage - 3) << "the strip's last label slides in whole";
+            } else {
+                EXPECT_LE(std::fabs(centre - (ticks[i] + 1.0)), 2.0) << "each label centred on its tick";
+            }
+        }
+    }
 }
 
 TEST_F(RulebarDrawTest, VerticalBarRunsUpwardsWithItsTopOnTheLeft)
