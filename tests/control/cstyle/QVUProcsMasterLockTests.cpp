@@ -1,15 +1,18 @@
 // The master-mode lock of a document refuses the commands of its lock list
-// whichever door they come through: the C-style interface a host or a script
-// drives, the handler's command door of the menus and the handler's direct
-// door of the view. Refused, a command returns -1 and changes nothing;
-// unlocked, the same call works. Commands off the list (renaming) run while
-// locked.
+// whichever door they come through: the C-style interface a host drives, a
+// script, the handler's command door of the menus and the handler's direct
+// door of the view. Refused, a command returns -1 (a script goes on) and
+// changes nothing; unlocked, the same call works. Commands off the list
+// (renaming) run while locked.
 
 #include "control/cstyle/QVUniversalProcs.h"
 #include "tests/control/cstyle/CStyleUndoEngineRegistered.h"
 #include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerLibext.h"
+#include "control/scripts/QVJavaScriptEngine.h"
+#include "engine/environment/QVStandardFolders.h"
+#include "tests/support/SoundFixtures.h"
 #include "engine/documents/QVDocument.h"
 #include "tree/AKTree.h"
 #include "tree/nodes/AKNode.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -132,6 +136,19 @@ Stage Build(LockableDocument** last)
     return stage;
 }
 
+// Runs the script with an empty prelude from a folder of its own; the
+// scripts folder is put back after.
+int RunScript(std::string const& text)
+{
+    SoundFixtures::TempFolder folder;
+    std::ofstream(folder.File(QVJavaScriptEngine::kPreludeFileName)) << "";
+    AKFilePath const kept = QVStandardFolders::GetStandardPath(kQVStandardFolderScripts);
+    QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, AKFilePath(folder.Path().c_str()));
+    int const status = QVJavaScriptEngine::sShared.ExecuteFromString(AKString(text.c_str()), AKString("Lock"));
+    QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, kept);
+    return status;
+}
+
 // The handler's parameter on one object, as the view builds it.
 QVGandlerParam ParamOn(QVDocument* document, int node)
 {
@@ -179,6 +196,12 @@ TEST(QVUProcsMasterLock, EveryDoorGetsTheLocksRefusalAndChangesNothing)
              int count = 0;
              return _QX_commandOnDocument(s.document, "delete", objects, 2, &results, &count);
          }},
+        // A script asks through the same interface and goes on silently.
+        {"_QS_destroyObject", true,
+         [](Stage const& s, QVDocument*) {
+             return RunScript("_QS_destroyObject(" + std::to_string(s.document) + ", " + std::to_string(s.second) +
+                              ");\n");
+         }},
         // The menus' door and the view's door of the handler.
         {"DoGenericCommand delete", true,
          [](Stage const& s, QVDocument* document) {
@@ -209,8 +232,9 @@ TEST(QVUProcsMasterLock, EveryDoorGetsTheLocksRefusalAndChangesNothing)
             int const status = door.run(stage, last);
             last->mLocked = false;
             Seen const after = Look(stage.document);
+            bool const script = std::string(door.name).rfind("_QS_", 0) == 0;
             if (locked && door.onLockList) {
-                EXPECT_EQ(status, -1);
+                EXPECT_EQ(status, script ? 0 : -1);
                 EXPECT_TRUE(after == before);
             } else {
                 EXPECT_EQ(status, 0);
