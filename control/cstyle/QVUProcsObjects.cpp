@@ -7,6 +7,7 @@
 #include "foundation/system/AKStatus.h"
 #include "tree/AKTree.h"
 #include "engine/documents/QVDocument.h"
+#include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 #include "engine/objects/QVObjectAtomic.h"
@@ -133,7 +134,7 @@ int _QX_destroyObject(int document, int node)
         return status;
     QVGandlerParam param(found);
     param.GetTreeActionParam().WithTreeObject(object);
-    return QVGandler::sShared.DoCmd_EditDelete(param);
+    return QVGandler::sShared.DoDirectCommand(kQVCmdID_EditDelete, param);
 }
 
 int _QX_getParentObject(int document, int node, int* parent)
@@ -249,7 +250,7 @@ int _QX_setObjectParamString(int document, int node, char const* key, char const
     QVGandlerParam param(found);
     param.GetTreeActionParam().WithTreeObject(object);
     param.WithOptionAsAKString("Name", name);
-    return QVGandler::sShared.DoCmd_EditRename(param, false);
+    return QVGandler::sShared.DoDirectCommand(kQVCmdID_EditRename, param);
 }
 
 int _QX_getObjectParamString(int document, int node, char const* key, char const** text)

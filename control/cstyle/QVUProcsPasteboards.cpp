@@ -11,6 +11,7 @@
 #include "tree/selection/AKTreeSelModel.h"
 #include "tree/selection/AKTreeSelModelMgr.h"
 #include "engine/documents/QVDocument.h"
+#include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 #include "control/cstyle/internal/QVUProcCall.h"
@@ -170,7 +171,7 @@ int _QX_createObjectsFromPasteboard(int pasteboard, int document, int targetDocu
     param.WithOptionAsUInt("ModelID", static_cast<unsigned long long>(pasteboard));
     if (target != nullptr)
         param.GetTreeActionParam().WithTargetObject(target, static_cast<AKLinkMode>(linkMode));
-    status = QVGandler::sShared.DoCmd_EditPasteModel(param);
+    status = QVGandler::sShared.DoDirectCommand(kQVCmdID_EditPasteModel, param);
     if (status != 0)
         return status;
     AKTreeSel const& result = param.GetTreeActionParam().GetResultTreeSel();

@@ -8,6 +8,7 @@
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 #include "engine/documents/QVDocument.h"
+#include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 #include "engine/objects/QVObjectAtomic.h"
@@ -54,7 +55,7 @@ void WithName(QVGandlerParam* param, char const* name)
 }
 
 // Two objects of one document as the action's objects.
-int RunOnPair(int document, int first, int document2, int second, int (QVGandler::*command)(QVGandlerParam&))
+int RunOnPair(int document, int first, int document2, int second, int commandID)
 {
     QVUProcCall const call;
     QVDocument* found = nullptr;
@@ -72,7 +73,7 @@ int RunOnPair(int document, int first, int document2, int second, int (QVGandler
     objects.Push(two);
     QVGandlerParam param(found);
     param.GetTreeActionParam().WithTreeObjects(objects);
-    return (QVGandler::sShared.*command)(param);
+    return QVGandler::sShared.DoDirectCommand(commandID, param);
 }
 
 }  // namespace
@@ -94,12 +95,12 @@ int _QX_createPlayer(int document, char const* name, unsigned int subCount, int*
     QVGandlerParam param(found);
     param.WithOptionAsUInt("SubCount", subCount);
     WithName(&param, name);
-    return PutCreated(param, QVGandler::sShared.DoCmd_CursorNew(param), player);
+    return PutCreated(param, QVGandler::sShared.DoDirectCommand(kQVCmdID_CursorNew, param), player);
 }
 
 int _QX_attachPlayer(int document, int player, int document2, int sequence)
 {
-    return RunOnPair(document, player, document2, sequence, &QVGandler::DoCmd_CursorAttach);
+    return RunOnPair(document, player, document2, sequence, kQVCmdID_CursorAttach);
 }
 
 int _QX_createAndAttachPlayer(int document, int sequence, char const* name, unsigned int subCount, int* player)
@@ -119,7 +120,7 @@ int _QX_createAndAttachPlayer(int document, int sequence, char const* name, unsi
     param.GetTreeActionParam().WithTargetObject(target, kAKLinkModeLastChildren);
     param.WithOptionAsUInt("SubCount", subCount);
     WithName(&param, name);
-    return PutCreated(param, QVGandler::sShared.DoCmd_SequenceAddNewCursor(param), player);
+    return PutCreated(param, QVGandler::sShared.DoDirectCommand(kQVCmdID_SequenceAddNewCursor, param), player);
 }
 
 int _QX_getAttachedPlayers(int document, int sequence, int** ids, int* count)
@@ -147,12 +148,12 @@ int _QX_detachPlayer(int document, int player)
         return status;
     QVGandlerParam param(found);
     param.GetTreeActionParam().WithTreeObject(object);
-    return QVGandler::sShared.DoCmd_CursorDetach(param);
+    return QVGandler::sShared.DoDirectCommand(kQVCmdID_CursorDetach, param);
 }
 
 int _QX_groupWithPlayer(int document, int player, int document2, int player2)
 {
-    return RunOnPair(document, player, document2, player2, &QVGandler::DoCmd_CursorGroup);
+    return RunOnPair(document, player, document2, player2, kQVCmdID_CursorGroup);
 }
 
 int _QX_createAndAddSubPlayer(int document, int multiPlayer, int* player)
@@ -166,7 +167,7 @@ int _QX_createAndAddSubPlayer(int document, int multiPlayer, int* player)
         return status;
     QVGandlerParam param(found);
     param.GetTreeActionParam().WithTargetObject(target, kAKLinkModeLastChildren);
-    return PutCreated(param, QVGandler::sShared.DoCmd_CursorAddNewAtomic(param), player);
+    return PutCreated(param, QVGandler::sShared.DoDirectCommand(kQVCmdID_CursorAddNewAtomic, param), player);
 }
 
 int _QX_getSubPlayers(int document, int player, int** ids, int* count)
@@ -250,8 +251,8 @@ int _QX_createSequence(int document, char const* name, unsigned int withTrack, i
     QVGandlerParam param(found);
     WithName(&param, name);
     return PutCreated(param,
-                      withTrack != 0 ? QVGandler::sShared.DoCmd_SequenceNewWithEmptyTrack(param)
-                                     : QVGandler::sShared.DoCmd_SequenceNewEmpty(param),
+                      withTrack != 0 ? QVGandler::sShared.DoDirectCommand(kQVCmdID_SequenceNewWithEmptyTrack, param)
+                                     : QVGandler::sShared.DoDirectCommand(kQVCmdID_SequenceNewEmpty, param),
                       sequence);
 }
 
@@ -270,7 +271,7 @@ int _QX_createSequenceWithSound(int document, char const* name, char const* path
     QVGandlerParam param(found);
     param.WithOptionAsAKFilePath("SoundPath", AKFilePath(QVUProcText(path)));
     WithName(&param, name);
-    return PutCreated(param, QVGandler::sShared.DoCmd_SequenceNewWithSound(param, false), sequence);
+    return PutCreated(param, QVGandler::sShared.DoDirectCommand(kQVCmdID_SequenceNewWithSound, param), sequence);
 }
 
 int _QX_createSequenceWithProvider(int document, char const* name, unsigned int provider, int* sequence)
@@ -282,7 +283,7 @@ int _QX_createSequenceWithProvider(int document, char const* name, unsigned int 
 
 int _QX_mixWithSequence(int document, int sequence, int document2, int sequence2)
 {
-    return RunOnPair(document, sequence, document2, sequence2, &QVGandler::DoCmd_SequenceGroup);
+    return RunOnPair(document, sequence, document2, sequence2, kQVCmdID_SequenceGroup);
 }
 
 int _QX_createAndAddSubTrack(int document, int sequence, char const* name, int* track)
@@ -299,7 +300,7 @@ int _QX_createAndAddSubTrack(int document, int sequence, char const* name, int* 
     QVGandlerParam param(found);
     param.GetTreeActionParam().WithTargetObject(target, kAKLinkModeLastChildren);
     WithName(&param, name);
-    return PutCreated(param, QVGandler::sShared.DoCmd_SequenceAddNewTrack(param), track);
+    return PutCreated(param, QVGandler::sShared.DoDirectCommand(kQVCmdID_SequenceAddNewTrack, param), track);
 }
 
 int _QX_getSubTracks(int document, int sequence, int** ids, int* count)

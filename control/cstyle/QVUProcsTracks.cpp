@@ -9,6 +9,7 @@
 #include "tree/selection/AKTreeActionParam.h"
 #include "tree/selection/AKTreeSel.h"
 #include "engine/documents/QVDocument.h"
+#include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 #include "audio/display/QVEnvelopeLowHelpers.h"
@@ -158,7 +159,7 @@ int _QX_reinitTrackWithSound(int document, int object, char const* path)
     if (status != 0 || track == nullptr)
         return status;
     QVGandlerParam param = TrackSoundParam(found, track, path);
-    return QVGandler::sShared.DoCmd_TrackReinitWithSound(param, false);
+    return QVGandler::sShared.DoDirectCommand(kQVCmdID_TrackReinitWithSound, param);
 }
 
 int _QX_reinitTrackWithProvider(int document, int object, unsigned int provider)
@@ -178,7 +179,7 @@ int _QX_insertTrackWithSound(int document, int object, char const* path, double 
     QVGandlerParam param = TrackSoundParam(found, track, path);
     param.WithOptionAsAKTime("SoundBeg", soundBegin).WithOptionAsAKTime("SoundEnd", soundEnd);
     param.WithOptionAsAKTime("TimeAt", at);
-    return QVGandler::sShared.DoCmd_TrackInsertSound(param, false);
+    return QVGandler::sShared.DoDirectCommand(kQVCmdID_TrackInsertSound, param);
 }
 
 int _QX_insertTrackWithProvider(int document, int object, unsigned int provider, double soundBegin, double soundEnd,

@@ -23,6 +23,14 @@
  *   list or text kept by the interface is valid until the next call of the
  *   same function.
  * - Booleans passed in are 0 or 1; any other value fails with -566.
+ * - A host obeys the master-mode lock of a document shown in the
+ *   application: the lock protects a performance, so while it is on the
+ *   commands of the lock list (_QX_destroyObject, creating sequences and
+ *   free players, mixing sequences, attaching and detaching players, and
+ *   _QX_commandOnDocument's cut, copy, paste, duplicate and delete) return -1
+ *   without a log line and change nothing, as they do from the menus, the
+ *   view, OSC and scripts. Renaming, tracks, undo and the other edits are
+ *   not on the list and still run.
  *
  * Threads: every function runs on the host's main thread, the thread that
  * called _QX_initialize, except the two block pulls

@@ -1,15 +1,18 @@
 #pragma once
 
-// QVGandler: the one door through which every command edits a document.
-// Menus, buttons, inspectors, scripts and the C-style interface call
-// DoGenericCommand with a command ID of the command table and a
-// QVGandlerParam (document, tree-action record, options); the handler turns
-// edits on a track time selection into their track-part twins, refuses the
-// locked commands while the document's master mode is locked and runs the
-// command's executor. Each executor that changes the tree makes exactly one
-// undo step named after the command's menu label, fills the result part of
-// the record and hands it to the document, which synchronises itself and
-// tells its listeners.
+// QVGandler: the door through which commands edit a document. The menus,
+// the view's command buttons and popups, the inspector's selection rubric
+// and _QX_commandOnDocument call DoGenericCommand with a command ID of the
+// command table and a QVGandlerParam (document, tree-action record,
+// options); it turns edits on a track time selection into their track-part
+// twins. The view's drops and renames, the inspector and the C-style
+// interface (so also scripts) call DoDirectCommand, which converts no ID and
+// shows no dialog. Both refuse the dispatch table's lock list while the
+// document's master mode is locked (IsCommandLocked) and run the command's
+// executor. Each executor that changes the tree makes exactly one undo step
+// named after the command's menu label, fills the result part of the record
+// and hands it to the document, which synchronises itself and tells its
+// listeners.
 //
 // While Internal.VerboseLevel is above 0 every command writes its echo line
 // ("# <text>.") and one result line ("# Ok", "# Ok (<detail>).",
@@ -17,9 +20,12 @@
 //
 // The handler never talks to a toolkit: documents, quitting, alerts and
 // dialogs go through its host extension (QVGandlerLibext), which it owns and
-// which is never null. The executors are public: the user interface and the
-// C-style interface also call them directly. Commands keep no state between
-// calls. Main thread only (or the one thread of a host driving the engine).
+// which is never null. The executors are public, but outside the handler
+// only the application's and the documents' own commands
+// (DoCmd_Application..., DoCmd_Document...) are called by name, and the
+// C-style interface's copy into a pasteboard of its own (DoCmd_EditCopy
+// with the host's model). Commands keep no state between calls. Main thread
+// only (or the one thread of a host driving the engine).
 
 #include "foundation/values/AKDictionary.h"
 #include "foundation/system/AKLog.h"
@@ -91,14 +97,16 @@ public:
     // Whether the document's master-mode lock refuses the command now: the
     // dispatch table's lock list, the one rule for every caller.
     static bool IsCommandLocked(int commandID, QVDocument const* document);
-    // The door of the document view and the inspector for the commands they
-    // run on objects of their own choosing (drops, renames, model pastes,
-    // the marker record), the parameter carrying every option so no dialog
-    // is needed (replacing a sound asks for the new file): -1, silently,
-    // for a locked command while the master mode is locked and for an ID
-    // that names no such command; otherwise the executor's status. Unlike
-    // DoGenericCommand it converts no ID and needs no document for the
-    // application's commands.
+    // The door of the document view, the inspector and the C-style interface
+    // for the commands they run on objects of their own choosing (drops,
+    // renames, model pastes, the marker record, a host's edits), the
+    // parameter carrying every option so no dialog is needed (replacing a
+    // sound asks for the new file): every command of the dispatch table and
+    // the few with a runner of their own here. -1, silently, for a locked
+    // command while the master mode is locked and for an ID that names no
+    // such command; otherwise the executor's status. Unlike DoGenericCommand
+    // it converts no ID and needs no document for the application's
+    // commands.
     int DoDirectCommand(int commandID, QVGandlerParam& param);
 
     // --- Results ---

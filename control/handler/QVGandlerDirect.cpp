@@ -1,8 +1,9 @@
-// The commands the document view and the inspector run on objects of their
-// own choosing (drops, renames, model pastes, the marker record). They pass
-// the same lock list as DoGenericCommand: a command the dispatch table marks
-// lockable is refused while the document's master mode is locked, whoever
-// started it (a drag of the view, or files dragged in from another program).
+// The commands the document view, the inspector and the C-style interface run
+// on objects of their own choosing (drops, renames, model pastes, the marker
+// record, a host's edits). They pass the same lock list as DoGenericCommand:
+// a command the dispatch table marks lockable is refused while the document's
+// master mode is locked, whoever started it (a drag of the view, files dragged
+// in from another program, or a host driving the engine).
 
 #include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
@@ -11,8 +12,9 @@
 
 namespace {
 
-// A null runner: the command runs as DoGenericCommand runs it, without
-// dialogs.
+// The commands that need a runner of their own on this door; every other
+// command of the dispatch table (and a row here with a null runner) runs as
+// DoGenericCommand runs it, without dialogs.
 struct DirectRow {
     int commandID;
     int (*run)(QVGandler& gandler, QVGandlerParam& param);
@@ -56,6 +58,7 @@ int RunTrackPartBounce(QVGandler& gandler, QVGandlerParam& param)
 {
     return gandler.DoCmd_TrackPartBounce(param, false, true);
 }
+int RunInsertSound(QVGandler& gandler, QVGandlerParam& param) { return gandler.DoCmd_TrackInsertSound(param, false); }
 int RunRevise(QVGandler& gandler, QVGandlerParam& param) { return gandler.DoCmd_EditRevise(param); }
 
 DirectRow const kDirectRows[] = {
@@ -75,6 +78,7 @@ DirectRow const kDirectRows[] = {
     {kQVCmdID_SequenceNewWithSounds, RunSequenceNewWithSounds},
     {kQVCmdID_SmartAssociateObjects, RunAssociate},
     {kQVCmdID_TrackReinitWithSound, RunReinitWithSound},
+    {kQVCmdID_TrackInsertSound, RunInsertSound},
     {kQVCmdID_TrackPartBounce, RunTrackPartBounce},
     {kQVCmdID_DragTrackMarkerMove, RunRevise},
 };
@@ -96,8 +100,8 @@ int QVGandler::DoDirectCommand(int commandID, QVGandlerParam& param)
             continue;
         if (row.run != nullptr)
             return row.run(*this, param);
-        QVGandlerDispatchRow const* const generic = QVGandlerFindDispatchRow(commandID);
-        return generic != nullptr && generic->run != nullptr ? generic->run(*this, commandID, param, false) : -1;
+        break;
     }
-    return -1;
+    QVGandlerDispatchRow const* const generic = QVGandlerFindDispatchRow(commandID);
+    return generic != nullptr && generic->run != nullptr ? generic->run(*this, commandID, param, false) : -1;
 }
