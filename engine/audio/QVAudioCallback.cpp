@@ -153,8 +153,9 @@ void QVAudioCallback::UpdatePoolsLivingState(QVAudioSourcePool* pool)
 
 bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<double>* block)
 {
+    // The first sequence grabbed writes every frame of the block; the block is
+    // cleared at the end only when none sounded.
     QXSampleBuffer<double>* const scratch = mMemory.RetainWorkingBufferSameAs(*block);
-    block->Zeroset(kQVSampleRangeAll);
     double const dt = BlockDuration(*block);
     unsigned int count = 0;
     unsigned int visits = 0;
@@ -197,6 +198,8 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
     double const target = mTargetMasterGain.load(std::memory_order_relaxed);
     if (count > 0)
         block->ApplyGain(mPrevMasterGain, target, kQVSampleRangeAll);
+    else
+        block->Zeroset(kQVSampleRangeAll);
     mPrevMasterGain = target;
     return count > 0;
 }
@@ -229,6 +232,9 @@ unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAu
 {
     QXSampleBuffer<double>* const scratch = mMemory.RetainWorkingBufferSameAs(*buffer);
     unsigned int count = 0;
+    // Every grab writes each frame of its target, so the buffer is cleared
+    // only when no sub-player was grabbed into it.
+    bool written = false;
     for (QVAudioPool& sub : pool.subPools) {
         QVObjectPoolable* const object = sub.object;
         if (sub.IsDead() || object == nullptr)
@@ -243,10 +249,13 @@ unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAu
         if (target == nullptr)
             break;
         bool sounded = false;
-        if (object->IsKindOfT<QVObjectAtomic>())
+        if (object->IsKindOfT<QVObjectAtomic>()) {
             sounded = GrabAudioBlockOfAtomic(target, sub, static_cast<QVObjectAtomic*>(object), parentSpeed, ownGain);
-        else if (!subsOfCursor && object->IsKindOfT<QVObjectCursor>())
+            written = written || target == buffer;
+        } else if (!subsOfCursor && object->IsKindOfT<QVObjectCursor>()) {
             sounded = GrabAudioBlockOfCursor(target, sub, static_cast<QVObjectCursor*>(object), ownGain);
+            written = written || target == buffer;
+        }
         if (sounded) {
             if (target != buffer)
                 buffer->CopyAdd(*scratch, kQVSampleRangeAll);
@@ -255,6 +264,8 @@ unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAu
     }
     if (scratch != nullptr)
         mMemory.ReleaseWorkingBuffer(*scratch);
+    if (!written)
+        buffer->Zeroset(kQVSampleRangeAll);
     return count;
 }
 
@@ -265,7 +276,6 @@ bool QVAudioCallback::GrabAudioBlockOfSequence(QXSampleBuffer<double>* buffer, Q
     // edit) leads here: the first visit after a rest takes the levels set
     // while the blocks left the sequence out.
     UpdateSequenceSubsRTState(pool, BlockDuration(*buffer), false, sequence->RTTakeRested());
-    buffer->Zeroset(kQVSampleRangeAll);
     QVPlayableRTState const& current = sequence->GetRTCurrState();
     bool const ownGain = sequence->GetPluginInstance() != nullptr || sequence->GetFLPluginCount() > 0;
     unsigned int const count = MixSubPlayers(buffer, pool, current.speed, ownGain, false);
@@ -280,7 +290,6 @@ bool QVAudioCallback::GrabAudioBlockOfSequence(QXSampleBuffer<double>* buffer, Q
 bool QVAudioCallback::GrabAudioBlockOfCursor(QXSampleBuffer<double>* buffer, QVAudioPool& pool, QVObjectCursor* multi,
                                              bool ownGain)
 {
-    buffer->Zeroset(kQVSampleRangeAll);
     QVPlayableRTState const& current = multi->GetRTCurrState();
     unsigned int const count = MixSubPlayers(buffer, pool, current.speed, ownGain, true);
     bool result = count > 0;
