@@ -279,9 +279,9 @@ TEST_F(CViewCommandsTest, TheSharedRunnerReachesTheHandlerWithItsLogAndOneUndoSt
     EXPECT_EQ(CViewCommands(nullptr).ShowStandardDialog(kQVGandlerDialogAudioPlugins), 0);
     EXPECT_EQ(host.calls, std::vector<std::string>{"standard " + std::to_string(kQVGandlerDialogAudioPlugins)});
 
-    // A value naming no command of the view runs nothing.
+    // A value naming no command of the handler's table runs nothing.
     QVGandlerParam param(Doc());
-    EXPECT_EQ(CViewCommandRunner::Shared().Run(static_cast<CViewCommand>(kQVCmdID_EditCut), param), -1);
+    EXPECT_EQ(CViewCommandRunner::Shared().Run(static_cast<CViewCommand>(0x7FFF0001), param), -1);
     EXPECT_EQ(Verse()->akmGetName().StdString(), "Verse");
 }
 
