@@ -246,27 +246,22 @@ TEST(QVUProcsManySounds, WhenTheSystemRefusesToOpenFilesTheLogAndTheSoundSayWhy)
     ASSERT_EQ(_QX_createSequenceWithProvider(document, "", static_cast<unsigned int>(other), &sequence), 0);
     TakeLog();
 
+    // Nothing is checked while the descriptors are taken: a failed check's
+    // report needs descriptors of its own.
     int provider = 0;
+    int made = 0;
     int saved = 0;
     {
         DescriptorHog const hog;
-        EXPECT_EQ(_QX_newProviderWithSound(soundPath.c_str(), &provider), 0);
+        made = _QX_newProviderWithSound(soundPath.c_str(), &provider);
         saved = _QX_saveAsDocument(document, folder.File("refused.qvd").c_str(), 1);
     }
     std::vector<std::string> const log = TakeLog();
+    EXPECT_LT(made, 0) << "a sound refused by the system is not loaded";
+    EXPECT_EQ(provider, 0);
     EXPECT_LT(saved, 0) << "a save refused by the system fails";
     EXPECT_TRUE(AnyLineHas(log, "refused.qvd", "Too many open files")) << "the save's failure says why";
     EXPECT_TRUE(AnyLineHas(log, "refused.wav", "Too many open files")) << "the sound's failure says why";
-
-    ASSERT_NE(provider, 0);
-    int state = 0;
-    double progress = 0.0;
-    ASSERT_EQ(_QX_getProviderState(provider, &state, &progress), 0);
-    EXPECT_EQ(state, -1) << "the sound cannot be used";
-    char const* text = nullptr;
-    ASSERT_EQ(_QX_getProviderParamString(provider, "info", &text), 0);
-    ASSERT_NE(text, nullptr);
-    EXPECT_STREQ(text, "(Too many open files)");
     EXPECT_EQ(_QX_closeDocument(document), 0);
     EXPECT_EQ(_QX_purgeUnusedSounds(), 0);
 }
