@@ -189,4 +189,22 @@ void TruncateFile(std::string const& path, unsigned long long size)
         ADD_FAILURE() << "can't truncate " << path << ": " << error.message();
 }
 
+bool WriteConstantSound(std::string const& path, double level, double seconds, double sampleRate)
+{
+    SF_INFO info = {};
+    info.samplerate = static_cast<int>(sampleRate);
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_DOUBLE;
+    SNDFILE* const file = sf_open(path.c_str(), SFM_WRITE, &info);
+    EXPECT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
+    if (file == nullptr)
+        return false;
+    std::vector<double> const frames(static_cast<size_t>(seconds * sampleRate) * 2, level);
+    sf_count_t const count = static_cast<sf_count_t>(frames.size() / 2);
+    bool const written = sf_writef_double(file, frames.data(), count) == count;
+    EXPECT_TRUE(written) << path;
+    sf_close(file);
+    return written;
+}
+
 }  // namespace SoundFixtures

@@ -65,6 +65,10 @@ struct SoundRecipe {
 // Reports a test failure and answers false when libsndfile refuses.
 bool WriteSoundFile(std::string const& path, SoundRecipe const& recipe);
 
+// A stereo WAV of 64-bit floats holding one level in every sample, for
+// tests that read a mix's level exactly.
+bool WriteConstantSound(std::string const& path, double level, double seconds, double sampleRate);
+
 // The whole file read with libsndfile as interleaved floats; `info` (may be
 // null) receives its description. Empty, with a test failure, when the file
 // does not open.

@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -126,16 +124,7 @@ protected:
     void SetUp() override
     {
         mSound = mFolder.File("constant.wav");
-        SF_INFO info = {};
-        info.samplerate = static_cast<int>(kRate);
-        info.channels = 2;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_DOUBLE;
-        SNDFILE* const file = sf_open(mSound.c_str(), SFM_WRITE, &info);
-        ASSERT_NE(file, nullptr);
-        std::vector<double> const frames(static_cast<size_t>(kSoundSeconds * kRate) * 2, kLevel);
-        sf_count_t const count = static_cast<sf_count_t>(frames.size() / 2);
-        EXPECT_EQ(sf_writef_double(file, frames.data(), count), count);
-        sf_close(file);
+        ASSERT_TRUE(SoundFixtures::WriteConstantSound(mSound, kLevel, kSoundSeconds, kRate));
     }
 
     // A document of one sequence, its player and a multi-player of two subs,
