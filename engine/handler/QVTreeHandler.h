@@ -227,12 +227,18 @@ public:
 
 private:
     int CheckTargetOfClass(AKTreeActionParam const& param, AKClass const* objectClass) const;
-    // Records the edited tracks as one revision with the two ranges.
     // Records the edited tracks as one revision with the two ranges; the
     // result selection is the input selection (keepInputSel) or the tracks,
     // with the done range.
     int LowReviseTrackPart(AKTreeActionParam& param, QVObjectTrackArray const& tracks, AKTimeIntv done,
                            AKTimeIntv undone, bool keepInputSel);
+    // A track-part edit made track by track, once its check gave `checked`:
+    // on a selection of tracks and a range, edit(track, range) runs on every
+    // track as one batch, then the tracks it changed are recorded with the
+    // ranges that ranges(range, before) gives, before being the tracks'
+    // extent ahead of the edit.
+    template <class Edit, class Ranges>
+    int LowEditTrackPart(AKTreeActionParam& param, int checked, Edit edit, Ranges ranges);
     int LowNewSequence(QVObjectSequence** out, AKString const& name, QVObjectTrackArray* tracks, bool newTracks);
 
     mutable unsigned int mFoldersStamp;

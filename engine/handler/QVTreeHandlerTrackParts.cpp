@@ -57,6 +57,13 @@ int EachTrack(QVObjectTrackArray const& tracks, QVObjectTrackArray* changed, Edi
     return status;
 }
 
+// The ranges an edit records: to select after doing or redoing it, and
+// after undoing it.
+struct TrackPartRanges {
+    AKTimeIntv done;
+    AKTimeIntv undone;
+};
+
 int ErrorNew()
 {
     int const status = AKClass::GetErrorNew();
@@ -92,94 +99,78 @@ int QVTreeHandler::LowReviseTrackPart(AKTreeActionParam& param, QVObjectTrackArr
     return 0;
 }
 
+template <class Edit, class Ranges>
+int QVTreeHandler::LowEditTrackPart(AKTreeActionParam& param, int checked, Edit edit, Ranges ranges)
+{
+    if (checked != 0)
+        return checked;
+    TrackPart const part(param.GetTreeSel());
+    if (!part.IsUsable())
+        return 0;
+    AKTimeIntv const range = part.range;
+    AKTimeIntv const before = QVObjectTrackArray_GetUnionTimeIntv(part.tracks);
+    QVObjectTrackArray changed;
+    int const edited = EachTrack(part.tracks, &changed, [&](QVObjectTrack* track) { return edit(track, range); });
+    if (edited != 0)
+        return edited;
+    TrackPartRanges const recorded = ranges(range, before);
+    return LowReviseTrackPart(param, changed, recorded.done, recorded.undone, true);
+}
+
 // --- Per-track edits ---
 
 int QVTreeHandler::DoTrackPartDelete(AKTreeActionParam& param)
 {
-    int const status = CheckTrackPartDelete(param);
-    if (status != 0)
-        return status;
-    TrackPart const part(param.GetTreeSel());
-    if (!part.IsUsable())
-        return 0;
-    AKTimeIntv const range = part.range;
-    QVObjectTrackArray changed;
-    int const edited =
-        EachTrack(part.tracks, &changed, [&](QVObjectTrack* track) { return track->DoTrackPartDelete(range); });
-    if (edited != 0)
-        return edited;
-    return LowReviseTrackPart(param, changed, kAKNullTimeIntv, range, true);
+    return LowEditTrackPart(
+        param, CheckTrackPartDelete(param),
+        [](QVObjectTrack* track, AKTimeIntv range) { return track->DoTrackPartDelete(range); },
+        [](AKTimeIntv range, AKTimeIntv) {
+            return TrackPartRanges{kAKNullTimeIntv, range};
+        });
 }
 
 int QVTreeHandler::DoTrackPartDuplicate(AKTreeActionParam& param)
 {
-    int const status = CheckTrackPartDuplicate(param);
-    if (status != 0)
-        return status;
-    TrackPart const part(param.GetTreeSel());
-    if (!part.IsUsable())
-        return 0;
-    AKTimeIntv const range = part.range;
-    QVObjectTrackArray changed;
-    int const edited = EachTrack(part.tracks, &changed, [&](QVObjectTrack* track) {
-        return track->DoTrackPartRepeat(range, range.end, 1, 1.0, false);
-    });
-    if (edited != 0)
-        return edited;
-    double const length = range.end - range.beg;
-    return LowReviseTrackPart(param, changed, {range.end, range.end + length}, range, true);
+    // The copy follows the range, as long as it.
+    return LowEditTrackPart(
+        param, CheckTrackPartDuplicate(param),
+        [](QVObjectTrack* track, AKTimeIntv range) {
+            return track->DoTrackPartRepeat(range, range.end, 1, 1.0, false);
+        },
+        [](AKTimeIntv range, AKTimeIntv) {
+            return TrackPartRanges{{range.end, range.end + (range.end - range.beg)}, range};
+        });
 }
 
 int QVTreeHandler::DoTrackPartReset(AKTreeActionParam& param)
 {
-    int const status = CheckTrackPartReset(param);
-    if (status != 0)
-        return status;
-    TrackPart const part(param.GetTreeSel());
-    if (!part.IsUsable())
-        return 0;
-    AKTimeIntv const before = QVObjectTrackArray_GetUnionTimeIntv(part.tracks);
-    QVObjectTrackArray changed;
-    int const edited = EachTrack(part.tracks, &changed, [](QVObjectTrack* track) { return track->DoTrackPartReset(); });
-    if (edited != 0)
-        return edited;
-    return LowReviseTrackPart(param, changed, kAKNullTimeIntv, {0.0, before.end}, true);
+    // Undone, from the start to where the tracks ended before.
+    return LowEditTrackPart(
+        param, CheckTrackPartReset(param), [](QVObjectTrack* track, AKTimeIntv) { return track->DoTrackPartReset(); },
+        [](AKTimeIntv, AKTimeIntv before) {
+            return TrackPartRanges{kAKNullTimeIntv, {0.0, before.end}};
+        });
 }
 
 int QVTreeHandler::DoTrackPartCrop(AKTreeActionParam& param, bool keepPosition)
 {
-    int const status = CheckTrackPartCrop(param);
-    if (status != 0)
-        return status;
-    TrackPart const part(param.GetTreeSel());
-    if (!part.IsUsable())
-        return 0;
-    AKTimeIntv const range = part.range;
-    QVObjectTrackArray changed;
-    int const edited = EachTrack(part.tracks, &changed,
-                                 [&](QVObjectTrack* track) { return track->DoTrackPartCrop(range, keepPosition); });
-    if (edited != 0)
-        return edited;
-    AKTimeIntv const done = keepPosition ? range : AKTimeIntv{0.0, range.end - range.beg};
-    return LowReviseTrackPart(param, changed, done, range, true);
+    return LowEditTrackPart(
+        param, CheckTrackPartCrop(param),
+        [keepPosition](QVObjectTrack* track, AKTimeIntv range) { return track->DoTrackPartCrop(range, keepPosition); },
+        [keepPosition](AKTimeIntv range, AKTimeIntv) {
+            return TrackPartRanges{keepPosition ? range : AKTimeIntv{0.0, range.end - range.beg}, range};
+        });
 }
 
 int QVTreeHandler::DoTrackPartScale(AKTreeActionParam& param, double coefficient)
 {
-    int const status = CheckTrackPartScale(param);
-    if (status != 0)
-        return status;
-    TrackPart const part(param.GetTreeSel());
-    if (!part.IsUsable())
-        return 0;
-    AKTimeIntv const range = part.range;
-    QVObjectTrackArray changed;
-    int const edited = EachTrack(part.tracks, &changed,
-                                 [&](QVObjectTrack* track) { return track->DoTrackPartScale(range, coefficient); });
-    if (edited != 0)
-        return edited;
-    AKTimeIntv const done{range.beg, range.beg + (range.end - range.beg) * std::fabs(coefficient)};
-    return LowReviseTrackPart(param, changed, done, range, true);
+    double const factor = std::fabs(coefficient);
+    return LowEditTrackPart(
+        param, CheckTrackPartScale(param),
+        [coefficient](QVObjectTrack* track, AKTimeIntv range) { return track->DoTrackPartScale(range, coefficient); },
+        [factor](AKTimeIntv range, AKTimeIntv) {
+            return TrackPartRanges{{range.beg, range.beg + (range.end - range.beg) * factor}, range};
+        });
 }
 
 int QVTreeHandler::DoTrackPartReverse(AKTreeActionParam& param)
@@ -192,60 +183,37 @@ int QVTreeHandler::DoTrackPartReverse(AKTreeActionParam& param)
 
 int QVTreeHandler::DoTrackPartZxperN(AKTreeActionParam& param, AKDictionary const& options, unsigned int transform)
 {
-    int status;
-    switch (transform) {
-    case kQVTrackPartZxperScale:
-        status = CheckTrackPartZxperScale(param);
-        break;
-    case kQVTrackPartZxperRepeat:
-        status = CheckTrackPartZxperRepeat(param);
-        break;
-    case kQVTrackPartZxperMingle:
-        status = CheckTrackPartZxperMingle(param);
-        break;
-    case kQVTrackPartZxperStretch:
-        status = CheckTrackPartZxperStretch(param);
-        break;
-    default:
+    // Each transform's check and track edit, from kQVTrackPartZxperScale on.
+    struct Zxper {
+        int (QVTreeHandler::*check)(AKTreeActionParam const&) const;
+        bool (QVObjectTrack::*edit)(AKTimeIntv, AKTimeIntv*, AKDictionary const&);
+    };
+    static Zxper const kZxpers[] = {
+        {&QVTreeHandler::CheckTrackPartZxperScale, &QVObjectTrack::DoTrackPartZxperScale},
+        {&QVTreeHandler::CheckTrackPartZxperRepeat, &QVObjectTrack::DoTrackPartZxperRepeat},
+        {&QVTreeHandler::CheckTrackPartZxperMingle, &QVObjectTrack::DoTrackPartZxperMingle},
+        {&QVTreeHandler::CheckTrackPartZxperStretch, &QVObjectTrack::DoTrackPartZxperStretch},
+    };
+    if (transform < kQVTrackPartZxperScale || transform > kQVTrackPartZxperStretch)
         return kAKErrorTreeHandlerBadTreeSelType;
-    }
-    if (status != 0)
-        return status;
-    TrackPart const part(param.GetTreeSel());
-    if (!part.IsUsable())
-        return 0;
-    AKTimeIntv const range = part.range;
+    Zxper const& zxper = kZxpers[transform - kQVTrackPartZxperScale];
+    // What the tracks made, united; a track that changed nothing reports the
+    // null range.
     AKTimeIntv united = kAKNullTimeIntv;
-    QVObjectTrackArray changed;
-    int const edited = EachTrack(part.tracks, &changed, [&](QVObjectTrack* track) {
+    auto const edit = [&](QVObjectTrack* track, AKTimeIntv range) {
         AKTimeIntv result = kAKNullTimeIntv;
-        bool changedOne = false;
-        switch (transform) {
-        case kQVTrackPartZxperScale:
-            changedOne = track->DoTrackPartZxperScale(range, &result, options);
-            break;
-        case kQVTrackPartZxperRepeat:
-            changedOne = track->DoTrackPartZxperRepeat(range, &result, options);
-            break;
-        case kQVTrackPartZxperMingle:
-            changedOne = track->DoTrackPartZxperMingle(range, &result, options);
-            break;
-        default:
-            changedOne = track->DoTrackPartZxperStretch(range, &result, options);
-            break;
-        }
-        // A track that changed nothing reports the null range.
+        bool const changed = (track->*zxper.edit)(range, &result, options);
         if (!(result.beg == 0.0 && result.end == 0.0)) {
             if (united.beg == 0.0 && united.end == 0.0)
                 united = result;
             else
                 united = {std::min(united.beg, result.beg), std::max(united.end, result.end)};
         }
-        return changedOne;
+        return changed;
+    };
+    return LowEditTrackPart(param, (this->*zxper.check)(param), edit, [&united](AKTimeIntv range, AKTimeIntv) {
+        return TrackPartRanges{united, range};
     });
-    if (edited != 0)
-        return edited;
-    return LowReviseTrackPart(param, changed, united, range, true);
 }
 
 // --- Silence and erasure ---

@@ -57,6 +57,25 @@ bool ReadReal(AKDictionary const& dictionary, std::initializer_list<char const*>
 
 double Limited(double value, double min, double max) { return value < min ? min : (value > max ? max : value); }
 
+// The plug-in slot as both forms store it: the instance's name, bypass and
+// state when there is one, else what the document gave. The state is the
+// stored block, or the instance's read into `block`.
+struct StoredPlugin {
+    AKString name;
+    bool bypass;
+    AKMemoryBlock const* state;
+};
+
+StoredPlugin StoredPluginOf(QVObjectPlayable const& playable, AKMemoryBlock* block)
+{
+    QVPluginInstance const* const instance = playable.GetPluginInstance();
+    if (instance == nullptr)
+        return {playable.GetStoredPluginName(), playable.GetStoredPluginBypass(), &playable.GetStoredPluginState()};
+    StoredPlugin const stored{instance->GetName(), instance->IsBypassed(), block};
+    instance->GetStateInformation(block);
+    return stored;
+}
+
 }  // namespace
 
 // A value read from a document or a snapshot that is no finite number keeps
@@ -179,23 +198,15 @@ int QVObjectPlayable::akmWriteToDictionary(AKDictionary& dictionary) const
         return status;
 
     AKDictionary plugin;
-    AKString name = mStoredPluginName;
-    bool bypass = mStoredPluginBypass;
     AKMemoryBlock block;
-    AKMemoryBlock const* stateBlock = &mStoredPluginState;
-    if (QVPluginInstance const* const instance = GetPluginInstance()) {
-        name = instance->GetName();
-        bypass = instance->IsBypassed();
-        instance->GetStateInformation(&block);
-        stateBlock = &block;
-    }
+    StoredPlugin const stored = StoredPluginOf(*this, &block);
     status = plugin.SetValue(kKey_PluginUID, AKValueSetasQVPluginDescUID(mPluginUID));
     if (status == 0)
-        status = plugin.SetValue(kKey_PluginName, AKValueSetasAKString(name));
+        status = plugin.SetValue(kKey_PluginName, AKValueSetasAKString(stored.name));
     if (status == 0)
-        status = plugin.SetValue(kKey_PluginBypass, AKValueSetasBool(bypass));
+        status = plugin.SetValue(kKey_PluginBypass, AKValueSetasBool(stored.bypass));
     if (status == 0)
-        status = plugin.SetValue(kKey_PluginState, AKValueSetasBinary(*stateBlock));
+        status = plugin.SetValue(kKey_PluginState, AKValueSetasBinary(*stored.state));
     if (status == 0)
         status = dictionary.SetValue(kKey_Plugin, AKValueSetasAKDictionary(std::move(plugin)));
     return status;
@@ -308,22 +319,14 @@ int QVObjectPlayable::akmWriteToFile(AKFile& file) const
     if (status != 0)
         return status;
 
-    AKString name = mStoredPluginName;
-    bool bypass = mStoredPluginBypass;
     AKMemoryBlock block;
-    AKMemoryBlock const* stateBlock = &mStoredPluginState;
-    if (QVPluginInstance const* const instance = GetPluginInstance()) {
-        name = instance->GetName();
-        bypass = instance->IsBypassed();
-        instance->GetStateInformation(&block);
-        stateBlock = &block;
-    }
+    StoredPlugin const stored = StoredPluginOf(*this, &block);
     status = AKFileWriteQVPluginDescUID(file, mPluginUID);
     if (status == 0)
-        status = AKFileWriteAKString(file, name);
+        status = AKFileWriteAKString(file, stored.name);
     if (status == 0)
-        status = AKFileWriteUInt32(file, bypass ? 1u : 0u);
+        status = AKFileWriteUInt32(file, stored.bypass ? 1u : 0u);
     if (status == 0)
-        status = stateBlock->WriteToFile(file);
+        status = stored.state->WriteToFile(file);
     return status;
 }

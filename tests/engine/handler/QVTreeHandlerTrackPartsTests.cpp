@@ -229,8 +229,12 @@ TEST_F(TrackPartTest, ExperimentalTransformsUndoExactlyAndSelectTheUnionOfTheirR
         EXPECT_EQ(TrackPartTreeBytes(doc.tree), before);
     }
     EXPECT_TRUE(someRevised);
-    AKTreeActionParam param = doc.Selecting({doc.Sequence(0)}, {0, 2});
-    EXPECT_EQ(doc.handler.DoTrackPartZxperN(param, AKDictionary(), 9), kAKErrorTreeHandlerBadTreeSelType);
+    for (unsigned int const unknown : {0u, kQVTrackPartZxperStretch + 1, 9u}) {
+        AKTreeActionParam param = doc.Selecting({doc.Sequence(0)}, {0, 2});
+        EXPECT_EQ(doc.handler.DoTrackPartZxperN(param, AKDictionary(), unknown), kAKErrorTreeHandlerBadTreeSelType)
+            << unknown;
+    }
+    EXPECT_EQ(TrackPartTreeBytes(doc.tree), before);
 }
 
 TEST_F(TrackPartTest, EditsThatChangeNothingRecordNothing)

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -416,6 +417,71 @@ TEST(QVObjectPlayablePersist, AKnownPluginIsRestoredWithItsStateAndBypass)
     // Dropping the plug-in lowers the sequence's count of carriers.
     EXPECT_TRUE(player->AttachPlugin(kQVNullPluginDescUID));
     EXPECT_EQ(sequence->mPluginCarriers, 0);
+}
+
+// The plug-in slot through both forms, with every field set: a plug-in that
+// cannot be made keeps what the document gave, a known one is written from
+// its instance and comes back as an instance with the same state.
+TEST(QVObjectPlayablePersist, ThePluginSlotRoundTripsThroughBothForms)
+{
+    struct Case {
+        char const* name;
+        bool known;
+        bool bypass;
+    };
+    Case const cases[] = {
+        {"unknown, bypassed", false, true},
+        {"unknown, active", false, false},
+        {"known, bypassed", true, true},
+        {"known, active", true, false},
+    };
+    enum class Form { Dictionary, File };
+    for (Case const& c : cases) {
+        for (Form const form : {Form::Dictionary, Form::File}) {
+            SCOPED_TRACE(std::string(c.name) + (form == Form::Dictionary ? ", dictionary" : ", file"));
+            PlayTestPtr<PlayTestAtomic> const original = NewPlayTest<PlayTestAtomic>();
+            if (c.known) {
+                ASSERT_TRUE(original->AttachPlugin(kKnownPluginUID));
+                auto* const effect = static_cast<PlayTestEffect*>(original->GetPluginInstance());
+                ASSERT_NE(effect, nullptr);
+                effect->mState = StateBytes();
+                original->SetPluginBypass(c.bypass ? 1 : 0);
+            } else {
+                AKDictionary dictionary = UnknownPluginDictionary();
+                AKDictionary plugin = AKValueGetasAKDictionary(dictionary.GetValue("Plugin"));
+                plugin.SetValue("Bypass", AKValueSetasBool(c.bypass));
+                dictionary.SetValue("Plugin", AKValueSetasAKDictionary(plugin));
+                ASSERT_EQ(original->akmInitFromDictionary(dictionary, AKReadKind::Load), 0);
+            }
+            QVPluginDescUID const uid = c.known ? kKnownPluginUID : kUnknownPluginUID;
+            AKString const name = original->GetPluginName();
+            EXPECT_EQ(name, AKString(c.known ? "Echo" : "Vanished Reverb"));
+
+            PlayTestPtr<PlayTestAtomic> copy;
+            if (form == Form::Dictionary) {
+                AKDictionary const written = DictionaryOf(*original);
+                AKDictionary const& plugin = AKValueGetasAKDictionary(written.GetValue("Plugin"));
+                EXPECT_EQ(AKValueGetasQVPluginDescUID(plugin.GetValue("UID")), uid);
+                EXPECT_EQ(AKValueGetasAKString(plugin.GetValue("Name")), name);
+                EXPECT_EQ(AKValueGetasBool(plugin.GetValue("Bypass"), !c.bypass), c.bypass);
+                EXPECT_EQ(AKValueGetasBinary(plugin.GetValue("State")), StateBytes());
+                copy = NewPlayTest<PlayTestAtomic>();
+                ASSERT_EQ(copy->akmInitFromDictionary(written, AKReadKind::Load), 0);
+                EXPECT_EQ(XmlOf(DictionaryOf(*copy)), XmlOf(written));
+            } else {
+                std::vector<unsigned char> const bytes = FileFormOf(original.get());
+                copy = ReadFileForm<PlayTestAtomic>(bytes);
+                ASSERT_NE(copy, nullptr);
+                EXPECT_EQ(FileFormOf(copy.get()), bytes);
+            }
+            EXPECT_EQ(copy->GetPluginUID(), uid);
+            EXPECT_EQ(copy->GetPluginName(), name);
+            EXPECT_EQ(copy->IsPluginBypass(), c.bypass);
+            auto const* const effect = static_cast<PlayTestEffect const*>(copy->GetPluginInstance());
+            EXPECT_EQ(effect != nullptr, c.known);
+            EXPECT_EQ(effect != nullptr ? effect->mState : copy->GetStoredPluginState(), StateBytes());
+        }
+    }
 }
 
 TEST(QVObjectPlayablePersist, AStandalonePlayersInstanceIsNotPreparedHere)
