@@ -54,6 +54,111 @@ void WithName(QVGandlerParam* param, char const* name)
         param->WithOptionAsAKString("Name", QVUProcText(name));
 }
 
+// A creating call once the checks of its document (and of the parent its
+// object is made in, null for none) gave `status`: the name's check, then
+// the call's own (more), each only when those before it passed; then the
+// command, the new object made the parent's last child, with the call's
+// options and the name unless empty. The made object's ID is put, 0 when
+// anything failed.
+template <class More, class Options>
+int RunCreating(int status, QVDocument* document, AKObject* parent, char const* name, More more, int commandID,
+                Options options, int* created)
+{
+    QVUProcPut(created, 0);
+    if (status == 0)
+        status = CheckName(name);
+    if (status == 0)
+        status = more();
+    if (status != 0)
+        return status;
+    QVGandlerParam param(document);
+    if (parent != nullptr)
+        param.GetTreeActionParam().WithTargetObject(parent, kAKLinkModeLastChildren);
+    options(&param);
+    WithName(&param, name);
+    return PutCreated(param, QVGandler::sShared.DoDirectCommand(commandID, param), created);
+}
+
+// A creating call of an object in the document itself.
+template <class More, class Options>
+int CreateInDocument(int document, char const* name, More more, int commandID, Options options, int* created)
+{
+    QVUProcCall const call;
+    QVDocument* found = nullptr;
+    int const status = QVUProcCheckDocument(document, &found);
+    return RunCreating(status, found, nullptr, name, more, commandID, options, created);
+}
+
+// A creating call of an object in a parent of class T.
+template <class T, class More, class Options>
+int CreateIn(int document, int parent, char const* name, More more, int commandID, Options options, int* created)
+{
+    QVUProcCall const call;
+    QVDocument* found = nullptr;
+    T* object = nullptr;
+    int const status = QVUProcCheckDocumentObjectT(document, parent, &found, &object);
+    return RunCreating(status, found, object, name, more, commandID, options, created);
+}
+
+int NoMoreChecks() { return 0; }
+void NoOptions(QVGandlerParam*) {}
+
+// A list call: its own list (what it puts stays valid until the same call
+// comes again) is emptied and put, then, once the check gave 0, filled by
+// fill(list) and put again.
+template <class Fill>
+int PutListOf(std::vector<int>* list, int** ids, int* count, int status, Fill fill)
+{
+    list->clear();
+    QVUProcPutList(*list, ids, count);
+    if (status != 0)
+        return status;
+    fill(list);
+    QVUProcPutList(*list, ids, count);
+    return 0;
+}
+
+// The IDs of an engine array into a list.
+template <class Array>
+void AppendIDs(Array const& all, std::vector<int>* list)
+{
+    for (unsigned int i = 0; i < all.Count(); ++i)
+        list->push_back(static_cast<int>(all[i]));
+}
+
+// A list of one object of class T, filled by fill(object, list).
+template <class T, class Fill>
+int PutListOfObject(std::vector<int>* list, int document, int node, int** ids, int* count, Fill fill)
+{
+    QVUProcCall const call;
+    QVDocument* found = nullptr;
+    T* object = nullptr;
+    int const status = QVUProcCheckDocumentObjectT(document, node, &found, &object);
+    return PutListOf(list, ids, count, status, [&](std::vector<int>* filled) { fill(*object, filled); });
+}
+
+// A list of one of a sequence's arrays of IDs.
+int PutSequenceIDs(std::vector<int>* list, int document, int sequence, int** ids, int* count,
+                   AKNodeIDArray const& (QVObjectSequence::*idsOf)() const)
+{
+    return PutListOfObject<QVObjectSequence>(
+        list, document, sequence, ids, count,
+        [idsOf](QVObjectSequence const& object, std::vector<int>* filled) { AppendIDs((object.*idsOf)(), filled); });
+}
+
+// A list of the document's objects of one kind.
+int PutDocumentList(std::vector<int>* list, int document, int** ids, int* count,
+                    QVObjectPoolableArray const& (QVTreeHandler::*objects)() const)
+{
+    QVUProcCall const call;
+    QVDocument* found = nullptr;
+    int const status = QVUProcCheckDocument(document, &found);
+    return PutListOf(list, ids, count, status, [&](std::vector<int>* filled) {
+        for (QVObjectPoolable* each : (QVTreeHandlerOfDocument(found)->*objects)())
+            filled->push_back(QVUProcNodeID(each));
+    });
+}
+
 // Two objects of one document as the action's objects.
 int RunOnPair(int document, int first, int document2, int second, int commandID)
 {
@@ -82,20 +187,9 @@ extern "C" {
 
 int _QX_createPlayer(int document, char const* name, unsigned int subCount, int* player)
 {
-    QVUProcCall const call;
-    QVUProcPut(player, 0);
-    QVDocument* found = nullptr;
-    int status = QVUProcCheckDocument(document, &found);
-    if (status == 0)
-        status = CheckName(name);
-    if (status == 0)
-        status = CheckSubCount(subCount);
-    if (status != 0)
-        return status;
-    QVGandlerParam param(found);
-    param.WithOptionAsUInt("SubCount", subCount);
-    WithName(&param, name);
-    return PutCreated(param, QVGandler::sShared.DoDirectCommand(kQVCmdID_CursorNew, param), player);
+    return CreateInDocument(
+        document, name, [subCount] { return CheckSubCount(subCount); }, kQVCmdID_CursorNew,
+        [subCount](QVGandlerParam* param) { param->WithOptionAsUInt("SubCount", subCount); }, player);
 }
 
 int _QX_attachPlayer(int document, int player, int document2, int sequence)
@@ -105,37 +199,15 @@ int _QX_attachPlayer(int document, int player, int document2, int sequence)
 
 int _QX_createAndAttachPlayer(int document, int sequence, char const* name, unsigned int subCount, int* player)
 {
-    QVUProcCall const call;
-    QVUProcPut(player, 0);
-    QVDocument* found = nullptr;
-    QVObjectSequence* target = nullptr;
-    int status = QVUProcCheckDocumentObjectT(document, sequence, &found, &target);
-    if (status == 0)
-        status = CheckName(name);
-    if (status == 0)
-        status = CheckSubCount(subCount);
-    if (status != 0)
-        return status;
-    QVGandlerParam param(found);
-    param.GetTreeActionParam().WithTargetObject(target, kAKLinkModeLastChildren);
-    param.WithOptionAsUInt("SubCount", subCount);
-    WithName(&param, name);
-    return PutCreated(param, QVGandler::sShared.DoDirectCommand(kQVCmdID_SequenceAddNewCursor, param), player);
+    return CreateIn<QVObjectSequence>(
+        document, sequence, name, [subCount] { return CheckSubCount(subCount); }, kQVCmdID_SequenceAddNewCursor,
+        [subCount](QVGandlerParam* param) { param->WithOptionAsUInt("SubCount", subCount); }, player);
 }
 
 int _QX_getAttachedPlayers(int document, int sequence, int** ids, int* count)
 {
-    QVUProcCall const call;
     static std::vector<int> sIDs;
-    sIDs.clear();
-    QVUProcPutList(sIDs, ids, count);
-    QVDocument* found = nullptr;
-    QVObjectSequence* object = nullptr;
-    int const status = QVUProcCheckDocumentObjectT(document, sequence, &found, &object);
-    if (status != 0)
-        return status;
-    QVUProcPutIDs(object->GetFLSubPlayableIDs(), &sIDs, ids, count);
-    return 0;
+    return PutSequenceIDs(&sIDs, document, sequence, ids, count, &QVObjectSequence::GetFLSubPlayableIDs);
 }
 
 int _QX_detachPlayer(int document, int player)
@@ -158,32 +230,19 @@ int _QX_groupWithPlayer(int document, int player, int document2, int player2)
 
 int _QX_createAndAddSubPlayer(int document, int multiPlayer, int* player)
 {
-    QVUProcCall const call;
-    QVUProcPut(player, 0);
-    QVDocument* found = nullptr;
-    QVObjectCursor* target = nullptr;
-    int status = QVUProcCheckDocumentObjectT(document, multiPlayer, &found, &target);
-    if (status != 0)
-        return status;
-    QVGandlerParam param(found);
-    param.GetTreeActionParam().WithTargetObject(target, kAKLinkModeLastChildren);
-    return PutCreated(param, QVGandler::sShared.DoDirectCommand(kQVCmdID_CursorAddNewAtomic, param), player);
+    return CreateIn<QVObjectCursor>(document, multiPlayer, nullptr, NoMoreChecks, kQVCmdID_CursorAddNewAtomic,
+                                    NoOptions, player);
 }
 
 int _QX_getSubPlayers(int document, int player, int** ids, int* count)
 {
-    QVUProcCall const call;
     static std::vector<int> sIDs;
-    sIDs.clear();
-    QVUProcPutList(sIDs, ids, count);
-    QVDocument* found = nullptr;
-    QVObjectPlayable* object = nullptr;
-    int const status = QVUProcCheckDocumentObjectT(document, player, &found, &object);
-    if (status != 0)
-        return status;
-    if (object->IsKindOfT<QVObjectCursor>())
-        QVUProcPutIDs(static_cast<QVObjectCursor*>(object)->GetFLSubAtomicIDs(), &sIDs, ids, count);
-    return 0;
+    // A single player has none.
+    return PutListOfObject<QVObjectPlayable>(
+        &sIDs, document, player, ids, count, [](QVObjectPlayable const& object, std::vector<int>* list) {
+            if (object.IsKindOfT<QVObjectCursor>())
+                AppendIDs(static_cast<QVObjectCursor const&>(object).GetFLSubAtomicIDs(), list);
+        });
 }
 
 int _QX_getPlayerSituation(int document, int player, int* sequence, int* parent, int* situation, int* index)
@@ -222,56 +281,25 @@ int _QX_getPlayerSituation(int document, int player, int* sequence, int* parent,
 
 int _QX_getDocumentPlayers(int document, int** ids, int* count)
 {
-    QVUProcCall const call;
     static std::vector<int> sIDs;
-    sIDs.clear();
-    QVUProcPutList(sIDs, ids, count);
-    QVDocument* found = nullptr;
-    int const status = QVUProcCheckDocument(document, &found);
-    if (status != 0)
-        return status;
-    for (QVObjectPoolable* each : QVTreeHandlerOfDocument(found)->GetFLPlayers())
-        sIDs.push_back(QVUProcNodeID(each));
-    QVUProcPutList(sIDs, ids, count);
-    return 0;
+    return PutDocumentList(&sIDs, document, ids, count, &QVTreeHandler::GetFLPlayers);
 }
 
 int _QX_createSequence(int document, char const* name, unsigned int withTrack, int* sequence)
 {
-    QVUProcCall const call;
-    QVUProcPut(sequence, 0);
-    QVDocument* found = nullptr;
-    int status = QVUProcCheckDocument(document, &found);
-    if (status == 0)
-        status = CheckName(name);
-    if (status == 0)
-        status = QVUProcCheckBoolean(withTrack);
-    if (status != 0)
-        return status;
-    QVGandlerParam param(found);
-    WithName(&param, name);
-    return PutCreated(param,
-                      withTrack != 0 ? QVGandler::sShared.DoDirectCommand(kQVCmdID_SequenceNewWithEmptyTrack, param)
-                                     : QVGandler::sShared.DoDirectCommand(kQVCmdID_SequenceNewEmpty, param),
-                      sequence);
+    int const command = withTrack != 0 ? kQVCmdID_SequenceNewWithEmptyTrack : kQVCmdID_SequenceNewEmpty;
+    return CreateInDocument(
+        document, name, [withTrack] { return QVUProcCheckBoolean(withTrack); }, command, NoOptions, sequence);
 }
 
 int _QX_createSequenceWithSound(int document, char const* name, char const* path, int* sequence)
 {
-    QVUProcCall const call;
-    QVUProcPut(sequence, 0);
-    QVDocument* found = nullptr;
-    int status = QVUProcCheckDocument(document, &found);
-    if (status == 0)
-        status = CheckName(name);
-    if (status == 0)
-        status = QVUProcCheckString(path, kQVUProcStringRequired | kQVUProcStringLimited, kQVUProcPathMax);
-    if (status != 0)
-        return status;
-    QVGandlerParam param(found);
-    param.WithOptionAsAKFilePath("SoundPath", AKFilePath(QVUProcText(path)));
-    WithName(&param, name);
-    return PutCreated(param, QVGandler::sShared.DoDirectCommand(kQVCmdID_SequenceNewWithSound, param), sequence);
+    return CreateInDocument(
+        document, name,
+        [path] { return QVUProcCheckString(path, kQVUProcStringRequired | kQVUProcStringLimited, kQVUProcPathMax); },
+        kQVCmdID_SequenceNewWithSound,
+        [path](QVGandlerParam* param) { param->WithOptionAsAKFilePath("SoundPath", AKFilePath(QVUProcText(path))); },
+        sequence);
 }
 
 int _QX_createSequenceWithProvider(int document, char const* name, unsigned int provider, int* sequence)
@@ -288,50 +316,20 @@ int _QX_mixWithSequence(int document, int sequence, int document2, int sequence2
 
 int _QX_createAndAddSubTrack(int document, int sequence, char const* name, int* track)
 {
-    QVUProcCall const call;
-    QVUProcPut(track, 0);
-    QVDocument* found = nullptr;
-    QVObjectSequence* target = nullptr;
-    int status = QVUProcCheckDocumentObjectT(document, sequence, &found, &target);
-    if (status == 0)
-        status = CheckName(name);
-    if (status != 0)
-        return status;
-    QVGandlerParam param(found);
-    param.GetTreeActionParam().WithTargetObject(target, kAKLinkModeLastChildren);
-    WithName(&param, name);
-    return PutCreated(param, QVGandler::sShared.DoDirectCommand(kQVCmdID_SequenceAddNewTrack, param), track);
+    return CreateIn<QVObjectSequence>(document, sequence, name, NoMoreChecks, kQVCmdID_SequenceAddNewTrack, NoOptions,
+                                      track);
 }
 
 int _QX_getSubTracks(int document, int sequence, int** ids, int* count)
 {
-    QVUProcCall const call;
     static std::vector<int> sIDs;
-    sIDs.clear();
-    QVUProcPutList(sIDs, ids, count);
-    QVDocument* found = nullptr;
-    QVObjectSequence* object = nullptr;
-    int const status = QVUProcCheckDocumentObjectT(document, sequence, &found, &object);
-    if (status != 0)
-        return status;
-    QVUProcPutIDs(object->GetFLSubTrackIDs(), &sIDs, ids, count);
-    return 0;
+    return PutSequenceIDs(&sIDs, document, sequence, ids, count, &QVObjectSequence::GetFLSubTrackIDs);
 }
 
 int _QX_getDocumentSequences(int document, int** ids, int* count)
 {
-    QVUProcCall const call;
     static std::vector<int> sIDs;
-    sIDs.clear();
-    QVUProcPutList(sIDs, ids, count);
-    QVDocument* found = nullptr;
-    int const status = QVUProcCheckDocument(document, &found);
-    if (status != 0)
-        return status;
-    for (QVObjectPoolable* each : QVTreeHandlerOfDocument(found)->GetFLSequences())
-        sIDs.push_back(QVUProcNodeID(each));
-    QVUProcPutList(sIDs, ids, count);
-    return 0;
+    return PutDocumentList(&sIDs, document, ids, count, &QVTreeHandler::GetFLSequences);
 }
 
 }  // extern "C"
