@@ -13,6 +13,7 @@
 #include "control/commands/QVCommands.h"
 #include "engine/documents/QVDocument.h"
 #include "control/handler/QVGandler.h"
+#include "control/executors/internal/QVGandlerExecGroup.h"
 #include "control/executors/internal/QVGandlerExecShared.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/handler/QVTreeHandler.h"
@@ -144,30 +145,23 @@ int QVGandler::DoCmd_EditPasteModel(QVGandlerParam& param)
     VerboseCommand("Paste Model WithModelID:%u", modelID);
     AKTreeActionParam& action = param.GetTreeActionParam();
     action.SetActionName(kQVCmd_EditPasteModel);
-    QVDocument* const document = GetTargetOrDefaultDocument(param);
-    QVTreeHandler* const handler = TreeHandlerOf(document);
-    int status = CheckDocument(handler != nullptr ? document : nullptr);
-    if (status == 0)
-        status = TreatAndVerboseError(handler->CheckCanBeModified());
-    if (status == 0) {
-        // The undo step reads like a new player's.
-        handler->DoEasyStart(kQVCmd_CursorNew, nullptr);
-        AKNode* const target = action.GetTargetNode();
-        QVObjectPlayable* player = nullptr;
-        status = handler->DoEasyNewCursorFromModel(
-            &player, modelID, timeAt, target != nullptr ? target->GetObject() : nullptr, kAKLinkModeLastChildren);
-        // A player made inside a sequence gets its label there, in this step.
-        AKNode const* const node = player != nullptr ? player->GetNodeOwner() : nullptr;
-        AKObject* const parent = node != nullptr && node->Parent() != nullptr ? node->Parent()->GetObject() : nullptr;
-        if (status == 0 && parent != nullptr && parent->IsKindOfT<QVObjectSequence>())
-            status = QVGandlerExec_SetupJoinedSequence(handler, static_cast<QVObjectSequence*>(parent));
-        ATObjectArray<AKObject> made;
-        if (player != nullptr)
-            made.Push(player);
-        status = EndGroupAndNotify(document, handler, action, kQVCmd_CursorNew, made, status);
-    }
-    VerboseResult(status, false, nullptr);
-    return status;
+    // The undo step reads like a new player's.
+    return QVGandlerExec_RunGroup(
+        param, kQVCmd_CursorNew, 0, QVGandlerExec_CheckCanBeModified,
+        [&](QVTreeHandler& handler, QVGandlerExecGroup& group) {
+            AKNode* const target = action.GetTargetNode();
+            QVObjectPlayable* player = nullptr;
+            int status = handler.DoEasyNewCursorFromModel(
+                &player, modelID, timeAt, target != nullptr ? target->GetObject() : nullptr, kAKLinkModeLastChildren);
+            // A player made inside a sequence gets its label there, in this step.
+            AKNode const* const node = player != nullptr ? player->GetNodeOwner() : nullptr;
+            AKObject* const parent =
+                node != nullptr && node->Parent() != nullptr ? node->Parent()->GetObject() : nullptr;
+            if (status == 0 && parent != nullptr && parent->IsKindOfT<QVObjectSequence>())
+                status = QVGandlerExec_SetupJoinedSequence(&handler, static_cast<QVObjectSequence*>(parent));
+            group.Made(player);
+            return status;
+        });
 }
 
 // --- Rename and revise ---

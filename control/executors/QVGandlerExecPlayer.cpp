@@ -13,6 +13,7 @@
 #include "control/commands/QVCommands.h"
 #include "engine/documents/QVDocument.h"
 #include "control/handler/QVGandler.h"
+#include "control/executors/internal/QVGandlerExecGroup.h"
 #include "control/executors/internal/QVGandlerExecShared.h"
 #include "engine/objects/QVObjectCursor.h"
 #include "engine/objects/QVObjectNew.h"
@@ -48,23 +49,10 @@ int QVGandler::DoCmd_CursorNew(QVGandlerParam& param)
     param.GetOptionAsUInt("SubCount", &subCount);
     param.GetOptionAsAKString("Name", &name);
     VerboseCommand("Cursor New WithSubCount:%u WithName:\"%s\"", subCount, QVGandlerExec_NameOrDefault(name));
-    QVDocument* const document = GetTargetOrDefaultDocument(param);
-    QVTreeHandler* const handler = TreeHandlerOf(document);
-    AKTreeActionParam& action = param.GetTreeActionParam();
-    int status = CheckDocument(handler != nullptr ? document : nullptr);
-    if (status == 0)
-        status = TreatAndVerboseError(handler->CheckCanBeModified());
-    if (status == 0) {
-        handler->DoEasyStart(kQVCmd_CursorNew, nullptr);
-        QVObjectPlayable* player = nullptr;
-        status = handler->DoEasyNewCursor(&player, name, subCount, 0.0, nullptr, kAKLinkModeLastChildren);
-        ATObjectArray<AKObject> made;
-        if (player != nullptr)
-            made.Push(player);
-        status = EndGroupAndNotify(document, handler, action, kQVCmd_CursorNew, made, status);
-    }
-    VerboseResult(status, false, nullptr);
-    return status;
+    return QVGandlerExec_RunGroup(param, kQVCmd_CursorNew, 0, QVGandlerExec_CheckCanBeModified,
+                                  [&](QVTreeHandler& handler, QVGandlerExecGroup& group) {
+                                      return QVGandlerExec_NewPlayer(handler, group, name, subCount, 0.0, nullptr);
+                                  });
 }
 
 int QVGandler::DoCmd_CursorAddNewAtomic(QVGandlerParam& param)
@@ -74,24 +62,14 @@ int QVGandler::DoCmd_CursorAddNewAtomic(QVGandlerParam& param)
     QVObjectCursor* const cursor =
         target != nullptr && target->IsKindOfT<QVObjectCursor>() ? static_cast<QVObjectCursor*>(target) : nullptr;
     VerboseCommand("Cursor AddNewAtomic To:#%d", cursor != nullptr ? action.GetTargetNode()->GetID() : 0);
-    QVDocument* const document = GetTargetOrDefaultDocument(param);
-    QVTreeHandler* const handler = TreeHandlerOf(document);
-    int status = CheckDocument(handler != nullptr ? document : nullptr);
-    if (status == 0 && cursor == nullptr)
-        status = AKLogError(kQVErrorGandlerUndefObject, "Undefined object");
-    if (status == 0)
-        status = TreatAndVerboseError(handler->CheckCursorAddNewAtomic(action));
-    if (status == 0) {
-        handler->DoEasyStart(kQVCmd_CursorAddNewAtomic, nullptr);
-        QVObjectPlayable* sub = nullptr;
-        status = handler->DoEasyNewCursor(&sub, AKString(), 0, 0.0, cursor, kAKLinkModeLastChildren);
-        ATObjectArray<AKObject> made;
-        if (sub != nullptr)
-            made.Push(sub);
-        status = EndGroupAndNotify(document, handler, action, kQVCmd_CursorAddNewAtomic, made, status);
-    }
-    VerboseResult(status, false, nullptr);
-    return status;
+    return QVGandlerExec_RunGroup(
+        param, kQVCmd_CursorAddNewAtomic, 0,
+        [&](QVTreeHandler& handler) {
+            return QVGandlerExec_CheckObjectThen(cursor, [&] { return handler.CheckCursorAddNewAtomic(action); });
+        },
+        [cursor](QVTreeHandler& handler, QVGandlerExecGroup& group) {
+            return QVGandlerExec_NewPlayer(handler, group, AKString(), 0, 0.0, cursor);
+        });
 }
 
 int QVGandler::DoCmd_CursorGroup(QVGandlerParam& param)
@@ -99,110 +77,95 @@ int QVGandler::DoCmd_CursorGroup(QVGandlerParam& param)
     AKTreeActionParam& action = param.GetTreeActionParam();
     AKTreeSel const& selection = action.GetTreeSel();
     VerboseCommandWithTreeSel(selection, "Cursor Group");
-    QVDocument* const document = GetTargetOrDefaultDocument(param);
-    QVTreeHandler* const handler = TreeHandlerOf(document);
-    int status = CheckDocument(handler != nullptr ? document : nullptr);
-    if (status == 0)
-        status = TreatAndVerboseError(handler->CheckCursorGroup(action));
-    if (status != 0) {
-        VerboseResult(status, false, nullptr);
-        return status;
-    }
-    handler->DoEasyStart(kQVCmd_CursorGroup, nullptr);
-    ATObjectArray<AKObject> const selected = selection.GetObjects();
+    return QVGandlerExec_RunGroup(
+        param, kQVCmd_CursorGroup, 0,
+        [&](QVTreeHandler& handler) { return TreatAndVerboseError(handler.CheckCursorGroup(action)); },
+        [&](QVTreeHandler& handler, QVGandlerExecGroup& group) {
+            ATObjectArray<AKObject> const selected = selection.GetObjects();
 
-    // The destination: the target multi-player when selected, else the
-    // first selected multi-player, else a new one.
-    AKObject* destination = nullptr;
-    AKObject* const target = TargetObject(action);
-    if (target != nullptr && target->IsKindOfT<QVObjectCursor>() && selected.Find(target, nullptr))
-        destination = target;
-    for (unsigned int i = 0; destination == nullptr && i < selected.Count(); ++i) {
-        if (selected[i] != nullptr && selected[i]->IsKindOfT<QVObjectCursor>())
-            destination = selected[i];
-    }
-    if (destination == nullptr) {
-        auto* const cursor = QVNewUnnamedObject<QVObjectCursor>();
-        AKNode* const commonParent = selection.GetCommonParent();
-        AKObject* parent = commonParent != nullptr ? commonParent->GetObject() : nullptr;
-        if (parent != nullptr && parent->IsKindOfT<QVObjectSequence>()) {
-            auto* const sequence = static_cast<QVObjectSequence*>(parent);
-            if (cursor != nullptr) {
-                cursor->LowSetUserTimeAndSpan(sequence->GetUserTime(), sequence->GetUserSpan(), false);
-                cursor->SetUserSpeed(0.0);
+            // The destination: the target multi-player when selected, else the
+            // first selected multi-player, else a new one.
+            int status = 0;
+            AKObject* destination = nullptr;
+            AKObject* const target = TargetObject(action);
+            if (target != nullptr && target->IsKindOfT<QVObjectCursor>() && selected.Find(target, nullptr))
+                destination = target;
+            for (unsigned int i = 0; destination == nullptr && i < selected.Count(); ++i) {
+                if (selected[i] != nullptr && selected[i]->IsKindOfT<QVObjectCursor>())
+                    destination = selected[i];
             }
-        } else {
-            parent = handler->GetFolderCursor();
-        }
-        AKObject* object = cursor;
-        status = cursor != nullptr ? handler->DoEasyAddNewObject(&object, parent, kAKLinkModeLastChildren)
-                                   : AKClass::GetErrorNew();
-        destination = object;
-    }
+            if (destination == nullptr) {
+                auto* const cursor = QVNewUnnamedObject<QVObjectCursor>();
+                AKNode* const commonParent = selection.GetCommonParent();
+                AKObject* parent = commonParent != nullptr ? commonParent->GetObject() : nullptr;
+                if (parent != nullptr && parent->IsKindOfT<QVObjectSequence>()) {
+                    auto* const sequence = static_cast<QVObjectSequence*>(parent);
+                    if (cursor != nullptr) {
+                        cursor->LowSetUserTimeAndSpan(sequence->GetUserTime(), sequence->GetUserSpan(), false);
+                        cursor->SetUserSpeed(0.0);
+                    }
+                } else {
+                    parent = handler.GetFolderCursor();
+                }
+                AKObject* object = cursor;
+                status = cursor != nullptr ? handler.DoEasyAddNewObject(&object, parent, kAKLinkModeLastChildren)
+                                           : AKClass::GetErrorNew();
+                destination = object;
+            }
 
-    ATObjectArray<AKObject> emptied;
-    for (unsigned int i = 0; status == 0 && i < selected.Count(); ++i) {
-        AKObject* object = selected[i];
-        if (object == nullptr || object == destination)
-            continue;
-        if (object->IsKindOfT<QVObjectCursor>()) {
-            ATObjectArray<AKObject> subs;
-            object->GrabChildren(&subs);
-            status = handler->DoEasyMoveObjects(nullptr, &subs, destination, kAKLinkModeLastChildren);
-            if (status == 0)
-                emptied.Push(object);
-        } else if (object->IsKindOfT<QVObjectZlayer>()) {
-            status = handler->DoEasyMoveObject(nullptr, &object, destination, kAKLinkModeLastChildren);
-        }
-    }
-    if (status == 0 && !emptied.IsEmpty())
-        status = handler->DoEasyDeleteObjects(&emptied);
-    ATObjectArray<AKObject> made;
-    if (destination != nullptr)
-        made.Push(destination);
-    status = EndGroupAndNotify(document, handler, action, kQVCmd_CursorGroup, made, status);
-    VerboseResult(status, false, nullptr);
-    return status;
+            ATObjectArray<AKObject> emptied;
+            for (unsigned int i = 0; status == 0 && i < selected.Count(); ++i) {
+                AKObject* object = selected[i];
+                if (object == nullptr || object == destination)
+                    continue;
+                if (object->IsKindOfT<QVObjectCursor>()) {
+                    ATObjectArray<AKObject> subs;
+                    object->GrabChildren(&subs);
+                    status = handler.DoEasyMoveObjects(nullptr, &subs, destination, kAKLinkModeLastChildren);
+                    if (status == 0)
+                        emptied.Push(object);
+                } else if (object->IsKindOfT<QVObjectZlayer>()) {
+                    status = handler.DoEasyMoveObject(nullptr, &object, destination, kAKLinkModeLastChildren);
+                }
+            }
+            if (status == 0 && !emptied.IsEmpty())
+                status = handler.DoEasyDeleteObjects(&emptied);
+            group.Made(destination);
+            return status;
+        });
 }
 
 int QVGandler::LowCursorAttachOrDetach(QVGandlerParam& param, bool attach)
 {
     AKTreeActionParam& action = param.GetTreeActionParam();
     VerboseCommandWithTreeSel(action.GetTreeSel(), attach ? "Attach" : "Detach");
-    QVDocument* const document = GetTargetOrDefaultDocument(param);
-    QVTreeHandler* const handler = TreeHandlerOf(document);
     QVObjectPlayableArray players;
     QVObjectSequence* sequence = nullptr;
-    int status = CheckDocument(handler != nullptr ? document : nullptr);
-    if (status == 0)
-        status = TreatAndVerboseError(attach ? handler->CheckCursorAttach(action, &players, &sequence)
-                                             : handler->CheckCursorDetach(action, &players));
-    if (status == 0) {
-        QVCommandInfo const& command = attach ? kQVCmd_CursorAttach : kQVCmd_CursorDetach;
-        AKObject* const destination = attach ? static_cast<AKObject*>(sequence) : handler->GetFolderCursor();
-        ATObjectArray<AKObject> moving;
-        for (unsigned int i = 0; i < players.Count(); ++i)
-            moving.Push(players[i]);
-        ATObjectArray<AKObject> const made = moving;
-        handler->DoEasyStart(command, nullptr);
-        bool moved = false;
-        status = QVGandlerExec_RecordBeforeMoving(handler, attach ? sequence : nullptr, moving);
-        if (status == 0)
-            status = handler->DoEasyMoveObjects(&moved, &moving, destination, kAKLinkModeLastChildren);
-        // Players already in the sequence change nothing that needs a step.
-        if (status == 0 && attach && moved)
-            status = QVGandlerExec_SetupJoinedSequence(handler, sequence);
-        else if (status == 0 && attach)
-            sequence->AutoSetupPlayableFollow();
-        if (status == 0 && !moved) {
+    return QVGandlerExec_RunGroup(
+        param, attach ? kQVCmd_CursorAttach : kQVCmd_CursorDetach, 0,
+        [&](QVTreeHandler& handler) {
+            return TreatAndVerboseError(attach ? handler.CheckCursorAttach(action, &players, &sequence)
+                                               : handler.CheckCursorDetach(action, &players));
+        },
+        [&](QVTreeHandler& handler, QVGandlerExecGroup& group) {
+            AKObject* const destination = attach ? static_cast<AKObject*>(sequence) : handler.GetFolderCursor();
+            ATObjectArray<AKObject> moving;
+            for (unsigned int i = 0; i < players.Count(); ++i)
+                moving.Push(players[i]);
+            group.made = moving;
+            bool moved = false;
+            int status = QVGandlerExec_RecordBeforeMoving(&handler, attach ? sequence : nullptr, moving);
+            if (status == 0)
+                status = handler.DoEasyMoveObjects(&moved, &moving, destination, kAKLinkModeLastChildren);
+            // Players already in the sequence change nothing that needs a step.
+            if (status == 0 && attach && moved)
+                status = QVGandlerExec_SetupJoinedSequence(&handler, sequence);
+            else if (status == 0 && attach)
+                sequence->AutoSetupPlayableFollow();
             // Nothing changed: no result, nobody told.
-            handler->DoEasyEnd();
-        } else {
-            status = EndGroupAndNotify(document, handler, action, command, made, status);
-        }
-    }
-    VerboseResult(status, false, nullptr);
-    return status;
+            group.unchanged = !moved;
+            return status;
+        });
 }
 
 int QVGandler::DoCmd_CursorAttach(QVGandlerParam& param) { return LowCursorAttachOrDetach(param, true); }

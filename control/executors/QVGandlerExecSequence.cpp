@@ -14,6 +14,7 @@
 #include "control/commands/QVCommands.h"
 #include "engine/documents/QVDocument.h"
 #include "control/handler/QVGandler.h"
+#include "control/executors/internal/QVGandlerExecGroup.h"
 #include "control/executors/internal/QVGandlerExecShared.h"
 #include "engine/objects/QVObjectNew.h"
 #include "engine/objects/QVObjectSequence.h"
@@ -52,35 +53,25 @@ template <class Fill>
 int QVGandler::LowNewSequenceWithTrack(QVGandlerParam& param, QVCommandInfo const& command, AKString const& name,
                                        bool withPlayer, int status, Fill fill)
 {
-    QVDocument* const document = GetTargetOrDefaultDocument(param);
-    QVTreeHandler* const handler = TreeHandlerOf(document);
-    AKTreeActionParam& action = param.GetTreeActionParam();
-    if (status == 0)
-        status = CheckDocument(handler != nullptr ? document : nullptr);
     QVObjectPlayable* target = nullptr;
-    if (status == 0)
-        status = QVGandlerExec_CheckTargetPlayable(action, &target);
-    if (status == 0)
-        status = TreatAndVerboseError(handler->CheckCanBeModified());
-    if (status != 0) {
-        VerboseResult(status, false, nullptr);
-        return status;
-    }
-    handler->DoEasyStart(command, nullptr);
-    QVObjectTrack* track = QVNewUnnamedObject<QVObjectTrack>();
-    AKString sequenceName = name;
-    if (track != nullptr)
-        fill(track, &sequenceName);
-    QVObjectSequence* sequence = nullptr;
-    status = handler->DoEasyNewSequenceWithNewTrack(&sequence, sequenceName, &track);
-    if (status == 0)
-        status = QVGandlerExec_AddPlayerToNewSequence(handler, sequence, target, withPlayer);
-    ATObjectArray<AKObject> made;
-    if (sequence != nullptr)
-        made.Push(sequence);
-    status = EndGroupAndNotify(document, handler, action, command, made, status);
-    VerboseResult(status, false, nullptr);
-    return status;
+    return QVGandlerExec_RunGroup(
+        param, command, status,
+        [&](QVTreeHandler& handler) {
+            int const checked = QVGandlerExec_CheckTargetPlayable(param.GetTreeActionParam(), &target);
+            return checked != 0 ? checked : QVGandlerExec_CheckCanBeModified(handler);
+        },
+        [&](QVTreeHandler& handler, QVGandlerExecGroup& group) {
+            QVObjectTrack* track = QVNewUnnamedObject<QVObjectTrack>();
+            AKString sequenceName = name;
+            if (track != nullptr)
+                fill(track, &sequenceName);
+            QVObjectSequence* sequence = nullptr;
+            int edited = handler.DoEasyNewSequenceWithNewTrack(&sequence, sequenceName, &track);
+            if (edited == 0)
+                edited = QVGandlerExec_AddPlayerToNewSequence(&handler, sequence, target, withPlayer);
+            group.Made(sequence);
+            return edited;
+        });
 }
 
 int QVGandler::DoCmd_SequenceNewEmpty(QVGandlerParam& param)
@@ -88,23 +79,13 @@ int QVGandler::DoCmd_SequenceNewEmpty(QVGandlerParam& param)
     AKString name;
     param.GetOptionAsAKString("Name", &name);
     VerboseCommand("Sequence New WithName:\"%s\"", QVGandlerExec_NameOrDefault(name));
-    QVDocument* const document = GetTargetOrDefaultDocument(param);
-    QVTreeHandler* const handler = TreeHandlerOf(document);
-    AKTreeActionParam& action = param.GetTreeActionParam();
-    int status = CheckDocument(handler != nullptr ? document : nullptr);
-    if (status == 0)
-        status = TreatAndVerboseError(handler->CheckCanBeModified());
-    if (status == 0) {
-        handler->DoEasyStart(kQVCmd_SequenceNewEmpty, nullptr);
-        QVObjectSequence* sequence = nullptr;
-        status = handler->DoEasyNewSequenceEmpty(&sequence, name);
-        ATObjectArray<AKObject> made;
-        if (sequence != nullptr)
-            made.Push(sequence);
-        status = EndGroupAndNotify(document, handler, action, kQVCmd_SequenceNewEmpty, made, status);
-    }
-    VerboseResult(status, false, nullptr);
-    return status;
+    return QVGandlerExec_RunGroup(param, kQVCmd_SequenceNewEmpty, 0, QVGandlerExec_CheckCanBeModified,
+                                  [&](QVTreeHandler& handler, QVGandlerExecGroup& group) {
+                                      QVObjectSequence* sequence = nullptr;
+                                      int const status = handler.DoEasyNewSequenceEmpty(&sequence, name);
+                                      group.Made(sequence);
+                                      return status;
+                                  });
 }
 
 int QVGandler::DoCmd_SequenceNewWithEmptyTrack(QVGandlerParam& param)
@@ -180,49 +161,48 @@ int QVGandler::DoCmd_SequenceNewWithSounds(QVGandlerParam& param, bool withDialo
             VerboseCommand("Sequence NewWithSound:\"%s\" WithPlayer:%d", kept[i].FileName().c_str(),
                            withPlayer ? 1 : 0);
     }
-    QVDocument* const document = GetTargetOrDefaultDocument(param);
-    QVTreeHandler* const handler = TreeHandlerOf(document);
-    AKTreeActionParam& action = param.GetTreeActionParam();
-    int status = CheckDocument(handler != nullptr ? document : nullptr);
-    if (status == 0 && kept.IsEmpty())
-        status = AKLogError(kQVErrorGandlerUndefOption, "Undefined parameter <%s>", "SoundPath or SoundPaths");
-    if (status == 0)
-        status = TreatAndVerboseError(handler->CheckCanBeModified());
-    if (status == 0) {
-        handler->DoEasyStart(kQVCmd_SequenceNewWithSounds, nullptr);
-        ATObjectArray<AKObject> made;
-        std::string unreadable;
-        for (unsigned int i = 0; i < kept.Count() && status == 0; ++i) {
-            QVObjectTrack* track = QVNewUnnamedObject<QVObjectTrack>();
-            AKString soundName;
-            QVProvider* provider = nullptr;
-            if (track != nullptr)
-                track->InitWithSound(kept[i], &provider, &soundName);
-            if (provider != nullptr && provider->GetError() != kQVProviderErrorNone)
-                unreadable +=
-                    "\n\"" + kept[i].String().StdString() + "\"" +
-                    (provider->GetError() == kQVProviderErrorNotFound ? " (not found)" : " (not a sound it can read)");
-            QVObjectSequence* sequence = nullptr;
-            status = handler->DoEasyNewSequenceWithNewTrack(&sequence, useName ? name : soundName, &track);
-            if (status == 0) {
-                made.Push(sequence);
-                status = QVGandlerExec_AddPlayerToNewSequence(handler, sequence, nullptr, withPlayer);
+    std::string unreadable;
+    return QVGandlerExec_RunGroup(
+        param, kQVCmd_SequenceNewWithSounds, 0,
+        [&](QVTreeHandler& handler) {
+            if (kept.IsEmpty())
+                return AKLogError(kQVErrorGandlerUndefOption, "Undefined parameter <%s>", "SoundPath or SoundPaths");
+            return QVGandlerExec_CheckCanBeModified(handler);
+        },
+        [&](QVTreeHandler& handler, QVGandlerExecGroup& group) {
+            int status = 0;
+            for (unsigned int i = 0; i < kept.Count() && status == 0; ++i) {
+                QVObjectTrack* track = QVNewUnnamedObject<QVObjectTrack>();
+                AKString soundName;
+                QVProvider* provider = nullptr;
+                if (track != nullptr)
+                    track->InitWithSound(kept[i], &provider, &soundName);
+                if (provider != nullptr && provider->GetError() != kQVProviderErrorNone)
+                    unreadable += "\n\"" + kept[i].String().StdString() + "\"" +
+                                  (provider->GetError() == kQVProviderErrorNotFound ? " (not found)"
+                                                                                    : " (not a sound it can read)");
+                QVObjectSequence* sequence = nullptr;
+                status = handler.DoEasyNewSequenceWithNewTrack(&sequence, useName ? name : soundName, &track);
+                if (status == 0) {
+                    group.made.Push(sequence);
+                    status = QVGandlerExec_AddPlayerToNewSequence(&handler, sequence, nullptr, withPlayer);
+                }
             }
-        }
-        status = EndGroupAndNotify(document, handler, action, kQVCmd_SequenceNewWithSounds, made, status);
-        if (status == 0)
-            QVProviderMgr::sShared.LoadAllProvidersSoundFile(kQVProviderLoadNow);
-        // The sequences stand, silent, until their sounds are replaced: the
-        // person who asked for them is told which files failed.
-        if (status == 0 && !unreadable.empty()) {
-            AKUserNotices::sShared.Add(
-                AKString("These sound files cannot be read; their sequences play as silence:" + unreadable));
-            // The command did not do all it was asked: its caller hears so.
-            status = AKLogError(kQVErrorProviderNotFound, "Can't register sound-files:%s", unreadable.c_str());
-        }
-    }
-    VerboseResult(status, false, nullptr);
-    return status;
+            return status;
+        },
+        [&](int status) {
+            if (status == 0)
+                QVProviderMgr::sShared.LoadAllProvidersSoundFile(kQVProviderLoadNow);
+            // The sequences stand, silent, until their sounds are replaced: the
+            // person who asked for them is told which files failed.
+            if (status == 0 && !unreadable.empty()) {
+                AKUserNotices::sShared.Add(
+                    AKString("These sound files cannot be read; their sequences play as silence:" + unreadable));
+                // The command did not do all it was asked: its caller hears so.
+                status = AKLogError(kQVErrorProviderNotFound, "Can't register sound-files:%s", unreadable.c_str());
+            }
+            return status;
+        });
 }
 
 // --- Players and tracks added to a sequence ---
@@ -240,26 +220,14 @@ int QVGandler::DoCmd_SequenceAddNewCursor(QVGandlerParam& param)
     VerboseCommand("Sequence AddNewCursor To:#%d WithSubCount:%u WithName:\"%s\"",
                    sequence != nullptr ? action.GetTargetNode()->GetID() : 0, subCount,
                    QVGandlerExec_NameOrDefault(name));
-    QVDocument* const document = GetTargetOrDefaultDocument(param);
-    QVTreeHandler* const handler = TreeHandlerOf(document);
-    int status = CheckDocument(handler != nullptr ? document : nullptr);
-    if (status == 0 && sequence == nullptr)
-        status = AKLogError(kQVErrorGandlerUndefObject, "Undefined object");
-    if (status == 0)
-        status = TreatAndVerboseError(handler->CheckSequenceAddNewCursor(action));
-    if (status == 0) {
-        handler->DoEasyStart(kQVCmd_SequenceAddNewCursor, nullptr);
-        QVObjectPlayable* player = nullptr;
-        status = handler->DoEasyNewCursor(&player, name, subCount, timeAt, sequence, kAKLinkModeLastChildren);
-        if (status == 0)
-            status = QVGandlerExec_SetupJoinedSequence(handler, sequence);
-        ATObjectArray<AKObject> made;
-        if (player != nullptr)
-            made.Push(player);
-        status = EndGroupAndNotify(document, handler, action, kQVCmd_SequenceAddNewCursor, made, status);
-    }
-    VerboseResult(status, false, nullptr);
-    return status;
+    return QVGandlerExec_RunGroup(
+        param, kQVCmd_SequenceAddNewCursor, 0,
+        [&](QVTreeHandler& handler) {
+            return QVGandlerExec_CheckObjectThen(sequence, [&] { return handler.CheckSequenceAddNewCursor(action); });
+        },
+        [&](QVTreeHandler& handler, QVGandlerExecGroup& group) {
+            return QVGandlerExec_NewPlayer(handler, group, name, subCount, timeAt, sequence);
+        });
 }
 
 int QVGandler::LowSequenceAddNewTrack(QVGandlerParam& param, bool withSound)
@@ -277,39 +245,34 @@ int QVGandler::LowSequenceAddNewTrack(QVGandlerParam& param, bool withSound)
     else
         VerboseCommand("Sequence AddNewTrack To:#%d WithName:\"%s\"", nodeID, QVGandlerExec_NameOrDefault(name));
     QVCommandInfo const& command = withSound ? kQVCmd_SequenceAddNewTrackWithSound : kQVCmd_SequenceAddNewTrack;
-    QVDocument* const document = GetTargetOrDefaultDocument(param);
-    QVTreeHandler* const handler = TreeHandlerOf(document);
-    int status = CheckDocument(handler != nullptr ? document : nullptr);
-    if (status == 0 && sequence == nullptr)
-        status = AKLogError(kQVErrorGandlerUndefObject, "Undefined object");
-    if (status == 0 && withSound && (!foundPath || path.IsEmpty()))
-        status = AKLogError(kQVErrorGandlerUndefOption, "Undefined parameter <%s>", "SoundPath");
-    if (status == 0 && withSound)
-        status = QVGandlerExec_RegisterPlayableSound(path, false);
-    if (status == 0)
-        status = TreatAndVerboseError(handler->CheckSequenceAddNewTrack(action));
-    if (status == 0) {
-        handler->DoEasyStart(command, nullptr);
-        QVObjectTrack* const track = QVNewUnnamedObject<QVObjectTrack>();
-        ATObjectArray<AKObject> made;
-        if (track != nullptr) {
+    return QVGandlerExec_RunGroup(
+        param, command, 0,
+        [&](QVTreeHandler& handler) {
+            if (sequence == nullptr)
+                return AKLogError(kQVErrorGandlerUndefObject, "Undefined object");
+            if (withSound && (!foundPath || path.IsEmpty()))
+                return AKLogError(kQVErrorGandlerUndefOption, "Undefined parameter <%s>", "SoundPath");
+            int const registered = withSound ? QVGandlerExec_RegisterPlayableSound(path, false) : 0;
+            return registered != 0 ? registered : TreatAndVerboseError(handler.CheckSequenceAddNewTrack(action));
+        },
+        [&](QVTreeHandler& handler, QVGandlerExecGroup& group) {
+            QVObjectTrack* const track = QVNewUnnamedObject<QVObjectTrack>();
+            if (track == nullptr)
+                return AKClass::GetErrorNew();
             if (withSound)
                 track->InitWithSound(path, nullptr, nullptr);
             if (!name.IsEmpty())
                 track->akmSetName(name, false);
             AKObject* object = track;
-            status = handler->DoEasyAddNewObject(&object, sequence, kAKLinkModeLastChildren);
-            if (object != nullptr)
-                made.Push(object);
-        } else {
-            status = AKClass::GetErrorNew();
-        }
-        status = EndGroupAndNotify(document, handler, action, command, made, status);
-        if (status == 0 && withSound)
-            QVProviderMgr::sShared.LoadAllProvidersSoundFile(kQVProviderLoadNow);
-    }
-    VerboseResult(status, false, nullptr);
-    return status;
+            int const status = handler.DoEasyAddNewObject(&object, sequence, kAKLinkModeLastChildren);
+            group.Made(object);
+            return status;
+        },
+        [withSound](int status) {
+            if (status == 0 && withSound)
+                QVProviderMgr::sShared.LoadAllProvidersSoundFile(kQVProviderLoadNow);
+            return status;
+        });
 }
 
 int QVGandler::DoCmd_SequenceAddNewTrack(QVGandlerParam& param) { return LowSequenceAddNewTrack(param, false); }
@@ -322,25 +285,19 @@ int QVGandler::DoCmd_SequenceGroup(QVGandlerParam& param)
 {
     AKTreeActionParam& action = param.GetTreeActionParam();
     VerboseCommandWithTreeSel(action.GetTreeSel(), "Sequence Group");
-    QVDocument* const document = GetTargetOrDefaultDocument(param);
-    QVTreeHandler* const handler = TreeHandlerOf(document);
-    int status = CheckDocument(handler != nullptr ? document : nullptr);
-    if (status == 0)
-        status = TreatAndVerboseError(handler->CheckSequenceGroup(action));
-    if (status == 0) {
-        ATObjectArray<AKObject> const& selected = action.GetTreeSel().GetObjects();
-        AKObject* const kept = selected[0];
-        AKObject* second = selected[1];
-        handler->DoEasyStart(kQVCmd_SequenceGroup, nullptr);
-        ATObjectArray<AKObject> children;
-        second->GrabChildren(&children);
-        status = handler->DoEasyMoveObjects(nullptr, &children, kept, kAKLinkModeLastChildren);
-        if (status == 0)
-            status = handler->DoEasyDeleteObject(&second);
-        ATObjectArray<AKObject> made;
-        made.Push(kept);
-        status = EndGroupAndNotify(document, handler, action, kQVCmd_SequenceGroup, made, status);
-    }
-    VerboseResult(status, false, nullptr);
-    return status;
+    return QVGandlerExec_RunGroup(
+        param, kQVCmd_SequenceGroup, 0,
+        [&](QVTreeHandler& handler) { return TreatAndVerboseError(handler.CheckSequenceGroup(action)); },
+        [&](QVTreeHandler& handler, QVGandlerExecGroup& group) {
+            ATObjectArray<AKObject> const& selected = action.GetTreeSel().GetObjects();
+            AKObject* const kept = selected[0];
+            AKObject* second = selected[1];
+            ATObjectArray<AKObject> children;
+            second->GrabChildren(&children);
+            int status = handler.DoEasyMoveObjects(nullptr, &children, kept, kAKLinkModeLastChildren);
+            if (status == 0)
+                status = handler.DoEasyDeleteObject(&second);
+            group.made.Push(kept);
+            return status;
+        });
 }
