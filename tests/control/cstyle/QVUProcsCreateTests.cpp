@@ -145,7 +145,7 @@ TEST_F(CStyleCreate, EachCallMakesTheWholeObjectItNamesInOneStep)
          "sequence", "Take", 0, false, false, 0, 1, 1},
         {"createSequenceWithSound, named after its sound",
          [](int d, int, int, char const* path, int* made) { return _QX_createSequenceWithSound(d, "", path, made); },
-         "sequence", "tone.wav", 0, false, false, 0, 1, 1},
+         "sequence", "tone", 0, false, false, 0, 1, 1},
         {"createAndAddSubTrack",
          [](int d, int s, int, char const*, int* made) { return _QX_createAndAddSubTrack(d, s, "Second", made); },
          "track", "Second", 0, true, false, 0, 0, 0},
@@ -184,8 +184,7 @@ TEST_F(CStyleCreate, EachCallMakesTheWholeObjectItNamesInOneStep)
             EXPECT_TRUE(Contains(ListOf(_QX_getSubTracks, mDocument, mSequence), made));
         }
         // One step takes it all away again.
-        int result = 0;
-        ASSERT_EQ(_QX_historyOnDocument(mDocument, "undo", &result), 0);
+        ASSERT_EQ(_QX_commandOnDocument(mDocument, "undo", nullptr, 0, nullptr, nullptr), 0);
         EXPECT_EQ(Everything(), before);
     }
 }

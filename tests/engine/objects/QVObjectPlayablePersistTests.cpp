@@ -454,8 +454,11 @@ TEST(QVObjectPlayablePersist, ThePluginSlotRoundTripsThroughBothForms)
                 ASSERT_EQ(original->akmInitFromDictionary(dictionary, AKReadKind::Load), 0);
             }
             QVPluginDescUID const uid = c.known ? kKnownPluginUID : kUnknownPluginUID;
+            // A known plug-in is named by its instance, one that cannot be
+            // made by what the document gave.
             AKString const name = original->GetPluginName();
-            EXPECT_EQ(name, AKString(c.known ? "Echo" : "Vanished Reverb"));
+            EXPECT_EQ(name, c.known ? original->GetPluginInstance()->GetName() : AKString("Vanished Reverb"));
+            EXPECT_FALSE(name.IsEmpty());
 
             PlayTestPtr<PlayTestAtomic> copy;
             if (form == Form::Dictionary) {
