@@ -118,14 +118,6 @@ int PutListOf(std::vector<int>* list, int** ids, int* count, int status, Fill fi
     return 0;
 }
 
-// The IDs of an engine array into a list.
-template <class Array>
-void AppendIDs(Array const& all, std::vector<int>* list)
-{
-    for (unsigned int i = 0; i < all.Count(); ++i)
-        list->push_back(static_cast<int>(all[i]));
-}
-
 // A list of one object of class T, filled by fill(object, list).
 template <class T, class Fill>
 int PutListOfObject(std::vector<int>* list, int document, int node, int** ids, int* count, Fill fill)
@@ -141,9 +133,10 @@ int PutListOfObject(std::vector<int>* list, int document, int node, int** ids, i
 int PutSequenceIDs(std::vector<int>* list, int document, int sequence, int** ids, int* count,
                    AKNodeIDArray const& (QVObjectSequence::*idsOf)() const)
 {
-    return PutListOfObject<QVObjectSequence>(
-        list, document, sequence, ids, count,
-        [idsOf](QVObjectSequence const& object, std::vector<int>* filled) { AppendIDs((object.*idsOf)(), filled); });
+    return PutListOfObject<QVObjectSequence>(list, document, sequence, ids, count,
+                                             [idsOf](QVObjectSequence const& object, std::vector<int>* filled) {
+                                                 QVUProcAppendIDs((object.*idsOf)(), filled);
+                                             });
 }
 
 // A list of the document's objects of one kind.
@@ -241,7 +234,7 @@ int _QX_getSubPlayers(int document, int player, int** ids, int* count)
     return PutListOfObject<QVObjectPlayable>(
         &sIDs, document, player, ids, count, [](QVObjectPlayable const& object, std::vector<int>* list) {
             if (object.IsKindOfT<QVObjectCursor>())
-                AppendIDs(static_cast<QVObjectCursor const&>(object).GetFLSubAtomicIDs(), list);
+                QVUProcAppendIDs(static_cast<QVObjectCursor const&>(object).GetFLSubAtomicIDs(), list);
         });
 }
 
