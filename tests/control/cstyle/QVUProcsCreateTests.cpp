@@ -66,6 +66,38 @@ PlayerFacts PlayerFactsOf(int document, int player)
     return facts;
 }
 
+// The arguments a creating call takes, for any of them: `parent` is the
+// sequence or multi-player it makes its object in, `number` the sub count
+// or the with-track flag.
+struct Args {
+    int document;
+    int parent;
+    char const* name;
+    unsigned int number;
+    char const* path;
+};
+
+// The creating calls, one door each.
+using Door = int (*)(Args const& args, int* made);
+Door const kCreatePlayer = [](Args const& a, int* made) {
+    return _QX_createPlayer(a.document, a.name, a.number, made);
+};
+Door const kCreateAndAttachPlayer = [](Args const& a, int* made) {
+    return _QX_createAndAttachPlayer(a.document, a.parent, a.name, a.number, made);
+};
+Door const kCreateAndAddSubPlayer = [](Args const& a, int* made) {
+    return _QX_createAndAddSubPlayer(a.document, a.parent, made);
+};
+Door const kCreateSequence = [](Args const& a, int* made) {
+    return _QX_createSequence(a.document, a.name, a.number, made);
+};
+Door const kCreateSequenceWithSound = [](Args const& a, int* made) {
+    return _QX_createSequenceWithSound(a.document, a.name, a.path, made);
+};
+Door const kCreateAndAddSubTrack = [](Args const& a, int* made) {
+    return _QX_createAndAddSubTrack(a.document, a.parent, a.name, made);
+};
+
 class CStyleCreate : public ::testing::Test
 {
 protected:
@@ -105,71 +137,59 @@ protected:
 TEST_F(CStyleCreate, EachCallMakesTheWholeObjectItNamesInOneStep)
 {
     std::string const sound = mFolder.File("tone.wav");
+    // Where a player sits.
+    enum class In { Document, Sequence, Multi };
     struct Case {
         char const* what;
-        int (*create)(int document, int sequence, int multi, char const* sound, int* made);
+        Door create;
+        In in;
+        char const* name;
+        unsigned int number;
         char const* type;
-        std::string name;
-        // For players: where it sits and how many subs it holds; for
-        // sequences: tracks and attached players.
+        std::string madeName;
+        // For players: their situation and subs; for sequences: tracks and
+        // attached players.
         int situation;
-        bool inSequence;
-        bool inMulti;
         size_t subs;
         size_t tracks;
         size_t players;
     };
     Case const cases[] = {
-        {"createPlayer, three subs",
-         [](int d, int, int, char const*, int* made) { return _QX_createPlayer(d, "Lead", 3, made); }, "player", "Lead",
-         3, false, false, 3, 0, 0},
-        {"createAndAttachPlayer, single",
-         [](int d, int s, int, char const*, int* made) { return _QX_createAndAttachPlayer(d, s, "Main", 0, made); },
-         "player", "Main", 1, true, false, 0, 0, 0},
-        {"createAndAttachPlayer, two subs",
-         [](int d, int s, int, char const*, int* made) { return _QX_createAndAttachPlayer(d, s, "Grains", 2, made); },
-         "player", "Grains", 3, true, false, 2, 0, 0},
-        {"createAndAddSubPlayer",
-         [](int d, int, int m, char const*, int* made) { return _QX_createAndAddSubPlayer(d, m, made); }, "player", "",
-         2, false, true, 0, 0, 0},
-        {"createSequence, empty",
-         [](int d, int, int, char const*, int* made) { return _QX_createSequence(d, "Empty", 0, made); }, "sequence",
-         "Empty", 0, false, false, 0, 0, 0},
-        {"createSequence, with a track",
-         [](int d, int, int, char const*, int* made) { return _QX_createSequence(d, "One", 1, made); }, "sequence",
-         "One", 0, false, false, 0, 1, 1},
-        {"createSequenceWithSound, named",
-         [](int d, int, int, char const* path, int* made) {
-             return _QX_createSequenceWithSound(d, "Take", path, made);
-         },
-         "sequence", "Take", 0, false, false, 0, 1, 1},
-        {"createSequenceWithSound, named after its sound",
-         [](int d, int, int, char const* path, int* made) { return _QX_createSequenceWithSound(d, "", path, made); },
-         "sequence", "tone", 0, false, false, 0, 1, 1},
-        {"createAndAddSubTrack",
-         [](int d, int s, int, char const*, int* made) { return _QX_createAndAddSubTrack(d, s, "Second", made); },
-         "track", "Second", 0, true, false, 0, 0, 0},
+        {"createPlayer, three subs", kCreatePlayer, In::Document, "Lead", 3, "player", "Lead", 3, 3, 0, 0},
+        {"createAndAttachPlayer, single", kCreateAndAttachPlayer, In::Sequence, "Main", 0, "player", "Main", 1, 0, 0,
+         0},
+        {"createAndAttachPlayer, two subs", kCreateAndAttachPlayer, In::Sequence, "Grains", 2, "player", "Grains", 3, 2,
+         0, 0},
+        {"createAndAddSubPlayer", kCreateAndAddSubPlayer, In::Multi, nullptr, 0, "player", "", 2, 0, 0, 0},
+        {"createSequence, empty", kCreateSequence, In::Document, "Empty", 0, "sequence", "Empty", 0, 0, 0, 0},
+        {"createSequence, with a track", kCreateSequence, In::Document, "One", 1, "sequence", "One", 0, 0, 1, 1},
+        {"createSequenceWithSound, named", kCreateSequenceWithSound, In::Document, "Take", 0, "sequence", "Take", 0, 0,
+         1, 1},
+        {"createSequenceWithSound, named after its sound", kCreateSequenceWithSound, In::Document, "", 0, "sequence",
+         "tone", 0, 0, 1, 1},
+        {"createAndAddSubTrack", kCreateAndAddSubTrack, In::Sequence, "Second", 0, "track", "Second", 0, 0, 0, 0},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<int> const before = Everything();
+        int const parent = c.in == In::Sequence ? mSequence : (c.in == In::Multi ? mMulti : 0);
         int made = -7;
-        ASSERT_EQ(c.create(mDocument, mSequence, mMulti, sound.c_str(), &made), 0);
+        ASSERT_EQ(c.create({mDocument, parent, c.name, c.number, sound.c_str()}, &made), 0);
         ASSERT_GT(made, 0);
         EXPECT_FALSE(Contains(before, made));
         EXPECT_TRUE(IsA(mDocument, made, c.type));
-        if (!c.name.empty())
-            EXPECT_EQ(NameOf(mDocument, made), c.name);
+        if (!c.madeName.empty())
+            EXPECT_EQ(NameOf(mDocument, made), c.madeName);
         std::string const type = c.type;
         if (type == "player") {
             PlayerFacts const facts = PlayerFactsOf(mDocument, made);
             EXPECT_EQ(facts.situation, c.situation);
-            EXPECT_EQ(facts.sequence, c.inSequence ? mSequence : 0);
-            EXPECT_EQ(facts.parent, c.inMulti ? mMulti : 0);
+            EXPECT_EQ(facts.sequence, c.in == In::Sequence ? mSequence : 0);
+            EXPECT_EQ(facts.parent, c.in == In::Multi ? mMulti : 0);
             EXPECT_EQ(facts.subs, c.subs);
-            if (c.inSequence)
+            if (c.in == In::Sequence)
                 EXPECT_TRUE(Contains(ListOf(_QX_getAttachedPlayers, mDocument, mSequence), made));
-            else if (c.inMulti)
+            else if (c.in == In::Multi)
                 EXPECT_TRUE(Contains(ListOf(_QX_getSubPlayers, mDocument, mMulti), made));
             else
                 EXPECT_TRUE(Contains(DocumentList(_QX_getDocumentPlayers, mDocument), made));
@@ -178,9 +198,9 @@ TEST_F(CStyleCreate, EachCallMakesTheWholeObjectItNamesInOneStep)
             EXPECT_EQ(ListOf(_QX_getSubTracks, mDocument, made).size(), c.tracks);
             EXPECT_EQ(ListOf(_QX_getAttachedPlayers, mDocument, made).size(), c.players);
         } else {
-            int parent = 0;
-            EXPECT_EQ(_QX_getParentObject(mDocument, made, &parent), 0);
-            EXPECT_EQ(parent, mSequence);
+            int owner = 0;
+            EXPECT_EQ(_QX_getParentObject(mDocument, made, &owner), 0);
+            EXPECT_EQ(owner, mSequence);
             EXPECT_TRUE(Contains(ListOf(_QX_getSubTracks, mDocument, mSequence), made));
         }
         // One step takes it all away again.
@@ -193,79 +213,59 @@ TEST_F(CStyleCreate, ARefusedCallMakesNothingAndPutsNoObject)
 {
     std::string const sound = mFolder.File("tone.wav");
     std::string const longName(200, 'n');
+    std::string const longPath(2000, 'p');
+    char const* const tooLong = longName.c_str();
+    int const none = mDocument + 1000;
     struct Case {
         char const* what;
-        int (*create)(int document, int sequence, int multi, char const* name, char const* sound, int* made);
-        bool realDocument;
+        Door create;
+        Args args;
         int status;
     };
     Case const cases[] = {
-        {"createPlayer, no document",
-         [](int d, int, int, char const*, char const*, int* made) { return _QX_createPlayer(d, "", 0, made); }, false,
-         -554},
-        {"createPlayer, name too long",
-         [](int d, int, int, char const* n, char const*, int* made) { return _QX_createPlayer(d, n, 0, made); }, true,
-         -561},
-        {"createPlayer, sub count past the limit",
-         [](int d, int, int, char const*, char const*, int* made) { return _QX_createPlayer(d, "", 5000, made); }, true,
-         -565},
-        {"createAndAttachPlayer, no sequence",
-         [](int d, int, int m, char const*, char const*, int* made) {
-             return _QX_createAndAttachPlayer(d, m, "", 0, made);
-         },
-         true, -550},
+        {"createPlayer, no document", kCreatePlayer, {none, 0, "", 0, nullptr}, -554},
+        {"createPlayer, name too long", kCreatePlayer, {mDocument, 0, tooLong, 0, nullptr}, -561},
+        {"createPlayer, sub count past the limit", kCreatePlayer, {mDocument, 0, "", 5000, nullptr}, -565},
+        {"createAndAttachPlayer, no document", kCreateAndAttachPlayer, {none, mSequence, "", 0, nullptr}, -554},
+        {"createAndAttachPlayer, no sequence", kCreateAndAttachPlayer, {mDocument, mMulti, "", 0, nullptr}, -550},
         {"createAndAttachPlayer, name too long",
-         [](int d, int s, int, char const* n, char const*, int* made) {
-             return _QX_createAndAttachPlayer(d, s, n, 0, made);
-         },
-         true, -561},
-        {"createAndAttachPlayer, sub count past the limit",
-         [](int d, int s, int, char const*, char const*, int* made) {
-             return _QX_createAndAttachPlayer(d, s, "", 5000, made);
-         },
-         true, -565},
-        {"createAndAddSubPlayer, no multi-player",
-         [](int d, int s, int, char const*, char const*, int* made) { return _QX_createAndAddSubPlayer(d, s, made); },
-         true, -550},
-        {"createSequence, no document",
-         [](int d, int, int, char const*, char const*, int* made) { return _QX_createSequence(d, "", 1, made); }, false,
-         -554},
-        {"createSequence, name too long",
-         [](int d, int, int, char const* n, char const*, int* made) { return _QX_createSequence(d, n, 1, made); }, true,
+         kCreateAndAttachPlayer,
+         {mDocument, mSequence, tooLong, 0, nullptr},
          -561},
-        {"createSequence, no boolean",
-         [](int d, int, int, char const*, char const*, int* made) { return _QX_createSequence(d, "", 2, made); }, true,
-         -566},
+        {"createAndAttachPlayer, sub count past the limit",
+         kCreateAndAttachPlayer,
+         {mDocument, mSequence, "", 5000, nullptr},
+         -565},
+        {"createAndAddSubPlayer, no multi-player",
+         kCreateAndAddSubPlayer,
+         {mDocument, mSequence, "", 0, nullptr},
+         -550},
+        {"createSequence, no document", kCreateSequence, {none, 0, "", 1, nullptr}, -554},
+        {"createSequence, name too long", kCreateSequence, {mDocument, 0, tooLong, 1, nullptr}, -561},
+        {"createSequence, no boolean", kCreateSequence, {mDocument, 0, "", 2, nullptr}, -566},
+        {"createSequenceWithSound, no document", kCreateSequenceWithSound, {none, 0, "", 0, sound.c_str()}, -554},
         {"createSequenceWithSound, name too long",
-         [](int d, int, int, char const* n, char const* p, int* made) {
-             return _QX_createSequenceWithSound(d, n, p, made);
-         },
-         true, -561},
-        {"createAndAddSubTrack, no sequence",
-         [](int d, int, int m, char const*, char const*, int* made) {
-             return _QX_createAndAddSubTrack(d, m, "", made);
-         },
-         true, -550},
+         kCreateSequenceWithSound,
+         {mDocument, 0, tooLong, 0, sound.c_str()},
+         -561},
+        {"createAndAddSubTrack, no sequence", kCreateAndAddSubTrack, {mDocument, mMulti, "", 0, nullptr}, -550},
         {"createAndAddSubTrack, name too long",
-         [](int d, int s, int, char const* n, char const*, int* made) {
-             return _QX_createAndAddSubTrack(d, s, n, made);
-         },
-         true, -561},
+         kCreateAndAddSubTrack,
+         {mDocument, mSequence, tooLong, 0, nullptr},
+         -561},
     };
     std::vector<int> const before = Everything();
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         int made = -7;
-        int const document = c.realDocument ? mDocument : mDocument + 1000;
-        EXPECT_EQ(c.create(document, mSequence, mMulti, longName.c_str(), sound.c_str(), &made), c.status);
+        EXPECT_EQ(c.create(c.args, &made), c.status);
         EXPECT_EQ(made, 0);
         EXPECT_EQ(Everything(), before);
     }
-    // A refused path: none, and none too long.
-    std::string const longPath(2000, 'p');
+    // A sound path missing, empty or too long.
     for (char const* path : {static_cast<char const*>(nullptr), "", longPath.c_str()}) {
         int made = -7;
-        EXPECT_NE(_QX_createSequenceWithSound(mDocument, "", path, &made), 0);
+        EXPECT_NE(kCreateSequenceWithSound({mDocument, 0, "", 0, path}, &made), 0);
         EXPECT_EQ(made, 0);
         EXPECT_EQ(Everything(), before);
     }
