@@ -12,6 +12,15 @@
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/handler/QVTreeHandler.h"
 
+namespace {
+
+bool LockRefuses(QVGandlerDispatchRow const* row, QVDocument const* document)
+{
+    return row != nullptr && row->lockable && document != nullptr && document->IsDocumentMasterModeLocked();
+}
+
+}  // namespace
+
 int QVGandler::ConvertCommandID(int commandID, AKTreeSel const& selection)
 {
     if (selection.HasTimeSel()) {
@@ -47,15 +56,14 @@ bool QVGandler::CanGenericCommand(int commandID, QVGandlerParam const& param) co
     QVGandlerDispatchRow const* const row = QVGandlerFindDispatchRow(converted);
     if (row == nullptr || row->run == nullptr || !row->selection)
         return false;
-    if (IsCommandLocked(converted, document))
+    if (LockRefuses(row, document))
         return false;
     return row->can == nullptr || row->can(*handler, converted, action);
 }
 
 bool QVGandler::IsCommandLocked(int commandID, QVDocument const* document)
 {
-    QVGandlerDispatchRow const* const row = QVGandlerFindDispatchRow(commandID);
-    return row != nullptr && row->lockable && document != nullptr && document->IsDocumentMasterModeLocked();
+    return LockRefuses(QVGandlerFindDispatchRow(commandID), document);
 }
 
 int QVGandler::DoCommand(int commandID, QVGandlerParam& param, QVGandlerDoor door)
@@ -68,7 +76,7 @@ int QVGandler::DoCommand(int commandID, QVGandlerParam& param, QVGandlerDoor doo
     QVGandlerDispatchRow const* const row = QVGandlerFindDispatchRow(converted);
     if (row == nullptr || row->run == nullptr || (!direct && !row->selection))
         return -1;
-    if (IsCommandLocked(converted, document))
+    if (LockRefuses(row, document))
         return -1;
     if (direct && row->direct != nullptr)
         return row->direct(*this, param);

@@ -208,8 +208,8 @@ TEST(QVUProcsMasterLock, EveryDoorGetsTheLocksRefusalAndChangesNothing)
         // The host's copy into a pasteboard of its own.
         {"_QX_writeObjectsToPasteboard", true,
          [](Stage const& s, QVDocument*) {
-             int const objects[] = {s.second};
-             return _QX_writeObjectsToPasteboard(s.pasteboard, s.document, objects, 1);
+             int const objects[] = {s.document, s.second};
+             return _QX_writeObjectsToPasteboard(s.pasteboard, s.document, objects, 2);
          }},
         // A script asks through the same interface and goes on silently.
         {"_QS_destroyObject", true,
