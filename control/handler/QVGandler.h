@@ -105,7 +105,8 @@ public:
     // delete on a selection carrying a time range become their track-part
     // twins; paste on a selection of tracks only becomes track-part paste.
     static int ConvertCommandID(int commandID, AKTreeSel const& selection);
-    // Whether the command can run now (menus, buttons). Never logs.
+    // Whether the command can run now through the user's door (menus,
+    // buttons, the inspector's popup), as DoCommand decides. Never logs.
     bool CanGenericCommand(int commandID, QVGandlerParam const& param) const;
     // For undo (8232) and redo (8233): whether the step is possible, and the
     // menu text ("Undo New Player"); the bare menu label without document
