@@ -5,13 +5,15 @@
 // the selection from the menus, buttons and inspector, a host's command by
 // name, the view's direct door). Refused, a command returns -1 (a script
 // goes on) and changes nothing, the host's pasteboard included; unlocked,
-// the same call works. Commands off the list (renaming) run while locked.
+// the same call works. Commands off the list (renaming) run while locked, and
+// OSC, which runs no command and only sets values, plays a locked layer.
 
 #include "control/cstyle/QVUniversalProcs.h"
 #include "tests/control/cstyle/CStyleUndoEngineRegistered.h"
 #include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerLibext.h"
+#include "control/osc/QVOscGandler.h"
 #include "control/scripts/QVJavaScriptEngine.h"
 #include "engine/environment/QVStandardFolders.h"
 #include "tests/support/SoundFixtures.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -70,14 +73,15 @@ std::string NameOf(int document, int node)
 }
 
 // What a person sees of the document: its sequences with their names and
-// tracks and attached players, and its players with their names and their
-// sequences.
+// tracks and attached players (playing or not), and its players with their
+// names and their sequences; and whether the host's pasteboard is empty.
 struct Seen {
     bool pasteboardEmpty = true;
     std::vector<int> sequences;
     std::vector<std::string> sequenceNames;
     std::vector<int> tracks;
     std::vector<int> attached;
+    std::vector<double> attachedPlays;
     std::vector<int> players;
     std::vector<std::string> playerNames;
     std::vector<int> playerSequences;
@@ -86,7 +90,8 @@ struct Seen {
     {
         return pasteboardEmpty == other.pasteboardEmpty && sequences == other.sequences &&
                sequenceNames == other.sequenceNames && tracks == other.tracks && attached == other.attached &&
-               players == other.players && playerNames == other.playerNames && playerSequences == other.playerSequences;
+               attachedPlays == other.attachedPlays && players == other.players && playerNames == other.playerNames &&
+               playerSequences == other.playerSequences;
     }
 };
 
@@ -106,6 +111,11 @@ Seen Look(int document, int pasteboard)
         EXPECT_EQ(_QX_getAttachedPlayers(document, sequence, &ids, &count), 0);
         seen.attached.push_back(-1);
         seen.attached.insert(seen.attached.end(), ids, ids + count);
+        for (int const player : std::vector<int>(ids, ids + count)) {
+            double play = -1.0;
+            EXPECT_EQ(_QX_getObjectParameter(document, player, "playable", "play", 0, &play, nullptr, nullptr), 0);
+            seen.attachedPlays.push_back(play);
+        }
     }
     seen.players = List(&_QX_getDocumentPlayers, document);
     for (int const player : seen.players) {
@@ -143,6 +153,23 @@ Stage Build(LockableDocument** last)
     EXPECT_EQ(_QX_createAndAttachPlayer(stage.document, stage.first, "On first", 0, &stage.attached), 0);
     EXPECT_NE(*last, nullptr);
     return stage;
+}
+
+// An OSC message as the receive thread hands it over: "/quorvex" with the
+// arguments "player", the node ID, "play", 1.
+std::string OscPlay(int node)
+{
+    auto text = [](std::string word) {
+        word.push_back('\0');
+        word.resize((word.size() + 3) / 4 * 4, '\0');
+        return word;
+    };
+    auto integer = [](int value) {
+        uint32_t const bits = static_cast<uint32_t>(value);
+        return std::string{static_cast<char>(bits >> 24), static_cast<char>(bits >> 16), static_cast<char>(bits >> 8),
+                           static_cast<char>(bits)};
+    };
+    return text("/quorvex") + text(",sisi") + text("player") + integer(node) + text("play") + integer(1);
 }
 
 // Runs the script with an empty prelude from a folder of its own; the
@@ -233,6 +260,14 @@ TEST(QVUProcsMasterLock, EveryDoorGetsTheLocksRefusalAndChangesNothing)
          [](Stage const& s, QVDocument* document) {
              QVGandlerParam param = ParamOn(document, s.second);
              return QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kDirect);
+         }},
+        // OSC only sets values (a player's play here) and runs no command:
+        // playing is never locked, so a locked layer can still be played.
+        {"OSC player play", false,
+         [](Stage const& s, QVDocument*) {
+             EXPECT_EQ(_QX_activateDocument(s.document), 0);
+             std::string const packet = OscPlay(s.attached);
+             return QVOscGandler::sShared.HandleReceivedOscPacket(packet.data(), int(packet.size())) ? 0 : -1;
          }},
         // Off the lock list: runs while locked.
         {"_QX_setObjectParamString name", false,
