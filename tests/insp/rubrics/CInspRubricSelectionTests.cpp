@@ -276,9 +276,17 @@ TEST_F(CInspRubricSelectionTest, ExtractNeedsAnUnlockedMasterModeAndPasteAPasteb
     Idle();
     EXPECT_TRUE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartCut));
     EXPECT_FALSE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartExtract));
+    // Run anyway (a mini dialog's button), the lock refuses it.
+    std::string const before = T1();
+    unsigned int const steps = selection.GetCurrentHistoryActionIndex();
+    selection.ExecuteCommand(kQVCmdID_TrackPartExtract, AKDictionary());
+    EXPECT_EQ(T1(), before);
+    EXPECT_EQ(selection.GetCurrentHistoryActionIndex(), steps);
     doc.document.mLocked = false;
     selection.RefreshAllDatas();
     EXPECT_TRUE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartExtract));
+    selection.ExecuteCommand(kQVCmdID_TrackPartExtract, AKDictionary());
+    EXPECT_GT(selection.GetCurrentHistoryActionIndex(), steps) << "unlocked, the extract is recorded";
 
     EXPECT_FALSE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartPaste)) << "nothing copied yet";
     selection.ChoosePopupCommand(kQVCmdID_TrackPartCopy);
