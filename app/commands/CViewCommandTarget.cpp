@@ -121,7 +121,7 @@ bool CViewCommandTarget::perform(InvocationInfo const& info)
         break;
     }
     if (id == kQVCmdID_EditUndo || id == kQVCmdID_EditRedo || IsGenericViewCommand(id)) {
-        QVGandler::sShared.DoGenericCommand(id, param, true);
+        QVGandler::sShared.DoCommand(id, param, QVGandlerDoor::kUser);
         return true;
     }
     return false;

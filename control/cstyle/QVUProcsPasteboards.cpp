@@ -145,7 +145,8 @@ int _QX_writeObjectsToPasteboard(int pasteboard, int document, int const* object
         return status;
     QVGandlerParam param(found);
     param.GetTreeActionParam().WithTreeObjects(listed);
-    return QVGandler::sShared.DoCmd_EditCopy(param, model);
+    param.WithOptionAsUInt("ModelID", static_cast<unsigned long long>(pasteboard));
+    return QVGandler::sShared.DoCommand(kQVCmdID_EditCopy, param, QVGandlerDoor::kDirect);
 }
 
 int _QX_createObjectsFromPasteboard(int pasteboard, int document, int targetDocument, int targetNode, int linkMode,
@@ -171,7 +172,7 @@ int _QX_createObjectsFromPasteboard(int pasteboard, int document, int targetDocu
     param.WithOptionAsUInt("ModelID", static_cast<unsigned long long>(pasteboard));
     if (target != nullptr)
         param.GetTreeActionParam().WithTargetObject(target, static_cast<AKLinkMode>(linkMode));
-    status = QVGandler::sShared.DoDirectCommand(kQVCmdID_EditPasteModel, param);
+    status = QVGandler::sShared.DoCommand(kQVCmdID_EditPasteModel, param, QVGandlerDoor::kDirect);
     if (status != 0)
         return status;
     AKTreeSel const& result = param.GetTreeActionParam().GetResultTreeSel();

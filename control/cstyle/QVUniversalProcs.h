@@ -26,11 +26,14 @@
  * - A host obeys the master-mode lock of a document shown in the
  *   application: the lock protects a performance, so while it is on the
  *   commands of the lock list (_QX_destroyObject, creating sequences and
- *   free players, mixing sequences, attaching and detaching players, and
- *   _QX_commandOnDocument's cut, copy, paste, duplicate and delete) return -1
- *   without a log line and change nothing, as they do from the menus, the
- *   view, OSC and scripts. Renaming, tracks, undo and the other edits are
- *   not on the list and still run.
+ *   free players, mixing sequences, attaching and detaching players,
+ *   _QX_commandOnDocument's cut, copy, paste, duplicate and delete, and the
+ *   copy of _QX_writeObjectsToPasteboard) return -1 without a log line and
+ *   change nothing, as they do from the menus, the view, the inspector and
+ *   scripts: every door runs its commands through the one function of the
+ *   command handler that reads the lock list. Renaming, tracks, undo and the
+ *   other edits are not on the list and still run; OSC runs no command (it
+ *   sets values), so a locked document still plays.
  *
  * Threads: every function runs on the host's main thread, the thread that
  * called _QX_initialize, except the two block pulls

@@ -1,18 +1,20 @@
 #pragma once
 
-// QVGandler: the door through which commands edit a document. The menus,
-// the view's command buttons and popups, the inspector's selection rubric
-// and _QX_commandOnDocument call DoGenericCommand with a command ID of the
-// command table and a QVGandlerParam (document, tree-action record,
-// options); it turns edits on a track time selection into their track-part
-// twins. The view's drops and renames, the inspector and the C-style
-// interface (so also scripts) call DoDirectCommand, which converts no ID and
-// shows no dialog. Both refuse the dispatch table's lock list while the
-// document's master mode is locked (IsCommandLocked) and run the command's
-// executor. Each executor that changes the tree makes exactly one undo step
-// named after the command's menu label, fills the result part of the record
-// and hands it to the document, which synchronises itself and tells its
-// listeners.
+// QVGandler: the door through which commands edit a document. Every command
+// of the menus, the view's command buttons, popups, drops and renames, the
+// inspector, the C-style interface and so scripts goes through DoCommand
+// with a command ID, a QVGandlerParam (document, tree-action record,
+// options) and the door it comes through (QVGandlerDoor), which says
+// whether an edit on a track time selection becomes its track-part twin and
+// whether the executor may ask through dialogs. One dispatch table
+// (QVGandlerDispatchRow.h) names each command's executor, the doors that run
+// it and the lock list: while the document's master mode is locked
+// (IsCommandLocked) a command of that list is refused at every door, a
+// host's included (a host obeys the lock its documents report; the engine's
+// own documents never lock). Each executor that changes the tree makes
+// exactly one undo step named after the command's menu label, fills the
+// result part of the record and hands it to the document, which
+// synchronises itself and tells its listeners.
 //
 // While Internal.VerboseLevel is above 0 every command writes its echo line
 // ("# <text>.") and one result line ("# Ok", "# Ok (<detail>).",
@@ -22,10 +24,9 @@
 // dialogs go through its host extension (QVGandlerLibext), which it owns and
 // which is never null. The executors are public, but outside the handler
 // only the application's and the documents' own commands
-// (DoCmd_Application..., DoCmd_Document...) are called by name, and the
-// C-style interface's copy into a pasteboard of its own (DoCmd_EditCopy
-// with the host's model). Commands keep no state between calls. Main thread
-// only (or the one thread of a host driving the engine).
+// (DoCmd_Application..., DoCmd_Document...) are called by name. Commands
+// keep no state between calls. Main thread only (or the one thread of a
+// host driving the engine).
 
 #include "foundation/values/AKDictionary.h"
 #include "foundation/system/AKLog.h"
@@ -50,10 +51,32 @@ constexpr unsigned int kQVGandlerFlagOverwrite = 0x4000;    // save-as may repla
 // The document type of the documents the handler creates.
 constexpr unsigned int kQVGandlerDocumentType = 1;
 
-// The commands DoDirectCommand runs that have no entry in the command table:
+// The commands of the direct door that have no entry in the command table:
 // replacing a sound ("OldPath"), and a standard window ("DialogID").
 constexpr int kQVGandlerDirectReplaceSound = 1;
 constexpr int kQVGandlerDirectStandardDialog = 2;
+
+// The door a command comes through, which decides what the handler does
+// before the command's executor runs.
+enum class QVGandlerDoor {
+    // A person's command on the current selection: the menus, the view's
+    // command buttons and popups, the inspector. Cut, copy, paste, duplicate
+    // and delete on a track time selection become their track-part twins, the
+    // executor may ask through the host's dialogs, and only the table's
+    // selection commands run, on a document with a tree handler.
+    kUser,
+    // The same without dialogs: a host or a script naming a command of the
+    // command table (_QX_commandOnDocument, the C-style track-part commands
+    // and bounce).
+    kHost,
+    // Objects the caller chose itself, every option in the parameter: the
+    // view's drops and renames, the C-style interface's edits. No ID is
+    // converted and no dialog shown (replacing a sound still asks for the
+    // new file), every command of the table runs (the row's direct runner
+    // when it has one: a track-part bounce then completes inside the call),
+    // and the application's commands need no document.
+    kDirect,
+};
 
 class QVGandler
 {
@@ -82,13 +105,9 @@ public:
     // delete on a selection carrying a time range become their track-part
     // twins; paste on a selection of tracks only becomes track-part paste.
     static int ConvertCommandID(int commandID, AKTreeSel const& selection);
-    // Whether the command can run now (menus, buttons). Never logs.
+    // Whether the command can run now through the user's door (menus,
+    // buttons, the inspector's popup), as DoCommand decides. Never logs.
     bool CanGenericCommand(int commandID, QVGandlerParam const& param) const;
-    // Runs the command: -1, silently, without a document with a tree
-    // handler, for an ID outside the dispatch table, for a command not
-    // available in this build, and for a locked command while the master
-    // mode is locked; otherwise the executor's status.
-    int DoGenericCommand(int commandID, QVGandlerParam& param, bool withDialog);
     // For undo (8232) and redo (8233): whether the step is possible, and the
     // menu text ("Undo New Player"); the bare menu label without document
     // or tree handler; false and an empty label for other IDs. label may be
@@ -97,17 +116,19 @@ public:
     // Whether the document's master-mode lock refuses the command now: the
     // dispatch table's lock list, the one rule for every caller.
     static bool IsCommandLocked(int commandID, QVDocument const* document);
-    // The door of the document view, the inspector and the C-style interface
-    // for the commands they run on objects of their own choosing (drops,
-    // renames, model pastes, the marker record, a host's edits), the
-    // parameter carrying every option so no dialog is needed (replacing a
-    // sound asks for the new file): every command of the dispatch table and
-    // the few with a runner of their own here. -1, silently, for a locked
-    // command while the master mode is locked and for an ID that names no
-    // such command; otherwise the executor's status. Unlike DoGenericCommand
-    // it converts no ID and needs no document for the application's
-    // commands.
-    int DoDirectCommand(int commandID, QVGandlerParam& param);
+    // The one door of every command: runs the command through `door`. -1,
+    // silently, for an ID the door does not run (outside the dispatch
+    // table, not available in this build, or not a selection command at the
+    // doors of a selection), at those doors without a document with a tree
+    // handler, and for a locked command while the master mode is locked;
+    // otherwise the executor's status.
+    int DoCommand(int commandID, QVGandlerParam& param, QVGandlerDoor door);
+    // A forward to DoCommand through the direct door, kept for the C-style
+    // interface's player and sequence procedures.
+    int DoDirectCommand(int commandID, QVGandlerParam& param)
+    {
+        return DoCommand(commandID, param, QVGandlerDoor::kDirect);
+    }
 
     // --- Results ---
 

@@ -1,6 +1,7 @@
-// The dispatch table of the command handler: which executor runs each
-// command ID, whether the document's master-mode lock refuses it, and what
-// CanGenericCommand answers for it.
+// The handler's one door: every command of the menus, the view, the
+// inspector, the C-style interface (so also scripts) runs through DoCommand,
+// which reads the dispatch table (QVGandlerDispatchRow.h) for the executor,
+// the lock list and what CanGenericCommand answers.
 
 #include "tree/selection/AKTreeActionParam.h"
 #include "tree/selection/AKTreeSel.h"
@@ -10,6 +11,15 @@
 #include "control/handler/QVGandlerDispatchRow.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/handler/QVTreeHandler.h"
+
+namespace {
+
+bool LockRefuses(QVGandlerDispatchRow const* row, QVDocument const* document)
+{
+    return row != nullptr && row->lockable && document != nullptr && document->IsDocumentMasterModeLocked();
+}
+
+}  // namespace
 
 int QVGandler::ConvertCommandID(int commandID, AKTreeSel const& selection)
 {
@@ -44,25 +54,33 @@ bool QVGandler::CanGenericCommand(int commandID, QVGandlerParam const& param) co
     AKTreeActionParam const& action = param.GetTreeActionParam();
     int const converted = ConvertCommandID(commandID, action.GetTreeSel());
     QVGandlerDispatchRow const* const row = QVGandlerFindDispatchRow(converted);
-    if (row == nullptr || row->run == nullptr)
+    if (row == nullptr || row->run == nullptr || !row->selection)
         return false;
-    if (IsCommandLocked(converted, document))
+    if (LockRefuses(row, document))
         return false;
     return row->can == nullptr || row->can(*handler, converted, action);
 }
 
-int QVGandler::DoGenericCommand(int commandID, QVGandlerParam& param, bool withDialog)
+bool QVGandler::IsCommandLocked(int commandID, QVDocument const* document)
+{
+    return LockRefuses(QVGandlerFindDispatchRow(commandID), document);
+}
+
+int QVGandler::DoCommand(int commandID, QVGandlerParam& param, QVGandlerDoor door)
 {
     QVDocument* const document = GetTargetOrDefaultDocument(param);
-    if (TreeHandlerOf(document) == nullptr)
+    bool const direct = door == QVGandlerDoor::kDirect;
+    if (!direct && TreeHandlerOf(document) == nullptr)
         return -1;
-    int const converted = ConvertCommandID(commandID, param.GetTreeActionParam().GetTreeSel());
+    int const converted = direct ? commandID : ConvertCommandID(commandID, param.GetTreeActionParam().GetTreeSel());
     QVGandlerDispatchRow const* const row = QVGandlerFindDispatchRow(converted);
-    if (row == nullptr || row->run == nullptr)
+    if (row == nullptr || row->run == nullptr || (!direct && !row->selection))
         return -1;
-    if (IsCommandLocked(converted, document))
+    if (LockRefuses(row, document))
         return -1;
-    return row->run(*this, converted, param, withDialog);
+    if (direct && row->direct != nullptr)
+        return row->direct(*this, param);
+    return row->run(*this, converted, param, door == QVGandlerDoor::kUser);
 }
 
 bool QVGandler::GetUndoRedoState(int commandID, QVGandlerParam const& param, AKString* label) const

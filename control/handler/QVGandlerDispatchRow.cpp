@@ -3,7 +3,10 @@
 #include "tree/selection/AKTreeActionParam.h"
 #include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerLibext.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "foundation/system/AKStatus.h"
+#include "tree/selection/AKTreeSelModelMgr.h"
 
 namespace {
 
@@ -81,7 +84,18 @@ bool CanTrackPart(QVTreeHandler const& handler, int commandID, AKTreeActionParam
 int RunUndo(QVGandler& gandler, int, QVGandlerParam& param, bool) { return gandler.DoCmd_EditUndo(param); }
 int RunRedo(QVGandler& gandler, int, QVGandlerParam& param, bool) { return gandler.DoCmd_EditRedo(param); }
 int RunCut(QVGandler& gandler, int, QVGandlerParam& param, bool) { return gandler.DoCmd_EditCut(param); }
-int RunCopy(QVGandler& gandler, int, QVGandlerParam& param, bool) { return gandler.DoCmd_EditCopy(param, nullptr); }
+// "ModelID" names a pasteboard of the host's own (a custom player store) in
+// place of the shared one.
+int RunCopy(QVGandler& gandler, int, QVGandlerParam& param, bool)
+{
+    unsigned int modelID = 0;
+    if (!param.GetOptionAsUInt("ModelID", &modelID))
+        return gandler.DoCmd_EditCopy(param, nullptr);
+    AKTreeSelModel* const model = AKTreeSelModelMgr::sShared.GetModelByID(static_cast<AKModelID>(modelID));
+    if (model == nullptr)
+        return QVGandler::TreatAndVerboseError(kAKErrorTreeHandlerModelUnknown);
+    return gandler.DoCmd_EditCopy(param, model);
+}
 int RunPaste(QVGandler& gandler, int, QVGandlerParam& param, bool) { return gandler.DoCmd_EditPaste(param, nullptr); }
 int RunDuplicate(QVGandler& gandler, int, QVGandlerParam& param, bool) { return gandler.DoCmd_EditDuplicate(param); }
 int RunDelete(QVGandler& gandler, int, QVGandlerParam& param, bool) { return gandler.DoCmd_EditDelete(param); }
@@ -147,45 +161,116 @@ int RunTrackPartBounce(QVGandler& gandler, int, QVGandlerParam& param, bool with
 {
     return gandler.DoCmd_TrackPartBounce(param, withDialog);
 }
+// Synchronous: the caller takes the file as soon as this returns, even when
+// the engine plays in real time.
+int RunTrackPartBounceNow(QVGandler& gandler, QVGandlerParam& param)
+{
+    return gandler.DoCmd_TrackPartBounce(param, false, true);
+}
 bool CanTrackPartBounce(QVTreeHandler const& handler, int, AKTreeActionParam const& action)
 {
     return handler.CheckTrackPartBounce(action) == 0;
 }
 
+// --- Runners of the commands only the direct door runs ---
+
+int RunLoadSounds(QVGandler& gandler, int, QVGandlerParam& param, bool withDialog)
+{
+    return gandler.DoCmd_ApplicationLoadSounds(param, withDialog);
+}
+int RunReplaceSound(QVGandler& gandler, int, QVGandlerParam& param, bool withDialog)
+{
+    return gandler.DoCmd_ApplicationReplaceSound(param, withDialog);
+}
+// The view names the lost sound; the person picks the new file.
+int RunReplaceSoundAsking(QVGandler& gandler, QVGandlerParam& param)
+{
+    return gandler.DoCmd_ApplicationReplaceSound(param, true);
+}
+int RunStandardDialog(QVGandler& gandler, int, QVGandlerParam& param, bool)
+{
+    unsigned int dialog = 0;
+    if (!param.GetOptionAsUInt("DialogID", &dialog))
+        return -1;
+    return gandler.DoCmd_ApplicationStandardDialog(static_cast<QVGandlerDialogID>(dialog));
+}
+int RunStopAllPlayers(QVGandler& gandler, int, QVGandlerParam& param, bool)
+{
+    return gandler.DoCmd_DocumentStopAllPlayers(param);
+}
+int RunPasteModel(QVGandler& gandler, int, QVGandlerParam& param, bool) { return gandler.DoCmd_EditPasteModel(param); }
+int RunRename(QVGandler& gandler, int, QVGandlerParam& param, bool withDialog)
+{
+    return gandler.DoCmd_EditRename(param, withDialog);
+}
+int RunAssociate(QVGandler& gandler, int, QVGandlerParam& param, bool)
+{
+    return gandler.DoCmd_SmartAssociateObjects(param);
+}
+int RunReinitWithSound(QVGandler& gandler, int, QVGandlerParam& param, bool withDialog)
+{
+    return gandler.DoCmd_TrackReinitWithSound(param, withDialog);
+}
+int RunInsertSound(QVGandler& gandler, int, QVGandlerParam& param, bool withDialog)
+{
+    return gandler.DoCmd_TrackInsertSound(param, withDialog);
+}
+int RunRevise(QVGandler& gandler, int, QVGandlerParam& param, bool) { return gandler.DoCmd_EditRevise(param); }
+
 Row const kRows[] = {
-    {kQVCmdID_EditUndo, kQVCmdID_EditUndo, false, RunUndo, CanUndo},
-    {kQVCmdID_EditRedo, kQVCmdID_EditRedo, false, RunRedo, CanRedo},
-    {kQVCmdID_EditCut, kQVCmdID_EditCut, true, RunCut, CanCut},
-    {kQVCmdID_EditCopy, kQVCmdID_EditCopy, true, RunCopy, CanCopy},
-    {kQVCmdID_EditPaste, kQVCmdID_EditPaste, true, RunPaste, CanPaste},
-    {kQVCmdID_EditDuplicate, kQVCmdID_EditDuplicate, true, RunDuplicate, CanDuplicate},
-    {kQVCmdID_EditDelete, kQVCmdID_EditDelete, true, RunDelete, CanDelete},
-    {kQVCmdID_SequenceNewEmpty, kQVCmdID_SequenceNewEmpty, true, RunSequenceNewEmpty, nullptr},
-    {kQVCmdID_SequenceNewWithEmptyTrack, kQVCmdID_SequenceNewWithEmptyTrack, true, RunSequenceNewWithEmptyTrack,
+    {kQVCmdID_EditUndo, kQVCmdID_EditUndo, false, true, RunUndo, CanUndo, nullptr},
+    {kQVCmdID_EditRedo, kQVCmdID_EditRedo, false, true, RunRedo, CanRedo, nullptr},
+    {kQVCmdID_EditCut, kQVCmdID_EditCut, true, true, RunCut, CanCut, nullptr},
+    {kQVCmdID_EditCopy, kQVCmdID_EditCopy, true, true, RunCopy, CanCopy, nullptr},
+    {kQVCmdID_EditPaste, kQVCmdID_EditPaste, true, true, RunPaste, CanPaste, nullptr},
+    {kQVCmdID_EditDuplicate, kQVCmdID_EditDuplicate, true, true, RunDuplicate, CanDuplicate, nullptr},
+    {kQVCmdID_EditDelete, kQVCmdID_EditDelete, true, true, RunDelete, CanDelete, nullptr},
+    {kQVCmdID_SequenceNewEmpty, kQVCmdID_SequenceNewEmpty, true, true, RunSequenceNewEmpty, nullptr, nullptr},
+    {kQVCmdID_SequenceNewWithEmptyTrack, kQVCmdID_SequenceNewWithEmptyTrack, true, true, RunSequenceNewWithEmptyTrack,
+     nullptr, nullptr},
+    {kQVCmdID_SequenceNewWithTrackParts, kQVCmdID_SequenceNewWithTrackParts, true, true, RunSequenceNewWithTrackParts,
+     nullptr, nullptr},
+    {kQVCmdID_SequenceNewWithSound, kQVCmdID_SequenceNewWithSound, true, true, RunSequenceNewWithSound, nullptr,
      nullptr},
-    {kQVCmdID_SequenceNewWithTrackParts, kQVCmdID_SequenceNewWithTrackParts, true, RunSequenceNewWithTrackParts,
+    {kQVCmdID_SequenceNewWithSounds, kQVCmdID_SequenceNewWithSounds, true, true, RunSequenceNewWithSounds, nullptr,
      nullptr},
-    {kQVCmdID_SequenceNewWithSound, kQVCmdID_SequenceNewWithSound, true, RunSequenceNewWithSound, nullptr},
-    {kQVCmdID_SequenceNewWithSounds, kQVCmdID_SequenceNewWithSounds, true, RunSequenceNewWithSounds, nullptr},
-    {kQVCmdID_SequenceNewWithRandom, kQVCmdID_SequenceNewWithRandom, true, RunSequenceNewWithRandom, nullptr},
-    {kQVCmdID_SequenceAddNewCursor, kQVCmdID_SequenceAddNewCursor, false, RunSequenceAddNewCursor, CanAddNewCursor},
-    {kQVCmdID_SequenceAddNewTrack, kQVCmdID_SequenceAddNewTrack, false, RunSequenceAddNewTrack, CanAddNewTrack},
-    {kQVCmdID_SequenceAddNewTrackWithSound, kQVCmdID_SequenceAddNewTrackWithSound, false,
-     RunSequenceAddNewTrackWithSound, CanAddNewTrack},
-    {kQVCmdID_SequenceGroup, kQVCmdID_SequenceGroup, true, RunSequenceGroup, CanSequenceGroup},
-    {kQVCmdID_SequenceBounce, kQVCmdID_SequenceBounce, false, RunSequenceBounce, CanSequenceBounce},
-    {kQVCmdID_CursorNew, kQVCmdID_CursorNew, true, RunCursorNew, nullptr},
-    {kQVCmdID_CursorAddNewAtomic, kQVCmdID_CursorAddNewAtomic, false, RunCursorAddNewAtomic, CanAddNewAtomic},
-    {kQVCmdID_CursorGroup, kQVCmdID_CursorGroup, false, RunCursorGroup, CanCursorGroup},
-    {kQVCmdID_CursorAttach, kQVCmdID_CursorAttach, true, RunCursorAttach, CanCursorAttach},
-    {kQVCmdID_CursorDetach, kQVCmdID_CursorDetach, true, RunCursorDetach, CanCursorDetach},
-    {kQVCmdID_PlayablePlug, kQVCmdID_PlayablePlug, false, RunPlug, CanPlug},
-    {kQVCmdID_PlayablePlugNone, kQVCmdID_PlayablePlugNone, false, RunPlugNone, CanPlugNone},
-    {kQVCmdID_TrackPartCut, kQVCmdID_TrackPartReset, false, RunTrackPart, CanTrackPart},
-    {kQVCmdID_TrackPartExtract, kQVCmdID_TrackPartExtract, true, RunTrackPart, CanTrackPart},
-    {kQVCmdID_TrackPartCrop, kQVCmdID_TrackPartReverse, false, RunTrackPart, CanTrackPart},
-    {kQVCmdID_TrackPartBounce, kQVCmdID_TrackPartBounce, false, RunTrackPartBounce, CanTrackPartBounce},
-    {kQVCmdID_TrackPartZxperScale, kQVCmdID_TrackPartZxperStretch, false, RunTrackPart, CanTrackPart},
+    {kQVCmdID_SequenceNewWithRandom, kQVCmdID_SequenceNewWithRandom, true, true, RunSequenceNewWithRandom, nullptr,
+     nullptr},
+    {kQVCmdID_SequenceAddNewCursor, kQVCmdID_SequenceAddNewCursor, false, true, RunSequenceAddNewCursor,
+     CanAddNewCursor, nullptr},
+    {kQVCmdID_SequenceAddNewTrack, kQVCmdID_SequenceAddNewTrack, false, true, RunSequenceAddNewTrack, CanAddNewTrack,
+     nullptr},
+    {kQVCmdID_SequenceAddNewTrackWithSound, kQVCmdID_SequenceAddNewTrackWithSound, false, true,
+     RunSequenceAddNewTrackWithSound, CanAddNewTrack, nullptr},
+    {kQVCmdID_SequenceGroup, kQVCmdID_SequenceGroup, true, true, RunSequenceGroup, CanSequenceGroup, nullptr},
+    {kQVCmdID_SequenceBounce, kQVCmdID_SequenceBounce, false, true, RunSequenceBounce, CanSequenceBounce, nullptr},
+    {kQVCmdID_CursorNew, kQVCmdID_CursorNew, true, true, RunCursorNew, nullptr, nullptr},
+    {kQVCmdID_CursorAddNewAtomic, kQVCmdID_CursorAddNewAtomic, false, true, RunCursorAddNewAtomic, CanAddNewAtomic,
+     nullptr},
+    {kQVCmdID_CursorGroup, kQVCmdID_CursorGroup, false, true, RunCursorGroup, CanCursorGroup, nullptr},
+    {kQVCmdID_CursorAttach, kQVCmdID_CursorAttach, true, true, RunCursorAttach, CanCursorAttach, nullptr},
+    {kQVCmdID_CursorDetach, kQVCmdID_CursorDetach, true, true, RunCursorDetach, CanCursorDetach, nullptr},
+    {kQVCmdID_PlayablePlug, kQVCmdID_PlayablePlug, false, true, RunPlug, CanPlug, nullptr},
+    {kQVCmdID_PlayablePlugNone, kQVCmdID_PlayablePlugNone, false, true, RunPlugNone, CanPlugNone, nullptr},
+    {kQVCmdID_TrackPartCut, kQVCmdID_TrackPartReset, false, true, RunTrackPart, CanTrackPart, nullptr},
+    {kQVCmdID_TrackPartExtract, kQVCmdID_TrackPartExtract, true, true, RunTrackPart, CanTrackPart, nullptr},
+    {kQVCmdID_TrackPartCrop, kQVCmdID_TrackPartReverse, false, true, RunTrackPart, CanTrackPart, nullptr},
+    {kQVCmdID_TrackPartBounce, kQVCmdID_TrackPartBounce, false, true, RunTrackPartBounce, CanTrackPartBounce,
+     RunTrackPartBounceNow},
+    {kQVCmdID_TrackPartZxperScale, kQVCmdID_TrackPartZxperStretch, false, true, RunTrackPart, CanTrackPart, nullptr},
+    // Only the direct door: objects and options of the caller's own choosing.
+    {kQVCmdID_ApplicationLoadSounds, kQVCmdID_ApplicationLoadSounds, false, false, RunLoadSounds, nullptr, nullptr},
+    {kQVGandlerDirectReplaceSound, kQVGandlerDirectReplaceSound, false, false, RunReplaceSound, nullptr,
+     RunReplaceSoundAsking},
+    {kQVGandlerDirectStandardDialog, kQVGandlerDirectStandardDialog, false, false, RunStandardDialog, nullptr, nullptr},
+    {kQVCmdID_DocumentStopAllPlayers, kQVCmdID_DocumentStopAllPlayers, false, false, RunStopAllPlayers, nullptr,
+     nullptr},
+    {kQVCmdID_EditPasteModel, kQVCmdID_EditPasteModel, false, false, RunPasteModel, nullptr, nullptr},
+    {kQVCmdID_EditRename, kQVCmdID_EditRename, false, false, RunRename, nullptr, nullptr},
+    {kQVCmdID_SmartAssociateObjects, kQVCmdID_SmartAssociateObjects, false, false, RunAssociate, nullptr, nullptr},
+    {kQVCmdID_TrackReinitWithSound, kQVCmdID_TrackReinitWithSound, false, false, RunReinitWithSound, nullptr, nullptr},
+    {kQVCmdID_TrackInsertSound, kQVCmdID_TrackInsertSound, false, false, RunInsertSound, nullptr, nullptr},
+    {kQVCmdID_DragTrackMarkerMove, kQVCmdID_DragTrackMarkerMove, false, false, RunRevise, nullptr, nullptr},
 };
 
 }  // namespace

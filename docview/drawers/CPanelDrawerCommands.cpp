@@ -117,7 +117,7 @@ void CPanelDrawerCommands::RunCommand(int commandID)
         return;
     }
     QVGandlerParam param = fSelector != nullptr ? fSelector->GetCurrentParam() : QVGandlerParam();
-    QVGandler::sShared.DoGenericCommand(commandID, param, true);
+    QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kUser);
 }
 
 void CPanelDrawerCommands::ListenToNotifier(LNotifier* from, LMessage const* message)

@@ -18,14 +18,14 @@ void Target(QVGandlerParam& param, AKObject* target)
 
 int CViewCommandRunner::Run(CViewCommand command, QVGandlerParam& param)
 {
-    return QVGandler::sShared.DoDirectCommand(static_cast<int>(command), param);
+    return QVGandler::sShared.DoCommand(static_cast<int>(command), param, QVGandlerDoor::kDirect);
 }
 
 int CViewCommandRunner::RunStandardDialog(QVGandlerDialogID dialog)
 {
     QVGandlerParam param(nullptr);
     param.WithOptionAsUInt("DialogID", static_cast<unsigned int>(dialog));
-    return QVGandler::sShared.DoDirectCommand(kQVGandlerDirectStandardDialog, param);
+    return QVGandler::sShared.DoCommand(kQVGandlerDirectStandardDialog, param, QVGandlerDoor::kDirect);
 }
 
 CViewCommandRunner& CViewCommandRunner::Shared()

@@ -1,13 +1,17 @@
 #pragma once
 
-// CViewCommands: the one door from the document view and the inspector into
-// the command handler, for one document. Each method names a command the
-// view runs, builds its parameter (document, selection, target, options)
-// and hands it to a runner: by default the shared command handler's direct
-// door (QVGandler::DoDirectCommand, which refuses the locked commands while
-// the master mode is locked); a spy in tests. Each returns the command's status (0: it ran). The facade
-// holds no state beyond its document and runner, so callers make one where
-// they need it: the renderer gives the one of its document.
+// CViewCommands: the commands the document view and the inspector run on
+// objects of their own choosing (drops, renames, model pastes, the marker
+// record), for one document. Each method names a command the view runs,
+// builds its parameter (document, selection, target, options) and hands it
+// to a runner: by default the shared command handler's one door through its
+// direct door (QVGandler::DoCommand with QVGandlerDoor::kDirect, which
+// refuses the locked commands while the master mode is locked); a spy in
+// tests. Each returns the command's status (0: it ran). The facade holds no
+// state beyond its document and runner, so callers make one where they need
+// it: the renderer gives the one of its document. The commands a person runs
+// on the current selection (command buttons, popups, the inspector's
+// selection rubric) go through the same function with QVGandlerDoor::kUser.
 //
 // Commands that name an object take it as it is: callers check that it is
 // still in the document. A null target leaves the record's target out.

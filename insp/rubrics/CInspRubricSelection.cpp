@@ -204,7 +204,7 @@ void CInspRubricSelection::ExecuteCommand(int commandID, AKDictionary const& opt
     if (!options.IsEmpty())
         param.WithOptions(options);
     // Failures are logged by the handler; the stamps bring the views up to date.
-    QVGandler::sShared.DoGenericCommand(commandID, param, true);
+    QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kUser);
 }
 
 void CInspRubricSelection::ExecuteCommandUndo() { CViewCommands(GetDocument()).Undo(); }

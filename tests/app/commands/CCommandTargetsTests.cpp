@@ -190,6 +190,40 @@ TEST_F(CommandTargetsTest, UndoAndRedoNameTheActionAndEditsFollowTheHandler)
     EXPECT_TRUE(StateOf(view, 8236).active);
 }
 
+// The menus reach the handler's one entry: while the master mode is locked
+// the commands of the lock list are disabled and, performed anyway, change
+// nothing and record no step; the others still run.
+TEST_F(CommandTargetsTest, TheMenusObeyTheMasterModeLock)
+{
+    struct Case {
+        int id;
+        bool onLockList;
+        unsigned int sequencesAfter;
+    } const cases[] = {
+        {kQVCmdID_EditDelete, true, 2u},
+        {kQVCmdID_SequenceNewWithEmptyTrack, true, 4u},
+        {kQVCmdID_SequenceAddNewCursor, false, 3u},
+    };
+    for (Case const& c : cases) {
+        for (bool const locked : {true, false}) {
+            SCOPED_TRACE("command " + std::to_string(c.id) + (locked ? " locked" : " unlocked"));
+            GandlerDoc doc;
+            TestViewTarget view(&doc.document);
+            view.mParam = doc.Param({doc.sequences[1]});
+            view.mParam.GetTreeActionParam().WithTargetObject(doc.sequences[1], kAKLinkModeLastChildren);
+            ASSERT_EQ(doc.handler()->GetFLSequences().Count(), 3u);
+            ASSERT_FALSE(doc.handler()->CanUndo(nullptr, nullptr));
+            doc.document.mLocked = locked;
+            bool const refused = locked && c.onLockList;
+            EXPECT_EQ(StateOf(view, c.id).active, !refused);
+            EXPECT_TRUE(Perform(view, c.id));
+            doc.document.mLocked = false;
+            EXPECT_EQ(doc.handler()->GetFLSequences().Count(), refused ? 3u : c.sequencesAfter);
+            EXPECT_EQ(doc.handler()->CanUndo(nullptr, nullptr), !refused) << "one step, or none when refused";
+        }
+    }
+}
+
 TEST_F(CommandTargetsTest, SilentCommandsAreDisabledEverywhereAndDoNothing)
 {
     JC_SKIP_WITHOUT_DISPLAY();

@@ -1,15 +1,19 @@
 // The master-mode lock of a document refuses the commands of its lock list
-// whichever door they come through: the C-style interface a host drives, a
-// script, the handler's command door of the menus and the handler's direct
-// door of the view. Refused, a command returns -1 (a script goes on) and
-// changes nothing; unlocked, the same call works. Commands off the list
-// (renaming) run while locked.
+// whichever door they come through: the C-style interface a host drives (its
+// edits, its commands by name, its copy into a pasteboard of its own), a
+// script, and each door of the handler's one entry (a person's command on
+// the selection from the menus, buttons and inspector, a host's command by
+// name, the view's direct door). Refused, a command returns -1 (a script
+// goes on) and changes nothing, the host's pasteboard included; unlocked,
+// the same call works. Commands off the list (renaming) run while locked, and
+// OSC, which runs no command and only sets values, plays a locked layer.
 
 #include "control/cstyle/QVUniversalProcs.h"
 #include "tests/control/cstyle/CStyleUndoEngineRegistered.h"
 #include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerLibext.h"
+#include "control/osc/QVOscGandler.h"
 #include "control/scripts/QVJavaScriptEngine.h"
 #include "engine/environment/QVStandardFolders.h"
 #include "tests/support/SoundFixtures.h"
@@ -20,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -68,28 +73,34 @@ std::string NameOf(int document, int node)
 }
 
 // What a person sees of the document: its sequences with their names and
-// tracks and attached players, and its players with their names and their
-// sequences.
+// tracks and attached players (playing or not), and its players with their
+// names and their sequences; and whether the host's pasteboard is empty.
 struct Seen {
+    bool pasteboardEmpty = true;
     std::vector<int> sequences;
     std::vector<std::string> sequenceNames;
     std::vector<int> tracks;
     std::vector<int> attached;
+    std::vector<double> attachedPlays;
     std::vector<int> players;
     std::vector<std::string> playerNames;
     std::vector<int> playerSequences;
 
     bool operator==(Seen const& other) const
     {
-        return sequences == other.sequences && sequenceNames == other.sequenceNames && tracks == other.tracks &&
-               attached == other.attached && players == other.players && playerNames == other.playerNames &&
+        return pasteboardEmpty == other.pasteboardEmpty && sequences == other.sequences &&
+               sequenceNames == other.sequenceNames && tracks == other.tracks && attached == other.attached &&
+               attachedPlays == other.attachedPlays && players == other.players && playerNames == other.playerNames &&
                playerSequences == other.playerSequences;
     }
 };
 
-Seen Look(int document)
+Seen Look(int document, int pasteboard)
 {
     Seen seen;
+    int empty = 0;
+    EXPECT_EQ(_QX_isEmptyPasteboard(pasteboard, &empty), 0);
+    seen.pasteboardEmpty = empty != 0;
     seen.sequences = List(&_QX_getDocumentSequences, document);
     for (int const sequence : seen.sequences) {
         seen.sequenceNames.push_back(NameOf(document, sequence));
@@ -100,6 +111,11 @@ Seen Look(int document)
         EXPECT_EQ(_QX_getAttachedPlayers(document, sequence, &ids, &count), 0);
         seen.attached.push_back(-1);
         seen.attached.insert(seen.attached.end(), ids, ids + count);
+        for (int const player : std::vector<int>(ids, ids + count)) {
+            double play = -1.0;
+            EXPECT_EQ(_QX_getObjectParameter(document, player, "playable", "play", 0, &play, nullptr, nullptr), 0);
+            seen.attachedPlays.push_back(play);
+        }
     }
     seen.players = List(&_QX_getDocumentPlayers, document);
     for (int const player : seen.players) {
@@ -115,8 +131,10 @@ Seen Look(int document)
 }
 
 // The document every door works on: two sequences with a track each, one
-// free player and one attached to the first sequence.
+// free player and one attached to the first sequence; and an empty
+// pasteboard of the host's own.
 struct Stage {
+    int pasteboard = 0;
     int document = 0;
     int first = 0;
     int second = 0;
@@ -127,6 +145,7 @@ struct Stage {
 Stage Build(LockableDocument** last)
 {
     Stage stage;
+    EXPECT_EQ(_QX_newPasteboard(&stage.pasteboard), 0);
     EXPECT_EQ(_QX_newDocument("Locked", &stage.document), 0);
     EXPECT_EQ(_QX_createSequence(stage.document, "First", 1, &stage.first), 0);
     EXPECT_EQ(_QX_createSequence(stage.document, "Second", 1, &stage.second), 0);
@@ -134,6 +153,23 @@ Stage Build(LockableDocument** last)
     EXPECT_EQ(_QX_createAndAttachPlayer(stage.document, stage.first, "On first", 0, &stage.attached), 0);
     EXPECT_NE(*last, nullptr);
     return stage;
+}
+
+// An OSC message as the receive thread hands it over: "/quorvex" with the
+// arguments "player", the node ID, "play", 1.
+std::string OscPlay(int node)
+{
+    auto text = [](std::string word) {
+        word.push_back('\0');
+        word.resize((word.size() + 3) / 4 * 4, '\0');
+        return word;
+    };
+    auto integer = [](int value) {
+        uint32_t const bits = static_cast<uint32_t>(value);
+        return std::string{static_cast<char>(bits >> 24), static_cast<char>(bits >> 16), static_cast<char>(bits >> 8),
+                           static_cast<char>(bits)};
+    };
+    return text("/quorvex") + text(",sisi") + text("player") + integer(node) + text("play") + integer(1);
 }
 
 // Runs the script with an empty prelude from a folder of its own; the
@@ -196,22 +232,42 @@ TEST(QVUProcsMasterLock, EveryDoorGetsTheLocksRefusalAndChangesNothing)
              int count = 0;
              return _QX_commandOnDocument(s.document, "delete", objects, 2, &results, &count);
          }},
+        // The host's copy into a pasteboard of its own.
+        {"_QX_writeObjectsToPasteboard", true,
+         [](Stage const& s, QVDocument*) {
+             int const objects[] = {s.document, s.second};
+             return _QX_writeObjectsToPasteboard(s.pasteboard, s.document, objects, 2);
+         }},
         // A script asks through the same interface and goes on silently.
         {"_QS_destroyObject", true,
          [](Stage const& s, QVDocument*) {
              return RunScript("_QS_destroyObject(" + std::to_string(s.document) + ", " + std::to_string(s.second) +
                               ");\n");
          }},
-        // The menus' door and the view's door of the handler.
-        {"DoGenericCommand delete", true,
+        // The handler's one entry, through each of its doors: the menus',
+        // buttons' and inspector's, a host's command by name, the view's.
+        {"DoCommand user delete", true,
          [](Stage const& s, QVDocument* document) {
              QVGandlerParam param = ParamOn(document, s.second);
-             return QVGandler::sShared.DoGenericCommand(kQVCmdID_EditDelete, param, true);
+             return QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kUser);
          }},
-        {"DoDirectCommand delete", true,
+        {"DoCommand host delete", true,
          [](Stage const& s, QVDocument* document) {
              QVGandlerParam param = ParamOn(document, s.second);
-             return QVGandler::sShared.DoDirectCommand(kQVCmdID_EditDelete, param);
+             return QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kHost);
+         }},
+        {"DoCommand direct delete", true,
+         [](Stage const& s, QVDocument* document) {
+             QVGandlerParam param = ParamOn(document, s.second);
+             return QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kDirect);
+         }},
+        // OSC only sets values (a player's play here) and runs no command:
+        // playing is never locked, so a locked layer can still be played.
+        {"OSC player play", false,
+         [](Stage const& s, QVDocument*) {
+             EXPECT_EQ(_QX_activateDocument(s.document), 0);
+             std::string const packet = OscPlay(s.attached);
+             return QVOscGandler::sShared.HandleReceivedOscPacket(packet.data(), int(packet.size())) ? 0 : -1;
          }},
         // Off the lock list: runs while locked.
         {"_QX_setObjectParamString name", false,
@@ -224,14 +280,14 @@ TEST(QVUProcsMasterLock, EveryDoorGetsTheLocksRefusalAndChangesNothing)
             last = nullptr;
             Stage const stage = Build(&last);
             ASSERT_NE(last, nullptr);
-            Seen const before = Look(stage.document);
+            Seen const before = Look(stage.document, stage.pasteboard);
             ASSERT_EQ(before.sequences.size(), 2u);
             ASSERT_GE(before.attached.size(), 3u);
             ASSERT_FALSE(before.players.empty());
             last->mLocked = locked;
             int const status = door.run(stage, last);
             last->mLocked = false;
-            Seen const after = Look(stage.document);
+            Seen const after = Look(stage.document, stage.pasteboard);
             bool const script = std::string(door.name).rfind("_QS_", 0) == 0;
             if (locked && door.onLockList) {
                 EXPECT_EQ(status, script ? 0 : -1);
@@ -241,6 +297,7 @@ TEST(QVUProcsMasterLock, EveryDoorGetsTheLocksRefusalAndChangesNothing)
                 EXPECT_FALSE(after == before);
             }
             EXPECT_EQ(_QX_closeDocument(stage.document), 0);
+            EXPECT_EQ(_QX_removePasteboard(stage.pasteboard), 0);
         }
     }
     QVGandler::sShared.SetQVLibExtendedFunctions(nullptr);

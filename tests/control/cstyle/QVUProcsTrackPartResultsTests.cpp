@@ -121,7 +121,7 @@ public:
         selection.SetTimeSel(range);
         param.GetTreeActionParam().WithTreeSel(selection);
         param.WithOptions(options);
-        return QVGandler::sShared.DoGenericCommand(commandID, param, false);
+        return QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kHost);
     }
 
     int mDocument = 0;

@@ -171,7 +171,7 @@ TEST_P(DispatchTest, EveryCommandIDRunsIsRefusedOrIsUnavailable)
             param.GetTreeActionParam().WithTargetObject(doc.sequences[0], kAKLinkModeLastChildren);
         bool const can = QVGandler::sShared.CanGenericCommand(id, param);
         LogCapture log;
-        int const status = QVGandler::sShared.DoGenericCommand(id, param, false);
+        int const status = QVGandler::sShared.DoCommand(id, param, QVGandlerDoor::kHost);
         std::vector<std::string> const lines = log.Lines();
 
         EXPECT_EQ(status, expected.status);
@@ -207,7 +207,7 @@ TEST_P(DispatchTest, UndoAndRedoAnswerFromTheHistoryWhateverTheLock)
     EXPECT_TRUE(QVGandler::sShared.GetUndoRedoState(kQVCmdID_EditUndo, param, &label));
     EXPECT_EQ(label.StdString(), "Undo New Sequence");
 
-    ASSERT_EQ(QVGandler::sShared.DoGenericCommand(kQVCmdID_EditUndo, param, false), 0);
+    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditUndo, param, QVGandlerDoor::kHost), 0);
     EXPECT_FALSE(QVGandler::sShared.CanGenericCommand(kQVCmdID_EditUndo, param));
     EXPECT_TRUE(QVGandler::sShared.GetUndoRedoState(kQVCmdID_EditRedo, param, &label));
     EXPECT_EQ(label.StdString(), "Redo New Sequence");
@@ -227,7 +227,7 @@ TEST(DispatchWithoutDocumentTest, RefusesSilently)
     LogCapture log;
     for (int id : {kQVCmdID_EditUndo, kQVCmdID_EditCut, kQVCmdID_EditPaste, kQVCmdID_SequenceNewEmpty}) {
         EXPECT_FALSE(QVGandler::sShared.CanGenericCommand(id, param)) << id;
-        EXPECT_EQ(QVGandler::sShared.DoGenericCommand(id, param, true), -1) << id;
+        EXPECT_EQ(QVGandler::sShared.DoCommand(id, param, QVGandlerDoor::kUser), -1) << id;
     }
     EXPECT_TRUE(log.Lines().empty());
     AKString label("kept");
@@ -277,7 +277,7 @@ TEST(DispatchConversionTest, ConversionComesBeforeTheLock)
     doc.document.mLocked = true;
     QVGandlerParam param = doc.Param({doc.sequences[1]});
     EXPECT_FALSE(QVGandler::sShared.CanGenericCommand(kQVCmdID_EditDelete, param));
-    EXPECT_EQ(QVGandler::sShared.DoGenericCommand(kQVCmdID_EditDelete, param, false), -1);
+    EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kHost), -1);
     EXPECT_EQ(doc.handler()->GetFLSequences().Count(), 3u) << "a locked delete leaves the sequence";
 
     // With a time range the delete is a track-part delete, which the lock
@@ -288,10 +288,10 @@ TEST(DispatchConversionTest, ConversionComesBeforeTheLock)
     EXPECT_EQ(QVGandler::ConvertCommandID(kQVCmdID_EditDelete, param.GetTreeActionParam().GetTreeSel()),
               kQVCmdID_TrackPartDelete);
     EXPECT_TRUE(QVGandler::sShared.CanGenericCommand(kQVCmdID_EditDelete, param));
-    EXPECT_EQ(QVGandler::sShared.DoGenericCommand(kQVCmdID_EditDelete, param, false), 0);
+    EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kHost), 0);
     EXPECT_EQ(doc.handler()->GetFLSequences().Count(), 3u);
     EXPECT_FALSE(QVGandler::sShared.CanGenericCommand(kQVCmdID_TrackPartExtract, param)) << "extract is locked";
-    EXPECT_EQ(QVGandler::sShared.DoGenericCommand(kQVCmdID_TrackPartExtract, param, false), -1);
+    EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_TrackPartExtract, param, QVGandlerDoor::kHost), -1);
 }
 
 }  // namespace

@@ -276,9 +276,17 @@ TEST_F(CInspRubricSelectionTest, ExtractNeedsAnUnlockedMasterModeAndPasteAPasteb
     Idle();
     EXPECT_TRUE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartCut));
     EXPECT_FALSE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartExtract));
+    // Run anyway (a mini dialog's button), the lock refuses it.
+    std::string const before = T1();
+    unsigned int const steps = selection.GetCurrentHistoryActionIndex();
+    selection.ExecuteCommand(kQVCmdID_TrackPartExtract, AKDictionary());
+    EXPECT_EQ(T1(), before);
+    EXPECT_EQ(selection.GetCurrentHistoryActionIndex(), steps);
     doc.document.mLocked = false;
     selection.RefreshAllDatas();
     EXPECT_TRUE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartExtract));
+    selection.ExecuteCommand(kQVCmdID_TrackPartExtract, AKDictionary());
+    EXPECT_GT(selection.GetCurrentHistoryActionIndex(), steps) << "unlocked, the extract is recorded";
 
     EXPECT_FALSE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartPaste)) << "nothing copied yet";
     selection.ChoosePopupCommand(kQVCmdID_TrackPartCopy);
@@ -367,7 +375,7 @@ TEST_F(CInspRubricSelectionTest, TheScaleDialogsUndoFollowsTheDocumentsHistory)
     other.InitWithObject(doc["T2"]);
     other.SetTimeSel({0.0, 2.0});
     param.GetTreeActionParam().WithTreeSel(other);
-    ASSERT_EQ(QVGandler::sShared.DoGenericCommand(kQVCmdID_TrackPartReverse, param, false), 0);
+    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_TrackPartReverse, param, QVGandlerDoor::kHost), 0);
     std::string const reversedT2 = zonefixtures::Describe(doc.As<QVObjectTrack>("T2")->GetTrackZones());
     selection.RefreshAllDatas();
     EXPECT_FALSE(scale->GetUndoButton().isVisible());
