@@ -123,12 +123,6 @@ public:
     // handler, and for a locked command while the master mode is locked;
     // otherwise the executor's status.
     int DoCommand(int commandID, QVGandlerParam& param, QVGandlerDoor door);
-    // A forward to DoCommand through the direct door, kept for the C-style
-    // interface's player and sequence procedures.
-    int DoDirectCommand(int commandID, QVGandlerParam& param)
-    {
-        return DoCommand(commandID, param, QVGandlerDoor::kDirect);
-    }
 
     // --- Results ---
 
