@@ -6,8 +6,12 @@
 // holds the sequence's duration in frames; "Loaded Sounds", opened from the
 // Window menu, lists the WAV file as the user sees it. The alert that asks
 // whether to save a changed document before closing it is driven by the
-// keys alone: Tab reaches "Don't Save" and Space presses it.
+// keys alone: Tab reaches "Don't Save" and Space presses it; each step
+// shows its ring on the button that holds the keys, and Space presses the
+// button shown.
 
+#include "app/shell/CAppLookAndFeel.h"
+#include "engine/objects/QVObjectPlayable.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -17,7 +21,9 @@
 #include <sndfile.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 namespace {
@@ -169,6 +175,90 @@ TEST_F(OrvelPlayerDialogs, TabReachesTheButtonsOfAnAlertAndSpacePressesTheFocuse
         << "the document stays open:\n"
         << ComponentsText();
     EXPECT_TRUE(fs::last_write_time(mDocument) == written) << "the document was saved";
+}
+
+// The players (single and multi) of a saved document.
+int SavedPlayers(fs::path const& document)
+{
+    int count = 0;
+    ProgramSessionFiles::TakeSavedObject<QVObjectZlayer>(document, [&](QVObjectZlayer&) {
+        ++count;
+        return false;
+    });
+    return count;
+}
+
+// The pixels of the focus ring's colour inside a region of the screen.
+int RingPixels(XWindowPixels const& shot, ProgramSessionDumps::ScreenRect const& r)
+{
+    int count = 0;
+    for (int row = std::max(0, r.y); row < std::min(shot.height, r.y + r.height); ++row)
+        for (int col = std::max(0, r.x); col < std::min(shot.width, r.x + r.width); ++col)
+            count += (shot.At(col, row) & 0xffffff) == (kCAppFocusRingColour & 0xffffff) ? 1 : 0;
+    return count;
+}
+
+TEST_F(OrvelPlayerDialogs, TheCloseQuestionShowsTheButtonThatHoldsTheKeysAndSpacePressesThatOne)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    int const players = SavedPlayers(mDocument);
+    ASSERT_GT(players, 0);
+    TypeKeys("ctrl+k");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s)) << ProgramHarness::Tail(mOutput);
+    TypeKeys("ctrl+w");
+    char const* const order[] = {"Cancel", "Don't Save", "Save"};
+    std::map<std::string, ComponentLine> buttons;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            for (char const* text : order)
+                if (ComponentLine const* line = FindComponent(
+                        components, "TextButton", [&](ComponentLine const& c) { return c.Text() == text; }))
+                    buttons[text] = *line;
+            return buttons.size() == 3;
+        },
+        30s))
+        << "no question before closing:
+"
+        << ComponentsText();
+
+    // "Cancel" holds the keys first, then each Tab moves them one button
+    // right: the ring follows, whole on that button and on no other.
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(order[step]);
+        if (step > 0)
+            XDoTool("key --clearmodifiers Tab");
+        auto const ringOn = [&](XWindowPixels const& shot) {
+            for (char const* text : order) {
+                ScreenRect const& r = buttons[text].rect;
+                int const ring = RingPixels(shot, r);
+                bool const wanted = text == order[step];
+                if (wanted ? ring < 2 * (2 * (r.width - 4) + 2 * (r.height - 8)) : ring != 0)
+                    return false;
+            }
+            return true;
+        };
+        XWindowPixels shot;
+        bool const shown = WaitForScreen(ringOn, &shot);
+        SaveSnapshot(shot, std::string("dialogs-close-question-focus-") + std::to_string(step) + ".png");
+        ASSERT_TRUE(shown) << "the ring is not on " << order[step] << " alone: "
+                           << RingPixels(shot, buttons["Cancel"].rect) << " "
+                           << RingPixels(shot, buttons["Don't Save"].rect) << " "
+                           << RingPixels(shot, buttons["Save"].rect);
+    }
+    // Space presses "Save", the button shown: the document is saved with
+    // its new player, and closed.
+    XDoTool("key --clearmodifiers space");
+    Window window = 0;
+    EXPECT_TRUE(WaitNudging([&] { return !FindWindow(kTitle, &window) && !FindWindow("*" + mTitle, &window); }, 30s))
+        << "the document stays open:
+"
+        << ComponentsText();
+    EXPECT_TRUE(WaitNudging([&] { return SavedPlayers(mDocument) == players + 1; }, 30s))
+        << "saved players: " << SavedPlayers(mDocument) << ", before: " << players;
 }
 
 }  // namespace
