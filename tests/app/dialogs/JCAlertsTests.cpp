@@ -229,8 +229,8 @@ TEST(JCAlerts, EveryAlertShowsTheButtonThatHoldsTheKeysAndSpacePressesIt)
         {"close-question-cancel",
          [] { return JCAlertCustom("Save the changes?", "Save", "Cancel", "Don't Save", "", false); }, 0, "Cancel", 0},
         {"close-question-dont-save",
-         [] { return JCAlertCustom("Save the changes?", "Save", "Cancel", "Don't Save", "", false); }, 1,
-         "Don't Save", 2},
+         [] { return JCAlertCustom("Save the changes?", "Save", "Cancel", "Don't Save", "", false); }, 1, "Don't Save",
+         2},
         {"close-question-save",
          [] { return JCAlertCustom("Save the changes?", "Save", "Cancel", "Don't Save", "", false); }, 2, "Save", 1},
     };

@@ -215,14 +215,14 @@ TEST_F(OrvelPlayerDialogs, TheCloseQuestionShowsTheButtonThatHoldsTheKeysAndSpac
         [&] {
             std::vector<ComponentLine> const components = Components();
             for (char const* text : order)
-                if (ComponentLine const* line = FindComponent(
-                        components, "TextButton", [&](ComponentLine const& c) { return c.Text() == text; }))
+                if (ComponentLine const* line = FindComponent(components, "TextButton",
+                                                              [&](ComponentLine const& c) { return c.Text() == text; }))
                     buttons[text] = *line;
             return buttons.size() == 3;
         },
         30s))
         << "no question before closing:
-"
+           "
         << ComponentsText();
 
     // "Cancel" holds the keys first, then each Tab moves them one button
@@ -244,8 +244,8 @@ TEST_F(OrvelPlayerDialogs, TheCloseQuestionShowsTheButtonThatHoldsTheKeysAndSpac
         XWindowPixels shot;
         bool const shown = WaitForScreen(ringOn, &shot);
         SaveSnapshot(shot, std::string("dialogs-close-question-focus-") + std::to_string(step) + ".png");
-        ASSERT_TRUE(shown) << "the ring is not on " << order[step] << " alone: "
-                           << RingPixels(shot, buttons["Cancel"].rect) << " "
+        ASSERT_TRUE(shown) << "the ring is not on " << order[step]
+                           << " alone: " << RingPixels(shot, buttons["Cancel"].rect) << " "
                            << RingPixels(shot, buttons["Don't Save"].rect) << " "
                            << RingPixels(shot, buttons["Save"].rect);
     }
@@ -255,7 +255,7 @@ TEST_F(OrvelPlayerDialogs, TheCloseQuestionShowsTheButtonThatHoldsTheKeysAndSpac
     Window window = 0;
     EXPECT_TRUE(WaitNudging([&] { return !FindWindow(kTitle, &window) && !FindWindow("*" + mTitle, &window); }, 30s))
         << "the document stays open:
-"
+           "
         << ComponentsText();
     EXPECT_TRUE(WaitNudging([&] { return SavedPlayers(mDocument) == players + 1; }, 30s))
         << "saved players: " << SavedPlayers(mDocument) << ", before: " << players;

@@ -200,7 +200,9 @@ TEST_F(CInspViewTest, AShortColumnScrollsToEveryControlOfEveryBlock)
         Select(names);
         std::vector<juce::ScrollBar*> bars;
         JCFindComponent<juce::ScrollBar>(*view, [&](juce::ScrollBar& bar) {
-            if (bar.isVertical() && bar.isVisible())
+            // The column's own, not a table's inside a block.
+            juce::Component const* const frame = bar.getParentComponent();
+            if (bar.isVertical() && bar.isVisible() && frame != nullptr && frame->getParentComponent() == view.get())
                 bars.push_back(&bar);
             return false;
         });
@@ -215,9 +217,9 @@ TEST_F(CInspViewTest, AShortColumnScrollsToEveryControlOfEveryBlock)
                 bool shown = true;
                 for (juce::Component* p = &c; p != rubric && shown; p = p->getParentComponent())
                     shown = p->isVisible();
-                if (shown && (dynamic_cast<juce::Button*>(&c) != nullptr ||
-                              dynamic_cast<juce::TextEditor*>(&c) != nullptr ||
-                              dynamic_cast<juce::ComboBox*>(&c) != nullptr))
+                if (shown &&
+                    (dynamic_cast<juce::Button*>(&c) != nullptr || dynamic_cast<juce::TextEditor*>(&c) != nullptr ||
+                     dynamic_cast<juce::ComboBox*>(&c) != nullptr))
                     controls.push_back(&c);
                 return false;
             });
@@ -230,9 +232,8 @@ TEST_F(CInspViewTest, AShortColumnScrollsToEveryControlOfEveryBlock)
             int const top = content->getLocalArea(control, control->getLocalBounds()).getY();
             bar.setCurrentRangeStart(top, juce::sendNotificationSync);
             juce::Rectangle<int> const shown = view->getLocalArea(control, control->getLocalBounds());
-            EXPECT_TRUE(view->getLocalBounds().contains(shown))
-                << control->getName() << " " << control->getTitle() << " stays out of the column at "
-                << shown.toString();
+            EXPECT_TRUE(view->getLocalBounds().contains(shown)) << control->getName() << " " << control->getTitle()
+                                                                << " stays out of the column at " << shown.toString();
             juce::Component* const hit = view->getComponentAt(shown.getCentre());
             EXPECT_TRUE(hit == control || control->isParentOf(hit))
                 << "a click on " << shown.toString() << " does not reach the control";
