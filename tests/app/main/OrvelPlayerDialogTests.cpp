@@ -221,8 +221,7 @@ TEST_F(OrvelPlayerDialogs, TheCloseQuestionShowsTheButtonThatHoldsTheKeysAndSpac
             return buttons.size() == 3;
         },
         30s))
-        << "no question before closing:
-           "
+        << "no question before closing:\n"
         << ComponentsText();
 
     // "Cancel" holds the keys first, then each Tab moves them one button
@@ -254,8 +253,7 @@ TEST_F(OrvelPlayerDialogs, TheCloseQuestionShowsTheButtonThatHoldsTheKeysAndSpac
     XDoTool("key --clearmodifiers space");
     Window window = 0;
     EXPECT_TRUE(WaitNudging([&] { return !FindWindow(kTitle, &window) && !FindWindow("*" + mTitle, &window); }, 30s))
-        << "the document stays open:
-           "
+        << "the document stays open:\n"
         << ComponentsText();
     EXPECT_TRUE(WaitNudging([&] { return SavedPlayers(mDocument) == players + 1; }, 30s))
         << "saved players: " << SavedPlayers(mDocument) << ", before: " << players;
