@@ -279,9 +279,17 @@ TEST_F(JCFileChoosersTest, ReturnChoosesTheFolderShownNamedOrSelectedInEveryFold
                     return true;
                 }
                 case Way::PathThenReturn:
-                    field->setText(sounds.getFullPathName(), true);
-                    JCPressKey(modal, returnKey);
-                    EXPECT_EQ(browser->getRoot(), sounds) << "the first Return does not go into the folder";
+                    // The field takes Return on the toolkit's next message:
+                    // the second Return waits for the first to have gone
+                    // into the folder.
+                    if (stage == 1) {
+                        field->setText(sounds.getFullPathName(), true);
+                        JCPressKey(modal, returnKey);
+                        stage = 2;
+                        return false;
+                    }
+                    if (browser->getRoot() != sounds)
+                        return false;
                     EXPECT_TRUE(modal.isCurrentlyModal()) << "the first Return closed the chooser";
                     JCPressKey(modal, returnKey);
                     return true;
