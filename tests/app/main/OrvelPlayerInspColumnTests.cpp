@@ -175,9 +175,9 @@ TEST_F(OrvelPlayerInspector, AShortWindowsColumnScrollsToThePluginBlocksLastButt
 
     // A field of the sequence's parameters, out of view at first, takes a
     // volume: saved.
-    ASSERT_NO_FATAL_FAILURE(TypeIntoField("Volume (dB)", "-6"));
+    ASSERT_NO_FATAL_FAILURE(TypeIntoField("Volume (dB)", "6"));
     AKDictionary file;
-    ASSERT_TRUE(SaveAndRead([](AKDictionary const& saved) { return SavedVolume(saved, "Strings") == -6.0; }, &file))
+    ASSERT_TRUE(SaveAndRead([](AKDictionary const& saved) { return SavedVolume(saved, "Strings") == 6.0; }, &file))
         << "saved volume " << SavedVolume(file, "Strings") << ": " << ProgramHarness::Tail(mOutput);
     QuitAndCheckNothingIsLeft();
 }
