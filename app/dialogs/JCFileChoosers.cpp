@@ -35,16 +35,22 @@ std::unique_ptr<juce::FileChooser> MakeChooser(juce::String const& title, juce::
 // Cancel button does (the field would keep the key). The field of a browser
 // that opens several files takes typing too (the toolkit makes it read-only
 // there): it names the file to open while at most one file is selected in
-// the list, and Return on the path of a file opens that file.
-class BrowserKeys : private juce::Timer, private juce::FileBrowserListener
+// the list, and Return on the path of a file opens that file. In a chooser
+// of folders, Return chooses the folder shown, or the one the field names
+// in it or the list has selected; only a typed path to another folder is
+// gone into first (the toolkit would go into every folder and never choose
+// one).
+class BrowserKeys : private juce::Timer, private juce::FileBrowserListener, private juce::KeyListener
 {
 public:
-    BrowserKeys() { startTimer(20); }
+    explicit BrowserKeys(bool folders) : mFolders(folders) { startTimer(20); }
     ~BrowserKeys() override
     {
         stopTimer();
         if (mBrowser != nullptr)
             mBrowser->removeListener(this);
+        if (mList != nullptr)
+            mList->removeKeyListener(this);
     }
 
     BrowserKeys(BrowserKeys const&) = delete;
@@ -77,6 +83,12 @@ private:
             TakeTypedNames(*browser, *name);
             browser->addListener(this);
         }
+        if (mFolders) {
+            ChooseFoldersOnReturn(*browser, *name);
+            mList = dynamic_cast<juce::Component*>(browser->getDisplayComponent());
+            if (mList != nullptr)
+                mList->addKeyListener(this);
+        }
         name->setExplicitFocusOrder(1);
         name->getTopLevelComponent()->setWantsKeyboardFocus(false);
         name->grabKeyboardFocus();
@@ -104,6 +116,58 @@ private:
         };
     }
 
+    static void ChooseFoldersOnReturn(juce::FileBrowserComponent& browser, juce::TextEditor& name)
+    {
+        juce::Component::SafePointer<juce::FileBrowserComponent> const safeBrowser(&browser);
+        juce::Component::SafePointer<juce::TextEditor> const safeName(&name);
+        std::function<void()> const goInto = name.onReturnKey;
+        name.onReturnKey = [safeBrowser, safeName, goInto] {
+            if (safeBrowser == nullptr || safeName == nullptr)
+                return;
+            juce::String const typed = safeName->getText().trim();
+            juce::File const root = safeBrowser->getRoot();
+            juce::File const named = typed.isEmpty() ? root : root.getChildFile(typed);
+            bool const elsewhere = typed.containsChar(juce::File::getSeparatorChar()) && named != root;
+            if (named.isDirectory() && !elsewhere && PressChoose(*safeBrowser))
+                return;
+            if (goInto)
+                goInto();
+        };
+    }
+
+    // Return on folders selected in the list chooses them (the list would
+    // go into the first one).
+    bool keyPressed(juce::KeyPress const& key, juce::Component*) override
+    {
+        if (!key.isKeyCode(juce::KeyPress::returnKey) || key.getModifiers().isAnyModifierKeyDown() ||
+            mBrowser == nullptr)
+            return false;
+        juce::DirectoryContentsDisplayComponent const* const list = mBrowser->getDisplayComponent();
+        int const selected = list != nullptr ? list->getNumSelectedFiles() : 0;
+        if (selected == 0)
+            return false;
+        for (int i = 0; i < selected; ++i)
+            if (!list->getSelectedFile(i).isDirectory())
+                return false;
+        return PressChoose(*mBrowser);
+    }
+
+    // Presses the chooser's button that takes Return (Open, Choose), when
+    // the choice is one it takes.
+    static bool PressChoose(juce::FileBrowserComponent& browser)
+    {
+        juce::Component* const window = browser.getTopLevelComponent();
+        if (window == nullptr || !browser.currentFileIsValid())
+            return false;
+        juce::KeyPress const returnKey(juce::KeyPress::returnKey);
+        juce::Button* const choose = FindChild<juce::Button>(
+            *window, [&](juce::Button& b) { return b.isRegisteredForShortcut(returnKey) && b.isEnabled(); });
+        if (choose == nullptr)
+            return false;
+        choose->triggerClick();
+        return true;
+    }
+
     // Several files chosen in the list are read from the list, not from the
     // field (which shows their names joined): the field is read-only while
     // they are.
@@ -127,18 +191,20 @@ private:
     void browserRootChanged(juce::File const&) override {}
 
     template <class T>
-    static T* FindChild(juce::Component& root)
+    static T* FindChild(juce::Component& root, std::function<bool(T&)> const& test = nullptr)
     {
         for (juce::Component* child : root.getChildren()) {
-            if (auto* found = dynamic_cast<T*>(child))
+            if (auto* found = dynamic_cast<T*>(child); found != nullptr && (!test || test(*found)))
                 return found;
-            if (T* found = FindChild<T>(*child))
+            if (T* found = FindChild<T>(*child, test))
                 return found;
         }
         return nullptr;
     }
 
+    bool const mFolders;
     int mTicks = 0;
+    juce::Component::SafePointer<juce::Component> mList;
     juce::Component::SafePointer<juce::FileBrowserComponent> mBrowser;
     juce::Component::SafePointer<juce::TextEditor> mName;
 };
@@ -217,7 +283,7 @@ bool JCDialogOpenFiles(juce::Array<juce::File>* files, juce::String const& title
         JCModalReturn const back;
         std::optional<BrowserKeys> keys;
         if (UsesOwnBrowser())
-            keys.emplace();
+            keys.emplace(false);
         chosen = multiple ? chooser->browseForMultipleFilesToOpen(nullptr) : chooser->browseForFileToOpen(nullptr);
     }
     if (files != nullptr)
@@ -238,7 +304,7 @@ bool JCDialogSaveFile(juce::File* file, juce::String const& title, juce::String 
         JCModalReturn const back;
         std::optional<BrowserKeys> keys;
         if (UsesOwnBrowser())
-            keys.emplace();
+            keys.emplace(false);
         saved = chooser->browseForFileToSave(true);
     }
     if (!saved)
@@ -270,7 +336,7 @@ bool JCDialogSaveDirectory(juce::File* folder, juce::String const& title, juce::
         JCModalReturn const back;
         std::optional<BrowserKeys> keys;
         if (UsesOwnBrowser())
-            keys.emplace();
+            keys.emplace(true);
         chosen =
             chooser->showDialog(Flags::saveMode | Flags::canSelectDirectories | Flags::warnAboutOverwriting, nullptr);
     }
@@ -288,7 +354,7 @@ bool JCDialogChooseDirectory(juce::File* folder, juce::String const& title, juce
         JCModalReturn const back;
         std::optional<BrowserKeys> keys;
         if (UsesOwnBrowser())
-            keys.emplace();
+            keys.emplace(true);
         chosen = chooser->browseForDirectory();
     }
     chosen = chosen && chooser->getResult() != juce::File();
@@ -305,7 +371,7 @@ bool JCDialogChooseDirectories(juce::Array<juce::File>* folders, juce::String co
         JCModalReturn const back;
         std::optional<BrowserKeys> keys;
         if (UsesOwnBrowser())
-            keys.emplace();
+            keys.emplace(true);
         chosen =
             chooser->showDialog(Flags::openMode | Flags::canSelectDirectories | Flags::canSelectMultipleItems, nullptr);
     }

@@ -22,6 +22,20 @@ void CAppLookAndFeel::preparePopupMenuWindow(juce::Component& newWindow)
     JCReturnFocusAfterPopup(newWindow);
 }
 
+void CAppLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button,
+                                           juce::Colour const& backgroundColour, bool shouldDrawButtonAsHighlighted,
+                                           bool shouldDrawButtonAsDown)
+{
+    juce::LookAndFeel_V3::drawButtonBackground(g, button, backgroundColour, shouldDrawButtonAsHighlighted,
+                                               shouldDrawButtonAsDown);
+    if (!button.hasKeyboardFocus(false))
+        return;
+    // Whole pixels, clear of the rounded corners: the ring reads as one
+    // plain colour at any size.
+    g.setColour(juce::Colour(kCAppFocusRingColour));
+    g.drawRect(button.getLocalBounds().reduced(kCAppFocusRingInset), kCAppFocusRingThickness);
+}
+
 juce::Rectangle<int> CAppAlertIconBounds(juce::Rectangle<int> const& box, juce::Rectangle<int> const& textArea)
 {
     int const side = std::max(

@@ -18,10 +18,20 @@ public:
     // Each menu gives the focus back to where it was when it closes.
     void preparePopupMenuWindow(juce::Component& newWindow) override;
     int getDefaultScrollbarWidth() override { return 18; }
+    // A button that holds the keyboard focus shows it with a ring inside its
+    // edge, so that Space never presses a button that cannot be seen.
+    void drawButtonBackground(juce::Graphics& g, juce::Button& button, juce::Colour const& backgroundColour,
+                              bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     // The alert's icon lies inside its box, in the column left of the text.
     void drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, juce::Rectangle<int> const& textArea,
                       juce::TextLayout& textLayout) override;
 };
+
+// The colour of the ring of the button that holds the keyboard focus.
+constexpr juce::uint32 kCAppFocusRingColour = 0xff1f5fd8;
+// The ring's thickness and its inset from the button's edge.
+constexpr int kCAppFocusRingThickness = 2;
+constexpr int kCAppFocusRingInset = 2;
 
 // Where an alert box of that size draws its icon, the text area given.
 juce::Rectangle<int> CAppAlertIconBounds(juce::Rectangle<int> const& box, juce::Rectangle<int> const& textArea);

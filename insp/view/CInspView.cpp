@@ -15,6 +15,8 @@
 #include "insp/view/CInspTreeSelectorLookup.h"
 #include "tree/selection/AKTreeActionParam.h"
 
+#include <algorithm>
+
 bool CInspView::sIsFloatHighPrecision = false;
 
 CInspView::CInspView(CDocument* document, CRendererBridge* bridge)
@@ -25,6 +27,9 @@ CInspView::CInspView(QVDocument* document, CTreeSelector* selector) : mDocument(
 {
     setName("Inspector");
     setVisible(false);
+    mViewport.setScrollBarsShown(true, false);
+    mViewport.setViewedComponent(&mContent, false);
+    addAndMakeVisible(mViewport);
     LowCreateRubrics();
 }
 
@@ -33,6 +38,7 @@ CInspView::~CInspView()
     giveMeIdling(false);
     while (!mRubrics.empty())
         mRubrics.pop_back();
+    mViewport.setViewedComponent(nullptr, false);
 }
 
 void CInspView::LowCreateRubrics()
@@ -50,7 +56,7 @@ void CInspView::LowCreateRubrics()
     mRubricEmpty = mRubrics[kCInspRubricEmpty].get();
     mRubricObject = mRubrics[kCInspRubricObject].get();
     for (auto const& rubric : mRubrics)
-        addChildComponent(rubric.get());
+        mContent.addChildComponent(rubric.get());
 }
 
 CInspRubric* CInspView::GetRubric(unsigned int index) const
@@ -83,12 +89,24 @@ void CInspView::visibilityChanged()
     giveMeIdling(shown);
 }
 
-void CInspView::resized() { LowSetPlaceOfRubrics(); }
+void CInspView::resized()
+{
+    mViewport.setBounds(getLocalBounds());
+    LowSetPlaceOfRubrics();
+}
 
 void CInspView::LowSetPlaceOfRubrics()
 {
-    int const width = getWidth();
-    int const height = getHeight();
+    // The blocks of fixed height decide whether the column scrolls: the
+    // content is then as tall as they are, less wide by the scroll bar.
+    int needed = 0;
+    for (auto const& rubric : mRubrics)
+        if (rubric->IsRubricActive())
+            needed += std::max(0, rubric->GetExpectedHeight());
+    bool const scrolls = needed > getHeight();
+    int const width = std::max(0, getWidth() - (scrolls ? mViewport.getScrollBarThickness() : 0));
+    int const height = std::max(getHeight(), needed);
+    mContent.setSize(width, height);
     int y = 0;
     for (auto const& rubric : mRubrics) {
         if (!rubric->IsRubricActive())

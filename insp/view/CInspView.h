@@ -9,6 +9,11 @@
 // whose object left the tree (an undo, a deletion) is taken away on the
 // next idle pass, even while the selection says nothing new.
 //
+// The blocks stand one under the other in a scrolled content: a column
+// shorter than its blocks scrolls, so that every control of the last block
+// can be reached; a column taller than them gives the rest to the block
+// that asks for it.
+//
 // Shown, the column holds select-mode bit 2 of the selector and receives
 // idle calls; hidden, neither. Both follow the component's visibility, so
 // a window that shows or hides the column directly gets the same effect
@@ -73,6 +78,8 @@ public:
 
     CInspRubric* GetRubric(unsigned int index) const;
     unsigned int GetRubricCount() const { return static_cast<unsigned int>(mRubrics.size()); }
+    // The scrolled frame of the blocks.
+    juce::Viewport& GetViewport() { return mViewport; }
 
 private:
     void LowCreateRubrics();
@@ -86,6 +93,8 @@ private:
     QVDocument* mDocument;
     CTreeSelector* mSelector;
     unsigned int mLastSelStamp = kAKNullStampSync;
+    juce::Viewport mViewport;
+    juce::Component mContent;
     std::vector<std::unique_ptr<CInspRubric>> mRubrics;
     CInspRubric* mRubricEmpty = nullptr;
     CInspRubric* mRubricObject = nullptr;

@@ -1,13 +1,16 @@
 // Alerts on a display (run under xvfb-run): the text shown, the buttons'
-// order and answers, their keys, and the answer when no alert can be shown.
+// order and answers, their keys, the ring of the button that holds the
+// keys, and the answer when no alert can be shown.
 
 #include "app/dialogs/JCAlertWindow.h"
+#include "app/shell/CAppLookAndFeel.h"
 #include "tests/app/support/JCModalDriver.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -188,6 +191,87 @@ TEST(JCAlerts, AnAlertIsCentredOnTheCallersWindow)
     EXPECT_LE(std::abs(shown.bounds.getCentreX() - window.getScreenBounds().getCentreX()), 2);
     EXPECT_LE(std::abs(shown.bounds.getCentreY() - window.getScreenBounds().getCentreY()), 2);
     window.clearContentComponent();
+}
+
+// The pixels of the focus ring's colour inside the button, in a picture of
+// the alert.
+int RingPixels(juce::Image const& shot, juce::Component const& alert, juce::Button const& button)
+{
+    juce::Rectangle<int> const area = alert.getLocalArea(&button, button.getLocalBounds());
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (shot.getPixelAt(x, y).getARGB() == kCAppFocusRingColour)
+                ++count;
+    return count;
+}
+
+// Each alert of the program, stepped through with Tab: a picture after
+// each step shows the ring on the button that holds the keys and on no
+// other, and Space then presses that very button.
+TEST(JCAlerts, EveryAlertShowsTheButtonThatHoldsTheKeysAndSpacePressesIt)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    CAppLookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel(&look);
+    struct Case {
+        char const* name;
+        std::function<int()> ask;
+        int tabs;
+        char const* focused;  // after the tabs
+        int answer;
+    };
+    Case const cases[] = {
+        {"message", [] { return (JCAlertMessage("Saved."), 7); }, 0, "Ok", 7},
+        {"warning", [] { return (JCAlertWarning("Can't open.", -585), 7); }, 1, "Ok", 7},
+        {"yes-no", [] { return int(JCAlertAskYesNo("Remove the sounds?")); }, 1, "Yes", 1},
+        {"ok-cancel", [] { return int(JCAlertAskOkCancel("Replace the preset?")); }, 0, "Cancel", 0},
+        {"close-question-cancel",
+         [] { return JCAlertCustom("Save the changes?", "Save", "Cancel", "Don't Save", "", false); }, 0, "Cancel", 0},
+        {"close-question-dont-save",
+         [] { return JCAlertCustom("Save the changes?", "Save", "Cancel", "Don't Save", "", false); }, 1, "Don't Save",
+         2},
+        {"close-question-save",
+         [] { return JCAlertCustom("Save the changes?", "Save", "Cancel", "Don't Save", "", false); }, 2, "Save", 1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        juce::String focused;
+        JCModalDriver const driver([&](juce::Component& modal) {
+            std::vector<juce::Button*> buttons;
+            JCFindComponent<juce::Button>(modal, [&](juce::Button& b) {
+                buttons.push_back(&b);
+                return false;
+            });
+            for (int step = 0;; ++step) {
+                juce::Image const shot = modal.createComponentSnapshot(modal.getLocalBounds(), true, 1.0f);
+                juce::Button* holder = nullptr;
+                for (juce::Button* b : buttons) {
+                    int const ring = RingPixels(shot, modal, *b);
+                    if (b->hasKeyboardFocus(false)) {
+                        holder = b;
+                        // The whole ring: two pixels along each side.
+                        EXPECT_GE(ring, 2 * (2 * (b->getWidth() - 4) + 2 * (b->getHeight() - 8))) << step;
+                    } else {
+                        EXPECT_EQ(ring, 0) << b->getButtonText() << " shows a ring without the keys, step " << step;
+                    }
+                }
+                EXPECT_NE(holder, nullptr) << "no button holds the keys, step " << step;
+                if (step == c.tabs) {
+                    JCSaveSnapshot(modal, juce::String("alert-focus-") + c.name);
+                    focused = holder != nullptr ? holder->getButtonText() : juce::String();
+                    break;
+                }
+                JCPressKey(modal, juce::KeyPress(juce::KeyPress::tabKey));
+            }
+            JCPressKey(modal, juce::KeyPress(juce::KeyPress::spaceKey));
+            return true;
+        });
+        EXPECT_EQ(c.ask(), c.answer);
+        EXPECT_TRUE(driver.HasActed());
+        EXPECT_EQ(focused, c.focused);
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 
 TEST(JCAlerts, TheStatusTextNamesTheCode)

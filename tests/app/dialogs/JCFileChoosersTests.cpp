@@ -1,5 +1,6 @@
 // File and folder choosers on a display (run under xvfb-run), driven
-// through the toolkit's own browser; and the file-type lists.
+// through the toolkit's own browser: by their buttons, and by Return in a
+// folder chooser; and the file-type lists.
 
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCFileChoosers.h"
@@ -221,6 +222,92 @@ TEST_F(JCFileChoosersTest, ANameThatBecomesAnExistingFileIsConfirmedFirst)
         EXPECT_EQ(JCDialogSaveFile(&file, "Save Document", "qvd"), replace);
         EXPECT_TRUE(asked);
         EXPECT_EQ(file, replace ? mFolder.getChildFile("Older.qvd") : kJCNullFile);
+    }
+}
+
+// Return in each folder chooser, as a person presses it: on the folder
+// shown, on a folder named in the field, on one selected in the list, and
+// twice after a typed path (the first goes into the folder, the second
+// chooses it).
+TEST_F(JCFileChoosersTest, ReturnChoosesTheFolderShownNamedOrSelectedInEveryFolderChooser)
+{
+    enum class Way { Shown, Named, Selected, PathThenReturn };
+    struct Case {
+        char const* name;
+        Way way;
+        bool expectSounds;  // else the folder shown, mFolder
+    };
+    Case const cases[] = {
+        {"shown", Way::Shown, false},
+        {"named", Way::Named, true},
+        {"selected", Way::Selected, true},
+        {"path-then-return", Way::PathThenReturn, true},
+    };
+    juce::File const sounds = mFolder.getChildFile("Sounds");
+    for (bool several : {false, true}) {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (several ? " (several folders)" : " (one folder)"));
+            int stage = 0;
+            JCModalDriver const driver([&](juce::Component& modal) {
+                auto* browser = JCFindComponent<juce::FileBrowserComponent>(modal);
+                auto* field = browser != nullptr ? JCFindComponent<juce::TextEditor>(*browser) : nullptr;
+                // The field takes the keys once the chooser shows.
+                if (field == nullptr || (stage == 0 && !field->hasKeyboardFocus(false)))
+                    return false;
+                juce::KeyPress const returnKey(juce::KeyPress::returnKey);
+                if (stage == 0) {
+                    browser->setRoot(c.way == Way::PathThenReturn ? mFolder.getParentDirectory() : mFolder);
+                    stage = 1;
+                }
+                switch (c.way) {
+                case Way::Shown:
+                    JCPressKey(modal, returnKey);
+                    return true;
+                case Way::Named:
+                    field->setText("Sounds", true);
+                    JCPressKey(modal, returnKey);
+                    return true;
+                case Way::Selected: {
+                    // The list fills from a thread of its own: the folder is
+                    // selected once it is listed.
+                    juce::DirectoryContentsDisplayComponent* const list = browser->getDisplayComponent();
+                    list->setSelectedFile(sounds);
+                    if (list->getNumSelectedFiles() != 1)
+                        return false;
+                    dynamic_cast<juce::Component*>(list)->grabKeyboardFocus();
+                    JCPressKey(modal, returnKey);
+                    return true;
+                }
+                case Way::PathThenReturn:
+                    // The field takes Return on the toolkit's next message:
+                    // the second Return waits for the first to have gone
+                    // into the folder.
+                    if (stage == 1) {
+                        field->setText(sounds.getFullPathName(), true);
+                        JCPressKey(modal, returnKey);
+                        stage = 2;
+                        return false;
+                    }
+                    if (browser->getRoot() != sounds)
+                        return false;
+                    EXPECT_TRUE(modal.isCurrentlyModal()) << "the first Return closed the chooser";
+                    JCPressKey(modal, returnKey);
+                    return true;
+                }
+                return false;
+            });
+            juce::File const expected = c.expectSounds ? sounds : mFolder;
+            if (several) {
+                juce::Array<juce::File> folders;
+                EXPECT_TRUE(JCDialogChooseDirectories(&folders, "Search Paths"));
+                EXPECT_EQ(folders, juce::Array<juce::File>{expected});
+            } else {
+                juce::File folder;
+                EXPECT_TRUE(JCDialogChooseDirectory(&folder, "Record Folder"));
+                EXPECT_EQ(folder, expected);
+            }
+            EXPECT_FALSE(driver.TimedOut()) << "Return chose nothing";
+        }
     }
 }
 

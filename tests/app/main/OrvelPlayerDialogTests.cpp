@@ -6,8 +6,14 @@
 // holds the sequence's duration in frames; "Loaded Sounds", opened from the
 // Window menu, lists the WAV file as the user sees it. The alert that asks
 // whether to save a changed document before closing it is driven by the
-// keys alone: Tab reaches "Don't Save" and Space presses it.
+// keys alone: Tab reaches "Don't Save" and Space presses it; each step
+// shows its ring on the button that holds the keys, and Space presses the
+// button shown. In the folder choosers (the preferences' record folder,
+// the plug-ins' search paths) a path typed and Return go into the folder,
+// and a second Return chooses it.
 
+#include "app/shell/CAppLookAndFeel.h"
+#include "engine/objects/QVObjectPlayable.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -17,7 +23,10 @@
 #include <sndfile.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -169,6 +178,243 @@ TEST_F(OrvelPlayerDialogs, TabReachesTheButtonsOfAnAlertAndSpacePressesTheFocuse
         << "the document stays open:\n"
         << ComponentsText();
     EXPECT_TRUE(fs::last_write_time(mDocument) == written) << "the document was saved";
+}
+
+// The players (single and multi) of a saved document.
+int SavedPlayers(fs::path const& document)
+{
+    int count = 0;
+    ProgramSessionFiles::TakeSavedObject<QVObjectZlayer>(document, [&](QVObjectZlayer&) {
+        ++count;
+        return false;
+    });
+    return count;
+}
+
+// The pixels of the focus ring's colour inside a region of the screen.
+int RingPixels(XWindowPixels const& shot, ProgramSessionDumps::ScreenRect const& r)
+{
+    int count = 0;
+    for (int row = std::max(0, r.y); row < std::min(shot.height, r.y + r.height); ++row)
+        for (int col = std::max(0, r.x); col < std::min(shot.width, r.x + r.width); ++col)
+            count += (shot.At(col, row) & 0xffffff) == (kCAppFocusRingColour & 0xffffff) ? 1 : 0;
+    return count;
+}
+
+TEST_F(OrvelPlayerDialogs, TheCloseQuestionShowsTheButtonThatHoldsTheKeysAndSpacePressesThatOne)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    int const players = SavedPlayers(mDocument);
+    ASSERT_GT(players, 0);
+    TypeKeys("ctrl+k");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s)) << ProgramHarness::Tail(mOutput);
+    TypeKeys("ctrl+w");
+    char const* const order[] = {"Cancel", "Don't Save", "Save"};
+    std::map<std::string, ComponentLine> buttons;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            for (char const* text : order)
+                if (ComponentLine const* line = FindComponent(components, "TextButton",
+                                                              [&](ComponentLine const& c) { return c.Text() == text; }))
+                    buttons[text] = *line;
+            return buttons.size() == 3;
+        },
+        30s))
+        << "no question before closing:\n"
+        << ComponentsText();
+
+    // "Cancel" holds the keys first, then each Tab moves them one button
+    // right: the ring follows, whole on that button and on no other.
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(order[step]);
+        if (step > 0)
+            XDoTool("key --clearmodifiers Tab");
+        auto const ringOn = [&](XWindowPixels const& shot) {
+            for (char const* text : order) {
+                ScreenRect const& r = buttons[text].rect;
+                int const ring = RingPixels(shot, r);
+                bool const wanted = text == order[step];
+                if (wanted ? ring < 2 * (2 * (r.width - 4) + 2 * (r.height - 8)) : ring != 0)
+                    return false;
+            }
+            return true;
+        };
+        XWindowPixels shot;
+        bool const shown = WaitForScreen(ringOn, &shot);
+        SaveSnapshot(shot, std::string("dialogs-close-question-focus-") + std::to_string(step) + ".png");
+        ASSERT_TRUE(shown) << "the ring is not on " << order[step]
+                           << " alone: " << RingPixels(shot, buttons["Cancel"].rect) << " "
+                           << RingPixels(shot, buttons["Don't Save"].rect) << " "
+                           << RingPixels(shot, buttons["Save"].rect);
+    }
+    // Space presses "Save", the button shown: the document is saved with
+    // its new player, and closed.
+    XDoTool("key --clearmodifiers space");
+    Window window = 0;
+    EXPECT_TRUE(WaitNudging([&] { return !FindWindow(kTitle, &window) && !FindWindow("*" + mTitle, &window); }, 30s))
+        << "the document stays open:\n"
+        << ComponentsText();
+    EXPECT_TRUE(WaitNudging([&] { return SavedPlayers(mDocument) == players + 1; }, 30s))
+        << "saved players: " << SavedPlayers(mDocument) << ", before: " << players;
+}
+
+class OrvelPlayerFolderChoosers : public ProgramSequenceSession
+{
+protected:
+    // The component of that kind showing that text, the last one in the
+    // dump (the front window's come last); waited for.
+    bool FindShown(char const* kind, std::string const& text, ComponentLine* found)
+    {
+        return WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* last = nullptr;
+                for (ComponentLine const& c : components)
+                    if (c.name.find(kind) != std::string::npos && c.Shows(text) && c.rect.width > 0)
+                        last = &c;
+                if (last != nullptr)
+                    *found = *last;
+                return last != nullptr;
+            },
+            30s);
+    }
+
+    // Clicks the control (found by `find`) until the window of that title
+    // shows: a click while a window still takes its place can fall beside.
+    ::testing::AssertionResult ClickUntilShown(std::function<bool(ComponentLine*)> const& find,
+                                               std::string const& title)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ComponentLine control;
+            if (!find(&control))
+                return ::testing::AssertionFailure() << "nothing to click for " << title << ":\n" << ComponentsText();
+            ClickOn(control);
+            Window found = 0;
+            if (WaitNudging([&] { return FindWindow(title, &found); }, 10s))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "no window " << title << ":\n" << ComponentsText();
+    }
+
+    // In the open folder chooser of that title: the folder's path typed
+    // into the name field and Return go into the folder, which the chooser
+    // then shows; a second Return chooses it and closes the chooser.
+    void TypeThePathAndReturnTwice(std::string const& title, fs::path const& folder)
+    {
+        ComponentLine field;
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
+                if (line != nullptr)
+                    field = *line;
+                return line != nullptr && field.rect.width > 0;
+            },
+            30s))
+            << "no name field in the chooser:\n"
+            << ComponentsText();
+        ClickOn(field);
+        XDoTool("type --clearmodifiers --delay 20 '" + folder.string() + "'");
+        XDoTool("key --clearmodifiers Return");
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                return FindComponent(components, "ComboBox",
+                                     [&](ComponentLine const& c) { return c.Text() == folder.string(); }) != nullptr;
+            },
+            30s))
+            << "the chooser did not go into the folder typed:\n"
+            << ComponentsText();
+        Window chooser = 0;
+        ASSERT_TRUE(FindWindow(title, &chooser)) << "the first Return closed the chooser";
+        SaveSnapshot("dialogs-folder-chooser-in-folder.png");
+        XDoTool("key --clearmodifiers Return");
+        ASSERT_TRUE(WaitForWindowShown(title, false)) << "the second Return did not choose the folder shown:\n"
+                                                      << ComponentsText();
+    }
+
+    // Whether a table of the dump shows the folder in a cell (with or
+    // without its last "/").
+    bool TableShows(std::string const& folder) const
+    {
+        for (ComponentLine const& c : Components())
+            if (c.name.find("TableListBox") != std::string::npos)
+                for (std::string const& text : c.texts)
+                    if (text == folder || text == folder + "/")
+                        return true;
+        return false;
+    }
+};
+
+TEST_F(OrvelPlayerFolderChoosers, ASecondReturnChoosesTheFolderATypedPathWentInto)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    fs::path const recordings = mHome / "Recordings";
+    fs::path const plugins = mHome / "Effects";
+    fs::create_directories(recordings);
+    fs::create_directories(plugins);
+
+    // The preferences' record folder, from the "..." of the Record page.
+    TypeKeys("ctrl+comma");
+    ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", true)) << ProgramHarness::Tail(mOutput);
+    ComponentLine tab;
+    ASSERT_TRUE(FindShown("TabBarButton", "Record", &tab)) << ComponentsText();
+    ASSERT_TRUE(ClickUntilShown(
+        [&](ComponentLine* found) {
+            ClickOn(tab);
+            return FindShown("TextButton", "...", found);
+        },
+        "Record Save Location"));
+    ASSERT_NO_FATAL_FAILURE(TypeThePathAndReturnTwice("Record Save Location", recordings));
+    EXPECT_TRUE(WaitNudging(
+        [&] {
+            for (ComponentLine const& c : Components())
+                if (c.name.find("TextEditor") != std::string::npos && c.Text().rfind(recordings.string(), 0) == 0)
+                    return true;
+            return false;
+        },
+        30s))
+        << "the record folder chosen is not shown:\n"
+        << ComponentsText();
+    SaveSnapshot("dialogs-record-folder-chosen.png");
+    XDoTool("key --clearmodifiers Escape");
+    ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", false));
+
+    // A search path of the plug-ins, from the "+" of "Plugins Search Paths".
+    TypeKeys("ctrl+shift+alt+l");
+    ASSERT_TRUE(WaitForWindowShown("Audio Plugins", true)) << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(ClickUntilShown([&](ComponentLine* found) { return FindShown("TextButton", "Search Paths...", found); },
+                                "Plugins Search Paths"));
+    ASSERT_TRUE(ClickUntilShown(
+        [&](ComponentLine* found) {
+            // "+" is the left one of the two image buttons.
+            return WaitNudging(
+                [&] {
+                    ComponentLine const* plus = nullptr;
+                    std::vector<ComponentLine> const components = Components();
+                    for (ComponentLine const& c : components)
+                        if (c.name.find("JCImageButton") != std::string::npos && c.rect.width > 0 &&
+                            (plus == nullptr || c.rect.x < plus->rect.x))
+                            plus = &c;
+                    if (plus != nullptr)
+                        *found = *plus;
+                    return plus != nullptr;
+                },
+                30s);
+        },
+        "Select Plugins Search Paths"));
+    ASSERT_NO_FATAL_FAILURE(TypeThePathAndReturnTwice("Select Plugins Search Paths", plugins));
+    EXPECT_TRUE(WaitNudging([&] { return TableShows(plugins.string()); }, 30s))
+        << "the search path chosen is not listed:\n"
+        << ComponentsText();
+    SaveSnapshot("dialogs-search-path-chosen.png");
 }
 
 }  // namespace

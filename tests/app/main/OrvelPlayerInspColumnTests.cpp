@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -116,6 +117,68 @@ TEST_F(OrvelPlayerInspector, ANameAndAVolumeTypedInTheInspectorAreSavedAndTheRen
     ASSERT_TRUE(SaveAndRead([](AKDictionary const& saved) { return SavedVolume(saved, "Strings") == 12.0; }, &file))
         << "saved volume " << SavedVolume(file, "Strings") << ": " << ProgramHarness::Tail(mOutput);
 
+    QuitAndCheckNothingIsLeft();
+}
+
+// A window far shorter than the sequence's blocks: the wheel over the
+// column scrolls it down until the plug-in block's Bypass and Show Window
+// lines lie whole in it, and a field brought into view takes what is typed.
+TEST_F(OrvelPlayerInspector, AShortWindowsColumnScrollsToThePluginBlocksLastButtons)
+{
+    SaveFixtureDocument();
+    AKDictionary window;
+    for (auto const& [key, value] :
+         {std::pair<char const*, int>{"PosX", 40}, {"PosY", 40}, {"Width", 1000}, {"Height", 420}})
+        window.SetValue(AKString(key), AKValueSetasSInt(value));
+    mMix->document->GetHostSettings().SetValue(AKString("Window"), AKValueSetasAKDictionary(window));
+    mDocument = SaveDocument(mMix->document, kTitle);
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+
+    using ProgramSessionDumps::ComponentLine;
+    using ProgramSessionDumps::ScreenRect;
+    auto const inside = [](ScreenRect const& r, ScreenRect const& column) {
+        return r.width > 0 && r.x >= column.x && r.y >= column.y && r.x + r.width <= column.x + column.width &&
+               r.y + r.height <= column.y + column.height;
+    };
+    ComponentLine column, bypass, show;
+    auto const read = [&] {
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* const c = FindComponent(components, "CInspView");
+        ComponentLine const* const b = FindControlOfLabel(components, "Bypass", "ToggleButton");
+        ComponentLine const* const s =
+            FindComponent(components, "TextButton", [](ComponentLine const& l) { return l.Text() == "Show Window"; });
+        if (c == nullptr || b == nullptr || s == nullptr)
+            return false;
+        column = *c;
+        bypass = *b;
+        show = *s;
+        return true;
+    };
+    ASSERT_TRUE(WaitNudging(read, 30s)) << ComponentsText();
+    ASSERT_LT(column.rect.height, 500) << "the window is not short";
+    ASSERT_FALSE(inside(show.rect, column.rect)) << "Show Window is in view before any scrolling";
+
+    // The wheel, a notch at a time over the column, until both lines show.
+    MovePointerTo(column.rect.CentreX(), column.rect.y + column.rect.height / 3);
+    bool reached = false;
+    for (int notch = 0; notch < 60 && !reached; ++notch) {
+        XDoTool("click 5");
+        reached = WaitNudging(
+            [&] { return read() && inside(bypass.rect, column.rect) && inside(show.rect, column.rect); }, 2s);
+    }
+    XWindowPixels const shot = GrabScreen();
+    SaveSnapshot(shot, "inspector-short-window-scrolled.png");
+    ASSERT_TRUE(reached) << "the column does not scroll to Bypass and Show Window:\n" << ComponentsText();
+
+    // A field of the sequence's parameters, out of view at first, takes a
+    // volume: saved.
+    ASSERT_NO_FATAL_FAILURE(TypeIntoField("Volume (dB)", "6"));
+    AKDictionary file;
+    ASSERT_TRUE(SaveAndRead([](AKDictionary const& saved) { return SavedVolume(saved, "Strings") == 6.0; }, &file))
+        << "saved volume " << SavedVolume(file, "Strings") << ": " << ProgramHarness::Tail(mOutput);
     QuitAndCheckNothingIsLeft();
 }
 

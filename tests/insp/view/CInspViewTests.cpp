@@ -4,13 +4,16 @@
 // title bars, and the column painted into an image.
 
 #include "insp/rubrics/CInspRubricObject.h"
+#include "insp/rubrics/CInspRubricSeqParams.h"
 #include "insp/view/CInspHeadTitle.h"
 
 #include "app/toolkit/JCComponentDump.h"
+#include "tests/app/support/JCModalDriver.h"
 
 #include "tests/insp/support/InspFixtures.h"
 #include "tests/control/handler/GandlerEnvironmentRegistered.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -184,6 +187,60 @@ TEST_F(CInspViewTest, TheTestDumpShowsTheSelectedObjectsNameInTheObjectBlock)
 }  // namespace
 
 namespace {
+
+// A column shorter than its blocks scrolls: with its scroll bar moved as
+// far as it goes toward each control, every control of every block shown,
+// those at the bottom of the plug-in block included, lies whole in the
+// column and takes the click aimed at it.
+TEST_F(CInspViewTest, AShortColumnScrollsToEveryControlOfEveryBlock)
+{
+    view->setBounds(0, 0, 278, 400);
+    for (char const* names : {"Deck", "Intro", "Verse", "Crowd.1"}) {
+        SCOPED_TRACE(names);
+        Select(names);
+        std::vector<juce::ScrollBar*> bars;
+        JCFindComponent<juce::ScrollBar>(*view, [&](juce::ScrollBar& bar) {
+            // The column's own, not a table's inside a block.
+            juce::Component const* const frame = bar.getParentComponent();
+            if (bar.isVertical() && bar.isVisible() && frame != nullptr && frame->getParentComponent() == view.get())
+                bars.push_back(&bar);
+            return false;
+        });
+        ASSERT_EQ(bars.size(), 1u) << "the column shows no scroll bar";
+        juce::ScrollBar& bar = *bars.front();
+        std::vector<juce::Component*> controls;
+        for (unsigned int i = 0; i < view->GetRubricCount(); ++i) {
+            CInspRubric* const rubric = view->GetRubric(i);
+            if (!rubric->isVisible())
+                continue;
+            JCFindComponent<juce::Component>(*rubric, [&](juce::Component& c) {
+                bool shown = true;
+                for (juce::Component* p = &c; p != rubric && shown; p = p->getParentComponent())
+                    shown = p->isVisible();
+                if (shown &&
+                    (dynamic_cast<juce::Button*>(&c) != nullptr || dynamic_cast<juce::TextEditor*>(&c) != nullptr ||
+                     dynamic_cast<juce::ComboBox*>(&c) != nullptr))
+                    controls.push_back(&c);
+                return false;
+            });
+        }
+        CInspRubricPlugin& plugin = Rubric<CInspRubricPlugin>(kCInspRubricPlugin);
+        ASSERT_NE(std::find(controls.begin(), controls.end(), &plugin.GetBypassToggle()), controls.end());
+        ASSERT_NE(std::find(controls.begin(), controls.end(), &plugin.GetShowWindowButton()), controls.end());
+        juce::Component* const content = view->GetRubric(kCInspRubricObject)->getParentComponent();
+        for (juce::Component* control : controls) {
+            int const top = content->getLocalArea(control, control->getLocalBounds()).getY();
+            bar.setCurrentRangeStart(top, juce::sendNotificationSync);
+            juce::Rectangle<int> const shown = view->getLocalArea(control, control->getLocalBounds());
+            EXPECT_TRUE(view->getLocalBounds().contains(shown)) << control->getName() << " " << control->getTitle()
+                                                                << " stays out of the column at " << shown.toString();
+            juce::Component* const hit = view->getComponentAt(shown.getCentre());
+            EXPECT_TRUE(hit == control || control->isParentOf(hit))
+                << "a click on " << shown.toString() << " does not reach the control";
+        }
+        bar.setCurrentRangeStart(0, juce::sendNotificationSync);
+    }
+}
 
 TEST_F(CInspViewTest, TheRegionsBlockTakesTheRestOfTheColumnOrNothing)
 {
