@@ -1,5 +1,6 @@
 #include "app/shell/CAppLookAndFeel.h"
 
+#include "app/dialogs/JCModalReturn.h"
 #include "app/shell/CApplication.h"
 #include "app/toolkit/JCPopupFocus.h"
 
@@ -20,6 +21,12 @@ void CAppLookAndFeel::preparePopupMenuWindow(juce::Component& newWindow)
 {
     juce::LookAndFeel_V3::preparePopupMenuWindow(newWindow);
     JCReturnFocusAfterPopup(newWindow);
+}
+
+void CAppLookAndFeel::playAlertSound()
+{
+    juce::LookAndFeel_V3::playAlertSound();
+    JCKeepModalWindowsInOrder();
 }
 
 juce::Rectangle<int> CAppAlertIconBounds(juce::Rectangle<int> const& box, juce::Rectangle<int> const& textArea)

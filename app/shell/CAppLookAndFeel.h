@@ -17,6 +17,10 @@ public:
     bool areScrollbarButtonsVisible() override { return false; }
     // Each menu gives the focus back to where it was when it closes.
     void preparePopupMenuWindow(juce::Component& newWindow) override;
+    // Played when a window under a modal one is clicked, once the toolkit
+    // has brought the modal windows forward: they are put back in their
+    // order, which the toolkit reverses.
+    void playAlertSound() override;
     int getDefaultScrollbarWidth() override { return 18; }
     // The alert's icon lies inside its box, in the column left of the text.
     void drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, juce::Rectangle<int> const& textArea,
