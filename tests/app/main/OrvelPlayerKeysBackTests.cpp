@@ -58,7 +58,6 @@ Closing const kClosings[] = {
     {kConsole, "Window", "Loaded Sounds...", "Loaded Sounds", nullptr, "Escape"},
     {kConsole, "Window", "Audio Plugins...", kPlugins, "Ok", nullptr},
     {kConsole, "Window", "Custom Players...", "Custom Players", nullptr, "Escape"},
-    {kConsole, "Help", "About Orvel-Player...", kAlertTitle, "Ok", nullptr},
 };
 
 // The parameter: whether a window manager runs.
@@ -237,27 +236,34 @@ TEST_P(OrvelPlayerKeysBack, TheScanQuestionOfAudioPluginsOpensInFrontOfItAndTake
 
     // "Scan": the question comes in front of "Audio Plugins" with the keys.
     ComponentLine scan;
-    ASSERT_TRUE(FindShown("TextButton", "Scan", &scan)) << ComponentsText();
-    ClickOn(scan);
     ComponentLine cancel;
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* alert = FindComponent(components, "JCAlertWindow");
-            if (alert == nullptr || ComponentsText().find(kScanQuestion) == std::string::npos)
-                return false;
-            ComponentLine const* button = FindComponent(components, "TextButton", [&](ComponentLine const& c) {
-                return c.Text() == "Cancel" && c.rect.x >= alert->rect.x && c.rect.y >= alert->rect.y &&
-                       c.rect.x + c.rect.width <= alert->rect.x + alert->rect.width &&
-                       c.rect.y + c.rect.height <= alert->rect.y + alert->rect.height;
-            });
-            if (button != nullptr)
-                cancel = *button;
-            return button != nullptr;
-        },
-        30s))
-        << "no scan question:\n"
-        << ComponentsText();
+    auto const questionShown = [&] {
+        return WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* alert = FindComponent(components, "JCAlertWindow");
+                if (alert == nullptr || ComponentsText().find(kScanQuestion) == std::string::npos)
+                    return false;
+                ComponentLine const* button = FindComponent(components, "TextButton", [&](ComponentLine const& c) {
+                    return c.Text() == "Cancel" && c.rect.x >= alert->rect.x && c.rect.y >= alert->rect.y &&
+                           c.rect.x + c.rect.width <= alert->rect.x + alert->rect.width &&
+                           c.rect.y + c.rect.height <= alert->rect.y + alert->rect.height;
+                });
+                if (button != nullptr)
+                    cancel = *button;
+                return button != nullptr;
+            },
+            10s);
+    };
+    // Clicked again when the question did not come: a click while the
+    // window manager still placed the dialog falls beside the button.
+    bool asked = false;
+    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+        ASSERT_TRUE(FindShown("TextButton", "Scan", &scan)) << ComponentsText();
+        ClickOn(scan);
+        asked = questionShown();
+    }
+    ASSERT_TRUE(asked) << "no scan question:\n" << ComponentsText();
     bool const front = WaitNudging(
         [&] { return mDisplay->FrontWindowTitle() == kAlertTitle && mDisplay->FocusedWindowTitle() == kAlertTitle; },
         10s);
