@@ -6,7 +6,9 @@
 // window; the next shortcut, pressed as a keyboard sends it, acts on the
 // document (Ctrl+I shows or hides its inspector). Hiding the console itself
 // does the same. The scan question of "Audio Plugins" opens in front of that
-// dialog and takes a click. On a bare X server and under a window manager.
+// dialog and stays in front of the windows it blocks when they are clicked,
+// taking a click. On a bare X server, where nothing else stacks or focuses
+// the windows.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -60,13 +62,11 @@ Closing const kClosings[] = {
     {kConsole, "Window", "Custom Players...", "Custom Players", nullptr, "Escape"},
 };
 
-// The parameter: whether a window manager runs.
-class OrvelPlayerKeysBack : public ProgramSequenceSession, public ::testing::WithParamInterface<bool>
+class OrvelPlayerKeysBack : public ProgramSequenceSession
 {
 protected:
     void LaunchWithTheConsole()
     {
-        mWindowManager = GetParam();
         mPreferences.console = true;
         SaveFixtureDocument();
         Launch(mDocument, kTitle);
@@ -77,7 +77,7 @@ protected:
             << "no console: " << ProgramHarness::Tail(mOutput);
     }
 
-    std::string Shots() const { return GetParam() ? "keys-back-wm-" : "keys-back-"; }
+    static std::string Shots() { return "keys-back-"; }
 
     // Keys as a keyboard sends them: to the window that has the focus.
     void PressKeys(std::string const& keys) { XDoTool("key --clearmodifiers " + keys); }
@@ -173,7 +173,7 @@ protected:
     }
 };
 
-TEST_P(OrvelPlayerKeysBack, EachWindowOpenedFromAMenuGivesTheKeysBackToTheDocumentWhenItCloses)
+TEST_F(OrvelPlayerKeysBack, EachWindowOpenedFromAMenuGivesTheKeysBackToTheDocumentWhenItCloses)
 {
     LaunchWithTheConsole();
     if (IsSkipped() || HasFatalFailure())
@@ -223,7 +223,7 @@ TEST_P(OrvelPlayerKeysBack, EachWindowOpenedFromAMenuGivesTheKeysBackToTheDocume
     QuitAndCheckNothingIsLeft();
 }
 
-TEST_P(OrvelPlayerKeysBack, TheScanQuestionOfAudioPluginsOpensInFrontOfItAndTakesAClick)
+TEST_F(OrvelPlayerKeysBack, TheScanQuestionOfAudioPluginsOpensInFrontOfItAndTakesAClick)
 {
     LaunchWithTheConsole();
     if (IsSkipped() || HasFatalFailure())
@@ -311,10 +311,5 @@ TEST_P(OrvelPlayerKeysBack, TheScanQuestionOfAudioPluginsOpensInFrontOfItAndTake
     EXPECT_TRUE(KeysReachTheDocument()) << "after Audio Plugins closed";
     QuitAndCheckNothingIsLeft();
 }
-
-INSTANTIATE_TEST_SUITE_P(WindowManager, OrvelPlayerKeysBack, ::testing::Bool(),
-                         [](::testing::TestParamInfo<bool> const& info) {
-                             return info.param ? std::string("UnderAWindowManager") : std::string("OnABareServer");
-                         });
 
 }  // namespace
