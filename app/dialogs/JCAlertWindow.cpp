@@ -129,8 +129,12 @@ void JCAlertWarningWithoutWaiting(juce::String const& message)
         if (auto* button = dynamic_cast<juce::Button*>(child))
             button->setWantsKeyboardFocus(false);
     }
-    // The window deletes itself when its button closes it.
-    alert->enterModalState(true, nullptr, true);
+    // The window deletes itself when its button closes it; the keys then go
+    // back to the window people work in.
+    alert->enterModalState(true, juce::ModalCallbackFunction::create([](int) {
+                               juce::MessageManager::callAsync([] { JCGiveKeysBack(nullptr, nullptr); });
+                           }),
+                           true);
 }
 
 bool JCAlertAskYesNo(juce::String const& message, bool, juce::Component const* component)

@@ -5,7 +5,101 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <vector>
+
 namespace {
+
+juce::Identifier const kWorkWindow("JCWorkWindow");
+
+// Room between a window placed over a work window and the parent's menu bar.
+constexpr int kPlacedMargin = 8;
+
+::Display* ServerDisplay()
+{
+    juce::XWindowSystem* const system = juce::XWindowSystem::getInstanceWithoutCreating();
+    return system != nullptr ? system->getDisplay() : nullptr;
+}
+
+::Window NativeWindow(juce::Component const& window)
+{
+    juce::ComponentPeer* const peer = window.getPeer();
+    return peer != nullptr ? reinterpret_cast<::Window>(peer->getNativeHandle()) : 0;
+}
+
+// The screen's top-level windows from the bottom up, each with its place;
+// a window manager's frame stands for the window it holds.
+class ServerStacking
+{
+public:
+    ServerStacking()
+    {
+        mDisplay = ServerDisplay();
+        if (mDisplay == nullptr)
+            return;
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        mRoot = DefaultRootWindow(mDisplay);
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(mDisplay, mRoot, &root, &parent, &children, &count) == 0)
+            return;
+        for (unsigned int i = 0; i < count; ++i)
+            mPlaces[children[i]] = static_cast<int>(i);
+        if (children != nullptr)
+            XFree(children);
+    }
+
+    // The window's place from the bottom; -1 when unknown.
+    int PlaceOf(juce::Component const& window) const
+    {
+        ::Window w = NativeWindow(window);
+        if (mDisplay == nullptr || w == 0)
+            return -1;
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        for (int depth = 0; depth < 8 && w != 0; ++depth) {
+            auto const found = mPlaces.find(w);
+            if (found != mPlaces.end())
+                return found->second;
+            ::Window root = 0, parent = 0;
+            ::Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(mDisplay, w, &root, &parent, &children, &count) == 0)
+                return -1;
+            if (children != nullptr)
+                XFree(children);
+            w = parent;
+        }
+        return -1;
+    }
+
+private:
+    ::Display* mDisplay = nullptr;
+    ::Window mRoot = 0;
+    std::map<::Window, int> mPlaces;
+};
+
+// Raises the window over its siblings on the X server. The toolkit's own
+// raising asks the window manager for it and does nothing without one.
+void RaiseOnServer(juce::Component& window)
+{
+    ::Display* const display = ServerDisplay();
+    ::Window const native = NativeWindow(window);
+    if (native == 0 || display == nullptr)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XRaiseWindow(display, native);
+    XFlush(display);
+}
+
+bool Shows(juce::Component const* window) { return window != nullptr && window->isShowing() && window->getPeer(); }
+
+bool IsWorkWindow(juce::Component const* window)
+{
+    return window != nullptr && static_cast<bool>(window->getProperties()[kWorkWindow]);
+}
 
 // The window that takes the input now: a modal window shows, the front one
 // does; else the active window; else the window of the focused component.
@@ -22,18 +116,26 @@ juce::Component* WindowTakingInput()
     return nullptr;
 }
 
-// Raises the window over its siblings on the X server. The toolkit's own
-// raising asks the window manager for it and does nothing without one.
-void RaiseOnServer(juce::Component& window)
+// The windows of the modal components that show, the lowest first.
+std::vector<juce::Component*> ModalWindows()
+{
+    std::vector<juce::Component*> windows;
+    juce::ModalComponentManager* const modals = juce::ModalComponentManager::getInstance();
+    for (int i = modals->getNumModalComponents(); i-- > 0;) {
+        juce::Component* const modal = modals->getModalComponent(i);
+        juce::Component* const window = modal != nullptr ? modal->getTopLevelComponent() : nullptr;
+        if (Shows(window) && std::find(windows.begin(), windows.end(), window) == windows.end())
+            windows.push_back(window);
+    }
+    return windows;
+}
+
+// Whether the window holds the keys: the toolkit's focus is inside it, or
+// the X server's focus is on it.
+bool HoldsTheKeys(juce::Component& window)
 {
     juce::ComponentPeer* const peer = window.getPeer();
-    juce::XWindowSystem* const system = juce::XWindowSystem::getInstanceWithoutCreating();
-    ::Display* const display = system != nullptr ? system->getDisplay() : nullptr;
-    if (peer == nullptr || display == nullptr)
-        return;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    XRaiseWindow(display, reinterpret_cast<::Window>(peer->getNativeHandle()));
-    XFlush(display);
+    return window.hasKeyboardFocus(true) || (peer != nullptr && peer->isFocused());
 }
 
 }  // namespace
@@ -43,27 +145,70 @@ JCModalReturn::JCModalReturn() : mWindow(WindowTakingInput())
     juce::Component* const focused = juce::Component::getCurrentlyFocusedComponent();
     if (mWindow != nullptr && focused != nullptr && mWindow->isParentOf(focused))
         mFocused = focused;
+    juce::Desktop::getInstance().addFocusChangeListener(this);
 }
 
 JCModalReturn::~JCModalReturn()
 {
-    juce::Component* const window = mWindow.getComponent();
-    if (window == nullptr || !window->isShowing() || window->getPeer() == nullptr)
-        return;
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
+    JCGiveKeysBack(mWindow.getComponent(), mFocused.getComponent());
+}
+
+void JCModalReturn::globalFocusChanged(juce::Component*) { JCKeepModalWindowsInOrder(); }
+
+void JCMarkWorkWindow(juce::Component& window) { window.getProperties().set(kWorkWindow, true); }
+
+juce::Component* JCFrontWorkWindow()
+{
+    ServerStacking const stacking;
+    juce::Component* front = nullptr;
+    int frontPlace = -2;
+    juce::Desktop const& desktop = juce::Desktop::getInstance();
+    // In the toolkit's order (the front last) where the server cannot tell.
+    for (int i = 0; i < desktop.getNumComponents(); ++i) {
+        juce::Component* const window = desktop.getComponent(i);
+        if (!IsWorkWindow(window) || !Shows(window))
+            continue;
+        int const place = stacking.PlaceOf(*window);
+        if (place >= frontPlace) {
+            front = window;
+            frontPlace = place;
+        }
+    }
+    return front;
+}
+
+void JCGiveKeysBack(juce::Component* opener, juce::Component* focused)
+{
     // Still under another modal window: the modal windows come to the front
-    // in their order instead, the front one with the focus. (The toolkit's
-    // own way stacks each one under the window it should lie on.)
-    if (window->isCurrentlyBlockedByAnotherModalComponent()) {
+    // in their order instead, the front one with the focus.
+    if (!ModalWindows().empty()) {
         JCBringModalWindowsToFront();
         return;
     }
-    // A window the toolkit thinks blocked would bring the modal windows
-    // forward its own way: this one is not.
-    window->toFront(true);
-    RaiseOnServer(*window);
-    juce::Component* const focused = mFocused.getComponent();
-    if (focused != nullptr && focused->isShowing() && !focused->hasKeyboardFocus(false))
-        focused->grabKeyboardFocus();
+    juce::Component* target = opener != nullptr ? opener->getTopLevelComponent() : nullptr;
+    if (!IsWorkWindow(target) || !Shows(target))
+        target = JCFrontWorkWindow();
+    if (target == nullptr)
+        return;
+    JCBringWindowToFront(*target);
+    if (focused != nullptr && target->isParentOf(focused) && focused->isShowing()) {
+        if (!focused->hasKeyboardFocus(false))
+            focused->grabKeyboardFocus();
+    } else if (!target->hasKeyboardFocus(true)) {
+        target->grabKeyboardFocus();
+    }
+}
+
+void JCHideWindowGivingKeysBack(juce::Component& window, std::function<void()> const& remove)
+{
+    bool const held = HoldsTheKeys(window);
+    if (remove)
+        remove();
+    else
+        window.setVisible(false);
+    if (held)
+        JCGiveKeysBack(nullptr, nullptr);
 }
 
 void JCBringWindowToFront(juce::Component& window)
@@ -74,17 +219,71 @@ void JCBringWindowToFront(juce::Component& window)
 
 void JCBringModalWindowsToFront()
 {
-    juce::ModalComponentManager* const modals = juce::ModalComponentManager::getInstance();
-    juce::Component* front = nullptr;
+    std::vector<juce::Component*> const windows = ModalWindows();
     // From the lowest modal window up: each one raised lies over the last.
-    for (int i = modals->getNumModalComponents(); i-- > 0;) {
-        juce::Component* const modal = modals->getModalComponent(i);
-        juce::Component* const window = modal != nullptr ? modal->getTopLevelComponent() : nullptr;
-        if (window == nullptr || !window->isShowing() || window->getPeer() == nullptr || window == front)
-            continue;
+    for (juce::Component* window : windows)
         RaiseOnServer(*window);
-        front = window;
+    if (!windows.empty())
+        windows.back()->toFront(true);
+}
+
+void JCKeepModalWindowsInOrder()
+{
+    std::vector<juce::Component*> const windows = ModalWindows();
+    if (windows.empty())
+        return;
+    ServerStacking const stacking;
+    // Above every other window of the program (popups and tooltips aside),
+    // each one over the one opened before it.
+    int highest = -1;
+    juce::Desktop const& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i) {
+        juce::Component* const window = desktop.getComponent(i);
+        if (!Shows(window) || std::find(windows.begin(), windows.end(), window) != windows.end() ||
+            (window->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0)
+            continue;
+        highest = std::max(highest, stacking.PlaceOf(*window));
     }
-    if (front != nullptr)
-        front->toFront(true);
+    bool inOrder = true;
+    for (juce::Component* window : windows) {
+        int const place = stacking.PlaceOf(*window);
+        inOrder = inOrder && place > highest;
+        highest = std::max(highest, place);
+    }
+    if (inOrder)
+        return;
+    for (juce::Component* window : windows)
+        RaiseOnServer(*window);
+}
+
+void JCPlaceOverWorkWindow(juce::Component& window, juce::Component* parent)
+{
+    parent = parent != nullptr ? parent->getTopLevelComponent() : JCFrontWorkWindow();
+    juce::Displays const& displays = juce::Desktop::getInstance().getDisplays();
+    juce::Displays::Display const* const display =
+        parent != nullptr ? displays.getDisplayForRect(parent->getScreenBounds()) : displays.getPrimaryDisplay();
+    if (display == nullptr)
+        return;
+    juce::Rectangle<int> const area = display->userArea;
+    int top = area.getY();
+    int centre = area.getCentreX();
+    if (parent != nullptr) {
+        centre = parent->getScreenBounds().getCentreX();
+        top = std::max(top, parent->getScreenY());
+        if (auto* const document = dynamic_cast<juce::DocumentWindow*>(parent)) {
+            if (juce::Component* const bar = document->getMenuBarComponent())
+                top = std::max(top, bar->getScreenBounds().getBottom());
+        }
+    }
+    // A window manager's frame stands over the window's own top.
+    juce::ComponentPeer* const peer = window.getPeer();
+    juce::ComponentPeer::OptionalBorderSize const frame =
+        peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
+    int const frameTop = frame ? (*frame).getTop() : 0;
+    top += kPlacedMargin + frameTop;
+    int const width = std::min(window.getWidth(), area.getWidth());
+    int const height = std::max(1, std::min(window.getHeight(), area.getBottom() - top));
+    int const x = std::clamp(centre - width / 2, area.getX(), std::max(area.getX(), area.getRight() - width));
+    int const y = std::min(top, std::max(area.getY() + frameTop, area.getBottom() - height));
+    window.setBounds(x, y, width, height);
 }

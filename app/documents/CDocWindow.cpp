@@ -1,6 +1,7 @@
 #include "app/documents/CDocWindow.h"
 
 #include "app/commands/CCommands.h"
+#include "app/dialogs/JCModalReturn.h"
 #include "app/documents/CDocWindowView.h"
 #include "app/documents/CDocument.h"
 #include "app/menus/CCommonMenuBar.h"
@@ -56,6 +57,7 @@ CDocWindow::CDocWindow(CDocument* document)
 {
     setUsingNativeTitleBar(kJCAppUseNativeWindows);
     setResizable(true, false);
+    JCMarkWorkWindow(*this);
     // On the desktop only now, hidden: the toolkit brings a window on the
     // desktop to the front (mapping it) whenever its title bar or resizing
     // is set up, hidden or not. The window then stays unmapped until the

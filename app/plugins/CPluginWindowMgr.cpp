@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include "app/dialogs/JCModalReturn.h"
 #include "app/plugins/CPluginInstance.h"
 #include "app/plugins/CPluginWindow.h"
 #include "app/plugins/CPluginWindowView.h"
@@ -30,17 +31,23 @@ bool CPluginWindowMgr::ShowPluginWindow(QVInstanceID id, bool show)
         ClosePluginWindow(window);
         return true;
     }
+    bool place = false;
     if (window == nullptr) {
         juce::AudioProcessorEditor* const editor = instance->CreatePluginEditorIfNeeded();
         if (editor == nullptr)
             return false;
+        // A new window opens over the window people work in, below its menu
+        // bar; a window shown before stays where it was left.
+        place = mCurrent == nullptr;
         if (mCurrent == nullptr)
             mCurrent = new CPluginWindow(this, false);
         window = mCurrent;
         window->SetCurrentEditor(editor, instance);
     }
+    if (place)
+        JCPlaceOverWorkWindow(*window, nullptr);
     window->setVisible(true);
-    window->toFront(true);
+    JCBringWindowToFront(*window);
     return true;
 }
 
@@ -92,15 +99,16 @@ void CPluginWindowMgr::ClosePluginWindow(CPluginWindow* window)
 {
     if (window == nullptr)
         return;
+    // The keys it held go back to the window people work in.
     if (window == mCurrent) {
-        mCurrent->setVisible(false);
+        JCHideWindowGivingKeysBack(*mCurrent);
         mCurrent->SetCurrentEditor(nullptr, nullptr);
         return;
     }
     for (unsigned int i = 0; i < mHeld.Count(); ++i) {
         if (mHeld[i] == window) {
             mHeld.Remove(i);
-            delete window;
+            JCHideWindowGivingKeysBack(*window, [window] { delete window; });
             return;
         }
     }

@@ -1,5 +1,6 @@
 #include "app/shell/CAppLookAndFeel.h"
 
+#include "app/dialogs/JCModalReturn.h"
 #include "app/shell/CApplication.h"
 #include "app/toolkit/JCPopupFocus.h"
 
@@ -34,6 +35,12 @@ void CAppLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& butt
     // plain colour at any size.
     g.setColour(juce::Colour(kCAppFocusRingColour));
     g.drawRect(button.getLocalBounds().reduced(kCAppFocusRingInset), kCAppFocusRingThickness);
+}
+
+void CAppLookAndFeel::playAlertSound()
+{
+    juce::LookAndFeel_V3::playAlertSound();
+    JCKeepModalWindowsInOrder();
 }
 
 juce::Rectangle<int> CAppAlertIconBounds(juce::Rectangle<int> const& box, juce::Rectangle<int> const& textArea)

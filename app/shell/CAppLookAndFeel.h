@@ -17,6 +17,10 @@ public:
     bool areScrollbarButtonsVisible() override { return false; }
     // Each menu gives the focus back to where it was when it closes.
     void preparePopupMenuWindow(juce::Component& newWindow) override;
+    // Played when a window under a modal one is clicked, once the toolkit
+    // has brought the modal windows forward: they are put back in their
+    // order, which the toolkit reverses.
+    void playAlertSound() override;
     int getDefaultScrollbarWidth() override { return 18; }
     // A button that holds the keyboard focus shows it with a ring inside its
     // edge, so that Space never presses a button that cannot be seen.

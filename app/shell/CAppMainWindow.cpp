@@ -1,5 +1,6 @@
 #include "app/shell/CAppMainWindow.h"
 
+#include "app/dialogs/JCModalReturn.h"
 #include "app/menus/CCommonMenuBar.h"
 #include "app/shell/CApplication.h"
 
@@ -17,6 +18,8 @@ CAppMainWindow::CAppMainWindow()
     mMenuBar->AttachToWindow(this);
     FinishSetupCommandTarget();
     setWantsKeyboardFocus(true);
+    // While no document window is open, the keys come back here.
+    JCMarkWorkWindow(*this);
 
     juce::Rectangle<int> area(0, 0, 1024, 768);
     if (juce::Displays::Display const* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())

@@ -66,7 +66,8 @@ CUtilWindow::~CUtilWindow()
 void CUtilWindow::Show(bool show)
 {
     if (!show) {
-        setVisible(false);
+        // The keys it held go back to the window people work in.
+        JCHideWindowGivingKeysBack(*this);
         return;
     }
     setVisible(true);

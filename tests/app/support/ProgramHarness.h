@@ -149,6 +149,8 @@ struct Preferences {
     bool mapSoundFiles = true;
     // The page of a sequence follows its player only while it plays.
     bool followOnlyWhenPlay = false;
+    // The console window shows from the start.
+    bool console = false;
 };
 
 inline void WritePreferences(std::filesystem::path const& home, Preferences const& prefs)
@@ -175,7 +177,8 @@ inline void WritePreferences(std::filesystem::path const& home, Preferences cons
         file << "<key>Player</key><dict><key>FollowOnlyWhenPlay</key><true /></dict>";
     file << "<key>Gui</key><dict><key>ShowFPSGauges</key>" << (prefs.showFPSGauges ? "<true />" : "<false />")
          << "</dict><key>General</key><dict><key>NewDocAtStartup</key>"
-         << (prefs.newDocumentAtStartup ? "<true />" : "<false />") << "</dict></dict></plist>\n";
+         << (prefs.newDocumentAtStartup ? "<true />" : "<false />") << "<key>AppUseConsole</key>"
+         << (prefs.console ? "<true />" : "<false />") << "</dict></dict></plist>\n";
 }
 
 // Whether a process of that id still exists (a zombie counts).
