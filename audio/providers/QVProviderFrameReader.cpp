@@ -16,96 +16,23 @@ namespace {
 // converted first.
 constexpr unsigned int kChunkSamples = 2048;
 
+// Interleaved frames of native samples added into, or written as, planar
+// doubles, one pass for every channel, the common layouts built for wider
+// vectors where the machine has them. Each sample is converted as the copies
+// convert it, then scaled by the gain and added, so every version gives the
+// same bits.
+//
 // Mapped floats are read as the file holds them now, whatever was checked
 // when it was loaded (it may have been written over since): a NaN or an
 // infinity adds or writes 0. The test is a compare and a mask on the widened
-// sample, kept in the vectors.
+// sample, kept in the vectors; a float widens to double exactly.
 //
-// Interleaved native floats added into planar doubles, the common layouts
-// built for wider vectors where the machine has them: a float widens to
-// double exactly and each lane adds one sample, so every version gives the
-// same bits. The unscaled sums have no product that a wider instruction set
-// could fuse with the addition, so they also get the widest version.
-template <unsigned int kChannels, bool kScaled>
-inline void AddFloatFrames(double* const* destinations, float const* frames, unsigned int count, double gain)
-{
-    double* const left = destinations[0];
-    double* const right = kChannels == 2 ? destinations[1] : nullptr;
-    for (size_t i = 0; i < count; i++) {
-        double l = QVSig::FiniteOrZero(static_cast<double>(frames[kChannels * i]));
-        if (kScaled)
-            l *= gain;
-        left[i] += l;
-        if (kChannels == 2) {
-            double r = QVSig::FiniteOrZero(static_cast<double>(frames[2 * i + 1]));
-            if (kScaled)
-                r *= gain;
-            right[i] += r;
-        }
-    }
-}
-
-AK_TARGET_CLONES("avx512f", "avx2", "default")
-void AddFloatMono(double* const* destinations, float const* frames, unsigned int count, double gain)
-{
-    AddFloatFrames<1, false>(destinations, frames, count, gain);
-}
-
-AK_TARGET_CLONES("avx2", "default")
-void AddFloatMonoScaled(double* const* destinations, float const* frames, unsigned int count, double gain)
-{
-    AddFloatFrames<1, true>(destinations, frames, count, gain);
-}
-
-AK_TARGET_CLONES("avx512f", "avx2", "default")
-void AddFloatStereo(double* const* destinations, float const* frames, unsigned int count, double gain)
-{
-    AddFloatFrames<2, false>(destinations, frames, count, gain);
-}
-
-AK_TARGET_CLONES("avx2", "default")
-void AddFloatStereoScaled(double* const* destinations, float const* frames, unsigned int count, double gain)
-{
-    AddFloatFrames<2, true>(destinations, frames, count, gain);
-}
-
-// Interleaved native floats widened into planar doubles, one pass for
-// every channel; a conversion has nothing to round, so every version gives
-// the same bits.
-template <unsigned int kChannels>
-inline void WriteFloatFrames(double* const* destinations, float const* frames, unsigned int count)
-{
-    double* const left = destinations[0];
-    double* const right = kChannels == 2 ? destinations[1] : nullptr;
-    for (size_t i = 0; i < count; i++) {
-        left[i] = QVSig::FiniteOrZero(static_cast<double>(frames[kChannels * i]));
-        if (kChannels == 2)
-            right[i] = QVSig::FiniteOrZero(static_cast<double>(frames[2 * i + 1]));
-    }
-}
-
-AK_TARGET_CLONES("avx512f", "avx2", "default")
-void WriteFloatMono(double* const* destinations, float const* frames, unsigned int count)
-{
-    WriteFloatFrames<1>(destinations, frames, count);
-}
-
-AK_TARGET_CLONES("avx512f", "avx2", "default")
-void WriteFloatStereo(double* const* destinations, float const* frames, unsigned int count)
-{
-    WriteFloatFrames<2>(destinations, frames, count);
-}
-
-// Interleaved 16-bit integers in this machine's order added into, or
-// written as, planar doubles: each sample is converted and scaled by 2^-15
-// (exact) as the copies convert it, then scaled by the gain and added, so
-// every version gives the same bits. The most common layout of sound files
-// is read this way without a stretch converted first.
+// 16-bit integers in this machine's order are scaled by 2^-15 (exact): the
+// most common layout of sound files is read this way without a stretch
+// converted first. A stereo frame is loaded as one 32-bit word and split
+// with shifts (the left sample, first in memory, is the word's low half on a
+// little-endian machine), which vectorises without shuffles.
 constexpr double kInt16Scale = 1.0 / 32768.0;
-
-// A stereo frame is loaded as one 32-bit word and split with shifts (the
-// left sample, first in memory, is the word's low half on a little-endian
-// machine), which vectorises without shuffles.
 inline int32_t LowSample(uint32_t word) { return static_cast<int32_t>(word << 16) >> 16; }
 inline int32_t HighSample(uint32_t word) { return static_cast<int32_t>(word) >> 16; }
 inline uint32_t FrameWord(int16_t const* frames, size_t i)
@@ -116,85 +43,109 @@ inline uint32_t FrameWord(int16_t const* frames, size_t i)
 }
 constexpr bool kLeftLow = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
-template <unsigned int kChannels, bool kScaled>
-inline void AddInt16Frames(double* const* destinations, int16_t const* frames, unsigned int count, double gain)
+// Frame i's samples, the right one only for two channels.
+template <unsigned int kChannels>
+inline void LoadFrame(float const* frames, size_t i, double* left, double* right)
 {
-    double* const left = destinations[0];
-    double* const right = kChannels == 2 ? destinations[1] : nullptr;
-    for (size_t i = 0; i < count; i++) {
-        if (kChannels == 1) {
-            double l = static_cast<double>(frames[i]) * kInt16Scale;
-            if (kScaled)
-                l *= gain;
-            left[i] += l;
-        } else {
-            uint32_t const word = FrameWord(frames, i);
-            double l = static_cast<double>(kLeftLow ? LowSample(word) : HighSample(word)) * kInt16Scale;
-            double r = static_cast<double>(kLeftLow ? HighSample(word) : LowSample(word)) * kInt16Scale;
-            if (kScaled) {
-                l *= gain;
-                r *= gain;
-            }
-            left[i] += l;
-            right[i] += r;
-        }
-    }
-}
-
-// The scaled sums are built for AVX2 at most, which has no fused
-// multiply-add: the gain's product is rounded before it is added, as in the
-// copies. The unscaled ones get the widest version: their only product (by
-// 2^-15) is exact, so fusing it with the addition rounds the same.
-AK_TARGET_CLONES("avx512f", "avx2", "default")
-void AddInt16Mono(double* const* destinations, int16_t const* frames, unsigned int count, double gain)
-{
-    AddInt16Frames<1, false>(destinations, frames, count, gain);
-}
-
-AK_TARGET_CLONES("avx2", "default")
-void AddInt16MonoScaled(double* const* destinations, int16_t const* frames, unsigned int count, double gain)
-{
-    AddInt16Frames<1, true>(destinations, frames, count, gain);
-}
-
-AK_TARGET_CLONES("avx512f", "avx2", "default")
-void AddInt16Stereo(double* const* destinations, int16_t const* frames, unsigned int count, double gain)
-{
-    AddInt16Frames<2, false>(destinations, frames, count, gain);
-}
-
-AK_TARGET_CLONES("avx2", "default")
-void AddInt16StereoScaled(double* const* destinations, int16_t const* frames, unsigned int count, double gain)
-{
-    AddInt16Frames<2, true>(destinations, frames, count, gain);
+    *left = QVSig::FiniteOrZero(static_cast<double>(frames[kChannels * i]));
+    if (kChannels == 2)
+        *right = QVSig::FiniteOrZero(static_cast<double>(frames[2 * i + 1]));
 }
 
 template <unsigned int kChannels>
-inline void WriteInt16Frames(double* const* destinations, int16_t const* frames, unsigned int count)
+inline void LoadFrame(int16_t const* frames, size_t i, double* left, double* right)
+{
+    if (kChannels == 1) {
+        *left = static_cast<double>(frames[i]) * kInt16Scale;
+        return;
+    }
+    uint32_t const word = FrameWord(frames, i);
+    *left = static_cast<double>(kLeftLow ? LowSample(word) : HighSample(word)) * kInt16Scale;
+    *right = static_cast<double>(kLeftLow ? HighSample(word) : LowSample(word)) * kInt16Scale;
+}
+
+template <unsigned int kChannels, bool kScaled, typename TSample>
+inline void AddSampleFrames(double* const* destinations, TSample const* frames, unsigned int count, double gain)
 {
     double* const left = destinations[0];
     double* const right = kChannels == 2 ? destinations[1] : nullptr;
     for (size_t i = 0; i < count; i++) {
-        if (kChannels == 1) {
-            left[i] = static_cast<double>(frames[i]) * kInt16Scale;
-        } else {
-            uint32_t const word = FrameWord(frames, i);
-            left[i] = static_cast<double>(kLeftLow ? LowSample(word) : HighSample(word)) * kInt16Scale;
-            right[i] = static_cast<double>(kLeftLow ? HighSample(word) : LowSample(word)) * kInt16Scale;
+        double l = 0.0;
+        double r = 0.0;
+        LoadFrame<kChannels>(frames, i, &l, &r);
+        if (kScaled) {
+            l *= gain;
+            r *= gain;
         }
+        left[i] += l;
+        if (kChannels == 2)
+            right[i] += r;
     }
 }
 
-AK_TARGET_CLONES("avx512f", "avx2", "default")
-void WriteInt16Mono(double* const* destinations, int16_t const* frames, unsigned int count)
+template <unsigned int kChannels, typename TSample>
+inline void WriteSampleFrames(double* const* destinations, TSample const* frames, unsigned int count)
 {
-    WriteInt16Frames<1>(destinations, frames, count);
+    double* const left = destinations[0];
+    double* const right = kChannels == 2 ? destinations[1] : nullptr;
+    for (size_t i = 0; i < count; i++) {
+        double l = 0.0;
+        double r = 0.0;
+        LoadFrame<kChannels>(frames, i, &l, &r);
+        left[i] = l;
+        if (kChannels == 2)
+            right[i] = r;
+    }
 }
 
+// The adders and writers of one sample type (plain functions: some
+// compilers refuse clones of templates). The scaled sums are built for AVX2
+// at most, which has no fused multiply-add: the gain's product is rounded
+// before it is added, as in the copies. The others get the widest version:
+// a sum without a gain has no product to fuse but an exact one.
+#define QV_FRAME_READER_KERNELS(Name, TSample)                                                                         \
+    AK_TARGET_CLONES("avx512f", "avx2", "default")                                                                     \
+    void Add##Name##Mono(double* const* destinations, TSample const* frames, unsigned int count, double gain)          \
+    {                                                                                                                  \
+        AddSampleFrames<1, false>(destinations, frames, count, gain);                                                  \
+    }                                                                                                                  \
+    AK_TARGET_CLONES("avx2", "default")                                                                                \
+    void Add##Name##MonoScaled(double* const* destinations, TSample const* frames, unsigned int count, double gain)    \
+    {                                                                                                                  \
+        AddSampleFrames<1, true>(destinations, frames, count, gain);                                                   \
+    }                                                                                                                  \
+    AK_TARGET_CLONES("avx512f", "avx2", "default")                                                                     \
+    void Add##Name##Stereo(double* const* destinations, TSample const* frames, unsigned int count, double gain)        \
+    {                                                                                                                  \
+        AddSampleFrames<2, false>(destinations, frames, count, gain);                                                  \
+    }                                                                                                                  \
+    AK_TARGET_CLONES("avx2", "default")                                                                                \
+    void Add##Name##StereoScaled(double* const* destinations, TSample const* frames, unsigned int count, double gain)  \
+    {                                                                                                                  \
+        AddSampleFrames<2, true>(destinations, frames, count, gain);                                                   \
+    }                                                                                                                  \
+    AK_TARGET_CLONES("avx512f", "avx2", "default")                                                                     \
+    void Write##Name##Mono(double* const* destinations, TSample const* frames, unsigned int count)                     \
+    {                                                                                                                  \
+        WriteSampleFrames<1>(destinations, frames, count);                                                             \
+    }                                                                                                                  \
+    AK_TARGET_CLONES("avx512f", "avx2", "default")                                                                     \
+    void Write##Name##Stereo(double* const* destinations, TSample const* frames, unsigned int count)                   \
+    {                                                                                                                  \
+        WriteSampleFrames<2>(destinations, frames, count);                                                             \
+    }
+
+QV_FRAME_READER_KERNELS(Float, float)
+QV_FRAME_READER_KERNELS(Int16, int16_t)
+
+// Native floats widened into doubles as they lie, each one as the PCM
+// conversion of the copies widens it (a non-finite one reads 0): the
+// resampler's runs read their frames this way.
 AK_TARGET_CLONES("avx512f", "avx2", "default")
-void WriteInt16Stereo(double* const* destinations, int16_t const* frames, unsigned int count)
+void WidenFloats(double* destination, float const* source, size_t count)
 {
-    WriteInt16Frames<2>(destinations, frames, count);
+    for (size_t i = 0; i < count; i++)
+        destination[i] = QVSig::FiniteOrZero(static_cast<double>(source[i]));
 }
 
 // The mapped samples as 16-bit integers, when they are signed 16-bit
@@ -225,41 +176,59 @@ float const* NativeFloats(QVSampleRawPCMData const& raw)
     return reinterpret_cast<float const*>(bytes);
 }
 
+// How a sound's frames are read: whether they can be (a sound whose
+// samples hold its channels and frames), and its mapped samples in the
+// layouts read straight.
+struct FrameLayout {
+    bool readable = false;
+    float const* floats = nullptr;
+    int16_t const* int16 = nullptr;
+};
+
+FrameLayout LayoutOf(QVProviderSound const& sound)
+{
+    FrameLayout layout;
+    if (sound.channelCount == 0)
+        return layout;
+    if (sound.mode == kQVProviderModeMapped) {
+        QVSampleRawPCMData const& raw = sound.rawData;
+        if (raw.IsAttached() && QVSig::IsPCMLayoutSupported(raw.PCMInfo()) &&
+            raw.ChannelCount() == sound.channelCount && raw.FrameCount() == sound.frameCount)
+            layout = {true, NativeFloats(raw), NativeInt16(raw)};
+    } else if (sound.mode == kQVProviderModeDecoded) {
+        layout.readable =
+            sound.samples.ChannelCount() == sound.channelCount && sound.samples.FrameCount() == sound.frameCount;
+    }
+    return layout;
+}
+
 }  // namespace
 
-QVProviderFrameReader::QVProviderFrameReader(QVProvider const& provider)
+void QVProviderFrameReader::DescribeSound(QVProviderSound* sound)
 {
+    FrameLayout const layout = LayoutOf(*sound);
+    sound->framesReadable = layout.readable;
+    sound->nativeFloats = layout.floats;
+    sound->nativeInt16 = layout.int16;
+    sound->framesDescribed = true;
+}
+
+QVProviderFrameReader::QVProviderFrameReader(QVProvider const& provider, QVProviderReaders::Scope const* section)
+{
+    if (section == nullptr)
+        mReading.emplace();
     // One load of the pointer, as a copy makes.
     QVProviderSound const* const sound = provider.GetState() != kQVProviderStateIdle ? provider.GetSound() : nullptr;
-    if (sound == nullptr || sound->channelCount == 0)
+    if (sound == nullptr)
         return;
-    if (sound->mode == kQVProviderModeMapped) {
-        if (!sound->rawData.IsAttached() || !QVSig::IsPCMLayoutSupported(sound->rawData.PCMInfo()) ||
-            sound->rawData.ChannelCount() != sound->channelCount || sound->rawData.FrameCount() != sound->frameCount)
-            return;
-        mNativeFloats = NativeFloats(sound->rawData);
-        mNativeInt16 = NativeInt16(sound->rawData);
-    } else if (sound->mode == kQVProviderModeDecoded) {
-        if (sound->samples.ChannelCount() != sound->channelCount || sound->samples.FrameCount() != sound->frameCount)
-            return;
-    } else {
+    FrameLayout const layout = sound->framesDescribed
+                                   ? FrameLayout{sound->framesReadable, sound->nativeFloats, sound->nativeInt16}
+                                   : LayoutOf(*sound);
+    if (!layout.readable)
         return;
-    }
     mSound = sound;
-}
-
-unsigned int QVProviderFrameReader::FrameChannelCount() const { return mSound != nullptr ? mSound->channelCount : 0; }
-
-long long QVProviderFrameReader::FrameCount() const
-{
-    return mSound != nullptr ? static_cast<long long>(mSound->frameCount) : 0;
-}
-
-bool QVProviderFrameReader::Inside(long long first, unsigned int count, long long* from, long long* to) const
-{
-    *from = std::max(first, 0ll);
-    *to = std::min(first + static_cast<long long>(count), FrameCount());
-    return *to > *from;
+    mNativeFloats = layout.floats;
+    mNativeInt16 = layout.int16;
 }
 
 void QVProviderFrameReader::ReadFrames(long long first, unsigned int count, double* frames) const
@@ -276,10 +245,17 @@ void QVProviderFrameReader::ReadFrames(long long first, unsigned int count, doub
     size_t const before = static_cast<size_t>(from - first) * channels;
     size_t const inside = static_cast<size_t>(to - from) * channels;
     size_t const after = static_cast<size_t>(count) * channels - before - inside;
-    memset(frames, 0, before * sizeof(double));
-    memset(frames + before + inside, 0, after * sizeof(double));
+    // Most reads lie inside the sound: nothing to clear.
+    if (before != 0)
+        memset(frames, 0, before * sizeof(double));
+    if (after != 0)
+        memset(frames + before + inside, 0, after * sizeof(double));
     double* const out = frames + before;
     unsigned int const n = static_cast<unsigned int>(to - from);
+    if (mNativeFloats != nullptr) {
+        WidenFloats(out, mNativeFloats + static_cast<size_t>(from) * channels, static_cast<size_t>(n) * channels);
+        return;
+    }
     if (mSound->mode == kQVProviderModeMapped) {
         QVSig::CopyCastInterleavePCMData(out, mSound->rawData.FramePtrConst(static_cast<unsigned long long>(from)),
                                          mSound->rawData.PCMInfo(), 0, 1, n * channels);
@@ -303,12 +279,15 @@ void QVProviderFrameReader::AddFrames(long long first, unsigned int count, doubl
     long long to = 0;
     if (!Inside(first, count, &from, &to))
         from = to = first + count;
-    for (unsigned int c = 0; c < channels; c++) {
-        double* const d = destinations[c];
-        for (long long f = first; f < from; f++)
-            d[f - first] += zero;
-        for (long long f = to; f < first + count; f++)
-            d[f - first] += zero;
+    // Only a stretch that crosses an end of the sound has frames it lacks.
+    if (from != first || to != first + count) {
+        for (unsigned int c = 0; c < channels; c++) {
+            double* const d = destinations[c];
+            for (long long f = first; f < from; f++)
+                d[f - first] += zero;
+            for (long long f = to; f < first + count; f++)
+                d[f - first] += zero;
+        }
     }
     if (to <= from)
         return;

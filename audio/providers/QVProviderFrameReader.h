@@ -8,26 +8,34 @@
 //
 // It loads the provider's sound pointer once, like a copy does, and reads
 // that sound for as long as it lives, inside a read section of its own
-// (QVProviderReaders): keep it for one block at most. Reading allocates,
-// locks and logs nothing.
+// (QVProviderReaders), or inside the caller's when it is given one that
+// stays open as long as the reader: keep it for one block at most. Reading
+// allocates, locks and logs nothing.
 
 #include "audio/providers/QVProviderReaders.h"
+#include "audio/providers/QVProviderSound.h"
 #include "audio/resampling/QVResampleFrameReader.h"
 
 #include <cstdint>
+#include <optional>
 
 class QVProvider;
-struct QVProviderSound;
 
 class QVProviderFrameReader final : public QVResampleFrameReader
 {
 public:
-    explicit QVProviderFrameReader(QVProvider const& provider);
+    // section: a read section the caller holds open for as long as the
+    // reader lives; null opens one of the reader's own.
+    explicit QVProviderFrameReader(QVProvider const& provider, QVProviderReaders::Scope const* section = nullptr);
+
+    // Works out how readers read the sound; a provider calls it before it
+    // publishes the sound (a sound never described is worked out at each read).
+    static void DescribeSound(QVProviderSound* sound);
 
     // A sound is published and its samples can be converted.
     bool IsReadable() const { return mSound != nullptr; }
-    unsigned int FrameChannelCount() const override;
-    long long FrameCount() const;
+    unsigned int FrameChannelCount() const override { return mSound != nullptr ? mSound->channelCount : 0; }
+    long long FrameCount() const { return mSound != nullptr ? static_cast<long long>(mSound->frameCount) : 0; }
 
     void ReadFrames(long long first, unsigned int count, double* frames) const override;
     // destinations[c][i] += channel c of frame first + i, times the gain
@@ -46,10 +54,18 @@ public:
 
 private:
     // The frames [first, first + count) that lie inside the sound.
-    bool Inside(long long first, unsigned int count, long long* from, long long* to) const;
+    bool Inside(long long first, unsigned int count, long long* from, long long* to) const
+    {
+        *from = first > 0 ? first : 0;
+        long long const end = first + static_cast<long long>(count);
+        long long const frames = FrameCount();
+        *to = end < frames ? end : frames;
+        return *to > *from;
+    }
 
-    // Opened before the pointer is loaded, closed after the last read.
-    QVProviderReaders::Scope const mReading;
+    // Opened before the pointer is loaded, closed after the last read,
+    // unless the caller holds one.
+    std::optional<QVProviderReaders::Scope> mReading;
     QVProviderSound const* mSound = nullptr;
     float const* mNativeFloats = nullptr;   // mapped 32-bit floats in this machine's order, else null
     int16_t const* mNativeInt16 = nullptr;  // mapped 16-bit integers in this machine's order, else null

@@ -9,6 +9,7 @@
 #include "audio/services/QVAudioServices.h"
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderFiniteSamples.h"
+#include "audio/providers/QVProviderFrameReader.h"
 #include "audio/providers/QVProviderPrepareWindow.h"
 #include "audio/providers/QVProviderReaderFactory.h"
 #include "audio/soundfiles/QVSoundFileReader.h"
@@ -152,6 +153,7 @@ int QVProvider::LowLoadStart()
 
     mLoadedFrames.store(0, std::memory_order_relaxed);
     mEmptyReads = 0;
+    QVProviderFrameReader::DescribeSound(sound);
     if (sound->mode == kQVProviderModeMapped && QVProviderCanHoldNonFinite(sound->rawData.PCMInfo()))
         mUncheckedSound = sound;
     else

@@ -14,6 +14,8 @@
 #include "audio/buffers/QVSampleRawPCMData.h"
 #include "audio/buffers/QXSampleBuffer.h"
 
+#include <cstdint>
+
 constexpr unsigned int kQVProviderModeNone = 0;
 constexpr unsigned int kQVProviderModeDecoded = 1;
 constexpr unsigned int kQVProviderModeMapped = 2;
@@ -40,4 +42,12 @@ struct QVProviderSound {
     QVSampleRawPCMData rawData;     // mapped: views the file's samples
     int guardSlot = -1;             // mapped: its slot of AKMappingGuard, -1 when unguarded
     QVSampleEnvelope* envelope = nullptr;
+    // How QVProviderFrameReader reads the sound, worked out once before it
+    // is published (QVProviderFrameReader::DescribeSound), so that a read
+    // only loads it: whether its frames can be read, and its mapped samples
+    // when they are floats or 16-bit integers in this machine's order.
+    bool framesDescribed = false;
+    bool framesReadable = false;
+    float const* nativeFloats = nullptr;
+    int16_t const* nativeInt16 = nullptr;
 };

@@ -65,13 +65,17 @@ inline bool AlmostEqualLanes(T const* first, T const* second, unsigned int count
     if (tolerance == T(0))
         return memcmp(first, second, size_t(count) * sizeof(T)) == 0;
     // Several lanes at a time, with one test per group: the same answer as
-    // sample by sample (a NaN difference fails both comparisons).
+    // sample by sample. The magnitude of each difference (its sign bit
+    // cleared, as fabs does) is compared once: within the tolerance exactly
+    // when the difference lies between its two signs, and a NaN difference
+    // fails the comparison as it fails both.
     typedef typename Lanes<T>::Vector Vector;
     typedef typename Lanes<T>::Mask Mask;
     constexpr unsigned int kLanes = sizeof(Vector) / sizeof(T);
     constexpr unsigned int kGroup = 4 * kLanes;
     Vector const high = Vector{} + tolerance;
-    Vector const low = -high;
+    Mask const magnitude =
+        ~(Mask{} + std::numeric_limits<typename std::remove_reference<decltype(Mask{}[0])>::type>::min());
     unsigned int i = 0;
     for (; i + kGroup <= count; i += kGroup) {
         Mask within = Mask{} - 1;
@@ -80,8 +84,8 @@ inline bool AlmostEqualLanes(T const* first, T const* second, unsigned int count
             Vector b;
             LoadLanes(&a, first + i + v);
             LoadLanes(&b, second + i + v);
-            Vector const d = b - a;
-            within &= (d >= low) & (d <= high);
+            Vector const d = reinterpret_cast<Vector>(reinterpret_cast<Mask>(b - a) & magnitude);
+            within &= d <= high;
         }
         for (unsigned int lane = 0; lane < kLanes; lane++)
             if (within[lane] == 0)

@@ -57,6 +57,22 @@ bool SharesObjectWithLaterRecord(QVAudioPoolArray const& pools, std::size_t inde
     return false;
 }
 
+// Lends the reader a read section for as long as it lives.
+class ReadSectionGuard
+{
+public:
+    ReadSectionGuard(QVTrackReader* reader, QVProviderReaders::Scope const* section) : mReader(reader)
+    {
+        mReader->SetReadSection(section);
+    }
+    ~ReadSectionGuard() { mReader->SetReadSection(nullptr); }
+    ReadSectionGuard(ReadSectionGuard const&) = delete;
+    ReadSectionGuard& operator=(ReadSectionGuard const&) = delete;
+
+private:
+    QVTrackReader* const mReader;
+};
+
 }  // namespace
 
 int QVSetAudioTest(int) { return 0; }
@@ -153,6 +169,10 @@ void QVAudioCallback::UpdatePoolsLivingState(QVAudioSourcePool* pool)
 
 bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<double>* block)
 {
+    // One read section of the sounds for the whole block, instead of one per
+    // zone read: the sound pointers each read loads stay good to its end.
+    QVProviderReaders::Scope const section;
+    ReadSectionGuard const sectionGuard(&mReader, &section);
     // The first sequence grabbed writes every frame of the block; the block is
     // cleared at the end only when none sounded.
     QXSampleBuffer<double>* const scratch = mMemory.RetainWorkingBufferSameAs(*block);
@@ -339,15 +359,17 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
         if (target != extended && !bornFade && !deadFade) {
             // A track without a fade of its own is added into the player's
             // mix as it is read.
-            sounded = current.looping ? mReader.AddAudioBlockOfTrackInLoop(extended, second, track, loop, current.speed,
-                                                                           current.pan, &hint, exactAllowed, &exact)
-                                      : mReader.AddAudioBlockOfTrack(extended, second, track, span, current.speed,
-                                                                     current.pan, &hint, exactAllowed, &exact);
+            sounded = current.looping
+                          ? mReader.AddAudioBlockOfTrackInLoop(extended, second, track, loop, current.speed,
+                                                               current.pan, &hint, exactAllowed, &exact, &sub.readCache)
+                          : mReader.AddAudioBlockOfTrack(extended, second, track, span, current.speed, current.pan,
+                                                         &hint, exactAllowed, &exact, &sub.readCache);
         } else {
-            sounded = current.looping ? mReader.GrabAudioBlockOfTrackInLoop(target, track, loop, current.speed,
-                                                                            current.pan, &hint, exactAllowed, &exact)
-                                      : mReader.GrabAudioBlockOfTrack(target, track, span, current.speed, current.pan,
-                                                                      &hint, exactAllowed, &exact);
+            sounded = current.looping
+                          ? mReader.GrabAudioBlockOfTrackInLoop(target, track, loop, current.speed, current.pan, &hint,
+                                                                exactAllowed, &exact, &sub.readCache)
+                          : mReader.GrabAudioBlockOfTrack(target, track, span, current.speed, current.pan, &hint,
+                                                          exactAllowed, &exact, &sub.readCache);
             if (sounded) {
                 if (bornFade)
                     mLow.ApplyOnBornBufferFadeIn(target, blockFrames, false);

@@ -52,6 +52,8 @@ QVAudioPool& QVAudioPool::operator=(QVAudioPool const& other)
     subLinksStamp = other.subLinksStamp;
     farSubLinksStamp = other.farSubLinksStamp;
     zoneHint.store(other.zoneHint.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    // The block thread may be writing the other's: it is not read here.
+    readCache = QVTrackReadCache();
     hasSubPools = other.hasSubPools;
     subsArePlayers = other.subsArePlayers;
     subPools = other.subPools;

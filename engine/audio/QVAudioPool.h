@@ -18,6 +18,7 @@
 
 #include "tree/nodes/AKNodeID.h"
 #include "engine/audio/QVAudioVisitList.h"
+#include "engine/audio/QVTrackReadCache.h"
 #include "foundation/values/AKStamps.h"
 
 #include <atomic>
@@ -47,6 +48,9 @@ struct QVAudioPool {
     unsigned int farSubLinksStamp = kAKNullStampVers;
     // The track reader's zone found last; 0 when born.
     std::atomic<unsigned int> zoneHint{0};
+    // What the block thread's reads of a track keep from block to block;
+    // a copy starts without it.
+    QVTrackReadCache readCache;
     // The object has sub-objects whose records nest here.
     bool hasSubPools = false;
     // The sub-records are players whose own sub-records carry real-time

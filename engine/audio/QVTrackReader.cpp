@@ -53,11 +53,7 @@ bool QVTrackReader::GrabAudioBlockOfTrackZones(QXSampleBuffer<double>* buffer, Q
     if (buffer == nullptr)
         return false;
     QVAudioZoneDesc& desc = mMemory.GetZoneDesc();
-    if (source.zones != nullptr)
-        ComputeZoneDesc(&desc, *source.zones, source.zoneFade,
-                        {std::min(intv.beg, intv.end), std::max(intv.beg, intv.end)}, hint);
-    else
-        desc.Clear();
+    ComputeZoneDesc(&desc, source, intv, hint);
     // The block is zeroed before the first write, unless that write is a
     // zone filling all of it straight from its sound.
     bool zeroed = false;

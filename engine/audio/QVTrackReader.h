@@ -13,8 +13,10 @@
 
 #include "foundation/system/AKTimeIntv.h"
 #include "engine/audio/QVAudioSector.h"
+#include "engine/audio/QVTrackReadCache.h"
 #include "audio/buffers/QVSampleRange.h"
 #include "audio/buffers/QXSampleBuffer.h"
+#include "audio/providers/QVProviderReaders.h"
 
 class QVAudioMemory;
 class QVGainMatrix;
@@ -26,6 +28,10 @@ class QVTrackZoneArray;
 struct QVTrackReadSource {
     // The zones to read (the track's live copy while locked); null reads nothing.
     QVTrackZoneArray const* zones = nullptr;
+    // The revision of those zones (0: not known) and what the reads of the
+    // track keep between blocks (may be null).
+    unsigned long long revision = 0;
+    QVTrackReadCache* cache = nullptr;
     // The fade the zones' outer windows were laid out with; below 0: the array's own.
     double zoneFade = -1.0;
     // Linear gain of the track.
@@ -54,6 +60,11 @@ public:
     QVTrackReader(QVTrackReader const&) = delete;
     QVTrackReader& operator=(QVTrackReader const&) = delete;
 
+    // A read section of the sounds that the caller holds open across the
+    // reads to come (one for a whole block), or null: each read then opens
+    // its own.
+    void SetReadSection(QVProviderReaders::Scope const* section) { mSection = section; }
+
     // The resampler quality of this reader's reads (1 to 15, see
     // QVResampleFrameReader.h); 0, the default, takes the memory's for its document.
     void SetResamplingQuality(unsigned int quality) { mQuality = quality; }
@@ -64,6 +75,15 @@ public:
     // zone found last from block to block; it is updated.
     static void ComputeZoneDesc(QVAudioZoneDesc* desc, QVTrackZoneArray const& zones, double fade, AKTimeIntv intv,
                                 unsigned int* hint);
+    // The same for a track's source over [min, max] of intv, taken from the
+    // source's cache when the stretch lies in its quiet span; the cache
+    // keeps the span of a lone zone found without a fade.
+    static void ComputeZoneDesc(QVAudioZoneDesc* desc, QVTrackReadSource const& source, AKTimeIntv intv,
+                                unsigned int* hint);
+    // The zone the source's cache holds when [min, max] of intv lies in its
+    // quiet span: the stretch's description is then that zone's one full
+    // sector without fades, over the whole stretch. False otherwise.
+    static bool FindQuietZone(QVTrackReadSource const& source, AKTimeIntv intv, unsigned int* zone);
 
     // Renders the track over the buffer's working range, which covers
     // [intv.beg, intv.end] of the player's timeline (end below beg when the
@@ -75,9 +95,12 @@ public:
     bool GrabAudioBlockOfTrackZones(QXSampleBuffer<double>* buffer, QVTrackReadSource const& source, AKTimeIntv intv,
                                     double speed, double pan, unsigned int* hint, bool exactAllowed, bool* exact) const;
     // The same for a track object: its live zones are read between its
-    // audio lock and unlock, with its gain, routing and zone fade.
+    // audio lock and unlock, with its gain, routing and zone fade; `cache`
+    // (may be null) keeps what this player's reads of the track find from
+    // one block to the next.
     bool GrabAudioBlockOfTrack(QXSampleBuffer<double>* buffer, QVObjectTrack const* track, AKTimeIntv intv,
-                               double speed, double pan, unsigned int* hint, bool exactAllowed, bool* exact) const;
+                               double speed, double pan, unsigned int* hint, bool exactAllowed, bool* exact,
+                               QVTrackReadCache* cache = nullptr) const;
 
     // Several tracks summed into the buffer (a buffer of the working memory:
     // the second and later tracks go through a lent copy of it). Returns how
@@ -99,7 +122,7 @@ public:
                                    unsigned int* hint, bool exactAllowed, bool* exact) const;
     bool AddAudioBlockOfTrack(QXSampleBuffer<double>* buffer, QXSampleBuffer<double>* spare, QVObjectTrack const* track,
                               AKTimeIntv intv, double speed, double pan, unsigned int* hint, bool exactAllowed,
-                              bool* exact) const;
+                              bool* exact, QVTrackReadCache* cache = nullptr) const;
 
     // The passes of a looping player through its loop window [W0, W1] in a
     // block of duration dt from player time t: one sector per pass, each
@@ -119,7 +142,7 @@ public:
                                           bool exactAllowed, bool* exact) const;
     bool GrabAudioBlockOfTrackInLoop(QXSampleBuffer<double>* buffer, QVObjectTrack const* track,
                                      QVAudioLoopDesc const& loop, double speed, double pan, unsigned int* hint,
-                                     bool exactAllowed, bool* exact) const;
+                                     bool exactAllowed, bool* exact, QVTrackReadCache* cache = nullptr) const;
     // The same added into the buffer, as AddAudioBlockOfTrackZones does: a
     // lone pass over the whole block without fades is added straight from
     // the sound, anything else goes through `spare`.
@@ -128,7 +151,8 @@ public:
                                          double pan, unsigned int* hint, bool exactAllowed, bool* exact) const;
     bool AddAudioBlockOfTrackInLoop(QXSampleBuffer<double>* buffer, QXSampleBuffer<double>* spare,
                                     QVObjectTrack const* track, QVAudioLoopDesc const& loop, double speed, double pan,
-                                    unsigned int* hint, bool exactAllowed, bool* exact) const;
+                                    unsigned int* hint, bool exactAllowed, bool* exact,
+                                    QVTrackReadCache* cache = nullptr) const;
 
     // The overlap step of a single player: the block takes the first frames
     // of the extended mix; with apply (the player sounded in the previous
@@ -211,6 +235,7 @@ private:
     };
 
     QVAudioMemory const& mMemory;
+    QVProviderReaders::Scope const* mSection = nullptr;
     unsigned int mQuality = 0;
     mutable RoutingAnswer mRouting;
 };

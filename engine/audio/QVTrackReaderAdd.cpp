@@ -53,7 +53,7 @@ bool QVTrackReader::LowAddAudioBlockOfProvider(QXSampleBuffer<double>* buffer, d
     }
     unsigned long long const frames = buffer->FrameCount();
     unsigned int const channels = buffer->ChannelCount();
-    QVProviderFrameReader const reader(*provider);
+    QVProviderFrameReader const reader(*provider, mSection);
     if (!reader.IsReadable() || reader.FrameChannelCount() != channels || channels > 2)
         return false;
 
@@ -123,36 +123,43 @@ bool QVTrackReader::AddAudioBlockOfTrackZones(QXSampleBuffer<double>* buffer, QX
         *exact = false;
     if (buffer == nullptr)
         return false;
-    QVAudioZoneDesc& desc = mMemory.GetZoneDesc();
-    if (source.zones != nullptr)
-        ComputeZoneDesc(&desc, *source.zones, source.zoneFade,
-                        {std::min(intv.beg, intv.end), std::max(intv.beg, intv.end)}, hint);
-    else
-        desc.Clear();
-
     bool handled = false;
     bool result = false;
-    if (intv.beg <= intv.end && desc.Count() == 1 && !buffer->IsEmpty() && !QVSig::IsNearZero(source.gain)) {
-        QVAudioSector const& sector = desc[0];
-        QVTrackZoneArray const& zones = *source.zones;
-        unsigned int const index = static_cast<unsigned int>(sector.SrcZoneIndex);
-        QVTrackZone const& zone = index < zones.Count() ? zones[index] : kQVNullTrackZone;
+    if (intv.beg <= intv.end && !buffer->IsEmpty() && !QVSig::IsNearZero(source.gain)) {
+        // The lone zone over the whole block without edge fades, when there
+        // is one: the one the track's cache holds, or else the description's.
+        unsigned int index = 0;
+        double localBeg = intv.beg;
+        double bodyBeg = 0.0;
+        bool lone = FindQuietZone(source, intv, &index);
+        if (lone) {
+            if (hint != nullptr)
+                *hint = index;
+        } else {
+            QVAudioZoneDesc& desc = mMemory.GetZoneDesc();
+            ComputeZoneDesc(&desc, source, intv, hint);
+            lone = desc.Count() == 1 && desc[0].DesIsFull && !desc[0].DesHasFadi && !desc[0].DesHasFado;
+            if (lone) {
+                index = static_cast<unsigned int>(desc[0].SrcZoneIndex);
+                localBeg = desc[0].SrcLocalTimeIntv.beg;
+                bodyBeg = desc[0].DesBodyNormIntv.beg;
+            }
+        }
+        QVTrackZone const& zone = lone && index < source.zones->Count() ? (*source.zones)[index] : kQVNullTrackZone;
         QVProvider const* const provider = zone.GetProvider();
         unsigned int const channels =
             provider != nullptr ? std::min(provider->GetFileInfo().channelCount, kQVEngineSourceChannelCountMax) : 0;
-        if (sector.DesIsFull && !sector.DesHasFadi && !sector.DesHasFado && channels != 0 &&
-            channels == buffer->ChannelCount()) {
-            // Routed as it stands, the zone is read into the block itself.
-            if (LowRoutesAsItStands(channels, source.routeOptions & kRouteMatrixFlags, source.routeOffset, pan)) {
-                double const x = static_cast<double>(buffer->FrameCount()) * sector.DesBodyNormIntv.beg;
-                double const fraction = x - std::floor(x + 0.5);
-                double const sourceTime = zone.GetSourceTimeFromLocalTime(sector.SrcLocalTimeIntv.beg);
-                bool zoneExact = false;
-                result = LowAddAudioBlockOfProvider(buffer, fraction, provider, sourceTime, zone.GetScale(),
-                                                    std::fabs(speed), source.gain, exactAllowed, &zoneExact, &handled);
-                if (handled && exact != nullptr)
-                    *exact = result && zoneExact;
-            }
+        // Routed as it stands, the zone is read into the block itself.
+        if (channels != 0 && channels == buffer->ChannelCount() &&
+            LowRoutesAsItStands(channels, source.routeOptions & kRouteMatrixFlags, source.routeOffset, pan)) {
+            double const x = static_cast<double>(buffer->FrameCount()) * bodyBeg;
+            double const fraction = x - std::floor(x + 0.5);
+            double const sourceTime = zone.GetSourceTimeFromLocalTime(localBeg);
+            bool zoneExact = false;
+            result = LowAddAudioBlockOfProvider(buffer, fraction, provider, sourceTime, zone.GetScale(),
+                                                std::fabs(speed), source.gain, exactAllowed, &zoneExact, &handled);
+            if (handled && exact != nullptr)
+                *exact = result && zoneExact;
         }
     }
     if (handled)

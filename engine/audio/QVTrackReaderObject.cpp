@@ -11,8 +11,8 @@ namespace {
 // a silent block that is not an exact copy (or, adding, leaves the block as
 // it is).
 template <class Read>
-bool ReadTrackLocked(QXSampleBuffer<double>* buffer, QVObjectTrack const* track, bool* exact, Read read,
-                     bool zeroWithoutTrack = true)
+bool ReadTrackLocked(QXSampleBuffer<double>* buffer, QVObjectTrack const* track, QVTrackReadCache* cache, bool* exact,
+                     Read read, bool zeroWithoutTrack = true)
 {
     if (track == nullptr) {
         if (exact != nullptr)
@@ -23,6 +23,8 @@ bool ReadTrackLocked(QXSampleBuffer<double>* buffer, QVObjectTrack const* track,
     }
     QVTrackReadSource source;
     source.zones = track->LockTrackZonesForAudioCallback();
+    source.revision = QVObjectTrack::GetLockedTrackZonesRevision(source.zones);
+    source.cache = cache;
     source.zoneFade = track->GetZoneFadeDuration();
     source.gain = track->GetUserTrackGain();
     source.routeOptions = track->GetUserRouteOptions();
@@ -35,29 +37,31 @@ bool ReadTrackLocked(QXSampleBuffer<double>* buffer, QVObjectTrack const* track,
 }  // namespace
 
 bool QVTrackReader::GrabAudioBlockOfTrack(QXSampleBuffer<double>* buffer, QVObjectTrack const* track, AKTimeIntv intv,
-                                          double speed, double pan, unsigned int* hint, bool exactAllowed,
-                                          bool* exact) const
+                                          double speed, double pan, unsigned int* hint, bool exactAllowed, bool* exact,
+                                          QVTrackReadCache* cache) const
 {
-    return ReadTrackLocked(buffer, track, exact, [&](QVTrackReadSource const& source) {
+    return ReadTrackLocked(buffer, track, cache, exact, [&](QVTrackReadSource const& source) {
         return GrabAudioBlockOfTrackZones(buffer, source, intv, speed, pan, hint, exactAllowed, exact);
     });
 }
 
 bool QVTrackReader::GrabAudioBlockOfTrackInLoop(QXSampleBuffer<double>* buffer, QVObjectTrack const* track,
                                                 QVAudioLoopDesc const& loop, double speed, double pan,
-                                                unsigned int* hint, bool exactAllowed, bool* exact) const
+                                                unsigned int* hint, bool exactAllowed, bool* exact,
+                                                QVTrackReadCache* cache) const
 {
-    return ReadTrackLocked(buffer, track, exact, [&](QVTrackReadSource const& source) {
+    return ReadTrackLocked(buffer, track, cache, exact, [&](QVTrackReadSource const& source) {
         return GrabAudioBlockOfTrackZonesInLoop(buffer, source, loop, speed, pan, hint, exactAllowed, exact);
     });
 }
 
 bool QVTrackReader::AddAudioBlockOfTrack(QXSampleBuffer<double>* buffer, QXSampleBuffer<double>* spare,
                                          QVObjectTrack const* track, AKTimeIntv intv, double speed, double pan,
-                                         unsigned int* hint, bool exactAllowed, bool* exact) const
+                                         unsigned int* hint, bool exactAllowed, bool* exact,
+                                         QVTrackReadCache* cache) const
 {
     return ReadTrackLocked(
-        buffer, track, exact,
+        buffer, track, cache, exact,
         [&](QVTrackReadSource const& source) {
             return AddAudioBlockOfTrackZones(buffer, spare, source, intv, speed, pan, hint, exactAllowed, exact);
         },
@@ -66,10 +70,11 @@ bool QVTrackReader::AddAudioBlockOfTrack(QXSampleBuffer<double>* buffer, QXSampl
 
 bool QVTrackReader::AddAudioBlockOfTrackInLoop(QXSampleBuffer<double>* buffer, QXSampleBuffer<double>* spare,
                                                QVObjectTrack const* track, QVAudioLoopDesc const& loop, double speed,
-                                               double pan, unsigned int* hint, bool exactAllowed, bool* exact) const
+                                               double pan, unsigned int* hint, bool exactAllowed, bool* exact,
+                                               QVTrackReadCache* cache) const
 {
     return ReadTrackLocked(
-        buffer, track, exact,
+        buffer, track, cache, exact,
         [&](QVTrackReadSource const& source) {
             return AddAudioBlockOfTrackZonesInLoop(buffer, spare, source, loop, speed, pan, hint, exactAllowed, exact);
         },

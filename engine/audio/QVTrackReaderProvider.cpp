@@ -23,7 +23,7 @@ bool QVTrackReader::LowCopyFromFrames(QXSampleBuffer<double>* buffer, QVProvider
                                       bool* copied) const
 {
     unsigned int const channels = buffer->ChannelCount();
-    QVProviderFrameReader const reader(*provider);
+    QVProviderFrameReader const reader(*provider, mSection);
     if (!reader.IsReadable() || reader.FrameChannelCount() != channels || channels > 2)
         return false;
     unsigned long long const frames = buffer->FrameCount();
@@ -54,7 +54,7 @@ bool QVTrackReader::LowResampleFromFrames(QXSampleBuffer<double>* buffer, QVProv
                                           unsigned long long total, bool* result) const
 {
     unsigned int const channels = buffer->ChannelCount();
-    QVProviderFrameReader const reader(*provider);
+    QVProviderFrameReader const reader(*provider, mSection);
     if (!reader.IsReadable() || reader.FrameChannelCount() != channels || channels > 2)
         return false;
     // A source stretch that misses the sound is a failed read, as its copy would be.

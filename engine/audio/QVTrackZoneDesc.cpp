@@ -5,6 +5,7 @@
 #include "engine/tracks/QVTrackZoneArray.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -54,7 +55,95 @@ ZoneExtent GetZoneExtent(QVTrackZoneArray const& zones, unsigned int index, doub
     return {{local.beg - fadeIn / 2.0, local.end + fadeOut / 2.0}, fadeIn, fadeOut};
 }
 
+// The span over which zone `index` alone sounds, without an edge fade: a
+// stretch [a, b] within it (a < b) lies inside the track and inside the
+// zone's local interval (the zone holds a), clear of the zone's fades and of
+// its neighbours' extents, so ComputeZoneDesc gives it the zone's one full
+// sector. False when some bound is no finite number.
+bool GetQuietSpan(QVTrackZoneArray const& zones, unsigned int index, double fade, AKTimeIntv* span)
+{
+    AKTimeIntv const whole = zones.GetTimeIntv();
+    AKTimeIntv const local = zones[index].GetLocalTimeIntv();
+    ZoneExtent const extent = GetZoneExtent(zones, index, fade);
+    double const bounds[] = {
+        whole.beg, whole.end, local.beg, local.end, extent.intv.beg + extent.fadeIn, extent.intv.end - extent.fadeOut};
+    for (double const bound : bounds)
+        if (!std::isfinite(bound))
+            return false;
+    double lo = std::max({whole.beg, local.beg, extent.intv.beg + extent.fadeIn});
+    double hi = std::min(whole.end, extent.intv.end - extent.fadeOut);
+    if (index > 0) {
+        double const before = GetZoneExtent(zones, index - 1, fade).intv.end;
+        if (!std::isfinite(before))
+            return false;
+        lo = std::max(lo, before);
+    }
+    if (index + 1 < zones.Count()) {
+        double const after = GetZoneExtent(zones, index + 1, fade).intv.beg;
+        if (!std::isfinite(after))
+            return false;
+        hi = std::min({hi, local.end, after});
+    }
+    *span = {lo, hi};
+    return lo < hi;
+}
+
 }  // namespace
+
+bool QVTrackReader::FindQuietZone(QVTrackReadSource const& source, AKTimeIntv intv, unsigned int* zone)
+{
+    QVTrackReadCache const* const cache = source.cache;
+    if (cache == nullptr || source.zones == nullptr || source.revision == 0 || cache->revision != source.revision ||
+        !(cache->fade == source.zoneFade))
+        return false;
+    double const a = std::min(intv.beg, intv.end);
+    double const b = std::max(intv.beg, intv.end);
+    if (!(a < b && a >= cache->quietBeg && b <= cache->quietEnd))
+        return false;
+    *zone = cache->zone;
+    return true;
+}
+
+void QVTrackReader::ComputeZoneDesc(QVAudioZoneDesc* desc, QVTrackReadSource const& source, AKTimeIntv intv,
+                                    unsigned int* hint)
+{
+    if (source.zones == nullptr) {
+        desc->Clear();
+        return;
+    }
+    double const a = std::min(intv.beg, intv.end);
+    double const b = std::max(intv.beg, intv.end);
+    unsigned int zone = 0;
+    if (FindQuietZone(source, intv, &zone)) {
+        // What the search below finds for such a stretch.
+        desc->Clear();
+        QVAudioSector sector;
+        sector.SrcZoneIndex = static_cast<int>(zone);
+        sector.SrcLocalTimeIntv = {a, b};
+        sector.DesBodyNormIntv = kAKUnaryNormIntv;
+        sector.DesIsFull = true;
+        desc->Push(sector);
+        if (hint != nullptr)
+            *hint = zone;
+        return;
+    }
+    ComputeZoneDesc(desc, *source.zones, source.zoneFade, {a, b}, hint);
+    QVTrackReadCache* const cache = source.cache;
+    if (cache == nullptr || source.revision == 0)
+        return;
+    cache->revision = 0;
+    if (desc->Count() != 1)
+        return;
+    QVAudioSector const& sector = (*desc)[0];
+    if (!sector.DesIsFull || sector.DesHasFadi || sector.DesHasFado)
+        return;
+    QVTrackZoneArray const& zones = *source.zones;
+    double const f = source.zoneFade >= 0.0 ? source.zoneFade : zones.GetZoneFadeDuration();
+    zone = static_cast<unsigned int>(sector.SrcZoneIndex);
+    AKTimeIntv span = {0.0, 0.0};
+    if (GetQuietSpan(zones, zone, f, &span) && a >= span.beg && b <= span.end)
+        *cache = {source.revision, source.zoneFade, span.beg, span.end, zone};
+}
 
 void QVTrackReader::ComputeZoneDesc(QVAudioZoneDesc* desc, QVTrackZoneArray const& zones, double fade, AKTimeIntv intv,
                                     unsigned int* hint)

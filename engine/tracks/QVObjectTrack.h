@@ -133,6 +133,11 @@ public:
     // The live copy, held until the unlock with the same pointer; never waits.
     QVTrackZoneArray const* LockTrackZonesForAudioCallback() const { return mZones.LockForAudio(); }
     void UnlockTrackZonesForAudioCallback(QVTrackZoneArray const* zones) const { mZones.UnlockForAudio(zones); }
+    // The revision of a list the lock gave (see QVObjectTrackZoneBuffer::RevisionOf).
+    static unsigned long long GetLockedTrackZonesRevision(QVTrackZoneArray const* zones)
+    {
+        return QVObjectTrackZoneBuffer::RevisionOf(zones);
+    }
 
     // --- Initialisers (one published edit each) ---
 

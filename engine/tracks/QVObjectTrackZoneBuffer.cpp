@@ -5,23 +5,27 @@
 #include <new>
 #include <thread>
 
-namespace {
-
-// Bytes before the zones in a snapshot block, keeping their alignment.
-constexpr size_t kZonesOffset = alignof(QVTrackZoneArray) > sizeof(std::atomic<int>)
-                                    ? alignof(QVTrackZoneArray)
-                                    : ((sizeof(std::atomic<int>) + alignof(QVTrackZoneArray) - 1) /
-                                       alignof(QVTrackZoneArray)) *
-                                          alignof(QVTrackZoneArray);
 static_assert(alignof(QVTrackZoneArray) <= alignof(std::max_align_t), "zones fit the block's alignment");
 
-}  // namespace
+unsigned long long QVObjectTrackZoneBuffer::NextRevision()
+{
+    // Buffers publish on several threads (a private document's on its bounce
+    // worker): one count for all keeps every revision apart.
+    static std::atomic<unsigned long long> sRevision{0};
+    return sRevision.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+unsigned long long QVObjectTrackZoneBuffer::RevisionOf(QVTrackZoneArray const* zones)
+{
+    return zones != nullptr ? SnapshotOf(zones)->revision : 0;
+}
 
 QVObjectTrackZoneBuffer::Snapshot* QVObjectTrackZoneBuffer::NewSnapshot(QVTrackZoneArray const& zones)
 {
     unsigned char* const block = static_cast<unsigned char*>(::operator new(kZonesOffset + sizeof(QVTrackZoneArray)));
     Snapshot* const snapshot = ::new (block) Snapshot();
     ::new (block + kZonesOffset) QVTrackZoneArray(zones);
+    snapshot->revision = NextRevision();
     return snapshot;
 }
 
@@ -33,6 +37,7 @@ void QVObjectTrackZoneBuffer::RefillSnapshot(Snapshot* snapshot, QVTrackZoneArra
     if (held.Capacity() < count)
         held.Reserve(std::max(count, held.Capacity() + held.Capacity() / 2));
     held.AssignFrom(zones, same);
+    snapshot->revision = NextRevision();
 }
 
 void QVObjectTrackZoneBuffer::DeleteSnapshot(Snapshot* snapshot)

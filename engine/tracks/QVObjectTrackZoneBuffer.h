@@ -37,6 +37,7 @@
 #include "engine/tracks/QVTrackZoneArray.h"
 
 #include <atomic>
+#include <cstddef>
 #include <vector>
 
 constexpr unsigned int kQVTrackZoneRetiredMax = 16;
@@ -75,13 +76,23 @@ public:
     // The live copy, held until UnlockForAudio with the same pointer.
     QVTrackZoneArray const* LockForAudio() const;
     void UnlockForAudio(QVTrackZoneArray const* zones) const;
+    // The revision of a list held by LockForAudio: a number no other list
+    // published by any buffer ever had, so that what a reader worked out
+    // from a list stays good for as long as the revision it read is live.
+    static unsigned long long RevisionOf(QVTrackZoneArray const* zones);
 
 private:
     // One published list: its reader count, then the zones, in one block so
     // that the zones handed to a reader lead back to their count.
     struct Snapshot {
         mutable std::atomic<int> readers{0};
+        // Set before the snapshot is published, never while it is.
+        unsigned long long revision = 0;
     };
+    // Bytes before the zones in a snapshot's block: the snapshot's fields,
+    // rounded up to the zones' alignment.
+    static constexpr size_t kZonesOffset =
+        (sizeof(Snapshot) + alignof(QVTrackZoneArray) - 1) / alignof(QVTrackZoneArray) * alignof(QVTrackZoneArray);
 
     static Snapshot* NewSnapshot(QVTrackZoneArray const& zones);
     // The zones copied into a freed snapshot, whose list grows by half
@@ -90,6 +101,8 @@ private:
     static void DeleteSnapshot(Snapshot* snapshot);
     static QVTrackZoneArray const& ZonesOf(Snapshot const* snapshot);
     static Snapshot const* SnapshotOf(QVTrackZoneArray const* zones);
+    // The next revision of any buffer's lists.
+    static unsigned long long NextRevision();
 
     QVTrackZoneArray mEditing;
     // A snapshot not live, with the count of its leading zones equal to the
