@@ -2,8 +2,8 @@
 // fill the view: sounds dropped at each edge, new sequences from the menu,
 // a new player, Duplicate, Paste and a Paste of several each make slates
 // that cover no other slate, lie inside the layer, and that the view then
-// glides to show whole; the slates there were keep their places. A document
-// opened keeps its stored places.
+// moves to show whole; the slates there were keep their places. A redone
+// Duplicate brings the copy back where it was placed.
 
 #include "docview/layer/CLayerSlates.h"
 
@@ -239,4 +239,32 @@ TEST_F(CLayerSlatesPlacementTest, EveryDoorPutsItsNewSlatesApartAndTheViewShowsT
         Settle();
         ASSERT_EQ(Frames().size(), before.size());
     }
+}
+
+TEST_F(CLayerSlatesPlacementTest, ARedoneDuplicateComesBackWhereItWasPlaced)
+{
+    AKObject* const middle = doc.sequences[(kRows / 2) * kColumns + kColumns / 2];
+    std::map<AKNodeID, AGRect> const before = Frames();
+    QVGandlerParam param = Param({middle});
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditDuplicate(param), 0);
+    Settle();
+    std::map<AKNodeID, AGRect> const placed = Frames();
+    QVGandlerParam undo = Param();
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditUndo(undo), 0);
+    QVGandlerParam redo = Param();
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditRedo(redo), 0);
+    Settle();
+    std::map<AKNodeID, AGRect> const after = Frames();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    auto const fresh = [&](std::map<AKNodeID, AGRect> const& frames) {
+        for (auto const& [id, frame] : frames)
+            if (before.count(id) == 0)
+                return frame;
+        return kAGNullRect;
+    };
+    AGRect const copy = fresh(after);
+    EXPECT_EQ(copy, fresh(placed)) << "the redone copy is not where the duplicate stood";
+    for (auto const& [id, frame] : after)
+        if (before.count(id) != 0)
+            EXPECT_FALSE(Overlap(copy, frame)) << "the redone copy " << Text(copy) << " covers " << Text(frame);
 }
