@@ -250,6 +250,32 @@ protected:
         EXPECT_GT(fresh, 0u) << what << ": no new slate";
     }
 
+    // Whether the screen shows the new slates of `after` where the view's
+    // dump puts them: most pixels of each differ from what the screen
+    // showed there before (`earlier`); waited for. The last grab goes to
+    // *shot.
+    bool ShowsNewSlates(XWindowPixels const& earlier, std::vector<SlateLine> const& before,
+                        std::vector<SlateLine> const& after, XWindowPixels* shot)
+    {
+        std::vector<ScreenRect> fresh;
+        for (SlateLine const& slate : after)
+            if (std::none_of(before.begin(), before.end(), [&](SlateLine const& b) { return b.node == slate.node; }))
+                fresh.push_back(slate.rect);
+        return WaitForScreen(
+            [&](XWindowPixels const& now) {
+                for (ScreenRect const& r : fresh) {
+                    long changed = 0, all = 0;
+                    for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, now.height); ++y)
+                        for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, now.width); ++x, ++all)
+                            changed += now.At(x, y) != earlier.At(x, y) ? 1 : 0;
+                    if (all == 0 || changed * 2 <= all)
+                        return false;
+                }
+                return !fresh.empty();
+            },
+            shot);
+    }
+
     // Ctrl+S, then the slates' frames as the saved document keeps them, once
     // it holds `count` of them, and the part of the layer its view shows (a
     // view as large as the main panel).
@@ -556,24 +582,9 @@ TEST_F(OrvelPlayerSlatePlacement, SoundsDroppedAtEachEdgeOfAFullViewMakeSlatesSe
         ASSERT_TRUE(result.finished) << result.error;
         std::vector<SlateLine> after;
         ASSERT_NO_FATAL_FAILURE(StillSlates(16, &after, &main));
-        // The screen shows the new slate where the view's dump puts it: most
-        // of its pixels differ from what the full view showed there.
-        ScreenRect fresh;
-        for (SlateLine const& slate : after)
-            if (std::none_of(before.begin(), before.end(), [&](SlateLine const& b) { return b.node == slate.node; }))
-                fresh = slate.rect;
         XWindowPixels shot;
-        bool const drawn = WaitForScreen(
-            [&](XWindowPixels const& now) {
-                long changed = 0, all = 0;
-                for (int y = std::max(fresh.y, 0); y < std::min(fresh.y + fresh.height, now.height); ++y)
-                    for (int x = std::max(fresh.x, 0); x < std::min(fresh.x + fresh.width, now.width); ++x, ++all)
-                        changed += now.At(x, y) != full.At(x, y) ? 1 : 0;
-                return all > 0 && changed * 2 > all;
-            },
-            &shot);
+        EXPECT_TRUE(ShowsNewSlates(full, before, after, &shot)) << "the screen does not show the new slate";
         SaveSnapshot(shot, "placement-drop-" + std::string(c.name) + ".png");
-        EXPECT_TRUE(drawn) << "the screen does not show the new slate at " << Describe(fresh);
         ExpectSeenWholeAndApart(before, after, main,
                                 "dropped at " + std::to_string(dropX) + "," + std::to_string(dropY));
 
@@ -653,9 +664,12 @@ TEST_F(OrvelPlayerSlatePlacement, DuplicateAndPasteSetTheCopiesBesideTheOriginal
 
     // Duplicate: a third slate, beside the others, all three seen whole.
     std::vector<SlateLine> before = slates;
+    XWindowPixels earlier = GrabScreen();
+    XWindowPixels shot;
     ASSERT_NO_FATAL_FAILURE(command("Duplicate"));
     ASSERT_NO_FATAL_FAILURE(StillSlates(3, &slates, &main));
-    SaveSnapshot("placement-duplicate.png");
+    EXPECT_TRUE(ShowsNewSlates(earlier, before, slates, &shot)) << "the screen does not show the copy";
+    SaveSnapshot(shot, "placement-duplicate.png");
     ExpectSeenWholeAndApart(before, slates, main, "Duplicate");
     for (SlateLine const& slate : slates)
         EXPECT_TRUE(Inside(slate.rect, main)) << "after Duplicate the slate at " << Describe(slate.rect)
@@ -665,9 +679,11 @@ TEST_F(OrvelPlayerSlatePlacement, DuplicateAndPasteSetTheCopiesBesideTheOriginal
     ASSERT_NO_FATAL_FAILURE(select(strings, false, "Strings"));
     ASSERT_NO_FATAL_FAILURE(command("Copy"));
     before = slates;
+    earlier = GrabScreen();
     ASSERT_NO_FATAL_FAILURE(command("Paste"));
     ASSERT_NO_FATAL_FAILURE(StillSlates(4, &slates, &main));
-    SaveSnapshot("placement-paste.png");
+    EXPECT_TRUE(ShowsNewSlates(earlier, before, slates, &shot)) << "the screen does not show the pasted slate";
+    SaveSnapshot(shot, "placement-paste.png");
     ExpectSeenWholeAndApart(before, slates, main, "Paste");
 
     // Both originals copied and pasted at once: two more, covering nothing.
@@ -675,9 +691,11 @@ TEST_F(OrvelPlayerSlatePlacement, DuplicateAndPasteSetTheCopiesBesideTheOriginal
     ASSERT_NO_FATAL_FAILURE(select(winds, true, "Strings"));
     ASSERT_NO_FATAL_FAILURE(command("Copy"));
     before = slates;
+    earlier = GrabScreen();
     ASSERT_NO_FATAL_FAILURE(command("Paste"));
     ASSERT_NO_FATAL_FAILURE(StillSlates(6, &slates, &main));
-    SaveSnapshot("placement-paste-two.png");
+    EXPECT_TRUE(ShowsNewSlates(earlier, before, slates, &shot)) << "the screen does not show the pasted slates";
+    SaveSnapshot(shot, "placement-paste-two.png");
     ExpectSeenWholeAndApart(before, slates, main, "Paste of two");
 
     std::vector<SavedFrame> frames;
