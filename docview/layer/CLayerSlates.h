@@ -32,6 +32,7 @@ class CSlateCursor;
 class CSlateObject;
 class CSlateSequence;
 class CTreeSelector;
+struct LSlatePlacementRoom;
 
 extern char const* const kCLayerSettingsKey;  // "Layer"
 // The stacking order kept in "Layer": the slates back to front, each named
@@ -170,6 +171,9 @@ private:
     // Puts the named slates in that order, behind those not named.
     void ApplySlatesOrder(AKStringArray const& order);
     void PlaceNewSlates(std::vector<CSlateObject*> const& created);
+    void PlaceTogether(std::vector<CSlateObject*> const& placing, int mode, LSlatePlacementRoom* room);
+    void PlaceCopies(std::vector<CSlateObject*> const& placing, LSlatePlacementRoom* room);
+    void RevealPlacedSlates(std::vector<CSlateObject*> const& placed, std::vector<AGRect> const& controls);
     // A rectangle of the window as the box it covers on the layer.
     AGRect WindowFrameOnLayer(AGRect const& frame) const;
     void RetestBand(AGRect const& previous, AGRect const& current);

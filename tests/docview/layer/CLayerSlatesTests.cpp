@@ -52,12 +52,11 @@ struct ViewFixture {
     QVObjectPlayable* player = nullptr;
 };
 
-// The document in a renderer of 800 x 600, new slates cascading from the
-// first place.
+// The document in a renderer of 800 x 600.
 class CLayerSlatesTest : public RendererViewTest<ViewFixture>
 {
 protected:
-    CLayerSlatesTest() : RendererViewTest(AGRect{0, 0, 800, 600}) { CRenderer::ResetCascadeStep(); }
+    CLayerSlatesTest() : RendererViewTest(AGRect{0, 0, 800, 600}) {}
 
     std::vector<AKNodeID> SequenceSlateIDs() const
     {
@@ -206,7 +205,7 @@ TEST_F(CLayerSlatesTest, APositionCountsAsStoredOnlyWithBothCoordinatesForDrops)
     description.SetValue(AKString("PosX"), AKValueSetasFloat64(100.0));
     AKDictionary data;
     data.SetValue(AKString("Slate"), AKValueSetasAKDictionary(description));
-    // During a drop every new slate goes to the drop point (and cascades).
+    // During a drop every new slate starts at the drop point.
     renderer.SetFinalDragAndDropPosition(AGPoint{700.0, 800.0});
     slate->UpdateThisUIPeerFromData(data);
     EXPECT_EQ(slate->GetSlatePlace().origin, (AGPoint{700.0, 800.0}));
