@@ -188,9 +188,7 @@ bool CLayerSlates::SynchronizeSequences(ATArray<LGeoPlace>* removed, std::vector
     std::vector<CSlateObject*> fresh;
     bool const changed = Synchronize(
         &fSequenceSlates, handler->GetFLSequences(), true,
-        [this](QVObjectPoolable* object) {
-            return new CSlateSequence(this, static_cast<QVObjectSequence*>(object));
-        },
+        [this](QVObjectPoolable* object) { return new CSlateSequence(this, static_cast<QVObjectSequence*>(object)); },
         removed, &fresh);
     for (CSlateObject* slate : fresh) {
         SetupNewSlate(slate);

@@ -235,8 +235,8 @@ void CPanelSeqMain::LowSynchronizeWithAttachedCursors(bool animated)
     auto const same = [](CPanelCrsMain const* panel, QVObjectPlayable const* player) {
         return panel->GetPlayer() == player && panel->GetPlayerID() == player->GetID();
     };
-    if (!CSynchronizePanelsWithObjects(fPlayers, ToVector<QVObjectPlayable>(CSeqPanelPlayersShown(*sequence)), &fresh, &old,
-                                       same))
+    if (!CSynchronizePanelsWithObjects(fPlayers, ToVector<QVObjectPlayable>(CSeqPanelPlayersShown(*sequence)), &fresh,
+                                       &old, same))
         return;
     for (auto it = old.rbegin(); it != old.rend(); ++it)
         delete *it;
