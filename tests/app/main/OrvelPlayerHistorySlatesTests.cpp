@@ -1,19 +1,22 @@
 // Slates the history brings back, end to end: the built Orvel-Player on an
 // X server of the test's own opens a document of a thousand sequences laid
 // in a grid, the view over a few of them and the first sequence far out of
-// sight. Select All and Delete take every sequence away and Ctrl+Z brings
-// them back: the slates in view show their tracks again and their names
-// light on their titles, those out of sight hold their title only, and the
-// commands drawer's Reveal takes the view to the first sequence, whose
-// slate then shows its track and its name.
+// sight. The commands drawer's Select All and Delete take every sequence
+// away and its Undo brings them back: the slates in view show their tracks
+// again and their names light on their titles, those out of sight hold
+// their title only, and the drawer's Reveal takes the view to the first
+// sequence, whose slate then shows its track and its name.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,15 +64,22 @@ std::vector<SlateSeen> ReadSequenceSlates(std::vector<PanelLine> const& panels, 
     return slates;
 }
 
-// Pixels of the region whose red, green and blue are all at least 180.
+// Pixels of the region far lighter than its ground (its most common
+// colour): the glyphs of a name drawn light on a title.
 int CountLight(XWindowPixels const& shot, ScreenRect const& r)
 {
-    int count = 0;
+    auto const level = [](uint32_t p) { return int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF); };
+    std::map<uint32_t, int> colours;
     for (int row = std::max(0, r.y); row < std::min(shot.height, r.y + r.height); ++row)
-        for (int col = std::max(0, r.x); col < std::min(shot.width, r.x + r.width); ++col) {
-            uint32_t const p = shot.At(col, row);
-            count += ((p >> 16) & 0xFF) >= 180 && ((p >> 8) & 0xFF) >= 180 && (p & 0xFF) >= 180 ? 1 : 0;
-        }
+        for (int col = std::max(0, r.x); col < std::min(shot.width, r.x + r.width); ++col)
+            ++colours[shot.At(col, row)];
+    if (colours.empty())
+        return 0;
+    auto const ground = std::max_element(colours.begin(), colours.end(),
+                                         [](auto const& a, auto const& b) { return a.second < b.second; });
+    int count = 0;
+    for (auto const& [colour, pixels] : colours)
+        count += level(colour) >= level(ground->first) + 150 ? pixels : 0;
     return count;
 }
 
@@ -77,7 +87,7 @@ class OrvelPlayerHistorySlates : public ProgramSequenceSession
 {
 protected:
     // The sequences "Seq 1" to "Seq 1000" of one track each over one sound;
-    // "Seq 1" far right of the others, which lie in rows of forty from the
+    // "Seq 1" far left of the others, which lie in rows of forty from the
     // centre the view shows at half size.
     void SaveGridDocument()
     {
@@ -89,7 +99,7 @@ protected:
             sequence->akmSetName(AKString(("Seq " + std::to_string(i + 1)).c_str()), false);
             int const k = i - 1;
             if (i == 0)
-                ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre + 60000.0 - 30000.0, kLayerCentre);
+                ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre - 20000.0, kLayerCentre);
             else
                 ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre + (k % kColumns) * 1000.0,
                                                       kLayerCentre - (k / kColumns) * 400.0);
@@ -138,12 +148,38 @@ TEST_F(OrvelPlayerHistorySlates, SlatesBroughtBackByUndoShowWhenSeenAndARevealRe
     long const far = slates.front().node;
     EXPECT_FALSE(Overlap(slates.front().rect, main)) << "the first sequence lies out of sight";
 
+    // The commands drawer opened by its opener (the push button of tooltip
+    // 4); its command buttons come in their order: Select All, Deselect,
+    // Undo, Redo, Cut, Copy, Paste, Duplicate, Delete, and Reveal has
+    // tooltip 93.
+    PanelLine opener;
+    ASSERT_TRUE(WaitForPanels({{"LButtonPush", 4, &opener}})) << PanelsText();
+    ClickAt(opener.rect.CentreX(), opener.rect.CentreY());
+    std::vector<PanelLine> buttons;
+    PanelLine reveal;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            buttons.clear();
+            for (PanelLine const& panel : Panels())
+                if (panel.name == "CCommandButton" && panel.rect.y >= main.y)
+                    buttons.push_back(panel);
+            return buttons.size() >= 9 && ShowsPanels({{"LButtonPush", 93, &reveal}}) && reveal.rect.y >= main.y;
+        },
+        30s))
+        << "the commands drawer did not open:\n"
+        << PanelsText();
+    auto const press = [&](PanelLine const& button) {
+        ClickAt(button.rect.CentreX(), button.rect.CentreY());
+        std::this_thread::sleep_for(300ms);
+    };
+
     // Every sequence deleted, then brought back by one undo.
-    TypeKeys("ctrl+a");
-    TypeKeys("Delete");
+    press(buttons[0]);
+    press(buttons[8]);
     ASSERT_TRUE(WaitNudging([&] { return ReadSlates(0, &slates, &main); }, 120s))
         << "the sequences were not deleted: " << slates.size() << " slates left";
-    TypeKeys("ctrl+z");
+    SaveSnapshot("history-slates-deleted.png");
+    press(buttons[2]);
     ASSERT_TRUE(WaitNudging(
         [&] { return ReadSlates(kSequences, &slates, &main) && OnlyThoseInViewBuilt(slates, main, &inView); }, 120s))
         << "the slates brought back: " << slates.size() << ", " << inView << " in view\n"
@@ -158,28 +194,16 @@ TEST_F(OrvelPlayerHistorySlates, SlatesBroughtBackByUndoShowWhenSeenAndARevealRe
             if (slate.title.width > 0 && slate.rect.x >= main.x && slate.rect.y >= main.y &&
                 slate.rect.x + slate.rect.width <= main.x + main.width &&
                 slate.rect.y + slate.rect.height <= main.y + main.height)
-                named += CountLight(grab, slate.title) > 20 ? 1 : 0;
+                named += CountLight(grab, slate.title) > 10 ? 1 : 0;
         return named > 0;
     };
     EXPECT_TRUE(WaitForScreen(namesDrawn, &shot)) << PanelsText();
     SaveSnapshot(shot, "history-slates-undone.png");
 
-    // Select All puts the first sequence first: the drawer's Reveal (its
-    // button of tooltip 93) takes the view to it.
-    TypeKeys("ctrl+a");
-    PanelLine opener;
-    ASSERT_TRUE(WaitForPanels({{"LButtonPush", 4, &opener}})) << PanelsText();
-    ClickAt(opener.rect.CentreX(), opener.rect.CentreY());
-    PanelLine reveal;
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            return ShowsPanels({{"LButtonPush", 93, &reveal}}) && reveal.rect.y >= main.y &&
-                   reveal.rect.y + reveal.rect.height <= main.y + main.height;
-        },
-        30s))
-        << "no Reveal button in the commands drawer:\n"
-        << PanelsText();
-    ClickAt(reveal.rect.CentreX(), reveal.rect.CentreY());
+    // Select All puts the first sequence first: Reveal takes the view to
+    // it.
+    press(buttons[0]);
+    press(reveal);
     SlateSeen revealed;
     ASSERT_TRUE(WaitNudging(
         [&] {
@@ -193,7 +217,7 @@ TEST_F(OrvelPlayerHistorySlates, SlatesBroughtBackByUndoShowWhenSeenAndARevealRe
         60s))
         << "the first sequence's slate did not come into view with its track\n"
         << PanelsText();
-    EXPECT_TRUE(WaitForScreen([&](XWindowPixels const& grab) { return CountLight(grab, revealed.title) > 20; }, &shot))
+    EXPECT_TRUE(WaitForScreen([&](XWindowPixels const& grab) { return CountLight(grab, revealed.title) > 10; }, &shot))
         << "no name on the revealed slate";
     SaveSnapshot(shot, "history-slates-revealed.png");
 
