@@ -114,17 +114,21 @@ protected:
         *slates = ReadSequenceSlates(Panels(), main);
         return int(slates->size()) == count;
     }
-    // The slates in view have their tracks and the others none.
-    static bool OnlyThoseInViewBuilt(std::vector<SlateSeen> const& slates, ScreenRect const& main, int* inView)
+    // The slates in view have their tracks and the others none; how many
+    // are in view, and how many are built, in *inView and *built.
+    static bool OnlyThoseInViewBuilt(std::vector<SlateSeen> const& slates, ScreenRect const& main, int* inView,
+                                     int* built)
     {
         *inView = 0;
+        *built = 0;
+        bool only = true;
         for (SlateSeen const& slate : slates) {
             bool const seen = Overlap(slate.rect, main);
             *inView += seen ? 1 : 0;
-            if (seen != (slate.combos == 1))
-                return false;
+            *built += slate.combos == 1 ? 1 : 0;
+            only = only && seen == (slate.combos == 1);
         }
-        return *inView > 0;
+        return only && *inView > 0;
     }
 };
 
@@ -141,9 +145,11 @@ TEST_F(OrvelPlayerHistorySlates, SlatesBroughtBackByUndoShowWhenSeenAndARevealRe
     std::vector<SlateSeen> slates;
     ScreenRect main;
     int inView = 0;
+    int built = 0;
     ASSERT_TRUE(WaitNudging(
-        [&] { return ReadSlates(kSequences, &slates, &main) && OnlyThoseInViewBuilt(slates, main, &inView); }, 120s))
-        << "the opened document's slates: " << slates.size() << ", " << inView << " in view\n"
+        [&] { return ReadSlates(kSequences, &slates, &main) && OnlyThoseInViewBuilt(slates, main, &inView, &built); },
+        120s))
+        << "the opened document's slates: " << slates.size() << ", " << inView << " in view, " << built << " built\n"
         << ProgramHarness::Tail(mOutput);
     long const far = slates.front().node;
     EXPECT_FALSE(Overlap(slates.front().rect, main)) << "the first sequence lies out of sight";
@@ -181,8 +187,9 @@ TEST_F(OrvelPlayerHistorySlates, SlatesBroughtBackByUndoShowWhenSeenAndARevealRe
     SaveSnapshot("history-slates-deleted.png");
     press(buttons[2]);
     ASSERT_TRUE(WaitNudging(
-        [&] { return ReadSlates(kSequences, &slates, &main) && OnlyThoseInViewBuilt(slates, main, &inView); }, 120s))
-        << "the slates brought back: " << slates.size() << ", " << inView << " in view\n"
+        [&] { return ReadSlates(kSequences, &slates, &main) && OnlyThoseInViewBuilt(slates, main, &inView, &built); },
+        120s))
+        << "the slates brought back: " << slates.size() << ", " << inView << " in view, " << built << " built\n"
         << ProgramHarness::Tail(mOutput);
     EXPECT_LT(inView, 40);
 
