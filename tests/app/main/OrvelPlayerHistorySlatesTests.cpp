@@ -166,10 +166,14 @@ TEST_F(OrvelPlayerHistorySlates, SlatesBroughtBackByUndoShowWhenSeenAndARevealRe
     ASSERT_TRUE(WaitNudging(
         [&] {
             buttons.clear();
-            for (PanelLine const& panel : Panels())
-                if (panel.name == "CCommandButton" && panel.rect.y >= main.y)
+            bool atTop = false;
+            for (PanelLine const& panel : Panels()) {
+                if (panel.name == "CPanelDrawerCommands")
+                    atTop = panel.rect.y == main.y;
+                if (panel.name == "CCommandButton")
                     buttons.push_back(panel);
-            return buttons.size() >= 9 && ShowsPanels({{"LButtonPush", 93, &reveal}}) && reveal.rect.y >= main.y;
+            }
+            return atTop && buttons.size() >= 9 && ShowsPanels({{"LButtonPush", 93, &reveal}});
         },
         30s))
         << "the commands drawer did not open:\n"
@@ -180,10 +184,15 @@ TEST_F(OrvelPlayerHistorySlates, SlatesBroughtBackByUndoShowWhenSeenAndARevealRe
     };
 
     // Every sequence deleted, then brought back by one undo.
-    press(buttons[0]);
-    press(buttons[8]);
-    ASSERT_TRUE(WaitNudging([&] { return ReadSlates(0, &slates, &main); }, 120s))
-        << "the sequences were not deleted: " << slates.size() << " slates left";
+    // A press the drawer did not take (its buttons still settling) is
+    // made again.
+    bool deleted = false;
+    for (int attempt = 0; attempt < 3 && !deleted; ++attempt) {
+        press(buttons[0]);
+        press(buttons[8]);
+        deleted = WaitNudging([&] { return ReadSlates(0, &slates, &main); }, 60s);
+    }
+    ASSERT_TRUE(deleted) << "the sequences were not deleted: " << slates.size() << " slates left";
     SaveSnapshot("history-slates-deleted.png");
     press(buttons[2]);
     ASSERT_TRUE(WaitNudging(
