@@ -505,9 +505,11 @@ void BM_LargeDocument(benchmark::State& state)
 //                  it (the slates in sight build their content);
 //   built          the sequence slates whose content is built after that
 //                  frame: those in sight, whatever the document's size;
-//   tick_us        the main thread's time of one idle tick after it (the
-//                  mean of 300): the watchers of the slates out of sight
-//                  sleep as after an open.
+//   tick_us        the main thread's time of one idle tick once the reveals
+//                  ended (the mean of 300 after 120 ticks, a frame drawn
+//                  when one was asked for): the watchers of the slates out
+//                  of sight sleep as after an open;
+//   drawn          how many of those ticks drew a frame.
 void BM_UndoDeleteOfEverySequence(benchmark::State& state)
 {
     unsigned int const sequences = unsigned(state.range(0));
@@ -537,6 +539,7 @@ void BM_UndoDeleteOfEverySequence(benchmark::State& state)
     double undo = 0.0;
     double tick = 0.0;
     unsigned int built = 0;
+    unsigned int drawn = 0;
     for (auto _ : state) {
         ATObjectArray<AKObject> all;
         for (CSlateSequence* slate : layer->GetSequenceSlates())
@@ -564,18 +567,31 @@ void BM_UndoDeleteOfEverySequence(benchmark::State& state)
         built = 0;
         for (CSlateSequence const* slate : layer->GetSequenceSlates())
             built += slate->IsSlateContentBuilt() ? 1 : 0;
-        start = Clock::now();
-        for (int i = 0; i < kIdleTicks; ++i) {
+        // The reveals of the slates brought back in view end first.
+        for (int i = 0; i < kPlayFrames; ++i) {
             services.now += kFrameSeconds;
             renderer->DoScheduleAll(services.now, 0);
             if (renderer->IsShouldRefresh())
                 frame();
+        }
+        drawn = 0;
+        start = Clock::now();
+        for (int i = 0; i < kIdleTicks; ++i) {
+            services.now += kFrameSeconds;
+            renderer->DoScheduleAll(services.now, 0);
+            if (renderer->IsShouldRefresh()) {
+                ++drawn;
+                AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{double(kWidth), double(kHeight)});
+                renderer->DrawRenderer(context);
+                glFinish();
+            }
         }
         tick = MillisecondsSince(start) * 1000.0 / kIdleTicks;
     }
     state.counters["undo_ms"] = undo;
     state.counters["built"] = built;
     state.counters["tick_us"] = tick;
+    state.counters["drawn"] = drawn;
     document.view = nullptr;
     renderer.reset();
 }
