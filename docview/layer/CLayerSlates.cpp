@@ -188,9 +188,7 @@ bool CLayerSlates::SynchronizeSequences(ATArray<LGeoPlace>* removed, std::vector
     std::vector<CSlateObject*> fresh;
     bool const changed = Synchronize(
         &fSequenceSlates, handler->GetFLSequences(), true,
-        [this](QVObjectPoolable* object) {
-            return new CSlateSequence(this, static_cast<QVObjectSequence*>(object), !fMakingLazySlates);
-        },
+        [this](QVObjectPoolable* object) { return new CSlateSequence(this, static_cast<QVObjectSequence*>(object)); },
         removed, &fresh);
     for (CSlateObject* slate : fresh) {
         SetupNewSlate(slate);
@@ -221,11 +219,10 @@ void CLayerSlates::ListenToGandler(AKTreeActionParam const& param)
     ATArray<LGeoPlace> removed;
     std::vector<CSlateObject*> created;
     bool changed = SynchronizePlayers(&removed, &created);
-    // The slates of an opened document build their content when seen; a
+    // Sequence slates build their content when seen, whether a document
+    // opened, a command made them or the history brought them back; a
     // command's new slates are revealed at once.
-    fMakingLazySlates = general;
     changed = SynchronizeSequences(&removed, &created) || changed;
-    fMakingLazySlates = false;
     // The sleeping slates are looked over again: some may be gone.
     fUnseenMoving.clear();
     fUnseenStateStamp = kAKNullStampSync;
@@ -240,8 +237,12 @@ void CLayerSlates::ListenToGandler(AKTreeActionParam const& param)
     if (general)
         return;
     PlaceNewSlates(created);
+    // Only the new slates in view flash: thousands brought back by the
+    // history, most of them out of sight, would each run an animation.
+    AGRect const viewed = AGRectRotatedGetBoundsBox(GetCurrentViewedBounds(), GetLayerPlace().rotation);
     for (CSlateObject* slate : created)
-        slate->DoAnimatedRevealPanel();
+        if (Overlap(GetSlateFrame(*slate), viewed))
+            slate->DoAnimatedRevealPanel();
     if (!removed.IsEmpty())
         fDestroyer.StartOrContinue(removed);
 }
@@ -786,15 +787,6 @@ unsigned int CLayerSlates::UpdateUnseenSlates(unsigned int anyStateStamp)
         }
     }
     return stepped;
-}
-
-void CLayerSlates::BuildAllSlateContents()
-{
-    for (CSlateSequence* slate : fSequenceSlates) {
-        slate->BuildContent();
-        if (!slate->IsSlateSeen())
-            slate->ListenToSlateSeen(true);
-    }
 }
 
 bool CLayerSlates::UpdateLoadingRefresh(unsigned int loadStamp, bool loading, double now)

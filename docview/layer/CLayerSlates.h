@@ -122,9 +122,6 @@ public:
     // The sleeping slates are looked over again at the next frame (a slate
     // was told to follow a player).
     void RescanUnseenSlates() { fUnseenStateStamp = kAKNullStampSync; }
-    // Builds the content of every sequence slate and wakes its watchers,
-    // as if each were seen, until a frame drawn tells which are.
-    void BuildAllSlateContents();
 
     // --- Placement ---
 
@@ -191,9 +188,6 @@ private:
     unsigned int fSequencesStamp;
     unsigned int fLoadingStamp;
     double fNextLoadingRefresh = 0.0;
-    // Set while the general refresh makes slates: they build their content
-    // when first seen.
-    bool fMakingLazySlates = false;
     unsigned int fUnseenStateStamp = kAKNullStampSync;
     unsigned int fUnseenSleepGeneration = 0;
     // The sleeping slates that follow a moving player (looked over again

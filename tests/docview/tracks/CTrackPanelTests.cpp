@@ -78,11 +78,11 @@ struct TrackViewFixture {
 class CTrackPanelTest : public RendererViewTest<TrackViewFixture>
 {
 protected:
-    // Every slate's content built, as once each was seen.
+    // Every slate seen, its content built, after each command too.
     CTrackPanelTest() : RendererViewTest(AGRect{0, 0, 800, 600})
     {
+        doc.document.seesEverySlate = true;
         Refresh();
-        Layer()->BuildAllSlateContents();
     }
 
     CSlateSequence* Slate(unsigned int index) const
