@@ -187,7 +187,7 @@ TEST_F(CLayerSlatesPlacementTest, EveryDoorPutsItsNewSlatesApartAndTheViewShowsT
         {"a new player", 1,
          [&] {
              QVGandlerParam param = Param();
-             EXPECT_EQ(QVGandler::sShared.DoGenericCommand(kQVCmdID_CursorNew, param, true), 0);
+             EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_CursorNew, param, QVGandlerDoor::kUser), 0);
          }},
         {"Duplicate", 1,
          [&] {
