@@ -374,7 +374,7 @@ TEST_F(OrvelPlayerSlatePlacement, FiveSequencesMadeAtOnceLieApartAndWholeInTheVi
     for (int attempt = 0; attempt < 5 && !chosen(&open); ++attempt) {
         std::vector<ComponentLine> rows;
         for (ComponentLine const& c : Components())
-            if (c.name.find("FileListComponent::ItemComponent") != std::string::npos && c.rect.height > 0)
+            if (c.name.find("JCRawFileBrowser::ItemComponent") != std::string::npos && c.rect.height > 0)
                 rows.push_back(c);
         std::sort(rows.begin(), rows.end(),
                   [](ComponentLine const& a, ComponentLine const& b) { return a.rect.y < b.rect.y; });
