@@ -406,4 +406,78 @@ TEST_F(ProviderLoaderTest, SyncLoadWhileTheLoaderRuns)
     }
 }
 
+// Sounds registered and loaded one by one on this thread while the loader
+// thread runs, as the tests of the program do: no load is stepped by two
+// threads at once (checked by the sanitizers), and every sound is done at
+// once with every frame of its file, those the loader had started too.
+TEST_F(ProviderLoaderTest, LoadSoundSyncOfEachSoundWhileTheLoaderRuns)
+{
+    mServices.waveform = true;
+    QVAudioResourcePrefs::sShared.providerSimultaneousLoad = 4;
+    struct Kind {
+        int format;
+        bool mapping;
+        unsigned int mode;
+    };
+    Kind const kinds[] = {
+        {SF_FORMAT_WAV | SF_FORMAT_FLOAT, true, kQVProviderModeMapped},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, kQVProviderModeMapped},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_24, false, kQVProviderModeDecoded},
+        {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true, kQVProviderModeDecoded},
+    };
+    constexpr unsigned int kSounds = 240;
+    // Sounds the loader starts before this thread asks for them.
+    constexpr unsigned int kStartedByLoader = 8;
+    std::vector<AKFilePath> paths;
+    std::vector<std::string> files;
+    for (unsigned int i = 0; i < kSounds; ++i) {
+        SoundRecipe recipe;
+        recipe.format = kinds[i % 4].format;
+        recipe.channels = 1 + (i / 4) % 2;
+        recipe.frames = 4000 + (i * 397) % 24000;
+        recipe.signal = Signal::Sine;
+        files.push_back(mFolder.File("s" + std::to_string(i) + (i % 4 == 3 ? ".flac" : ".wav")));
+        ASSERT_TRUE(WriteSoundFile(files.back(), recipe));
+        paths.push_back(EnginePath(files.back()));
+    }
+
+    std::vector<QVProvider*> providers;
+    for (unsigned int i = 0; i < kStartedByLoader; ++i) {
+        QVAudioResourcePrefs::sShared.providerUseMemoryMapping = kinds[i % 4].mapping;
+        providers.push_back(mMgr.RegisterProvider(paths[i]));
+    }
+    ASSERT_EQ(mMgr.LoadAllProvidersSoundFileAsync(kQVProviderLoadNow), 0);
+    ASSERT_TRUE(mMgr.IsLoaderRunning());
+    AKIdlingCenter::sShared.DoGlobalIdling();
+    ASSERT_EQ(CountInState(kQVProviderStateIdle), kStartedByLoader - 4);
+
+    for (unsigned int i = 0; i < kSounds; ++i) {
+        QVAudioResourcePrefs::sShared.providerUseMemoryMapping = kinds[i % 4].mapping;
+        QVProvider* const provider = mMgr.RegisterProvider(paths[i]);
+        ASSERT_NE(provider, nullptr);
+        if (i >= kStartedByLoader)
+            providers.push_back(provider);
+        ASSERT_EQ(provider->LoadSoundSync(), 0) << i;
+        EXPECT_EQ(provider->GetState(), kQVProviderStateDone) << i;
+    }
+
+    for (unsigned int i = 0; i < kSounds; ++i) {
+        QVProvider* const provider = providers[i];
+        SF_INFO info{};
+        std::vector<float> const expected = ReadSoundFile(files[i], &info);
+        auto const frames = static_cast<unsigned long long>(info.frames);
+        auto const channels = static_cast<unsigned int>(info.channels);
+        ASSERT_EQ(provider->GetError(), kQVProviderErrorNone) << i;
+        EXPECT_EQ(provider->GetMode(), kinds[i % 4].mode) << i;
+        ASSERT_EQ(provider->LoadingFrameCount(), frames) << i;
+        QXSampleBuffer<float> check;
+        ASSERT_TRUE(check.AllocateClean(channels, frames, 44100.0));
+        ASSERT_TRUE(provider->CopySampleBuffer(&check, -1, -1, 0, false, nullptr)) << i;
+        for (unsigned int c = 0; c < channels; ++c)
+            for (unsigned long long f = 0; f < frames; ++f)
+                ASSERT_EQ(*check.SamplePtrConst(c, f), expected[f * channels + c]) << i << " " << c << " " << f;
+    }
+    ASSERT_TRUE(RunUntilLoaded());
+}
+
 }  // namespace
