@@ -305,30 +305,7 @@ protected:
     // then shows; a second Return chooses it and closes the chooser.
     void TypeThePathAndReturnTwice(std::string const& title, fs::path const& folder)
     {
-        ComponentLine field;
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
-                if (line != nullptr)
-                    field = *line;
-                return line != nullptr && field.rect.width > 0;
-            },
-            30s))
-            << "no name field in the chooser:\n"
-            << ComponentsText();
-        ClickOn(field);
-        XDoTool("type --clearmodifiers --delay 20 '" + folder.string() + "'");
-        XDoTool("key --clearmodifiers Return");
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                return FindComponent(components, "ComboBox",
-                                     [&](ComponentLine const& c) { return c.Text() == folder.string(); }) != nullptr;
-            },
-            30s))
-            << "the chooser did not go into the folder typed:\n"
-            << ComponentsText();
+        ASSERT_TRUE(TypeAFolderPathAndReturnInTheChooser(folder.string()));
         Window chooser = 0;
         ASSERT_TRUE(FindWindow(title, &chooser)) << "the first Return closed the chooser";
         SaveSnapshot("dialogs-folder-chooser-in-folder.png");

@@ -230,30 +230,7 @@ TEST_P(OrvelPlayerNestedModals, ThePreferencesStayBehindTheRecordFolderChooserUn
 
     // The folder's path typed into the chooser's name field ("file:"), and
     // Return: the chooser goes into the folder and stays in front.
-    ComponentLine field;
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
-            if (line != nullptr)
-                field = *line;
-            return line != nullptr && field.rect.width > 0;
-        },
-        30s))
-        << "no name field in the chooser:\n"
-        << ComponentsText();
-    ClickOn(field);
-    XDoTool("type --clearmodifiers --delay 20 '" + folder.string() + "'");
-    PressKeys("Return");
-    EXPECT_TRUE(WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            return FindComponent(components, "ComboBox",
-                                 [&](ComponentLine const& c) { return c.Text() == folder.string(); }) != nullptr;
-        },
-        30s))
-        << "the chooser did not go into the folder typed:\n"
-        << ComponentsText();
+    EXPECT_TRUE(TypeAFolderPathAndReturnInTheChooser(folder.string()));
     ASSERT_TRUE(FindWindow(kRecordChooser, &chooser)) << "Return closed the chooser";
     bool const stays = InFrontWithTheFocus(kRecordChooser, &seen);
     SaveSnapshot(shots + "record-path-typed.png");
