@@ -265,24 +265,6 @@ TEST_F(OrvelPlayerDialogs, TheCloseQuestionShowsTheButtonThatHoldsTheKeysAndSpac
 class OrvelPlayerFolderChoosers : public ProgramSequenceSession
 {
 protected:
-    // The component of that kind showing that text, the last one in the
-    // dump (the front window's come last); waited for.
-    bool FindShown(char const* kind, std::string const& text, ComponentLine* found)
-    {
-        return WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* last = nullptr;
-                for (ComponentLine const& c : components)
-                    if (c.name.find(kind) != std::string::npos && c.Shows(text) && c.rect.width > 0)
-                        last = &c;
-                if (last != nullptr)
-                    *found = *last;
-                return last != nullptr;
-            },
-            30s);
-    }
-
     // Clicks the control (found by `find`) until the window of that title
     // shows: a click while a window still takes its place can fall beside.
     ::testing::AssertionResult ClickUntilShown(std::function<bool(ComponentLine*)> const& find,

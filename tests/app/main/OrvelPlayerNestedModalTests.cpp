@@ -41,26 +41,6 @@ protected:
         Launch(mDocument, kTitle);
     }
 
-    // Keys as a keyboard sends them: to the window that has the focus.
-    void PressKeys(std::string const& keys) { XDoTool("key --clearmodifiers " + keys); }
-
-    // The component of that kind showing that text, the last one in the
-    // dump (the front window's come last); waited for.
-    bool FindShown(char const* kind, std::string const& text, ComponentLine* found)
-    {
-        return WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* last = nullptr;
-                for (ComponentLine const& c : components)
-                    if (c.name.find(kind) != std::string::npos && c.Shows(text) && c.rect.width > 0)
-                        last = &c;
-                if (last != nullptr)
-                    *found = *last;
-                return last != nullptr;
-            },
-            30s);
-    }
     bool ClickShown(char const* kind, std::string const& text)
     {
         ComponentLine found;

@@ -618,6 +618,27 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Keys as a keyboard sends them: to the window that has the focus.
+    void PressKeys(std::string const& keys) { XDoTool("key --clearmodifiers " + keys); }
+
+    // The component of that kind showing that text, the last one in the
+    // dump (the front window's come last); waited for.
+    bool FindShown(char const* kind, std::string const& text, ComponentLine* found)
+    {
+        return WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* last = nullptr;
+                for (ComponentLine const& c : components)
+                    if (c.name.find(kind) != std::string::npos && c.Shows(text) && c.rect.width > 0)
+                        last = &c;
+                if (last != nullptr)
+                    *found = *last;
+                return last != nullptr;
+            },
+            std::chrono::seconds(30));
+    }
+
     // In the open folder chooser: the folder's path typed into its name field
     // ("file:") and Return, as a person does it; true once the chooser shows
     // that folder (it goes into a typed folder before it chooses one).
