@@ -104,10 +104,16 @@ void CAudioDeviceMgr::InitializeWithCurrentPrefs()
         // Without an output the players run silently: say so once, naming
         // the device the preferences ask for (they stay as they are).
         juce::String const name = MakeAudioSetup(Prefs()).outputDeviceName;
-        if (CJackConnection::sShared.IsWaitingForServer()) {
+        CJackConnection::Problem const problem = CJackConnection::sShared.GetProblem();
+        if (problem == CJackConnection::Problem::kNotAnswered) {
             // The program goes on without it; the output check takes the
             // device once the server answers.
             ServerDidNotAnswer(name);
+        } else if (problem == CJackConnection::Problem::kNotActivated) {
+            // The output check asks the server again.
+            AKLog("# AUDIO: No sound output: the sound server refused to activate the program (device \"%s\").\n",
+                  name.isEmpty() ? "default" : jc_str(name));
+            OutputLost(ServerProblemMessage(name));
         } else {
             AKLog("# AUDIO: No sound output: the device \"%s\" could not be opened (%s).\n",
                   name.isEmpty() ? "default" : jc_str(name), error.isEmpty() ? "no device found" : jc_str(error));
@@ -136,6 +142,7 @@ void CAudioDeviceMgr::Terminate()
     mOutputCheck.reset();
     mOutputLost = false;
     mLostForAnswer = false;
+    mLostMessage = juce::String();
     mDeviceManager->removeMidiInputDeviceCallback(juce::String(), mMidiInput.get());
     mMidiInput.reset();
     // The player lets go of the source under its own lock, so no block uses
@@ -210,8 +217,26 @@ bool CAudioDeviceMgr::IsOutputOpen() const
 void CAudioDeviceMgr::OutputLost(juce::String const& message)
 {
     mOutputLost = true;
+    mLostMessage = message;
     if (mNotifier)
         mNotifier(message);
+}
+
+juce::String CAudioDeviceMgr::ServerProblemMessage(juce::String const& name)
+{
+    juce::String const shown = name.isEmpty() ? juce::String("default") : name;
+    switch (CJackConnection::sShared.GetProblem()) {
+    case CJackConnection::Problem::kNotAnswered:
+        return "No sound output: the sound server did not answer. The device \"" + shown +
+               "\" is opened as soon as it answers.";
+    case CJackConnection::Problem::kNotActivated:
+        return "No sound output: the sound server refused to activate the program. The device \"" + shown +
+               "\" is opened as soon as it does.";
+    case CJackConnection::Problem::kNone:
+    case CJackConnection::Problem::kNoServer:
+        break;
+    }
+    return juce::String();
 }
 
 void CAudioDeviceMgr::ServerDidNotAnswer(juce::String const& name)
@@ -221,6 +246,21 @@ void CAudioDeviceMgr::ServerDidNotAnswer(juce::String const& name)
     mLostForAnswer = true;
     OutputLost("No sound output: the sound server did not answer. The device \"" + shown +
                "\" is opened as soon as it answers.");
+}
+
+void CAudioDeviceMgr::TellWhyStillLost()
+{
+    // The device looked for: the one whose open the server did not answer,
+    // or the preferences' one.
+    CJackDeviceType const* const jack = JackDeviceType(*mDeviceManager);
+    juce::String name = MakeAudioSetup(Prefs()).outputDeviceName;
+    if (mLostForAnswer && jack != nullptr && jack->GetUnansweredOpen().device.isNotEmpty())
+        name = jack->GetUnansweredOpen().device;
+    juce::String const message = ServerProblemMessage(name);
+    if (message.isEmpty() || message == mLostMessage)
+        return;
+    AKLog("# AUDIO: %s\n", jc_str(message));
+    OutputLost(message);
 }
 
 bool CAudioDeviceMgr::NoticeLostOutput()
@@ -266,10 +306,15 @@ void CAudioDeviceMgr::CheckOutput()
     if (!IsInitialized() || !NoticeLostOutput())
         return;
     // The person may have opened a device in the selector meanwhile.
-    if (!IsOutputOpen() && !TryReopenOutput())
+    if (!IsOutputOpen() && !TryReopenOutput()) {
+        // The notice says why the output is still missing, as that changes
+        // (a server that came back but refuses the program).
+        TellWhyStillLost();
         return;
+    }
     mOutputLost = false;
     mLostForAnswer = false;
+    mLostMessage = juce::String();
     AKLog("# AUDIO: Sound output back on the device \"%s\".\n",
           jc_str(mDeviceManager->getCurrentAudioDevice()->getName()));
     if (mNotifier)

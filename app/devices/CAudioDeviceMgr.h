@@ -28,10 +28,13 @@
 // goes on without output, says the server did not answer, and takes the
 // device once it does (CJackDevice): the device whose open was not
 // answered (the person's choice in the selector among them) is opened
-// again, the preferences staying as they are until it opens. A device that stopped
-// under the program is let go as soon as that is noticed, before the
-// device is looked for again. An output the person closed in the selector
-// is left closed.
+// again, the preferences staying as they are until it opens. A server that
+// refuses to activate the program's client is told so, and asked again at
+// each look (CJackConnection). While the output is lost, the notice says
+// the server's present trouble, and it goes only once a device plays. A
+// device that stopped under the program is let go as soon as that is
+// noticed, before the device is looked for again. An output the person
+// closed in the selector is left closed.
 //
 // MIDI inputs are stored by name ("A;B;", each name followed by ";") and
 // enabled by the toolkit's identifiers: at each start, every input whose
@@ -178,6 +181,13 @@ private:
     // Logs and tells that the JACK server did not answer the open of that
     // device; the setup tried is opened again by the output check.
     void ServerDidNotAnswer(juce::String const& name);
+    // The notice's text when the JACK server is why that device gives no
+    // output (it does not answer, or refuses to activate the program's
+    // client); empty otherwise.
+    static juce::String ServerProblemMessage(juce::String const& name);
+    // While the output is lost: tells the JACK server's problem anew when
+    // it is not the one the notice shows.
+    void TellWhyStillLost();
     // When the output was not lost yet: notices a device that stopped (let
     // go) or an open the JACK server did not answer, and tells it once.
     // Whether the output is lost.
@@ -202,4 +212,6 @@ private:
     // Lost because the JACK server did not answer: the device whose open it
     // did not answer is opened again rather than the preferences' device.
     bool mLostForAnswer = false;
+    // What the notice of the lost output says.
+    juce::String mLostMessage;
 };

@@ -1,10 +1,13 @@
 #include "app/devices/CJackConnection.h"
 
 #include "app/devices/CJackLibraryQuiet.h"
+#include "foundation/system/AKLog.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +18,16 @@ CJackConnection& CJackConnection::sShared = *new CJackConnection();
 namespace {
 
 constexpr char const* kJackClientName = "Orvel-Player";
+
+// What an activation request ended with (mActivation).
+constexpr int kActivationNone = 0;
+constexpr int kActivationDone = 1;
+constexpr int kActivationRefused = 2;
+
+// The end-to-end tests make the server refuse the activation when they
+// want: while a file lies where this variable says, every activation is
+// answered as refused without asking the server.
+constexpr char kRefuseActivationVariable[] = "ORVEL_TEST_JACK_REFUSE_ACTIVATION";
 
 }  // namespace
 
@@ -70,7 +83,7 @@ struct CJackConnection::Library {
     }
 };
 
-CJackConnection::CJackConnection() = default;
+CJackConnection::CJackConnection() : mRefuseActivationFile(std::getenv(kRefuseActivationVariable)) {}
 
 CJackConnection::Library const* CJackConnection::Functions() const
 {
@@ -98,17 +111,36 @@ bool CJackConnection::Refresh(std::chrono::milliseconds wait)
         return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
                                                           deadline - std::chrono::steady_clock::now()));
     };
+    // What requests that ran past their wait brought meanwhile.
     TakeOpenedClient();
+    TakeActivation();
     if (mClient != nullptr && mEnded.load())
         CloseEndedClient(left());
-    if (mClient == nullptr)
+    bool const opening = mClient == nullptr;
+    if (opening)
         Open(left());
+    // An activation that failed before is asked again: the server may take
+    // it now. Right after the open it has what is left of the wait; alone,
+    // the wait of any other request.
+    if (mClient != nullptr && !mActive && !mEnded.load())
+        Activate(opening ? std::max(left(), kRequestWait) : kRequestWait);
     return IsConnected();
 }
 
-bool CJackConnection::IsConnected() const { return mClient != nullptr && !mEnded.load(); }
+bool CJackConnection::IsConnected() const { return mClient != nullptr && mActive && !mEnded.load(); }
 
 bool CJackConnection::IsWaitingForServer() const { return mRequests.IsWaiting(); }
+
+CJackConnection::Problem CJackConnection::GetProblem() const
+{
+    if (IsConnected())
+        return Problem::kNone;
+    if (IsWaitingForServer())
+        return Problem::kNotAnswered;
+    if (mClient != nullptr && !mEnded.load() && mActivationFailed)
+        return Problem::kNotActivated;
+    return Problem::kNoServer;
+}
 
 void CJackConnection::Open(std::chrono::milliseconds wait)
 {
@@ -126,7 +158,6 @@ void CJackConnection::Open(std::chrono::milliseconds wait)
                 library->setProcessCallback(client, &CJackConnection::ProcessCallback, this);
                 library->setXRunCallback(client, &CJackConnection::XRunCallback, this);
                 library->onInfoShutdown(client, &CJackConnection::ShutdownCallback, this);
-                library->activate(client);
             }
             mOpened.store(client);
         },
@@ -143,6 +174,41 @@ void CJackConnection::TakeOpenedClient()
     if (client == nullptr)
         return;
     mClient = client;
+    mActive = false;
+    mActivationFailed = false;
+    mActivation.store(kActivationNone);
+}
+
+void CJackConnection::Activate(std::chrono::milliseconds wait)
+{
+    Library const* const library = Functions();
+    jack_client_t* const client = mClient;
+    // Refused while an earlier request runs on: asked again at the next
+    // refresh.
+    CJackRequestThread::Outcome const outcome = mRequests.Run(
+        [this, library, client] {
+            bool const refused = (mRefuseActivationFile != nullptr && access(mRefuseActivationFile, F_OK) == 0) ||
+                                 library->activate(client) != 0;
+            mActivation.store(refused ? kActivationRefused : kActivationDone);
+        },
+        wait);
+    if (outcome == CJackRequestThread::Outcome::kAnswered)
+        TakeActivation();
+}
+
+void CJackConnection::TakeActivation()
+{
+    int const activation = mActivation.exchange(kActivationNone);
+    if (activation == kActivationNone || mClient == nullptr)
+        return;
+    mActive = activation == kActivationDone;
+    // Said once for each run of refusals: the output check asks every two
+    // seconds.
+    if (!mActive && !mActivationFailed)
+        AKLog("# AUDIO: The sound server refused to activate the program's client; it is asked again.\n");
+    if (mActive && mActivationFailed)
+        AKLog("# AUDIO: The sound server activated the program's client.\n");
+    mActivationFailed = !mActive;
 }
 
 void CJackConnection::CloseEndedClient(std::chrono::milliseconds wait)
@@ -166,6 +232,9 @@ void CJackConnection::CloseEndedClient(std::chrono::milliseconds wait)
     if (outcome == CJackRequestThread::Outcome::kRefused)
         return;
     mClient = nullptr;
+    mActive = false;
+    mActivationFailed = false;
+    mActivation.store(kActivationNone);
     mEnded.store(false);
     mListed.clear();
 }

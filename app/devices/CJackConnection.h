@@ -14,17 +14,25 @@
 // have stopped by then). At the program's end it is left to the process's
 // end, quiet (no device renders through it).
 //
+// The client goes through three states: none, opened (its callbacks set,
+// not yet taking part in the server's cycles) and active. Refresh moves it
+// on from where it stands: it opens a client when there is none, and
+// activates an opened one; an activation that the server refused, or did
+// not answer in time, is asked for again at the next refresh, on the same
+// client (a client is never closed while its server runs). Only an active
+// client plays: the devices and the ports count it as connected.
+//
 // A server that does not answer (stopped, or stuck) never holds the program
-// up: every request to it (the open, listing the ports, registering and
-// connecting them, the close) runs on the connection's request thread
-// (CJackRequestThread) and is waited for a bounded time. A request that did
-// not end in time runs on and keeps what it does when it ends (the opened
-// client, the registered ports, the connection made); until it has ended,
-// later requests are refused at once, and the caller is told that the
-// server did not answer: it asks again later (the output check does, every
-// two seconds), and so the server is asked again while it runs, until it
-// answers. Reading the server's rate, block size and the client's name asks
-// the server nothing (the library keeps them in shared memory).
+// up: every request to it (the open, the activation, listing the ports,
+// registering and connecting them, the close) runs on the connection's
+// request thread (CJackRequestThread) and is waited for a bounded time. A
+// request that did not end in time runs on and keeps what it does when it
+// ends (the opened client, its activation, the registered ports, the
+// connection made); until it has ended, later requests are refused at
+// once, and the caller is told that the server did not answer: it asks
+// again later (the output check does, every two seconds), and so the
+// server is asked again while it runs, until it answers. Reading the server's rate, block size and the client's name
+// asks the server nothing (the library keeps them in shared memory).
 //
 // Threads: Refresh, the port and device calls run on the message thread;
 // the requests on the request thread; the blocks on the library's process
@@ -61,16 +69,28 @@ public:
     // while the process ends.
     static CJackConnection& sShared;
 
+    // Why there is no active client.
+    enum class Problem {
+        kNone,          // an active client of a running server is there
+        kNoServer,      // no server to open a client on (or no library)
+        kNotAnswered,   // a request to the server runs past its wait
+        kNotActivated,  // the server refused to activate the opened client
+    };
+
     // Brings the client up to date: a client whose server ended is closed;
-    // without a client, an open is asked for (unless a request is still
-    // unanswered); the close and the open are waited for up to `wait` in
-    // all. True when a client of a running server is there afterwards.
+    // without a client, an open is asked for; an opened client that is not
+    // active yet is activated (unless a request is still unanswered). The
+    // close and the open are waited for up to `wait` in all; the
+    // activation that follows an open for what is left of it (kRequestWait
+    // at least), any other for kRequestWait. True when an active client of
+    // a running server is there afterwards.
     bool Refresh(std::chrono::milliseconds wait);
-    // Whether a client of a running server is there.
+    // Whether an active client of a running server is there.
     bool IsConnected() const;
     // Whether a request to the server (the open or a later one) was not
     // answered in time and still runs.
     bool IsWaitingForServer() const;
+    Problem GetProblem() const;
 
     // The client's name on the server ("Orvel-Player", unless taken).
     juce::String GetClientName() const;
@@ -111,6 +131,8 @@ private:
     Library const* Functions() const;
     void Open(std::chrono::milliseconds wait);
     void TakeOpenedClient();
+    void Activate(std::chrono::milliseconds wait);
+    void TakeActivation();
     void CloseEndedClient(std::chrono::milliseconds wait);
     void Render(jack_nframes_t frames);
 
@@ -120,8 +142,18 @@ private:
 
     CJackRequestThread mRequests;
     jack_client_t* mClient = nullptr;  // message thread
+    // Whether mClient is active, and whether its last activation failed
+    // (message thread).
+    bool mActive = false;
+    bool mActivationFailed = false;
     // The client an open request made, until the message thread takes it.
     std::atomic<jack_client_t*> mOpened{nullptr};
+    // What the last activation request ended with, until the message thread
+    // takes it: one of the kActivation values of the source.
+    std::atomic<int> mActivation{0};
+    // While a file lies there, activations are answered as refused without
+    // asking the server (a test's setting; null otherwise).
+    char const* const mRefuseActivationFile;
     // The ports the client last listed, with their flags (message thread;
     // not a StringArray: the connection is never destroyed, and the
     // toolkit would count that as a leak at the end).
