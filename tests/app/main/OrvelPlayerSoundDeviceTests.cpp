@@ -10,7 +10,10 @@
 // answer, and the device is taken once the server goes on. So does a
 // server stopped while another output is chosen in the audio setup: the
 // window answers, and the chosen device plays once the server goes on.
-// Starting and quitting on a server cancels no thread of the program (each
+// A server that refuses to activate the program (at start, or when it comes
+// back) or that starts only after the program leaves it answering, with a
+// notice saying why, and is played on once it takes the program. Starting
+// and quitting on a server cancels no thread of the program (each
 // pthread_cancel is recorded by a library loaded ahead of the C library).
 
 #include "tests/support/EnvironmentSkip.h"
@@ -27,6 +30,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -479,5 +483,168 @@ TEST_F(OrvelPlayerSoundDevice, StartingPlayingAndQuittingOnJackCancelNoThread)
     QuitAndCheckNothingIsLeft();
     EXPECT_EQ(ProgramHarness::ReadText(record), "");
 }
+
+// Where the sound server lets the program down, one row each: the server
+// refuses to activate the program's client at start, or when it comes
+// back after it ended (the program's test setting
+// ORVEL_TEST_JACK_REFUSE_ACTIVATION refuses while a file lies there), it is
+// stopped (SIGSTOP) when the program asks it again to activate its client,
+// or it is started only after the program. While there is no sound, OSC is
+// answered and the notice says why; once the server takes the program, the
+// outputs reach the playback ports, the notice goes, and a player is heard
+// on the program's output port, without a restart.
+enum class JackTrouble {
+    kActivationRefusedAtStart,
+    kActivationRefusedWhenTheServerComesBack,
+    kServerStoppedAcrossTheActivation,
+    kServerStartedAfterTheProgram,
+};
+
+struct JackTroubleRow {
+    char const* name;
+    JackTrouble trouble;
+    // What the notice says while there is no sound.
+    char const* says;
+};
+
+std::ostream& operator<<(std::ostream& stream, JackTroubleRow const& row) { return stream << row.name; }
+
+class OrvelPlayerJackTrouble : public OrvelPlayerSoundDevice, public ::testing::WithParamInterface<JackTroubleRow>
+{
+protected:
+    // The loudest sample of two seconds of the program's first output, as
+    // jack_capture records it; -1 when it could not record.
+    double RecordedPeak()
+    {
+        std::string const path = (mFolder / "out_1.wav").string();
+        ProgramProcess recorder;
+        if (!recorder.Start("/usr/bin/jack_capture",
+                            {"--channels", "1", "--port", "Orvel-Player:out_1", "--recording-time", "2", "--no-stdin",
+                             "--disable-console", path},
+                            ProgramHarness::Environment(mHome, ""), (mFolder / "out_1.txt").string()))
+            return -1.0;
+        int status = -1;
+        if (!recorder.WaitForExit(60s, &status)) {
+            recorder.Kill();
+            return -1.0;
+        }
+        return LastPeak(path, 1.0);
+    }
+};
+
+TEST_P(OrvelPlayerJackTrouble, TheWindowAnswersAndTheSoundComesBackWithoutARestart)
+{
+    for (char const* tool : {"jackd", "jack_lsp", "jack_capture", "oscsend", "oscdump"}) {
+        if (!ProgramHarness::HasCommand(tool))
+            ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
+    }
+    JackTroubleRow const& row = GetParam();
+    SaveLongDocument(300.0);
+    mPreferences.oscSendEnabled = true;
+    mPreferences.device = "system";
+    fs::path const refuse = mFolder / "refuse-activation";
+    mEnvironment["ORVEL_TEST_JACK_REFUSE_ACTIVATION"] = refuse.string();
+    std::string reason;
+    if (!mJack.Start(512, (mFolder / "jackd.log").string(), &reason))
+        ORVEL_SKIP_FOR_ENVIRONMENT() << reason;
+    mJackPid = mJack.Pid();
+    bool const refusedAtStart = row.trouble == JackTrouble::kActivationRefusedAtStart ||
+                                row.trouble == JackTrouble::kServerStoppedAcrossTheActivation;
+    if (refusedAtStart)
+        std::ofstream(refuse.string()) << "refused\n";
+    // The server's name stays the program's JACK_DEFAULT_SERVER.
+    if (row.trouble == JackTrouble::kServerStartedAfterTheProgram)
+        mJack.End();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ProgramProcess dump;
+    ASSERT_NO_FATAL_FAILURE(StartReplies(&dump));
+    if (row.trouble == JackTrouble::kActivationRefusedWhenTheServerComesBack) {
+        ASSERT_TRUE(WaitFor([&] { return OutputsReachPlayback(); }, 60s, 200ms))
+            << "the program does not play on the server: " << ProgramHarness::Tail(mOutput);
+        std::ofstream(refuse.string()) << "refused\n";
+        mJack.End();
+        ASSERT_TRUE(WaitNudging([&] { return NoticeText().find("stopped") != std::string::npos; }, 30s))
+            << "no notice of the stopped output: " << NoticeText() << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(mJack.StartAgain((mFolder / "jackd-again.log").string(), &reason)) << reason;
+        mJackPid = mJack.Pid();
+    }
+
+    // No sound: the program answers, and its notice says why.
+    double time = -1.0;
+    EXPECT_TRUE(WaitFor([&] { return PlayerTime(&time); }, 20s, 100ms))
+        << "OSC is not answered: " << ProgramHarness::Tail(mOutput);
+    std::string text;
+    EXPECT_TRUE(WaitNudging(
+        [&] {
+            text = NoticeText();
+            return text.find(row.says) != std::string::npos;
+        },
+        30s))
+        << "the notice does not say \"" << row.says << "\" but \"" << text << "\"\n"
+        << ProgramHarness::Tail(mOutput);
+    EXPECT_NE(text.find("\"system\""), std::string::npos) << text;
+    SaveSnapshot(std::string("jack-trouble-") + row.name + ".png");
+
+    ContinueAtEnd server(row.trouble == JackTrouble::kServerStoppedAcrossTheActivation ? mJackPid : -1);
+    if (row.trouble == JackTrouble::kServerStoppedAcrossTheActivation) {
+        // The server stops, and the activation is no longer refused: the
+        // next one goes to the stopped server. The window and OSC answer
+        // meanwhile, and the notice tells that the server does not answer.
+        ASSERT_EQ(kill(mJackPid, SIGSTOP), 0);
+        fs::remove(refuse);
+        EXPECT_TRUE(WaitNudging(
+            [&] {
+                text = NoticeText();
+                return text.find("the sound server did not answer") != std::string::npos;
+            },
+            30s))
+            << "the window did not answer while the server was stopped: notice \"" << text << "\"\n"
+            << ProgramHarness::Tail(mOutput);
+        EXPECT_TRUE(WaitFor([&] { return PlayerTime(&time); }, 20s, 100ms))
+            << "OSC is not answered while the server is stopped: " << ProgramHarness::Tail(mOutput);
+        SaveSnapshot("jack-trouble-stopped-across-activation.png");
+        EXPECT_TRUE(IsStopped(mJackPid)) << "the server went on before the window answered";
+        server.Continue();
+    }
+
+    // The trouble ends: the program takes the server by itself.
+    if (row.trouble == JackTrouble::kServerStartedAfterTheProgram) {
+        ASSERT_TRUE(mJack.StartAgain((mFolder / "jackd-again.log").string(), &reason)) << reason;
+        mJackPid = mJack.Pid();
+    } else {
+        fs::remove(refuse);
+    }
+    EXPECT_TRUE(WaitFor([&] { return OutputsReachPlayback(); }, 30s, 200ms))
+        << "the device was not taken: " << ProgramHarness::Tail(mOutput)
+        << ProgramHarness::ReadCommand("jack_lsp -c 2>/dev/null");
+    EXPECT_TRUE(WaitNudging([&] { return NoticeText().empty(); }, 30s)) << NoticeText();
+    EXPECT_NE(mProgram.Output().find("# AUDIO: Sound output back on the device \"system\""), std::string::npos)
+        << ProgramHarness::Tail(mOutput);
+    Osc("sssi player :Seq:1 play 1");
+    double from = 0.0;
+    double to = 0.0;
+    EXPECT_TRUE(PlayerTimeMoves(0.5, &from, &to))
+        << "the player does not play: " << from << " to " << to << ProgramHarness::Tail(mOutput);
+    double const peak = RecordedPeak();
+    EXPECT_GT(peak, 0.01) << "the program's output is silent: " << ProgramHarness::Tail(mOutput)
+                          << ProgramHarness::Tail((mFolder / "out_1.txt").string());
+    dump.Kill();
+    QuitAndCheckNothingIsLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OrvelPlayerJackTrouble,
+    ::testing::Values(JackTroubleRow{"ActivationRefusedAtStart", JackTrouble::kActivationRefusedAtStart,
+                                     "the sound server refused to activate the program"},
+                      JackTroubleRow{"ActivationRefusedWhenTheServerComesBack",
+                                     JackTrouble::kActivationRefusedWhenTheServerComesBack,
+                                     "the sound server refused to activate the program"},
+                      JackTroubleRow{"ServerStoppedAcrossTheActivation", JackTrouble::kServerStoppedAcrossTheActivation,
+                                     "the sound server refused to activate the program"},
+                      JackTroubleRow{"ServerStartedAfterTheProgram", JackTrouble::kServerStartedAfterTheProgram,
+                                     "could not be opened"}),
+    [](::testing::TestParamInfo<JackTroubleRow> const& info) { return std::string(info.param.name); });
 
 }  // namespace
