@@ -74,7 +74,7 @@ QVObjectTrackZoneBuffer::~QVObjectTrackZoneBuffer()
         DeleteSnapshot(held.snapshot);
     for (Held const& held : mFree)
         DeleteSnapshot(held.snapshot);
-    DeleteSnapshot(mLive.load(std::memory_order_seq_cst));
+    DeleteSnapshot(mLive.load(std::memory_order_acquire));
 }
 
 void QVObjectTrackZoneBuffer::NoteLiveChangedFrom(unsigned int same)
@@ -124,17 +124,17 @@ void QVObjectTrackZoneBuffer::Reclaim()
 QVTrackZoneArray const* QVObjectTrackZoneBuffer::LockForAudio() const
 {
     for (;;) {
-        Snapshot const* const snapshot = mLive.load(std::memory_order_seq_cst);
+        Snapshot const* const snapshot = mLive.load(std::memory_order_acquire);
         snapshot->readers.fetch_add(1, std::memory_order_seq_cst);
         if (mLive.load(std::memory_order_seq_cst) == snapshot)
             return &ZonesOf(snapshot);
         // A Publish came between: the snapshot may be refilled now.
-        snapshot->readers.fetch_sub(1, std::memory_order_seq_cst);
+        snapshot->readers.fetch_sub(1, std::memory_order_relaxed);
     }
 }
 
 void QVObjectTrackZoneBuffer::UnlockForAudio(QVTrackZoneArray const* zones) const
 {
     if (zones != nullptr)
-        SnapshotOf(zones)->readers.fetch_sub(1, std::memory_order_seq_cst);
+        SnapshotOf(zones)->readers.fetch_sub(1, std::memory_order_release);
 }

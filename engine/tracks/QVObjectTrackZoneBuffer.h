@@ -28,9 +28,21 @@
 // grows its snapshot by half again, so appending zone after zone costs one
 // copy of the zones per edit, without allocating. Publish waits (yielding,
 // on the message thread) only while more than kQVTrackZoneRetiredMax
-// snapshots are still held by readers. Every step is sequentially
-// consistent. Snapshots never change while published: a reader sees a
-// whole list, old or new, never a torn one.
+// snapshots are still held by readers. Snapshots never change while
+// published: a reader sees a whole list, old or new, never a torn one.
+//
+// Orderings. Only the four steps that decide whether a snapshot is still
+// read are sequentially consistent: the reader's count-in and its second
+// load of live, the publisher's swap and its load of a count. They form a
+// store-then-load on each side, and only one total order of the four keeps
+// both sides from missing each other (a reader that finds live unchanged
+// counted itself in before the swap, so Reclaim sees its count); acquire
+// and release alone would let each side read the other's old value. The
+// rest needs less: a first load of live (the reader's, Live()) acquires the
+// snapshot the swap released, its count and zones written before it was
+// published; the count-out releases the reader's reads of the zones to the
+// Reclaim that acquires a count of 0 before the snapshot is refilled; and a
+// reader that starts again read nothing, so its count-out orders nothing.
 //
 // Nothing on the reader's side allocates, locks, logs or waits.
 
@@ -54,7 +66,7 @@ public:
 
     QVTrackZoneArray& Editing() { return mEditing; }
     // The live copy as the message thread sees it (it alone replaces it).
-    QVTrackZoneArray const& Live() const { return ZonesOf(mLive.load(std::memory_order_seq_cst)); }
+    QVTrackZoneArray const& Live() const { return ZonesOf(mLive.load(std::memory_order_acquire)); }
     // Whether the array is one of the two copies.
     bool Holds(QVTrackZoneArray const* zones) const { return zones == &mEditing || zones == &Live(); }
 
