@@ -99,8 +99,9 @@ inline bool AlmostEqualLanes(T const* first, T const* second, unsigned int count
     return true;
 }
 
+// Inlined into each clone, so that every version is built for its vectors.
 template <typename T>
-inline void MaxLevelLanes(T const* samples, unsigned int count, T* level)
+__attribute__((always_inline)) inline void MaxLevelLanes(T const* samples, unsigned int count, T* level)
 {
     if (level == nullptr)
         return;
@@ -115,7 +116,10 @@ inline void MaxLevelLanes(T const* samples, unsigned int count, T* level)
         constexpr unsigned int kLanes = sizeof(Vector) / sizeof(T);
         Mask const magnitude =
             ~(Mask{} + std::numeric_limits<typename std::remove_reference<decltype(Mask{}[0])>::type>::min());
-        constexpr unsigned int kChains = 4;
+        // Eight chains: a block's channel (512 frames) takes 16 rounds of
+        // one masked load and one maximum per vector, with no chain waiting
+        // on another.
+        constexpr unsigned int kChains = 8;
         Vector peaks[kChains] = {};
         unsigned int i = 0;
         for (; i + kChains * kLanes <= count; i += kChains * kLanes)
@@ -125,15 +129,24 @@ inline void MaxLevelLanes(T const* samples, unsigned int count, T* level)
                 Vector const a = reinterpret_cast<Vector>(reinterpret_cast<Mask>(loaded) & magnitude);
                 peaks[c] = a > peaks[c] ? a : peaks[c];
             }
+        // Whole vectors left over go to the first chain.
+        for (; i + kLanes <= count; i += kLanes) {
+            Vector loaded;
+            LoadLanes(&loaded, samples + i);
+            Vector const a = reinterpret_cast<Vector>(reinterpret_cast<Mask>(loaded) & magnitude);
+            peaks[0] = a > peaks[0] ? a : peaks[0];
+        }
         for (; i < count; i++) {
             T const a = std::fabs(samples[i]);
             if (a > peak)
                 peak = a;
         }
-        for (Vector const& chain : peaks)
-            for (unsigned int lane = 0; lane < kLanes; lane++)
-                if (chain[lane] > peak)
-                    peak = chain[lane];
+        // The chains hold no NaN (one never wins): merged lane by lane first.
+        for (unsigned int c = 1; c < kChains; c++)
+            peaks[0] = peaks[c] > peaks[0] ? peaks[c] : peaks[0];
+        for (unsigned int lane = 0; lane < kLanes; lane++)
+            if (peaks[0][lane] > peak)
+                peak = peaks[0][lane];
     }
     *level = peak;
 }
