@@ -73,8 +73,14 @@ bool QVTrackReader::GrabAudioBlockOfTrackZones(QXSampleBuffer<double>* buffer, Q
         zeroOnce();
         return false;
     }
-    QVGainMatrix* const matrix = mMemory.RetainWorkingGainMatrix();
     unsigned int const outputs = buffer->ChannelCount();
+    // Whether a zone with the block's channels routes as it stands, asked
+    // before the matrix is lent (the answer is mostly remembered): the first
+    // such zone then needs no matrix.
+    bool const asItStands =
+        outputs <= kQVEngineSourceChannelCountMax &&
+        LowRoutesAsItStands(outputs, source.routeOptions & kRouteMatrixFlags, source.routeOffset, pan);
+    QVGainMatrix* const matrix = mMemory.RetainWorkingGainMatrix();
     unsigned int count = 0;
     bool lastExact = false;
     if (matrix != nullptr && zoneBuffer->StackWorkingSubRange(0, buffer->FrameCount())) {
@@ -86,11 +92,15 @@ bool QVTrackReader::GrabAudioBlockOfTrackZones(QXSampleBuffer<double>* buffer, Q
             unsigned int const channels =
                 provider != nullptr ? std::min(provider->GetFileInfo().channelCount, kQVEngineSourceChannelCountMax)
                                     : 0;
-            if (channels == 0 || !matrix->SetSize(outputs, channels))
+            if (channels == 0)
                 continue;
-            matrix->DistributePanoramics(source.routeOptions & kRouteMatrixFlags, source.routeOffset, pan);
             // The first zone may skip routing when routing would leave it as it is.
-            bool const direct = count == 0 && RoutesAsItStands(*matrix);
+            bool const direct = count == 0 && channels == outputs && asItStands;
+            if (!direct) {
+                if (!matrix->SetSize(outputs, channels))
+                    continue;
+                matrix->DistributePanoramics(source.routeOptions & kRouteMatrixFlags, source.routeOffset, pan);
+            }
             QXSampleBuffer<double>* const destination = direct ? buffer : zoneBuffer;
             bool const fills = direct && sector.DesIsFull;
             if (!fills)

@@ -50,6 +50,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <new>
 #include <vector>
 
 constexpr unsigned int kQVTrackZoneRetiredMax = 16;
@@ -85,13 +86,31 @@ public:
 
     // --- Audio thread ---
 
-    // The live copy, held until UnlockForAudio with the same pointer.
-    QVTrackZoneArray const* LockForAudio() const;
-    void UnlockForAudio(QVTrackZoneArray const* zones) const;
+    // The live copy, held until UnlockForAudio with the same pointer
+    // (inline: every read of a track takes it).
+    QVTrackZoneArray const* LockForAudio() const
+    {
+        for (;;) {
+            Snapshot const* const snapshot = mLive.load(std::memory_order_acquire);
+            snapshot->readers.fetch_add(1, std::memory_order_seq_cst);
+            if (mLive.load(std::memory_order_seq_cst) == snapshot)
+                return &ZonesOf(snapshot);
+            // A Publish came between: the snapshot may be refilled now.
+            snapshot->readers.fetch_sub(1, std::memory_order_relaxed);
+        }
+    }
+    void UnlockForAudio(QVTrackZoneArray const* zones) const
+    {
+        if (zones != nullptr)
+            SnapshotOf(zones)->readers.fetch_sub(1, std::memory_order_release);
+    }
     // The revision of a list held by LockForAudio: a number no other list
     // published by any buffer ever had, so that what a reader worked out
     // from a list stays good for as long as the revision it read is live.
-    static unsigned long long RevisionOf(QVTrackZoneArray const* zones);
+    static unsigned long long RevisionOf(QVTrackZoneArray const* zones)
+    {
+        return zones != nullptr ? SnapshotOf(zones)->revision : 0;
+    }
 
 private:
     // One published list: its reader count, then the zones, in one block so
@@ -111,8 +130,16 @@ private:
     // again when they do not fit.
     static void RefillSnapshot(Snapshot* snapshot, QVTrackZoneArray const& zones, unsigned int same);
     static void DeleteSnapshot(Snapshot* snapshot);
-    static QVTrackZoneArray const& ZonesOf(Snapshot const* snapshot);
-    static Snapshot const* SnapshotOf(QVTrackZoneArray const* zones);
+    static QVTrackZoneArray const& ZonesOf(Snapshot const* snapshot)
+    {
+        unsigned char const* const block = reinterpret_cast<unsigned char const*>(snapshot);
+        return *std::launder(reinterpret_cast<QVTrackZoneArray const*>(block + kZonesOffset));
+    }
+    static Snapshot const* SnapshotOf(QVTrackZoneArray const* zones)
+    {
+        unsigned char const* const block = reinterpret_cast<unsigned char const*>(zones) - kZonesOffset;
+        return std::launder(reinterpret_cast<Snapshot const*>(block));
+    }
     // The next revision of any buffer's lists.
     static unsigned long long NextRevision();
 
