@@ -348,11 +348,13 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
     bool const exactAllowed = live > kTrueCopySpanDurMin;
     AKTimeIntv const span =
         onePass ? loop[0].SrcPlayTimeIntv : AKTimeIntv{current.timeBeg, current.timeBeg + dt * current.speed};
+    // The track class's bit, looked up once for all the tracks.
+    AKClassQCast const trackKind = QVObjectTrack::_ClassQCastFlag();
     unsigned int rendered = 0;
     for (unsigned int i = 0; i < pool.subPools.size(); ++i) {
         QVAudioPool& sub = pool.subPools[i];
         QVObjectPoolable* const object = sub.object;
-        if (sub.IsDead() || object == nullptr || !object->IsKindOfT<QVObjectTrack>())
+        if (sub.IsDead() || object == nullptr || !object->IsKindOfQCast(trackKind))
             continue;
         QXSampleBuffer<double>* const target = rendered == 0 ? extended : second;
         if (target == nullptr)
