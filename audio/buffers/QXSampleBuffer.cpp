@@ -310,9 +310,7 @@ bool QXSampleBuffer<T>::Reverse(QVSampleRange const& range)
 template <class T>
 bool QXSampleBuffer<T>::ApplyGain(double gain, QVSampleRange const& range)
 {
-    if (!std::isfinite(gain))
-        return false;
-    return LowAlgo("ApplyGain", kOpApplyGain, range, gain, gain);
+    return ApplyGain(gain, gain, range);
 }
 
 template <class T>
@@ -320,6 +318,12 @@ bool QXSampleBuffer<T>::ApplyGain(double startGain, double endGain, QVSampleRang
 {
     if (!std::isfinite(startGain) || !std::isfinite(endGain))
         return false;
+    if (QVSig::IsUnityGain(startGain, endGain)) {
+        // Every sample stays as it is (a known-zero channel too): the range
+        // is only checked, and no channel is walked.
+        QVSampleRange checked = range;
+        return QVSampleRangeCheck("ApplyGain", "Des", &checked, *this);
+    }
     return LowAlgo("ApplyGain", kOpApplyGain, range, startGain, endGain);
 }
 

@@ -49,6 +49,13 @@ void ApplyGain(T* samples, unsigned int count, double gain);
 template <typename T>
 void ApplyGain(T* samples, unsigned int count, double startGain, double endGain);
 
+// Whether ApplyGain(startGain, endGain) leaves the samples as they are (both
+// ends near 1, or a constant ramp near 1): a caller may skip the call.
+inline bool IsUnityGain(double startGain, double endGain)
+{
+    return IsNearOne(startGain) && (IsNearOne(endGain) || std::fabs(endGain - startGain) <= kNearEpsilon);
+}
+
 // destination = source × gain. Near 0: zero fill (no source needed); near 1:
 // a memory copy (nothing when the two pointers are the same).
 template <typename T>

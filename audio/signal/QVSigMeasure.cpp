@@ -99,41 +99,75 @@ inline bool AlmostEqualLanes(T const* first, T const* second, unsigned int count
     return true;
 }
 
+// One vector's magnitudes (the sign bits cleared, as fabs does) raise a
+// running peak lane by lane; a NaN never wins the comparison. Vectors go
+// by address: one wider than the default instruction set allows may not
+// cross a call.
+template <typename T, typename Vector, typename Mask>
+__attribute__((always_inline)) inline void RaisePeak(Vector* peak, T const* samples, Mask const& magnitude)
+{
+    Vector loaded;
+    LoadLanes(&loaded, samples);
+    Vector const a = reinterpret_cast<Vector>(reinterpret_cast<Mask>(loaded) & magnitude);
+    *peak = a > *peak ? a : *peak;
+}
+
+template <typename Vector>
+__attribute__((always_inline)) inline void MergePeak(Vector* peak, Vector const& other)
+{
+    *peak = other > *peak ? other : *peak;
+}
+
+// Inlined into each clone, so that every version is built for its vectors.
 template <typename T>
-inline void MaxLevelLanes(T const* samples, unsigned int count, T* level)
+__attribute__((always_inline)) inline void MaxLevelLanes(T const* samples, unsigned int count, T* level)
 {
     if (level == nullptr)
         return;
     T peak = 0;
     if (samples != nullptr) {
         // Running peaks in lanes side by side, merged at the end: every
-        // candidate is +0 or above (the sign bit cleared, as fabs does) and
-        // a NaN never wins a comparison, so the largest is the same whatever
-        // the order.
+        // candidate is +0 or above and the chains never hold a NaN, so the
+        // largest is the same whatever the order. Eight chains, each held
+        // in a register of its own: a block's channel (512 frames) takes
+        // 16 rounds of one masked load and one maximum per vector, with no
+        // chain waiting on another.
         typedef typename Lanes<T>::Vector Vector;
         typedef typename Lanes<T>::Mask Mask;
         constexpr unsigned int kLanes = sizeof(Vector) / sizeof(T);
         Mask const magnitude =
             ~(Mask{} + std::numeric_limits<typename std::remove_reference<decltype(Mask{}[0])>::type>::min());
-        constexpr unsigned int kChains = 4;
-        Vector peaks[kChains] = {};
+        Vector p0{}, p1{}, p2{}, p3{}, p4{}, p5{}, p6{}, p7{};
         unsigned int i = 0;
-        for (; i + kChains * kLanes <= count; i += kChains * kLanes)
-            for (unsigned int c = 0; c < kChains; c++) {
-                Vector loaded;
-                LoadLanes(&loaded, samples + i + c * kLanes);
-                Vector const a = reinterpret_cast<Vector>(reinterpret_cast<Mask>(loaded) & magnitude);
-                peaks[c] = a > peaks[c] ? a : peaks[c];
-            }
+        for (; i + 8 * kLanes <= count; i += 8 * kLanes) {
+            T const* const s = samples + i;
+            RaisePeak(&p0, s, magnitude);
+            RaisePeak(&p1, s + kLanes, magnitude);
+            RaisePeak(&p2, s + 2 * kLanes, magnitude);
+            RaisePeak(&p3, s + 3 * kLanes, magnitude);
+            RaisePeak(&p4, s + 4 * kLanes, magnitude);
+            RaisePeak(&p5, s + 5 * kLanes, magnitude);
+            RaisePeak(&p6, s + 6 * kLanes, magnitude);
+            RaisePeak(&p7, s + 7 * kLanes, magnitude);
+        }
+        MergePeak(&p0, p1);
+        MergePeak(&p2, p3);
+        MergePeak(&p4, p5);
+        MergePeak(&p6, p7);
+        MergePeak(&p0, p2);
+        MergePeak(&p4, p6);
+        MergePeak(&p0, p4);
+        // Whole vectors left over, then the last samples one by one.
+        for (; i + kLanes <= count; i += kLanes)
+            RaisePeak(&p0, samples + i, magnitude);
         for (; i < count; i++) {
             T const a = std::fabs(samples[i]);
             if (a > peak)
                 peak = a;
         }
-        for (Vector const& chain : peaks)
-            for (unsigned int lane = 0; lane < kLanes; lane++)
-                if (chain[lane] > peak)
-                    peak = chain[lane];
+        for (unsigned int lane = 0; lane < kLanes; lane++)
+            if (p0[lane] > peak)
+                peak = p0[lane];
     }
     *level = peak;
 }

@@ -338,14 +338,23 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
         QVTrackReader::ComputeLoopDesc(&loop, {current.liveBeg, current.liveEnd}, fade, current.timeBeg, dt,
                                        parentSpeed, current.speed);
     }
+    // A loop that this block plays in one whole pass without fades reads
+    // each track as that plain stretch, as the loop's read would: worked
+    // out once for all the player's tracks.
+    bool const onePass =
+        current.looping && loop.Count() == 1 && loop[0].DesIsFull && !loop[0].DesHasFadi && !loop[0].DesHasFado;
+    bool const inLoop = current.looping && !onePass;
     QXSampleBuffer<double>* const second = mMemory.RetainWorkingBufferSameAs(*extended);
     bool const exactAllowed = live > kTrueCopySpanDurMin;
-    AKTimeIntv const span = {current.timeBeg, current.timeBeg + dt * current.speed};
+    AKTimeIntv const span =
+        onePass ? loop[0].SrcPlayTimeIntv : AKTimeIntv{current.timeBeg, current.timeBeg + dt * current.speed};
+    // The track class's bit, looked up once for all the tracks.
+    AKClassQCast const trackKind = QVObjectTrack::_ClassQCastFlag();
     unsigned int rendered = 0;
     for (unsigned int i = 0; i < pool.subPools.size(); ++i) {
         QVAudioPool& sub = pool.subPools[i];
         QVObjectPoolable* const object = sub.object;
-        if (sub.IsDead() || object == nullptr || !object->IsKindOfT<QVObjectTrack>())
+        if (sub.IsDead() || object == nullptr || !object->IsKindOfQCast(trackKind))
             continue;
         QXSampleBuffer<double>* const target = rendered == 0 ? extended : second;
         if (target == nullptr)
@@ -359,17 +368,16 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
         if (target != extended && !bornFade && !deadFade) {
             // A track without a fade of its own is added into the player's
             // mix as it is read.
-            sounded = current.looping
+            sounded = inLoop
                           ? mReader.AddAudioBlockOfTrackInLoop(extended, second, track, loop, current.speed,
                                                                current.pan, &hint, exactAllowed, &exact, &sub.readCache)
                           : mReader.AddAudioBlockOfTrack(extended, second, track, span, current.speed, current.pan,
                                                          &hint, exactAllowed, &exact, &sub.readCache);
         } else {
-            sounded = current.looping
-                          ? mReader.GrabAudioBlockOfTrackInLoop(target, track, loop, current.speed, current.pan, &hint,
-                                                                exactAllowed, &exact, &sub.readCache)
-                          : mReader.GrabAudioBlockOfTrack(target, track, span, current.speed, current.pan, &hint,
-                                                          exactAllowed, &exact, &sub.readCache);
+            sounded = inLoop ? mReader.GrabAudioBlockOfTrackInLoop(target, track, loop, current.speed, current.pan,
+                                                                   &hint, exactAllowed, &exact, &sub.readCache)
+                             : mReader.GrabAudioBlockOfTrack(target, track, span, current.speed, current.pan, &hint,
+                                                             exactAllowed, &exact, &sub.readCache);
             if (sounded) {
                 if (bornFade)
                     mLow.ApplyOnBornBufferFadeIn(target, blockFrames, false);

@@ -67,17 +67,22 @@ bool QVTrackReader::GrabAudioBlockOfTrackZones(QXSampleBuffer<double>* buffer, Q
         return false;
     }
 
-    // The zone's own channels before routing, over the same frames as the block.
-    QXSampleBuffer<double>* const zoneBuffer = mMemory.RetainWorkingBuffer(3);
-    if (zoneBuffer == nullptr) {
-        zeroOnce();
-        return false;
-    }
-    QVGainMatrix* const matrix = mMemory.RetainWorkingGainMatrix();
+    // The zone's own channels before routing, over the same frames as the
+    // block: lent at the first zone that is routed, as a zone read straight
+    // into the block needs none. Without it no zone renders.
+    QXSampleBuffer<double>* zoneBuffer = nullptr;
+    bool zoneBufferFailed = false;
     unsigned int const outputs = buffer->ChannelCount();
+    // Whether a zone with the block's channels routes as it stands, asked
+    // before the matrix is lent (the answer is mostly remembered): the first
+    // such zone then needs no matrix.
+    bool const asItStands =
+        outputs <= kQVEngineSourceChannelCountMax &&
+        LowRoutesAsItStands(outputs, source.routeOptions & kRouteMatrixFlags, source.routeOffset, pan);
+    QVGainMatrix* const matrix = mMemory.RetainWorkingGainMatrix();
     unsigned int count = 0;
     bool lastExact = false;
-    if (matrix != nullptr && zoneBuffer->StackWorkingSubRange(0, buffer->FrameCount())) {
+    if (matrix != nullptr) {
         QVTrackZoneArray const& zones = *source.zones;
         for (QVAudioSector const& sector : desc) {
             unsigned int const index = static_cast<unsigned int>(sector.SrcZoneIndex);
@@ -86,11 +91,22 @@ bool QVTrackReader::GrabAudioBlockOfTrackZones(QXSampleBuffer<double>* buffer, Q
             unsigned int const channels =
                 provider != nullptr ? std::min(provider->GetFileInfo().channelCount, kQVEngineSourceChannelCountMax)
                                     : 0;
-            if (channels == 0 || !matrix->SetSize(outputs, channels))
+            if (channels == 0)
                 continue;
-            matrix->DistributePanoramics(source.routeOptions & kRouteMatrixFlags, source.routeOffset, pan);
             // The first zone may skip routing when routing would leave it as it is.
-            bool const direct = count == 0 && RoutesAsItStands(*matrix);
+            bool const direct = count == 0 && channels == outputs && asItStands;
+            if (!direct) {
+                if (zoneBuffer == nullptr) {
+                    zoneBuffer = mMemory.RetainWorkingBuffer(3);
+                    if (zoneBuffer == nullptr || !zoneBuffer->StackWorkingSubRange(0, buffer->FrameCount())) {
+                        zoneBufferFailed = true;
+                        break;
+                    }
+                }
+                if (!matrix->SetSize(outputs, channels))
+                    continue;
+                matrix->DistributePanoramics(source.routeOptions & kRouteMatrixFlags, source.routeOffset, pan);
+            }
             QXSampleBuffer<double>* const destination = direct ? buffer : zoneBuffer;
             bool const fills = direct && sector.DesIsFull;
             if (!fills)
@@ -128,8 +144,15 @@ bool QVTrackReader::GrabAudioBlockOfTrackZones(QXSampleBuffer<double>* buffer, Q
     }
     if (matrix != nullptr)
         mMemory.ReleaseWorkingGainMatrix(*matrix);
-    zoneBuffer->ResetAllWorkingSubRanges();
-    mMemory.ReleaseWorkingBuffer(*zoneBuffer);
+    if (zoneBuffer != nullptr) {
+        zoneBuffer->ResetAllWorkingSubRanges();
+        mMemory.ReleaseWorkingBuffer(*zoneBuffer);
+    }
+    if (zoneBufferFailed) {
+        // As when no zone could be read: silence, whatever was written.
+        buffer->Zeroset(kQVSampleRangeAll);
+        return false;
+    }
 
     bool const result = count > 0;
     if (!result)

@@ -18,6 +18,9 @@
 #include "audio/buffers/QXSampleBuffer.h"
 #include "audio/providers/QVProviderReaders.h"
 
+#include <algorithm>
+#include <cstring>
+
 class QVAudioMemory;
 class QVGainMatrix;
 class QVObjectTrack;
@@ -83,7 +86,20 @@ public:
     // The zone the source's cache holds when [min, max] of intv lies in its
     // quiet span: the stretch's description is then that zone's one full
     // sector without fades, over the whole stretch. False otherwise.
-    static bool FindQuietZone(QVTrackReadSource const& source, AKTimeIntv intv, unsigned int* zone);
+    // Inline: every read of a track asks it first.
+    static bool FindQuietZone(QVTrackReadSource const& source, AKTimeIntv intv, unsigned int* zone)
+    {
+        QVTrackReadCache const* const cache = source.cache;
+        if (cache == nullptr || source.zones == nullptr || source.revision == 0 || cache->revision != source.revision ||
+            !(cache->fade == source.zoneFade))
+            return false;
+        double const a = std::min(intv.beg, intv.end);
+        double const b = std::max(intv.beg, intv.end);
+        if (!(a < b && a >= cache->quietBeg && b <= cache->quietEnd))
+            return false;
+        *zone = cache->zone;
+        return true;
+    }
 
     // Renders the track over the buffer's working range, which covers
     // [intv.beg, intv.end] of the player's timeline (end below beg when the
@@ -193,10 +209,22 @@ private:
     static bool RoutesAsItStands(QVGainMatrix const& matrix);
     // The same for the matrix a zone of `channels` channels would be routed
     // through onto as many outputs; remembered for the last arguments, as
-    // the tracks of a player mostly ask the same. False when no matrix can
-    // be had.
+    // the tracks of a player mostly ask the same (that answer is given
+    // inline). False when no matrix can be had; the working memory's matrix
+    // must not be lent.
     bool LowRoutesAsItStands(unsigned int channels, unsigned int routeOptions, unsigned int routeOffset,
-                             double pan) const;
+                             double pan) const
+    {
+        RoutingAnswer const& last = mRouting;
+        // Pans compare by their bits: a NaN pan is asked again like any other.
+        if (last.known && last.channels == channels && last.routeOptions == routeOptions &&
+            last.routeOffset == routeOffset && std::memcmp(&last.pan, &pan, sizeof pan) == 0)
+            return last.direct;
+        return LowAskRoutesAsItStands(channels, routeOptions, routeOffset, pan);
+    }
+    // The matrix worked out and the answer remembered.
+    bool LowAskRoutesAsItStands(unsigned int channels, unsigned int routeOptions, unsigned int routeOffset,
+                                double pan) const;
     // The provider read of GrabAudioBlockOfProvider added into the buffer
     // (times the gain unless it is near 1) straight from the sound, for a
     // sound with the buffer's channel count, one or two, read forwards or

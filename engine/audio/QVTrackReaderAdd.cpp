@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -92,14 +91,9 @@ bool QVTrackReader::LowAddAudioBlockOfProvider(QXSampleBuffer<double>* buffer, d
     return true;
 }
 
-bool QVTrackReader::LowRoutesAsItStands(unsigned int channels, unsigned int routeOptions, unsigned int routeOffset,
-                                        double pan) const
+bool QVTrackReader::LowAskRoutesAsItStands(unsigned int channels, unsigned int routeOptions, unsigned int routeOffset,
+                                           double pan) const
 {
-    RoutingAnswer& last = mRouting;
-    // Pans compare by their bits: a NaN pan is asked again like any other.
-    if (last.known && last.channels == channels && last.routeOptions == routeOptions &&
-        last.routeOffset == routeOffset && std::memcmp(&last.pan, &pan, sizeof pan) == 0)
-        return last.direct;
     QVGainMatrix* const matrix = mMemory.RetainWorkingGainMatrix();
     if (matrix == nullptr)
         return false;
@@ -111,7 +105,7 @@ bool QVTrackReader::LowRoutesAsItStands(unsigned int channels, unsigned int rout
     }
     mMemory.ReleaseWorkingGainMatrix(*matrix);
     if (sized)
-        last = {true, channels, routeOptions, routeOffset, pan, direct};
+        mRouting = {true, channels, routeOptions, routeOffset, pan, direct};
     return direct;
 }
 

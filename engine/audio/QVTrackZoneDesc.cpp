@@ -90,20 +90,6 @@ bool GetQuietSpan(QVTrackZoneArray const& zones, unsigned int index, double fade
 
 }  // namespace
 
-bool QVTrackReader::FindQuietZone(QVTrackReadSource const& source, AKTimeIntv intv, unsigned int* zone)
-{
-    QVTrackReadCache const* const cache = source.cache;
-    if (cache == nullptr || source.zones == nullptr || source.revision == 0 || cache->revision != source.revision ||
-        !(cache->fade == source.zoneFade))
-        return false;
-    double const a = std::min(intv.beg, intv.end);
-    double const b = std::max(intv.beg, intv.end);
-    if (!(a < b && a >= cache->quietBeg && b <= cache->quietEnd))
-        return false;
-    *zone = cache->zone;
-    return true;
-}
-
 void QVTrackReader::ComputeZoneDesc(QVAudioZoneDesc* desc, QVTrackReadSource const& source, AKTimeIntv intv,
                                     unsigned int* hint)
 {

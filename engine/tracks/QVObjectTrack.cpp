@@ -123,18 +123,6 @@ bool QVObjectTrack::SetUserRouteOffset(unsigned int offset)
     return true;
 }
 
-unsigned int QVObjectTrack::GetUserRouteOptions() const
-{
-    unsigned int options = kQVTrackRouteAlwaysSet;
-    if (GetUserRouteFillOut())
-        options |= kQVTrackRouteFillFurtherOut;
-    if (GetUserRouteMixIn())
-        options |= kQVTrackRouteMixFurtherIn;
-    if (mLiveChannelCount.load(std::memory_order_relaxed) > 8)
-        options |= kQVTrackRouteManyChannels;
-    return options;
-}
-
 double QVObjectTrack::GetZoneFadeDuration() const { return QVObjectTrackPrefs::ZoneFadeDuration(); }
 
 void QVObjectTrack::akmIdle()

@@ -106,7 +106,18 @@ public:
     bool GetUserRouteMixIn() const { return mRouteMixIn.load(std::memory_order_relaxed); }
     bool GetUserRouteFillOut() const { return mRouteFillOut.load(std::memory_order_relaxed); }
     unsigned int GetUserRouteOffset() const { return mRouteOffset.load(std::memory_order_relaxed); }
-    unsigned int GetUserRouteOptions() const;
+    // Inline: every read of the track asks it.
+    unsigned int GetUserRouteOptions() const
+    {
+        unsigned int options = kQVTrackRouteAlwaysSet;
+        if (GetUserRouteFillOut())
+            options |= kQVTrackRouteFillFurtherOut;
+        if (GetUserRouteMixIn())
+            options |= kQVTrackRouteMixFurtherIn;
+        if (mLiveChannelCount.load(std::memory_order_relaxed) > 8)
+            options |= kQVTrackRouteManyChannels;
+        return options;
+    }
     unsigned int GetTrackStamp() const { return mTrackStamp; }
     double GetZoneFadeDuration() const;
 

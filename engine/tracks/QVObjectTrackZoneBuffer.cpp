@@ -15,11 +15,6 @@ unsigned long long QVObjectTrackZoneBuffer::NextRevision()
     return sRevision.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-unsigned long long QVObjectTrackZoneBuffer::RevisionOf(QVTrackZoneArray const* zones)
-{
-    return zones != nullptr ? SnapshotOf(zones)->revision : 0;
-}
-
 QVObjectTrackZoneBuffer::Snapshot* QVObjectTrackZoneBuffer::NewSnapshot(QVTrackZoneArray const& zones)
 {
     unsigned char* const block = static_cast<unsigned char*>(::operator new(kZonesOffset + sizeof(QVTrackZoneArray)));
@@ -48,18 +43,6 @@ void QVObjectTrackZoneBuffer::DeleteSnapshot(Snapshot* snapshot)
     ::operator delete(block);
 }
 
-QVTrackZoneArray const& QVObjectTrackZoneBuffer::ZonesOf(Snapshot const* snapshot)
-{
-    unsigned char const* const block = reinterpret_cast<unsigned char const*>(snapshot);
-    return *std::launder(reinterpret_cast<QVTrackZoneArray const*>(block + kZonesOffset));
-}
-
-QVObjectTrackZoneBuffer::Snapshot const* QVObjectTrackZoneBuffer::SnapshotOf(QVTrackZoneArray const* zones)
-{
-    unsigned char const* const block = reinterpret_cast<unsigned char const*>(zones) - kZonesOffset;
-    return std::launder(reinterpret_cast<Snapshot const*>(block));
-}
-
 QVObjectTrackZoneBuffer::QVObjectTrackZoneBuffer() : mLive(NewSnapshot(QVTrackZoneArray()))
 {
     mEditing.Reserve(10);
@@ -74,7 +57,7 @@ QVObjectTrackZoneBuffer::~QVObjectTrackZoneBuffer()
         DeleteSnapshot(held.snapshot);
     for (Held const& held : mFree)
         DeleteSnapshot(held.snapshot);
-    DeleteSnapshot(mLive.load(std::memory_order_seq_cst));
+    DeleteSnapshot(mLive.load(std::memory_order_acquire));
 }
 
 void QVObjectTrackZoneBuffer::NoteLiveChangedFrom(unsigned int same)
@@ -119,22 +102,4 @@ void QVObjectTrackZoneBuffer::Reclaim()
             mRetired[kept++] = held;
     }
     mRetired.resize(kept);
-}
-
-QVTrackZoneArray const* QVObjectTrackZoneBuffer::LockForAudio() const
-{
-    for (;;) {
-        Snapshot const* const snapshot = mLive.load(std::memory_order_seq_cst);
-        snapshot->readers.fetch_add(1, std::memory_order_seq_cst);
-        if (mLive.load(std::memory_order_seq_cst) == snapshot)
-            return &ZonesOf(snapshot);
-        // A Publish came between: the snapshot may be refilled now.
-        snapshot->readers.fetch_sub(1, std::memory_order_seq_cst);
-    }
-}
-
-void QVObjectTrackZoneBuffer::UnlockForAudio(QVTrackZoneArray const* zones) const
-{
-    if (zones != nullptr)
-        SnapshotOf(zones)->readers.fetch_sub(1, std::memory_order_seq_cst);
 }

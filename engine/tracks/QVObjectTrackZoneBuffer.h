@@ -28,9 +28,21 @@
 // grows its snapshot by half again, so appending zone after zone costs one
 // copy of the zones per edit, without allocating. Publish waits (yielding,
 // on the message thread) only while more than kQVTrackZoneRetiredMax
-// snapshots are still held by readers. Every step is sequentially
-// consistent. Snapshots never change while published: a reader sees a
-// whole list, old or new, never a torn one.
+// snapshots are still held by readers. Snapshots never change while
+// published: a reader sees a whole list, old or new, never a torn one.
+//
+// Orderings. Only the four steps that decide whether a snapshot is still
+// read are sequentially consistent: the reader's count-in and its second
+// load of live, the publisher's swap and its load of a count. They form a
+// store-then-load on each side, and only one total order of the four keeps
+// both sides from missing each other (a reader that finds live unchanged
+// counted itself in before the swap, so Reclaim sees its count); acquire
+// and release alone would let each side read the other's old value. The
+// rest needs less: a first load of live (the reader's, Live()) acquires the
+// snapshot the swap released, its count and zones written before it was
+// published; the count-out releases the reader's reads of the zones to the
+// Reclaim that acquires a count of 0 before the snapshot is refilled; and a
+// reader that starts again read nothing, so its count-out orders nothing.
 //
 // Nothing on the reader's side allocates, locks, logs or waits.
 
@@ -38,6 +50,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <new>
 #include <vector>
 
 constexpr unsigned int kQVTrackZoneRetiredMax = 16;
@@ -54,7 +67,7 @@ public:
 
     QVTrackZoneArray& Editing() { return mEditing; }
     // The live copy as the message thread sees it (it alone replaces it).
-    QVTrackZoneArray const& Live() const { return ZonesOf(mLive.load(std::memory_order_seq_cst)); }
+    QVTrackZoneArray const& Live() const { return ZonesOf(mLive.load(std::memory_order_acquire)); }
     // Whether the array is one of the two copies.
     bool Holds(QVTrackZoneArray const* zones) const { return zones == &mEditing || zones == &Live(); }
 
@@ -73,13 +86,31 @@ public:
 
     // --- Audio thread ---
 
-    // The live copy, held until UnlockForAudio with the same pointer.
-    QVTrackZoneArray const* LockForAudio() const;
-    void UnlockForAudio(QVTrackZoneArray const* zones) const;
+    // The live copy, held until UnlockForAudio with the same pointer
+    // (inline: every read of a track takes it).
+    QVTrackZoneArray const* LockForAudio() const
+    {
+        for (;;) {
+            Snapshot const* const snapshot = mLive.load(std::memory_order_acquire);
+            snapshot->readers.fetch_add(1, std::memory_order_seq_cst);
+            if (mLive.load(std::memory_order_seq_cst) == snapshot)
+                return &ZonesOf(snapshot);
+            // A Publish came between: the snapshot may be refilled now.
+            snapshot->readers.fetch_sub(1, std::memory_order_relaxed);
+        }
+    }
+    void UnlockForAudio(QVTrackZoneArray const* zones) const
+    {
+        if (zones != nullptr)
+            SnapshotOf(zones)->readers.fetch_sub(1, std::memory_order_release);
+    }
     // The revision of a list held by LockForAudio: a number no other list
     // published by any buffer ever had, so that what a reader worked out
     // from a list stays good for as long as the revision it read is live.
-    static unsigned long long RevisionOf(QVTrackZoneArray const* zones);
+    static unsigned long long RevisionOf(QVTrackZoneArray const* zones)
+    {
+        return zones != nullptr ? SnapshotOf(zones)->revision : 0;
+    }
 
 private:
     // One published list: its reader count, then the zones, in one block so
@@ -99,8 +130,16 @@ private:
     // again when they do not fit.
     static void RefillSnapshot(Snapshot* snapshot, QVTrackZoneArray const& zones, unsigned int same);
     static void DeleteSnapshot(Snapshot* snapshot);
-    static QVTrackZoneArray const& ZonesOf(Snapshot const* snapshot);
-    static Snapshot const* SnapshotOf(QVTrackZoneArray const* zones);
+    static QVTrackZoneArray const& ZonesOf(Snapshot const* snapshot)
+    {
+        unsigned char const* const block = reinterpret_cast<unsigned char const*>(snapshot);
+        return *std::launder(reinterpret_cast<QVTrackZoneArray const*>(block + kZonesOffset));
+    }
+    static Snapshot const* SnapshotOf(QVTrackZoneArray const* zones)
+    {
+        unsigned char const* const block = reinterpret_cast<unsigned char const*>(zones) - kZonesOffset;
+        return std::launder(reinterpret_cast<Snapshot const*>(block));
+    }
     // The next revision of any buffer's lists.
     static unsigned long long NextRevision();
 

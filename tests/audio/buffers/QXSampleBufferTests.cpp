@@ -567,6 +567,55 @@ TYPED_TEST(QXSampleBufferTest, EveryWriterDropsTheKnownZeroMark)
 
 // --- In-place operations ---
 
+// Gains at or near one leave the samples alone without walking the
+// channels: every ramp gives the kernel's own result, sample for sample, a
+// known-zero channel stays zero and a bad range is still refused.
+TYPED_TEST(QXSampleBufferTest, GainsNearOneGiveTheKernelsSamples)
+{
+    using T = TypeParam;
+    double const ramps[][2] = {
+        {1.0, 1.0},
+        {1.0000004, 0.9999993},
+        {0.999999, 1.000001},
+        {1.0000009, 1.0000018},
+        {1.0, 1.0000015},
+        {1.0000015, 1.0},
+        {0.9999985, 0.9999985},
+        {1.0, 0.5},
+        {0.5, 1.0},
+        {0.0, 1.0},
+        {1.0, 0.0000005},
+        {1.0, 1.0 + 1e-12},
+    };
+    for (auto const& ramp : ramps) {
+        SCOPED_TRACE(::testing::Message() << ramp[0] << " to " << ramp[1]);
+        QXSampleBuffer<T> buffer;
+        ASSERT_TRUE(buffer.Allocate(3, 37, 48000.0, false));
+        FillPattern(buffer);
+        ASSERT_TRUE(buffer.Zeroset(QVSampleRangeMake(2, 0, kQVSampleRangeToEnd)));
+        std::vector<std::vector<T>> expected(3);
+        for (unsigned int c = 0; c < 3; c++) {
+            for (unsigned long long f = 0; f < 37; f++)
+                expected[c].push_back(At(buffer, c, f));
+            QVSig::ApplyGain(expected[c].data(), 37, ramp[0], ramp[1]);
+        }
+        EXPECT_TRUE(buffer.ApplyGain(ramp[0], ramp[1], kQVSampleRangeAll));
+        for (unsigned int c = 0; c < 3; c++)
+            for (unsigned long long f = 0; f < 37; f++)
+                EXPECT_EQ(At(buffer, c, f), expected[c][f]) << "channel " << c << " frame " << f;
+        // The constant gain of the first end, the same way.
+        for (unsigned int c = 0; c < 3; c++)
+            QVSig::ApplyGain(expected[c].data(), 37, ramp[0]);
+        EXPECT_TRUE(buffer.ApplyGain(ramp[0], kQVSampleRangeAll));
+        for (unsigned int c = 0; c < 3; c++)
+            for (unsigned long long f = 0; f < 37; f++)
+                EXPECT_EQ(At(buffer, c, f), expected[c][f]) << "channel " << c << " frame " << f;
+        EXPECT_FALSE(AnyNonZero(buffer, 2));
+        EXPECT_FALSE(buffer.ApplyGain(ramp[0], ramp[1], QVSampleRangeMake(3, 0, 1)));
+        EXPECT_FALSE(buffer.ApplyGain(ramp[0], QVSampleRangeMake(-1, 30, 8)));
+    }
+}
+
 TYPED_TEST(QXSampleBufferTest, InPlaceOperationsWorkOnTheRangeOnly)
 {
     using T = TypeParam;

@@ -41,7 +41,7 @@ void ExpectSameAnswersAsPlainLoops()
 {
     T const nan = std::numeric_limits<T>::quiet_NaN();
     T const tolerance = T(0.001);
-    for (unsigned int count : {1u, 3u, 4u, 7u, 8u, 15u, 16u, 17u, 33u, 64u, 240u, 513u})
+    for (unsigned int count : {1u, 3u, 4u, 7u, 8u, 15u, 16u, 17u, 33u, 36u, 64u, 68u, 240u, 512u, 513u, 1024u, 4099u})
         for (unsigned int offset : {0u, 1u})
             for (unsigned int at = 0; at < count; at += 1 + count / 7) {
                 // A quiet signal with one odd sample at `at`.

@@ -241,3 +241,76 @@ TEST_F(TrackReaderAddTest, TheOverlapStepInPlaceGivesTheBlock)
         }
     }
 }
+
+// A loop that a block crosses in one whole pass without fades is read by
+// the mixer as that pass's plain stretch: the loop's read and the plain one
+// give the same bits, answer, exact flag and hint, rendered and added, over
+// exact copies, resampling, scaled and backwards zones, edges and routing.
+TEST_F(TrackReaderAddTest, OneWholePassOfALoopIsItsPlainStretch)
+{
+    Prepare(2, 48000.0);
+    QVProvider* const same = mSounds.Make(Sine(441.0, 48000.0, 0.6), 2, 96000, 48000);
+    QVProvider* const slower = mSounds.Make(Sine(441.0, 44100.0, 0.6), 2, 88200, 44100);
+    QVProvider* const mono = mSounds.Make(Ramp(), 1, 48000, 48000);
+    ASSERT_NE(same, nullptr);
+    ASSERT_NE(slower, nullptr);
+    ASSERT_NE(mono, nullptr);
+    struct Zones {
+        char const* label;
+        QVTrackZoneArray zones;
+    };
+    Zones const lists[] = {
+        {"one zone", MakeZones({{same, 0.0, 1.5, 1.0}}, kFade)},
+        {"resampled", MakeZones({{slower, 0.0, 1.5, 1.0}}, kFade)},
+        {"scaled backwards", MakeZones({{slower, 0.1, 1.0, -1.1}}, kFade)},
+        {"two zones", MakeZones({{same, 0.0, 0.5, 1.0}, {slower, 0.5, 1.0, 1.0}}, kFade)},
+        {"mono", MakeZones({{mono, 0.0, 1.0, 1.0}}, kFade)},
+    };
+    double const duration = 752.0 / 48000.0;
+    for (Zones const& list : lists)
+        for (double pan : {0.0, 0.4})
+            for (double speed : {1.0, 0.9, -1.0})
+                // Inside a zone, over the first fade, over a zone edge, past the end.
+                for (double time : {0.3, 0.001, 0.498, 1.49}) {
+                    SCOPED_TRACE(std::string(list.label) + ", pan " + std::to_string(pan) + ", speed " +
+                                 std::to_string(speed) + ", time " + std::to_string(time));
+                    QVTrackReadSource source;
+                    source.zones = &list.zones;
+                    QVAudioLoopDesc& loop = mMemory.GetLoopDesc();
+                    QVTrackReader::ComputeLoopDesc(&loop, {-0.5, 2.0}, 0.01, time, duration, 0.0, speed);
+                    ASSERT_EQ(loop.Count(), 1u);
+                    ASSERT_TRUE(loop[0].DesIsFull && !loop[0].DesHasFadi && !loop[0].DesHasFado);
+                    QVAudioLoopDesc const pass = loop;
+                    AKTimeIntv const stretch = pass[0].SrcPlayTimeIntv;
+
+                    QXSampleBuffer<double>* const looped = mMemory.RetainWorkingBuffer(2);
+                    QXSampleBuffer<double>* const plain = mMemory.RetainWorkingBufferSameAs(*looped);
+                    QXSampleBuffer<double>* const spare = mMemory.RetainWorkingBufferSameAs(*looped);
+                    ASSERT_NE(spare, nullptr);
+                    for (bool adding : {false, true}) {
+                        FillNoise(looped);
+                        ASSERT_TRUE(plain->Copy(*looped, kQVSampleRangeAll));
+                        unsigned int loopedHint = 3;
+                        unsigned int plainHint = 3;
+                        bool loopedExact = false;
+                        bool plainExact = true;
+                        bool const fromLoop =
+                            adding ? mReader.AddAudioBlockOfTrackZonesInLoop(looped, spare, source, pass, speed, pan,
+                                                                             &loopedHint, true, &loopedExact)
+                                   : mReader.GrabAudioBlockOfTrackZonesInLoop(looped, source, pass, speed, pan,
+                                                                              &loopedHint, true, &loopedExact);
+                        bool const fromStretch =
+                            adding ? mReader.AddAudioBlockOfTrackZones(plain, spare, source, stretch, speed, pan,
+                                                                       &plainHint, true, &plainExact)
+                                   : mReader.GrabAudioBlockOfTrackZones(plain, source, stretch, speed, pan, &plainHint,
+                                                                        true, &plainExact);
+                        EXPECT_EQ(fromStretch, fromLoop) << (adding ? "added" : "rendered");
+                        EXPECT_EQ(plainExact, loopedExact) << (adding ? "added" : "rendered");
+                        EXPECT_EQ(plainHint, loopedHint) << (adding ? "added" : "rendered");
+                        EXPECT_TRUE(SameBits(*plain, *looped)) << (adding ? "added" : "rendered");
+                    }
+                    mMemory.ReleaseWorkingBuffer(*spare);
+                    mMemory.ReleaseWorkingBuffer(*plain);
+                    mMemory.ReleaseWorkingBuffer(*looped);
+                }
+}

@@ -1,9 +1,12 @@
-// A track's zone lists under an audio-like reader and a publishing editor:
-// the reader locks, reads the live list and unlocks, block after block,
+// A track's zone lists under audio-like readers and a publishing editor:
+// each reader locks, reads the live list and unlocks, block after block,
 // while the message thread publishes 10,000 edits. Every list a reader gets
-// must be one that was published, whole and in order; the reader never
-// waits (its longest lock is recorded, not judged) and allocates nothing.
-// The forms saved after the run load back and save to the same bytes.
+// must be one that was published, whole and in order, under a revision that
+// names that list alone; a reader never waits (its longest lock is
+// recorded, not judged) and allocates nothing. One reader is the audio
+// thread of a document; several stand for bounce workers reading the same
+// track at once. The forms saved after the run load back and save to the
+// same bytes.
 
 #include "foundation/values/AKDictionary.h"
 #include "tests/support/AllocationProbe.h"
@@ -16,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -56,56 +60,85 @@ ReadFault CheckList(QVTrackZoneArray const& zones, QVProviderID* lastSeen)
     return kFine;
 }
 
+// A reader's last revision and the edit it held: a revision read again
+// must hold the same edit, and revisions never go back.
+ReadFault CheckRevision(unsigned long long revision, QVTrackZoneArray const& zones, unsigned long long* lastRevision,
+                        QVProviderID* editOfLast)
+{
+    QVProviderID const edit = zones.IsEmpty() ? 0 : zones[0].GetProviderID();
+    if (revision < *lastRevision)
+        return kWentBack;
+    if (revision == *lastRevision && edit != *editOfLast)
+        return kMixedZones;
+    *lastRevision = revision;
+    *editOfLast = edit;
+    return kFine;
+}
+
 TEST(QVTrackZoneListStress, ReaderSeesOnlyWholePublishedListsAndNeverWaits)
 {
-    TrackPtr track = NewTrack();
-    ASSERT_NE(track, nullptr);
-    QVObjectTrack const* const reader = track.get();
-    std::atomic<bool> started{false};
-    std::atomic<bool> done{false};
-    std::atomic<int> fault{kFine};
-    std::atomic<unsigned long> reads{0};
-    std::atomic<long long> longestLockNanoseconds{0};
+    for (unsigned int const readerCount : {1u, 3u}) {
+        SCOPED_TRACE(readerCount);
+        TrackPtr track = NewTrack();
+        ASSERT_NE(track, nullptr);
+        QVObjectTrack const* const reader = track.get();
+        std::atomic<unsigned int> started{0};
+        std::atomic<bool> done{false};
+        std::atomic<int> fault{kFine};
+        std::atomic<unsigned long> reads{0};
+        std::atomic<long long> longestLockNanoseconds{0};
 
-    std::thread audio([&] {
-        QVProviderID lastSeen = 0;
-        long long longest = 0;
-        unsigned long count = 0;
-        while (!done.load(std::memory_order_acquire) && fault.load(std::memory_order_relaxed) == kFine) {
-            auto const before = std::chrono::steady_clock::now();
-            QVTrackZoneArray const* zones = reader->LockTrackZonesForAudioCallback();
-            auto const after = std::chrono::steady_clock::now();
-            longest = std::max<long long>(longest,
-                                          std::chrono::duration_cast<std::chrono::nanoseconds>(after - before).count());
-            ReadFault const found = CheckList(*zones, &lastSeen);
-            reader->UnlockTrackZonesForAudioCallback(zones);
-            if (found != kFine)
-                fault.store(found, std::memory_order_relaxed);
-            ++count;
-            started.store(true, std::memory_order_release);
-        }
-        reads.store(count);
-        longestLockNanoseconds.store(longest);
-    });
+        auto read = [&] {
+            QVProviderID lastSeen = 0;
+            unsigned long long lastRevision = 0;
+            QVProviderID editOfLast = 0;
+            long long longest = 0;
+            unsigned long count = 0;
+            while (!done.load(std::memory_order_acquire) && fault.load(std::memory_order_relaxed) == kFine) {
+                auto const before = std::chrono::steady_clock::now();
+                QVTrackZoneArray const* zones = reader->LockTrackZonesForAudioCallback();
+                auto const after = std::chrono::steady_clock::now();
+                longest = std::max<long long>(
+                    longest, std::chrono::duration_cast<std::chrono::nanoseconds>(after - before).count());
+                ReadFault found = CheckList(*zones, &lastSeen);
+                if (found == kFine)
+                    found = CheckRevision(QVObjectTrack::GetLockedTrackZonesRevision(zones), *zones, &lastRevision,
+                                          &editOfLast);
+                reader->UnlockTrackZonesForAudioCallback(zones);
+                if (found != kFine)
+                    fault.store(found, std::memory_order_relaxed);
+                if (count++ == 0)
+                    started.fetch_add(1, std::memory_order_release);
+            }
+            reads.fetch_add(count);
+            long long seen = longestLockNanoseconds.load();
+            while (seen < longest && !longestLockNanoseconds.compare_exchange_weak(seen, longest)) {
+            }
+        };
+        std::vector<std::thread> audio;
+        for (unsigned int r = 0; r < readerCount; ++r)
+            audio.emplace_back(read);
 
-    // The edits start once the reader runs.
-    while (!started.load(std::memory_order_acquire))
-        std::this_thread::yield();
-    for (QVProviderID edit = 1; edit <= kEditCount; ++edit)
-        track->InitWithTrackZones(ZonesOfEdit(edit));
-    done.store(true, std::memory_order_release);
-    audio.join();
+        // The edits start once every reader runs.
+        while (started.load(std::memory_order_acquire) < readerCount)
+            std::this_thread::yield();
+        for (QVProviderID edit = 1; edit <= kEditCount; ++edit)
+            track->InitWithTrackZones(ZonesOfEdit(edit));
+        done.store(true, std::memory_order_release);
+        for (std::thread& thread : audio)
+            thread.join();
 
-    EXPECT_EQ(fault.load(), kFine);
-    EXPECT_GT(reads.load(), 0u);
-    ::testing::Test::RecordProperty("Reads", static_cast<int>(std::min<unsigned long>(reads.load(), 0x7FFFFFFF)));
-    ::testing::Test::RecordProperty("LongestLockNanoseconds",
-                                    static_cast<int>(std::min<long long>(longestLockNanoseconds.load(), 0x7FFFFFFF)));
+        EXPECT_EQ(fault.load(), kFine);
+        EXPECT_GE(reads.load(), readerCount);
+        ::testing::Test::RecordProperty("Reads", static_cast<int>(std::min<unsigned long>(reads.load(), 0x7FFFFFFF)));
+        ::testing::Test::RecordProperty(
+            "LongestLockNanoseconds", static_cast<int>(std::min<long long>(longestLockNanoseconds.load(), 0x7FFFFFFF)));
 
-    // Nothing holds the old lists any more: every one of them goes.
-    track->ReclaimRetiredZoneLists();
-    EXPECT_EQ(track->CountRetiredZoneLists(), 0u);
-    EXPECT_EQ(track->GetTrackZones().Count(), ZoneCountOfEdit(kEditCount));
+        // Nothing holds the old lists any more: every one of them goes.
+        track->ReclaimRetiredZoneLists();
+        EXPECT_EQ(track->CountRetiredZoneLists(), 0u);
+        EXPECT_EQ(track->GetTrackZones().Count(), ZoneCountOfEdit(kEditCount));
+    }
 }
 
 TEST(QVTrackZoneListStress, ReadersAllocateNothing)
