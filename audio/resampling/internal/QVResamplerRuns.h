@@ -16,13 +16,15 @@
 namespace QVSig {
 namespace ResamplerRuns {
 
-constexpr unsigned int kRunFrames = 32;
+// Destination frames of a run: the longer the run, the fewer source frames
+// its neighbours read again and the less each run's set-up costs a frame.
+constexpr unsigned int kRunFrames = 64;
 constexpr int kMaxRowStride = 48;
 
 // Source frames of both channels that a run may lay side by side first:
-// enough for every tap of a run up to about 6 source frames per
+// enough for every tap of a run up to about 7 source frames per
 // destination frame with the widest kernel.
-constexpr long long kRunPairMax = 256;
+constexpr long long kRunPairMax = 512;
 
 // The taps of a run of destination frames: the source index of tap 0 and the
 // tapCount weights of each frame (a phase-table row, or interpolated rows).
