@@ -191,12 +191,12 @@ QV_RESAMPLER_PHASE_KERNEL(12, float, RunPhaseKernelFloat12)
 QV_RESAMPLER_PHASE_KERNEL(16, float, RunPhaseKernelFloat16)
 QV_RESAMPLER_PHASE_KERNEL(24, float, RunPhaseKernelFloat24)
 
-template <int W>
-void RunPhaseKernel(bool interpolate, double* const* destinations, double const* const* sources,
-                    unsigned int channelCount, unsigned long long frameCount, double speed, double phase,
-                    ResamplePhaseTable const& table)
+// The phase kernel of a width for each destination type.
+void RunPhaseKernelOfWidth(int w, bool interpolate, double* const* destinations, double const* const* sources,
+                           unsigned int channelCount, unsigned long long frameCount, double speed, double phase,
+                           ResamplePhaseTable const& table)
 {
-    switch (W) {
+    switch (w) {
     case 8:
         return RunPhaseKernel8(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table);
     case 12:
@@ -208,12 +208,11 @@ void RunPhaseKernel(bool interpolate, double* const* destinations, double const*
     }
 }
 
-template <int W>
-void RunPhaseKernel(bool interpolate, float* const* destinations, double const* const* sources,
-                    unsigned int channelCount, unsigned long long frameCount, double speed, double phase,
-                    ResamplePhaseTable const& table)
+void RunPhaseKernelOfWidth(int w, bool interpolate, float* const* destinations, double const* const* sources,
+                           unsigned int channelCount, unsigned long long frameCount, double speed, double phase,
+                           ResamplePhaseTable const& table)
 {
-    switch (W) {
+    switch (w) {
     case 8:
         return RunPhaseKernelFloat8(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table);
     case 12:
@@ -232,7 +231,8 @@ void RunKernel(bool interpolate, TDes* const* destinations, double const* const*
     ResamplePhaseTable const& phaseTable = ResamplePhaseTableOf(table);
     if (phaseTable.rows != nullptr && phaseTable.tapCount == 2 * W - 1 &&
         phaseTable.rowStride == ResamplePhaseRowStride(2 * W - 1))
-        RunPhaseKernel<W>(interpolate, destinations, sources, channelCount, frameCount, speed, phase, phaseTable);
+        RunPhaseKernelOfWidth(W, interpolate, destinations, sources, channelCount, frameCount, speed, phase,
+                              phaseTable);
     else
         RunStridedKernel<W>(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table.Data());
 }

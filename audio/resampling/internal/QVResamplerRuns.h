@@ -99,7 +99,7 @@ template <int kTaps, TwoFrameTaps kLayout>
 __attribute__((always_inline)) inline void SumTwoFrames(Quad* sums, double const* weightsA, double const* weightsB,
                                                         double const* a, double const* b)
 {
-    static_assert(kTaps % 2 == 1, "rows are padded");
+    static_assert(kTaps % 2 == 1, "a kernel has an odd number of taps");
     Quad sum = {0.0, 0.0, 0.0, 0.0};
     Quad taps;
     for (int k = 0; k < kTaps; k += 4) {
@@ -136,13 +136,13 @@ inline bool SumsFourLanes() { return __builtin_cpu_supports("avx2"); }
 
 // Two channels of a run from their source frames laid out as (left, right)
 // pairs of doubles, 16-byte aligned, the first pair being source frame
-// `lowest`: out(i,
-// left, right) receives frame i's two sums, out.Two(i, lefts, rights)
-// those of frames i and i + 1. With four lanes, frames go two at a time,
-// one in each half of a vector, and neighbouring frames whose taps start
-// one source frame apart (most frames near unit speed) read each tap of
-// both in one load; with two, one frame at a time. Always inlined, so that
-// it is built for the instruction set of the kernel's version that calls it.
+// `lowest`: out(i, left, right) receives frame i's two sums, out.Two(i,
+// lefts, rights) those of frames i and i + 1. With four lanes, frames go
+// two at a time, one in each half of a vector, and neighbouring frames
+// whose taps start one source frame apart (most frames near unit speed)
+// read each tap of both in one load; with two, one frame at a time. Always
+// inlined, so that it is built for the instruction set of the kernel's
+// version that calls it.
 template <int kTaps, typename TOut>
 __attribute__((always_inline)) inline void SumPairs(TOut const& out, double const* pairs, long long lowest,
                                                     RunTaps const& run, unsigned int count, bool fourLanes)
