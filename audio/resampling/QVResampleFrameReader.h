@@ -82,7 +82,7 @@ void CopyCastResample_Shannon(TDes* destination, unsigned long long frameCount, 
 // writes destinations[c], every channel at the same positions, with the
 // same results as one CopyCastResample_Shannon call per channel. The
 // positions and coefficients of a frame are worked out once for all the
-// channels (about 17 KB of stack for a run of frames). Nothing happens when
+// channels (about 34 KB of stack for a run of frames). Nothing happens when
 // one of the pointers is null, or for the reasons above. Same instances.
 // The kernel over the one or two channels of a frame reader: destination c
 // frame j is the sum over channel c's taps around position j × speed +

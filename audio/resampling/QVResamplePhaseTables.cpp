@@ -31,7 +31,7 @@ public:
         if (mTable.rows != nullptr || entries == nullptr)
             return true;
         int const taps = 2 * mSource.HalfWidth() - 1;
-        int const stride = (taps + 1) & ~1;
+        int const stride = ResamplePhaseRowStride(taps);
         long const entryCount = static_cast<long>(mSource.EntryCount());
         size_t const bytes = sizeof(double) * static_cast<size_t>(stride) * kResamplePhaseRowCount;
         // 64-byte rows start on cache lines for the 8- and 16-crossing tables (128 and 256 bytes a row).

@@ -10,6 +10,7 @@
 #include "foundation/system/AKTargetClones.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace QVSig {
 
@@ -37,6 +38,21 @@ struct PairOut {
         }
         left[i] += l;
         right[i] += r;
+    }
+    // Frames i and i + 1, the same operations two lanes at a time.
+    void Two(unsigned int i, Lanes lefts, Lanes rights) const
+    {
+        if (kAdd) {
+            if (kScaled) {
+                Lanes const gains = {gain, gain};
+                lefts *= gains;
+                rights *= gains;
+            }
+            lefts += LoadLanes(left + i);
+            rights += LoadLanes(right + i);
+        }
+        memcpy(left + i, &lefts, sizeof lefts);
+        memcpy(right + i, &rights, sizeof rights);
     }
 };
 
@@ -66,6 +82,7 @@ __attribute__((always_inline)) inline void RunFrames(bool interpolate, double* c
     static_assert(kTaps <= kMaxRowStride, "a row holds every tap");
     RunTaps run;
     alignas(16) double frames[2 * kRunPairMax];
+    bool const fourLanes = SumsFourLanes();
     unsigned int count = 0;
     for (unsigned long long done = 0; done < frameCount; done += count) {
         count = frameCount - done < kRunFrames ? static_cast<unsigned int>(frameCount - done) : kRunFrames;
@@ -79,7 +96,7 @@ __attribute__((always_inline)) inline void RunFrames(bool interpolate, double* c
         if (span <= kRunPairMax) {
             reader.ReadFrames(origin + lowest, static_cast<unsigned int>(span), frames);
             if (channels == 2)
-                SumPairs<kTaps>(pairOut, frames, lowest, run, count);
+                SumPairs<kTaps>(pairOut, frames, lowest, run, count, fourLanes);
             else
                 SumSingles<kTaps>(oneOut, frames, lowest, run, count);
             continue;
@@ -157,7 +174,8 @@ bool CopyCastResample_ShannonFrames(double* const* destinations, QVResampleFrame
     TableSincard<double> const& table = CopyCastResample_SincTable(speed, quality);
     ResamplePhaseTable const& phaseTable = ResamplePhaseTableOf(table);
     int const w = table.HalfWidth();
-    if (!table.IsBuilt() || phaseTable.rows == nullptr || phaseTable.tapCount != 2 * w - 1)
+    if (!table.IsBuilt() || phaseTable.rows == nullptr || phaseTable.tapCount != 2 * w - 1 ||
+        phaseTable.rowStride != ResamplePhaseRowStride(2 * w - 1))
         return false;
     bool const interpolate = (quality & kResampleQualityKernelMask) >= kResampleQualityFirstInterpolated;
     switch (w) {

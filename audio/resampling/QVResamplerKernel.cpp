@@ -2,6 +2,7 @@
 
 #include "audio/resampling/internal/QVResamplePhaseTables.h"
 #include "audio/resampling/internal/QVResamplerRuns.h"
+#include "foundation/system/AKTargetClones.h"
 
 #include <cmath>
 
@@ -91,6 +92,11 @@ struct StorePair {
         left[i] = static_cast<TDes>(l);
         right[i] = static_cast<TDes>(r);
     }
+    void Two(unsigned int i, Lanes lefts, Lanes rights) const
+    {
+        (*this)(i, lefts[0], rights[0]);
+        (*this)(i + 1, lefts[1], rights[1]);
+    }
 };
 
 template <typename TDes>
@@ -104,8 +110,9 @@ struct StoreOne {
 // load of both channels instead of two loads and a shuffle; the products
 // and their order are the same.
 template <int kTaps, typename TDes>
-void SumTwoChannels(TDes* left, TDes* right, double const* sourceLeft, double const* sourceRight, RunTaps const& run,
-                    unsigned int count)
+__attribute__((always_inline)) inline void SumTwoChannels(TDes* left, TDes* right, double const* sourceLeft,
+                                                          double const* sourceRight, RunTaps const& run,
+                                                          unsigned int count, bool fourLanes)
 {
     long long lowest = 0;
     long long span = 0;
@@ -114,7 +121,8 @@ void SumTwoChannels(TDes* left, TDes* right, double const* sourceLeft, double co
         Lanes pairs[kRunPairMax];
         for (long long j = 0; j < span; j++)
             pairs[j] = Lanes{sourceLeft[lowest + j], sourceRight[lowest + j]};
-        SumPairs<kTaps>(StorePair<TDes>{left, right}, reinterpret_cast<double const*>(pairs), lowest, run, count);
+        SumPairs<kTaps>(StorePair<TDes>{left, right}, reinterpret_cast<double const*>(pairs), lowest, run, count,
+                        fourLanes);
         return;
     }
     for (unsigned int i = 0; i < count; i++) {
@@ -134,18 +142,20 @@ void SumTwoChannels(TDes* left, TDes* right, double const* sourceLeft, double co
 
 // One channel of the run, two frames at a time, one in each lane.
 template <int kTaps, typename TDes>
-void SumOneChannel(TDes* destination, double const* source, RunTaps const& run, unsigned int count)
+__attribute__((always_inline)) inline void SumOneChannel(TDes* destination, double const* source, RunTaps const& run,
+                                                         unsigned int count)
 {
     SumSingles<kTaps>(StoreOne<TDes>{destination}, source, 0, run, count);
 }
 
 template <int W, typename TDes>
-void RunPhaseKernel(bool interpolate, TDes* const* destinations, double const* const* sources,
-                    unsigned int channelCount, unsigned long long frameCount, double speed, double phase,
-                    ResamplePhaseTable const& table)
+__attribute__((always_inline)) inline void
+RunPhaseKernelOf(bool interpolate, TDes* const* destinations, double const* const* sources, unsigned int channelCount,
+                 unsigned long long frameCount, double speed, double phase, ResamplePhaseTable const& table)
 {
     constexpr int kTaps = 2 * W - 1;
     static_assert(kTaps <= kMaxRowStride, "a row holds every tap");
+    bool const fourLanes = SumsFourLanes();
     RunTaps run;
     unsigned int count = 0;
     for (unsigned long long done = 0; done < frameCount; done += count) {
@@ -154,9 +164,63 @@ void RunPhaseKernel(bool interpolate, TDes* const* destinations, double const* c
         unsigned int c = 0;
         for (; c + 1 < channelCount; c += 2)
             SumTwoChannels<kTaps>(destinations[c] + done, destinations[c + 1] + done, sources[c], sources[c + 1], run,
-                                  count);
+                                  count, fourLanes);
         if (c < channelCount)
             SumOneChannel<kTaps>(destinations[c] + done, sources[c], run, count);
+    }
+}
+
+// The phase kernel of each width and destination type, built for wider
+// vectors where the machine has them: the lanes and the order of every sum
+// are the same in each version, and no version fuses a multiply with an
+// add, so all give the same bits.
+#define QV_RESAMPLER_PHASE_KERNEL(W, TDes, Name)                                                                       \
+    AK_TARGET_CLONES("avx2", "default")                                                                                \
+    void Name(bool interpolate, TDes* const* destinations, double const* const* sources, unsigned int channelCount,    \
+              unsigned long long frameCount, double speed, double phase, ResamplePhaseTable const& table)              \
+    {                                                                                                                  \
+        RunPhaseKernelOf<W>(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table);        \
+    }
+
+QV_RESAMPLER_PHASE_KERNEL(8, double, RunPhaseKernel8)
+QV_RESAMPLER_PHASE_KERNEL(12, double, RunPhaseKernel12)
+QV_RESAMPLER_PHASE_KERNEL(16, double, RunPhaseKernel16)
+QV_RESAMPLER_PHASE_KERNEL(24, double, RunPhaseKernel24)
+QV_RESAMPLER_PHASE_KERNEL(8, float, RunPhaseKernelFloat8)
+QV_RESAMPLER_PHASE_KERNEL(12, float, RunPhaseKernelFloat12)
+QV_RESAMPLER_PHASE_KERNEL(16, float, RunPhaseKernelFloat16)
+QV_RESAMPLER_PHASE_KERNEL(24, float, RunPhaseKernelFloat24)
+
+// The phase kernel of a width for each destination type.
+void RunPhaseKernelOfWidth(int w, bool interpolate, double* const* destinations, double const* const* sources,
+                           unsigned int channelCount, unsigned long long frameCount, double speed, double phase,
+                           ResamplePhaseTable const& table)
+{
+    switch (w) {
+    case 8:
+        return RunPhaseKernel8(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table);
+    case 12:
+        return RunPhaseKernel12(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table);
+    case 16:
+        return RunPhaseKernel16(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table);
+    default:
+        return RunPhaseKernel24(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table);
+    }
+}
+
+void RunPhaseKernelOfWidth(int w, bool interpolate, float* const* destinations, double const* const* sources,
+                           unsigned int channelCount, unsigned long long frameCount, double speed, double phase,
+                           ResamplePhaseTable const& table)
+{
+    switch (w) {
+    case 8:
+        return RunPhaseKernelFloat8(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table);
+    case 12:
+        return RunPhaseKernelFloat12(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table);
+    case 16:
+        return RunPhaseKernelFloat16(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table);
+    default:
+        return RunPhaseKernelFloat24(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table);
     }
 }
 
@@ -165,8 +229,10 @@ void RunKernel(bool interpolate, TDes* const* destinations, double const* const*
                unsigned long long frameCount, double speed, double phase, TableSincard<double> const& table)
 {
     ResamplePhaseTable const& phaseTable = ResamplePhaseTableOf(table);
-    if (phaseTable.rows != nullptr && phaseTable.tapCount == 2 * W - 1)
-        RunPhaseKernel<W>(interpolate, destinations, sources, channelCount, frameCount, speed, phase, phaseTable);
+    if (phaseTable.rows != nullptr && phaseTable.tapCount == 2 * W - 1 &&
+        phaseTable.rowStride == ResamplePhaseRowStride(2 * W - 1))
+        RunPhaseKernelOfWidth(W, interpolate, destinations, sources, channelCount, frameCount, speed, phase,
+                              phaseTable);
     else
         RunStridedKernel<W>(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table.Data());
 }
