@@ -12,10 +12,10 @@
 // allows every file.
 //
 // The choosers are the system's (zenity or kdialog) when one is installed.
-// Else the open choosers are the application's own browser
-// (JCRawFileBrowser.h), which lists and opens file names of any bytes, and
-// the save and folder choosers the toolkit's browser, which reads names as
-// UTF-8. Message thread only.
+// Else they are the application's own browser (JCRawFileBrowser.h), which
+// lists, opens, saves into and chooses names of any bytes (the toolkit's
+// browser reads names as UTF-8 and cannot hold the others). Message thread
+// only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -67,6 +67,6 @@ juce::String JCGetWildcardFromAuthTypes(juce::String const& authTypes);
 // first use).
 juce::String const& JCGetSoundAuthTypes();
 
-// Tests drive the toolkit's own browser: false turns the system's choosers
-// off (true by default).
+// Tests drive the application's own browser: false turns the system's
+// choosers off (true by default).
 void JCDialogSetUseSystemChoosers(bool use);

@@ -67,19 +67,14 @@ protected:
     {
         return JCModalDriver([=](juce::Component& modal) {
             mTitle = modal.getName();
-            if (auto* raw = JCFindComponent<JCRawFileBrowser>(modal)) {
-                mStartRoot = AK2JCFilePath(raw->GetRoot());
-                raw->SetRoot(JC2AKFilePath(folder, true));
-                if (name.isNotEmpty())
-                    raw->SetFileName(name);
-            } else if (auto* browser = JCFindComponent<juce::FileBrowserComponent>(modal)) {
-                mStartRoot = browser->getRoot();
-                browser->setRoot(folder);
-                if (name.isNotEmpty())
-                    browser->setFileName(name);
-            } else {
+            auto* raw = JCFindComponent<JCRawFileBrowser>(modal);
+            if (raw == nullptr)
                 return false;
-            }
+            mStartRoot = AK2JCFilePath(raw->GetRoot());
+            mStartName = raw->GetFileName();
+            raw->SetRoot(JC2AKFilePath(folder, true));
+            if (name.isNotEmpty())
+                raw->SetFileName(name);
             if (snapshot != nullptr)
                 JCSaveSnapshot(modal, snapshot);
             juce::Button* pressed = JCFindButton(modal, button);
@@ -93,6 +88,7 @@ protected:
     juce::File mFolder;
     juce::String mTitle;
     juce::File mStartRoot;
+    juce::String mStartName;
 };
 
 TEST_F(JCFileChoosersTest, OpeningAFileGivesItOnBothTypes)
@@ -224,10 +220,10 @@ TEST_F(JCFileChoosersTest, ANameThatBecomesAnExistingFileIsConfirmedFirst)
                 alert->triggerButtonClick(replace ? "Replace" : "Cancel");
                 return true;
             }
-            auto* browser = JCFindComponent<juce::FileBrowserComponent>(modal);
+            auto* browser = JCFindComponent<JCRawFileBrowser>(modal);
             if (browser != nullptr && !saved) {
-                browser->setRoot(mFolder);
-                browser->setFileName("Older");
+                browser->SetRoot(JC2AKFilePath(mFolder, true));
+                browser->SetFileName("Older");
                 if (juce::Button* save = JCFindButton(modal, "Save")) {
                     save->triggerClick();
                     saved = true;
@@ -265,14 +261,15 @@ TEST_F(JCFileChoosersTest, ReturnChoosesTheFolderShownNamedOrSelectedInEveryFold
             SCOPED_TRACE(std::string(c.name) + (several ? " (several folders)" : " (one folder)"));
             int stage = 0;
             JCModalDriver const driver([&](juce::Component& modal) {
-                auto* browser = JCFindComponent<juce::FileBrowserComponent>(modal);
+                auto* browser = JCFindComponent<JCRawFileBrowser>(modal);
                 auto* field = browser != nullptr ? JCFindComponent<juce::TextEditor>(*browser) : nullptr;
                 // The field takes the keys once the chooser shows.
                 if (field == nullptr || (stage == 0 && !field->hasKeyboardFocus(false)))
                     return false;
                 juce::KeyPress const returnKey(juce::KeyPress::returnKey);
                 if (stage == 0) {
-                    browser->setRoot(c.way == Way::PathThenReturn ? mFolder.getParentDirectory() : mFolder);
+                    browser->SetRoot(
+                        JC2AKFilePath(c.way == Way::PathThenReturn ? mFolder.getParentDirectory() : mFolder, true));
                     stage = 1;
                 }
                 switch (c.way) {
@@ -284,13 +281,14 @@ TEST_F(JCFileChoosersTest, ReturnChoosesTheFolderShownNamedOrSelectedInEveryFold
                     JCPressKey(modal, returnKey);
                     return true;
                 case Way::Selected: {
-                    // The list fills from a thread of its own: the folder is
-                    // selected once it is listed.
-                    juce::DirectoryContentsDisplayComponent* const list = browser->getDisplayComponent();
-                    list->setSelectedFile(sounds);
-                    if (list->getNumSelectedFiles() != 1)
+                    int row = 0;
+                    while (row < browser->GetNumRows() && AK2JCFilePath(browser->GetRow(row).path) != sounds)
+                        ++row;
+                    auto* const list = JCFindComponent<juce::ListBox>(*browser);
+                    if (row == browser->GetNumRows() || list == nullptr)
                         return false;
-                    dynamic_cast<juce::Component*>(list)->grabKeyboardFocus();
+                    browser->SelectRows(row, row);
+                    list->grabKeyboardFocus();
                     JCPressKey(modal, returnKey);
                     return true;
                 }
@@ -304,7 +302,7 @@ TEST_F(JCFileChoosersTest, ReturnChoosesTheFolderShownNamedOrSelectedInEveryFold
                         stage = 2;
                         return false;
                     }
-                    if (browser->getRoot() != sounds)
+                    if (AK2JCFilePath(browser->GetRoot()) != sounds)
                         return false;
                     EXPECT_TRUE(modal.isCurrentlyModal()) << "the first Return closed the chooser";
                     JCPressKey(modal, returnKey);
