@@ -508,7 +508,9 @@ void JCRawFileBrowser::TakeRow(int row)
         return;
     AKFolderEntry const entry = GetRow(row);
     if (entry.isFolder) {
-        if (SetRoot(entry.path))
+        // A folder browser's field named the folder gone into; a save
+        // browser's keeps the name to save.
+        if (SetRoot(entry.path) && ListsFolders())
             mName.clear();
         return;
     }

@@ -418,4 +418,93 @@ TEST_F(JCFileChoosersTest, NamesThatAreNotUtf8AreListedAndChosenByTheirBytes)
     EXPECT_EQ(AKSystemTextFromEnginePathText(single.String()), folder + "/back\\slash.qvd");
 }
 
+// The save and folder choosers in a folder named with a Latin-1 byte,
+// holding names of no UTF-8: each lists the folder's entries by their shown
+// names (folders only for the folder choosers) and gives the folder's own
+// bytes with the name typed or the row chosen.
+TEST_F(JCFileChoosersTest, SavesAndFolderChoicesKeepTheBytesOfTheFolder)
+{
+    std::string const folder = mFolder.getFullPathName().toStdString() + "/raw\xE9";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    struct RemovedFirst {
+        std::string path;
+        ~RemovedFirst() { std::filesystem::remove_all(path); }
+    } const removed{folder};
+    ASSERT_EQ(mkdir((folder + "/ascii\xE9").c_str(), 0755), 0);
+    std::fclose(std::fopen((folder + "/d\xF0\xE9-lat.qvd").c_str(), "w"));
+    AKFilePath const root(AKEnginePathTextFromSystemText(folder + "/"));
+    juce::String const replacement = juce::String::charToString(0xFFFD);
+    juce::String const asciiRow = "ascii" + replacement;
+    juce::String const fileRow = "d" + replacement + replacement + "-lat.qvd";
+
+    enum class Chooser { SaveFile, SaveFolder, ChooseFolder, ChooseFolders };
+    struct Case {
+        char const* name;
+        Chooser chooser;
+        char const* typed;   // typed into the field, or null
+        int row;             // the row chosen, or -1
+        char const* button;  // pressed
+        std::vector<juce::String> rows;
+        std::string expected;  // after the folder's bytes and "/"
+    };
+    Case const cases[] = {
+        {"save a typed name", Chooser::SaveFile, "Take", -1, "Save", {asciiRow, fileRow}, "Take.qvd"},
+        {"save over a chosen file", Chooser::SaveFile, nullptr, 1, "Save", {asciiRow, fileRow}, "d\xF0\xE9-lat.qvd"},
+        {"save into a new folder", Chooser::SaveFolder, "Bounces", -1, "Choose", {asciiRow}, "Bounces/"},
+        {"save into the folder shown", Chooser::SaveFolder, nullptr, -1, "Choose", {asciiRow}, ""},
+        {"the folder shown", Chooser::ChooseFolder, nullptr, -1, "Open", {asciiRow}, ""},
+        {"a folder chosen", Chooser::ChooseFolders, nullptr, 0, "Open", {asciiRow}, "ascii\xE9/"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<juce::String> rows;
+        bool asked = false;
+        JCModalDriver const driver([&](juce::Component& modal) {
+            // Saving over a file asks first, as the toolkit's chooser did.
+            if (auto* alert = dynamic_cast<JCAlertWindow*>(&modal)) {
+                asked = true;
+                EXPECT_EQ(alert->getName(), "File already exists");
+                alert->triggerButtonClick("Overwrite");
+                return true;
+            }
+            auto* browser = JCFindComponent<JCRawFileBrowser>(modal);
+            if (browser == nullptr || !browser->SetRoot(root))
+                return false;
+            for (int row = 0; row < browser->GetNumRows(); ++row) {
+                AKFolderEntry const& entry = browser->GetRow(row);
+                rows.push_back(AK2JCString(entry.isFolder ? entry.path.LastComponent() : entry.path.FileName()));
+            }
+            if (c.row >= 0)
+                browser->SelectRows(c.row, c.row);
+            if (c.typed != nullptr)
+                browser->SetFileName(c.typed);
+            if (juce::Button* button = JCFindButton(modal, c.button))
+                button->triggerClick();
+            return c.chooser != Chooser::SaveFile || c.row < 0;
+        });
+        AKFilePath path;
+        AKFilePathArray paths;
+        switch (c.chooser) {
+        case Chooser::SaveFile:
+            EXPECT_TRUE(JCDialogSaveFile(&path, "Save Document", "qvd"));
+            break;
+        case Chooser::SaveFolder:
+            path = root;
+            EXPECT_TRUE(JCDialogSaveDirectory(&path, "Bounce Into"));
+            break;
+        case Chooser::ChooseFolder:
+            EXPECT_TRUE(JCDialogChooseDirectory(&path, "Record Folder"));
+            break;
+        case Chooser::ChooseFolders:
+            EXPECT_TRUE(JCDialogChooseDirectories(&paths, "Search Paths"));
+            path = paths.IsEmpty() ? AKFilePath() : paths[0];
+            EXPECT_EQ(paths.Count(), 1u);
+            break;
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(AKSystemTextFromEnginePathText(path.String()), folder + "/" + c.expected);
+        EXPECT_EQ(asked, c.chooser == Chooser::SaveFile && c.row >= 0);
+    }
+}
+
 }  // namespace
