@@ -31,8 +31,8 @@ bool JCDialogOpenFiles(juce::Array<juce::File>* files, juce::String const& title
 // the first of them (asking again when that name is taken).
 bool JCDialogSaveFile(juce::File* file, juce::String const& title, juce::String const& authTypes,
                       juce::Component const* component = nullptr);
-// Picks a folder to save into, starting at the given one; warns about
-// overwriting.
+// Picks a folder to save into (the one shown, or one named in it, which may
+// not exist yet), starting at the given one.
 bool JCDialogSaveDirectory(juce::File* folder, juce::String const& title, juce::Component const* component = nullptr);
 bool JCDialogChooseDirectory(juce::File* folder, juce::String const& title, juce::Component const* component = nullptr);
 bool JCDialogChooseDirectories(juce::Array<juce::File>* folders, juce::String const& title,

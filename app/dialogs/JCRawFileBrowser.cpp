@@ -424,14 +424,11 @@ void JCRawFileBrowser::UpdateButtons()
 
 bool JCRawFileBrowser::AgreesToReplace(AKFilePath const& path)
 {
-    AKFilePath file(path);
-    file.ForceFileSyntax();
-    bool const folder = path.HasDirectorySyntax();
-    if (folder ? !AKFileUtils::DirExists(path) : !AKFileUtils::FileExists(file))
+    // A folder saved into replaces nothing.
+    if (path.HasDirectorySyntax() || !AKFileUtils::FileExists(path))
         return true;
-    juce::String const message = JCLocalised("There's already a file called:") + " " +
-                                 AK2JCString(folder ? path.String() : file.String()) + "\n\n" +
-                                 JCLocalised("Are you sure you want to overwrite it?");
+    juce::String const message = JCLocalised("There's already a file called:") + " " + AK2JCString(path.String()) +
+                                 "\n\n" + JCLocalised("Are you sure you want to overwrite it?");
     return JCAlertCustom(message, JCLocalised("Overwrite"), JCLocalised("Cancel"), {},
                          JCLocalised("File already exists"), true, this) == kJCAlertFirstButton;
 }

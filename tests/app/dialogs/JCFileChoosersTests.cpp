@@ -459,6 +459,7 @@ TEST_F(JCFileChoosersTest, SavesAndFolderChoicesKeepTheBytesOfTheFolder)
         SCOPED_TRACE(c.name);
         std::vector<juce::String> rows;
         bool asked = false;
+        bool pressed = false;
         JCModalDriver const driver([&](juce::Component& modal) {
             // Saving over a file asks first, as the toolkit's chooser did.
             if (auto* alert = dynamic_cast<JCAlertWindow*>(&modal)) {
@@ -468,7 +469,7 @@ TEST_F(JCFileChoosersTest, SavesAndFolderChoicesKeepTheBytesOfTheFolder)
                 return true;
             }
             auto* browser = JCFindComponent<JCRawFileBrowser>(modal);
-            if (browser == nullptr || !browser->SetRoot(root))
+            if (browser == nullptr || pressed || !browser->SetRoot(root))
                 return false;
             for (int row = 0; row < browser->GetNumRows(); ++row) {
                 AKFolderEntry const& entry = browser->GetRow(row);
@@ -478,8 +479,10 @@ TEST_F(JCFileChoosersTest, SavesAndFolderChoicesKeepTheBytesOfTheFolder)
                 browser->SelectRows(c.row, c.row);
             if (c.typed != nullptr)
                 browser->SetFileName(c.typed);
-            if (juce::Button* button = JCFindButton(modal, c.button))
+            if (juce::Button* button = JCFindButton(modal, c.button)) {
                 button->triggerClick();
+                pressed = true;
+            }
             return c.chooser != Chooser::SaveFile || c.row < 0;
         });
         AKFilePath path;
