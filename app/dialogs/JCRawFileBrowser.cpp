@@ -346,10 +346,10 @@ bool JCRawFileBrowser::GetSaveTarget(AKFilePath* path) const
     } else if (!Named(typed, &target)) {
         return false;
     }
-    AKFilePath parent(target);
     if (folder) {
         // A folder there, or a new one in a folder that is there.
         target.ForceDirectorySyntax();
+        AKFilePath parent(target);
         parent.RemoveLastComponent();
         AKFilePath asFile(target);
         asFile.ForceFileSyntax();
@@ -359,6 +359,7 @@ bool JCRawFileBrowser::GetSaveTarget(AKFilePath* path) const
         // A file goes into a folder that is there, under a name that is not
         // a folder's.
         target.ForceFileSyntax();
+        AKFilePath parent(target);
         parent.RemoveFileName();
         if (target.FileName().IsEmpty() || AKFileUtils::DirExists(target) || !AKFileUtils::DirExists(parent))
             return false;

@@ -35,11 +35,11 @@ using namespace std::chrono_literals;
 using ProgramSessionDumps::ComponentLine;
 using ProgramSessionDumps::FindComponent;
 
-std::string const kReplacement = "\xEF\xBF\xBD";
-std::string const kAscii = "ascii" + kReplacement;
-std::string const kNoUtf8 = "d" + kReplacement + kReplacement + "-lat";
+std::string const kShownByte = "\xEF\xBF\xBD";
+std::string const kShownAscii = "ascii" + kShownByte;
+std::string const kShownNoUtf8 = "d" + kShownByte + kShownByte + "-lat";
 
-bool IsBrowserRow(ComponentLine const& c)
+bool IsRawBrowserRow(ComponentLine const& c)
 {
     return c.name.find("::ItemComponent") != std::string::npos && c.name.find("Menu") == std::string::npos &&
            c.rect.height > 0;
@@ -61,7 +61,7 @@ protected:
     {
         std::vector<ComponentLine> rows;
         for (ComponentLine const& c : Components())
-            if (IsBrowserRow(c))
+            if (IsRawBrowserRow(c))
                 rows.push_back(c);
         std::sort(rows.begin(), rows.end(),
                   [](ComponentLine const& a, ComponentLine const& b) { return a.rect.y < b.rect.y; });
@@ -91,7 +91,7 @@ protected:
         ASSERT_TRUE(WaitNudging([&] { return BrowserShowsFolder(mFolder.string()); }, 30s))
             << "the chooser does not show the test's folder:\n"
             << ComponentsText() << ProgramHarness::Tail(mOutput);
-        std::string const shown = mFolder.string() + "/raw" + kReplacement;
+        std::string const shown = mFolder.string() + "/raw" + kShownByte;
         bool inside = false;
         for (int attempt = 0; attempt < 3 && !inside; ++attempt) {
             ComponentLine row;
@@ -99,7 +99,7 @@ protected:
                 [&] {
                     std::vector<ComponentLine> const components = Components();
                     ComponentLine const* line = FindComponent(components, "ItemComponent", [&](ComponentLine const& c) {
-                        return IsBrowserRow(c) && c.Text() == "raw" + kReplacement;
+                        return IsRawBrowserRow(c) && c.Text() == "raw" + kShownByte;
                     });
                     if (line != nullptr)
                         row = *line;
@@ -156,7 +156,7 @@ TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderN
     };
     Case const cases[] = {
         {"Record Save Location",
-         {kAscii, kNoUtf8},
+         {kShownAscii, kShownNoUtf8},
          [&] {
              TypeKeys("ctrl+comma");
              ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", true)) << ProgramHarness::Tail(mOutput);
@@ -175,7 +175,7 @@ TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderN
              EXPECT_TRUE(WaitNudging(
                  [&] {
                      return FindComponent(Components(), "TextEditor", [&](ComponentLine const& c) {
-                                return c.Text().rfind(mFolder.string() + "/raw" + kReplacement, 0) == 0;
+                                return c.Text().rfind(mFolder.string() + "/raw" + kShownByte, 0) == 0;
                             }) != nullptr;
                  },
                  30s))
@@ -186,7 +186,7 @@ TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderN
              ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", false));
          }},
         {"Select Plugins Search Paths",
-         {kAscii, kNoUtf8},
+         {kShownAscii, kShownNoUtf8},
          [&] {
              TypeKeys("ctrl+shift+alt+l");
              ASSERT_TRUE(WaitForWindowShown("Audio Plugins", true)) << ProgramHarness::Tail(mOutput);
@@ -217,8 +217,8 @@ TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderN
              EXPECT_TRUE(WaitNudging(
                  [&] {
                      return FindComponent(Components(), "TableListBox", [&](ComponentLine const& c) {
-                                return c.Shows(mFolder.string() + "/raw" + kReplacement) ||
-                                       c.Shows(mFolder.string() + "/raw" + kReplacement + "/");
+                                return c.Shows(mFolder.string() + "/raw" + kShownByte) ||
+                                       c.Shows(mFolder.string() + "/raw" + kShownByte + "/");
                             }) != nullptr;
                  },
                  30s))
@@ -233,7 +233,7 @@ TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderN
              ASSERT_TRUE(WaitForWindowShown("Audio Plugins", false)) << ComponentsText();
          }},
         {"Save Bounce",
-         {kAscii, kNoUtf8, kNoUtf8 + ".wav"},
+         {kShownAscii, kShownNoUtf8, kShownNoUtf8 + ".wav"},
          [&] {
              ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
              std::vector<ComponentLine> const components = Components();
@@ -247,7 +247,7 @@ TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderN
          "Take",
          [] {}},
         {"Save Document",
-         {kAscii, kNoUtf8, kAscii + ".qvd"},
+         {kShownAscii, kShownNoUtf8, kShownAscii + ".qvd"},
          [&] {
              // A new player changes the document before it is saved.
              TypeKeys("ctrl+k");
@@ -311,7 +311,7 @@ TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderN
     });
     EXPECT_EQ(players, 2);
     // Nothing was written under the shown names.
-    EXPECT_FALSE(fs::exists(mFolder / ("raw" + kReplacement)));
+    EXPECT_FALSE(fs::exists(mFolder / ("raw" + kShownByte)));
     QuitAndCheckNothingIsLeft();
 
     // The settings keep both folders by their bytes.
