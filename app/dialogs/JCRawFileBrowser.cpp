@@ -194,6 +194,12 @@ bool JCRawFileBrowser::SetRoot(AKFilePath const& folder)
     return true;
 }
 
+void JCRawFileBrowser::ClearName()
+{
+    mName.clear();
+    UpdateButtons();
+}
+
 void JCRawFileBrowser::SetFileName(juce::String const& name) { mName.setText(name, true); }
 
 void JCRawFileBrowser::SetStartFile(AKFilePath const& file)
@@ -451,7 +457,7 @@ void JCRawFileBrowser::TakeToSave()
         if (RowShownInField() < 0 && Resolve(typed, &path, &isFolder) && isFolder &&
             (mMode == JCRawBrowseMode::kSaveFile || path != mRoot)) {
             if (SetRoot(path))
-                mName.clear();
+                ClearName();
             return;
         }
     }
@@ -494,7 +500,7 @@ void JCRawFileBrowser::Take()
     std::vector<int> const rows = SelectedRows();
     if (Resolve(mName.getText().trim(), &path, &isFolder) && isFolder) {
         if (SetRoot(path))
-            mName.clear();
+            ClearName();
     } else if (rows.size() == 1 && GetRow(rows[0]).isFolder) {
         SetRoot(GetRow(rows[0]).path);
     }
@@ -509,7 +515,7 @@ void JCRawFileBrowser::TakeRow(int row)
         // A folder browser's field named the folder gone into; a save
         // browser's keeps the name to save.
         if (SetRoot(entry.path) && ListsFolders())
-            mName.clear();
+            ClearName();
         return;
     }
     if (mMode == JCRawBrowseMode::kSaveFile) {
@@ -531,7 +537,7 @@ void JCRawFileBrowser::ReturnInField()
         bool isFolder = false;
         if (Resolve(typed, &path, &isFolder) && isFolder) {
             if (SetRoot(path))
-                mName.clear();
+                ClearName();
             return;
         }
         AKFilePath folder;
@@ -555,7 +561,7 @@ void JCRawFileBrowser::ReturnInField()
         if (ListsFolders() && !mName.isReadOnly() && RowShownInField() < 0 && typed.containsChar('/') &&
             Resolve(typed, &path, &isFolder) && isFolder && path != mRoot) {
             if (SetRoot(path))
-                mName.clear();
+                ClearName();
             return;
         }
         Take();
@@ -565,10 +571,22 @@ void JCRawFileBrowser::ReturnInField()
     bool isFolder = false;
     if (!mName.isReadOnly() && Resolve(typed, &path, &isFolder) && isFolder) {
         if (SetRoot(path))
-            mName.clear();
+            ClearName();
         return;
     }
     Take();
+}
+
+bool JCRawFileBrowser::keyPressed(juce::KeyPress const& key)
+{
+    // Return where no control takes it (the list with no row chosen) does
+    // what the button does, as in the toolkit's choosers: a folder browser
+    // then chooses the folder shown.
+    if (!key.isKeyCode(juce::KeyPress::returnKey) || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    if (mOpen.isEnabled())
+        Take();
+    return true;
 }
 
 void JCRawFileBrowser::listBoxItemDoubleClicked(int row, juce::MouseEvent const&) { TakeRow(row); }
@@ -577,8 +595,7 @@ void JCRawFileBrowser::returnKeyPressed(int lastRowSelected)
 {
     // Return on folders chosen in a folder browser chooses them.
     if (ListsFolders()) {
-        if (!SelectedRows().empty())
-            Take();
+        Take();
         return;
     }
     if (SelectedRows().size() > 1)

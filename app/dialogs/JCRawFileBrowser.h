@@ -86,6 +86,7 @@ public:
     std::function<void(AKFilePathArray const&)> onDone;
 
     void resized() override;
+    bool keyPressed(juce::KeyPress const& key) override;
 
 private:
     class ItemComponent;
@@ -117,6 +118,9 @@ private:
     // is there.
     void Finish(AKFilePathArray const& taken);
     bool AgreesToReplace(AKFilePath const& path);
+    // Empties the name field (which sends no change) and checks the buttons
+    // again.
+    void ClearName();
     void UpdateButtons();
     std::vector<int> SelectedRows() const;
 

@@ -8,10 +8,11 @@
 // names typed, the folders are kept in the saved settings as they are on
 // disk.
 
-#include "engine/objects/QVObjectCursor.h"
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectSequence.h"
 #include "engine/preferences/QVPrefs.h"
-#include "engine/tracks/QVObjectTrack.h"
 #include "foundation/files/AKFileSystemText.h"
+#include "foundation/values/AKValueTyped.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "tests/support/SoundFixtures.h"
@@ -141,7 +142,8 @@ protected:
 TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderNamedInLatin1ByItsBytes)
 {
     SaveFixtureDocument();
-    fs::copy_file(mFolder / "Strings.wav", mRaw / "d\xF0\xE9-lat.wav");
+    // The bounce is written as AIFF, the records' format.
+    fs::copy_file(mFolder / "Strings.wav", mRaw / "d\xF0\xE9-lat.aiff");
     fs::copy_file(mDocument, mRaw / "ascii\xE9.qvd");
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
@@ -182,8 +184,10 @@ TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderN
                  << "the record folder chosen is not shown:\n"
                  << ComponentsText();
              SaveSnapshot("raw-save-record-folder.png");
-             XDoTool("key --clearmodifiers Escape");
-             ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", false));
+             ComponentLine ok;
+             ASSERT_TRUE(FindShown("TextButton", "Ok", &ok)) << ComponentsText();
+             ClickOn(ok);
+             ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", false)) << ComponentsText();
          }},
         {"Select Plugins Search Paths",
          {kShownAscii, kShownNoUtf8},
@@ -233,7 +237,7 @@ TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderN
              ASSERT_TRUE(WaitForWindowShown("Audio Plugins", false)) << ComponentsText();
          }},
         {"Save Bounce",
-         {kShownAscii, kShownNoUtf8, kShownNoUtf8 + ".wav"},
+         {kShownAscii, kShownNoUtf8, kShownNoUtf8 + ".aiff"},
          [&] {
              ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
              std::vector<ComponentLine> const components = Components();
@@ -262,8 +266,18 @@ TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderN
         ASSERT_NO_FATAL_FAILURE(c.open());
         ASSERT_NO_FATAL_FAILURE(GoIntoTheRawFolder(c.title, c.rows));
         SaveSnapshot(std::string("raw-save-") + c.title + ".png");
-        if (!c.typed.empty())
+        // The list has the keys after the double click: Return there takes
+        // the folder shown; a name is typed into the field, clicked first.
+        if (!c.typed.empty()) {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* field = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
+            ASSERT_NE(field, nullptr) << ComponentsText();
+            ClickOn(*field);
+            ASSERT_TRUE(WaitNudging([&] { return FieldHasTheKeys("file:"); }, 30s)) << ComponentsText();
+            XDoTool("key --clearmodifiers ctrl+a");
             XDoTool("type --clearmodifiers --delay 20 '" + c.typed + "'");
+            ASSERT_TRUE(WaitNudging([&] { return FieldText("file:") == c.typed; }, 30s)) << ComponentsText();
+        }
         XDoTool("key --clearmodifiers Return");
         ASSERT_TRUE(WaitForWindowShown(c.title, false)) << "Return did not take the folder:\n"
                                                         << ComponentsText() << ProgramHarness::Tail(mOutput);
@@ -271,7 +285,7 @@ TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderN
     }
 
     // The bounce holds the sequence's second, in the folder's own bytes.
-    fs::path const bounce = mRaw / "Take.wav";
+    fs::path const bounce = mRaw / "Take.aiff";
     auto const frames = [&] {
         SF_INFO info = {};
         SNDFILE* const file = sf_open(bounce.c_str(), SFM_READ, &info);
@@ -287,29 +301,40 @@ TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderN
     // The document saved there plays the fixture's sound in its sequence and
     // holds the new player beside the first.
     fs::path const saved = mRaw / "Saved.qvd";
+    // The window takes the name typed.
+    mTitle = "Saved";
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false) && fs::is_regular_file(saved); }, 30s))
         << "no document saved at " << saved << ": " << ProgramHarness::Tail(mOutput);
+    // The sequence and both players (single players) read back as the
+    // program reads them; the sound the track plays read from the file.
     std::string sequence;
-    ProgramSessionFiles::TakeSavedObject<QVObjectSequence>(saved, [&](QVObjectSequence& s) {
-        sequence = s.akmGetName().StdString();
-        return true;
-    });
-    EXPECT_EQ(sequence, "Strings");
-    std::string sound;
-    ProgramSessionFiles::TakeSavedObject<QVObjectTrack>(saved, [&](QVObjectTrack& track) {
-        QVProvider* provider = nullptr;
-        AKString name;
-        if (track.ContainsUniqueProvider(&provider, &name, true) && provider != nullptr)
-            sound = AKSystemTextFromEnginePathText(provider->GetPath().String());
-        return true;
-    });
-    EXPECT_EQ(sound, (mFolder / "Strings.wav").string());
     int players = 0;
-    ProgramSessionFiles::TakeSavedObject<QVObjectCursor>(saved, [&](QVObjectCursor&) {
-        ++players;
+    ProgramSessionFiles::TakeSavedObject<AKObject>(saved, [&](AKObject& object) {
+        if (object.IsKindOfT<QVObjectSequence>())
+            sequence = static_cast<QVObjectSequence&>(object).akmGetName().StdString();
+        if (object.IsKindOfT<QVObjectAtomic>())
+            ++players;
         return false;
     });
+    EXPECT_EQ(sequence, "Strings");
     EXPECT_EQ(players, 2);
+    AKDictionary file;
+    ASSERT_TRUE(ProgramSessionFiles::ReadDocument(saved, &file));
+    AKDictionary const* const track = ProgramSessionFiles::FindSavedObject(file, "Track");
+    ASSERT_NE(track, nullptr);
+    AKValueArray const& zones = AKValueGetasAKValueArray(track->GetValue(AKString("Zones")));
+    ASSERT_EQ(zones.Count(), 1u);
+    AKDictionary const& zone = AKValueGetasAKDictionary(zones[0]);
+    EXPECT_EQ(AKValueGetasFloat64(zone.GetValue(AKString("end")), true), 1.0);
+    AKValueArray const& providers = AKValueGetasAKValueArray(
+        AKValueGetasAKDictionary(file.GetValue(AKString("Providers"))).GetValue(AKString("Providers")));
+    ASSERT_EQ(providers.Count(), 1u);
+    AKDictionary const& provider = AKValueGetasAKDictionary(providers[0]);
+    EXPECT_EQ(AKValueGetasFloat64(provider.GetValue(AKString("ID")), true),
+              AKValueGetasFloat64(zone.GetValue(AKString("pid")), true));
+    AKString sound;
+    EXPECT_TRUE(AKValueGetasAKString(provider.GetValue(AKString("Path")), &sound));
+    EXPECT_EQ(AKSystemTextFromEnginePathText(sound), (mFolder / "Strings.wav").string());
     // Nothing was written under the shown names.
     EXPECT_FALSE(fs::exists(mFolder / ("raw" + kShownByte)));
     QuitAndCheckNothingIsLeft();
