@@ -7,6 +7,7 @@
 
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCFileChoosers.h"
+#include "app/dialogs/JCRawFileBrowser.h"
 #include "app/documents/CDocWindow.h"
 #include "app/documents/CDocWindowView.h"
 #include "app/documents/CDocument.h"
@@ -115,14 +116,13 @@ private:
 JCModalDriver AnswerSaveBrowser(juce::File const& folder, juce::String const& name, juce::String* offered)
 {
     return JCModalDriver([=](juce::Component& modal) {
-        auto* browser = JCFindComponent<juce::FileBrowserComponent>(modal);
-        auto* field = browser != nullptr ? JCFindComponent<juce::TextEditor>(*browser) : nullptr;
+        auto* browser = JCFindComponent<JCRawFileBrowser>(modal);
         juce::Button* save = JCFindButton(modal, "Save");
-        if (field == nullptr || save == nullptr)
+        if (browser == nullptr || save == nullptr)
             return false;
-        *offered = field->getText();
-        browser->setRoot(folder);
-        browser->setFileName(name);
+        *offered = browser->GetFileName();
+        browser->SetRoot(JC2AKFilePath(folder, true));
+        browser->SetFileName(name);
         save->triggerClick();
         return true;
     });
@@ -322,7 +322,7 @@ TEST_F(CDocumentTest, SaveAsRefusesAnExistingFileUnlessAllowedAndTheChooserSaves
     {
         JCModalDriver const driver([](juce::Component& modal) {
             juce::Button* cancel = JCFindButton(modal, "Cancel");
-            if (JCFindComponent<juce::FileBrowserComponent>(modal) == nullptr || cancel == nullptr)
+            if (JCFindComponent<JCRawFileBrowser>(modal) == nullptr || cancel == nullptr)
                 return false;
             cancel->triggerClick();
             return true;
