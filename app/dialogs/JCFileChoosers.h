@@ -12,10 +12,10 @@
 // allows every file.
 //
 // The choosers are the system's (zenity or kdialog) when one is installed.
-// Else the open choosers are the application's own browser
-// (JCRawFileBrowser.h), which lists and opens file names of any bytes, and
-// the save and folder choosers the toolkit's browser, which reads names as
-// UTF-8. Message thread only.
+// Else they are the application's own browser (JCRawFileBrowser.h), which
+// lists, opens, saves into and chooses names of any bytes (the toolkit's
+// browser reads names as UTF-8 and cannot hold the others). Message thread
+// only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,8 +31,8 @@ bool JCDialogOpenFiles(juce::Array<juce::File>* files, juce::String const& title
 // the first of them (asking again when that name is taken).
 bool JCDialogSaveFile(juce::File* file, juce::String const& title, juce::String const& authTypes,
                       juce::Component const* component = nullptr);
-// Picks a folder to save into, starting at the given one; warns about
-// overwriting.
+// Picks a folder to save into (the one shown, or one named in it, which may
+// not exist yet), starting at the given one.
 bool JCDialogSaveDirectory(juce::File* folder, juce::String const& title, juce::Component const* component = nullptr);
 bool JCDialogChooseDirectory(juce::File* folder, juce::String const& title, juce::Component const* component = nullptr);
 bool JCDialogChooseDirectories(juce::Array<juce::File>* folders, juce::String const& title,
@@ -67,6 +67,6 @@ juce::String JCGetWildcardFromAuthTypes(juce::String const& authTypes);
 // first use).
 juce::String const& JCGetSoundAuthTypes();
 
-// Tests drive the toolkit's own browser: false turns the system's choosers
-// off (true by default).
+// Tests drive the application's own browser: false turns the system's
+// choosers off (true by default).
 void JCDialogSetUseSystemChoosers(bool use);

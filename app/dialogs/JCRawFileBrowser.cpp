@@ -4,7 +4,9 @@
 
 #include "app/dialogs/JCModalReturn.h"
 #include "app/shell/CAppLookAndFeel.h"
+#include "app/dialogs/JCAlertWindow.h"
 #include "app/toolkit/JCStrings.h"
+#include "app/toolkit/JCSystem.h"
 #include "foundation/files/AKFileSystemText.h"
 #include "foundation/files/AKFileUtils.h"
 
@@ -35,6 +37,18 @@ bool IsOfTheTypes(AKFilePath const& path, juce::StringArray const& types)
             return true;
     }
     return false;
+}
+
+juce::String ActionVerb(JCRawBrowseMode mode)
+{
+    switch (mode) {
+    case JCRawBrowseMode::kSaveFile:
+        return JCLocalised("Save");
+    case JCRawBrowseMode::kSaveFolder:
+        return JCLocalised("Choose");
+    default:
+        return JCLocalised("Open");
+    }
 }
 
 }  // namespace
@@ -80,9 +94,10 @@ private:
     bool mSelected = false;
 };
 
-JCRawFileBrowser::JCRawFileBrowser(juce::StringArray const& types, bool multiple)
-    : mTypes(types), mMultiple(multiple), mList("files", this), mOpen(JCLocalised("Open")),
-      mCancel(JCLocalised("Cancel"))
+JCRawFileBrowser::JCRawFileBrowser(juce::StringArray const& types, bool multiple, JCRawBrowseMode mode)
+    : mTypes(types),
+      mMultiple(multiple && (mode == JCRawBrowseMode::kOpenFiles || mode == JCRawBrowseMode::kChooseFolders)),
+      mMode(mode), mList("files", this), mOpen(ActionVerb(mode)), mCancel(JCLocalised("Cancel"))
 {
     addAndMakeVisible(mFolders);
     mFolders.setEditableText(false);
@@ -98,7 +113,7 @@ JCRawFileBrowser::JCRawFileBrowser(juce::StringArray const& types, bool multiple
             SetRoot(mParents[1]);
     };
     addAndMakeVisible(mList);
-    mList.setMultipleSelectionEnabled(multiple);
+    mList.setMultipleSelectionEnabled(mMultiple);
     mList.setRowHeight(22);
     addAndMakeVisible(mNameLabel);
     mNameLabel.setText(JCLocalised("file:"), juce::dontSendNotification);
@@ -146,8 +161,11 @@ bool JCRawFileBrowser::SetRoot(AKFilePath const& folder)
     std::vector<AKFolderEntry> entries;
     if (AKFolderListing::List(root, entries) != 0)
         return false;
+    bool const foldersOnly = ListsFolders();
     entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&](AKFolderEntry const& e) { return !e.isFolder && !IsOfTheTypes(e.path, mTypes); }),
+                                 [&](AKFolderEntry const& e) {
+                                     return !e.isFolder && (foldersOnly || !IsOfTheTypes(e.path, mTypes));
+                                 }),
                   entries.end());
     std::sort(entries.begin(), entries.end(), [](AKFolderEntry const& a, AKFolderEntry const& b) {
         if (a.isFolder != b.isFolder)
@@ -176,7 +194,19 @@ bool JCRawFileBrowser::SetRoot(AKFilePath const& folder)
     return true;
 }
 
+void JCRawFileBrowser::ClearName()
+{
+    mName.clear();
+    UpdateButtons();
+}
+
 void JCRawFileBrowser::SetFileName(juce::String const& name) { mName.setText(name, true); }
+
+void JCRawFileBrowser::SetStartFile(AKFilePath const& file)
+{
+    mStart = file;
+    SetFileName(AK2JCString(file.FileName()));
+}
 
 juce::String JCRawFileBrowser::GetFileName() const { return mName.getText(); }
 
@@ -216,9 +246,10 @@ juce::Component* JCRawFileBrowser::refreshComponentForRow(int row, bool selected
 
 void JCRawFileBrowser::selectedRowsChanged(int)
 {
+    // The rows the field names: files, or in a folder browser its folders.
     std::vector<int> files;
     for (int row : SelectedRows()) {
-        if (!GetRow(row).isFolder)
+        if (GetRow(row).isFolder == ListsFolders())
             files.push_back(row);
     }
     // Several files chosen are read from the list: the field shows their
@@ -259,6 +290,90 @@ bool JCRawFileBrowser::Resolve(juce::String const& typed, AKFilePath* path, bool
     return true;
 }
 
+bool JCRawFileBrowser::Named(juce::String const& typed, AKFilePath* path) const
+{
+    if (typed.isEmpty())
+        return false;
+    AKFilePath named(JC2AKPathText(typed));
+    if (!named.IsAbsolute() && !named.MakeAbsolute(mRoot))
+        return false;
+    named.SimplifyPath();
+    *path = named;
+    return true;
+}
+
+int JCRawFileBrowser::RowShownInField() const
+{
+    std::vector<int> const rows = SelectedRows();
+    if (rows.size() != 1 || GetRow(rows[0]).isFolder != ListsFolders())
+        return -1;
+    juce::String const typed = mName.getText().trim();
+    return typed == ShownName(GetRow(rows[0])) ? rows[0] : -1;
+}
+
+AKFilePathArray JCRawFileBrowser::GetChosenFolders() const
+{
+    AKFilePathArray chosen;
+    std::vector<int> const rows = SelectedRows();
+    if (rows.size() > 1) {
+        for (int row : rows)
+            chosen.Push(GetRow(row).path);
+        return chosen;
+    }
+    if (int const row = RowShownInField(); row >= 0) {
+        chosen.Push(GetRow(row).path);
+        return chosen;
+    }
+    juce::String const typed = mName.getText().trim();
+    if (typed.isEmpty()) {
+        chosen.Push(mRoot);
+        return chosen;
+    }
+    AKFilePath path;
+    bool isFolder = false;
+    if (Resolve(typed, &path, &isFolder) && isFolder)
+        chosen.Push(path);
+    return chosen;
+}
+
+bool JCRawFileBrowser::GetSaveTarget(AKFilePath* path) const
+{
+    bool const folder = mMode == JCRawBrowseMode::kSaveFolder;
+    AKFilePath target;
+    AKFilePath startFolder(mStart);
+    startFolder.RemoveFileName();
+    juce::String const typed = mName.getText().trim();
+    if (int const row = RowShownInField(); row >= 0) {
+        target = GetRow(row).path;
+    } else if (!mStart.IsEmpty() && startFolder == mRoot && typed == AK2JCString(mStart.FileName())) {
+        target = mStart;
+    } else if (typed.isEmpty() && folder) {
+        target = mRoot;
+    } else if (!Named(typed, &target)) {
+        return false;
+    }
+    if (folder) {
+        // A folder there, or a new one in a folder that is there.
+        target.ForceDirectorySyntax();
+        AKFilePath parent(target);
+        parent.RemoveLastComponent();
+        AKFilePath asFile(target);
+        asFile.ForceFileSyntax();
+        if (!AKFileUtils::DirExists(target) && (AKFileUtils::FileExists(asFile) || !AKFileUtils::DirExists(parent)))
+            return false;
+    } else {
+        // A file goes into a folder that is there, under a name that is not
+        // a folder's.
+        target.ForceFileSyntax();
+        AKFilePath parent(target);
+        parent.RemoveFileName();
+        if (target.FileName().IsEmpty() || AKFileUtils::DirExists(target) || !AKFileUtils::DirExists(parent))
+            return false;
+    }
+    *path = target;
+    return true;
+}
+
 AKFilePathArray JCRawFileBrowser::GetChosenFiles() const
 {
     AKFilePathArray chosen;
@@ -288,6 +403,22 @@ AKFilePathArray JCRawFileBrowser::GetChosenFiles() const
 
 void JCRawFileBrowser::UpdateButtons()
 {
+    AKFilePath target;
+    switch (mMode) {
+    case JCRawBrowseMode::kChooseFolders:
+        mOpen.setEnabled(!GetChosenFolders().IsEmpty());
+        return;
+    case JCRawBrowseMode::kSaveFolder:
+        mOpen.setEnabled(GetSaveTarget(&target));
+        return;
+    case JCRawBrowseMode::kSaveFile: {
+        bool isFolder = false;
+        mOpen.setEnabled(GetSaveTarget(&target) || (Resolve(mName.getText().trim(), &target, &isFolder) && isFolder));
+        return;
+    }
+    case JCRawBrowseMode::kOpenFiles:
+        break;
+    }
     bool folder = false;
     std::vector<int> const rows = SelectedRows();
     AKFilePath path;
@@ -298,12 +429,69 @@ void JCRawFileBrowser::UpdateButtons()
     mOpen.setEnabled(folder || !GetChosenFiles().IsEmpty());
 }
 
+bool JCRawFileBrowser::AgreesToReplace(AKFilePath const& path)
+{
+    // A folder saved into replaces nothing.
+    if (path.HasDirectorySyntax() || !AKFileUtils::FileExists(path))
+        return true;
+    juce::String const message = JCLocalised("There's already a file called:") + " " + AK2JCString(path.String()) +
+                                 "\n\n" + JCLocalised("Are you sure you want to overwrite it?");
+    return JCAlertCustom(message, JCLocalised("Overwrite"), JCLocalised("Cancel"), {},
+                         JCLocalised("File already exists"), true, this) == kJCAlertFirstButton;
+}
+
+void JCRawFileBrowser::Finish(AKFilePathArray const& taken)
+{
+    if (onDone)
+        onDone(taken);
+}
+
+void JCRawFileBrowser::TakeToSave()
+{
+    // A folder typed is shown, as in the open browser.
+    AKFilePath path;
+    bool isFolder = false;
+    juce::String const typed = mName.getText().trim();
+    bool const elsewhere = typed.containsChar('/');
+    if (mMode == JCRawBrowseMode::kSaveFile || elsewhere) {
+        if (RowShownInField() < 0 && Resolve(typed, &path, &isFolder) && isFolder &&
+            (mMode == JCRawBrowseMode::kSaveFile || path != mRoot)) {
+            if (SetRoot(path))
+                ClearName();
+            return;
+        }
+    }
+    if (!GetSaveTarget(&path)) {
+        JCBeep();
+        return;
+    }
+    if (AgreesToReplace(path))
+        Finish(AKFilePathArray{path});
+}
+
+void JCRawFileBrowser::TakeFolders()
+{
+    AKFilePathArray const chosen = GetChosenFolders();
+    if (chosen.IsEmpty()) {
+        JCBeep();
+        return;
+    }
+    Finish(chosen);
+}
+
 void JCRawFileBrowser::Take()
 {
+    if (mMode == JCRawBrowseMode::kSaveFile || mMode == JCRawBrowseMode::kSaveFolder) {
+        TakeToSave();
+        return;
+    }
+    if (mMode == JCRawBrowseMode::kChooseFolders) {
+        TakeFolders();
+        return;
+    }
     AKFilePathArray const chosen = GetChosenFiles();
     if (!chosen.IsEmpty()) {
-        if (onDone)
-            onDone(chosen);
+        Finish(chosen);
         return;
     }
     // "Open" on a folder shows it.
@@ -312,7 +500,7 @@ void JCRawFileBrowser::Take()
     std::vector<int> const rows = SelectedRows();
     if (Resolve(mName.getText().trim(), &path, &isFolder) && isFolder) {
         if (SetRoot(path))
-            mName.clear();
+            ClearName();
     } else if (rows.size() == 1 && GetRow(rows[0]).isFolder) {
         SetRoot(GetRow(rows[0]).path);
     }
@@ -324,30 +512,92 @@ void JCRawFileBrowser::TakeRow(int row)
         return;
     AKFolderEntry const entry = GetRow(row);
     if (entry.isFolder) {
-        SetRoot(entry.path);
+        // A folder browser's field named the folder gone into; a save
+        // browser's keeps the name to save.
+        if (SetRoot(entry.path) && ListsFolders())
+            ClearName();
         return;
     }
-    if (onDone)
-        onDone(AKFilePathArray{entry.path});
+    if (mMode == JCRawBrowseMode::kSaveFile) {
+        if (AgreesToReplace(entry.path))
+            Finish(AKFilePathArray{entry.path});
+        return;
+    }
+    Finish(AKFilePathArray{entry.path});
 }
 
 void JCRawFileBrowser::ReturnInField()
 {
     juce::String const typed = mName.getText().trim();
+    if (mMode == JCRawBrowseMode::kSaveFile && !mName.isReadOnly() && RowShownInField() < 0 &&
+        typed.containsChar('/')) {
+        // A typed path shows its folder, with its name in the field: the
+        // next Return (or "Save") saves there.
+        AKFilePath path;
+        bool isFolder = false;
+        if (Resolve(typed, &path, &isFolder) && isFolder) {
+            if (SetRoot(path))
+                ClearName();
+            return;
+        }
+        AKFilePath folder;
+        if (Named(typed, &folder)) {
+            folder.ForceFileSyntax();
+            juce::String const name = AK2JCString(folder.FileName());
+            folder.RemoveFileName();
+            if (!name.isEmpty() && SetRoot(folder)) {
+                mName.setText(name, true);
+                return;
+            }
+        }
+        JCBeep();
+        return;
+    }
+    if (mMode != JCRawBrowseMode::kOpenFiles) {
+        // A folder browser chooses the folder named in the one shown; a
+        // typed path to another folder is shown first.
+        AKFilePath path;
+        bool isFolder = false;
+        if (ListsFolders() && !mName.isReadOnly() && RowShownInField() < 0 && typed.containsChar('/') &&
+            Resolve(typed, &path, &isFolder) && isFolder && path != mRoot) {
+            if (SetRoot(path))
+                ClearName();
+            return;
+        }
+        Take();
+        return;
+    }
     AKFilePath path;
     bool isFolder = false;
     if (!mName.isReadOnly() && Resolve(typed, &path, &isFolder) && isFolder) {
         if (SetRoot(path))
-            mName.clear();
+            ClearName();
         return;
     }
     Take();
+}
+
+bool JCRawFileBrowser::keyPressed(juce::KeyPress const& key)
+{
+    // Return where no control takes it (the list with no row chosen) does
+    // what the button does, as in the toolkit's choosers: a folder browser
+    // then chooses the folder shown.
+    if (!key.isKeyCode(juce::KeyPress::returnKey) || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    if (mOpen.isEnabled())
+        Take();
+    return true;
 }
 
 void JCRawFileBrowser::listBoxItemDoubleClicked(int row, juce::MouseEvent const&) { TakeRow(row); }
 
 void JCRawFileBrowser::returnKeyPressed(int lastRowSelected)
 {
+    // Return on folders chosen in a folder browser chooses them.
+    if (ListsFolders()) {
+        Take();
+        return;
+    }
     if (SelectedRows().size() > 1)
         Take();
     else
@@ -397,13 +647,13 @@ public:
 
 }  // namespace
 
-bool JCRawBrowseForFilesToOpen(AKFilePathArray* paths, juce::String const& title, juce::StringArray const& types,
-                               bool multiple)
+namespace {
+
+AKFilePath HomeFolder() { return JC2AKFilePath(juce::File::getSpecialLocation(juce::File::userHomeDirectory), true); }
+
+// Runs the browser in a modal window; the paths taken, empty when cancelled.
+AKFilePathArray RunBrowser(JCRawFileBrowser& browser, juce::String const& title)
 {
-    if (paths != nullptr)
-        paths->Clear();
-    JCRawFileBrowser browser(types, multiple);
-    browser.SetRoot(JC2AKFilePath(juce::File::getSpecialLocation(juce::File::userHomeDirectory), true));
     AKFilePathArray taken;
     int result = 0;
     {
@@ -418,9 +668,61 @@ bool JCRawBrowseForFilesToOpen(AKFilePathArray* paths, juce::String const& title
         window.setVisible(false);
         window.clearContentComponent();
     }
-    if (result == 0 || taken.IsEmpty())
+    if (result == 0)
+        taken.Clear();
+    return taken;
+}
+
+}  // namespace
+
+bool JCRawBrowseForFilesToOpen(AKFilePathArray* paths, juce::String const& title, juce::StringArray const& types,
+                               bool multiple)
+{
+    if (paths != nullptr)
+        paths->Clear();
+    JCRawFileBrowser browser(types, multiple);
+    browser.SetRoot(HomeFolder());
+    AKFilePathArray const taken = RunBrowser(browser, title);
+    if (taken.IsEmpty())
         return false;
     if (paths != nullptr)
         *paths = taken;
+    return true;
+}
+
+bool JCRawBrowseForFolders(AKFilePathArray* paths, juce::String const& title, bool multiple)
+{
+    if (paths != nullptr)
+        paths->Clear();
+    JCRawFileBrowser browser({}, multiple, JCRawBrowseMode::kChooseFolders);
+    browser.SetRoot(HomeFolder());
+    AKFilePathArray const taken = RunBrowser(browser, title);
+    if (taken.IsEmpty())
+        return false;
+    if (paths != nullptr)
+        *paths = taken;
+    return true;
+}
+
+bool JCRawBrowseForSave(AKFilePath* path, juce::String const& title, juce::StringArray const& types, bool folder)
+{
+    AKFilePath const start = path != nullptr ? *path : AKFilePath();
+    if (path != nullptr)
+        path->Clear();
+    JCRawFileBrowser browser(types, false, folder ? JCRawBrowseMode::kSaveFolder : JCRawBrowseMode::kSaveFile);
+    // A folder to save into starts in it; a file, in its folder with its
+    // name in the field.
+    AKFilePath from(start);
+    if (!folder && start.IsAbsolute() && start.HasFileSyntax())
+        from.RemoveFileName();
+    if (!start.IsAbsolute() || !browser.SetRoot(from))
+        browser.SetRoot(HomeFolder());
+    if (!folder && !start.IsEmpty())
+        browser.SetStartFile(start);
+    AKFilePathArray const taken = RunBrowser(browser, title);
+    if (taken.IsEmpty())
+        return false;
+    if (path != nullptr)
+        *path = taken[0];
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The browser of the open choosers: a folder's files listed by their own
-// bytes. The toolkit's browser reads names as UTF-8 and cannot hold other
+// The browser of the application's choosers: a folder's files listed by
+// their own bytes. The toolkit's browser reads names as UTF-8 and cannot hold other
 // bytes, so a file named in Latin-1 or with invalid UTF-8 would be missing
 // or could not be opened. Here each entry is an engine path (bytes that are
 // not UTF-8 as the path escapes), shown through the one display function
@@ -11,7 +11,15 @@
 // The name field takes the keys as soon as the browser shows: a name or a
 // path typed there, then Return or "Open", opens that file; a folder typed
 // is shown instead. Several files chosen in the list are opened together.
-// Message thread only.
+//
+// A save browser ("Save") writes into the folder shown, by its bytes, the
+// name typed (or the file chosen in the list), after asking before
+// replacing a file. A folder browser ("Open") lists folders only and
+// chooses the folder shown, the one the field names in it or those chosen
+// in the list: Return chooses as "Open" does, but for a typed path to
+// another folder, which it shows first. A save-folder browser ("Choose")
+// takes the folder shown, or the folder of the name typed in it (which may
+// not exist yet). Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,12 +29,14 @@
 #include "foundation/files/AKFilePath.h"
 #include "foundation/files/AKFolderListing.h"
 
+enum class JCRawBrowseMode { kOpenFiles, kSaveFile, kChooseFolders, kSaveFolder };
+
 class JCRawFileBrowser : public juce::Component, private juce::ListBoxModel, private juce::Timer
 {
 public:
     // types: file extensions without dots (ASCII case ignored); empty lists
-    // every file.
-    JCRawFileBrowser(juce::StringArray const& types, bool multiple);
+    // every file. multiple: several files (or folders) may be taken.
+    JCRawFileBrowser(juce::StringArray const& types, bool multiple, JCRawBrowseMode mode = JCRawBrowseMode::kOpenFiles);
     ~JCRawFileBrowser() override;
 
     JCRawFileBrowser(JCRawFileBrowser const&) = delete;
@@ -38,6 +48,10 @@ public:
     AKFilePath const& GetRoot() const { return mRoot; }
     // The name field's text.
     void SetFileName(juce::String const& name);
+    // A save browser's first name: the file's shown name in the field,
+    // saved to by its own bytes while the field and the folder shown are
+    // left as they are.
+    void SetStartFile(AKFilePath const& file);
     juce::String GetFileName() const;
 
     // The rows listed: folders first, then the files of the allowed types,
@@ -47,16 +61,32 @@ public:
     // Chooses the rows first to last (one row when multiple is off).
     void SelectRows(int first, int last);
 
+    JCRawBrowseMode GetMode() const { return mMode; }
+    bool ListsFolders() const
+    {
+        return mMode == JCRawBrowseMode::kChooseFolders || mMode == JCRawBrowseMode::kSaveFolder;
+    }
+
     // The files "Open" takes now: the files chosen in the list, else the
     // file the name field names (relative to the folder shown). Empty when
     // there is none.
     AKFilePathArray GetChosenFiles() const;
+    // The folders a folder browser takes now: those chosen in the list, else
+    // the one the field names, else the folder shown. Empty when the field
+    // names no folder.
+    AKFilePathArray GetChosenFolders() const;
+    // Where a save browser writes: the file (or folder) the field names in
+    // the folder shown, its folder's bytes kept. False when the field names
+    // nothing that can be written (an empty name, a folder that does not
+    // exist).
+    bool GetSaveTarget(AKFilePath* path) const;
 
-    // Called with the files taken ("Open", Return, a double click) or an
-    // empty array when cancelled.
+    // Called with the files or folders taken ("Open", "Save", Return, a
+    // double click) or an empty array when cancelled.
     std::function<void(AKFilePathArray const&)> onDone;
 
     void resized() override;
+    bool keyPressed(juce::KeyPress const& key) override;
 
 private:
     class ItemComponent;
@@ -71,16 +101,34 @@ private:
 
     // The file or folder a typed text names; false when it names none.
     bool Resolve(juce::String const& typed, AKFilePath* path, bool* isFolder) const;
+    // The path a typed text names in the folder shown, whether or not it
+    // exists; false for an empty text.
+    bool Named(juce::String const& typed, AKFilePath* path) const;
+    // The row chosen alone in the list when the field still shows its name,
+    // else -1: then it is taken by its path, as the shown name may have lost
+    // bytes.
+    int RowShownInField() const;
     // Takes the chosen files, or shows the folder named.
     void Take();
+    void TakeToSave();
+    void TakeFolders();
     void TakeRow(int row);
     void ReturnInField();
+    // Ends the browser with the path, once the user agreed to replace what
+    // is there.
+    void Finish(AKFilePathArray const& taken);
+    bool AgreesToReplace(AKFilePath const& path);
+    // Empties the name field (which sends no change) and checks the buttons
+    // again.
+    void ClearName();
     void UpdateButtons();
     std::vector<int> SelectedRows() const;
 
     juce::StringArray mTypes;
     bool mMultiple;
+    JCRawBrowseMode mMode;
     AKFilePath mRoot;
+    AKFilePath mStart;
     std::vector<AKFolderEntry> mEntries;
     std::vector<AKFilePath> mParents;  // the combo's items: the folder, then each folder above
 
@@ -98,3 +146,10 @@ private:
 // when cancelled.
 bool JCRawBrowseForFilesToOpen(AKFilePathArray* paths, juce::String const& title, juce::StringArray const& types,
                                bool multiple);
+// The same for folders (directory syntax), in the user's home folder.
+bool JCRawBrowseForFolders(AKFilePathArray* paths, juce::String const& title, bool multiple);
+// A file to save (or with folder, a folder to save into): the browser
+// starts in the folder of *path with its name in the field (the user's home
+// folder when that folder cannot be listed); true with the path taken in
+// *path, false (and *path emptied) when cancelled.
+bool JCRawBrowseForSave(AKFilePath* path, juce::String const& title, juce::StringArray const& types, bool folder);

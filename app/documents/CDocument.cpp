@@ -10,6 +10,7 @@
 #include "app/toolkit/JCStrings.h"
 #include "control/commands/QVCommands.h"
 #include "engine/documents/QVDocumentMgr.h"
+#include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/values/AKDictionary.h"
 #include "tree/selection/AKTreeActionParam.h"
@@ -113,16 +114,17 @@ AKFilePath CDocument::SaveChooserStart(AKFilePath const& path) const
     if (path.IsAbsolute())
         return path;
     // A document without a file has only a name: the chooser starts in the
-    // documents' folder with it.
-    juce::File folder = AK2JCFilePath(QVDocumentMgr::sShared.GetDocumentsBasePath());
-    if (!folder.isDirectory())
-        folder = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
-    if (!folder.isDirectory())
-        folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
-    juce::String name = path.IsEmpty() ? AK2JCPathText(GetDocumentName()) : AK2JCPathText(path.FileName());
-    if (!name.endsWithIgnoreCase(juce::String(".") + kDocumentExtension))
-        name << "." << kDocumentExtension;
-    return JC2AKFilePath(folder.getChildFile(name), false);
+    // documents' folder with it, that folder taken by its own bytes.
+    AKFilePath start = QVDocumentMgr::sShared.GetDocumentsBasePath();
+    if (start.IsEmpty() || !AKFileUtils::DirExists(start))
+        start = JC2AKFilePath(juce::File::getSpecialLocation(juce::File::userDocumentsDirectory), true);
+    if (!AKFileUtils::DirExists(start))
+        start = JC2AKFilePath(juce::File::getSpecialLocation(juce::File::userHomeDirectory), true);
+    start.ForceDirectorySyntax();
+    start.SetFileName(path.IsEmpty() ? GetDocumentName() : path.FileName());
+    if (!start.HasExtension(AKString(kDocumentExtension)))
+        start.AddExtension(AKString(kDocumentExtension));
+    return start;
 }
 
 int CDocument::DoDocumentSaveAs(AKFilePath const& path, unsigned int flags, bool* cancelled)

@@ -67,19 +67,14 @@ protected:
     {
         return JCModalDriver([=](juce::Component& modal) {
             mTitle = modal.getName();
-            if (auto* raw = JCFindComponent<JCRawFileBrowser>(modal)) {
-                mStartRoot = AK2JCFilePath(raw->GetRoot());
-                raw->SetRoot(JC2AKFilePath(folder, true));
-                if (name.isNotEmpty())
-                    raw->SetFileName(name);
-            } else if (auto* browser = JCFindComponent<juce::FileBrowserComponent>(modal)) {
-                mStartRoot = browser->getRoot();
-                browser->setRoot(folder);
-                if (name.isNotEmpty())
-                    browser->setFileName(name);
-            } else {
+            auto* raw = JCFindComponent<JCRawFileBrowser>(modal);
+            if (raw == nullptr)
                 return false;
-            }
+            mStartRoot = AK2JCFilePath(raw->GetRoot());
+            mStartName = raw->GetFileName();
+            raw->SetRoot(JC2AKFilePath(folder, true));
+            if (name.isNotEmpty())
+                raw->SetFileName(name);
             if (snapshot != nullptr)
                 JCSaveSnapshot(modal, snapshot);
             juce::Button* pressed = JCFindButton(modal, button);
@@ -93,6 +88,7 @@ protected:
     juce::File mFolder;
     juce::String mTitle;
     juce::File mStartRoot;
+    juce::String mStartName;
 };
 
 TEST_F(JCFileChoosersTest, OpeningAFileGivesItOnBothTypes)
@@ -224,10 +220,10 @@ TEST_F(JCFileChoosersTest, ANameThatBecomesAnExistingFileIsConfirmedFirst)
                 alert->triggerButtonClick(replace ? "Replace" : "Cancel");
                 return true;
             }
-            auto* browser = JCFindComponent<juce::FileBrowserComponent>(modal);
+            auto* browser = JCFindComponent<JCRawFileBrowser>(modal);
             if (browser != nullptr && !saved) {
-                browser->setRoot(mFolder);
-                browser->setFileName("Older");
+                browser->SetRoot(JC2AKFilePath(mFolder, true));
+                browser->SetFileName("Older");
                 if (juce::Button* save = JCFindButton(modal, "Save")) {
                     save->triggerClick();
                     saved = true;
@@ -265,14 +261,15 @@ TEST_F(JCFileChoosersTest, ReturnChoosesTheFolderShownNamedOrSelectedInEveryFold
             SCOPED_TRACE(std::string(c.name) + (several ? " (several folders)" : " (one folder)"));
             int stage = 0;
             JCModalDriver const driver([&](juce::Component& modal) {
-                auto* browser = JCFindComponent<juce::FileBrowserComponent>(modal);
+                auto* browser = JCFindComponent<JCRawFileBrowser>(modal);
                 auto* field = browser != nullptr ? JCFindComponent<juce::TextEditor>(*browser) : nullptr;
                 // The field takes the keys once the chooser shows.
                 if (field == nullptr || (stage == 0 && !field->hasKeyboardFocus(false)))
                     return false;
                 juce::KeyPress const returnKey(juce::KeyPress::returnKey);
                 if (stage == 0) {
-                    browser->setRoot(c.way == Way::PathThenReturn ? mFolder.getParentDirectory() : mFolder);
+                    browser->SetRoot(
+                        JC2AKFilePath(c.way == Way::PathThenReturn ? mFolder.getParentDirectory() : mFolder, true));
                     stage = 1;
                 }
                 switch (c.way) {
@@ -284,13 +281,14 @@ TEST_F(JCFileChoosersTest, ReturnChoosesTheFolderShownNamedOrSelectedInEveryFold
                     JCPressKey(modal, returnKey);
                     return true;
                 case Way::Selected: {
-                    // The list fills from a thread of its own: the folder is
-                    // selected once it is listed.
-                    juce::DirectoryContentsDisplayComponent* const list = browser->getDisplayComponent();
-                    list->setSelectedFile(sounds);
-                    if (list->getNumSelectedFiles() != 1)
+                    int row = 0;
+                    while (row < browser->GetNumRows() && AK2JCFilePath(browser->GetRow(row).path) != sounds)
+                        ++row;
+                    auto* const list = JCFindComponent<juce::ListBox>(*browser);
+                    if (row == browser->GetNumRows() || list == nullptr)
                         return false;
-                    dynamic_cast<juce::Component*>(list)->grabKeyboardFocus();
+                    browser->SelectRows(row, row);
+                    list->grabKeyboardFocus();
                     JCPressKey(modal, returnKey);
                     return true;
                 }
@@ -304,7 +302,7 @@ TEST_F(JCFileChoosersTest, ReturnChoosesTheFolderShownNamedOrSelectedInEveryFold
                         stage = 2;
                         return false;
                     }
-                    if (browser->getRoot() != sounds)
+                    if (AK2JCFilePath(browser->GetRoot()) != sounds)
                         return false;
                     EXPECT_TRUE(modal.isCurrentlyModal()) << "the first Return closed the chooser";
                     JCPressKey(modal, returnKey);
@@ -418,6 +416,98 @@ TEST_F(JCFileChoosersTest, NamesThatAreNotUtf8AreListedAndChosenByTheirBytes)
         EXPECT_TRUE(JCDialogOpenFile(&single, "Open", "qvd"));
     }
     EXPECT_EQ(AKSystemTextFromEnginePathText(single.String()), folder + "/back\\slash.qvd");
+}
+
+// The save and folder choosers in a folder named with a Latin-1 byte,
+// holding names of no UTF-8: each lists the folder's entries by their shown
+// names (folders only for the folder choosers) and gives the folder's own
+// bytes with the name typed or the row chosen.
+TEST_F(JCFileChoosersTest, SavesAndFolderChoicesKeepTheBytesOfTheFolder)
+{
+    std::string const folder = mFolder.getFullPathName().toStdString() + "/raw\xE9";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    struct RemovedFirst {
+        std::string path;
+        ~RemovedFirst() { std::filesystem::remove_all(path); }
+    } const removed{folder};
+    ASSERT_EQ(mkdir((folder + "/ascii\xE9").c_str(), 0755), 0);
+    std::fclose(std::fopen((folder + "/d\xF0\xE9-lat.qvd").c_str(), "w"));
+    AKFilePath const root(AKEnginePathTextFromSystemText(folder + "/"));
+    juce::String const replacement = juce::String::charToString(0xFFFD);
+    juce::String const asciiRow = "ascii" + replacement;
+    juce::String const fileRow = "d" + replacement + replacement + "-lat.qvd";
+
+    enum class Chooser { SaveFile, SaveFolder, ChooseFolder, ChooseFolders };
+    struct Case {
+        char const* name;
+        Chooser chooser;
+        char const* typed;   // typed into the field, or null
+        int row;             // the row chosen, or -1
+        char const* button;  // pressed
+        std::vector<juce::String> rows;
+        std::string expected;  // after the folder's bytes and "/"
+    };
+    Case const cases[] = {
+        {"save a typed name", Chooser::SaveFile, "Take", -1, "Save", {asciiRow, fileRow}, "Take.qvd"},
+        {"save over a chosen file", Chooser::SaveFile, nullptr, 1, "Save", {asciiRow, fileRow}, "d\xF0\xE9-lat.qvd"},
+        {"save into a new folder", Chooser::SaveFolder, "Bounces", -1, "Choose", {asciiRow}, "Bounces/"},
+        {"save into the folder shown", Chooser::SaveFolder, nullptr, -1, "Choose", {asciiRow}, ""},
+        {"the folder shown", Chooser::ChooseFolder, nullptr, -1, "Open", {asciiRow}, ""},
+        {"a folder chosen", Chooser::ChooseFolders, nullptr, 0, "Open", {asciiRow}, "ascii\xE9/"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<juce::String> rows;
+        bool asked = false;
+        bool pressed = false;
+        JCModalDriver const driver([&](juce::Component& modal) {
+            // Saving over a file asks first, as the toolkit's chooser did.
+            if (auto* alert = dynamic_cast<JCAlertWindow*>(&modal)) {
+                asked = true;
+                EXPECT_EQ(alert->getName(), "File already exists");
+                alert->triggerButtonClick("Overwrite");
+                return true;
+            }
+            auto* browser = JCFindComponent<JCRawFileBrowser>(modal);
+            if (browser == nullptr || pressed || !browser->SetRoot(root))
+                return false;
+            for (int row = 0; row < browser->GetNumRows(); ++row) {
+                AKFolderEntry const& entry = browser->GetRow(row);
+                rows.push_back(AK2JCString(entry.isFolder ? entry.path.LastComponent() : entry.path.FileName()));
+            }
+            if (c.row >= 0)
+                browser->SelectRows(c.row, c.row);
+            if (c.typed != nullptr)
+                browser->SetFileName(c.typed);
+            if (juce::Button* button = JCFindButton(modal, c.button)) {
+                button->triggerClick();
+                pressed = true;
+            }
+            return c.chooser != Chooser::SaveFile || c.row < 0;
+        });
+        AKFilePath path;
+        AKFilePathArray paths;
+        switch (c.chooser) {
+        case Chooser::SaveFile:
+            EXPECT_TRUE(JCDialogSaveFile(&path, "Save Document", "qvd"));
+            break;
+        case Chooser::SaveFolder:
+            path = root;
+            EXPECT_TRUE(JCDialogSaveDirectory(&path, "Bounce Into"));
+            break;
+        case Chooser::ChooseFolder:
+            EXPECT_TRUE(JCDialogChooseDirectory(&path, "Record Folder"));
+            break;
+        case Chooser::ChooseFolders:
+            EXPECT_TRUE(JCDialogChooseDirectories(&paths, "Search Paths"));
+            path = paths.IsEmpty() ? AKFilePath() : paths[0];
+            EXPECT_EQ(paths.Count(), 1u);
+            break;
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(AKSystemTextFromEnginePathText(path.String()), folder + "/" + c.expected);
+        EXPECT_EQ(asked, c.chooser == Chooser::SaveFile && c.row >= 0);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCFileChoosers.h"
+#include "app/dialogs/JCRawFileBrowser.h"
 #include "app/documents/CDocWindow.h"
 #include "app/documents/CDocWindowView.h"
 #include "app/documents/CDocument.h"
@@ -22,12 +23,15 @@
 #include "control/handler/QVGandlerParam.h"
 #include "engine/documents/QVDocumentMgr.h"
 #include "engine/environment/QVLibEnv.h"
+#include "foundation/files/AKFileSystemText.h"
 #include "foundation/values/AKDictionary.h"
 #include "tests/app/support/JCModalDriver.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -115,14 +119,13 @@ private:
 JCModalDriver AnswerSaveBrowser(juce::File const& folder, juce::String const& name, juce::String* offered)
 {
     return JCModalDriver([=](juce::Component& modal) {
-        auto* browser = JCFindComponent<juce::FileBrowserComponent>(modal);
-        auto* field = browser != nullptr ? JCFindComponent<juce::TextEditor>(*browser) : nullptr;
+        auto* browser = JCFindComponent<JCRawFileBrowser>(modal);
         juce::Button* save = JCFindButton(modal, "Save");
-        if (field == nullptr || save == nullptr)
+        if (browser == nullptr || save == nullptr)
             return false;
-        *offered = field->getText();
-        browser->setRoot(folder);
-        browser->setFileName(name);
+        *offered = browser->GetFileName();
+        browser->SetRoot(JC2AKFilePath(folder, true));
+        browser->SetFileName(name);
         save->triggerClick();
         return true;
     });
@@ -322,7 +325,7 @@ TEST_F(CDocumentTest, SaveAsRefusesAnExistingFileUnlessAllowedAndTheChooserSaves
     {
         JCModalDriver const driver([](juce::Component& modal) {
             juce::Button* cancel = JCFindButton(modal, "Cancel");
-            if (JCFindComponent<juce::FileBrowserComponent>(modal) == nullptr || cancel == nullptr)
+            if (JCFindComponent<JCRawFileBrowser>(modal) == nullptr || cancel == nullptr)
                 return false;
             cancel->triggerClick();
             return true;
@@ -331,6 +334,45 @@ TEST_F(CDocumentTest, SaveAsRefusesAnExistingFileUnlessAllowedAndTheChooserSaves
     }
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(other->IsModified());
+}
+
+// A new document's save chooser starts in the documents' folder by that
+// folder's own bytes (a Latin-1 letter in its name), and the document is
+// saved there under the name typed.
+TEST_F(CDocumentTest, TheSaveChooserStartsInADocumentsFolderNamedInLatin1)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    std::string const folder = mFolder.getFullPathName().toStdString() + "/docs\xE9/";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    AKFilePath const before = QVDocumentMgr::sShared.GetDocumentsBasePath();
+    QVDocumentMgr::sShared.SetDocumentsBasePath(AKFilePath(AKEnginePathTextFromSystemText(folder)));
+    CDocument* document = NewDocument();
+    ASSERT_NE(document, nullptr);
+    document->SetModified(kQVDocumentModifiedStrong);
+    juce::String const name = AK2JCString(document->GetDocumentName()) + ".qvd";
+    std::string root;
+    juce::String offered;
+    bool cancelled = true;
+    {
+        JCModalDriver const driver([&](juce::Component& modal) {
+            auto* browser = JCFindComponent<JCRawFileBrowser>(modal);
+            juce::Button* save = JCFindButton(modal, "Save");
+            if (browser == nullptr || save == nullptr)
+                return false;
+            root = AKSystemTextFromEnginePathText(browser->GetRoot().String());
+            offered = browser->GetFileName();
+            browser->SetFileName("Concert");
+            save->triggerClick();
+            return true;
+        });
+        EXPECT_EQ(document->DoDocumentSave(kCDocFlagInteractive, &cancelled), 0);
+    }
+    QVDocumentMgr::sShared.SetDocumentsBasePath(before);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(root, folder);
+    EXPECT_EQ(offered, name);
+    struct stat saved = {};
+    EXPECT_EQ(stat((folder + "Concert.qvd").c_str(), &saved), 0) << "not saved in " << folder;
 }
 
 TEST_F(CDocumentTest, ClosingAModifiedDocumentAsksAndOnlyTheUsersAnswerLosesChanges)

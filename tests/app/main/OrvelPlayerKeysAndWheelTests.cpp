@@ -6,7 +6,7 @@
 // one notch of the mouse wheel moves a slider, a numeric box and the layer
 // of slates (the wheel turned up raises a value, and the layer follows the
 // wheel as the views that scroll do); Escape closes a dialog after one of its fields
-// was edited, and cancels the toolkit's file browser from its name field;
+// was edited, and cancels the save browser from its name field;
 // "Load Sounds..." loads a sound whose path was typed into its browser.
 // A letter pressed alone starts the sequences whose starter key it is: held
 // for one that plays while held, pressed twice for one that toggles; the
@@ -510,7 +510,7 @@ TEST_F(OrvelPlayerKeysAndWheel, EscapeClosesADialogAfterAnEditAndCancelsTheSaveB
     ASSERT_TRUE(WaitNudging(
         [&] {
             std::vector<ComponentLine> const components = Components();
-            return FindComponent(components, "FileBrowserComponent") != nullptr &&
+            return FindComponent(components, "JCRawFileBrowser") != nullptr &&
                    FindComponent(components, "TextEditor") != nullptr;
         },
         30s))

@@ -1,5 +1,5 @@
 // The application's answers to the engine's command handler: alerts and
-// questions, the choosers (driven through the toolkit's own browser), the
+// questions, the choosers (driven through the application's own browser), the
 // standard windows by number and quitting without an application.
 
 #include "app/dialogs/JCAlertWindow.h"
@@ -46,17 +46,12 @@ JCModalDriver Choose(juce::File const& folder, juce::String const& name, juce::S
         juce::Button* pressed = JCFindButton(modal, button);
         if (pressed == nullptr)
             return false;
-        if (auto* raw = JCFindComponent<JCRawFileBrowser>(modal)) {
-            raw->SetRoot(JC2AKFilePath(folder, true));
-            if (name.isNotEmpty())
-                raw->SetFileName(name);
-        } else if (auto* browser = JCFindComponent<juce::FileBrowserComponent>(modal)) {
-            browser->setRoot(folder);
-            if (name.isNotEmpty())
-                browser->setFileName(name);
-        } else {
+        auto* raw = JCFindComponent<JCRawFileBrowser>(modal);
+        if (raw == nullptr)
             return false;
-        }
+        raw->SetRoot(JC2AKFilePath(folder, true));
+        if (name.isNotEmpty())
+            raw->SetFileName(name);
         pressed->triggerClick();
         return true;
     });

@@ -1,0 +1,352 @@
+// The save and folder choosers over names that are not UTF-8, end to end: a
+// folder named with a Latin-1 byte ("raw\xE9") holds entries named so
+// ("ascii\xE9") and with bytes of no UTF-8 ("d\xF0\xE9-lat"). Save As, the
+// bounce's save chooser, the preferences' record folder and the plug-ins'
+// search paths each go into that folder by a double click on its row, list
+// its entries with a replacement character for each such byte, and take it
+// by its own bytes: the document and the bounce are written there under the
+// names typed, the folders are kept in the saved settings as they are on
+// disk.
+
+#include "engine/objects/QVObjectAtomic.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/preferences/QVPrefs.h"
+#include "foundation/files/AKFileSystemText.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+#include "tests/support/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ProgramSessionDumps::ComponentLine;
+using ProgramSessionDumps::FindComponent;
+
+std::string const kShownByte = "\xEF\xBF\xBD";
+std::string const kShownAscii = "ascii" + kShownByte;
+std::string const kShownNoUtf8 = "d" + kShownByte + kShownByte + "-lat";
+
+bool IsRawBrowserRow(ComponentLine const& c)
+{
+    return c.name.find("::ItemComponent") != std::string::npos && c.name.find("Menu") == std::string::npos &&
+           c.rect.height > 0;
+}
+
+class OrvelPlayerRawSaveChoosers : public ProgramSequenceSession
+{
+protected:
+    void SetUp() override
+    {
+        ProgramSequenceSession::SetUp();
+        mRaw = mFolder / "raw\xE9";
+        fs::create_directories(mRaw / "ascii\xE9");
+        fs::create_directories(mRaw / "d\xF0\xE9-lat");
+    }
+
+    // The rows the browser lists, top to bottom.
+    std::vector<std::string> Rows() const
+    {
+        std::vector<ComponentLine> rows;
+        for (ComponentLine const& c : Components())
+            if (IsRawBrowserRow(c))
+                rows.push_back(c);
+        std::sort(rows.begin(), rows.end(),
+                  [](ComponentLine const& a, ComponentLine const& b) { return a.rect.y < b.rect.y; });
+        std::vector<std::string> texts;
+        for (ComponentLine const& c : rows)
+            texts.push_back(c.Text());
+        return texts;
+    }
+
+    bool BrowserShowsFolder(std::string const& folder) const
+    {
+        return FindComponent(Components(), "ComboBox", [&](ComponentLine const& c) { return c.Text() == folder; }) !=
+               nullptr;
+    }
+
+    // In the chooser of that title, whose name field has the keys: the test
+    // folder's path typed and Return show it, a double click on the row of
+    // the folder named in Latin-1 goes into that folder, which lists `rows`.
+    void GoIntoTheRawFolder(std::string const& title, std::vector<std::string> const& rows)
+    {
+        ASSERT_TRUE(WaitNudging([&] { return FieldHasTheKeys("file:") && !mDisplay->FindWindows(title).empty(); }, 30s))
+            << "no chooser " << title << " with the keys in its name field:\n"
+            << ComponentsText() << ProgramHarness::Tail(mOutput);
+        XDoTool("key --clearmodifiers ctrl+a");
+        XDoTool("type --clearmodifiers --delay 20 '" + mFolder.string() + "/'");
+        XDoTool("key --clearmodifiers Return");
+        ASSERT_TRUE(WaitNudging([&] { return BrowserShowsFolder(mFolder.string()); }, 30s))
+            << "the chooser does not show the test's folder:\n"
+            << ComponentsText() << ProgramHarness::Tail(mOutput);
+        std::string const shown = mFolder.string() + "/raw" + kShownByte;
+        bool inside = false;
+        for (int attempt = 0; attempt < 3 && !inside; ++attempt) {
+            ComponentLine row;
+            ASSERT_TRUE(WaitNudging(
+                [&] {
+                    std::vector<ComponentLine> const components = Components();
+                    ComponentLine const* line = FindComponent(components, "ItemComponent", [&](ComponentLine const& c) {
+                        return IsRawBrowserRow(c) && c.Text() == "raw" + kShownByte;
+                    });
+                    if (line != nullptr)
+                        row = *line;
+                    return line != nullptr;
+                },
+                30s))
+                << "the chooser does not list the folder named in Latin-1:\n"
+                << ComponentsText();
+            MovePointerTo(row.rect.CentreX(), row.rect.CentreY());
+            XDoTool("click --repeat 2 --delay 80 1");
+            inside = WaitNudging([&] { return BrowserShowsFolder(shown); }, 10s);
+        }
+        ASSERT_TRUE(inside) << "a double click did not go into the folder:\n" << ComponentsText();
+        ASSERT_TRUE(WaitNudging([&] { return Rows() == rows; }, 30s))
+            << "the chooser lists " << ::testing::PrintToString(Rows()) << ", not " << ::testing::PrintToString(rows);
+    }
+
+    // Clicks the control found until the window of that title shows.
+    ::testing::AssertionResult ClickUntilShown(std::function<bool(ComponentLine*)> const& find,
+                                               std::string const& title)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ComponentLine control;
+            if (!find(&control))
+                return ::testing::AssertionFailure() << "nothing to click for " << title << ":\n" << ComponentsText();
+            ClickOn(control);
+            Window found = 0;
+            if (WaitNudging([&] { return FindWindow(title, &found); }, 10s))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "no window " << title << ":\n" << ComponentsText();
+    }
+
+    std::string RawFolderBytes() const { return mRaw.string() + "/"; }
+
+    fs::path mRaw;
+};
+
+TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderNamedInLatin1ByItsBytes)
+{
+    SaveFixtureDocument();
+    // The bounce is written as AIFF, the records' format.
+    fs::copy_file(mFolder / "Strings.wav", mRaw / "d\xF0\xE9-lat.aiff");
+    fs::copy_file(mDocument, mRaw / "ascii\xE9.qvd");
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    struct Case {
+        char const* title;              // the chooser's window
+        std::vector<std::string> rows;  // what it lists in the folder
+        std::function<void()> open;     // opens the chooser as a person does
+        std::string typed;              // the name typed, else the folder shown is taken
+        std::function<void()> close;    // closes what the chooser was opened from
+    };
+    Case const cases[] = {
+        {"Record Save Location",
+         {kShownAscii, kShownNoUtf8},
+         [&] {
+             TypeKeys("ctrl+comma");
+             ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", true)) << ProgramHarness::Tail(mOutput);
+             ComponentLine tab;
+             ASSERT_TRUE(FindShown("TabBarButton", "Record", &tab)) << ComponentsText();
+             ASSERT_TRUE(ClickUntilShown(
+                 [&](ComponentLine* found) {
+                     ClickOn(tab);
+                     return FindShown("TextButton", "...", found);
+                 },
+                 "Record Save Location"));
+         },
+         "",
+         [&] {
+             // The record page shows the folder chosen, its byte replaced.
+             EXPECT_TRUE(WaitNudging(
+                 [&] {
+                     return FindComponent(Components(), "TextEditor", [&](ComponentLine const& c) {
+                                return c.Text().rfind(mFolder.string() + "/raw" + kShownByte, 0) == 0;
+                            }) != nullptr;
+                 },
+                 30s))
+                 << "the record folder chosen is not shown:\n"
+                 << ComponentsText();
+             SaveSnapshot("raw-save-record-folder.png");
+             ComponentLine ok;
+             ASSERT_TRUE(FindShown("TextButton", "Ok", &ok)) << ComponentsText();
+             ClickOn(ok);
+             ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", false)) << ComponentsText();
+         }},
+        {"Select Plugins Search Paths",
+         {kShownAscii, kShownNoUtf8},
+         [&] {
+             TypeKeys("ctrl+shift+alt+l");
+             ASSERT_TRUE(WaitForWindowShown("Audio Plugins", true)) << ProgramHarness::Tail(mOutput);
+             ASSERT_TRUE(ClickUntilShown(
+                 [&](ComponentLine* found) { return FindShown("TextButton", "Search Paths...", found); },
+                 "Plugins Search Paths"));
+             ASSERT_TRUE(ClickUntilShown(
+                 [&](ComponentLine* found) {
+                     // "+" is the left one of the two image buttons.
+                     return WaitNudging(
+                         [&] {
+                             ComponentLine const* plus = nullptr;
+                             std::vector<ComponentLine> const components = Components();
+                             for (ComponentLine const& c : components)
+                                 if (c.name.find("JCImageButton") != std::string::npos && c.rect.width > 0 &&
+                                     (plus == nullptr || c.rect.x < plus->rect.x))
+                                     plus = &c;
+                             if (plus != nullptr)
+                                 *found = *plus;
+                             return plus != nullptr;
+                         },
+                         30s);
+                 },
+                 "Select Plugins Search Paths"));
+         },
+         "",
+         [&] {
+             EXPECT_TRUE(WaitNudging(
+                 [&] {
+                     return FindComponent(Components(), "TableListBox", [&](ComponentLine const& c) {
+                                return c.Shows(mFolder.string() + "/raw" + kShownByte) ||
+                                       c.Shows(mFolder.string() + "/raw" + kShownByte + "/");
+                            }) != nullptr;
+                 },
+                 30s))
+                 << "the search path chosen is not listed:\n"
+                 << ComponentsText();
+             SaveSnapshot("raw-save-search-path.png");
+             ComponentLine ok;
+             ASSERT_TRUE(FindShown("TextButton", "Ok", &ok)) << ComponentsText();
+             ClickOn(ok);
+             ASSERT_TRUE(WaitForWindowShown("Plugins Search Paths", false)) << ComponentsText();
+             XDoTool("key --clearmodifiers Escape");
+             ASSERT_TRUE(WaitForWindowShown("Audio Plugins", false)) << ComponentsText();
+         }},
+        {"Save Bounce",
+         {kShownAscii, kShownNoUtf8, kShownNoUtf8 + ".aiff"},
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+             std::vector<ComponentLine> const components = Components();
+             ComponentLine const* popup = ProgramSessionDumps::FindControlOfLabel(components, "Apply", "ComboBox");
+             ASSERT_NE(popup, nullptr) << ComponentsText();
+             ClickOn(*popup);
+             ASSERT_TRUE(ChooseMenuItem("Bounce...")) << ComponentsText();
+             ASSERT_TRUE(ClickUntilShown(
+                 [&](ComponentLine* found) { return FindShown("TextButton", "Bounce...", found); }, "Save Bounce"));
+         },
+         "Take",
+         [] {}},
+        {"Save Document",
+         {kShownAscii, kShownNoUtf8, kShownAscii + ".qvd"},
+         [&] {
+             // A new player changes the document before it is saved.
+             TypeKeys("ctrl+k");
+             ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s)) << ProgramHarness::Tail(mOutput);
+             TypeKeys("ctrl+shift+s");
+         },
+         "Saved",
+         [] {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_NO_FATAL_FAILURE(c.open());
+        ASSERT_NO_FATAL_FAILURE(GoIntoTheRawFolder(c.title, c.rows));
+        SaveSnapshot(std::string("raw-save-") + c.title + ".png");
+        // The list has the keys after the double click: Return there takes
+        // the folder shown; a name is typed into the field, clicked first.
+        if (!c.typed.empty()) {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* field = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
+            ASSERT_NE(field, nullptr) << ComponentsText();
+            ClickOn(*field);
+            ASSERT_TRUE(WaitNudging([&] { return FieldHasTheKeys("file:"); }, 30s)) << ComponentsText();
+            XDoTool("key --clearmodifiers ctrl+a");
+            XDoTool("type --clearmodifiers --delay 20 '" + c.typed + "'");
+            ASSERT_TRUE(WaitNudging([&] { return FieldText("file:") == c.typed; }, 30s)) << ComponentsText();
+        }
+        XDoTool("key --clearmodifiers Return");
+        ASSERT_TRUE(WaitForWindowShown(c.title, false)) << "Return did not take the folder:\n"
+                                                        << ComponentsText() << ProgramHarness::Tail(mOutput);
+        ASSERT_NO_FATAL_FAILURE(c.close());
+    }
+
+    // The bounce holds the sequence's second, in the folder's own bytes.
+    fs::path const bounce = mRaw / "Take.aiff";
+    auto const frames = [&] {
+        SF_INFO info = {};
+        SNDFILE* const file = sf_open(bounce.c_str(), SFM_READ, &info);
+        if (file == nullptr)
+            return sf_count_t(-1);
+        sf_close(file);
+        return info.samplerate > 0 && info.channels == 2 && info.frames == info.samplerate ? info.frames
+                                                                                           : sf_count_t(0);
+    };
+    EXPECT_TRUE(WaitNudging([&] { return frames() > 0; }, 60s))
+        << "no bounce of one second at " << bounce << ": " << frames() << ProgramHarness::Tail(mOutput);
+
+    // The document saved there plays the fixture's sound in its sequence and
+    // holds the new player beside the first.
+    fs::path const saved = mRaw / "Saved.qvd";
+    // The window takes the name typed.
+    mTitle = "Saved";
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false) && fs::is_regular_file(saved); }, 30s))
+        << "no document saved at " << saved << ": " << ProgramHarness::Tail(mOutput);
+    // The sequence and both players (single players) read back as the
+    // program reads them; the sound the track plays read from the file.
+    std::string sequence;
+    int players = 0;
+    ProgramSessionFiles::TakeSavedObject<AKObject>(saved, [&](AKObject& object) {
+        if (object.IsKindOfT<QVObjectSequence>())
+            sequence = static_cast<QVObjectSequence&>(object).akmGetName().StdString();
+        if (object.IsKindOfT<QVObjectAtomic>())
+            ++players;
+        return false;
+    });
+    EXPECT_EQ(sequence, "Strings");
+    EXPECT_EQ(players, 2);
+    AKDictionary file;
+    ASSERT_TRUE(ProgramSessionFiles::ReadDocument(saved, &file));
+    AKDictionary const* const track = ProgramSessionFiles::FindSavedObject(file, "Track");
+    ASSERT_NE(track, nullptr);
+    AKValueArray const& zones = AKValueGetasAKValueArray(track->GetValue(AKString("Zones")));
+    ASSERT_EQ(zones.Count(), 1u);
+    AKDictionary const& zone = AKValueGetasAKDictionary(zones[0]);
+    EXPECT_EQ(AKValueGetasFloat64(zone.GetValue(AKString("end")), true), 1.0);
+    AKValueArray const& providers = AKValueGetasAKValueArray(
+        AKValueGetasAKDictionary(file.GetValue(AKString("Providers"))).GetValue(AKString("Providers")));
+    ASSERT_EQ(providers.Count(), 1u);
+    AKDictionary const& provider = AKValueGetasAKDictionary(providers[0]);
+    EXPECT_EQ(AKValueGetasFloat64(provider.GetValue(AKString("ID")), true),
+              AKValueGetasFloat64(zone.GetValue(AKString("pid")), true));
+    AKString sound;
+    EXPECT_TRUE(AKValueGetasAKString(provider.GetValue(AKString("Path")), &sound));
+    EXPECT_EQ(AKSystemTextFromEnginePathText(sound), (mFolder / "Strings.wav").string());
+    // Nothing was written under the shown names.
+    EXPECT_FALSE(fs::exists(mFolder / ("raw" + kShownByte)));
+    QuitAndCheckNothingIsLeft();
+
+    // The settings keep both folders by their bytes.
+    QVPrefs prefs;
+    ASSERT_EQ(prefs.LoadFromXmlFile(AKFilePath(ProgramHarness::PreferencesPath(mHome).c_str())), 0);
+    EXPECT_EQ(AKSystemTextFromEnginePathText(prefs.GetRecordSoundFolderPath().String()), RawFolderBytes());
+    std::vector<std::string> paths;
+    for (AKFilePath const& path : prefs.GetPluginSearchPaths())
+        paths.push_back(AKSystemTextFromEnginePathText(path.String()));
+    EXPECT_NE(std::find(paths.begin(), paths.end(), RawFolderBytes()), paths.end()) << ::testing::PrintToString(paths);
+}
+
+}  // namespace
