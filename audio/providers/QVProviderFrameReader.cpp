@@ -218,7 +218,16 @@ QVProviderFrameReader::QVProviderFrameReader(QVProvider const& provider, QVProvi
     if (section == nullptr)
         mReading.emplace();
     // One load of the pointer, as a copy makes.
-    QVProviderSound const* const sound = provider.GetState() != kQVProviderStateIdle ? provider.GetSound() : nullptr;
+    Take(provider.GetState() != kQVProviderStateIdle ? provider.GetSound() : nullptr);
+}
+
+QVProviderFrameReader::QVProviderFrameReader(QVProviderSound const& sound, QVProviderReaders::Scope const&)
+{
+    Take(&sound);
+}
+
+void QVProviderFrameReader::Take(QVProviderSound const* sound)
+{
     if (sound == nullptr)
         return;
     FrameLayout const layout = sound->framesDescribed
@@ -341,14 +350,18 @@ void QVProviderFrameReader::AddFrames(long long first, unsigned int count, doubl
     }
 }
 
+bool QVProviderFrameReader::CanWriteFrames() const
+{
+    return mSound != nullptr && (mSound->mode == kQVProviderModeDecoded ||
+                                 ((mNativeFloats != nullptr || mNativeInt16 != nullptr) && mSound->channelCount <= 2));
+}
+
 bool QVProviderFrameReader::WriteFrames(long long first, unsigned int count, double* const* destinations) const
 {
-    if (mSound == nullptr || destinations == nullptr || count == 0)
+    if (destinations == nullptr || count == 0 || !CanWriteFrames())
         return false;
     unsigned int const channels = mSound->channelCount;
     bool const decoded = mSound->mode == kQVProviderModeDecoded;
-    if (!decoded && ((mNativeFloats == nullptr && mNativeInt16 == nullptr) || channels > 2))
-        return false;
     long long from = 0;
     long long to = 0;
     if (!Inside(first, count, &from, &to))

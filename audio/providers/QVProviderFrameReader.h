@@ -27,6 +27,10 @@ public:
     // section: a read section the caller holds open for as long as the
     // reader lives; null opens one of the reader's own.
     explicit QVProviderFrameReader(QVProvider const& provider, QVProviderReaders::Scope const* section = nullptr);
+    // A sound some reader loaded inside the read section the caller still
+    // holds open (the sound stays good until that section ends, whatever
+    // its provider publishes meanwhile).
+    QVProviderFrameReader(QVProviderSound const& sound, QVProviderReaders::Scope const& section);
 
     // Works out how readers read the sound; a provider calls it before it
     // publishes the sound (a sound never described is worked out at each read).
@@ -36,6 +40,8 @@ public:
     bool IsReadable() const { return mSound != nullptr; }
     unsigned int FrameChannelCount() const override { return mSound != nullptr ? mSound->channelCount : 0; }
     long long FrameCount() const { return mSound != nullptr ? static_cast<long long>(mSound->frameCount) : 0; }
+    // The sound read (null when not readable).
+    QVProviderSound const* GetSound() const { return mSound; }
 
     void ReadFrames(long long first, unsigned int count, double* frames) const override;
     // destinations[c][i] += channel c of frame first + i, times the gain
@@ -51,8 +57,13 @@ public:
     // and decoded sounds, are written this way: false, nothing written, for
     // other layouts.
     bool WriteFrames(long long first, unsigned int count, double* const* destinations) const;
+    // Whether WriteFrames writes this sound (else it returns false).
+    bool CanWriteFrames() const;
 
 private:
+    // Reads the sound when its layout can be read.
+    void Take(QVProviderSound const* sound);
+
     // The frames [first, first + count) that lie inside the sound.
     bool Inside(long long first, unsigned int count, long long* from, long long* to) const
     {

@@ -322,7 +322,8 @@ bool QVAudioCallback::GrabAudioBlockOfCursor(QXSampleBuffer<double>* buffer, QVA
 
 unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* extended, unsigned long long blockFrames,
                                                    QVAudioPool& pool, QVObjectAtomic const* player, double parentSpeed,
-                                                   bool fadeIn, bool fadeOut, unsigned long long* trackMask)
+                                                   bool fadeIn, bool fadeOut, unsigned long long* trackMask,
+                                                   QVOverlapTail* tail)
 {
     QVPlayableRTState const& current = player->GetRTCurrState();
     // Each track read writes or zeroes every frame of its target: the first
@@ -350,6 +351,10 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
         onePass ? loop[0].SrcPlayTimeIntv : AKTimeIntv{current.timeBeg, current.timeBeg + dt * current.speed};
     // The track class's bit, looked up once for all the tracks.
     AKClassQCast const trackKind = QVObjectTrack::_ClassQCastFlag();
+    // Plain reads need the stretch each track reads over the whole block: a
+    // loop passes through its point with fades in other blocks.
+    QVPlainTrackMix plain(mReader, extended, blockFrames, tail != nullptr ? *tail : QVOverlapTail(),
+                          tail != nullptr && !inLoop && mTailReuse.load(std::memory_order_relaxed));
     unsigned int rendered = 0;
     for (unsigned int i = 0; i < pool.subPools.size(); ++i) {
         QVAudioPool& sub = pool.subPools[i];
@@ -365,7 +370,10 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
         bool const bornFade = sub.life == kQVAudioPoolBorn && !fadeIn;
         bool const deadFade = sub.life == kQVAudioPoolDying && !fadeOut;
         bool sounded = false;
-        if (target != extended && !bornFade && !deadFade) {
+        if (plain.Mix(pool.subPools, i, track, span, current.speed, current.pan, &hint, exactAllowed, rendered == 0)) {
+            sounded = true;
+            exact = true;
+        } else if (target != extended && !bornFade && !deadFade) {
             // A track without a fade of its own is added into the player's
             // mix as it is read.
             sounded = inLoop
@@ -399,7 +407,26 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
         mMemory.ReleaseWorkingBuffer(*second);
     if (!extendedWritten)
         extended->Zeroset(kQVSampleRangeAll);
+    if (tail != nullptr)
+        tail->continued = plain.Finish(pool.subPools, rendered);
     return rendered;
+}
+
+bool QVAudioCallback::LowKeepOverlapTail(QXSampleBuffer<double>* extended, QXSampleBuffer<double>* block,
+                                         unsigned long long blockFrames, QVObjectAtomic* player,
+                                         QVOverlapTail const& tail, bool apply)
+{
+    // A block that continued the tail starts with it, to the bit: nothing to smooth.
+    bool const check = apply && !tail.continued;
+    bool const smoothed = block != nullptr
+                              ? QVTrackReader::LowDispatchExtBufferAndAppyOlapsys(*extended, block, tail.buffer, check)
+                              : QVTrackReader::LowApplyOlapsysInPlace(extended, blockFrames, tail.buffer, check);
+    // Whatever the block read, the tail it kept is a new one.
+    if (tail.buffer != nullptr && !tail.buffer->IsEmpty())
+        player->MoveOverlapSerial(tail.serial, tail.buffer);
+    if (tail.continued)
+        mContinuedBlocks.store(mContinuedBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return smoothed;
 }
 
 bool QVAudioCallback::GrabAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVAudioPool& pool, QVObjectAtomic* player,
@@ -423,10 +450,13 @@ bool QVAudioCallback::GrabAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVA
         unsigned long long const blockFrames = buffer->FrameCount();
         QXSampleBuffer<double>* const extended = mMemory.RetainWorkingBuffer(2);
         if (extended != nullptr) {
-            unsigned int const rendered =
-                LowMixTracksOfAtomic(extended, blockFrames, pool, player, parentSpeed, fadeIn, fadeOut, &trackMask);
-            smoothed = QVTrackReader::LowDispatchExtBufferAndAppyOlapsys(*extended, buffer, player->GetOverlapBuffer(),
-                                                                         pA && pP);
+            // The buffer first, then its serial.
+            QVOverlapTail tail;
+            tail.buffer = player->GetOverlapBuffer();
+            tail.serial = player->GetOverlapSerial();
+            unsigned int const rendered = LowMixTracksOfAtomic(extended, blockFrames, pool, player, parentSpeed, fadeIn,
+                                                               fadeOut, &trackMask, &tail);
+            smoothed = LowKeepOverlapTail(extended, buffer, blockFrames, player, tail, pA && pP);
             written = true;
             if (rendered > 0) {
                 if (fadeIn)
@@ -472,10 +502,12 @@ bool QVAudioCallback::AddAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVAu
         if ((pP && pA) || (cP && cA)) {
             bool const fadeIn = pool.life == kQVAudioPoolBorn || !pP || (!pA && cA);
             bool const fadeOut = pool.life == kQVAudioPoolDying || (pP && !cP) || (pA && !cA);
-            rendered =
-                LowMixTracksOfAtomic(extended, blockFrames, pool, player, parentSpeed, fadeIn, fadeOut, &trackMask) > 0;
-            smoothed =
-                QVTrackReader::LowApplyOlapsysInPlace(extended, blockFrames, player->GetOverlapBuffer(), pA && pP);
+            QVOverlapTail tail;
+            tail.buffer = player->GetOverlapBuffer();
+            tail.serial = player->GetOverlapSerial();
+            rendered = LowMixTracksOfAtomic(extended, blockFrames, pool, player, parentSpeed, fadeIn, fadeOut,
+                                            &trackMask, &tail) > 0;
+            smoothed = LowKeepOverlapTail(extended, nullptr, blockFrames, player, tail, pA && pP);
             if (rendered && (fadeIn || fadeOut) && extended->StackWorkingSubRange(0, blockFrames)) {
                 if (fadeIn)
                     mLow.ApplyOnBornBufferFadeIn(extended, blockFrames, false);

@@ -28,6 +28,7 @@
 
 #include "engine/audio/QVAudioCallbackLow.h"
 #include "engine/audio/QVAudioPool.h"
+#include "engine/audio/QVPlainTrackMix.h"
 #include "engine/audio/QVTrackReader.h"
 
 #include <atomic>
@@ -82,6 +83,14 @@ public:
     // sounded, faded, rang or changed life, and those just woken.
     unsigned int GetLastBlockSequenceVisits() const { return mLastBlockVisits.load(std::memory_order_relaxed); }
 
+    // Whether a single player's block that continues the previous one frame
+    // for frame takes its first frames from the kept overlap tail instead of
+    // reading them again (QVPlainTrackMix): on unless turned off, when every
+    // block is read whole, to the same bits (a reference for the tests).
+    void SetTailReuse(bool reuse) { mTailReuse.store(reuse, std::memory_order_relaxed); }
+    // Single players' blocks that took their first frames from the tail, since the start (any thread).
+    unsigned long long GetContinuedBlockCount() const { return mContinuedBlocks.load(std::memory_order_relaxed); }
+
 private:
     static bool rUpdatePoolsLivingState(QVAudioPoolArray& pools);
     // After its block: nothing in the sequence plays, fades, rings, recalls
@@ -94,10 +103,17 @@ private:
                                double parentSpeed);
     // A single player's tracks summed into its extended buffer (block frames
     // plus the overlap), with the whole-player fades the tracks leave to it;
-    // the tracks that rendered.
+    // the tracks that rendered. The tail tells whether the block continued
+    // the player's overlap tail (its first frames are then that tail).
     unsigned int LowMixTracksOfAtomic(QXSampleBuffer<double>* extended, unsigned long long blockFrames,
                                       QVAudioPool& pool, QVObjectAtomic const* player, double parentSpeed, bool fadeIn,
-                                      bool fadeOut, unsigned long long* trackMask);
+                                      bool fadeOut, unsigned long long* trackMask, QVOverlapTail* tail);
+    // The player's overlap step on its extended mix, block part copied into
+    // `block` (or smoothed in place when null): nothing to smooth in a
+    // block that continued the tail. True when a discontinuity was smoothed.
+    bool LowKeepOverlapTail(QXSampleBuffer<double>* extended, QXSampleBuffer<double>* block,
+                            unsigned long long blockFrames, QVObjectAtomic* player, QVOverlapTail const& tail,
+                            bool apply);
     // The sum of a level's players into buffer; count of sounding ones.
     unsigned int MixSubPlayers(QXSampleBuffer<double>* buffer, QVAudioPool& pool, double parentSpeed, bool ownGain,
                                bool subsOfCursor);
@@ -111,6 +127,8 @@ private:
     std::atomic<double> mMasterVolume{0.0};
     std::atomic<unsigned int> mChangeStamp{kAKNullStampVers};
     std::atomic<unsigned int> mLastBlockVisits{0};
+    std::atomic<bool> mTailReuse{true};
+    std::atomic<unsigned long long> mContinuedBlocks{0};
 };
 
 // A test hook: does nothing and returns 0.

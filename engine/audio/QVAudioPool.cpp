@@ -54,6 +54,7 @@ QVAudioPool& QVAudioPool::operator=(QVAudioPool const& other)
     zoneHint.store(other.zoneHint.load(std::memory_order_relaxed), std::memory_order_relaxed);
     // The block thread may be writing the other's: it is not read here.
     readCache = QVTrackReadCache();
+    plainRead = QVPlainTrackRead();
     hasSubPools = other.hasSubPools;
     subsArePlayers = other.subsArePlayers;
     subPools = other.subPools;

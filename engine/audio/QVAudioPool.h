@@ -18,6 +18,7 @@
 
 #include "tree/nodes/AKNodeID.h"
 #include "engine/audio/QVAudioVisitList.h"
+#include "engine/audio/QVPlainTrackRead.h"
 #include "engine/audio/QVTrackReadCache.h"
 #include "foundation/values/AKStamps.h"
 
@@ -51,6 +52,9 @@ struct QVAudioPool {
     // What the block thread's reads of a track keep from block to block;
     // a copy starts without it.
     QVTrackReadCache readCache;
+    // A player's plain read of a track in the block that last kept the
+    // player's overlap tail; a copy starts without it.
+    QVPlainTrackRead plainRead;
     // The object has sub-objects whose records nest here.
     bool hasSubPools = false;
     // The sub-records are players whose own sub-records carry real-time

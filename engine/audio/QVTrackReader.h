@@ -13,6 +13,7 @@
 
 #include "foundation/system/AKTimeIntv.h"
 #include "engine/audio/QVAudioSector.h"
+#include "engine/audio/QVPlainTrackRead.h"
 #include "engine/audio/QVTrackReadCache.h"
 #include "audio/buffers/QVSampleRange.h"
 #include "audio/buffers/QXSampleBuffer.h"
@@ -185,6 +186,22 @@ public:
     // place, to the same bits the block would get, and the extra frames kept.
     static bool LowApplyOlapsysInPlace(QXSampleBuffer<double>* extended, unsigned long long blockFrames,
                                        QXSampleBuffer<double>* overlap, bool apply);
+
+    // Whether the track's read over intv (forwards, the pass of a loop
+    // included) into a block like `buffer` is plain (QVPlainTrackRead), as
+    // GrabAudioBlockOfTrackZones (`writes`) or AddAudioBlockOfTrackZones
+    // would make it: the same zone search, which moves the hint and the
+    // cache as theirs does, the same routing, ratio and position. When it
+    // is, `read` gets its sound, start, gain and channels. Needs the read
+    // section of the block (SetReadSection): the sound is read later in it.
+    bool PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv intv, double speed, double pan, unsigned int* hint,
+                       bool exactAllowed, QXSampleBuffer<double> const& buffer, bool writes,
+                       QVPlainTrackRead* read) const;
+    // Frames [from, to) of a planned plain read, written into the buffer
+    // (then scaled by the gain) or added into it: those frames of the
+    // buffer get the bits the whole read gives them.
+    void RenderPlainRead(QXSampleBuffer<double>* buffer, QVPlainTrackRead const& read, unsigned long long from,
+                         unsigned long long to) const;
 
     // Reads the provider's sound into the buffer's working range and
     // channels: source time s (seconds) at the first frame, shifted by

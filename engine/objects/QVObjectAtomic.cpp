@@ -67,6 +67,8 @@ int QVObjectAtomic::PrepareAudioResources(QVAudioInfo const& info, unsigned long
                           "QVObjectAtomic: cannot allocate the overlap buffer of #%d (%u channels, %llu frames).",
                           GetID(), info.channelCount, overlapFrames);
     }
+    // A block that reads the new buffer reads the serial moved past every tail kept in the old one.
+    mOverlapSerial.fetch_add(1, std::memory_order_acq_rel);
     mRetiredOverlap = mOverlap.exchange(fresh, std::memory_order_acq_rel);
     return 0;
 }
@@ -78,7 +80,22 @@ void QVObjectAtomic::ReleaseAudioResources()
     // preparation, whatever pools still name this player.
     mPrepared = false;
     FreeRetiredOverlap();
+    mOverlapSerial.fetch_add(1, std::memory_order_acq_rel);
     delete mOverlap.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+void QVObjectAtomic::MoveOverlapSerial(unsigned long long serial, QXSampleBuffer<double> const* buffer)
+{
+    unsigned long long current = serial;
+    if (GetOverlapBuffer() == buffer &&
+        mOverlapSerial.compare_exchange_strong(current, serial + 1, std::memory_order_acq_rel))
+        return;
+    // The buffer was replaced meanwhile: the reads kept at serial + 1 went
+    // into the old one and must never match.
+    current = mOverlapSerial.load(std::memory_order_acquire);
+    while (current <= serial + 1 &&
+           !mOverlapSerial.compare_exchange_weak(current, serial + 2, std::memory_order_acq_rel)) {
+    }
 }
 
 // --- Links and names ---

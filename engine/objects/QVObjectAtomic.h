@@ -61,6 +61,14 @@ public:
 
     // The overlap buffer (audio thread, between preparation and release).
     QXSampleBuffer<double>* GetOverlapBuffer() const { return mOverlap.load(std::memory_order_acquire); }
+    // Moves each time a block keeps a tail in the overlap buffer, and before
+    // the buffer is replaced or freed: a block that reads the buffer, then
+    // the serial, and finds it where a tail was kept reads that tail.
+    unsigned long long GetOverlapSerial() const { return mOverlapSerial.load(std::memory_order_acquire); }
+    // A block that read `serial` after the buffer kept its tail in it: the
+    // serial moves to serial + 1 when nothing moved it meanwhile and the
+    // buffer is still the player's, else beyond serial + 1. Block thread.
+    void MoveOverlapSerial(unsigned long long serial, QXSampleBuffer<double> const* buffer);
     // Prepared and not released since.
     bool IsAudioResourcesPrepared() const { return mPrepared; }
 
@@ -75,6 +83,7 @@ private:
     void FreeRetiredOverlap();
 
     std::atomic<QXSampleBuffer<double>*> mOverlap{nullptr};
+    std::atomic<unsigned long long> mOverlapSerial{1};
     // The buffer swapped out by a new shape, kept while the previous pool
     // may still render with it.
     QXSampleBuffer<double>* mRetiredOverlap = nullptr;

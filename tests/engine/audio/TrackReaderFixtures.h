@@ -75,13 +75,15 @@ public:
     SoundBank& operator=(SoundBank const&) = delete;
 
     // A loaded provider of the signal; null when the file or load failed.
-    QVProvider* Make(Signal const& signal, unsigned int channels, unsigned long long frames, int rate)
+    // The file holds 32-bit floats, or the libsndfile subtype given.
+    QVProvider* Make(Signal const& signal, unsigned int channels, unsigned long long frames, int rate,
+                     int subtype = SF_FORMAT_FLOAT)
     {
         std::string const path = mFolder + "/s" + std::to_string(mFiles.size()) + ".wav";
         SF_INFO info = {};
         info.channels = static_cast<int>(channels);
         info.samplerate = rate;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        info.format = SF_FORMAT_WAV | subtype;
         SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
         if (file == nullptr)
             return nullptr;

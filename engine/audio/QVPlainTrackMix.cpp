@@ -1,0 +1,91 @@
+// QVPlainTrackMix: a single player's tracks read plainly into its extended
+// block, its first frames taken from the kept overlap tail when the block
+// continues the previous one.
+
+#include "engine/audio/QVPlainTrackMix.h"
+
+#include "engine/tracks/QVObjectTrack.h"
+
+#include <cstring>
+
+QVPlainTrackMix::QVPlainTrackMix(QVTrackReader const& reader, QXSampleBuffer<double>* extended,
+                                 unsigned long long blockFrames, QVOverlapTail const& tail, bool enabled)
+    : mReader(reader), mExtended(extended), mBlockFrames(blockFrames), mTail(tail.buffer), mSerial(tail.serial)
+{
+    if (!enabled || mExtended == nullptr || mTail == nullptr || mTail->IsEmpty())
+        return;
+    mTailFrames = mTail->FrameCount();
+    mPlanning = mExtended->FrameCount() == mBlockFrames + mTailFrames && mTailFrames <= mBlockFrames &&
+                mTail->ChannelCount() == mExtended->ChannelCount();
+    mContinuing = mPlanning;
+}
+
+bool QVPlainTrackMix::Continues(QVPlainTrackRead const& kept, QVPlainTrackRead const& read) const
+{
+    // Gains compare by their bits, as the frames they scale do.
+    return kept.serial == mSerial && kept.sound == read.sound && kept.next == read.start &&
+           kept.channels == read.channels && kept.writes == read.writes &&
+           std::memcmp(&kept.gain, &read.gain, sizeof read.gain) == 0;
+}
+
+void QVPlainTrackMix::RenderLeftFrames(QVAudioPoolArray const& subs, unsigned int end)
+{
+    // The tracks mixed so far are the records this block kept a read in.
+    for (unsigned int i = 0; i < end; ++i) {
+        QVPlainTrackRead const& read = subs[i].plainRead;
+        if (!subs[i].IsDead() && read.serial == mSerial + 1)
+            mReader.RenderPlainRead(mExtended, read, 0, mTailFrames);
+    }
+}
+
+bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTrack const* track, AKTimeIntv intv,
+                          double speed, double pan, unsigned int* hint, bool exactAllowed, bool writes)
+{
+    if (!mPlanning)
+        return false;
+    QVAudioPool& sub = subs[index];
+    bool plain = false;
+    // A track fading in or out as its record is born or dies is the caller's.
+    if (track != nullptr && sub.life == kQVAudioPoolLife) {
+        QVTrackReadSource source;
+        source.zones = track->LockTrackZonesForAudioCallback();
+        source.revision = QVObjectTrack::GetLockedTrackZonesRevision(source.zones);
+        source.cache = &sub.readCache;
+        source.zoneFade = track->GetZoneFadeDuration();
+        source.gain = track->GetUserTrackGain();
+        source.routeOptions = track->GetUserRouteOptions();
+        source.routeOffset = track->GetUserRouteOffset();
+        QVPlainTrackRead read;
+        plain = mReader.PlanPlainRead(source, intv, speed, pan, hint, exactAllowed, *mExtended, writes, &read);
+        if (plain) {
+            bool const continues = mContinuing && Continues(sub.plainRead, read);
+            if (mContinuing && !continues) {
+                RenderLeftFrames(subs, index);
+                mContinuing = false;
+            }
+            read.serial = mSerial + 1;
+            read.next = read.start + static_cast<long long>(mBlockFrames);
+            sub.plainRead = read;
+            mReader.RenderPlainRead(mExtended, read, continues ? mTailFrames : 0, mExtended->FrameCount());
+        }
+        track->UnlockTrackZonesForAudioCallback(source.zones);
+    }
+    if (!plain) {
+        if (mContinuing)
+            RenderLeftFrames(subs, index);
+        mPlanning = false;
+        mContinuing = false;
+    }
+    return plain;
+}
+
+bool QVPlainTrackMix::Finish(QVAudioPoolArray const& subs, unsigned int rendered)
+{
+    if (!mContinuing || rendered == 0)
+        return false;
+    QVSampleRange const start = QVSampleRangeMake(kQVSampleRangeAllChannels, 0, mTailFrames);
+    if (mExtended->Copy(*mTail, start, start))
+        return true;
+    RenderLeftFrames(subs, static_cast<unsigned int>(subs.size()));
+    return false;
+}

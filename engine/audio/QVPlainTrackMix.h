@@ -1,0 +1,74 @@
+#pragma once
+
+// QVPlainTrackMix: a single player's tracks read plainly (QVPlainTrackRead)
+// into its extended block (the block and the overlap tail), for one block.
+//
+// A block continues the previous one when every track of the player is read
+// plainly, in the same order, each from the sound and at the gain of its
+// read in the block that kept the player's overlap tail, starting exactly
+// where that read's next start said, and the overlap still holds that tail
+// (its serial has not moved since). The first frames of such a block are
+// then the kept tail, to the bit: the tracks render only the frames after
+// it and the tail is copied in, a block's worth of reading instead of a
+// block and an overlap; the overlap step finds nothing to smooth. As soon as
+// a track does not continue, the block is rendered whole: the tracks before
+// it render the frames they left to the tail (in their order, so that each
+// frame is summed as a whole render sums it) and the others render whole.
+// A track that is not read plainly is left to the caller's own read, and so
+// are the tracks after it.
+//
+// Block thread only; nothing here allocates, locks or waits.
+
+#include "engine/audio/QVAudioPool.h"
+#include "engine/audio/QVTrackReader.h"
+
+class QVObjectTrack;
+
+// The overlap tail a player's block starts from: the player's overlap buffer
+// and its serial, read in that order before the tracks (see
+// QVObjectAtomic::GetOverlapSerial), and whether the block continued it.
+struct QVOverlapTail {
+    QXSampleBuffer<double>* buffer = nullptr;
+    unsigned long long serial = 0;
+    bool continued = false;
+};
+
+class QVPlainTrackMix
+{
+public:
+    // Plain reads are planned only with `enabled`, a tail to keep and an
+    // extended block of blockFrames plus the tail's frames, in its channels.
+    QVPlainTrackMix(QVTrackReader const& reader, QXSampleBuffer<double>* extended, unsigned long long blockFrames,
+                    QVOverlapTail const& tail, bool enabled);
+
+    QVPlainTrackMix(QVPlainTrackMix const&) = delete;
+    QVPlainTrackMix& operator=(QVPlainTrackMix const&) = delete;
+
+    // Reads track `index` of the player's records over intv (forwards),
+    // written when `writes` (the first track mixed) or added, when the read
+    // is plain: true then (its hint moved as the reader's reads move it).
+    // False, nothing rendered, when the caller must read it its own way;
+    // from then on every track is the caller's.
+    bool Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTrack const* track, AKTimeIntv intv, double speed,
+             double pan, unsigned int* hint, bool exactAllowed, bool writes);
+
+    // After the tracks, of which `rendered` sounded: when every one
+    // continued, the extended block's first frames are copied from the
+    // tail, and true.
+    bool Finish(QVAudioPoolArray const& subs, unsigned int rendered);
+
+private:
+    // The tracks mixed so far render the frames they left to the tail.
+    void RenderLeftFrames(QVAudioPoolArray const& subs, unsigned int end);
+    // A record kept by the tail's block that this block's read continues.
+    bool Continues(QVPlainTrackRead const& kept, QVPlainTrackRead const& read) const;
+
+    QVTrackReader const& mReader;
+    QXSampleBuffer<double>* const mExtended;
+    unsigned long long const mBlockFrames;
+    unsigned long long mTailFrames = 0;
+    QXSampleBuffer<double> const* const mTail;
+    unsigned long long const mSerial;
+    bool mPlanning = false;
+    bool mContinuing = false;
+};

@@ -1,0 +1,102 @@
+// Plain reads of a track (QVPlainTrackRead): planned with the tests of the
+// reads of QVTrackReader.cpp and QVTrackReaderAdd.cpp, so that rendering a
+// plan over any frames gives those frames the bits of the whole read.
+
+#include "engine/audio/QVTrackReader.h"
+
+#include "engine/audio/QVAudioMemory.h"
+#include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderFrameReader.h"
+#include "audio/signal/QVSig.h"
+#include "engine/tracks/QVTrackZoneArray.h"
+
+#include <cmath>
+
+namespace {
+
+// As the provider reads reckon them (QVTrackReaderProvider.cpp).
+constexpr double kPlainExactRatioTolerance = 1e-6;
+constexpr double kPlainPositionLimit = 4.0e18;
+// Route option bits that shape the matrix: fill further out, mix further in.
+constexpr unsigned int kPlainRouteMatrixFlags = 0x3;
+
+}  // namespace
+
+bool QVTrackReader::PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv intv, double speed, double pan,
+                                  unsigned int* hint, bool exactAllowed, QXSampleBuffer<double> const& buffer,
+                                  bool writes, QVPlainTrackRead* read) const
+{
+    // The sound is read after the plan, inside the block's read section.
+    if (mSection == nullptr || source.zones == nullptr || !(intv.beg < intv.end) || buffer.IsEmpty() ||
+        QVSig::IsNearZero(source.gain))
+        return false;
+    // One zone over the whole block, without an edge fade.
+    QVAudioZoneDesc& desc = mMemory.GetZoneDesc();
+    ComputeZoneDesc(&desc, source, intv, hint);
+    if (desc.Count() != 1)
+        return false;
+    QVAudioSector const& sector = desc[0];
+    QVTrackZoneArray const& zones = *source.zones;
+    unsigned int const index = static_cast<unsigned int>(sector.SrcZoneIndex);
+    if (!sector.DesIsFull || sector.DesHasFadi || sector.DesHasFado || index >= zones.Count())
+        return false;
+    QVTrackZone const& zone = zones[index];
+    QVProvider const* const provider = zone.GetProvider();
+    // Routed as it stands: the block's own channels, one or two.
+    unsigned int const channels = provider != nullptr ? provider->GetFileInfo().channelCount : 0;
+    if (channels == 0 || channels > 2 || channels != buffer.ChannelCount() ||
+        !LowRoutesAsItStands(channels, source.routeOptions & kPlainRouteMatrixFlags, source.routeOffset, pan))
+        return false;
+    // The position of the block's first frame in the sound, as the provider
+    // read works it out for a sector at the block's start.
+    double const x = static_cast<double>(buffer.FrameCount()) * sector.DesBodyNormIntv.beg;
+    double const fraction = x - std::floor(x + 0.5);
+    double const sourceTime = zone.GetSourceTimeFromLocalTime(sector.SrcLocalTimeIntv.beg);
+    double const providerRate = provider->GetFileInfo().sampleRate;
+    double const ratio = std::fabs(speed) * providerRate / (zone.GetScale() * buffer.SampleRate());
+    double const position = sourceTime * providerRate - fraction * ratio;
+    if (!(providerRate > 0.0) || !std::isfinite(ratio) || !(std::fabs(position) < kPlainPositionLimit))
+        return false;
+    // An exact copy, forwards.
+    if (!exactAllowed || !(std::fabs(ratio - 1.0) <= kPlainExactRatioTolerance))
+        return false;
+    long long whole = static_cast<long long>(std::floor(position));
+    double phase = position - static_cast<double>(whole);
+    if (phase >= 1.0) {
+        ++whole;
+        phase = 0.0;
+    }
+    long long const start = whole + (phase >= 0.5 ? 1 : 0);
+    // Every frame inside the sound, in a layout the frame reader adds (and
+    // writes, for the first track) straight from the sound.
+    QVProviderFrameReader const reader(*provider, mSection);
+    long long const frames = static_cast<long long>(buffer.FrameCount());
+    if (!reader.IsReadable() || reader.FrameChannelCount() != channels || (writes && !reader.CanWriteFrames()) ||
+        start < 0 || start > reader.FrameCount() - frames)
+        return false;
+    read->sound = reader.GetSound();
+    read->start = start;
+    read->gain = source.gain;
+    read->channels = channels;
+    read->writes = writes;
+    return true;
+}
+
+void QVTrackReader::RenderPlainRead(QXSampleBuffer<double>* buffer, QVPlainTrackRead const& read,
+                                    unsigned long long from, unsigned long long to) const
+{
+    if (buffer == nullptr || read.sound == nullptr || mSection == nullptr || from >= to || to > buffer->FrameCount())
+        return;
+    QVProviderFrameReader const reader(*read.sound, *mSection);
+    double* const destinations[2] = {buffer->SamplePtr(0, from),
+                                     read.channels == 2 ? buffer->SamplePtr(1, from) : nullptr};
+    unsigned int const count = static_cast<unsigned int>(to - from);
+    long long const first = read.start + static_cast<long long>(from);
+    if (read.writes) {
+        // As the exact copy of a zone filling the block, then its gain.
+        reader.WriteFrames(first, count, destinations);
+        buffer->ApplyGain(read.gain, QVSampleRangeMake(kQVSampleRangeAllChannels, from, count));
+    } else {
+        reader.AddFrames(first, count, destinations, read.gain);
+    }
+}

@@ -1,0 +1,387 @@
+// A single player's block that continues the previous one frame for frame
+// takes its first frames from the overlap tail that block kept, instead of
+// reading them again. It must keep the bits of reading every block whole:
+// two documents built alike, one of which reads every block whole, follow
+// one long script of random changes (starts, stops, jumps, speeds exact and
+// resampled, backwards, scrubbing, loops, mutes, player and track volumes,
+// pans, edits of the zones, players added and deleted, another block size)
+// and give the same bits at every frame of every block, the first without
+// an allocation. The same at the size of a concert: hundreds of player-
+// tracks over thousands of zones.
+
+#include "tests/support/AllocationProbe.h"
+#include "tests/engine/audio/AudioSourceFixtures.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace TrackReaderFixtures;
+
+namespace {
+
+constexpr double kSoundSeconds = 6.0;
+
+// Distinct values at every frame of every channel.
+Signal Texture(double seed)
+{
+    return [=](unsigned long long frame, unsigned int channel) {
+        double const t = static_cast<double>(frame) / kMixRate;
+        return 0.3 * std::sin(2.0 * M_PI * (220.0 + 37.0 * seed) * t + channel) +
+               0.2 * std::sin(2.0 * M_PI * (1234.5 + seed) * t * (1.0 + 0.01 * channel));
+    };
+}
+
+// One document of the script: its sounds, sequences, players and tracks, in
+// the order they were made.
+struct Scene {
+    explicit Scene(bool reuse) { mix.source->GetCallback().SetTailReuse(reuse); }
+
+    QVProvider* Load(Signal const& signal, unsigned int channels, double rate, int subtype)
+    {
+        auto const frames = static_cast<unsigned long long>(kSoundSeconds * rate);
+        QVProvider* const made = mix.bank.Make(signal, channels, frames, static_cast<int>(rate), subtype);
+        EXPECT_NE(made, nullptr);
+        QVProvider* const sound = made != nullptr ? QVProviderMgr::sShared.RegisterProvider(made->GetPath()) : nullptr;
+        EXPECT_NE(sound, nullptr);
+        if (sound != nullptr) {
+            EXPECT_EQ(sound->LoadSoundSync(), 0);
+            mix.sounds.push_back(sound);
+        }
+        return sound;
+    }
+
+    QVTrackZone Zone(unsigned int sound, double begin, double duration, double scale) const
+    {
+        QVTrackZone zone = QVTrackZone::MakeSafe(sounds[sound]->GetID(), begin, duration, scale);
+        zone.SetProvider(sounds[sound]);
+        return zone;
+    }
+
+    // A sequence of tracks made of the zones, with its single players (and
+    // a multi-player of two subs when asked).
+    void AddSequence(std::vector<std::vector<ZonePart>> const& trackZones, unsigned int players, bool multi)
+    {
+        QVObjectTrackArray list;
+        for (std::vector<ZonePart> const& parts : trackZones) {
+            QVTrackZoneArray zones;
+            for (ZonePart const& part : parts) {
+                QVTrackZone zone = QVTrackZone::MakeSafe(part.provider->GetID(), part.begin, part.duration, part.scale);
+                zone.SetProvider(part.provider);
+                zones.Push(zone);
+            }
+            zones.UpdateZonesLocalTime(nullptr, nullptr, kQVTrackZoneFadeDurationDefault);
+            QVObjectTrack* track = AKNew<QVObjectTrack>("%s", "");
+            track->InitWithTrackZones(zones);
+            list.Push(track);
+            tracks.push_back(track);
+        }
+        QVObjectSequence* sequence = nullptr;
+        ASSERT_EQ(mix.handler->DoEasyNewSequenceWithNewTracks(&sequence, AKString("Seq"), &list), 0);
+        // A span over most of the tracks: the players loop in it.
+        sequence->LowSetUserTimeAndSpan(2.9, 5.6, false);
+        sequences.push_back(sequence);
+        for (unsigned int p = 0; p < players + (multi ? 1 : 0); ++p) {
+            QVObjectPlayable* player = nullptr;
+            ASSERT_EQ(mix.handler->DoEasyNewCursor(&player, AKString(), p < players ? 0 : 2, 0.25 + 0.37 * p, sequence,
+                                                   kAKLinkModeLastChildren),
+                      0);
+            this->players.push_back(player);
+        }
+        mix.document->SynchronizeAllAndNotifyGandlerListeners();
+    }
+
+    MixDocument mix;
+    std::vector<QVProvider*> sounds;
+    std::vector<QVObjectSequence*> sequences;
+    std::vector<QVObjectPlayable*> players;
+    std::vector<QVObjectTrack*> tracks;
+};
+
+// Pulls one block of both scenes and compares every sample and every
+// player's report; false at the first difference.
+bool PullAlike(Scene* reusing, Scene* whole, int block, unsigned long long* heard)
+{
+    AllocationProbe::Start();
+    QXSampleBuffer<double>* const got = reusing->mix.Pull();
+    AllocationProbe::Stop();
+    EXPECT_EQ(AllocationProbe::Count(), 0u) << "block " << block;
+    QXSampleBuffer<double>* const expected = whole->mix.Pull();
+    EXPECT_NE(got, nullptr);
+    EXPECT_NE(expected, nullptr);
+    if (got == nullptr || expected == nullptr)
+        return false;
+    EXPECT_EQ(got->FrameCount(), expected->FrameCount());
+    for (unsigned int c = 0; c < got->ChannelCount(); ++c)
+        for (unsigned long long f = 0; f < got->FrameCount(); ++f) {
+            if (std::memcmp(got->SamplePtrConst(c, f), expected->SamplePtrConst(c, f), sizeof(double)) != 0) {
+                ADD_FAILURE() << "block " << block << ", channel " << c << ", frame " << f << ": " << At(got, c, f)
+                              << " against " << At(expected, c, f);
+                return false;
+            }
+            if (At(got, c, f) != 0.0)
+                ++*heard;
+        }
+    for (std::size_t p = 0; p < reusing->players.size(); ++p) {
+        QVPlayableRTInfo const a = reusing->players[p]->GetRTInfo();
+        QVPlayableRTInfo const b = whole->players[p]->GetRTInfo();
+        EXPECT_EQ(a.rtSounding, b.rtSounding) << "block " << block << ", player " << p;
+        EXPECT_EQ(a.rtTrackMask, b.rtTrackMask) << "block " << block << ", player " << p;
+        EXPECT_EQ(a.rtMarkTime != 0.0, b.rtMarkTime != 0.0) << "block " << block << ", player " << p;
+    }
+    return !::testing::Test::HasFailure();
+}
+
+// The scratch of standalone players reads the clock: the script scrubs
+// with the clock-free scrubber, alike in both documents.
+class NoScratch
+{
+public:
+    NoScratch() : mSaved(QVPrefs::sShared.GetPlayerScratchEnabled())
+    {
+        QVPrefs::sShared.SetPlayerScratchEnabled(false);
+    }
+    ~NoScratch() { QVPrefs::sShared.SetPlayerScratchEnabled(mSaved); }
+    NoScratch(NoScratch const&) = delete;
+    NoScratch& operator=(NoScratch const&) = delete;
+
+private:
+    bool const mSaved;
+};
+
+TEST(PlainTrackMixTest, ARandomScriptKeepsTheBitsOfBlocksReadWhole)
+{
+    NoScratch const noScratch;
+    Scene reusing(true);
+    Scene whole(false);
+    Scene* const scenes[] = {&reusing, &whole};
+    for (Scene* scene : scenes) {
+        scene->mix.Prepare(512);
+        // Sounds read exactly (floats and 16-bit integers), one resampled
+        // (another rate), one routed (mono on the stereo device).
+        scene->sounds.push_back(scene->Load(Texture(0.0), 2, kMixRate, SF_FORMAT_FLOAT));
+        scene->sounds.push_back(scene->Load(Texture(1.0), 2, kMixRate, SF_FORMAT_PCM_16));
+        scene->sounds.push_back(scene->Load(Texture(2.0), 2, 44100.0, SF_FORMAT_FLOAT));
+        scene->sounds.push_back(scene->Load(Texture(3.0), 1, kMixRate, SF_FORMAT_FLOAT));
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        QVProvider* const* const s = scene->sounds.data();
+        // Long zones read plainly, joins, a zone backwards, a scaled one.
+        scene->AddSequence({{{s[0], 0.0, 5.5, 1.0}},
+                            {{s[1], 0.5, 2.0, 1.0}, {s[0], 1.0, 3.0, 1.0}},
+                            {{s[0], 0.0, 2.0, 1.0}, {s[1], 0.0, 2.0, -1.0}, {s[1], 2.0, 1.5, 1.0}}},
+                           3, false);
+        scene->AddSequence({{{s[1], 0.0, 5.0, 1.0}}, {{s[2], 0.0, 4.0, 1.0}, {s[0], 0.0, 1.5, 1.0}}}, 2, true);
+        scene->AddSequence({{{s[3], 0.0, 4.0, 1.0}}, {{s[0], 0.3, 4.0, 1.0}}, {{s[1], 1.0, 2.0, 0.5}}}, 2, false);
+        scene->AddSequence({{{s[0], 0.0, 5.8, 1.0}}, {{s[1], 0.2, 5.8, 1.0}}}, 3, true);
+        // Most players loop: they play on through the whole script.
+        for (std::size_t p = 0; p < scene->players.size(); ++p) {
+            scene->players[p]->SetUserLoop(p % 4 != 3 ? 1 : 0);
+            scene->players[p]->SetUserPlay(1);
+        }
+    }
+    AKIdlingCenter::sShared.DoGlobalIdling();
+
+    std::mt19937 random(20261214);
+    auto pick = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+    auto chance = [&](unsigned int percent) { return random() % 100 < percent; };
+    double const speeds[] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0000004, 0.9, -1.0, 2.0, 0.0};
+    double const pans[] = {0.0, 0.0, 0.5, -1.0};
+    unsigned int const inserted[] = {0, 1, 0, 1, 0, 1, 0, 1, 2, 3};
+    constexpr int kBlocks = 2500;
+    unsigned long long heard = 0;
+    for (int b = 0; b < kBlocks; ++b) {
+        // Most blocks change nothing: the players play on.
+        bool structural = false;
+        if (chance(12)) {
+            std::size_t const p = pick(reusing.players.size());
+            std::size_t const t = pick(reusing.tracks.size());
+            unsigned int const action = static_cast<unsigned int>(pick(14));
+            double const value = static_cast<double>(random() % 1000) / 1000.0;
+            std::size_t const choice = pick(10);
+            for (Scene* scene : scenes) {
+                QVObjectPlayable* const player = scene->players[p];
+                QVObjectTrack* const track = scene->tracks[t];
+                switch (action) {
+                case 0:
+                    player->SetUserPlay(player->IsUserPlay() ? 0 : 1);
+                    break;
+                case 1:
+                    player->LowSetUserTimeAndSpan(value * 5.0, player->GetUserSpan(), false);
+                    break;
+                case 2:
+                    player->SetUserSpeed(speeds[choice]);
+                    break;
+                case 3:
+                    player->SetUserLoop(choice % 4 != 0 ? 1 : 0);
+                    break;
+                case 4:
+                    player->SetUserMute(choice % 3 == 0 ? 1 : 0);
+                    break;
+                case 5:
+                    player->SetUserVolume(-12.0 + 18.0 * value);
+                    break;
+                case 6:
+                    track->SetUserTrackVolume(choice % 2 == 0 ? 0.0 : -20.0 + 24.0 * value);
+                    break;
+                case 7:
+                    player->SetUserPanora(pans[choice % 4]);
+                    break;
+                case 8:
+                    // Scrubbing towards a time, and back to playing.
+                    player->SetUserScrubMode(choice % 2);
+                    player->LowSetUserTimeAndSpan(value * 5.0, player->GetUserSpan(), false);
+                    break;
+                case 9:
+                    track->DoTrackPartInsert(scene->Zone(inserted[choice], value, 0.5 + value, 1.0), value * 4.0, 1);
+                    break;
+                case 10:
+                    track->DoTrackPartErase({value * 4.0, value * 4.0 + 0.3});
+                    break;
+                case 11:
+                    // Kept at its length, or fitted to the track's (resampled).
+                    track->DoTrackPartReplace(scene->Zone(choice % 2, 0.0, 4.0, 1.0), track->GetTrackTimeIntv(),
+                                              choice < 8);
+                    break;
+                case 12:
+                    player->SetUserFadio(choice % 2 == 0 ? 0.0 : value);
+                    break;
+                case 13:
+                    track->SetUserRouteOffset(choice % 3 == 0 ? 1 : 0);
+                    break;
+                }
+            }
+        }
+        if (chance(1)) {
+            // A player added to a sequence, or the last one added deleted.
+            std::size_t const s = pick(reusing.sequences.size());
+            bool const add = reusing.players.size() < 12 && chance(60);
+            double const time = static_cast<double>(random() % 1000) / 250.0;
+            for (Scene* scene : scenes) {
+                if (add) {
+                    QVObjectPlayable* player = nullptr;
+                    ASSERT_EQ(scene->mix.handler->DoEasyNewCursor(&player, AKString(), 0, time, scene->sequences[s],
+                                                                  kAKLinkModeLastChildren),
+                              0);
+                    player->SetUserLoop(0);
+                    player->SetUserPlay(1);
+                    scene->players.push_back(player);
+                    scene->mix.document->SynchronizeAllAndNotifyGandlerListeners();
+                } else if (scene->players.size() > 4) {
+                    scene->mix.DeleteObject(scene->players.back());
+                    scene->players.pop_back();
+                }
+            }
+            structural = true;
+        }
+        if (b % 400 == 399) {
+            // Back to playing plainly: the changes of the script pile up.
+            for (Scene* scene : scenes) {
+                for (QVObjectPlayable* player : scene->players) {
+                    player->SetUserScrubMode(0);
+                    player->SetUserSpeed(1.0);
+                    player->SetUserPanora(0.0);
+                    player->SetUserMute(0);
+                    player->SetUserLoop(1);
+                    player->SetUserPlay(1);
+                }
+                for (QVObjectTrack* track : scene->tracks)
+                    track->SetUserRouteOffset(0);
+                // The tracks of the last sequence read long zones again.
+                for (std::size_t t = 8; t < 10; ++t) {
+                    scene->tracks[t]->DoTrackPartDelete(scene->tracks[t]->GetTrackTimeIntv());
+                    scene->tracks[t]->DoTrackPartInsert(scene->Zone(t % 2, 0.1, 5.8, 1.0), 0.0, 1);
+                }
+            }
+        }
+        if (b == 900 || b == 1700) {
+            // The device asks for other blocks.
+            for (Scene* scene : scenes)
+                scene->mix.Prepare(b == 900 ? 256 : 512);
+        }
+        if (structural || chance(5))
+            AKIdlingCenter::sShared.DoGlobalIdling();
+        ASSERT_TRUE(PullAlike(&reusing, &whole, b, &heard));
+    }
+    EXPECT_GT(heard, 0u);
+    // The reference read every block whole; the other took the tail in many
+    // blocks and read others whole: both ways ran.
+    EXPECT_EQ(whole.mix.source->GetCallback().GetContinuedBlockCount(), 0u);
+    EXPECT_GT(reusing.mix.source->GetCallback().GetContinuedBlockCount(), static_cast<unsigned long long>(kBlocks));
+}
+
+TEST(PlainTrackMixTest, ManyPlayersOverThousandsOfZonesKeepTheBitsOfBlocksReadWhole)
+{
+    constexpr unsigned int kSequences = 4;
+    constexpr unsigned int kPlayers = 8;
+    constexpr unsigned int kTracks = 16;
+    constexpr unsigned int kZones = 60;  // short zones on every other track
+    Scene reusing(true);
+    Scene whole(false);
+    Scene* const scenes[] = {&reusing, &whole};
+    for (Scene* scene : scenes) {
+        scene->mix.Prepare(512);
+        scene->sounds.push_back(scene->Load(Texture(0.0), 2, kMixRate, SF_FORMAT_FLOAT));
+        scene->sounds.push_back(scene->Load(Texture(1.0), 2, kMixRate, SF_FORMAT_PCM_16));
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        for (unsigned int s = 0; s < kSequences; ++s) {
+            std::vector<std::vector<ZonePart>> trackZones;
+            for (unsigned int t = 0; t < kTracks; ++t) {
+                QVProvider* const sound = scene->sounds[(s + t) % 2];
+                if (t % 2 == 0) {
+                    trackZones.push_back({{sound, 0.0, 5.5, 1.0}});
+                    continue;
+                }
+                std::vector<ZonePart> parts;
+                for (unsigned int z = 0; z < kZones; ++z)
+                    parts.push_back({scene->sounds[(s + t + z) % 2], 0.05 * z, 0.09, 1.0});
+                trackZones.push_back(parts);
+            }
+            scene->AddSequence(trackZones, kPlayers, false);
+        }
+        for (QVObjectPlayable* player : scene->players) {
+            player->SetUserLoop(1);
+            player->SetUserPlay(1);
+        }
+    }
+    AKIdlingCenter::sShared.DoGlobalIdling();
+
+    std::mt19937 random(1214);
+    unsigned long long heard = 0;
+    for (int b = 0; b < 200; ++b) {
+        for (int n = 0; n < 3; ++n) {
+            std::size_t const p = random() % reusing.players.size();
+            std::size_t const t = random() % reusing.tracks.size();
+            unsigned int const action = random() % 10;
+            double const value = static_cast<double>(random() % 1000) / 1000.0;
+            for (Scene* scene : scenes) {
+                switch (action) {
+                case 0:
+                    scene->players[p]->LowSetUserTimeAndSpan(value * 5.0, scene->players[p]->GetUserSpan(), false);
+                    break;
+                case 1:
+                    scene->players[p]->SetUserVolume(-6.0 * value);
+                    break;
+                case 2:
+                    scene->tracks[t]->SetUserTrackVolume(-6.0 * value);
+                    break;
+                case 3:
+                    scene->players[p]->SetUserSpeed(value < 0.5 ? 1.0 : 0.9);
+                    break;
+                default:
+                    break;  // plays on
+                }
+            }
+        }
+        ASSERT_TRUE(PullAlike(&reusing, &whole, b, &heard));
+    }
+    EXPECT_GT(heard, 0u);
+    EXPECT_GT(reusing.mix.source->GetCallback().GetContinuedBlockCount(),
+              static_cast<unsigned long long>(kSequences * kPlayers * 20));
+}
+
+}  // namespace
