@@ -107,7 +107,7 @@ protected:
                 GlyphInk::Mask const ink = GlyphInk::InkOf(screen, region.x, region.y, region.width, region.height);
                 glyph = GlyphInk::BestMatch(ink, fallback, fallback.GlyphOf(ideograph));
                 box = GlyphInk::BestMatch(ink, sans, 0);
-                return glyph >= 0.8 && glyph > box;
+                return glyph >= 0.6 && glyph > box;
             },
             &shot, 20s);
         SaveSnapshot(shot, snapshot);
@@ -249,7 +249,7 @@ TEST_F(OrvelPlayerShownNames, TheTitleBarDrawsEveryCharacterOfTheName)
     int x = 0, y = 0, width = 0, height = 0;
     ASSERT_TRUE(mDisplay->Geometry(mWindow, &x, &y, &width, &height));
     // The frame's title bar stands right above the window.
-    int const bar = std::min(y, 32);
+    int const bar = std::min(y, 20);
     ASSERT_GT(bar, 8) << "the window has no title bar above it";
     EXPECT_TRUE(ShowsIdeograph(ScreenRect{x, y - bar, width, bar}, "shown-names-title-bar.png"));
     QuitAndCheckNothingIsLeft();

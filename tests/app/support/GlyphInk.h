@@ -2,9 +2,9 @@
 
 // Whether a region of the screen shows a given glyph, as a person would tell
 // it: the region's ink (pixels away from its most common colour) is searched
-// for the glyph rendered alone by FreeType at every usual text size, with a
-// pixel of slack for the toolkit's own rasteriser. A score near 1 says the
-// glyph is there; the missing-glyph box of a font scores low against an
+// for the glyph rendered alone by FreeType at every usual text size: the
+// share of ink they have in common there. Well above one half says the glyph
+// is there; the missing-glyph box of a font scores low against an
 // ideograph and high against itself.
 
 #include "tests/app/support/XWindowGrab.h"
@@ -47,7 +47,8 @@ struct Mask {
 };
 
 // The ink of a region of a grab: pixels whose colour is at least 96 away
-// (summed over red, green and blue) from the region's most common one.
+// (summed over red, green and blue) from the most common one of their row
+// (a title bar's gradient, a selected row's colour are ground).
 inline Mask InkOf(XWindowPixels const& shot, int x0, int y0, int width, int height)
 {
     Mask mask;
@@ -55,21 +56,20 @@ inline Mask InkOf(XWindowPixels const& shot, int x0, int y0, int width, int heig
     int const x2 = std::min(x0 + width, shot.width), y2 = std::min(y0 + height, shot.height);
     if (x2 <= x1 || y2 <= y1)
         return mask;
-    std::map<uint32_t, int> counts;
-    for (int y = y1; y < y2; ++y)
-        for (int x = x1; x < x2; ++x)
-            ++counts[shot.At(x, y)];
-    uint32_t ground = 0;
-    int most = -1;
-    for (auto const& [colour, count] : counts)
-        if (count > most) {
-            ground = colour;
-            most = count;
-        }
     mask.width = x2 - x1;
     mask.height = y2 - y1;
     mask.ink.resize(static_cast<size_t>(mask.width) * mask.height);
-    for (int y = y1; y < y2; ++y)
+    for (int y = y1; y < y2; ++y) {
+        std::map<uint32_t, int> counts;
+        for (int x = x1; x < x2; ++x)
+            ++counts[shot.At(x, y)];
+        uint32_t ground = 0;
+        int most = -1;
+        for (auto const& [colour, count] : counts)
+            if (count > most) {
+                ground = colour;
+                most = count;
+            }
         for (int x = x1; x < x2; ++x) {
             uint32_t const p = shot.At(x, y);
             int const d = std::abs(int((p >> 16) & 0xFF) - int((ground >> 16) & 0xFF)) +
@@ -77,6 +77,7 @@ inline Mask InkOf(XWindowPixels const& shot, int x0, int y0, int width, int heig
                           std::abs(int(p & 0xFF) - int(ground & 0xFF));
             mask.ink[(y - y1) * mask.width + (x - x1)] = d >= 96 ? 1 : 0;
         }
+    }
     return mask;
 }
 
@@ -156,14 +157,13 @@ inline bool FindFont(std::string const& family, unsigned int character, std::str
 }
 
 // How well the glyph shows somewhere in the region: the best, over places
-// and over ems of 9 to 22 pixels, of the smaller of two shares, each with a
-// pixel of slack: of the glyph's ink found in the region, and of the
-// region's ink there found in the glyph.
+// and over ems of 9 to 22 pixels, of the share of ink the glyph and the
+// region have in common around the glyph (its box and two pixels about it,
+// so that a glyph inside other ink scores low).
 inline double BestMatch(Mask const& region, Face const& face, unsigned int glyph)
 {
     if (region.width == 0 || !face.IsOpen())
         return 0.0;
-    Mask const regionGrown = region.Grown();
     // Ink counts of every rectangle from the origin, for skipping places
     // whose amount of ink is far from the glyph's.
     std::vector<int> sums(static_cast<size_t>(region.width + 1) * (region.height + 1), 0);
@@ -171,30 +171,29 @@ inline double BestMatch(Mask const& region, Face const& face, unsigned int glyph
     for (int y = 0; y < region.height; ++y)
         for (int x = 0; x < region.width; ++x)
             sum(x + 1, y + 1) = sum(x, y + 1) + sum(x + 1, y) - sum(x, y) + (region.At(x, y) ? 1 : 0);
+    auto const inkIn = [&](int x1, int y1, int x2, int y2) {
+        x1 = std::clamp(x1, 0, region.width), x2 = std::clamp(x2, 0, region.width);
+        y1 = std::clamp(y1, 0, region.height), y2 = std::clamp(y2, 0, region.height);
+        return sum(x2, y2) - sum(x1, y2) - sum(x2, y1) + sum(x1, y1);
+    };
+    constexpr int kMargin = 2;
     double best = 0.0;
     for (int pixels = 9; pixels <= 22; ++pixels) {
         Mask const shape = face.Render(glyph, pixels);
         int const count = shape.Count();
         if (count == 0)
             continue;
-        Mask const shapeGrown = shape.Grown();
         for (int y = -1; y + shape.height <= region.height + 1; ++y)
             for (int x = -1; x + shape.width <= region.width + 1; ++x) {
-                int const cx1 = std::max(x, 0), cy1 = std::max(y, 0);
-                int const cx2 = std::min(x + shape.width, region.width);
-                int const cy2 = std::min(y + shape.height, region.height);
-                int const there = sum(cx2, cy2) - sum(cx1, cy2) - sum(cx2, cy1) + sum(cx1, cy1);
+                int const there =
+                    inkIn(x - kMargin, y - kMargin, x + shape.width + kMargin, y + shape.height + kMargin);
                 if (there * 2 < count || there > count * 2)
                     continue;
-                int found = 0, kept = 0;
+                int both = 0;
                 for (int j = 0; j < shape.height; ++j)
-                    for (int i = 0; i < shape.width; ++i) {
-                        if (shape.At(i, j) && regionGrown.At(x + i, y + j))
-                            ++found;
-                        if (region.At(x + i, y + j) && shapeGrown.At(i, j))
-                            ++kept;
-                    }
-                best = std::max(best, std::min(double(found) / count, double(kept) / std::max(there, 1)));
+                    for (int i = 0; i < shape.width; ++i)
+                        both += shape.At(i, j) && region.At(x + i, y + j) ? 1 : 0;
+                best = std::max(best, double(both) / double(count + there - both));
             }
     }
     return best;
