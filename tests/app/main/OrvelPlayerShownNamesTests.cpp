@@ -107,7 +107,7 @@ protected:
                 GlyphInk::Mask const ink = GlyphInk::InkOf(screen, region.x, region.y, region.width, region.height);
                 glyph = GlyphInk::BestMatch(ink, fallback, fallback.GlyphOf(ideograph));
                 box = GlyphInk::BestMatch(ink, sans, 0);
-                return glyph >= 0.6 && glyph > box;
+                return glyph >= 0.6 && glyph >= box + 0.1;
             },
             &shot, 20s);
         SaveSnapshot(shot, snapshot);
@@ -229,7 +229,10 @@ TEST_F(OrvelPlayerShownNames, TitleWindowMenuQuestionsAlertsAndLoadedSoundsShowT
     EXPECT_TRUE(sounds.Shows(kShownName)) << ComponentsText();
     Window list = 0;
     EXPECT_TRUE(FindWindow("Loaded Sounds", &list));
-    EXPECT_TRUE(ShowsIdeograph(sounds.rect, "shown-names-loaded-sounds.png"));
+    // Its first rows, once its window is drawn and still.
+    ScreenRect const rows{sounds.rect.x, sounds.rect.y, sounds.rect.width, std::min(sounds.rect.height, 60)};
+    EXPECT_TRUE(WaitForRegionStill(rows));
+    EXPECT_TRUE(ShowsIdeograph(rows, "shown-names-loaded-sounds.png"));
 
     // Saved, the document quits without a question.
     TypeKeys("ctrl+s");
