@@ -241,8 +241,9 @@ TEST_F(OrvelPlayerShownNames, TitleWindowMenuQuestionsAlertsAndLoadedSoundsShowT
 }
 
 // On a desktop the window manager draws the title: "音" there too is the
-// glyph of a font that has it.
-TEST_F(OrvelPlayerShownNames, TheTitleBarDrawsEveryCharacterOfTheName)
+// glyph of a font that has it; and so it is in the sounds drawer of the
+// document view, which draws its own text.
+TEST_F(OrvelPlayerShownNames, TheTitleBarAndTheSoundsDrawerDrawEveryCharacterOfTheName)
 {
     ASSERT_NO_FATAL_FAILURE(SaveForeignDocument(kShownName));
     mWindowManager = true;
@@ -255,6 +256,26 @@ TEST_F(OrvelPlayerShownNames, TheTitleBarDrawsEveryCharacterOfTheName)
     int const bar = std::min(y, 20);
     ASSERT_GT(bar, 8) << "the window has no title bar above it";
     EXPECT_TRUE(ShowsIdeograph(ScreenRect{x, y - bar, width, bar}, "shown-names-title-bar.png"));
+
+    // The sounds opener (tooltip 6) slides the drawer in; its first row
+    // names the sound.
+    ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(1); }, 60s)) << ProgramHarness::Tail(mOutput);
+    PanelLine opener, list;
+    ASSERT_TRUE(WaitForPanels({{"LButtonPush", 6, &opener}})) << PanelsText();
+    ClickAt(opener.rect.CentreX(), opener.rect.CentreY());
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            return ShowsPanels({{"CInternalList", -1, &list}});
+        },
+        30s))
+        << "the sounds drawer did not open:\n"
+        << PanelsText();
+    // The pointer leaves the window, and the opener's tip goes with it.
+    MovePointerTo(1270, 600);
+    ASSERT_TRUE(WaitForRegionStill(list.rect)) << "the sounds drawer does not come to rest";
+    ASSERT_TRUE(ShowsPanels({{"CInternalList", -1, &list}}));
+    EXPECT_TRUE(ShowsIdeograph(ScreenRect{list.rect.x, list.rect.y, list.rect.width, std::min(list.rect.height, 32)},
+                               "shown-names-sounds-drawer.png"));
     QuitAndCheckNothingIsLeft();
 }
 
