@@ -313,6 +313,52 @@ TEST_F(OrvelPlayerShownNames, ANameMadeFromAFileKeepsItsLettersWhenTextIsAddedIn
     QuitAndCheckNothingIsLeft();
 }
 
+// "音" typed into the inspector's name field shows in the field as the glyph
+// of a font that has it. The typing tool maps a key for a character the
+// keyboard lacks a moment only: on a loaded machine the program may read
+// the key later and get another character, so it is typed again (after
+// BackSpace over what came instead) until the field shows it.
+TEST_F(OrvelPlayerShownNames, AnIdeographTypedIntoTheNameFieldShowsInIt)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveForeignDocument(kTitle));
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence(kSequenceName));
+    std::vector<ComponentLine> const components = Components();
+    ComponentLine const* found = ProgramSessionDumps::FindControlOfLabel(components, "Name", "TextEditor");
+    ASSERT_NE(found, nullptr) << ComponentsText();
+    ComponentLine const field = *found;
+    ClickOn(field);
+    TypeKeys("End");
+    TypeText(" ");
+    std::string const typed = kSequenceName + " \xE9\x9F\xB3";
+    std::string const before = kSequenceName + " ";
+    ASSERT_TRUE(WaitNudging([&] { return FieldText("Name") == before; }, 30s))
+        << "the field shows \"" << FieldText("Name") << "\"";
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        // Back to the name and its blank: one BackSpace a character more.
+        std::string const now = FieldText("Name");
+        std::size_t extra = 0;
+        for (std::size_t i = std::min(now.size(), before.size()); i < now.size(); ++i)
+            extra += (static_cast<unsigned char>(now[i]) & 0xC0) != 0x80 ? 1 : 0;
+        for (std::size_t k = 0; k < extra; ++k)
+            TypeKeys("BackSpace");
+        TypeText("\xE9\x9F\xB3");
+        shown = WaitNudging([&] { return FieldText("Name") == typed; }, 5s);
+    }
+    ASSERT_TRUE(shown) << "the field shows \"" << FieldText("Name") << "\"";
+    EXPECT_TRUE(ShowsIdeograph(field.rect, "shown-names-typed-ideograph.png"));
+    // Taken and saved, the program quits without a question.
+    TypeKeys("Return");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s)) << ProgramHarness::Tail(mOutput);
+    TypeKeys("ctrl+s");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false) && SavedSequenceName(mDocument) == typed; }, 30s))
+        << "the saved sequence is named \"" << SavedSequenceName(mDocument) << "\"";
+    QuitAndCheckNothingIsLeft();
+}
+
 TEST_F(OrvelPlayerShownNames, DocumentsWhoseNamesAreNotUtf8OpenFromTheCommandLineWithTheOnesAfterThem)
 {
     // Two names of bytes that are not UTF-8 (Latin-1 letters, a lone lead
