@@ -13,6 +13,10 @@ packages=(
   libxext-dev libxcomposite-dev libgl-dev duktape-dev
   # Off-screen drawing and fonts; the font tests need both font families.
   pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core fonts-urw-base35
+  # Characters those fonts lack (Chinese and Japanese ideographs, kana, hangul)
+  # are drawn from this one: a single TrueType file, which the toolkit's font
+  # list reads (it skips font collections), under the Apache licence.
+  fonts-droid-fallback
   # OpenGL on Mesa: headless tests draw through OSMesa, bitmap text through freeglut.
   libgl1-mesa-dev libosmesa6-dev freeglut3-dev
   # Image files: PNG, JPEG and TIFF.

@@ -2,6 +2,7 @@
 
 #include "app/dialogs/JCModalReturn.h"
 #include "app/shell/CApplication.h"
+#include "app/toolkit/JCFallbackTypeface.h"
 #include "app/toolkit/JCPopupFocus.h"
 
 #include <algorithm>
@@ -21,6 +22,11 @@ void CAppLookAndFeel::preparePopupMenuWindow(juce::Component& newWindow)
 {
     juce::LookAndFeel_V3::preparePopupMenuWindow(newWindow);
     JCReturnFocusAfterPopup(newWindow);
+}
+
+juce::Typeface::Ptr CAppLookAndFeel::getTypefaceForFont(juce::Font const& font)
+{
+    return JCFallbackTypeface::Wrap(juce::LookAndFeel_V3::getTypefaceForFont(font));
 }
 
 void CAppLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button,

@@ -22,6 +22,9 @@ public:
     // order, which the toolkit reverses.
     void playAlertSound() override;
     int getDefaultScrollbarWidth() override { return 18; }
+    // Every text the toolkit draws takes its typeface here: a character the
+    // font lacks is drawn from an installed font that has it, never as a box.
+    juce::Typeface::Ptr getTypefaceForFont(juce::Font const& font) override;
     // A button that holds the keyboard focus shows it with a ring inside its
     // edge, so that Space never presses a button that cannot be seen.
     void drawButtonBackground(juce::Graphics& g, juce::Button& button, juce::Colour const& backgroundColour,

@@ -136,6 +136,9 @@ void CApplication::initialise(juce::String const& commandLine)
         InstallLogSink();
 
     juce::LookAndFeel::setDefaultLookAndFeel(&mLookAndFeel);
+    // Typefaces made before are dropped: every text takes its typeface from
+    // the program's look and feel.
+    juce::Typeface::clearTypefaceCache();
     juce::MouseEvent::setDoubleClickTimeout(600);
     JCXReadAltKeysAsAlt();
     CAppShowSplashScreen();

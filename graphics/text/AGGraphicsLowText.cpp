@@ -64,7 +64,8 @@ bool _LowAGNativePathAddUText(AGGlyphOutlineSink* sink, AGRect* bounds, AGPoint 
         double const y = point.y - double(k) * step;
         if (sink != nullptr) {
             for (unsigned int g = line.first; g < line.first + line.count; ++g)
-                AGNativeFontAddGlyphOutline(native, layout.Glyphs()[g], AGPoint{x + layout.Positions()[g], y}, sink);
+                AGNativeFontAddGlyphOutline(layout.Fonts()[g], layout.Glyphs()[g],
+                                            AGPoint{x + layout.Positions()[g], y}, sink);
         }
         if (line.hasInk)
             GrowBox(&total, &any, AGRect{line.ink.x1 + x, line.ink.y1 + y, line.ink.x2 + x, line.ink.y2 + y});

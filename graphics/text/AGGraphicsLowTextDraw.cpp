@@ -100,25 +100,23 @@ public:
     // space); false when m flattens everything or the face cannot be had.
     bool SetFont(AGContext const& context, AGNativeFont native, AGAffineTransform const& m)
     {
-        cairo_font_face_t* face = AGNativeFontGetCairoFace(native);
-        if (face == nullptr || !AGCairo::Concat(fCr, m))
+        if (AGNativeFontGetCairoFace(native) == nullptr || !AGCairo::Concat(fCr, m))
             return false;
-        double const size = AGNativeFontGetSize(native);
-        cairo_matrix_t fontMatrix;
-        cairo_matrix_init(&fontMatrix, size, 0.0, 0.0, -size, 0.0, 0.0);
-        cairo_set_font_face(fCr, face);
-        cairo_set_font_matrix(fCr, &fontMatrix);
-        cairo_set_font_options(fCr, FontOptions((context.options & kAGContextOptionAntiAlias) != 0));
-        return true;
+        fAntiAlias = (context.options & kAGContextOptionAntiAlias) != 0;
+        fFont = nullptr;
+        return UseFont(native);
     }
 
     // Fills the glyphs and the underline rectangles, then outlines both.
-    void Paint(TextPaint const& paint, std::vector<cairo_glyph_t> const& glyphs, std::vector<AGRect> const& underlines)
+    // Each run of glyphs of one font is drawn with that font (a character
+    // the text's font lacks comes from a fallback font).
+    void Paint(TextPaint const& paint, std::vector<cairo_glyph_t> const& glyphs, std::vector<AGNativeFont> const& fonts,
+               std::vector<AGRect> const& underlines)
     {
         if (paint.fill) {
             AGCairo::SetSourceColor(fCr, paint.fillColor);
-            if (!glyphs.empty())
-                cairo_show_glyphs(fCr, glyphs.data(), int(glyphs.size()));
+            ForEachRun(glyphs, fonts,
+                       [this](cairo_glyph_t const* run, int count) { cairo_show_glyphs(fCr, run, count); });
             if (!underlines.empty()) {
                 AddRects(underlines);
                 cairo_fill(fCr);
@@ -126,8 +124,8 @@ public:
         }
         if (paint.stroke) {
             cairo_new_path(fCr);
-            if (!glyphs.empty())
-                cairo_glyph_path(fCr, glyphs.data(), int(glyphs.size()));
+            ForEachRun(glyphs, fonts,
+                       [this](cairo_glyph_t const* run, int count) { cairo_glyph_path(fCr, run, count); });
             AddRects(underlines);
             // The path is kept in device space: the width is taken in the
             // target's pixels once the text's matrix is gone.
@@ -139,6 +137,36 @@ public:
     }
 
 private:
+    template <class Draw>
+    void ForEachRun(std::vector<cairo_glyph_t> const& glyphs, std::vector<AGNativeFont> const& fonts, Draw&& draw)
+    {
+        for (size_t first = 0; first < glyphs.size();) {
+            size_t end = first + 1;
+            while (end < glyphs.size() && fonts[end] == fonts[first])
+                ++end;
+            if (UseFont(fonts[first]))
+                draw(glyphs.data() + first, int(end - first));
+            first = end;
+        }
+    }
+
+    bool UseFont(AGNativeFont native)
+    {
+        if (native == fFont)
+            return true;
+        cairo_font_face_t* face = AGNativeFontGetCairoFace(native);
+        if (face == nullptr)
+            return false;
+        fFont = native;
+        double const size = AGNativeFontGetSize(native);
+        cairo_matrix_t fontMatrix;
+        cairo_matrix_init(&fontMatrix, size, 0.0, 0.0, -size, 0.0, 0.0);
+        cairo_set_font_face(fCr, face);
+        cairo_set_font_matrix(fCr, &fontMatrix);
+        cairo_set_font_options(fCr, FontOptions(fAntiAlias));
+        return true;
+    }
+
     void AddRects(std::vector<AGRect> const& rects)
     {
         for (AGRect const& r : rects)
@@ -148,15 +176,19 @@ private:
     cairo_t* fCr;
     double fOpacity;
     cairo_matrix_t fBase;
+    bool fAntiAlias = false;
+    AGNativeFont fFont = nullptr;  // the font set last
 };
 
 // Appends the glyphs of a line with its origin at (x, y), and its underline
 // (the whole typographic width) when asked.
 void AppendLine(AGTextLayout const& layout, AGTextLine const& line, double x, double y, AGNativeFont underlined,
-                std::vector<cairo_glyph_t>* glyphs, std::vector<AGRect>* underlines)
+                std::vector<cairo_glyph_t>* glyphs, std::vector<AGNativeFont>* fonts, std::vector<AGRect>* underlines)
 {
-    for (unsigned int g = line.first; g < line.first + line.count; ++g)
+    for (unsigned int g = line.first; g < line.first + line.count; ++g) {
         glyphs->push_back(cairo_glyph_t{layout.Glyphs()[g], x + layout.Positions()[g], y});
+        fonts->push_back(layout.Fonts()[g]);
+    }
     if (underlined != nullptr && line.width > 0.0) {
         double const middle = y + AGNativeFontGetUnderlinePosition(underlined);
         double const half = AGNativeFontGetUnderlineThickness(underlined) / 2.0;
@@ -187,12 +219,14 @@ bool AGContextDrawUText(AGContext const& context, AGFont const& font, AKString c
     double const step = multiLine ? font.GetLineHeight() : 0.0;
     AGNativeFont const underlined = font.IsUnderline() ? native : nullptr;
     std::vector<cairo_glyph_t> glyphs;
+    std::vector<AGNativeFont> fonts;
     std::vector<AGRect> underlines;
     glyphs.reserve(layout.Glyphs().size());
+    fonts.reserve(layout.Glyphs().size());
     std::vector<AGTextLine> const& lines = layout.Lines();
     for (size_t k = 0; k < lines.size(); ++k) {
         AppendLine(layout, lines[k], AGTextLineDrawOffset(lines[k], multiLine, alignment), -double(k) * step,
-                   underlined, &glyphs, &underlines);
+                   underlined, &glyphs, &fonts, &underlines);
     }
 
     TextScope scope(context);
@@ -200,7 +234,7 @@ bool AGContextDrawUText(AGContext const& context, AGFont const& font, AKString c
         AGAffineTransformConcat(AGAffineTransformMakeTranslation(point.x, point.y), transform), context.transform);
     if (!scope.SetFont(context, native, m))
         return false;
-    scope.Paint(paint, glyphs, underlines);
+    scope.Paint(paint, glyphs, fonts, underlines);
     return true;
 }
 
@@ -216,20 +250,21 @@ bool AGContextDrawStrings(AGContext const& context, AGFont const& font, AKString
     // Every label is one line: line breaks are left out.
     AGTextLayout layout;
     std::vector<cairo_glyph_t> glyphs;
+    std::vector<AGNativeFont> fonts;
     std::vector<AGRect> underlines;
     for (unsigned int i = 0; i < count; ++i) {
         AGTextUnits const units(strings[i], kAKNullUniChars);
         layout.Layout(native, units.Data(), units.Count(), false);
         AGTextLine const& line = layout.Lines().front();
         AGPoint const at = points[i];
-        AppendLine(layout, line, at.x + AGTextLineDrawOffset(line, false, alignment), at.y, underlined, &glyphs,
+        AppendLine(layout, line, at.x + AGTextLineDrawOffset(line, false, alignment), at.y, underlined, &glyphs, &fonts,
                    &underlines);
     }
 
     TextScope scope(context);
     if (!scope.SetFont(context, native, AGAffineTransformConcat(transform, context.transform)))
         return false;
-    scope.Paint(paint, glyphs, underlines);
+    scope.Paint(paint, glyphs, fonts, underlines);
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // What the text code asks of a glyph again and again, read once from the
@@ -35,12 +36,18 @@ struct AGNativeFaceRec {
     std::vector<AGNativeGlyphUnits> glyphs;  // by glyph index, sized on first use
     std::vector<uint32_t> latinGlyphs;       // glyphs of code points below 256, kLatinUnknown until read
     cairo_font_face_t* cairoFace = nullptr;  // made on first drawing
+    FcFontSet* order = nullptr;              // the fonts for its family, best first, read on first fallback
+    bool orderRead = false;
 };
 
 struct AGNativeFontRec {
     AGNativeFaceRec* face = nullptr;
     double size = 0.0;
     int refs = 1;
+    // The fonts of characters the face lacks, by code point (this font when
+    // none has it); each fallback is retained once, in `held`.
+    std::unordered_map<unsigned int, AGNativeFont> fallbacks;
+    std::vector<AGNativeFont> held;
 };
 
 namespace {
@@ -165,6 +172,8 @@ void ReleaseFace(AGNativeFaceRec* face)
     // own reference to the FreeType face (see AGNativeFontGetCairoFace).
     if (face->cairoFace)
         cairo_font_face_destroy(face->cairoFace);
+    if (face->order)
+        FcFontSetDestroy(face->order);
     FT_Done_Face(face->face);
     delete face;
     if (sFaces->empty()) {
@@ -338,8 +347,71 @@ void AGNativeFontRelease(AGNativeFont font)
 {
     if (!font || --font->refs > 0)
         return;
+    for (AGNativeFont fallback : font->held)
+        AGNativeFontRelease(fallback);
     ReleaseFace(font->face);
     delete font;
+}
+
+AGNativeFont AGNativeFontForCharacter(AGNativeFont font, unsigned int codePoint)
+{
+    if (!font || codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0) || AGNativeFontGetGlyph(font, codePoint))
+        return font;
+    auto const known = font->fallbacks.find(codePoint);
+    if (known != font->fallbacks.end())
+        return known->second;
+    AGNativeFaceRec* const face = font->face;
+    FcConfig* const config = Config();
+    if (!face->orderRead && config) {
+        face->orderRead = true;
+        if (FcPattern* pattern = FcPatternCreate()) {
+            AKString const family = face->families.IsEmpty() ? AKString() : PlatformText(face->families[0]);
+            if (!family.IsEmpty())
+                FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8 const*>(family.c_str()));
+            if (face->traits & kAGNativeFontTraitBold)
+                FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
+            if (face->traits & kAGNativeFontTraitItalic)
+                FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);
+            FcConfigSubstitute(config, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            face->order = FcFontSort(config, pattern, FcTrue, nullptr, &result);
+            FcPatternDestroy(pattern);
+        }
+    }
+    AGNativeFont found = font;
+    for (int i = 0; face->order && i < face->order->nfont && found == font; ++i) {
+        FcPattern* const candidate = face->order->fonts[i];
+        FcCharSet* charset = nullptr;
+        FcBool outline = FcTrue;
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetCharSet(candidate, FC_CHARSET, 0, &charset) != FcResultMatch ||
+            !FcCharSetHasChar(charset, codePoint) ||
+            (FcPatternGetBool(candidate, FC_OUTLINE, 0, &outline) == FcResultMatch && !outline) ||
+            FcPatternGetString(candidate, FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        if (FcPatternGetInteger(candidate, FC_INDEX, 0, &index) != FcResultMatch)
+            index = 0;
+        std::string const path(reinterpret_cast<char const*>(file));
+        if (path == face->file && index == face->index)
+            continue;
+        // A face this font already falls back on serves again.
+        for (AGNativeFont held : font->held)
+            if (held->face->file == path && held->face->index == index)
+                found = held;
+        if (found == font) {
+            AGNativeFaceRec* const other = RetainFace(path, index, candidate);
+            if (!other)
+                continue;
+            found = NewFont(other, font->size);
+            font->held.push_back(found);
+        }
+        if (!AGNativeFontGetGlyph(found, codePoint))
+            found = font;
+    }
+    font->fallbacks.emplace(codePoint, found);
+    return found;
 }
 
 bool AGNativeFontHasFamily(AGNativeFont font, AKString const& family)

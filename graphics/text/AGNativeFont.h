@@ -62,6 +62,12 @@ double AGNativeFontGetLeading(AGNativeFont font);
 // The glyph of one Unicode code point; 0 (the missing glyph) when the face
 // lacks it.
 unsigned int AGNativeFontGetGlyph(AGNativeFont font, unsigned int codePoint);
+// The font a character is drawn with: this one when its face has the glyph;
+// otherwise the first installed font, in fontconfig's order for the face's
+// family and traits, that has it, at the same size; this one again when none
+// has it (its missing glyph is drawn). Control characters stay with this
+// font. The fallback is kept with this font (not retained for the caller).
+AGNativeFont AGNativeFontForCharacter(AGNativeFont font, unsigned int codePoint);
 // The horizontal advance of a glyph in points.
 double AGNativeFontGetAdvance(AGNativeFont font, unsigned int glyph);
 // The ink rectangle of a glyph with its origin at (0, 0), y upwards; false,

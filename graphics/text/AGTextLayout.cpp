@@ -46,6 +46,7 @@ void AGTextLayout::Layout(AGNativeFont font, unsigned short const* units, unsign
 {
     fLines.clear();
     fGlyphs.clear();
+    fFonts.clear();
     fPositions.clear();
     StartLine();
     double pen = 0.0;
@@ -62,13 +63,17 @@ void AGTextLayout::Layout(AGNativeFont font, unsigned short const* units, unsign
         // A surrogate pair is one character; a lone surrogate finds no glyph.
         if (IsHighSurrogate(codePoint) && i + 1 < count && IsLowSurrogate(units[i + 1]))
             codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (units[++i] - 0xDC00u);
-        unsigned int const glyph = AGNativeFontGetGlyph(font, codePoint);
+        unsigned int glyph = AGNativeFontGetGlyph(font, codePoint);
+        AGNativeFont const from = glyph != 0 ? font : AGNativeFontForCharacter(font, codePoint);
+        if (from != font)
+            glyph = AGNativeFontGetGlyph(from, codePoint);
         AGTextLine& line = fLines.back();
         fGlyphs.push_back(glyph);
+        fFonts.push_back(from);
         fPositions.push_back(pen);
         ++line.count;
         AGRect bounds;
-        if (AGNativeFontGetGlyphBounds(font, glyph, &bounds)) {
+        if (AGNativeFontGetGlyphBounds(from, glyph, &bounds)) {
             AGRect const at = {bounds.x1 + pen, bounds.y1, bounds.x2 + pen, bounds.y2};
             if (!line.hasInk) {
                 line.ink = at;
@@ -78,7 +83,7 @@ void AGTextLayout::Layout(AGNativeFont font, unsigned short const* units, unsign
                                   std::max(line.ink.x2, at.x2), std::max(line.ink.y2, at.y2)};
             }
         }
-        pen += AGNativeFontGetAdvance(font, glyph);
+        pen += AGNativeFontGetAdvance(from, glyph);
     }
     fLines.back().width = pen;
 }

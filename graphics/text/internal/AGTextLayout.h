@@ -1,8 +1,9 @@
 #pragma once
 
 // Our own line layout: text cut into lines at every CR and every LF, each
-// character mapped alone to a glyph of the font (no shaping, no ligatures),
-// glyphs placed by their advances. Each line knows its typographic width
+// character mapped alone to a glyph of the font, or of the installed font
+// that has it when the font lacks it (no shaping, no ligatures), glyphs
+// placed by their advances. Each line knows its typographic width
 // (the sum of its advances) and its ink box. The break characters belong to
 // no line and are neither drawn nor measured.
 
@@ -53,8 +54,10 @@ public:
 
     std::vector<AGTextLine> const& Lines() const { return fLines; }
     bool IsMultiLine() const { return fLines.size() > 1; }
-    // Each glyph and its pen position from its line's origin.
+    // Each glyph, the font it is drawn from (the layout's or a fallback kept
+    // with it) and its pen position from its line's origin.
     std::vector<unsigned int> const& Glyphs() const { return fGlyphs; }
+    std::vector<AGNativeFont> const& Fonts() const { return fFonts; }
     std::vector<double> const& Positions() const { return fPositions; }
 
 private:
@@ -62,6 +65,7 @@ private:
 
     std::vector<AGTextLine> fLines;
     std::vector<unsigned int> fGlyphs;
+    std::vector<AGNativeFont> fFonts;
     std::vector<double> fPositions;
 };
 

@@ -3,12 +3,15 @@
 // plays the sound "Łódź 音 ♫.wav". Its window title, its item in the Window
 // menu, the question before closing it, the alert about a document of such
 // a name that fails to open and the Loaded Sounds list show those
-// characters, never the engine's escapes; "Łódź" renamed "Łódź 2" in the
+// characters, never the engine's escapes, and draw each of them, "音" (which
+// the program's font lacks) as the glyph of a font that has it, never as a
+// box; "Łódź" renamed "Łódź 2" in the
 // inspector keeps every letter in the field and in the saved document.
 // Documents whose names are not UTF-8, named on the command line, open with
 // the ones after them, and their titles and Open Recent entries show a
 // replacement character for each such byte.
 
+#include "tests/app/support/GlyphInk.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "tests/support/SoundFixtures.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -82,6 +86,46 @@ protected:
             60s);
     }
 
+    // Whether the region of the screen shows "音" drawn from a font that has
+    // it rather than the box of the program's font (DejaVu Sans); the grab
+    // goes to the snapshot of that name.
+    ::testing::AssertionResult ShowsIdeograph(ScreenRect const& region, std::string const& snapshot)
+    {
+        unsigned int const ideograph = 0x97F3;
+        std::string sansFile, ideographFile;
+        int sansIndex = 0, ideographIndex = 0;
+        GlyphInk::Face sans, fallback;
+        if (!GlyphInk::FindFont("DejaVu Sans", 0, &sansFile, &sansIndex) || !sans.Open(sansFile, sansIndex))
+            return ::testing::AssertionFailure() << "DejaVu Sans is not installed";
+        if (!GlyphInk::FindFont("DejaVu Sans", ideograph, &ideographFile, &ideographIndex) ||
+            !fallback.Open(ideographFile, ideographIndex))
+            return ::testing::AssertionFailure() << "no installed font has 音 (scripts/install-deps.sh installs one)";
+        double glyph = 0.0, box = 0.0;
+        XWindowPixels shot;
+        bool const shown = WaitForScreen(
+            [&](XWindowPixels const& screen) {
+                GlyphInk::Mask const ink = GlyphInk::InkOf(screen, region.x, region.y, region.width, region.height);
+                glyph = GlyphInk::BestMatch(ink, fallback, fallback.GlyphOf(ideograph));
+                box = GlyphInk::BestMatch(ink, sans, 0);
+                return glyph >= 0.6 && glyph >= box + 0.1;
+            },
+            &shot, 20s);
+        SaveSnapshot(shot, snapshot);
+        if (shown)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the region " << region.x << "," << region.y << " " << region.width << "x" << region.height
+               << " matches 音 by " << glyph << " and the missing-glyph box by " << box;
+    }
+
+    ScreenRect AlertRect()
+    {
+        ComponentLine const* alert = nullptr;
+        std::vector<ComponentLine> const components = Components();
+        alert = FindComponent(components, "JCAlertWindow");
+        return alert != nullptr ? alert->rect : ScreenRect{};
+    }
+
     // Clicks the alert's button of that text.
     void PressAlertButton(std::string const& text)
     {
@@ -130,7 +174,7 @@ TEST_F(OrvelPlayerShownNames, TitleWindowMenuQuestionsAlertsAndLoadedSoundsShowT
     std::string const failure = "Failed to open the document \"" + broken + "\".";
     ASSERT_TRUE(WaitForAlertDrawn(failure)) << "no alert naming the broken document:\n"
                                             << ComponentsText() << ProgramHarness::Tail(mOutput);
-    SaveSnapshot("shown-names-failure-alert.png");
+    EXPECT_TRUE(ShowsIdeograph(AlertRect(), "shown-names-failure-alert.png"));
     ASSERT_NO_FATAL_FAILURE(PressAlertButton("Ok"));
     ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find(failure) == std::string::npos; }, 30s))
         << ComponentsText();
@@ -142,7 +186,7 @@ TEST_F(OrvelPlayerShownNames, TitleWindowMenuQuestionsAlertsAndLoadedSoundsShowT
     TypeKeys("ctrl+w");
     std::string const question = "\"" + kShownName + "\" before closing ?";
     ASSERT_TRUE(WaitForAlertDrawn(question)) << "no question naming the document:\n" << ComponentsText();
-    SaveSnapshot("shown-names-close-question.png");
+    EXPECT_TRUE(ShowsIdeograph(AlertRect(), "shown-names-close-question.png"));
     ASSERT_NO_FATAL_FAILURE(PressAlertButton("Cancel"));
     ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find(question) == std::string::npos; }, 30s))
         << ComponentsText();
@@ -151,16 +195,22 @@ TEST_F(OrvelPlayerShownNames, TitleWindowMenuQuestionsAlertsAndLoadedSoundsShowT
     // mark); Loaded Sounds from the same menu lists the sound by its name
     // and its path.
     ASSERT_TRUE(OpenMenu("Window")) << ComponentsText();
+    ComponentLine item;
     ASSERT_TRUE(WaitNudging(
         [&] {
-            return FindComponent(Components(), "PopupMenu::HelperClasses::ItemComponent", [](ComponentLine const& c) {
-                       return c.Text() == kShownName || c.Text() == "*" + kShownName;
-                   }) != nullptr;
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* line =
+                FindComponent(components, "PopupMenu::HelperClasses::ItemComponent", [](ComponentLine const& c) {
+                    return c.Text() == kShownName || c.Text() == "*" + kShownName;
+                });
+            if (line != nullptr)
+                item = *line;
+            return line != nullptr;
         },
         30s))
         << "the Window menu does not list the document by its title:\n"
         << ComponentsText();
-    SaveSnapshot("shown-names-window-menu.png");
+    EXPECT_TRUE(ShowsIdeograph(item.rect, "shown-names-window-menu.png"));
     ASSERT_TRUE(ChooseMenuItem("Loaded Sounds...")) << ComponentsText();
     std::string const soundPath = (mFolder / (kShownName + ".wav")).string();
     ComponentLine sounds;
@@ -179,11 +229,53 @@ TEST_F(OrvelPlayerShownNames, TitleWindowMenuQuestionsAlertsAndLoadedSoundsShowT
     EXPECT_TRUE(sounds.Shows(kShownName)) << ComponentsText();
     Window list = 0;
     EXPECT_TRUE(FindWindow("Loaded Sounds", &list));
-    SaveSnapshot("shown-names-loaded-sounds.png");
+    // Its first rows, once its window is drawn and still.
+    ScreenRect const rows{sounds.rect.x, sounds.rect.y, sounds.rect.width, std::min(sounds.rect.height, 60)};
+    EXPECT_TRUE(WaitForRegionStill(rows));
+    EXPECT_TRUE(ShowsIdeograph(rows, "shown-names-loaded-sounds.png"));
 
     // Saved, the document quits without a question.
     TypeKeys("ctrl+s");
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
+    QuitAndCheckNothingIsLeft();
+}
+
+// On a desktop the window manager draws the title: "音" there too is the
+// glyph of a font that has it; and so it is in the sounds drawer of the
+// document view, which draws its own text.
+TEST_F(OrvelPlayerShownNames, TheTitleBarAndTheSoundsDrawerDrawEveryCharacterOfTheName)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveForeignDocument(kShownName));
+    mWindowManager = true;
+    Launch(mDocument, kShownName);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(mDisplay->Geometry(mWindow, &x, &y, &width, &height));
+    // The frame's title bar stands right above the window.
+    int const bar = std::min(y, 20);
+    ASSERT_GT(bar, 8) << "the window has no title bar above it";
+    EXPECT_TRUE(ShowsIdeograph(ScreenRect{x, y - bar, width, bar}, "shown-names-title-bar.png"));
+
+    // The sounds opener (tooltip 6) slides the drawer in; its first row
+    // names the sound.
+    ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(1); }, 60s)) << ProgramHarness::Tail(mOutput);
+    PanelLine opener, list;
+    ASSERT_TRUE(WaitForPanels({{"LButtonPush", 6, &opener}})) << PanelsText();
+    ClickAt(opener.rect.CentreX(), opener.rect.CentreY());
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            return ShowsPanels({{"CInternalList", -1, &list}});
+        },
+        30s))
+        << "the sounds drawer did not open:\n"
+        << PanelsText();
+    // The pointer leaves the window, and the opener's tip goes with it.
+    MovePointerTo(1270, 600);
+    ASSERT_TRUE(WaitForRegionStill(list.rect)) << "the sounds drawer does not come to rest";
+    ASSERT_TRUE(ShowsPanels({{"CInternalList", -1, &list}}));
+    EXPECT_TRUE(ShowsIdeograph(ScreenRect{list.rect.x, list.rect.y, list.rect.width, std::min(list.rect.height, 32)},
+                               "shown-names-sounds-drawer.png"));
     QuitAndCheckNothingIsLeft();
 }
 
@@ -218,6 +310,52 @@ TEST_F(OrvelPlayerShownNames, ANameMadeFromAFileKeepsItsLettersWhenTextIsAddedIn
     TypeKeys("ctrl+s");
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false) && SavedSequenceName(mDocument) == renamed; }, 30s))
         << "the saved sequence is named \"" << SavedSequenceName(mDocument) << "\": " << ProgramHarness::Tail(mOutput);
+    QuitAndCheckNothingIsLeft();
+}
+
+// "音" typed into the inspector's name field shows in the field as the glyph
+// of a font that has it. The typing tool maps a key for a character the
+// keyboard lacks a moment only: on a loaded machine the program may read
+// the key later and get another character, so it is typed again (after
+// BackSpace over what came instead) until the field shows it.
+TEST_F(OrvelPlayerShownNames, AnIdeographTypedIntoTheNameFieldShowsInIt)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveForeignDocument(kTitle));
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence(kSequenceName));
+    std::vector<ComponentLine> const components = Components();
+    ComponentLine const* found = ProgramSessionDumps::FindControlOfLabel(components, "Name", "TextEditor");
+    ASSERT_NE(found, nullptr) << ComponentsText();
+    ComponentLine const field = *found;
+    ClickOn(field);
+    TypeKeys("End");
+    TypeText(" ");
+    std::string const typed = kSequenceName + " \xE9\x9F\xB3";
+    std::string const before = kSequenceName + " ";
+    ASSERT_TRUE(WaitNudging([&] { return FieldText("Name") == before; }, 30s))
+        << "the field shows \"" << FieldText("Name") << "\"";
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        // Back to the name and its blank: one BackSpace a character more.
+        std::string const now = FieldText("Name");
+        std::size_t extra = 0;
+        for (std::size_t i = std::min(now.size(), before.size()); i < now.size(); ++i)
+            extra += (static_cast<unsigned char>(now[i]) & 0xC0) != 0x80 ? 1 : 0;
+        for (std::size_t k = 0; k < extra; ++k)
+            TypeKeys("BackSpace");
+        TypeText("\xE9\x9F\xB3");
+        shown = WaitNudging([&] { return FieldText("Name") == typed; }, 5s);
+    }
+    ASSERT_TRUE(shown) << "the field shows \"" << FieldText("Name") << "\"";
+    EXPECT_TRUE(ShowsIdeograph(field.rect, "shown-names-typed-ideograph.png"));
+    // Taken and saved, the program quits without a question.
+    TypeKeys("Return");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s)) << ProgramHarness::Tail(mOutput);
+    TypeKeys("ctrl+s");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false) && SavedSequenceName(mDocument) == typed; }, 30s))
+        << "the saved sequence is named \"" << SavedSequenceName(mDocument) << "\"";
     QuitAndCheckNothingIsLeft();
 }
 

@@ -11,6 +11,7 @@
 #include "graphics/text/AGFont.h"
 #include "graphics/text/AGGraphicsLowText.h"
 #include "graphics/text/AGGlyphOutlineSink.h"
+#include "graphics/text/AGNativeFont.h"
 
 #include "tests/graphics/support/AGPixelProbe.h"
 
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -424,6 +426,55 @@ TEST_F(TextDrawTest, EngineTextIsDrawnAsItsUnicodeCharacters)
     });
     EXPECT_GT(PaintedPixels(*engine), 0u);
     EXPECT_EQ(DifferentPixels(*engine, *unicode), 0u);
+}
+
+// "音", which the font (DejaVu Sans) lacks, is drawn, measured and outlined
+// as the installed font that has it draws it at the same size, never as the
+// font's missing-glyph box; the characters around it stay the font's own.
+TEST_F(TextDrawTest, ACharacterTheFontLacksComesFromAnInstalledFontThatHasIt)
+{
+    unsigned short const ideograph = 0x97F3;
+    AGNativeFont const fallback = AGNativeFontForCharacter(fFont.NativeFont(), ideograph);
+    ASSERT_NE(fallback, fFont.NativeFont()) << "no installed font has 音 (scripts/install-deps.sh installs one)";
+    EXPECT_EQ(AGNativeFontForCharacter(fFont.NativeFont(), 0x141), fFont.NativeFont());
+    EXPECT_EQ(AGNativeFontForCharacter(fFont.NativeFont(), 0x10FFFD), fFont.NativeFont()) << "no font has it";
+    EXPECT_EQ(AGNativeFontForCharacter(fFont.NativeFont(), 9), fFont.NativeFont());
+    AGFont const own(AGNativeFontFamilyName(fallback), 24);
+    ASSERT_TRUE(own.IsValid());
+
+    auto const draw = [](AGFont const& font, AKUniChars const& text) {
+        return Render(220, 50, [&](AGContext const& context) {
+            context.DrawUText(text, font, AGPoint{10, 15}, kAGAffineTransformIdentity, kAGTextAlignLeft);
+        });
+    };
+    auto const drawn = draw(fFont, Units({ideograph}));
+    auto const alone = draw(own, Units({ideograph}));
+    auto const box = draw(fFont, Units({0xDBFF, 0xDFFD}));  // U+10FFFD, which no font has
+    EXPECT_GT(PaintedPixels(*drawn), 20u);
+    EXPECT_EQ(DifferentPixels(*drawn, *alone), 0u);
+    EXPECT_GT(DifferentPixels(*drawn, *box), 20u) << "音 is drawn as the missing-glyph box";
+    EXPECT_EQ(InkOf(Units({ideograph}), fFont, AGPoint{0, 0}, kAGTextAlignLeft),
+              InkOf(Units({ideograph}), own, AGPoint{0, 0}, kAGTextAlignLeft));
+
+    // "Łódź 音 ♫": the advances of the font's runs and of 音 add up, and
+    // "Łódź " is drawn as alone.
+    AKUniChars const mixed = Units({0x141, 0xF3, 0x64, 0x17A, 0x20, ideograph, 0x20, 0x266B});
+    double const head = fFont.GetUTextExtent(Units({0x141, 0xF3, 0x64, 0x17A, 0x20})).width;
+    double const middle = own.GetUTextExtent(Units({ideograph})).width;
+    double const tail = fFont.GetUTextExtent(Units({0x20, 0x266B})).width;
+    EXPECT_DOUBLE_EQ(fFont.GetUTextExtent(mixed).width, head + middle + tail);
+    auto const whole = draw(fFont, mixed);
+    auto const start = draw(fFont, Units({0x141, 0xF3, 0x64, 0x17A}));
+    unsigned int const cut = static_cast<unsigned int>(10 + head);
+    auto const leftOf = [cut](AGBitmapBase const& bitmap) {
+        std::vector<AGColor> pixels;
+        for (unsigned int y = 0; y < bitmap.GetHeight(); ++y)
+            for (unsigned int x = 0; x < cut; ++x)
+                pixels.push_back(bitmap.GetPixelColor(x, y));
+        return pixels;
+    };
+    EXPECT_TRUE(leftOf(*whole) == leftOf(*start));
+    EXPECT_GT(DifferentPixels(*whole, *start), 20u);
 }
 
 TEST_F(TextDrawTest, GuardsClipAndOpacity)
