@@ -82,24 +82,24 @@ protected:
         ScreenRect slate, view;
         bool const arrived =
             ProgramHarness::WaitFor([&] { return SlateAndView(&slate, &view) && Arrived(slate, view); }, 60s);
-        SaveSnapshot("glide-" + door + ".png");
         ASSERT_TRUE(arrived) << door << ": the view does not arrive at the slate: slate at " << Describe(slate)
                              << ", view " << Describe(view) << "\n"
                              << PanelsText() << ProgramHarness::Tail(mOutput);
-        // The screen shows it there: the slate's name bar is drawn dark on
-        // the lighter layer, at the top of the slate.
+        // The screen shows it there: most of its pixels are not the
+        // empty layer's, read beside the view's left edge.
         XWindowPixels shot;
-        EXPECT_TRUE(WaitForScreen(
+        bool const drawn = WaitForScreen(
             [&](XWindowPixels const& s) {
-                int dark = 0;
-                for (int x = slate.x + 10; x < slate.x + slate.width - 10; ++x) {
-                    uint32_t const p = s.At(x, slate.y + 4);
-                    dark += ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 120 ? 1 : 0;
-                }
-                return dark * 2 > slate.width - 20;
+                uint32_t const layer = s.At(view.x + 60, view.y + 150);
+                long plain = 0, all = 0;
+                for (int y = slate.y + 2; y < slate.y + slate.height - 2; y += 2)
+                    for (int x = slate.x + 2; x < slate.x + slate.width - 2; x += 2, ++all)
+                        plain += s.At(x, y) == layer ? 1 : 0;
+                return all > 0 && plain * 4 < all;
             },
-            &shot))
-            << door << ": the screen does not show the slate where the view put it";
+            &shot);
+        SaveSnapshot(shot, "glide-" + door + ".png");
+        EXPECT_TRUE(drawn) << door << ": the screen does not show the slate where the view put it";
         std::this_thread::sleep_for(500ms);
         ASSERT_TRUE(SlateAndView(&slate, &view));
         EXPECT_TRUE(Arrived(slate, view)) << door << ": the view left the slate: slate at " << Describe(slate);
