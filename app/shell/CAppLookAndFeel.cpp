@@ -35,12 +35,57 @@ void CAppLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& butt
 {
     juce::LookAndFeel_V3::drawButtonBackground(g, button, backgroundColour, shouldDrawButtonAsHighlighted,
                                                shouldDrawButtonAsDown);
-    if (!button.hasKeyboardFocus(false))
+    CAppDrawFocusRing(g, button);
+}
+
+void CAppLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button,
+                                       bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    juce::LookAndFeel_V3::drawToggleButton(g, button, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+    CAppDrawFocusRing(g, button);
+}
+
+void CAppLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX,
+                                   int buttonY, int buttonW, int buttonH, juce::ComboBox& box)
+{
+    juce::LookAndFeel_V3::drawComboBox(g, width, height, isButtonDown, buttonX, buttonY, buttonW, buttonH, box);
+    CAppDrawFocusRing(g, box);
+}
+
+void CAppLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                       float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                                       juce::Slider& slider)
+{
+    juce::LookAndFeel_V3::drawLinearSlider(g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style,
+                                           slider);
+    CAppDrawFocusRing(g, slider);
+}
+
+void CAppLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height,
+                                       float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
+                                       juce::Slider& slider)
+{
+    juce::LookAndFeel_V3::drawRotarySlider(g, x, y, width, height, sliderPosProportional, rotaryStartAngle,
+                                           rotaryEndAngle, slider);
+    CAppDrawFocusRing(g, slider);
+}
+
+// Drawn over the field's text, after its outline: a read-only field has no
+// caret, and the toolkit's own outline is too pale to see.
+void CAppLookAndFeel::drawTextEditorOutline(juce::Graphics& g, int width, int height, juce::TextEditor& textEditor)
+{
+    juce::LookAndFeel_V3::drawTextEditorOutline(g, width, height, textEditor);
+    CAppDrawFocusRing(g, textEditor);
+}
+
+void CAppDrawFocusRing(juce::Graphics& g, juce::Component const& control)
+{
+    if (!control.hasKeyboardFocus(false))
         return;
     // Whole pixels, clear of the rounded corners: the ring reads as one
     // plain colour at any size.
     g.setColour(juce::Colour(kCAppFocusRingColour));
-    g.drawRect(button.getLocalBounds().reduced(kCAppFocusRingInset), kCAppFocusRingThickness);
+    g.drawRect(control.getLocalBounds().reduced(kCAppFocusRingInset), kCAppFocusRingThickness);
 }
 
 void CAppLookAndFeel::playAlertSound()

@@ -8,9 +8,10 @@
 // whether to save a changed document before closing it is driven by the
 // keys alone: Tab reaches "Don't Save" and Space presses it; each step
 // shows its ring on the button that holds the keys, and Space presses the
-// button shown. In the folder choosers (the preferences' record folder,
-// the plug-ins' search paths) a path typed and Return go into the folder,
-// and a second Return chooses it.
+// button shown. On a page of the preferences, the field, the combo box and
+// the check box that hold the keys show the same ring. In the folder
+// choosers (the preferences' record folder, the plug-ins' search paths) a
+// path typed and Return go into the folder, and a second Return chooses it.
 
 #include "app/shell/CAppLookAndFeel.h"
 #include "engine/objects/QVObjectPlayable.h"
@@ -260,6 +261,91 @@ TEST_F(OrvelPlayerDialogs, TheCloseQuestionShowsTheButtonThatHoldsTheKeysAndSpac
         << ComponentsText();
     EXPECT_TRUE(WaitNudging([&] { return SavedPlayers(mDocument) == players + 1; }, 30s))
         << "saved players: " << SavedPlayers(mDocument) << ", before: " << players;
+}
+
+// The "Rendering" page of the preferences, driven by the keys: a click
+// gives the frame-rate field the keys, Shift+Tab takes them to the scale's
+// combo box and two Tabs to the "Show Gauges" check box. At each step the
+// ring is whole on the control that holds the keys and on no other, and
+// Space then changes the check box shown.
+TEST_F(OrvelPlayerDialogs, TheKeysShowTheirRingOnTheCheckBoxComboBoxAndFieldOfAPreferencesPage)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    TypeKeys("ctrl+comma");
+    ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", true)) << ProgramHarness::Tail(mOutput);
+    ComponentLine tab;
+    ASSERT_TRUE(FindShown("TabBarButton", "Rendering", &tab)) << ComponentsText();
+    auto const isGauges = [](ComponentLine const& c) {
+        std::string const text = c.Text();
+        return c.rect.width > 0 && text.size() >= 11 && text.compare(text.size() - 11, 11, "Show Gauges") == 0;
+    };
+    std::map<std::string, ComponentLine> controls;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            ClickOn(tab);
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* combo =
+                ProgramSessionDumps::FindControlOfLabel(components, "Global Scale Factor", "ComboBox");
+            ComponentLine const* field =
+                ProgramSessionDumps::FindControlOfLabel(components, "Frames per Seconds *", "TextEditor");
+            ComponentLine const* gauges = FindComponent(components, "ToggleButton", isGauges);
+            if (combo == nullptr || field == nullptr || gauges == nullptr || combo->rect.width == 0)
+                return false;
+            controls = {{"combo box", *combo}, {"field", *field}, {"check box", *gauges}};
+            return true;
+        },
+        30s))
+        << "no Rendering page:\n"
+        << ComponentsText();
+    bool const ticked = controls["check box"].Text().rfind("[x]", 0) == 0;
+
+    struct Step {
+        char const* keys;  // null: a click on the field
+        char const* holder;
+    };
+    Step const steps[] = {{nullptr, "field"}, {"shift+Tab", "combo box"}, {"Tab", "field"}, {"Tab", "check box"}};
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.holder);
+        if (step.keys == nullptr)
+            ClickOn(controls["field"]);
+        else
+            XDoTool(std::string("key --clearmodifiers ") + step.keys);
+        auto const ringOn = [&](XWindowPixels const& shot) {
+            for (auto const& [name, control] : controls) {
+                ScreenRect const& r = control.rect;
+                int const ring = RingPixels(shot, r);
+                int const whole = 2 * kCAppFocusRingThickness * (r.width + r.height - 4 * kCAppFocusRingInset) -
+                                  4 * kCAppFocusRingThickness * kCAppFocusRingThickness;
+                if (name == step.holder ? ring < whole : ring != 0)
+                    return false;
+            }
+            return true;
+        };
+        XWindowPixels shot;
+        bool const shown = WaitForScreen(ringOn, &shot);
+        std::string name = std::string("dialogs-preferences-focus-") + step.holder + ".png";
+        std::replace(name.begin(), name.end(), ' ', '-');
+        SaveSnapshot(shot, name);
+        ASSERT_TRUE(shown) << "the ring is not on the " << step.holder << " alone: combo box "
+                           << RingPixels(shot, controls["combo box"].rect) << ", field "
+                           << RingPixels(shot, controls["field"].rect) << ", check box "
+                           << RingPixels(shot, controls["check box"].rect);
+    }
+    XDoTool("key --clearmodifiers space");
+    EXPECT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* gauges = FindComponent(components, "ToggleButton", isGauges);
+            return gauges != nullptr && (gauges->Text().rfind("[x]", 0) == 0) != ticked;
+        },
+        30s))
+        << "Space did not change the check box shown:\n"
+        << ComponentsText();
+    XDoTool("key --clearmodifiers Escape");
+    EXPECT_TRUE(WaitForWindowShown("Orvel-Player Preferences", false));
 }
 
 class OrvelPlayerFolderChoosers : public ProgramSequenceSession
