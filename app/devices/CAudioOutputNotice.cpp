@@ -87,8 +87,29 @@ juce::Rectangle<int> CAudioOutputNotice::BoundsOn(juce::String const& message, j
 void CAudioOutputNotice::Place()
 {
     juce::Rectangle<int> const area = JCWindowOnScreen::GetParentScreenBounds(DocumentWindow());
+    mPlacing = true;
     setBounds(BoundsOn(mMessage.getText(), area, JCWindowOnScreen::GetFrame(*this)));
+    mPlacing = false;
 }
+
+void CAudioOutputNotice::KeepWhole()
+{
+    if (mPlacing || !isOnDesktop())
+        return;
+    // A window manager frames a window where its content was asked to be,
+    // and pushes the content down by its title bar: back up once the frame
+    // is known.
+    juce::Rectangle<int> const area = JCWindowOnScreen::GetParentScreenBounds(this);
+    juce::Rectangle<int> const whole =
+        JCWindowOnScreen::KeepWhole(getBounds(), JCWindowOnScreen::GetFrame(*this), area);
+    if (whole == getBounds())
+        return;
+    mPlacing = true;
+    setBounds(whole);
+    mPlacing = false;
+}
+
+void CAudioOutputNotice::moved() { KeepWhole(); }
 
 CAudioOutputNotice::~CAudioOutputNotice()
 {
@@ -119,6 +140,7 @@ void CAudioOutputNotice::resized()
     juce::Rectangle<int> const row = area.removeFromBottom(kButtonHeight);
     mClose.setBounds(row.withLeft(row.getRight() - kButtonWidth));
     mMessage.setBounds(area.withTrimmedBottom(kGap));
+    KeepWhole();
 }
 
 void CAudioOutputNotice::paint(juce::Graphics& g)

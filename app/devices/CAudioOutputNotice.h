@@ -33,6 +33,7 @@ public:
     juce::TextButton const& GetCloseButton() const { return mClose; }
 
     void resized() override;
+    void moved() override;
     void paint(juce::Graphics& g) override;
 
 private:
@@ -42,7 +43,11 @@ private:
     // Sizes the notice to its text and places it on the screen of the
     // document window.
     void Place();
+    // Brings the notice back whole onto its area when the window manager
+    // moved it (framing it below where it was asked to be).
+    void KeepWhole();
 
     juce::Label mMessage;
     juce::TextButton mClose;
+    bool mPlacing = false;
 };

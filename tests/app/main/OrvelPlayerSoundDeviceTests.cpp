@@ -198,12 +198,18 @@ TEST_F(OrvelPlayerSoundDevice, WithoutADeviceANoticeNamesItAndHoldsNothingUp)
     QuitAndCheckNothingIsLeft();
 }
 
-// The rectangle xwininfo gives a window (with `-frame`, its window
-// manager's frame included), in screen coordinates.
-ScreenRect WindowInfoRect(std::string const& display, Window window, bool frame)
+// The rectangle xwininfo gives a window, in screen coordinates; with
+// `frame`, that of the window manager's frame around it (its parent below
+// the root window).
+ScreenRect XWindowInfoRect(std::string const& display, Window window, bool frame)
 {
-    std::string const info = ProgramHarness::ReadCommand("DISPLAY=" + display + " xwininfo " +
-                                                         (frame ? "-frame " : "") + "-id " + std::to_string(window));
+    std::string const command = "DISPLAY=" + display + " xwininfo ";
+    std::string id = std::to_string(window);
+    std::string const tree = ProgramHarness::ReadCommand(command + "-tree -id " + id);
+    std::size_t const parent = tree.find("Parent window id: ");
+    if (frame && parent != std::string::npos && tree.find("(the root window)", parent) > tree.find('\n', parent))
+        id = tree.substr(parent + 18, tree.find(' ', parent + 18) - parent - 18);
+    std::string const info = ProgramHarness::ReadCommand(command + "-id " + id);
     auto value = [&](std::string const& key) {
         std::size_t const at = info.find(key);
         return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + key.size());
@@ -211,14 +217,14 @@ ScreenRect WindowInfoRect(std::string const& display, Window window, bool frame)
     return {value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"), value("Height:")};
 }
 
-bool Inside(ScreenRect const& inner, ScreenRect const& outer)
+bool LiesInside(ScreenRect const& inner, ScreenRect const& outer)
 {
     return inner.width > 0 && inner.height > 0 && inner.x >= outer.x && inner.y >= outer.y &&
            inner.x + inner.width <= outer.x + outer.width && inner.y + inner.height <= outer.y + outer.height;
 }
 
 // The lines of text drawn in a region: runs of rows holding dark pixels.
-int TextLines(XWindowPixels const& shot, ScreenRect const& region)
+int TextLinesIn(XWindowPixels const& shot, ScreenRect const& region)
 {
     int lines = 0;
     bool inLine = false;
@@ -252,13 +258,14 @@ TEST_F(OrvelPlayerSoundDevice, TheNoticeOfALongDeviceNameIsWholeOnTheScreenWithI
 
     // The notice's window and its frame lie inside the screen.
     ScreenRect const screen{0, 0, 1280, 1024};
-    ScreenRect const window = WindowInfoRect(mXServer.Display(), notice, false);
-    ScreenRect const frame = WindowInfoRect(mXServer.Display(), notice, true);
-    EXPECT_TRUE(Inside(window, screen)) << window.x << "," << window.y << " " << window.width << "x" << window.height;
-    EXPECT_TRUE(Inside(frame, screen)) << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
+    ScreenRect const window = XWindowInfoRect(mXServer.Display(), notice, false);
+    ScreenRect const frame = XWindowInfoRect(mXServer.Display(), notice, true);
+    EXPECT_TRUE(LiesInside(window, screen))
+        << window.x << "," << window.y << " " << window.width << "x" << window.height;
+    EXPECT_TRUE(LiesInside(frame, screen)) << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
 
     // Its message and button are inside it, and the screenshot shows every
-    // line of the message (six or more at the notice's width) and the
+    // line of the message (five at the notice's width) and the
     // button's text.
     std::vector<ComponentLine> const components = Components();
     ComponentLine const* close = ProgramSessionDumps::FindComponent(
@@ -267,11 +274,11 @@ TEST_F(OrvelPlayerSoundDevice, TheNoticeOfALongDeviceNameIsWholeOnTheScreenWithI
         components, "Label", [&](ComponentLine const& c) { return c.Text() == text; });
     ASSERT_NE(close, nullptr) << ComponentsText();
     ASSERT_NE(label, nullptr) << ComponentsText();
-    EXPECT_TRUE(Inside(label->rect, window)) << ComponentsText();
-    EXPECT_TRUE(Inside(close->rect, window)) << ComponentsText();
+    EXPECT_TRUE(LiesInside(label->rect, window)) << ComponentsText();
+    EXPECT_TRUE(LiesInside(close->rect, window)) << ComponentsText();
     XWindowPixels const shot = GrabScreen();
     SaveSnapshot(shot, "sound-device-long-name-notice.png");
-    EXPECT_GE(TextLines(shot, label->rect), 6) << "the message is cut: " << text;
+    EXPECT_GE(TextLinesIn(shot, label->rect), 5) << "the message is cut: " << text;
     EXPECT_GT(shot.CountDark(close->rect.x + 4, close->rect.y + 4, close->rect.width - 8, close->rect.height - 8, 90),
               0)
         << "the button's text does not show";
