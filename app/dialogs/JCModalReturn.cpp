@@ -3,6 +3,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "app/dialogs/JCModalReturn.h"
 
+#include "app/toolkit/JCWindowOnScreen.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
@@ -275,15 +277,10 @@ void JCPlaceOverWorkWindow(juce::Component& window, juce::Component* parent)
                 top = std::max(top, bar->getScreenBounds().getBottom());
         }
     }
-    // A window manager's frame stands over the window's own top.
-    juce::ComponentPeer* const peer = window.getPeer();
-    juce::ComponentPeer::OptionalBorderSize const frame =
-        peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
-    int const frameTop = frame ? (*frame).getTop() : 0;
-    top += kPlacedMargin + frameTop;
-    int const width = std::min(window.getWidth(), area.getWidth());
-    int const height = std::max(1, std::min(window.getHeight(), area.getBottom() - top));
-    int const x = std::clamp(centre - width / 2, area.getX(), std::max(area.getX(), area.getRight() - width));
-    int const y = std::min(top, std::max(area.getY() + frameTop, area.getBottom() - height));
-    window.setBounds(x, y, width, height);
+    // The window goes below the menu bar, or higher up when that is what
+    // keeps it whole: frame, title bar and bottom edge on the screen.
+    juce::BorderSize<int> const frame = JCWindowOnScreen::GetFrame(window);
+    top += kPlacedMargin + frame.getTop();
+    juce::Rectangle<int> const wanted(centre - window.getWidth() / 2, top, window.getWidth(), window.getHeight());
+    window.setBounds(JCWindowOnScreen::KeepWhole(wanted, frame, area));
 }

@@ -45,7 +45,7 @@ void PlaceContent(juce::ResizableWindow* window, juce::Rectangle<int> const& con
 
 }  // namespace
 
-juce::Rectangle<int> JCWindowOnScreen::GetParentScreenBounds(juce::TopLevelWindow const* window)
+juce::Rectangle<int> JCWindowOnScreen::GetParentScreenBounds(juce::Component const* window)
 {
     juce::Displays const& displays = juce::Desktop::getInstance().getDisplays();
     juce::Displays::Display const* display = nullptr;
@@ -56,6 +56,28 @@ juce::Rectangle<int> JCWindowOnScreen::GetParentScreenBounds(juce::TopLevelWindo
     // Without any monitor (no display server), a common screen size keeps
     // the arithmetic of the callers sound.
     return display != nullptr ? display->userArea : juce::Rectangle<int>(0, 0, 1280, 1024);
+}
+
+juce::BorderSize<int> JCWindowOnScreen::GetFrame(juce::Component const& window)
+{
+    juce::ComponentPeer* const peer = window.getPeer();
+    juce::ComponentPeer::OptionalBorderSize const frame =
+        peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
+    // Before the window manager framed the window, a title bar is counted
+    // all the same: the window must not come out under the screen's bottom.
+    if (!frame || (*frame).getTop() <= 0)
+        return juce::BorderSize<int>(kTitleBarAllowance, 0, 0, 0);
+    return *frame;
+}
+
+juce::Rectangle<int> JCWindowOnScreen::KeepWhole(juce::Rectangle<int> const& content,
+                                                 juce::BorderSize<int> const& frame, juce::Rectangle<int> const& area)
+{
+    juce::Rectangle<int> whole = frame.addedTo(content);
+    whole.setSize(std::min(whole.getWidth(), area.getWidth()), std::min(whole.getHeight(), area.getHeight()));
+    whole.setPosition(std::clamp(whole.getX(), area.getX(), area.getRight() - whole.getWidth()),
+                      std::clamp(whole.getY(), area.getY(), area.getBottom() - whole.getHeight()));
+    return frame.subtractedFrom(whole);
 }
 
 juce::Rectangle<int> JCWindowOnScreen::FitBounds(juce::Rectangle<int> const& bounds, juce::Rectangle<int> const& screen,

@@ -22,7 +22,18 @@ public:
 
     // The usable area (without menu bars and docks) of the monitor that holds
     // the window; without a window, that of the main monitor.
-    static juce::Rectangle<int> GetParentScreenBounds(juce::TopLevelWindow const* window);
+    static juce::Rectangle<int> GetParentScreenBounds(juce::Component const* window);
+
+    // The frame a window manager puts around the window: the one it reported,
+    // else a title bar of kTitleBarAllowance (a window not shown yet).
+    static juce::BorderSize<int> GetFrame(juce::Component const& window);
+
+    // The content bounds of a window wanted at `content` with the frame
+    // `frame` around it, moved (and cut only where the area is smaller than
+    // the window) so that the whole window, frame included, lies inside the
+    // usable area `area`: no line and no button of it is off the screen.
+    static juce::Rectangle<int> KeepWhole(juce::Rectangle<int> const& content, juce::BorderSize<int> const& frame,
+                                          juce::Rectangle<int> const& area);
 
     // Places the window at the wanted content bounds, fitted to its screen
     // (FitBounds, with the window's minimum size). Nothing for a null window.

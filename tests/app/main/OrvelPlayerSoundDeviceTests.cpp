@@ -1,20 +1,16 @@
 // A sound output that is missing or goes away, end to end: the built
 // Orvel-Player started without any audio device tells so in a notice that
 // names the device and holds nothing up (the document window still takes
-// its keys); on a JACK server of the test's own that ends while a player
-// plays, the notice tells the device stopped, and when the server starts
-// again under the same name the program opens it again by itself, the
-// notice goes, and the player's time moves on (asked over OSC). A server
-// that does not answer at start (stopped for ten seconds) holds nothing up:
-// the window comes, OSC is answered, the notice says the server did not
-// answer, and the device is taken once the server goes on. So does a
-// server stopped while another output is chosen in the audio setup: the
-// window answers, and the chosen device plays once the server goes on.
-// A server that refuses to activate the program (at start, or when it comes
-// back) or that starts only after the program leaves it answering, with a
-// notice saying why, and is played on once it takes the program. Starting
-// and quitting on a server cancels no thread of the program (each
-// pthread_cancel is recorded by a library loaded ahead of the C library).
+// its keys); framed by a window manager, the notice of a long device name
+// lies whole on the screen, every line and its button shown; on a JACK server of the test's own that ends while a
+// player plays, the notice tells the device stopped, and when the server starts again under the same name the program
+// opens it again by itself, the notice goes, and the player's time moves on (asked over OSC). A server that does not
+// answer at start (stopped for ten seconds) holds nothing up: the window comes, OSC is answered, the notice says the
+// server did not answer, and the device is taken once the server goes on. So does a server stopped while another output
+// is chosen in the audio setup: the window answers, and the chosen device plays once the server goes on. A server that
+// refuses to activate the program (at start, or when it comes back) or that starts only after the program leaves it
+// answering, with a notice saying why, and is played on once it takes the program. Starting and quitting on a server
+// cancels no thread of the program (each pthread_cancel is recorded by a library loaded ahead of the C library).
 
 #include "tests/support/EnvironmentSkip.h"
 #include "tests/app/support/ProgramProcess.h"
@@ -44,6 +40,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ProgramHarness::WaitFor;
 using ProgramSessionDumps::ComponentLine;
+using ProgramSessionDumps::ScreenRect;
 
 constexpr char kNotice[] = "CAudioOutputNotice";
 
@@ -198,6 +195,97 @@ TEST_F(OrvelPlayerSoundDevice, WithoutADeviceANoticeNamesItAndHoldsNothingUp)
     std::string const later = mProgram.Output();
     for (char const* libraryLine : {"Cannot connect to server", "jack server is not running", "JackShm"})
         EXPECT_EQ(later.find(libraryLine), std::string::npos) << libraryLine << "\n" << ProgramHarness::Tail(mOutput);
+    QuitAndCheckNothingIsLeft();
+}
+
+// The rectangle xwininfo gives a window, in screen coordinates; with
+// `frame`, that of the window manager's frame around it (its parent below
+// the root window).
+ScreenRect XWindowInfoRect(std::string const& display, Window window, bool frame)
+{
+    std::string const command = "DISPLAY=" + display + " xwininfo ";
+    std::string id = std::to_string(window);
+    std::string const tree = ProgramHarness::ReadCommand(command + "-tree -id " + id);
+    std::size_t const parent = tree.find("Parent window id: ");
+    if (frame && parent != std::string::npos && tree.find("(the root window)", parent) > tree.find('\n', parent))
+        id = tree.substr(parent + 18, tree.find(' ', parent + 18) - parent - 18);
+    std::string const info = ProgramHarness::ReadCommand(command + "-id " + id);
+    auto value = [&](std::string const& key) {
+        std::size_t const at = info.find(key);
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + key.size());
+    };
+    return {value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"), value("Height:")};
+}
+
+bool LiesInside(ScreenRect const& inner, ScreenRect const& outer)
+{
+    return inner.width > 0 && inner.height > 0 && inner.x >= outer.x && inner.y >= outer.y &&
+           inner.x + inner.width <= outer.x + outer.width && inner.y + inner.height <= outer.y + outer.height;
+}
+
+// The lines of text drawn in a region: runs of rows holding dark pixels.
+int TextLinesIn(XWindowPixels const& shot, ScreenRect const& region)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int row = region.y; row < region.y + region.height; ++row) {
+        bool const dark = shot.CountDark(region.x, row, region.width, 1, 90) > 0;
+        lines += dark && !inLine ? 1 : 0;
+        inLine = dark;
+    }
+    return lines;
+}
+
+TEST_F(OrvelPlayerSoundDevice, TheNoticeOfALongDeviceNameIsWholeOnTheScreenWithItsButton)
+{
+    // A desktop's window manager frames the notice; the preferences name a
+    // device that is not there, with a name as long as sound cards' get.
+    mWindowManager = true;
+    std::string const name = "USB Audio Interface of the Diffusion Desk, Front Left Loudspeaker Pair Output Channels 1 "
+                             "to 16 (hw:CARD=Diffusion,DEV=0), second bus of the rear ring, balcony delay line and "
+                             "subwoofer feed";
+    mPreferences.device = name;
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    std::string text;
+    ASSERT_TRUE(WaitNudging([&] { return !(text = NoticeText()).empty(); }, 30s))
+        << "no notice of the missing output: " << ComponentsText() << ProgramHarness::Tail(mOutput);
+    EXPECT_NE(text.find(name), std::string::npos) << text;
+    Window notice = 0;
+    ASSERT_TRUE(WaitNudging([&] { return FindWindow("No Sound Output", &notice); }, 30s)) << ComponentsText();
+
+    // The notice's window and its frame lie inside the screen.
+    ScreenRect const screen{0, 0, 1280, 1024};
+    ScreenRect const window = XWindowInfoRect(mXServer.Display(), notice, false);
+    ScreenRect const frame = XWindowInfoRect(mXServer.Display(), notice, true);
+    EXPECT_TRUE(LiesInside(window, screen))
+        << window.x << "," << window.y << " " << window.width << "x" << window.height;
+    EXPECT_TRUE(LiesInside(frame, screen)) << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
+
+    // Its message and button are inside it, and the screenshot shows every
+    // line of the message (five at the notice's width) and the
+    // button's text.
+    std::vector<ComponentLine> const components = Components();
+    ComponentLine const* close = ProgramSessionDumps::FindComponent(
+        components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Close"; });
+    ComponentLine const* label = ProgramSessionDumps::FindComponent(
+        components, "Label", [&](ComponentLine const& c) { return c.Text() == text; });
+    ASSERT_NE(close, nullptr) << ComponentsText();
+    ASSERT_NE(label, nullptr) << ComponentsText();
+    EXPECT_TRUE(LiesInside(label->rect, window)) << ComponentsText();
+    EXPECT_TRUE(LiesInside(close->rect, window)) << ComponentsText();
+    XWindowPixels const shot = GrabScreen();
+    SaveSnapshot(shot, "sound-device-long-name-notice.png");
+    EXPECT_GE(TextLinesIn(shot, label->rect), 5) << "the message is cut: " << text;
+    EXPECT_GT(shot.CountDark(close->rect.x + 4, close->rect.y + 4, close->rect.width - 8, close->rect.height - 8, 90),
+              0)
+        << "the button's text does not show";
+
+    // The button answers where it shows.
+    ClickOn(*close);
+    EXPECT_TRUE(WaitNudging([&] { return NoticeText().empty(); }, 30s)) << ComponentsText();
     QuitAndCheckNothingIsLeft();
 }
 

@@ -3,6 +3,8 @@
 
 #include "app/toolkit/JCWindowOnScreen.h"
 
+#include "app/dialogs/JCModalReturn.h"
+
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 
@@ -69,6 +71,29 @@ TEST(JCWindowOnScreen, FittingKeepsTheFrameInsideTheUsableArea)
         EXPECT_EQ(JCWindowOnScreen::FitBounds(c.wanted, kScreen, c.minWidth, c.minHeight), c.expected) << c.what;
 }
 
+TEST(JCWindowOnScreen, KeepingWholePutsTheFramedWindowInsideTheArea)
+{
+    juce::BorderSize<int> const frame(24, 1, 5, 1);
+    struct Case {
+        char const* what;
+        juce::Rectangle<int> wanted, expected;
+    };
+    Case const cases[] = {
+        {"inside", {100, 200, 400, 300}, {100, 200, 400, 300}},
+        {"below the bottom", {100, 800, 400, 300}, {100, 595, 400, 300}},
+        {"its frame above the top", {100, 30, 400, 300}, {100, 47, 400, 300}},
+        {"off to the right", {1300, 200, 400, 300}, {1039, 200, 400, 300}},
+        {"off to the left", {-50, 200, 400, 300}, {1, 200, 400, 300}},
+        {"taller than the area", {100, 200, 400, 2000}, {100, 47, 400, 848}},
+        {"wider than the area", {100, 200, 3000, 300}, {1, 200, 1438, 300}},
+    };
+    for (Case const& c : cases) {
+        juce::Rectangle<int> const placed = JCWindowOnScreen::KeepWhole(c.wanted, frame, kScreen);
+        EXPECT_EQ(placed, c.expected) << c.what;
+        EXPECT_TRUE(kScreen.contains(frame.addedTo(placed))) << c.what;
+    }
+}
+
 class JCWindowOnScreenWindows : public testing::Test
 {
 protected:
@@ -108,6 +133,25 @@ TEST_F(JCWindowOnScreenWindows, ARealWindowIsPlacedOnItsScreenWithItsLimits)
 
     JCWindowOnScreen::SetBounds(nullptr, {0, 0, 10, 10});
     JCWindowOnScreen::SetBoundsWithScreenRatio(nullptr, 0.5, 0.5, 0, 0, 0, true);
+}
+
+// A window placed over a work window near the bottom of the screen (a
+// plug-in's) comes up whole, not cut at the screen's bottom.
+TEST_F(JCWindowOnScreenWindows, AWindowPlacedOverAWorkWindowIsWholeOnTheScreen)
+{
+    juce::Rectangle<int> const screen = JCWindowOnScreen::GetParentScreenBounds(nullptr);
+    juce::Component placed;
+    for (juce::Rectangle<int> const parent :
+         {juce::Rectangle<int>(screen.getX(), screen.getBottom() - 200, 600, 200),
+          juce::Rectangle<int>(screen.getRight() - 300, screen.getY() + 100, 300, 600),
+          juce::Rectangle<int>(screen.getX() + 100, screen.getY() + 40, 600, 400)}) {
+        mWindow->setBounds(parent);
+        placed.setSize(700, std::min(700, screen.getHeight() - 40));
+        JCPlaceOverWorkWindow(placed, mWindow.get());
+        EXPECT_TRUE(screen.contains(JCWindowOnScreen::GetFrame(placed).addedTo(placed.getBounds())))
+            << placed.getBounds().toString() << " over " << parent.toString();
+        EXPECT_EQ(placed.getHeight(), std::min(700, screen.getHeight() - 40)) << "cut";
+    }
 }
 
 TEST_F(JCWindowOnScreenWindows, AWindowDrawingItsOwnTitleBarGetsItAroundTheContent)
