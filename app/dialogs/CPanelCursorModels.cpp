@@ -136,7 +136,7 @@ void CPanelCursorModels::DoRename()
     AKTreeSelModel* const model = mTable.getNumSelectedRows() == 1 ? GetModelOfRow(row) : nullptr;
     if (model == nullptr)
         return;
-    if (!mManager.RenameModel(model, JC2AKString(mNameField.getText())))
+    if (!mManager.RenameModel(model, JC2AKPathText(mNameField.getText().trim())))
         return;
     mTable.updateAndRepaint(true);
     UpdateButtons();

@@ -151,7 +151,7 @@ bool CPanelPluginPresets::HandleShortcut(juce::KeyPress const& key)
 
 void CPanelPluginPresets::DoRename()
 {
-    AKString newName = JC2AKString(mNameField.getText());
+    AKString newName = JC2AKPathText(mNameField.getText().trim());
     int const row = mTable.getSelectedRow();
     if (mTable.getNumSelectedRows() != 1 || row < 0 || static_cast<unsigned int>(row) >= mNames.Count())
         return;

@@ -2,6 +2,7 @@
 
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCModalReturn.h"
+#include "app/dialogs/JCRawFileBrowser.h"
 #include "app/shell/CAppLookAndFeel.h"
 #include "app/toolkit/JCStrings.h"
 #include "audio/soundfiles/QVSoundFileReader.h"
@@ -274,21 +275,13 @@ bool JCDialogOpenFile(juce::File* file, juce::String const& title, juce::String 
 }
 
 bool JCDialogOpenFiles(juce::Array<juce::File>* files, juce::String const& title, juce::String const& authTypes,
-                       bool multiple, juce::Component const*)
+                       bool multiple, juce::Component const* component)
 {
-    std::unique_ptr<juce::FileChooser> const chooser =
-        MakeChooser(title, kJCNullFile, JCGetWildcardFromAuthTypes(authTypes));
-    bool chosen = false;
-    {
-        JCModalReturn const back;
-        std::optional<BrowserKeys> keys;
-        if (UsesOwnBrowser())
-            keys.emplace(false);
-        chosen = multiple ? chooser->browseForMultipleFilesToOpen(nullptr) : chooser->browseForFileToOpen(nullptr);
-    }
+    AKFilePathArray paths;
+    bool const chosen = JCDialogOpenFiles(&paths, title, authTypes, multiple, component);
     if (files != nullptr)
-        *files = chosen ? chooser->getResults() : juce::Array<juce::File>();
-    return chosen && !chooser->getResults().isEmpty();
+        AK2JCFilePathArray(files, paths);
+    return chosen;
 }
 
 bool JCDialogSaveFile(juce::File* file, juce::String const& title, juce::String const& authTypes,
@@ -407,20 +400,30 @@ bool JCDialogSaveFile(AKFilePath* path, juce::String const& title, juce::String 
 bool JCDialogOpenFile(AKFilePath* path, juce::String const& title, juce::String const& authTypes,
                       juce::Component const* component)
 {
-    juce::File file;
-    bool const chosen = JCDialogOpenFile(&file, title, authTypes, component);
+    AKFilePathArray paths;
+    bool const chosen = JCDialogOpenFiles(&paths, title, authTypes, false, component) && !paths.IsEmpty();
     if (path != nullptr)
-        *path = JC2AKFilePath(file, false);
+        *path = chosen ? paths[0] : AKFilePath();
     return chosen;
 }
 
 bool JCDialogOpenFiles(AKFilePathArray* paths, juce::String const& title, juce::String const& authTypes, bool multiple,
-                       juce::Component const* component)
+                       juce::Component const*)
 {
-    juce::Array<juce::File> files;
-    bool const chosen = JCDialogOpenFiles(&files, title, authTypes, multiple, component);
+    // The application's own browser lists and opens names by their bytes;
+    // the system's chooser hands back text, read as the toolkit reads it.
+    if (UsesOwnBrowser())
+        return JCRawBrowseForFilesToOpen(paths, title, JCGetAuthTypesList(authTypes), multiple);
+    std::unique_ptr<juce::FileChooser> const chooser =
+        MakeChooser(title, kJCNullFile, JCGetWildcardFromAuthTypes(authTypes));
+    bool chosen = false;
+    {
+        JCModalReturn const back;
+        chosen = multiple ? chooser->browseForMultipleFilesToOpen(nullptr) : chooser->browseForFileToOpen(nullptr);
+    }
+    juce::Array<juce::File> const files = chosen ? chooser->getResults() : juce::Array<juce::File>();
     JC2AKFilePathArray(paths, files, false);
-    return chosen;
+    return chosen && !files.isEmpty();
 }
 
 bool JCDialogSaveDirectory(AKFilePath* path, juce::String const& title, juce::Component const* component)

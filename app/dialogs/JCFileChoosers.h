@@ -11,8 +11,11 @@
 // by "," or ";", with blanks allowed around each: "wav, aiff". An empty list
 // allows every file.
 //
-// The choosers are the system's (zenity or kdialog) when one is installed,
-// else the toolkit's own browser. Message thread only.
+// The choosers are the system's (zenity or kdialog) when one is installed.
+// Else the open choosers are the application's own browser
+// (JCRawFileBrowser.h), which lists and opens file names of any bytes, and
+// the save and folder choosers the toolkit's browser, which reads names as
+// UTF-8. Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,11 +1,9 @@
 #include "app/plugins/CPluginMgrLibext.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
 #include "foundation/files/AKFilePath.h"
-#include "foundation/files/AKSettingsSaves.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 #include "app/plugins/CPluginInstance.h"
@@ -58,7 +56,7 @@ void CPluginMgrLibext::InitializeWithCurrentPrefs()
         return;
     mFormatManager = std::make_unique<juce::AudioPluginFormatManager>();
     mFormatManager->addDefaultFormats();
-    if (juce::PropertiesFile* settings = JCGetAppUserSettings()) {
+    if (JCSettingsFile* settings = JCGetAppUserSettings()) {
         if (std::unique_ptr<juce::XmlElement> xml = settings->getXmlValue(kPluginListSettings))
             mKnownPlugins.recreateFromXml(*xml);
     }
@@ -79,7 +77,7 @@ void CPluginMgrLibext::Terminate()
 
 void CPluginMgrLibext::StoreKnownPluginList()
 {
-    if (juce::PropertiesFile* settings = JCGetAppUserSettings()) {
+    if (JCSettingsFile* settings = JCGetAppUserSettings()) {
         if (std::unique_ptr<juce::XmlElement> xml = mKnownPlugins.createXml())
             settings->setValue(kPluginListSettings, xml.get());
     }
@@ -87,19 +85,12 @@ void CPluginMgrLibext::StoreKnownPluginList()
 
 void CPluginMgrLibext::SaveKnownPluginList()
 {
-    juce::PropertiesFile* const settings = JCGetAppUserSettings();
+    JCSettingsFile* const settings = JCGetAppUserSettings();
     if (mFormatManager == nullptr || settings == nullptr)
         return;
     StoreKnownPluginList();
-    // The toolkit writes this file itself, past the shared save path: its
-    // failure is noted here as the other settings files' are.
-    errno = 0;
-    if (!settings->saveIfNeeded()) {
-        AKFilePath const path = JC2AKFilePath(settings->getFile(), false);
-        int const status =
-            AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't save the known plug-ins in \"%s\"", path.c_str());
-        AKSettingsSaves::sShared.NoteFailedSave(path, status, errno);
-    }
+    // A failure is logged and noted by the safe save.
+    settings->SaveIfNeeded();
 }
 
 void CPluginMgrLibext::GetDefaultSearchPaths(AKFilePathArray* paths) const
@@ -249,7 +240,7 @@ juce::File CPluginMgrLibext::GetDeadMansPedalFile()
 {
     static juce::File sDeadMansPedalFile;
     if (sDeadMansPedalFile == juce::File()) {
-        if (juce::PropertiesFile* settings = JCGetAppUserSettings())
+        if (JCSettingsFile* settings = JCGetAppUserSettings())
             sDeadMansPedalFile = settings->getFile().getSiblingFile("Orvel-Player-Reports");
     }
     return sDeadMansPedalFile;

@@ -107,7 +107,7 @@ bool CPluginWindowView::DoDialogForPresetName(AKString* name)
     dialog.addButton(Localised("Cancel"), 0, juce::KeyPress(juce::KeyPress::escapeKey));
     dialog.addButton(Localised("Add Preset"), 1, juce::KeyPress(juce::KeyPress::returnKey));
     bool const accepted = dialog.runModalLoop() == 1;
-    AKString const given = accepted ? JC2AKString(dialog.getTextEditorContents("text")) : AKString();
+    AKString const given = accepted ? JC2AKPathText(dialog.getTextEditorContents("text").trim()) : AKString();
     if (name != nullptr)
         *name = given;
     return accepted && !given.IsEmpty();

@@ -280,10 +280,7 @@ void CApplication::shutdown()
 
 // --- State ---
 
-juce::PropertiesFile* CApplication::GetAppUserSettings() const
-{
-    return mCommandManagerReady ? mProperties.get() : nullptr;
-}
+JCSettingsFile* CApplication::GetAppUserSettings() const { return mCommandManagerReady ? mProperties.get() : nullptr; }
 
 CCommonMenuBar* CApplication::GetAppMenuBar() const
 {

@@ -21,6 +21,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/shell/CAppLookAndFeel.h"
+#include "app/shell/JCSettingsFile.h"
 #include "app/shell/CTooltipServices.h"
 #include "app/shell/CWidgetServices.h"
 #include "foundation/files/AKFilePath.h"
@@ -82,7 +83,7 @@ public:
 
     // The toolkit property file while the command manager is ready; null
     // otherwise.
-    juce::PropertiesFile* GetAppUserSettings() const;
+    JCSettingsFile* GetAppUserSettings() const;
     // The main window's menu-bar model; null without a main window.
     CCommonMenuBar* GetAppMenuBar() const;
     CAppMainWindow* GetMainWindow() const { return mMainWindow.get(); }
@@ -198,7 +199,7 @@ private:
 
     std::unique_ptr<juce::ApplicationCommandManager> mCommandManager;
     // The toolkit property file, at its path in the settings folder.
-    std::unique_ptr<juce::PropertiesFile> mProperties;
+    std::unique_ptr<JCSettingsFile> mProperties;
     std::unique_ptr<CAppMainWindow> mMainWindow;
     CAppLookAndFeel mLookAndFeel;
     CAppLookAndFeelSmall mLookAndFeelSmall;

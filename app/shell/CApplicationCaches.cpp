@@ -17,8 +17,6 @@
 #include "foundation/system/AKStatus.h"
 #include "tree/selection/AKTreeSelModelMgr.h"
 
-#include <cerrno>
-
 namespace {
 
 // The documentation refreshed from the archive at every start: the user's
@@ -100,8 +98,7 @@ void CApplication::LoadJuceApplicationCaches()
     if (file.existsAsFile() && file.getSize() > 0 && juce::parseXMLIfTagMatches(file, "PROPERTIES") == nullptr)
         keptUnread = AKSetDamagedFileAside(path, "recent documents file", kAKErrorDictionaryXmlCantRead,
                                            "The list of recent documents starts empty") != 0;
-    options.doNotSave = file == juce::File() || keptUnread;
-    mProperties = std::make_unique<juce::PropertiesFile>(file, options);
+    mProperties = std::make_unique<JCSettingsFile>(path, options, keptUnread);
     CMenuBarHelpers::sShared.SetMenuRecentFilesFromString(mProperties->getValue(kRecentFilesSettings));
 }
 
@@ -119,15 +116,8 @@ void CApplication::SaveRecentDocuments()
     if (mProperties == nullptr)
         return;
     mProperties->setValue(kRecentFilesSettings, CMenuBarHelpers::sShared.GetMenuRecentFilesAsString());
-    // The toolkit writes this file itself, past the shared save path: its
-    // failure is noted here as the other settings files' are.
-    errno = 0;
-    if (!mProperties->saveIfNeeded()) {
-        AKFilePath const path = JC2AKFilePath(mProperties->getFile(), false);
-        int const status =
-            AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't save the recent documents file \"%s\"", path.c_str());
-        AKSettingsSaves::sShared.NoteFailedSave(path, status, errno);
-    }
+    // A failure is logged and noted by the safe save.
+    mProperties->SaveIfNeeded();
 }
 
 void CApplication::CheckSettingsCanBeSaved()

@@ -1,9 +1,9 @@
 #include "app/shell/JCAppUserSettings.h"
 
 namespace {
-juce::PropertiesFile* sAppUserSettings = nullptr;
+JCSettingsFile* sAppUserSettings = nullptr;
 }
 
-juce::PropertiesFile* JCGetAppUserSettings() { return sAppUserSettings; }
+JCSettingsFile* JCGetAppUserSettings() { return sAppUserSettings; }
 
-void JCSetAppUserSettings(juce::PropertiesFile* settings) { sAppUserSettings = settings; }
+void JCSetAppUserSettings(JCSettingsFile* settings) { sAppUserSettings = settings; }

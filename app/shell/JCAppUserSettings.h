@@ -5,8 +5,8 @@
 // clears it at shut-down; it is not owned here. The plug-in host keeps its
 // known plug-ins in it and its crash-guard file beside it.
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "app/shell/JCSettingsFile.h"
 
 // Null before the application is set up.
-juce::PropertiesFile* JCGetAppUserSettings();
-void JCSetAppUserSettings(juce::PropertiesFile* settings);
+JCSettingsFile* JCGetAppUserSettings();
+void JCSetAppUserSettings(JCSettingsFile* settings);

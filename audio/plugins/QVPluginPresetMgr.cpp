@@ -2,6 +2,7 @@
 
 #include "audio/plugins/QVPluginPresetMgr.h"
 
+#include "foundation/files/AKFileSystemText.h"
 #include "foundation/text/AKStringEncoding.h"
 #include "foundation/system/AKSys.h"
 #include "foundation/text/AKTextForms.h"
@@ -22,8 +23,7 @@ AKString QVPluginPresetMgr::_LowTreatInputName(AKString const& name)
 {
     AKString treated = name;
     treated.RemoveExtraSpacesAndTabs();
-    treated.SetMaxLength(kQVPluginPresetNameMaxLength);
-    return treated;
+    return AKEnginePathTextCutToCharacters(treated, kQVPluginPresetNameMaxLength);
 }
 
 AKString QVPluginPresetMgr::_LowGenerateKey(QVPluginDescUID uid)

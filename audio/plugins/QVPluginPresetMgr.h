@@ -17,7 +17,8 @@
 // in the byte order of their UTF-8 names.
 //
 // Names are treated before use: blanks and tabs removed at both ends, then
-// cut to 64 bytes. UID 0, or a name empty once treated, makes every preset
+// cut to 64 characters (a character the engine text holds as an escape
+// counts as one, and is never cut). UID 0, or a name empty once treated, makes every preset
 // operation fail. Preset operations answer a bool and log nothing; the file
 // operations return the dictionary files' statuses.
 //
@@ -36,7 +37,7 @@
 
 // The presets file, in the settings folder.
 constexpr char kQVPluginPresetsFileName[] = "Orvel-Player-PluginPresets";
-// The longest preset name, in bytes.
+// The longest preset name, in characters.
 constexpr unsigned int kQVPluginPresetNameMaxLength = 64;
 
 class QVPluginPresetMgr

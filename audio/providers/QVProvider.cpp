@@ -69,10 +69,11 @@ unsigned int QVProvider::NoteFailure()
 
 int QVProvider::Reinit(AKFilePath const& path)
 {
+    std::lock_guard<std::mutex> const lock(mLoadLock);
     // Unreadable first: neither the loader nor the audio thread may reach
     // the old sound once it is handed to the release queue.
     mState.store(kQVProviderStateDone, std::memory_order_release);
-    LowFreeMemory(false);
+    LockedFreeMemory(false);
     mPath = path;
     mShortName = mPath.ShortFileName();
     mRefusal = 0;
@@ -114,12 +115,13 @@ bool QVProvider::IsMappedSoundDamaged() const
 
 bool QVProvider::DropDamagedSound()
 {
+    std::lock_guard<std::mutex> const lock(mLoadLock);
     if (!IsMappedSoundDamaged())
         return false;
     // Unreadable first, as in Reinit: the sound goes to the release queue,
     // and its zero pages are read until then.
     mState.store(kQVProviderStateDone, std::memory_order_release);
-    LowFreeMemory(false);
+    LockedFreeMemory(false);
     mError.store(NoteFailure(), std::memory_order_release);
     LowBuildStatusStrings();
     // The file holds fewer frames than it did, or other bytes.
@@ -136,6 +138,12 @@ QVProviderSound* QVProvider::LoadingSound() const
 }
 
 void QVProvider::LowFreeMemory(bool keep)
+{
+    std::lock_guard<std::mutex> const lock(mLoadLock);
+    LockedFreeMemory(keep);
+}
+
+void QVProvider::LockedFreeMemory(bool keep)
 {
     if (keep) {
         // A mapping stays valid without its descriptor: a loaded sound holds

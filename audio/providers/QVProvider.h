@@ -12,6 +12,12 @@
 // under a reader: taking it back hands it to QVProviderReleaseQueue. Whoever
 // re-initialises a provider that the loader thread may walk pauses that
 // thread first (the provider manager does).
+//
+// One thread at a time runs a load: every loading step, and every release
+// of what a load uses, holds the provider's load lock. A step that finds
+// it held by another thread does nothing (that thread runs the load), and
+// LoadSoundSync holds it from start to end, so the loader thread never
+// steps a sound loaded synchronously. The audio thread never takes it.
 
 #include "foundation/geometry/AGRect.h"
 #include "foundation/files/AKFilePath.h"
@@ -22,6 +28,7 @@
 #include "audio/buffers/QXSampleInterleaved.h"
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 class QVSoundFileReader;
@@ -67,13 +74,18 @@ public:
     // sound is taken back first.
     int Reinit(AKFilePath const& path);
 
-    // Loads everything on the calling thread; 0 at once unless idle.
+    // Loads everything on the calling thread: an idle sound from its start,
+    // one the loader is loading from where it is, after the loader's step
+    // in progress; 0 at once when done.
     int LoadSoundSync();
-    // The three loading steps (main, loader, main thread).
+    // The three loading steps (main, loader, main thread). Each does nothing
+    // while another thread runs the load: the start and the next step answer
+    // -578, as in a state they do not apply to.
     int LowLoadStart();
     int LowLoadNext();
     void LowLoadEnd();
-    // Releases the loading resources; keep leaves the sound readable.
+    // Releases the loading resources; keep leaves the sound readable. Waits
+    // for a load step on another thread.
     void LowFreeMemory(bool keep);
     void LowBuildStatusStrings();
     void LogInfo(unsigned int level) const;
@@ -136,6 +148,11 @@ public:
     bool CopyRawInterleavedSampleBuffer(T* destination, unsigned long long* count, unsigned long long first) const;
 
 private:
+    // The loading steps and the release, the load lock held.
+    int LockedLoadStart();
+    int LockedLoadNext();
+    void LockedLoadEnd();
+    void LockedFreeMemory(bool keep);
     int LowLoadStartMapped(QVProviderSound* sound);
     int LowLoadStartDecoded(QVProviderSound* sound);
     int LowLoadNextMapped(QVProviderSound* sound, unsigned long long* delivered);
@@ -160,6 +177,9 @@ private:
     static std::atomic<QVProviderID> sNextID;
 
     QVProviderID const mID;
+    // Held by the thread running a loading step or a release of what a load
+    // uses: the loader thread, the main thread, or a caller of LoadSoundSync.
+    std::mutex mLoadLock;
     std::atomic<unsigned int> mMode{kQVProviderModeNone};
     AKString mReaderName;
     AKFilePath mPath;

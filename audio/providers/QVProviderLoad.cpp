@@ -92,7 +92,7 @@ void PrepareMappedBlock(QVSampleRawPCMData const& raw, unsigned long long loaded
 
 }  // namespace
 
-int QVProvider::LowLoadStart()
+int QVProvider::LockedLoadStart()
 {
     if (GetState() != kQVProviderStateIdle || !mFileInfo.IsValid())
         return kQVErrorProviderInternalBadState;
@@ -144,7 +144,7 @@ int QVProvider::LowLoadStart()
         delete sound;
         mState.store(kQVProviderStateDone, std::memory_order_release);
         mError.store(NoteFailure(), std::memory_order_release);
-        LowFreeMemory(false);
+        LockedFreeMemory(false);
         LowBuildStatusStrings();
         if (status == kQVErrorProviderCantAllocateMem)
             AKLogError(status, "Can't allocate memory for provider \"%s\"", mPath.c_str());
@@ -232,7 +232,7 @@ int QVProvider::LowLoadStartDecoded(QVProviderSound* sound)
     return 0;
 }
 
-int QVProvider::LowLoadNext()
+int QVProvider::LockedLoadNext()
 {
     if (GetState() != kQVProviderStateLoading)
         return kQVErrorProviderInternalBadState;
@@ -413,14 +413,14 @@ int QVProvider::LowLoadNextDecoded(QVProviderSound* sound, unsigned long long* d
     return 0;
 }
 
-void QVProvider::LowLoadEnd()
+void QVProvider::LockedLoadEnd()
 {
     if (GetState() != kQVProviderStateLoaded)
         return;
     if (mDecodeInstead) {
         // Its non-finite samples are made silent where they are decoded;
         // the next load step starts it so.
-        LowFreeMemory(false);
+        LockedFreeMemory(false);
         mMode.store(kQVProviderModeDecoded, std::memory_order_release);
         mState.store(kQVProviderStateIdle, std::memory_order_release);
         if (IsVerbose())
@@ -434,24 +434,50 @@ void QVProvider::LowLoadEnd()
         mUncheckedSound = nullptr;
     }
     mState.store(kQVProviderStateDone, std::memory_order_release);
-    LowFreeMemory(keep);
+    LockedFreeMemory(keep);
     if (IsVerbose())
         AKLog("- QVProvider::LowLoadEnd()   sta:%u err:%d\n", GetState(), static_cast<int>(GetError()));
 }
 
+int QVProvider::LowLoadStart()
+{
+    std::unique_lock<std::mutex> const lock(mLoadLock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return kQVErrorProviderInternalBadState;
+    return LockedLoadStart();
+}
+
+int QVProvider::LowLoadNext()
+{
+    // Held by a synchronous load, which runs every step itself.
+    std::unique_lock<std::mutex> const lock(mLoadLock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return kQVErrorProviderInternalBadState;
+    return LockedLoadNext();
+}
+
+void QVProvider::LowLoadEnd()
+{
+    std::unique_lock<std::mutex> const lock(mLoadLock, std::try_to_lock);
+    if (lock.owns_lock())
+        LockedLoadEnd();
+}
+
 int QVProvider::LoadSoundSync()
 {
-    if (GetState() != kQVProviderStateIdle)
-        return 0;
+    // Held to the end: the loader thread skips this provider meanwhile, and
+    // a step it is taking ends before this goes on.
+    std::lock_guard<std::mutex> const lock(mLoadLock);
     int status = 0;
     // Twice at most: a mapped sound found to hold non-finite samples comes
     // back idle, to be decoded.
-    do {
-        status = LowLoadStart();
+    while (status == 0 && GetState() != kQVProviderStateDone) {
+        if (GetState() == kQVProviderStateIdle)
+            status = LockedLoadStart();
         while (status == 0 && GetState() == kQVProviderStateLoading)
-            status = LowLoadNext();
-        LowLoadEnd();
-    } while (status == 0 && GetState() == kQVProviderStateIdle);
+            status = LockedLoadNext();
+        LockedLoadEnd();
+    }
     return status;
 }
 

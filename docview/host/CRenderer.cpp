@@ -25,14 +25,6 @@ char const* const kCRendererKeyFocusedID = "FocusedID";
 
 AGPoint CRenderer::sLastCopyLayerCtr = kAGNullPoint;
 
-namespace {
-
-// The cascade step, read at the first placement and kept for the run.
-bool sCascadeStepRead = false;
-double sCascadeStep = 0.0;
-
-}  // namespace
-
 CRenderer::CRenderer(QVDocument* document)
     : LRenderer(0, false), fDocument(document), fTree(document != nullptr ? document->GetTree() : nullptr),
       fTreeHandler(document != nullptr ? QVTreeHandlerOfDocument(document) : nullptr),
@@ -405,24 +397,10 @@ void CRenderer::SetFinalDragAndDropPosition(AGPoint const& p, bool besidePointer
     fPasteBesidePointer = besidePointer;
 }
 
-double CRenderer::GetCascadeStep()
-{
-    if (!sCascadeStepRead) {
-        sCascadeStep = QVPrefs::sShared.GetGuiBackgroundGridStep();
-        sCascadeStepRead = true;
-    }
-    return sCascadeStep;
-}
-
-void CRenderer::ResetCascadeStep() { sCascadeStepRead = false; }
-
 void CRenderer::TreatSlatePositionWithCurrentPasteModeIfNeeded(bool positionStored, AGPoint* position)
 {
     if (position == nullptr)
         return;
-    // A step of 0 (possible from a preferences file) puts duplicates on
-    // what they copy: no offset, and nothing divides by it.
-    double const step = GetCascadeStep();
     AGPoint const centre = fLayers->GetLayerCenter();
     switch (fPasteMode) {
     case kCRendererPasteNewFromSounds:
@@ -432,12 +410,12 @@ void CRenderer::TreatSlatePositionWithCurrentPasteModeIfNeeded(bool positionStor
         *position = fPasteReference;
         break;
     case kCRendererPastePaste:
+    case kCRendererPasteDuplicate:
+        // Copies keep their places relative to the view they were copied
+        // from (a duplicate's is the view of now): they start on what they
+        // copy, and the layer then puts each beside it.
         if (positionStored)
             *position = AGPoint{position->x + centre.x - fPasteReference.x, position->y + centre.y - fPasteReference.y};
-        break;
-    case kCRendererPasteDuplicate:
-        fPasteReference = AGPoint{fPasteReference.x + step, fPasteReference.y + step};
-        *position = AGPoint{position->x + centre.x - fPasteReference.x, position->y + centre.y - fPasteReference.y};
         break;
     default:
         break;

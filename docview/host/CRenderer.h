@@ -103,10 +103,6 @@ public:
     int GetPasteMode() const { return fPasteMode; }
     AGPoint GetPasteReference() const { return fPasteReference; }
     bool IsPasteReferenceBesidePointer() const { return fPasteBesidePointer; }
-    // The step of cascaded duplicates, read once from Gui.BackgroundGridStep.
-    static double GetCascadeStep();
-    // Forgets the step read (tests).
-    static void ResetCascadeStep();
 
     // --- View state ---
 

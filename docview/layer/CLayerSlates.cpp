@@ -188,9 +188,7 @@ bool CLayerSlates::SynchronizeSequences(ATArray<LGeoPlace>* removed, std::vector
     std::vector<CSlateObject*> fresh;
     bool const changed = Synchronize(
         &fSequenceSlates, handler->GetFLSequences(), true,
-        [this](QVObjectPoolable* object) {
-            return new CSlateSequence(this, static_cast<QVObjectSequence*>(object), !fMakingLazySlates);
-        },
+        [this](QVObjectPoolable* object) { return new CSlateSequence(this, static_cast<QVObjectSequence*>(object)); },
         removed, &fresh);
     for (CSlateObject* slate : fresh) {
         SetupNewSlate(slate);
@@ -221,11 +219,10 @@ void CLayerSlates::ListenToGandler(AKTreeActionParam const& param)
     ATArray<LGeoPlace> removed;
     std::vector<CSlateObject*> created;
     bool changed = SynchronizePlayers(&removed, &created);
-    // The slates of an opened document build their content when seen; a
+    // Sequence slates build their content when seen, whether a document
+    // opened, a command made them or the history brought them back; a
     // command's new slates are revealed at once.
-    fMakingLazySlates = general;
     changed = SynchronizeSequences(&removed, &created) || changed;
-    fMakingLazySlates = false;
     // The sleeping slates are looked over again: some may be gone.
     fUnseenMoving.clear();
     fUnseenStateStamp = kAKNullStampSync;
@@ -240,8 +237,12 @@ void CLayerSlates::ListenToGandler(AKTreeActionParam const& param)
     if (general)
         return;
     PlaceNewSlates(created);
+    // Only the new slates in view flash: thousands brought back by the
+    // history, most of them out of sight, would each run an animation.
+    AGRect const viewed = AGRectRotatedGetBoundsBox(GetCurrentViewedBounds(), GetLayerPlace().rotation);
     for (CSlateObject* slate : created)
-        slate->DoAnimatedRevealPanel();
+        if (Overlap(GetSlateFrame(*slate), viewed))
+            slate->DoAnimatedRevealPanel();
     if (!removed.IsEmpty())
         fDestroyer.StartOrContinue(removed);
 }
@@ -315,20 +316,23 @@ AGRect CLayerSlates::WindowFrameOnLayer(AGRect const& frame) const
     return box;
 }
 
-// New slates of a command (new sequences, dropped sounds or players) and
-// those that came without a stored place are put where they are seen whole
-// and cover no other slate or control, when the view has room: together, at
-// the command's place (the view's centre, or the drop point), each moved to
-// the nearest free place when its own is taken. Slates made by a general
-// refresh (a document opening, while its view still takes its size) keep
-// their stored places, or the layer centre.
+// New slates of a command (new sequences, dropped sounds or players,
+// pasted or duplicated ones) and those that came without a stored place are
+// put where they cover no other slate or control, inside the layer's area:
+// the slates of a drop or of the menu together, at the command's place (the
+// view's centre, or the drop point), in view when it has room; copies
+// beside what they copy. Each is moved to the nearest free place when its
+// own is taken, and the view then moves to show them whole. Slates made by
+// a general refresh (a document opening, while its view still takes its
+// size) keep their stored places, or the layer centre.
 void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created)
 {
     int const mode = fRenderer != nullptr ? fRenderer->GetPasteMode() : kCRendererPasteNone;
     bool const ofCommand = mode == kCRendererPasteNewFromSounds || mode == kCRendererPasteDropPosition;
+    bool const copies = mode == kCRendererPastePaste || mode == kCRendererPasteDuplicate;
     std::vector<CSlateObject*> placing;
     for (CSlateObject* slate : created) {
-        if (ofCommand || !slate->WasPositionStored())
+        if (ofCommand || copies || !slate->WasPositionStored())
             placing.push_back(slate);
     }
     if (placing.empty())
@@ -337,6 +341,7 @@ void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created)
     LSlatePlacementRoom room;
     room.view = GetCurrentViewedBounds();
     room.gap = kCLayerNewSlateGap / zoom;
+    room.area = AGRect{0.0, 0.0, kLGeoLayerSize, kLGeoLayerSize};
     for (unsigned int i = 0; i < GetSlateCount(); ++i) {
         LSlate const* slate = GetSlate(i);
         if (slate != nullptr && std::find(placing.begin(), placing.end(), slate) == placing.end())
@@ -345,10 +350,24 @@ void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created)
     // The buttons and drawers over the view would hide part of a slate.
     std::vector<AGRect> controls;
     fRenderer->Layers().GatherControlWindowFrames(&controls);
+    std::vector<AGRect> controlFrames;
     for (AGRect const& frame : controls)
-        room.others.push_back(WindowFrameOnLayer(frame));
-    // The slates stand in cells of the largest one's size: columns as tall
-    // as the view holds, side by side, filled top to bottom.
+        controlFrames.push_back(WindowFrameOnLayer(frame));
+    room.others.insert(room.others.end(), controlFrames.begin(), controlFrames.end());
+    if (copies)
+        PlaceCopies(placing, &room);
+    else
+        PlaceTogether(placing, mode, &room);
+    MarkSlatesBox();
+    RevealPlacedSlates(placing, controlFrames);
+}
+
+// The slates of one command stand in cells of the largest one's size:
+// columns as tall as the view holds, side by side, filled top to bottom.
+void CLayerSlates::PlaceTogether(std::vector<CSlateObject*> const& placing, int mode, LSlatePlacementRoom* room)
+{
+    bool const ofCommand = mode == kCRendererPasteNewFromSounds || mode == kCRendererPasteDropPosition;
+    double const zoom = GetLayerPlace().zoom > 0.0 ? GetLayerPlace().zoom : 1.0;
     std::vector<AGSize> halves;
     AGSize cell{0.0, 0.0};
     for (CSlateObject const* slate : placing) {
@@ -358,13 +377,13 @@ void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created)
     }
     size_t const count = placing.size();
     size_t rows = count;
-    double const usable = room.view.y2 - room.view.y1 - 2.0 * room.gap;
+    double const usable = room->view.y2 - room->view.y1 - 2.0 * room->gap;
     if (usable > 0.0 && cell.height > 0.0)
         rows =
-            std::min(count, std::max<size_t>(1, static_cast<size_t>((usable + room.gap) / (cell.height + room.gap))));
+            std::min(count, std::max<size_t>(1, static_cast<size_t>((usable + room->gap) / (cell.height + room->gap))));
     size_t const columns = (count + rows - 1) / rows;
-    AGSize const block{static_cast<double>(columns) * (cell.width + room.gap) - room.gap,
-                       static_cast<double>(rows) * (cell.height + room.gap) - room.gap};
+    AGSize const block{static_cast<double>(columns) * (cell.width + room->gap) - room->gap,
+                       static_cast<double>(rows) * (cell.height + room->gap) - room->gap};
 
     // The block's top left corner: the first slate centred on a drop point
     // (or, beside the pointer, its left edge just left of it), else the
@@ -376,21 +395,108 @@ void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created)
         corner = AGPoint{beside ? place.x - kCLayerDropLeftOfPointer / zoom : place.x - halves.front().width,
                          place.y + halves.front().height};
     }
-    // Each slate goes to its cell, moved as the first one had to be (the
-    // group stays together), or to the nearest free place.
-    AGPoint shift{0.0, 0.0};
+    // The cells' centres relative to the block's top left corner.
+    std::vector<AGPoint> cells;
     for (size_t k = 0; k < count; ++k) {
         double const column = static_cast<double>(k / rows);
         double const row = static_cast<double>(k % rows);
-        AGPoint const wish{corner.x + column * (cell.width + room.gap) + halves[k].width + shift.x,
-                           corner.y - row * (cell.height + room.gap) - halves[k].height + shift.y};
-        AGPoint const centre = LSlatePlacementFindCentre(wish, halves[k], room);
+        cells.push_back(AGPoint{column * (cell.width + room->gap) + halves[k].width,
+                                -row * (cell.height + room->gap) - halves[k].height});
+    }
+    auto const inView = [&](std::vector<AGPoint> const& centres) {
+        AGRect const& v = room->view;
+        if (!(v.x2 > v.x1) || !(v.y2 > v.y1))
+            return true;
+        for (size_t k = 0; k < count; ++k) {
+            if (centres[k].x - halves[k].width < v.x1 + room->gap - 1e-6 ||
+                centres[k].x + halves[k].width > v.x2 - room->gap + 1e-6 ||
+                centres[k].y - halves[k].height < v.y1 + room->gap - 1e-6 ||
+                centres[k].y + halves[k].height > v.y2 - room->gap + 1e-6)
+                return false;
+        }
+        return true;
+    };
+    // The whole block goes to the nearest free place: the group stands
+    // together, its cells clear of every other slate.
+    AGSize const blockHalf{block.width * 0.5, block.height * 0.5};
+    AGPoint const blockCentre =
+        LSlatePlacementFindCentre(AGPoint{corner.x + blockHalf.width, corner.y - blockHalf.height}, blockHalf, *room);
+    std::vector<AGPoint> centres;
+    for (AGPoint const& c : cells)
+        centres.push_back(AGPoint{blockCentre.x - blockHalf.width + c.x, blockCentre.y + blockHalf.height + c.y});
+    // Without room in view for the block, each slate may still find room
+    // there on its own: its cell, moved as the first one had to be, or the
+    // nearest free place.
+    if (!inView(centres)) {
+        LSlatePlacementRoom single = *room;
+        std::vector<AGPoint> apart;
+        AGPoint shift{0.0, 0.0};
+        for (size_t k = 0; k < count; ++k) {
+            AGPoint const wish{corner.x + cells[k].x + shift.x, corner.y + cells[k].y + shift.y};
+            AGPoint const centre = LSlatePlacementFindCentre(wish, halves[k], single);
+            if (k == 0)
+                shift = AGPoint{centre.x - wish.x, centre.y - wish.y};
+            apart.push_back(centre);
+            single.others.push_back(AGRect{centre.x - halves[k].width, centre.y - halves[k].height,
+                                           centre.x + halves[k].width, centre.y + halves[k].height});
+        }
+        if (inView(apart))
+            centres = apart;
+    }
+    for (size_t k = 0; k < count; ++k) {
+        placing[k]->SetSlateCentre(centres[k]);
+        room->others.push_back(GetSlateFrame(*placing[k]));
+    }
+}
+
+// Pasted and duplicated slates start where their originals stand (a paste
+// into a view moved since the copy, as far moved): each goes to the nearest
+// free place beside it, in view or not, the others moved as the first one
+// was so that the copies keep their arrangement where they can.
+void CLayerSlates::PlaceCopies(std::vector<CSlateObject*> const& placing, LSlatePlacementRoom* room)
+{
+    room->preferView = false;
+    AGPoint shift{0.0, 0.0};
+    for (size_t k = 0; k < placing.size(); ++k) {
+        AGRect const frame = GetSlateFrame(*placing[k]);
+        AGSize const half{(frame.x2 - frame.x1) * 0.5, (frame.y2 - frame.y1) * 0.5};
+        AGPoint const origin = placing[k]->GetSlatePlace().origin;
+        AGPoint const wish{origin.x + shift.x, origin.y + shift.y};
+        AGPoint const centre = LSlatePlacementFindCentre(wish, half, *room);
         if (k == 0)
             shift = AGPoint{centre.x - wish.x, centre.y - wish.y};
         placing[k]->SetSlateCentre(centre);
-        room.others.push_back(GetSlateFrame(*placing[k]));
+        room->others.push_back(GetSlateFrame(*placing[k]));
     }
-    MarkSlatesBox();
+}
+
+// The view moves the least that shows the placed slates whole, clear of
+// the controls over it; a group larger than the view shows its upper left
+// part, where the first slate's name is.
+void CLayerSlates::RevealPlacedSlates(std::vector<CSlateObject*> const& placed, std::vector<AGRect> const& controls)
+{
+    AGRect box = kAGNullRect;
+    bool any = false;
+    for (CSlateObject const* slate : placed) {
+        if (slate == nullptr || !slate->IsVisible())
+            continue;
+        AGRect const f = GetSlateFrame(*slate);
+        box =
+            any ? AGRect{std::min(box.x1, f.x1), std::min(box.y1, f.y1), std::max(box.x2, f.x2), std::max(box.y2, f.y2)}
+                : f;
+        any = true;
+    }
+    if (!any)
+        return;
+    double const zoom = GetLayerPlace().zoom > 0.0 ? GetLayerPlace().zoom : 1.0;
+    LSlatePlacementRoom room{GetCurrentViewedBounds(), controls, kCLayerNewSlateGap / zoom};
+    AGPoint const centre = LSlatePlacementRevealCentre(box, room);
+    AGPoint const now{(room.view.x1 + room.view.x2) * 0.5, (room.view.y1 + room.view.y2) * 0.5};
+    // The view moves at once: the slates of the command are there in the
+    // frame that shows them.
+    if (centre != now && IsNavigationAllowed())
+        SetLayerCenter(
+            AGPoint{GetLayerPlace().anchor.x + centre.x - now.x, GetLayerPlace().anchor.y + centre.y - now.y});
 }
 
 AGRect CLayerSlates::GetCurrentSlatesBox() const
@@ -681,15 +787,6 @@ unsigned int CLayerSlates::UpdateUnseenSlates(unsigned int anyStateStamp)
         }
     }
     return stepped;
-}
-
-void CLayerSlates::BuildAllSlateContents()
-{
-    for (CSlateSequence* slate : fSequenceSlates) {
-        slate->BuildContent();
-        if (!slate->IsSlateSeen())
-            slate->ListenToSlateSeen(true);
-    }
 }
 
 bool CLayerSlates::UpdateLoadingRefresh(unsigned int loadStamp, bool loading, double now)

@@ -32,6 +32,7 @@ class CSlateCursor;
 class CSlateObject;
 class CSlateSequence;
 class CTreeSelector;
+struct LSlatePlacementRoom;
 
 extern char const* const kCLayerSettingsKey;  // "Layer"
 // The stacking order kept in "Layer": the slates back to front, each named
@@ -121,9 +122,6 @@ public:
     // The sleeping slates are looked over again at the next frame (a slate
     // was told to follow a player).
     void RescanUnseenSlates() { fUnseenStateStamp = kAKNullStampSync; }
-    // Builds the content of every sequence slate and wakes its watchers,
-    // as if each were seen, until a frame drawn tells which are.
-    void BuildAllSlateContents();
 
     // --- Placement ---
 
@@ -170,6 +168,9 @@ private:
     // Puts the named slates in that order, behind those not named.
     void ApplySlatesOrder(AKStringArray const& order);
     void PlaceNewSlates(std::vector<CSlateObject*> const& created);
+    void PlaceTogether(std::vector<CSlateObject*> const& placing, int mode, LSlatePlacementRoom* room);
+    void PlaceCopies(std::vector<CSlateObject*> const& placing, LSlatePlacementRoom* room);
+    void RevealPlacedSlates(std::vector<CSlateObject*> const& placed, std::vector<AGRect> const& controls);
     // A rectangle of the window as the box it covers on the layer.
     AGRect WindowFrameOnLayer(AGRect const& frame) const;
     void RetestBand(AGRect const& previous, AGRect const& current);
@@ -187,9 +188,6 @@ private:
     unsigned int fSequencesStamp;
     unsigned int fLoadingStamp;
     double fNextLoadingRefresh = 0.0;
-    // Set while the general refresh makes slates: they build their content
-    // when first seen.
-    bool fMakingLazySlates = false;
     unsigned int fUnseenStateStamp = kAKNullStampSync;
     unsigned int fUnseenSleepGeneration = 0;
     // The sleeping slates that follow a moving player (looked over again

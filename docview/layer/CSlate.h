@@ -123,17 +123,19 @@ constexpr unsigned int kCSlateFollowZoomAnimMsg = LFourCC("AFZm");
 class CSlateSequence : public CSlateObject, public LDropTarget, public LWatcher
 {
 public:
-    // buildContent false: the sequence panel keeps its tracks and players
-    // unbuilt until the slate is first seen or a command looks for one of
-    // their panels; meanwhile the slate's own watcher sleeps (the layer
-    // steps its follow while its player moves).
-    CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence, bool buildContent = true);
+    // The sequence panel keeps its tracks and players unbuilt until the
+    // slate is first seen or a caller needs one of their panels (however
+    // the slate was made: a document opened, a command, the history
+    // bringing the sequence back); meanwhile the slate's own watcher sleeps
+    // (the layer steps its follow while its player moves).
+    CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence);
     ~CSlateSequence() override;
 
-    bool IsContentBuilt() const;
-    void BuildContent();
-    void PrepareSlateContentForDraw() override { BuildContent(); }
-    bool PrepareSlateContentFor(int userID) override;
+    bool IsSlateContentBuilt() const override;
+    // Built for a caller while out of sight, its watchers wait until it is
+    // seen.
+    void EnsureSlateContentBuilt() override;
+    bool HoldsSlateContentFor(int userID) const override;
     // One frame of the watcher for a slate whose watcher sleeps; whether it
     // must go on (its followed player moves, or the page moved).
     bool DoUnseenFrame();

@@ -6,14 +6,13 @@
 #include "docview/layer/CSlateFollow.h"
 #include "docview/players/CPanelCrsMain.h"
 #include "docview/sequence/CPanelSeqMain.h"
+#include "docview/sequence/CSequencePanelObjects.h"
 #include "widgets/geometry/LViewLayerPlace.h"
 #include "engine/documents/QVDocument.h"
-#include "engine/objects/QVObjectCursor.h"
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/objects/QVPlayableConstants.h"
 #include "engine/preferences/QVPrefs.h"
-#include "engine/tracks/QVObjectTrack.h"
 #include "widgets/animations/LAnimationTimedFunc.h"
 #include "foundation/values/AKValueTyped.h"
 
@@ -51,7 +50,7 @@ bool TypeIs(LDragSource const& drag, char const* type) { return drag.GetType() =
 
 QVObjectSequence* CSlateSequence::GetSequence() const { return fSequence.Find(); }
 
-CSlateSequence::CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence, bool buildContent)
+CSlateSequence::CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence)
     : CSlateObject(layer, sequence, 0, kCSlateSequenceSize, AGRect{200.0, 57.0, -1.0, -1.0}, kCSlateSequenceOptions,
                    AKString("SlateSequence")),
       LWatcher(0.0), fSequence(sequence), fContent(nullptr),
@@ -60,50 +59,33 @@ CSlateSequence::CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence, 
           nullptr))
 {
     // Made once the time scale exists: the strips read the viewed interval.
-    fContent = new CPanelSeqMain(this, sequence, buildContent);
+    fContent = new CPanelSeqMain(this, sequence, false);
     SetSlateSize(kCSlateSequenceSize, -1, +1);
     UpdateThisUIPeerAfterInit();
     UpdateSlateSizeWithExpectedSize();
-    if (!buildContent)
-        SetWatcherAsleep(true);
+    SetWatcherAsleep(true);
 }
 
-bool CSlateSequence::IsContentBuilt() const
+bool CSlateSequence::IsSlateContentBuilt() const
 {
     auto const* panel = dynamic_cast<CPanelSeqMain const*>(fContent);
     return panel == nullptr || panel->IsContentBuilt();
 }
 
-void CSlateSequence::BuildContent()
+void CSlateSequence::EnsureSlateContentBuilt()
 {
     auto* const panel = dynamic_cast<CPanelSeqMain*>(fContent);
     if (panel == nullptr || panel->IsContentBuilt())
         return;
     panel->BuildContent();
-    // Built for a command while out of sight: its watchers wait until it
-    // is seen.
     if (!IsSlateSeen())
         LSlate::ListenToSlateSeen(false);
 }
 
-bool CSlateSequence::PrepareSlateContentFor(int userID)
+bool CSlateSequence::HoldsSlateContentFor(int userID) const
 {
     QVObjectSequence const* const sequence = GetSequence();
-    if (IsContentBuilt() || sequence == nullptr || userID <= 0)
-        return false;
-    AKNodeID const id = static_cast<AKNodeID>(userID);
-    bool held = false;
-    for (QVObjectTrack const* track : sequence->GetFLSubTracks())
-        held = held || track->GetID() == id;
-    for (QVObjectPlayable const* player : sequence->GetFLSubPlayers()) {
-        held = held || player->GetID() == id;
-        if (auto const* multi = dynamic_cast<QVObjectCursor const*>(player))
-            for (QVObjectPlayable const* sub : multi->GetFLSubAtomics())
-                held = held || sub->GetID() == id;
-    }
-    if (held)
-        BuildContent();
-    return held;
+    return sequence != nullptr && userID > 0 && CSeqPanelShowsObject(*sequence, static_cast<AKNodeID>(userID));
 }
 
 bool CSlateSequence::DoUnseenFrame()

@@ -6,6 +6,7 @@
 #include "docview/players/CPanelCrsPlayable.h"
 #include "docview/players/CPanelCrsSubOrder.h"
 #include "docview/selection/CTreeSelector.h"
+#include "docview/sequence/CSequencePanelObjects.h"
 #include "engine/objects/QVPlayerLink.h"
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVObjectCursor.h"
@@ -101,7 +102,7 @@ bool CPanelCrsMain::LowSynchronizeWithSubPlayables(bool animated)
     QVObjectCursor const* const multi = Multi();
     if (multi == nullptr)
         return false;
-    QVObjectPlayableArray const& subs = multi->GetFLSubAtomics();
+    QVObjectPlayableArray const& subs = *CCrsPanelSubsShown(*multi);
     std::vector<AKNodeID> stripIDs;
     stripIDs.reserve(fSubStrips.size());
     for (CPanelCrsPlayable const* strip : fSubStrips)

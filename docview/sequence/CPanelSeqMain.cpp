@@ -10,6 +10,7 @@
 #include "docview/selection/CTreeSelector.h"
 #include "docview/sequence/CPanelSeqPresetsBlock.h"
 #include "docview/sequence/CPanelSeqOverview.h"
+#include "docview/sequence/CSequencePanelObjects.h"
 #include "docview/sequence/CSequencePanelSync.h"
 #include "docview/sequence/CPanelSeqCombo.h"
 #include "docview/tracks/CPanelSeqTrack.h"
@@ -208,7 +209,7 @@ void CPanelSeqMain::LowSynchronizeWithSequenceSubTracks(bool animated)
     auto const same = [](CPanelSeqCombo const* combo, QVObjectTrack const* track) {
         return combo->GetTrack() == track && combo->GetTrackID() == track->GetID();
     };
-    if (!CSynchronizePanelsWithObjects(fCombos, ToVector<QVObjectTrack>(sequence->GetFLSubTracks()), &fresh, &old,
+    if (!CSynchronizePanelsWithObjects(fCombos, ToVector<QVObjectTrack>(CSeqPanelTracksShown(*sequence)), &fresh, &old,
                                        same))
         return;
     for (auto it = old.rbegin(); it != old.rend(); ++it)
@@ -234,8 +235,8 @@ void CPanelSeqMain::LowSynchronizeWithAttachedCursors(bool animated)
     auto const same = [](CPanelCrsMain const* panel, QVObjectPlayable const* player) {
         return panel->GetPlayer() == player && panel->GetPlayerID() == player->GetID();
     };
-    if (!CSynchronizePanelsWithObjects(fPlayers, ToVector<QVObjectPlayable>(sequence->GetFLSubPlayers()), &fresh, &old,
-                                       same))
+    if (!CSynchronizePanelsWithObjects(fPlayers, ToVector<QVObjectPlayable>(CSeqPanelPlayersShown(*sequence)), &fresh,
+                                       &old, same))
         return;
     for (auto it = old.rbegin(); it != old.rend(); ++it)
         delete *it;
@@ -258,7 +259,7 @@ void CPanelSeqMain::LowSynchronizeCluster()
     if (sequence == nullptr)
         return;
     bool const needed = IsClusterNeeded();
-    unsigned int const players = sequence->GetFLSubPlayers().Count();
+    unsigned int const players = CSeqPanelPlayersShown(*sequence).Count();
     if (fCluster == nullptr && (players > 1 || needed)) {
         fCluster = new CPanelCrsPlayable(this, sequence);
         fPresets = new CPanelSeqPresetsBlock(this, sequence);
@@ -325,12 +326,12 @@ double CPanelSeqMain::EstimatedContentHeight() const
         return fSelector != nullptr && fSelector->IsObjectOpened(object);
     };
     double tracks = 0.0;
-    for (QVObjectTrack const* track : sequence->GetFLSubTracks())
+    for (QVObjectTrack const* track : CSeqPanelTracksShown(*sequence))
         tracks += opened(track) ? kCTrackComboHeightOpened : kCTrackComboHeightClosed;
     double height = std::max(kCSeqPanelEmptyTracksHeight, tracks);
     height += QVPrefs::sShared.GetGuiShowSeqOverview() ? kCSeqPanelChromeHeight + kCSeqPanelOverviewHeight
                                                        : kCSeqPanelChromeHeight;
-    QVObjectPlayableArray const& players = sequence->GetFLSubPlayers();
+    QVObjectPlayableArray const& players = CSeqPanelPlayersShown(*sequence);
     bool const cluster = players.Count() > 1 || IsClusterNeeded();
     if (cluster)
         height += kCPanelCrsHeight;
@@ -340,8 +341,9 @@ double CPanelSeqMain::EstimatedContentHeight() const
             bool const sub = multi == nullptr && player->IsKindOfT<QVObjectAtomic>() &&
                              !QVPlayableKindIsStandalone(player->GetKind());
             height += sub ? kCPanelCrsSubHeight : kCPanelCrsHeight;
-            if (multi != nullptr && opened(multi))
-                height += kCPanelCrsSubHeight * multi->GetFLSubAtomics().Count();
+            QVObjectPlayableArray const* const subs = CCrsPanelSubsShown(*player);
+            if (subs != nullptr && opened(player))
+                height += kCPanelCrsSubHeight * subs->Count();
         }
     }
     return height;

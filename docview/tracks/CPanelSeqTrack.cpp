@@ -189,9 +189,15 @@ void CPanelSeqTrack::LowDrawContent(AGContext const& context, AGRect const& pixe
     CTrackWaveformDrawTile(context, pixel, map, inputs, &fZoneHints);
 }
 
-void CPanelSeqTrack::LowUpdateImageCacheScale() const
+bool CPanelSeqTrack::IsHighDefinitionWaveform()
 {
     static bool const highDefinition = QVPrefs::sShared.GetGuiShowWaveformHD();
+    return highDefinition;
+}
+
+void CPanelSeqTrack::LowUpdateImageCacheScale() const
+{
+    bool const highDefinition = IsHighDefinitionWaveform();
     double const onScreen = GetWindowBounds().x2 - GetWindowBounds().x1;
     double const own = GetLocalBounds().x2 - GetLocalBounds().x1;
     if (!(onScreen > 0.0) || !(own > 0.0))

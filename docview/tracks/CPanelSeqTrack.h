@@ -106,6 +106,9 @@ public:
     void LowDrawContent(AGContext const& context, AGRect const& pixel, AGRect const& map) const;
     // Sets the cache's image scale from the panel's zoom on screen.
     void LowUpdateImageCacheScale() const;
+    // The high-definition waveform setting, read once for the whole run at
+    // the first drawing of any track.
+    static bool IsHighDefinitionWaveform();
 
     // --- Panel ---
 

@@ -9,6 +9,9 @@
 
 #include "foundation/text/internal/AKCharsetReverseEntry.h"
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 // Code points that never pass as themselves inside path text: controls (the
@@ -205,6 +208,22 @@ AKUniChars AKDisplayUniCharsOfEngineText(AKString const& engineText)
         }
     }
     return units;
+}
+
+AKString AKEnginePathTextCutToCharacters(AKString const& engineText, unsigned int maxCharacters)
+{
+    std::string const& text = engineText.StdString();
+    size_t at = 0;
+    for (unsigned int characters = 0; at < text.size() && characters < maxCharacters; ++characters) {
+        size_t length = 1;
+        if (static_cast<unsigned char>(text[at]) == kAKPathEscapeIntroducer) {
+            unsigned int codePoint = 0;
+            unsigned char byte = 0;
+            length = std::max<size_t>(1, ReadEscape(text.data(), text.size(), at, &codePoint, &byte));
+        }
+        at += length;
+    }
+    return at >= text.size() ? engineText : AKString(text.substr(0, at));
 }
 
 bool AKEngineTextFromSystemText(std::string const& systemText, AKString* engineText)

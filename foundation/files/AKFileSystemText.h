@@ -35,6 +35,11 @@ void AKUnicodeFromEnginePathText(AKString const& engineText, std::u32string* cod
 // byte as its Mac Roman character, one unit each.
 AKUniChars AKDisplayUniCharsOfEngineText(AKString const& engineText);
 
+// The longest start of engine path text of at most maxCharacters
+// characters, never cut inside one: each escape counts as one character, as
+// does every other byte. Names limited in length are cut through here.
+AKString AKEnginePathTextCutToCharacters(AKString const& engineText, unsigned int maxCharacters);
+
 // The engine path text of a UTF-8 name or path; false only for text holding
 // a NUL byte, which no system name holds.
 bool AKEngineTextFromSystemText(std::string const& systemText, AKString* engineText);

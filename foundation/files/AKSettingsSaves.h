@@ -8,8 +8,8 @@
 // once per save: later failures are only logged.
 //
 // The shared save path (AKFileReplacement.h) reports its failures here, so every
-// settings file saved through it is covered; a file saved another way (the
-// toolkit's property file) calls NoteFailedSave itself. A notice left at
+// settings file saved through it is covered (the toolkit's property file
+// included); a file saved another way calls NoteFailedSave itself. A notice left at
 // quit is never shown: the host checks at start whether the settings can be
 // saved (AKFileCheckCanReplace), so that the person learns of it before
 // changing anything.

@@ -5,6 +5,7 @@
 
 #include "tree/objects/AKClass.h"
 #include "tree/objects/AKClassArray.h"
+#include "foundation/files/AKFileSystemText.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKSys.h"
 #include "foundation/values/AKValueTyped.h"
@@ -40,8 +41,7 @@ AKString AKTreeSelModel::TreatedName(AKString const& name)
 {
     AKString treated = name;
     treated.RemoveExtraSpacesAndTabs();
-    treated.SetMaxLength(kAKTreeSelModelNameMaxLength);
-    return treated;
+    return AKEnginePathTextCutToCharacters(treated, kAKTreeSelModelNameMaxLength);
 }
 
 bool AKTreeSelModel::SetModelName(AKString const& name)

@@ -33,7 +33,8 @@ typedef unsigned int AKModelID;
 typedef ATArray<AKModelID> AKModelIDArray;
 
 constexpr AKModelID kAKNullModelID = 0;
-// Names set by construction or renaming are cut to this many bytes.
+// Names set by construction or renaming are cut to this many characters
+// (a character held as a path escape counts as one, and is never cut).
 constexpr unsigned int kAKTreeSelModelNameMaxLength = 64;
 
 class AKTreeSelModel : public AKTreeSelCache
@@ -48,7 +49,7 @@ public:
     // The date as given (a restored model, tests).
     void SetModelDate(unsigned long long date) { fDate = date; }
 
-    // Trims leading and trailing spaces and tabs and cuts to 64 bytes; true,
+    // Trims leading and trailing spaces and tabs and cuts to 64 characters; true,
     // the name replaced, when the result differs from the current name.
     bool SetModelName(AKString const& name);
 

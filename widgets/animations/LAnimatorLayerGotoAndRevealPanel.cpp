@@ -7,7 +7,7 @@ bool LAnimatorLayerGotoAndRevealPanel::MetaStart(int userID)
 {
     if (userID < 1 || fPendingUserID != kLGotoAndRevealNoUser || fLayer == nullptr)
         return false;
-    LGotoAndRevealPanel* const panel = fLayer->FindPanelForSlateByUserID(userID);
+    LGotoAndRevealPanel* const panel = fLayer->EnsurePanelForSlateByUserID(userID);
     if (panel == nullptr || !panel->HasSlate())
         return false;
     // A layer that may not move, or whose slates sit on a grid: no glide.
@@ -37,7 +37,7 @@ bool LAnimatorLayerGotoAndRevealPanel::MetaAnimate(LAnimation* animation, LMessa
         fPendingUserID != kLGotoAndRevealNoUser) {
         int const userID = fPendingUserID;
         fPendingUserID = kLGotoAndRevealNoUser;
-        if (LGotoAndRevealPanel* panel = fLayer->FindPanelForSlateByUserID(userID))
+        if (LGotoAndRevealPanel* panel = fLayer->EnsurePanelForSlateByUserID(userID))
             panel->DoAnimatedRevealPanel();
     }
     return true;

@@ -34,8 +34,9 @@ class LGotoAndRevealLayer
 {
 public:
     virtual ~LGotoAndRevealLayer() = default;
-    // The panel of the slate of that user, or null.
-    virtual LGotoAndRevealPanel* FindPanelForSlateByUserID(int userID) = 0;
+    // The panel of the slate of that user, or null; a slate that left the
+    // panel unbuilt builds its content first (the panel is revealed).
+    virtual LGotoAndRevealPanel* EnsurePanelForSlateByUserID(int userID) = 0;
     // The master mode lives in the renderer; null without one.
     virtual LRenderer* GetGotoRenderer() const = 0;
     virtual LGeoConstraint GetLayerConstraint() const = 0;

@@ -405,9 +405,28 @@ void LLayerSlates::ListenToAnimation(LAnimation* animation, LMessage const* mess
 
 // --- Goto and reveal ---
 
-LGotoAndRevealPanel* LLayerSlates::FindPanelForSlateByUserID(int userID)
+LPanelForSlate* LLayerSlates::FindPanelForSlateByUserID(int userID, bool skipSlates) const
 {
-    return LPanelForSlate::FindPanelForSlateByUserID(this, userID, false);
+    return LPanelForSlate::FindPanelForSlateByUserID(this, userID, skipSlates);
+}
+
+LGotoAndRevealPanel* LLayerSlates::EnsurePanelForSlateByUserID(int userID)
+{
+    return EnsurePanelForSlateByUserID(userID, false);
+}
+
+LPanelForSlate* LLayerSlates::EnsurePanelForSlateByUserID(int userID, bool skipSlates)
+{
+    if (userID == 0)
+        return nullptr;
+    for (LPanel* child : GetChildren()) {
+        auto* const slate = dynamic_cast<LSlate*>(child);
+        if (slate != nullptr && !slate->IsSlateContentBuilt() && slate->HoldsSlateContentFor(userID)) {
+            slate->EnsureSlateContentBuilt();
+            break;
+        }
+    }
+    return LPanelForSlate::FindPanelForSlateByUserID(this, userID, skipSlates);
 }
 
 // --- Renderer messages and the exclusive slate ---
@@ -581,9 +600,9 @@ void LLayerSlates::DrawChildrenSelf(AGLContext const& context, AGRect const& dir
         // A slate about to be seen builds what it left unbuilt, and learns
         // when it comes into sight or leaves it (its watchers sleep while
         // it is unseen).
-        if (auto* slate = const_cast<LSlate*>(dynamic_cast<LSlate const*>(child))) {
+        if (auto* slate = dynamic_cast<LSlate*>(children[i])) {
             if (shown)
-                slate->PrepareSlateContentForDraw();
+                slate->EnsureSlateContentBuilt();
             if (shown != slate->IsSlateSeen())
                 slate->ListenToSlateSeen(shown);
         }

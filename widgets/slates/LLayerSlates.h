@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+class LPanelForSlate;
 class LSlate;
 
 // Layer messages: pans, zooms (and animated place changes), gotos and
@@ -94,8 +95,16 @@ public:
     // Whether panning, wheel navigation and gotos are allowed now.
     bool IsNavigationAllowed() const;
 
+    // The first panel of that user ID (see LPanelForSlate): found among
+    // the panels built, building nothing.
+    LPanelForSlate* FindPanelForSlateByUserID(int userID, bool skipSlates = false) const;
+    // The same panel once built: a slate whose content holds the user ID
+    // unbuilt builds it first. For the callers that need the panel itself
+    // (a reveal, a command on it).
+    LPanelForSlate* EnsurePanelForSlateByUserID(int userID, bool skipSlates);
+
     // LGotoAndRevealLayer
-    LGotoAndRevealPanel* FindPanelForSlateByUserID(int userID) override;
+    LGotoAndRevealPanel* EnsurePanelForSlateByUserID(int userID) override;
     LRenderer* GetGotoRenderer() const override { return GetRenderer(); }
     LGeoConstraint GetLayerConstraint() const override;
     // Anchor +- half the viewed size / zoom, rotation ignored.

@@ -128,19 +128,15 @@ AGPoint LPanelForSlate::GetSlateOrigin() const
     return fSlate != nullptr ? fSlate->GetSlatePlace().origin : kAGNullPoint;
 }
 
-LPanelForSlate* LPanelForSlate::FindPanelForSlateByUserID(LPanel* root, int id, bool skipSlates)
+LPanelForSlate* LPanelForSlate::FindPanelForSlateByUserID(LPanel const* root, int id, bool skipSlates)
 {
     if (root == nullptr || id == 0)
         return nullptr;
     for (LPanel* child : root->GetChildren()) {
         if (auto* panel = dynamic_cast<LPanelForSlate*>(child)) {
-            auto* const slate = dynamic_cast<LSlate*>(panel);
-            if (panel->GetUserID() == id && !(skipSlates && slate != nullptr))
+            bool const slate = dynamic_cast<LSlate*>(panel) != nullptr;
+            if (panel->GetUserID() == id && !(skipSlates && slate))
                 return panel;
-            // A slate that builds its content late builds it now when it
-            // holds the panel looked for.
-            if (slate != nullptr)
-                slate->PrepareSlateContentFor(id);
         }
         if (LPanelForSlate* found = FindPanelForSlateByUserID(child, id, skipSlates))
             return found;

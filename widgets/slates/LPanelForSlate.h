@@ -65,8 +65,9 @@ public:
 
     // Depth first, children in order: the first panel of that user ID;
     // with skipSlates a slate is not returned but its content is searched.
-    // Null for ID 0.
-    static LPanelForSlate* FindPanelForSlateByUserID(LPanel* root, int id, bool skipSlates);
+    // Null for ID 0. Only panels already built are found: nothing is built
+    // (see LLayerSlates::EnsurePanelForSlateByUserID).
+    static LPanelForSlate* FindPanelForSlateByUserID(LPanel const* root, int id, bool skipSlates);
 
     LAnimatorRevealPanel const& GetRevealAnimator() const { return fReveal; }
     LAnimatorHilitePanel const& GetHiliteAnimator() const { return fHilite; }

@@ -79,7 +79,7 @@ void PutWatchersToSleep(LPanel* panel, bool asleep)
 
 }  // namespace
 
-bool LSlate::PrepareSlateContentFor(int) { return false; }
+bool LSlate::HoldsSlateContentFor(int) const { return false; }
 
 void LSlate::ListenToSlateSeen(bool seen)
 {

@@ -144,12 +144,16 @@ public:
     virtual bool DoAnimatedSlateShow(AGPoint const& point, bool onlyIfHidden);
     virtual bool DoAnimatedSlateHide(AGPoint const& point);
     virtual int SlateMiniatureState() const { return 0; }
-    // A slate may build its content late: when the layer is about to draw
-    // it in view (PrepareSlateContentForDraw) or when a panel of that user
-    // ID is looked for (PrepareSlateContentFor, answering whether the slate
-    // holds it). The base has its content from the start.
-    virtual void PrepareSlateContentForDraw() {}
-    virtual bool PrepareSlateContentFor(int userID);
+    // A slate may build its content late, once something needs it: the
+    // layer about to draw it in view, a reveal of a panel inside it, a
+    // command on those panels. EnsureSlateContentBuilt is the one step they
+    // all take; finding panels builds nothing. HoldsSlateContentFor answers,
+    // from the objects the content shows and without building, whether the
+    // content holds (or will hold once built) a panel of that user ID. The
+    // base has its content from the start.
+    virtual bool IsSlateContentBuilt() const { return true; }
+    virtual void EnsureSlateContentBuilt() {}
+    virtual bool HoldsSlateContentFor(int userID) const;
     // The layer tells whether the slate's content is seen (drawn in view,
     // not under slates in front) each time that changes; a slate starts
     // unseen. The base puts the watchers of its content to sleep while it

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <queue>
 
 namespace {
 
@@ -11,13 +13,36 @@ constexpr double kTolerance = 1e-6;
 
 bool IsEmptyRect(AGRect const& r) { return !(r.x2 > r.x1) || !(r.y2 > r.y1); }
 
+bool IsFiniteRect(AGRect const& r)
+{
+    return std::isfinite(r.x1) && std::isfinite(r.y1) && std::isfinite(r.x2) && std::isfinite(r.y2);
+}
+
+// Whether [c - h, c + h] lies within [lo + gap, hi - gap].
+bool AxisInside(double c, double h, double lo, double hi, double gap)
+{
+    return c - h >= lo + gap - kTolerance && c + h <= hi - gap + kTolerance;
+}
+
+// The centre moved the least so that the frame lies within [lo, hi] (the
+// gap kept) along that axis; unchanged when the frame is wider.
+double AxisClamped(double c, double h, double lo, double hi, double gap)
+{
+    double const low = lo + gap + h;
+    double const high = hi - gap - h;
+    if (low > high)
+        return c;
+    return std::clamp(c, low, high);
+}
+
 // The centre coordinates worth trying along one axis, for a frame of half
 // extent h: the wish, beside each other frame (the gap between) and aligned
-// with its sides, and against the view's edges.
+// with its sides, and against the edges of the view and of the area. Only
+// those that keep the frame inside the area (when it fits there).
 std::vector<double> AxisCandidates(double wish, double h, double gap, bool alongX, LSlatePlacementRoom const& room)
 {
     std::vector<double> values;
-    values.reserve(4 * room.others.size() + 3);
+    values.reserve(4 * room.others.size() + 5);
     values.push_back(wish);
     for (AGRect const& o : room.others) {
         double const lo = alongX ? o.x1 : o.y1;
@@ -31,48 +56,113 @@ std::vector<double> AxisCandidates(double wish, double h, double gap, bool along
         values.push_back((alongX ? room.view.x1 : room.view.y1) + gap + h);
         values.push_back((alongX ? room.view.x2 : room.view.y2) - gap - h);
     }
+    if (!IsEmptyRect(room.area)) {
+        double const lo = alongX ? room.area.x1 : room.area.y1;
+        double const hi = alongX ? room.area.x2 : room.area.y2;
+        if (2.0 * h <= hi - lo) {
+            values.push_back(lo + h);
+            values.push_back(hi - h);
+            values.erase(
+                std::remove_if(values.begin(), values.end(), [&](double c) { return !AxisInside(c, h, lo, hi, 0.0); }),
+                values.end());
+        }
+    }
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
     return values;
 }
 
-// Whether [c - h, c + h] lies within [lo + gap, hi - gap].
-bool AxisInside(double c, double h, double lo, double hi, double gap)
+// The other frames ordered by their left edge: a covering test looks only
+// at those whose left edge lies close enough to reach the frame, so that a
+// layer of hundreds of slates is searched quickly.
+class Obstacles
 {
-    return c - h >= lo + gap - kTolerance && c + h <= hi - gap + kTolerance;
-}
+public:
+    Obstacles(std::vector<AGRect> const& others, double gap) : fGap(std::max(0.0, gap) - kTolerance)
+    {
+        for (AGRect const& o : others) {
+            if (IsEmptyRect(o))
+                continue;
+            fSorted.push_back(o);
+            fWidest = std::max(fWidest, o.x2 - o.x1);
+        }
+        std::sort(fSorted.begin(), fSorted.end(), [](AGRect const& a, AGRect const& b) { return a.x1 < b.x1; });
+    }
 
-// The centre moved the least so that the frame lies within the view along
-// that axis; unchanged when the frame is wider than the view.
-double AxisClamped(double c, double h, double lo, double hi, double gap)
-{
-    double const low = lo + gap + h;
-    double const high = hi - gap - h;
-    if (low > high)
-        return c;
-    return std::clamp(c, low, high);
-}
+    bool Covers(AGPoint const& centre, AGSize const& half) const
+    {
+        double const left = centre.x - half.width - fGap;
+        double const right = centre.x + half.width + fGap;
+        auto it = std::lower_bound(fSorted.begin(), fSorted.end(), left - fWidest,
+                                   [](AGRect const& o, double x) { return o.x1 < x; });
+        for (; it != fSorted.end() && it->x1 < right; ++it) {
+            if (left < it->x2 && centre.y - half.height < it->y2 + fGap && it->y1 - fGap < centre.y + half.height)
+                return true;
+        }
+        return false;
+    }
 
-struct Choice {
-    bool found = false;
-    bool inView = false;
-    double distance = 0.0;
-    AGPoint centre = {0.0, 0.0};
+private:
+    std::vector<AGRect> fSorted;
+    double fWidest = 0.0;
+    double fGap;
 };
 
-// Places in view first, then the nearest to the wish; of two as near, the
-// lower one, then the one more to the right (a column grows downwards).
-bool Better(Choice const& a, Choice const& b)
+// The free centre of xs x ys nearest to the wish; of two as near, the lower
+// one, then the one more to the right (a column grows downwards). The
+// centres are visited nearest first (each column of xs walks its ys outward
+// from the wish), so the search stops at the first free one.
+bool FindNearestFree(AGPoint const& wish, AGSize const& half, std::vector<double> xs, std::vector<double> ys,
+                     Obstacles const& obstacles, AGPoint* found)
 {
-    if (!b.found)
-        return true;
-    if (a.inView != b.inView)
-        return a.inView;
-    if (a.distance != b.distance)
-        return a.distance < b.distance;
-    if (a.centre.y != b.centre.y)
-        return a.centre.y < b.centre.y;
-    return a.centre.x > b.centre.x;
+    if (xs.empty() || ys.empty())
+        return false;
+    std::sort(xs.begin(), xs.end(), [&](double a, double b) {
+        double const da = std::fabs(a - wish.x);
+        double const db = std::fabs(b - wish.x);
+        return da != db ? da < db : a > b;
+    });
+    std::sort(ys.begin(), ys.end(), [&](double a, double b) {
+        double const da = std::fabs(a - wish.y);
+        double const db = std::fabs(b - wish.y);
+        return da != db ? da < db : a < b;
+    });
+    struct Entry {
+        double distance;
+        double x;
+        double y;
+        std::size_t column;
+        std::size_t row;
+    };
+    auto const later = [](Entry const& a, Entry const& b) {
+        if (a.distance != b.distance)
+            return a.distance > b.distance;
+        if (a.y != b.y)
+            return a.y > b.y;
+        return a.x < b.x;
+    };
+    auto const entry = [&](std::size_t column, std::size_t row) {
+        double const dx = xs[column] - wish.x;
+        double const dy = ys[row] - wish.y;
+        return Entry{dx * dx + dy * dy, xs[column], ys[row], column, row};
+    };
+    std::vector<Entry> heap;
+    heap.reserve(xs.size());
+    for (std::size_t column = 0; column < xs.size(); ++column)
+        heap.push_back(entry(column, 0));
+    std::priority_queue<Entry, std::vector<Entry>, decltype(later)> queue(later, std::move(heap));
+    while (!queue.empty()) {
+        Entry const next = queue.top();
+        queue.pop();
+        AGPoint const centre{next.x, next.y};
+        if (!obstacles.Covers(centre, half)) {
+            *found = centre;
+            return true;
+        }
+        if (next.row + 1 < ys.size())
+            queue.push(entry(next.column, next.row + 1));
+    }
+    return false;
 }
 
 }  // namespace
@@ -95,34 +185,50 @@ AGPoint LSlatePlacementFindCentre(AGPoint const& wish, AGSize const& half, LSlat
     if (!std::isfinite(wish.x) || !std::isfinite(wish.y) || !std::isfinite(half.width) || !std::isfinite(half.height))
         return wish;
     double const gap = std::max(0.0, room.gap);
-    bool const hasView = !IsEmptyRect(room.view);
-    AGRect const& v = room.view;
     std::vector<double> const xs = AxisCandidates(wish.x, half.width, gap, true, room);
     std::vector<double> const ys = AxisCandidates(wish.y, half.height, gap, false, room);
-    Choice best;
-    auto consider = [&](AGPoint const& centre) {
-        if (LSlatePlacementCoversOther(centre, half, room))
-            return;
-        Choice c;
-        c.found = true;
-        c.centre = centre;
-        c.inView = hasView && AxisInside(centre.x, half.width, v.x1, v.x2, gap) &&
-                   AxisInside(centre.y, half.height, v.y1, v.y2, gap);
-        double const dx = centre.x - wish.x;
-        double const dy = centre.y - wish.y;
-        c.distance = dx * dx + dy * dy;
-        if (Better(c, best))
-            best = c;
-    };
-    for (double x : xs) {
-        for (double y : ys) {
-            consider(AGPoint{x, y});
-            if (hasView)
-                consider(
-                    AGPoint{AxisClamped(x, half.width, v.x1, v.x2, gap), AxisClamped(y, half.height, v.y1, v.y2, gap)});
-        }
+    Obstacles const obstacles(room.others, gap);
+    AGPoint found = wish;
+    AGRect const& v = room.view;
+    if (room.preferView && !IsEmptyRect(v)) {
+        std::vector<double> inX, inY;
+        std::copy_if(xs.begin(), xs.end(), std::back_inserter(inX),
+                     [&](double x) { return AxisInside(x, half.width, v.x1, v.x2, gap); });
+        std::copy_if(ys.begin(), ys.end(), std::back_inserter(inY),
+                     [&](double y) { return AxisInside(y, half.height, v.y1, v.y2, gap); });
+        if (FindNearestFree(wish, half, std::move(inX), std::move(inY), obstacles, &found))
+            return found;
     }
-    return best.found ? best.centre : wish;
+    if (FindNearestFree(wish, half, xs, ys, obstacles, &found))
+        return found;
+    return wish;
+}
+
+AGPoint LSlatePlacementRevealCentre(AGRect const& box, LSlatePlacementRoom const& room)
+{
+    AGRect const& v = room.view;
+    AGPoint const centre{(v.x1 + v.x2) * 0.5, (v.y1 + v.y2) * 0.5};
+    if (IsEmptyRect(v) || IsEmptyRect(box) || !IsFiniteRect(v) || !IsFiniteRect(box))
+        return centre;
+    double const gap = std::max(0.0, room.gap);
+    AGPoint const middle{(box.x1 + box.x2) * 0.5, (box.y1 + box.y2) * 0.5};
+    AGSize const half{(box.x2 - box.x1) * 0.5, (box.y2 - box.y1) * 0.5};
+    bool const fitsX = 2.0 * (half.width + gap) <= v.x2 - v.x1;
+    bool const fitsY = 2.0 * (half.height + gap) <= v.y2 - v.y1;
+    // Where the box would stand in the view as it is now; the view then
+    // moves by the difference.
+    AGPoint shown{0.0, 0.0};
+    bool clear = false;
+    if (fitsX && fitsY) {
+        LSlatePlacementRoom inView{v, room.others, gap};
+        shown = LSlatePlacementFindCentre(middle, half, inView);
+        clear = AxisInside(shown.x, half.width, v.x1, v.x2, gap) && AxisInside(shown.y, half.height, v.y1, v.y2, gap);
+    }
+    if (!clear) {
+        shown.x = fitsX ? AxisClamped(middle.x, half.width, v.x1, v.x2, gap) : v.x1 + gap + half.width;
+        shown.y = fitsY ? AxisClamped(middle.y, half.height, v.y1, v.y2, gap) : v.y2 - gap - half.height;
+    }
+    return AGPoint{centre.x + middle.x - shown.x, centre.y + middle.y - shown.y};
 }
 
 AGSize LSlatePlacementFrameHalf(AGSize const& halfSize, double scale, double rotation)

@@ -2,11 +2,13 @@
 
 // Where a new slate lands on the layer of slates. Its frame (the box it
 // covers on the layer, its scale and turn applied) goes as near the wished
-// centre as can be while it lies wholly in the part of the layer in view
-// and keeps a gap from every other slate's frame. When the view has no such
-// room, the nearest place clear of the others is taken, even out of view:
-// new slates never pile up on those there are. An empty view (not known
-// yet) only keeps the slates apart.
+// centre as can be while it keeps a gap from every other slate's frame and
+// lies inside the layer's area. A slate made from the menu or by a drop
+// takes a place wholly in the part of the layer in view when the view has
+// one; a copy takes the nearest place beside what it copies, in view or
+// not. New slates never pile up on those there are; the view then moves to
+// show them (LSlatePlacementRevealCentre). An empty view (not known yet)
+// only keeps the slates apart.
 //
 // Layer units, y upwards. Pure geometry: no panel is touched.
 
@@ -21,6 +23,11 @@ struct LSlatePlacementRoom {
     std::vector<AGRect> others;
     // Kept between frames, and between a frame and the view's edges.
     double gap;
+    // Where slates may stand (the layer's square); an empty rectangle:
+    // anywhere.
+    AGRect area = kAGNullRect;
+    // Whether a free place in view goes before a nearer one out of it.
+    bool preferView = true;
 };
 
 // The centre for a frame of that half size (half width, half height).
@@ -29,6 +36,14 @@ AGPoint LSlatePlacementFindCentre(AGPoint const& wish, AGSize const& half, LSlat
 // Whether the frame of that centre and half size covers one of the others
 // (closer than the gap).
 bool LSlatePlacementCoversOther(AGPoint const& centre, AGSize const& half, LSlatePlacementRoom const& room);
+
+// The centre the view moves to so that the box (the frames of new slates)
+// lies whole in it, the gap from its edges, and clear of `room.others`
+// (what stands over the view, such as its buttons, as the view now stands):
+// the view's own centre when the box is seen so already, else the least
+// move. A box larger than the view shows its upper left part, where the
+// first slate's name is. The view's centre when there is no view.
+AGPoint LSlatePlacementRevealCentre(AGRect const& box, LSlatePlacementRoom const& room);
 
 // The half size of the box a slate's frame covers on the layer: its half
 // size scaled and turned.

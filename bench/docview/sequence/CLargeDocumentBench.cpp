@@ -44,6 +44,9 @@
 // sound_x_engine is sound_ms over engine_sound_ms. The manual time of an
 // iteration is open + close.
 //
+// A second benchmark undoes the delete of every sequence (see
+// BM_UndoDeleteOfEverySequence).
+//
 // It needs the toolkit, so it builds in a Release folder with
 // ORVEL_TOOLKIT=ON and ORVEL_BENCH=ON:
 //   cmake --build build/release --target bench_docview_CLargeDocumentBench
@@ -52,6 +55,7 @@
 #include "audio/providers/QVProviderMgr.h"
 #include "bench/docview/support/BenchSineFile.h"
 #include "control/commands/QVCommands.h"
+#include "control/handler/QVGandler.h"
 #include "docview/host/CRenderer.h"
 #include "docview/layer/CLayerSlates.h"
 #include "docview/layer/CSlate.h"
@@ -164,7 +168,14 @@ public:
 class BenchDocument : public QVDocument
 {
 public:
-    BenchDocument() : QVDocument(1, kQVDocumentFlagPrivate) {}
+    explicit BenchDocument(unsigned int flags = kQVDocumentFlagPrivate) : QVDocument(1, flags) {}
+    // The command results go to the view, as the document window hands them.
+    void NotifyGandlerListeners(AKTreeActionParam const& action) override
+    {
+        if (view != nullptr)
+            view->NotifyGandlerListeners(action);
+    }
+    CRenderer* view = nullptr;
 };
 
 struct Engine {
@@ -487,7 +498,112 @@ void BM_LargeDocument(benchmark::State& state)
     }
 }
 
+// Every sequence of an opened document deleted in one command, then
+// brought back by its undo, under the document view drawn at each step:
+//
+//   undo_ms        the undo with the view following it, and the frame after
+//                  it (the slates in sight build their content);
+//   built          the sequence slates whose content is built after that
+//                  frame: those in sight, whatever the document's size;
+//   tick_us        the main thread's time of one idle tick once the reveals
+//                  ended (the mean of 300 after 120 ticks, a frame drawn
+//                  when one was asked for): the watchers of the slates out
+//                  of sight sleep as after an open;
+//   drawn          how many of those ticks drew a frame.
+void BM_UndoDeleteOfEverySequence(benchmark::State& state)
+{
+    unsigned int const sequences = unsigned(state.range(0));
+    static Engine engine;
+    if (sScreen == nullptr)
+        sScreen = std::make_unique<Screen>();
+    BenchServices services;
+    DocumentFile(sequences);
+    BenchDocument document(kQVDocumentFlagPrivate | kQVDocumentFlagUndoRedo);
+    Open(document, sequences);
+    auto renderer = std::make_unique<CRenderer>(&document);
+    document.view = renderer.get();
+    renderer->ResizeRenderer(AGRect{0, 0, kWidth, kHeight});
+    auto frame = [&] {
+        services.now += kFrameSeconds;
+        renderer->DoScheduleAll(services.now, 0);
+        AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{double(kWidth), double(kHeight)});
+        renderer->DrawRenderer(context);
+        glFinish();
+    };
+    AKTreeActionParam refresh(document.GetTree());
+    refresh.SetActionName(-1, AKString(""));
+    renderer->NotifyGandlerListeners(refresh);
+    frame();
+    CLayerSlates* const layer = renderer->GetDocMainPanel()->GetLayerOfSlates();
+
+    double undo = 0.0;
+    double tick = 0.0;
+    unsigned int built = 0;
+    unsigned int drawn = 0;
+    for (auto _ : state) {
+        ATObjectArray<AKObject> all;
+        for (CSlateSequence* slate : layer->GetSequenceSlates())
+            all.Push(slate->GetSequence());
+        QVGandlerParam remove(&document);
+        remove.GetTreeActionParam().WithTreeObjects(all);
+        if (QVGandler::sShared.DoCmd_EditDelete(remove) != 0 || layer->GetSequenceSlates().Count() != 0) {
+            std::fprintf(stderr, "the sequences are not deleted\n");
+            std::exit(1);
+        }
+        frame();
+        auto start = Clock::now();
+        QVGandlerParam back(&document);
+        if (QVGandler::sShared.DoCmd_EditUndo(back) != 0) {
+            std::fprintf(stderr, "the delete is not undone\n");
+            std::exit(1);
+        }
+        frame();
+        undo = MillisecondsSince(start);
+        state.SetIterationTime(undo / 1000.0);
+        if (layer->GetSequenceSlates().Count() != sequences) {
+            std::fprintf(stderr, "not one slate per sequence after the undo\n");
+            std::exit(1);
+        }
+        built = 0;
+        for (CSlateSequence const* slate : layer->GetSequenceSlates())
+            built += slate->IsSlateContentBuilt() ? 1 : 0;
+        // The reveals of the slates brought back in view end first.
+        for (int i = 0; i < kPlayFrames; ++i) {
+            services.now += kFrameSeconds;
+            renderer->DoScheduleAll(services.now, 0);
+            if (renderer->IsShouldRefresh())
+                frame();
+        }
+        drawn = 0;
+        start = Clock::now();
+        for (int i = 0; i < kIdleTicks; ++i) {
+            services.now += kFrameSeconds;
+            renderer->DoScheduleAll(services.now, 0);
+            if (renderer->IsShouldRefresh()) {
+                ++drawn;
+                AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{double(kWidth), double(kHeight)});
+                renderer->DrawRenderer(context);
+                glFinish();
+            }
+        }
+        tick = MillisecondsSince(start) * 1000.0 / kIdleTicks;
+    }
+    state.counters["undo_ms"] = undo;
+    state.counters["built"] = built;
+    state.counters["tick_us"] = tick;
+    state.counters["drawn"] = drawn;
+    document.view = nullptr;
+    renderer.reset();
+}
+
 }  // namespace
+
+BENCHMARK(BM_UndoDeleteOfEverySequence)
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK(BM_LargeDocument)
     ->Arg(10)

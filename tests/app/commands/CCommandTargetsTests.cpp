@@ -8,6 +8,7 @@
 #include "app/commands/CFloatingCommandTarget.h"
 #include "app/commands/CViewCommandTarget.h"
 #include "app/dialogs/JCFileChoosers.h"
+#include "app/dialogs/JCRawFileBrowser.h"
 #include "app/shell/CApplication.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "tests/app/support/JCModalDriver.h"
@@ -283,12 +284,12 @@ TEST_F(CommandTargetsTest, RelaunchIsEnabledOnlyAfterAScriptLaunchedThroughTheDi
 
     {
         JCModalDriver const driver([&](juce::Component& modal) {
-            auto* browser = JCFindComponent<juce::FileBrowserComponent>(modal);
+            auto* browser = JCFindComponent<JCRawFileBrowser>(modal);
             juce::Button* open = JCFindButton(modal, "Open");
             if (browser == nullptr || open == nullptr)
                 return false;
-            browser->setRoot(juce::File(folder.Path()));
-            browser->setFileName("Tune.js");
+            browser->SetRoot(AKFilePath(folder.Path() + "/"));
+            browser->SetFileName("Tune.js");
             open->triggerClick();
             return true;
         });

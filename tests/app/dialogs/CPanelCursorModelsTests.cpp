@@ -8,6 +8,7 @@
 
 #include "app/dialogs/CAppDialogs.h"
 #include "engine/environment/QVLibEnv.h"
+#include "foundation/files/AKFileSystemText.h"
 #include "tests/app/support/JCModalDriver.h"
 #include "tests/app/support/JCTableCells.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
@@ -18,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -115,6 +118,34 @@ TEST_F(CPanelCursorModelsTest, ARenameThatChangesNothingKeepsTheTableAndARealOne
     panel.getNameField().setText(juce::String());
     panel.getNameField().insertTextAtCaret(juce::String::repeatedString("x", 80));
     EXPECT_EQ(panel.getNameField().getText().length(), 64);
+}
+
+// "Łódź 音 ♫" names typed into the field up to its limit of 64 characters
+// are stored and shown as typed.
+TEST_F(CPanelCursorModelsTest, NamesBeyondMacRomanUpToTheLimitAreKeptAsTyped)
+{
+    MakeModels(mModels);
+    CPanelCursorModels panel(mModels);
+    std::string const name = "\xC5\x81\xC3\xB3"
+                             "d\xC5\xBA \xE9\x9F\xB3 \xE2\x99\xAB ";  // 9 characters
+    std::string seven;                                                // 63 characters
+    for (int i = 0; i < 7; ++i)
+        seven += name;
+    for (std::string const& typed : {seven + "x", seven + "\xE2\x99\xAB", name.substr(0, name.size() - 1)}) {
+        SCOPED_TRACE(typed);
+        panel.getTable().selectRow(2, juce::sendNotification);
+        panel.getNameField().setText(juce::String());
+        panel.getNameField().insertTextAtCaret(juce::String(juce::CharPointer_UTF8(typed.c_str())) + "xyz");
+        panel.textEditorReturnKeyPressed(panel.getNameField());
+        std::string const expected = typed.size() < seven.size() ? typed + "xyz" : typed;
+        std::vector<juce::String> const names = Names(panel);
+        EXPECT_NE(std::find(names.begin(), names.end(), juce::String(juce::CharPointer_UTF8(expected.c_str()))),
+                  names.end());
+        bool stored = false;
+        for (AKTreeSelModel const* model : mModels.GetModels())
+            stored = stored || AKSystemTextFromEnginePathText(model->GetModelName()) == expected;
+        EXPECT_TRUE(stored);
+    }
 }
 
 TEST_F(CPanelCursorModelsTest, TheModalDialogKeepsChangesOnOkAndPutsThemBackOnCancel)

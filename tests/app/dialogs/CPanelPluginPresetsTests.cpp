@@ -5,12 +5,14 @@
 #include "app/dialogs/CPanelPluginPresets.h"
 #include "audio/plugins/QVPluginMgr.h"
 #include "audio/plugins/QVPluginPresetMgr.h"
+#include "foundation/files/AKFileSystemText.h"
 #include "tests/app/support/JCModalDriver.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/audio/plugins/PluginTestFixtures.h"
 #include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -146,19 +148,21 @@ TEST_F(CPanelPluginPresetsTest, RenamingToATakenNameShowsTheMessageAndKeepsBoth)
     EXPECT_FALSE(panel.getMessage().isVisible());
 }
 
-TEST_F(CPanelPluginPresetsTest, ARenameStoresTheTrimmedMacRomanNameAndSelectsItsRow)
+TEST_F(CPanelPluginPresetsTest, ARenameStoresTheTrimmedNameAsTypedAndSelectsItsRow)
 {
     Add(kReverb, "Hall");
     Add(kReverb, "Room");
     CPanelPluginPresets panel(mPresets);
     panel.getTable().selectRow(1, juce::sendNotification);
-    // "  Abbey ☃ Café  ": the snowman is not in Mac Roman, the é is.
+    // "  Abbey ☃ Café  ": the snowman is not in Mac Roman, the é is; both are
+    // kept.
     panel.getNameField().setText(juce::String(juce::CharPointer_UTF8("  Abbey \xe2\x98\x83 Caf\xc3\xa9\t ")), false);
     panel.textEditorReturnKeyPressed(panel.getNameField());
-    EXPECT_EQ(Names(kReverb), (std::vector<AKString>{"Abbey ? Caf\x8E", "Hall"}));
+    AKString const abbey = AKEnginePathTextFromSystemText("Abbey \xe2\x98\x83 Caf\xc3\xa9");
+    EXPECT_EQ(Names(kReverb), (std::vector<AKString>{abbey, "Hall"}));
     EXPECT_EQ(panel.getTable().getSelectedRow(), 0);
     EXPECT_EQ(panel.getTable().getNumSelectedRows(), 1);
-    EXPECT_EQ(panel.getNameField().getText(), juce::String(juce::CharPointer_UTF8("Abbey ? Caf\xc3\xa9")));
+    EXPECT_EQ(panel.getNameField().getText(), juce::String(juce::CharPointer_UTF8("Abbey \xe2\x98\x83 Caf\xc3\xa9")));
     EXPECT_FALSE(panel.getMessage().isVisible());
 
     // Without exactly one selected row nothing is renamed.
@@ -166,7 +170,34 @@ TEST_F(CPanelPluginPresetsTest, ARenameStoresTheTrimmedMacRomanNameAndSelectsIts
     panel.getNameField().setText("Other", false);
     panel.getRenameButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    EXPECT_EQ(Names(kReverb), (std::vector<AKString>{"Abbey ? Caf\x8E", "Hall"}));
+    EXPECT_EQ(Names(kReverb), (std::vector<AKString>{abbey, "Hall"}));
+}
+
+// "Łódź 音 ♫" names typed into the field up to its limit of 64 characters
+// are stored and shown as typed; one more character is not taken.
+TEST_F(CPanelPluginPresetsTest, NamesBeyondMacRomanUpToTheLimitAreKeptAsTyped)
+{
+    std::string const name = "\xC5\x81\xC3\xB3"
+                             "d\xC5\xBA \xE9\x9F\xB3 \xE2\x99\xAB ";  // 9 characters
+    std::string seven;                                                // 63 characters
+    for (int i = 0; i < 7; ++i)
+        seven += name;
+    Add(kReverb, "Hall");
+    CPanelPluginPresets panel(mPresets);
+    for (std::string const& typed : {seven + "x", seven + "\xE2\x99\xAB", seven.substr(0, seven.size() - 1)}) {
+        SCOPED_TRACE(typed);
+        panel.getTable().selectRow(0, juce::sendNotification);
+        panel.getNameField().setText(juce::String(), false);
+        // Typed past the limit: the field keeps 64 characters.
+        panel.getNameField().insertTextAtCaret(juce::String(juce::CharPointer_UTF8(typed.c_str())) + "\xE2\x99\xAB");
+        panel.textEditorReturnKeyPressed(panel.getNameField());
+        std::vector<AKString> const names = Names(kReverb);
+        ASSERT_EQ(names.size(), 1u);
+        std::string const expected =
+            typed.size() < seven.size() ? typed + "\xE2\x99\xAB" : typed;  // the last one fits in a 63-character name
+        EXPECT_EQ(AKSystemTextFromEnginePathText(names[0]), expected);
+        EXPECT_EQ(panel.getNameField().getText().toStdString(), expected);
+    }
 }
 
 TEST_F(CPanelPluginPresetsTest, RemovingTheSelectedRowsKeepsThePluginUntilTheNextOpening)

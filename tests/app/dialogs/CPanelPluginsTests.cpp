@@ -9,6 +9,7 @@
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/plugins/CPluginMgrLibext.h"
 #include "app/shell/JCAppUserSettings.h"
+#include "app/toolkit/JCStrings.h"
 #include "app/shell/JCPluginsDialogLink.h"
 #include "app/toolkit/JCIdlingCenter.h"
 #include "audio/plugins/QVPluginMgr.h"
@@ -46,7 +47,8 @@ protected:
         juce::PropertiesFile::Options options;
         options.storageFormat = juce::PropertiesFile::storeAsXML;
         options.millisecondsBeforeSaving = -1;
-        mSettings = std::make_unique<juce::PropertiesFile>(mFolder.getChildFile("Caches.xml"), options);
+        mSettings =
+            std::make_unique<JCSettingsFile>(JC2AKFilePath(mFolder.getChildFile("Caches.xml"), false), options, false);
         JCSetAppUserSettings(mSettings.get());
         QVAudioServices::Install(&mServices);
     }
@@ -59,7 +61,7 @@ protected:
 
     SoundFixtures::TempFolder mTemporary;
     juce::File mFolder{juce::String(mTemporary.Path())};
-    std::unique_ptr<juce::PropertiesFile> mSettings;
+    std::unique_ptr<JCSettingsFile> mSettings;
     FakeAudioServices mServices;
 };
 

@@ -1,13 +1,23 @@
 // File and folder choosers on a display (run under xvfb-run), driven
-// through the toolkit's own browser: by their buttons, and by Return in a
-// folder chooser; and the file-type lists.
+// through the application's own browsers: by their buttons, and by Return
+// in a folder chooser; and the file-type lists.
 
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCFileChoosers.h"
+#include "app/dialogs/JCRawFileBrowser.h"
 #include "app/toolkit/JCStrings.h"
 #include "tests/app/support/JCModalDriver.h"
 #include "tests/app/support/JCWindowTestEnvironment.h"
 #include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
+
+#include "foundation/files/AKFileSystemText.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -56,14 +66,20 @@ protected:
                          char const* snapshot = nullptr)
     {
         return JCModalDriver([=](juce::Component& modal) {
-            auto* browser = JCFindComponent<juce::FileBrowserComponent>(modal);
-            if (browser == nullptr)
-                return false;
             mTitle = modal.getName();
-            mStartRoot = browser->getRoot();
-            browser->setRoot(folder);
-            if (name.isNotEmpty())
-                browser->setFileName(name);
+            if (auto* raw = JCFindComponent<JCRawFileBrowser>(modal)) {
+                mStartRoot = AK2JCFilePath(raw->GetRoot());
+                raw->SetRoot(JC2AKFilePath(folder, true));
+                if (name.isNotEmpty())
+                    raw->SetFileName(name);
+            } else if (auto* browser = JCFindComponent<juce::FileBrowserComponent>(modal)) {
+                mStartRoot = browser->getRoot();
+                browser->setRoot(folder);
+                if (name.isNotEmpty())
+                    browser->setFileName(name);
+            } else {
+                return false;
+            }
             if (snapshot != nullptr)
                 JCSaveSnapshot(modal, snapshot);
             juce::Button* pressed = JCFindButton(modal, button);
@@ -309,6 +325,99 @@ TEST_F(JCFileChoosersTest, ReturnChoosesTheFolderShownNamedOrSelectedInEveryFold
             EXPECT_FALSE(driver.TimedOut()) << "Return chose nothing";
         }
     }
+}
+
+// Names of any bytes: a Latin-1 letter, bytes of no UTF-8, a backslash.
+// Each is listed by its shown name (a replacement character for each byte
+// that is not UTF-8) and chosen by its own bytes, one at a time and all
+// together; folders come first, files of other types are left out.
+TEST_F(JCFileChoosersTest, NamesThatAreNotUtf8AreListedAndChosenByTheirBytes)
+{
+    std::string const folder = mFolder.getFullPathName().toStdString() + "/raw";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    // The toolkit's own folder walk (the fixture's clean-up) cannot read
+    // these names: the folder goes first, by its bytes.
+    struct RemovedFirst {
+        std::string path;
+        ~RemovedFirst() { std::filesystem::remove_all(path); }
+    } const removed{folder};
+    struct Named {
+        std::string file;    // the bytes on disk
+        juce::String shown;  // the row's text
+    };
+    juce::String const replacement = juce::String::charToString(0xFFFD);
+    std::vector<Named> const named = {
+        {"ascii\xE9.qvd", "ascii" + replacement + ".qvd"},
+        {"d\xF0\xE9-lat.qvd", "d" + replacement + replacement + "-lat.qvd"},
+        {"back\\slash.qvd", "back\\slash.qvd"},
+    };
+    for (Named const& n : named)
+        std::fclose(std::fopen((folder + "/" + n.file).c_str(), "w"));
+    std::fclose(std::fopen((folder + "/other\xE9.wav").c_str(), "w"));
+    ASSERT_EQ(mkdir((folder + "/sub\xE9").c_str(), 0755), 0);
+    AKFilePath const root(AKEnginePathTextFromSystemText(folder + "/"));
+
+    auto bytesOf = [](AKFilePathArray const& paths) {
+        std::vector<std::string> bytes;
+        for (AKFilePath const& path : paths)
+            bytes.push_back(AKSystemTextFromEnginePathText(path.String()));
+        return bytes;
+    };
+    // Each row chosen alone, then all files together.
+    for (int pick = 0; pick <= static_cast<int>(named.size()); ++pick) {
+        std::vector<juce::String> rows;
+        AKFilePathArray paths{AKFilePath("/stale")};
+        {
+            JCModalDriver const driver([&](juce::Component& modal) {
+                auto* browser = JCFindComponent<JCRawFileBrowser>(modal);
+                juce::Button* open = JCFindButton(modal, "Open");
+                if (browser == nullptr || open == nullptr || !browser->SetRoot(root))
+                    return false;
+                for (int row = 0; row < browser->GetNumRows(); ++row)
+                    rows.push_back(browser->GetRow(row).isFolder
+                                       ? "/" + AK2JCString(browser->GetRow(row).path.LastComponent())
+                                       : AK2JCString(browser->GetRow(row).path.FileName()));
+                if (pick < static_cast<int>(named.size()))
+                    browser->SelectRows(pick + 1, pick + 1);
+                else
+                    browser->SelectRows(1, static_cast<int>(named.size()));
+                if (pick == 1)
+                    JCSaveSnapshot(modal, "chooser-raw-names");
+                open->triggerClick();
+                return true;
+            });
+            EXPECT_TRUE(JCDialogOpenFiles(&paths, "Open Document(s)", "qvd", true)) << pick;
+        }
+        EXPECT_EQ(rows, (std::vector<juce::String>{"/sub" + replacement, "ascii" + replacement + ".qvd",
+                                                   "back\\slash.qvd", "d" + replacement + replacement + "-lat.qvd"}));
+        // Rows 1..3 in the shown order: ascii, back\slash, d..-lat.
+        std::vector<std::string> const inOrder = {folder + "/" + named[0].file, folder + "/" + named[2].file,
+                                                  folder + "/" + named[1].file};
+        if (pick < static_cast<int>(named.size()))
+            EXPECT_EQ(bytesOf(paths), std::vector<std::string>{inOrder[static_cast<std::size_t>(pick)]}) << pick;
+        else
+            EXPECT_EQ(bytesOf(paths), inOrder);
+    }
+
+    // A folder of such a name opens in the browser by a double click's
+    // path, and a name typed into the field is found in the folder shown.
+    AKFilePath single;
+    {
+        JCModalDriver const driver([&](juce::Component& modal) {
+            auto* browser = JCFindComponent<JCRawFileBrowser>(modal);
+            juce::Button* open = JCFindButton(modal, "Open");
+            if (browser == nullptr || open == nullptr || !browser->SetRoot(root) || browser->GetNumRows() == 0)
+                return false;
+            EXPECT_TRUE(browser->SetRoot(browser->GetRow(0).path));
+            EXPECT_EQ(AKSystemTextFromEnginePathText(browser->GetRoot().String()), folder + "/sub\xE9/");
+            EXPECT_TRUE(browser->SetRoot(root));
+            browser->SetFileName("../raw/back\\slash.qvd");
+            open->triggerClick();
+            return true;
+        });
+        EXPECT_TRUE(JCDialogOpenFile(&single, "Open", "qvd"));
+    }
+    EXPECT_EQ(AKSystemTextFromEnginePathText(single.String()), folder + "/back\\slash.qvd");
 }
 
 }  // namespace

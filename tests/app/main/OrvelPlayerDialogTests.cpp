@@ -265,24 +265,6 @@ TEST_F(OrvelPlayerDialogs, TheCloseQuestionShowsTheButtonThatHoldsTheKeysAndSpac
 class OrvelPlayerFolderChoosers : public ProgramSequenceSession
 {
 protected:
-    // The component of that kind showing that text, the last one in the
-    // dump (the front window's come last); waited for.
-    bool FindShown(char const* kind, std::string const& text, ComponentLine* found)
-    {
-        return WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* last = nullptr;
-                for (ComponentLine const& c : components)
-                    if (c.name.find(kind) != std::string::npos && c.Shows(text) && c.rect.width > 0)
-                        last = &c;
-                if (last != nullptr)
-                    *found = *last;
-                return last != nullptr;
-            },
-            30s);
-    }
-
     // Clicks the control (found by `find`) until the window of that title
     // shows: a click while a window still takes its place can fall beside.
     ::testing::AssertionResult ClickUntilShown(std::function<bool(ComponentLine*)> const& find,
@@ -305,30 +287,7 @@ protected:
     // then shows; a second Return chooses it and closes the chooser.
     void TypeThePathAndReturnTwice(std::string const& title, fs::path const& folder)
     {
-        ComponentLine field;
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
-                if (line != nullptr)
-                    field = *line;
-                return line != nullptr && field.rect.width > 0;
-            },
-            30s))
-            << "no name field in the chooser:\n"
-            << ComponentsText();
-        ClickOn(field);
-        XDoTool("type --clearmodifiers --delay 20 '" + folder.string() + "'");
-        XDoTool("key --clearmodifiers Return");
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                return FindComponent(components, "ComboBox",
-                                     [&](ComponentLine const& c) { return c.Text() == folder.string(); }) != nullptr;
-            },
-            30s))
-            << "the chooser did not go into the folder typed:\n"
-            << ComponentsText();
+        ASSERT_TRUE(TypeAFolderPathAndReturnInTheChooser(folder.string()));
         Window chooser = 0;
         ASSERT_TRUE(FindWindow(title, &chooser)) << "the first Return closed the chooser";
         SaveSnapshot("dialogs-folder-chooser-in-folder.png");

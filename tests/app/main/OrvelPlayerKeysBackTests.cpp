@@ -79,27 +79,6 @@ protected:
 
     static std::string Shots() { return "keys-back-"; }
 
-    // Keys as a keyboard sends them: to the window that has the focus.
-    void PressKeys(std::string const& keys) { XDoTool("key --clearmodifiers " + keys); }
-
-    // The component of that kind showing that text, the last one in the
-    // dump (the front window's come last); waited for.
-    bool FindShown(char const* kind, std::string const& text, ComponentLine* found)
-    {
-        return WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* last = nullptr;
-                for (ComponentLine const& c : components)
-                    if (c.name.find(kind) != std::string::npos && c.Shows(text) && c.rect.width > 0)
-                        last = &c;
-                if (last != nullptr)
-                    *found = *last;
-                return last != nullptr;
-            },
-            30s);
-    }
-
     // Whether a component stands inside the window (the document's when
     // none is given).
     bool InTheWindow(ComponentLine const& c, Window window = 0) const

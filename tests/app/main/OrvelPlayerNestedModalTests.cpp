@@ -41,26 +41,6 @@ protected:
         Launch(mDocument, kTitle);
     }
 
-    // Keys as a keyboard sends them: to the window that has the focus.
-    void PressKeys(std::string const& keys) { XDoTool("key --clearmodifiers " + keys); }
-
-    // The component of that kind showing that text, the last one in the
-    // dump (the front window's come last); waited for.
-    bool FindShown(char const* kind, std::string const& text, ComponentLine* found)
-    {
-        return WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* last = nullptr;
-                for (ComponentLine const& c : components)
-                    if (c.name.find(kind) != std::string::npos && c.Shows(text) && c.rect.width > 0)
-                        last = &c;
-                if (last != nullptr)
-                    *found = *last;
-                return last != nullptr;
-            },
-            30s);
-    }
     bool ClickShown(char const* kind, std::string const& text)
     {
         ComponentLine found;
@@ -230,30 +210,7 @@ TEST_P(OrvelPlayerNestedModals, ThePreferencesStayBehindTheRecordFolderChooserUn
 
     // The folder's path typed into the chooser's name field ("file:"), and
     // Return: the chooser goes into the folder and stays in front.
-    ComponentLine field;
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
-            if (line != nullptr)
-                field = *line;
-            return line != nullptr && field.rect.width > 0;
-        },
-        30s))
-        << "no name field in the chooser:\n"
-        << ComponentsText();
-    ClickOn(field);
-    XDoTool("type --clearmodifiers --delay 20 '" + folder.string() + "'");
-    PressKeys("Return");
-    EXPECT_TRUE(WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            return FindComponent(components, "ComboBox",
-                                 [&](ComponentLine const& c) { return c.Text() == folder.string(); }) != nullptr;
-        },
-        30s))
-        << "the chooser did not go into the folder typed:\n"
-        << ComponentsText();
+    EXPECT_TRUE(TypeAFolderPathAndReturnInTheChooser(folder.string()));
     ASSERT_TRUE(FindWindow(kRecordChooser, &chooser)) << "Return closed the chooser";
     bool const stays = InFrontWithTheFocus(kRecordChooser, &seen);
     SaveSnapshot(shots + "record-path-typed.png");

@@ -5,7 +5,8 @@
 // each dialog that changes a settings file: a plug-in search folder added
 // (the preferences file), a custom player removed (the custom players
 // file), a plug-in preset removed (the presets file) and a plug-in removed
-// from the known list (the caches file).
+// from the known list (the caches file). The caches file is saved through a
+// symbolic link, which stays.
 
 #include "audio/plugins/QVPluginFormat.h"
 #include "audio/plugins/QVPluginPresetMgr.h"
@@ -201,6 +202,32 @@ TEST_F(OrvelPlayerSettingsKept, APreferenceTakenWithOkAndTheRecentDocumentSurviv
     EXPECT_NE(ProgramHarness::ReadText(recent).find(mDocument.filename().string()), std::string::npos)
         << "the document opened is not in the recent list:\n"
         << ProgramHarness::ReadText(recent);
+}
+
+// The caches file behind a symbolic link (a settings file kept elsewhere
+// and linked in): the document opened goes into the file the link names,
+// at once and again at quit, and the link stays a link.
+TEST_F(OrvelPlayerSettingsKept, TheCachesFileBehindALinkIsSavedThroughTheLink)
+{
+    SaveFixtureDocument();
+    fs::path const caches = ProgramHarness::PreferencesPath(mHome).parent_path() / "Orvel-Player-Caches.xml";
+    fs::path const target = mFolder / "kept" / "Caches.xml";
+    fs::create_directories(target.parent_path());
+    fs::create_directories(caches.parent_path());
+    std::ofstream(target) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES/>\n";
+    fs::create_symlink(target, caches);
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    std::string const name = mDocument.filename().string();
+    EXPECT_TRUE(WaitNudging([&] { return ProgramHarness::ReadText(target).find(name) != std::string::npos; }, 30s))
+        << "the document opened is not in the linked file:\n"
+        << ProgramHarness::ReadText(target) << ProgramHarness::Tail(mOutput);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(caches))) << "the link was replaced";
+    QuitAndCheckNothingIsLeft();
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(caches))) << "the link was replaced at quit";
+    EXPECT_EQ(fs::read_symlink(caches), target);
+    EXPECT_NE(ProgramHarness::ReadText(target).find(name), std::string::npos) << ProgramHarness::ReadText(target);
 }
 
 // "Plugins Search Paths" (from "Audio Plugins"): the home folder added with

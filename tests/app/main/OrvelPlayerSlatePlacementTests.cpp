@@ -9,14 +9,28 @@
 // Two sequences whose slates overlap: a click on the one behind brings it
 // to the front; Ctrl+S saves, Ctrl+Q ends the program, and the program
 // started again on the document shows that slate still in front.
+//
+// A view full of slates, strips of empty layer between them: a sound file
+// dropped on such a strip at each edge of the view, and at each corner,
+// makes a slate that covers no other and that the view glides to show
+// whole, its name with it, as the screen and the saved document tell.
+//
+// A sequence selected (a tap on its title, the inspector open) and
+// duplicated from the Edit menu: the copy stands beside it, both seen whole;
+// Copy and Paste of the sequence put another copy beside them, and a Paste
+// of several sequences puts each copy where it covers none of the others.
 
 #include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/app/support/XdndDragSource.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +59,46 @@ std::string Describe(ScreenRect const& r)
 {
     return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
            std::to_string(r.height);
+}
+
+bool Contains(ScreenRect const& r, int x, int y)
+{
+    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+}
+
+// A slate's frame on the layer as a saved document keeps it (layer units, y
+// upwards): its centre, full size and scale ("UIPeer"."Slate").
+struct SavedFrame {
+    std::string name;
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+};
+
+void CollectSavedFrames(AKValue const& value, std::vector<SavedFrame>* frames)
+{
+    if (value.IsAKDictionary()) {
+        AKDictionary const& d = AKValueGetasAKDictionary(value);
+        double x = 0.0, y = 0.0, w = 0.0, h = 0.0, scale = 1.5;
+        AKString name;
+        if (AKValueGetasFloat64(d.GetValue(AKString("UIPeer.Slate.PosX")), &x, false) &&
+            AKValueGetasFloat64(d.GetValue(AKString("UIPeer.Slate.PosY")), &y, false) &&
+            AKValueGetasFloat64(d.GetValue(AKString("UIPeer.Slate.SizeW")), &w, false) &&
+            AKValueGetasFloat64(d.GetValue(AKString("UIPeer.Slate.SizeH")), &h, false) &&
+            AKValueGetasAKString(d.GetValue(AKString("Name")), &name)) {
+            AKValueGetasFloat64(d.GetValue(AKString("UIPeer.Slate.Scale")), &scale, false);
+            frames->push_back(
+                {name.StdString(), x - w * scale / 2, y - h * scale / 2, x + w * scale / 2, y + h * scale / 2});
+        }
+        for (auto const& entry : d.Entries())
+            CollectSavedFrames(entry.second, frames);
+    } else if (value.IsAKValueArray()) {
+        for (AKValue const& item : AKValueGetasAKValueArray(value))
+            CollectSavedFrames(item, frames);
+    }
+}
+
+bool SavedOverlap(SavedFrame const& a, SavedFrame const& b)
+{
+    return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
 }
 
 class OrvelPlayerSlatePlacement : public ProgramSequenceSession
@@ -101,6 +155,167 @@ protected:
         for (SlateLine const& slate : slates)
             text += "  slate " + std::to_string(slate.node) + " at " + Describe(slate.rect) + "\n";
         return text;
+    }
+
+    // The sequence slates of the view once that many stand still, with the
+    // main panel; fails the test when they do not.
+    void StillSlates(std::size_t count, std::vector<SlateLine>* slates, ScreenRect* main)
+    {
+        ASSERT_TRUE(WaitForStillSlates(count, slates, main)) << "no " << count << " sequence slates standing still:\n"
+                                                             << PanelsText() << ProgramHarness::Tail(mOutput);
+    }
+
+    // The controls over the view (buttons, drawers, meters): every panel of
+    // the dump outside the slates that is not one of the layers filling it
+    // nor the floating tip.
+    std::vector<PanelLine> Controls(std::vector<PanelLine> const& panels) const
+    {
+        std::set<std::string> const layers = {"CMainPanel", "CLayerSlates", "CLayerControls"};
+        std::vector<PanelLine> controls;
+        ScreenRect main;
+        for (PanelLine const& panel : panels)
+            if (panel.name == "CMainPanel")
+                main = panel.rect;
+        bool inSlate = false;
+        for (PanelLine const& panel : panels) {
+            if (panel.name == "CSlateSequence" || panel.name == "CSlateCursor")
+                inSlate = true;
+            else if (panel.name == "CLayerControls")
+                inSlate = false;
+            // The floating tip over the pointer comes and goes.
+            if (inSlate || layers.count(panel.name) != 0 || panel.name.rfind("CFloat", 0) == 0 ||
+                panel.rect.width <= 0 || panel.rect.height <= 0)
+                continue;
+            if (Overlap(panel.rect, main))
+                controls.push_back(panel);
+        }
+        return controls;
+    }
+
+    // Whether the view shows the empty layer at that point of the screen:
+    // no slate nor control there.
+    bool OnEmptyLayer(std::vector<PanelLine> const& panels, int x, int y) const
+    {
+        for (PanelLine const& panel : panels)
+            if ((panel.name == "CSlateSequence" || panel.name == "CSlateCursor") && Contains(panel.rect, x, y))
+                return false;
+        for (PanelLine const& control : Controls(panels))
+            if (Contains(control.rect, x, y))
+                return false;
+        return true;
+    }
+
+    // The new slates of `after` (those not in `before`) each seen whole in
+    // the view with their title bar, clear of every other slate and of the
+    // controls over the view.
+    void ExpectSeenWholeAndApart(std::vector<SlateLine> const& before, std::vector<SlateLine> const& after,
+                                 ScreenRect const& main, std::string const& what)
+    {
+        std::set<long> old;
+        for (SlateLine const& slate : before)
+            old.insert(slate.node);
+        std::vector<PanelLine> const panels = Panels();
+        std::vector<PanelLine> const controls = Controls(panels);
+        std::size_t fresh = 0;
+        for (SlateLine const& slate : after) {
+            if (old.count(slate.node) != 0)
+                continue;
+            ++fresh;
+            EXPECT_TRUE(Inside(slate.rect, main)) << what << ": the new slate at " << Describe(slate.rect)
+                                                  << " is not whole in the view " << Describe(main) << "\n"
+                                                  << SlatesText(after) << ProgramHarness::Tail(mOutput);
+            for (SlateLine const& other : after)
+                if (other.node != slate.node)
+                    EXPECT_FALSE(Overlap(slate.rect, other.rect))
+                        << what << ": the new slate at " << Describe(slate.rect) << " covers the slate at "
+                        << Describe(other.rect) << "\n"
+                        << SlatesText(after);
+            for (PanelLine const& control : controls)
+                EXPECT_FALSE(Overlap(slate.rect, control.rect))
+                    << what << ": the new slate at " << Describe(slate.rect) << " lies under " << control.name << " at "
+                    << Describe(control.rect);
+            // Its name: the title bar at the top of its sequence panel.
+            bool titled = false;
+            for (std::size_t i = 0; i < panels.size(); ++i) {
+                if (panels[i].name != "CSlateSequence" || panels[i].node != slate.node)
+                    continue;
+                for (std::size_t k = i + 1; k < panels.size() && k < i + 4; ++k)
+                    if (panels[k].name == "CSmartTitleHandle") {
+                        titled = Inside(panels[k].rect, main) && panels[k].rect.width > 0;
+                        break;
+                    }
+            }
+            EXPECT_TRUE(titled) << what << ": the new slate's title bar is not seen:\n" << PanelsText();
+        }
+        EXPECT_GT(fresh, 0u) << what << ": no new slate";
+    }
+
+    // Whether the screen shows the new slates of `after` where the view's
+    // dump puts them: most pixels of each differ from what the screen
+    // showed there before (`earlier`); waited for. The last grab goes to
+    // *shot.
+    bool ShowsNewSlates(XWindowPixels const& earlier, std::vector<SlateLine> const& before,
+                        std::vector<SlateLine> const& after, XWindowPixels* shot)
+    {
+        std::vector<ScreenRect> fresh;
+        for (SlateLine const& slate : after)
+            if (std::none_of(before.begin(), before.end(), [&](SlateLine const& b) { return b.node == slate.node; }))
+                fresh.push_back(slate.rect);
+        return WaitForScreen(
+            [&](XWindowPixels const& now) {
+                for (ScreenRect const& r : fresh) {
+                    long changed = 0, all = 0;
+                    for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, now.height); ++y)
+                        for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, now.width); ++x, ++all)
+                            changed += now.At(x, y) != earlier.At(x, y) ? 1 : 0;
+                    if (all == 0 || changed * 2 <= all)
+                        return false;
+                }
+                return !fresh.empty();
+            },
+            shot);
+    }
+
+    // Ctrl+S, then the slates' frames as the saved document keeps them, once
+    // it holds `count` of them, and the part of the layer its view shows (a
+    // view as large as the main panel).
+    void SaveAndReadFrames(std::size_t count, ScreenRect const& main, std::vector<SavedFrame>* frames, SavedFrame* view)
+    {
+        AKDictionary file;
+        ASSERT_TRUE(SaveAndRead(
+            [&](AKDictionary const& saved) {
+                frames->clear();
+                CollectSavedFrames(saved.GetValue(AKString("Objects")), frames);
+                return frames->size() == count;
+            },
+            &file))
+            << frames->size() << " slates saved, not " << count << ": " << ProgramHarness::Tail(mOutput);
+        double cx = 0.0, cy = 0.0, zoom = 0.0;
+        ASSERT_TRUE(AKValueGetasFloat64(file.GetValue(AKString("GUI.Layer.PosX")), &cx, false) &&
+                    AKValueGetasFloat64(file.GetValue(AKString("GUI.Layer.PosY")), &cy, false) &&
+                    AKValueGetasFloat64(file.GetValue(AKString("GUI.Layer.Zoom")), &zoom, false) && zoom > 0.0)
+            << "no layer place saved";
+        double const halfW = main.width / zoom / 2.0;
+        double const halfH = main.height / zoom / 2.0;
+        *view = SavedFrame{"view", cx - halfW, cy - halfH, cx + halfW, cy + halfH};
+    }
+
+    // The saved frames named so each lie whole in the saved view, and no two
+    // saved frames overlap.
+    static void ExpectSavedApartAndInView(std::vector<SavedFrame> const& frames, SavedFrame const& view,
+                                          std::function<bool(std::string const&)> const& fresh, std::string const& what)
+    {
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            SavedFrame const& f = frames[i];
+            if (fresh(f.name))
+                EXPECT_TRUE(f.x1 >= view.x1 && f.x2 <= view.x2 && f.y1 >= view.y1 && f.y2 <= view.y2)
+                    << what << ": \"" << f.name << "\" saved at " << f.x1 << ".." << f.x2 << " x " << f.y1 << ".."
+                    << f.y2 << ", out of the saved view " << view.x1 << ".." << view.x2 << " x " << view.y1 << ".."
+                    << view.y2;
+            for (std::size_t k = i + 1; k < frames.size(); ++k)
+                EXPECT_FALSE(SavedOverlap(f, frames[k]))
+                    << what << ": \"" << f.name << "\" is saved over \"" << frames[k].name << "\"";
+        }
     }
 };
 
@@ -159,7 +374,7 @@ TEST_F(OrvelPlayerSlatePlacement, FiveSequencesMadeAtOnceLieApartAndWholeInTheVi
     for (int attempt = 0; attempt < 5 && !chosen(&open); ++attempt) {
         std::vector<ComponentLine> rows;
         for (ComponentLine const& c : Components())
-            if (c.name.find("FileListComponent::ItemComponent") != std::string::npos && c.rect.height > 0)
+            if (c.name.find("JCRawFileBrowser::ItemComponent") != std::string::npos && c.rect.height > 0)
                 rows.push_back(c);
         std::sort(rows.begin(), rows.end(),
                   [](ComponentLine const& a, ComponentLine const& b) { return a.rect.y < b.rect.y; });
@@ -254,5 +469,239 @@ TEST_F(OrvelPlayerSlatePlacement, ASlateBroughtToTheFrontStaysInFrontAfterSaveAn
     SaveSnapshot("placement-order-reopened.png");
     EXPECT_EQ(stringsIndex(slates), 1) << "\"Strings\" is behind again after the document was opened again:\n"
                                        << SlatesText(slates);
+    QuitAndCheckNothingIsLeft();
+}
+
+namespace {
+
+// A slate centre and scale that a saved document would hold for an object.
+void StoreSlateAt(AKObject* object, double x, double y, double scale)
+{
+    AKDictionary slate;
+    slate.SetValue(AKString("PosX"), AKValueSetasFloat64(x));
+    slate.SetValue(AKString("PosY"), AKValueSetasFloat64(y));
+    slate.SetValue(AKString("Scale"), AKValueSetasFloat64(scale));
+    AKDictionary peer;
+    peer.SetValue(AKString("Slate"), AKValueSetasAKDictionary(slate));
+    AKDictionary holder;
+    holder.SetValue(AKString("UIPeer"), AKValueSetasAKDictionary(peer));
+    EXPECT_EQ(AKObjectUIPeerHelpers::UIPeerReadFromDictionary(object, holder), 0);
+}
+
+// Where a sound is dropped on a full view: near the middle of an edge or
+// near a corner, as a fraction of the view's width and height.
+struct DropCase {
+    char const* name;
+    double fx;
+    double fy;
+};
+
+}  // namespace
+
+TEST_F(OrvelPlayerSlatePlacement, SoundsDroppedAtEachEdgeOfAFullViewMakeSlatesSeenWholeWithTheirNames)
+{
+    DropCase const cases[] = {
+        {"Left", 0.0, 0.5},     {"Right", 1.0, 0.5},     {"Top", 0.5, 0.0},         {"Bottom", 0.5, 1.0},
+        {"Top left", 0.0, 0.0}, {"Top right", 1.0, 0.0}, {"Bottom left", 0.0, 1.0}, {"Bottom right", 1.0, 1.0},
+    };
+    for (DropCase const& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Three columns of five sequences at scale 1 around the view's
+        // centre, at zoom 1, reach beyond every edge of the view: no room
+        // for a slate in view, only strips of empty layer 60 units wide
+        // between them.
+        mMix = std::make_unique<MixDocument>();
+        QVProvider* const sound = WriteSound("Grid.wav", 1.0);
+        ASSERT_NE(sound, nullptr);
+        int made = 0;
+        for (int row = -2; row <= 2; ++row) {
+            for (int column = -1; column <= 1; ++column) {
+                QVObjectSequence* const sequence = mMix->AddSequence(sound, 1.0, nullptr);
+                sequence->akmSetName(AKString(("Grid " + std::to_string(++made)).c_str()), false);
+                StoreSlateAt(sequence, kLayerCentre + column * 620.0, kLayerCentre + row * 240.0, 1.0);
+            }
+        }
+        ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 1.0);
+        mDocument = SaveDocument(mMix->document, kTitle);
+        std::string const soundName = std::string("Drop ") + c.name;
+        fs::path const dropped = mFolder / (soundName + ".wav");
+        ASSERT_TRUE(SoundFixtures::WriteSoundFile(dropped.string(), SoundFixtures::SoundRecipe{}));
+        // The dumps of the program run before are no longer read.
+        fs::remove(mDump);
+        fs::remove(mDump.string() + ".toolkit");
+        ASSERT_NO_FATAL_FAILURE(Launch(mDocument, kTitle));
+        if (IsSkipped())
+            return;
+
+        std::vector<SlateLine> before;
+        ScreenRect main;
+        ASSERT_NO_FATAL_FAILURE(StillSlates(15, &before, &main));
+        SaveSnapshot("placement-full-view.png");
+        // The point of empty layer nearest to the edge's middle or the
+        // corner, on a strip between the slates, with room around it.
+        std::vector<PanelLine> const panels = Panels();
+        std::vector<int> rows, columns;
+        for (SlateLine const& a : before) {
+            for (SlateLine const& b : before) {
+                if (b.rect.y > a.rect.y + a.rect.height && std::abs(b.rect.x - a.rect.x) < 4)
+                    rows.push_back((a.rect.y + a.rect.height + b.rect.y) / 2);
+                if (b.rect.x > a.rect.x + a.rect.width && std::abs(b.rect.y - a.rect.y) < 4)
+                    columns.push_back((a.rect.x + a.rect.width + b.rect.x) / 2);
+            }
+        }
+        int const targetX = main.x + static_cast<int>(c.fx * main.width);
+        int const targetY = main.y + static_cast<int>(c.fy * main.height);
+        auto const clear = [&](int x, int y) {
+            constexpr int kRoom = 8;
+            return Inside(ScreenRect{x - kRoom, y - kRoom, 2 * kRoom, 2 * kRoom}, main) && OnEmptyLayer(panels, x, y) &&
+                   OnEmptyLayer(panels, x - kRoom, y) && OnEmptyLayer(panels, x + kRoom, y) &&
+                   OnEmptyLayer(panels, x, y - kRoom) && OnEmptyLayer(panels, x, y + kRoom);
+        };
+        int dropX = -1, dropY = -1;
+        long best = -1;
+        auto const consider = [&](int x, int y) {
+            long const d = long(x - targetX) * (x - targetX) + long(y - targetY) * (y - targetY);
+            if ((best < 0 || d < best) && clear(x, y)) {
+                best = d;
+                dropX = x;
+                dropY = y;
+            }
+        };
+        for (int y : rows)
+            for (int x = main.x; x < main.x + main.width; x += 4)
+                consider(x, y);
+        for (int x : columns)
+            for (int y = main.y; y < main.y + main.height; y += 4)
+                consider(x, y);
+        ASSERT_GE(best, 0) << "no strip of empty layer in the view:\n" << PanelsText();
+
+        XWindowPixels const full = GrabScreen();
+        XdndDragSource source(mXServer.Display());
+        XdndDropResult const result =
+            source.DropFiles(DefaultRootWindow(mDisplay->Get()), dropX, dropY, std::vector<fs::path>{dropped});
+        ASSERT_TRUE(result.finished) << result.error;
+        std::vector<SlateLine> after;
+        ASSERT_NO_FATAL_FAILURE(StillSlates(16, &after, &main));
+        XWindowPixels shot;
+        EXPECT_TRUE(ShowsNewSlates(full, before, after, &shot)) << "the screen does not show the new slate";
+        SaveSnapshot(shot, "placement-drop-" + std::string(c.name) + ".png");
+        ExpectSeenWholeAndApart(before, after, main,
+                                "dropped at " + std::to_string(dropX) + "," + std::to_string(dropY));
+
+        std::vector<SavedFrame> frames;
+        SavedFrame view;
+        ASSERT_NO_FATAL_FAILURE(SaveAndReadFrames(16, main, &frames, &view));
+        ExpectSavedApartAndInView(
+            frames, view, [&](std::string const& name) { return name == soundName; }, "saved");
+        ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
+        mMix.reset();
+    }
+}
+
+TEST_F(OrvelPlayerSlatePlacement, DuplicateAndPasteSetTheCopiesBesideTheOriginalsSeenWhole)
+{
+    // "Strings" in the middle of the view, "Winds" just below it.
+    mMix = std::make_unique<MixDocument>();
+    char const* const names[] = {"Strings", "Winds"};
+    for (int i = 0; i < 2; ++i) {
+        QVProvider* const sound = WriteSound(std::string(names[i]) + ".wav", 1.0);
+        ASSERT_NE(sound, nullptr);
+        QVObjectSequence* const sequence = mMix->AddSequence(sound, 1.0, nullptr);
+        sequence->akmSetName(AKString(names[i]), false);
+        ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre - 310.0 * i);
+    }
+    ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
+    mDocument = SaveDocument(mMix->document, kTitle);
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    // The inspector open, a tap on a slate's title bar selects its
+    // sequence (shift adds it to the selection); the inspector's Name field
+    // tells which one was taken.
+    TypeKeys("ctrl+i");
+    ASSERT_TRUE(
+        WaitNudging([&] { return ProgramSessionDumps::FindComponent(Components(), "CInspView") != nullptr; }, 30s))
+        << "no inspector after Ctrl+I:\n"
+        << ComponentsText();
+    std::vector<SlateLine> slates;
+    ScreenRect main;
+    ASSERT_NO_FATAL_FAILURE(StillSlates(2, &slates, &main));
+    auto const titleOf = [&](long node, ScreenRect* title) {
+        std::vector<PanelLine> const panels = Panels();
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            if (panels[i].name != "CSlateSequence" || panels[i].node != node)
+                continue;
+            for (std::size_t k = i + 1; k < panels.size() && k < i + 4; ++k)
+                if (panels[k].name == "CSmartTitleHandle" && panels[k].rect.width > 0) {
+                    *title = panels[k].rect;
+                    return true;
+                }
+        }
+        return false;
+    };
+    // "Strings" stands above "Winds".
+    long const strings = slates[0].rect.y < slates[1].rect.y ? slates[0].node : slates[1].node;
+    long const winds = slates[0].node == strings ? slates[1].node : slates[0].node;
+    // A tap that a loaded machine drew out into a hold selects nothing: it
+    // is made again (a shift-tap only once the name shown changed).
+    auto const select = [&](long node, bool adding, std::string const& shown) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            ScreenRect title;
+            ASSERT_TRUE(titleOf(node, &title)) << PanelsText();
+            MovePointerTo(title.x + title.width / 2, title.y + title.height / 2);
+            XDoTool(adding ? "keydown shift click 1 keyup shift" : "click 1");
+            if (WaitNudging([&] { return adding ? FieldText("Name") != shown : FieldText("Name") == shown; }, 8s))
+                return;
+        }
+        FAIL() << "the inspector does not show the selection (\"" << shown << "\"):\n" << ComponentsText();
+    };
+    auto const command = [&](std::string const& item) {
+        ASSERT_TRUE(OpenMenu("Edit")) << ComponentsText();
+        ASSERT_TRUE(ChooseMenuItem(item)) << "no " << item << " in the Edit menu:\n" << ComponentsText();
+    };
+    ASSERT_NO_FATAL_FAILURE(select(strings, false, "Strings"));
+
+    // Duplicate: a third slate, beside the others, all three seen whole.
+    std::vector<SlateLine> before = slates;
+    XWindowPixels earlier = GrabScreen();
+    XWindowPixels shot;
+    ASSERT_NO_FATAL_FAILURE(command("Duplicate"));
+    ASSERT_NO_FATAL_FAILURE(StillSlates(3, &slates, &main));
+    EXPECT_TRUE(ShowsNewSlates(earlier, before, slates, &shot)) << "the screen does not show the copy";
+    SaveSnapshot(shot, "placement-duplicate.png");
+    ExpectSeenWholeAndApart(before, slates, main, "Duplicate");
+    for (SlateLine const& slate : slates)
+        EXPECT_TRUE(Inside(slate.rect, main)) << "after Duplicate the slate at " << Describe(slate.rect)
+                                              << " is not whole in the view " << Describe(main);
+
+    // Copy and Paste of "Strings": a fourth, beside them.
+    ASSERT_NO_FATAL_FAILURE(select(strings, false, "Strings"));
+    ASSERT_NO_FATAL_FAILURE(command("Copy"));
+    before = slates;
+    earlier = GrabScreen();
+    ASSERT_NO_FATAL_FAILURE(command("Paste"));
+    ASSERT_NO_FATAL_FAILURE(StillSlates(4, &slates, &main));
+    EXPECT_TRUE(ShowsNewSlates(earlier, before, slates, &shot)) << "the screen does not show the pasted slate";
+    SaveSnapshot(shot, "placement-paste.png");
+    ExpectSeenWholeAndApart(before, slates, main, "Paste");
+
+    // Both originals copied and pasted at once: two more, covering nothing.
+    ASSERT_NO_FATAL_FAILURE(select(strings, false, "Strings"));
+    ASSERT_NO_FATAL_FAILURE(select(winds, true, "Strings"));
+    ASSERT_NO_FATAL_FAILURE(command("Copy"));
+    before = slates;
+    earlier = GrabScreen();
+    ASSERT_NO_FATAL_FAILURE(command("Paste"));
+    ASSERT_NO_FATAL_FAILURE(StillSlates(6, &slates, &main));
+    EXPECT_TRUE(ShowsNewSlates(earlier, before, slates, &shot)) << "the screen does not show the pasted slates";
+    SaveSnapshot(shot, "placement-paste-two.png");
+    ExpectSeenWholeAndApart(before, slates, main, "Paste of two");
+
+    std::vector<SavedFrame> frames;
+    SavedFrame view;
+    ASSERT_NO_FATAL_FAILURE(SaveAndReadFrames(6, main, &frames, &view));
+    ExpectSavedApartAndInView(
+        frames, view, [](std::string const&) { return false; }, "saved");
     QuitAndCheckNothingIsLeft();
 }

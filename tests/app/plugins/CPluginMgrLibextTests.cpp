@@ -156,7 +156,8 @@ protected:
         juce::PropertiesFile::Options options;
         options.storageFormat = juce::PropertiesFile::storeAsXML;
         options.millisecondsBeforeSaving = -1;
-        mSettings = std::make_unique<juce::PropertiesFile>(mFolder.getChildFile("Orvel-Player-Caches.xml"), options);
+        mSettings = std::make_unique<JCSettingsFile>(
+            JC2AKFilePath(mFolder.getChildFile("Orvel-Player-Caches.xml"), false), options, false);
         JCSetAppUserSettings(mSettings.get());
     }
 
@@ -171,7 +172,7 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI mToolkit;
     juce::File mFolder;
-    std::unique_ptr<juce::PropertiesFile> mSettings;
+    std::unique_ptr<JCSettingsFile> mSettings;
     std::vector<std::pair<bool, juce::String>> mDialogCalls;
 };
 
@@ -204,7 +205,7 @@ TEST_F(CPluginMgrLibextTest, TheKnownListIsKeptInTheUserSettings)
     host->GetKnownPluginList().addType(MakeType("Echo", "VST", "/vst/echo.so", 1, 2, 2));
     host->GetKnownPluginList().addType(MakeType("Delay", "VST", "/vst/delay.so", 2, 2, 2));
     QVPluginMgr::sShared.Terminate();  // saves the list, then deletes the host
-    ASSERT_TRUE(mSettings->saveIfNeeded());
+    ASSERT_EQ(mSettings->SaveIfNeeded(), 0);
 
     OpenSettings();
     ASSERT_NE(mSettings->getXmlValue(CPluginMgrLibext::kPluginListSettings), nullptr);

@@ -17,6 +17,7 @@
 #include "app/documents/CDocViewBridge.h"
 #include "app/documents/CDocViewFactory.h"
 #include "app/dialogs/JCFileChoosers.h"
+#include "app/dialogs/JCRawFileBrowser.h"
 #include "app/menus/CCommonMenuBar.h"
 #include "app/menus/CMenuBarHelpers.h"
 #include "app/plugins/CPluginWindowLinks.h"
@@ -489,23 +490,13 @@ TEST_F(ApplicationTest, TheOpenDialogOpensTheChosenDocumentsInOrderAndBringsAnOp
 
     // The three files chosen in the browser's list, then "Open".
     JCModalDriver const driver([&](juce::Component& modal) {
-        auto* browser = JCFindComponent<juce::FileBrowserComponent>(modal);
+        auto* browser = JCFindComponent<JCRawFileBrowser>(modal);
         juce::Button* open = JCFindButton(modal, "Open");
-        if (browser == nullptr || open == nullptr)
+        if (browser == nullptr || open == nullptr || !browser->SetRoot(AKFilePath(folder.string() + "/")) ||
+            browser->GetNumRows() < 3)
             return false;
-        if (browser->getRoot().getFullPathName().toStdString() != folder.string()) {
-            browser->setRoot(juce::File(folder.string()));
-            return false;
-        }
-        // Rows chosen while the directory scan still runs are lost when it
-        // refreshes them: choose once the scan is over and the browser has
-        // all three.
-        auto* list = JCFindComponent<juce::FileListComponent>(modal);
-        if (list == nullptr || list->directoryContentsList.isStillLoading() ||
-            static_cast<juce::ListBox*>(list)->getModel()->getNumRows() < 3)
-            return false;
-        list->selectRangeOfRows(0, 2);
-        if (browser->getNumSelectedFiles() != 3)
+        browser->SelectRows(0, 2);
+        if (browser->GetChosenFiles().Count() != 3)
             return false;
         open->triggerClick();
         return true;

@@ -4,6 +4,8 @@
 
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCFileChoosers.h"
+#include "app/dialogs/JCRawFileBrowser.h"
+#include "app/toolkit/JCStrings.h"
 #include "app/shell/CGandlerLibext.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/environment/QVLibEnv.h"
@@ -41,13 +43,20 @@ JCModalDriver PressAlertButton(juce::String const& button, juce::String* message
 JCModalDriver Choose(juce::File const& folder, juce::String const& name, juce::String const& button)
 {
     return JCModalDriver([=](juce::Component& modal) {
-        auto* browser = JCFindComponent<juce::FileBrowserComponent>(modal);
         juce::Button* pressed = JCFindButton(modal, button);
-        if (browser == nullptr || pressed == nullptr)
+        if (pressed == nullptr)
             return false;
-        browser->setRoot(folder);
-        if (name.isNotEmpty())
-            browser->setFileName(name);
+        if (auto* raw = JCFindComponent<JCRawFileBrowser>(modal)) {
+            raw->SetRoot(JC2AKFilePath(folder, true));
+            if (name.isNotEmpty())
+                raw->SetFileName(name);
+        } else if (auto* browser = JCFindComponent<juce::FileBrowserComponent>(modal)) {
+            browser->setRoot(folder);
+            if (name.isNotEmpty())
+                browser->setFileName(name);
+        } else {
+            return false;
+        }
         pressed->triggerClick();
         return true;
     });

@@ -618,6 +618,62 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Keys as a keyboard sends them: to the window that has the focus.
+    void PressKeys(std::string const& keys) { XDoTool("key --clearmodifiers " + keys); }
+
+    // The component of that kind showing that text, the last one in the
+    // dump (the front window's come last); waited for.
+    bool FindShown(char const* kind, std::string const& text, ComponentLine* found)
+    {
+        return WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* last = nullptr;
+                for (ComponentLine const& c : components)
+                    if (c.name.find(kind) != std::string::npos && c.Shows(text) && c.rect.width > 0)
+                        last = &c;
+                if (last != nullptr)
+                    *found = *last;
+                return last != nullptr;
+            },
+            std::chrono::seconds(30));
+    }
+
+    // In the open folder chooser: the folder's path typed into its name field
+    // ("file:") and Return, as a person does it; true once the chooser shows
+    // that folder (it goes into a typed folder before it chooses one).
+    ::testing::AssertionResult TypeAFolderPathAndReturnInTheChooser(std::string const& folder)
+    {
+        using namespace std::chrono_literals;
+        ComponentLine field;
+        bool const fieldShown = WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
+                if (line != nullptr)
+                    field = *line;
+                return line != nullptr && field.rect.width > 0;
+            },
+            30s);
+        if (!fieldShown)
+            return ::testing::AssertionFailure() << "no name field in the chooser:\n" << ComponentsText();
+        ClickOn(field);
+        XDoTool("type --clearmodifiers --delay 20 '" + folder + "'");
+        XDoTool("key --clearmodifiers Return");
+        bool const inFolder = WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                return ProgramSessionDumps::FindComponent(components, "ComboBox", [&](ComponentLine const& c) {
+                           return c.Text() == folder;
+                       }) != nullptr;
+            },
+            30s);
+        if (!inFolder)
+            return ::testing::AssertionFailure() << "the chooser did not go into the folder typed:\n"
+                                                 << ComponentsText();
+        return ::testing::AssertionSuccess();
+    }
+
     // Waits for the condition after input. The toolkit reads the events of
     // its X connection when new data comes in on it: an event that came in
     // while it was reading a reply can wait for the next one, and on a

@@ -8,6 +8,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/audio/plugins/PluginTestFixtures.h"
 #include "audio/plugins/QVPluginPresetMgr.h"
+#include "foundation/files/AKFileSystemText.h"
 
 #include <gtest/gtest.h>
 
@@ -143,12 +144,37 @@ TEST(QVPluginPresetKeysTest, KeysAreHexadecimalFormsOfTheBytes)
     EXPECT_EQ(QVPluginPresetMgr::_LowGenerateKey(AKString()), "");
 }
 
-TEST(QVPluginPresetKeysTest, NamesLoseOuterBlanksAndKeep64Bytes)
+TEST(QVPluginPresetKeysTest, NamesLoseOuterBlanksAndKeep64Characters)
 {
     EXPECT_EQ(QVPluginPresetMgr::_LowTreatInputName(" \t Warm Pad \t"), "Warm Pad");
     EXPECT_EQ(QVPluginPresetMgr::_LowTreatInputName(" \t "), "");
     std::string const seventy(70, 'x');
     EXPECT_EQ(QVPluginPresetMgr::_LowTreatInputName(seventy).Length(), 64u);
+}
+
+// A name beyond Mac Roman near the limit keeps whole characters, 64 at
+// most, and names the same preset when given again.
+TEST(QVPluginPresetKeysTest, NamesBeyondMacRomanAreCutAtACharacter)
+{
+    std::string const name = "\xC5\x81\xC3\xB3"
+                             "d\xC5\xBA \xE9\x9F\xB3 \xE2\x99\xAB ";  // 9 characters
+    std::string seven;                                                // 63 characters
+    for (int i = 0; i < 7; ++i)
+        seven += name;
+    struct Case {
+        std::string given;
+        std::string treated;
+    } const cases[] = {
+        {seven + "x", seven + "x"},
+        {seven + "\xE2\x99\xAB\xE9\x9F\xB3", seven + "\xE2\x99\xAB"},
+        {" " + seven + "\xC5\x81\xC5\x81", seven + "\xC5\x81"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.given);
+        AKString const treated = QVPluginPresetMgr::_LowTreatInputName(AKEnginePathTextFromSystemText(c.given));
+        EXPECT_EQ(AKSystemTextFromEnginePathText(treated), c.treated);
+        EXPECT_EQ(QVPluginPresetMgr::_LowTreatInputName(treated), treated);
+    }
 }
 
 TEST_F(QVPluginPresetMgrTest, TheFileMatchesTheDictionaryLayoutByteForByte)

@@ -406,4 +406,132 @@ TEST_F(ProviderLoaderTest, SyncLoadWhileTheLoaderRuns)
     }
 }
 
+// Many short sounds of the four kinds a provider loads: mapped floats,
+// mapped integers, decoded integers and a compressed format.
+class SyncLoadTest : public ProviderLoaderTest
+{
+protected:
+    struct Kind {
+        int format;
+        bool mapping;
+        unsigned int mode;
+    };
+    static constexpr Kind kKinds[] = {
+        {SF_FORMAT_WAV | SF_FORMAT_FLOAT, true, kQVProviderModeMapped},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, kQVProviderModeMapped},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_24, false, kQVProviderModeDecoded},
+        {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true, kQVProviderModeDecoded},
+    };
+
+    void SetUp() override
+    {
+        ProviderLoaderTest::SetUp();
+        mServices.waveform = true;
+        QVAudioResourcePrefs::sShared.providerSimultaneousLoad = 4;
+    }
+
+    void WriteSounds(unsigned int count)
+    {
+        for (unsigned int i = 0; i < count; ++i) {
+            SoundRecipe recipe;
+            recipe.format = kKinds[i % 4].format;
+            recipe.channels = 1 + (i / 4) % 2;
+            recipe.frames = 4000 + (i * 397) % 24000;
+            recipe.signal = Signal::Sine;
+            mFiles.push_back(mFolder.File("s" + std::to_string(i) + (i % 4 == 3 ? ".flac" : ".wav")));
+            ASSERT_TRUE(WriteSoundFile(mFiles.back(), recipe));
+            mPaths.push_back(EnginePath(mFiles.back()));
+        }
+    }
+
+    QVProvider* Register(unsigned int i)
+    {
+        QVAudioResourcePrefs::sShared.providerUseMemoryMapping = kKinds[i % 4].mapping;
+        return mMgr.RegisterProvider(mPaths[i]);
+    }
+
+    // Done, of its kind, with every frame of its file.
+    void ExpectLoadedExactly(QVProvider* provider, unsigned int i)
+    {
+        SF_INFO info{};
+        std::vector<float> const expected = ReadSoundFile(mFiles[i], &info);
+        auto const frames = static_cast<unsigned long long>(info.frames);
+        auto const channels = static_cast<unsigned int>(info.channels);
+        ASSERT_EQ(provider->GetState(), kQVProviderStateDone) << i;
+        ASSERT_EQ(provider->GetError(), kQVProviderErrorNone) << i;
+        EXPECT_EQ(provider->GetMode(), kKinds[i % 4].mode) << i;
+        ASSERT_EQ(provider->LoadingFrameCount(), frames) << i;
+        QXSampleBuffer<float> check;
+        ASSERT_TRUE(check.AllocateClean(channels, frames, 44100.0));
+        ASSERT_TRUE(provider->CopySampleBuffer(&check, -1, -1, 0, false, nullptr)) << i;
+        for (unsigned int c = 0; c < channels; ++c)
+            for (unsigned long long f = 0; f < frames; ++f)
+                ASSERT_EQ(*check.SamplePtrConst(c, f), expected[f * channels + c]) << i << " " << c << " " << f;
+    }
+
+    std::vector<AKFilePath> mPaths;
+    std::vector<std::string> mFiles;
+};
+
+// Sounds registered and loaded one by one on this thread while the loader
+// thread runs, as the tests of the program do: no load is stepped by two
+// threads at once (checked by the sanitizers), and every sound is done at
+// once with every frame of its file, those the loader had started too.
+TEST_F(SyncLoadTest, LoadSoundSyncOfEachSoundWhileTheLoaderRuns)
+{
+    constexpr unsigned int kSounds = 240;
+    // Sounds the loader starts before this thread asks for them.
+    constexpr unsigned int kStartedByLoader = 8;
+    WriteSounds(kSounds);
+    std::vector<QVProvider*> providers;
+    for (unsigned int i = 0; i < kStartedByLoader; ++i)
+        providers.push_back(Register(i));
+    ASSERT_EQ(mMgr.LoadAllProvidersSoundFileAsync(kQVProviderLoadNow), 0);
+    ASSERT_TRUE(mMgr.IsLoaderRunning());
+    AKIdlingCenter::sShared.DoGlobalIdling();
+    ASSERT_EQ(CountInState(kQVProviderStateIdle), kStartedByLoader - 4);
+
+    for (unsigned int i = 0; i < kSounds; ++i) {
+        QVProvider* const provider = Register(i);
+        ASSERT_NE(provider, nullptr);
+        if (i >= kStartedByLoader)
+            providers.push_back(provider);
+        ASSERT_EQ(provider->LoadSoundSync(), 0) << i;
+        EXPECT_EQ(provider->GetState(), kQVProviderStateDone) << i;
+    }
+    for (unsigned int i = 0; i < kSounds; ++i)
+        ExpectLoadedExactly(providers[i], i);
+    ASSERT_TRUE(RunUntilLoaded());
+}
+
+// Another thread loads the sounds one by one while this one runs the idle
+// passes that start and end the loader's loads of the same sounds: each
+// load runs on one thread, and every sound ends done with its frames.
+TEST_F(SyncLoadTest, LoadSoundSyncOnAnotherThreadWhileIdlePassesRun)
+{
+    constexpr unsigned int kSounds = 120;
+    WriteSounds(kSounds);
+    std::vector<QVProvider*> providers;
+    for (unsigned int i = 0; i < kSounds; ++i)
+        providers.push_back(Register(i));
+    ASSERT_EQ(mMgr.LoadAllProvidersSoundFileAsync(kQVProviderLoadNow), 0);
+
+    std::atomic<bool> done{false};
+    std::vector<int> statuses(kSounds, 1);
+    std::thread loader([&] {
+        // From the last: the idle passes start the first ones.
+        for (unsigned int i = kSounds; i > 0; --i)
+            statuses[i - 1] = providers[i - 1]->LoadSoundSync();
+        done.store(true);
+    });
+    while (!done.load())
+        AKIdlingCenter::sShared.DoGlobalIdling();
+    loader.join();
+    ASSERT_TRUE(RunUntilLoaded());
+    for (unsigned int i = 0; i < kSounds; ++i) {
+        EXPECT_EQ(statuses[i], 0) << i;
+        ExpectLoadedExactly(providers[i], i);
+    }
+}
+
 }  // namespace

@@ -495,11 +495,11 @@ TEST_F(JavaScriptEngine, ScriptValuesThatAreNoFiniteNumberAreRefused)
 // An engine call making a multi-player of thousands of subs runs long: when
 // the script passes its time-out while the call makes the subs, the call
 // stops between two of them and the run ends with the time-out there. The
-// document then holds only whole multi-players, each one undo step. Where the
-// time-out falls depends on the machine, so runs are made until one falls
-// among the subs: about one in two does on an idle machine (making them is
-// half of the call), far fewer while every core is busy (none of forty in
-// one such run).
+// document then holds only whole multi-players, each one undo step. Where a
+// long time-out falls depends on the machine (while every core is busy, none
+// of two hundred runs of 0.2 s fell among the subs), so the runs take short
+// time-outs, from 1 to 50 ms: the early ones pass within the first calls,
+// whose subs the engine checks against the deadline itself, on any machine.
 TEST_F(JavaScriptEngine, ACallMakingThousandsOfSubsStopsAtTheTimeOutAndLeavesOnlyWholePlayers)
 {
     ASSERT_EQ(_QX_initialize("RealTime=0;HostIdle=0;UndoRedo=1;", HostLog), 0);
@@ -525,7 +525,7 @@ TEST_F(JavaScriptEngine, ACallMakingThousandsOfSubsStopsAtTheTimeOutAndLeavesOnl
         int const before = players(nullptr);
 
         sHostLines.clear();
-        QVJavaScriptEngine::sShared.SetTimeOutOverride(0.2);
+        QVJavaScriptEngine::sShared.SetTimeOutOverride(0.001 * static_cast<double>(1 + attempt % 50));
         QVJavaScriptEngine::Report const report =
             Run("var doc = " + std::to_string(document) + ";\nfor (;;) _QS_createPlayer(doc, 4096);\n");
         QVJavaScriptEngine::sShared.SetTimeOutOverride(0.0);

@@ -366,43 +366,41 @@ TEST_F(CRendererTest, TheFourteenMenuCommands)
     EXPECT_FALSE(active) << "two sequences";
 }
 
-TEST_F(CRendererTest, NewSlatesStartAtTheDropPointOrTheLayerCentreAndDuplicatesCascade)
+TEST_F(CRendererTest, NewSlatesStartAtTheDropPointOrTheLayerCentreAndDuplicatesOnTheirOriginals)
 {
     auto* panel = new PlacingPanel(renderer.GetDocMainPanel()->GetLayerOfSlates(), &renderer);
     panel->stored = {AGPoint{0, 0}, AGPoint{0, 0}, AGPoint{0, 0}};
+
+    // Three sounds dropped at one point: all start there (the layer of
+    // slates then puts them apart), the pointer beside them.
+    renderer.SetFinalDragAndDropPosition(AGPoint{100, 200}, true);
+    EXPECT_TRUE(renderer.IsPasteReferenceBesidePointer());
+    renderer.NotifyGandlerListeners(Result(kQVCmdID_SequenceNewWithSounds));
+    ASSERT_EQ(panel->placed.size(), 3u);
+    for (AGPoint const& p : panel->placed)
+        EXPECT_EQ(p, (AGPoint{100, 200}));
+    EXPECT_EQ(renderer.GetPasteMode(), kCRendererPasteNone) << "reset after the dispatch";
+    EXPECT_FALSE(renderer.IsPasteReferenceBesidePointer());
+
+    // New sequences from the menu: at the layer centre.
+    layers.centre = AGPoint{1000, 1000};
+    renderer.NotifyGandlerListeners(Result(kQVCmdID_SequenceNewWithSounds));
+    EXPECT_EQ(panel->placed[1], (AGPoint{1000, 1000}));
+
+    // Duplicates start on what they copy, whatever the grid's step (the
+    // layer of slates then puts each beside it).
     for (unsigned int step : {40u, 0u}) {
         QVPrefs::sShared.SetGuiBackgroundGridStep(step);
-        CRenderer::ResetCascadeStep();
-        double const s = CRenderer::GetCascadeStep();
-        SCOPED_TRACE(::testing::Message() << "step " << s);
-
-        // Three sounds dropped at one point: all start there (the layer of
-        // slates then puts them apart), the pointer beside them.
-        renderer.SetFinalDragAndDropPosition(AGPoint{100, 200}, true);
-        EXPECT_TRUE(renderer.IsPasteReferenceBesidePointer());
-        renderer.NotifyGandlerListeners(Result(kQVCmdID_SequenceNewWithSounds));
-        ASSERT_EQ(panel->placed.size(), 3u);
-        for (AGPoint const& p : panel->placed)
-            EXPECT_EQ(p, (AGPoint{100, 200}));
-        EXPECT_EQ(renderer.GetPasteMode(), kCRendererPasteNone) << "reset after the dispatch";
-        EXPECT_FALSE(renderer.IsPasteReferenceBesidePointer());
-
-        // New sequences from the menu: at the layer centre.
-        layers.centre = AGPoint{1000, 1000};
-        renderer.NotifyGandlerListeners(Result(kQVCmdID_SequenceNewWithSounds));
-        EXPECT_EQ(panel->placed[1], (AGPoint{1000, 1000}));
-
-        // Duplicates: each one step further.
-        panel->stored = {AGPoint{500, 500}, AGPoint{500, 500}};
+        panel->stored = {AGPoint{500, 500}, AGPoint{700, 500}};
         renderer.NotifyGandlerListeners(Result(kQVCmdID_EditDuplicate));
-        EXPECT_EQ(panel->placed[0], (AGPoint{500 - s, 500 - s}));
-        EXPECT_EQ(panel->placed[1], (AGPoint{500 - 2 * s, 500 - 2 * s}));
-        panel->stored = {AGPoint{0, 0}, AGPoint{0, 0}, AGPoint{0, 0}};
-
-        // An undone command prepares nothing.
-        renderer.NotifyGandlerListeners(Result(kQVCmdID_SequenceNewWithSounds, kAKTreeActionUndone));
-        EXPECT_EQ(panel->placed[2], (AGPoint{0, 0}));
+        EXPECT_EQ(panel->placed[0], (AGPoint{500, 500})) << "step " << step;
+        EXPECT_EQ(panel->placed[1], (AGPoint{700, 500})) << "step " << step;
     }
+    panel->stored = {AGPoint{0, 0}, AGPoint{0, 0}, AGPoint{0, 0}};
+
+    // An undone command prepares nothing.
+    renderer.NotifyGandlerListeners(Result(kQVCmdID_SequenceNewWithSounds, kAKTreeActionUndone));
+    EXPECT_EQ(panel->placed[2], (AGPoint{0, 0}));
 }
 
 TEST_F(CRendererTest, PasteIntoAnotherWindowShiftsByTheMoveOfTheView)

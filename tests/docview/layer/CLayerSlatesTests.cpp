@@ -52,12 +52,11 @@ struct ViewFixture {
     QVObjectPlayable* player = nullptr;
 };
 
-// The document in a renderer of 800 x 600, new slates cascading from the
-// first place.
+// The document in a renderer of 800 x 600.
 class CLayerSlatesTest : public RendererViewTest<ViewFixture>
 {
 protected:
-    CLayerSlatesTest() : RendererViewTest(AGRect{0, 0, 800, 600}) { CRenderer::ResetCascadeStep(); }
+    CLayerSlatesTest() : RendererViewTest(AGRect{0, 0, 800, 600}) {}
 
     std::vector<AKNodeID> SequenceSlateIDs() const
     {
@@ -206,7 +205,7 @@ TEST_F(CLayerSlatesTest, APositionCountsAsStoredOnlyWithBothCoordinatesForDrops)
     description.SetValue(AKString("PosX"), AKValueSetasFloat64(100.0));
     AKDictionary data;
     data.SetValue(AKString("Slate"), AKValueSetasAKDictionary(description));
-    // During a drop every new slate goes to the drop point (and cascades).
+    // During a drop every new slate starts at the drop point.
     renderer.SetFinalDragAndDropPosition(AGPoint{700.0, 800.0});
     slate->UpdateThisUIPeerFromData(data);
     EXPECT_EQ(slate->GetSlatePlace().origin, (AGPoint{700.0, 800.0}));
@@ -543,16 +542,16 @@ TEST_F(CLayerSlatesTest, ADocumentWithoutAStoredOrderOpensWithItsSlatesInTheOrde
     EXPECT_EQ(Layer()->GetSlate(1), Layer()->GetSequenceSlates()[0]);
 }
 
-// An opened document's sequence slates wait to be seen before they build
-// their tracks and players, wishing meanwhile the size those would take; a
-// panel looked for inside one (to reveal it) builds that slate alone, and a
-// command's new slate is built at once.
-TEST_F(CLayerSlatesTest, AnOpenedDocumentsSlatesBuildTheirContentWhenAPanelInsideIsLookedFor)
+// Sequence slates wait to be seen before they build their tracks and
+// players, wishing meanwhile the size those would take, whether a document
+// opened or a command made them. Finding a panel builds nothing; the
+// reveal's lookup of a panel inside one builds that slate alone.
+TEST_F(CLayerSlatesTest, SequenceSlatesBuildTheirContentOnlyWhenAPanelInsideIsNeeded)
 {
     Refresh();
     ASSERT_EQ(Layer()->GetSequenceSlates().Count(), 1u);
     CSlateSequence* const intro = Layer()->GetSequenceSlates()[0];
-    EXPECT_FALSE(intro->IsContentBuilt());
+    EXPECT_FALSE(intro->IsSlateContentBuilt());
     EXPECT_TRUE(intro->IsWatcherAsleep()) << "unseen: its own watcher sleeps";
     AGSize const unbuilt = intro->GetSlateSize();
 
@@ -560,28 +559,39 @@ TEST_F(CLayerSlatesTest, AnOpenedDocumentsSlatesBuildTheirContentWhenAPanelInsid
     QVGandlerParam add(&doc.document);
     add.GetTreeActionParam().WithTargetObject(doc.sequences[0], kAKLinkModeLastChildren);
     ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceAddNewTrack(add), 0);
-    EXPECT_FALSE(intro->IsContentBuilt());
+    EXPECT_FALSE(intro->IsSlateContentBuilt());
     EXPECT_GT(intro->GetSlateSize().height, unbuilt.height);
     AGSize const grown = intro->GetSlateSize();
 
-    // A new slate made by that command ("Verse" got its first track) is
-    // built; looking for a track panel of "Intro" builds "Intro".
+    // A new slate made by a command ("Verse" got its first track) waits too.
     QVGandlerParam verse(&doc.document);
     verse.GetTreeActionParam().WithTargetObject(doc.sequences[1], kAKLinkModeLastChildren);
     ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceAddNewTrack(verse), 0);
     ASSERT_EQ(Layer()->GetSequenceSlates().Count(), 2u);
-    EXPECT_TRUE(Layer()->GetSequenceSlates()[1]->IsContentBuilt());
+    CSlateSequence* const verseSlate = Layer()->GetSequenceSlates()[1];
+    EXPECT_FALSE(verseSlate->IsSlateContentBuilt());
+    EXPECT_TRUE(verseSlate->IsWatcherAsleep());
+
     QVObjectTrackArray const& tracks = doc.sequences[0]->GetFLSubTracks();
     ASSERT_EQ(tracks.Count(), 3u);
-    EXPECT_NE(Layer()->FindPanelForSlateByUserID(int(doc.player->GetID())), nullptr);
-    EXPECT_FALSE(intro->IsContentBuilt()) << "a panel of another slate looked for";
-    LGotoAndRevealPanel* const found = Layer()->FindPanelForSlateByUserID(int(tracks[2]->GetID()));
+    int const trackID = int(tracks[2]->GetID());
+    EXPECT_TRUE(intro->HoldsSlateContentFor(trackID));
+    EXPECT_FALSE(verseSlate->HoldsSlateContentFor(trackID));
+    EXPECT_EQ(Layer()->FindPanelForSlateByUserID(trackID), nullptr) << "not built: not found";
+    EXPECT_FALSE(intro->IsSlateContentBuilt()) << "a find builds nothing";
+    EXPECT_NE(Layer()->EnsurePanelForSlateByUserID(int(doc.player->GetID()), false), nullptr);
+    EXPECT_FALSE(intro->IsSlateContentBuilt()) << "a panel of another slate looked for";
+
+    LPanelForSlate* const found = Layer()->EnsurePanelForSlateByUserID(trackID, false);
     ASSERT_NE(found, nullptr);
-    ASSERT_TRUE(intro->IsContentBuilt());
+    ASSERT_TRUE(intro->IsSlateContentBuilt());
+    EXPECT_FALSE(verseSlate->IsSlateContentBuilt()) << "only the slate holding it";
+    EXPECT_TRUE(intro->IsWatcherAsleep()) << "built out of sight, its watchers still sleep";
     CPanelSeqMain const* const panel = dynamic_cast<CPanelSeqMain const*>(intro->GetChildren()[0]);
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel->GetTrackCombos().size(), 3u);
-    EXPECT_EQ(found, static_cast<LGotoAndRevealPanel*>(panel->GetTrackCombos()[2]));
+    EXPECT_EQ(found, static_cast<LPanelForSlate*>(panel->GetTrackCombos()[2]));
+    EXPECT_EQ(Layer()->FindPanelForSlateByUserID(trackID), found) << "built: found";
     EXPECT_EQ(intro->GetSlateSize().height, grown.height) << "built, it keeps the size it wished";
     EXPECT_EQ(intro->GetSlateSize().width, grown.width);
 }

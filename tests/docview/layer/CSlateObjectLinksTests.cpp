@@ -56,9 +56,11 @@ TEST_F(CSlateObjectLinksTest, ALinkFindsOnlyAnObjectOfItsKindUnderItsNodeID)
 TEST_F(CSlateObjectLinksTest, ASequenceSlateWhoseSequenceWasDeletedStaysIdleAndWakesOnUndo)
 {
     // A slate kept by hand, so that nothing drops it with its sequence,
-    // with everything its panel holds: the track combos and panels, the
-    // sequence's strip and presets block, and an overview strip.
+    // seen, with everything its panel holds: the track combos and panels,
+    // the sequence's strip and presets block, and an overview strip.
     auto* const slate = new CSlateSequence(Layer(), doc.intro);
+    slate->EnsureSlateContentBuilt();
+    slate->ListenToSlateSeen(true);
     AKNodeID const id = doc.intro->GetID();
     AKNodeID const trackID = doc.track->GetID();
     AKNodeID const fluteID = doc.flute->GetID();

@@ -128,15 +128,15 @@ struct StripDoc {
     QVObjectPlayable* pad = nullptr;
 };
 
-// The document in a renderer of 1000 x 700, refreshed once, every slate's
-// content built (as once each was seen).
+// The document in a renderer of 1000 x 700, refreshed once, every slate
+// seen and built (after each command too).
 class StripTest : public RendererViewTest<StripDoc>
 {
 protected:
     StripTest() : RendererViewTest(AGRect{0, 0, 1000, 700})
     {
+        doc.document.seesEverySlate = true;
         Refresh();
-        Layer()->BuildAllSlateContents();
     }
 
     AKTree const* Tree() const { return doc.document.GetTree(); }

@@ -74,9 +74,9 @@ protected:
         QVPrefs::sShared.SetGuiShowSeqOverview(false);
         renderer.ResizeRenderer(AGRect{0, 0, 1600, 1000});
         doc.document.view = &renderer;
+        // Every slate seen, its content built, after each command too.
+        doc.document.seesEverySlate = true;
         Command(-1);
-        // Every slate's content built, as once each was seen.
-        Layer()->BuildAllSlateContents();
     }
     ~CSequencePanelTest() override
     {
@@ -98,6 +98,7 @@ protected:
         AKTreeActionParam param(doc.document.GetTree());
         param.SetActionName(id, AKString(""));
         renderer.NotifyGandlerListeners(param);
+        SeeEverySlate(Layer());
     }
     int Delete(QVObjectPlayable* player)
     {

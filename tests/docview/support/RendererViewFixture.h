@@ -8,6 +8,7 @@
 #include "docview/host/CRenderer.h"
 #include "docview/layer/CLayerSlates.h"
 #include "docview/panels/CMainPanel.h"
+#include "widgets/slates/LSlate.h"
 #include "tree/selection/AKTreeActionParam.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
@@ -16,18 +17,35 @@
 
 #include <gtest/gtest.h>
 
+// Every slate of the layer seen, its content built, as in a window that
+// shows them all (these views draw nothing, so no frame tells them).
+inline void SeeEverySlate(CLayerSlates* layer)
+{
+    for (unsigned int i = 0; i < layer->GetSlateCount(); ++i) {
+        LSlate* const slate = layer->GetSlate(i);
+        slate->EnsureSlateContentBuilt();
+        if (!slate->IsSlateSeen())
+            slate->ListenToSlateSeen(true);
+    }
+}
+
 // A document that hands its command results to the view, as the document
-// window does.
+// window does; with seesEverySlate, the view then sees every slate, as
+// the frame after the command would in a window that shows them all.
 class ViewDocument : public TestDocument
 {
 public:
     void NotifyGandlerListeners(AKTreeActionParam const& action) override
     {
         TestDocument::NotifyGandlerListeners(action);
-        if (view != nullptr)
-            view->NotifyGandlerListeners(action);
+        if (view == nullptr)
+            return;
+        view->NotifyGandlerListeners(action);
+        if (seesEverySlate)
+            SeeEverySlate(view->GetDocMainPanel()->GetLayerOfSlates());
     }
     CRenderer* view = nullptr;
+    bool seesEverySlate = false;
 };
 
 // A renderer of the test's size on the fixture's document (`Doc` holds a
@@ -51,6 +69,8 @@ protected:
         AKTreeActionParam param(doc.document.GetTree());
         param.SetActionName(-1, AKString(""));
         renderer.NotifyGandlerListeners(param);
+        if (doc.document.seesEverySlate)
+            SeeEverySlate(Layer());
     }
 
     Services services;

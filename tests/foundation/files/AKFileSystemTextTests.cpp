@@ -235,4 +235,38 @@ TEST_F(AKFileSystemTextOnDisk, StoredPathsKeepEveryName)
     }
 }
 
+// A name cut to a number of characters keeps whole characters only: a
+// letter held as an escape is kept whole or left out, never cut inside.
+TEST(AKFileSystemText, ACutNeverSplitsACharacter)
+{
+    // "Łódź 音 ♫": Ł, ź, 音 and ♫ are escapes, ó is one Mac Roman byte.
+    std::string const name = "\xC5\x81\xC3\xB3"
+                             "d\xC5\xBA \xE9\x9F\xB3 \xE2\x99\xAB";
+    std::string const invalid = "d\xF0\xE9-lat";
+    struct Case {
+        std::string given;  // system text
+        unsigned int max;
+        std::string kept;  // system text
+    };
+    Case const cases[] = {
+        {name, 64, name},
+        {name, 8, name},
+        {name, 7, name.substr(0, name.size() - 3)},  // "Łódź 音 "
+        {name, 1, "\xC5\x81"},
+        {name, 0, ""},
+        {invalid, 2, "d\xF0"},  // a byte escape is one character too
+        {invalid, 3, "d\xF0\xE9"},
+        {std::string(70, 'x'), 64, std::string(64, 'x')},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.given + " " + std::to_string(c.max));
+        AKString const cut = AKEnginePathTextCutToCharacters(AKEnginePathTextFromSystemText(c.given), c.max);
+        EXPECT_EQ(AKSystemTextFromEnginePathText(cut), c.kept);
+    }
+    // An introducer that starts no escape is one character of its own.
+    AKString const lone("a\xF0"
+                        "zz");
+    EXPECT_EQ(AKEnginePathTextCutToCharacters(lone, 2).StdString(), "a\xF0");
+}
+
 }  // namespace

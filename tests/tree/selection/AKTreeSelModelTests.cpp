@@ -8,6 +8,7 @@
 #include "foundation/system/AKStatus.h"
 #include "foundation/system/AKUserNotices.h"
 #include "tree/selection/AKTreeSelModel.h"
+#include "foundation/files/AKFileSystemText.h"
 #include "tree/selection/AKTreeSelModelMgr.h"
 #include "tests/support/LogCapture.h"
 #include "tests/tree/fixtures/SelTestFixtures.h"
@@ -167,7 +168,7 @@ TEST_F(TreeSelModelTest, ModelsLoadedFromAFileTakeTheNextIDs)
 
 // --- Names ---
 
-TEST_F(TreeSelModelTest, NamesAreTrimmedAndCutTo64BytesWhenSetButNotWhenRead)
+TEST_F(TreeSelModelTest, NamesAreTrimmedAndCutTo64CharactersWhenSetButNotWhenRead)
 {
     std::string seventy(70, 'x');
     struct Case {
@@ -195,6 +196,35 @@ TEST_F(TreeSelModelTest, NamesAreTrimmedAndCutTo64BytesWhenSetButNotWhenRead)
     dictionary.SetValue("ModelName", AKValueSetasAKString(storedName));
     EXPECT_EQ(read.SetupFromDictionary(dictionary), 0);
     EXPECT_EQ(read.GetModelName(), storedName);
+}
+
+// Names beyond Mac Roman, typed near the limit: whole characters are kept,
+// 64 of them at most, each read back as typed.
+TEST_F(TreeSelModelTest, NamesBeyondMacRomanAreCutAtACharacter)
+{
+    std::string const name = "\xC5\x81\xC3\xB3"
+                             "d\xC5\xBA \xE9\x9F\xB3 \xE2\x99\xAB ";  // 9 characters
+    std::string seven;                                                // 63 characters
+    for (int i = 0; i < 7; ++i)
+        seven += name;
+    struct Case {
+        std::string given;
+        std::string stored;
+    } const cases[] = {
+        {seven, seven.substr(0, seven.size() - 1)},  // the last blank trimmed
+        {seven + "x", seven + "x"},                  // 64
+        {seven + "\xE2\x99\xAB", seven + "\xE2\x99\xAB"},
+        {seven + "\xE2\x99\xAB\xE9\x9F\xB3", seven + "\xE2\x99\xAB"},  // 65: the last one left out
+        {seven + "x\xC5\x81", seven + "x"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.given);
+        AKString const given = AKEnginePathTextFromSystemText(c.given);
+        EXPECT_EQ(AKSystemTextFromEnginePathText(AKTreeSelModel(given).GetModelName()), c.stored);
+        AKTreeSelModel renamed("Other");
+        EXPECT_TRUE(renamed.SetModelName(given));
+        EXPECT_EQ(AKSystemTextFromEnginePathText(renamed.GetModelName()), c.stored);
+    }
 }
 
 TEST_F(TreeSelModelTest, RenamingAnswersWhetherTheTreatedNameChangedAndMovesTheStamp)

@@ -171,7 +171,7 @@ TEST_F(CSlateSeenContentTest, OnlyTheSlateSeenIsBuiltAndOneBroughtIntoViewIsDraw
         CPanelSeqMain* const panel = Panel(slate);
         ASSERT_NE(panel, nullptr);
         bool const seen = slate == front;
-        EXPECT_EQ(slate->IsContentBuilt(), seen);
+        EXPECT_EQ(slate->IsSlateContentBuilt(), seen);
         EXPECT_EQ(slate->IsSlateSeen(), seen);
         EXPECT_EQ(panel->GetTrackCombos().size(), seen ? 1u : 0u);
         EXPECT_EQ(panel->GetPlayerPanels().size(), seen ? 1u : 0u);
@@ -187,11 +187,11 @@ TEST_F(CSlateSeenContentTest, OnlyTheSlateSeenIsBuiltAndOneBroughtIntoViewIsDraw
     ASSERT_NE(back, front);
     MoveAside(back);
     Frame();
-    EXPECT_FALSE(back->IsContentBuilt());
+    EXPECT_FALSE(back->IsSlateContentBuilt());
     LookAt(back);
     Frame();
     Frame();
-    ASSERT_TRUE(back->IsContentBuilt());
+    ASSERT_TRUE(back->IsSlateContentBuilt());
     EXPECT_TRUE(back->IsSlateSeen());
     CPanelSeqMain* const panel = Panel(back);
     ASSERT_EQ(panel->GetTrackCombos().size(), 1u);
@@ -215,7 +215,7 @@ TEST_F(CSlateSeenContentTest, OnlyTheSlateSeenIsBuiltAndOneBroughtIntoViewIsDraw
     // The slates left under the front one are still unbuilt.
     for (CSlateSequence* slate : Layer()->GetSequenceSlates()) {
         if (slate != front && slate != back) {
-            EXPECT_FALSE(slate->IsContentBuilt());
+            EXPECT_FALSE(slate->IsSlateContentBuilt());
         }
     }
 }
@@ -232,7 +232,7 @@ TEST_F(CSlateSeenContentTest, AVolumeSetOverOscOutOfSightShowsOnceTheSlateIsInVi
         // A slate under the front one, each case its own.
         CSlateSequence* slate = nullptr;
         for (CSlateSequence* candidate : Layer()->GetSequenceSlates())
-            if (candidate != FrontSlate() && !candidate->IsContentBuilt())
+            if (candidate != FrontSlate() && !candidate->IsSlateContentBuilt())
                 slate = candidate;
         ASSERT_NE(slate, nullptr);
         QVObjectPlayable const* const player = slate->GetSequence()->GetFLSubPlayers()[0];
@@ -248,7 +248,7 @@ TEST_F(CSlateSeenContentTest, AVolumeSetOverOscOutOfSightShowsOnceTheSlateIsInVi
         ASSERT_EQ(SetVolumeOverOsc(player, c.volume), 0);
         ASSERT_DOUBLE_EQ(player->GetUserVolume(), c.volume);
         Frame();
-        EXPECT_EQ(slate->IsContentBuilt(), c.seenBefore);
+        EXPECT_EQ(slate->IsSlateContentBuilt(), c.seenBefore);
 
         LookAt(slate);
         Frame();

@@ -305,7 +305,7 @@ class SlatesLayer : public LGotoAndRevealLayer
 {
 public:
     explicit SlatesLayer(LRenderer* renderer) : renderer(renderer) {}
-    LGotoAndRevealPanel* FindPanelForSlateByUserID(int id) override
+    LGotoAndRevealPanel* EnsurePanelForSlateByUserID(int id) override
     {
         return id >= 1 && id <= 3 ? &panels[id - 1] : nullptr;
     }

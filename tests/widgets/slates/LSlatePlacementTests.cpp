@@ -122,3 +122,102 @@ TEST(LSlatePlacement, TheFrameOfAScaledAndTurnedSlate)
     EXPECT_NEAR(turned.width, 60.0, 1e-9);
     EXPECT_NEAR(turned.height, 280.0, 1e-9);
 }
+
+TEST(LSlatePlacement, ACopyGoesBesideItsOriginalEvenOutOfViewAndNeverOutOfTheArea)
+{
+    // The original at the bottom edge of the view, room in view only far
+    // above it: a slate made from the menu takes the room in view, a copy
+    // the place just below its original.
+    AGPoint const original{5000.0, 4600.0 + 10.0 + 90.0};
+    std::vector<AGRect> others = {Frame(original, kHalf)};
+    for (double y = 4900.0; y < 5250.0; y += 190.0)
+        others.push_back(Frame(AGPoint{5000.0, y}, kHalf));
+    LSlatePlacementRoom room = Room(others);
+    AGPoint const made = LSlatePlacementFindCentre(original, kHalf, room);
+    EXPECT_TRUE(Inside(Frame(made, kHalf), room.view));
+    EXPECT_FALSE(LSlatePlacementCoversOther(made, kHalf, room));
+    room.preferView = false;
+    AGPoint const copy = LSlatePlacementFindCentre(original, kHalf, room);
+    EXPECT_DOUBLE_EQ(copy.x, original.x);
+    EXPECT_DOUBLE_EQ(copy.y, original.y - 2 * 90.0 - 10.0);
+
+    // On the layer's bottom edge a copy goes above its original rather than
+    // below the layer's square.
+    LSlatePlacementRoom corner{AGRect{0.0, 0.0, 600.0, 400.0}, {}, 10.0};
+    corner.area = AGRect{0.0, 0.0, 100000.0, 100000.0};
+    corner.others.push_back(Frame(AGPoint{420.0, 90.0}, kHalf));
+    corner.preferView = false;
+    AGPoint const inside = LSlatePlacementFindCentre(AGPoint{420.0, 90.0}, kHalf, corner);
+    EXPECT_TRUE(Inside(Frame(inside, kHalf), corner.area));
+    EXPECT_DOUBLE_EQ(inside.y, 90.0 + 2 * 90.0 + 10.0);
+    EXPECT_FALSE(LSlatePlacementCoversOther(inside, kHalf, corner));
+}
+
+TEST(LSlatePlacement, TheViewMovesTheLeastThatShowsTheNewSlatesWholeClearOfTheControls)
+{
+    // The view of 1000 x 800 around (5000, 5000); a control stands in its
+    // upper right corner.
+    LSlatePlacementRoom room = Room({AGRect{5400.0, 5300.0, 5500.0, 5400.0}});
+    // Beyond the left edge: the view moves left until the box's left edge
+    // lies the gap inside its own.
+    AGRect const left = Frame(AGPoint{4000.0, 4900.0}, kHalf);
+    AGPoint centre = LSlatePlacementRevealCentre(left, room);
+    EXPECT_DOUBLE_EQ(centre.x - 500.0 + 10.0, left.x1);
+    EXPECT_DOUBLE_EQ(centre.y, 5000.0);
+    // Seen already: nothing moves.
+    centre = LSlatePlacementRevealCentre(Frame(AGPoint{4950.0, 4900.0}, kHalf), room);
+    EXPECT_EQ(centre, (AGPoint{5000.0, 5000.0}));
+    // Above the top edge, under where the control would stand: the view
+    // moves up and far enough that the box lies clear of the control below.
+    AGRect const top = Frame(AGPoint{5000.0, 5600.0}, kHalf);
+    centre = LSlatePlacementRevealCentre(top, room);
+    AGRect const control{5400.0 + centre.x - 5000.0, 5300.0 + centre.y - 5000.0, 5500.0 + centre.x - 5000.0,
+                         5400.0 + centre.y - 5000.0};
+    AGRect const view{centre.x - 500.0, centre.y - 400.0, centre.x + 500.0, centre.y + 400.0};
+    EXPECT_TRUE(Inside(top, view));
+    EXPECT_TRUE(Apart(top, control, 10.0));
+    // Larger than the view: its upper left part shows.
+    AGRect const wide{3000.0, 4000.0, 6000.0, 7000.0};
+    centre = LSlatePlacementRevealCentre(wide, room);
+    EXPECT_DOUBLE_EQ(centre.x - 500.0 + 10.0, wide.x1);
+    EXPECT_DOUBLE_EQ(centre.y + 400.0 - 10.0, wide.y2);
+    // No view: nothing to move.
+    EXPECT_EQ(LSlatePlacementRevealCentre(left, LSlatePlacementRoom{kAGNullRect, {}, 10.0}), (AGPoint{0.0, 0.0}));
+}
+
+TEST(LSlatePlacement, OnAFullLayerOfHundredsOfSlatesEachNewOneFindsTheNearestFreePlace)
+{
+    // 20 x 20 slates 20 units apart around the view, which they fill: a
+    // wish at each edge and corner of the view finds a place clear of them
+    // all, as near as the nearest free place a slow search over every
+    // candidate finds.
+    LSlatePlacementRoom room = Room();
+    room.area = AGRect{0.0, 0.0, 100000.0, 100000.0};
+    for (int row = 0; row < 20; ++row)
+        for (int column = 0; column < 20; ++column)
+            room.others.push_back(Frame(AGPoint{5000.0 + (column - 10) * 860.0, 5000.0 + (row - 10) * 200.0}, kHalf));
+    // The nearest free centre among the places 10 units apart (every edge
+    // here lies on them) no farther than the free place right above the
+    // slates.
+    double const above = 5000.0 + 9 * 200.0 + 90.0 + 10.0 + 90.0;
+    auto const slowNearest = [&](AGPoint const& wish) {
+        double const reach = above - wish.y;
+        double best = reach * reach;
+        for (double x = wish.x - reach; x <= wish.x + reach; x += 10.0)
+            for (double y = wish.y - reach; y <= wish.y + reach; y += 10.0) {
+                double const d = (x - wish.x) * (x - wish.x) + (y - wish.y) * (y - wish.y);
+                if (d < best && !LSlatePlacementCoversOther(AGPoint{x, y}, kHalf, room))
+                    best = d;
+            }
+        return best;
+    };
+    AGRect const& v = room.view;
+    AGPoint const wishes[] = {{v.x1, 5000.0}, {v.x2, 5000.0}, {5000.0, v.y1}, {5000.0, v.y2}, {v.x2, v.y2}};
+    for (AGPoint const& wish : wishes) {
+        AGPoint const centre = LSlatePlacementFindCentre(wish, kHalf, room);
+        EXPECT_FALSE(LSlatePlacementCoversOther(centre, kHalf, room)) << wish.x << "," << wish.y;
+        EXPECT_TRUE(Inside(Frame(centre, kHalf), room.area));
+        double const d = (centre.x - wish.x) * (centre.x - wish.x) + (centre.y - wish.y) * (centre.y - wish.y);
+        EXPECT_LE(d, slowNearest(wish) + 1e-6) << wish.x << "," << wish.y;
+    }
+}

@@ -1,0 +1,270 @@
+// Where the slates of commands land on a layer of hundreds of slates that
+// fill the view: sounds dropped at each edge, new sequences from the menu,
+// a new player, Duplicate, Paste and a Paste of several each make slates
+// that cover no other slate, lie inside the layer, and that the view then
+// moves to show whole; the slates there were keep their places. A redone
+// Duplicate brings the copy back where it was placed.
+
+#include "docview/layer/CLayerSlates.h"
+
+#include "docview/host/CRenderer.h"
+#include "docview/layer/CSlate.h"
+#include "docview/panels/CMainPanel.h"
+#include "foundation/values/AKValueTyped.h"
+#include "widgets/geometry/LGeoPlace.h"
+
+#include "tests/control/handler/GandlerFixtures.h"
+#include "tests/docview/support/RendererViewFixture.h"
+#include "tests/support/SoundFixtures.h"
+#include "tests/widgets/support/LWidgetFixtures.h"
+#include "tests/control/handler/GandlerEnvironmentRegistered.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kColumns = 12;
+constexpr int kRows = 25;
+
+// 300 sequences of one empty track each.
+struct GridFixture {
+    GridFixture()
+    {
+        QVTreeHandler* const h = BeginDocumentBuild(document);
+        for (int i = 0; i < kColumns * kRows; ++i)
+            sequences.push_back(NewSequenceOfEmptyTracks(h, ("Grid " + std::to_string(i)).c_str(), 1));
+        EndDocumentBuild(h);
+    }
+    ViewDocument document;
+    std::vector<QVObjectSequence*> sequences;
+};
+
+bool Overlap(AGRect const& a, AGRect const& b) { return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2; }
+
+bool Inside(AGRect const& inner, AGRect const& outer)
+{
+    return inner.x1 >= outer.x1 - 1e-6 && inner.y1 >= outer.y1 - 1e-6 && inner.x2 <= outer.x2 + 1e-6 &&
+           inner.y2 <= outer.y2 + 1e-6;
+}
+
+std::string Text(AGRect const& r)
+{
+    return std::to_string(r.x1) + ".." + std::to_string(r.x2) + " x " + std::to_string(r.y1) + ".." +
+           std::to_string(r.y2);
+}
+
+// The view of 800 x 600 at zoom 0.5 full of the grid's slates, a strip of
+// empty layer 20 units wide between them, around the layer's centre.
+class CLayerSlatesPlacementTest : public RendererViewTest<GridFixture>
+{
+protected:
+    CLayerSlatesPlacementTest() : RendererViewTest(AGRect{0, 0, 800, 600}) {}
+
+    void SetUp() override
+    {
+        Refresh();
+        ASSERT_EQ(Layer()->GetSlateCount(), static_cast<unsigned int>(kColumns * kRows));
+        AGRect const frame = CLayerSlates::GetSlateFrame(*Layer()->GetSlate(0));
+        mPitch = AGSize{frame.x2 - frame.x1 + kStrip, frame.y2 - frame.y1 + kStrip};
+        for (int i = 0; i < kColumns * kRows; ++i) {
+            double const column = i % kColumns - (kColumns - 1) / 2.0;
+            double const row = i / kColumns - (kRows - 1) / 2.0;
+            Layer()
+                ->GetSlate(static_cast<unsigned int>(i))
+                ->SetSlateOrigin(AGPoint{kCentre + column * mPitch.width, kCentre + row * mPitch.height});
+        }
+        Layer()->SetLayerCenter(AGPoint{kCentre, kCentre});
+        Layer()->SetLayerZoomCoeff(0.5);
+    }
+
+    // The frames of the slates now, by node ID.
+    std::map<AKNodeID, AGRect> Frames() const
+    {
+        std::map<AKNodeID, AGRect> frames;
+        for (CSlateSequence* slate : Layer()->GetSequenceSlates())
+            frames[slate->GetObjectID()] = CLayerSlates::GetSlateFrame(*slate);
+        for (CSlateCursor* slate : Layer()->GetPlayerSlates())
+            frames[slate->GetObjectID()] = CLayerSlates::GetSlateFrame(*slate);
+        return frames;
+    }
+
+    // Frames until the layer stands still.
+    void Settle()
+    {
+        for (int i = 0; i < 120; ++i) {
+            services.now += 1.0 / 60.0;
+            renderer.DoScheduleAll(services.now, 0);
+        }
+    }
+
+    // A point of empty layer in a strip between two rows of slates, in
+    // view, near that point of the view (fractions of its width and
+    // height).
+    AGPoint StripPoint(double fx, double fy) const
+    {
+        AGRect const v = Layer()->GetCurrentViewedBounds();
+        AGPoint const near{v.x1 + fx * (v.x2 - v.x1), v.y1 + fy * (v.y2 - v.y1)};
+        // The rows' centres lie at whole pitches from the layer's centre,
+        // the strips half a pitch between.
+        double const row = std::floor((near.y - kCentre) / mPitch.height);
+        double best = kCentre;
+        for (double r = row - 1.0; r <= row + 1.0; r += 1.0) {
+            double const y = kCentre + (r + 0.5) * mPitch.height;
+            if (y > v.y1 + 2.0 && y < v.y2 - 2.0 &&
+                (best == kCentre || std::fabs(y - near.y) < std::fabs(best - near.y)))
+                best = y;
+        }
+        return AGPoint{std::min(std::max(near.x, v.x1 + 2.0), v.x2 - 2.0), best};
+    }
+
+    bool DropSounds(AGPoint const& at, std::vector<std::string> const& names)
+    {
+        AKFilePathArray paths;
+        for (std::string const& name : names) {
+            EXPECT_TRUE(SoundFixtures::WriteSoundFile(mFolder.File(name), SoundFixtures::SoundRecipe{}));
+            paths.Push(SoundFixtures::EnginePath(mFolder.File(name)));
+        }
+        AKDictionary parameters;
+        parameters.SetValue(AKString("Type"), AKValueSetasAKString(AKString("SystemFiles")));
+        parameters.SetValue(AKString("FilePaths"), AKValueSetasAKFilePathArray(paths));
+        LDragSource const drag(AKString(""), parameters);
+        AKString hint;
+        Layer()->ListenToDragSource(nullptr, kLDragEnter, false, at, drag, hint);
+        return Layer()->ListenToDragSource(nullptr, kLDragDrop, false, at, drag, hint);
+    }
+
+    QVGandlerParam Param(std::vector<AKObject*> const& selected = {})
+    {
+        QVGandlerParam param(&doc.document);
+        ATObjectArray<AKObject> objects;
+        for (AKObject* object : selected)
+            objects.Push(object);
+        if (!selected.empty())
+            param.GetTreeActionParam().WithTreeObjects(objects);
+        return param;
+    }
+
+    static constexpr double kCentre = kLGeoLayerSize / 2.0;
+    static constexpr double kStrip = 20.0;
+    AGSize mPitch{0.0, 0.0};
+    SoundFixtures::TempFolder mFolder;
+};
+
+}  // namespace
+
+TEST_F(CLayerSlatesPlacementTest, EveryDoorPutsItsNewSlatesApartAndTheViewShowsThemWhole)
+{
+    struct Door {
+        char const* name;
+        std::size_t made;
+        std::function<void()> run;
+    };
+    AKObject* const middle = doc.sequences[(kRows / 2) * kColumns + kColumns / 2];
+    Door const doors[] = {
+        {"drop at the left edge", 1, [&] { EXPECT_TRUE(DropSounds(StripPoint(0.0, 0.5), {"left.wav"})); }},
+        {"drop at the right edge", 1, [&] { EXPECT_TRUE(DropSounds(StripPoint(1.0, 0.5), {"right.wav"})); }},
+        {"drop at the top edge", 1, [&] { EXPECT_TRUE(DropSounds(StripPoint(0.5, 1.0), {"top.wav"})); }},
+        {"drop at the bottom edge", 1, [&] { EXPECT_TRUE(DropSounds(StripPoint(0.5, 0.0), {"bottom.wav"})); }},
+        {"drop of three at a corner", 3,
+         [&] {
+             EXPECT_TRUE(DropSounds(StripPoint(1.0, 1.0), {"a.wav", "b.wav", "c.wav"}));
+         }},
+        {"new sequences from the menu", 2,
+         [&] {
+             AKFilePathArray paths;
+             for (char const* name : {"m1.wav", "m2.wav"}) {
+                 ASSERT_TRUE(SoundFixtures::WriteSoundFile(mFolder.File(name), SoundFixtures::SoundRecipe{}));
+                 paths.Push(SoundFixtures::EnginePath(mFolder.File(name)));
+             }
+             EXPECT_EQ(renderer.GetCommands().NewSequencesWithSounds(paths), 0);
+         }},
+        {"a new player", 1,
+         [&] {
+             QVGandlerParam param = Param();
+             EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_CursorNew, param, QVGandlerDoor::kUser), 0);
+         }},
+        {"Duplicate", 1,
+         [&] {
+             QVGandlerParam param = Param({middle});
+             EXPECT_EQ(QVGandler::sShared.DoCmd_EditDuplicate(param), 0);
+         }},
+        {"Paste", 1,
+         [&] {
+             QVGandlerParam copy = Param({middle});
+             EXPECT_EQ(QVGandler::sShared.DoCmd_EditCopy(copy, nullptr), 0);
+             QVGandlerParam paste = Param();
+             EXPECT_EQ(QVGandler::sShared.DoCmd_EditPaste(paste, nullptr), 0);
+         }},
+        {"Paste of several", 3,
+         [&] {
+             QVGandlerParam copy = Param({middle, doc.sequences[(kRows / 2 + 1) * kColumns + kColumns / 2],
+                                          doc.sequences[(kRows / 2 + 2) * kColumns + kColumns / 2]});
+             EXPECT_EQ(QVGandler::sShared.DoCmd_EditCopy(copy, nullptr), 0);
+             QVGandlerParam paste = Param();
+             EXPECT_EQ(QVGandler::sShared.DoCmd_EditPaste(paste, nullptr), 0);
+         }},
+    };
+    AGRect const area{0.0, 0.0, kLGeoLayerSize, kLGeoLayerSize};
+    for (Door const& door : doors) {
+        SCOPED_TRACE(door.name);
+        // Each door on the full view as it was first.
+        Layer()->SetLayerCenter(AGPoint{kCentre, kCentre});
+        std::map<AKNodeID, AGRect> const before = Frames();
+        door.run();
+        Settle();
+        std::map<AKNodeID, AGRect> const after = Frames();
+        ASSERT_EQ(after.size(), before.size() + door.made);
+        AGRect const view = Layer()->GetCurrentViewedBounds();
+        for (auto const& [id, frame] : after) {
+            auto const old = before.find(id);
+            if (old != before.end()) {
+                EXPECT_EQ(frame, old->second) << "a slate there was moved";
+                continue;
+            }
+            EXPECT_TRUE(Inside(frame, view)) << "new slate " << Text(frame) << " out of the view " << Text(view);
+            EXPECT_TRUE(Inside(frame, area)) << "new slate " << Text(frame) << " out of the layer";
+            for (auto const& [otherID, other] : after)
+                if (otherID != id)
+                    EXPECT_FALSE(Overlap(frame, other)) << "new slate " << Text(frame) << " covers " << Text(other);
+        }
+        // Undone, the next door finds the grid as it was.
+        QVGandlerParam undo = Param();
+        ASSERT_EQ(QVGandler::sShared.DoCmd_EditUndo(undo), 0);
+        Settle();
+        ASSERT_EQ(Frames().size(), before.size());
+    }
+}
+
+TEST_F(CLayerSlatesPlacementTest, ARedoneDuplicateComesBackWhereItWasPlaced)
+{
+    AKObject* const middle = doc.sequences[(kRows / 2) * kColumns + kColumns / 2];
+    std::map<AKNodeID, AGRect> const before = Frames();
+    QVGandlerParam param = Param({middle});
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditDuplicate(param), 0);
+    Settle();
+    std::map<AKNodeID, AGRect> const placed = Frames();
+    QVGandlerParam undo = Param();
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditUndo(undo), 0);
+    QVGandlerParam redo = Param();
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditRedo(redo), 0);
+    Settle();
+    std::map<AKNodeID, AGRect> const after = Frames();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    auto const fresh = [&](std::map<AKNodeID, AGRect> const& frames) {
+        for (auto const& [id, frame] : frames)
+            if (before.count(id) == 0)
+                return frame;
+        return kAGNullRect;
+    };
+    AGRect const copy = fresh(after);
+    EXPECT_EQ(copy, fresh(placed)) << "the redone copy is not where the duplicate stood";
+    for (auto const& [id, frame] : after)
+        if (before.count(id) != 0)
+            EXPECT_FALSE(Overlap(copy, frame)) << "the redone copy " << Text(copy) << " covers " << Text(frame);
+}
