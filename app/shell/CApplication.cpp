@@ -18,6 +18,7 @@
 #include "app/shell/CTooltipMgr.h"
 #include "app/shell/JCAppUserSettings.h"
 #include "app/toolkit/JCXAltKey.h"
+#include "app/toolkit/JCXPlaceNotices.h"
 #include "app/windows/CUtilWindow.h"
 #include "app/windows/CUtilWindowConsole.h"
 #include "audio/plugins/QVPluginMgr.h"
@@ -141,6 +142,7 @@ void CApplication::initialise(juce::String const& commandLine)
     juce::Typeface::clearTypefaceCache();
     juce::MouseEvent::setDoubleClickTimeout(600);
     JCXReadAltKeysAsAlt();
+    JCXIgnoreUnchangedPlaceNotices();
     CAppShowSplashScreen();
 
     QVLibEnv::Initialize(false);
