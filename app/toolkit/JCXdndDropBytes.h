@@ -1,0 +1,23 @@
+#pragma once
+
+// The own bytes of the files of a drop from another program. The toolkit
+// hands a drop's files over as text it has read as UTF-8, so a name that is
+// not UTF-8 comes out changed; the drop's URI list stays on the window the
+// toolkit asked it onto, and is read again here. Main thread only.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+#include <vector>
+
+// The paths of a text/uri-list ("file://" URIs, one a line), by their
+// bytes, escapes undone, matched line for line against the files the
+// toolkit made of the same list. False, with paths emptied, when the list
+// is not the one of those files; a path whose bytes read otherwise than the
+// toolkit's file is left empty there (the caller keeps the toolkit's file).
+bool JCXdndPathsOfUriList(std::string const& uriList, juce::StringArray const& files, std::vector<std::string>* paths);
+
+// The same for the drop under way onto the target's window, its URI list
+// read from the window; false without a window, a list, or one of those
+// files.
+bool JCXdndDroppedPaths(juce::Component const& target, juce::StringArray const& files, std::vector<std::string>* paths);
