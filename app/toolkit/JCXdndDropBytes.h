@@ -5,10 +5,16 @@
 // not UTF-8 comes out changed; the drop's URI list stays on the window the
 // toolkit asked it onto, and is read again here. Main thread only.
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
 
 #include <string>
 #include <vector>
+
+// The toolkit's GUI header is left to the source file, which reads it with
+// the X declarations.
+namespace juce {
+class Component;
+}
 
 // The paths of a text/uri-list ("file://" URIs, one a line), by their
 // bytes, escapes undone, matched line for line against the files the
