@@ -25,16 +25,16 @@ int HexValue(char c)
 
 bool IsAsciiBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-// The file the toolkit makes of one line of the list.
-juce::String ToolkitFile(std::string const& line)
+// The text the toolkit reads from bytes taken as UTF-8 (a byte that is not
+// UTF-8 read as it reads it).
+juce::String ToolkitReading(std::string const& bytes)
 {
-    juce::String const text = juce::String::fromUTF8(line.data(), static_cast<int>(line.size()));
-    return juce::URL::removeEscapeChars(text.replace("+", "%2B").replace("file://", juce::String(), true)).trim();
+    return juce::String(juce::CharPointer_UTF8(bytes.c_str()), juce::CharPointer_UTF8(bytes.c_str() + bytes.size()));
 }
 
-// The same line by its bytes: every "file://" taken out, as the toolkit
-// does, and each %XX escape made its byte.
-std::string OwnBytes(std::string const& line)
+// A line of the list by its bytes: every "file://" taken out and each %XX
+// escape made its byte, as the toolkit does before it reads them as UTF-8.
+std::string DecodedLine(std::string const& line)
 {
     std::string text;
     text.reserve(line.size());
@@ -60,6 +60,11 @@ std::string OwnBytes(std::string const& line)
             bytes += text[i];
         }
     }
+    return bytes;
+}
+
+std::string TrimmedOfBlanks(std::string const& bytes)
+{
     std::size_t begin = 0, end = bytes.size();
     while (begin < end && IsAsciiBlank(bytes[begin]))
         ++begin;
@@ -114,11 +119,12 @@ bool JCXdndPathsOfUriList(std::string const& uriList, juce::StringArray const& f
         std::string const line = uriList.substr(begin, end - begin);
         // CR LF, CR and LF each end a line.
         begin = end + (uriList.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-        juce::String const file = ToolkitFile(line);
+        std::string const decoded = DecodedLine(line);
+        juce::String const file = ToolkitReading(decoded).trim();
         if (file.isEmpty())
             continue;
-        std::string bytes = OwnBytes(line);
-        if (juce::String::fromUTF8(bytes.data(), static_cast<int>(bytes.size())) != file)
+        std::string bytes = TrimmedOfBlanks(decoded);
+        if (ToolkitReading(bytes) != file)
             bytes.clear();
         made.add(file);
         own.push_back(std::move(bytes));

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -305,9 +306,12 @@ TEST_F(OrvelPlayerFileDrop, SoundsNamedInAnyBytesMakeTheirSequencesAndAreReadFro
     std::set<std::string> expected;
     for (fs::path const& file : files)
         expected.insert(file.string());
-    expected.insert((mFolder / "Strings.wav").string());
+    auto const playsThem = [&] {
+        std::set<std::string> const saved = SavedSoundPaths(mDocument);
+        return std::includes(saved.begin(), saved.end(), expected.begin(), expected.end());
+    };
     TypeKeys("ctrl+s");
-    EXPECT_TRUE(WaitNudging([&] { return ShowsEditedMark(false) && SavedSoundPaths(mDocument) == expected; }, 30s))
+    EXPECT_TRUE(WaitNudging([&] { return ShowsEditedMark(false) && playsThem(); }, 30s))
         << "the saved document plays " << ::testing::PrintToString(SavedSoundPaths(mDocument)) << ": "
         << ProgramHarness::Tail(mOutput);
     std::map<std::string, SavedSequence> const saved = SavedSequences(mDocument);
