@@ -31,8 +31,7 @@ void JCDroppedEnginePaths(AKFilePathArray* out, juce::Component const& target, j
     out->Clear();
     out->Reserve(static_cast<unsigned int>(files.size()));
     for (int i = 0; i < files.size(); ++i) {
-        std::string const& bytes = own[static_cast<std::size_t>(i)];
-        out->Push(AKFilePath(bytes.empty() ? JC2AKPathText(files[i]) : AKEnginePathTextFromSystemText(bytes)));
+        out->Push(AKFilePath(AKEnginePathTextFromSystemText(own[static_cast<std::size_t>(i)])));
     }
 }
 

@@ -123,11 +123,10 @@ bool JCXdndPathsOfUriList(std::string const& uriList, juce::StringArray const& f
         juce::String const file = ToolkitReading(decoded).trim();
         if (file.isEmpty())
             continue;
-        std::string bytes = TrimmedOfBlanks(decoded);
-        if (ToolkitReading(bytes) != file)
-            bytes.clear();
+        // The toolkit's trim reads a last byte that is not UTF-8 (0xE9 and
+        // the like) as a blank and cuts it: the bytes keep it.
         made.add(file);
-        own.push_back(std::move(bytes));
+        own.push_back(TrimmedOfBlanks(decoded));
     }
     if (made != files)
         return false;

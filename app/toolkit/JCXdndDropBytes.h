@@ -19,8 +19,7 @@ class Component;
 // The paths of a text/uri-list ("file://" URIs, one a line), by their
 // bytes, escapes undone, matched line for line against the files the
 // toolkit made of the same list. False, with paths emptied, when the list
-// is not the one of those files; a path whose bytes read otherwise than the
-// toolkit's file is left empty there (the caller keeps the toolkit's file).
+// is not the one of those files.
 bool JCXdndPathsOfUriList(std::string const& uriList, juce::StringArray const& files, std::vector<std::string>* paths);
 
 // The same for the drop under way onto the target's window, its URI list

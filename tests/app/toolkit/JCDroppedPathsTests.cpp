@@ -111,6 +111,14 @@ TEST(JCXdndPathsOfUriList, EachFileIsItsOwnBytesWhenTheListIsTheToolkitsFiles)
         ASSERT_TRUE(JCXdndPathsOfUriList(c.list, toolkitFiles(c.paths), &paths));
         EXPECT_EQ(paths, c.paths);
     }
+    // A last byte the toolkit's trim reads as a blank (0xE9 as a tab) is cut
+    // from its file; the bytes keep it.
+    juce::String const cut = juce::String(juce::CharPointer_UTF8("/tmp/Caf\xE9")).trim();
+    ASSERT_EQ(cut, "/tmp/Caf");
+    std::vector<std::string> folder;
+    ASSERT_TRUE(JCXdndPathsOfUriList("file:///tmp/Caf%E9\r\n", juce::StringArray{cut}, &folder));
+    EXPECT_EQ(folder, std::vector<std::string>{"/tmp/Caf\xE9"});
+
     // A list that is not the one of the toolkit's files gives nothing.
     std::vector<std::string> paths{"stale"};
     EXPECT_FALSE(JCXdndPathsOfUriList("file:///tmp/other.wav\r\n", toolkitFiles({"/tmp/a.wav"}), &paths));
