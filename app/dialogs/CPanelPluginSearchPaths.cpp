@@ -56,10 +56,9 @@ void CCustomTableCheckBox::resized() { mToggle.setBounds(6, 2, getWidth() - 8, g
 CPanelPluginSearchPaths::CPanelPluginSearchPaths() : CPanelPluginSearchPaths(PathsFromPrefs()) {}
 
 CPanelPluginSearchPaths::CPanelPluginSearchPaths(QVPluginSearchPathArray const& paths)
-    : JCPathsDropTarget(*this, JCFilterAndConvertDirPaths), mPaths(paths),
-      mTable(this, kCPanelPluginSearchPathsTableStyle), mPlus(kJCImage_GenericPlus), mMinus(kJCImage_GenericMinus),
-      mHint(JCLocalised("Drag&Drop Directories Above")), mReveal(JCLocalised("Reveal")), mCancel(JCLocalised("Cancel")),
-      mOk(JCLocalised("Ok"))
+    : JCPathsDropTarget(*this, JCFilterDirPaths), mPaths(paths), mTable(this, kCPanelPluginSearchPathsTableStyle),
+      mPlus(kJCImage_GenericPlus), mMinus(kJCImage_GenericMinus), mHint(JCLocalised("Drag&Drop Directories Above")),
+      mReveal(JCLocalised("Reveal")), mCancel(JCLocalised("Cancel")), mOk(JCLocalised("Ok"))
 {
     mPaths.CheckForExistenceOfDirs();
     mTable.setColour(juce::ListBox::outlineColourId, juce::Colours::grey);

@@ -1,6 +1,8 @@
 #include "app/glview/JCNativeViewDrag.h"
 
 #include "app/glview/JCNativeComponent.h"
+#include "app/toolkit/JCStrings.h"
+#include "foundation/files/AKFolderListing.h"
 #include "foundation/system/AKLog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,6 +10,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 // The X headers come after the toolkit's: their macros (None, Bool, Status)
 // would break the toolkit's declarations.
@@ -101,9 +104,15 @@ bool JCDragFileToSystem(JCNativeComponent& owner, char const* fileType)
     }
     owner.completeDragFileToSystem(folder);
 
+    // Listed by the names' own bytes: the owner may have written any name.
+    std::vector<AKFolderEntry> entries;
+    AKFolderListing::List(JC2AKFilePath(folder, true), entries);
     juce::StringArray paths;
-    for (juce::File const& file : folder.findChildFiles(juce::File::findFilesAndDirectories, false))
-        paths.add(file.getFullPathName());
+    for (AKFolderEntry const& entry : entries) {
+        AKFilePath path(entry.path);
+        path.ForceFileSyntax();
+        paths.add(AK2JCPathText(path.String()));
+    }
     if (paths.isEmpty()) {
         folder.deleteRecursively();
         AKLogWarning(-1, "Nothing was written to drag as \"%s\"", fileType != nullptr ? fileType : "");

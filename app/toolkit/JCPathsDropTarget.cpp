@@ -1,12 +1,16 @@
 #include "app/toolkit/JCPathsDropTarget.h"
 
+#include "app/toolkit/JCDroppedPaths.h"
+
 JCPathsDropTarget::JCPathsDropTarget(juce::Component& panel, Filter filter) : mPanel(panel), mFilter(filter) {}
 
 bool JCPathsDropTarget::isInterestedInFileDrag(juce::StringArray const& files)
 {
     if (mDragAccepted)
         return true;
-    mDragAccepted = mFilter(&mDraggedPaths, files);
+    AKFilePathArray dropped;
+    JCDroppedEnginePaths(&dropped, mPanel, files);
+    mDragAccepted = mFilter(&mDraggedPaths, dropped);
     return mDragAccepted;
 }
 

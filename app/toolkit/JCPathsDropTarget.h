@@ -15,7 +15,8 @@ juce::Colour const kJCDropHighlightColor(106, 106, 255);
 class JCPathsDropTarget : public juce::FileDragAndDropTarget
 {
 public:
-    using Filter = bool (*)(AKFilePathArray* out, juce::StringArray const& paths);
+    // Keeps what the panel takes of a drag's files (engine paths of their own bytes).
+    using Filter = bool (*)(AKFilePathArray* out, AKFilePathArray const& dropped);
 
     JCPathsDropTarget(juce::Component& panel, Filter filter);
 

@@ -41,7 +41,7 @@ juce::String ErrorWord(unsigned int error, int refusal = 0)
 }  // namespace
 
 CPanelProviders::CPanelProviders(QVProviderMgr const& manager)
-    : JCPathsDropTarget(*this, JCFilterAndConvertSoundFilePaths), mManager(manager), mListStamp(kAKNullStampSync),
+    : JCPathsDropTarget(*this, JCFilterSoundFilePaths), mManager(manager), mListStamp(kAKNullStampSync),
       mStateStamp(kAKNullStampSync), mTable(this, kCPanelProvidersTableStyle), mPlus(kJCImage_GenericPlus),
       mMinus(kJCImage_GenericMinus), mHint(JCLocalised("Drag&Drop Sound Files Above")),
       mReplace(JCLocalised("Replace...")), mReveal(JCLocalised("Reveal")),

@@ -188,7 +188,7 @@ void CRendererBridge::timerCallback()
 
 bool CRendererBridge::isInterestedInFileDrag(juce::StringArray const& files)
 {
-    return fInput.IsInterestedInFileDrag(files);
+    return fInput.IsInterestedInFileDrag(files, this);
 }
 
 void CRendererBridge::fileDragEnter(juce::StringArray const&, int x, int y) { Input().FileDragEnter(x, y); }

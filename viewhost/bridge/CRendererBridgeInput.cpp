@@ -1,6 +1,7 @@
 #include "viewhost/bridge/CRendererBridgeInput.h"
 
 #include "app/toolkit/JCDroppedPaths.h"
+#include "app/toolkit/JCStrings.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKSys.h"
 #include "widgets/services/LWidgetServices.h"
@@ -231,7 +232,7 @@ std::string CRendererBridgeRefusedFilesLine(juce::StringArray const& refused)
     return line.toStdString();
 }
 
-bool CRendererBridgeInput::IsInterestedInFileDrag(juce::StringArray const& files)
+bool CRendererBridgeInput::IsInterestedInFileDrag(juce::StringArray const& files, juce::Component const* target)
 {
     if (files.isEmpty())
         return false;
@@ -241,7 +242,16 @@ bool CRendererBridgeInput::IsInterestedInFileDrag(juce::StringArray const& files
         FileDragExit();
     fFileDragAccepted = true;
     fFileDragFiles = files;
-    JCFilterAndConvertSoundFilePaths(&fFileDragPaths, files, &fFileDragRefused);
+    AKFilePathArray dropped;
+    if (target != nullptr)
+        JCDroppedEnginePaths(&dropped, *target, files);
+    else
+        JCDroppedEnginePaths(&dropped, files);
+    AKFilePathArray refused;
+    JCFilterSoundFilePaths(&fFileDragPaths, dropped, &refused);
+    fFileDragRefused.clear();
+    for (AKFilePath const& path : refused)
+        fFileDragRefused.add(AK2JCPathText(path.String()));
     return true;
 }
 

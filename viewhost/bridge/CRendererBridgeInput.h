@@ -128,7 +128,9 @@ public:
     // drop the other files are named in one log line saying why they were
     // not used. A drag asked about while another seems under way (one whose
     // end the toolkit never told) ends that one outside every target first.
-    bool IsInterestedInFileDrag(juce::StringArray const& files);
+    // With the drop's target, the files are read by their own bytes from its
+    // window (JCDroppedEnginePaths), else from the toolkit's texts.
+    bool IsInterestedInFileDrag(juce::StringArray const& files, juce::Component const* target = nullptr);
     void FileDragEnter(double x, double y);
     void FileDragMove(double x, double y);
     void FileDragExit();

@@ -13,6 +13,11 @@
 //
 // On a locked layer (Ctrl+L) dropped sound files make nothing; once it is
 // unlocked, a sound dropped again makes its sequence.
+//
+// Sounds whose names are not UTF-8 (a Latin-1 letter, bytes of no UTF-8),
+// dropped beside one named in UTF-8, each make their sequence named with
+// the file's own bytes, and the saved document plays each file by its own
+// bytes.
 
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
@@ -23,10 +28,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +70,20 @@ std::map<std::string, SavedSequence> SavedSequences(fs::path const& document)
         return false;
     });
     return sequences;
+}
+
+// The paths of the sounds the saved document's tracks play, as bytes.
+std::set<std::string> SavedSoundPaths(fs::path const& document)
+{
+    std::set<std::string> paths;
+    ProgramSessionFiles::TakeSavedObject<QVObjectTrack>(document, [&](QVObjectTrack& track) {
+        QVProvider* provider = nullptr;
+        AKString name;
+        if (track.ContainsUniqueProvider(&provider, &name, true) && provider != nullptr)
+            paths.insert(AKSystemTextFromEnginePathText(provider->GetPath().String()));
+        return false;
+    });
+    return paths;
 }
 
 class OrvelPlayerFileDrop : public ProgramSequenceSession
@@ -251,6 +272,59 @@ TEST_F(OrvelPlayerFileDrop, SoundsDroppedOnALockedLayerMakeNothingUntilItIsUnloc
     EXPECT_EQ(saved.count("Strings"), 1u);
     EXPECT_EQ(saved.count("Beta"), 1u);
     EXPECT_EQ(saved.count("Alpha"), 0u) << "a sound dropped on the locked layer made a sequence";
+    ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
+}
+
+TEST_F(OrvelPlayerFileDrop, SoundsNamedInAnyBytesMakeTheirSequencesAndAreReadFromTheirOwnFiles)
+{
+    struct DroppedSound {
+        std::string stem;  // the name's bytes on disk, before ".wav"
+        double seconds;
+    };
+    DroppedSound const sounds[] = {
+        {"ascii\xE9", 1.5},
+        {"d\xF0\xE9-lat", 0.5},
+        {"\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         0.25},
+    };
+    SaveFixtureDocument();
+    std::vector<fs::path> files;
+    for (DroppedSound const& sound : sounds)
+        files.push_back(WriteWav(sound.stem + ".wav", sound.seconds));
+    ASSERT_NO_FATAL_FAILURE(Launch(mDocument, kTitle));
+    ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(1); }, 30s)) << ProgramHarness::Tail(mOutput);
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(FindEmptyPlace(&x, &y));
+    ASSERT_NO_FATAL_FAILURE(Drop(x, y, files));
+    ASSERT_TRUE(WaitNudging([&] { return SequenceSlates() == 1 + std::size(sounds) && SoundsLoaded(4); }, 60s))
+        << "the dropped sounds did not each make a sequence:\n"
+        << PanelsText() << ProgramHarness::Tail(mOutput);
+    SaveSnapshot("drop-raw-names.png");
+    EXPECT_TRUE(RefusalLines().empty()) << ProgramHarness::Tail(mOutput);
+
+    std::set<std::string> expected;
+    for (fs::path const& file : files)
+        expected.insert(file.string());
+    auto const playsThem = [&] {
+        std::set<std::string> const saved = SavedSoundPaths(mDocument);
+        return std::includes(saved.begin(), saved.end(), expected.begin(), expected.end());
+    };
+    TypeKeys("ctrl+s");
+    EXPECT_TRUE(WaitNudging([&] { return ShowsEditedMark(false) && playsThem(); }, 30s))
+        << "the saved document plays " << ::testing::PrintToString(SavedSoundPaths(mDocument)) << ": "
+        << ProgramHarness::Tail(mOutput);
+    std::map<std::string, SavedSequence> const saved = SavedSequences(mDocument);
+    EXPECT_EQ(saved.size(), 1 + std::size(sounds));
+    for (DroppedSound const& sound : sounds) {
+        auto const found = saved.find(sound.stem);
+        ASSERT_NE(found, saved.end()) << "no sequence named " << ::testing::PrintToString(sound.stem);
+        ASSERT_EQ(found->second.tracks.size(), 1u) << ::testing::PrintToString(sound.stem);
+        EXPECT_NEAR(found->second.tracks[0], sound.seconds, 1e-3) << ::testing::PrintToString(sound.stem);
+    }
+    std::string const output = mProgram.Output();
+    for (char const* failure : {"Can't open", "cannot be read", "-576"})
+        EXPECT_EQ(output.find(failure), std::string::npos) << failure << ": " << ProgramHarness::Tail(mOutput);
     ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
 }
 

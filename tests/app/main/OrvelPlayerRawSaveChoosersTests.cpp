@@ -14,6 +14,7 @@
 #include "foundation/files/AKFileSystemText.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/app/support/XdndDragSource.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "tests/support/SoundFixtures.h"
 
@@ -343,6 +344,61 @@ TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderN
     QVPrefs prefs;
     ASSERT_EQ(prefs.LoadFromXmlFile(AKFilePath(ProgramHarness::PreferencesPath(mHome).c_str())), 0);
     EXPECT_EQ(AKSystemTextFromEnginePathText(prefs.GetRecordSoundFolderPath().String()), RawFolderBytes());
+    std::vector<std::string> paths;
+    for (AKFilePath const& path : prefs.GetPluginSearchPaths())
+        paths.push_back(AKSystemTextFromEnginePathText(path.String()));
+    EXPECT_NE(std::find(paths.begin(), paths.end(), RawFolderBytes()), paths.end()) << ::testing::PrintToString(paths);
+}
+
+TEST_F(OrvelPlayerRawSaveChoosers, AFolderNamedInLatin1DroppedOnThePluginSearchPathsIsKeptByItsBytes)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    TypeKeys("ctrl+shift+alt+l");
+    ASSERT_TRUE(WaitForWindowShown("Audio Plugins", true)) << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(ClickUntilShown([&](ComponentLine* found) { return FindShown("TextButton", "Search Paths...", found); },
+                                "Plugins Search Paths"));
+    ComponentLine table;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* line =
+                FindComponent(components, "TableListBox", [](ComponentLine const& c) { return c.rect.width > 0; });
+            if (line != nullptr)
+                table = *line;
+            return line != nullptr;
+        },
+        30s))
+        << ComponentsText();
+
+    XdndDragSource source(mXServer.Display());
+    XdndDropResult const result = source.DropFiles(DefaultRootWindow(mDisplay->Get()), table.rect.CentreX(),
+                                                   table.rect.CentreY(), std::vector<fs::path>{mRaw});
+    ASSERT_TRUE(result.finished) << result.error;
+    EXPECT_TRUE(result.accepted) << "the folder's drop was refused";
+    EXPECT_TRUE(WaitNudging(
+        [&] {
+            return FindComponent(Components(), "TableListBox", [&](ComponentLine const& c) {
+                       return c.Shows(mFolder.string() + "/raw" + kShownByte) ||
+                              c.Shows(mFolder.string() + "/raw" + kShownByte + "/");
+                   }) != nullptr;
+        },
+        30s))
+        << "the folder dropped is not listed:\n"
+        << ComponentsText();
+    SaveSnapshot("raw-drop-search-path.png");
+    ComponentLine ok;
+    ASSERT_TRUE(FindShown("TextButton", "Ok", &ok)) << ComponentsText();
+    ClickOn(ok);
+    ASSERT_TRUE(WaitForWindowShown("Plugins Search Paths", false)) << ComponentsText();
+    XDoTool("key --clearmodifiers Escape");
+    ASSERT_TRUE(WaitForWindowShown("Audio Plugins", false)) << ComponentsText();
+    QuitAndCheckNothingIsLeft();
+
+    QVPrefs prefs;
+    ASSERT_EQ(prefs.LoadFromXmlFile(AKFilePath(ProgramHarness::PreferencesPath(mHome).c_str())), 0);
     std::vector<std::string> paths;
     for (AKFilePath const& path : prefs.GetPluginSearchPaths())
         paths.push_back(AKSystemTextFromEnginePathText(path.String()));

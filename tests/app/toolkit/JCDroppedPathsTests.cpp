@@ -2,6 +2,9 @@
 
 #include "app/toolkit/JCDroppedPaths.h"
 #include "app/toolkit/JCSystem.h"
+#include "app/toolkit/JCXdndDropBytes.h"
+
+#include "foundation/files/AKFileSystemText.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,69 @@ TEST_F(JCDroppedPathsTest, FolderFiltersKeepExistingFoldersInDirectorySyntax)
               (std::vector<std::string>{Path("Sounds").toStdString() + "/", Path("Folder.wav").toStdString() + "/"}));
     EXPECT_FALSE(JCFilterAndConvertDirPaths(&out, {Path("Take.WAV")}));
     EXPECT_EQ(out.Count(), 0u);
+}
+
+TEST(JCXdndPathsOfUriList, EachFileIsItsOwnBytesWhenTheListIsTheToolkitsFiles)
+{
+    // The toolkit's files of a list (its UTF-8 reading of the escapes).
+    auto toolkitFiles = [](std::vector<std::string> const& paths) {
+        juce::StringArray files;
+        for (std::string const& path : paths)
+            files.add(juce::String::fromUTF8(path.data(), static_cast<int>(path.size())));
+        return files;
+    };
+    struct Case {
+        char const* what;
+        std::string list;
+        std::vector<std::string> paths;  // the bytes expected
+    };
+    Case const cases[] = {
+        {"a Latin-1 byte", "file:///tmp/ascii%E9.wav\r\n", {"/tmp/ascii\xE9.wav"}},
+        {"bytes of no UTF-8", "file:///tmp/d%F0%E9-lat.wav\r\n", {"/tmp/d\xF0\xE9-lat.wav"}},
+        {"UTF-8, escaped and not, with a plus and blanks",
+         "FILE:///tmp/%C5%81%C3%B3d%C5%BA.wav\nfile:///tmp/\xC5\x81+ a%20b.wav\r\n\r\n",
+         {"/tmp/\xC5\x81\xC3\xB3"
+          "d\xC5\xBA.wav",
+          "/tmp/\xC5\x81+ a b.wav"}},
+        {"lines ended by CR alone, an unfinished escape", "file:///a%4\rfile:///b%zz", {"/a%4", "/b%zz"}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> paths{"stale"};
+        ASSERT_TRUE(JCXdndPathsOfUriList(c.list, toolkitFiles(c.paths), &paths));
+        EXPECT_EQ(paths, c.paths);
+    }
+    // A last byte the toolkit's trim reads as a blank (0xE9 as a tab) is cut
+    // from its file; the bytes keep it.
+    juce::String const cut = juce::String(juce::CharPointer_UTF8("/tmp/Caf\xE9")).trim();
+    ASSERT_EQ(cut, "/tmp/Caf");
+    std::vector<std::string> folder;
+    ASSERT_TRUE(JCXdndPathsOfUriList("file:///tmp/Caf%E9\r\n", juce::StringArray{cut}, &folder));
+    EXPECT_EQ(folder, std::vector<std::string>{"/tmp/Caf\xE9"});
+
+    // A list that is not the one of the toolkit's files gives nothing.
+    std::vector<std::string> paths{"stale"};
+    EXPECT_FALSE(JCXdndPathsOfUriList("file:///tmp/other.wav\r\n", toolkitFiles({"/tmp/a.wav"}), &paths));
+    EXPECT_TRUE(paths.empty());
+    EXPECT_FALSE(
+        JCXdndPathsOfUriList("file:///tmp/a.wav\r\nfile:///tmp/b.wav\r\n", toolkitFiles({"/tmp/a.wav"}), &paths));
+}
+
+TEST_F(JCDroppedPathsTest, EnginePathFiltersTakeNamesOfAnyBytes)
+{
+    std::string const folder = mFolder.getFullPathName().toStdString();
+    std::string const raw = folder + "/ascii\xE9.wav";
+    AKFilePathArray const dropped{AKFilePath(AKEnginePathTextFromSystemText(raw)),
+                                  AKFilePath(AKEnginePathTextFromSystemText(folder + "/Sounds")),
+                                  AKFilePath("relative.wav")};
+    AKFilePathArray out, refused;
+    EXPECT_TRUE(JCFilterSoundFilePaths(&out, dropped, &refused));
+    ASSERT_EQ(out.Count(), 1u);
+    EXPECT_EQ(AKSystemTextFromEnginePathText(out[0].String()), raw);
+    EXPECT_EQ(refused.Count(), 2u);
+    EXPECT_TRUE(JCFilterDirPaths(&out, dropped));
+    ASSERT_EQ(out.Count(), 1u);
+    EXPECT_EQ(AKSystemTextFromEnginePathText(out[0].String()), folder + "/Sounds/");
 }
 
 TEST(JCDiskFreeSpace, AVolumeWithoutFreeBytesIsUnknown)
