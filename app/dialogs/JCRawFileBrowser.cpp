@@ -94,6 +94,36 @@ private:
     bool mSelected = false;
 };
 
+// Typing, pasting, cutting and deleting all pass through the insertion at
+// the caret; undo and redo come by a key or the field's menu.
+void JCRawFileBrowser::NameField::insertTextAtCaret(juce::String const& text)
+{
+    juce::TextEditor::insertTextAtCaret(text);
+    Edited();
+}
+
+bool JCRawFileBrowser::NameField::keyPressed(juce::KeyPress const& key)
+{
+    // Return may end the browser and so the field.
+    juce::Component::BailOutChecker const checker(this);
+    bool const used = juce::TextEditor::keyPressed(key);
+    if (!checker.shouldBailOut())
+        Edited();
+    return used;
+}
+
+void JCRawFileBrowser::NameField::performPopupMenuAction(int item)
+{
+    juce::TextEditor::performPopupMenuAction(item);
+    Edited();
+}
+
+void JCRawFileBrowser::NameField::Edited()
+{
+    if (onEdit)
+        onEdit();
+}
+
 JCRawFileBrowser::JCRawFileBrowser(juce::StringArray const& types, bool multiple, JCRawBrowseMode mode)
     : mTypes(types),
       mMultiple(multiple && (mode == JCRawBrowseMode::kOpenFiles || mode == JCRawBrowseMode::kChooseFolders)),
@@ -125,6 +155,10 @@ JCRawFileBrowser::JCRawFileBrowser(juce::StringArray const& types, bool multiple
         if (onDone)
             onDone({});
     };
+    // The buttons follow the field at once, so that a click right after
+    // the keys takes what they typed; the toolkit's later notice still
+    // covers text set from outside (an accessibility client).
+    mName.onEdit = [this] { UpdateButtons(); };
     mName.onTextChange = [this] { UpdateButtons(); };
     addAndMakeVisible(mOpen);
     mOpen.onClick = [this] { Take(); };
@@ -200,7 +234,11 @@ void JCRawFileBrowser::ClearName()
     UpdateButtons();
 }
 
-void JCRawFileBrowser::SetFileName(juce::String const& name) { mName.setText(name, true); }
+void JCRawFileBrowser::SetFileName(juce::String const& name)
+{
+    mName.setText(name, true);
+    UpdateButtons();
+}
 
 void JCRawFileBrowser::SetStartFile(AKFilePath const& file)
 {
@@ -546,7 +584,7 @@ void JCRawFileBrowser::ReturnInField()
             juce::String const name = AK2JCString(folder.FileName());
             folder.RemoveFileName();
             if (!name.isEmpty() && SetRoot(folder)) {
-                mName.setText(name, true);
+                SetFileName(name);
                 return;
             }
         }

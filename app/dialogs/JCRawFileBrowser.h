@@ -91,6 +91,22 @@ public:
 private:
     class ItemComponent;
 
+    // The name field, telling of each edit by the user at once: the
+    // toolkit's change notice comes on a later message, and a click handled
+    // before it would find the buttons as they were before the keys.
+    class NameField : public juce::TextEditor
+    {
+    public:
+        std::function<void()> onEdit;
+
+        void insertTextAtCaret(juce::String const& text) override;
+        bool keyPressed(juce::KeyPress const& key) override;
+        void performPopupMenuAction(int item) override;
+
+    private:
+        void Edited();
+    };
+
     int getNumRows() override { return GetNumRows(); }
     void paintListBoxItem(int, juce::Graphics&, int, int, bool) override {}
     juce::Component* refreshComponentForRow(int row, bool selected, juce::Component* existing) override;
@@ -136,7 +152,7 @@ private:
     std::unique_ptr<juce::Button> mUp;
     juce::ListBox mList;
     juce::Label mNameLabel;
-    juce::TextEditor mName;
+    NameField mName;
     juce::TextButton mOpen;
     juce::TextButton mCancel;
 };

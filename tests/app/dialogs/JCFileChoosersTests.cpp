@@ -325,6 +325,74 @@ TEST_F(JCFileChoosersTest, ReturnChoosesTheFolderShownNamedOrSelectedInEveryFold
     }
 }
 
+// A name typed and the button clicked at once, as a fast typist or a busy
+// machine delivers them: the keys and the click in one batch of window
+// events, with no message handled in between. The button starts refused
+// (by an empty field or a name of nothing) and the click takes what is
+// typed in every chooser.
+TEST_F(JCFileChoosersTest, AClickRightAfterTypingTakesTheTypedName)
+{
+    enum class Chooser { Open, Save, ChooseFolder, SaveFolder };
+    struct Case {
+        char const* name;
+        Chooser chooser;
+        char const* start;  // in the field before, the button refused
+        char const* typed;  // over it, key by key
+        char const* button;
+        std::string expected;  // after the folder's path and "/"
+    };
+    Case const cases[] = {
+        {"open an existing file", Chooser::Open, "", "Take.wav", "Open", "Take.wav"},
+        {"save a new name", Chooser::Save, "", "Mix", "Save", "Mix.qvd"},
+        {"choose a typed folder", Chooser::ChooseFolder, "Nowhere", "Sounds", "Open", "Sounds/"},
+        {"save into a typed new folder", Chooser::SaveFolder, "Nowhere/Bounces", "Bounces", "Choose", "Bounces/"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool started = false;
+        JCModalDriver const driver([&](juce::Component& modal) {
+            auto* browser = JCFindComponent<JCRawFileBrowser>(modal);
+            auto* field = browser != nullptr ? JCFindComponent<juce::TextEditor>(*browser) : nullptr;
+            juce::Button* const button = JCFindButton(modal, c.button);
+            if (field == nullptr || button == nullptr || !field->hasKeyboardFocus(false))
+                return false;
+            if (!started) {
+                browser->SetRoot(JC2AKFilePath(mFolder, true));
+                browser->SetFileName(c.start);
+                started = true;
+                return false;
+            }
+            if (button->isEnabled())
+                return false;
+            JCPressKey(modal, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));
+            for (juce::juce_wchar const key : juce::String(c.typed))
+                JCPressKey(modal, juce::KeyPress(static_cast<int>(key), {}, key));
+            JCClick(*button);
+            return true;
+        });
+        AKFilePath path;
+        bool taken = false;
+        switch (c.chooser) {
+        case Chooser::Open:
+            taken = JCDialogOpenSoundFile(&path, "Load a Sound");
+            break;
+        case Chooser::Save:
+            taken = JCDialogSaveFile(&path, "Save Document", "qvd");
+            break;
+        case Chooser::ChooseFolder:
+            taken = JCDialogChooseDirectory(&path, "Record Folder");
+            break;
+        case Chooser::SaveFolder:
+            path = JC2AKFilePath(mFolder, true);
+            taken = JCDialogSaveDirectory(&path, "Bounce Into");
+            break;
+        }
+        EXPECT_TRUE(taken) << "the click was lost";
+        EXPECT_FALSE(driver.TimedOut());
+        EXPECT_EQ(path.String().StdString(), mFolder.getFullPathName().toStdString() + "/" + c.expected);
+    }
+}
+
 // Names of any bytes: a Latin-1 letter, bytes of no UTF-8, a backslash.
 // Each is listed by its shown name (a replacement character for each byte
 // that is not UTF-8) and chosen by its own bytes, one at a time and all

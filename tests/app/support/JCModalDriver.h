@@ -107,3 +107,24 @@ inline void JCPressKey(juce::Component& component, juce::KeyPress const& key)
     if (juce::ComponentPeer* peer = component.getPeer())
         peer->handleKeyPress(key);
 }
+
+// Sends a left click at the component's centre to its window as the
+// platform would: the pointer moves there, goes down and comes up, all in
+// the one call.
+inline void JCClick(juce::Component& component)
+{
+    juce::ComponentPeer* const peer = component.getPeer();
+    if (peer == nullptr)
+        return;
+    juce::Point<float> const at =
+        peer->getComponent().getLocalPoint(&component, component.getLocalBounds().getCentre()).toFloat();
+    auto const now = juce::Time::currentTimeMillis();
+    auto const send = [&](juce::ModifierKeys buttons, juce::int64 time) {
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, buttons,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               time);
+    };
+    send({}, now);
+    send(juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), now + 1);
+    send({}, now + 2);
+}
