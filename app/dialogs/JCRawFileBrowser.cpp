@@ -96,13 +96,13 @@ private:
 
 // Typing, pasting, cutting and deleting all pass through the insertion at
 // the caret; undo and redo come by a key or the field's menu.
-void JCRawFileBrowser::NameField::insertTextAtCaret(juce::String const& text)
+void JCRawFileBrowser::NameTextEditor::insertTextAtCaret(juce::String const& text)
 {
     juce::TextEditor::insertTextAtCaret(text);
     Edited();
 }
 
-bool JCRawFileBrowser::NameField::keyPressed(juce::KeyPress const& key)
+bool JCRawFileBrowser::NameTextEditor::keyPressed(juce::KeyPress const& key)
 {
     // Return may end the browser and so the field.
     juce::Component::BailOutChecker const checker(this);
@@ -112,13 +112,13 @@ bool JCRawFileBrowser::NameField::keyPressed(juce::KeyPress const& key)
     return used;
 }
 
-void JCRawFileBrowser::NameField::performPopupMenuAction(int item)
+void JCRawFileBrowser::NameTextEditor::performPopupMenuAction(int item)
 {
     juce::TextEditor::performPopupMenuAction(item);
     Edited();
 }
 
-void JCRawFileBrowser::NameField::Edited()
+void JCRawFileBrowser::NameTextEditor::Edited()
 {
     if (onEdit)
         onEdit();
@@ -182,8 +182,17 @@ void JCRawFileBrowser::timerCallback()
 {
     if (!isShowing())
         return;
-    stopTimer();
-    // Keys already typed into the field stay as they are.
+    // Keys already typed into the field stay as they are. A window manager
+    // maps and focuses the window on its own time, after the toolkit asked
+    // for the focus: asked again until the window holds it (for a while).
+    juce::ComponentPeer* const peer = getPeer();
+    bool const held = mName.hasKeyboardFocus(false) && peer != nullptr && peer->isFocused();
+    if (held || ++mFocusAsks > kFocusAsks) {
+        stopTimer();
+        return;
+    }
+    if (peer != nullptr && !peer->isFocused())
+        getTopLevelComponent()->toFront(true);
     if (!mName.hasKeyboardFocus(false))
         mName.grabKeyboardFocus();
 }
@@ -244,6 +253,13 @@ void JCRawFileBrowser::SetStartFile(AKFilePath const& file)
 {
     mStart = file;
     SetFileName(AK2JCString(file.FileName()));
+    // A save offers its name chosen, so that what is typed replaces it and
+    // the extension stays.
+    if (mMode == JCRawBrowseMode::kSaveFile) {
+        juce::String const name = mName.getText();
+        int const dot = name.lastIndexOfChar('.');
+        mName.setHighlightedRegion({0, dot > 0 ? dot : name.length()});
+    }
 }
 
 juce::String JCRawFileBrowser::GetFileName() const { return mName.getText(); }

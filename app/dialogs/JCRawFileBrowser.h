@@ -94,7 +94,7 @@ private:
     // The name field, telling of each edit by the user at once: the
     // toolkit's change notice comes on a later message, and a click handled
     // before it would find the buttons as they were before the keys.
-    class NameField : public juce::TextEditor
+    class NameTextEditor : public juce::TextEditor
     {
     public:
         std::function<void()> onEdit;
@@ -152,7 +152,10 @@ private:
     std::unique_ptr<juce::Button> mUp;
     juce::ListBox mList;
     juce::Label mNameLabel;
-    NameField mName;
+    NameTextEditor mName;
+    // Times the focus was asked for since the browser showed (every 20 ms).
+    int mFocusAsks = 0;
+    static constexpr int kFocusAsks = 100;
     juce::TextButton mOpen;
     juce::TextButton mCancel;
 };

@@ -118,6 +118,22 @@ protected:
             shown = WaitNudging([&] { return FindWindow(kPathsChooser, &chooser); }, 10s);
         }
         ASSERT_TRUE(shown) << ComponentsText() << ProgramHarness::Tail(mOutput);
+        // Its buttons lie where they are drawn once the chooser holds the
+        // keys where the window manager placed it: a moment after it shows.
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                Window chooser = 0;
+                int x = 0, y = 0, width = 0, height = 0;
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* browser = FindComponent(components, "JCRawFileBrowser");
+                return browser != nullptr && mDisplay->FocusedWindowTitle() == kPathsChooser &&
+                       FindWindow(kPathsChooser, &chooser) && mDisplay->Geometry(chooser, &x, &y, &width, &height) &&
+                       browser->rect.x == x && browser->rect.y == y;
+            },
+            30s))
+            << "the chooser does not hold the keys where it is placed: focused \"" << mDisplay->FocusedWindowTitle()
+            << "\"\n"
+            << ComponentsText();
         ASSERT_TRUE(ClickShown("TextButton", "Open")) << ComponentsText();
         ASSERT_TRUE(WaitForWindowShown(kPathsChooser, false)) << ComponentsText();
         ASSERT_TRUE(WaitNudging([&] { return TableShows(mHome.string()); }, 30s)) << "the home folder was not added:\n"
