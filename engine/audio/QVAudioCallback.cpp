@@ -174,8 +174,9 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
     QVProviderReaders::Scope const section;
     ReadSectionGuard const sectionGuard(&mReader, &section);
     // The first sequence grabbed writes every frame of the block; the block is
-    // cleared at the end only when none sounded.
-    QXSampleBuffer<double>* const scratch = mMemory.RetainWorkingBufferSameAs(*block);
+    // cleared at the end only when none sounded. The scratch for the later
+    // ones is borrowed only when a second sequence comes.
+    QXSampleBuffer<double>* scratch = nullptr;
     double const dt = BlockDuration(*block);
     unsigned int count = 0;
     unsigned int visits = 0;
@@ -194,6 +195,8 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
         // awake whatever this block finds.
         unsigned int const wakes = sequence->RTGetWakeCount();
         ++visits;
+        if (count > 0 && scratch == nullptr)
+            scratch = mMemory.RetainWorkingBufferSameAs(*block);
         QXSampleBuffer<double>* const target = count == 0 ? block : scratch;
         if (target != nullptr && GrabAudioBlockOfSequence(target, *record, sequence)) {
             if (target != block)
@@ -250,7 +253,8 @@ bool QVAudioCallback::IsSequenceAtRest(QVAudioPool const& record, QVObjectSequen
 unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAudioPool& pool, double parentSpeed,
                                             bool ownGain, bool subsOfCursor)
 {
-    QXSampleBuffer<double>* const scratch = mMemory.RetainWorkingBufferSameAs(*buffer);
+    // Borrowed only when a second sub-player needs a buffer of its own.
+    QXSampleBuffer<double>* scratch = nullptr;
     unsigned int count = 0;
     // Every grab writes each frame of its target, so the buffer is cleared
     // only when no sub-player was grabbed into it.
@@ -265,6 +269,8 @@ unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAu
                 ++count;
             continue;
         }
+        if (count > 0 && scratch == nullptr)
+            scratch = mMemory.RetainWorkingBufferSameAs(*buffer);
         QXSampleBuffer<double>* const target = count == 0 ? buffer : scratch;
         if (target == nullptr)
             break;
@@ -345,7 +351,8 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
     bool const onePass =
         current.looping && loop.Count() == 1 && loop[0].DesIsFull && !loop[0].DesHasFadi && !loop[0].DesHasFado;
     bool const inLoop = current.looping && !onePass;
-    QXSampleBuffer<double>* const second = mMemory.RetainWorkingBufferSameAs(*extended);
+    // The buffer for the tracks after the first, borrowed when one comes.
+    QXSampleBuffer<double>* second = nullptr;
     bool const exactAllowed = live > kTrueCopySpanDurMin;
     AKTimeIntv const span =
         onePass ? loop[0].SrcPlayTimeIntv : AKTimeIntv{current.timeBeg, current.timeBeg + dt * current.speed};
@@ -361,6 +368,8 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
         QVObjectPoolable* const object = sub.object;
         if (sub.IsDead() || object == nullptr || !object->IsKindOfQCast(trackKind))
             continue;
+        if (rendered > 0 && second == nullptr)
+            second = mMemory.RetainWorkingBufferSameAs(*extended);
         QXSampleBuffer<double>* const target = rendered == 0 ? extended : second;
         if (target == nullptr)
             break;
