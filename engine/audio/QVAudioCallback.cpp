@@ -229,9 +229,10 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
 
 bool QVAudioCallback::IsSequenceAtRest(QVAudioPool const& record, QVObjectSequence const* sequence)
 {
-    if (QVAudioVisitList::HasLifeChange(record) || sequence->GetPluginInstance() != nullptr ||
-        sequence->GetFLPluginCount() > 0 || sequence->GetPresetsBlock().GetRecallIndex() != -1 ||
-        sequence->GetRTCurrState().scrubbing)
+    // A playing sequence answers at its first playing player: only a silent
+    // one walks its whole branch, every track record, for a life change.
+    if (sequence->GetPluginInstance() != nullptr || sequence->GetFLPluginCount() > 0 ||
+        sequence->GetPresetsBlock().GetRecallIndex() != -1 || sequence->GetRTCurrState().scrubbing)
         return false;
     for (QVAudioPool const& sub : record.subPools) {
         QVObjectPlayable const* const player = PlayableOf(sub);
@@ -247,7 +248,7 @@ bool QVAudioCallback::IsSequenceAtRest(QVAudioPool const& record, QVObjectSequen
                 return false;
         }
     }
-    return true;
+    return !QVAudioVisitList::HasLifeChange(record);
 }
 
 unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAudioPool& pool, double parentSpeed,
