@@ -9,7 +9,7 @@
 #include <cstring>
 
 QVPlainTrackMix::QVPlainTrackMix(QVTrackReader const& reader, QXSampleBuffer<double>* extended,
-                                 unsigned long long blockFrames, QVOverlapTail const& tail, bool enabled)
+                                 unsigned long long blockFrames, QVOverlapTail const& tail, bool enabled, bool reuse)
     : mReader(reader), mExtended(extended), mBlockFrames(blockFrames), mTail(tail.buffer), mSerial(tail.serial)
 {
     if (!enabled || mExtended == nullptr || mTail == nullptr || mTail->IsEmpty())
@@ -17,12 +17,17 @@ QVPlainTrackMix::QVPlainTrackMix(QVTrackReader const& reader, QXSampleBuffer<dou
     mTailFrames = mTail->FrameCount();
     mPlanning = mExtended->FrameCount() == mBlockFrames + mTailFrames && mTailFrames <= mBlockFrames &&
                 mTail->ChannelCount() == mExtended->ChannelCount();
-    mContinuing = mPlanning;
+    mContinuing = mPlanning && reuse;
 }
 
 bool QVPlainTrackMix::Continues(QVPlainTrackRead const& kept, QVPlainTrackRead const& read) const
 {
     // Gains compare by their bits, as the frames they scale do.
+    if (kept.resampled != read.resampled ||
+        (read.resampled && (kept.origin != read.origin || kept.quality != read.quality ||
+                            std::memcmp(&kept.phase, &read.phase, sizeof read.phase) != 0 ||
+                            std::memcmp(&kept.ratio, &read.ratio, sizeof read.ratio) != 0)))
+        return false;
     return kept.serial == mSerial && kept.sound == read.sound && kept.next == read.start &&
            kept.channels == read.channels && kept.writes == read.writes &&
            std::memcmp(&kept.gain, &read.gain, sizeof read.gain) == 0;
@@ -39,7 +44,7 @@ void QVPlainTrackMix::RenderLeftFrames(QVAudioPoolArray const& subs, unsigned in
 }
 
 bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTrack const* track, AKTimeIntv intv,
-                          double speed, double pan, unsigned int* hint, bool exactAllowed, bool writes)
+                          double speed, double pan, unsigned int* hint, bool exactAllowed, bool writes, bool* exact)
 {
     if (!mPlanning)
         return false;
@@ -58,6 +63,11 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
         QVPlainTrackRead read;
         plain = mReader.PlanPlainRead(source, intv, speed, pan, hint, exactAllowed, *mExtended, writes, &read);
         if (plain) {
+            // A resampled read goes on from where the previous block's
+            // read of the track stands, whether or not the tail is reused.
+            if (read.resampled && sub.plainRead.serial == mSerial)
+                QVTrackReader::CarryPlainRead(sub.plainRead, &read, mExtended->FrameCount());
+            *exact = !read.resampled;
             bool const continues = mContinuing && Continues(sub.plainRead, read);
             if (mContinuing && !continues) {
                 RenderLeftFrames(subs, index);

@@ -37,20 +37,23 @@ class QVPlainTrackMix
 {
 public:
     // Plain reads are planned only with `enabled`, a tail to keep and an
-    // extended block of blockFrames plus the tail's frames, in its channels.
+    // extended block of blockFrames plus the tail's frames, in its channels;
+    // the tail is reused only with `reuse` (else every block is read whole,
+    // its resampled reads carried on alike).
     QVPlainTrackMix(QVTrackReader const& reader, QXSampleBuffer<double>* extended, unsigned long long blockFrames,
-                    QVOverlapTail const& tail, bool enabled);
+                    QVOverlapTail const& tail, bool enabled, bool reuse);
 
     QVPlainTrackMix(QVPlainTrackMix const&) = delete;
     QVPlainTrackMix& operator=(QVPlainTrackMix const&) = delete;
 
     // Reads track `index` of the player's records over intv (forwards),
     // written when `writes` (the first track mixed) or added, when the read
-    // is plain: true then (its hint moved as the reader's reads move it).
-    // False, nothing rendered, when the caller must read it its own way;
-    // from then on every track is the caller's.
+    // is plain: true then (its hint moved as the reader's reads move it),
+    // `exact` telling whether it was an exact copy. False, nothing
+    // rendered, when the caller must read it its own way; from then on
+    // every track is the caller's.
     bool Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTrack const* track, AKTimeIntv intv, double speed,
-             double pan, unsigned int* hint, bool exactAllowed, bool writes);
+             double pan, unsigned int* hint, bool exactAllowed, bool writes, bool* exact);
 
     // After the tracks, of which `rendered` sounded: when every one
     // continued, the extended block's first frames are copied from the

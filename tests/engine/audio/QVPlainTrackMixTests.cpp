@@ -1,6 +1,7 @@
 // A single player's block that continues the previous one frame for frame
 // takes its first frames from the overlap tail that block kept, instead of
-// reading them again. It must keep the bits of reading every block whole:
+// reading them again, whether its sounds are copied exactly or resampled
+// (other rates, other speeds). It must keep the bits of reading every block whole:
 // two documents built alike, one of which reads every block whole, follow
 // one long script of random changes (starts, stops, jumps, speeds exact and
 // resampled, backwards, scrubbing, loops, mutes, player and track volumes,
@@ -162,12 +163,14 @@ TEST(PlainTrackMixTest, ARandomScriptKeepsTheBitsOfBlocksReadWhole)
     Scene* const scenes[] = {&reusing, &whole};
     for (Scene* scene : scenes) {
         scene->mix.Prepare(512);
-        // Sounds read exactly (floats and 16-bit integers), one resampled
-        // (another rate), one routed (mono on the stereo device).
+        // Sounds read exactly (floats and 16-bit integers), resampled
+        // (other rates, down and up), one routed (mono on the stereo device).
         scene->sounds.push_back(scene->Load(Texture(0.0), 2, kMixRate, SF_FORMAT_FLOAT));
         scene->sounds.push_back(scene->Load(Texture(1.0), 2, kMixRate, SF_FORMAT_PCM_16));
         scene->sounds.push_back(scene->Load(Texture(2.0), 2, 44100.0, SF_FORMAT_FLOAT));
         scene->sounds.push_back(scene->Load(Texture(3.0), 1, kMixRate, SF_FORMAT_FLOAT));
+        scene->sounds.push_back(scene->Load(Texture(4.0), 2, 32000.0, SF_FORMAT_PCM_16));
+        scene->sounds.push_back(scene->Load(Texture(5.0), 2, 96000.0, SF_FORMAT_FLOAT));
         ASSERT_FALSE(::testing::Test::HasFailure());
         QVProvider* const* const s = scene->sounds.data();
         // Long zones read plainly, joins, a zone backwards, a scaled one.
@@ -178,6 +181,12 @@ TEST(PlainTrackMixTest, ARandomScriptKeepsTheBitsOfBlocksReadWhole)
         scene->AddSequence({{{s[1], 0.0, 5.0, 1.0}}, {{s[2], 0.0, 4.0, 1.0}, {s[0], 0.0, 1.5, 1.0}}}, 2, true);
         scene->AddSequence({{{s[3], 0.0, 4.0, 1.0}}, {{s[0], 0.3, 4.0, 1.0}}, {{s[1], 1.0, 2.0, 0.5}}}, 2, false);
         scene->AddSequence({{{s[0], 0.0, 5.8, 1.0}}, {{s[1], 0.2, 5.8, 1.0}}}, 3, true);
+        // Resampled reads only: long zones at other rates, one scaled.
+        scene->AddSequence({{{s[2], 0.0, 5.8, 1.0}},
+                            {{s[4], 0.1, 5.7, 1.0}},
+                            {{s[5], 0.0, 2.5, 1.0}, {s[2], 0.5, 3.5, 1.0}},
+                            {{s[0], 0.0, 2.9, 1.1}}},
+                           3, false);
         // Most players loop: they play on through the whole script.
         for (std::size_t p = 0; p < scene->players.size(); ++p) {
             scene->players[p]->SetUserLoop(p % 4 != 3 ? 1 : 0);
@@ -189,9 +198,9 @@ TEST(PlainTrackMixTest, ARandomScriptKeepsTheBitsOfBlocksReadWhole)
     std::mt19937 random(20261214);
     auto pick = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
     auto chance = [&](unsigned int percent) { return random() % 100 < percent; };
-    double const speeds[] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0000004, 0.9, -1.0, 2.0, 0.0};
+    double const speeds[] = {1.0, 1.0, 1.0, 0.75, 1.0, 1.0000004, 0.9, -1.0, 2.0, 0.0};
     double const pans[] = {0.0, 0.0, 0.5, -1.0};
-    unsigned int const inserted[] = {0, 1, 0, 1, 0, 1, 0, 1, 2, 3};
+    unsigned int const inserted[] = {0, 1, 0, 4, 0, 1, 5, 1, 2, 3};
     constexpr int kBlocks = 2500;
     unsigned long long heard = 0;
     for (int b = 0; b < kBlocks; ++b) {
@@ -296,6 +305,13 @@ TEST(PlainTrackMixTest, ARandomScriptKeepsTheBitsOfBlocksReadWhole)
                     scene->tracks[t]->DoTrackPartDelete(scene->tracks[t]->GetTrackTimeIntv());
                     scene->tracks[t]->DoTrackPartInsert(scene->Zone(t % 2, 0.1, 5.8, 1.0), 0.0, 1);
                 }
+                // And the first resampled ones; the last three players at another speed.
+                for (std::size_t t = 10; t < 12; ++t) {
+                    scene->tracks[t]->DoTrackPartDelete(scene->tracks[t]->GetTrackTimeIntv());
+                    scene->tracks[t]->DoTrackPartInsert(scene->Zone(t == 10 ? 2 : 4, 0.1, 5.8, 1.0), 0.0, 1);
+                }
+                for (std::size_t p = scene->players.size() - 3; p < scene->players.size(); ++p)
+                    scene->players[p]->SetUserSpeed(0.9);
             }
         }
         if (b == 900 || b == 1700) {
@@ -327,11 +343,13 @@ TEST(PlainTrackMixTest, ManyPlayersOverThousandsOfZonesKeepTheBitsOfBlocksReadWh
         scene->mix.Prepare(512);
         scene->sounds.push_back(scene->Load(Texture(0.0), 2, kMixRate, SF_FORMAT_FLOAT));
         scene->sounds.push_back(scene->Load(Texture(1.0), 2, kMixRate, SF_FORMAT_PCM_16));
+        scene->sounds.push_back(scene->Load(Texture(2.0), 2, 44100.0, SF_FORMAT_FLOAT));
         ASSERT_FALSE(::testing::Test::HasFailure());
         for (unsigned int s = 0; s < kSequences; ++s) {
             std::vector<std::vector<ZonePart>> trackZones;
             for (unsigned int t = 0; t < kTracks; ++t) {
-                QVProvider* const sound = scene->sounds[(s + t) % 2];
+                // Long zones copied exactly or resampled, short ones.
+                QVProvider* const sound = scene->sounds[(s + t / 2) % 3];
                 if (t % 2 == 0) {
                     trackZones.push_back({{sound, 0.0, 5.5, 1.0}});
                     continue;
@@ -382,6 +400,58 @@ TEST(PlainTrackMixTest, ManyPlayersOverThousandsOfZonesKeepTheBitsOfBlocksReadWh
     EXPECT_GT(heard, 0u);
     EXPECT_GT(reusing.mix.source->GetCallback().GetContinuedBlockCount(),
               static_cast<unsigned long long>(kSequences * kPlayers * 20));
+}
+
+TEST(PlainTrackMixTest, ResampledPlayersTakeTheirTailAtEveryRatio)
+{
+    // Sound rate and player speed: down and up, near 1 but not a copy, and
+    // a speed and a rate together.
+    struct Case {
+        double rate;
+        double speed;
+    };
+    Case const cases[] = {{44100.0, 1.0}, {kMixRate, 0.9},       {32000.0, 1.5},
+                          {96000.0, 0.5}, {kMixRate, 1.0000004}, {44100.0, 1.25}};
+    constexpr int kBlocks = 300;
+    constexpr unsigned int kPlayers = 2;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "rate " << c.rate << ", speed " << c.speed);
+        Scene reusing(true);
+        Scene whole(false);
+        Scene* const scenes[] = {&reusing, &whole};
+        for (Scene* scene : scenes) {
+            scene->mix.Prepare(512);
+            scene->sounds.push_back(scene->Load(Texture(0.0), 2, c.rate, SF_FORMAT_FLOAT));
+            scene->sounds.push_back(scene->Load(Texture(1.0), 2, c.rate, SF_FORMAT_PCM_16));
+            ASSERT_FALSE(::testing::Test::HasFailure());
+            QVProvider* const* const s = scene->sounds.data();
+            scene->AddSequence({{{s[0], 0.0, 5.9, 1.0}}, {{s[1], 0.1, 5.8, 1.0}}, {{s[0], 0.3, 5.6, 1.0}}}, kPlayers,
+                               false);
+            for (QVObjectPlayable* player : scene->players) {
+                player->SetUserSpeed(c.speed);
+                player->SetUserLoop(1);
+                player->SetUserPlay(1);
+            }
+        }
+        AKIdlingCenter::sShared.DoGlobalIdling();
+        unsigned long long heard = 0;
+        for (int b = 0; b < kBlocks; ++b) {
+            if (b == 150) {
+                // A jump, another gain: the next block is read whole, and the one after continues.
+                for (Scene* scene : scenes) {
+                    scene->players[0]->LowSetUserTimeAndSpan(1.0, scene->players[0]->GetUserSpan(), false);
+                    scene->tracks[1]->SetUserTrackVolume(-6.0);
+                }
+            }
+            ASSERT_TRUE(PullAlike(&reusing, &whole, b, &heard));
+        }
+        EXPECT_GT(heard, 0u);
+        // Most blocks of both players took their tail (the loop's points and
+        // the changes above read theirs whole).
+        EXPECT_EQ(whole.mix.source->GetCallback().GetContinuedBlockCount(), 0u);
+        EXPECT_GT(reusing.mix.source->GetCallback().GetContinuedBlockCount(),
+                  static_cast<unsigned long long>(kPlayers * kBlocks * 8 / 10));
+    }
 }
 
 }  // namespace
