@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -452,6 +453,71 @@ TEST(PlainTrackMixTest, ResampledPlayersTakeTheirTailAtEveryRatio)
         EXPECT_GT(reusing.mix.source->GetCallback().GetContinuedBlockCount(),
                   static_cast<unsigned long long>(kPlayers * kBlocks * 8 / 10));
     }
+}
+
+TEST(PlainTrackMixTest, AResampledReadCarriesOnOnlyFromWhereTheTimelineStands)
+{
+    // The kept read: 44.1 kHz on 48 kHz, its next block's first frame 1024
+    // read frames on, which stands at 1000 + 1024 x ratio + 0.25.
+    QVProviderSound const* const sound = reinterpret_cast<QVProviderSound const*>(&kMixRate);
+    QVProviderSound const* const other = sound + 1;
+    double const ratio = 44100.0 / kMixRate;
+    QVPlainTrackRead kept;
+    kept.resampled = true;
+    kept.sound = sound;
+    kept.ratio = ratio;
+    kept.origin = 1000;
+    kept.phase = 0.25;
+    kept.quality = 3;
+    kept.next = 1024;
+    double const stands = 1000.0 + 1024.0 * ratio + 0.25;
+    struct Case {
+        char const* what;
+        double position;  // where the block's timeline puts its first frame
+        QVProviderSound const* sound;
+        double ratio;
+        unsigned int quality;
+        long long next;
+        bool carried;
+    };
+    Case const cases[] = {
+        {"where it stands", stands, sound, ratio, 3, 1024, true},
+        {"within the drift", stands + 0.9e-6, sound, ratio, 3, 1024, true},
+        {"within the drift, before", stands - 0.9e-6, sound, ratio, 3, 1024, true},
+        {"a jump of a hundredth of a frame", stands + 0.01, sound, ratio, 3, 1024, false},
+        {"a jump of a frame back", stands - 1.0, sound, ratio, 3, 1024, false},
+        {"another sound", stands, other, ratio, 3, 1024, false},
+        {"another ratio", stands, sound, 0.9, 3, 1024, false},
+        {"another quality", stands, sound, ratio, 4, 1024, false},
+        {"far into the read", 1000.0 + 20000000.0 * ratio + 0.25, sound, ratio, 3, 20000000, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVPlainTrackRead k = kept;
+        k.next = c.next;
+        QVPlainTrackRead read;
+        read.resampled = true;
+        read.sound = c.sound;
+        read.ratio = c.ratio;
+        read.quality = c.quality;
+        read.origin = static_cast<long long>(std::floor(c.position));
+        read.phase = c.position - std::floor(c.position);
+        QVPlainTrackRead const planned = read;
+        EXPECT_EQ(QVTrackReader::CarryPlainRead(k, &read, 752), c.carried);
+        if (c.carried) {
+            EXPECT_EQ(read.origin, 1000);
+            EXPECT_EQ(read.phase, 0.25);
+            EXPECT_EQ(read.start, c.next);
+        } else {
+            EXPECT_EQ(read.origin, planned.origin);
+            EXPECT_EQ(read.phase, planned.phase);
+            EXPECT_EQ(read.start, 0);
+        }
+    }
+    // A copy carries nothing on.
+    QVPlainTrackRead copy;
+    copy.sound = sound;
+    EXPECT_FALSE(QVTrackReader::CarryPlainRead(kept, &copy, 752));
 }
 
 }  // namespace
