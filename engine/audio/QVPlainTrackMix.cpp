@@ -22,14 +22,12 @@ QVPlainTrackMix::QVPlainTrackMix(QVTrackReader const& reader, QXSampleBuffer<dou
 
 bool QVPlainTrackMix::Continues(QVPlainTrackRead const& kept, QVPlainTrackRead const& read) const
 {
-    // Gains compare by their bits, as the frames they scale do.
-    if (kept.resampled != read.resampled ||
-        (read.resampled && (kept.origin != read.origin || kept.quality != read.quality ||
-                            std::memcmp(&kept.phase, &read.phase, sizeof read.phase) != 0 ||
-                            std::memcmp(&kept.ratio, &read.ratio, sizeof read.ratio) != 0)))
-        return false;
+    // Gains compare by their bits, as the frames they scale do. A resampled
+    // read starts where the kept one's next frame is only when it was
+    // carried on from it (CarryPlainRead), at its origin, phase, ratio and
+    // quality; a read planned afresh starts at frame 0.
     return kept.serial == mSerial && kept.sound == read.sound && kept.next == read.start &&
-           kept.channels == read.channels && kept.writes == read.writes &&
+           kept.resampled == read.resampled && kept.channels == read.channels && kept.writes == read.writes &&
            std::memcmp(&kept.gain, &read.gain, sizeof read.gain) == 0;
 }
 

@@ -43,15 +43,15 @@ struct QVPlainTrackRead {
     long long start = 0;
     // The start a read continuing this one frame for frame in the next block has.
     long long next = 0;
+    double gain = 1.0;
     // Resampled: source frames per block frame (above 0), the kernel's
     // origin, phase and quality word.
-    bool resampled = false;
     double ratio = 1.0;
-    long long origin = 0;
     double phase = 0.0;
+    long long origin = 0;
     unsigned int quality = 0;
-    double gain = 1.0;
     unsigned int channels = 0;
+    bool resampled = false;
     // The first track the player mixes writes its frames; the later ones add theirs.
     bool writes = false;
 };
