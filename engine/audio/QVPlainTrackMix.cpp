@@ -6,8 +6,6 @@
 
 #include "engine/tracks/QVObjectTrack.h"
 
-#include <cstring>
-
 QVPlainTrackMix::QVPlainTrackMix(QVTrackReader const& reader, QXSampleBuffer<double>* extended,
                                  unsigned long long blockFrames, QVOverlapTail const& tail, bool enabled, bool reuse)
     : mReader(reader), mExtended(extended), mBlockFrames(blockFrames), mTail(tail.buffer), mSerial(tail.serial)
@@ -18,17 +16,6 @@ QVPlainTrackMix::QVPlainTrackMix(QVTrackReader const& reader, QXSampleBuffer<dou
     mPlanning = mExtended->FrameCount() == mBlockFrames + mTailFrames && mTailFrames <= mBlockFrames &&
                 mTail->ChannelCount() == mExtended->ChannelCount();
     mContinuing = mPlanning && reuse;
-}
-
-bool QVPlainTrackMix::Continues(QVPlainTrackRead const& kept, QVPlainTrackRead const& read) const
-{
-    // Gains compare by their bits, as the frames they scale do. A resampled
-    // read starts where the kept one's next frame is only when it was
-    // carried on from it (CarryPlainRead), at its origin, phase, ratio and
-    // quality; a read planned afresh starts at frame 0.
-    return kept.serial == mSerial && kept.sound == read.sound && kept.next == read.start &&
-           kept.resampled == read.resampled && kept.channels == read.channels && kept.writes == read.writes &&
-           std::memcmp(&kept.gain, &read.gain, sizeof read.gain) == 0;
 }
 
 void QVPlainTrackMix::RenderLeftFrames(QVAudioPoolArray const& subs, unsigned int end)

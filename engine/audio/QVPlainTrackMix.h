@@ -23,6 +23,8 @@
 #include "engine/audio/QVAudioPool.h"
 #include "engine/audio/QVTrackReader.h"
 
+#include <cstring>
+
 class QVObjectTrack;
 
 // The overlap tail a player's block starts from: the player's overlap buffer
@@ -64,8 +66,18 @@ public:
 private:
     // The tracks mixed so far render the frames they left to the tail.
     void RenderLeftFrames(QVAudioPoolArray const& subs, unsigned int end);
-    // A record kept by the tail's block that this block's read continues.
-    bool Continues(QVPlainTrackRead const& kept, QVPlainTrackRead const& read) const;
+    // A record kept by the tail's block that this block's read continues
+    // (asked of every track of every block: inline).
+    bool Continues(QVPlainTrackRead const& kept, QVPlainTrackRead const& read) const
+    {
+        // Gains compare by their bits, as the frames they scale do. A resampled
+        // read starts where the kept one's next frame is only when it was
+        // carried on from it (CarryPlainRead), at its origin, phase, ratio and
+        // quality; a read planned afresh starts at frame 0.
+        return kept.serial == mSerial && kept.sound == read.sound && kept.next == read.start &&
+               kept.resampled == read.resampled && kept.channels == read.channels && kept.writes == read.writes &&
+               std::memcmp(&kept.gain, &read.gain, sizeof read.gain) == 0;
+    }
 
     QVTrackReader const& mReader;
     QXSampleBuffer<double>* const mExtended;

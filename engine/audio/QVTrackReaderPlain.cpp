@@ -22,6 +22,37 @@ constexpr double kPlainPositionLimit = 4.0e18;
 // Route option bits that shape the matrix: fill further out, mix further in.
 constexpr unsigned int kPlainRouteMatrixFlags = 0x3;
 
+// Whether a resampled read of the whole buffer from the sound's frame
+// `whole` at `ratio` is read straight from the sound, forwards, as the
+// provider reads resample when the source room holds the stretch, from
+// frames that all lie inside the sound. Kept apart, like the render below.
+__attribute__((noinline)) bool ResampledReadFits(QXSampleBuffer<double> const& buffer, long long whole, double ratio,
+                                                 long long soundFrames, unsigned long long room)
+{
+    unsigned long long border = 0;
+    unsigned long long needed = 0;
+    unsigned long long total = 0;
+    buffer.ComputeSourceFrameCountNeededToResample(ratio, &border, &needed, &total);
+    long long const first = whole - static_cast<long long>(border);
+    return ratio > 0.0 && total <= room && needed >= 2 && first >= 0 &&
+           first <= soundFrames - static_cast<long long>(total);
+}
+
+// Frames from to from + count of a planned resampled read, written then
+// scaled by the gain or added times the gain, as the provider reads
+// resample. Kept apart, so that the copies' path stays as short as it was.
+__attribute__((noinline)) void RenderResampledFrames(QXSampleBuffer<double>* buffer,
+                                                     QVProviderFrameReader const& reader, double* const* destinations,
+                                                     QVPlainTrackRead const& read, unsigned long long from,
+                                                     unsigned int count)
+{
+    unsigned long long const frame = static_cast<unsigned long long>(read.start) + from;
+    QVSig::CopyCastResample_ShannonFramesFrom(destinations, reader, read.origin, frame, count, read.ratio, read.phase,
+                                              read.quality, !read.writes, read.gain);
+    if (read.writes)
+        buffer->ApplyGain(read.gain, QVSampleRangeMake(kQVSampleRangeAllChannels, from, count));
+}
+
 }  // namespace
 
 bool QVTrackReader::PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv intv, double speed, double pan,
@@ -71,16 +102,7 @@ bool QVTrackReader::PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv in
         return false;
     read->resampled = !exactAllowed || !(std::fabs(ratio - 1.0) <= kPlainExactRatioTolerance);
     if (read->resampled) {
-        // Resampled straight from the sound, forwards, as the provider
-        // reads resample when the source room holds the stretch, from
-        // frames that all lie inside the sound.
-        unsigned long long border = 0;
-        unsigned long long needed = 0;
-        unsigned long long total = 0;
-        buffer.ComputeSourceFrameCountNeededToResample(ratio, &border, &needed, &total);
-        long long const first = whole - static_cast<long long>(border);
-        if (!(ratio > 0.0) || total > mMemory.GetResamplingSourceFrameCount() || needed < 2 || first < 0 ||
-            first > reader.FrameCount() - static_cast<long long>(total))
+        if (!ResampledReadFits(buffer, whole, ratio, reader.FrameCount(), mMemory.GetResamplingSourceFrameCount()))
             return false;
         read->origin = SnapResamplingOrigin(whole, &phase);
         read->phase = phase;
@@ -130,22 +152,16 @@ void QVTrackReader::RenderPlainRead(QXSampleBuffer<double>* buffer, QVPlainTrack
     double* const destinations[2] = {buffer->SamplePtr(0, from),
                                      read.channels == 2 ? buffer->SamplePtr(1, from) : nullptr};
     unsigned int const count = static_cast<unsigned int>(to - from);
-    if (read.resampled) {
-        // Written then scaled by the gain, or added times the gain, as the
-        // provider reads resample.
-        unsigned long long const frame = static_cast<unsigned long long>(read.start) + from;
-        QVSig::CopyCastResample_ShannonFramesFrom(destinations, reader, read.origin, frame, count, read.ratio,
-                                                  read.phase, read.quality, !read.writes, read.gain);
-        if (read.writes)
+    if (!read.resampled) {
+        long long const first = read.start + static_cast<long long>(from);
+        if (read.writes) {
+            // As the exact copy of a zone filling the block, then its gain.
+            reader.WriteFrames(first, count, destinations);
             buffer->ApplyGain(read.gain, QVSampleRangeMake(kQVSampleRangeAllChannels, from, count));
+        } else {
+            reader.AddFrames(first, count, destinations, read.gain);
+        }
         return;
     }
-    long long const first = read.start + static_cast<long long>(from);
-    if (read.writes) {
-        // As the exact copy of a zone filling the block, then its gain.
-        reader.WriteFrames(first, count, destinations);
-        buffer->ApplyGain(read.gain, QVSampleRangeMake(kQVSampleRangeAllChannels, from, count));
-    } else {
-        reader.AddFrames(first, count, destinations, read.gain);
-    }
+    RenderResampledFrames(buffer, reader, destinations, read, from, count);
 }
