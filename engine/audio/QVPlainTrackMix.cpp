@@ -5,6 +5,7 @@
 #include "engine/audio/QVPlainTrackMix.h"
 
 #include "engine/tracks/QVObjectTrack.h"
+#include "audio/providers/QVProviderFrameReader.h"
 
 QVPlainTrackMix::QVPlainTrackMix(QVTrackReader const& reader, QXSampleBuffer<double>* extended,
                                  unsigned long long blockFrames, QVOverlapTail const& tail, bool enabled, bool reuse)
@@ -46,7 +47,8 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
         source.routeOptions = track->GetUserRouteOptions();
         source.routeOffset = track->GetUserRouteOffset();
         QVPlainTrackRead read;
-        plain = mReader.PlanPlainRead(source, intv, speed, pan, hint, exactAllowed, *mExtended, writes, &read);
+        std::optional<QVProviderFrameReader> frames;
+        plain = mReader.PlanPlainRead(source, intv, speed, pan, hint, exactAllowed, *mExtended, writes, &read, &frames);
         if (plain) {
             // A resampled read goes on from where the previous block's
             // read of the track stands, whether or not the tail is reused.
@@ -61,7 +63,7 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
             read.serial = mSerial + 1;
             read.next = read.start + static_cast<long long>(mBlockFrames);
             sub.plainRead = read;
-            mReader.RenderPlainRead(mExtended, read, continues ? mTailFrames : 0, mExtended->FrameCount());
+            mReader.RenderPlainRead(mExtended, read, continues ? mTailFrames : 0, mExtended->FrameCount(), *frames);
         }
         track->UnlockTrackZonesForAudioCallback(source.zones);
     }

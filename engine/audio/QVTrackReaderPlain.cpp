@@ -57,7 +57,8 @@ __attribute__((noinline)) void RenderResampledFrames(QXSampleBuffer<double>* buf
 
 bool QVTrackReader::PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv intv, double speed, double pan,
                                   unsigned int* hint, bool exactAllowed, QXSampleBuffer<double> const& buffer,
-                                  bool writes, QVPlainTrackRead* read) const
+                                  bool writes, QVPlainTrackRead* read,
+                                  std::optional<QVProviderFrameReader>* frames) const
 {
     // The sound is read after the plan, inside the block's read section.
     if (mSection == nullptr || source.zones == nullptr || !(intv.beg < intv.end) || buffer.IsEmpty() ||
@@ -96,8 +97,10 @@ bool QVTrackReader::PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv in
         ++whole;
         phase = 0.0;
     }
-    QVProviderFrameReader const reader(*provider, mSection);
-    long long const frames = static_cast<long long>(buffer.FrameCount());
+    std::optional<QVProviderFrameReader> own;
+    std::optional<QVProviderFrameReader>& kept = frames != nullptr ? *frames : own;
+    QVProviderFrameReader const& reader = kept.emplace(*provider, mSection);
+    long long const blockFrames = static_cast<long long>(buffer.FrameCount());
     if (!reader.IsReadable() || reader.FrameChannelCount() != channels)
         return false;
     read->resampled = !exactAllowed || !(std::fabs(ratio - 1.0) <= kPlainExactRatioTolerance);
@@ -114,7 +117,7 @@ bool QVTrackReader::PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv in
         // An exact copy, forwards, in a layout the frame reader adds (and
         // writes, for the first track) straight from the sound.
         long long const start = whole + (phase >= 0.5 ? 1 : 0);
-        if ((writes && !reader.CanWriteFrames()) || start < 0 || start > reader.FrameCount() - frames)
+        if ((writes && !reader.CanWriteFrames()) || start < 0 || start > reader.FrameCount() - blockFrames)
             return false;
         read->start = start;
     }
@@ -146,9 +149,17 @@ bool QVTrackReader::CarryPlainRead(QVPlainTrackRead const& kept, QVPlainTrackRea
 void QVTrackReader::RenderPlainRead(QXSampleBuffer<double>* buffer, QVPlainTrackRead const& read,
                                     unsigned long long from, unsigned long long to) const
 {
-    if (buffer == nullptr || read.sound == nullptr || mSection == nullptr || from >= to || to > buffer->FrameCount())
+    if (read.sound == nullptr || mSection == nullptr)
         return;
-    QVProviderFrameReader const reader(*read.sound, *mSection);
+    RenderPlainRead(buffer, read, from, to, QVProviderFrameReader(*read.sound, *mSection));
+}
+
+void QVTrackReader::RenderPlainRead(QXSampleBuffer<double>* buffer, QVPlainTrackRead const& read,
+                                    unsigned long long from, unsigned long long to,
+                                    QVProviderFrameReader const& reader) const
+{
+    if (buffer == nullptr || from >= to || to > buffer->FrameCount())
+        return;
     double* const destinations[2] = {buffer->SamplePtr(0, from),
                                      read.channels == 2 ? buffer->SamplePtr(1, from) : nullptr};
     unsigned int const count = static_cast<unsigned int>(to - from);
