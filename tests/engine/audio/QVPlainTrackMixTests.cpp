@@ -459,8 +459,10 @@ TEST(PlainTrackMixTest, AResampledReadCarriesOnOnlyFromWhereTheTimelineStands)
 {
     // The kept read: 44.1 kHz on 48 kHz, its next block's first frame 1024
     // read frames on, which stands at 1000 + 1024 x ratio + 0.25.
-    QVProviderSound const* const sound = reinterpret_cast<QVProviderSound const*>(&kMixRate);
-    QVProviderSound const* const other = sound + 1;
+    // Two sounds, known by their addresses only.
+    static long long const sounds[2] = {0, 0};
+    QVProviderSound const* const sound = reinterpret_cast<QVProviderSound const*>(&sounds[0]);
+    QVProviderSound const* const other = reinterpret_cast<QVProviderSound const*>(&sounds[1]);
     double const ratio = 44100.0 / kMixRate;
     QVPlainTrackRead kept;
     kept.resampled = true;
