@@ -362,7 +362,7 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
     // Plain reads need the stretch each track reads over the whole block: a
     // loop passes through its point with fades in other blocks.
     QVPlainTrackMix plain(mReader, extended, blockFrames, tail != nullptr ? *tail : QVOverlapTail(),
-                          tail != nullptr && !inLoop && mTailReuse.load(std::memory_order_relaxed));
+                          tail != nullptr && !inLoop, mTailReuse.load(std::memory_order_relaxed));
     unsigned int rendered = 0;
     for (unsigned int i = 0; i < pool.subPools.size(); ++i) {
         QVAudioPool& sub = pool.subPools[i];
@@ -380,9 +380,9 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
         bool const bornFade = sub.life == kQVAudioPoolBorn && !fadeIn;
         bool const deadFade = sub.life == kQVAudioPoolDying && !fadeOut;
         bool sounded = false;
-        if (plain.Mix(pool.subPools, i, track, span, current.speed, current.pan, &hint, exactAllowed, rendered == 0)) {
+        if (plain.Mix(pool.subPools, i, track, span, current.speed, current.pan, &hint, exactAllowed, rendered == 0,
+                      &exact)) {
             sounded = true;
-            exact = true;
         } else if (target != extended && !bornFade && !deadFade) {
             // A track without a fade of its own is added into the player's
             // mix as it is read.
