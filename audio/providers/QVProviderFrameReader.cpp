@@ -23,9 +23,19 @@ constexpr unsigned int kChunkSamples = 2048;
 // same bits.
 //
 // Mapped floats are read as the file holds them now, whatever was checked
-// when it was loaded (it may have been written over since): a NaN or an
-// infinity adds or writes 0. The test is a compare and a mask on the widened
-// sample, kept in the vectors; a float widens to double exactly.
+// when it was loaded (it may have been written over since, and a mapping
+// shows what is written): a NaN or an infinity adds or writes 0. The test is
+// a compare and a mask on the float's bits, before it is widened: a float
+// widens to double exactly, so that gives the double a test after widening
+// would, and a vector tests twice the samples it would hold as doubles.
+inline float FiniteFloat(float sample)
+{
+    int32_t bits;
+    memcpy(&bits, &sample, sizeof bits);
+    bits &= -static_cast<int32_t>((bits & 0x7FFFFFFF) < 0x7F800000);
+    memcpy(&sample, &bits, sizeof bits);
+    return sample;
+}
 //
 // 16-bit integers in this machine's order are scaled by 2^-15 (exact): the
 // most common layout of sound files is read this way without a stretch
@@ -47,9 +57,9 @@ constexpr bool kLeftLow = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 template <unsigned int kChannels>
 inline void LoadFrame(float const* frames, size_t i, double* left, double* right)
 {
-    *left = QVSig::FiniteOrZero(static_cast<double>(frames[kChannels * i]));
+    *left = static_cast<double>(FiniteFloat(frames[kChannels * i]));
     if (kChannels == 2)
-        *right = QVSig::FiniteOrZero(static_cast<double>(frames[2 * i + 1]));
+        *right = static_cast<double>(FiniteFloat(frames[2 * i + 1]));
 }
 
 template <unsigned int kChannels>
@@ -145,7 +155,7 @@ AK_TARGET_CLONES("avx512f", "avx2", "default")
 void WidenFloats(double* destination, float const* source, size_t count)
 {
     for (size_t i = 0; i < count; i++)
-        destination[i] = QVSig::FiniteOrZero(static_cast<double>(source[i]));
+        destination[i] = static_cast<double>(FiniteFloat(source[i]));
 }
 
 // The mapped samples as 16-bit integers, when they are signed 16-bit
