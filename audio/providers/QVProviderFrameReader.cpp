@@ -231,18 +231,11 @@ QVProviderFrameReader::QVProviderFrameReader(QVProvider const& provider, QVProvi
     Take(provider.GetState() != kQVProviderStateIdle ? provider.GetSound() : nullptr);
 }
 
-QVProviderFrameReader::QVProviderFrameReader(QVProviderSound const& sound, QVProviderReaders::Scope const&)
-{
-    Take(&sound);
-}
-
-void QVProviderFrameReader::Take(QVProviderSound const* sound)
+void QVProviderFrameReader::TakeUndescribed(QVProviderSound const* sound)
 {
     if (sound == nullptr)
         return;
-    FrameLayout const layout = sound->framesDescribed
-                                   ? FrameLayout{sound->framesReadable, sound->nativeFloats, sound->nativeInt16}
-                                   : LayoutOf(*sound);
+    FrameLayout const layout = LayoutOf(*sound);
     if (!layout.readable)
         return;
     mSound = sound;
@@ -287,6 +280,37 @@ void QVProviderFrameReader::ReadFrames(long long first, unsigned int count, doub
 
 void QVProviderFrameReader::AddFrames(long long first, unsigned int count, double* const* destinations,
                                       double gain) const
+{
+    if (mSound == nullptr || destinations == nullptr || count == 0)
+        return;
+    unsigned int const channels = mSound->channelCount;
+    bool const scaled = !QVSig::IsNearOne(gain);
+    // The frames of a mix block lie inside the sound, one or two channels of
+    // mapped floats or 16-bit integers: added straight from the mapping.
+    if (first >= 0 && first + static_cast<long long>(count) <= FrameCount() && channels <= 2) {
+        double* const shifted[2] = {destinations[0], channels == 2 ? destinations[1] : nullptr};
+        if (mNativeFloats != nullptr) {
+            float const* const frames = mNativeFloats + static_cast<size_t>(first) * channels;
+            if (channels == 1)
+                (scaled ? AddFloatMonoScaled : AddFloatMono)(shifted, frames, count, gain);
+            else
+                (scaled ? AddFloatStereoScaled : AddFloatStereo)(shifted, frames, count, gain);
+            return;
+        }
+        if (mNativeInt16 != nullptr) {
+            int16_t const* const frames = mNativeInt16 + static_cast<size_t>(first) * channels;
+            if (channels == 1)
+                (scaled ? AddInt16MonoScaled : AddInt16Mono)(shifted, frames, count, gain);
+            else
+                (scaled ? AddInt16StereoScaled : AddInt16Stereo)(shifted, frames, count, gain);
+            return;
+        }
+    }
+    AddFramesOtherwise(first, count, destinations, gain);
+}
+
+void QVProviderFrameReader::AddFramesOtherwise(long long first, unsigned int count, double* const* destinations,
+                                               double gain) const
 {
     if (mSound == nullptr || destinations == nullptr || count == 0)
         return;
@@ -378,7 +402,8 @@ bool QVProviderFrameReader::WriteFrames(long long first, unsigned int count, dou
         from = to = first + count;
     size_t const before = static_cast<size_t>(from - first);
     size_t const after = static_cast<size_t>(first + count - to);
-    for (unsigned int c = 0; c < channels; c++) {
+    // Most writes lie inside the sound: nothing to clear.
+    for (unsigned int c = 0; c < channels && before + after != 0; c++) {
         memset(destinations[c], 0, before * sizeof(double));
         memset(destinations[c] + (count - after), 0, after * sizeof(double));
     }
