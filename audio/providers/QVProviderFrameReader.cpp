@@ -36,7 +36,7 @@ inline float FiniteFloat(float sample)
     memcpy(&sample, &bits, sizeof bits);
     return sample;
 }
-//
+
 // 16-bit integers in this machine's order are scaled by 2^-15 (exact): the
 // most common layout of sound files is read this way without a stretch
 // converted first. A stereo frame is loaded as one 32-bit word and split

@@ -61,8 +61,9 @@ public:
     bool CanWriteFrames() const;
 
 private:
-    // Reads the sound when its layout can be read: a published sound's
-    // description is copied, once per read of a mix block.
+    // Reads the sound when its layout can be read: a sound described before
+    // it was published has its layout copied, inline (every read of a mix
+    // block makes a reader).
     void Take(QVProviderSound const* sound)
     {
         if (sound == nullptr || !sound->framesDescribed) {
@@ -73,7 +74,7 @@ private:
             mNativeInt16 = sound->nativeInt16;
         }
     }
-    // Works the layout of a sound never described out.
+    // Take for a sound never described: its layout worked out.
     void TakeUndescribed(QVProviderSound const* sound);
     // AddFrames of a stretch that crosses an end of the sound, or of a
     // layout converted first.
