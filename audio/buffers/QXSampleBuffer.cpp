@@ -116,25 +116,6 @@ double QXSampleBuffer<T>::BufferDuration() const
     return static_cast<double>(mWorkingRange.frameCount) / mSampleRate;
 }
 
-template <class T>
-T* QXSampleBuffer<T>::SamplePtr(unsigned int channel, unsigned long long frame)
-{
-    if (channel >= mWorkingChannelCount || frame >= mWorkingRange.frameCount)
-        return nullptr;
-    T* const p = WorkingPtr(channel, frame);
-    if (p != nullptr)
-        ClearZeroMark(channel);
-    return p;
-}
-
-template <class T>
-T const* QXSampleBuffer<T>::SamplePtrConst(unsigned int channel, unsigned long long frame) const
-{
-    if (channel >= mWorkingChannelCount || frame >= mWorkingRange.frameCount)
-        return nullptr;
-    return WorkingPtr(channel, frame);
-}
-
 // --- Working channels and ranges ---
 
 template <class T>

@@ -103,10 +103,24 @@ public:
 
     // A channel's sample at a frame of the working range; null when the
     // channel or frame is outside the working shape or the block is missing.
-    // The caller may write through it, so the channel's known-zero mark is cleared.
-    T* SamplePtr(unsigned int channel, unsigned long long frame);
+    // The caller may write through it, so the channel's known-zero mark is
+    // cleared. Inline: every read of a block asks it.
+    T* SamplePtr(unsigned int channel, unsigned long long frame)
+    {
+        if (channel >= mWorkingChannelCount || frame >= mWorkingRange.frameCount)
+            return nullptr;
+        T* const p = WorkingPtr(channel, frame);
+        if (p != nullptr)
+            ClearZeroMark(channel);
+        return p;
+    }
     // The same without touching the marks.
-    T const* SamplePtrConst(unsigned int channel, unsigned long long frame) const;
+    T const* SamplePtrConst(unsigned int channel, unsigned long long frame) const
+    {
+        if (channel >= mWorkingChannelCount || frame >= mWorkingRange.frameCount)
+            return nullptr;
+        return WorkingPtr(channel, frame);
+    }
 
     // Whether a channel is marked as holding only zeros over the working range
     // (always false from channel 64 on).

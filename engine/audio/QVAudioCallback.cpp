@@ -418,7 +418,7 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
     if (!extendedWritten)
         extended->Zeroset(kQVSampleRangeAll);
     if (tail != nullptr)
-        tail->continued = plain.Finish(pool.subPools, rendered);
+        tail->continued = plain.Finish(pool.subPools, rendered, tail->blockTakesHead);
     return rendered;
 }
 
@@ -428,9 +428,13 @@ bool QVAudioCallback::LowKeepOverlapTail(QXSampleBuffer<double>* extended, QXSam
 {
     // A block that continued the tail starts with it, to the bit: nothing to smooth.
     bool const check = apply && !tail.continued;
-    bool const smoothed = block != nullptr
-                              ? QVTrackReader::LowDispatchExtBufferAndAppyOlapsys(*extended, block, tail.buffer, check)
-                              : QVTrackReader::LowApplyOlapsysInPlace(extended, blockFrames, tail.buffer, check);
+    bool smoothed = false;
+    if (block == nullptr)
+        smoothed = QVTrackReader::LowApplyOlapsysInPlace(extended, blockFrames, tail.buffer, check);
+    else if (tail.continued && tail.blockTakesHead)
+        QVTrackReader::LowDispatchContinuedExtBuffer(*extended, block, tail.buffer);
+    else
+        smoothed = QVTrackReader::LowDispatchExtBufferAndAppyOlapsys(*extended, block, tail.buffer, check);
     // Whatever the block read, the tail it kept is a new one.
     if (tail.buffer != nullptr && !tail.buffer->IsEmpty())
         player->MoveOverlapSerial(tail.serial, tail.buffer);
@@ -464,6 +468,10 @@ bool QVAudioCallback::GrabAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVA
             QVOverlapTail tail;
             tail.buffer = player->GetOverlapBuffer();
             tail.serial = player->GetOverlapSerial();
+            // The plain reads check that the tail has the extended block's
+            // channels and no more frames than the block: a block of those
+            // channels then takes a continued head from the tail alone.
+            tail.blockTakesHead = buffer->ChannelCount() == extended->ChannelCount();
             unsigned int const rendered = LowMixTracksOfAtomic(extended, blockFrames, pool, player, parentSpeed, fadeIn,
                                                                fadeOut, &trackMask, &tail);
             smoothed = LowKeepOverlapTail(extended, buffer, blockFrames, player, tail, pA && pP);

@@ -76,10 +76,12 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
     return plain;
 }
 
-bool QVPlainTrackMix::Finish(QVAudioPoolArray const& subs, unsigned int rendered)
+bool QVPlainTrackMix::Finish(QVAudioPoolArray const& subs, unsigned int rendered, bool leaveHead)
 {
     if (!mContinuing || rendered == 0)
         return false;
+    if (leaveHead)
+        return true;
     QVSampleRange const start = QVSampleRangeMake(kQVSampleRangeAllChannels, 0, mTailFrames);
     if (mExtended->Copy(*mTail, start, start))
         return true;

@@ -30,9 +30,14 @@ class QVObjectTrack;
 // The overlap tail a player's block starts from: the player's overlap buffer
 // and its serial, read in that order before the tracks (see
 // QVObjectAtomic::GetOverlapSerial), and whether the block continued it.
+// With `blockTakesHead` the caller's block (in the extended block's
+// channels) takes a continued block's first frames from the tail itself
+// (QVTrackReader::LowDispatchContinuedExtBuffer): they are not copied into
+// the extended block first.
 struct QVOverlapTail {
     QXSampleBuffer<double>* buffer = nullptr;
     unsigned long long serial = 0;
+    bool blockTakesHead = false;
     bool continued = false;
 };
 
@@ -59,9 +64,9 @@ public:
              double pan, unsigned int* hint, bool exactAllowed, bool writes, bool* exact);
 
     // After the tracks, of which `rendered` sounded: when every one
-    // continued, the extended block's first frames are copied from the
-    // tail, and true.
-    bool Finish(QVAudioPoolArray const& subs, unsigned int rendered);
+    // continued, true, and the extended block's first frames are copied
+    // from the tail unless `leaveHead` (the caller takes them from the tail).
+    bool Finish(QVAudioPoolArray const& subs, unsigned int rendered, bool leaveHead);
 
 private:
     // The tracks mixed so far render the frames they left to the tail.

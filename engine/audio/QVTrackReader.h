@@ -189,6 +189,15 @@ public:
     static bool LowApplyOlapsysInPlace(QXSampleBuffer<double>* extended, unsigned long long blockFrames,
                                        QXSampleBuffer<double>* overlap, bool apply);
 
+    // The overlap step of a block that continued the kept overlap frame for
+    // frame and left its first frames (as many as the overlap holds, no more
+    // than the block's) unwritten in the extended mix: the block takes them
+    // from the overlap and the rest from the extended mix, then the extra
+    // frames are kept. Nothing to smooth. False when the block, the overlap
+    // or the extended mix do not have the same channels or the frames to do so.
+    static bool LowDispatchContinuedExtBuffer(QXSampleBuffer<double> const& extended, QXSampleBuffer<double>* block,
+                                              QXSampleBuffer<double>* overlap);
+
     // Whether the track's read over intv (forwards, the pass of a loop
     // included) into a block like `buffer` is plain (QVPlainTrackRead), as
     // GrabAudioBlockOfTrackZones (`writes`) or AddAudioBlockOfTrackZones

@@ -7,6 +7,7 @@
 #include "engine/audio/QVTrackReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace {
@@ -182,6 +183,33 @@ bool QVTrackReader::LowDispatchExtBufferAndAppyOlapsys(QXSampleBuffer<double> co
     overlap->Copy(extended, QVSampleRangeMake(kQVSampleRangeAllChannels, 0, overlap->FrameCount()),
                   QVSampleRangeMake(kQVSampleRangeAllChannels, frames, overlap->FrameCount()));
     return smoothed;
+}
+
+bool QVTrackReader::LowDispatchContinuedExtBuffer(QXSampleBuffer<double> const& extended, QXSampleBuffer<double>* block,
+                                                  QXSampleBuffer<double>* overlap)
+{
+    if (block == nullptr || overlap == nullptr || overlap->IsEmpty())
+        return false;
+    unsigned long long const frames = block->FrameCount();
+    unsigned long long const kept = overlap->FrameCount();
+    unsigned int const channels = extended.ChannelCount();
+    if (kept > frames || extended.FrameCount() != frames + kept || block->ChannelCount() != channels ||
+        overlap->ChannelCount() != channels)
+        return false;
+    // The shapes are checked: each channel is three plain copies, the
+    // overlap read into the block before it takes the new tail.
+    size_t const keptBytes = static_cast<size_t>(kept) * sizeof(double);
+    for (unsigned int c = 0; c < channels; ++c) {
+        double* const out = block->SamplePtr(c, 0);
+        double* const tail = overlap->SamplePtr(c, 0);
+        double const* const in = extended.SamplePtrConst(c, 0);
+        if (out == nullptr || tail == nullptr || in == nullptr)
+            return false;
+        std::memcpy(out, tail, keptBytes);
+        std::memcpy(out + kept, in + kept, static_cast<size_t>(frames - kept) * sizeof(double));
+        std::memcpy(tail, in + frames, keptBytes);
+    }
+    return true;
 }
 
 bool QVTrackReader::LowApplyOlapsysInPlace(QXSampleBuffer<double>* extended, unsigned long long blockFrames,
