@@ -11,6 +11,7 @@
 #include "audio/signal/QVSig.h"
 #include "engine/tracks/QVTrackZoneArray.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -64,15 +65,30 @@ bool QVTrackReader::PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv in
     if (mSection == nullptr || source.zones == nullptr || !(intv.beg < intv.end) || buffer.IsEmpty() ||
         QVSig::IsNearZero(source.gain))
         return false;
-    // One zone over the whole block, without an edge fade.
-    QVAudioZoneDesc& desc = mMemory.GetZoneDesc();
-    ComputeZoneDesc(&desc, source, intv, hint);
-    if (desc.Count() != 1)
-        return false;
-    QVAudioSector const& sector = desc[0];
+    // One zone over the whole block, without an edge fade: the zone the
+    // track's cache keeps while the block stays in its quiet span (the one
+    // full sector the search gives then, over the whole block), else the
+    // search's.
+    unsigned int index = 0;
+    double localBeg = std::min(intv.beg, intv.end);
+    double normBeg = 0.0;
+    if (FindQuietZone(source, intv, &index)) {
+        if (hint != nullptr)
+            *hint = index;
+    } else {
+        QVAudioZoneDesc& desc = mMemory.GetZoneDesc();
+        ComputeZoneDesc(&desc, source, intv, hint);
+        if (desc.Count() != 1)
+            return false;
+        QVAudioSector const& sector = desc[0];
+        if (!sector.DesIsFull || sector.DesHasFadi || sector.DesHasFado)
+            return false;
+        index = static_cast<unsigned int>(sector.SrcZoneIndex);
+        localBeg = sector.SrcLocalTimeIntv.beg;
+        normBeg = sector.DesBodyNormIntv.beg;
+    }
     QVTrackZoneArray const& zones = *source.zones;
-    unsigned int const index = static_cast<unsigned int>(sector.SrcZoneIndex);
-    if (!sector.DesIsFull || sector.DesHasFadi || sector.DesHasFado || index >= zones.Count())
+    if (index >= zones.Count())
         return false;
     QVTrackZone const& zone = zones[index];
     QVProvider const* const provider = zone.GetProvider();
@@ -83,9 +99,9 @@ bool QVTrackReader::PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv in
         return false;
     // The position of the block's first frame in the sound, as the provider
     // read works it out for a sector at the block's start.
-    double const x = static_cast<double>(buffer.FrameCount()) * sector.DesBodyNormIntv.beg;
+    double const x = static_cast<double>(buffer.FrameCount()) * normBeg;
     double const fraction = x - std::floor(x + 0.5);
-    double const sourceTime = zone.GetSourceTimeFromLocalTime(sector.SrcLocalTimeIntv.beg);
+    double const sourceTime = zone.GetSourceTimeFromLocalTime(localBeg);
     double const providerRate = provider->GetFileInfo().sampleRate;
     double const ratio = std::fabs(speed) * providerRate / (zone.GetScale() * buffer.SampleRate());
     double const position = sourceTime * providerRate - fraction * ratio;

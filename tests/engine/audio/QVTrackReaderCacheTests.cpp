@@ -6,7 +6,9 @@
 
 #include "engine/audio/QVAudioMemory.h"
 #include "tests/engine/tracks/QVObjectTrackTestFixtures.h"
+#include "audio/providers/QVProviderFrameReader.h"
 #include "audio/providers/QVProviderMgr.h"
+#include "audio/providers/QVProviderReaders.h"
 #include "audio/signal/QVSig.h"
 #include "engine/audio/QVTrackReader.h"
 #include "engine/preferences/QVRealTimePrefs.h"
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -192,6 +195,77 @@ TEST_F(TrackReaderCacheTest, KeptZonesReadTheBitsOfAFreshSearch)
     // The walk heard each sound, the third one given by the edits too.
     for (double level : {0.25, -0.5, 0.75})
         EXPECT_TRUE(heard[level]) << level;
+}
+
+// A plain read (one zone over the whole block, read straight from its
+// sound) planned from the zone the cache keeps starts where a fresh search
+// says: its frames are the fresh read's, block after block over zones of a
+// sound whose every frame differs, and after an edit that moves every zone.
+TEST_F(TrackReaderCacheTest, PlainReadsOfAKeptZoneReadTheBitsOfAFreshSearch)
+{
+    QVProvider* const made = mBank.Make(Ramp(), 2, 48000, 48000);
+    ASSERT_NE(made, nullptr);
+    QVProvider* const sound = QVProviderMgr::sShared.RegisterProvider(made->GetPath());
+    ASSERT_NE(sound, nullptr);
+    ASSERT_EQ(sound->LoadSoundSync(), 0);
+    mSounds.push_back(sound);
+    QVTrackZoneArray zones;
+    for (unsigned int z = 0; z < 200; ++z) {
+        QVTrackZone zone = QVTrackZone::MakeSafe(sound->GetID(), 0.05 * (z % 9), kCacheZoneSeconds, 1.0);
+        zone.SetProvider(sound);
+        zones.Push(zone);
+    }
+    zones.UpdateZonesLocalTime(nullptr, nullptr, kQVTrackZoneFadeDurationDefault);
+    TrackPtr const track = NewTrack();
+    ASSERT_NE(track, nullptr);
+    track->InitWithTrackZones(zones);
+
+    QXSampleBuffer<double> plain;
+    QXSampleBuffer<double> fresh;
+    ASSERT_TRUE(plain.AllocateClean(2, kCacheFrames, kCacheRate));
+    ASSERT_TRUE(fresh.AllocateClean(2, kCacheFrames, kCacheRate));
+    QVTrackReader reader(mMemory);
+    QVProviderReaders::Scope const section;
+    reader.SetReadSection(&section);
+    QVTrackReadCache cache;
+    unsigned int hint = 0;
+    unsigned int freshHint = 0;
+    double const dt = static_cast<double>(kCacheFrames) / kCacheRate;
+    int kept = 0;
+    double time = 0.013;
+    for (int b = 0; b < 600; ++b, time += dt * 0.97) {
+        if (b == 300) {
+            // Every zone after the start moves later by a fraction of a block.
+            QVTrackZone shifted = QVTrackZone::MakeSafe(sound->GetID(), 0.1, 0.0017, 1.0);
+            shifted.SetProvider(sound);
+            ASSERT_TRUE(track->DoTrackPartInsert(shifted, 0.0, 1));
+        }
+        AKTimeIntv const span = {time, time + dt};
+        QVTrackReadSource source;
+        source.zones = track->LockTrackZonesForAudioCallback();
+        source.revision = QVObjectTrack::GetLockedTrackZonesRevision(source.zones);
+        source.cache = &cache;
+        source.zoneFade = track->GetZoneFadeDuration();
+        source.gain = track->GetUserTrackGain();
+        source.routeOptions = track->GetUserRouteOptions();
+        source.routeOffset = track->GetUserRouteOffset();
+        unsigned int zone = 0;
+        kept += QVTrackReader::FindQuietZone(source, span, &zone) ? 1 : 0;
+        QVPlainTrackRead read;
+        std::optional<QVProviderFrameReader> frames;
+        bool const planned = reader.PlanPlainRead(source, span, 1.0, 0.0, &hint, true, plain, true, &read, &frames);
+        if (planned)
+            reader.RenderPlainRead(&plain, read, 0, kCacheFrames, *frames);
+        track->UnlockTrackZonesForAudioCallback(source.zones);
+        if (!planned)
+            continue;
+        bool exact = false;
+        ASSERT_TRUE(reader.GrabAudioBlockOfTrack(&fresh, track.get(), span, 1.0, 0.0, &freshHint, true, &exact));
+        EXPECT_TRUE(exact) << "block " << b;
+        ASSERT_EQ(FirstCacheDifference(plain, fresh), "") << "block " << b << " at " << time;
+    }
+    // Most blocks were planned from the kept zone.
+    EXPECT_GT(kept, 300);
 }
 
 }  // namespace
