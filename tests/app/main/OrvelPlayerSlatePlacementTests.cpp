@@ -339,27 +339,12 @@ TEST_F(OrvelPlayerSlatePlacement, FiveSequencesMadeAtOnceLieApartAndWholeInTheVi
     ASSERT_TRUE(OpenMenu("Tools")) << ComponentsText();
     ASSERT_TRUE(ChooseMenuItem("New Sequences With Sounds...")) << ComponentsText();
     // The browser's file field takes the folder's path: Return shows the
-    // folder.
-    ASSERT_TRUE(WaitNudging([&] { return FieldHasTheKeys("file:"); }, 30s))
-        << "no file browser, or its file field without the keys:\n"
-        << ComponentsText();
-    std::string const folder = (mFolder / "takes").string() + "/";
-    XDoTool("type --clearmodifiers --delay 20 '" + folder + "'");
-    XDoTool("key --clearmodifiers Return");
+    // folder (its path in the browser's path box).
+    ASSERT_TRUE(GoIntoFolderTypedInTheChooser("Load Sound-Files", mFolder / "takes"));
 
-    // The folder shown (its path in the browser's path box), its five files
-    // listed: a click on the first, a shift-click on the last chooses them
-    // all, as the file field then tells; "Open" takes them. Clicks made
-    // before the list was read are made again.
-    std::string const shown = (mFolder / "takes").string();
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            return FindComponent(Components(), "ComboBox", [&](ComponentLine const& c) { return c.Text() == shown; }) !=
-                   nullptr;
-        },
-        30s))
-        << "the browser does not show the folder:\n"
-        << ComponentsText();
+    // The folder's five files listed: a click on the first, a shift-click
+    // on the last chooses them all, as the file field then tells; "Open"
+    // takes them. Clicks made before the list was read are made again.
     auto chosen = [&](ComponentLine* open) {
         std::vector<ComponentLine> const components = Components();
         ComponentLine const* button =

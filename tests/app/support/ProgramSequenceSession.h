@@ -10,6 +10,7 @@
 
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
+#include "foundation/files/AKFileSystemText.h"
 #include "tests/app/support/ProgramSession.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
 
@@ -17,10 +18,12 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -247,6 +250,49 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // In the chooser of that title, once its name field has the keys: the
+    // folder's path typed there with a last "/" (over all the field held),
+    // then Return; true once the chooser shows that folder.
+    ::testing::AssertionResult GoIntoFolderTypedInTheChooser(std::string const& title,
+                                                             std::filesystem::path const& folder)
+    {
+        using namespace std::chrono_literals;
+        if (!WaitNudging([&] { return FieldHasTheKeys("file:") && !mDisplay->FindWindows(title).empty(); }, 30s))
+            return ::testing::AssertionFailure() << "no chooser " << title << " with the keys in its name field:\n"
+                                                 << ComponentsText() << ProgramHarness::Tail(mOutput);
+        std::string const typed = folder.string() + "/";
+        XDoTool("key --clearmodifiers ctrl+a");
+        XDoTool("type --clearmodifiers --delay 20 '" + typed + "'");
+        if (!WaitNudging([&] { return FieldText("file:") == typed; }, 30s))
+            return ::testing::AssertionFailure() << "the name field shows \"" << FieldText("file:") << "\"";
+        XDoTool("key --clearmodifiers Return");
+        if (!WaitNudging([&] { return ChooserShowsFolder(folder.string()); }, 30s))
+            return ::testing::AssertionFailure() << "the chooser does not show the folder " << folder << ":\n"
+                                                 << ComponentsText() << ProgramHarness::Tail(mOutput);
+        return ::testing::AssertionSuccess();
+    }
+
+    // The paths of the sounds a saved document's tracks play, as bytes.
+    static std::set<std::string> SavedSoundPaths(std::filesystem::path const& document)
+    {
+        std::set<std::string> paths;
+        ProgramSessionFiles::TakeSavedObject<QVObjectTrack>(document, [&](QVObjectTrack& track) {
+            QVProvider* provider = nullptr;
+            AKString name;
+            if (track.ContainsUniqueProvider(&provider, &name, true) && provider != nullptr)
+                paths.insert(AKSystemTextFromEnginePathText(provider->GetPath().String()));
+            return false;
+        });
+        return paths;
+    }
+
+    // Whether the saved document plays every one of those sound files.
+    static bool SavedDocumentPlays(std::filesystem::path const& document, std::set<std::string> const& files)
+    {
+        std::set<std::string> const saved = SavedSoundPaths(document);
+        return std::includes(saved.begin(), saved.end(), files.begin(), files.end());
     }
 
     // Clicks into the field of that label, replaces its text with the given
