@@ -462,15 +462,7 @@ namespace {
 // A slate centre and scale that a saved document would hold for an object.
 void StoreSlateAt(AKObject* object, double x, double y, double scale)
 {
-    AKDictionary slate;
-    slate.SetValue(AKString("PosX"), AKValueSetasFloat64(x));
-    slate.SetValue(AKString("PosY"), AKValueSetasFloat64(y));
-    slate.SetValue(AKString("Scale"), AKValueSetasFloat64(scale));
-    AKDictionary peer;
-    peer.SetValue(AKString("Slate"), AKValueSetasAKDictionary(slate));
-    AKDictionary holder;
-    holder.SetValue(AKString("UIPeer"), AKValueSetasAKDictionary(peer));
-    EXPECT_EQ(AKObjectUIPeerHelpers::UIPeerReadFromDictionary(object, holder), 0);
+    ProgramSessionFiles::StoreSlateValues(object, {{"PosX", x}, {"PosY", y}, {"Scale", scale}});
 }
 
 // Where a sound is dropped on a full view: near the middle of an edge or
@@ -612,19 +604,6 @@ TEST_F(OrvelPlayerSlatePlacement, DuplicateAndPasteSetTheCopiesBesideTheOriginal
     std::vector<SlateLine> slates;
     ScreenRect main;
     ASSERT_NO_FATAL_FAILURE(StillSlates(2, &slates, &main));
-    auto const titleOf = [&](long node, ScreenRect* title) {
-        std::vector<PanelLine> const panels = Panels();
-        for (std::size_t i = 0; i < panels.size(); ++i) {
-            if (panels[i].name != "CSlateSequence" || panels[i].node != node)
-                continue;
-            for (std::size_t k = i + 1; k < panels.size() && k < i + 4; ++k)
-                if (panels[k].name == "CSmartTitleHandle" && panels[k].rect.width > 0) {
-                    *title = panels[k].rect;
-                    return true;
-                }
-        }
-        return false;
-    };
     // "Strings" stands above "Winds".
     long const strings = slates[0].rect.y < slates[1].rect.y ? slates[0].node : slates[1].node;
     long const winds = slates[0].node == strings ? slates[1].node : slates[0].node;
@@ -632,9 +611,9 @@ TEST_F(OrvelPlayerSlatePlacement, DuplicateAndPasteSetTheCopiesBesideTheOriginal
     // is made again (a shift-tap only once the name shown changed).
     auto const select = [&](long node, bool adding, std::string const& shown) {
         for (int attempt = 0; attempt < 4; ++attempt) {
-            ScreenRect title;
-            ASSERT_TRUE(titleOf(node, &title)) << PanelsText();
-            MovePointerTo(title.x + title.width / 2, title.y + title.height / 2);
+            PanelLine title;
+            ASSERT_TRUE(FindTitleBarOf("CSlateSequence", &title, node)) << PanelsText();
+            MovePointerTo(title.rect.CentreX(), title.rect.CentreY());
             XDoTool(adding ? "keydown shift click 1 keyup shift" : "click 1");
             if (WaitNudging([&] { return adding ? FieldText("Name") != shown : FieldText("Name") == shown; }, 8s))
                 return;

@@ -173,21 +173,7 @@ protected:
     {
         for (int attempt = 0; attempt < 6; ++attempt) {
             PanelLine title;
-            ASSERT_TRUE(WaitNudging(
-                [&] {
-                    std::vector<PanelLine> const panels = Panels();
-                    for (std::size_t i = 0; i < panels.size(); ++i) {
-                        if (panels[i].name != "CPanelCrsMain")
-                            continue;
-                        for (std::size_t k = i + 1; k < panels.size() && k < i + 4; ++k)
-                            if (panels[k].name == "CSmartTitleHandle" && panels[k].rect.width > 0) {
-                                title = panels[k];
-                                return true;
-                            }
-                    }
-                    return false;
-                },
-                std::chrono::seconds(30)))
+            ASSERT_TRUE(WaitNudging([&] { return FindTitleBarOf("CPanelCrsMain", &title); }, std::chrono::seconds(30)))
                 << "no player panel:\n"
                 << PanelsText();
             ClickAt(title.rect.CentreX(), title.rect.CentreY());
@@ -195,6 +181,40 @@ protected:
                 return;
         }
         FAIL() << "the inspector does not show the player:\n" << ComponentsText() << PanelsText();
+    }
+
+    // Whether the inspector's column shows a block of that class.
+    bool ShowsBlock(std::string const& block) const
+    {
+        return ProgramSessionDumps::FindComponent(Components(), block) != nullptr;
+    }
+
+    // The panels of that class in the view.
+    std::size_t CountPanels(std::string const& name) const
+    {
+        std::size_t count = 0;
+        for (PanelLine const& panel : Panels())
+            count += panel.name == name ? 1 : 0;
+        return count;
+    }
+
+    // A click on the title bar of the first panel of that class, until the
+    // inspector shows the block of that class (a click the view did not
+    // take, while it still moved beside the column, is made again).
+    void Inspect(std::string const& panelName, std::string const& block)
+    {
+        using namespace std::chrono_literals;
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            PanelLine title;
+            ASSERT_TRUE(WaitNudging([&] { return FindTitleBarOf(panelName, &title); }, 30s))
+                << "no title bar on " << panelName << ":\n"
+                << PanelsText();
+            ClickAt(title.rect.CentreX(), title.rect.CentreY());
+            if (WaitNudging([&] { return ShowsBlock(block); }, 5s))
+                return;
+        }
+        FAIL() << "no " << block << " after clicks on " << panelName << ":\n"
+               << ComponentsText() << PanelsText() << ProgramHarness::Tail(mOutput);
     }
 
     // A registered, loaded sound of a sine: a stereo 16-bit WAV file in the

@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -222,18 +223,25 @@ inline AKDictionary const* FindSavedObject(AKDictionary const& file, std::string
     return FindObjectNamed(file.GetValue(AKString("Objects")), name);
 }
 
-// Gives an object the slate centre, in layer units (y grows upwards), that
-// a saved document would hold for it.
-inline void StoreSlateCentre(AKObject* object, double x, double y)
+// Gives an object the values of its slate ("PosX", "SizeW", "Scale"...)
+// that a saved document would hold for it.
+inline void StoreSlateValues(AKObject* object, std::initializer_list<std::pair<char const*, double>> values)
 {
     AKDictionary slate;
-    slate.SetValue(AKString("PosX"), AKValueSetasFloat64(x));
-    slate.SetValue(AKString("PosY"), AKValueSetasFloat64(y));
+    for (auto const& [key, value] : values)
+        slate.SetValue(AKString(key), AKValueSetasFloat64(value));
     AKDictionary peer;
     peer.SetValue(AKString("Slate"), AKValueSetasAKDictionary(slate));
     AKDictionary holder;
     holder.SetValue(AKString("UIPeer"), AKValueSetasAKDictionary(peer));
     EXPECT_EQ(AKObjectUIPeerHelpers::UIPeerReadFromDictionary(object, holder), 0);
+}
+
+// Gives an object the slate centre, in layer units (y grows upwards), that
+// a saved document would hold for it.
+inline void StoreSlateCentre(AKObject* object, double x, double y)
+{
+    StoreSlateValues(object, {{"PosX", x}, {"PosY", y}});
 }
 
 // Gives the document the layer's place its view opens on: the layer point
@@ -906,6 +914,24 @@ protected:
     }
 
     std::vector<PanelLine> Panels() const { return ProgramSessionDumps::ReadPanels(mDump); }
+
+    // The title bar of the first panel of that class (and of that node,
+    // when one is given) that shows one with some width: the bar stands
+    // among the three lines after its panel in the dump.
+    bool FindTitleBarOf(std::string const& panelName, PanelLine* title, long node = -1) const
+    {
+        std::vector<PanelLine> const panels = Panels();
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            if (panels[i].name != panelName || (node >= 0 && panels[i].node != node))
+                continue;
+            for (std::size_t k = i + 1; k < panels.size() && k < i + 4; ++k)
+                if (panels[k].name == "CSmartTitleHandle" && panels[k].rect.width > 0) {
+                    *title = panels[k];
+                    return true;
+                }
+        }
+        return false;
+    }
 
     // A panel looked for in the view's dump: the last one of that class
     // (and of that tooltip, for buttons, which share their class).
