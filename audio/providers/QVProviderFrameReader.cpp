@@ -23,10 +23,20 @@ constexpr unsigned int kChunkSamples = 2048;
 // same bits.
 //
 // Mapped floats are read as the file holds them now, whatever was checked
-// when it was loaded (it may have been written over since): a NaN or an
-// infinity adds or writes 0. The test is a compare and a mask on the widened
-// sample, kept in the vectors; a float widens to double exactly.
-//
+// when it was loaded (it may have been written over since, and a mapping
+// shows what is written): a NaN or an infinity adds or writes 0. The test is
+// a compare and a mask on the float's bits, before it is widened: a float
+// widens to double exactly, so that gives the double a test after widening
+// would, and a vector tests twice the samples it would hold as doubles.
+inline float FiniteFloat(float sample)
+{
+    int32_t bits;
+    memcpy(&bits, &sample, sizeof bits);
+    bits &= -static_cast<int32_t>((bits & 0x7FFFFFFF) < 0x7F800000);
+    memcpy(&sample, &bits, sizeof bits);
+    return sample;
+}
+
 // 16-bit integers in this machine's order are scaled by 2^-15 (exact): the
 // most common layout of sound files is read this way without a stretch
 // converted first. A stereo frame is loaded as one 32-bit word and split
@@ -47,9 +57,9 @@ constexpr bool kLeftLow = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 template <unsigned int kChannels>
 inline void LoadFrame(float const* frames, size_t i, double* left, double* right)
 {
-    *left = QVSig::FiniteOrZero(static_cast<double>(frames[kChannels * i]));
+    *left = static_cast<double>(FiniteFloat(frames[kChannels * i]));
     if (kChannels == 2)
-        *right = QVSig::FiniteOrZero(static_cast<double>(frames[2 * i + 1]));
+        *right = static_cast<double>(FiniteFloat(frames[2 * i + 1]));
 }
 
 template <unsigned int kChannels>
@@ -145,7 +155,7 @@ AK_TARGET_CLONES("avx512f", "avx2", "default")
 void WidenFloats(double* destination, float const* source, size_t count)
 {
     for (size_t i = 0; i < count; i++)
-        destination[i] = QVSig::FiniteOrZero(static_cast<double>(source[i]));
+        destination[i] = static_cast<double>(FiniteFloat(source[i]));
 }
 
 // The mapped samples as 16-bit integers, when they are signed 16-bit
@@ -221,18 +231,11 @@ QVProviderFrameReader::QVProviderFrameReader(QVProvider const& provider, QVProvi
     Take(provider.GetState() != kQVProviderStateIdle ? provider.GetSound() : nullptr);
 }
 
-QVProviderFrameReader::QVProviderFrameReader(QVProviderSound const& sound, QVProviderReaders::Scope const&)
-{
-    Take(&sound);
-}
-
-void QVProviderFrameReader::Take(QVProviderSound const* sound)
+void QVProviderFrameReader::TakeUndescribed(QVProviderSound const* sound)
 {
     if (sound == nullptr)
         return;
-    FrameLayout const layout = sound->framesDescribed
-                                   ? FrameLayout{sound->framesReadable, sound->nativeFloats, sound->nativeInt16}
-                                   : LayoutOf(*sound);
+    FrameLayout const layout = LayoutOf(*sound);
     if (!layout.readable)
         return;
     mSound = sound;
@@ -277,6 +280,37 @@ void QVProviderFrameReader::ReadFrames(long long first, unsigned int count, doub
 
 void QVProviderFrameReader::AddFrames(long long first, unsigned int count, double* const* destinations,
                                       double gain) const
+{
+    if (mSound == nullptr || destinations == nullptr || count == 0)
+        return;
+    unsigned int const channels = mSound->channelCount;
+    bool const scaled = !QVSig::IsNearOne(gain);
+    // The frames of a mix block lie inside the sound, one or two channels of
+    // mapped floats or 16-bit integers: added straight from the mapping.
+    if (first >= 0 && first + static_cast<long long>(count) <= FrameCount() && channels <= 2) {
+        double* const shifted[2] = {destinations[0], channels == 2 ? destinations[1] : nullptr};
+        if (mNativeFloats != nullptr) {
+            float const* const frames = mNativeFloats + static_cast<size_t>(first) * channels;
+            if (channels == 1)
+                (scaled ? AddFloatMonoScaled : AddFloatMono)(shifted, frames, count, gain);
+            else
+                (scaled ? AddFloatStereoScaled : AddFloatStereo)(shifted, frames, count, gain);
+            return;
+        }
+        if (mNativeInt16 != nullptr) {
+            int16_t const* const frames = mNativeInt16 + static_cast<size_t>(first) * channels;
+            if (channels == 1)
+                (scaled ? AddInt16MonoScaled : AddInt16Mono)(shifted, frames, count, gain);
+            else
+                (scaled ? AddInt16StereoScaled : AddInt16Stereo)(shifted, frames, count, gain);
+            return;
+        }
+    }
+    AddFramesOtherwise(first, count, destinations, gain);
+}
+
+void QVProviderFrameReader::AddFramesOtherwise(long long first, unsigned int count, double* const* destinations,
+                                               double gain) const
 {
     if (mSound == nullptr || destinations == nullptr || count == 0)
         return;
@@ -368,7 +402,8 @@ bool QVProviderFrameReader::WriteFrames(long long first, unsigned int count, dou
         from = to = first + count;
     size_t const before = static_cast<size_t>(from - first);
     size_t const after = static_cast<size_t>(first + count - to);
-    for (unsigned int c = 0; c < channels; c++) {
+    // Most writes lie inside the sound: nothing to clear.
+    for (unsigned int c = 0; c < channels && before + after != 0; c++) {
         memset(destinations[c], 0, before * sizeof(double));
         memset(destinations[c] + (count - after), 0, after * sizeof(double));
     }

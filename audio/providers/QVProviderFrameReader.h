@@ -30,7 +30,7 @@ public:
     // A sound some reader loaded inside the read section the caller still
     // holds open (the sound stays good until that section ends, whatever
     // its provider publishes meanwhile).
-    QVProviderFrameReader(QVProviderSound const& sound, QVProviderReaders::Scope const& section);
+    QVProviderFrameReader(QVProviderSound const& sound, QVProviderReaders::Scope const&) { Take(&sound); }
 
     // Works out how readers read the sound; a provider calls it before it
     // publishes the sound (a sound never described is worked out at each read).
@@ -61,8 +61,24 @@ public:
     bool CanWriteFrames() const;
 
 private:
-    // Reads the sound when its layout can be read.
-    void Take(QVProviderSound const* sound);
+    // Reads the sound when its layout can be read: a sound described before
+    // it was published has its layout copied, inline (every read of a mix
+    // block makes a reader).
+    void Take(QVProviderSound const* sound)
+    {
+        if (sound == nullptr || !sound->framesDescribed) {
+            TakeUndescribed(sound);
+        } else if (sound->framesReadable) {
+            mSound = sound;
+            mNativeFloats = sound->nativeFloats;
+            mNativeInt16 = sound->nativeInt16;
+        }
+    }
+    // Take for a sound never described: its layout worked out.
+    void TakeUndescribed(QVProviderSound const* sound);
+    // AddFrames of a stretch that crosses an end of the sound, or of a
+    // layout converted first.
+    void AddFramesOtherwise(long long first, unsigned int count, double* const* destinations, double gain) const;
 
     // The frames [first, first + count) that lie inside the sound.
     bool Inside(long long first, unsigned int count, long long* from, long long* to) const

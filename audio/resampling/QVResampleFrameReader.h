@@ -97,6 +97,13 @@ void CopyCastResample_Shannon(TDes* destination, unsigned long long frameCount, 
 bool CopyCastResample_ShannonFrames(double* const* destinations, QVResampleFrameReader const& reader, long long origin,
                                     unsigned long long frameCount, double speed, double phase, unsigned int quality,
                                     bool add, double gain);
+// The same frames of a longer read: destination frame j is that read's
+// frame firstFrame + j, at position (firstFrame + j) × speed + phase from
+// the reader's frame `origin`, with the bits that read gives it. A read
+// rendered in pieces thus gives the bits of rendering it whole.
+bool CopyCastResample_ShannonFramesFrom(double* const* destinations, QVResampleFrameReader const& reader,
+                                        long long origin, unsigned long long firstFrame, unsigned long long frameCount,
+                                        double speed, double phase, unsigned int quality, bool add, double gain);
 
 template <typename TDes, typename TSrc>
 void CopyCastResample_ShannonChannels(TDes* const* destinations, TSrc const* const* sources, unsigned int channelCount,

@@ -73,10 +73,10 @@ struct OneOut {
 };
 
 template <int W, bool kAdd, bool kScaled>
-__attribute__((always_inline)) inline void RunFrames(bool interpolate, double* const* destinations,
-                                                     unsigned int channels, QVResampleFrameReader const& reader,
-                                                     long long origin, unsigned long long frameCount, double speed,
-                                                     double phase, ResamplePhaseTable const& table, double gain)
+__attribute__((always_inline)) inline void
+RunFrames(bool interpolate, double* const* destinations, unsigned int channels, QVResampleFrameReader const& reader,
+          long long origin, unsigned long long firstFrame, unsigned long long frameCount, double speed, double phase,
+          ResamplePhaseTable const& table, double gain)
 {
     constexpr int kTaps = 2 * W - 1;
     static_assert(kTaps <= kMaxRowStride, "a row holds every tap");
@@ -86,7 +86,7 @@ __attribute__((always_inline)) inline void RunFrames(bool interpolate, double* c
     unsigned int count = 0;
     for (unsigned long long done = 0; done < frameCount; done += count) {
         count = frameCount - done < kRunFrames ? static_cast<unsigned int>(frameCount - done) : kRunFrames;
-        PrepareRun(&run, done, count, speed, phase, W, &table, interpolate);
+        PrepareRun(&run, firstFrame + done, count, speed, phase, W, &table, interpolate);
         PairOut<kAdd, kScaled> const pairOut = {destinations[0] + done,
                                                 channels == 2 ? destinations[1] + done : nullptr, gain};
         OneOut<kAdd, kScaled> const oneOut = {destinations[0] + done, gain};
@@ -126,18 +126,18 @@ __attribute__((always_inline)) inline void RunFrames(bool interpolate, double* c
 template <int W>
 __attribute__((always_inline)) inline void
 RunFramesOf(bool interpolate, double* const* destinations, unsigned int channels, QVResampleFrameReader const& reader,
-            long long origin, unsigned long long frameCount, double speed, double phase,
+            long long origin, unsigned long long firstFrame, unsigned long long frameCount, double speed, double phase,
             ResamplePhaseTable const& table, bool add, double gain)
 {
     if (!add)
-        RunFrames<W, false, false>(interpolate, destinations, channels, reader, origin, frameCount, speed, phase, table,
-                                   gain);
+        RunFrames<W, false, false>(interpolate, destinations, channels, reader, origin, firstFrame, frameCount, speed,
+                                   phase, table, gain);
     else if (IsNearOne(gain))
-        RunFrames<W, true, false>(interpolate, destinations, channels, reader, origin, frameCount, speed, phase, table,
-                                  gain);
+        RunFrames<W, true, false>(interpolate, destinations, channels, reader, origin, firstFrame, frameCount, speed,
+                                  phase, table, gain);
     else
-        RunFrames<W, true, true>(interpolate, destinations, channels, reader, origin, frameCount, speed, phase, table,
-                                 gain);
+        RunFrames<W, true, true>(interpolate, destinations, channels, reader, origin, firstFrame, frameCount, speed,
+                                 phase, table, gain);
 }
 
 // The kernel of each width, built for wider vectors where the machine has
@@ -146,11 +146,12 @@ RunFramesOf(bool interpolate, double* const* destinations, unsigned int channels
 #define QV_RESAMPLER_FRAMES_WIDTH(W)                                                                                   \
     AK_TARGET_CLONES("avx2", "default")                                                                                \
     void RunFrames##W(bool interpolate, double* const* destinations, unsigned int channels,                            \
-                      QVResampleFrameReader const& reader, long long origin, unsigned long long frameCount,            \
-                      double speed, double phase, ResamplePhaseTable const& table, bool add, double gain)              \
+                      QVResampleFrameReader const& reader, long long origin, unsigned long long firstFrame,            \
+                      unsigned long long frameCount, double speed, double phase, ResamplePhaseTable const& table,      \
+                      bool add, double gain)                                                                           \
     {                                                                                                                  \
-        RunFramesOf<W>(interpolate, destinations, channels, reader, origin, frameCount, speed, phase, table, add,      \
-                       gain);                                                                                          \
+        RunFramesOf<W>(interpolate, destinations, channels, reader, origin, firstFrame, frameCount, speed, phase,      \
+                       table, add, gain);                                                                              \
     }
 
 QV_RESAMPLER_FRAMES_WIDTH(8)
@@ -163,6 +164,14 @@ QV_RESAMPLER_FRAMES_WIDTH(24)
 bool CopyCastResample_ShannonFrames(double* const* destinations, QVResampleFrameReader const& reader, long long origin,
                                     unsigned long long frameCount, double speed, double phase, unsigned int quality,
                                     bool add, double gain)
+{
+    return CopyCastResample_ShannonFramesFrom(destinations, reader, origin, 0, frameCount, speed, phase, quality, add,
+                                              gain);
+}
+
+bool CopyCastResample_ShannonFramesFrom(double* const* destinations, QVResampleFrameReader const& reader,
+                                        long long origin, unsigned long long firstFrame, unsigned long long frameCount,
+                                        double speed, double phase, unsigned int quality, bool add, double gain)
 {
     unsigned int const channels = reader.FrameChannelCount();
     if (!(phase >= 0.0 && phase < 1.0) || !std::isfinite(speed) || destinations == nullptr || frameCount == 0 ||
@@ -180,20 +189,20 @@ bool CopyCastResample_ShannonFrames(double* const* destinations, QVResampleFrame
     bool const interpolate = (quality & kResampleQualityKernelMask) >= kResampleQualityFirstInterpolated;
     switch (w) {
     case 8:
-        RunFrames8(interpolate, destinations, channels, reader, origin, frameCount, speed, phase, phaseTable, add,
-                   gain);
+        RunFrames8(interpolate, destinations, channels, reader, origin, firstFrame, frameCount, speed, phase,
+                   phaseTable, add, gain);
         return true;
     case 12:
-        RunFrames12(interpolate, destinations, channels, reader, origin, frameCount, speed, phase, phaseTable, add,
-                    gain);
+        RunFrames12(interpolate, destinations, channels, reader, origin, firstFrame, frameCount, speed, phase,
+                    phaseTable, add, gain);
         return true;
     case 16:
-        RunFrames16(interpolate, destinations, channels, reader, origin, frameCount, speed, phase, phaseTable, add,
-                    gain);
+        RunFrames16(interpolate, destinations, channels, reader, origin, firstFrame, frameCount, speed, phase,
+                    phaseTable, add, gain);
         return true;
     case 24:
-        RunFrames24(interpolate, destinations, channels, reader, origin, frameCount, speed, phase, phaseTable, add,
-                    gain);
+        RunFrames24(interpolate, destinations, channels, reader, origin, firstFrame, frameCount, speed, phase,
+                    phaseTable, add, gain);
         return true;
     default:
         return false;

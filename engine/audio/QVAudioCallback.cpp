@@ -174,8 +174,9 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
     QVProviderReaders::Scope const section;
     ReadSectionGuard const sectionGuard(&mReader, &section);
     // The first sequence grabbed writes every frame of the block; the block is
-    // cleared at the end only when none sounded.
-    QXSampleBuffer<double>* const scratch = mMemory.RetainWorkingBufferSameAs(*block);
+    // cleared at the end only when none sounded. The scratch for the later
+    // ones is borrowed only when a second sequence comes.
+    QXSampleBuffer<double>* scratch = nullptr;
     double const dt = BlockDuration(*block);
     unsigned int count = 0;
     unsigned int visits = 0;
@@ -194,6 +195,8 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
         // awake whatever this block finds.
         unsigned int const wakes = sequence->RTGetWakeCount();
         ++visits;
+        if (count > 0 && scratch == nullptr)
+            scratch = mMemory.RetainWorkingBufferSameAs(*block);
         QXSampleBuffer<double>* const target = count == 0 ? block : scratch;
         if (target != nullptr && GrabAudioBlockOfSequence(target, *record, sequence)) {
             if (target != block)
@@ -226,9 +229,10 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
 
 bool QVAudioCallback::IsSequenceAtRest(QVAudioPool const& record, QVObjectSequence const* sequence)
 {
-    if (QVAudioVisitList::HasLifeChange(record) || sequence->GetPluginInstance() != nullptr ||
-        sequence->GetFLPluginCount() > 0 || sequence->GetPresetsBlock().GetRecallIndex() != -1 ||
-        sequence->GetRTCurrState().scrubbing)
+    // A playing sequence answers at its first playing player: only a silent
+    // one walks its whole branch, every track record, for a life change.
+    if (sequence->GetPluginInstance() != nullptr || sequence->GetFLPluginCount() > 0 ||
+        sequence->GetPresetsBlock().GetRecallIndex() != -1 || sequence->GetRTCurrState().scrubbing)
         return false;
     for (QVAudioPool const& sub : record.subPools) {
         QVObjectPlayable const* const player = PlayableOf(sub);
@@ -244,13 +248,14 @@ bool QVAudioCallback::IsSequenceAtRest(QVAudioPool const& record, QVObjectSequen
                 return false;
         }
     }
-    return true;
+    return !QVAudioVisitList::HasLifeChange(record);
 }
 
 unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAudioPool& pool, double parentSpeed,
                                             bool ownGain, bool subsOfCursor)
 {
-    QXSampleBuffer<double>* const scratch = mMemory.RetainWorkingBufferSameAs(*buffer);
+    // Borrowed only when a second sub-player needs a buffer of its own.
+    QXSampleBuffer<double>* scratch = nullptr;
     unsigned int count = 0;
     // Every grab writes each frame of its target, so the buffer is cleared
     // only when no sub-player was grabbed into it.
@@ -265,6 +270,8 @@ unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAu
                 ++count;
             continue;
         }
+        if (count > 0 && scratch == nullptr)
+            scratch = mMemory.RetainWorkingBufferSameAs(*buffer);
         QXSampleBuffer<double>* const target = count == 0 ? buffer : scratch;
         if (target == nullptr)
             break;
@@ -345,7 +352,8 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
     bool const onePass =
         current.looping && loop.Count() == 1 && loop[0].DesIsFull && !loop[0].DesHasFadi && !loop[0].DesHasFado;
     bool const inLoop = current.looping && !onePass;
-    QXSampleBuffer<double>* const second = mMemory.RetainWorkingBufferSameAs(*extended);
+    // The buffer for the tracks after the first, borrowed when one comes.
+    QXSampleBuffer<double>* second = nullptr;
     bool const exactAllowed = live > kTrueCopySpanDurMin;
     AKTimeIntv const span =
         onePass ? loop[0].SrcPlayTimeIntv : AKTimeIntv{current.timeBeg, current.timeBeg + dt * current.speed};
@@ -354,13 +362,15 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
     // Plain reads need the stretch each track reads over the whole block: a
     // loop passes through its point with fades in other blocks.
     QVPlainTrackMix plain(mReader, extended, blockFrames, tail != nullptr ? *tail : QVOverlapTail(),
-                          tail != nullptr && !inLoop && mTailReuse.load(std::memory_order_relaxed));
+                          tail != nullptr && !inLoop, mTailReuse.load(std::memory_order_relaxed));
     unsigned int rendered = 0;
     for (unsigned int i = 0; i < pool.subPools.size(); ++i) {
         QVAudioPool& sub = pool.subPools[i];
         QVObjectPoolable* const object = sub.object;
         if (sub.IsDead() || object == nullptr || !object->IsKindOfQCast(trackKind))
             continue;
+        if (rendered > 0 && second == nullptr)
+            second = mMemory.RetainWorkingBufferSameAs(*extended);
         QXSampleBuffer<double>* const target = rendered == 0 ? extended : second;
         if (target == nullptr)
             break;
@@ -370,9 +380,9 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
         bool const bornFade = sub.life == kQVAudioPoolBorn && !fadeIn;
         bool const deadFade = sub.life == kQVAudioPoolDying && !fadeOut;
         bool sounded = false;
-        if (plain.Mix(pool.subPools, i, track, span, current.speed, current.pan, &hint, exactAllowed, rendered == 0)) {
+        if (plain.Mix(pool.subPools, i, track, span, current.speed, current.pan, &hint, exactAllowed, rendered == 0,
+                      &exact)) {
             sounded = true;
-            exact = true;
         } else if (target != extended && !bornFade && !deadFade) {
             // A track without a fade of its own is added into the player's
             // mix as it is read.

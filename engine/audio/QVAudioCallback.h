@@ -86,7 +86,8 @@ public:
     // Whether a single player's block that continues the previous one frame
     // for frame takes its first frames from the kept overlap tail instead of
     // reading them again (QVPlainTrackMix): on unless turned off, when every
-    // block is read whole, to the same bits (a reference for the tests).
+    // block is read whole, to the same bits (a reference for the tests);
+    // resampled reads carry on from block to block either way.
     void SetTailReuse(bool reuse) { mTailReuse.store(reuse, std::memory_order_relaxed); }
     // Single players' blocks that took their first frames from the tail, since the start (any thread).
     unsigned long long GetContinuedBlockCount() const { return mContinuedBlocks.load(std::memory_order_relaxed); }

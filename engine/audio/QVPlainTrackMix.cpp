@@ -5,11 +5,10 @@
 #include "engine/audio/QVPlainTrackMix.h"
 
 #include "engine/tracks/QVObjectTrack.h"
-
-#include <cstring>
+#include "audio/providers/QVProviderFrameReader.h"
 
 QVPlainTrackMix::QVPlainTrackMix(QVTrackReader const& reader, QXSampleBuffer<double>* extended,
-                                 unsigned long long blockFrames, QVOverlapTail const& tail, bool enabled)
+                                 unsigned long long blockFrames, QVOverlapTail const& tail, bool enabled, bool reuse)
     : mReader(reader), mExtended(extended), mBlockFrames(blockFrames), mTail(tail.buffer), mSerial(tail.serial)
 {
     if (!enabled || mExtended == nullptr || mTail == nullptr || mTail->IsEmpty())
@@ -17,15 +16,7 @@ QVPlainTrackMix::QVPlainTrackMix(QVTrackReader const& reader, QXSampleBuffer<dou
     mTailFrames = mTail->FrameCount();
     mPlanning = mExtended->FrameCount() == mBlockFrames + mTailFrames && mTailFrames <= mBlockFrames &&
                 mTail->ChannelCount() == mExtended->ChannelCount();
-    mContinuing = mPlanning;
-}
-
-bool QVPlainTrackMix::Continues(QVPlainTrackRead const& kept, QVPlainTrackRead const& read) const
-{
-    // Gains compare by their bits, as the frames they scale do.
-    return kept.serial == mSerial && kept.sound == read.sound && kept.next == read.start &&
-           kept.channels == read.channels && kept.writes == read.writes &&
-           std::memcmp(&kept.gain, &read.gain, sizeof read.gain) == 0;
+    mContinuing = mPlanning && reuse;
 }
 
 void QVPlainTrackMix::RenderLeftFrames(QVAudioPoolArray const& subs, unsigned int end)
@@ -39,7 +30,7 @@ void QVPlainTrackMix::RenderLeftFrames(QVAudioPoolArray const& subs, unsigned in
 }
 
 bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTrack const* track, AKTimeIntv intv,
-                          double speed, double pan, unsigned int* hint, bool exactAllowed, bool writes)
+                          double speed, double pan, unsigned int* hint, bool exactAllowed, bool writes, bool* exact)
 {
     if (!mPlanning)
         return false;
@@ -56,8 +47,14 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
         source.routeOptions = track->GetUserRouteOptions();
         source.routeOffset = track->GetUserRouteOffset();
         QVPlainTrackRead read;
-        plain = mReader.PlanPlainRead(source, intv, speed, pan, hint, exactAllowed, *mExtended, writes, &read);
+        std::optional<QVProviderFrameReader> frames;
+        plain = mReader.PlanPlainRead(source, intv, speed, pan, hint, exactAllowed, *mExtended, writes, &read, &frames);
         if (plain) {
+            // A resampled read goes on from where the previous block's
+            // read of the track stands, whether or not the tail is reused.
+            if (read.resampled && sub.plainRead.serial == mSerial)
+                QVTrackReader::CarryPlainRead(sub.plainRead, &read, mExtended->FrameCount());
+            *exact = !read.resampled;
             bool const continues = mContinuing && Continues(sub.plainRead, read);
             if (mContinuing && !continues) {
                 RenderLeftFrames(subs, index);
@@ -66,7 +63,7 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
             read.serial = mSerial + 1;
             read.next = read.start + static_cast<long long>(mBlockFrames);
             sub.plainRead = read;
-            mReader.RenderPlainRead(mExtended, read, continues ? mTailFrames : 0, mExtended->FrameCount());
+            mReader.RenderPlainRead(mExtended, read, continues ? mTailFrames : 0, mExtended->FrameCount(), *frames);
         }
         track->UnlockTrackZonesForAudioCallback(source.zones);
     }

@@ -6,8 +6,9 @@
 // A block continues the previous one when every track of the player is read
 // plainly, in the same order, each from the sound and at the gain of its
 // read in the block that kept the player's overlap tail, starting exactly
-// where that read's next start said, and the overlap still holds that tail
-// (its serial has not moved since). The first frames of such a block are
+// where that read's next start said (a resampled read carried on from it,
+// see QVPlainTrackRead), and the overlap still holds that tail (its serial
+// has not moved since). The first frames of such a block are
 // then the kept tail, to the bit: the tracks render only the frames after
 // it and the tail is copied in, a block's worth of reading instead of a
 // block and an overlap; the overlap step finds nothing to smooth. As soon as
@@ -21,6 +22,8 @@
 
 #include "engine/audio/QVAudioPool.h"
 #include "engine/audio/QVTrackReader.h"
+
+#include <cstring>
 
 class QVObjectTrack;
 
@@ -37,20 +40,23 @@ class QVPlainTrackMix
 {
 public:
     // Plain reads are planned only with `enabled`, a tail to keep and an
-    // extended block of blockFrames plus the tail's frames, in its channels.
+    // extended block of blockFrames plus the tail's frames, in its channels;
+    // the tail is reused only with `reuse` (else every block is read whole,
+    // its resampled reads carried on alike).
     QVPlainTrackMix(QVTrackReader const& reader, QXSampleBuffer<double>* extended, unsigned long long blockFrames,
-                    QVOverlapTail const& tail, bool enabled);
+                    QVOverlapTail const& tail, bool enabled, bool reuse);
 
     QVPlainTrackMix(QVPlainTrackMix const&) = delete;
     QVPlainTrackMix& operator=(QVPlainTrackMix const&) = delete;
 
     // Reads track `index` of the player's records over intv (forwards),
     // written when `writes` (the first track mixed) or added, when the read
-    // is plain: true then (its hint moved as the reader's reads move it).
-    // False, nothing rendered, when the caller must read it its own way;
-    // from then on every track is the caller's.
+    // is plain: true then (its hint moved as the reader's reads move it),
+    // `exact` telling whether it was an exact copy. False, nothing
+    // rendered, when the caller must read it its own way; from then on
+    // every track is the caller's.
     bool Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTrack const* track, AKTimeIntv intv, double speed,
-             double pan, unsigned int* hint, bool exactAllowed, bool writes);
+             double pan, unsigned int* hint, bool exactAllowed, bool writes, bool* exact);
 
     // After the tracks, of which `rendered` sounded: when every one
     // continued, the extended block's first frames are copied from the
@@ -60,8 +66,18 @@ public:
 private:
     // The tracks mixed so far render the frames they left to the tail.
     void RenderLeftFrames(QVAudioPoolArray const& subs, unsigned int end);
-    // A record kept by the tail's block that this block's read continues.
-    bool Continues(QVPlainTrackRead const& kept, QVPlainTrackRead const& read) const;
+    // A record kept by the tail's block that this block's read continues
+    // (asked of every track of every block: inline).
+    bool Continues(QVPlainTrackRead const& kept, QVPlainTrackRead const& read) const
+    {
+        // Gains compare by their bits, as the frames they scale do. A resampled
+        // read starts where the kept one's next frame is only when it was
+        // carried on from it (CarryPlainRead), at its origin, phase, ratio and
+        // quality; a read planned afresh starts at frame 0.
+        return kept.serial == mSerial && kept.sound == read.sound && kept.next == read.start &&
+               kept.resampled == read.resampled && kept.channels == read.channels && kept.writes == read.writes &&
+               std::memcmp(&kept.gain, &read.gain, sizeof read.gain) == 0;
+    }
 
     QVTrackReader const& mReader;
     QXSampleBuffer<double>* const mExtended;

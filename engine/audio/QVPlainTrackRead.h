@@ -2,11 +2,21 @@
 
 // QVPlainTrackRead: a player's read of one track over its extended block
 // (the block and the overlap tail) when that read is plain: one zone fills
-// the block without an edge fade, routed as it stands, copied exactly
-// (ratio 1, forwards) from frames that all lie inside its sound. Frame i of
-// such a read is the sound's frame start + i, converted and scaled by the
-// track gain, whatever else the block holds: two plain reads of one sound at
-// one gain give the same bits frame for frame, wherever their blocks start.
+// the block without an edge fade, routed as it stands, read forwards from
+// frames that all lie inside its sound, either copied exactly (ratio 1) or
+// resampled. Frame i of a copy is the sound's frame start + i, converted and
+// scaled by the track gain; frame i of a resampled read is the kernel's sum
+// at position (frame + i) × ratio + phase from the sound's frame `origin`,
+// scaled by the gain. Either way a frame's bits depend on nothing else the
+// block holds: two plain reads of one sound at one gain (and one origin,
+// phase and ratio) give the same bits frame for frame, wherever their blocks
+// start.
+//
+// A resampled read carries its origin and phase on from block to block
+// while the position the timeline gives its block stays within
+// kQVPlainResampledDriftMax frames of where the carried read stands (the
+// timeline's own rounding moves it by far less): the frames of a block are
+// then the frames the previous block's read gave past its end.
 // A block that continues the previous one frame for frame, with every track
 // of the player read plainly in both, thus begins with the overlap tail the
 // previous block kept, to the bit.
@@ -15,18 +25,33 @@
 
 struct QVProviderSound;
 
+// How far, in source frames, the position a block's timeline gives a
+// resampled read may stand from the read carried on from the previous block.
+constexpr double kQVPlainResampledDriftMax = 1e-6;
+// A carried read starts again from its block's own position past this many
+// frames, so that its positions keep their precision.
+constexpr unsigned long long kQVPlainResampledFrameMax = 1ull << 24;
+
 struct QVPlainTrackRead {
     // The player's overlap serial the tail of this read went into (see
     // QVObjectAtomic::GetOverlapSerial); 0: no read kept.
     unsigned long long serial = 0;
     // The sound read (loaded inside the block's read section) and the sound
-    // frame of the extended block's first frame.
+    // frame of the extended block's first frame (a copy), or the read's
+    // frame at it (resampled).
     QVProviderSound const* sound = nullptr;
     long long start = 0;
     // The start a read continuing this one frame for frame in the next block has.
     long long next = 0;
     double gain = 1.0;
+    // Resampled: source frames per block frame (above 0), the kernel's
+    // origin, phase and quality word.
+    double ratio = 1.0;
+    double phase = 0.0;
+    long long origin = 0;
+    unsigned int quality = 0;
     unsigned int channels = 0;
+    bool resampled = false;
     // The first track the player mixes writes its frames; the later ones add theirs.
     bool writes = false;
 };

@@ -21,11 +21,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 class QVAudioMemory;
 class QVGainMatrix;
 class QVObjectTrack;
 class QVProvider;
+class QVProviderFrameReader;
 class QVTrackZoneArray;
 
 // What the reader needs of one track for a block.
@@ -192,16 +194,29 @@ public:
     // GrabAudioBlockOfTrackZones (`writes`) or AddAudioBlockOfTrackZones
     // would make it: the same zone search, which moves the hint and the
     // cache as theirs does, the same routing, ratio and position. When it
-    // is, `read` gets its sound, start, gain and channels. Needs the read
-    // section of the block (SetReadSection): the sound is read later in it.
+    // is, `read` gets its sound, gain, channels and either its start (a
+    // copy) or its ratio, origin, phase and quality (resampled, from the
+    // read's frame 0). Needs the read section of the block
+    // (SetReadSection): the sound is read later in it.
+    // `frames` (may be null) keeps the frame reader of the planned sound
+    // for the render that follows (RenderPlainRead with it).
     bool PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv intv, double speed, double pan, unsigned int* hint,
-                       bool exactAllowed, QXSampleBuffer<double> const& buffer, bool writes,
-                       QVPlainTrackRead* read) const;
+                       bool exactAllowed, QXSampleBuffer<double> const& buffer, bool writes, QVPlainTrackRead* read,
+                       std::optional<QVProviderFrameReader>* frames = nullptr) const;
+    // A planned resampled read carried on from `kept`, the read of the
+    // previous block, when it reads the same sound at the same ratio and
+    // quality and the kept read, `frames` frames further on, stands within
+    // kQVPlainResampledDriftMax of the planned position: `read` then takes
+    // the kept origin and phase from the kept read's next frame, and true.
+    static bool CarryPlainRead(QVPlainTrackRead const& kept, QVPlainTrackRead* read, unsigned long long frames);
     // Frames [from, to) of a planned plain read, written into the buffer
     // (then scaled by the gain) or added into it: those frames of the
     // buffer get the bits the whole read gives them.
     void RenderPlainRead(QXSampleBuffer<double>* buffer, QVPlainTrackRead const& read, unsigned long long from,
                          unsigned long long to) const;
+    // The same through the frame reader its plan kept.
+    void RenderPlainRead(QXSampleBuffer<double>* buffer, QVPlainTrackRead const& read, unsigned long long from,
+                         unsigned long long to, QVProviderFrameReader const& frames) const;
 
     // Reads the provider's sound into the buffer's working range and
     // channels: source time s (seconds) at the first frame, shifted by

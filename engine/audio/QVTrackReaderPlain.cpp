@@ -7,10 +7,12 @@
 #include "engine/audio/QVAudioMemory.h"
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderFrameReader.h"
+#include "audio/resampling/QVResampleFrameReader.h"
 #include "audio/signal/QVSig.h"
 #include "engine/tracks/QVTrackZoneArray.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -20,11 +22,43 @@ constexpr double kPlainPositionLimit = 4.0e18;
 // Route option bits that shape the matrix: fill further out, mix further in.
 constexpr unsigned int kPlainRouteMatrixFlags = 0x3;
 
+// Whether a resampled read of the whole buffer from the sound's frame
+// `whole` at `ratio` is read straight from the sound, forwards, as the
+// provider reads resample when the source room holds the stretch, from
+// frames that all lie inside the sound. Kept apart, like the render below.
+__attribute__((noinline)) bool ResampledReadFits(QXSampleBuffer<double> const& buffer, long long whole, double ratio,
+                                                 long long soundFrames, unsigned long long room)
+{
+    unsigned long long border = 0;
+    unsigned long long needed = 0;
+    unsigned long long total = 0;
+    buffer.ComputeSourceFrameCountNeededToResample(ratio, &border, &needed, &total);
+    long long const first = whole - static_cast<long long>(border);
+    return ratio > 0.0 && total <= room && needed >= 2 && first >= 0 &&
+           first <= soundFrames - static_cast<long long>(total);
+}
+
+// Frames from to from + count of a planned resampled read, written then
+// scaled by the gain or added times the gain, as the provider reads
+// resample. Kept apart, so that the copies' path stays as short as it was.
+__attribute__((noinline)) void RenderResampledFrames(QXSampleBuffer<double>* buffer,
+                                                     QVProviderFrameReader const& reader, double* const* destinations,
+                                                     QVPlainTrackRead const& read, unsigned long long from,
+                                                     unsigned int count)
+{
+    unsigned long long const frame = static_cast<unsigned long long>(read.start) + from;
+    QVSig::CopyCastResample_ShannonFramesFrom(destinations, reader, read.origin, frame, count, read.ratio, read.phase,
+                                              read.quality, !read.writes, read.gain);
+    if (read.writes)
+        buffer->ApplyGain(read.gain, QVSampleRangeMake(kQVSampleRangeAllChannels, from, count));
+}
+
 }  // namespace
 
 bool QVTrackReader::PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv intv, double speed, double pan,
                                   unsigned int* hint, bool exactAllowed, QXSampleBuffer<double> const& buffer,
-                                  bool writes, QVPlainTrackRead* read) const
+                                  bool writes, QVPlainTrackRead* read,
+                                  std::optional<QVProviderFrameReader>* frames) const
 {
     // The sound is read after the plan, inside the block's read section.
     if (mSection == nullptr || source.zones == nullptr || !(intv.beg < intv.end) || buffer.IsEmpty() ||
@@ -57,46 +91,88 @@ bool QVTrackReader::PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv in
     double const position = sourceTime * providerRate - fraction * ratio;
     if (!(providerRate > 0.0) || !std::isfinite(ratio) || !(std::fabs(position) < kPlainPositionLimit))
         return false;
-    // An exact copy, forwards.
-    if (!exactAllowed || !(std::fabs(ratio - 1.0) <= kPlainExactRatioTolerance))
-        return false;
     long long whole = static_cast<long long>(std::floor(position));
     double phase = position - static_cast<double>(whole);
     if (phase >= 1.0) {
         ++whole;
         phase = 0.0;
     }
-    long long const start = whole + (phase >= 0.5 ? 1 : 0);
-    // Every frame inside the sound, in a layout the frame reader adds (and
-    // writes, for the first track) straight from the sound.
-    QVProviderFrameReader const reader(*provider, mSection);
-    long long const frames = static_cast<long long>(buffer.FrameCount());
-    if (!reader.IsReadable() || reader.FrameChannelCount() != channels || (writes && !reader.CanWriteFrames()) ||
-        start < 0 || start > reader.FrameCount() - frames)
+    std::optional<QVProviderFrameReader> own;
+    std::optional<QVProviderFrameReader>& kept = frames != nullptr ? *frames : own;
+    QVProviderFrameReader const& reader = kept.emplace(*provider, mSection);
+    long long const blockFrames = static_cast<long long>(buffer.FrameCount());
+    if (!reader.IsReadable() || reader.FrameChannelCount() != channels)
         return false;
+    read->resampled = !exactAllowed || !(std::fabs(ratio - 1.0) <= kPlainExactRatioTolerance);
+    if (read->resampled) {
+        if (!ResampledReadFits(buffer, whole, ratio, reader.FrameCount(), mMemory.GetResamplingSourceFrameCount()))
+            return false;
+        read->origin = SnapResamplingOrigin(whole, &phase);
+        read->phase = phase;
+        read->ratio = ratio;
+        read->quality =
+            (GetResamplingQuality() | QVSig::kResampleQualityNoExactCopy) & QVSig::kResampleQualityKernelMask;
+        read->start = 0;
+    } else {
+        // An exact copy, forwards, in a layout the frame reader adds (and
+        // writes, for the first track) straight from the sound.
+        long long const start = whole + (phase >= 0.5 ? 1 : 0);
+        if ((writes && !reader.CanWriteFrames()) || start < 0 || start > reader.FrameCount() - blockFrames)
+            return false;
+        read->start = start;
+    }
     read->sound = reader.GetSound();
-    read->start = start;
     read->gain = source.gain;
     read->channels = channels;
     read->writes = writes;
     return true;
 }
 
+bool QVTrackReader::CarryPlainRead(QVPlainTrackRead const& kept, QVPlainTrackRead* read, unsigned long long frames)
+{
+    if (!kept.resampled || !read->resampled || kept.sound != read->sound || kept.next < 0 ||
+        std::memcmp(&kept.ratio, &read->ratio, sizeof read->ratio) != 0 || kept.quality != read->quality ||
+        static_cast<unsigned long long>(kept.next) + frames > kQVPlainResampledFrameMax)
+        return false;
+    // Where the kept read stands at this block's first frame, against the
+    // position the block's timeline gives.
+    double const carried = static_cast<double>(kept.next) * kept.ratio + kept.phase;
+    double const drift = static_cast<double>(kept.origin - read->origin) + (carried - read->phase);
+    if (!(std::fabs(drift) <= kQVPlainResampledDriftMax))
+        return false;
+    read->origin = kept.origin;
+    read->phase = kept.phase;
+    read->start = kept.next;
+    return true;
+}
+
 void QVTrackReader::RenderPlainRead(QXSampleBuffer<double>* buffer, QVPlainTrackRead const& read,
                                     unsigned long long from, unsigned long long to) const
 {
-    if (buffer == nullptr || read.sound == nullptr || mSection == nullptr || from >= to || to > buffer->FrameCount())
+    if (read.sound == nullptr || mSection == nullptr)
         return;
-    QVProviderFrameReader const reader(*read.sound, *mSection);
+    RenderPlainRead(buffer, read, from, to, QVProviderFrameReader(*read.sound, *mSection));
+}
+
+void QVTrackReader::RenderPlainRead(QXSampleBuffer<double>* buffer, QVPlainTrackRead const& read,
+                                    unsigned long long from, unsigned long long to,
+                                    QVProviderFrameReader const& reader) const
+{
+    if (buffer == nullptr || from >= to || to > buffer->FrameCount())
+        return;
     double* const destinations[2] = {buffer->SamplePtr(0, from),
                                      read.channels == 2 ? buffer->SamplePtr(1, from) : nullptr};
     unsigned int const count = static_cast<unsigned int>(to - from);
-    long long const first = read.start + static_cast<long long>(from);
-    if (read.writes) {
-        // As the exact copy of a zone filling the block, then its gain.
-        reader.WriteFrames(first, count, destinations);
-        buffer->ApplyGain(read.gain, QVSampleRangeMake(kQVSampleRangeAllChannels, from, count));
-    } else {
-        reader.AddFrames(first, count, destinations, read.gain);
+    if (!read.resampled) {
+        long long const first = read.start + static_cast<long long>(from);
+        if (read.writes) {
+            // As the exact copy of a zone filling the block, then its gain.
+            reader.WriteFrames(first, count, destinations);
+            buffer->ApplyGain(read.gain, QVSampleRangeMake(kQVSampleRangeAllChannels, from, count));
+        } else {
+            reader.AddFrames(first, count, destinations, read.gain);
+        }
+        return;
     }
+    RenderResampledFrames(buffer, reader, destinations, read, from, count);
 }

@@ -407,8 +407,13 @@ private:
     QVPlayableRTRandom& RTRandom() { return mRTRandom; }
     QVPlayableRTState& RTPrevState() { return mRTPrevState; }
     QVPlayableRTState& RTCurrState() { return mRTCurrState; }
-    // Clears the time-set flag and answers whether it was raised.
-    bool RTTakeTimeSet() { return mTimeSet.exchange(false, std::memory_order_acq_rel); }
+    // Clears the time-set flag and answers whether it was raised. Most
+    // blocks find it down: a plain load then answers, and only a raised flag
+    // pays for the locked exchange (twice a block for every playable).
+    bool RTTakeTimeSet()
+    {
+        return mTimeSet.load(std::memory_order_acquire) && mTimeSet.exchange(false, std::memory_order_acq_rel);
+    }
     void RTSetTime(double time) { mTime.Set(time); }
     // Written as they are: the user operations would restart ramps and scrubbers.
     void RTSetTransport(bool play, bool rewind, bool forward)

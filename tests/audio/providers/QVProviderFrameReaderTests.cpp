@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,7 +44,155 @@ void CopyFrames(QVProvider const& provider, long long first, QXSampleBuffer<doub
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The byte offset of the samples of a WAV file, 0 when it has none.
+long DataOffset(std::string const& path)
+{
+    std::FILE* const file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return 0;
+    long offset = 0;
+    unsigned char header[12];
+    bool ok = std::fread(header, 1, 12, file) == 12 && std::memcmp(header, "RIFF", 4) == 0;
+    while (ok) {
+        unsigned char chunk[8];
+        if (std::fread(chunk, 1, 8, file) != 8)
+            break;
+        uint32_t const size = chunk[4] | chunk[5] << 8 | chunk[6] << 16 | static_cast<uint32_t>(chunk[7]) << 24;
+        if (std::memcmp(chunk, "data", 4) == 0) {
+            offset = std::ftell(file);
+            break;
+        }
+        ok = std::fseek(file, static_cast<long>(size + (size & 1)), SEEK_CUR) == 0;
+    }
+    std::fclose(file);
+    return offset;
+}
+
+// Writes `value` over sample `index` of a float WAV file, in place.
+bool OverwriteFloat(std::string const& path, long dataOffset, size_t index, float value)
+{
+    std::FILE* const file = std::fopen(path.c_str(), "r+b");
+    if (file == nullptr)
+        return false;
+    bool const ok = std::fseek(file, dataOffset + static_cast<long>(index * sizeof value), SEEK_SET) == 0 &&
+                    std::fwrite(&value, sizeof value, 1, file) == 1;
+    return std::fclose(file) == 0 && ok;
+}
+
 }  // namespace
+
+// Mapped floats and 16-bit integers, mono and stereo, read over stretches of
+// every length a vector loop splits differently, at every offset into the
+// sound, through each read: the samples the file holds, widened, and 0 for a
+// float written over with a NaN or an infinity after the load. Denormals,
+// the largest floats and negative zeros are read as they are.
+TEST(QVProviderFrameReader, MappedReadsGiveTheFileSamplesWhateverIsWrittenOverThem)
+{
+    ProviderTestServices services;
+    ScopedAudioPrefs prefs;
+    TempFolder folder;
+    QVAudioResourcePrefs::sShared.providerUseMemoryMapping = true;
+    constexpr unsigned long long kSoundFrames = 1200;
+    float const kOverwrites[] = {std::numeric_limits<float>::quiet_NaN(),     -std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::signaling_NaN(), std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),     std::numeric_limits<float>::denorm_min(),
+                                 -std::numeric_limits<float>::min() / 2.0f,   std::numeric_limits<float>::max(),
+                                 -std::numeric_limits<float>::max(),          -0.0f};
+    struct File {
+        char const* label;
+        int format;
+        unsigned int channels;
+    };
+    File const files[] = {
+        {"float stereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2},
+        {"float mono", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1},
+        {"16-bit stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2},
+        {"16-bit mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1},
+    };
+    unsigned int const lengths[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 33, 64, 300, 1031};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    int index = 0;
+    for (File const& file : files) {
+        SCOPED_TRACE(file.label);
+        std::string const path = folder.File("m" + std::to_string(index++) + ".wav");
+        SoundRecipe recipe;
+        recipe.format = file.format;
+        recipe.channels = file.channels;
+        recipe.frames = kSoundFrames;
+        recipe.signal = Signal::Pattern;
+        ASSERT_TRUE(WriteSoundFile(path, recipe));
+        std::vector<float> samples = ReadSoundFile(path);
+        ASSERT_EQ(samples.size(), kSoundFrames * file.channels);
+        QVProvider provider(EnginePath(path));
+        ASSERT_EQ(provider.LoadSoundSync(), 0);
+        ASSERT_EQ(provider.GetMode(), kQVProviderModeMapped);
+        bool const floats = (file.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT;
+        if (floats) {
+            // Every fifth sample, so that each value lands in every lane of a vector.
+            long const offset = DataOffset(path);
+            ASSERT_NE(offset, 0);
+            for (size_t i = 3, k = 0; i < samples.size(); i += 5, ++k) {
+                samples[i] = kOverwrites[k % (sizeof kOverwrites / sizeof kOverwrites[0])];
+                ASSERT_TRUE(OverwriteFloat(path, offset, i, samples[i]));
+            }
+        }
+        // The straightforward read: the sample widened, 0 for a non-finite
+        // one and for a frame the sound has not.
+        unsigned int const channels = file.channels;
+        auto expected = [&](long long frame, unsigned int c) {
+            if (frame < 0 || frame >= static_cast<long long>(kSoundFrames))
+                return 0.0;
+            float const sample = samples[static_cast<size_t>(frame) * channels + c];
+            return std::isfinite(sample) ? static_cast<double>(sample) : 0.0;
+        };
+        QVProviderFrameReader const reader(provider);
+        ASSERT_TRUE(reader.IsReadable());
+        ASSERT_TRUE(reader.CanWriteFrames());
+        for (unsigned int length : lengths) {
+            long long const end = static_cast<long long>(kSoundFrames) - length;
+            for (long long first : {0ll, 1ll, 5ll, 13ll, end, -3ll, end + 4}) {
+                std::vector<double> interleaved(length * channels, 7.0);
+                reader.ReadFrames(first, length, interleaved.data());
+                std::vector<std::vector<double>> written(channels, std::vector<double>(length, 3.0));
+                std::vector<std::vector<double>> added(channels), scaled(channels);
+                double* writeTo[2] = {};
+                double* addTo[2] = {};
+                double* scaleTo[2] = {};
+                for (unsigned int c = 0; c < channels; ++c) {
+                    for (unsigned int f = 0; f < length; ++f) {
+                        double const v = f % 4 == 0 ? -0.0 : noise(random);
+                        added[c].push_back(v);
+                        scaled[c].push_back(v);
+                    }
+                    writeTo[c] = written[c].data();
+                    addTo[c] = added[c].data();
+                    scaleTo[c] = scaled[c].data();
+                }
+                std::vector<std::vector<double>> const before = added;
+                EXPECT_TRUE(reader.WriteFrames(first, length, writeTo));
+                reader.AddFrames(first, length, addTo, 1.0);
+                reader.AddFrames(first, length, scaleTo, 0.3);
+                for (unsigned int f = 0; f < length; ++f)
+                    for (unsigned int c = 0; c < channels; ++c) {
+                        double const x = expected(first + f, c);
+                        ASSERT_TRUE(SameBits(interleaved[f * channels + c], x))
+                            << "read, from " << first << ", length " << length << ", frame " << f << ", channel " << c
+                            << ": " << interleaved[f * channels + c] << " for " << x;
+                        ASSERT_TRUE(SameBits(written[c][f], x))
+                            << "written, from " << first << ", length " << length << ", frame " << f << ", channel "
+                            << c << ": " << written[c][f] << " for " << x;
+                        ASSERT_TRUE(SameBits(added[c][f], before[c][f] + x))
+                            << "added, from " << first << ", length " << length << ", frame " << f << ", channel " << c;
+                        ASSERT_TRUE(SameBits(scaled[c][f], before[c][f] + x * 0.3))
+                            << "scaled, from " << first << ", length " << length << ", frame " << f << ", channel "
+                            << c;
+                    }
+            }
+        }
+    }
+    DrainReleaseQueue();
+}
 
 TEST(QVProviderFrameReader, FramesAndSumsMatchTheCopies)
 {

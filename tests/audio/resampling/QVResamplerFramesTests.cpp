@@ -124,3 +124,48 @@ TEST(QVResamplerFrames, RefusesWhatItCannotRead)
     AllocationProbe::Stop();
     EXPECT_EQ(AllocationProbe::Count(), 0u);
 }
+
+TEST(QVResamplerFrames, ARunReadInPiecesGivesTheBitsOfReadingItWhole)
+{
+    ASSERT_EQ(InitTables(), 0);
+    constexpr unsigned long long kFrames = 700;
+    // Pieces cut inside runs, across them, and a lone frame; the read starts
+    // well into its frames, as a read carried on from earlier blocks does.
+    unsigned long long const cuts[] = {0, 37, 38, 130, 512, kFrames};
+    constexpr unsigned long long kFirst = 123456;
+    for (unsigned int channels : {1u, 2u}) {
+        MemoryFrames const sound(channels, 400000, 7 + channels);
+        for (double speed : {0.91875, 1.0884353741496598, 0.5, 1.5, 7.3}) {
+            for (unsigned int quality : {1u, 3u, 4u}) {
+                for (bool add : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << channels << " channels, speed " << speed << ", quality "
+                                                      << quality << (add ? ", added" : ", written"));
+                    std::vector<std::vector<double>> whole(2, std::vector<double>(kFrames, 0.125));
+                    std::vector<std::vector<double>> pieces = whole;
+                    double* const wholePointers[2] = {whole[0].data(), whole[1].data()};
+                    ASSERT_TRUE(CopyCastResample_ShannonFramesFrom(wholePointers, sound, 1000, kFirst, kFrames, speed,
+                                                                   0.3721, quality, add, 0.7));
+                    for (std::size_t p = 0; p + 1 < sizeof cuts / sizeof cuts[0]; ++p) {
+                        double* const at[2] = {pieces[0].data() + cuts[p], pieces[1].data() + cuts[p]};
+                        ASSERT_TRUE(CopyCastResample_ShannonFramesFrom(at, sound, 1000, kFirst + cuts[p],
+                                                                       cuts[p + 1] - cuts[p], speed, 0.3721, quality,
+                                                                       add, 0.7));
+                    }
+                    EXPECT_TRUE(SameBits(whole[0], pieces[0]));
+                    EXPECT_TRUE(SameBits(whole[1], pieces[1]));
+                    // From frame 0 it is the plain kernel's read.
+                    std::vector<std::vector<double>> plain(2, std::vector<double>(kFrames, 0.125));
+                    std::vector<std::vector<double>> from = plain;
+                    double* const plainPointers[2] = {plain[0].data(), plain[1].data()};
+                    double* const fromPointers[2] = {from[0].data(), from[1].data()};
+                    ASSERT_TRUE(CopyCastResample_ShannonFrames(plainPointers, sound, 5000, kFrames, speed, 0.3721,
+                                                               quality, add, 0.7));
+                    ASSERT_TRUE(CopyCastResample_ShannonFramesFrom(fromPointers, sound, 5000, 0, kFrames, speed, 0.3721,
+                                                                   quality, add, 0.7));
+                    EXPECT_TRUE(SameBits(plain[0], from[0]));
+                    EXPECT_TRUE(SameBits(plain[1], from[1]));
+                }
+            }
+        }
+    }
+}

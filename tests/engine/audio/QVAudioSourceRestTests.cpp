@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -118,6 +119,58 @@ TEST_F(AudioSourceRestTest, ThousandsOfStoppedSequencesGiveSilentBlocksThatVisit
     block = mix.Pull();
     EXPECT_GT(At(block, 0, kFrames - 1), 0.1);
     EXPECT_EQ(mix.source->GetCallback().GetLastBlockSequenceVisits(), 1u);
+}
+
+TEST_F(AudioSourceRestTest, AStoppedSequenceWhoseBranchChangesLifeIsVisitedUntilItsRecordsSettle)
+{
+    MixDocument mix;
+    mix.Prepare(kFrames);
+    QVProvider* const sound = mix.Sound(Dc(0.25), 2.0);
+    std::vector<QVObjectAtomic*> const players = AddStoppedSequences(mix, sound, 4);
+    // The new sequences fall asleep after the block where their records live.
+    mix.Pull();
+    ASSERT_EQ(mix.source->GetCallback().GetLastBlockSequenceVisits(), 0u);
+
+    // Each edit leaves every player stopped: the blocks visit the edited
+    // sequences while a record of their branch is born or dying (the block
+    // of the trade), once more as the records settle, then never.
+    struct Case {
+        char const* name;
+        std::function<void()> edit;
+        unsigned int visits[3];
+    };
+    Case const cases[] = {
+        {"a stopped player added",
+         [&] {
+             QVObjectPlayable* player = nullptr;
+             ASSERT_EQ(mix.handler->DoEasyNewCursor(&player, AKString(), 0, 0.5, players[1]->GetFLOwningSequence(),
+                                                    kAKLinkModeLastChildren),
+                       0);
+         },
+         {1, 1, 0}},
+        {"a stopped player deleted", [&] { mix.DeleteObject(players[2]); }, {1, 1, 0}},
+        {"two sequences edited at once",
+         [&] {
+             mix.DeleteObject(players[0]);
+             QVObjectPlayable* player = nullptr;
+             ASSERT_EQ(mix.handler->DoEasyNewCursor(&player, AKString(), 0, 0.5, players[3]->GetFLOwningSequence(),
+                                                    kAKLinkModeLastChildren),
+                       0);
+         },
+         {2, 2, 0}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        mix.document->SynchronizeAllAndNotifyGandlerListeners();
+        Idle();
+        for (unsigned int b = 0; b < 3; ++b) {
+            QXSampleBuffer<double>* const block = mix.Pull();
+            ASSERT_NE(block, nullptr);
+            EXPECT_TRUE(block->IsAlmostZero(kQVSampleRangeAll, 0.0)) << b;
+            EXPECT_EQ(mix.source->GetCallback().GetLastBlockSequenceVisits(), c.visits[b]) << b;
+        }
+    }
 }
 
 TEST_F(AudioSourceRestTest, PlayersStartedWhileBlocksArePulledOnAnotherThreadAreAllHeard)

@@ -1,6 +1,7 @@
 // A single player's block that continues the previous one frame for frame
 // takes its first frames from the overlap tail that block kept, instead of
-// reading them again. It must keep the bits of reading every block whole:
+// reading them again, whether its sounds are copied exactly or resampled
+// (other rates, other speeds). It must keep the bits of reading every block whole:
 // two documents built alike, one of which reads every block whole, follow
 // one long script of random changes (starts, stops, jumps, speeds exact and
 // resampled, backwards, scrubbing, loops, mutes, player and track volumes,
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -162,12 +164,14 @@ TEST(PlainTrackMixTest, ARandomScriptKeepsTheBitsOfBlocksReadWhole)
     Scene* const scenes[] = {&reusing, &whole};
     for (Scene* scene : scenes) {
         scene->mix.Prepare(512);
-        // Sounds read exactly (floats and 16-bit integers), one resampled
-        // (another rate), one routed (mono on the stereo device).
+        // Sounds read exactly (floats and 16-bit integers), resampled
+        // (other rates, down and up), one routed (mono on the stereo device).
         scene->sounds.push_back(scene->Load(Texture(0.0), 2, kMixRate, SF_FORMAT_FLOAT));
         scene->sounds.push_back(scene->Load(Texture(1.0), 2, kMixRate, SF_FORMAT_PCM_16));
         scene->sounds.push_back(scene->Load(Texture(2.0), 2, 44100.0, SF_FORMAT_FLOAT));
         scene->sounds.push_back(scene->Load(Texture(3.0), 1, kMixRate, SF_FORMAT_FLOAT));
+        scene->sounds.push_back(scene->Load(Texture(4.0), 2, 32000.0, SF_FORMAT_PCM_16));
+        scene->sounds.push_back(scene->Load(Texture(5.0), 2, 96000.0, SF_FORMAT_FLOAT));
         ASSERT_FALSE(::testing::Test::HasFailure());
         QVProvider* const* const s = scene->sounds.data();
         // Long zones read plainly, joins, a zone backwards, a scaled one.
@@ -178,6 +182,12 @@ TEST(PlainTrackMixTest, ARandomScriptKeepsTheBitsOfBlocksReadWhole)
         scene->AddSequence({{{s[1], 0.0, 5.0, 1.0}}, {{s[2], 0.0, 4.0, 1.0}, {s[0], 0.0, 1.5, 1.0}}}, 2, true);
         scene->AddSequence({{{s[3], 0.0, 4.0, 1.0}}, {{s[0], 0.3, 4.0, 1.0}}, {{s[1], 1.0, 2.0, 0.5}}}, 2, false);
         scene->AddSequence({{{s[0], 0.0, 5.8, 1.0}}, {{s[1], 0.2, 5.8, 1.0}}}, 3, true);
+        // Resampled reads only: long zones at other rates, one scaled.
+        scene->AddSequence({{{s[2], 0.0, 5.8, 1.0}},
+                            {{s[4], 0.1, 5.7, 1.0}},
+                            {{s[5], 0.0, 2.5, 1.0}, {s[2], 0.5, 3.5, 1.0}},
+                            {{s[0], 0.0, 2.9, 1.1}}},
+                           3, false);
         // Most players loop: they play on through the whole script.
         for (std::size_t p = 0; p < scene->players.size(); ++p) {
             scene->players[p]->SetUserLoop(p % 4 != 3 ? 1 : 0);
@@ -189,9 +199,9 @@ TEST(PlainTrackMixTest, ARandomScriptKeepsTheBitsOfBlocksReadWhole)
     std::mt19937 random(20261214);
     auto pick = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
     auto chance = [&](unsigned int percent) { return random() % 100 < percent; };
-    double const speeds[] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0000004, 0.9, -1.0, 2.0, 0.0};
+    double const speeds[] = {1.0, 1.0, 1.0, 0.75, 1.0, 1.0000004, 0.9, -1.0, 2.0, 0.0};
     double const pans[] = {0.0, 0.0, 0.5, -1.0};
-    unsigned int const inserted[] = {0, 1, 0, 1, 0, 1, 0, 1, 2, 3};
+    unsigned int const inserted[] = {0, 1, 0, 4, 0, 1, 5, 1, 2, 3};
     constexpr int kBlocks = 2500;
     unsigned long long heard = 0;
     for (int b = 0; b < kBlocks; ++b) {
@@ -296,6 +306,13 @@ TEST(PlainTrackMixTest, ARandomScriptKeepsTheBitsOfBlocksReadWhole)
                     scene->tracks[t]->DoTrackPartDelete(scene->tracks[t]->GetTrackTimeIntv());
                     scene->tracks[t]->DoTrackPartInsert(scene->Zone(t % 2, 0.1, 5.8, 1.0), 0.0, 1);
                 }
+                // And the first resampled ones; the last three players at another speed.
+                for (std::size_t t = 10; t < 12; ++t) {
+                    scene->tracks[t]->DoTrackPartDelete(scene->tracks[t]->GetTrackTimeIntv());
+                    scene->tracks[t]->DoTrackPartInsert(scene->Zone(t == 10 ? 2 : 4, 0.1, 5.8, 1.0), 0.0, 1);
+                }
+                for (std::size_t p = scene->players.size() - 3; p < scene->players.size(); ++p)
+                    scene->players[p]->SetUserSpeed(0.9);
             }
         }
         if (b == 900 || b == 1700) {
@@ -327,11 +344,13 @@ TEST(PlainTrackMixTest, ManyPlayersOverThousandsOfZonesKeepTheBitsOfBlocksReadWh
         scene->mix.Prepare(512);
         scene->sounds.push_back(scene->Load(Texture(0.0), 2, kMixRate, SF_FORMAT_FLOAT));
         scene->sounds.push_back(scene->Load(Texture(1.0), 2, kMixRate, SF_FORMAT_PCM_16));
+        scene->sounds.push_back(scene->Load(Texture(2.0), 2, 44100.0, SF_FORMAT_FLOAT));
         ASSERT_FALSE(::testing::Test::HasFailure());
         for (unsigned int s = 0; s < kSequences; ++s) {
             std::vector<std::vector<ZonePart>> trackZones;
             for (unsigned int t = 0; t < kTracks; ++t) {
-                QVProvider* const sound = scene->sounds[(s + t) % 2];
+                // Long zones copied exactly or resampled, short ones.
+                QVProvider* const sound = scene->sounds[(s + t / 2) % 3];
                 if (t % 2 == 0) {
                     trackZones.push_back({{sound, 0.0, 5.5, 1.0}});
                     continue;
@@ -382,6 +401,125 @@ TEST(PlainTrackMixTest, ManyPlayersOverThousandsOfZonesKeepTheBitsOfBlocksReadWh
     EXPECT_GT(heard, 0u);
     EXPECT_GT(reusing.mix.source->GetCallback().GetContinuedBlockCount(),
               static_cast<unsigned long long>(kSequences * kPlayers * 20));
+}
+
+TEST(PlainTrackMixTest, ResampledPlayersTakeTheirTailAtEveryRatio)
+{
+    // Sound rate and player speed: down and up, near 1 but not a copy, and
+    // a speed and a rate together.
+    struct Case {
+        double rate;
+        double speed;
+    };
+    Case const cases[] = {{44100.0, 1.0}, {kMixRate, 0.9},       {32000.0, 1.5},
+                          {96000.0, 0.5}, {kMixRate, 1.0000004}, {44100.0, 1.25}};
+    constexpr int kBlocks = 300;
+    constexpr unsigned int kPlayers = 2;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "rate " << c.rate << ", speed " << c.speed);
+        Scene reusing(true);
+        Scene whole(false);
+        Scene* const scenes[] = {&reusing, &whole};
+        for (Scene* scene : scenes) {
+            scene->mix.Prepare(512);
+            scene->sounds.push_back(scene->Load(Texture(0.0), 2, c.rate, SF_FORMAT_FLOAT));
+            scene->sounds.push_back(scene->Load(Texture(1.0), 2, c.rate, SF_FORMAT_PCM_16));
+            ASSERT_FALSE(::testing::Test::HasFailure());
+            QVProvider* const* const s = scene->sounds.data();
+            scene->AddSequence({{{s[0], 0.0, 5.9, 1.0}}, {{s[1], 0.1, 5.8, 1.0}}, {{s[0], 0.3, 5.6, 1.0}}}, kPlayers,
+                               false);
+            for (QVObjectPlayable* player : scene->players) {
+                player->SetUserSpeed(c.speed);
+                player->SetUserLoop(1);
+                player->SetUserPlay(1);
+            }
+        }
+        AKIdlingCenter::sShared.DoGlobalIdling();
+        unsigned long long heard = 0;
+        for (int b = 0; b < kBlocks; ++b) {
+            if (b == 150) {
+                // A jump, another gain: the next block is read whole, and the one after continues.
+                for (Scene* scene : scenes) {
+                    scene->players[0]->LowSetUserTimeAndSpan(1.0, scene->players[0]->GetUserSpan(), false);
+                    scene->tracks[1]->SetUserTrackVolume(-6.0);
+                }
+            }
+            ASSERT_TRUE(PullAlike(&reusing, &whole, b, &heard));
+        }
+        EXPECT_GT(heard, 0u);
+        // Most blocks of both players took their tail (the loop's points and
+        // the changes above read theirs whole).
+        EXPECT_EQ(whole.mix.source->GetCallback().GetContinuedBlockCount(), 0u);
+        EXPECT_GT(reusing.mix.source->GetCallback().GetContinuedBlockCount(),
+                  static_cast<unsigned long long>(kPlayers * kBlocks * 8 / 10));
+    }
+}
+
+TEST(PlainTrackMixTest, AResampledReadCarriesOnOnlyFromWhereTheTimelineStands)
+{
+    // The kept read: 44.1 kHz on 48 kHz, its next block's first frame 1024
+    // read frames on, which stands at 1000 + 1024 x ratio + 0.25.
+    // Two sounds, known by their addresses only.
+    static long long const sounds[2] = {0, 0};
+    QVProviderSound const* const sound = reinterpret_cast<QVProviderSound const*>(&sounds[0]);
+    QVProviderSound const* const other = reinterpret_cast<QVProviderSound const*>(&sounds[1]);
+    double const ratio = 44100.0 / kMixRate;
+    QVPlainTrackRead kept;
+    kept.resampled = true;
+    kept.sound = sound;
+    kept.ratio = ratio;
+    kept.origin = 1000;
+    kept.phase = 0.25;
+    kept.quality = 3;
+    kept.next = 1024;
+    double const stands = 1000.0 + 1024.0 * ratio + 0.25;
+    struct Case {
+        char const* what;
+        double position;  // where the block's timeline puts its first frame
+        QVProviderSound const* sound;
+        double ratio;
+        unsigned int quality;
+        long long next;
+        bool carried;
+    };
+    Case const cases[] = {
+        {"where it stands", stands, sound, ratio, 3, 1024, true},
+        {"within the drift", stands + 0.9e-6, sound, ratio, 3, 1024, true},
+        {"within the drift, before", stands - 0.9e-6, sound, ratio, 3, 1024, true},
+        {"a jump of a hundredth of a frame", stands + 0.01, sound, ratio, 3, 1024, false},
+        {"a jump of a frame back", stands - 1.0, sound, ratio, 3, 1024, false},
+        {"another sound", stands, other, ratio, 3, 1024, false},
+        {"another ratio", stands, sound, 0.9, 3, 1024, false},
+        {"another quality", stands, sound, ratio, 4, 1024, false},
+        {"far into the read", 1000.0 + 20000000.0 * ratio + 0.25, sound, ratio, 3, 20000000, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVPlainTrackRead k = kept;
+        k.next = c.next;
+        QVPlainTrackRead read;
+        read.resampled = true;
+        read.sound = c.sound;
+        read.ratio = c.ratio;
+        read.quality = c.quality;
+        read.origin = static_cast<long long>(std::floor(c.position));
+        read.phase = c.position - std::floor(c.position);
+        QVPlainTrackRead const planned = read;
+        EXPECT_EQ(QVTrackReader::CarryPlainRead(k, &read, 752), c.carried);
+        if (c.carried) {
+            EXPECT_EQ(read.origin, 1000);
+            EXPECT_EQ(read.phase, 0.25);
+            EXPECT_EQ(read.start, c.next);
+        } else {
+            EXPECT_EQ(read.origin, planned.origin);
+            EXPECT_EQ(read.phase, planned.phase);
+            EXPECT_EQ(read.start, 0);
+        }
+    }
+    // A copy carries nothing on.
+    QVPlainTrackRead copy;
+    copy.sound = sound;
+    EXPECT_FALSE(QVTrackReader::CarryPlainRead(kept, &copy, 752));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -101,6 +102,49 @@ TEST_F(QVObjectPlayableRT, SinglePlayerLoopsInTheSequenceWindowBlockAfterBlock)
     // The sequence itself neither plays nor moves.
     EXPECT_FALSE(mSequence->GetRTCurrState().playing);
     EXPECT_DOUBLE_EQ(mSequence->GetUserTime(), 5.0);
+}
+
+TEST_F(QVObjectPlayableRT, ATimeGivenBetweenBlocksStartsTheNextBlockOnly)
+{
+    mSolo->SetUserLoop(1);
+    mCrowd->SetUserLoop(1);
+    ASSERT_TRUE(mSolo->LowSetUserTimeAndSpan(1.0, 0.0, false));
+    ASSERT_TRUE(mCrowd->LowSetUserTimeAndSpan(3.0, 0.0, false));
+    ASSERT_TRUE(mSolo->SetUserPlay(1));
+    ASSERT_TRUE(mCrowd->SetUserPlay(1));
+    ComputeBlock(mSequence, 0.0, true);
+
+    // Times given before some blocks, one player or both, in a row or apart.
+    struct Given {
+        int block;
+        double solo;  // negative: none
+        double crowd;
+    };
+    Given const given[] = {{3, 7.25, -1.0}, {4, 2.5, 8.0}, {5, -1.0, 0.125}, {9, 9.9, -1.0}, {10, 4.0, 4.0}};
+    double expected[2] = {1.0, 3.0};
+    QVObjectPlayable* const players[2] = {mSolo, mCrowd};
+    std::size_t next = 0;
+    for (int block = 0; block < 14; ++block) {
+        SCOPED_TRACE(block);
+        if (next < std::size(given) && given[next].block == block) {
+            double const times[2] = {given[next].solo, given[next].crowd};
+            for (unsigned int p = 0; p < 2; ++p)
+                if (times[p] >= 0.0) {
+                    ASSERT_TRUE(players[p]->LowSetUserTimeAndSpan(times[p], players[p]->GetUserSpan(), false));
+                    expected[p] = times[p];
+                }
+            ++next;
+        }
+        ComputeBlock(mSequence, 0.2, false);
+        for (unsigned int p = 0; p < 2; ++p) {
+            // The block starts at the given time and moves on from it; the
+            // flag is down again for the blocks after.
+            EXPECT_NEAR(players[p]->GetRTCurrState().timeBeg, expected[p], 1e-9) << p;
+            expected[p] = std::fmod(expected[p] + 0.2, 10.0);
+            EXPECT_NEAR(players[p]->GetUserTime(), expected[p], 1e-9) << p;
+            EXPECT_FALSE(players[p]->IsTimeSet()) << p;
+        }
+    }
 }
 
 TEST_F(QVObjectPlayableRT, ReachingTheEdgeEndsTheTransport)
