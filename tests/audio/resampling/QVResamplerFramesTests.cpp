@@ -134,7 +134,7 @@ TEST(QVResamplerFrames, ARunReadInPiecesGivesTheBitsOfReadingItWhole)
     unsigned long long const cuts[] = {0, 37, 38, 130, 512, kFrames};
     constexpr unsigned long long kFirst = 123456;
     for (unsigned int channels : {1u, 2u}) {
-        MemoryFrames const sound(channels, 400000, 7 + channels);
+        MemoryFrames const sound = NoiseFrames(channels, 400000, 7 + channels);
         for (double speed : {0.91875, 1.0884353741496598, 0.5, 1.5, 7.3}) {
             for (unsigned int quality : {1u, 3u, 4u}) {
                 for (bool add : {false, true}) {
