@@ -170,29 +170,31 @@ RunPhaseKernelOf(bool interpolate, TDes* const* destinations, double const* cons
     }
 }
 
-// The phase kernel of each width and destination type, built for wider
-// vectors where the machine has them: the lanes and the order of every sum
-// are the same in each version, and no version fuses a multiply with an
+// The phase kernel of each width, for each destination type, built for
+// wider vectors where the machine has them: the lanes and the order of every
+// sum are the same in each version, and no version fuses a multiply with an
 // add, so all give the same bits.
-#define QV_RESAMPLER_PHASE_KERNEL(W, TDes, Name)                                                                       \
+#define QV_RESAMPLER_PHASE_KERNEL(W, TDes)                                                                             \
     AK_TARGET_CLONES("avx2", "default")                                                                                \
-    void Name(bool interpolate, TDes* const* destinations, double const* const* sources, unsigned int channelCount,    \
-              unsigned long long frameCount, double speed, double phase, ResamplePhaseTable const& table)              \
+    void RunPhaseKernel##W(bool interpolate, TDes* const* destinations, double const* const* sources,                  \
+                           unsigned int channelCount, unsigned long long frameCount, double speed, double phase,       \
+                           ResamplePhaseTable const& table)                                                            \
     {                                                                                                                  \
         RunPhaseKernelOf<W>(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table);        \
     }
 
-QV_RESAMPLER_PHASE_KERNEL(8, double, RunPhaseKernel8)
-QV_RESAMPLER_PHASE_KERNEL(12, double, RunPhaseKernel12)
-QV_RESAMPLER_PHASE_KERNEL(16, double, RunPhaseKernel16)
-QV_RESAMPLER_PHASE_KERNEL(24, double, RunPhaseKernel24)
-QV_RESAMPLER_PHASE_KERNEL(8, float, RunPhaseKernelFloat8)
-QV_RESAMPLER_PHASE_KERNEL(12, float, RunPhaseKernelFloat12)
-QV_RESAMPLER_PHASE_KERNEL(16, float, RunPhaseKernelFloat16)
-QV_RESAMPLER_PHASE_KERNEL(24, float, RunPhaseKernelFloat24)
+QV_RESAMPLER_PHASE_KERNEL(8, double)
+QV_RESAMPLER_PHASE_KERNEL(12, double)
+QV_RESAMPLER_PHASE_KERNEL(16, double)
+QV_RESAMPLER_PHASE_KERNEL(24, double)
+QV_RESAMPLER_PHASE_KERNEL(8, float)
+QV_RESAMPLER_PHASE_KERNEL(12, float)
+QV_RESAMPLER_PHASE_KERNEL(16, float)
+QV_RESAMPLER_PHASE_KERNEL(24, float)
 
-// The phase kernel of a width for each destination type.
-void RunPhaseKernelOfWidth(int w, bool interpolate, double* const* destinations, double const* const* sources,
+// The phase kernel of a width, for the destination type its overloads take.
+template <typename TDes>
+void RunPhaseKernelOfWidth(int w, bool interpolate, TDes* const* destinations, double const* const* sources,
                            unsigned int channelCount, unsigned long long frameCount, double speed, double phase,
                            ResamplePhaseTable const& table)
 {
@@ -205,22 +207,6 @@ void RunPhaseKernelOfWidth(int w, bool interpolate, double* const* destinations,
         return RunPhaseKernel16(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table);
     default:
         return RunPhaseKernel24(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table);
-    }
-}
-
-void RunPhaseKernelOfWidth(int w, bool interpolate, float* const* destinations, double const* const* sources,
-                           unsigned int channelCount, unsigned long long frameCount, double speed, double phase,
-                           ResamplePhaseTable const& table)
-{
-    switch (w) {
-    case 8:
-        return RunPhaseKernelFloat8(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table);
-    case 12:
-        return RunPhaseKernelFloat12(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table);
-    case 16:
-        return RunPhaseKernelFloat16(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table);
-    default:
-        return RunPhaseKernelFloat24(interpolate, destinations, sources, channelCount, frameCount, speed, phase, table);
     }
 }
 

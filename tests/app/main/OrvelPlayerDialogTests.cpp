@@ -26,7 +26,6 @@
 #include <chrono>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <string>
 
@@ -69,18 +68,7 @@ TEST_F(OrvelPlayerDialogs, ABounceFromTheInspectorIsDoneAndTheLoadedSoundsListTh
     ClickOn(*popup);
     ASSERT_TRUE(ChooseMenuItem("Bounce...")) << "Bounce... could not be chosen in the popup:\n" << ComponentsText();
     ComponentLine apply;
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* button =
-                FindComponent(components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Bounce..."; });
-            if (button != nullptr)
-                apply = *button;
-            return button != nullptr;
-        },
-        30s))
-        << "no Bounce panel:\n"
-        << ComponentsText();
+    ASSERT_TRUE(FindShown("TextButton", "Bounce...", &apply)) << "no Bounce panel:\n" << ComponentsText();
     SaveSnapshot("dialogs-bounce-panel.png");
     ClickOn(apply);
     Window chooser = 0;
@@ -351,23 +339,6 @@ TEST_F(OrvelPlayerDialogs, TheKeysShowTheirRingOnTheCheckBoxComboBoxAndFieldOfAP
 class OrvelPlayerFolderChoosers : public ProgramSequenceSession
 {
 protected:
-    // Clicks the control (found by `find`) until the window of that title
-    // shows: a click while a window still takes its place can fall beside.
-    ::testing::AssertionResult ClickUntilShown(std::function<bool(ComponentLine*)> const& find,
-                                               std::string const& title)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            ComponentLine control;
-            if (!find(&control))
-                return ::testing::AssertionFailure() << "nothing to click for " << title << ":\n" << ComponentsText();
-            ClickOn(control);
-            Window found = 0;
-            if (WaitNudging([&] { return FindWindow(title, &found); }, 10s))
-                return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "no window " << title << ":\n" << ComponentsText();
-    }
-
     // In the open folder chooser of that title: the folder's path typed
     // into the name field and Return go into the folder, which the chooser
     // then shows; a second Return chooses it and closes the chooser.
@@ -380,18 +351,6 @@ protected:
         XDoTool("key --clearmodifiers Return");
         ASSERT_TRUE(WaitForWindowShown(title, false)) << "the second Return did not choose the folder shown:\n"
                                                       << ComponentsText();
-    }
-
-    // Whether a table of the dump shows the folder in a cell (with or
-    // without its last "/").
-    bool TableShows(std::string const& folder) const
-    {
-        for (ComponentLine const& c : Components())
-            if (c.name.find("TableListBox") != std::string::npos)
-                for (std::string const& text : c.texts)
-                    if (text == folder || text == folder + "/")
-                        return true;
-        return false;
     }
 };
 
@@ -407,25 +366,9 @@ TEST_F(OrvelPlayerFolderChoosers, ASecondReturnChoosesTheFolderATypedPathWentInt
     fs::create_directories(plugins);
 
     // The preferences' record folder, from the "..." of the Record page.
-    TypeKeys("ctrl+comma");
-    ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", true)) << ProgramHarness::Tail(mOutput);
-    ComponentLine tab;
-    ASSERT_TRUE(FindShown("TabBarButton", "Record", &tab)) << ComponentsText();
-    ASSERT_TRUE(ClickUntilShown(
-        [&](ComponentLine* found) {
-            ClickOn(tab);
-            return FindShown("TextButton", "...", found);
-        },
-        "Record Save Location"));
+    ASSERT_TRUE(OpenRecordFolderChooser());
     ASSERT_NO_FATAL_FAILURE(TypeThePathAndReturnTwice("Record Save Location", recordings));
-    EXPECT_TRUE(WaitNudging(
-        [&] {
-            for (ComponentLine const& c : Components())
-                if (c.name.find("TextEditor") != std::string::npos && c.Text().rfind(recordings.string(), 0) == 0)
-                    return true;
-            return false;
-        },
-        30s))
+    EXPECT_TRUE(WaitNudging([&] { return FieldShowsFolder(recordings.string()); }, 30s))
         << "the record folder chosen is not shown:\n"
         << ComponentsText();
     SaveSnapshot("dialogs-record-folder-chosen.png");
@@ -433,30 +376,10 @@ TEST_F(OrvelPlayerFolderChoosers, ASecondReturnChoosesTheFolderATypedPathWentInt
     ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", false));
 
     // A search path of the plug-ins, from the "+" of "Plugins Search Paths".
-    TypeKeys("ctrl+shift+alt+l");
-    ASSERT_TRUE(WaitForWindowShown("Audio Plugins", true)) << ProgramHarness::Tail(mOutput);
-    ASSERT_TRUE(ClickUntilShown([&](ComponentLine* found) { return FindShown("TextButton", "Search Paths...", found); },
-                                "Plugins Search Paths"));
-    ASSERT_TRUE(ClickUntilShown(
-        [&](ComponentLine* found) {
-            // "+" is the left one of the two image buttons.
-            return WaitNudging(
-                [&] {
-                    ComponentLine const* plus = nullptr;
-                    std::vector<ComponentLine> const components = Components();
-                    for (ComponentLine const& c : components)
-                        if (c.name.find("JCImageButton") != std::string::npos && c.rect.width > 0 &&
-                            (plus == nullptr || c.rect.x < plus->rect.x))
-                            plus = &c;
-                    if (plus != nullptr)
-                        *found = *plus;
-                    return plus != nullptr;
-                },
-                30s);
-        },
-        "Select Plugins Search Paths"));
+    ASSERT_TRUE(OpenPluginSearchPaths());
+    ASSERT_TRUE(OpenSearchPathFolderChooser());
     ASSERT_NO_FATAL_FAILURE(TypeThePathAndReturnTwice("Select Plugins Search Paths", plugins));
-    EXPECT_TRUE(WaitNudging([&] { return TableShows(plugins.string()); }, 30s))
+    EXPECT_TRUE(WaitNudging([&] { return TableShowsFolder(plugins.string()); }, 30s))
         << "the search path chosen is not listed:\n"
         << ComponentsText();
     SaveSnapshot("dialogs-search-path-chosen.png");

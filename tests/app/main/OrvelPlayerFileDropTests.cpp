@@ -72,20 +72,6 @@ std::map<std::string, SavedSequence> SavedSequences(fs::path const& document)
     return sequences;
 }
 
-// The paths of the sounds the saved document's tracks play, as bytes.
-std::set<std::string> SavedSoundPaths(fs::path const& document)
-{
-    std::set<std::string> paths;
-    ProgramSessionFiles::TakeSavedObject<QVObjectTrack>(document, [&](QVObjectTrack& track) {
-        QVProvider* provider = nullptr;
-        AKString name;
-        if (track.ContainsUniqueProvider(&provider, &name, true) && provider != nullptr)
-            paths.insert(AKSystemTextFromEnginePathText(provider->GetPath().String()));
-        return false;
-    });
-    return paths;
-}
-
 class OrvelPlayerFileDrop : public ProgramSequenceSession
 {
 protected:
@@ -306,12 +292,8 @@ TEST_F(OrvelPlayerFileDrop, SoundsNamedInAnyBytesMakeTheirSequencesAndAreReadFro
     std::set<std::string> expected;
     for (fs::path const& file : files)
         expected.insert(file.string());
-    auto const playsThem = [&] {
-        std::set<std::string> const saved = SavedSoundPaths(mDocument);
-        return std::includes(saved.begin(), saved.end(), expected.begin(), expected.end());
-    };
     TypeKeys("ctrl+s");
-    EXPECT_TRUE(WaitNudging([&] { return ShowsEditedMark(false) && playsThem(); }, 30s))
+    EXPECT_TRUE(WaitNudging([&] { return ShowsEditedMark(false) && SavedDocumentPlays(mDocument, expected); }, 30s))
         << "the saved document plays " << ::testing::PrintToString(SavedSoundPaths(mDocument)) << ": "
         << ProgramHarness::Tail(mOutput);
     std::map<std::string, SavedSequence> const saved = SavedSequences(mDocument);

@@ -42,56 +42,11 @@ double SavedVolume(AKDictionary const& file, std::string const& name)
 class OrvelPlayerInspectorUndo : public ProgramSequenceSession
 {
 protected:
-    // Whether the column shows a block of that class.
-    bool ShowsBlock(std::string const& block) const { return FindComponent(Components(), block) != nullptr; }
     bool ShowsEmptyBlock() const
     {
         return FindComponent(Components(), "Label", [](ComponentLine const& c) {
                    return c.Text() == "Select an Object to Inspect";
                }) != nullptr;
-    }
-
-    // The slates of that class in the view, and the title bars that head
-    // the panels of that class (the last one of each run).
-    std::size_t CountPanels(std::string const& name) const
-    {
-        std::size_t count = 0;
-        for (PanelLine const& panel : Panels())
-            count += panel.name == name ? 1 : 0;
-        return count;
-    }
-    bool FindTitleOf(std::string const& panelName, PanelLine* title) const
-    {
-        std::vector<PanelLine> const panels = Panels();
-        for (std::size_t i = 0; i + 2 < panels.size(); ++i) {
-            if (panels[i].name != panelName)
-                continue;
-            for (std::size_t k = i + 1; k < panels.size() && k < i + 4; ++k)
-                if (panels[k].name == "CSmartTitleHandle" && panels[k].rect.width > 0) {
-                    *title = panels[k];
-                    return true;
-                }
-        }
-        return false;
-    }
-
-    // A click on the title bar of the first panel of that class; waits for
-    // the block of that class in the column. A click that the view did not
-    // take (it can come while the view still moves beside the column) is
-    // made again, as a person would.
-    void Inspect(std::string const& panelName, std::string const& block)
-    {
-        for (int attempt = 0; attempt < 6; ++attempt) {
-            PanelLine title;
-            ASSERT_TRUE(WaitNudging([&] { return FindTitleOf(panelName, &title); }, 30s))
-                << "no title bar on " << panelName << ":\n"
-                << PanelsText();
-            ClickAt(title.rect.x + title.rect.width / 2, title.rect.y + title.rect.height / 2);
-            if (WaitNudging([&] { return ShowsBlock(block); }, 5s))
-                return;
-        }
-        FAIL() << "no " << block << " after clicks on " << panelName << ":\n"
-               << ComponentsText() << PanelsText() << ProgramHarness::Tail(mOutput);
     }
 
     // Ctrl+I shows the column beside the view, and a click on the sequence

@@ -547,35 +547,12 @@ TEST_F(OrvelPlayerKeysAndWheel, APathTypedIntoTheLoadSoundsBrowserLoadsThatSound
     // The file field, once it has the keys: its caret shows (it blinks, and
     // shows only in the field that has the focus). Keys typed before went
     // to no field, and the path would lose its start.
-    ComponentLine field;
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
-            if (line == nullptr)
-                return false;
-            field = *line;
-            for (ComponentLine const& c : components) {
-                ScreenRect const& r = c.rect;
-                if (c.name.find("CaretComponent") != std::string::npos && r.x >= field.rect.x && r.y >= field.rect.y &&
-                    r.x + r.width <= field.rect.x + field.rect.width &&
-                    r.y + r.height <= field.rect.y + field.rect.height)
-                    return true;
-            }
-            return false;
-        },
-        30s))
+    ASSERT_TRUE(WaitNudging([&] { return FieldHasTheKeys("file:"); }, 30s))
         << "no file browser, or its file field without the keys:\n"
         << ComponentsText();
     std::string const path = (mFolder / "more" / "Typed.wav").string();
     XDoTool("type --clearmodifiers --delay 20 '" + path + "'");
-    bool const shows = WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
-            return line != nullptr && line->Text() == path;
-        },
-        30s);
+    bool const shows = WaitNudging([&] { return FieldText("file:") == path; }, 30s);
     SaveSnapshot("load-sounds-typed.png");
     ASSERT_TRUE(shows) << "the file field does not take the typed path:\n" << ComponentsText();
     XDoTool("key --clearmodifiers Return");

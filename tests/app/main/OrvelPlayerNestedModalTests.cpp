@@ -41,15 +41,6 @@ protected:
         Launch(mDocument, kTitle);
     }
 
-    bool ClickShown(char const* kind, std::string const& text)
-    {
-        ComponentLine found;
-        if (!FindShown(kind, text, &found))
-            return false;
-        ClickOn(found);
-        return true;
-    }
-
     // Whether the window of that title is the front one and has the keyboard
     // focus; waited for (a window manager raises and focuses on its own
     // time), the titles seen in *seen.
@@ -61,30 +52,11 @@ protected:
         return reached;
     }
 
-    // Whether a table of the dump shows the folder in a cell (with or
-    // without its last "/"; the default folders lie inside the home folder).
-    bool TableShows(std::string const& folder) const
-    {
-        for (ComponentLine const& c : Components())
-            if (c.name.find("TableListBox") != std::string::npos)
-                for (std::string const& text : c.texts)
-                    if (text == folder || text == folder + "/")
-                        return true;
-        return false;
-    }
-
     // "Search Paths..." of the open "Audio Plugins".
     void OpenSearchPaths()
     {
-        // Clicked again when the dialog did not come: a click while the
-        // window manager still placed the window falls beside the button.
-        bool shown = false;
-        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-            ASSERT_TRUE(ClickShown("TextButton", "Search Paths...")) << ComponentsText();
-            Window found = 0;
-            shown = WaitNudging([&] { return FindWindow(kSearchPaths, &found); }, 10s);
-        }
-        ASSERT_TRUE(shown) << ComponentsText();
+        ASSERT_TRUE(ClickUntilShown(
+            [&](ComponentLine* found) { return FindShown("TextButton", "Search Paths...", found); }, kSearchPaths));
         std::string seen;
         ASSERT_TRUE(InFrontWithTheFocus(kSearchPaths, &seen)) << seen;
     }
@@ -93,51 +65,15 @@ protected:
     // chooser, which opens in the home folder: the home folder is added.
     void AddTheHomeFolder()
     {
-        // Clicked again when the chooser did not come: a click while the
-        // window manager still placed the dialog falls beside the button.
-        bool shown = false;
-        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-            ComponentLine plus;
-            ASSERT_TRUE(WaitNudging(
-                [&] {
-                    // "+" is the left one of the two image buttons.
-                    std::vector<ComponentLine> const components = Components();
-                    ComponentLine const* found = nullptr;
-                    for (ComponentLine const& c : components)
-                        if (c.name.find("JCImageButton") != std::string::npos && c.rect.width > 0 &&
-                            (found == nullptr || c.rect.x < found->rect.x))
-                            found = &c;
-                    if (found != nullptr)
-                        plus = *found;
-                    return found != nullptr;
-                },
-                30s))
-                << ComponentsText();
-            ClickOn(plus);
-            Window chooser = 0;
-            shown = WaitNudging([&] { return FindWindow(kPathsChooser, &chooser); }, 10s);
-        }
-        ASSERT_TRUE(shown) << ComponentsText() << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(OpenSearchPathFolderChooser());
         // Its buttons lie where they are drawn once the chooser holds the
-        // keys where the window manager placed it: a moment after it shows.
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                Window chooser = 0;
-                int x = 0, y = 0, width = 0, height = 0;
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* browser = FindComponent(components, "JCRawFileBrowser");
-                return browser != nullptr && mDisplay->FocusedWindowTitle() == kPathsChooser &&
-                       FindWindow(kPathsChooser, &chooser) && mDisplay->Geometry(chooser, &x, &y, &width, &height) &&
-                       browser->rect.x == x && browser->rect.y == y;
-            },
-            30s))
-            << "the chooser does not hold the keys where it is placed: focused \"" << mDisplay->FocusedWindowTitle()
-            << "\"\n"
-            << ComponentsText();
+        // keys where the window manager placed it.
+        ASSERT_TRUE(WaitForChooserPlacedWithTheKeys(kPathsChooser));
         ASSERT_TRUE(ClickShown("TextButton", "Open")) << ComponentsText();
         ASSERT_TRUE(WaitForWindowShown(kPathsChooser, false)) << ComponentsText();
-        ASSERT_TRUE(WaitNudging([&] { return TableShows(mHome.string()); }, 30s)) << "the home folder was not added:\n"
-                                                                                  << ComponentsText();
+        ASSERT_TRUE(WaitNudging([&] { return TableShowsFolder(mHome.string()); }, 30s))
+            << "the home folder was not added:\n"
+            << ComponentsText();
     }
 };
 
@@ -166,7 +102,8 @@ TEST_P(OrvelPlayerNestedModals, AfterItsFolderChooserSearchPathsIsInFrontAndEsca
     EXPECT_TRUE(InFrontWithTheFocus(kPlugins, &seen)) << "after the search paths were cancelled, " << seen;
     SaveSnapshot(shots + "after-cancel.png");
     ASSERT_NO_FATAL_FAILURE(OpenSearchPaths());
-    EXPECT_FALSE(TableShows(mHome.string())) << "the folder of a cancelled dialog was kept:\n" << ComponentsText();
+    EXPECT_FALSE(TableShowsFolder(mHome.string())) << "the folder of a cancelled dialog was kept:\n"
+                                                   << ComponentsText();
 
     // Added again and confirmed with "Ok": kept.
     ASSERT_NO_FATAL_FAILURE(AddTheHomeFolder());
@@ -176,7 +113,7 @@ TEST_P(OrvelPlayerNestedModals, AfterItsFolderChooserSearchPathsIsInFrontAndEsca
     EXPECT_TRUE(InFrontWithTheFocus(kPlugins, &seen)) << "after the search paths were confirmed, " << seen;
     ASSERT_NO_FATAL_FAILURE(OpenSearchPaths());
     // The reopened dialog's table fills after its window shows.
-    EXPECT_TRUE(WaitNudging([&] { return TableShows(mHome.string()); }, 10s))
+    EXPECT_TRUE(WaitNudging([&] { return TableShowsFolder(mHome.string()); }, 10s))
         << "the folder of a confirmed dialog was lost:\n"
         << ComponentsText();
 
@@ -239,14 +176,7 @@ TEST_P(OrvelPlayerNestedModals, ThePreferencesStayBehindTheRecordFolderChooserUn
     bool const back = InFrontWithTheFocus(kPreferences, &seen);
     SaveSnapshot(shots + "record-folder-chosen.png");
     EXPECT_TRUE(back) << "after the chooser, " << seen;
-    EXPECT_TRUE(WaitNudging(
-        [&] {
-            for (ComponentLine const& c : Components())
-                if (c.name.find("TextEditor") != std::string::npos && c.Text().rfind(folder.string(), 0) == 0)
-                    return true;
-            return false;
-        },
-        30s))
+    EXPECT_TRUE(WaitNudging([&] { return FieldShowsFolder(folder.string()); }, 30s))
         << "the chosen folder is not shown:\n"
         << ComponentsText();
     SaveSnapshot(shots + "record-folder-shown.png");

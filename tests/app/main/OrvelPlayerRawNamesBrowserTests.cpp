@@ -51,13 +51,6 @@ std::set<std::string> FolderNames(fs::path const& folder)
     return names;
 }
 
-// A row of the browser's list (the menus' items are left out).
-bool IsBrowserRow(ComponentLine const& c)
-{
-    return c.name.find("::ItemComponent") != std::string::npos && c.name.find("Menu") == std::string::npos &&
-           c.rect.height > 0;
-}
-
 class OrvelPlayerRawNamesBrowser : public ProgramSequenceSession
 {
 protected:
@@ -68,66 +61,14 @@ protected:
         fs::create_directories(mRaw);
     }
 
-    // Waits for an open browser titled `title` whose file field has the
-    // keys, types the folder's path there and Return: the browser shows
-    // the folder.
-    void ShowFolderInBrowser(std::string const& title, fs::path const& folder)
-    {
-        ASSERT_TRUE(WaitNudging([&] { return FieldHasTheKeys("file:") && !mDisplay->FindWindows(title).empty(); }, 30s))
-            << "no browser " << title << " with the keys in its file field:\n"
-            << ComponentsText();
-        XDoTool("type --clearmodifiers --delay 20 '" + folder.string() + "/'");
-        ASSERT_TRUE(WaitNudging([&] { return FieldText("file:") == folder.string() + "/"; }, 30s))
-            << "the file field shows \"" << FieldText("file:") << "\"";
-        XDoTool("key --clearmodifiers Return");
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                return FindComponent(Components(), "ComboBox",
-                                     [&](ComponentLine const& c) { return c.Text() == folder.string(); }) != nullptr;
-            },
-            30s))
-            << "the browser does not show the folder:\n"
-            << ComponentsText();
-    }
-
-    // The browser's row showing that text, waited for.
-    bool FindRow(std::string const& shown, ComponentLine* row)
-    {
-        return WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* line = FindComponent(components, "ItemComponent", [&](ComponentLine const& c) {
-                    return IsBrowserRow(c) && c.Text() == shown;
-                });
-                if (line != nullptr)
-                    *row = *line;
-                return line != nullptr;
-            },
-            30s);
-    }
-
-    // The rows the browser lists, top to bottom.
-    std::vector<std::string> Rows()
-    {
-        std::vector<ComponentLine> rows;
-        for (ComponentLine const& c : Components())
-            if (IsBrowserRow(c))
-                rows.push_back(c);
-        std::sort(rows.begin(), rows.end(),
-                  [](ComponentLine const& a, ComponentLine const& b) { return a.rect.y < b.rect.y; });
-        std::vector<std::string> texts;
-        for (ComponentLine const& c : rows)
-            texts.push_back(c.Text());
-        return texts;
-    }
-
     // Takes the row of that text as a person does: a click on it, then
     // Return or "Open", until the browser titled `title` closes.
     void TakeRow(std::string const& title, std::string const& shown, bool byReturn)
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             ComponentLine row;
-            ASSERT_TRUE(FindRow(shown, &row)) << "the browser does not list " << shown << ":\n" << ComponentsText();
+            ASSERT_TRUE(FindChooserRow(shown, &row)) << "the browser does not list " << shown << ":\n"
+                                                     << ComponentsText();
             ClickOn(row);
             if (!WaitNudging([&] { return FieldText("file:") == shown; }, 10s))
                 continue;
@@ -142,20 +83,6 @@ protected:
                 return;
         }
         FAIL() << "the browser did not take " << shown << ":\n" << ComponentsText();
-    }
-
-    // The paths of the sounds the saved document's tracks play, as bytes.
-    static std::set<std::string> SavedSoundPaths(fs::path const& document)
-    {
-        std::set<std::string> paths;
-        ProgramSessionFiles::TakeSavedObject<QVObjectTrack>(document, [&](QVObjectTrack& track) {
-            QVProvider* provider = nullptr;
-            AKString name;
-            if (track.ContainsUniqueProvider(&provider, &name, true) && provider != nullptr)
-                paths.insert(AKSystemTextFromEnginePathText(provider->GetPath().String()));
-            return false;
-        });
-        return paths;
     }
 
     static std::string SavedSequenceName(fs::path const& document)
@@ -205,11 +132,11 @@ TEST_F(OrvelPlayerRawNamesBrowser, DocumentsAreListedOpenedSavedInPlaceAndInOpen
         RawName const& raw = kRawNames[i];
         SCOPED_TRACE(raw.shown);
         TypeKeysInto(concert, "ctrl+o");
-        ASSERT_NO_FATAL_FAILURE(ShowFolderInBrowser("Open Document(s)", mRaw));
+        ASSERT_TRUE(GoIntoFolderTypedInTheChooser("Open Document(s)", mRaw));
         // Every document listed by its shown name, the sound not.
         std::vector<std::string> const expected = {"ascii" + kReplacement + ".qvd",
                                                    "d" + kReplacement + kReplacement + "-lat.qvd", "Plain.qvd"};
-        ASSERT_TRUE(WaitNudging([&] { return Rows() == expected; }, 30s)) << ComponentsText();
+        ASSERT_TRUE(WaitNudging([&] { return ChooserRows() == expected; }, 30s)) << ComponentsText();
         if (i == 0)
             SaveSnapshot("raw-names-open-listed.png");
         ASSERT_NO_FATAL_FAILURE(TakeRow("Open Document(s)", raw.shown + ".qvd", raw.byReturn));
@@ -251,25 +178,9 @@ TEST_F(OrvelPlayerRawNamesBrowser, DocumentsAreListedOpenedSavedInPlaceAndInOpen
         for (int attempt = 0; attempt < 3 && !listed; ++attempt) {
             ASSERT_TRUE(OpenMenu("File")) << ComponentsText();
             ComponentLine recent;
-            ASSERT_TRUE(WaitNudging(
-                [&] {
-                    std::vector<ComponentLine> const components = Components();
-                    ComponentLine const* line =
-                        FindComponent(components, "PopupMenu::HelperClasses::ItemComponent",
-                                      [](ComponentLine const& c) { return c.Text() == "Open Recent"; });
-                    if (line != nullptr)
-                        recent = *line;
-                    return line != nullptr;
-                },
-                30s))
-                << ComponentsText();
+            ASSERT_TRUE(WaitNudging([&] { return MenuShows("Open Recent", &recent); }, 30s)) << ComponentsText();
             MovePointerTo(recent.rect.CentreX(), recent.rect.CentreY());
-            listed = WaitNudging(
-                [&] {
-                    return FindComponent(Components(), "PopupMenu::HelperClasses::ItemComponent",
-                                         [&](ComponentLine const& c) { return c.Text() == shown; }) != nullptr;
-                },
-                30s);
+            listed = WaitNudging([&] { return MenuShows(shown); }, 30s);
             if (!listed) {
                 XDoTool("key --clearmodifiers Escape");
                 XDoTool("key --clearmodifiers Escape");
@@ -302,10 +213,10 @@ TEST_F(OrvelPlayerRawNamesBrowser, SoundsAreListedAndEachMakesASequenceOfItsOwnF
         SCOPED_TRACE(raw.shown);
         ASSERT_TRUE(OpenMenu("Tools")) << ComponentsText();
         ASSERT_TRUE(ChooseMenuItem("New Sequences With Sounds...")) << ComponentsText();
-        ASSERT_NO_FATAL_FAILURE(ShowFolderInBrowser("Load Sound-Files", mRaw));
+        ASSERT_TRUE(GoIntoFolderTypedInTheChooser("Load Sound-Files", mRaw));
         std::vector<std::string> const expected = {"ascii" + kReplacement + ".wav",
                                                    "d" + kReplacement + kReplacement + "-lat.wav"};
-        ASSERT_TRUE(WaitNudging([&] { return Rows() == expected; }, 30s)) << ComponentsText();
+        ASSERT_TRUE(WaitNudging([&] { return ChooserRows() == expected; }, 30s)) << ComponentsText();
         if (loaded == 1)
             SaveSnapshot("raw-names-sounds-listed.png");
         ASSERT_NO_FATAL_FAILURE(TakeRow("Load Sound-Files", raw.shown + ".wav", raw.byReturn));
@@ -320,12 +231,8 @@ TEST_F(OrvelPlayerRawNamesBrowser, SoundsAreListedAndEachMakesASequenceOfItsOwnF
     std::set<std::string> expected;
     for (RawName const& raw : kRawNames)
         expected.insert((mRaw / (raw.stem + ".wav")).string());
-    auto const playsThem = [&] {
-        std::set<std::string> const saved = SavedSoundPaths(mDocument);
-        return std::includes(saved.begin(), saved.end(), expected.begin(), expected.end());
-    };
     TypeKeys("ctrl+s");
-    EXPECT_TRUE(WaitNudging([&] { return ShowsEditedMark(false) && playsThem(); }, 30s))
+    EXPECT_TRUE(WaitNudging([&] { return ShowsEditedMark(false) && SavedDocumentPlays(mDocument, expected); }, 30s))
         << "the saved document plays " << ::testing::PrintToString(SavedSoundPaths(mDocument)) << ": "
         << ProgramHarness::Tail(mOutput);
     QuitAndCheckNothingIsLeft();

@@ -41,12 +41,6 @@ std::string const kShownByte = "\xEF\xBF\xBD";
 std::string const kShownAscii = "ascii" + kShownByte;
 std::string const kShownNoUtf8 = "d" + kShownByte + kShownByte + "-lat";
 
-bool IsRawBrowserRow(ComponentLine const& c)
-{
-    return c.name.find("::ItemComponent") != std::string::npos && c.name.find("Menu") == std::string::npos &&
-           c.rect.height > 0;
-}
-
 class OrvelPlayerRawSaveChoosers : public ProgramSequenceSession
 {
 protected:
@@ -58,81 +52,37 @@ protected:
         fs::create_directories(mRaw / "d\xF0\xE9-lat");
     }
 
-    // The rows the browser lists, top to bottom.
-    std::vector<std::string> Rows() const
-    {
-        std::vector<ComponentLine> rows;
-        for (ComponentLine const& c : Components())
-            if (IsRawBrowserRow(c))
-                rows.push_back(c);
-        std::sort(rows.begin(), rows.end(),
-                  [](ComponentLine const& a, ComponentLine const& b) { return a.rect.y < b.rect.y; });
-        std::vector<std::string> texts;
-        for (ComponentLine const& c : rows)
-            texts.push_back(c.Text());
-        return texts;
-    }
-
-    bool BrowserShowsFolder(std::string const& folder) const
-    {
-        return FindComponent(Components(), "ComboBox", [&](ComponentLine const& c) { return c.Text() == folder; }) !=
-               nullptr;
-    }
-
     // In the chooser of that title, whose name field has the keys: the test
     // folder's path typed and Return show it, a double click on the row of
     // the folder named in Latin-1 goes into that folder, which lists `rows`.
     void GoIntoTheRawFolder(std::string const& title, std::vector<std::string> const& rows)
     {
-        ASSERT_TRUE(WaitNudging([&] { return FieldHasTheKeys("file:") && !mDisplay->FindWindows(title).empty(); }, 30s))
-            << "no chooser " << title << " with the keys in its name field:\n"
-            << ComponentsText() << ProgramHarness::Tail(mOutput);
-        XDoTool("key --clearmodifiers ctrl+a");
-        XDoTool("type --clearmodifiers --delay 20 '" + mFolder.string() + "/'");
-        XDoTool("key --clearmodifiers Return");
-        ASSERT_TRUE(WaitNudging([&] { return BrowserShowsFolder(mFolder.string()); }, 30s))
-            << "the chooser does not show the test's folder:\n"
-            << ComponentsText() << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(GoIntoFolderTypedInTheChooser(title, mFolder));
         std::string const shown = mFolder.string() + "/raw" + kShownByte;
         bool inside = false;
         for (int attempt = 0; attempt < 3 && !inside; ++attempt) {
             ComponentLine row;
-            ASSERT_TRUE(WaitNudging(
-                [&] {
-                    std::vector<ComponentLine> const components = Components();
-                    ComponentLine const* line = FindComponent(components, "ItemComponent", [&](ComponentLine const& c) {
-                        return IsRawBrowserRow(c) && c.Text() == "raw" + kShownByte;
-                    });
-                    if (line != nullptr)
-                        row = *line;
-                    return line != nullptr;
-                },
-                30s))
+            ASSERT_TRUE(FindChooserRow("raw" + kShownByte, &row))
                 << "the chooser does not list the folder named in Latin-1:\n"
                 << ComponentsText();
             MovePointerTo(row.rect.CentreX(), row.rect.CentreY());
             XDoTool("click --repeat 2 --delay 80 1");
-            inside = WaitNudging([&] { return BrowserShowsFolder(shown); }, 10s);
+            inside = WaitNudging([&] { return ChooserShowsFolder(shown); }, 10s);
         }
         ASSERT_TRUE(inside) << "a double click did not go into the folder:\n" << ComponentsText();
-        ASSERT_TRUE(WaitNudging([&] { return Rows() == rows; }, 30s))
-            << "the chooser lists " << ::testing::PrintToString(Rows()) << ", not " << ::testing::PrintToString(rows);
+        ASSERT_TRUE(WaitNudging([&] { return ChooserRows() == rows; }, 30s))
+            << "the chooser lists " << ::testing::PrintToString(ChooserRows()) << ", not "
+            << ::testing::PrintToString(rows);
     }
 
-    // Clicks the control found until the window of that title shows.
-    ::testing::AssertionResult ClickUntilShown(std::function<bool(ComponentLine*)> const& find,
-                                               std::string const& title)
+    // "Ok" in "Plugins Search Paths", then Escape in "Audio Plugins": both
+    // close, the search paths kept.
+    void KeepTheSearchPathsAndCloseAudioPlugins()
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            ComponentLine control;
-            if (!find(&control))
-                return ::testing::AssertionFailure() << "nothing to click for " << title << ":\n" << ComponentsText();
-            ClickOn(control);
-            Window found = 0;
-            if (WaitNudging([&] { return FindWindow(title, &found); }, 10s))
-                return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "no window " << title << ":\n" << ComponentsText();
+        ASSERT_TRUE(ClickShown("TextButton", "Ok")) << ComponentsText();
+        ASSERT_TRUE(WaitForWindowShown("Plugins Search Paths", false)) << ComponentsText();
+        XDoTool("key --clearmodifiers Escape");
+        ASSERT_TRUE(WaitForWindowShown("Audio Plugins", false)) << ComponentsText();
     }
 
     std::string RawFolderBytes() const { return mRaw.string() + "/"; }
@@ -160,82 +110,30 @@ TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderN
     Case const cases[] = {
         {"Record Save Location",
          {kShownAscii, kShownNoUtf8},
-         [&] {
-             TypeKeys("ctrl+comma");
-             ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", true)) << ProgramHarness::Tail(mOutput);
-             ComponentLine tab;
-             ASSERT_TRUE(FindShown("TabBarButton", "Record", &tab)) << ComponentsText();
-             ASSERT_TRUE(ClickUntilShown(
-                 [&](ComponentLine* found) {
-                     ClickOn(tab);
-                     return FindShown("TextButton", "...", found);
-                 },
-                 "Record Save Location"));
-         },
+         [&] { ASSERT_TRUE(OpenRecordFolderChooser()); },
          "",
          [&] {
              // The record page shows the folder chosen, its byte replaced.
-             EXPECT_TRUE(WaitNudging(
-                 [&] {
-                     return FindComponent(Components(), "TextEditor", [&](ComponentLine const& c) {
-                                return c.Text().rfind(mFolder.string() + "/raw" + kShownByte, 0) == 0;
-                            }) != nullptr;
-                 },
-                 30s))
+             EXPECT_TRUE(WaitNudging([&] { return FieldShowsFolder(mFolder.string() + "/raw" + kShownByte); }, 30s))
                  << "the record folder chosen is not shown:\n"
                  << ComponentsText();
              SaveSnapshot("raw-save-record-folder.png");
-             ComponentLine ok;
-             ASSERT_TRUE(FindShown("TextButton", "Ok", &ok)) << ComponentsText();
-             ClickOn(ok);
+             ASSERT_TRUE(ClickShown("TextButton", "Ok")) << ComponentsText();
              ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", false)) << ComponentsText();
          }},
         {"Select Plugins Search Paths",
          {kShownAscii, kShownNoUtf8},
          [&] {
-             TypeKeys("ctrl+shift+alt+l");
-             ASSERT_TRUE(WaitForWindowShown("Audio Plugins", true)) << ProgramHarness::Tail(mOutput);
-             ASSERT_TRUE(ClickUntilShown(
-                 [&](ComponentLine* found) { return FindShown("TextButton", "Search Paths...", found); },
-                 "Plugins Search Paths"));
-             ASSERT_TRUE(ClickUntilShown(
-                 [&](ComponentLine* found) {
-                     // "+" is the left one of the two image buttons.
-                     return WaitNudging(
-                         [&] {
-                             ComponentLine const* plus = nullptr;
-                             std::vector<ComponentLine> const components = Components();
-                             for (ComponentLine const& c : components)
-                                 if (c.name.find("JCImageButton") != std::string::npos && c.rect.width > 0 &&
-                                     (plus == nullptr || c.rect.x < plus->rect.x))
-                                     plus = &c;
-                             if (plus != nullptr)
-                                 *found = *plus;
-                             return plus != nullptr;
-                         },
-                         30s);
-                 },
-                 "Select Plugins Search Paths"));
+             ASSERT_TRUE(OpenPluginSearchPaths());
+             ASSERT_TRUE(OpenSearchPathFolderChooser());
          },
          "",
          [&] {
-             EXPECT_TRUE(WaitNudging(
-                 [&] {
-                     return FindComponent(Components(), "TableListBox", [&](ComponentLine const& c) {
-                                return c.Shows(mFolder.string() + "/raw" + kShownByte) ||
-                                       c.Shows(mFolder.string() + "/raw" + kShownByte + "/");
-                            }) != nullptr;
-                 },
-                 30s))
+             EXPECT_TRUE(WaitNudging([&] { return TableShowsFolder(mFolder.string() + "/raw" + kShownByte); }, 30s))
                  << "the search path chosen is not listed:\n"
                  << ComponentsText();
              SaveSnapshot("raw-save-search-path.png");
-             ComponentLine ok;
-             ASSERT_TRUE(FindShown("TextButton", "Ok", &ok)) << ComponentsText();
-             ClickOn(ok);
-             ASSERT_TRUE(WaitForWindowShown("Plugins Search Paths", false)) << ComponentsText();
-             XDoTool("key --clearmodifiers Escape");
-             ASSERT_TRUE(WaitForWindowShown("Audio Plugins", false)) << ComponentsText();
+             ASSERT_NO_FATAL_FAILURE(KeepTheSearchPathsAndCloseAudioPlugins());
          }},
         {"Save Bounce",
          {kShownAscii, kShownNoUtf8, kShownNoUtf8 + ".aiff"},
@@ -356,10 +254,7 @@ TEST_F(OrvelPlayerRawSaveChoosers, AFolderNamedInLatin1DroppedOnThePluginSearchP
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
-    TypeKeys("ctrl+shift+alt+l");
-    ASSERT_TRUE(WaitForWindowShown("Audio Plugins", true)) << ProgramHarness::Tail(mOutput);
-    ASSERT_TRUE(ClickUntilShown([&](ComponentLine* found) { return FindShown("TextButton", "Search Paths...", found); },
-                                "Plugins Search Paths"));
+    ASSERT_TRUE(OpenPluginSearchPaths());
     ComponentLine table;
     ASSERT_TRUE(WaitNudging(
         [&] {
@@ -378,23 +273,11 @@ TEST_F(OrvelPlayerRawSaveChoosers, AFolderNamedInLatin1DroppedOnThePluginSearchP
                                                    table.rect.CentreY(), std::vector<fs::path>{mRaw});
     ASSERT_TRUE(result.finished) << result.error;
     EXPECT_TRUE(result.accepted) << "the folder's drop was refused";
-    EXPECT_TRUE(WaitNudging(
-        [&] {
-            return FindComponent(Components(), "TableListBox", [&](ComponentLine const& c) {
-                       return c.Shows(mFolder.string() + "/raw" + kShownByte) ||
-                              c.Shows(mFolder.string() + "/raw" + kShownByte + "/");
-                   }) != nullptr;
-        },
-        30s))
+    EXPECT_TRUE(WaitNudging([&] { return TableShowsFolder(mFolder.string() + "/raw" + kShownByte); }, 30s))
         << "the folder dropped is not listed:\n"
         << ComponentsText();
     SaveSnapshot("raw-drop-search-path.png");
-    ComponentLine ok;
-    ASSERT_TRUE(FindShown("TextButton", "Ok", &ok)) << ComponentsText();
-    ClickOn(ok);
-    ASSERT_TRUE(WaitForWindowShown("Plugins Search Paths", false)) << ComponentsText();
-    XDoTool("key --clearmodifiers Escape");
-    ASSERT_TRUE(WaitForWindowShown("Audio Plugins", false)) << ComponentsText();
+    ASSERT_NO_FATAL_FAILURE(KeepTheSearchPathsAndCloseAudioPlugins());
     QuitAndCheckNothingIsLeft();
 
     QVPrefs prefs;

@@ -60,15 +60,8 @@ protected:
         if (sound != nullptr) {
             QVObjectSequence* const sequence = mMix->AddSequence(sound, 1.0, nullptr);
             sequence->akmSetName(AKString("Strings"), false);
-            AKDictionary slate;
-            slate.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
-            slate.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre));
-            slate.SetValue(AKString("SizeW"), AKValueSetasFloat64(width));
-            AKDictionary peer;
-            peer.SetValue(AKString("Slate"), AKValueSetasAKDictionary(slate));
-            AKDictionary holder;
-            holder.SetValue(AKString("UIPeer"), AKValueSetasAKDictionary(peer));
-            EXPECT_EQ(AKObjectUIPeerHelpers::UIPeerReadFromDictionary(sequence, holder), 0);
+            ProgramSessionFiles::StoreSlateValues(sequence,
+                                                  {{"PosX", kLayerCentre}, {"PosY", kLayerCentre}, {"SizeW", width}});
         }
         ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 1.0 / 1.5);
         mDocument = SaveDocument(mMix->document, kTitle);

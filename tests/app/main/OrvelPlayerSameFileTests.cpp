@@ -44,16 +44,7 @@ TEST_F(OrvelPlayerSameFile, ASecondOpenThroughALinkedFolderActivatesTheFirstWind
         return;
 
     // Both opens ran: the second found the document of the first.
-    std::string const open = "Document Open:\"" + mDocument.filename().string() + "\"";
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::string const output = mProgram.Output();
-            size_t const first = output.find(open);
-            size_t const second = first == std::string::npos ? first : output.find(open, first + 1);
-            return second != std::string::npos && output.find("\n# ", second + open.size()) != std::string::npos;
-        },
-        60s))
-        << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(WaitNudging([&] { return SecondOpenLogged(mDocument); }, 60s)) << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(mDisplay->FindWindows(kTitle).size(), 1u) << "the file is open in two windows";
     EXPECT_EQ(Count("Failed to open"), 0u) << ProgramHarness::Tail(mOutput);
     SaveSnapshot("same-file.png");

@@ -26,31 +26,6 @@ constexpr char kChooser[] = "Save Document";
 class OrvelPlayerSaveAs : public ProgramSequenceSession
 {
 protected:
-    // The component of that kind whose first text is `text`, the last one
-    // in the dump (the front window's come last), shown; waited for.
-    bool FindShown(char const* kind, std::string const& text, ComponentLine* found)
-    {
-        return WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* last = nullptr;
-                for (ComponentLine const& c : components)
-                    if (c.name.find(kind) != std::string::npos && c.Text() == text && c.rect.width > 0)
-                        last = &c;
-                if (last != nullptr)
-                    *found = *last;
-                return last != nullptr;
-            },
-            30s);
-    }
-    bool ClickShown(char const* kind, std::string const& text)
-    {
-        ComponentLine found;
-        if (!FindShown(kind, text, &found))
-            return false;
-        ClickOn(found);
-        return true;
-    }
     bool DumpShows(std::string const& text)
     {
         return WaitNudging([&] { return ComponentsText().find(text) != std::string::npos; }, 30s);
@@ -84,29 +59,13 @@ TEST_F(OrvelPlayerSaveAs, OverTheFileOfAnotherOpenDocumentIsRefusedAndThatFileKe
     ASSERT_TRUE(WaitNudging([&] { return FindWindow(kChooser, &chooser); }, 30s))
         << ComponentsText() << ProgramHarness::Tail(mOutput);
     ComponentLine field;
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
-            if (line != nullptr)
-                field = *line;
-            return line != nullptr && field.rect.width > 0;
-        },
-        30s))
-        << "no name field in the chooser:\n"
-        << ComponentsText();
+    ASSERT_TRUE(FindChooserNameField(&field)) << "no name field in the chooser:\n" << ComponentsText();
     ClickOn(field);
     TypeKeysInto(chooser, "ctrl+a");
     XDoTool("type --clearmodifiers --delay 20 '" + mDocument.string() + "'");
     TypeKeysInto(chooser, "Return");
     std::string const name = mDocument.filename().string();
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
-            return line != nullptr && line->Text() == name;
-        },
-        30s))
+    ASSERT_TRUE(WaitNudging([&] { return FieldText("file:") == name; }, 30s))
         << "the chooser did not take the path typed:\n"
         << ComponentsText();
     SaveSnapshot("save-as-chooser.png");

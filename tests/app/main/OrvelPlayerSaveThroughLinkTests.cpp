@@ -46,27 +46,11 @@ protected:
     {
         TypeKeys("ctrl+o");
         ComponentLine field;
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
-                if (line != nullptr)
-                    field = *line;
-                return line != nullptr && field.rect.width > 0 && !mDisplay->FindWindows("Open Document(s)").empty();
-            },
-            30s))
+        ASSERT_TRUE(WaitForWindowShown("Open Document(s)", true) && FindChooserNameField(&field))
             << "no open chooser:\n"
             << ComponentsText();
-        ClickOn(field);
-        XDoTool("key --clearmodifiers ctrl+a");
-        XDoTool("type --clearmodifiers --delay 20 '" + path.string() + "'");
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
-                return line != nullptr && line->Text() == path.string();
-            },
-            30s))
+        TypeOverTheChooserName(field, path.string());
+        ASSERT_TRUE(WaitNudging([&] { return FieldText("file:") == path.string(); }, 30s))
             << "the path was not typed:\n"
             << ComponentsText();
         ComponentLine open;
@@ -133,18 +117,8 @@ TEST_P(OrvelPlayerSaveThroughLink, ASaveWritesTheFileTheLinkNamesAndItsOwnPathOp
 
     // The file opened by its own path is the document already open, not a
     // second one on the file's old content.
-    std::string const open = "Document Open:\"" + shared.filename().string() + "\"";
     ASSERT_NO_FATAL_FAILURE(OpenByPath(shared));
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::string const output = mProgram.Output();
-            size_t const first = output.find(open);
-            size_t const second = first == std::string::npos ? first : output.find(open, first + 1);
-            // The second open's result is logged once it has found or made its window.
-            return second != std::string::npos && output.find("\n# ", second + open.size()) != std::string::npos;
-        },
-        60s))
-        << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(WaitNudging([&] { return SecondOpenLogged(shared); }, 60s)) << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(mDisplay->FindWindows(kTitle).size(), 1u) << "the file is open in two windows";
     EXPECT_EQ(FieldText("Name"), "Brass");
     SaveSnapshot(symbolic ? "save-through-symbolic-link.png" : "save-through-hard-link.png");

@@ -68,18 +68,7 @@ TEST_F(OrvelPlayerScriptQuit, AScriptQuitsAtOnceDuringABounceWhichIsCancelledWit
     ClickOn(*popup);
     ASSERT_TRUE(ChooseMenuItem("Bounce...")) << ComponentsText();
     ComponentLine apply;
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* button =
-                FindComponent(components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Bounce..."; });
-            if (button != nullptr)
-                apply = *button;
-            return button != nullptr;
-        },
-        30s))
-        << "no Bounce panel:\n"
-        << ComponentsText();
+    ASSERT_TRUE(FindShown("TextButton", "Bounce...", &apply)) << "no Bounce panel:\n" << ComponentsText();
     ClickOn(apply);
     Window chooser = 0;
     ASSERT_TRUE(WaitNudging([&] { return FindWindow("Save Bounce", &chooser); }, 30s))
@@ -121,17 +110,7 @@ TEST_F(OrvelPlayerScriptQuit, AScriptQuitsAtOnceDuringABounceWhichIsCancelledWit
     // pointer (it triggers only then); the program then ends, leaving its
     // last dump with the menu open.
     ComponentLine item;
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* line = FindComponent(components, "PopupMenu::HelperClasses::ItemComponent",
-                                                      [](ComponentLine const& c) { return c.Text() == "Quit Now"; });
-            if (line != nullptr)
-                item = *line;
-            return line != nullptr;
-        },
-        30s))
-        << ComponentsText();
+    ASSERT_TRUE(WaitNudging([&] { return MenuShows("Quit Now", &item); }, 30s)) << ComponentsText();
     std::string const at = std::to_string(item.rect.CentreX()) + " " + std::to_string(item.rect.CentreY());
     int status = -1;
     bool ended = false;

@@ -241,27 +241,7 @@ TEST_F(OrvelPlayerSettingsKept, APluginSearchFolderConfirmedWithOkSurvivesAKill)
         return;
     ASSERT_TRUE(OpenDialog("ctrl+shift+alt+l", "Audio Plugins"));
     ASSERT_TRUE(ClickUntilShown("Search Paths...", "Plugins Search Paths"));
-    // "+" is the left one of the two image buttons.
-    bool chosen = false;
-    for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
-        ComponentLine plus;
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                bool seen = false;
-                for (ComponentLine const& c : Components())
-                    if (c.name.find("JCImageButton") != std::string::npos && c.rect.width > 0 &&
-                        (!seen || c.rect.x < plus.rect.x)) {
-                        plus = c;
-                        seen = true;
-                    }
-                return seen;
-            },
-            30s))
-            << ComponentsText();
-        ClickOn(plus);
-        chosen = WaitNudging([&] { return !mDisplay->FindWindows("Select Plugins Search Paths").empty(); }, 10s);
-    }
-    ASSERT_TRUE(chosen) << ComponentsText();
+    ASSERT_TRUE(OpenSearchPathFolderChooser());
     ComponentLine open;
     ASSERT_TRUE(FindLastShown("TextButton", "Open", &open)) << ComponentsText();
     ClickOn(open);

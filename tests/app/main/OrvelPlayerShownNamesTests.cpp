@@ -397,26 +397,11 @@ TEST_F(OrvelPlayerShownNames, DocumentsWhoseNamesAreNotUtf8OpenFromTheCommandLin
     // Open Recent lists each by its path, shown with the same characters.
     ASSERT_TRUE(OpenMenu("File")) << ComponentsText();
     ComponentLine recent;
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* line = FindComponent(components, "PopupMenu::HelperClasses::ItemComponent",
-                                                      [](ComponentLine const& c) { return c.Text() == "Open Recent"; });
-            if (line != nullptr)
-                recent = *line;
-            return line != nullptr;
-        },
-        30s))
-        << ComponentsText();
+    ASSERT_TRUE(WaitNudging([&] { return MenuShows("Open Recent", &recent); }, 30s)) << ComponentsText();
     MovePointerTo(recent.rect.CentreX(), recent.rect.CentreY());
     for (Named const& named : documents) {
         std::string const shown = mFolder.string() + "/" + named.title + ".qvd";
-        EXPECT_TRUE(WaitNudging(
-            [&] {
-                return FindComponent(Components(), "PopupMenu::HelperClasses::ItemComponent",
-                                     [&](ComponentLine const& c) { return c.Text() == shown; }) != nullptr;
-            },
-            30s))
+        EXPECT_TRUE(WaitNudging([&] { return MenuShows(shown); }, 30s))
             << "Open Recent does not list " << shown << ":\n"
             << ComponentsText();
     }

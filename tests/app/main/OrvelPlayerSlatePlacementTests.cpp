@@ -339,27 +339,12 @@ TEST_F(OrvelPlayerSlatePlacement, FiveSequencesMadeAtOnceLieApartAndWholeInTheVi
     ASSERT_TRUE(OpenMenu("Tools")) << ComponentsText();
     ASSERT_TRUE(ChooseMenuItem("New Sequences With Sounds...")) << ComponentsText();
     // The browser's file field takes the folder's path: Return shows the
-    // folder.
-    ASSERT_TRUE(WaitNudging([&] { return FieldHasTheKeys("file:"); }, 30s))
-        << "no file browser, or its file field without the keys:\n"
-        << ComponentsText();
-    std::string const folder = (mFolder / "takes").string() + "/";
-    XDoTool("type --clearmodifiers --delay 20 '" + folder + "'");
-    XDoTool("key --clearmodifiers Return");
+    // folder (its path in the browser's path box).
+    ASSERT_TRUE(GoIntoFolderTypedInTheChooser("Load Sound-Files", mFolder / "takes"));
 
-    // The folder shown (its path in the browser's path box), its five files
-    // listed: a click on the first, a shift-click on the last chooses them
-    // all, as the file field then tells; "Open" takes them. Clicks made
-    // before the list was read are made again.
-    std::string const shown = (mFolder / "takes").string();
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            return FindComponent(Components(), "ComboBox", [&](ComponentLine const& c) { return c.Text() == shown; }) !=
-                   nullptr;
-        },
-        30s))
-        << "the browser does not show the folder:\n"
-        << ComponentsText();
+    // The folder's five files listed: a click on the first, a shift-click
+    // on the last chooses them all, as the file field then tells; "Open"
+    // takes them. Clicks made before the list was read are made again.
     auto chosen = [&](ComponentLine* open) {
         std::vector<ComponentLine> const components = Components();
         ComponentLine const* button =
@@ -477,15 +462,7 @@ namespace {
 // A slate centre and scale that a saved document would hold for an object.
 void StoreSlateAt(AKObject* object, double x, double y, double scale)
 {
-    AKDictionary slate;
-    slate.SetValue(AKString("PosX"), AKValueSetasFloat64(x));
-    slate.SetValue(AKString("PosY"), AKValueSetasFloat64(y));
-    slate.SetValue(AKString("Scale"), AKValueSetasFloat64(scale));
-    AKDictionary peer;
-    peer.SetValue(AKString("Slate"), AKValueSetasAKDictionary(slate));
-    AKDictionary holder;
-    holder.SetValue(AKString("UIPeer"), AKValueSetasAKDictionary(peer));
-    EXPECT_EQ(AKObjectUIPeerHelpers::UIPeerReadFromDictionary(object, holder), 0);
+    ProgramSessionFiles::StoreSlateValues(object, {{"PosX", x}, {"PosY", y}, {"Scale", scale}});
 }
 
 // Where a sound is dropped on a full view: near the middle of an edge or
@@ -627,19 +604,6 @@ TEST_F(OrvelPlayerSlatePlacement, DuplicateAndPasteSetTheCopiesBesideTheOriginal
     std::vector<SlateLine> slates;
     ScreenRect main;
     ASSERT_NO_FATAL_FAILURE(StillSlates(2, &slates, &main));
-    auto const titleOf = [&](long node, ScreenRect* title) {
-        std::vector<PanelLine> const panels = Panels();
-        for (std::size_t i = 0; i < panels.size(); ++i) {
-            if (panels[i].name != "CSlateSequence" || panels[i].node != node)
-                continue;
-            for (std::size_t k = i + 1; k < panels.size() && k < i + 4; ++k)
-                if (panels[k].name == "CSmartTitleHandle" && panels[k].rect.width > 0) {
-                    *title = panels[k].rect;
-                    return true;
-                }
-        }
-        return false;
-    };
     // "Strings" stands above "Winds".
     long const strings = slates[0].rect.y < slates[1].rect.y ? slates[0].node : slates[1].node;
     long const winds = slates[0].node == strings ? slates[1].node : slates[0].node;
@@ -647,9 +611,9 @@ TEST_F(OrvelPlayerSlatePlacement, DuplicateAndPasteSetTheCopiesBesideTheOriginal
     // is made again (a shift-tap only once the name shown changed).
     auto const select = [&](long node, bool adding, std::string const& shown) {
         for (int attempt = 0; attempt < 4; ++attempt) {
-            ScreenRect title;
-            ASSERT_TRUE(titleOf(node, &title)) << PanelsText();
-            MovePointerTo(title.x + title.width / 2, title.y + title.height / 2);
+            PanelLine title;
+            ASSERT_TRUE(FindTitleBarOf("CSlateSequence", &title, node)) << PanelsText();
+            MovePointerTo(title.rect.CentreX(), title.rect.CentreY());
             XDoTool(adding ? "keydown shift click 1 keyup shift" : "click 1");
             if (WaitNudging([&] { return adding ? FieldText("Name") != shown : FieldText("Name") == shown; }, 8s))
                 return;

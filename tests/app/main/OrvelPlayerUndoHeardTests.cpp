@@ -233,48 +233,6 @@ protected:
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
 
-    bool ShowsBlock(std::string const& block) const { return FindComponent(Components(), block) != nullptr; }
-
-    std::size_t CountPanels(std::string const& name) const
-    {
-        std::size_t count = 0;
-        for (PanelLine const& panel : Panels())
-            count += panel.name == name ? 1 : 0;
-        return count;
-    }
-
-    // A click on the title bar of the first panel of that class, until the
-    // inspector shows the block of that class (a click the view did not
-    // take, while it still moved beside the column, is made again).
-    void Inspect(std::string const& panelName, std::string const& block)
-    {
-        for (int attempt = 0; attempt < 6; ++attempt) {
-            PanelLine title;
-            ASSERT_TRUE(WaitNudging(
-                [&] {
-                    std::vector<PanelLine> const panels = Panels();
-                    for (std::size_t i = 0; i < panels.size(); ++i) {
-                        if (panels[i].name != panelName)
-                            continue;
-                        for (std::size_t k = i + 1; k < panels.size() && k < i + 4; ++k)
-                            if (panels[k].name == "CSmartTitleHandle" && panels[k].rect.width > 0) {
-                                title = panels[k];
-                                return true;
-                            }
-                    }
-                    return false;
-                },
-                30s))
-                << "no title bar on " << panelName << ":\n"
-                << PanelsText();
-            ClickAt(title.rect.CentreX(), title.rect.CentreY());
-            if (WaitNudging([&] { return ShowsBlock(block); }, 5s))
-                return;
-        }
-        FAIL() << "no " << block << " after clicks on " << panelName << ":\n"
-               << ComponentsText() << PanelsText() << ProgramHarness::Tail(mOutput);
-    }
-
     // Opens a menu of the menu bar and chooses an item of it.
     void ChooseFromMenuBar(std::string const& menu, std::string const& item)
     {

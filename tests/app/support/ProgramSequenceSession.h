@@ -10,6 +10,7 @@
 
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
+#include "foundation/files/AKFileSystemText.h"
 #include "tests/app/support/ProgramSession.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
 
@@ -17,10 +18,12 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -170,21 +173,7 @@ protected:
     {
         for (int attempt = 0; attempt < 6; ++attempt) {
             PanelLine title;
-            ASSERT_TRUE(WaitNudging(
-                [&] {
-                    std::vector<PanelLine> const panels = Panels();
-                    for (std::size_t i = 0; i < panels.size(); ++i) {
-                        if (panels[i].name != "CPanelCrsMain")
-                            continue;
-                        for (std::size_t k = i + 1; k < panels.size() && k < i + 4; ++k)
-                            if (panels[k].name == "CSmartTitleHandle" && panels[k].rect.width > 0) {
-                                title = panels[k];
-                                return true;
-                            }
-                    }
-                    return false;
-                },
-                std::chrono::seconds(30)))
+            ASSERT_TRUE(WaitNudging([&] { return FindTitleBarOf("CPanelCrsMain", &title); }, std::chrono::seconds(30)))
                 << "no player panel:\n"
                 << PanelsText();
             ClickAt(title.rect.CentreX(), title.rect.CentreY());
@@ -192,6 +181,40 @@ protected:
                 return;
         }
         FAIL() << "the inspector does not show the player:\n" << ComponentsText() << PanelsText();
+    }
+
+    // Whether the inspector's column shows a block of that class.
+    bool ShowsBlock(std::string const& block) const
+    {
+        return ProgramSessionDumps::FindComponent(Components(), block) != nullptr;
+    }
+
+    // The panels of that class in the view.
+    std::size_t CountPanels(std::string const& name) const
+    {
+        std::size_t count = 0;
+        for (PanelLine const& panel : Panels())
+            count += panel.name == name ? 1 : 0;
+        return count;
+    }
+
+    // A click on the title bar of the first panel of that class, until the
+    // inspector shows the block of that class (a click the view did not
+    // take, while it still moved beside the column, is made again).
+    void Inspect(std::string const& panelName, std::string const& block)
+    {
+        using namespace std::chrono_literals;
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            PanelLine title;
+            ASSERT_TRUE(WaitNudging([&] { return FindTitleBarOf(panelName, &title); }, 30s))
+                << "no title bar on " << panelName << ":\n"
+                << PanelsText();
+            ClickAt(title.rect.CentreX(), title.rect.CentreY());
+            if (WaitNudging([&] { return ShowsBlock(block); }, 5s))
+                return;
+        }
+        FAIL() << "no " << block << " after clicks on " << panelName << ":\n"
+               << ComponentsText() << PanelsText() << ProgramHarness::Tail(mOutput);
     }
 
     // A registered, loaded sound of a sine: a stereo 16-bit WAV file in the
@@ -247,6 +270,49 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // In the chooser of that title, once its name field has the keys: the
+    // folder's path typed there with a last "/" (over all the field held),
+    // then Return; true once the chooser shows that folder.
+    ::testing::AssertionResult GoIntoFolderTypedInTheChooser(std::string const& title,
+                                                             std::filesystem::path const& folder)
+    {
+        using namespace std::chrono_literals;
+        if (!WaitNudging([&] { return FieldHasTheKeys("file:") && !mDisplay->FindWindows(title).empty(); }, 30s))
+            return ::testing::AssertionFailure() << "no chooser " << title << " with the keys in its name field:\n"
+                                                 << ComponentsText() << ProgramHarness::Tail(mOutput);
+        std::string const typed = folder.string() + "/";
+        XDoTool("key --clearmodifiers ctrl+a");
+        XDoTool("type --clearmodifiers --delay 20 '" + typed + "'");
+        if (!WaitNudging([&] { return FieldText("file:") == typed; }, 30s))
+            return ::testing::AssertionFailure() << "the name field shows \"" << FieldText("file:") << "\"";
+        XDoTool("key --clearmodifiers Return");
+        if (!WaitNudging([&] { return ChooserShowsFolder(folder.string()); }, 30s))
+            return ::testing::AssertionFailure() << "the chooser does not show the folder " << folder << ":\n"
+                                                 << ComponentsText() << ProgramHarness::Tail(mOutput);
+        return ::testing::AssertionSuccess();
+    }
+
+    // The paths of the sounds a saved document's tracks play, as bytes.
+    static std::set<std::string> SavedSoundPaths(std::filesystem::path const& document)
+    {
+        std::set<std::string> paths;
+        ProgramSessionFiles::TakeSavedObject<QVObjectTrack>(document, [&](QVObjectTrack& track) {
+            QVProvider* provider = nullptr;
+            AKString name;
+            if (track.ContainsUniqueProvider(&provider, &name, true) && provider != nullptr)
+                paths.insert(AKSystemTextFromEnginePathText(provider->GetPath().String()));
+            return false;
+        });
+        return paths;
+    }
+
+    // Whether the saved document plays every one of those sound files.
+    static bool SavedDocumentPlays(std::filesystem::path const& document, std::set<std::string> const& files)
+    {
+        std::set<std::string> const saved = SavedSoundPaths(document);
+        return std::includes(saved.begin(), saved.end(), files.begin(), files.end());
     }
 
     // Clicks into the field of that label, replaces its text with the given

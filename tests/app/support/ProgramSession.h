@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -177,6 +178,13 @@ inline ComponentLine const* FindControlOfLabel(std::vector<ComponentLine> const&
     return nullptr;
 }
 
+// A row of the file chooser's list (the menus' items are left out).
+inline bool IsChooserRow(ComponentLine const& c)
+{
+    return c.name.find("::ItemComponent") != std::string::npos && c.name.find("Menu") == std::string::npos &&
+           c.rect.height > 0;
+}
+
 }  // namespace ProgramSessionDumps
 
 namespace ProgramSessionFiles {
@@ -215,18 +223,25 @@ inline AKDictionary const* FindSavedObject(AKDictionary const& file, std::string
     return FindObjectNamed(file.GetValue(AKString("Objects")), name);
 }
 
-// Gives an object the slate centre, in layer units (y grows upwards), that
-// a saved document would hold for it.
-inline void StoreSlateCentre(AKObject* object, double x, double y)
+// Gives an object the values of its slate ("PosX", "SizeW", "Scale"...)
+// that a saved document would hold for it.
+inline void StoreSlateValues(AKObject* object, std::initializer_list<std::pair<char const*, double>> values)
 {
     AKDictionary slate;
-    slate.SetValue(AKString("PosX"), AKValueSetasFloat64(x));
-    slate.SetValue(AKString("PosY"), AKValueSetasFloat64(y));
+    for (auto const& [key, value] : values)
+        slate.SetValue(AKString(key), AKValueSetasFloat64(value));
     AKDictionary peer;
     peer.SetValue(AKString("Slate"), AKValueSetasAKDictionary(slate));
     AKDictionary holder;
     holder.SetValue(AKString("UIPeer"), AKValueSetasAKDictionary(peer));
     EXPECT_EQ(AKObjectUIPeerHelpers::UIPeerReadFromDictionary(object, holder), 0);
+}
+
+// Gives an object the slate centre, in layer units (y grows upwards), that
+// a saved document would hold for it.
+inline void StoreSlateCentre(AKObject* object, double x, double y)
+{
+    StoreSlateValues(object, {{"PosX", x}, {"PosY", y}});
 }
 
 // Gives the document the layer's place its view opens on: the layer point
@@ -533,17 +548,8 @@ protected:
     bool ChooseMenuItem(std::string const& text)
     {
         using namespace std::chrono_literals;
-        auto const item = [&](ComponentLine* found) {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* line =
-                ProgramSessionDumps::FindComponent(components, "PopupMenu::HelperClasses::ItemComponent",
-                                                   [&](ComponentLine const& c) { return c.Text() == text; });
-            if (line != nullptr && found != nullptr)
-                *found = *line;
-            return line != nullptr;
-        };
         ComponentLine line;
-        if (!WaitNudging([&] { return item(&line); }, std::chrono::seconds(30)))
+        if (!WaitNudging([&] { return MenuShows(text, &line); }, std::chrono::seconds(30)))
             return false;
         for (int attempt = 0; attempt < 10; ++attempt) {
             MovePointerTo(line.rect.CentreX(), line.rect.CentreY());
@@ -551,10 +557,33 @@ protected:
             XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
             std::this_thread::sleep_for(200ms);
             XDoTool("click 1");
-            if (WaitNudging([&] { return !item(nullptr); }, std::chrono::seconds(5)))
+            if (WaitNudging([&] { return !MenuShows(text); }, std::chrono::seconds(5)))
                 return true;
         }
         return false;
+    }
+
+    // The open menu's item of that text, when the menu shows it.
+    bool MenuShows(std::string const& item, ComponentLine* found = nullptr) const
+    {
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* line =
+            ProgramSessionDumps::FindComponent(components, "PopupMenu::HelperClasses::ItemComponent",
+                                               [&](ComponentLine const& c) { return c.Text() == item; });
+        if (line != nullptr && found != nullptr)
+            *found = *line;
+        return line != nullptr;
+    }
+
+    // Whether the program has logged a second open of the document, with
+    // its result: that is logged once the open has found or made its window.
+    bool SecondOpenLogged(std::filesystem::path const& document) const
+    {
+        std::string const open = "Document Open:\"" + document.filename().string() + "\"";
+        std::string const output = mProgram.Output();
+        size_t const first = output.find(open);
+        size_t const second = first == std::string::npos ? first : output.find(open, first + 1);
+        return second != std::string::npos && output.find("\n# ", second + open.size()) != std::string::npos;
     }
 
     // Waits until a window of that title is shown, or until none is.
@@ -644,34 +673,205 @@ protected:
     // that folder (it goes into a typed folder before it chooses one).
     ::testing::AssertionResult TypeAFolderPathAndReturnInTheChooser(std::string const& folder)
     {
-        using namespace std::chrono_literals;
         ComponentLine field;
-        bool const fieldShown = WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
-                if (line != nullptr)
-                    field = *line;
-                return line != nullptr && field.rect.width > 0;
-            },
-            30s);
-        if (!fieldShown)
+        if (!FindChooserNameField(&field))
             return ::testing::AssertionFailure() << "no name field in the chooser:\n" << ComponentsText();
         ClickOn(field);
         XDoTool("type --clearmodifiers --delay 20 '" + folder + "'");
         XDoTool("key --clearmodifiers Return");
-        bool const inFolder = WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                return ProgramSessionDumps::FindComponent(components, "ComboBox", [&](ComponentLine const& c) {
-                           return c.Text() == folder;
-                       }) != nullptr;
-            },
-            30s);
-        if (!inFolder)
+        if (!WaitNudging([&] { return ChooserShowsFolder(folder); }, std::chrono::seconds(30)))
             return ::testing::AssertionFailure() << "the chooser did not go into the folder typed:\n"
                                                  << ComponentsText();
         return ::testing::AssertionSuccess();
+    }
+
+    // The file chooser's name field ("file:"), shown; waited for.
+    bool FindChooserNameField(ComponentLine* field)
+    {
+        return WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* line = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
+                if (line != nullptr)
+                    *field = *line;
+                return line != nullptr && line->rect.width > 0;
+            },
+            std::chrono::seconds(30));
+    }
+
+    // A click on the chooser's name field, then the text typed over all it
+    // held, as a person replaces a name.
+    void TypeOverTheChooserName(ComponentLine const& field, std::string const& text)
+    {
+        ClickOn(field);
+        XDoTool("key --clearmodifiers ctrl+a");
+        XDoTool("type --clearmodifiers --delay 20 '" + text + "'");
+    }
+
+    // Whether the chooser shows that folder (its path in the folder box).
+    bool ChooserShowsFolder(std::string const& folder) const
+    {
+        return ProgramSessionDumps::FindComponent(
+                   Components(), "ComboBox", [&](ComponentLine const& c) { return c.Text() == folder; }) != nullptr;
+    }
+
+    // The rows the chooser lists, top to bottom.
+    std::vector<std::string> ChooserRows() const
+    {
+        std::vector<ComponentLine> rows;
+        for (ComponentLine const& c : Components())
+            if (ProgramSessionDumps::IsChooserRow(c))
+                rows.push_back(c);
+        std::sort(rows.begin(), rows.end(),
+                  [](ComponentLine const& a, ComponentLine const& b) { return a.rect.y < b.rect.y; });
+        std::vector<std::string> texts;
+        for (ComponentLine const& c : rows)
+            texts.push_back(c.Text());
+        return texts;
+    }
+
+    // The chooser's row showing that text; waited for.
+    bool FindChooserRow(std::string const& shown, ComponentLine* row)
+    {
+        return WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* line =
+                    ProgramSessionDumps::FindComponent(components, "ItemComponent", [&](ComponentLine const& c) {
+                        return ProgramSessionDumps::IsChooserRow(c) && c.Text() == shown;
+                    });
+                if (line != nullptr)
+                    *row = *line;
+                return line != nullptr;
+            },
+            std::chrono::seconds(30));
+    }
+
+    // Waits until the chooser of that title holds the keys where it is
+    // drawn: its window has the focus, and its browser stands at the
+    // window's place. Under a window manager that comes a moment after the
+    // window shows: until then keys go elsewhere, and its controls lie
+    // elsewhere than where the dump places them.
+    ::testing::AssertionResult WaitForChooserPlacedWithTheKeys(std::string const& title)
+    {
+        bool const placed = WaitNudging(
+            [&] {
+                Window chooser = 0;
+                int x = 0, y = 0, width = 0, height = 0;
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* browser = ProgramSessionDumps::FindComponent(components, "JCRawFileBrowser");
+                return browser != nullptr && mDisplay->FocusedWindowTitle() == title && FindWindow(title, &chooser) &&
+                       mDisplay->Geometry(chooser, &x, &y, &width, &height) && browser->rect.x == x &&
+                       browser->rect.y == y;
+            },
+            std::chrono::seconds(30));
+        if (!placed)
+            return ::testing::AssertionFailure()
+                   << "the chooser " << title << " does not hold the keys where it is placed: focused \""
+                   << mDisplay->FocusedWindowTitle() << "\"\n"
+                   << ComponentsText();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Clicks the control (found by `find`) until the window of that title
+    // shows: a click while a window still takes its place can fall beside.
+    ::testing::AssertionResult ClickUntilShown(std::function<bool(ComponentLine*)> const& find,
+                                               std::string const& title)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ComponentLine control;
+            if (!find(&control))
+                return ::testing::AssertionFailure() << "nothing to click for " << title << ":\n" << ComponentsText();
+            ClickOn(control);
+            Window found = 0;
+            if (WaitNudging([&] { return FindWindow(title, &found); }, std::chrono::seconds(10)))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "no window " << title << ":\n"
+                                             << ComponentsText() << ProgramHarness::Tail(mOutput);
+    }
+
+    // The component of that kind showing that text, clicked; false when
+    // none shows.
+    bool ClickShown(char const* kind, std::string const& text)
+    {
+        ComponentLine found;
+        if (!FindShown(kind, text, &found))
+            return false;
+        ClickOn(found);
+        return true;
+    }
+
+    // The preferences (Ctrl+Comma), their "Record" page and its "...": the
+    // record folder's chooser shows.
+    ::testing::AssertionResult OpenRecordFolderChooser()
+    {
+        TypeKeys("ctrl+comma");
+        if (!WaitForWindowShown("Orvel-Player Preferences", true))
+            return ::testing::AssertionFailure() << "no preferences: " << ProgramHarness::Tail(mOutput);
+        ComponentLine tab;
+        if (!FindShown("TabBarButton", "Record", &tab))
+            return ::testing::AssertionFailure() << "no Record page:\n" << ComponentsText();
+        return ClickUntilShown(
+            [&](ComponentLine* found) {
+                ClickOn(tab);
+                return FindShown("TextButton", "...", found);
+            },
+            "Record Save Location");
+    }
+
+    // "Audio Plugins" (Ctrl+Shift+Alt+L) and its "Search Paths...": the
+    // "Plugins Search Paths" dialog shows.
+    ::testing::AssertionResult OpenPluginSearchPaths()
+    {
+        TypeKeys("ctrl+shift+alt+l");
+        if (!WaitForWindowShown("Audio Plugins", true))
+            return ::testing::AssertionFailure() << "no Audio Plugins: " << ProgramHarness::Tail(mOutput);
+        return ClickUntilShown([&](ComponentLine* found) { return FindShown("TextButton", "Search Paths...", found); },
+                               "Plugins Search Paths");
+    }
+
+    // The "+" of the open "Plugins Search Paths": its folder chooser shows.
+    ::testing::AssertionResult OpenSearchPathFolderChooser()
+    {
+        return ClickUntilShown(
+            [&](ComponentLine* found) {
+                // "+" is the left one of the dialog's two image buttons.
+                return WaitNudging(
+                    [&] {
+                        ComponentLine const* plus = nullptr;
+                        std::vector<ComponentLine> const components = Components();
+                        for (ComponentLine const& c : components)
+                            if (c.name.find("JCImageButton") != std::string::npos && c.rect.width > 0 &&
+                                (plus == nullptr || c.rect.x < plus->rect.x))
+                                plus = &c;
+                        if (plus != nullptr)
+                            *found = *plus;
+                        return plus != nullptr;
+                    },
+                    std::chrono::seconds(30));
+            },
+            "Select Plugins Search Paths");
+    }
+
+    // Whether a table shows the folder in a cell (with or without its last
+    // "/"): the search paths list it so.
+    bool TableShowsFolder(std::string const& folder) const
+    {
+        for (ComponentLine const& c : Components())
+            if (c.name.find("TableListBox") != std::string::npos && (c.Shows(folder) || c.Shows(folder + "/")))
+                return true;
+        return false;
+    }
+
+    // Whether a field shows a path that starts with the folder's: the
+    // record page shows its folder so.
+    bool FieldShowsFolder(std::string const& folder) const
+    {
+        for (ComponentLine const& c : Components())
+            if (c.name.find("TextEditor") != std::string::npos && c.Text().rfind(folder, 0) == 0)
+                return true;
+        return false;
     }
 
     // Waits for the condition after input. The toolkit reads the events of
@@ -714,6 +914,24 @@ protected:
     }
 
     std::vector<PanelLine> Panels() const { return ProgramSessionDumps::ReadPanels(mDump); }
+
+    // The title bar of the first panel of that class (and of that node,
+    // when one is given) that shows one with some width: the bar stands
+    // among the three lines after its panel in the dump.
+    bool FindTitleBarOf(std::string const& panelName, PanelLine* title, long node = -1) const
+    {
+        std::vector<PanelLine> const panels = Panels();
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            if (panels[i].name != panelName || (node >= 0 && panels[i].node != node))
+                continue;
+            for (std::size_t k = i + 1; k < panels.size() && k < i + 4; ++k)
+                if (panels[k].name == "CSmartTitleHandle" && panels[k].rect.width > 0) {
+                    *title = panels[k];
+                    return true;
+                }
+        }
+        return false;
+    }
 
     // A panel looked for in the view's dump: the last one of that class
     // (and of that tooltip, for buttons, which share their class).

@@ -7,46 +7,19 @@
 
 #include "tests/support/AllocationProbe.h"
 #include "audio/resampling/QVResampleFrameReader.h"
+#include "tests/audio/resampling/ResamplerTestFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <vector>
 
 using namespace QVSig;
 
 namespace {
 
-// Interleaved frames in memory; 0 outside them.
-class MemoryFrames final : public QVResampleFrameReader
-{
-public:
-    MemoryFrames(unsigned int channels, long long frames, unsigned int seed) : mChannels(channels), mFrames(frames)
-    {
-        std::mt19937 random(seed);
-        std::uniform_real_distribution<double> noise(-1.0, 1.0);
-        mSamples.resize(static_cast<size_t>(frames) * channels);
-        for (double& sample : mSamples)
-            sample = noise(random);
-    }
-    unsigned int FrameChannelCount() const override { return mChannels; }
-    void ReadFrames(long long first, unsigned int count, double* frames) const override
-    {
-        for (unsigned int i = 0; i < count; ++i)
-            for (unsigned int c = 0; c < mChannels; ++c)
-                frames[i * mChannels + c] = Sample(first + i, c);
-    }
-    double Sample(long long frame, unsigned int channel) const
-    {
-        return frame >= 0 && frame < mFrames ? mSamples[static_cast<size_t>(frame) * mChannels + channel] : 0.0;
-    }
-
-private:
-    unsigned int mChannels;
-    long long mFrames;
-    std::vector<double> mSamples;
-};
+using ResamplerTestFixtures::MemoryFrames;
+using ResamplerTestFixtures::NoiseFrames;
 
 bool SameBits(std::vector<double> const& a, std::vector<double> const& b)
 {
@@ -71,7 +44,7 @@ TEST(QVResamplerFrames, FramesGiveThePlanarKernelsBits)
     double const phases[] = {0.0, 0.37, 0.9999};
     unsigned long long const frameCounts[] = {1, 31, 33, 100};
     for (unsigned int channels : {1u, 2u}) {
-        MemoryFrames const source(channels, kSoundFrames, 40 + channels);
+        MemoryFrames const source = NoiseFrames(channels, kSoundFrames, 40 + channels);
         // The planar copies of the kernel's usual path.
         std::vector<std::vector<double>> planar(channels, std::vector<double>(kSoundFrames + 2 * kPad));
         for (unsigned int c = 0; c < channels; ++c)
@@ -133,8 +106,8 @@ TEST(QVResamplerFrames, FramesGiveThePlanarKernelsBits)
 TEST(QVResamplerFrames, RefusesWhatItCannotRead)
 {
     ASSERT_EQ(InitTables(), 0);
-    MemoryFrames const three(3, 100, 1);
-    MemoryFrames const two(2, 100, 2);
+    MemoryFrames const three = NoiseFrames(3, 100, 1);
+    MemoryFrames const two = NoiseFrames(2, 100, 2);
     std::vector<double> left(10, 0.5), right(10, 0.5);
     double* const destinations[2] = {left.data(), right.data()};
     double* const missing[2] = {left.data(), nullptr};
@@ -161,7 +134,7 @@ TEST(QVResamplerFrames, ARunReadInPiecesGivesTheBitsOfReadingItWhole)
     unsigned long long const cuts[] = {0, 37, 38, 130, 512, kFrames};
     constexpr unsigned long long kFirst = 123456;
     for (unsigned int channels : {1u, 2u}) {
-        MemoryFrames const sound(channels, 400000, 7 + channels);
+        MemoryFrames const sound = NoiseFrames(channels, 400000, 7 + channels);
         for (double speed : {0.91875, 1.0884353741496598, 0.5, 1.5, 7.3}) {
             for (unsigned int quality : {1u, 3u, 4u}) {
                 for (bool add : {false, true}) {

@@ -7,6 +7,7 @@
 // the same sum in long double.
 
 #include "audio/resampling/QVResampleFrameReader.h"
+#include "tests/audio/resampling/ResamplerTestFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -23,32 +24,11 @@ namespace {
 constexpr long long kSoundFrames = 40000;
 constexpr unsigned long long kBlock = 512;
 
-// Interleaved frames in memory; 0 outside them, as a sound reads.
-class SignalFrames final : public QVResampleFrameReader
-{
-public:
-    SignalFrames(unsigned int channels, std::vector<double> samples) : mChannels(channels), mSamples(std::move(samples))
-    {}
-    unsigned int FrameChannelCount() const override { return mChannels; }
-    void ReadFrames(long long first, unsigned int count, double* frames) const override
-    {
-        for (unsigned int i = 0; i < count; ++i)
-            for (unsigned int c = 0; c < mChannels; ++c)
-                frames[i * mChannels + c] = Sample(first + i, c);
-    }
-    double Sample(long long frame, unsigned int channel) const
-    {
-        return frame >= 0 && frame < kSoundFrames ? mSamples[static_cast<size_t>(frame) * mChannels + channel] : 0.0;
-    }
-
-private:
-    unsigned int mChannels;
-    std::vector<double> mSamples;
-};
+using ResamplerTestFixtures::MemoryFrames;
 
 // A sweep from 20 Hz to 20 kHz (at 44.1 kHz) on the left, noise on the
 // right; or impulses of both signs among silence on every channel.
-SignalFrames MakeSignal(std::string const& kind, unsigned int channels)
+MemoryFrames MakeSignal(std::string const& kind, unsigned int channels)
 {
     std::vector<double> samples(static_cast<size_t>(kSoundFrames) * channels);
     std::mt19937 random(7);
@@ -68,14 +48,14 @@ SignalFrames MakeSignal(std::string const& kind, unsigned int channels)
             }
         }
     }
-    return SignalFrames(channels, std::move(samples));
+    return MemoryFrames(channels, std::move(samples));
 }
 
 // Destination frame j of the kernel from source position origin + j ×
 // speed + phase, straight from the formula: the serial sum over the taps
 // of the table entry (the nearest, or the two neighbours mixed) times the
 // sample, in double and in long double.
-void PlainSums(SignalFrames const& sound, unsigned int channel, long long origin, double speed, double phase,
+void PlainSums(MemoryFrames const& sound, unsigned int channel, long long origin, double speed, double phase,
                unsigned int quality, unsigned long long frames, std::vector<double>* sums,
                std::vector<long double>* exact)
 {
@@ -92,15 +72,7 @@ void PlainSums(SignalFrames const& sound, unsigned int channel, long long origin
         double sum = 0.0;
         long double longSum = 0.0L;
         for (int k = 0; k < 2 * w - 1; ++k) {
-            double coefficient = 0.0;
-            if (interpolate) {
-                double const u = std::floor(lead);
-                double const g = lead - u;
-                long const at = static_cast<long>(u) + static_cast<long>(kSincardSteps) * k;
-                coefficient = (1.0 - g) * entries[at] + g * entries[at + 1];
-            } else {
-                coefficient = entries[static_cast<long>(std::floor(lead + 0.5)) + static_cast<long>(kSincardSteps) * k];
-            }
+            double const coefficient = ResamplerTestFixtures::PlainCoefficient(entries, lead, k, interpolate);
             double const sample = sound.Sample(first + k, channel);
             sum += coefficient * sample;
             longSum += static_cast<long double>(coefficient) * static_cast<long double>(sample);
@@ -122,7 +94,7 @@ TEST(QVResamplerReference, BlocksFollowTheFormulaAcrossJoinsAndJumps)
     long double worst = 0.0L;
     for (std::string const kind : {"sweep", "impulses"}) {
         for (unsigned int channels : {2u, 1u}) {
-            SignalFrames const sound = MakeSignal(kind, channels);
+            MemoryFrames const sound = MakeSignal(kind, channels);
             for (double speed : speeds) {
                 for (unsigned int quality : {3u, 4u}) {
                     // Blocks follow each other from a position, then the player jumps.

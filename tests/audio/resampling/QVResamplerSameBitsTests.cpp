@@ -6,6 +6,7 @@
 
 #include "audio/resampling/QVResampleFrameReader.h"
 #include "audio/buffers/QXSampleBuffer.h"
+#include "tests/audio/resampling/ResamplerTestFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -38,30 +39,13 @@ void PlainKernel(TDes* destination, unsigned long long frameCount, double const*
         double const* const taps = source + (static_cast<long long>(floorM) - w + 1);
         double const lead = (1.0 - f) * kSincardSteps;
         double sum = 0.0;
-        for (int k = 0; k < 2 * w - 1; k++) {
-            double coefficient;
-            if (interpolate) {
-                double const u = std::floor(lead);
-                double const g = lead - u;
-                long const at = static_cast<long>(u) + static_cast<long>(kSincardSteps) * k;
-                coefficient = (1.0 - g) * entries[at] + g * entries[at + 1];
-            } else {
-                coefficient = entries[static_cast<long>(std::floor(lead + 0.5)) + static_cast<long>(kSincardSteps) * k];
-            }
-            sum += coefficient * taps[k];
-        }
+        for (int k = 0; k < 2 * w - 1; k++)
+            sum += ResamplerTestFixtures::PlainCoefficient(entries, lead, k, interpolate) * taps[k];
         destination[j] = static_cast<TDes>(sum);
     }
 }
 
-void FillNoise(QXSampleBuffer<double>& buffer, unsigned int seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<double> noise(-1.0, 1.0);
-    for (unsigned int c = 0; c < buffer.TotalChannelCount(); c++)
-        for (unsigned long long i = 0; i < buffer.TotalFrameCount(); i++)
-            *buffer.SamplePtr(c, i) = noise(generator);
-}
+using ResamplerTestFixtures::FillNoise;
 
 template <typename T>
 bool SameBits(T const* a, T const* b, unsigned long long count)

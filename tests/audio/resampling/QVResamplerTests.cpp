@@ -1,13 +1,13 @@
 #include "audio/resampling/QVResampleFrameReader.h"
 #include "audio/signal/QVSig.h"
 #include "audio/buffers/QXSampleBuffer.h"
+#include "tests/audio/resampling/ResamplerTestFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <random>
 #include <vector>
 
 using namespace QVSig;
@@ -67,15 +67,7 @@ double ReferenceFrame(double const* origin, unsigned long long j, double speed, 
     return sum;
 }
 
-// Fills every channel of a buffer with uniform noise in [-1, 1].
-void FillNoise(QXSampleBuffer<double>& buffer, unsigned int seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<double> noise(-1.0, 1.0);
-    for (unsigned int c = 0; c < buffer.TotalChannelCount(); c++)
-        for (unsigned long long i = 0; i < buffer.TotalFrameCount(); i++)
-            *buffer.SamplePtr(c, i) = noise(generator);
-}
+using ResamplerTestFixtures::FillNoise;
 
 // Fills every sample with one value (to see what an operation left alone).
 template <typename T>
