@@ -685,15 +685,25 @@ class RawBrowserWindow : public juce::DialogWindow
 {
 public:
     RawBrowserWindow(juce::String const& title, JCRawFileBrowser& browser)
-        : juce::DialogWindow(title, juce::Colours::lightgrey, true, true)
+        : juce::DialogWindow(title, juce::Colours::lightgrey, true, false)
     {
+        // Set up whole before it goes on the desktop: on a window already
+        // there, each change of the title bar or of resizing makes the
+        // toolkit replace the native window and map the new one at once, so
+        // the window shown first would vanish under the keys typed into it.
         setUsingNativeTitleBar(kJCAppUseNativeWindows);
         setContentNonOwned(&browser, false);
         setResizable(true, false);
         setResizeLimits(360, 300, 4000, 4000);
-        centreWithSize(600, 500);
         // The browser's name field takes the focus the window gets.
         setWantsKeyboardFocus(false);
+        // Its one native window, brought forward as the toolkit brings a
+        // window it puts on the desktop, then placed: a window manager moves
+        // a window it already holds where it is asked, and tells the
+        // toolkit where it put it.
+        addToDesktop();
+        toFront(true);
+        centreWithSize(600, 500);
     }
 
     void closeButtonPressed() override { exitModalState(0); }

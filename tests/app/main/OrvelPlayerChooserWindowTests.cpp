@@ -1,0 +1,199 @@
+// Every file and folder chooser, end to end, shows in one window made once
+// in its final state: from the step that asks for it until it closes, the
+// program shows one new top-level window, the chooser's, and takes none
+// down. A window shown and replaced at once flickers, and the keys a person
+// types into it at that moment are lost with it.
+
+#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/app/support/XWindowMapLog.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ProgramSessionDumps::ComponentLine;
+
+class OrvelPlayerChooserWindow : public ProgramSequenceSession
+{
+protected:
+    // Clicks the control `find` gives until a window of that title shows
+    // (a click a loaded machine lost is made again).
+    ::testing::AssertionResult ClickUntilShown(std::function<bool(ComponentLine*)> const& find,
+                                               std::string const& title)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ComponentLine control;
+            if (!find(&control))
+                return ::testing::AssertionFailure() << "nothing to click for " << title << ":\n" << ComponentsText();
+            ClickOn(control);
+            Window found = 0;
+            if (WaitNudging([&] { return FindWindow(title, &found); }, 10s))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "no window " << title << ":\n" << ComponentsText();
+    }
+
+    bool ClickButtonUntilShown(std::string const& button, std::string const& title)
+    {
+        return ClickUntilShown([&](ComponentLine* found) { return FindShown("TextButton", button, found); }, title);
+    }
+};
+
+TEST_F(OrvelPlayerChooserWindow, EachChooserShowsOneWindowFromItsRequestUntilItCloses)
+{
+    // The fixture's sequence "Strings" after a first one, whose slate lies
+    // out of the view, over a sound file that is gone when the program opens
+    // the document: a lost sound to retrieve.
+    mMix = std::make_unique<MixDocument>();
+    QVProvider* const gone = WriteSound("Gone.wav", 1.0);
+    QVProvider* const sound = WriteSound("Strings.wav", 2.0);
+    ASSERT_TRUE(gone != nullptr && sound != nullptr);
+    ProgramSessionFiles::StoreSlateCentre(mMix->AddSequence(gone, 1.0, nullptr), kLayerCentre + 20000.0,
+                                          kLayerCentre + 20000.0);
+    QVObjectSequence* const sequence = mMix->AddSequence(sound, 1.0, nullptr);
+    sequence->akmSetName(AKString("Strings"), false);
+    ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
+    ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
+    mDocument = SaveDocument(mMix->document, kTitle);
+    fs::remove(mFolder / "Gone.wav");
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // The program tells of the lost sound as it opens the document.
+    ComponentLine ok;
+    ASSERT_TRUE(FindShown("TextButton", "Ok", &ok)) << ComponentsText();
+    ClickOn(ok);
+    ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find("cannot be read") == std::string::npos; }, 30s))
+        << ComponentsText();
+    // Closed before the program and its X server end, as its connection
+    // would otherwise outlive the server.
+    auto log = std::make_unique<XWindowMapLog>(mXServer.Display());
+    ASSERT_TRUE(log->IsOpen());
+
+    struct Case {
+        char const* title;              // the chooser's window
+        std::function<void()> prepare;  // the steps up to the one that asks for it
+        std::function<void()> ask;      // the step that asks for it
+        std::function<void()> close;    // closes what it was asked from
+    };
+    Case const cases[] = {
+        {"Open Document(s)", [] {}, [&] { TypeKeys("ctrl+o"); }, [] {}},
+        {"Save Document", [] {}, [&] { TypeKeys("ctrl+shift+s"); }, [] {}},
+        {"Choose Directory to Retrieve Lost Sounds", [&] { ASSERT_TRUE(OpenMenu("File")) << ComponentsText(); },
+         [&] { ASSERT_TRUE(ChooseMenuItem("Retrieve Lost Sounds...")) << ComponentsText(); }, [] {}},
+        {"Save Bounce",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+             std::vector<ComponentLine> const components = Components();
+             ComponentLine const* popup = ProgramSessionDumps::FindControlOfLabel(components, "Apply", "ComboBox");
+             ASSERT_NE(popup, nullptr) << ComponentsText();
+             ClickOn(*popup);
+             ASSERT_TRUE(ChooseMenuItem("Bounce...")) << ComponentsText();
+         },
+         [&] { ASSERT_TRUE(ClickButtonUntilShown("Bounce...", "Save Bounce")); }, [] {}},
+        {"Record Save Location",
+         [&] {
+             TypeKeys("ctrl+comma");
+             ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", true)) << ProgramHarness::Tail(mOutput);
+             ComponentLine tab;
+             ASSERT_TRUE(FindShown("TabBarButton", "Record", &tab)) << ComponentsText();
+             ClickOn(tab);
+         },
+         [&] { ASSERT_TRUE(ClickButtonUntilShown("...", "Record Save Location")); },
+         [&] {
+             ComponentLine ok;
+             ASSERT_TRUE(FindShown("TextButton", "Ok", &ok)) << ComponentsText();
+             ClickOn(ok);
+             ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", false)) << ComponentsText();
+         }},
+        {"Select Plugins Search Paths",
+         [&] {
+             TypeKeys("ctrl+shift+alt+l");
+             ASSERT_TRUE(WaitForWindowShown("Audio Plugins", true)) << ProgramHarness::Tail(mOutput);
+             ASSERT_TRUE(ClickButtonUntilShown("Search Paths...", "Plugins Search Paths"));
+         },
+         [&] {
+             // "+" is the left one of the two image buttons.
+             ASSERT_TRUE(ClickUntilShown(
+                 [&](ComponentLine* found) {
+                     return WaitNudging(
+                         [&] {
+                             ComponentLine const* plus = nullptr;
+                             std::vector<ComponentLine> const components = Components();
+                             for (ComponentLine const& c : components)
+                                 if (c.name.find("JCImageButton") != std::string::npos && c.rect.width > 0 &&
+                                     (plus == nullptr || c.rect.x < plus->rect.x))
+                                     plus = &c;
+                             if (plus != nullptr)
+                                 *found = *plus;
+                             return plus != nullptr;
+                         },
+                         30s);
+                 },
+                 "Select Plugins Search Paths"));
+         },
+         [&] {
+             XDoTool("key --clearmodifiers Escape");
+             ASSERT_TRUE(WaitForWindowShown("Plugins Search Paths", false)) << ComponentsText();
+             XDoTool("key --clearmodifiers Escape");
+             ASSERT_TRUE(WaitForWindowShown("Audio Plugins", false)) << ComponentsText();
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_NO_FATAL_FAILURE(c.prepare());
+        log->Read();
+        ASSERT_NO_FATAL_FAILURE(c.ask());
+        // Shown once its name field has the keys, as a person then types.
+        Window chooser = 0;
+        ASSERT_TRUE(WaitNudging([&] { return FindWindow(c.title, &chooser) && FieldHasTheKeys("file:"); }, 30s))
+            << "no chooser with the keys in its name field:\n"
+            << ComponentsText() << ProgramHarness::Tail(mOutput);
+        // Drawn in front: the middle of its list shows white (a window not
+        // drawn yet shows what lay under it).
+        int x = 0, y = 0, width = 0, height = 0;
+        ASSERT_TRUE(mDisplay->Geometry(chooser, &x, &y, &width, &height));
+        XWindowPixels shot;
+        bool const drawn = WaitForScreen(
+            [&](XWindowPixels const& screen) { return screen.At(x + width / 2, y + height / 2) == 0xFFFFFF; }, &shot);
+        SaveSnapshot(shot, std::string("chooser-window-") + c.title + ".png");
+        EXPECT_TRUE(drawn) << "the chooser does not show in front";
+        std::vector<XWindowMapLog::Change> changes = log->Read();
+        std::size_t const beforeEscape = changes.size();
+        TypeKeysInto(chooser, "Escape");
+        ASSERT_TRUE(WaitForWindowShown(c.title, false)) << "Escape did not close the chooser:\n" << ComponentsText();
+        std::vector<XWindowMapLog::Change> const closing = log->Read();
+        changes.insert(changes.end(), closing.begin(), closing.end());
+
+        // The one window shown is the one found by its title, and it stays
+        // until Escape.
+        std::vector<Window> shown;
+        bool goneBeforeEscape = false;
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            if (changes[i].shown && std::find(shown.begin(), shown.end(), changes[i].window) == shown.end())
+                shown.push_back(changes[i].window);
+            if (!changes[i].shown && changes[i].window == chooser && i < beforeEscape)
+                goneBeforeEscape = true;
+        }
+        std::string const told =
+            "the windows shown and taken down from the request to the close:\n" + XWindowMapLog::Text(changes);
+        EXPECT_EQ(shown, std::vector<Window>{chooser}) << told;
+        EXPECT_FALSE(goneBeforeEscape) << told;
+        ASSERT_NO_FATAL_FAILURE(c.close());
+    }
+    log.reset();
+    QuitAndCheckNothingIsLeft();
+}
+
+}  // namespace
