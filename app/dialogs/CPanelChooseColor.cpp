@@ -84,7 +84,7 @@ bool JCDialogChooseColor(juce::Colour* colour, bool showAlpha, juce::ChangeListe
     options.content.setNonOwned(&panel);
 
     JCModalReturn const back;
-    std::unique_ptr<juce::DialogWindow> const dialog(options.create());
+    std::unique_ptr<juce::DialogWindow> const dialog = JCCreatePanelDialog(options);
     dialog->setResizeLimits(480, 320, 960, 640);
     int const result = dialog->runModalLoop();
     if (result != 0 && colour != nullptr)

@@ -318,6 +318,6 @@ bool DoDialogSimulGainMatrix(bool extended, juce::Component const* parent)
     options.content.setOwned(panel);
 
     JCModalReturn const back;
-    std::unique_ptr<juce::DialogWindow> const dialog(options.create());
+    std::unique_ptr<juce::DialogWindow> const dialog = JCCreatePanelDialog(options);
     return dialog->runModalLoop() != 0;
 }

@@ -7,6 +7,7 @@
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/toolkit/JCStrings.h"
 #include "app/toolkit/JCSystem.h"
+#include "app/toolkit/JCWindowOnDesktop.h"
 #include "foundation/files/AKFileSystemText.h"
 #include "foundation/files/AKFileUtils.h"
 
@@ -687,22 +688,15 @@ public:
     RawBrowserWindow(juce::String const& title, JCRawFileBrowser& browser)
         : juce::DialogWindow(title, juce::Colours::lightgrey, true, false)
     {
-        // Set up whole before it goes on the desktop: on a window already
-        // there, each change of the title bar or of resizing makes the
-        // toolkit replace the native window and map the new one at once, so
-        // the window shown first would vanish under the keys typed into it.
+        // Set up whole before it goes on the desktop (see
+        // JCWindowOnDesktop.h).
         setUsingNativeTitleBar(kJCAppUseNativeWindows);
         setContentNonOwned(&browser, false);
         setResizable(true, false);
         setResizeLimits(360, 300, 4000, 4000);
         // The browser's name field takes the focus the window gets.
         setWantsKeyboardFocus(false);
-        // Its one native window, brought forward as the toolkit brings a
-        // window it puts on the desktop, then placed: a window manager moves
-        // a window it already holds where it is asked, and tells the
-        // toolkit where it put it.
-        addToDesktop();
-        toFront(true);
+        JCPutOnDesktopOnceInFront(*this);
         centreWithSize(600, 500);
     }
 

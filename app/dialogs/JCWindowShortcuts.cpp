@@ -2,6 +2,7 @@
 
 #include "app/dialogs/JCModalReturn.h"
 #include "app/shell/CAppLookAndFeel.h"
+#include "app/toolkit/JCWindowOnDesktop.h"
 
 #include <memory>
 #include <utility>
@@ -10,7 +11,39 @@ namespace {
 
 constexpr int kLargestDialogSide = 8192;
 
+// A dialog on a panel, set up whole before it goes on the desktop (see
+// JCWindowOnDesktop.h), then centred around the window it was opened from.
+class JCPanelDialogWindow : public juce::DialogWindow
+{
+public:
+    explicit JCPanelDialogWindow(juce::DialogWindow::LaunchOptions& options)
+        : juce::DialogWindow(
+              options.dialogTitle, options.dialogBackgroundColour, options.escapeKeyTriggersCloseButton, false,
+              options.componentToCentreAround != nullptr
+                  ? juce::Component::getApproximateScaleFactorForComponent(options.componentToCentreAround)
+                  : 1.0f)
+    {
+        if (options.content.willDeleteObject())
+            setContentOwned(options.content.release(), true);
+        else
+            setContentNonOwned(options.content.release(), true);
+        setResizable(options.resizable, options.useBottomRightCornerResizer);
+        setUsingNativeTitleBar(options.useNativeTitleBar);
+        setAlwaysOnTop(JCAnyWindowStaysOnTop());
+        JCPutOnDesktopOnceInFront(*this);
+        centreAroundComponent(options.componentToCentreAround, getWidth(), getHeight());
+    }
+
+    // Hidden, it leaves its modal loop.
+    void closeButtonPressed() override { setVisible(false); }
+};
+
 }  // namespace
+
+std::unique_ptr<juce::DialogWindow> JCCreatePanelDialog(juce::DialogWindow::LaunchOptions& options)
+{
+    return std::make_unique<JCPanelDialogWindow>(options);
+}
 
 void JCSetPanelDialogOptions(juce::DialogWindow::LaunchOptions* options, juce::String const& title,
                              juce::Component const* parent, bool resizable)
@@ -27,7 +60,7 @@ void JCSetPanelDialogOptions(juce::DialogWindow::LaunchOptions* options, juce::S
 int JCRunPanelDialog(juce::DialogWindow::LaunchOptions& options, int minWidth, int minHeight)
 {
     JCModalReturn const back;
-    std::unique_ptr<juce::DialogWindow> const dialog(options.create());
+    std::unique_ptr<juce::DialogWindow> const dialog = JCCreatePanelDialog(options);
     dialog->setResizeLimits(minWidth, minHeight, kLargestDialogSide, kLargestDialogSide);
     return dialog->runModalLoop();
 }

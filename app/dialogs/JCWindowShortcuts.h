@@ -9,12 +9,17 @@
 #include "app/toolkit/JCAutoResizer.h"
 
 #include <functional>
+#include <memory>
 
 // Sets the options of a dialog on a panel (the caller sets the content):
 // light grey, closed by Escape, centred around the window of the component
 // (on the screen without one).
 void JCSetPanelDialogOptions(juce::DialogWindow::LaunchOptions* options, juce::String const& title,
                              juce::Component const* parent, bool resizable);
+
+// Creates the dialog of the options, its one native window on the desktop
+// in front, not yet shown: made set up whole, as options.create() is not.
+std::unique_ptr<juce::DialogWindow> JCCreatePanelDialog(juce::DialogWindow::LaunchOptions& options);
 
 // Creates the dialog, limits its size from the minimum to 8192 square and
 // runs it modally; returns its result (0 when closed by its close button).

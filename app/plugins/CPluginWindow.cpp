@@ -4,6 +4,7 @@
 #include "app/plugins/CPluginWindowMgr.h"
 #include "app/plugins/CPluginWindowView.h"
 #include "app/shell/CAppLookAndFeel.h"
+#include "app/toolkit/JCWindowOnDesktop.h"
 
 namespace {
 
@@ -18,13 +19,14 @@ constexpr int kMaximumSize = 8192;
 
 CPluginWindow::CPluginWindow(CPluginWindowMgr* manager, bool hold)
     : juce::DocumentWindow(juce::String(), juce::Colours::lightgrey,
-                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true),
+                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false),
       mManager(manager), mView(new CPluginWindowView(manager, this, hold))
 {
     setUsingNativeTitleBar(kJCAppUseNativeWindows);
     setResizable(true, false);
     setAlwaysOnTop(true);
     setContentOwned(mView, true);
+    JCPutOnDesktopOnce(*this);
     setVisible(true);
 }
 

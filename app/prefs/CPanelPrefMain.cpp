@@ -7,6 +7,7 @@
 #include "app/toolkit/JCButtonKeys.h"
 #include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCStrings.h"
+#include "app/toolkit/JCWindowOnDesktop.h"
 #include "control/osc/QVOscGandler.h"
 #include "engine/documents/QVDocumentMgr.h"
 
@@ -24,13 +25,15 @@ class CDialogPreferencesWindow : public juce::DialogWindow
 {
 public:
     CDialogPreferencesWindow(juce::String const& title, CPanelPrefMain* panel)
-        : juce::DialogWindow(title, juce::Colours::lightgrey, true, true), mPanel(panel)
+        : juce::DialogWindow(title, juce::Colours::lightgrey, true, false), mPanel(panel)
     {
         setUsingNativeTitleBar(kJCAppUseNativeWindows);
         // Fixed before it takes its size: a window manager holds a fixed
         // window to the size it had when it was made fixed.
         setResizable(false, false);
         setContentOwned(panel, true);
+        setAlwaysOnTop(JCAnyWindowStaysOnTop());
+        JCPutOnDesktopOnceInFront(*this);
         centreWithSize(getWidth(), getHeight());
     }
 

@@ -5,6 +5,7 @@
 #include "app/menus/CMenuBarHelpers.h"
 #include "app/shell/CAppLookAndFeel.h"
 #include "app/shell/CApplication.h"
+#include "app/toolkit/JCWindowOnDesktop.h"
 
 #include <algorithm>
 
@@ -23,18 +24,20 @@ int TitleButtons(bool resizable)
 }  // namespace
 
 CUtilWindow::CUtilWindow(juce::String const& title, bool resizable)
-    : juce::DocumentWindow(title, juce::Colours::lightgrey, TitleButtons(resizable), true)
+    : juce::DocumentWindow(title, juce::Colours::lightgrey, TitleButtons(resizable), false)
 {
     FinishSetup(resizable);
+    JCPutOnDesktopOnce(*this);
     CUtilWindowMgr::sShared.AddWindow(this);
 }
 
 CUtilWindow::CUtilWindow(juce::Component* content, juce::String const& title, int width, int height, bool resizable)
-    : juce::DocumentWindow(title, juce::Colours::lightgrey, TitleButtons(resizable), true)
+    : juce::DocumentWindow(title, juce::Colours::lightgrey, TitleButtons(resizable), false)
 {
     FinishSetup(resizable);
     if (content != nullptr)
         setContentOwned(content, false);
+    JCPutOnDesktopOnce(*this);
     centreWithSize(width, height);
     CUtilWindowMgr::sShared.AddWindow(this);
 }
