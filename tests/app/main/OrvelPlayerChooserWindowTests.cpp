@@ -27,23 +27,6 @@ using ProgramSessionDumps::ComponentLine;
 class OrvelPlayerChooserWindow : public ProgramSequenceSession
 {
 protected:
-    // Clicks the control `find` gives until a window of that title shows
-    // (a click a loaded machine lost is made again).
-    ::testing::AssertionResult ClickUntilShown(std::function<bool(ComponentLine*)> const& find,
-                                               std::string const& title)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            ComponentLine control;
-            if (!find(&control))
-                return ::testing::AssertionFailure() << "nothing to click for " << title << ":\n" << ComponentsText();
-            ClickOn(control);
-            Window found = 0;
-            if (WaitNudging([&] { return FindWindow(title, &found); }, 10s))
-                return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "no window " << title << ":\n" << ComponentsText();
-    }
-
     bool ClickButtonUntilShown(std::string const& button, std::string const& title)
     {
         return ClickUntilShown([&](ComponentLine* found) { return FindShown("TextButton", button, found); }, title);
@@ -92,15 +75,7 @@ TEST_F(OrvelPlayerChooserWindow, EachChooserShowsOneWindowFromItsRequestUntilItC
         {"Save Document", [] {}, [&] { TypeKeys("ctrl+shift+s"); }, [] {}},
         {"Choose Directory to Retrieve Lost Sounds", [&] { ASSERT_TRUE(OpenMenu("File")) << ComponentsText(); },
          [&] { ASSERT_TRUE(ChooseMenuItem("Retrieve Lost Sounds...")) << ComponentsText(); }, [] {}},
-        {"Save Bounce",
-         [&] {
-             ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
-             std::vector<ComponentLine> const components = Components();
-             ComponentLine const* popup = ProgramSessionDumps::FindControlOfLabel(components, "Apply", "ComboBox");
-             ASSERT_NE(popup, nullptr) << ComponentsText();
-             ClickOn(*popup);
-             ASSERT_TRUE(ChooseMenuItem("Bounce...")) << ComponentsText();
-         },
+        {"Save Bounce", [&] { ASSERT_NO_FATAL_FAILURE(ShowTheBouncePanel()); },
          [&] { ASSERT_TRUE(ClickButtonUntilShown("Bounce...", "Save Bounce")); }, [] {}},
         {"Record Save Location",
          [&] {
@@ -117,32 +92,8 @@ TEST_F(OrvelPlayerChooserWindow, EachChooserShowsOneWindowFromItsRequestUntilItC
              ClickOn(ok);
              ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", false)) << ComponentsText();
          }},
-        {"Select Plugins Search Paths",
-         [&] {
-             TypeKeys("ctrl+shift+alt+l");
-             ASSERT_TRUE(WaitForWindowShown("Audio Plugins", true)) << ProgramHarness::Tail(mOutput);
-             ASSERT_TRUE(ClickButtonUntilShown("Search Paths...", "Plugins Search Paths"));
-         },
-         [&] {
-             // "+" is the left one of the two image buttons.
-             ASSERT_TRUE(ClickUntilShown(
-                 [&](ComponentLine* found) {
-                     return WaitNudging(
-                         [&] {
-                             ComponentLine const* plus = nullptr;
-                             std::vector<ComponentLine> const components = Components();
-                             for (ComponentLine const& c : components)
-                                 if (c.name.find("JCImageButton") != std::string::npos && c.rect.width > 0 &&
-                                     (plus == nullptr || c.rect.x < plus->rect.x))
-                                     plus = &c;
-                             if (plus != nullptr)
-                                 *found = *plus;
-                             return plus != nullptr;
-                         },
-                         30s);
-                 },
-                 "Select Plugins Search Paths"));
-         },
+        {"Select Plugins Search Paths", [&] { ASSERT_TRUE(OpenPluginSearchPaths()); },
+         [&] { ASSERT_TRUE(OpenSearchPathFolderChooser()); },
          [&] {
              XDoTool("key --clearmodifiers Escape");
              ASSERT_TRUE(WaitForWindowShown("Plugins Search Paths", false)) << ComponentsText();

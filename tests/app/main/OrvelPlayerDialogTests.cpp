@@ -57,16 +57,10 @@ TEST_F(OrvelPlayerDialogs, ABounceFromTheInspectorIsDoneAndTheLoadedSoundsListTh
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
-    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
-
     // "Bounce..." in the Time-Selection popup shows the Bounce panel in the
     // rubric's place; its "Bounce..." button asks for the file, proposing
     // one: Return takes it.
-    std::vector<ComponentLine> components = Components();
-    ComponentLine const* popup = ProgramSessionDumps::FindControlOfLabel(components, "Apply", "ComboBox");
-    ASSERT_NE(popup, nullptr) << ComponentsText();
-    ClickOn(*popup);
-    ASSERT_TRUE(ChooseMenuItem("Bounce...")) << "Bounce... could not be chosen in the popup:\n" << ComponentsText();
+    ASSERT_NO_FATAL_FAILURE(ShowTheBouncePanel());
     ComponentLine apply;
     ASSERT_TRUE(FindShown("TextButton", "Bounce...", &apply)) << "no Bounce panel:\n" << ComponentsText();
     SaveSnapshot("dialogs-bounce-panel.png");
@@ -115,7 +109,7 @@ TEST_F(OrvelPlayerDialogs, ABounceFromTheInspectorIsDoneAndTheLoadedSoundsListTh
     // "Loaded Sounds..." from the Window menu of the document window: the
     // fixture's sound file, a stereo WAV, loaded; the bounced file is not
     // among the sounds.
-    components = Components();
+    std::vector<ComponentLine> components = Components();
     ComponentLine const* menu = FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
                                               [](ComponentLine const& c) { return c.Text() == "Window"; });
     ASSERT_NE(menu, nullptr) << ComponentsText();

@@ -138,12 +138,7 @@ TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderN
         {"Save Bounce",
          {kShownAscii, kShownNoUtf8, kShownNoUtf8 + ".aiff"},
          [&] {
-             ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
-             std::vector<ComponentLine> const components = Components();
-             ComponentLine const* popup = ProgramSessionDumps::FindControlOfLabel(components, "Apply", "ComboBox");
-             ASSERT_NE(popup, nullptr) << ComponentsText();
-             ClickOn(*popup);
-             ASSERT_TRUE(ChooseMenuItem("Bounce...")) << ComponentsText();
+             ASSERT_NO_FATAL_FAILURE(ShowTheBouncePanel());
              ASSERT_TRUE(ClickUntilShown(
                  [&](ComponentLine* found) { return FindShown("TextButton", "Bounce...", found); }, "Save Bounce"));
          },

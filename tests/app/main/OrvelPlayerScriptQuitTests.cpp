@@ -58,15 +58,9 @@ TEST_F(OrvelPlayerScriptQuit, AScriptQuitsAtOnceDuringABounceWhichIsCancelledWit
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
-    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
-
     // "Bounce..." in the Time-Selection popup, ten hours (36000 s) long, to the file
     // the save dialog proposes.
-    std::vector<ComponentLine> components = Components();
-    ComponentLine const* popup = ProgramSessionDumps::FindControlOfLabel(components, "Apply", "ComboBox");
-    ASSERT_NE(popup, nullptr) << ComponentsText();
-    ClickOn(*popup);
-    ASSERT_TRUE(ChooseMenuItem("Bounce...")) << ComponentsText();
+    ASSERT_NO_FATAL_FAILURE(ShowTheBouncePanel());
     ComponentLine apply;
     ASSERT_TRUE(FindShown("TextButton", "Bounce...", &apply)) << "no Bounce panel:\n" << ComponentsText();
     ClickOn(apply);

@@ -165,6 +165,19 @@ protected:
             << "the edited mark stays after a save: " << ProgramHarness::Tail(mOutput);
     }
 
+    // The inspector on the sequence, then "Bounce..." in its Time-Selection
+    // ("Apply") popup: the Bounce panel shows in the rubric's place.
+    void ShowTheBouncePanel()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+        std::vector<ProgramSessionDumps::ComponentLine> const components = Components();
+        ProgramSessionDumps::ComponentLine const* popup =
+            ProgramSessionDumps::FindControlOfLabel(components, "Apply", "ComboBox");
+        ASSERT_NE(popup, nullptr) << ComponentsText();
+        ClickOn(*popup);
+        ASSERT_TRUE(ChooseMenuItem("Bounce...")) << "Bounce... could not be chosen in the popup:\n" << ComponentsText();
+    }
+
     // A click on the title bar of the sequence's player panel: the
     // inspector shows the player's Parameters block (its Time field). A
     // click the view did not take (it may still move beside the column) is

@@ -48,18 +48,24 @@ std::string FirstCacheDifference(QXSampleBuffer<double> const& got, QXSampleBuff
 class TrackReaderCacheTest : public ::testing::Test
 {
 protected:
+    // A second of stereo at 48 kHz of that signal, registered and loaded:
+    // the last of the sounds.
+    void AddLoadedSound(Signal const& signal)
+    {
+        QVProvider* const made = mBank.Make(signal, 2, 48000, 48000);
+        ASSERT_NE(made, nullptr);
+        QVProvider* const sound = QVProviderMgr::sShared.RegisterProvider(made->GetPath());
+        ASSERT_NE(sound, nullptr);
+        ASSERT_EQ(sound->LoadSoundSync(), 0);
+        mSounds.push_back(sound);
+    }
+
     void SetUp() override
     {
         ASSERT_EQ(QVSig::InitTables(), 0);
         // Two sounds told apart by their level, and a third for the edits.
-        for (double level : {0.25, -0.5, 0.75}) {
-            QVProvider* const made = mBank.Make(Dc(level), 2, 48000, 48000);
-            ASSERT_NE(made, nullptr);
-            QVProvider* const sound = QVProviderMgr::sShared.RegisterProvider(made->GetPath());
-            ASSERT_NE(sound, nullptr);
-            ASSERT_EQ(sound->LoadSoundSync(), 0);
-            mSounds.push_back(sound);
-        }
+        for (double level : {0.25, -0.5, 0.75})
+            ASSERT_NO_FATAL_FAILURE(AddLoadedSound(Dc(level)));
         // Thousands of short zones, the two sounds by turns, each from
         // another place in its sound.
         QVTrackZoneArray zones;
@@ -203,12 +209,8 @@ TEST_F(TrackReaderCacheTest, KeptZonesReadTheBitsOfAFreshSearch)
 // sound whose every frame differs, and after an edit that moves every zone.
 TEST_F(TrackReaderCacheTest, PlainReadsOfAKeptZoneReadTheBitsOfAFreshSearch)
 {
-    QVProvider* const made = mBank.Make(Ramp(), 2, 48000, 48000);
-    ASSERT_NE(made, nullptr);
-    QVProvider* const sound = QVProviderMgr::sShared.RegisterProvider(made->GetPath());
-    ASSERT_NE(sound, nullptr);
-    ASSERT_EQ(sound->LoadSoundSync(), 0);
-    mSounds.push_back(sound);
+    ASSERT_NO_FATAL_FAILURE(AddLoadedSound(Ramp()));
+    QVProvider* const sound = mSounds.back();
     QVTrackZoneArray zones;
     for (unsigned int z = 0; z < 200; ++z) {
         QVTrackZone zone = QVTrackZone::MakeSafe(sound->GetID(), 0.05 * (z % 9), kCacheZoneSeconds, 1.0);
