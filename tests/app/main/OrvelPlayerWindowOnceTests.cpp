@@ -69,18 +69,7 @@ TEST_F(OrvelPlayerWindowOnce, EachWindowShowsOneWindowFromItsRequestUntilItClose
 
         // The one window shown is the one found by its title, and it stays
         // until Escape.
-        std::vector<Window> shown;
-        bool goneBeforeEscape = false;
-        for (std::size_t i = 0; i < changes.size(); ++i) {
-            if (changes[i].shown && std::find(shown.begin(), shown.end(), changes[i].window) == shown.end())
-                shown.push_back(changes[i].window);
-            if (!changes[i].shown && changes[i].window == window && i < beforeEscape)
-                goneBeforeEscape = true;
-        }
-        std::string const told =
-            "the windows shown and taken down from the request to the close:\n" + XWindowMapLog::Text(changes);
-        EXPECT_EQ(shown, std::vector<Window>{window}) << told;
-        EXPECT_FALSE(goneBeforeEscape) << told;
+        EXPECT_TRUE(XWindowMapLog::OnlyThisWindowShownUntilClosed(changes, beforeEscape, window));
     }
     log.reset();
     QuitAndCheckNothingIsLeft();

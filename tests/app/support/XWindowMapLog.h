@@ -5,6 +5,8 @@
 // shows for a moment and goes is seen as surely as one that stays, where
 // looking at the window tree now and then would miss it.
 
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -13,6 +15,7 @@
 #undef Bool
 #undef Status
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -93,6 +96,26 @@ public:
         for (Change const& change : changes)
             text += "  " + change.Text() + "\n";
         return text;
+    }
+
+    // Whether the one window shown among the changes is `window`, and it was
+    // not taken down before the change numbered `closeAsked` (the close).
+    static ::testing::AssertionResult OnlyThisWindowShownUntilClosed(std::vector<Change> const& changes,
+                                                                     std::size_t closeAsked, Window window)
+    {
+        std::vector<Window> shown;
+        bool goneBeforeClose = false;
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            if (changes[i].shown && std::find(shown.begin(), shown.end(), changes[i].window) == shown.end())
+                shown.push_back(changes[i].window);
+            if (!changes[i].shown && changes[i].window == window && i < closeAsked)
+                goneBeforeClose = true;
+        }
+        if (shown == std::vector<Window>{window} && !goneBeforeClose)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << (goneBeforeClose ? "the window was taken down before its close; " : "")
+                                             << "the windows shown and taken down from the request to the close:\n"
+                                             << Text(changes);
     }
 
 private:
