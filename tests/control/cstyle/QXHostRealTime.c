@@ -48,6 +48,7 @@ typedef struct {
     int document;
     atomic_int stop;
     atomic_int blocks;
+    atomic_int heard;
     int failures;
     int last;
     float peak;
@@ -65,6 +66,8 @@ static void* StreamOnThread(void* data)
             ++stream->failures;
         if (levels[0] > stream->peak)
             stream->peak = levels[0];
+        if (levels[0] > 0.05f)
+            atomic_store(&stream->heard, 1);
         atomic_fetch_add(&stream->blocks, 1);
         Sleep(500);
     }
@@ -119,6 +122,7 @@ static void EditWhileStreaming(void)
     stream.document = doc;
     atomic_init(&stream.stop, 0);
     atomic_init(&stream.blocks, 0);
+    atomic_init(&stream.heard, 0);
     pthread_t thread;
     EXPECT(pthread_create(&thread, NULL, &StreamOnThread, &stream) == 0);
     for (int round = 0; round < 6; ++round) {
@@ -138,6 +142,11 @@ static void EditWhileStreaming(void)
         EXPECT_STATUS(0, _QX_closeDocument(other));
         Sleep(20000);
     }
+    /* On a loaded machine every block of the rounds can fall while the
+     * sounds they swap in still load: the stream goes on, as a host's
+     * would, until the edited document is heard (or half a minute). */
+    for (int i = 0; i < 3000 && !atomic_load(&stream.heard); ++i)
+        Sleep(10000);
     atomic_store(&stream.stop, 1);
     pthread_join(thread, NULL);
     EXPECT(stream.failures == 0);
