@@ -50,8 +50,8 @@ protected:
     // Preferences the tests start with: no device, OSC on a free port.
     void WriteGoodPreferences()
     {
-        mPreferences.oscReceivePort = ProgramHarness::FreeUdpPort();
-        mPreferences.oscSendPort = ProgramHarness::FreeUdpPort();
+        mPreferences.oscReceivePort = mUdpPorts.Take();
+        mPreferences.oscSendPort = mUdpPorts.Take();
         ProgramHarness::WritePreferences(mHome, mPreferences);
     }
 

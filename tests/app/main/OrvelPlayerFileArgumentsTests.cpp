@@ -43,8 +43,8 @@ protected:
     void Start(std::vector<std::string> const& arguments)
     {
         mPreferences.newDocumentAtStartup = false;
-        mPreferences.oscReceivePort = ProgramHarness::FreeUdpPort();
-        mPreferences.oscSendPort = ProgramHarness::FreeUdpPort();
+        mPreferences.oscReceivePort = mUdpPorts.Take();
+        mPreferences.oscSendPort = mUdpPorts.Take();
         ProgramHarness::WritePreferences(mHome, mPreferences);
         ASSERT_TRUE(mXServer.Start()) << "Xvfb did not start";
         std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());

@@ -16,6 +16,7 @@
 #include "tests/app/support/XvfbServer.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/support/UdpPortLease.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "tree/selection/AKTreeSel.h"
 #include "tree/selection/AKTreeSelCache.h"
@@ -164,7 +165,7 @@ protected:
         prefs.device = "system";
         prefs.bufferSize = period;
         prefs.oscReceivePort = oscPort;
-        prefs.oscSendPort = ProgramHarness::FreeUdpPort();
+        prefs.oscSendPort = mUdpPorts.Take();
         ProgramHarness::WritePreferences(mHome, prefs);
     }
 
@@ -188,7 +189,7 @@ protected:
         std::string reason;
         if (!StartJack(period, &reason))
             ORVEL_SKIP_FOR_ENVIRONMENT() << reason;
-        int const oscPort = ProgramHarness::FreeUdpPort();
+        int const oscPort = mUdpPorts.Take();
         ASSERT_GT(oscPort, 0);
         WritePreferences(period, oscPort);
         // Each program gets an X server of its own: a program started on the
@@ -300,6 +301,7 @@ protected:
         EXPECT_LE(worst, kOneLsb24) << "largest difference at frame " << worstFrame << " after the start";
     }
 
+    UdpPortLeases mUdpPorts;  // held until the test ends
     SoundFixtures::TempFolder mTemp;
     fs::path mFolder;
     fs::path mHome;

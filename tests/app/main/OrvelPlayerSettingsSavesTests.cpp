@@ -155,8 +155,8 @@ TEST_F(OrvelPlayerSettingsSaves, ASettingsFolderThatCannotBeWrittenIsToldOnceAtS
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
-        mPreferences.oscReceivePort = ProgramHarness::FreeUdpPort();
-        mPreferences.oscSendPort = ProgramHarness::FreeUdpPort();
+        mPreferences.oscReceivePort = mUdpPorts.Take();
+        mPreferences.oscSendPort = mUdpPorts.Take();
         ProgramHarness::WritePreferences(mHome, mPreferences);
         fs::path const file = Settings() / c.file;
         if (c.readOnlyFolder)

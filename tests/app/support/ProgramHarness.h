@@ -65,25 +65,6 @@ inline std::string ReadText(std::filesystem::path const& path)
     return text.str();
 }
 
-// A UDP port nobody uses now on this machine.
-inline int FreeUdpPort()
-{
-    int const s = socket(AF_INET, SOCK_DGRAM, 0);
-    if (s < 0)
-        return 0;
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(s);
-    return port;
-}
-
 // Polls the condition until it holds or the limit passes; whether it held.
 // The limits are generous: they only bound a failure, and a loaded machine
 // (every test running at once) can be many times slower than an idle one.

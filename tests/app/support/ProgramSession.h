@@ -23,6 +23,7 @@
 #include "tests/app/support/XWindowGrab.h"
 #include "tests/app/support/XvfbServer.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/support/UdpPortLease.h"
 
 #include <gtest/gtest.h>
 
@@ -341,8 +342,8 @@ protected:
             prefs.device = "system";
             mJackPid = mJack.Pid();
         }
-        prefs.oscReceivePort = ProgramHarness::FreeUdpPort();
-        prefs.oscSendPort = ProgramHarness::FreeUdpPort();
+        prefs.oscReceivePort = mUdpPorts.Take();
+        prefs.oscSendPort = mUdpPorts.Take();
         ASSERT_GT(prefs.oscReceivePort, 0);
         ASSERT_GT(prefs.oscSendPort, 0);
         mOscReceivePort = prefs.oscReceivePort;
@@ -1077,6 +1078,9 @@ protected:
                                       " in total).") != std::string::npos;
     }
 
+    // The OSC ports of the test's programs, held until the test ends (after
+    // every program and listener it started).
+    UdpPortLeases mUdpPorts;
     ProgramHarness::Preferences mPreferences;
     // Whether Launch waits for the document view to fill its window (a
     // test of a document that fails to open has none).

@@ -12,6 +12,7 @@
 #include "tests/control/osc/QVOscEngineFixture.h"
 #include "control/osc/QVOscGandler.h"
 #include "tests/control/osc/QVOscTestPeer.h"
+#include "tests/support/UdpPortLease.h"
 #include "control/osc/QVOscUdpReceiver.h"
 #include "control/osc/QVOscUdpSender.h"
 #include "engine/preferences/QVPrefs.h"
@@ -147,7 +148,7 @@ protected:
         mGandler.SetQVLibExtendedFunctions(new QVOscUdpSender(), new QVOscUdpReceiver());
         QVPrefs prefs;
         prefs.SetupDefaults();
-        mPort = FreePort();
+        mPort = uint32_t(mPorts.Take());
         prefs.SetOscReceiveEnabled(true);
         prefs.SetOscReceiveOnPort(mPort);
         prefs.SetOscSendEnabled(true);
@@ -159,6 +160,7 @@ protected:
     }
     void TearDown() override { mGandler.Terminate(); }
 
+    UdpPortLeases mPorts;  // held until the receiver has stopped and oscdump has ended
     LogCapture mLog;
     ActiveDocument mDoc;
     QVOscGandler mGandler;
@@ -181,7 +183,7 @@ TEST_F(QVOscLoopback, RequestsFromOscsendAndRepliesToOscdump)
     char folder[] = "/tmp/orvel-osc-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     std::string const dumpPath = std::string(folder) + "/dump.txt";
-    uint32_t const dumpPort = FreePort();
+    uint32_t const dumpPort = uint32_t(mPorts.Take());
     ChildProcess const dumper(Spawn({oscdump, "-L", std::to_string(dumpPort)}, dumpPath.c_str()));
     ASSERT_GT(dumper.Pid(), 0);
     Start(dumpPort);
@@ -378,6 +380,7 @@ protected:
         std::_Exit(1);
     }
 
+    UdpPortLeases mPorts;  // held until the receiver has stopped
     LogCapture mLog;
     ActiveDocument mDoc{kQVDocumentFlagRealTimeAudio};
     QVOscGandler mGandler;
@@ -401,7 +404,7 @@ TEST_F(QVOscLoopbackFlood, InfiniteAndFarValuesKeepTheBlocksComing)
     mGandler.SetQVLibExtendedFunctions(new QVOscUdpSender(), new QVOscUdpReceiver());
     QVPrefs prefs;
     prefs.SetupDefaults();
-    uint32_t const port = FreePort();
+    uint32_t const port = uint32_t(mPorts.Take());
     prefs.SetOscReceiveEnabled(true);
     prefs.SetOscReceiveOnPort(port);
     prefs.SetOscSendEnabled(true);

@@ -1,7 +1,8 @@
 #pragma once
 
-// Loopback helpers of the OSC tests: a UDP peer on an ephemeral port, a free
-// port finder and a builder of OSC message bytes.
+// Loopback helpers of the OSC tests: a UDP peer on an ephemeral port and a
+// builder of OSC message bytes (the ports the engine listens on are taken
+// through tests/support/UdpPortLease.h).
 
 #include <cstdint>
 #include <cstring>
@@ -64,13 +65,6 @@ private:
     int mSocket = -1;
     uint32_t mPort = 0;
 };
-
-// A port that was free a moment ago (the system's next ephemeral pick).
-inline uint32_t FreePort()
-{
-    UdpPeer probe;
-    return probe.Port();
-}
 
 // OSC message bytes: the address, then type tags and arguments appended.
 class Message

@@ -1,6 +1,7 @@
 #include "tests/support/LogCapture.h"
 #include "control/osc/QVOscGandler.h"
 #include "tests/control/osc/QVOscTestPeer.h"
+#include "tests/support/UdpPortLease.h"
 #include "control/osc/QVOscUdpReceiver.h"
 #include "control/osc/QVOscUdpSender.h"
 #include "engine/preferences/QVPrefs.h"
@@ -15,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-using osctest::FreePort;
 using osctest::Message;
 using osctest::UdpPeer;
 
@@ -94,6 +94,7 @@ protected:
         mGandler.ReconnectWithPrefs(mPrefs, false);
     }
 
+    UdpPortLeases mPorts;  // held until the receiver has stopped
     LogCapture mLog;
     QVOscGandler mGandler;
     QVPrefs mPrefs;
@@ -135,7 +136,7 @@ TEST(QVOscDefaults, DoNothingUntilTheTransportsAreInstalled)
 TEST_F(QVOscTransport, ReceivesOnItsThreadAndRepliesThroughTheSender)
 {
     UdpPeer peer;
-    uint32_t const port = FreePort();
+    uint32_t const port = uint32_t(mPorts.Take());
     ListenOn(port);
     ReplyTo(peer.Port());
     ASSERT_TRUE(mGandler.IsReceiverListening());
@@ -157,7 +158,7 @@ TEST_F(QVOscTransport, ReconnectsWhenThePortsChange)
 {
     UdpPeer firstPeer;
     UdpPeer secondPeer;
-    uint32_t const firstPort = FreePort();
+    uint32_t const firstPort = uint32_t(mPorts.Take());
     ListenOn(firstPort);
     ReplyTo(firstPeer.Port());
 
@@ -166,7 +167,7 @@ TEST_F(QVOscTransport, ReconnectsWhenThePortsChange)
     mGandler.ReconnectWithPrefs(mPrefs, false);
     EXPECT_EQ(mLog.Lines().size(), linesBefore);
 
-    uint32_t const secondPort = FreePort();
+    uint32_t const secondPort = uint32_t(mPorts.Take());
     ASSERT_NE(secondPort, firstPort);
     ListenOn(secondPort);
     ReplyTo(secondPeer.Port());
@@ -203,7 +204,7 @@ TEST_F(QVOscTransport, ReceiverPortsOutOfRangeOrTakenLeaveItNotListening)
 {
     QVOscUdpReceiver& receiver = static_cast<QVOscUdpReceiver&>(*mGandler.GetReceiver());
     for (uint32_t badPort : {0u, 70000u}) {
-        uint32_t const port = FreePort();
+        uint32_t const port = uint32_t(mPorts.Take());
         ASSERT_TRUE(receiver.StartListening(port, false));
         mLog.Clear();
         EXPECT_FALSE(receiver.StartListening(badPort, false)) << badPort;
@@ -219,7 +220,7 @@ TEST_F(QVOscTransport, ReceiverPortsOutOfRangeOrTakenLeaveItNotListening)
                                                      std::to_string(holder.Port()) + "].\n"});
 
     // Same port: unchanged without force, restarted with it.
-    uint32_t const port = FreePort();
+    uint32_t const port = uint32_t(mPorts.Take());
     ASSERT_TRUE(receiver.StartListening(port, false));
     EXPECT_TRUE(receiver.StartListening(port, false));
     EXPECT_EQ(CountLines(mLog, ListeningLine(port)), 1);
@@ -265,7 +266,7 @@ TEST_F(QVOscTransport, SenderConnectsOnlyToAUsableDestination)
 TEST_F(QVOscTransport, DropsMalformedAndOversizedDatagramsAndGoesOn)
 {
     UdpPeer peer;
-    uint32_t const port = FreePort();
+    uint32_t const port = uint32_t(mPorts.Take());
     ListenOn(port);
 
     std::string const garbage("hello", 5);
@@ -302,7 +303,7 @@ TEST_F(QVOscTransport, StopsPromptlyWhileDatagramsKeepArriving)
 
     mInterpretDelayMs = 1;
     for (int round = 0; round < 5; ++round) {
-        uint32_t const port = FreePort();
+        uint32_t const port = uint32_t(mPorts.Take());
         ListenOn(port);
         ASSERT_TRUE(mGandler.IsReceiverListening());
         size_t const before = Packets().size();
@@ -316,7 +317,7 @@ TEST_F(QVOscTransport, StopsPromptlyWhileDatagramsKeepArriving)
     }
 
     // Deleting a listening receiver (Terminate) stops its thread too.
-    uint32_t const port = FreePort();
+    uint32_t const port = uint32_t(mPorts.Take());
     ListenOn(port);
     target = port;
     ASSERT_TRUE(WaitForPackets(Packets().size() + 1));
