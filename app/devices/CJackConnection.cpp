@@ -37,6 +37,7 @@ struct CJackConnection::Library {
     jack_client_t* (*clientOpen)(char const*, jack_options_t, jack_status_t*, ...) = nullptr;
     int (*clientClose)(jack_client_t*) = nullptr;
     int (*activate)(jack_client_t*) = nullptr;
+    int (*deactivate)(jack_client_t*) = nullptr;
     int (*setProcessCallback)(jack_client_t*, JackProcessCallback, void*) = nullptr;
     int (*setXRunCallback)(jack_client_t*, JackXRunCallback, void*) = nullptr;
     void (*onInfoShutdown)(jack_client_t*, JackInfoShutdownCallback, void*) = nullptr;
@@ -66,6 +67,7 @@ struct CJackConnection::Library {
         find(clientOpen, "jack_client_open");
         find(clientClose, "jack_client_close");
         find(activate, "jack_activate");
+        find(deactivate, "jack_deactivate");
         find(setProcessCallback, "jack_set_process_callback");
         find(setXRunCallback, "jack_set_xrun_callback");
         find(onInfoShutdown, "jack_on_info_shutdown");
@@ -114,6 +116,7 @@ bool CJackConnection::Refresh(std::chrono::milliseconds wait)
     // What requests that ran past their wait brought meanwhile.
     TakeOpenedClient();
     TakeActivation();
+    TakeDeactivation();
     if (mClient != nullptr && mEnded.load())
         CloseEndedClient(left());
     bool const opening = mClient == nullptr;
@@ -209,6 +212,55 @@ void CJackConnection::TakeActivation()
     if (mActive && mActivationFailed)
         AKLog("# AUDIO: The sound server activated the program's client.\n");
     mActivationFailed = !mActive;
+}
+
+bool CJackConnection::Deactivate(std::chrono::milliseconds wait)
+{
+    // No block uses the renderer from here on, whatever the server answers.
+    Attach(nullptr);
+    // Without a client, and without an open still running, there is nothing
+    // to take out (and no library to load for it).
+    if (mClient == nullptr && mOpened.load() == nullptr && !mRequests.IsWaiting())
+        return true;
+    auto const deadline = std::chrono::steady_clock::now() + wait;
+    // A request the server answers late (an activation, a port listing of
+    // the output check) would have the deactivation refused: it is waited
+    // for first, within the same wait.
+    mRequests.WaitUntilIdle(wait);
+    TakeOpenedClient();
+    TakeActivation();
+    TakeDeactivation();
+    if (mClient == nullptr || mEnded.load())
+        return true;
+    Library const* const library = Functions();
+    jack_client_t* const client = mClient;
+    auto const left =
+        std::max(std::chrono::milliseconds(0),
+                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+    CJackRequestThread::Outcome const outcome = mRequests.Run(
+        [this, library, client] {
+            if (library->deactivate(client) == 0)
+                mDeactivated.store(true);
+        },
+        left);
+    // Not answered in time (or refused behind a request still running, an
+    // activation perhaps): the client may be in the graph when the process
+    // ends.
+    bool const answered = outcome == CJackRequestThread::Outcome::kAnswered;
+    if (answered)
+        TakeDeactivation();
+    if (!answered || mActive) {
+        AKLog("# AUDIO: The sound server did not take the program's client out of its graph%s.\n",
+              answered ? "" : " in time");
+        return false;
+    }
+    return true;
+}
+
+void CJackConnection::TakeDeactivation()
+{
+    if (mDeactivated.exchange(false) && mClient != nullptr)
+        mActive = false;
 }
 
 void CJackConnection::CloseEndedClient(std::chrono::milliseconds wait)
