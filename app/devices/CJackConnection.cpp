@@ -4,6 +4,7 @@
 #include "foundation/system/AKLog.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +40,7 @@ struct CJackConnection::Library {
     int (*activate)(jack_client_t*) = nullptr;
     int (*deactivate)(jack_client_t*) = nullptr;
     int (*setProcessCallback)(jack_client_t*, JackProcessCallback, void*) = nullptr;
+    int (*setThreadInit)(jack_client_t*, JackThreadInitCallback, void*) = nullptr;
     int (*setXRunCallback)(jack_client_t*, JackXRunCallback, void*) = nullptr;
     void (*onInfoShutdown)(jack_client_t*, JackInfoShutdownCallback, void*) = nullptr;
     char const** (*getPorts)(jack_client_t*, char const*, char const*, unsigned long) = nullptr;
@@ -69,6 +71,7 @@ struct CJackConnection::Library {
         find(activate, "jack_activate");
         find(deactivate, "jack_deactivate");
         find(setProcessCallback, "jack_set_process_callback");
+        find(setThreadInit, "jack_set_thread_init_callback");
         find(setXRunCallback, "jack_set_xrun_callback");
         find(onInfoShutdown, "jack_on_info_shutdown");
         find(getPorts, "jack_get_ports");
@@ -159,6 +162,7 @@ void CJackConnection::Open(std::chrono::milliseconds wait)
             jack_client_t* const client = library->clientOpen(kJackClientName, JackNoStartServer, &status);
             if (client != nullptr) {
                 library->setProcessCallback(client, &CJackConnection::ProcessCallback, this);
+                library->setThreadInit(client, &CJackConnection::ProcessThreadStarts, this);
                 library->setXRunCallback(client, &CJackConnection::XRunCallback, this);
                 library->onInfoShutdown(client, &CJackConnection::ShutdownCallback, this);
             }
@@ -415,6 +419,14 @@ void CJackConnection::Render(jack_nframes_t frames)
         }
     }
     mRendering.store(false);
+}
+
+void CJackConnection::ProcessThreadStarts(void*)
+{
+    // Named once, before its first block: the deactivation at the
+    // program's end cancels this thread (and only this one), and a
+    // debugger or the thread list tells it by its name.
+    pthread_setname_np(pthread_self(), kProcessThreadName);
 }
 
 int CJackConnection::ProcessCallback(jack_nframes_t frames, void* connection)

@@ -16,9 +16,11 @@
 // holds a synchronous server's every cycle up on its time-out until the
 // server throws it out, a minute or more, and every other program playing
 // on that server falls silent meanwhile. The deactivation only takes the
-// client out of the graph and stops its process thread (which renders
-// without locks, so it holds none of the C library's); the library's other
-// threads run on until the process ends.
+// client out of the graph and then cancels its process thread ("JACK
+// process"), which by then waits for a cycle the server no longer gives
+// and in any case renders without locks or allocation: it holds none of
+// the C library's. The library's other threads run on until the process
+// ends.
 //
 // The client goes through three states: none, opened (its callbacks set,
 // not yet taking part in the server's cycles) and active. Refresh moves it
@@ -68,6 +70,8 @@ public:
     };
 
     static constexpr int kMaxOutputPorts = 64;
+    // The name of the library's process thread, which renders the blocks.
+    static constexpr char kProcessThreadName[] = "JACK process";
     // How long a request other than the open is waited for: a request the
     // server has not answered by then is let run on.
     static constexpr std::chrono::milliseconds kRequestWait{500};
@@ -155,6 +159,7 @@ private:
     void CloseEndedClient(std::chrono::milliseconds wait);
     void Render(jack_nframes_t frames);
 
+    static void ProcessThreadStarts(void* connection);
     static int ProcessCallback(jack_nframes_t frames, void* connection);
     static int XRunCallback(void* connection);
     static void ShutdownCallback(jack_status_t code, char const* reason, void* connection);
