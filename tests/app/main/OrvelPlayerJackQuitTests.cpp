@@ -6,7 +6,8 @@
 // counts its cycles and hears the program's first output. The program
 // quits through each way a person, a script or the terminal has; it ends
 // with status 0, the other client's cycles keep coming at once, and the
-// server ends promptly when asked.
+// server ends promptly when asked. A server that answers nothing when the
+// program quits does not hold the quit up.
 
 #include "tests/app/support/JackCycleCounter.h"
 #include "tests/app/support/ProgramSequenceSession.h"
@@ -60,7 +61,7 @@ char const kMainTitle[] = "Orvel-Player";
 constexpr long long kCyclesAfterQuit = 50;
 constexpr auto kCyclesWait = 4s;
 
-class OrvelPlayerJackQuit : public ProgramSequenceSession, public ::testing::WithParamInterface<DoorCase>
+class OrvelPlayerJackQuitSession : public ProgramSequenceSession
 {
 protected:
     // Clicks the open menu's item that quits the program, until the
@@ -151,6 +152,12 @@ protected:
     int mStatus = -1;
 };
 
+class OrvelPlayerJackQuit : public OrvelPlayerJackQuitSession, public ::testing::WithParamInterface<DoorCase>
+{};
+
+class OrvelPlayerJackQuitOnAStoppedServer : public OrvelPlayerJackQuitSession
+{};
+
 TEST_P(OrvelPlayerJackQuit, TheServersOtherProgramsPlayOnAndItEndsPromptly)
 {
     DoorCase const door = GetParam();
@@ -194,6 +201,29 @@ TEST_P(OrvelPlayerJackQuit, TheServersOtherProgramsPlayOnAndItEndsPromptly)
         << "the other client ran " << mCounter.Cycles() - before << " cycles in the " << kCyclesWait.count()
         << " s after the program ended";
     EXPECT_TRUE(mJack.EndsWhenAsked(10s)) << "the JACK server did not end within 10 s of being asked";
+}
+
+// A server that answers nothing (stopped) when the program quits holds the
+// quit up a few seconds at most: the program does not wait for it to take
+// its client out of the graph, says so, and ends with status 0.
+TEST_F(OrvelPlayerJackQuitOnAStoppedServer, TheQuitEndsWithoutItsAnswer)
+{
+    SaveLongDocument(600.0);
+    Launch(mDocument, kTitle, true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_EQ(kill(mJackPid, SIGSTOP), 0);
+    TypeKeys("ctrl+q");
+    // Far more than the program's own bound: a quit that waits for the
+    // server never ends.
+    EXPECT_TRUE(ProgramEnded(60s)) << "the quit waits for the stopped server: " << ProgramHarness::Tail(mOutput)
+                                   << mProgram.DescribeStillRunning();
+    kill(mJackPid, SIGCONT);
+    EXPECT_EQ(mStatus, 0) << ProgramHarness::Tail(mOutput);
+    EXPECT_NE(
+        mProgram.Output().find("# AUDIO: The sound server did not take the program's client out of its graph in time."),
+        std::string::npos)
+        << ProgramHarness::Tail(mOutput);
 }
 
 INSTANTIATE_TEST_SUITE_P(Doors, OrvelPlayerJackQuit, ::testing::ValuesIn(kDoors),
