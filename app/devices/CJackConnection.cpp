@@ -243,8 +243,13 @@ bool CJackConnection::Deactivate(std::chrono::milliseconds wait)
                  std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
     CJackRequestThread::Outcome const outcome = mRequests.Run(
         [this, library, client] {
-            if (library->deactivate(client) == 0)
-                mDeactivated.store(true);
+            if (library->deactivate(client) != 0)
+                return;
+            // The library has cancelled and joined the process thread: one
+            // cancelled within a block leaves no block behind it for Attach
+            // to wait for.
+            mRendering.store(false);
+            mDeactivated.store(true);
         },
         left);
     // Not answered in time (or refused behind a request still running, an

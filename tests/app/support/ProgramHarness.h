@@ -250,12 +250,13 @@ public:
 
     // Asks the server to end, kills it after kEndWait; waits for it either
     // way, then gives its name back to the pool. A server whose clients are
-    // alive, or have left its graph (as the program does when it quits),
-    // ends within a second or two; the wait is given all the same, so that
-    // a server that ends by itself leaves no entry in the machine's registry
-    // of JACK servers. Only a client that died inside the graph (a program
-    // killed) makes it wait that long, and more: a synchronous server takes
-    // a minute or more to throw such a client out, so it is killed then.
+    // alive, or have left its graph (the program's does when it quits),
+    // ends within a second or two; one with a stuck client first waits out
+    // its 5 s time-out, well within the wait. Only a client that died inside
+    // the graph (a program killed) holds it longer: a synchronous server
+    // takes a minute or more to throw such a client out, and is killed then.
+    // A server that ends by itself leaves no entry in the machine's registry
+    // of JACK servers.
     void Stop()
     {
         mServer.Terminate(kEndWait);
