@@ -4,6 +4,7 @@
 #include "foundation/system/AKLog.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,7 +38,9 @@ struct CJackConnection::Library {
     jack_client_t* (*clientOpen)(char const*, jack_options_t, jack_status_t*, ...) = nullptr;
     int (*clientClose)(jack_client_t*) = nullptr;
     int (*activate)(jack_client_t*) = nullptr;
+    int (*deactivate)(jack_client_t*) = nullptr;
     int (*setProcessCallback)(jack_client_t*, JackProcessCallback, void*) = nullptr;
+    int (*setThreadInit)(jack_client_t*, JackThreadInitCallback, void*) = nullptr;
     int (*setXRunCallback)(jack_client_t*, JackXRunCallback, void*) = nullptr;
     void (*onInfoShutdown)(jack_client_t*, JackInfoShutdownCallback, void*) = nullptr;
     char const** (*getPorts)(jack_client_t*, char const*, char const*, unsigned long) = nullptr;
@@ -66,7 +69,9 @@ struct CJackConnection::Library {
         find(clientOpen, "jack_client_open");
         find(clientClose, "jack_client_close");
         find(activate, "jack_activate");
+        find(deactivate, "jack_deactivate");
         find(setProcessCallback, "jack_set_process_callback");
+        find(setThreadInit, "jack_set_thread_init_callback");
         find(setXRunCallback, "jack_set_xrun_callback");
         find(onInfoShutdown, "jack_on_info_shutdown");
         find(getPorts, "jack_get_ports");
@@ -114,6 +119,7 @@ bool CJackConnection::Refresh(std::chrono::milliseconds wait)
     // What requests that ran past their wait brought meanwhile.
     TakeOpenedClient();
     TakeActivation();
+    TakeDeactivation();
     if (mClient != nullptr && mEnded.load())
         CloseEndedClient(left());
     bool const opening = mClient == nullptr;
@@ -156,6 +162,7 @@ void CJackConnection::Open(std::chrono::milliseconds wait)
             jack_client_t* const client = library->clientOpen(kJackClientName, JackNoStartServer, &status);
             if (client != nullptr) {
                 library->setProcessCallback(client, &CJackConnection::ProcessCallback, this);
+                library->setThreadInit(client, &CJackConnection::ProcessThreadStarts, this);
                 library->setXRunCallback(client, &CJackConnection::XRunCallback, this);
                 library->onInfoShutdown(client, &CJackConnection::ShutdownCallback, this);
             }
@@ -209,6 +216,60 @@ void CJackConnection::TakeActivation()
     if (mActive && mActivationFailed)
         AKLog("# AUDIO: The sound server activated the program's client.\n");
     mActivationFailed = !mActive;
+}
+
+bool CJackConnection::Deactivate(std::chrono::milliseconds wait)
+{
+    // No block uses the renderer from here on, whatever the server answers.
+    Attach(nullptr);
+    // Without a client, and without an open still running, there is nothing
+    // to take out (and no library to load for it).
+    if (mClient == nullptr && mOpened.load() == nullptr && !mRequests.IsWaiting())
+        return true;
+    auto const deadline = std::chrono::steady_clock::now() + wait;
+    // A request the server answers late (an activation, a port listing of
+    // the output check) would have the deactivation refused: it is waited
+    // for first, within the same wait.
+    mRequests.WaitUntilIdle(wait);
+    TakeOpenedClient();
+    TakeActivation();
+    TakeDeactivation();
+    if (mClient == nullptr || mEnded.load())
+        return true;
+    Library const* const library = Functions();
+    jack_client_t* const client = mClient;
+    auto const left =
+        std::max(std::chrono::milliseconds(0),
+                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+    CJackRequestThread::Outcome const outcome = mRequests.Run(
+        [this, library, client] {
+            if (library->deactivate(client) != 0)
+                return;
+            // The library has cancelled and joined the process thread: one
+            // cancelled within a block leaves no block behind it for Attach
+            // to wait for.
+            mRendering.store(false);
+            mDeactivated.store(true);
+        },
+        left);
+    // Not answered in time (or refused behind a request still running, an
+    // activation perhaps): the client may be in the graph when the process
+    // ends.
+    bool const answered = outcome == CJackRequestThread::Outcome::kAnswered;
+    if (answered)
+        TakeDeactivation();
+    if (!answered || mActive) {
+        AKLog("# AUDIO: The sound server did not take the program's client out of its graph%s.\n",
+              answered ? "" : " in time");
+        return false;
+    }
+    return true;
+}
+
+void CJackConnection::TakeDeactivation()
+{
+    if (mDeactivated.exchange(false) && mClient != nullptr)
+        mActive = false;
 }
 
 void CJackConnection::CloseEndedClient(std::chrono::milliseconds wait)
@@ -363,6 +424,14 @@ void CJackConnection::Render(jack_nframes_t frames)
         }
     }
     mRendering.store(false);
+}
+
+void CJackConnection::ProcessThreadStarts(void*)
+{
+    // Named once, before its first block: the deactivation at the
+    // program's end cancels this thread (and only this one), and a
+    // debugger or the thread list tells it by its name.
+    pthread_setname_np(pthread_self(), kProcessThreadName);
 }
 
 int CJackConnection::ProcessCallback(jack_nframes_t frames, void* connection)

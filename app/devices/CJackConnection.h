@@ -11,8 +11,16 @@
 // waits for ever. So the program never opens a client only to look at the
 // server and close it again: this one client lists the server's ports and
 // plays, and a client is closed only once its server has ended (its threads
-// have stopped by then). At the program's end it is left to the process's
-// end, quiet (no device renders through it).
+// have stopped by then). At the program's end it is not closed either, but
+// it leaves the server's graph (Deactivate): a client that dies while active
+// holds a synchronous server's every cycle up on its time-out until the
+// server throws it out, a minute or more, and every other program playing
+// on that server falls silent meanwhile. The deactivation only takes the
+// client out of the graph and then cancels its process thread ("JACK
+// process"), which by then waits for a cycle the server no longer gives
+// and in any case renders without locks or allocation: it holds none of
+// the C library's. The library's other threads run on until the process
+// ends.
 //
 // The client goes through three states: none, opened (its callbacks set,
 // not yet taking part in the server's cycles) and active. Refresh moves it
@@ -25,7 +33,8 @@
 // A server that does not answer (stopped, or stuck) never holds the program
 // up: every request to it (the open, the activation, listing the ports,
 // registering and connecting them, the close) runs on the connection's
-// request thread (CJackRequestThread) and is waited for a bounded time. A
+// request thread (CJackRequestThread) and is waited for a bounded time (the
+// deactivation at the program's end too, and the request before it). A
 // request that did not end in time runs on and keeps what it does when it
 // ends (the opened client, its activation, the registered ports, the
 // connection made); until it has ended, later requests are refused at
@@ -61,9 +70,14 @@ public:
     };
 
     static constexpr int kMaxOutputPorts = 64;
+    // The name of the library's process thread, which renders the blocks.
+    static constexpr char kProcessThreadName[] = "JACK process";
     // How long a request other than the open is waited for: a request the
     // server has not answered by then is let run on.
     static constexpr std::chrono::milliseconds kRequestWait{500};
+    // How long the program's end waits for the client to leave the
+    // server's graph (and for a request still running before that).
+    static constexpr std::chrono::milliseconds kDeactivateWait{2000};
 
     // Made once, never destroyed: the library's threads may still call it
     // while the process ends.
@@ -117,6 +131,14 @@ public:
     // The process thread's buffer of output `index`.
     float* GetOutputBuffer(int index, jack_nframes_t frames) const;
 
+    // At the program's end: lets go of the renderer, then takes the client
+    // out of the server's graph, without closing it. A request still
+    // running is waited for first; both share the wait, and a server that
+    // has not answered by then is let be (the deactivation runs on if it
+    // was asked). True when no client is left in a running server's graph.
+    // A later Refresh activates the client again.
+    bool Deactivate(std::chrono::milliseconds wait);
+
     // The renderer of the blocks; null: silence. Attaching null or another
     // renderer returns once the process thread has left the previous one.
     void Attach(Renderer* renderer);
@@ -133,9 +155,11 @@ private:
     void TakeOpenedClient();
     void Activate(std::chrono::milliseconds wait);
     void TakeActivation();
+    void TakeDeactivation();
     void CloseEndedClient(std::chrono::milliseconds wait);
     void Render(jack_nframes_t frames);
 
+    static void ProcessThreadStarts(void* connection);
     static int ProcessCallback(jack_nframes_t frames, void* connection);
     static int XRunCallback(void* connection);
     static void ShutdownCallback(jack_status_t code, char const* reason, void* connection);
@@ -151,6 +175,9 @@ private:
     // What the last activation request ended with, until the message thread
     // takes it: one of the kActivation values of the source.
     std::atomic<int> mActivation{0};
+    // Whether a deactivation request ended, until the message thread takes
+    // it.
+    std::atomic<bool> mDeactivated{false};
     // While a file lies there, activations are answered as refused without
     // asking the server (a test's setting; null otherwise).
     char const* const mRefuseActivationFile;

@@ -28,6 +28,12 @@ bool CJackRequestThread::IsWaiting() const
     return mBusy;
 }
 
+bool CJackRequestThread::WaitUntilIdle(std::chrono::milliseconds bound)
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    return mEnded.wait_for(lock, bound, [this] { return !mBusy; });
+}
+
 void CJackRequestThread::Serve()
 {
     std::unique_lock<std::mutex> lock(mMutex);

@@ -1,8 +1,9 @@
 #pragma once
 
 // CJackRequestThread: the one thread on which the program asks the JACK
-// sound server anything (opening and closing the client, listing ports,
-// registering and connecting them), one request at a time.
+// sound server anything (opening, activating, deactivating and closing the
+// client, listing ports, registering and connecting them), one request at a
+// time.
 //
 // A server that is stopped or stuck answers nothing, and the client library
 // then waits inside the request, possibly for ever. So the caller waits for
@@ -37,6 +38,10 @@ public:
     Outcome Run(Request request, std::chrono::milliseconds bound);
     // Whether a request runs past its bound: the server has not answered it.
     bool IsWaiting() const;
+    // Waits up to `bound` for a request that runs past its own bound to end
+    // (the last request of the program's end must not be refused for one
+    // that is about to); whether none runs now.
+    bool WaitUntilIdle(std::chrono::milliseconds bound);
 
 private:
     void Serve();

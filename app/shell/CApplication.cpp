@@ -5,6 +5,7 @@
 #include "app/commands/CCommands.h"
 #include "app/devices/CAudioDeviceMgr.h"
 #include "app/devices/CAudioOutputNotice.h"
+#include "app/devices/CJackConnection.h"
 #include "app/documents/CDocument.h"
 #include "app/glview/JCNativeViewDrag.h"
 #include "app/menus/CCommonMenuBar.h"
@@ -243,6 +244,11 @@ void CApplication::shutdown()
 {
     stopTimer();
     CAudioDeviceMgr::sShared.Terminate();
+    // Every way out of the program comes through here (the quit command
+    // from the menu, its keys, scripts and the main window's close, the
+    // terminal's interrupt): the JACK client leaves its server's graph
+    // before the process ends, so that the server's other programs play on.
+    CJackConnection::sShared.Deactivate(CJackConnection::kDeactivateWait);
     CAudioDeviceMgr::sShared.SetOutputNotifier(nullptr);
     CAudioOutputNotice::Close();
     QVMidiGandler::sShared.SetMidiViewNotifier(nullptr, nullptr);

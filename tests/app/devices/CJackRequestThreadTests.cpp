@@ -3,7 +3,7 @@
 // waits a request's bound only; while a request the server did not answer
 // runs on, every later one is refused at once, not run and not queued; what
 // the late request does stays done when it ends, and the next request then
-// runs.
+// runs. Waiting for the late request to end is bounded too.
 
 #include "app/devices/CJackRequestThread.h"
 
@@ -70,10 +70,14 @@ TEST(CJackRequestThreadTest, ARequestNotAnsweredRunsOnAloneAndWhatItDoesStays)
         EXPECT_EQ(requests.Run([&refusedRan] { refusedRan.fetch_add(1); }, 10s), Outcome::kRefused);
         EXPECT_TRUE(requests.IsWaiting());
     }
+    // Waiting for the late request's end ends at its bound.
+    EXPECT_FALSE(requests.WaitUntilIdle(50ms));
+    EXPECT_TRUE(requests.IsWaiting());
 
     // The server answers: the late request's work is done, nothing refused
     // ran, and the next request runs.
     answer.Give();
+    EXPECT_TRUE(requests.WaitUntilIdle(10s));
     std::atomic<int> later{0};
     Outcome outcome = Outcome::kRefused;
     for (int i = 0; i < 1000 && (outcome = requests.Run([&later] { later.store(1); }, 10s)) == Outcome::kRefused; ++i)

@@ -540,10 +540,13 @@ TEST_F(OrvelPlayerSoundDevice, AnOutputChosenWhileTheServerIsStoppedHoldsNothing
     QuitAndCheckNothingIsLeft();
 }
 
-// Starting on a JACK server, playing and quitting cancel no thread: a
-// thread cancelled where it stands may hold a lock of the C library (the
-// loader's, the allocator's) that every later thread start then waits for.
-TEST_F(OrvelPlayerSoundDevice, StartingPlayingAndQuittingOnJackCancelNoThread)
+// Starting on a JACK server, playing and quitting cancel no thread but the
+// JACK client's process thread, which the library cancels when the client
+// leaves the server's graph at the quit (it then waits for a cycle, holding
+// no lock): any other thread cancelled where it stands may hold a lock of
+// the C library (the loader's, the allocator's) that every later thread
+// start then waits for.
+TEST_F(OrvelPlayerSoundDevice, StartingPlayingAndQuittingOnJackCancelNoThreadButTheProcessThreadAtTheQuit)
 {
     for (char const* tool : {"jackd", "jack_lsp", "oscsend", "oscdump"}) {
         if (!ProgramHarness::HasCommand(tool))
@@ -568,8 +571,14 @@ TEST_F(OrvelPlayerSoundDevice, StartingPlayingAndQuittingOnJackCancelNoThread)
     EXPECT_TRUE(PlayerTimeMoves(0.5, &from, &to))
         << "the player does not play: " << from << " to " << to << ProgramHarness::Tail(mOutput);
     dump.Kill();
-    QuitAndCheckNothingIsLeft();
+    // Nothing is cancelled while the program plays.
     EXPECT_EQ(ProgramHarness::ReadText(record), "");
+    QuitAndCheckNothingIsLeft();
+    std::istringstream cancelled(ProgramHarness::ReadText(record));
+    for (std::string line; std::getline(cancelled, line);)
+        EXPECT_TRUE(line.rfind("pthread_cancel of \"JACK process\" asked from ", 0) == 0 &&
+                    line.find("libjack") != std::string::npos)
+            << line;
 }
 
 // Where the sound server lets the program down, one row each: the server

@@ -204,10 +204,16 @@ public:
 
     // Ends the server as Stop does but keeps its name for StartAgain: a
     // server that goes away under its clients.
-    void End()
+    void End() { mServer.Terminate(kEndWait); }
+
+    // Asks the server to end and waits up to `limit` for it; whether it
+    // ended by itself. Stop follows either way.
+    bool EndsWhenAsked(std::chrono::milliseconds limit)
     {
-        using namespace std::chrono_literals;
-        mServer.Terminate(20s);
+        bool const ended =
+            mServer.Pid() > 0 && kill(mServer.Pid(), SIGTERM) == 0 && mServer.WaitForExit(limit, nullptr);
+        Stop();
+        return ended;
     }
 
     // Starts the server again, after End, under the same name and period.
@@ -223,14 +229,18 @@ public:
         return ProgramHarness::ReadCommand("jack_lsp 2>/dev/null").find(port) != std::string::npos;
     }
 
-    // Asks the server to end, kills it after 20 s; waits for it either way,
-    // then gives its name back to the pool. It is given time to end by itself
-    // (it may first wait out a client's 5 s time-out), so that it leaves no
-    // entry in the machine's registry of JACK servers.
+    // Asks the server to end, kills it after kEndWait; waits for it either
+    // way, then gives its name back to the pool. A server whose clients are
+    // alive, or have left its graph (the program's does when it quits),
+    // ends within a second or two; one with a stuck client first waits out
+    // its 5 s time-out, well within the wait. Only a client that died inside
+    // the graph (a program killed) holds it longer: a synchronous server
+    // takes a minute or more to throw such a client out, and is killed then.
+    // A server that ends by itself leaves no entry in the machine's registry
+    // of JACK servers.
     void Stop()
     {
-        using namespace std::chrono_literals;
-        mServer.Terminate(20s);
+        mServer.Terminate(kEndWait);
         mSlot.Release();
     }
 
@@ -238,6 +248,8 @@ public:
     pid_t Pid() const { return mServer.Pid(); }
 
 private:
+    static constexpr std::chrono::seconds kEndWait{10};
+
     // Takes a free name of the pool and starts a server under it.
     bool StartFresh(std::string const& logPath, std::string* reason)
     {

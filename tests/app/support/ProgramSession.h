@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -305,8 +307,14 @@ protected:
         // out, a period it missed.
         if (HasFailure() && mJackPid > 0)
             std::cout << "jackd said:\n" << ProgramHarness::Tail((mFolder / "jackd.log").string()) << std::endl;
-        // Asked to end first: a JACK client that closes leaves its server
-        // free to stop at once.
+        // Ended first, before its JACK server. A program that plays on one
+        // is interrupted, as a terminal's Ctrl+C does: it quits through its
+        // shut-down, where its client leaves the server's graph, and the
+        // server is then free to stop at once. A program killed (SIGTERM
+        // ends it at once) dies inside the graph, and the server waits for
+        // it until its own stop kills it.
+        if (mJackPid > 0 && mProgram.IsRunning() && kill(mProgram.Pid(), SIGINT) == 0)
+            mProgram.WaitForExit(std::chrono::seconds(10), nullptr);
         mProgram.Terminate(std::chrono::seconds(10));
         mDisplay.reset();
         mJack.Stop();
