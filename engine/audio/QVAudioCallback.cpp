@@ -9,6 +9,7 @@
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/params/QVParams.h"
 #include "audio/plugins/QVPluginInstance.h"
+#include "audio/signal/QVSig.h"
 #include "engine/preferences/QVRealTimePrefs.h"
 
 #include <algorithm>
@@ -219,10 +220,11 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
     mLastBlockVisits.store(visits, std::memory_order_relaxed);
 
     double const target = mTargetMasterGain.load(std::memory_order_relaxed);
-    if (count > 0)
-        block->ApplyGain(mPrevMasterGain, target, kQVSampleRangeAll);
-    else
+    // A gain of 1 leaves the block as it is: not even its range is checked.
+    if (count == 0)
         block->Zeroset(kQVSampleRangeAll);
+    else if (!QVSig::IsUnityGain(mPrevMasterGain, target))
+        block->ApplyGain(mPrevMasterGain, target, kQVSampleRangeAll);
     mPrevMasterGain = target;
     return count > 0;
 }
@@ -497,7 +499,7 @@ bool QVAudioCallback::GrabAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVA
     bool tail = false;
     if (ownGain)
         result = ApplyOwnGainAndPlugin(buffer, player, sounding, mMemory, &tail);
-    else if (sounding)
+    else if (sounding && !QVSig::IsUnityGain(previous.totalGain, current.totalGain))
         buffer->ApplyGain(previous.totalGain, current.totalGain, kQVSampleRangeAll);
     player->SetRTCurrentInfo(cA, result, tail, smoothed, trackMask);
     return result;
