@@ -9,6 +9,7 @@
 #include "engine/tracks/QVObjectTrack.h"
 #include "engine/params/QVParams.h"
 #include "audio/plugins/QVPluginInstance.h"
+#include "audio/signal/QVSig.h"
 #include "engine/preferences/QVRealTimePrefs.h"
 
 #include <algorithm>
@@ -219,10 +220,11 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
     mLastBlockVisits.store(visits, std::memory_order_relaxed);
 
     double const target = mTargetMasterGain.load(std::memory_order_relaxed);
-    if (count > 0)
-        block->ApplyGain(mPrevMasterGain, target, kQVSampleRangeAll);
-    else
+    // A gain of 1 leaves the block as it is: not even its range is checked.
+    if (count == 0)
         block->Zeroset(kQVSampleRangeAll);
+    else if (!QVSig::IsUnityGain(mPrevMasterGain, target))
+        block->ApplyGain(mPrevMasterGain, target, kQVSampleRangeAll);
     mPrevMasterGain = target;
     return count > 0;
 }
@@ -418,7 +420,7 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
     if (!extendedWritten)
         extended->Zeroset(kQVSampleRangeAll);
     if (tail != nullptr)
-        tail->continued = plain.Finish(pool.subPools, rendered, tail->blockTakesHead);
+        plain.Finish(pool.subPools, rendered, tail);
     return rendered;
 }
 
@@ -426,15 +428,19 @@ bool QVAudioCallback::LowKeepOverlapTail(QXSampleBuffer<double>* extended, QXSam
                                          unsigned long long blockFrames, QVObjectAtomic* player,
                                          QVOverlapTail const& tail, bool apply)
 {
-    // A block that continued the tail starts with it, to the bit: nothing to smooth.
+    // A block that continued the tail starts with it, to the bit: nothing to
+    // smooth; one rendered straight into the block and the overlap is in place.
     bool const check = apply && !tail.continued;
     bool smoothed = false;
-    if (block == nullptr)
+    if (tail.straight) {
+        // The block and the new tail are where they belong.
+    } else if (block == nullptr) {
         smoothed = QVTrackReader::LowApplyOlapsysInPlace(extended, blockFrames, tail.buffer, check);
-    else if (tail.continued && tail.blockTakesHead)
+    } else if (tail.headInTail) {
         QVTrackReader::LowDispatchContinuedExtBuffer(*extended, block, tail.buffer);
-    else
+    } else {
         smoothed = QVTrackReader::LowDispatchExtBufferAndAppyOlapsys(*extended, block, tail.buffer, check);
+    }
     // Whatever the block read, the tail it kept is a new one.
     if (tail.buffer != nullptr && !tail.buffer->IsEmpty())
         player->MoveOverlapSerial(tail.serial, tail.buffer);
@@ -468,10 +474,10 @@ bool QVAudioCallback::GrabAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVA
             QVOverlapTail tail;
             tail.buffer = player->GetOverlapBuffer();
             tail.serial = player->GetOverlapSerial();
-            // The plain reads check that the tail has the extended block's
-            // channels and no more frames than the block: a block of those
-            // channels then takes a continued head from the tail alone.
-            tail.blockTakesHead = buffer->ChannelCount() == extended->ChannelCount();
+            // A continued block (its tail, or its one track straight)
+            // goes into the block when it has the extended block's
+            // channels (the plain reads check).
+            tail.block = buffer;
             unsigned int const rendered = LowMixTracksOfAtomic(extended, blockFrames, pool, player, parentSpeed, fadeIn,
                                                                fadeOut, &trackMask, &tail);
             smoothed = LowKeepOverlapTail(extended, buffer, blockFrames, player, tail, pA && pP);
@@ -493,7 +499,7 @@ bool QVAudioCallback::GrabAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVA
     bool tail = false;
     if (ownGain)
         result = ApplyOwnGainAndPlugin(buffer, player, sounding, mMemory, &tail);
-    else if (sounding)
+    else if (sounding && !QVSig::IsUnityGain(previous.totalGain, current.totalGain))
         buffer->ApplyGain(previous.totalGain, current.totalGain, kQVSampleRangeAll);
     player->SetRTCurrentInfo(cA, result, tail, smoothed, trackMask);
     return result;
@@ -523,6 +529,8 @@ bool QVAudioCallback::AddAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVAu
             QVOverlapTail tail;
             tail.buffer = player->GetOverlapBuffer();
             tail.serial = player->GetOverlapSerial();
+            // A continued block of one track goes straight into its place in the extended block.
+            tail.block = extended;
             rendered = LowMixTracksOfAtomic(extended, blockFrames, pool, player, parentSpeed, fadeIn, fadeOut,
                                             &trackMask, &tail) > 0;
             smoothed = LowKeepOverlapTail(extended, nullptr, blockFrames, player, tail, pA && pP);

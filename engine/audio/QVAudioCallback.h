@@ -105,13 +105,15 @@ private:
     // A single player's tracks summed into its extended buffer (block frames
     // plus the overlap), with the whole-player fades the tracks leave to it;
     // the tracks that rendered. The tail tells whether the block continued
-    // the player's overlap tail (its first frames are then that tail).
+    // the player's overlap tail (its first frames are then that tail), and
+    // whether it went straight into the tail's block and the overlap.
     unsigned int LowMixTracksOfAtomic(QXSampleBuffer<double>* extended, unsigned long long blockFrames,
                                       QVAudioPool& pool, QVObjectAtomic const* player, double parentSpeed, bool fadeIn,
                                       bool fadeOut, unsigned long long* trackMask, QVOverlapTail* tail);
     // The player's overlap step on its extended mix, block part copied into
     // `block` (or smoothed in place when null): nothing to smooth in a
-    // block that continued the tail. True when a discontinuity was smoothed.
+    // block that continued the tail, nothing to move in one rendered
+    // straight. True when a discontinuity was smoothed.
     bool LowKeepOverlapTail(QXSampleBuffer<double>* extended, QXSampleBuffer<double>* block,
                             unsigned long long blockFrames, QVObjectAtomic* player, QVOverlapTail const& tail,
                             bool apply);

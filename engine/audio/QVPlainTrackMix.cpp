@@ -1,11 +1,30 @@
 // QVPlainTrackMix: a single player's tracks read plainly into its extended
 // block, its first frames taken from the kept overlap tail when the block
-// continues the previous one.
+// continues the previous one; a lone track's goes straight into the block
+// the caller takes.
 
 #include "engine/audio/QVPlainTrackMix.h"
 
 #include "engine/tracks/QVObjectTrack.h"
 #include "audio/providers/QVProviderFrameReader.h"
+
+namespace {
+
+// The first frames of one buffer copied into another, channel by channel:
+// the shapes were checked when the mix was set up.
+void CopyFrames(QXSampleBuffer<double>* to, QXSampleBuffer<double> const& from, unsigned long long count)
+{
+    if (count == 0)
+        return;
+    for (unsigned int c = 0; c < to->ChannelCount(); ++c) {
+        double* const out = to->SamplePtr(c, 0);
+        double const* const in = from.SamplePtrConst(c, 0);
+        if (out != nullptr && in != nullptr)
+            std::memcpy(out, in, static_cast<size_t>(count) * sizeof(double));
+    }
+}
+
+}  // namespace
 
 QVPlainTrackMix::QVPlainTrackMix(QVTrackReader const& reader, QXSampleBuffer<double>* extended,
                                  unsigned long long blockFrames, QVOverlapTail const& tail, bool enabled, bool reuse)
@@ -17,6 +36,11 @@ QVPlainTrackMix::QVPlainTrackMix(QVTrackReader const& reader, QXSampleBuffer<dou
     mPlanning = mExtended->FrameCount() == mBlockFrames + mTailFrames && mTailFrames <= mBlockFrames &&
                 mTail->ChannelCount() == mExtended->ChannelCount();
     mContinuing = mPlanning && reuse;
+    QXSampleBuffer<double>* const block = tail.block;
+    if (mContinuing && block != nullptr &&
+        (block == mExtended ||
+         (block->FrameCount() == mBlockFrames && block->ChannelCount() == mExtended->ChannelCount())))
+        mBlock = block;
 }
 
 void QVPlainTrackMix::RenderLeftFrames(QVAudioPoolArray const& subs, unsigned int end)
@@ -27,6 +51,14 @@ void QVPlainTrackMix::RenderLeftFrames(QVAudioPoolArray const& subs, unsigned in
         if (!subs[i].IsDead() && read.serial == mSerial + 1)
             mReader.RenderPlainRead(mExtended, read, 0, mTailFrames);
     }
+}
+
+void QVPlainTrackMix::RenderStraight(QVPlainTrackRead const& read, QVProviderFrameReader const& frames)
+{
+    CopyFrames(mBlock, *mTail, mTailFrames);
+    mStraight = true;
+    mReader.RenderPlainReadAt(mBlock, mTailFrames, read, mTailFrames, mBlockFrames, frames);
+    mReader.RenderPlainReadAt(mTail, 0, read, mBlockFrames, mBlockFrames + mTailFrames, frames);
 }
 
 bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTrack const* track, AKTimeIntv intv,
@@ -63,7 +95,13 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
             read.serial = mSerial + 1;
             read.next = read.start + static_cast<long long>(mBlockFrames);
             sub.plainRead = read;
-            mReader.RenderPlainRead(mExtended, read, continues ? mTailFrames : 0, mExtended->FrameCount(), *frames);
+            // A lone track's continued block goes straight where it ends
+            // up; for more tracks, each one's second render would cost more
+            // than the copies it saves.
+            if (continues && mBlock != nullptr && subs.size() == 1)
+                RenderStraight(read, *frames);
+            else
+                mReader.RenderPlainRead(mExtended, read, continues ? mTailFrames : 0, mExtended->FrameCount(), *frames);
         }
         track->UnlockTrackZonesForAudioCallback(source.zones);
     }
@@ -76,15 +114,26 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
     return plain;
 }
 
-bool QVPlainTrackMix::Finish(QVAudioPoolArray const& subs, unsigned int rendered, bool leaveHead)
+void QVPlainTrackMix::Finish(QVAudioPoolArray const& subs, unsigned int rendered, QVOverlapTail* tail)
 {
+    tail->continued = false;
+    tail->straight = false;
+    tail->headInTail = false;
+    // A track rendered straight sounded: rendered is above 0 then.
     if (!mContinuing || rendered == 0)
-        return false;
-    if (leaveHead)
-        return true;
+        return;
+    tail->continued = true;
+    if (mStraight) {
+        tail->straight = true;
+        return;
+    }
+    if (mBlock != nullptr && mBlock != mExtended) {
+        tail->headInTail = true;
+        return;
+    }
     QVSampleRange const start = QVSampleRangeMake(kQVSampleRangeAllChannels, 0, mTailFrames);
     if (mExtended->Copy(*mTail, start, start))
-        return true;
+        return;
+    tail->continued = false;
     RenderLeftFrames(subs, static_cast<unsigned int>(subs.size()));
-    return false;
 }

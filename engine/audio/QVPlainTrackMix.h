@@ -18,6 +18,12 @@
 // A track that is not read plainly is left to the caller's own read, and so
 // are the tracks after it.
 //
+// Given the block the caller takes (QVOverlapTail::block), the continued
+// block of a player of one track goes straight where it ends up: the kept
+// tail is copied into the block's first frames, the track renders the rest
+// of the block into the block and the frames after it into the overlap,
+// which then holds the new tail; the extended block is not touched.
+//
 // Block thread only; nothing here allocates, locks or waits.
 
 #include "engine/audio/QVAudioPool.h"
@@ -29,16 +35,22 @@ class QVObjectTrack;
 
 // The overlap tail a player's block starts from: the player's overlap buffer
 // and its serial, read in that order before the tracks (see
-// QVObjectAtomic::GetOverlapSerial), and whether the block continued it.
-// With `blockTakesHead` the caller's block (in the extended block's
-// channels) takes a continued block's first frames from the tail itself
-// (QVTrackReader::LowDispatchContinuedExtBuffer): they are not copied into
-// the extended block first.
+// QVObjectAtomic::GetOverlapSerial), and the block the caller takes: its
+// own (blockFrames frames in the extended block's channels, else ignored)
+// or the extended block itself, whose first frames the caller takes in
+// place; null: the extended block. After the tracks: whether the block
+// continued the tail, and then whether its one track went straight into
+// `block` and the overlap (nothing left to move), or its first frames were
+// left in the tail for the caller's own block to take them from there
+// (QVTrackReader::LowDispatchContinuedExtBuffer); otherwise they were
+// copied into the extended block.
 struct QVOverlapTail {
     QXSampleBuffer<double>* buffer = nullptr;
     unsigned long long serial = 0;
-    bool blockTakesHead = false;
+    QXSampleBuffer<double>* block = nullptr;
     bool continued = false;
+    bool straight = false;
+    bool headInTail = false;
 };
 
 class QVPlainTrackMix
@@ -63,14 +75,16 @@ public:
     bool Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTrack const* track, AKTimeIntv intv, double speed,
              double pan, unsigned int* hint, bool exactAllowed, bool writes, bool* exact);
 
-    // After the tracks, of which `rendered` sounded: when every one
-    // continued, true, and the extended block's first frames are copied
-    // from the tail unless `leaveHead` (the caller takes them from the tail).
-    bool Finish(QVAudioPoolArray const& subs, unsigned int rendered, bool leaveHead);
+    // After the tracks, of which `rendered` sounded: whether every one
+    // continued, and where the block's first frames are (see QVOverlapTail).
+    void Finish(QVAudioPoolArray const& subs, unsigned int rendered, QVOverlapTail* tail);
 
 private:
     // The tracks mixed so far render the frames they left to the tail.
     void RenderLeftFrames(QVAudioPoolArray const& subs, unsigned int end);
+    // A continued read rendered straight into the block and the overlap,
+    // after the kept tail was copied into the block's first frames.
+    void RenderStraight(QVPlainTrackRead const& read, QVProviderFrameReader const& frames);
     // A record kept by the tail's block that this block's read continues
     // (asked of every track of every block: inline).
     bool Continues(QVPlainTrackRead const& kept, QVPlainTrackRead const& read) const
@@ -88,8 +102,12 @@ private:
     QXSampleBuffer<double>* const mExtended;
     unsigned long long const mBlockFrames;
     unsigned long long mTailFrames = 0;
-    QXSampleBuffer<double> const* const mTail;
+    QXSampleBuffer<double>* const mTail;
     unsigned long long const mSerial;
+    // The block the caller takes (see QVOverlapTail), when it fits; else null.
+    QXSampleBuffer<double>* mBlock = nullptr;
     bool mPlanning = false;
     bool mContinuing = false;
+    // The block's track went straight into the block and the overlap.
+    bool mStraight = false;
 };

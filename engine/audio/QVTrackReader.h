@@ -225,7 +225,15 @@ public:
                          unsigned long long to) const;
     // The same through the frame reader its plan kept.
     void RenderPlainRead(QXSampleBuffer<double>* buffer, QVPlainTrackRead const& read, unsigned long long from,
-                         unsigned long long to, QVProviderFrameReader const& frames) const;
+                         unsigned long long to, QVProviderFrameReader const& frames) const
+    {
+        RenderPlainReadAt(buffer, from, read, from, to, frames);
+    }
+    // Frames [from, to) of the read placed in the buffer from its frame
+    // `at` on: a frame's bits do not depend on where it lands, so a block
+    // and its overlap tail are rendered straight into two buffers.
+    void RenderPlainReadAt(QXSampleBuffer<double>* buffer, unsigned long long at, QVPlainTrackRead const& read,
+                           unsigned long long from, unsigned long long to, QVProviderFrameReader const& frames) const;
 
     // Reads the provider's sound into the buffer's working range and
     // channels: source time s (seconds) at the first frame, shifted by

@@ -44,14 +44,14 @@ __attribute__((noinline)) bool ResampledReadFits(QXSampleBuffer<double> const& b
 // resample. Kept apart, so that the copies' path stays as short as it was.
 __attribute__((noinline)) void RenderResampledFrames(QXSampleBuffer<double>* buffer,
                                                      QVProviderFrameReader const& reader, double* const* destinations,
-                                                     QVPlainTrackRead const& read, unsigned long long from,
-                                                     unsigned int count)
+                                                     QVPlainTrackRead const& read, unsigned long long at,
+                                                     unsigned long long from, unsigned int count)
 {
     unsigned long long const frame = static_cast<unsigned long long>(read.start) + from;
     QVSig::CopyCastResample_ShannonFramesFrom(destinations, reader, read.origin, frame, count, read.ratio, read.phase,
                                               read.quality, !read.writes, read.gain);
-    if (read.writes)
-        buffer->ApplyGain(read.gain, QVSampleRangeMake(kQVSampleRangeAllChannels, from, count));
+    if (read.writes && !QVSig::IsUnityGain(read.gain, read.gain))
+        buffer->ApplyGain(read.gain, QVSampleRangeMake(kQVSampleRangeAllChannels, at, count));
 }
 
 }  // namespace
@@ -170,25 +170,27 @@ void QVTrackReader::RenderPlainRead(QXSampleBuffer<double>* buffer, QVPlainTrack
     RenderPlainRead(buffer, read, from, to, QVProviderFrameReader(*read.sound, *mSection));
 }
 
-void QVTrackReader::RenderPlainRead(QXSampleBuffer<double>* buffer, QVPlainTrackRead const& read,
-                                    unsigned long long from, unsigned long long to,
-                                    QVProviderFrameReader const& reader) const
+void QVTrackReader::RenderPlainReadAt(QXSampleBuffer<double>* buffer, unsigned long long at,
+                                      QVPlainTrackRead const& read, unsigned long long from, unsigned long long to,
+                                      QVProviderFrameReader const& reader) const
 {
-    if (buffer == nullptr || from >= to || to > buffer->FrameCount())
+    // Frame numbers of a buffer stay far below 2^63: the sum cannot wrap.
+    if (buffer == nullptr || from >= to || at + (to - from) > buffer->FrameCount())
         return;
-    double* const destinations[2] = {buffer->SamplePtr(0, from),
-                                     read.channels == 2 ? buffer->SamplePtr(1, from) : nullptr};
+    double* const destinations[2] = {buffer->SamplePtr(0, at), read.channels == 2 ? buffer->SamplePtr(1, at) : nullptr};
     unsigned int const count = static_cast<unsigned int>(to - from);
     if (!read.resampled) {
         long long const first = read.start + static_cast<long long>(from);
         if (read.writes) {
-            // As the exact copy of a zone filling the block, then its gain.
+            // As the exact copy of a zone filling the block, then its gain
+            // (which leaves the samples as they are near 1).
             reader.WriteFrames(first, count, destinations);
-            buffer->ApplyGain(read.gain, QVSampleRangeMake(kQVSampleRangeAllChannels, from, count));
+            if (!QVSig::IsUnityGain(read.gain, read.gain))
+                buffer->ApplyGain(read.gain, QVSampleRangeMake(kQVSampleRangeAllChannels, at, count));
         } else {
             reader.AddFrames(first, count, destinations, read.gain);
         }
         return;
     }
-    RenderResampledFrames(buffer, reader, destinations, read, from, count);
+    RenderResampledFrames(buffer, reader, destinations, read, at, from, count);
 }

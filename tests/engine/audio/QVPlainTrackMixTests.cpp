@@ -455,6 +455,86 @@ TEST(PlainTrackMixTest, ResampledPlayersTakeTheirTailAtEveryRatio)
     }
 }
 
+TEST(PlainTrackMixTest, PlayersOfOneTrackKeepTheBitsOfBlocksReadWhole)
+{
+    // A player of one track renders its continued blocks straight into the
+    // block and the overlap: single players (the first one of a sequence
+    // writes the sum, the next one adds into it) and the subs of a
+    // multi-player, of sounds copied (floats, 16-bit integers) or
+    // resampled. Each case changes every player or track at block 20 and
+    // back at block 40: the blocks there are read whole, and the next ones
+    // go straight again.
+    struct Case {
+        char const* what;
+        unsigned long long frames;
+        int action;
+    };
+    Case const cases[] = {
+        {"playing on", 512, 0},         {"playing on in blocks of 128 frames", 128, 0},
+        {"a track's gain", 512, 1},     {"a track routed further", 512, 2},
+        {"a zone moved", 512, 3},       {"a jump", 512, 4},
+        {"another speed", 512, 5},      {"a player's volume", 512, 6},
+        {"a stop and a start", 512, 7},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene reusing(true);
+        Scene whole(false);
+        Scene* const scenes[] = {&reusing, &whole};
+        for (Scene* scene : scenes) {
+            scene->mix.Prepare(c.frames);
+            scene->sounds.push_back(scene->Load(Texture(0.0), 2, kMixRate, SF_FORMAT_FLOAT));
+            scene->sounds.push_back(scene->Load(Texture(1.0), 2, kMixRate, SF_FORMAT_PCM_16));
+            scene->sounds.push_back(scene->Load(Texture(2.0), 2, 44100.0, SF_FORMAT_FLOAT));
+            ASSERT_FALSE(::testing::Test::HasFailure());
+            // Track t reads sound t from 0.1 t s.
+            for (unsigned int t = 0; t < 3; ++t)
+                scene->AddSequence({{{scene->sounds[t], 0.1 * t, 5.5, 1.0}}}, 2, true);
+            for (QVObjectPlayable* player : scene->players) {
+                player->SetUserLoop(1);
+                player->SetUserPlay(1);
+            }
+        }
+        AKIdlingCenter::sShared.DoGlobalIdling();
+        unsigned long long heard = 0;
+        for (int b = 0; b < 60; ++b) {
+            if (c.action != 0 && (b == 20 || b == 40)) {
+                bool const back = b == 40;
+                for (Scene* scene : scenes) {
+                    for (std::size_t t = 0; t < scene->tracks.size(); ++t) {
+                        QVObjectTrack* const track = scene->tracks[t];
+                        if (c.action == 1)
+                            track->SetUserTrackVolume(back ? 0.0 : -6.0);
+                        else if (c.action == 2)
+                            track->SetUserRouteOffset(back ? 0 : 1);
+                        else if (c.action == 3)
+                            track->DoTrackPartReplace(
+                                scene->Zone(static_cast<unsigned int>(t), 0.1 * t + (back ? 0.0 : 0.25), 5.0, 1.0),
+                                track->GetTrackTimeIntv(), true);
+                    }
+                    for (QVObjectPlayable* player : scene->players) {
+                        if (c.action == 4)
+                            player->LowSetUserTimeAndSpan(back ? 1.0 : 3.0, player->GetUserSpan(), false);
+                        else if (c.action == 5)
+                            player->SetUserSpeed(back ? 1.0 : 0.9);
+                        else if (c.action == 6)
+                            player->SetUserVolume(back ? 0.0 : -9.0);
+                        else if (c.action == 7)
+                            player->SetUserPlay(back ? 1 : 0);
+                    }
+                }
+            }
+            ASSERT_TRUE(PullAlike(&reusing, &whole, b, &heard));
+        }
+        EXPECT_GT(heard, 0u);
+        EXPECT_EQ(whole.mix.source->GetCallback().GetContinuedBlockCount(), 0u);
+        // Twelve players (two single ones and two subs a sequence), most of
+        // whose blocks continued: a third of them at least (a routing that is
+        // not plain, or a stop, reads or silences its 20 blocks).
+        EXPECT_GT(reusing.mix.source->GetCallback().GetContinuedBlockCount(), 12u * 20u);
+    }
+}
+
 TEST(PlainTrackMixTest, AResampledReadCarriesOnOnlyFromWhereTheTimelineStands)
 {
     // The kept read: 44.1 kHz on 48 kHz, its next block's first frame 1024
