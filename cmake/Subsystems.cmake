@@ -54,11 +54,28 @@ function(orvel_fuzz_instrument target)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
 endfunction()
-# The libraries the fuzz targets link (tests/fuzz), directly or through
-# another: only their code is explored, and the coverage instrumentation of
-# the layers above them (the toolkit's among them) cost compile and link time
-# for no use.
-set(ORVEL_FUZZED_SUBSYSTEMS foundation tree audio engine control graphics widgets)
+# orvel_fuzz_instrument_linked(<target>): instruments every subsystem library
+# that a fuzz target links, directly or through another. Only their code is
+# explored: the layers above them (the toolkit's among them) are compiled
+# without the instrumentation, which cost them compile and link time for no use.
+function(orvel_fuzz_instrument_linked target)
+  get_property(subsystems GLOBAL PROPERTY ORVEL_SUBSYSTEMS)
+  get_property(done GLOBAL PROPERTY ORVEL_FUZZ_INSTRUMENTED)
+  get_target_property(pending ${target} LINK_LIBRARIES)
+  while(pending)
+    list(POP_FRONT pending lib)
+    if(NOT lib IN_LIST subsystems OR lib IN_LIST done)
+      continue()
+    endif()
+    orvel_fuzz_instrument(${lib})
+    list(APPEND done ${lib})
+    get_target_property(deps ${lib} LINK_LIBRARIES)
+    if(deps)
+      list(APPEND pending ${deps})
+    endif()
+  endwhile()
+  set_property(GLOBAL PROPERTY ORVEL_FUZZ_INSTRUMENTED ${done})
+endfunction()
 if(ORVEL_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
@@ -106,9 +123,6 @@ function(orvel_add_subsystem name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS} Threads::Threads)
   orvel_apply_warnings(${name})
-  if(name IN_LIST ORVEL_FUZZED_SUBSYSTEMS)
-    orvel_fuzz_instrument(${name})
-  endif()
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
   if(type STREQUAL "SHARED")
     orvel_shared_library_linker(${name})
