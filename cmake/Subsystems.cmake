@@ -54,6 +54,28 @@ function(orvel_fuzz_instrument target)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
 endfunction()
+# orvel_fuzz_instrument_linked(<target>): instruments every subsystem library
+# that a fuzz target links, directly or through another. Only their code is
+# explored: the layers above them (the toolkit's among them) are compiled
+# without the instrumentation, which cost them compile and link time for no use.
+function(orvel_fuzz_instrument_linked target)
+  get_property(subsystems GLOBAL PROPERTY ORVEL_SUBSYSTEMS)
+  get_property(done GLOBAL PROPERTY ORVEL_FUZZ_INSTRUMENTED)
+  get_target_property(pending ${target} LINK_LIBRARIES)
+  while(pending)
+    list(POP_FRONT pending lib)
+    if(NOT lib IN_LIST subsystems OR lib IN_LIST done)
+      continue()
+    endif()
+    orvel_fuzz_instrument(${lib})
+    list(APPEND done ${lib})
+    get_target_property(deps ${lib} LINK_LIBRARIES)
+    if(deps)
+      list(APPEND pending ${deps})
+    endif()
+  endwhile()
+  set_property(GLOBAL PROPERTY ORVEL_FUZZ_INSTRUMENTED ${done})
+endfunction()
 if(ORVEL_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
@@ -70,14 +92,16 @@ function(orvel_apply_warnings target)
 endfunction()
 
 # orvel_add_subsystem(<folder> [DEPENDS <targets>...] [LIBS <system libs>...]
-#                     [EXCLUDE <sub-folders>...] [STATIC])
+#                     [EXCLUDE <sub-folders>...] [STATIC] [PCH_FROM <library>])
 # EXCLUDE leaves the sources of those sub-folders out of the library (a
 # program's entry point that links the library). STATIC keeps the library
 # static even with ORVEL_SHARED_LIBS: the toolkit and the layers on it stay
 # in the program, because the toolkit names the program after the file that
 # holds the toolkit's code (a shared library would give its own name).
+# PCH_FROM takes the precompiled header of a library compiled with the same
+# options rather than making one of its own.
 function(orvel_add_subsystem name)
-  cmake_parse_arguments(ARG "STATIC" "" "DEPENDS;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "STATIC" "PCH_FROM" "DEPENDS;LIBS;EXCLUDE" ${ARGN})
   set(root ${PROJECT_SOURCE_DIR}/${name})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${root}/*.h)
@@ -99,12 +123,14 @@ function(orvel_add_subsystem name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS} Threads::Threads)
   orvel_apply_warnings(${name})
-  orvel_fuzz_instrument(${name})
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
   if(type STREQUAL "SHARED")
     orvel_shared_library_linker(${name})
   endif()
-  if(ORVEL_PCH)
+  if(ORVEL_PCH AND ARG_PCH_FROM)
+    target_precompile_headers(${name} REUSE_FROM ${ARG_PCH_FROM})
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Xclang;-fno-pch-timestamp>)
+  elseif(ORVEL_PCH)
     # The standard headers were most of a library file's compile time: each
     # library parses them once, into a precompiled header (without the
     # headers' times in it, so that cached objects compiled with it still hit).
