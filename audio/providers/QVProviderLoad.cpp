@@ -175,7 +175,10 @@ int QVProvider::LowLoadStartMapped(QVProviderSound* sound)
     unsigned long long const readFrameBytes =
         static_cast<unsigned long long>(QVAudioPCMInfoGetBytesPerSample(mFileInfo.pcmInfo)) * sound->channelCount;
     unsigned long long const feeds = readFrameBytes > 0 ? kMappedReadBytes / readFrameBytes / kEnvelopeFeedFrames : 0;
-    unsigned long long const readFrames = std::min(mBlockFrames, std::max(feeds, 1ull) * kEnvelopeFeedFrames);
+    // A short sound's run is the sound: thousands of them load one after
+    // the other, and a run sized for a long one would be cleared each time.
+    unsigned long long const readFrames =
+        std::max(std::min({mBlockFrames, std::max(feeds, 1ull) * kEnvelopeFeedFrames, sound->frameCount}), 1ull);
     mStagingBytes.resize(static_cast<size_t>(readFrames * readFrameBytes));
 
     sound->mappedFile = new (std::nothrow) AKFile(mPath);

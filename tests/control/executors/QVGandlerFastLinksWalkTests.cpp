@@ -26,10 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__has_feature)
@@ -110,14 +110,19 @@ bool IsPlayerKind(LinkKind kind) { return kind == LinkKind::Multi || kind == Lin
 class LiveTreeObjects
 {
 public:
+    // Checked after each of thousands of commands: the objects are found by
+    // hashing, and listed in the tree's order.
     explicit LiveTreeObjects(AKTree const& tree)
     {
+        mEntries.reserve(tree.GetNodes().Count());
         for (AKNode const* node : tree.GetNodes()) {
             AKObject const* object = node->GetObject();
             if (object == nullptr)
                 continue;
             AKNode const* parent = node->Parent();
-            mEntries[object] = Entry{LinkKindOf(object), parent != nullptr ? parent->GetObject() : nullptr};
+            LinkKind const kind = LinkKindOf(object);
+            if (mEntries.emplace(object, Entry{kind, parent != nullptr ? parent->GetObject() : nullptr}).second)
+                mAll.emplace_back(const_cast<AKObject*>(object), kind);
         }
     }
 
@@ -137,20 +142,15 @@ public:
         return std::string();
     }
 
-    std::vector<std::pair<AKObject*, LinkKind>> All() const
-    {
-        std::vector<std::pair<AKObject*, LinkKind>> all;
-        for (auto const& each : mEntries)
-            all.emplace_back(const_cast<AKObject*>(each.first), each.second.kind);
-        return all;
-    }
+    std::vector<std::pair<AKObject*, LinkKind>> const& All() const { return mAll; }
 
 private:
     struct Entry {
         LinkKind kind;
         AKObject const* parent;
     };
-    std::map<AKObject const*, Entry> mEntries;
+    std::unordered_map<AKObject const*, Entry> mEntries;
+    std::vector<std::pair<AKObject*, LinkKind>> mAll;
 };
 
 // Every fast link of the document's objects, as the program and its

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <random>
@@ -32,6 +34,39 @@ Bytes DiskBytes(std::string const& path)
     return bytes;
 }
 
+// Whether two files on disk hold the same bytes, compared a run at a time
+// through the same two buffers: the script compares files of megabytes
+// hundreds of times. A failure names the size or the first byte that differ.
+::testing::AssertionResult SameDiskBytes(std::string const& path, std::string const& expectedPath)
+{
+    std::ifstream actual(path, std::ios::binary | std::ios::ate);
+    std::ifstream expected(expectedPath, std::ios::binary | std::ios::ate);
+    if (!actual || !expected)
+        return ::testing::AssertionFailure() << "cannot read " << (!actual ? path : expectedPath);
+    std::streamoff const size = actual.tellg();
+    if (size != expected.tellg())
+        return ::testing::AssertionFailure() << size << " bytes where " << expected.tellg() << " were expected";
+    actual.seekg(0);
+    expected.seekg(0);
+    static Bytes a(kAKFileBufferSize), b(kAKFileBufferSize);
+    for (std::streamoff at = 0; at < size;) {
+        std::streamsize const n = static_cast<std::streamsize>(std::min<std::streamoff>(size - at, a.size()));
+        actual.read(reinterpret_cast<char*>(a.data()), n);
+        expected.read(reinterpret_cast<char*>(b.data()), n);
+        if (actual.gcount() != n || expected.gcount() != n)
+            return ::testing::AssertionFailure() << "a short read at byte " << at;
+        if (std::memcmp(a.data(), b.data(), static_cast<size_t>(n)) != 0) {
+            size_t i = 0;
+            while (a[i] == b[i])
+                ++i;
+            return ::testing::AssertionFailure() << "byte " << at + static_cast<std::streamoff>(i) << " is "
+                                                 << int(a[i]) << " where " << int(b[i]) << " was expected";
+        }
+        at += n;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Log lines with the file's path replaced, so that two files' lines compare.
 std::vector<std::string> LinesWithout(LogCapture const& log, std::string const& path)
 {
@@ -45,8 +80,9 @@ std::vector<std::string> LinesWithout(LogCapture const& log, std::string const& 
 Bytes Pattern(size_t size, unsigned int seed)
 {
     Bytes bytes(size);
+    unsigned char* const out = bytes.data();
     for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<unsigned char>(seed * 31 + i * 7);
+        out[i] = static_cast<unsigned char>(seed * 31 + i * 7);
     return bytes;
 }
 
@@ -181,12 +217,12 @@ TEST(AKFileBufferedTest, AnswersAndBytesAreThoseOfTheUnbufferedFile)
             Outcome const expected = RunStep(plain, plainPath, step);
             EXPECT_EQ(RunStep(buffered, bufferedPath, step), expected) << "step " << index << ", kind " << step.kind;
             if (step.kind == 9) {
-                ASSERT_EQ(DiskBytes(bufferedPath), DiskBytes(plainPath)) << "step " << index;
+                ASSERT_TRUE(SameDiskBytes(bufferedPath, plainPath)) << "step " << index;
             }
         }
         EXPECT_EQ(buffered.Close(), 0);
         EXPECT_EQ(plain.Close(), 0);
-        EXPECT_EQ(DiskBytes(bufferedPath), DiskBytes(plainPath));
+        EXPECT_TRUE(SameDiskBytes(bufferedPath, plainPath));
     }
 }
 
