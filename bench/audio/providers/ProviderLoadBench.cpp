@@ -30,6 +30,7 @@
 #include "audio/services/QVAudioServices.h"
 #include "bench/audio/soundfiles/BareLibmad.h"
 #include "bench/audio/soundfiles/BareSndFile.h"
+#include "bench/audio/providers/ProviderLoadTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -113,22 +114,10 @@ void ProviderLoad(benchmark::State& state, BenchFile const* file, bool mapped, b
     Services().waveform = envelope;
     AKFilePath const path(PathOf(*file).c_str());
     unsigned int const mode = mapped ? kQVProviderModeMapped : kQVProviderModeDecoded;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto* const provider = new QVProvider(path);  // reads the file's info
-        state.ResumeTiming();
-        int const status = provider->LoadSoundSync();
-        state.PauseTiming();
-        bool const whole = status == 0 && provider->GetMode() == mode && provider->GetError() == kQVProviderErrorNone &&
-                           provider->LoadingFrameCount() >= file->Frames() - 4096 &&
-                           (provider->GetEnvelope() != nullptr) == envelope;
-        delete provider;
-        state.ResumeTiming();
-        if (!whole) {
-            state.SkipWithError("the provider did not load the whole sound as asked");
-            break;
-        }
-    }
+    ProviderLoadTiming::TimeLoads(state, path, [&](QVProvider& provider) {
+        return provider.GetMode() == mode && provider.GetError() == kQVProviderErrorNone &&
+               provider.LoadingFrameCount() >= file->Frames() - 4096 && (provider.GetEnvelope() != nullptr) == envelope;
+    });
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(file->Frames()), benchmark::Counter::kIsIterationInvariantRate);
 }

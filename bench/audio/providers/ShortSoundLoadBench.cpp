@@ -14,6 +14,7 @@
 #include "audio/providers/QVProvider.h"
 #include "audio/services/QVAudioServices.h"
 #include "bench/audio/soundfiles/BareSndFile.h"
+#include "bench/audio/providers/ProviderLoadTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -44,21 +45,10 @@ void ShortLoad(benchmark::State& state, bool mapped)
     QVAudioResourcePrefs::sShared.providerUseMemoryMapping = mapped;
     AKFilePath const path(PathOf(frames).c_str());
     unsigned int const mode = mapped ? kQVProviderModeMapped : kQVProviderModeDecoded;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto* const provider = new QVProvider(path);  // reads the file's info
-        state.ResumeTiming();
-        int const status = provider->LoadSoundSync();
-        state.PauseTiming();
-        bool const whole = status == 0 && provider->GetMode() == mode && provider->GetError() == kQVProviderErrorNone &&
-                           provider->LoadingFrameCount() == static_cast<unsigned long long>(frames);
-        delete provider;
-        state.ResumeTiming();
-        if (!whole) {
-            state.SkipWithError("the provider did not load the whole sound as asked");
-            break;
-        }
-    }
+    ProviderLoadTiming::TimeLoads(state, path, [&](QVProvider& provider) {
+        return provider.GetMode() == mode && provider.GetError() == kQVProviderErrorNone &&
+               provider.LoadingFrameCount() == static_cast<unsigned long long>(frames);
+    });
 }
 
 }  // namespace
