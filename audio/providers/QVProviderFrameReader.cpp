@@ -108,6 +108,82 @@ inline void WriteSampleFrames(double* const* destinations, TSample const* frames
     }
 }
 
+// Stereo floats are written or added four frames at a time: the finite
+// test on the eight interleaved floats at once, the lefts and rights
+// gathered into the two halves of one vector, then each half widened (lane
+// by lane initialisers, which compilers widen with one instruction) and
+// stored or added. The steps before the sum are exact and each frame's sum
+// is the one the frame by frame loop takes, so the bits are the same. The
+// vectors never cross a call: the loops are inlined into each clone.
+typedef float FloatLanes8 __attribute__((vector_size(32)));
+typedef int32_t BitLanes8 __attribute__((vector_size(32)));
+typedef double DoubleLanes4 __attribute__((vector_size(32)));
+
+template <bool kAdd>
+__attribute__((always_inline)) inline void PutFourStereoFloats(double* left, double* right, float const* frames)
+{
+    BitLanes8 bits;
+    memcpy(&bits, frames, sizeof bits);
+    bits &= (bits & 0x7FFFFFFF) < 0x7F800000;
+    FloatLanes8 const s = reinterpret_cast<FloatLanes8>(__builtin_shufflevector(bits, bits, 0, 2, 4, 6, 1, 3, 5, 7));
+    DoubleLanes4 l = {s[0], s[1], s[2], s[3]};
+    DoubleLanes4 r = {s[4], s[5], s[6], s[7]};
+    if (kAdd) {
+        DoubleLanes4 heldLeft;
+        DoubleLanes4 heldRight;
+        memcpy(&heldLeft, left, sizeof heldLeft);
+        memcpy(&heldRight, right, sizeof heldRight);
+        l = heldLeft + l;
+        r = heldRight + r;
+    }
+    memcpy(left, &l, sizeof l);
+    memcpy(right, &r, sizeof r);
+}
+
+template <bool kAdd>
+__attribute__((always_inline)) inline void PutStereoFloats(double* const* destinations, float const* frames,
+                                                           unsigned int count)
+{
+    double* const left = destinations[0];
+    double* const right = destinations[1];
+    size_t i = 0;
+    // Eight frames a round, so that the loop's own steps count for less.
+    for (; i + 8 <= count; i += 8) {
+        PutFourStereoFloats<kAdd>(left + i, right + i, frames + 2 * i);
+        PutFourStereoFloats<kAdd>(left + i + 4, right + i + 4, frames + 2 * i + 8);
+    }
+    if (i + 4 <= count) {
+        PutFourStereoFloats<kAdd>(left + i, right + i, frames + 2 * i);
+        i += 4;
+    }
+    for (; i < count; i++) {
+        double l = 0.0;
+        double r = 0.0;
+        LoadFrame<2>(frames, i, &l, &r);
+        if (kAdd) {
+            left[i] += l;
+            right[i] += r;
+        } else {
+            left[i] = l;
+            right[i] = r;
+        }
+    }
+}
+
+template <>
+__attribute__((always_inline)) inline void
+AddSampleFrames<2, false, float>(double* const* destinations, float const* frames, unsigned int count, double)
+{
+    PutStereoFloats<true>(destinations, frames, count);
+}
+
+template <>
+__attribute__((always_inline)) inline void WriteSampleFrames<2, float>(double* const* destinations, float const* frames,
+                                                                       unsigned int count)
+{
+    PutStereoFloats<false>(destinations, frames, count);
+}
+
 // The adders and writers of one sample type (plain functions: some
 // compilers refuse clones of templates). The scaled sums are built for AVX2
 // at most, which has no fused multiply-add: the gain's product is rounded

@@ -130,17 +130,18 @@ __attribute__((always_inline)) inline void MaxLevelLanes(T const* samples, unsig
         // candidate is +0 or above and the chains never hold a NaN, so the
         // largest is the same whatever the order. Eight chains, each held
         // in a register of its own: a block's channel (512 frames) takes
-        // 16 rounds of one masked load and one maximum per vector, with no
-        // chain waiting on another.
+        // 8 rounds of two vectors per chain, each one masked load and one
+        // maximum, with no chain waiting on another. The rounds are counted
+        // in a size_t, which the loop steps without re-extending an index.
         typedef typename Lanes<T>::Vector Vector;
         typedef typename Lanes<T>::Mask Mask;
         constexpr unsigned int kLanes = sizeof(Vector) / sizeof(T);
         Mask const magnitude =
             ~(Mask{} + std::numeric_limits<typename std::remove_reference<decltype(Mask{}[0])>::type>::min());
         Vector p0{}, p1{}, p2{}, p3{}, p4{}, p5{}, p6{}, p7{};
-        unsigned int i = 0;
-        for (; i + 8 * kLanes <= count; i += 8 * kLanes) {
-            T const* const s = samples + i;
+        size_t const rounds = count / (16 * kLanes);
+        T const* s = samples;
+        for (size_t r = 0; r < rounds; ++r, s += 16 * kLanes) {
             RaisePeak(&p0, s, magnitude);
             RaisePeak(&p1, s + kLanes, magnitude);
             RaisePeak(&p2, s + 2 * kLanes, magnitude);
@@ -149,7 +150,16 @@ __attribute__((always_inline)) inline void MaxLevelLanes(T const* samples, unsig
             RaisePeak(&p5, s + 5 * kLanes, magnitude);
             RaisePeak(&p6, s + 6 * kLanes, magnitude);
             RaisePeak(&p7, s + 7 * kLanes, magnitude);
+            RaisePeak(&p0, s + 8 * kLanes, magnitude);
+            RaisePeak(&p1, s + 9 * kLanes, magnitude);
+            RaisePeak(&p2, s + 10 * kLanes, magnitude);
+            RaisePeak(&p3, s + 11 * kLanes, magnitude);
+            RaisePeak(&p4, s + 12 * kLanes, magnitude);
+            RaisePeak(&p5, s + 13 * kLanes, magnitude);
+            RaisePeak(&p6, s + 14 * kLanes, magnitude);
+            RaisePeak(&p7, s + 15 * kLanes, magnitude);
         }
+        unsigned int i = static_cast<unsigned int>(rounds * 16 * kLanes);
         MergePeak(&p0, p1);
         MergePeak(&p2, p3);
         MergePeak(&p4, p5);
