@@ -64,26 +64,6 @@ constexpr auto kCyclesWait = 4s;
 class OrvelPlayerJackQuitSession : public ProgramSequenceSession
 {
 protected:
-    // Clicks the open menu's item that quits the program, until the
-    // program ends: the menu triggers only an item it highlighted under the
-    // pointer, and the program's last dump still shows the menu open.
-    bool ChooseItemThatQuits(std::string const& text)
-    {
-        ComponentLine item;
-        if (!WaitNudging([&] { return MenuShows(text, &item); }, 30s))
-            return false;
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            MovePointerTo(item.rect.CentreX(), item.rect.CentreY());
-            std::this_thread::sleep_for(300ms);
-            XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
-            std::this_thread::sleep_for(200ms);
-            XDoTool("click 1");
-            if (ProgramEnded(5s))
-                return true;
-        }
-        return false;
-    }
-
     // The menu bar's title of the document window's menu of that name.
     void OpenDocumentMenu(std::string const& name)
     {
@@ -116,11 +96,13 @@ protected:
             break;
         case Door::kMenuItem:
             ASSERT_NO_FATAL_FAILURE(OpenDocumentMenu("File"));
-            ASSERT_TRUE(ChooseItemThatQuits("Quit")) << ComponentsText() << ProgramHarness::Tail(mOutput);
+            ASSERT_TRUE(ChooseMenuItem("Quit", [&] { return ProgramEnded(0ms); }))
+                << ComponentsText() << ProgramHarness::Tail(mOutput);
             break;
         case Door::kScript:
             ASSERT_NO_FATAL_FAILURE(OpenDocumentMenu("Scripts"));
-            ASSERT_TRUE(ChooseItemThatQuits("Quit Now")) << ComponentsText() << ProgramHarness::Tail(mOutput);
+            ASSERT_TRUE(ChooseMenuItem("Quit Now", [&] { return ProgramEnded(0ms); }))
+                << ComponentsText() << ProgramHarness::Tail(mOutput);
             break;
         case Door::kMainWindowClose: {
             // The document is saved: closing it asks nothing.

@@ -553,20 +553,24 @@ protected:
     // Chooses the item of that text in the open menu. The menu highlights
     // the item under the pointer on its own timer and triggers only a
     // highlighted item on release: the pointer rests on the item first, and
-    // a click that came too early (the menu still open) is made again.
-    bool ChooseMenuItem(std::string const& text)
+    // a click that came too early is made again. The item counts as chosen
+    // once `chosen` says so; by default, once the menu no longer shows it
+    // (an item that ends the program is judged by the program's end: its
+    // last dump may still show the menu open).
+    bool ChooseMenuItem(std::string const& text, std::function<bool()> const& chosen = nullptr)
     {
         using namespace std::chrono_literals;
         ComponentLine line;
         if (!WaitNudging([&] { return MenuShows(text, &line); }, std::chrono::seconds(30)))
             return false;
+        auto const took = [&] { return chosen ? chosen() : !MenuShows(text); };
         for (int attempt = 0; attempt < 10; ++attempt) {
             MovePointerTo(line.rect.CentreX(), line.rect.CentreY());
             std::this_thread::sleep_for(300ms);
             XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
             std::this_thread::sleep_for(200ms);
             XDoTool("click 1");
-            if (WaitNudging([&] { return !MenuShows(text); }, std::chrono::seconds(5)))
+            if (WaitNudging(took, std::chrono::seconds(5)))
                 return true;
         }
         return false;
