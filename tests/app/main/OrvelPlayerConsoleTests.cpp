@@ -71,21 +71,9 @@ TEST_F(OrvelPlayerConsole, TheConsoleSwitchedOnShowsAfterARestartAndShowConsoleS
     ASSERT_TRUE(hidden) << "Escape did not hide the console";
     ASSERT_TRUE(WaitForWindowShown(kTitle, true));
     ASSERT_TRUE(FindWindow(kTitle, &mWindow));
-    ComponentLine line;
     bool chosen = false;
     for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* menu = FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
-                                                          [](ComponentLine const& c) { return c.Text() == "Window"; });
-                if (menu != nullptr)
-                    line = *menu;
-                return menu != nullptr;
-            },
-            30s))
-            << ComponentsText();
-        ClickOn(line);
+        ASSERT_TRUE(OpenMenu("Window")) << ComponentsText();
         chosen = ChooseMenuItem("Show Console");
     }
     ASSERT_TRUE(chosen) << "no Show Console in the Window menu:\n" << ComponentsText();

@@ -102,21 +102,8 @@ TEST_F(OrvelPlayerDocumentWindows, WithoutAWindowManagerTheWindowMenuBringsADocu
     ASSERT_TRUE(mDisplay->Geometry(concert, &cx, &cy, &cw, &ch));
 
     // The Window menu of the window in front: "Concert".
-    ComponentLine menu;
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* line =
-                FindComponent(components, "MenuBarComponent::AccessibleItemComponent", [&](ComponentLine const& c) {
-                    return c.Text() == "Window" && Inside(c, ex, ey, ew, eh);
-                });
-            if (line != nullptr)
-                menu = *line;
-            return line != nullptr;
-        },
-        30s))
+    ASSERT_TRUE(OpenMenu("Window", [&](ComponentLine const& c) { return Inside(c, ex, ey, ew, eh); }))
         << ComponentsText();
-    ClickOn(menu);
     ASSERT_TRUE(ChooseMenuItem(kTitle)) << "no " << kTitle << " in the Window menu:\n" << ComponentsText();
     bool const front = WaitNudging([&] { return StackedAt(concert) > StackedAt(second); }, 30s);
     SaveSnapshot("window-menu-front.png");

@@ -64,25 +64,6 @@ constexpr auto kCyclesWait = 4s;
 class OrvelPlayerJackQuitSession : public ProgramSequenceSession
 {
 protected:
-    // The menu bar's title of the document window's menu of that name.
-    void OpenDocumentMenu(std::string const& name)
-    {
-        ComponentLine title;
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* found =
-                    FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
-                                  [&](ComponentLine const& c) { return c.Text() == name && c.rect.y > 0; });
-                if (found != nullptr)
-                    title = *found;
-                return found != nullptr;
-            },
-            30s))
-            << ComponentsText();
-        ClickOn(title);
-    }
-
     // Whether the program ended within the limit; its status in mStatus.
     bool ProgramEnded(std::chrono::milliseconds limit) { return mProgram.WaitForExit(limit, &mStatus); }
 
@@ -95,12 +76,12 @@ protected:
             TypeKeys("ctrl+q");
             break;
         case Door::kMenuItem:
-            ASSERT_NO_FATAL_FAILURE(OpenDocumentMenu("File"));
+            ASSERT_TRUE(OpenMenu("File", InTheDocumentWindow)) << ComponentsText();
             ASSERT_TRUE(ChooseMenuItem("Quit", [&] { return ProgramEnded(0ms); }))
                 << ComponentsText() << ProgramHarness::Tail(mOutput);
             break;
         case Door::kScript:
-            ASSERT_NO_FATAL_FAILURE(OpenDocumentMenu("Scripts"));
+            ASSERT_TRUE(OpenMenu("Scripts", InTheDocumentWindow)) << ComponentsText();
             ASSERT_TRUE(ChooseMenuItem("Quit Now", [&] { return ProgramEnded(0ms); }))
                 << ComponentsText() << ProgramHarness::Tail(mOutput);
             break;

@@ -86,20 +86,7 @@ TEST_F(OrvelPlayerScriptQuit, AScriptQuitsAtOnceDuringABounceWhichIsCancelledWit
     ASSERT_EQ(mProgram.Output().find("Completed"), std::string::npos) << "the bounce ended before the quit";
 
     // The script from the Scripts menu of the document window.
-    ComponentLine menu;
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* title =
-                FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
-                              [&](ComponentLine const& c) { return c.Text() == "Scripts" && c.rect.y > 0; });
-            if (title != nullptr)
-                menu = *title;
-            return title != nullptr;
-        },
-        30s))
-        << ComponentsText();
-    ClickOn(menu);
+    ASSERT_TRUE(OpenMenu("Scripts", InTheDocumentWindow)) << ComponentsText();
     // The item is clicked once the menu has highlighted it under the
     // pointer (it triggers only then); the program then ends, leaving its
     // last dump with the menu open.

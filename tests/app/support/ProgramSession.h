@@ -530,16 +530,21 @@ protected:
     }
     void ClickOn(ComponentLine const& component) { ClickAt(component.rect.CentreX(), component.rect.CentreY()); }
 
-    // A menu of the menu bar opened by a click on its name.
-    bool OpenMenu(std::string const& name)
+    // The document window's menu bar among those dumped: the one shown
+    // below the screen's top edge.
+    static bool InTheDocumentWindow(ComponentLine const& bar) { return bar.rect.y > 0; }
+
+    // A menu of the menu bar opened by a click on its name; `where` picks
+    // the menu bar when several show that name (by default, the first).
+    bool OpenMenu(std::string const& name, std::function<bool(ComponentLine const&)> const& where = nullptr)
     {
         ComponentLine menu;
         bool const found = WaitNudging(
             [&] {
                 std::vector<ComponentLine> const components = Components();
-                ComponentLine const* line =
-                    ProgramSessionDumps::FindComponent(components, "MenuBarComponent::AccessibleItemComponent",
-                                                       [&](ComponentLine const& c) { return c.Text() == name; });
+                ComponentLine const* line = ProgramSessionDumps::FindComponent(
+                    components, "MenuBarComponent::AccessibleItemComponent",
+                    [&](ComponentLine const& c) { return c.Text() == name && (!where || where(c)); });
                 if (line != nullptr)
                     menu = *line;
                 return line != nullptr;
