@@ -531,7 +531,13 @@ TEST_F(JavaScriptEngine, ACallMakingThousandsOfSubsStopsAtTheTimeOutAndLeavesOnl
         QVJavaScriptEngine::sShared.SetTimeOutOverride(0.0);
         EXPECT_EQ(report.mStatus, kQVErrorJScriptTimeOut);
         EXPECT_EQ(std::string(report.mMessage.c_str()), "Time-out");
-        EXPECT_EQ(report.mLine, 2);
+        // A time-out of a millisecond or two can fall before the loop, while
+        // the script is still being compiled (no line yet) or sets its
+        // variable: nothing is made then.
+        if (report.mLine != 2) {
+            EXPECT_EQ(players(nullptr), before)
+                << "the time-out fell at line " << report.mLine << " after players were made";
+        }
         for (std::string const& line : sHostLines) {
             std::size_t const at = line.find("The new multi-player was stopped after ");
             if (at != std::string::npos) {
