@@ -52,6 +52,32 @@ export DEBIAN_FRONTEND=noninteractive
 if command -v debconf-set-selections >/dev/null 2>&1; then
   echo "jackd2 jackd/tweak_rt_limits boolean false" | $sudo debconf-set-selections
 fi
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Another installation (an unattended upgrade on a new machine, or the other
+# set-up command started alongside) may hold the package manager's lock: wait
+# for it, bounded, saying what is awaited, rather than fail at once.
+lock_wait=${ORVEL_APT_LOCK_WAIT:-1800}
+apt_get() {
+  local log status waited=0
+  log=$(mktemp)
+  while true; do
+    status=0
+    $sudo apt-get -o DPkg::Lock::Timeout=0 "$@" 2>"$log" || status=$?
+    if [[ $status -eq 0 ]]; then rm -f "$log"; return 0; fi
+    if ! grep -q 'Could not get lock\|Unable to lock\|Unable to acquire' "$log"; then
+      cat "$log" >&2; rm -f "$log"; return $status
+    fi
+    if [[ $waited -ge $lock_wait ]]; then
+      cat "$log" >&2; rm -f "$log"
+      echo "install-deps: the package manager stayed locked by another installation for ${lock_wait} s" >&2
+      return $status
+    fi
+    if [[ $waited -eq 0 ]]; then
+      echo "Waiting for another package installation to finish (it holds the package manager's lock; up to ${lock_wait} s)..."
+    fi
+    sleep 2
+    waited=$((waited + 2))
+  done
+}
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 ensure_comma_locale

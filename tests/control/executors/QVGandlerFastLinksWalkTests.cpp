@@ -56,11 +56,13 @@ std::string& WalkPlace()
     return sPlace;
 }
 
+#if defined(ORVEL_WALK_DEATH_CALLBACK)
 void PrintWalkPlace()
 {
     if (!WalkPlace().empty())
         std::fprintf(stderr, "\nfast links walk: %s\n", WalkPlace().c_str());
 }
+#endif
 
 // The kinds of the tree's objects the links name.
 enum class LinkKind { Other, FolderSequence, FolderPlayer, Sequence, Track, Multi, Single };

@@ -229,9 +229,11 @@ TEST_F(CLayerSlatesPlacementTest, EveryDoorPutsItsNewSlatesApartAndTheViewShowsT
             }
             EXPECT_TRUE(Inside(frame, view)) << "new slate " << Text(frame) << " out of the view " << Text(view);
             EXPECT_TRUE(Inside(frame, area)) << "new slate " << Text(frame) << " out of the layer";
-            for (auto const& [otherID, other] : after)
-                if (otherID != id)
+            for (auto const& [otherID, other] : after) {
+                if (otherID != id) {
                     EXPECT_FALSE(Overlap(frame, other)) << "new slate " << Text(frame) << " covers " << Text(other);
+                }
+            }
         }
         // Undone, the next door finds the grid as it was.
         QVGandlerParam undo = Param();
