@@ -3,10 +3,10 @@
 #   sanitizer  every test under AddressSanitizer and UndefinedBehaviorSanitizer
 #              (clang), and in the same build every fuzz target, run within
 #              one shared time budget;
-#   optimised  the build of the README's build command (scripts/build.sh),
-#              with the benchmarks, and in it the tests whose results depend
+#   optimised  the build of the README's build command (scripts/build.sh):
+#              the program, the benchmarks and the tests whose results depend
 #              on the optimiser (allocation probes, real-time and threaded
-#              paths);
+#              paths), which it runs;
 #   threads    every threaded test under ThreadSanitizer.
 # Any failure, memory fault, undefined behaviour or data race fails the run.
 # The run ends with one line per stage and its wall time.
@@ -101,12 +101,12 @@ test_jobs=$sanitizer_test_jobs stage "sanitizer tests" run_tests build/asan -LE 
 stage "fuzz targets" ctest --test-dir build/asan -j "$jobs" --output-on-failure -L fuzz
 
 export CC=gcc CXX=g++
-# The optimised build is the README's build command's own (gcc, every test
-# program, warnings as errors): what breaks that command breaks this stage.
-# It runs the tests whose results depend on the optimiser.
+# The optimised build is the README's build command's own (gcc, warnings as
+# errors, the tests whose results depend on the optimiser, the benchmarks):
+# what breaks that command breaks this stage.
 stage "optimised configure" scripts/release-build.sh configure
 stage "optimised build" scripts/release-build.sh build
-stage "optimised tests" run_tests build/release -L 'threaded|probes'
+stage "optimised tests" run_tests build/release
 
 stage "threads configure" scripts/configure.sh build/tsan "${sanitized[@]}" -DORVEL_TSAN=ON $by_program \
   -DORVEL_TEST_SET=threaded -DORVEL_TOOLKIT=OFF
