@@ -49,6 +49,7 @@ bool QVProviderFileWatch::Watch(QVProviderSound* sound, int descriptor, AKFilePa
     }
     std::lock_guard<std::mutex> const lock(mLock);
     mSounds.emplace(wd, sound);
+    mWatchOf[sound] = wd;
     if (threaded && !mThread.joinable() && mWake >= 0)
         mThread = std::thread(&QVProviderFileWatch::Run, this);
     return true;
@@ -59,16 +60,21 @@ void QVProviderFileWatch::Unwatch(QVProviderSound const* sound)
     if (sound == nullptr)
         return;
     std::lock_guard<std::mutex> const lock(mLock);
-    for (auto it = mSounds.begin(); it != mSounds.end(); ++it) {
-        if (it->second != sound)
-            continue;
-        int const wd = it->first;
-        mSounds.erase(it);
-        // One system watch serves every sound of a file.
-        if (mSounds.count(wd) == 0)
-            ::inotify_rm_watch(mNotify, wd);
+    auto const watched = mWatchOf.find(sound);
+    if (watched == mWatchOf.end())
         return;
+    int const wd = watched->second;
+    mWatchOf.erase(watched);
+    auto const range = mSounds.equal_range(wd);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == sound) {
+            mSounds.erase(it);
+            break;
+        }
     }
+    // One system watch serves every sound of a file.
+    if (mSounds.count(wd) == 0)
+        ::inotify_rm_watch(mNotify, wd);
 }
 
 unsigned int QVProviderFileWatch::TakeReports()

@@ -27,6 +27,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 struct QVProviderSound;
 class AKFilePath;
@@ -72,7 +73,9 @@ private:
     int mNotify = -1;  // the inotify descriptor, -1 when none could be made
     int mWake = -1;    // wakes the thread to end
     mutable std::mutex mLock;
-    // Watch descriptor -> the sounds mapped from that file.
+    // Watch descriptor -> the sounds mapped from that file, and each
+    // sound's watch descriptor (tens of thousands of sounds may go at once).
     std::multimap<int, QVProviderSound*> mSounds;
+    std::unordered_map<QVProviderSound const*, int> mWatchOf;
     std::thread mThread;
 };
