@@ -8,6 +8,7 @@
 #include "foundation/system/AKStatus.h"
 #include "audio/format/QVAudioResourcePrefs.h"
 #include "audio/services/QVAudioServices.h"
+#include "audio/providers/QVProviderFileWatch.h"
 #include "audio/providers/QVProviderReleaseQueue.h"
 #include "audio/soundfiles/QVSoundFileReader.h"
 
@@ -33,7 +34,9 @@ QVProvider::~QVProvider()
     // sound goes at once.
     delete mReader;
     delete mUncheckedSound;
-    delete mSound.exchange(nullptr);
+    QVProviderSound* const sound = mSound.exchange(nullptr);
+    QVProviderFileWatch::Shared().Unwatch(sound);
+    delete sound;
 }
 
 unsigned int QVProvider::MissingOrUnusable() const
@@ -130,7 +133,23 @@ bool QVProvider::DropDamagedSound()
     return true;
 }
 
-void QVProvider::UnpublishSound() { QVProviderReleaseQueue::sShared.Push(mSound.exchange(nullptr)); }
+void QVProvider::PublishSound(QVProviderSound* sound)
+{
+    // A mapped sound's file is watched before any reader sees the sound:
+    // a write made while it plays renews its generation.
+    if (sound->mode == kQVProviderModeMapped)
+        QVProviderFileWatch::Shared().Watch(sound,
+                                            sound->mappedFile != nullptr ? sound->mappedFile->GetDescriptor() : -1,
+                                            mPath, QVAudioServices::Get().AreSoundsReadOffMainThread());
+    mSound.store(sound, std::memory_order_release);
+}
+
+void QVProvider::UnpublishSound()
+{
+    QVProviderSound* const sound = mSound.exchange(nullptr);
+    QVProviderFileWatch::Shared().Unwatch(sound);
+    QVProviderReleaseQueue::sShared.Push(sound);
+}
 
 QVProviderSound* QVProvider::LoadingSound() const
 {

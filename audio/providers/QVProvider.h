@@ -167,7 +167,11 @@ private:
     unsigned long long ReadableFrames(QVProviderSound const& sound) const;
     // Logs the warning of non-finite samples, once per file.
     void NoteNonFiniteSamples();
-    // Takes the sound back from the readers and hands it to the release queue.
+    // Hands a sound to the readers, its file watched when it is mapped
+    // (QVProviderFileWatch).
+    void PublishSound(QVProviderSound* sound);
+    // Takes the sound back from the readers, stops watching its file and
+    // hands it to the release queue.
     void UnpublishSound();
     unsigned int MissingOrUnusable() const;
     // The error of a provider whose file could not be read, with the reason

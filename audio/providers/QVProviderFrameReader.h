@@ -42,6 +42,12 @@ public:
     long long FrameCount() const { return mSound != nullptr ? static_cast<long long>(mSound->frameCount) : 0; }
     // The sound read (null when not readable).
     QVProviderSound const* GetSound() const { return mSound; }
+    // Which samples the sound holds now (QVProviderSound::generation; 0
+    // when not readable): load it before the frames it stands for.
+    unsigned long long GetSoundGeneration() const
+    {
+        return mSound != nullptr ? mSound->generation.load(std::memory_order_acquire) : 0;
+    }
 
     void ReadFrames(long long first, unsigned int count, double* frames) const override;
     // destinations[c][i] += channel c of frame first + i, times the gain

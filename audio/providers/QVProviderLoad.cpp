@@ -157,7 +157,7 @@ int QVProvider::LockedLoadStart()
     if (sound->mode == kQVProviderModeMapped && QVProviderCanHoldNonFinite(sound->rawData.PCMInfo()))
         mUncheckedSound = sound;
     else
-        mSound.store(sound, std::memory_order_release);
+        PublishSound(sound);
     mState.store(kQVProviderStateLoading, std::memory_order_release);
     if (IsVerbose())
         AKLog("- QVProvider::LowLoadStart() sta:%u total:%llu path:\"%s\"\n", GetState(), frames, mPath.c_str());
@@ -433,7 +433,7 @@ void QVProvider::LockedLoadEnd()
     bool const keep = GetError() == kQVProviderErrorNone;
     if (keep && mUncheckedSound != nullptr) {
         // Every sample was found finite: the mix may read the mapping now.
-        mSound.store(mUncheckedSound, std::memory_order_release);
+        PublishSound(mUncheckedSound);
         mUncheckedSound = nullptr;
     }
     mState.store(kQVProviderStateDone, std::memory_order_release);

@@ -8,6 +8,7 @@
 #include "foundation/system/AKStatus.h"
 #include "foundation/text/AKTextForms.h"
 #include "audio/services/QVAudioServices.h"
+#include "audio/providers/QVProviderFileWatch.h"
 #include "audio/providers/QVProviderReleaseQueue.h"
 
 #include <cstdlib>
@@ -66,6 +67,7 @@ bool QVProviderMgr::Terminate()
     GiveMeIdling(false);
     mDelay = 0;
     QVProviderReleaseQueue::sShared.ForcePurge();
+    QVProviderFileWatch::Shared().Stop();
     return any;
 }
 

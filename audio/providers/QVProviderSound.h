@@ -14,11 +14,20 @@
 #include "audio/buffers/QVSampleRawPCMData.h"
 #include "audio/buffers/QXSampleBuffer.h"
 
+#include <atomic>
 #include <cstdint>
 
 constexpr unsigned int kQVProviderModeNone = 0;
 constexpr unsigned int kQVProviderModeDecoded = 1;
 constexpr unsigned int kQVProviderModeMapped = 2;
+
+// A generation no sound ever had, from a process-wide counter that never
+// goes back (above 0). Any thread.
+inline unsigned long long QVProviderSoundNewGeneration()
+{
+    static std::atomic<unsigned long long> sLast{0};
+    return sLast.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 struct QVProviderSound {
     QVProviderSound(unsigned int soundMode, unsigned int channels, unsigned long long frames)
@@ -50,4 +59,13 @@ struct QVProviderSound {
     bool framesReadable = false;
     float const* nativeFloats = nullptr;
     int16_t const* nativeInt16 = nullptr;
+    // Which samples the sound holds: a new value for every sound made, and
+    // again each time the file of a mapped sound is written (its samples
+    // change under the readers, see QVProviderFileWatch). What a reader
+    // keeps of what it read (the mix's overlap tail) stands for the sound's
+    // samples only while the generation is the one it read with; the
+    // sound's address says nothing, for a new sound may take a freed one's.
+    // 0: the sound's changes cannot be seen (a mapped sound whose file could
+    // not be watched), and nothing kept stands for its samples.
+    std::atomic<unsigned long long> generation{QVProviderSoundNewGeneration()};
 };

@@ -11,6 +11,7 @@
 #include "audio/format/QVAudioFormat.h"
 #include "audio/format/QVAudioInfo.h"
 #include "audio/format/QVAudioPCMInfo.h"
+#include "audio/providers/QVProviderFileWatch.h"
 #include "engine/bounce/QVBounceMgr.h"
 #include "engine/bounce/QVBounceParam.h"
 #include "engine/documents/QVDocument.h"
@@ -221,6 +222,11 @@ int CopyNextBuffer(int documentID, T** buffers, T* levels, unsigned int channelC
         prepared->gate.store(kSlotFree, std::memory_order_release);
         return refusal;
     }
+    // A document pulled on the main thread has no other thread to take the
+    // reports of sound files written in place: they are taken before its
+    // block, so that nothing the block keeps of old samples outlives them.
+    if (mainThread && !document->IsRealTimeAudio())
+        QVProviderFileWatch::Shared().TakeReports();
     unsigned int const preparedChannels = prepared->channels.load(std::memory_order_relaxed);
     unsigned long long const preparedFrames = prepared->frames.load(std::memory_order_relaxed);
     unsigned int const channels = channelCount > 0 && channelCount < preparedChannels ? channelCount : preparedChannels;
@@ -392,6 +398,7 @@ int _QX_audioBounce(int document, char const* path, int channels, int bits, unsi
     while (done < total && status == 0) {
         if (progress != nullptr)
             progress(user, static_cast<uint32_t>(done), static_cast<uint32_t>(total));
+        QVProviderFileWatch::Shared().TakeReports();
         QXSampleBuffer<double>* const next = source != nullptr ? source->GetNextAudioBlock(block) : nullptr;
         if (next == nullptr) {
             status = -1;

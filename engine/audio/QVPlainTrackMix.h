@@ -93,8 +93,11 @@ private:
         // read starts where the kept one's next frame is only when it was
         // carried on from it (CarryPlainRead), at its origin, phase, ratio and
         // quality; a read planned afresh starts at frame 0.
-        return kept.serial == mSerial && kept.sound == read.sound && kept.next == read.start &&
-               kept.resampled == read.resampled && kept.channels == read.channels && kept.writes == read.writes &&
+        // The sound is the same sound, with the samples it had, by its
+        // generation alone (see QVPlainTrackRead).
+        return kept.serial == mSerial && kept.sound == read.sound && kept.generation != 0 &&
+               kept.generation == read.generation && kept.next == read.start && kept.resampled == read.resampled &&
+               kept.channels == read.channels && kept.writes == read.writes &&
                std::memcmp(&kept.gain, &read.gain, sizeof read.gain) == 0;
     }
 

@@ -40,6 +40,10 @@ struct QVPlainTrackRead {
     // frame of the extended block's first frame (a copy), or the read's
     // frame at it (resampled).
     QVProviderSound const* sound = nullptr;
+    // The sound's generation, loaded before its frames were read: a read
+    // continues or carries on another only at the same generation, never
+    // 0 (the sound's address may be a new sound's, its samples rewritten).
+    unsigned long long generation = 0;
     long long start = 0;
     // The start a read continuing this one frame for frame in the next block has.
     long long next = 0;

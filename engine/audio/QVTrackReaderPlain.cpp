@@ -138,6 +138,7 @@ bool QVTrackReader::PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv in
         read->start = start;
     }
     read->sound = reader.GetSound();
+    read->generation = reader.GetSoundGeneration();
     read->gain = source.gain;
     read->channels = channels;
     read->writes = writes;
@@ -146,7 +147,8 @@ bool QVTrackReader::PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv in
 
 bool QVTrackReader::CarryPlainRead(QVPlainTrackRead const& kept, QVPlainTrackRead* read, unsigned long long frames)
 {
-    if (!kept.resampled || !read->resampled || kept.sound != read->sound || kept.next < 0 ||
+    if (!kept.resampled || !read->resampled || kept.sound != read->sound || kept.generation == 0 ||
+        kept.generation != read->generation || kept.next < 0 ||
         std::memcmp(&kept.ratio, &read->ratio, sizeof read->ratio) != 0 || kept.quality != read->quality ||
         static_cast<unsigned long long>(kept.next) + frames > kQVPlainResampledFrameMax)
         return false;

@@ -17,6 +17,7 @@
 #include "engine/objects/QVPlayableConstants.h"
 #include "engine/preferences/QVPrefs.h"
 #include "audio/providers/QVProvider.h"
+#include "audio/providers/QVProviderFileWatch.h"
 #include "audio/recording/QVSoundFileRecorder.h"
 #include "engine/handler/QVTreeHandler.h"
 
@@ -341,6 +342,9 @@ bool QVBouncer::LowWriteOneBlock(int* status)
         if (room < static_cast<double>(2 * kQVBounceBlockFrames))
             return false;
     }
+    // Offline, the render takes the reports of sound files written in place
+    // itself: an engine without real time has no thread that takes them.
+    QVProviderFileWatch::Shared().TakeReports();
     QVDocumentAudioSource* const source = mDocument->GetAudioSource();
     QXSampleBuffer<double>* const block = source != nullptr ? source->GetNextAudioBlock(kQVBounceBlockFrames) : nullptr;
     if (block == nullptr) {

@@ -7,9 +7,13 @@
 // resampled, backwards, scrubbing, loops, mutes, player and track volumes,
 // pans, edits of the zones, players added and deleted, another block size)
 // and give the same bits at every frame of every block, the first without
-// an allocation. The same at the size of a concert: hundreds of player-
-// tracks over thousands of zones.
+// an allocation. The script also rewrites sound files in place while they
+// play (their mapped samples change under the players) and points a
+// playing sound at another file: a tail kept of the old samples must not
+// stand for the new ones. The same at the size of a concert: hundreds of
+// player-tracks over thousands of zones.
 
+#include "audio/providers/QVProviderFileWatch.h"
 #include "tests/support/AllocationProbe.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -17,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -104,6 +109,25 @@ struct Scene {
     std::vector<QVObjectPlayable*> players;
     std::vector<QVObjectTrack*> tracks;
 };
+
+// Writes the signal over the samples of a sound's file, in place: the same
+// file, its format and length kept.
+bool RewriteInPlace(QVProvider const& sound, Signal const& signal)
+{
+    SF_INFO info = {};
+    SNDFILE* const file = sf_open(sound.GetPath().c_str(), SFM_RDWR, &info);
+    if (file == nullptr)
+        return false;
+    auto const channels = static_cast<unsigned int>(info.channels);
+    auto const frames = static_cast<unsigned long long>(info.frames);
+    std::vector<float> samples(frames * channels);
+    for (unsigned long long f = 0; f < frames; ++f)
+        for (unsigned int c = 0; c < channels; ++c)
+            samples[f * channels + c] = static_cast<float>(signal(f, c));
+    bool const done =
+        sf_seek(file, 0, SEEK_SET) == 0 && sf_writef_float(file, samples.data(), info.frames) == info.frames;
+    return sf_close(file) == 0 && done;
+}
 
 // Pulls one block of both scenes and compares every sample and every
 // player's report; false at the first difference.
@@ -313,6 +337,28 @@ TEST(PlainTrackMixTest, ARandomScriptKeepsTheBitsOfBlocksReadWhole)
                 }
                 for (std::size_t p = scene->players.size() - 3; p < scene->players.size(); ++p)
                     scene->players[p]->SetUserSpeed(0.9);
+            }
+        }
+        if (b == 600) {
+            // Two playing sounds rewritten in place, floats and 16-bit
+            // integers; the reports of the writes taken before the block.
+            for (Scene* scene : scenes) {
+                ASSERT_TRUE(RewriteInPlace(*scene->sounds[0], Texture(6.0)));
+                ASSERT_TRUE(RewriteInPlace(*scene->sounds[1], Texture(7.0)));
+            }
+            QVProviderFileWatch::Shared().TakeReports();
+        }
+        if (b == 1300) {
+            // A playing sound pointed at another file of its shape.
+            for (Scene* scene : scenes) {
+                QVProvider* const made =
+                    scene->mix.bank.Make(Texture(8.0), 2, static_cast<unsigned long long>(kSoundSeconds * kMixRate),
+                                         static_cast<int>(kMixRate), SF_FORMAT_PCM_16);
+                ASSERT_NE(made, nullptr);
+                char old[32];
+                std::snprintf(old, sizeof old, "#%u", scene->sounds[0]->GetID());
+                ASSERT_EQ(QVProviderMgr::sShared.ReplaceSoundProvider(AKFilePath(old), made->GetPath(), false), 0);
+                ASSERT_EQ(scene->sounds[0]->LoadSoundSync(), 0);
             }
         }
         if (b == 900 || b == 1700) {
@@ -539,7 +585,8 @@ TEST(PlainTrackMixTest, AResampledReadCarriesOnOnlyFromWhereTheTimelineStands)
 {
     // The kept read: 44.1 kHz on 48 kHz, its next block's first frame 1024
     // read frames on, which stands at 1000 + 1024 x ratio + 0.25.
-    // Two sounds, known by their addresses only.
+    // Two sounds at their addresses, each with the generation of the
+    // samples it holds.
     static long long const sounds[2] = {0, 0};
     QVProviderSound const* const sound = reinterpret_cast<QVProviderSound const*>(&sounds[0]);
     QVProviderSound const* const other = reinterpret_cast<QVProviderSound const*>(&sounds[1]);
@@ -547,6 +594,7 @@ TEST(PlainTrackMixTest, AResampledReadCarriesOnOnlyFromWhereTheTimelineStands)
     QVPlainTrackRead kept;
     kept.resampled = true;
     kept.sound = sound;
+    kept.generation = 7;
     kept.ratio = ratio;
     kept.origin = 1000;
     kept.phase = 0.25;
@@ -557,21 +605,24 @@ TEST(PlainTrackMixTest, AResampledReadCarriesOnOnlyFromWhereTheTimelineStands)
         char const* what;
         double position;  // where the block's timeline puts its first frame
         QVProviderSound const* sound;
+        unsigned long long generation;
         double ratio;
         unsigned int quality;
         long long next;
         bool carried;
     };
     Case const cases[] = {
-        {"where it stands", stands, sound, ratio, 3, 1024, true},
-        {"within the drift", stands + 0.9e-6, sound, ratio, 3, 1024, true},
-        {"within the drift, before", stands - 0.9e-6, sound, ratio, 3, 1024, true},
-        {"a jump of a hundredth of a frame", stands + 0.01, sound, ratio, 3, 1024, false},
-        {"a jump of a frame back", stands - 1.0, sound, ratio, 3, 1024, false},
-        {"another sound", stands, other, ratio, 3, 1024, false},
-        {"another ratio", stands, sound, 0.9, 3, 1024, false},
-        {"another quality", stands, sound, ratio, 4, 1024, false},
-        {"far into the read", 1000.0 + 20000000.0 * ratio + 0.25, sound, ratio, 3, 20000000, false},
+        {"where it stands", stands, sound, 7, ratio, 3, 1024, true},
+        {"within the drift", stands + 0.9e-6, sound, 7, ratio, 3, 1024, true},
+        {"within the drift, before", stands - 0.9e-6, sound, 7, ratio, 3, 1024, true},
+        {"a jump of a hundredth of a frame", stands + 0.01, sound, 7, ratio, 3, 1024, false},
+        {"a jump of a frame back", stands - 1.0, sound, 7, ratio, 3, 1024, false},
+        {"another sound", stands, other, 7, ratio, 3, 1024, false},
+        // A new sound at the address, or the samples rewritten.
+        {"another generation at the address", stands, sound, 8, ratio, 3, 1024, false},
+        {"another ratio", stands, sound, 7, 0.9, 3, 1024, false},
+        {"another quality", stands, sound, 7, ratio, 4, 1024, false},
+        {"far into the read", 1000.0 + 20000000.0 * ratio + 0.25, sound, 7, ratio, 3, 20000000, false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -580,6 +631,7 @@ TEST(PlainTrackMixTest, AResampledReadCarriesOnOnlyFromWhereTheTimelineStands)
         QVPlainTrackRead read;
         read.resampled = true;
         read.sound = c.sound;
+        read.generation = c.generation;
         read.ratio = c.ratio;
         read.quality = c.quality;
         read.origin = static_cast<long long>(std::floor(c.position));
