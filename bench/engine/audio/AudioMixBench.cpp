@@ -317,8 +317,9 @@ public:
             Row const* const sum = Find("SumScene" + row.name.substr(row.name.find('/')));
             if (sum != nullptr && sum->seconds > 0.0)
                 std::printf("  x_sum %.2f%s", row.seconds / sum->seconds, shared != 0 ? " (cached)" : "");
-            if (sum != nullptr && sum->p50Seconds > 0.0)
-                std::printf("  median block x_sum %.2f", row.p50Seconds / sum->p50Seconds);
+            if (sum != nullptr && sum->p50Seconds > 0.0 && sum->minSeconds > 0.0)
+                std::printf("  blocks x_sum median %.2f fastest %.2f", row.p50Seconds / sum->p50Seconds,
+                            row.minSeconds / sum->minSeconds);
             std::printf("\n");
         }
     }

@@ -109,12 +109,13 @@ inline QVObjectTrack* NewOneZoneBenchTrack(QVProvider* sound)
     return track;
 }
 
-// The median, the p99 and the largest of the block times measured (s), as
-// counters in microseconds (the median stands on a busy machine, where
-// other programs' bursts lift the mean).
+// The smallest, the median, the p99 and the largest of the block times
+// measured (s), as counters in microseconds (the smallest and the median
+// stand on a busy machine, where other programs' bursts lift the mean).
 inline void SetBlockTimeCounters(benchmark::State& state, std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
+    state.counters["min_us"] = times.empty() ? 0.0 : times.front() * 1e6;
     state.counters["p50_us"] = times.empty() ? 0.0 : times[times.size() / 2] * 1e6;
     state.counters["p99_us"] = times.empty() ? 0.0 : times[times.size() * 99 / 100] * 1e6;
     state.counters["max_us"] = times.empty() ? 0.0 : times.back() * 1e6;
@@ -129,6 +130,7 @@ public:
         std::string name;  // "function/args"
         double seconds;
         double p50Seconds;  // the row's "p50_us" counter, else 0
+        double minSeconds;  // the row's "min_us" counter, else 0
     };
 
     void ReportRuns(std::vector<Run> const& runs) override
@@ -138,10 +140,13 @@ public:
             if (run.error_occurred || run.iterations == 0)
                 continue;
             if (run.run_type == Run::RT_Iteration ? run.repetitions <= 1 : run.aggregate_name == "median") {
-                auto const p50 = run.counters.find("p50_us");
+                auto const counter = [&run](char const* name) {
+                    auto const found = run.counters.find(name);
+                    return found != run.counters.end() ? found->second.value * 1e-6 : 0.0;
+                };
                 mRows.push_back({run.run_name.function_name + "/" + run.run_name.args,
                                  run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit),
-                                 p50 != run.counters.end() ? p50->second.value * 1e-6 : 0.0});
+                                 counter("p50_us"), counter("min_us")});
             }
         }
     }
