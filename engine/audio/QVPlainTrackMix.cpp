@@ -31,13 +31,23 @@ void CopyFrames(QXSampleBuffer<double>* to, QXSampleBuffer<double> const& from, 
 
 // Fetches the samples a continued read of the record's track reads first
 // into the cache (a hint: nothing is read, and an address whose sound is
-// gone is dropped). The record's read was kept by the tail's block.
-inline void FetchAhead(QVPlainTrackRead const& kept, unsigned long long serial)
+// gone is dropped). The record's read was kept by the tail's block. Always
+// inlined: gcc drops a call to a function that only prefetches, as a call
+// without effects.
+__attribute__((always_inline)) inline void FetchAhead(QVPlainTrackRead const& kept, unsigned long long serial)
 {
     if (kept.serial != serial || kept.ahead == nullptr)
         return;
     auto const* const bytes = static_cast<char const*>(kept.ahead);
-    for (unsigned int offset = 0; offset < kept.aheadBytes; offset += kCacheLineBytes)
+    unsigned int offset = 0;
+    // Four lines a round: a block's samples are a few kilobytes.
+    for (; offset + 4 * kCacheLineBytes <= kept.aheadBytes; offset += 4 * kCacheLineBytes) {
+        __builtin_prefetch(bytes + offset);
+        __builtin_prefetch(bytes + offset + kCacheLineBytes);
+        __builtin_prefetch(bytes + offset + 2 * kCacheLineBytes);
+        __builtin_prefetch(bytes + offset + 3 * kCacheLineBytes);
+    }
+    for (; offset < kept.aheadBytes; offset += kCacheLineBytes)
         __builtin_prefetch(bytes + offset);
 }
 
