@@ -17,17 +17,24 @@
 //       rtf            block duration / block time (real-time factor)
 //       load           block time / block duration
 //       ptracks_per_s  player-tracks mixed per second of one core
-//       p99_us, max_us block time percentiles over the run
-//   SumScene/<scene>   reference, for the exact kinds: the samples the
-//       scene's player-tracks read in a block, in the order the mix takes
-//       them, read where the provider publishes them (mapped floats or 16-bit
-//       integers, interleaved) from each player's position, which advances a
-//       block at a time and wraps at the sound's end, widened to doubles (and
-//       scaled, for integers) and added into one stereo block of planar
-//       doubles, built for the same instruction sets as the mix's adders.
+//       continued      player blocks that took their first frames from the
+//                      kept overlap tail, per player block (near 1: the
+//                      tracks read only the block's new frames)
+//       min_us, p50_us, p99_us, max_us
+//                      block times over the run (after 16 blocks unmeasured)
+//   SumScene/<scene>   reference, for the exact kinds (block times as
+//       above): the samples the scene's player-tracks read in a block, in
+//       the order the mix takes them, read where the provider publishes them
+//       (mapped floats or 16-bit integers, interleaved) from each player's
+//       position, which advances a block at a time and wraps at the sound's
+//       end, widened to doubles (and scaled, for integers) and added into one
+//       stereo block of planar doubles, built for the same instruction sets
+//       as the mix's adders.
 // Each scene's reference runs right after it, on the same sounds. After the
 // run: each exact scene's CPU time over its reference's (x_sum; like for
-// like but for the shared scenes), and each scene's CPU time over the
+// like but for the shared scenes), then the ratios of their median and
+// fastest blocks (steadier on a busy machine, whose other programs take
+// the memory bus and caches in bursts), and each scene's CPU time over the
 // block's duration (the share of the block budget one core spends).
 // Run: bench_engine_AudioMixBench [--benchmark_filter=...], pinned to one
 // core (taskset -c N) for steadier times.
