@@ -8,7 +8,12 @@
 #include "engine/tracks/QVObjectTrack.h"
 #include "audio/providers/QVProviderFrameReader.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace {
+
+constexpr unsigned int kCacheLineBytes = 64;
 
 // The first frames of one buffer copied into another, channel by channel:
 // the shapes were checked when the mix was set up.
@@ -21,6 +26,47 @@ void CopyFrames(QXSampleBuffer<double>* to, QXSampleBuffer<double> const& from, 
         double const* const in = from.SamplePtrConst(c, 0);
         if (out != nullptr && in != nullptr)
             std::memcpy(out, in, static_cast<size_t>(count) * sizeof(double));
+    }
+}
+
+// Fetches the samples a continued read of the record's track reads first
+// into the cache (a hint: nothing is read, and an address whose sound is
+// gone is dropped). The record's read was kept by the tail's block. Always
+// inlined: gcc drops a call to a function that only prefetches, as a call
+// without effects.
+__attribute__((always_inline)) inline void FetchAhead(QVPlainTrackRead const& kept, unsigned long long serial)
+{
+    if (kept.serial != serial || kept.ahead == nullptr)
+        return;
+    auto const* const bytes = static_cast<char const*>(kept.ahead);
+    unsigned int offset = 0;
+    // Four lines a round: a block's samples are a few kilobytes.
+    for (; offset + 4 * kCacheLineBytes <= kept.aheadBytes; offset += 4 * kCacheLineBytes) {
+        __builtin_prefetch(bytes + offset);
+        __builtin_prefetch(bytes + offset + kCacheLineBytes);
+        __builtin_prefetch(bytes + offset + 2 * kCacheLineBytes);
+        __builtin_prefetch(bytes + offset + 3 * kCacheLineBytes);
+    }
+    for (; offset < kept.aheadBytes; offset += kCacheLineBytes)
+        __builtin_prefetch(bytes + offset);
+}
+
+// Where a continued read of an exact copy starts, in the sound's mapped
+// samples (see QVPlainTrackRead::ahead).
+void SetAhead(QVPlainTrackRead* read, unsigned long long tailFrames, unsigned long long blockFrames)
+{
+    QVProviderSound const* const sound = read->sound;
+    if (read->resampled || sound == nullptr || read->next < 0 ||
+        static_cast<unsigned long long>(read->next) + tailFrames + blockFrames > sound->frameCount)
+        return;
+    size_t const first = (static_cast<size_t>(read->next) + tailFrames) * read->channels;
+    size_t const samples = blockFrames * read->channels;
+    if (sound->nativeFloats != nullptr) {
+        read->ahead = sound->nativeFloats + first;
+        read->aheadBytes = static_cast<unsigned int>(samples * sizeof(float));
+    } else if (sound->nativeInt16 != nullptr) {
+        read->ahead = sound->nativeInt16 + first;
+        read->aheadBytes = static_cast<unsigned int>(samples * sizeof(int16_t));
     }
 }
 
@@ -67,6 +113,14 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
     if (!mPlanning)
         return false;
     QVAudioPool& sub = subs[index];
+    // The next track's samples are fetched while this one is planned and
+    // added (and the first track's while it is planned): a block of many
+    // tracks waits on memory otherwise. A lone track has nothing to overlap.
+    if (index + 1 < subs.size()) {
+        if (index == 0)
+            FetchAhead(sub.plainRead, mSerial);
+        FetchAhead(subs[index + 1].plainRead, mSerial);
+    }
     bool plain = false;
     // A track fading in or out as its record is born or dies is the caller's.
     if (track != nullptr && sub.life == kQVAudioPoolLife) {
@@ -94,6 +148,7 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
             }
             read.serial = mSerial + 1;
             read.next = read.start + static_cast<long long>(mBlockFrames);
+            SetAhead(&read, mTailFrames, mBlockFrames);
             sub.plainRead = read;
             // A lone track's continued block goes straight where it ends
             // up; for more tracks, each one's second render would cost more

@@ -58,4 +58,9 @@ struct QVPlainTrackRead {
     bool resampled = false;
     // The first track the player mixes writes its frames; the later ones add theirs.
     bool writes = false;
+    // An exact copy's samples that a read continuing it in the next block
+    // reads first (the frames after the tail), and their size: fetched into
+    // the cache ahead of that read (a hint only; the address is never read).
+    void const* ahead = nullptr;
+    unsigned int aheadBytes = 0;
 };
