@@ -33,6 +33,7 @@
 
 #include <atomic>
 
+struct QVAtomicBlockPlan;
 class QVAudioMemory;
 class QVObjectAtomic;
 class QVObjectCursor;
@@ -108,8 +109,16 @@ private:
     // the player's overlap tail (its first frames are then that tail), and
     // whether it went straight into the tail's block and the overlap.
     unsigned int LowMixTracksOfAtomic(QXSampleBuffer<double>* extended, unsigned long long blockFrames,
-                                      QVAudioPool& pool, QVObjectAtomic const* player, double parentSpeed, bool fadeIn,
-                                      bool fadeOut, unsigned long long* trackMask, QVOverlapTail* tail);
+                                      QVAudioPool& pool, QVObjectAtomic const* player, double parentSpeed,
+                                      QVAtomicBlockPlan const& plan, unsigned long long* trackMask,
+                                      QVOverlapTail* tail);
+    // The player's block by its plan: tracks, overlap step and whole-player
+    // fades, into `block` (its own buffer) or in place in the extended
+    // block's first frames when null, the one difference between a block
+    // written and a block added. True when some track rendered.
+    bool LowRenderAtomic(QXSampleBuffer<double>* extended, QXSampleBuffer<double>* block,
+                         unsigned long long blockFrames, QVAudioPool& pool, QVObjectAtomic* player, double parentSpeed,
+                         QVAtomicBlockPlan const& plan, unsigned long long* trackMask, bool* smoothed);
     // The player's overlap step on its extended mix, block part copied into
     // `block` (or smoothed in place when null): nothing to smooth in a
     // block that continued the tail, nothing to move in one rendered

@@ -61,8 +61,20 @@ struct QVAudioPool {
     // states (sequence, multi-player).
     bool subsArePlayers = false;
     std::vector<QVAudioPool> subPools;
+    // Set on the message thread with the life states. A record still Born
+    // when its object left never reached a block: it dies unheard.
+    bool unheard = false;
+    // A player that moved while its record lived: the dying record hands
+    // the player over to the born one, which carries it on (its state, its
+    // time and its overlap tail) and renders it alone.
+    bool handsOver = false;
+    bool takesOver = false;
 
     bool IsDead() const { return life == kQVAudioPoolDead; }
+    // A dying record with nothing to render: never heard, or handed over.
+    bool IsSilentDying() const { return life == kQVAudioPoolDying && (unheard || handsOver); }
+    // A born record that carries on a player heard in the previous block.
+    bool TakesOver() const { return life == kQVAudioPoolBorn && takesOver; }
 };
 
 typedef std::vector<QVAudioPool> QVAudioPoolArray;

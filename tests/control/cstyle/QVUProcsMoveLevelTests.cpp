@@ -1,0 +1,197 @@
+// A player moved while it plays is heard once: the blocks a host pulls
+// through the C-style interface stay at the steady level through a move to
+// another sequence, a move back, an undo, a redo, a group and its undo, and
+// several moves with no block between them. The player hands its sound from
+// the old place to the new one; its time moves on by one block a block.
+//
+// Every sequence reads the same constant sound, so that the old and the new
+// place sound alike and any doubling, gap or fade shows as a distance from
+// the level.
+
+#include "control/cstyle/QVUniversalProcs.h"
+#include "tests/control/cstyle/CStyleUndoEngineRegistered.h"
+#include "tests/support/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr unsigned int kBlock = 512;
+constexpr double kLevel = 0.1;
+constexpr double kSoundSeconds = 4.0;
+// The fade-in of a player that starts (Engine.BornFadeDuration).
+constexpr double kBornFade = 0.005;
+constexpr double kTolerance = 1e-9;
+constexpr unsigned int kBlocksBefore = 8;
+constexpr unsigned int kBlocksAfter = 8;
+
+class MoveStage
+{
+public:
+    MoveStage()
+    {
+        mSound = mFolder.File("constant.wav");
+        EXPECT_TRUE(SoundFixtures::WriteConstantSound(mSound, kLevel, kSoundSeconds, kRate));
+        EXPECT_EQ(_QX_newDocument("moves", &document), 0);
+        first = Sequence("first");
+        second = Sequence("second");
+        third = Sequence("third");
+        player = FirstPlayer(first);
+        EXPECT_NE(player, 0);
+        // A stopped single player beside the playing one.
+        EXPECT_EQ(_QX_createAndAttachPlayer(document, first, "still", 0, &still), 0);
+        EXPECT_EQ(_QX_audioPrepareResources(document, 2, kBlock, kRate), 0);
+    }
+    ~MoveStage()
+    {
+        EXPECT_EQ(_QX_audioReleaseResources(document), 0);
+        EXPECT_EQ(_QX_closeDocument(document), 0);
+    }
+
+    // The sequence's first player, 0 when it has none.
+    int FirstPlayer(int sequence) const
+    {
+        int* ids = nullptr;
+        int count = 0;
+        EXPECT_EQ(_QX_getAttachedPlayers(document, sequence, &ids, &count), 0);
+        return ids != nullptr && count > 0 ? ids[0] : 0;
+    }
+
+    void Set(int node, char const* key, double value) const
+    {
+        EXPECT_EQ(_QX_setObjectParameter(document, node, "playable", key, 0, value, 0.0), 0) << key;
+    }
+    double Get(int node, char const* key) const
+    {
+        double value = 0.0;
+        EXPECT_EQ(_QX_getObjectParameter(document, node, "playable", key, 0, &value, nullptr, nullptr), 0) << key;
+        return value;
+    }
+
+    // The first channel of `blocks` blocks, appended to `samples`.
+    void Pull(unsigned int blocks, std::vector<double>* samples) const
+    {
+        std::vector<double> left(kBlock);
+        std::vector<double> right(kBlock);
+        double* channels[2] = {left.data(), right.data()};
+        for (unsigned int b = 0; b < blocks; ++b) {
+            EXPECT_EQ(_QX_audioCopyNextBuffer64(document, channels, nullptr, 2, 0), 0);
+            samples->insert(samples->end(), left.begin(), left.end());
+        }
+    }
+
+    void Attach(int sequence) const { EXPECT_EQ(_QX_attachPlayer(document, player, document, sequence), 0); }
+    void History(char const* word) const
+    {
+        EXPECT_EQ(_QX_commandOnDocument(document, word, nullptr, 0, nullptr, nullptr), 0) << word;
+    }
+
+    int document = 0;
+    int first = 0;
+    int second = 0;
+    int third = 0;
+    int player = 0;
+    int still = 0;
+
+private:
+    int Sequence(char const* name)
+    {
+        int sequence = 0;
+        EXPECT_EQ(_QX_createSequenceWithSound(document, name, mSound.c_str(), &sequence), 0);
+        return sequence;
+    }
+
+    SoundFixtures::TempFolder mFolder;
+    std::string mSound;
+};
+
+struct MoveCase {
+    char const* name;
+    std::function<void(MoveStage const&)> edit;
+    // Whether the player plays on as it did after the edits (at the steady
+    // level, its time running on); otherwise it goes on in a place that
+    // plays it otherwise, never louder.
+    bool playsOn;
+};
+
+// Every door that changes a player's place while it plays ends in the same
+// records: a dying one at the old place, stillborn ones for the places it
+// passed through without a block, a born one at the new place.
+TEST(QVUProcsMoveLevel, AMovedPlayerSoundsOnceAtTheSteadyLevel)
+{
+    MoveCase const cases[] = {
+        {"move to another sequence", [](MoveStage const& s) { s.Attach(s.second); }, true},
+        {"move and move back",
+         [](MoveStage const& s) {
+             s.Attach(s.second);
+             s.Attach(s.first);
+         },
+         true},
+        {"move and undo",
+         [](MoveStage const& s) {
+             s.Attach(s.second);
+             s.History("undo");
+         },
+         true},
+        {"move, undo and redo",
+         [](MoveStage const& s) {
+             s.Attach(s.second);
+             s.History("undo");
+             s.History("redo");
+         },
+         true},
+        {"several moves",
+         [](MoveStage const& s) {
+             s.Attach(s.second);
+             s.Attach(s.third);
+             s.Attach(s.second);
+         },
+         true},
+        {"group with a stopped player and undo",
+         [](MoveStage const& s) {
+             EXPECT_EQ(_QX_groupWithPlayer(s.document, s.player, s.document, s.still), 0);
+             s.History("undo");
+         },
+         true},
+        // The new multi-player stands still: the player plays on in its window.
+        {"group with a stopped player",
+         [](MoveStage const& s) { EXPECT_EQ(_QX_groupWithPlayer(s.document, s.player, s.document, s.still), 0); },
+         false},
+    };
+    double const blockSeconds = kBlock / kRate;
+    for (MoveCase const& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoveStage const stage;
+        stage.Set(stage.player, "time", 1.0);
+        stage.Set(stage.player, "play", 1.0);
+        std::vector<double> samples;
+        stage.Pull(kBlocksBefore, &samples);
+        double const timeBefore = stage.Get(stage.player, "time");
+        c.edit(stage);
+        stage.Pull(kBlocksAfter, &samples);
+
+        size_t const from = static_cast<size_t>(kBornFade * kRate);
+        size_t loudest = from;
+        size_t farthest = from;
+        for (size_t f = from; f < samples.size(); ++f) {
+            loudest = samples[f] > samples[loudest] ? f : loudest;
+            farthest = std::fabs(samples[f] - kLevel) > std::fabs(samples[farthest] - kLevel) ? f : farthest;
+        }
+        EXPECT_LE(samples[loudest], kLevel + kTolerance)
+            << "above the steady level at block " << loudest / kBlock << ", frame " << loudest % kBlock;
+        if (c.playsOn) {
+            EXPECT_NEAR(samples[farthest], kLevel, kTolerance)
+                << "off the steady level at block " << farthest / kBlock << ", frame " << farthest % kBlock;
+            EXPECT_NEAR(stage.Get(stage.player, "time") - timeBefore, kBlocksAfter * blockSeconds, 1e-9);
+        }
+    }
+}
+
+}  // namespace
