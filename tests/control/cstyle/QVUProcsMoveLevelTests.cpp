@@ -47,6 +47,9 @@ public:
         EXPECT_NE(player, 0);
         // A stopped single player beside the playing one.
         EXPECT_EQ(_QX_createAndAttachPlayer(document, first, "still", 0, &still), 0);
+        // A multi-player of one sub, its window over most of the sound.
+        EXPECT_EQ(_QX_createAndAttachPlayer(document, first, "multi", 1, &multi), 0);
+        Set(multi, "span", 3.0);
         EXPECT_EQ(_QX_audioPrepareResources(document, 2, kBlock, kRate), 0);
     }
     ~MoveStage()
@@ -87,7 +90,11 @@ public:
         }
     }
 
-    void Attach(int sequence) const { EXPECT_EQ(_QX_attachPlayer(document, player, document, sequence), 0); }
+    void Attach(int sequence) const { Attach(player, sequence); }
+    void Attach(int playable, int sequence) const
+    {
+        EXPECT_EQ(_QX_attachPlayer(document, playable, document, sequence), 0);
+    }
     void History(char const* word) const
     {
         EXPECT_EQ(_QX_commandOnDocument(document, word, nullptr, 0, nullptr, nullptr), 0) << word;
@@ -99,6 +106,7 @@ public:
     int third = 0;
     int player = 0;
     int still = 0;
+    int multi = 0;
 
 private:
     int Sequence(char const* name)
@@ -119,6 +127,8 @@ struct MoveCase {
     // level, its time running on); otherwise it goes on in a place that
     // plays it otherwise, never louder.
     bool playsOn;
+    // The multi-player plays, not the single player.
+    bool multi = false;
 };
 
 // Every door that changes a player's place while it plays ends in the same
@@ -164,16 +174,24 @@ TEST(QVUProcsMoveLevel, AMovedPlayerSoundsOnceAtTheSteadyLevel)
         {"group with a stopped player",
          [](MoveStage const& s) { EXPECT_EQ(_QX_groupWithPlayer(s.document, s.player, s.document, s.still), 0); },
          false},
+        {"multi-player moved to another sequence", [](MoveStage const& s) { s.Attach(s.multi, s.second); }, true, true},
+        {"multi-player moved and moved back",
+         [](MoveStage const& s) {
+             s.Attach(s.multi, s.second);
+             s.Attach(s.multi, s.first);
+         },
+         true, true},
     };
     double const blockSeconds = kBlock / kRate;
     for (MoveCase const& c : cases) {
         SCOPED_TRACE(c.name);
         MoveStage const stage;
-        stage.Set(stage.player, "time", 1.0);
-        stage.Set(stage.player, "play", 1.0);
+        int const playing = c.multi ? stage.multi : stage.player;
+        stage.Set(playing, "time", 1.0);
+        stage.Set(playing, "play", 1.0);
         std::vector<double> samples;
         stage.Pull(kBlocksBefore, &samples);
-        double const timeBefore = stage.Get(stage.player, "time");
+        double const timeBefore = stage.Get(playing, "time");
         c.edit(stage);
         stage.Pull(kBlocksAfter, &samples);
 
@@ -189,7 +207,8 @@ TEST(QVUProcsMoveLevel, AMovedPlayerSoundsOnceAtTheSteadyLevel)
         if (c.playsOn) {
             EXPECT_NEAR(samples[farthest], kLevel, kTolerance)
                 << "off the steady level at block " << farthest / kBlock << ", frame " << farthest % kBlock;
-            EXPECT_NEAR(stage.Get(stage.player, "time") - timeBefore, kBlocksAfter * blockSeconds, 1e-9);
+            double const speed = stage.Get(playing, "speed");
+            EXPECT_NEAR(stage.Get(playing, "time") - timeBefore, speed * kBlocksAfter * blockSeconds, 1e-9);
         }
     }
 }
