@@ -13,6 +13,9 @@
 // Every decision compares two real-time states per playable, the previous
 // block's and the current one's, so that a start, a stop, a mute or a pool
 // being born or dying becomes a fade within the block, never a click.
+// A player renders once a block, by one plan (QVAtomicBlockPlan): a record
+// that died unheard or handed its player over to a born record (the player
+// changed place) renders nothing, and the born record carries it on.
 //
 // Gains: without a plug-in anywhere in a sequence, each single player
 // applies its total gain once (its own times its parents'); in own-gain mode

@@ -6,9 +6,11 @@
 // A record lives Born (made on the message thread) -> Life (first
 // living-state pass once it is in the live copy) -> Dying (its object left
 // the structure) -> Dead (next living-state pass: the object is let go) and
-// is erased at the next synchronisation of its copy. Every record that holds
-// an object holds it once (the object's hold count), so a deleted object
-// waits in its tree's deletion queue until its record died.
+// is erased at the next synchronisation of its copy. A record whose object
+// left while it was still Born dies unheard; a player that changed place
+// has its dying and born records paired (see the marks below). Every record
+// that holds an object holds it once (the object's hold count), so a
+// deleted object waits in its tree's deletion queue until its record died.
 //
 // Threads: the message thread builds and synchronises the spare copy; the
 // audio thread reads the live copy and writes into it only the life states
