@@ -10,25 +10,35 @@
 
 #include "control/cstyle/QVUniversalProcs.h"
 #include "tests/control/cstyle/CStyleUndoEngineRegistered.h"
+#include "control/commands/QVCommands.h"
+#include "control/handler/QVGandler.h"
+#include "control/scripts/QVJavaScriptEngine.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/environment/QVStandardFolders.h"
 #include "tests/support/SoundFixtures.h"
+#include "tree/AKTree.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/selection/AKTreeActionParam.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr double kRate = 48000.0;
-constexpr unsigned int kBlock = 512;
-constexpr double kLevel = 0.1;
-constexpr double kSoundSeconds = 4.0;
+constexpr double kMoveRate = 48000.0;
+constexpr unsigned int kMoveBlock = 512;
+constexpr double kMoveLevel = 0.1;
+constexpr double kMoveSoundSeconds = 4.0;
 // The fade-in of a player that starts (Engine.BornFadeDuration).
-constexpr double kBornFade = 0.005;
-constexpr double kTolerance = 1e-9;
+constexpr double kMoveBornFade = 0.005;
+constexpr double kMoveTolerance = 1e-9;
 constexpr unsigned int kBlocksBefore = 8;
 constexpr unsigned int kBlocksAfter = 8;
 
@@ -38,7 +48,7 @@ public:
     MoveStage()
     {
         mSound = mFolder.File("constant.wav");
-        EXPECT_TRUE(SoundFixtures::WriteConstantSound(mSound, kLevel, kSoundSeconds, kRate));
+        EXPECT_TRUE(SoundFixtures::WriteConstantSound(mSound, kMoveLevel, kMoveSoundSeconds, kMoveRate));
         EXPECT_EQ(_QX_newDocument("moves", &document), 0);
         first = Sequence("first");
         second = Sequence("second");
@@ -50,7 +60,7 @@ public:
         // A multi-player of one sub, its window over most of the sound.
         EXPECT_EQ(_QX_createAndAttachPlayer(document, first, "multi", 1, &multi), 0);
         Set(multi, "span", 3.0);
-        EXPECT_EQ(_QX_audioPrepareResources(document, 2, kBlock, kRate), 0);
+        EXPECT_EQ(_QX_audioPrepareResources(document, 2, kMoveBlock, kMoveRate), 0);
     }
     ~MoveStage()
     {
@@ -81,8 +91,8 @@ public:
     // The first channel of `blocks` blocks, appended to `samples`.
     void Pull(unsigned int blocks, std::vector<double>* samples) const
     {
-        std::vector<double> left(kBlock);
-        std::vector<double> right(kBlock);
+        std::vector<double> left(kMoveBlock);
+        std::vector<double> right(kMoveBlock);
         double* channels[2] = {left.data(), right.data()};
         for (unsigned int b = 0; b < blocks; ++b) {
             EXPECT_EQ(_QX_audioCopyNextBuffer64(document, channels, nullptr, 2, 0), 0);
@@ -95,6 +105,42 @@ public:
     {
         EXPECT_EQ(_QX_attachPlayer(document, playable, document, sequence), 0);
     }
+    // Dropped onto the sequence's slate, as the document view asks it.
+    void Drop(int sequence) const
+    {
+        QVDocument* const found = QVDocumentMgr::sShared.GetDocumentByID(static_cast<QVDocumentID>(document));
+        ASSERT_NE(found, nullptr);
+        AKNode const* const dragged = found->GetTree()->GetNode(player);
+        AKNode const* const target = found->GetTree()->GetNode(sequence);
+        ASSERT_TRUE(dragged != nullptr && target != nullptr);
+        QVGandlerParam param(found);
+        param.GetTreeActionParam().WithTreeObject(dragged->GetObject());
+        param.GetTreeActionParam().WithTargetObject(target->GetObject(), kAKLinkModeLastChildren);
+        param.WithOptionAsBool("CopyMode", false);
+        EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SmartAssociateObjects, param, QVGandlerDoor::kDirect), 0);
+        EXPECT_EQ(PlayerSequence(), sequence);
+    }
+    // A script's attach, run with an empty prelude from a folder of its own.
+    void ScriptAttach(int sequence) const
+    {
+        SoundFixtures::TempFolder folder;
+        std::ofstream(folder.File(QVJavaScriptEngine::kPreludeFileName)) << "";
+        AKFilePath const kept = QVStandardFolders::GetStandardPath(kQVStandardFolderScripts);
+        QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, AKFilePath(folder.Path().c_str()));
+        std::string const text = "_QS_attachPlayer(" + std::to_string(document) + ", " + std::to_string(player) + ", " +
+                                 std::to_string(document) + ", " + std::to_string(sequence) + ");";
+        EXPECT_EQ(QVJavaScriptEngine::sShared.ExecuteFromString(AKString(text.c_str()), AKString("Move")), 0);
+        QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, kept);
+        EXPECT_EQ(PlayerSequence(), sequence);
+    }
+    // The sequence the player is attached to.
+    int PlayerSequence() const
+    {
+        int sequence = 0;
+        EXPECT_EQ(_QX_getPlayerSituation(document, player, &sequence, nullptr, nullptr, nullptr), 0);
+        return sequence;
+    }
+
     void History(char const* word) const
     {
         EXPECT_EQ(_QX_commandOnDocument(document, word, nullptr, 0, nullptr, nullptr), 0) << word;
@@ -138,6 +184,14 @@ TEST(QVUProcsMoveLevel, AMovedPlayerSoundsOnceAtTheSteadyLevel)
 {
     MoveCase const cases[] = {
         {"move to another sequence", [](MoveStage const& s) { s.Attach(s.second); }, true},
+        {"drop onto another sequence", [](MoveStage const& s) { s.Drop(s.second); }, true},
+        {"script's move to another sequence", [](MoveStage const& s) { s.ScriptAttach(s.second); }, true},
+        {"drop, then move back",
+         [](MoveStage const& s) {
+             s.Drop(s.second);
+             s.Attach(s.first);
+         },
+         true},
         {"move and move back",
          [](MoveStage const& s) {
              s.Attach(s.second);
@@ -182,7 +236,7 @@ TEST(QVUProcsMoveLevel, AMovedPlayerSoundsOnceAtTheSteadyLevel)
          },
          true, true},
     };
-    double const blockSeconds = kBlock / kRate;
+    double const blockSeconds = kMoveBlock / kMoveRate;
     for (MoveCase const& c : cases) {
         SCOPED_TRACE(c.name);
         MoveStage const stage;
@@ -195,18 +249,18 @@ TEST(QVUProcsMoveLevel, AMovedPlayerSoundsOnceAtTheSteadyLevel)
         c.edit(stage);
         stage.Pull(kBlocksAfter, &samples);
 
-        size_t const from = static_cast<size_t>(kBornFade * kRate);
+        size_t const from = static_cast<size_t>(kMoveBornFade * kMoveRate);
         size_t loudest = from;
         size_t farthest = from;
         for (size_t f = from; f < samples.size(); ++f) {
             loudest = samples[f] > samples[loudest] ? f : loudest;
-            farthest = std::fabs(samples[f] - kLevel) > std::fabs(samples[farthest] - kLevel) ? f : farthest;
+            farthest = std::fabs(samples[f] - kMoveLevel) > std::fabs(samples[farthest] - kMoveLevel) ? f : farthest;
         }
-        EXPECT_LE(samples[loudest], kLevel + kTolerance)
-            << "above the steady level at block " << loudest / kBlock << ", frame " << loudest % kBlock;
+        EXPECT_LE(samples[loudest], kMoveLevel + kMoveTolerance)
+            << "above the steady level at block " << loudest / kMoveBlock << ", frame " << loudest % kMoveBlock;
         if (c.playsOn) {
-            EXPECT_NEAR(samples[farthest], kLevel, kTolerance)
-                << "off the steady level at block " << farthest / kBlock << ", frame " << farthest % kBlock;
+            EXPECT_NEAR(samples[farthest], kMoveLevel, kMoveTolerance)
+                << "off the steady level at block " << farthest / kMoveBlock << ", frame " << farthest % kMoveBlock;
             double const speed = stage.Get(playing, "speed");
             EXPECT_NEAR(stage.Get(playing, "time") - timeBefore, speed * kBlocksAfter * blockSeconds, 1e-9);
         }
