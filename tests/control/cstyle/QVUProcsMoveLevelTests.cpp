@@ -1,7 +1,8 @@
 // A player moved while it plays is heard once: the blocks a host pulls
 // through the C-style interface stay at the steady level through a move to
-// another sequence, a move back, an undo, a redo, a group and its undo, and
-// several moves with no block between them. The player hands its sound from
+// another sequence (by the interface, a script or the document view's
+// drop), a move back, an undo, a redo, a group and its undo, and several
+// moves with no block between them. The player hands its sound from
 // the old place to the new one; its time moves on by one block a block.
 //
 // Every sequence reads the same constant sound, so that the old and the new
@@ -39,8 +40,8 @@ constexpr double kMoveSoundSeconds = 4.0;
 // The fade-in of a player that starts (Engine.BornFadeDuration).
 constexpr double kMoveBornFade = 0.005;
 constexpr double kMoveTolerance = 1e-9;
-constexpr unsigned int kBlocksBefore = 8;
-constexpr unsigned int kBlocksAfter = 8;
+constexpr unsigned int kMoveBlocksBefore = 8;
+constexpr unsigned int kMoveBlocksAfter = 8;
 
 class MoveStage
 {
@@ -178,8 +179,8 @@ struct MoveCase {
 };
 
 // Every door that changes a player's place while it plays ends in the same
-// records: a dying one at the old place, stillborn ones for the places it
-// passed through without a block, a born one at the new place.
+// records: a dying one at the old place, records that die unheard for the
+// places it passed through between two blocks, a born one at the new place.
 TEST(QVUProcsMoveLevel, AMovedPlayerSoundsOnceAtTheSteadyLevel)
 {
     MoveCase const cases[] = {
@@ -244,10 +245,10 @@ TEST(QVUProcsMoveLevel, AMovedPlayerSoundsOnceAtTheSteadyLevel)
         stage.Set(playing, "time", 1.0);
         stage.Set(playing, "play", 1.0);
         std::vector<double> samples;
-        stage.Pull(kBlocksBefore, &samples);
+        stage.Pull(kMoveBlocksBefore, &samples);
         double const timeBefore = stage.Get(playing, "time");
         c.edit(stage);
-        stage.Pull(kBlocksAfter, &samples);
+        stage.Pull(kMoveBlocksAfter, &samples);
 
         size_t const from = static_cast<size_t>(kMoveBornFade * kMoveRate);
         size_t loudest = from;
@@ -262,7 +263,7 @@ TEST(QVUProcsMoveLevel, AMovedPlayerSoundsOnceAtTheSteadyLevel)
             EXPECT_NEAR(samples[farthest], kMoveLevel, kMoveTolerance)
                 << "off the steady level at block " << farthest / kMoveBlock << ", frame " << farthest % kMoveBlock;
             double const speed = stage.Get(playing, "speed");
-            EXPECT_NEAR(stage.Get(playing, "time") - timeBefore, speed * kBlocksAfter * blockSeconds, 1e-9);
+            EXPECT_NEAR(stage.Get(playing, "time") - timeBefore, speed * kMoveBlocksAfter * blockSeconds, 1e-9);
         }
     }
 }
