@@ -54,6 +54,10 @@ public:
         first = Sequence("first");
         second = Sequence("second");
         third = Sequence("third");
+        // A sequence of the sound at half its level.
+        std::string const quietSound = mFolder.File("quiet.wav");
+        EXPECT_TRUE(SoundFixtures::WriteConstantSound(quietSound, kMoveLevel / 2, kMoveSoundSeconds, kMoveRate));
+        EXPECT_EQ(_QX_createSequenceWithSound(document, "quiet", quietSound.c_str(), &quiet), 0);
         player = FirstPlayer(first);
         EXPECT_NE(player, 0);
         // A stopped single player beside the playing one.
@@ -151,6 +155,7 @@ public:
     int first = 0;
     int second = 0;
     int third = 0;
+    int quiet = 0;
     int player = 0;
     int still = 0;
     int multi = 0;
@@ -266,6 +271,37 @@ TEST(QVUProcsMoveLevel, AMovedPlayerSoundsOnceAtTheSteadyLevel)
             EXPECT_NEAR(stage.Get(playing, "time") - timeBefore, speed * kMoveBlocksAfter * blockSeconds, 1e-9);
         }
     }
+}
+
+// Moved to a sequence of another sound, the player goes from the old
+// sound to the new one through the overlap's cross-fade: never louder than
+// the louder of them, never quieter than the quieter, then at the new level.
+TEST(QVUProcsMoveLevel, AMoveToAnotherSoundCrossFadesBetweenTheLevels)
+{
+    MoveStage const stage;
+    stage.Set(stage.player, "time", 1.0);
+    stage.Set(stage.player, "play", 1.0);
+    std::vector<double> samples;
+    stage.Pull(kMoveBlocksBefore, &samples);
+    stage.Attach(stage.quiet);
+    stage.Pull(kMoveBlocksAfter, &samples);
+
+    size_t const moved = kMoveBlocksBefore * kMoveBlock;
+    double highest = 0.0;
+    double lowest = 1.0;
+    for (size_t f = moved; f < samples.size(); ++f) {
+        highest = std::max(highest, samples[f]);
+        lowest = std::min(lowest, samples[f]);
+    }
+    EXPECT_LE(highest, kMoveLevel + kMoveTolerance);
+    EXPECT_GE(lowest, kMoveLevel / 2 - kMoveTolerance);
+    // At the new level from the block after the move on.
+    for (size_t f = moved + kMoveBlock; f < samples.size(); ++f)
+        ASSERT_NEAR(samples[f], kMoveLevel / 2, kMoveTolerance) << "at frame " << f;
+    // The move block starts from the old level and goes down, never back up.
+    EXPECT_NEAR(samples[moved], kMoveLevel, 1e-3);
+    for (size_t f = moved + 1; f < moved + kMoveBlock; ++f)
+        ASSERT_LE(samples[f], samples[f - 1] + kMoveTolerance) << "at frame " << f;
 }
 
 }  // namespace
