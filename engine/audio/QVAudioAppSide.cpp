@@ -5,12 +5,53 @@
 #include "engine/audio/QVAudioMemory.h"
 #include "engine/objects/QVObjectFolderSequence.h"
 
+#include <unordered_map>
 #include <vector>
 
 void QVAudioAppSide::SynchronizeSourcePool(QVAudioSourcePool* copy, QVObjectFolderSequence const* folder) const
 {
     LowSynchronizeSourcePool(copy, folder);
+    MarkHandOvers(&copy->pools);
     copy->visit.Rebuild(copy->pools);
+}
+
+void QVAudioAppSide::MarkHandOvers(QVAudioPoolArray* sequences)
+{
+    // A player's records, in any sequence or multi-player: at most one
+    // heard dying record (its place in the last block) and one born record
+    // (its new place); the records of the places it passed through between
+    // two blocks died unheard.
+    struct Places {
+        QVAudioPool* dying = nullptr;
+        QVAudioPool* born = nullptr;
+    };
+    std::unordered_map<QVObjectPoolable const*, Places> players;
+    auto const note = [&players](QVAudioPool* record) {
+        record->handsOver = false;
+        record->takesOver = false;
+        if (record->object == nullptr)
+            return;
+        if (record->life == kQVAudioPoolDying && !record->unheard)
+            players[record->object].dying = record;
+        else if (record->life == kQVAudioPoolBorn)
+            players[record->object].born = record;
+    };
+    for (QVAudioPool& sequence : *sequences) {
+        for (QVAudioPool& player : sequence.subPools) {
+            note(&player);
+            if (!player.subsArePlayers)
+                continue;
+            for (QVAudioPool& sub : player.subPools)
+                note(&sub);
+        }
+    }
+    for (auto& entry : players) {
+        Places const& places = entry.second;
+        if (places.dying != nullptr && places.born != nullptr) {
+            places.dying->handsOver = true;
+            places.born->takesOver = true;
+        }
+    }
 }
 
 void QVAudioAppSide::LowSynchronizeSourcePool(QVAudioSourcePool* copy, QVObjectFolderSequence const* folder) const
@@ -121,6 +162,10 @@ void QVAudioAppSide::rSynchronizePoolsWithObjects(QVAudioPoolArray* pools, QVObj
             }
         }
         if (found < 0) {
+            // Born records reach the block thread only through a living
+            // copy whose first block makes them living: one still Born was
+            // never heard, nor was its branch.
+            pool.unheard = pool.life == kQVAudioPoolBorn;
             pool.life = kQVAudioPoolDying;
             if (pool.hasSubPools)
                 rSynchronizePoolsWithObjects(&pool.subPools, nullptr, true);

@@ -8,7 +8,8 @@
 // record of its own), new objects get Born records (held, and prepared for
 // the device format of the working memory when there is one) appended after
 // the existing ones in object order. Only branches whose link stamps moved
-// are visited.
+// are visited. A player that changed place gets its dying and born records
+// paired, so that the mix hands it over from one to the other.
 //
 // Message thread only, on a copy the audio thread does not read.
 
@@ -42,6 +43,9 @@ private:
     void SynchronizeFoundPool(QVAudioPool* pool) const;
     // Appends the Born record of a new object.
     void AppendBornPool(QVAudioPoolArray* pools, QVObjectPoolable* object) const;
+    // Pairs the heard dying record and the born record of every player that
+    // changed place (a sequence's player or a multi-player's sub), afresh.
+    static void MarkHandOvers(QVAudioPoolArray* sequences);
 
     QVAudioMemory const& mMemory;
 };

@@ -3,6 +3,7 @@
 #include "engine/audio/QVAudioCallback.h"
 
 #include "engine/audio/QVAudioMemory.h"
+#include "engine/audio/QVAtomicBlockPlan.h"
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVObjectCursor.h"
 #include "engine/objects/QVObjectSequence.h"
@@ -41,21 +42,6 @@ bool ApplyOwnGainAndPlugin(QXSampleBuffer<double>* buffer, QVObjectPlayable cons
     bool const result = plugin->ApplyRTFilter(buffer, hasSound, memory);
     *tail = plugin->GetTailDuration() > 0.0;
     return result;
-}
-
-// A Dying record whose object came back before it died shares that object
-// with a later Born record: the object's state is computed once per block,
-// by the Born one.
-bool SharesObjectWithLaterRecord(QVAudioPoolArray const& pools, std::size_t index)
-{
-    QVAudioPool const& pool = pools[index];
-    if (pool.life != kQVAudioPoolDying)
-        return false;
-    for (std::size_t i = index + 1; i < pools.size(); ++i) {
-        if (pools[i].object == pool.object && !pools[i].IsDead() && pools[i].life != kQVAudioPoolDying)
-            return true;
-    }
-    return false;
 }
 
 // Lends the reader a read section for as long as it lives.
@@ -119,21 +105,26 @@ void QVAudioCallback::UpdateSequenceSubsRTState(QVAudioPool const& sequencePool,
     if (sequencePool.IsDead() || sequence == nullptr)
         return;
     QVPlayableRTState const sequenceState = sequence->ComputeRTCurrState(kQVNullPlayableRTState, dt, reset, resumed);
-    QVAudioPoolArray const& subs = sequencePool.subPools;
-    for (std::size_t s = 0; s < subs.size(); ++s) {
-        QVAudioPool const& sub = subs[s];
+    // A player's state is computed once a block, by the record that renders
+    // it: a record that died unheard or handed its player over computes
+    // nothing, and one that took a player over carries its state on (its
+    // time, its levels ramped from the old place's) instead of starting
+    // afresh.
+    for (QVAudioPool const& sub : sequencePool.subPools) {
         QVObjectPlayable* const player = PlayableOf(sub);
-        if (sub.IsDead() || player == nullptr || SharesObjectWithLaterRecord(subs, s))
+        if (sub.IsDead() || player == nullptr || sub.IsSilentDying())
             continue;
-        bool const subReset = reset || sub.life == kQVAudioPoolBorn;
-        QVPlayableRTState const playerState = player->ComputeRTCurrState(sequenceState, dt, subReset, resumed);
+        bool const subReset = reset || (sub.life == kQVAudioPoolBorn && !sub.TakesOver());
+        QVPlayableRTState const playerState =
+            player->ComputeRTCurrState(sequenceState, dt, subReset, resumed && !sub.TakesOver());
         if (!sub.subsArePlayers)
             continue;
-        for (std::size_t a = 0; a < sub.subPools.size(); ++a) {
-            QVAudioPool const& subSub = sub.subPools[a];
+        for (QVAudioPool const& subSub : sub.subPools) {
             QVObjectPlayable* const atomic = PlayableOf(subSub);
-            if (!subSub.IsDead() && atomic != nullptr && !SharesObjectWithLaterRecord(sub.subPools, a))
-                atomic->ComputeRTCurrState(playerState, dt, subReset, resumed);
+            if (subSub.IsDead() || atomic == nullptr || subSub.IsSilentDying())
+                continue;
+            bool const atomicReset = subReset && !subSub.TakesOver();
+            atomic->ComputeRTCurrState(playerState, dt, atomicReset, resumed && !subSub.TakesOver());
         }
     }
 }
@@ -264,7 +255,8 @@ unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAu
     bool written = false;
     for (QVAudioPool& sub : pool.subPools) {
         QVObjectPoolable* const object = sub.object;
-        if (sub.IsDead() || object == nullptr)
+        // A player renders once a block: at the record that carries it.
+        if (sub.IsDead() || object == nullptr || sub.IsSilentDying())
             continue;
         if (count > 0 && !ownGain && object->IsKindOfT<QVObjectAtomic>()) {
             // Later single players add their blocks straight into the sum.
@@ -331,7 +323,7 @@ bool QVAudioCallback::GrabAudioBlockOfCursor(QXSampleBuffer<double>* buffer, QVA
 
 unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* extended, unsigned long long blockFrames,
                                                    QVAudioPool& pool, QVObjectAtomic const* player, double parentSpeed,
-                                                   bool fadeIn, bool fadeOut, unsigned long long* trackMask,
+                                                   QVAtomicBlockPlan const& plan, unsigned long long* trackMask,
                                                    QVOverlapTail* tail)
 {
     QVPlayableRTState const& current = player->GetRTCurrState();
@@ -369,7 +361,8 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
     for (unsigned int i = 0; i < pool.subPools.size(); ++i) {
         QVAudioPool& sub = pool.subPools[i];
         QVObjectPoolable* const object = sub.object;
-        if (sub.IsDead() || object == nullptr || !object->IsKindOfQCast(trackKind))
+        // A track record that died unheard has nothing to fade out.
+        if (sub.IsDead() || object == nullptr || sub.IsSilentDying() || !object->IsKindOfQCast(trackKind))
             continue;
         if (rendered > 0 && second == nullptr)
             second = mMemory.RetainWorkingBufferSameAs(*extended);
@@ -379,8 +372,8 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
         auto const* const track = static_cast<QVObjectTrack const*>(object);
         unsigned int hint = sub.zoneHint.load(std::memory_order_relaxed);
         bool exact = false;
-        bool const bornFade = sub.life == kQVAudioPoolBorn && !fadeIn;
-        bool const deadFade = sub.life == kQVAudioPoolDying && !fadeOut;
+        bool const bornFade = sub.life == kQVAudioPoolBorn && plan.trackBornFades;
+        bool const deadFade = sub.life == kQVAudioPoolDying && plan.trackDeadFades;
         bool sounded = false;
         if (plain.Mix(pool.subPools, i, track, span, current.speed, current.pan, &hint, exactAllowed, rendered == 0,
                       &exact)) {
@@ -449,59 +442,70 @@ bool QVAudioCallback::LowKeepOverlapTail(QXSampleBuffer<double>* extended, QXSam
     return smoothed;
 }
 
+bool QVAudioCallback::LowRenderAtomic(QXSampleBuffer<double>* extended, QXSampleBuffer<double>* block,
+                                      unsigned long long blockFrames, QVAudioPool& pool, QVObjectAtomic* player,
+                                      double parentSpeed, QVAtomicBlockPlan const& plan, unsigned long long* trackMask,
+                                      bool* smoothed)
+{
+    // The buffer first, then its serial.
+    QVOverlapTail tail;
+    tail.buffer = player->GetOverlapBuffer();
+    tail.serial = player->GetOverlapSerial();
+    // A continued block (its tail, or its one track straight) goes into the
+    // block when it has the extended block's channels (the plain reads
+    // check); in place, into its place in the extended block.
+    tail.block = block != nullptr ? block : extended;
+    unsigned int const rendered =
+        LowMixTracksOfAtomic(extended, blockFrames, pool, player, parentSpeed, plan, trackMask, &tail);
+    *smoothed = LowKeepOverlapTail(extended, block, blockFrames, player, tail, plan.smooth);
+    if (rendered == 0 || !(plan.fadeIn || plan.fadeOut))
+        return rendered > 0;
+    // The fades cover the block's frames: its own buffer, or the extended
+    // block's first frames.
+    QXSampleBuffer<double>* const faded = block != nullptr ? block : extended;
+    if (block == nullptr && !extended->StackWorkingSubRange(0, blockFrames))
+        return true;
+    if (plan.fadeIn)
+        mLow.ApplyOnBornBufferFadeIn(faded, blockFrames, false);
+    if (plan.fadeOut)
+        mLow.ApplyOnDeadBufferFadeOut(faded, blockFrames, false);
+    if (block == nullptr)
+        extended->UnstackWorkingSubRange();
+    return true;
+}
+
 bool QVAudioCallback::GrabAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVAudioPool& pool, QVObjectAtomic* player,
                                              double parentSpeed, bool ownGain)
 {
-    // The overlap step writes every frame of the block; other paths clear it.
-    bool written = false;
     QVPlayableRTState const& previous = player->GetRTPrevState();
     QVPlayableRTState const& current = player->GetRTCurrState();
-    bool const pP = previous.playing, pA = previous.active;
-    bool const cP = current.playing, cA = current.active;
+    QVAtomicBlockPlan const plan = QVPlanAtomicBlock(pool, previous, current);
+    if (plan.skip) {
+        buffer->Zeroset(kQVSampleRangeAll);
+        return false;
+    }
+    // The overlap step writes every frame of the block; other paths clear it.
+    bool written = false;
     unsigned long long trackMask = 0;
     bool smoothed = false;
-
-    // Only a block heard at its start or at its end renders: a player that
-    // plays unheard (scrubbing still, muted, at speed 0) and then stops,
-    // or that starts unheard, stays silent.
-    if ((pP && pA) || (cP && cA)) {
-        bool const fadeIn = pool.life == kQVAudioPoolBorn || !pP || (!pA && cA);
-        bool const fadeOut = pool.life == kQVAudioPoolDying || (pP && !cP) || (pA && !cA);
-        unsigned long long const blockFrames = buffer->FrameCount();
+    if (plan.render) {
         QXSampleBuffer<double>* const extended = mMemory.RetainWorkingBuffer(2);
         if (extended != nullptr) {
-            // The buffer first, then its serial.
-            QVOverlapTail tail;
-            tail.buffer = player->GetOverlapBuffer();
-            tail.serial = player->GetOverlapSerial();
-            // A continued block (its tail, or its one track straight)
-            // goes into the block when it has the extended block's
-            // channels (the plain reads check).
-            tail.block = buffer;
-            unsigned int const rendered = LowMixTracksOfAtomic(extended, blockFrames, pool, player, parentSpeed, fadeIn,
-                                                               fadeOut, &trackMask, &tail);
-            smoothed = LowKeepOverlapTail(extended, buffer, blockFrames, player, tail, pA && pP);
+            LowRenderAtomic(extended, buffer, buffer->FrameCount(), pool, player, parentSpeed, plan, &trackMask,
+                            &smoothed);
             written = true;
-            if (rendered > 0) {
-                if (fadeIn)
-                    mLow.ApplyOnBornBufferFadeIn(buffer, blockFrames, false);
-                if (fadeOut)
-                    mLow.ApplyOnDeadBufferFadeOut(buffer, blockFrames, false);
-            }
             mMemory.ReleaseWorkingBuffer(*extended);
         }
     }
-
     if (!written)
         buffer->Zeroset(kQVSampleRangeAll);
-    bool const sounding = pP || cP;
-    bool result = sounding;
+    bool result = plan.sounding;
     bool tail = false;
     if (ownGain)
-        result = ApplyOwnGainAndPlugin(buffer, player, sounding, mMemory, &tail);
-    else if (sounding && !QVSig::IsUnityGain(previous.totalGain, current.totalGain))
+        result = ApplyOwnGainAndPlugin(buffer, player, plan.sounding, mMemory, &tail);
+    else if (plan.sounding && !QVSig::IsUnityGain(previous.totalGain, current.totalGain))
         buffer->ApplyGain(previous.totalGain, current.totalGain, kQVSampleRangeAll);
-    player->SetRTCurrentInfo(cA, result, tail, smoothed, trackMask);
+    player->SetRTCurrentInfo(current.active, result, tail, smoothed, trackMask);
     return result;
 }
 
@@ -510,44 +514,25 @@ bool QVAudioCallback::AddAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVAu
 {
     QVPlayableRTState const& previous = player->GetRTPrevState();
     QVPlayableRTState const& current = player->GetRTCurrState();
-    bool const pP = previous.playing, pA = previous.active;
-    bool const cP = current.playing, cA = current.active;
-    bool const sounding = pP || cP;
+    QVAtomicBlockPlan const plan = QVPlanAtomicBlock(pool, previous, current);
+    if (plan.skip)
+        return false;
     unsigned long long trackMask = 0;
     bool smoothed = false;
     unsigned long long const blockFrames = buffer->FrameCount();
-
     // The player's extended mix is kept in place: its first frames are the
     // player's block, smoothed, faded and added with the gain into the
     // buffer in one pass; a player with nothing to render adds silence.
-    QXSampleBuffer<double>* const extended = sounding ? mMemory.RetainWorkingBuffer(2) : nullptr;
+    QXSampleBuffer<double>* const extended = plan.sounding ? mMemory.RetainWorkingBuffer(2) : nullptr;
     if (extended != nullptr) {
-        bool rendered = false;
-        if ((pP && pA) || (cP && cA)) {
-            bool const fadeIn = pool.life == kQVAudioPoolBorn || !pP || (!pA && cA);
-            bool const fadeOut = pool.life == kQVAudioPoolDying || (pP && !cP) || (pA && !cA);
-            QVOverlapTail tail;
-            tail.buffer = player->GetOverlapBuffer();
-            tail.serial = player->GetOverlapSerial();
-            // A continued block of one track goes straight into its place in the extended block.
-            tail.block = extended;
-            rendered = LowMixTracksOfAtomic(extended, blockFrames, pool, player, parentSpeed, fadeIn, fadeOut,
-                                            &trackMask, &tail) > 0;
-            smoothed = LowKeepOverlapTail(extended, nullptr, blockFrames, player, tail, pA && pP);
-            if (rendered && (fadeIn || fadeOut) && extended->StackWorkingSubRange(0, blockFrames)) {
-                if (fadeIn)
-                    mLow.ApplyOnBornBufferFadeIn(extended, blockFrames, false);
-                if (fadeOut)
-                    mLow.ApplyOnDeadBufferFadeOut(extended, blockFrames, false);
-                extended->UnstackWorkingSubRange();
-            }
-        } else {
-            extended->Zeroset(QVSampleRangeMake(kQVSampleRangeAllChannels, 0, blockFrames));
-        }
         QVSampleRange const block = QVSampleRangeMake(kQVSampleRangeAllChannels, 0, blockFrames);
+        if (plan.render)
+            LowRenderAtomic(extended, nullptr, blockFrames, pool, player, parentSpeed, plan, &trackMask, &smoothed);
+        else
+            extended->Zeroset(block);
         buffer->CopyAddWithGainRamp(*extended, previous.totalGain, current.totalGain, kQVSampleRangeAll, block);
         mMemory.ReleaseWorkingBuffer(*extended);
     }
-    player->SetRTCurrentInfo(cA, sounding, false, smoothed, trackMask);
-    return sounding;
+    player->SetRTCurrentInfo(current.active, plan.sounding, false, smoothed, trackMask);
+    return plan.sounding;
 }

@@ -13,6 +13,9 @@
 // Every decision compares two real-time states per playable, the previous
 // block's and the current one's, so that a start, a stop, a mute or a pool
 // being born or dying becomes a fade within the block, never a click.
+// A player renders once a block, by one plan (QVAtomicBlockPlan): a record
+// that died unheard or handed its player over to a born record (the player
+// changed place) renders nothing, and the born record carries it on.
 //
 // Gains: without a plug-in anywhere in a sequence, each single player
 // applies its total gain once (its own times its parents'); in own-gain mode
@@ -33,6 +36,7 @@
 
 #include <atomic>
 
+struct QVAtomicBlockPlan;
 class QVAudioMemory;
 class QVObjectAtomic;
 class QVObjectCursor;
@@ -108,8 +112,16 @@ private:
     // the player's overlap tail (its first frames are then that tail), and
     // whether it went straight into the tail's block and the overlap.
     unsigned int LowMixTracksOfAtomic(QXSampleBuffer<double>* extended, unsigned long long blockFrames,
-                                      QVAudioPool& pool, QVObjectAtomic const* player, double parentSpeed, bool fadeIn,
-                                      bool fadeOut, unsigned long long* trackMask, QVOverlapTail* tail);
+                                      QVAudioPool& pool, QVObjectAtomic const* player, double parentSpeed,
+                                      QVAtomicBlockPlan const& plan, unsigned long long* trackMask,
+                                      QVOverlapTail* tail);
+    // The player's block by its plan: tracks, overlap step and whole-player
+    // fades, into `block` (its own buffer) or in place in the extended
+    // block's first frames when null, the one difference between a block
+    // written and a block added. True when some track rendered.
+    bool LowRenderAtomic(QXSampleBuffer<double>* extended, QXSampleBuffer<double>* block,
+                         unsigned long long blockFrames, QVAudioPool& pool, QVObjectAtomic* player, double parentSpeed,
+                         QVAtomicBlockPlan const& plan, unsigned long long* trackMask, bool* smoothed);
     // The player's overlap step on its extended mix, block part copied into
     // `block` (or smoothed in place when null): nothing to smooth in a
     // block that continued the tail, nothing to move in one rendered

@@ -58,6 +58,9 @@ QVAudioPool& QVAudioPool::operator=(QVAudioPool const& other)
     hasSubPools = other.hasSubPools;
     subsArePlayers = other.subsArePlayers;
     subPools = other.subPools;
+    unheard = other.unheard;
+    handsOver = other.handsOver;
+    takesOver = other.takesOver;
     return *this;
 }
 

@@ -6,9 +6,11 @@
 // A record lives Born (made on the message thread) -> Life (first
 // living-state pass once it is in the live copy) -> Dying (its object left
 // the structure) -> Dead (next living-state pass: the object is let go) and
-// is erased at the next synchronisation of its copy. Every record that holds
-// an object holds it once (the object's hold count), so a deleted object
-// waits in its tree's deletion queue until its record died.
+// is erased at the next synchronisation of its copy. A record whose object
+// left while it was still Born dies unheard; a player that changed place
+// has its dying and born records paired (see the marks below). Every record
+// that holds an object holds it once (the object's hold count), so a
+// deleted object waits in its tree's deletion queue until its record died.
 //
 // Threads: the message thread builds and synchronises the spare copy; the
 // audio thread reads the live copy and writes into it only the life states
@@ -61,8 +63,20 @@ struct QVAudioPool {
     // states (sequence, multi-player).
     bool subsArePlayers = false;
     std::vector<QVAudioPool> subPools;
+    // Set on the message thread with the life states. A record still Born
+    // when its object left never reached a block: it dies unheard.
+    bool unheard = false;
+    // A player that moved while its record lived: the dying record hands
+    // the player over to the born one, which carries it on (its state, its
+    // time and its overlap tail) and renders it alone.
+    bool handsOver = false;
+    bool takesOver = false;
 
     bool IsDead() const { return life == kQVAudioPoolDead; }
+    // A dying record with nothing to render: never heard, or handed over.
+    bool IsSilentDying() const { return life == kQVAudioPoolDying && (unheard || handsOver); }
+    // A born record that carries on a player heard in the previous block.
+    bool TakesOver() const { return life == kQVAudioPoolBorn && takesOver; }
 };
 
 typedef std::vector<QVAudioPool> QVAudioPoolArray;

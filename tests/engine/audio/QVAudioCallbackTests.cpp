@@ -46,32 +46,47 @@ TEST(AudioCallbackTest, LoopPassesCrossFadeAtTheLoopPoint)
 TEST(AudioCallbackTest, APlayerWithADyingAndABornRecordMovesOnOneBlockOnly)
 {
     // A player removed and put back before its record died holds two
-    // records in its sequence: its time must still move by one block.
-    MixDocument mix;
-    mix.Prepare(256);
-    QVObjectAtomic* player = nullptr;
-    QVObjectSequence* const sequence = mix.AddSequence(mix.Sound(Dc(0.25), 4.0), 4.0, &player);
-    ASSERT_TRUE(player->LowSetUserTimeAndSpan(1.0, player->GetUserSpan(), false));
-    player->SetUserPlay(1);
-    QVAudioPool sequencePool;
-    sequence->GetSetupedAudioPool(&sequencePool);
-    sequencePool.life = kQVAudioPoolLife;
-    QVAudioPool dying;
-    player->GetSetupedAudioPool(&dying);
-    dying.life = kQVAudioPoolDying;
-    QVAudioPool born = dying;
-    born.life = kQVAudioPoolBorn;
-    double const dt = 0.01;
-    // A first pass of no duration takes in the time the user gave.
-    sequencePool.subPools = {born};
-    mix.source->GetCallback().UpdateSequenceSubsRTState(sequencePool, 0.0, false);
-    ASSERT_NEAR(player->GetUserTime(), 1.0, 1e-9);
+    // records in its sequence: its time must still move by one block. A
+    // player heard at the dying record is carried on by the born one; one
+    // whose dying record was never heard starts afresh, fading in.
+    struct Case {
+        char const* name;
+        bool heard;
+    };
+    for (Case const& c : {Case{"handed over", true}, Case{"never heard", false}}) {
+        SCOPED_TRACE(c.name);
+        MixDocument mix;
+        mix.Prepare(256);
+        QVObjectAtomic* player = nullptr;
+        QVObjectSequence* const sequence = mix.AddSequence(mix.Sound(Dc(0.25), 4.0), 4.0, &player);
+        ASSERT_TRUE(player->LowSetUserTimeAndSpan(1.0, player->GetUserSpan(), false));
+        player->SetUserPlay(1);
+        QVAudioPool sequencePool;
+        sequence->GetSetupedAudioPool(&sequencePool);
+        sequencePool.life = kQVAudioPoolLife;
+        QVAudioPool dying;
+        player->GetSetupedAudioPool(&dying);
+        dying.life = kQVAudioPoolDying;
+        QVAudioPool born = dying;
+        born.life = kQVAudioPoolBorn;
+        // As the synchronisation marks them.
+        dying.unheard = !c.heard;
+        dying.handsOver = c.heard;
+        born.takesOver = c.heard;
+        double const dt = 0.01;
+        // A first pass of no duration takes in the time the user gave.
+        sequencePool.subPools = {born};
+        sequencePool.subPools[0].takesOver = false;
+        mix.source->GetCallback().UpdateSequenceSubsRTState(sequencePool, 0.0, false);
+        ASSERT_NEAR(player->GetUserTime(), 1.0, 1e-9);
 
-    sequencePool.subPools = {dying, born};
-    mix.source->GetCallback().UpdateSequenceSubsRTState(sequencePool, dt, false);
-    EXPECT_NEAR(player->GetUserTime(), 1.0 + dt, 1e-9);
-    // The born record resets the state: the block fades in.
-    EXPECT_FALSE(player->GetRTPrevState().active);
+        sequencePool.subPools = {dying, born};
+        mix.source->GetCallback().UpdateSequenceSubsRTState(sequencePool, dt, false);
+        EXPECT_NEAR(player->GetUserTime(), 1.0 + dt, 1e-9);
+        // Carried on, the state goes on from the previous block's; afresh,
+        // the block fades in.
+        EXPECT_EQ(player->GetRTPrevState().active, c.heard);
+    }
 }
 
 TEST(AudioCallbackTest, AMultiPlayerMixesItsSubsLoopingInItsWindow)

@@ -1,0 +1,307 @@
+// A player moved while it plays is heard once: the blocks a host pulls
+// through the C-style interface stay at the steady level through a move to
+// another sequence (by the interface, a script or the document view's
+// drop), a move back, an undo, a redo, a group and its undo, and several
+// moves with no block between them. The player hands its sound from
+// the old place to the new one; its time moves on by one block a block.
+//
+// Every sequence reads the same constant sound, so that the old and the new
+// place sound alike and any doubling, gap or fade shows as a distance from
+// the level.
+
+#include "control/cstyle/QVUniversalProcs.h"
+#include "tests/control/cstyle/CStyleUndoEngineRegistered.h"
+#include "control/commands/QVCommands.h"
+#include "control/handler/QVGandler.h"
+#include "control/scripts/QVJavaScriptEngine.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/environment/QVStandardFolders.h"
+#include "tests/support/SoundFixtures.h"
+#include "tree/AKTree.h"
+#include "tree/nodes/AKNode.h"
+#include "tree/selection/AKTreeActionParam.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kMoveRate = 48000.0;
+constexpr unsigned int kMoveBlock = 512;
+constexpr double kMoveLevel = 0.1;
+constexpr double kMoveSoundSeconds = 4.0;
+// The fade-in of a player that starts (Engine.BornFadeDuration).
+constexpr double kMoveBornFade = 0.005;
+constexpr double kMoveTolerance = 1e-9;
+constexpr unsigned int kMoveBlocksBefore = 8;
+constexpr unsigned int kMoveBlocksAfter = 8;
+
+class MoveStage
+{
+public:
+    MoveStage()
+    {
+        mSound = mFolder.File("constant.wav");
+        EXPECT_TRUE(SoundFixtures::WriteConstantSound(mSound, kMoveLevel, kMoveSoundSeconds, kMoveRate));
+        EXPECT_EQ(_QX_newDocument("moves", &document), 0);
+        first = Sequence("first");
+        second = Sequence("second");
+        third = Sequence("third");
+        // A sequence of the sound at half its level.
+        std::string const quietSound = mFolder.File("quiet.wav");
+        EXPECT_TRUE(SoundFixtures::WriteConstantSound(quietSound, kMoveLevel / 2, kMoveSoundSeconds, kMoveRate));
+        EXPECT_EQ(_QX_createSequenceWithSound(document, "quiet", quietSound.c_str(), &quiet), 0);
+        player = FirstPlayer(first);
+        EXPECT_NE(player, 0);
+        // A stopped single player beside the playing one.
+        EXPECT_EQ(_QX_createAndAttachPlayer(document, first, "still", 0, &still), 0);
+        // A multi-player of one sub, its window over most of the sound.
+        EXPECT_EQ(_QX_createAndAttachPlayer(document, first, "multi", 1, &multi), 0);
+        Set(multi, "span", 3.0);
+        EXPECT_EQ(_QX_audioPrepareResources(document, 2, kMoveBlock, kMoveRate), 0);
+    }
+    ~MoveStage()
+    {
+        EXPECT_EQ(_QX_audioReleaseResources(document), 0);
+        EXPECT_EQ(_QX_closeDocument(document), 0);
+    }
+
+    // The sequence's first player, 0 when it has none.
+    int FirstPlayer(int sequence) const
+    {
+        int* ids = nullptr;
+        int count = 0;
+        EXPECT_EQ(_QX_getAttachedPlayers(document, sequence, &ids, &count), 0);
+        return ids != nullptr && count > 0 ? ids[0] : 0;
+    }
+
+    void Set(int node, char const* key, double value) const
+    {
+        EXPECT_EQ(_QX_setObjectParameter(document, node, "playable", key, 0, value, 0.0), 0) << key;
+    }
+    double Get(int node, char const* key) const
+    {
+        double value = 0.0;
+        EXPECT_EQ(_QX_getObjectParameter(document, node, "playable", key, 0, &value, nullptr, nullptr), 0) << key;
+        return value;
+    }
+
+    // The first channel of `blocks` blocks, appended to `samples`.
+    void Pull(unsigned int blocks, std::vector<double>* samples) const
+    {
+        std::vector<double> left(kMoveBlock);
+        std::vector<double> right(kMoveBlock);
+        double* channels[2] = {left.data(), right.data()};
+        for (unsigned int b = 0; b < blocks; ++b) {
+            EXPECT_EQ(_QX_audioCopyNextBuffer64(document, channels, nullptr, 2, 0), 0);
+            samples->insert(samples->end(), left.begin(), left.end());
+        }
+    }
+
+    void Attach(int sequence) const { Attach(player, sequence); }
+    void Attach(int playable, int sequence) const
+    {
+        EXPECT_EQ(_QX_attachPlayer(document, playable, document, sequence), 0);
+    }
+    // Dropped onto the sequence's slate, as the document view asks it.
+    void Drop(int sequence) const
+    {
+        QVDocument* const found = QVDocumentMgr::sShared.GetDocumentByID(static_cast<QVDocumentID>(document));
+        ASSERT_NE(found, nullptr);
+        AKNode const* const dragged = found->GetTree()->GetNode(player);
+        AKNode const* const target = found->GetTree()->GetNode(sequence);
+        ASSERT_TRUE(dragged != nullptr && target != nullptr);
+        QVGandlerParam param(found);
+        param.GetTreeActionParam().WithTreeObject(dragged->GetObject());
+        param.GetTreeActionParam().WithTargetObject(target->GetObject(), kAKLinkModeLastChildren);
+        param.WithOptionAsBool("CopyMode", false);
+        EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SmartAssociateObjects, param, QVGandlerDoor::kDirect), 0);
+        EXPECT_EQ(PlayerSequence(), sequence);
+    }
+    // A script's attach, run with an empty prelude from a folder of its own.
+    void ScriptAttach(int sequence) const
+    {
+        SoundFixtures::TempFolder folder;
+        std::ofstream(folder.File(QVJavaScriptEngine::kPreludeFileName)) << "";
+        AKFilePath const kept = QVStandardFolders::GetStandardPath(kQVStandardFolderScripts);
+        QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, AKFilePath(folder.Path().c_str()));
+        std::string const text = "_QS_attachPlayer(" + std::to_string(document) + ", " + std::to_string(player) + ", " +
+                                 std::to_string(document) + ", " + std::to_string(sequence) + ");";
+        EXPECT_EQ(QVJavaScriptEngine::sShared.ExecuteFromString(AKString(text.c_str()), AKString("Move")), 0);
+        QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, kept);
+        EXPECT_EQ(PlayerSequence(), sequence);
+    }
+    // The sequence the player is attached to.
+    int PlayerSequence() const
+    {
+        int sequence = 0;
+        EXPECT_EQ(_QX_getPlayerSituation(document, player, &sequence, nullptr, nullptr, nullptr), 0);
+        return sequence;
+    }
+
+    void History(char const* word) const
+    {
+        EXPECT_EQ(_QX_commandOnDocument(document, word, nullptr, 0, nullptr, nullptr), 0) << word;
+    }
+
+    int document = 0;
+    int first = 0;
+    int second = 0;
+    int third = 0;
+    int quiet = 0;
+    int player = 0;
+    int still = 0;
+    int multi = 0;
+
+private:
+    int Sequence(char const* name)
+    {
+        int sequence = 0;
+        EXPECT_EQ(_QX_createSequenceWithSound(document, name, mSound.c_str(), &sequence), 0);
+        return sequence;
+    }
+
+    SoundFixtures::TempFolder mFolder;
+    std::string mSound;
+};
+
+struct MoveCase {
+    char const* name;
+    std::function<void(MoveStage const&)> edit;
+    // Whether the player plays on as it did after the edits (at the steady
+    // level, its time running on); otherwise it goes on in a place that
+    // plays it otherwise, never louder.
+    bool playsOn;
+    // The multi-player plays, not the single player.
+    bool multi = false;
+};
+
+// Every door that changes a player's place while it plays ends in the same
+// records: a dying one at the old place, records that die unheard for the
+// places it passed through between two blocks, a born one at the new place.
+TEST(QVUProcsMoveLevel, AMovedPlayerSoundsOnceAtTheSteadyLevel)
+{
+    MoveCase const cases[] = {
+        {"move to another sequence", [](MoveStage const& s) { s.Attach(s.second); }, true},
+        {"drop onto another sequence", [](MoveStage const& s) { s.Drop(s.second); }, true},
+        {"script's move to another sequence", [](MoveStage const& s) { s.ScriptAttach(s.second); }, true},
+        {"drop, then move back",
+         [](MoveStage const& s) {
+             s.Drop(s.second);
+             s.Attach(s.first);
+         },
+         true},
+        {"move and move back",
+         [](MoveStage const& s) {
+             s.Attach(s.second);
+             s.Attach(s.first);
+         },
+         true},
+        {"move and undo",
+         [](MoveStage const& s) {
+             s.Attach(s.second);
+             s.History("undo");
+         },
+         true},
+        {"move, undo and redo",
+         [](MoveStage const& s) {
+             s.Attach(s.second);
+             s.History("undo");
+             s.History("redo");
+         },
+         true},
+        {"several moves",
+         [](MoveStage const& s) {
+             s.Attach(s.second);
+             s.Attach(s.third);
+             s.Attach(s.second);
+         },
+         true},
+        {"group with a stopped player and undo",
+         [](MoveStage const& s) {
+             EXPECT_EQ(_QX_groupWithPlayer(s.document, s.player, s.document, s.still), 0);
+             s.History("undo");
+         },
+         true},
+        // The new multi-player stands still: the player plays on in its window.
+        {"group with a stopped player",
+         [](MoveStage const& s) { EXPECT_EQ(_QX_groupWithPlayer(s.document, s.player, s.document, s.still), 0); },
+         false},
+        {"multi-player moved to another sequence", [](MoveStage const& s) { s.Attach(s.multi, s.second); }, true, true},
+        {"multi-player moved and moved back",
+         [](MoveStage const& s) {
+             s.Attach(s.multi, s.second);
+             s.Attach(s.multi, s.first);
+         },
+         true, true},
+    };
+    double const blockSeconds = kMoveBlock / kMoveRate;
+    for (MoveCase const& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoveStage const stage;
+        int const playing = c.multi ? stage.multi : stage.player;
+        stage.Set(playing, "time", 1.0);
+        stage.Set(playing, "play", 1.0);
+        std::vector<double> samples;
+        stage.Pull(kMoveBlocksBefore, &samples);
+        double const timeBefore = stage.Get(playing, "time");
+        c.edit(stage);
+        stage.Pull(kMoveBlocksAfter, &samples);
+
+        size_t const from = static_cast<size_t>(kMoveBornFade * kMoveRate);
+        size_t loudest = from;
+        size_t farthest = from;
+        for (size_t f = from; f < samples.size(); ++f) {
+            loudest = samples[f] > samples[loudest] ? f : loudest;
+            farthest = std::fabs(samples[f] - kMoveLevel) > std::fabs(samples[farthest] - kMoveLevel) ? f : farthest;
+        }
+        EXPECT_LE(samples[loudest], kMoveLevel + kMoveTolerance)
+            << "above the steady level at block " << loudest / kMoveBlock << ", frame " << loudest % kMoveBlock;
+        if (c.playsOn) {
+            EXPECT_NEAR(samples[farthest], kMoveLevel, kMoveTolerance)
+                << "off the steady level at block " << farthest / kMoveBlock << ", frame " << farthest % kMoveBlock;
+            double const speed = stage.Get(playing, "speed");
+            EXPECT_NEAR(stage.Get(playing, "time") - timeBefore, speed * kMoveBlocksAfter * blockSeconds, 1e-9);
+        }
+    }
+}
+
+// Moved to a sequence of another sound, the player goes from the old
+// sound to the new one through the overlap's cross-fade: never louder than
+// the louder of them, never quieter than the quieter, then at the new level.
+TEST(QVUProcsMoveLevel, AMoveToAnotherSoundCrossFadesBetweenTheLevels)
+{
+    MoveStage const stage;
+    stage.Set(stage.player, "time", 1.0);
+    stage.Set(stage.player, "play", 1.0);
+    std::vector<double> samples;
+    stage.Pull(kMoveBlocksBefore, &samples);
+    stage.Attach(stage.quiet);
+    stage.Pull(kMoveBlocksAfter, &samples);
+
+    size_t const moved = kMoveBlocksBefore * kMoveBlock;
+    double highest = 0.0;
+    double lowest = 1.0;
+    for (size_t f = moved; f < samples.size(); ++f) {
+        highest = std::max(highest, samples[f]);
+        lowest = std::min(lowest, samples[f]);
+    }
+    EXPECT_LE(highest, kMoveLevel + kMoveTolerance);
+    EXPECT_GE(lowest, kMoveLevel / 2 - kMoveTolerance);
+    // At the new level from the block after the move on.
+    for (size_t f = moved + kMoveBlock; f < samples.size(); ++f)
+        ASSERT_NEAR(samples[f], kMoveLevel / 2, kMoveTolerance) << "at frame " << f;
+    // The move block starts from the old level and goes down, never back up.
+    EXPECT_NEAR(samples[moved], kMoveLevel, 1e-3);
+    for (size_t f = moved + 1; f < moved + kMoveBlock; ++f)
+        ASSERT_LE(samples[f], samples[f - 1] + kMoveTolerance) << "at frame " << f;
+}
+
+}  // namespace
