@@ -230,8 +230,9 @@ TEST_F(CLayerSlatesPlacementTest, EveryDoorPutsItsNewSlatesApartAndTheViewShowsT
             EXPECT_TRUE(Inside(frame, view)) << "new slate " << Text(frame) << " out of the view " << Text(view);
             EXPECT_TRUE(Inside(frame, area)) << "new slate " << Text(frame) << " out of the layer";
             for (auto const& [otherID, other] : after)
-                if (otherID != id)
+                if (otherID != id) {
                     EXPECT_FALSE(Overlap(frame, other)) << "new slate " << Text(frame) << " covers " << Text(other);
+                }
         }
         // Undone, the next door finds the grid as it was.
         QVGandlerParam undo = Param();
@@ -265,6 +266,7 @@ TEST_F(CLayerSlatesPlacementTest, ARedoneDuplicateComesBackWhereItWasPlaced)
     AGRect const copy = fresh(after);
     EXPECT_EQ(copy, fresh(placed)) << "the redone copy is not where the duplicate stood";
     for (auto const& [id, frame] : after)
-        if (before.count(id) != 0)
+        if (before.count(id) != 0) {
             EXPECT_FALSE(Overlap(copy, frame)) << "the redone copy " << Text(copy) << " covers " << Text(frame);
+        }
 }
