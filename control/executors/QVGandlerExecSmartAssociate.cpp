@@ -6,6 +6,9 @@
 // one of the command that does the work; placing a player at "TimeAt" is a
 // value no other command records: it is recorded in the same step, so that
 // the undo gives the player back its time and the redo the dropped one.
+// Such a step tells the document once, when it closes, with what the whole
+// step did: the links it changed rebuild the document's fast links, the
+// audio pools and the slates, as for any other command.
 
 #include "tree/objects/AKClass.h"
 #include "foundation/system/AKLog.h"
@@ -75,6 +78,21 @@ int RecordPlacing(QVTreeHandler& handler, AKTreeHistory const& history, unsigned
     return status;
 }
 
+// Whether the player already plays the sequence: its child, or a sub of a
+// multi-player that is (the attach's own rule). Dropping it there again
+// attaches nothing.
+bool IsAttachedTo(AKObject const* player, AKObject const* sequence)
+{
+    AKNode* const node = player->GetNodeOwner();
+    AKNode* const parent = node != nullptr ? node->Parent() : nullptr;
+    if (parent == nullptr)
+        return false;
+    if (parent->GetObject() == sequence)
+        return true;
+    AKNode* const grandparent = parent->Parent();
+    return !player->IsKindOfT<QVObjectCursor>() && grandparent != nullptr && grandparent->GetObject() == sequence;
+}
+
 char const* ClassNameOf(AKObject const* object)
 {
     AKClass const* const objectClass = object->GetClass();
@@ -90,13 +108,23 @@ int QVGandler::LowSmartAssociatePlayer(QVGandlerParam& param, QVDocument* docume
     ATObjectArray<AKObject> pair;
     pair.Push(target);
     pair.Push(dragged);
+    // The nested command's result is the association's.
+    auto const run = [&param](QVGandlerParam& fresh, int status) {
+        param.GetTreeActionParam().WithActionNameOf(fresh.GetTreeActionParam());
+        param.GetTreeActionParam().CopyResults(fresh.GetTreeActionParam());
+        return status;
+    };
     if (target->IsKindOfT<QVObjectSequence>()) {
+        // Dropped on its own sequence: nothing to attach, and no refusal
+        // either (a drop on one of its tracks still places it).
+        if (IsAttachedTo(dragged, target))
+            return 0;
         QVGandlerParam attach = FreshParam(document, pair, nullptr);
-        return DoCmd_CursorAttach(attach);
+        return run(attach, DoCmd_CursorAttach(attach));
     }
     if (target->IsKindOfT<QVObjectCursor>()) {
         QVGandlerParam group = FreshParam(document, pair, target);
-        return DoCmd_CursorGroup(group);
+        return run(group, DoCmd_CursorGroup(group));
     }
     AKLogWarning(kQVWarningHandlerCantAssociateObjects, "Can't associate object <%s> to object <%s>",
                  ClassNameOf(dragged), ClassNameOf(target));
@@ -185,12 +213,18 @@ int QVGandler::DoCmd_SmartAssociateObjects(QVGandlerParam& param)
             commandID = first->GetCommandID();
             name = first->GetName();
         }
-        // The stamps of the whole step move only now: what mirrors the tree
-        // is told once more.
+        // The stamps of the whole step move only now, and only now does
+        // the document hear of it (the nested command's notice was held):
+        // with the step's name and kinds, and what it moved, made or placed.
         unsigned int flags = 0;
         history.ActionGroupEnd(commandID, name, &flags);
-        if ((flags & 0xff) != 0)
+        if ((flags & 0xff) != 0) {
+            ATObjectArray<AKObject> result = action.GetResultTreeSel().GetObjects();
+            if (result.IsEmpty() && IsPlayer(placed))
+                result.Push(placed);
+            BuildResultParam(document, action, result, QVCommandInfo(commandID, name), flags, kAKNullDictionary);
             NotifyDocument(document, action);
+        }
     }
     return status;
 }

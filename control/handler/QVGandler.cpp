@@ -69,9 +69,23 @@ void QVGandler::BuildResultParam(QVDocument* document, AKTreeActionParam& action
     FillResult(action, command, AKTreeSelWithRawSelObjects(tree, newObjects), resultFlags, moreInfo);
 }
 
+namespace {
+
+// Whether a command runs inside the step of another one: its stamps have
+// not moved and its group reports no kinds yet, so a notice now would
+// rebuild nothing. The command that closes the step tells the document,
+// with the kinds of the whole step.
+bool InsideAnotherStep(QVDocument const* document)
+{
+    QVTreeHandler* const handler = QVGandler::TreeHandlerOf(document);
+    return handler != nullptr && handler->GetHistory().GetGroupDepth() > 0;
+}
+
+}  // namespace
+
 void QVGandler::NotifyDocument(QVDocument* document, AKTreeActionParam const& action)
 {
-    if (document != nullptr)
+    if (document != nullptr && !InsideAnotherStep(document))
         document->SynchronizeAllAndNotifyGandlerListeners(action);
 }
 
@@ -91,7 +105,7 @@ int QVGandler::EndGroupAndNotify(QVDocument* document, QVTreeHandler* handler, A
         else
             BuildResultParam(document, action, newObjects, command, flags, kAKNullDictionary);
         NotifyDocument(document, action);
-    } else if ((flags & 0xff) != 0) {
+    } else if ((flags & 0xff) != 0 && !InsideAnotherStep(document)) {
         // Edits made before the failure stay in the tree and the history:
         // everything that mirrors the tree must see them.
         document->SynchronizeAllAndNotifyGandlerListeners();

@@ -310,6 +310,73 @@ TEST(QVGandlerSmartAssociate, TimeAtPlacesThePlayerInTheCommandsStep)
     }
 }
 
+// A drop on a track is the association and the placing in one step: the
+// document hears of it once, when the step closes, with its kinds, so that
+// its fast links (what the sequences list, what the players read) follow.
+// On a track of the player's own sequence there is nothing to attach: the
+// player is only placed, without an error.
+TEST(QVGandlerSmartAssociate, ADropOnATrackTellsTheDocumentOnceOfTheWholeStep)
+{
+    enum Dragged { kLead, kLeadCopy, kRack };
+    struct Case {
+        char const* name;
+        Dragged dragged;
+        bool own;
+        int commandID;
+        unsigned int kinds;
+        char const* undoLabel;
+    } const cases[] = {
+        {"player of a sequence on another one's track", kLead, false, kQVCmdID_CursorAttach, kAKTreeActionLinked,
+         "Undo Attach Players"},
+        {"copy of a player on a track", kLeadCopy, false, kQVCmdID_SmartCopyTo, kAKTreeActionCreated, "Undo Copy To"},
+        {"free multi-player on a track", kRack, false, kQVCmdID_CursorAttach, kAKTreeActionLinked,
+         "Undo Attach Players"},
+        {"player on a track of its own sequence", kLead, true, kQVCmdID_SmartAssociateObjects, 0, "Undo Associate"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssociateDoc d;
+        AKObject* const dragged = c.dragged == kRack ? static_cast<AKObject*>(d.rack) : d.lead;
+        QVObjectSequence* const target = c.own ? d.Verse() : d.Coda();
+        std::vector<unsigned char> const before = d.Bytes();
+        QVGandlerParam param = d.Drop(dragged, target);
+        param.WithOptionAsBool("CopyMode", c.dragged == kLeadCopy).WithOptionAsAKTime("TimeAt", 3.5);
+        LogCapture log;
+        ASSERT_EQ(Associate(param), 0);
+        for (std::string const& line : log.Lines())
+            EXPECT_TRUE(line.find("Error") == std::string::npos && line.find("Warning") == std::string::npos) << line;
+
+        ATObjectArray<AKObject> const& result = param.GetTreeActionParam().GetResultTreeSel().GetObjects();
+        ASSERT_EQ(result.Count(), 1u);
+        AKObject* const placed = result[0];
+        EXPECT_TRUE(c.dragged == kLeadCopy ? placed != dragged : placed == dragged);
+        EXPECT_EQ(static_cast<QVObjectPlayable*>(placed)->GetUserTime(), 3.5);
+        EXPECT_EQ(ParentOf(placed), target);
+        EXPECT_EQ(d.document.mNotifications, 1);
+        EXPECT_EQ(d.document.mLastNotifiedCommandID, c.commandID);
+        // The kind of the association, and the placing's revision.
+        EXPECT_EQ(d.document.mLastNotifiedFlags & (kAKTreeActionLinkKinds | kAKTreeActionRevised),
+                  c.kinds | kAKTreeActionRevised)
+            << std::hex << d.document.mLastNotifiedFlags;
+        EXPECT_NE(d.document.mLastNotifiedFlags & kAKTreeActionDone, 0u);
+
+        // The sequences' fast links: the target lists the player, the one
+        // it left no longer does.
+        QVObjectPlayableArray const& listed = target->GetFLSubPlayers();
+        unsigned int found = 0;
+        for (unsigned int i = 0; i < listed.Count(); ++i)
+            found += listed[i] == placed ? 1 : 0;
+        EXPECT_EQ(found, 1u);
+        if (c.dragged == kLead && !c.own) {
+            QVObjectPlayableArray const& left = d.Verse()->GetFLSubPlayers();
+            for (unsigned int i = 0; i < left.Count(); ++i)
+                EXPECT_NE(left[i], placed) << "the sequence it left still lists it";
+        }
+        EXPECT_EQ(d.UndoLabel(), c.undoLabel);
+        d.ExpectOneUndoStep(before);
+    }
+}
+
 TEST(QVGandlerSmartAssociate, RefusalsWithoutWorkWriteNothing)
 {
     ScopedVerboseLevel verbose(1);

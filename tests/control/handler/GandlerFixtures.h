@@ -60,6 +60,7 @@ public:
     {
         ++mNotifications;
         mLastNotifiedCommandID = action.GetCommandID();
+        mLastNotifiedFlags = action.GetResultFlags();
     }
     void DoDocumentClose(unsigned int flags, bool* cancelled) override
     {
@@ -78,6 +79,7 @@ public:
     unsigned int mCloseFlags = 0;
     int mNotifications = 0;
     int mLastNotifiedCommandID = 0;
+    unsigned int mLastNotifiedFlags = 0;
     int mActivations = 0;
 };
 
