@@ -266,7 +266,9 @@ TEST_F(CLayerSlatesPlacementTest, ARedoneDuplicateComesBackWhereItWasPlaced)
     };
     AGRect const copy = fresh(after);
     EXPECT_EQ(copy, fresh(placed)) << "the redone copy is not where the duplicate stood";
-    for (auto const& [id, frame] : after)
-        if (before.count(id) != 0)
+    for (auto const& [id, frame] : after) {
+        if (before.count(id) != 0) {
             EXPECT_FALSE(Overlap(copy, frame)) << "the redone copy " << Text(copy) << " covers " << Text(frame);
+        }
+    }
 }
