@@ -50,6 +50,11 @@ constexpr unsigned int kQVProviderMaxEmptyReads = 11;
 
 constexpr double kQVProviderUIDataColorDarkenCoeff = 0.7;
 
+// How a load met the budget of memory mappings (QVProviderMapBudget).
+constexpr unsigned int kQVProviderWithinMapBudget = 0;
+constexpr unsigned int kQVProviderDecodedPastMapBudget = 1;  // a mapped sound decoded instead
+constexpr unsigned int kQVProviderRefusedPastMapBudget = 2;  // not loaded: it needed mappings
+
 // The data colour of an index (0 to 7) and optionally its localised name;
 // opaque black and an empty name above 7.
 AGColor QVProviderGetUIDataColor(unsigned int index, AKString* name);
@@ -88,6 +93,11 @@ public:
     // for a load step on another thread.
     void LowFreeMemory(bool keep);
     void LowBuildStatusStrings();
+    // Main thread, once a load ended on any thread: the texts and the reader
+    // name take what the load found (a load off the main thread leaves them
+    // to this, as the views read them). Nothing while another thread runs a
+    // load of the provider: that load settles it when it ends.
+    void SettleLoad();
     void LogInfo(unsigned int level) const;
 
     // Whether the mapped sound lost pages under a read: its file was cut or
@@ -107,7 +117,9 @@ public:
     // The system's reason (an errno value) for refusing to open the file
     // when that made the provider fail, as too many open files; 0 when the
     // file opened or is missing. Main thread.
-    int GetRefusal() const { return mRefusal; }
+    int GetRefusal() const { return mRefusal.load(std::memory_order_acquire); }
+    // How the last load met the budget of memory mappings.
+    unsigned int GetMapBudgetOutcome() const { return mMapBudgetOutcome.load(std::memory_order_acquire); }
     AKString const& GetReaderName() const { return mReaderName; }
     AKFilePath const& GetPath() const { return mPath; }
     AKString const& GetShortName() const { return mShortName; }
@@ -153,6 +165,7 @@ private:
     int LockedLoadNext();
     void LockedLoadEnd();
     void LockedFreeMemory(bool keep);
+    void LockedSettleLoad();
     int LowLoadStartMapped(QVProviderSound* sound);
     int LowLoadStartDecoded(QVProviderSound* sound);
     int LowLoadNextMapped(QVProviderSound* sound, unsigned long long* delivered);
@@ -188,7 +201,11 @@ private:
     QVAudioInfo mSavedInfo;
     std::atomic<unsigned int> mState{kQVProviderStateIdle};
     std::atomic<unsigned int> mError{kQVProviderErrorNone};
-    int mRefusal = 0;
+    std::atomic<int> mRefusal{0};
+    std::atomic<unsigned int> mMapBudgetOutcome{kQVProviderWithinMapBudget};
+    // Set by a load that changed what the texts say, taken by SettleLoad.
+    bool mTextsStale = false;
+    AKString mLoadReaderName;  // the name of the reader a load opened, for SettleLoad
     std::atomic<unsigned long long> mLoadedFrames{0};
     unsigned long long mBlockFrames = 0;
     unsigned int mEmptyReads = 0;

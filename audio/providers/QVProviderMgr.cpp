@@ -79,6 +79,16 @@ bool QVProviderMgr::RemoveAllProviders(unsigned int* count)
         QVProviderReleaseQueue::sShared.Push(provider);
     }
     mProviders.Clear();
+    mPathIndex.Clear();
+    {
+        std::lock_guard<std::mutex> const lock(mQueueLock);
+        mQueued.clear();
+        mRunning.clear();
+        mEnded.clear();
+    }
+    mDecodedPastBudget = 0;
+    mRefusedPastBudget.Clear();
+    mRefusedPastBudgetCount = 0;
     mIndex.Clear();
     mIndexValid = true;
     mSortedCache.Clear();
@@ -146,11 +156,11 @@ QVProvider* QVProviderMgr::RegisterProvider(AKFilePath const& path)
     if (QVProvider* known = GetProviderByPath(resolved, false))
         return known;
 
+    // The loader never walks the list: appending needs no pause.
     auto* provider = new QVProvider(resolved);
-    {
-        LoaderPause pause(mThread);
-        mProviders.Push(provider);
-    }
+    mProviders.Push(provider);
+    mPathIndex.Add(provider, provider->GetPath(), mProviders);
+    QueueLoad(provider);
     QVProviderID const newID = provider->GetID();
     if (mIndexValid) {
         if (newID > kQVProviderMgrIndexMaxID) {
@@ -176,10 +186,7 @@ QVProvider* QVProviderMgr::GetProviderByPath(AKFilePath const& path, bool allowI
         return allowID ? GetProviderByID(id) : nullptr;
     AKFilePath resolved = path;
     ResolveSoundFilePath(&resolved);
-    for (QVProvider* provider : mProviders)
-        if (provider->GetPath() == resolved)
-            return provider;
-    return nullptr;
+    return mPathIndex.Find(resolved);
 }
 
 QVProvider* QVProviderMgr::GetProviderByID(QVProviderID id) const
@@ -260,9 +267,12 @@ bool QVProviderMgr::RemoveProvider(QVProvider* provider)
     {
         LoaderPause pause(mThread);
         removed = mProviders.RemoveUniqueItem(provider);
+        if (removed)
+            UnqueueLoad(provider);
     }
     if (!removed)
         return false;
+    mPathIndex.Remove(provider, provider->GetPath(), mProviders);
     LowRemove(provider);
     return true;
 }
@@ -284,7 +294,11 @@ int QVProviderMgr::ReplaceSoundProvider(AKFilePath const& oldPath, AKFilePath co
     {
         // Its old samples may be in the loader's hands.
         LoaderPause pause(mThread);
+        UnqueueLoad(provider);
+        mPathIndex.Remove(provider, provider->GetPath(), mProviders);
         status = provider->Reinit(resolved);
+        mPathIndex.Add(provider, provider->GetPath(), mProviders);
+        QueueLoad(provider);
     }
     mSortedCache.Clear();
     mLostCount = -1;
