@@ -80,6 +80,7 @@ bool QVProviderMgr::RemoveAllProviders(unsigned int* count)
     }
     mProviders.Clear();
     mPathIndex.Clear();
+    mIDMap.clear();
     {
         std::lock_guard<std::mutex> const lock(mQueueLock);
         mQueued.clear();
@@ -162,6 +163,7 @@ QVProvider* QVProviderMgr::RegisterProvider(AKFilePath const& path)
     mPathIndex.Add(provider, provider->GetPath(), mProviders);
     QueueLoad(provider);
     QVProviderID const newID = provider->GetID();
+    mIDMap.emplace(newID, provider);
     if (mIndexValid) {
         if (newID > kQVProviderMgrIndexMaxID) {
             mIndexValid = false;
@@ -195,10 +197,8 @@ QVProvider* QVProviderMgr::GetProviderByID(QVProviderID id) const
         return nullptr;
     if (mIndexValid)
         return id < mIndex.Count() ? mIndex[id] : nullptr;
-    for (QVProvider* provider : mProviders)
-        if (provider->GetID() == id)
-            return provider;
-    return nullptr;
+    auto const found = mIDMap.find(id);
+    return found != mIDMap.end() ? found->second : nullptr;
 }
 
 ATArray<QVProvider*> const& QVProviderMgr::GetSortedProviders() const
@@ -246,6 +246,9 @@ void QVProviderMgr::LowRemove(QVProvider* provider)
 {
     if (mIndexValid && provider->GetID() < mIndex.Count())
         mIndex[provider->GetID()] = nullptr;
+    auto const byID = mIDMap.find(provider->GetID());
+    if (byID != mIDMap.end() && byID->second == provider)
+        mIDMap.erase(byID);
     ListChanged();
     if (provider->GetState() == kQVProviderStateDone) {
         if (mFinished > 0)

@@ -32,6 +32,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -155,8 +156,8 @@ private:
     // nothing is queued or running.
     bool PaceLoads(std::vector<QVProvider*>* running);
     // Main thread: the loads ended since the last call are counted (finished
-    // and memory), their texts rebuilt, and sounds loaded past the mapping
-    // budget told once.
+    // and memory), their texts rebuilt, and those past the mapping budget
+    // noted, for TellPastMapBudget to tell once a batch of loads is over.
     void CollectEndedLoads();
     // Accounts one provider done by a load of the main thread or the loader.
     void AccountEnded(QVProvider* provider, bool counted);
@@ -166,6 +167,9 @@ private:
 
     bool mIndexValid = true;
     ATArray<QVProvider*> mIndex;
+    // Past the direct table, providers by ID all the same: a look-up costs
+    // the same with tens of thousands of sounds.
+    std::unordered_map<QVProviderID, QVProvider*> mIDMap;
     ATArray<QVProvider*> mProviders;
     QVProviderPathIndex mPathIndex;
     // Sounds waiting for a load, in the list's order (IDs grow with it), the

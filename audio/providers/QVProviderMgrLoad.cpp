@@ -109,6 +109,7 @@ void QVProviderMgr::DoIdling()
     }
     if (!mThread.IsRunning()) {
         CollectEndedLoads();
+        TellPastMapBudget();
         GiveMeIdling(false);
         return;
     }
@@ -132,6 +133,8 @@ bool QVProviderMgr::FinishIfAllDone()
     StopLoader();
     // What the loader ended before it stopped.
     CollectEndedLoads();
+    // Once for the whole batch.
+    TellPastMapBudget();
     mLoading = 0;
     GiveMeIdling(false);
     AKLog("# PROVIDERS: Has finished to load some sounds (%u in total).\n\n", mFinished);

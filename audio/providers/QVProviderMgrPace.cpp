@@ -101,7 +101,6 @@ void QVProviderMgr::CollectEndedLoads()
     }
     for (auto const& [provider, counted] : ended)
         AccountEnded(provider, counted);
-    TellPastMapBudget();
 }
 
 void QVProviderMgr::NotePastMapBudget(QVProvider* provider)
