@@ -173,11 +173,13 @@ private:
     ATArray<QVProvider*> mProviders;
     QVProviderPathIndex mPathIndex;
     // Sounds waiting for a load, in the list's order (IDs grow with it), the
-    // loads running, and the loads ended but not yet accounted (with whether
-    // they count as finished); under the queue lock.
+    // loads starting and running, and the loads ended but not yet accounted
+    // (with whether they count as finished); under the queue lock.
     std::mutex mQueueLock;
     std::set<std::pair<QVProviderID, QVProvider*>> mQueued;
     std::vector<QVProvider*> mRunning;
+    // Taken from the queue by a thread starting them outside the lock.
+    std::vector<QVProvider*> mStarting;
     std::vector<std::pair<QVProvider*, bool>> mEnded;
     // The loader's copy of the loads running, stepped outside the lock.
     std::vector<QVProvider*> mStepping;

@@ -33,6 +33,8 @@ void QVProviderMgr::LoadAllProvidersSoundFileSync()
     std::vector<QVProvider*> toLoad;
     {
         std::lock_guard<std::mutex> const lock(mQueueLock);
+        // Nothing is starting: the loader is paused, and this thread is
+        // not in a pass.
         toLoad = mRunning;
         for (auto const& queued : mQueued)
             toLoad.push_back(queued.second);
@@ -120,7 +122,7 @@ void QVProviderMgr::DoIdling()
     CollectEndedLoads();
     {
         std::lock_guard<std::mutex> const lock(mQueueLock);
-        mLoading = static_cast<unsigned int>(mRunning.size());
+        mLoading = static_cast<unsigned int>(mRunning.size() + mStarting.size());
     }
     mDamageWatch.Watch();
     FinishIfAllDone();

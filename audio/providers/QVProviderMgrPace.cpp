@@ -30,17 +30,18 @@ void QVProviderMgr::UnqueueLoad(QVProvider* provider)
     std::lock_guard<std::mutex> const lock(mQueueLock);
     mQueued.erase({provider->GetID(), provider});
     mRunning.erase(std::remove(mRunning.begin(), mRunning.end(), provider), mRunning.end());
+    mStarting.erase(std::remove(mStarting.begin(), mStarting.end(), provider), mStarting.end());
 }
 
 bool QVProviderMgr::AnyLoadLeft()
 {
     std::lock_guard<std::mutex> const lock(mQueueLock);
-    return !mQueued.empty() || !mRunning.empty();
+    return !mQueued.empty() || !mRunning.empty() || !mStarting.empty();
 }
 
 bool QVProviderMgr::PaceLoads(std::vector<QVProvider*>* running)
 {
-    std::lock_guard<std::mutex> const lock(mQueueLock);
+    std::unique_lock<std::mutex> lock(mQueueLock);
     // Ends first: each frees a place for a start.
     for (size_t i = 0; i < mRunning.size();) {
         QVProvider* const provider = mRunning[i];
@@ -62,23 +63,44 @@ bool QVProviderMgr::PaceLoads(std::vector<QVProvider*>* running)
         else
             mRunning.erase(mRunning.begin() + static_cast<long>(i));
     }
+    // Starts, outside the lock: a start opens and maps the file, or takes
+    // and touches the memory of a whole decoded sound, which the other
+    // thread is not kept waiting for. The starting sounds hold their places.
     unsigned int const simultaneous = std::max(1u, QVAudioResourcePrefs::sShared.providerSimultaneousLoad);
-    while (mRunning.size() < simultaneous && !mQueued.empty()) {
+    std::vector<QVProvider*> starting;
+    while (mRunning.size() + mStarting.size() < simultaneous && !mQueued.empty()) {
         QVProvider* const provider = mQueued.begin()->second;
         mQueued.erase(mQueued.begin());
         // Loaded meanwhile by a synchronous load: nothing to start.
         if (provider->GetState() != kQVProviderStateIdle)
             continue;
-        int const status = provider->LowLoadStart();
-        mLoadStamp.fetch_add(1, std::memory_order_relaxed);
-        if (status == 0)
-            mRunning.push_back(provider);
-        else if (provider->GetState() == kQVProviderStateDone)
-            mEnded.emplace_back(provider, false);  // failed: done, not counted as finished
+        mStarting.push_back(provider);
+        starting.push_back(provider);
+    }
+    if (!starting.empty()) {
+        lock.unlock();
+        std::vector<int> statuses;
+        for (QVProvider* provider : starting) {
+            statuses.push_back(provider->LowLoadStart());
+            mLoadStamp.fetch_add(1, std::memory_order_relaxed);
+        }
+        lock.lock();
+        for (size_t i = 0; i < starting.size(); ++i) {
+            QVProvider* const provider = starting[i];
+            auto const place = std::find(mStarting.begin(), mStarting.end(), provider);
+            // Taken out meanwhile (removed or re-pointed, the loader paused).
+            if (place == mStarting.end())
+                continue;
+            mStarting.erase(place);
+            if (statuses[i] == 0)
+                mRunning.push_back(provider);
+            else if (provider->GetState() == kQVProviderStateDone)
+                mEnded.emplace_back(provider, false);  // failed: done, not counted as finished
+        }
     }
     if (running != nullptr)
         *running = mRunning;
-    return !mRunning.empty() || !mQueued.empty();
+    return !mRunning.empty() || !mQueued.empty() || !mStarting.empty();
 }
 
 void QVProviderMgr::AccountEnded(QVProvider* provider, bool counted)
