@@ -70,6 +70,10 @@ int QVProviderMgr::LoadAllProvidersSoundFileAsync(unsigned int mode)
     if (mode == kQVProviderLoadNow && mDelay > 0)
         return 0;
     mDelay = 0;
+    // The first loads start on this thread before the loader runs: a start
+    // with an immediate pass has its sounds loading when it returns.
+    if (mode == kQVProviderLoadNowAndIdle)
+        PaceLoads(nullptr);
     if (mThread.Start() != 0)
         return AKLogError(kQVErrorProviderCantStartLoadThread,
                           "Provider manager can't start thread to load sound files");

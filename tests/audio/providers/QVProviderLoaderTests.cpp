@@ -613,8 +613,11 @@ TEST_F(SyncLoadTest, LoadSoundSyncOfEachSoundWhileTheLoaderRuns)
         providers.push_back(Register(i));
     ASSERT_EQ(mMgr.LoadAllProvidersSoundFileAsync(kQVProviderLoadNow), 0);
     ASSERT_TRUE(mMgr.IsLoaderRunning());
-    AKIdlingCenter::sShared.DoGlobalIdling();
-    // Four loads at once: the pass started four, the loader maybe more.
+    // Four loads at once, started by the loader or a pass.
+    for (int pass = 0; pass < 20000 && CountInState(kQVProviderStateIdle) > kStartedByLoader - 4; ++pass) {
+        AKIdlingCenter::sShared.DoGlobalIdling();
+        AKSys::SleepMicroSec(100);
+    }
     ASSERT_LE(CountInState(kQVProviderStateIdle), kStartedByLoader - 4);
 
     for (unsigned int i = 0; i < kSounds; ++i) {
