@@ -5,8 +5,11 @@
 // for raw PCM files by mapping the file), builds the min/max envelope while
 // loading and answers copies of its samples.
 //
-// Threads: the main thread constructs, re-initialises, starts and ends
-// loads; the loader thread runs LowLoadNext on providers in state 1 only;
+// Threads: the main thread constructs and re-initialises; the loader thread
+// and the main thread start and end loads (the step's lock keeps them
+// apart), the loader runs LowLoadNext on providers in state 1 only; the
+// texts change on the main thread (SettleLoad after a load; a synchronous
+// load settles itself);
 // the audio thread copies samples from providers not in state 0. The
 // readable sound is published through an atomic pointer and is never freed
 // under a reader: taking it back hands it to QVProviderReleaseQueue. Whoever
