@@ -47,7 +47,7 @@ unsigned int QVProvider::MissingOrUnusable() const
 unsigned int QVProvider::NoteFailure()
 {
     unsigned int const error = MissingOrUnusable();
-    mRefusal = 0;
+    mRefusal.store(0, std::memory_order_release);
     if (error == kQVProviderErrorUnusable) {
         // A file that is there but cannot be read: the system may be
         // refusing it (too many open files, no permission), which a person
@@ -57,13 +57,13 @@ unsigned int QVProvider::NoteFailure()
             errno = 0;
             int const fd = ::open(systemPath, O_RDONLY | O_CLOEXEC);
             if (fd == -1)
-                mRefusal = errno;
+                mRefusal.store(errno, std::memory_order_release);
             else
                 ::close(fd);
         }
     }
-    if (mRefusal != 0) {
-        errno = mRefusal;
+    if (GetRefusal() != 0) {
+        errno = GetRefusal();
         AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't read sound file the system refuses to open \"%s\"",
                             mPath.c_str());
     }
@@ -79,7 +79,10 @@ int QVProvider::Reinit(AKFilePath const& path)
     LockedFreeMemory(false);
     mPath = path;
     mShortName = mPath.ShortFileName();
-    mRefusal = 0;
+    mRefusal.store(0, std::memory_order_release);
+    mMapBudgetOutcome.store(kQVProviderWithinMapBudget, std::memory_order_release);
+    mTextsStale = false;
+    mLoadReaderName.Clear();
     mNonFiniteSamples.store(false, std::memory_order_release);
 
     QVAudioFileInfo info;
@@ -91,7 +94,7 @@ int QVProvider::Reinit(AKFilePath const& path)
         unsigned int error = NoteFailure();
         mError.store(error, std::memory_order_release);
         LowBuildStatusStrings();
-        if (mRefusal != 0)
+        if (GetRefusal() != 0)
             return kAKErrorFileCantOpen;
         if (error == kQVProviderErrorUnusable)
             return AKLogError(kQVErrorProviderSoundFileUnknownFormat,
@@ -188,11 +191,30 @@ void QVProvider::LockedFreeMemory(bool keep)
     mEmptyReads = 0;
 }
 
+void QVProvider::SettleLoad()
+{
+    std::unique_lock<std::mutex> const lock(mLoadLock, std::try_to_lock);
+    if (lock.owns_lock())
+        LockedSettleLoad();
+}
+
+void QVProvider::LockedSettleLoad()
+{
+    if (!mLoadReaderName.IsEmpty()) {
+        mReaderName = mLoadReaderName;
+        mLoadReaderName.Clear();
+    }
+    if (mTextsStale) {
+        mTextsStale = false;
+        LowBuildStatusStrings();
+    }
+}
+
 void QVProvider::LowBuildStatusStrings()
 {
-    if (mRefusal != 0) {
+    if (GetRefusal() != 0) {
         mInfoString.Clear();
-        mInfoString.Appendf("(%s)", AKGetErrnoWords(mRefusal));
+        mInfoString.Appendf("(%s)", AKGetErrnoWords(GetRefusal()));
     } else if (mFileInfo.IsValid())
         mInfoString = mFileInfo.GetShortInfoString();
     else if (!mShortName.IsEmpty())

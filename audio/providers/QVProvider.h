@@ -5,8 +5,11 @@
 // for raw PCM files by mapping the file), builds the min/max envelope while
 // loading and answers copies of its samples.
 //
-// Threads: the main thread constructs, re-initialises, starts and ends
-// loads; the loader thread runs LowLoadNext on providers in state 1 only;
+// Threads: the main thread constructs and re-initialises; the loader thread
+// and the main thread start and end loads (the step's lock keeps them
+// apart), the loader runs LowLoadNext on providers in state 1 only; the
+// texts change on the main thread (SettleLoad after a load; a synchronous
+// load settles itself);
 // the audio thread copies samples from providers not in state 0. The
 // readable sound is published through an atomic pointer and is never freed
 // under a reader: taking it back hands it to QVProviderReleaseQueue. Whoever
@@ -50,6 +53,11 @@ constexpr unsigned int kQVProviderMaxEmptyReads = 11;
 
 constexpr double kQVProviderUIDataColorDarkenCoeff = 0.7;
 
+// How a load met the budget of memory mappings (QVProviderMapBudget).
+constexpr unsigned int kQVProviderWithinMapBudget = 0;
+constexpr unsigned int kQVProviderDecodedPastMapBudget = 1;  // a mapped sound decoded instead
+constexpr unsigned int kQVProviderRefusedPastMapBudget = 2;  // not loaded: it needed mappings
+
 // The data colour of an index (0 to 7) and optionally its localised name;
 // opaque black and an empty name above 7.
 AGColor QVProviderGetUIDataColor(unsigned int index, AKString* name);
@@ -88,6 +96,11 @@ public:
     // for a load step on another thread.
     void LowFreeMemory(bool keep);
     void LowBuildStatusStrings();
+    // Main thread, once a load ended on any thread: the texts and the reader
+    // name take what the load found (a load off the main thread leaves them
+    // to this, as the views read them). Nothing while another thread runs a
+    // load of the provider: that load settles it when it ends.
+    void SettleLoad();
     void LogInfo(unsigned int level) const;
 
     // Whether the mapped sound lost pages under a read: its file was cut or
@@ -107,7 +120,9 @@ public:
     // The system's reason (an errno value) for refusing to open the file
     // when that made the provider fail, as too many open files; 0 when the
     // file opened or is missing. Main thread.
-    int GetRefusal() const { return mRefusal; }
+    int GetRefusal() const { return mRefusal.load(std::memory_order_acquire); }
+    // How the last load met the budget of memory mappings.
+    unsigned int GetMapBudgetOutcome() const { return mMapBudgetOutcome.load(std::memory_order_acquire); }
     AKString const& GetReaderName() const { return mReaderName; }
     AKFilePath const& GetPath() const { return mPath; }
     AKString const& GetShortName() const { return mShortName; }
@@ -153,6 +168,7 @@ private:
     int LockedLoadNext();
     void LockedLoadEnd();
     void LockedFreeMemory(bool keep);
+    void LockedSettleLoad();
     int LowLoadStartMapped(QVProviderSound* sound);
     int LowLoadStartDecoded(QVProviderSound* sound);
     int LowLoadNextMapped(QVProviderSound* sound, unsigned long long* delivered);
@@ -192,7 +208,11 @@ private:
     QVAudioInfo mSavedInfo;
     std::atomic<unsigned int> mState{kQVProviderStateIdle};
     std::atomic<unsigned int> mError{kQVProviderErrorNone};
-    int mRefusal = 0;
+    std::atomic<int> mRefusal{0};
+    std::atomic<unsigned int> mMapBudgetOutcome{kQVProviderWithinMapBudget};
+    // Set by a load that changed what the texts say, taken by SettleLoad.
+    bool mTextsStale = false;
+    AKString mLoadReaderName;  // the name of the reader a load opened, for SettleLoad
     std::atomic<unsigned long long> mLoadedFrames{0};
     unsigned long long mBlockFrames = 0;
     unsigned int mEmptyReads = 0;

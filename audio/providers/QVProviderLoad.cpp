@@ -10,6 +10,7 @@
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderFiniteSamples.h"
 #include "audio/providers/QVProviderFrameReader.h"
+#include "audio/providers/QVProviderMapBudget.h"
 #include "audio/providers/QVProviderPrepareWindow.h"
 #include "audio/providers/QVProviderReaderFactory.h"
 #include "audio/soundfiles/QVSoundFileReader.h"
@@ -17,6 +18,7 @@
 #include "audio/buffers/QVSampleRawPCMData.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <new>
 
@@ -29,6 +31,12 @@ constexpr int kMappingNotFinite = 2;
 // A mapping the bus error guard cannot take: a cut of its file would end
 // the process.
 constexpr int kMappingUnguarded = 3;
+// A mapping the budget of mappings has no room for, or that the system
+// refused: the sound is decoded instead.
+constexpr int kMappingPastBudget = 4;
+constexpr int kMappingRefused = 5;
+// A decoded sound whose samples need mappings the budget has no room for.
+constexpr int kDecodedPastBudget = 6;
 
 // Frames converted and integrated into the envelope at a time within a
 // loading block: small enough for the samples to stay in the nearest cache
@@ -118,9 +126,13 @@ int QVProvider::LockedLoadStart()
         if (mode == kQVProviderModeMapped) {
             sound = new (std::nothrow) QVProviderSound(mode, channels, frames);
             status = sound != nullptr ? LowLoadStartMapped(sound) : kQVErrorProviderCantAllocateMem;
-            if (status == kMappingTooShort || status == kMappingUnguarded) {
-                // The file shrank or its header lies, or another program
-                // could not cut it safely under the mapping: decode it.
+            if (status == kMappingPastBudget)
+                mMapBudgetOutcome.store(kQVProviderDecodedPastMapBudget, std::memory_order_release);
+            if (status == kMappingTooShort || status == kMappingUnguarded || status == kMappingPastBudget ||
+                status == kMappingRefused) {
+                // The file shrank or its header lies, another program could
+                // not cut it safely under the mapping, or the system's
+                // mappings are (nearly) all taken: decode it.
                 delete sound;
                 sound = nullptr;
                 mStagingBlock.Free();
@@ -143,10 +155,23 @@ int QVProvider::LockedLoadStart()
     if (status != 0) {
         delete sound;
         mState.store(kQVProviderStateDone, std::memory_order_release);
-        mError.store(NoteFailure(), std::memory_order_release);
+        bool const pastBudget = status == kDecodedPastBudget;
+        if (pastBudget) {
+            // The file is fine: the system has no mappings left to give.
+            mMapBudgetOutcome.store(kQVProviderRefusedPastMapBudget, std::memory_order_release);
+            mError.store(kQVProviderErrorUnusable, std::memory_order_release);
+            mRefusal.store(ENOMEM, std::memory_order_release);
+            status = AKLogError(kQVErrorProviderCantAllocateMem,
+                                "Can't load sound file, the sounds hold the %llu memory mappings the system's "
+                                "limit (vm.max_map_count) leaves them \"%s\"",
+                                QVProviderMapBudget::Budget(), mPath.c_str());
+        } else {
+            mError.store(NoteFailure(), std::memory_order_release);
+        }
         LockedFreeMemory(false);
-        LowBuildStatusStrings();
-        if (status == kQVErrorProviderCantAllocateMem)
+        // The views read the texts on the main thread: SettleLoad rebuilds them.
+        mTextsStale = true;
+        if (status == kQVErrorProviderCantAllocateMem && !pastBudget)
             AKLogError(status, "Can't allocate memory for provider \"%s\"", mPath.c_str());
         return status;
     }
@@ -181,6 +206,10 @@ int QVProvider::LowLoadStartMapped(QVProviderSound* sound)
         std::max(std::min({mBlockFrames, std::max(feeds, 1ull) * kEnvelopeFeedFrames, sound->frameCount}), 1ull);
     mStagingBytes.resize(static_cast<size_t>(readFrames * readFrameBytes));
 
+    // Taken before the mapping, given back with the sound.
+    if (!QVProviderMapBudget::Claim(1))
+        return kMappingPastBudget;
+    sound->budgetMappings = 1;
     sound->mappedFile = new (std::nothrow) AKFile(mPath);
     if (sound->mappedFile == nullptr)
         return kQVErrorProviderCantAllocateMem;
@@ -190,7 +219,7 @@ int QVProvider::LowLoadStartMapped(QVProviderSound* sound)
     unsigned long long mappedSize = 0;
     auto const* base = static_cast<unsigned char const*>(sound->mappedFile->MemMapAll(&mappedSize));
     if (base == nullptr)
-        return kQVErrorProviderInternalError;
+        return kMappingRefused;
 
     // Never trust the header over the mapping: every announced sample must
     // lie inside the mapped bytes.
@@ -216,6 +245,10 @@ int QVProvider::LowLoadStartDecoded(QVProviderSound* sound)
     if (sound->frameCount * 4ull > maxBytes)
         return AKLogError(kQVErrorProviderSoundFileTooBig, "Can't build provider with biggest sound file \"%s\"",
                           mPath.c_str());
+    unsigned int const mappings = QVProviderMapBudget::DecodedMappings(sound->channelCount, sound->frameCount);
+    if (!QVProviderMapBudget::Claim(mappings))
+        return kDecodedPastBudget;
+    sound->budgetMappings = mappings;
     // The decoder's runs: nothing reads a run beyond what the decoder wrote,
     // so it needs no clearing.
     if (!mReadBlock.Allocate(sound->channelCount, std::min(mBlockFrames, kDecodeRunFrames), mFileInfo.sampleRate,
@@ -231,7 +264,8 @@ int QVProvider::LowLoadStartDecoded(QVProviderSound* sound)
     // into runs and samples shaped for the old count.
     if (mReader == nullptr || mReader->GetFileInfo().channelCount != sound->channelCount)
         return kQVErrorProviderInternalError;
-    mReaderName = mReader->GetName();
+    // The views read the reader's name: SettleLoad takes it on the main thread.
+    mLoadReaderName = mReader->GetName();
     return 0;
 }
 
@@ -481,6 +515,7 @@ int QVProvider::LoadSoundSync()
             status = LockedLoadNext();
         LockedLoadEnd();
     }
+    LockedSettleLoad();
     return status;
 }
 

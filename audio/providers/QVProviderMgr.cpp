@@ -81,6 +81,17 @@ bool QVProviderMgr::RemoveAllProviders(unsigned int* count)
         QVProviderReleaseQueue::sShared.Push(provider);
     }
     mProviders.Clear();
+    mPathIndex.Clear();
+    mIDMap.clear();
+    {
+        std::lock_guard<std::mutex> const lock(mQueueLock);
+        mQueued.clear();
+        mRunning.clear();
+        mEnded.clear();
+    }
+    mDecodedPastBudget = 0;
+    mRefusedPastBudget.Clear();
+    mRefusedPastBudgetCount = 0;
     mIndex.Clear();
     mIndexValid = true;
     mSortedCache.Clear();
@@ -148,12 +159,13 @@ QVProvider* QVProviderMgr::RegisterProvider(AKFilePath const& path)
     if (QVProvider* known = GetProviderByPath(resolved, false))
         return known;
 
+    // The loader never walks the list: appending needs no pause.
     auto* provider = new QVProvider(resolved);
-    {
-        LoaderPause pause(mThread);
-        mProviders.Push(provider);
-    }
+    mProviders.Push(provider);
+    mPathIndex.Add(provider, provider->GetPath(), mProviders);
+    QueueLoad(provider);
     QVProviderID const newID = provider->GetID();
+    mIDMap.emplace(newID, provider);
     if (mIndexValid) {
         if (newID > kQVProviderMgrIndexMaxID) {
             mIndexValid = false;
@@ -178,10 +190,7 @@ QVProvider* QVProviderMgr::GetProviderByPath(AKFilePath const& path, bool allowI
         return allowID ? GetProviderByID(id) : nullptr;
     AKFilePath resolved = path;
     ResolveSoundFilePath(&resolved);
-    for (QVProvider* provider : mProviders)
-        if (provider->GetPath() == resolved)
-            return provider;
-    return nullptr;
+    return mPathIndex.Find(resolved);
 }
 
 QVProvider* QVProviderMgr::GetProviderByID(QVProviderID id) const
@@ -190,10 +199,8 @@ QVProvider* QVProviderMgr::GetProviderByID(QVProviderID id) const
         return nullptr;
     if (mIndexValid)
         return id < mIndex.Count() ? mIndex[id] : nullptr;
-    for (QVProvider* provider : mProviders)
-        if (provider->GetID() == id)
-            return provider;
-    return nullptr;
+    auto const found = mIDMap.find(id);
+    return found != mIDMap.end() ? found->second : nullptr;
 }
 
 ATArray<QVProvider*> const& QVProviderMgr::GetSortedProviders() const
@@ -241,6 +248,9 @@ void QVProviderMgr::LowRemove(QVProvider* provider)
 {
     if (mIndexValid && provider->GetID() < mIndex.Count())
         mIndex[provider->GetID()] = nullptr;
+    auto const byID = mIDMap.find(provider->GetID());
+    if (byID != mIDMap.end() && byID->second == provider)
+        mIDMap.erase(byID);
     ListChanged();
     if (provider->GetState() == kQVProviderStateDone) {
         if (mFinished > 0)
@@ -262,9 +272,12 @@ bool QVProviderMgr::RemoveProvider(QVProvider* provider)
     {
         LoaderPause pause(mThread);
         removed = mProviders.RemoveUniqueItem(provider);
+        if (removed)
+            UnqueueLoad(provider);
     }
     if (!removed)
         return false;
+    mPathIndex.Remove(provider, provider->GetPath(), mProviders);
     LowRemove(provider);
     return true;
 }
@@ -286,7 +299,11 @@ int QVProviderMgr::ReplaceSoundProvider(AKFilePath const& oldPath, AKFilePath co
     {
         // Its old samples may be in the loader's hands.
         LoaderPause pause(mThread);
+        UnqueueLoad(provider);
+        mPathIndex.Remove(provider, provider->GetPath(), mProviders);
         status = provider->Reinit(resolved);
+        mPathIndex.Add(provider, provider->GetPath(), mProviders);
+        QueueLoad(provider);
     }
     mSortedCache.Clear();
     mLostCount = -1;

@@ -5,14 +5,18 @@
 // or names them by "#" and an ID, finds, removes and re-points providers,
 // relinks lost sounds by searching a folder, reads and writes a document's
 // "Providers" list, and loads the sounds: its loader thread decodes block by
-// block while the main thread's idle passes start and end the loads, at most
-// "Provider.SimultaneousLoad" at a time.
+// block, at most "Provider.SimultaneousLoad" at a time, and starts the next
+// load as soon as one ends; the main thread's idle passes start and end
+// loads too (while the loader is held, say), account for the loads ended
+// and stop the loader once nothing is left to load.
 //
-// The main thread does everything but ThreadCallback. The loader thread is
-// paused whenever a provider is added, removed, re-pointed or has its load
-// ended, so it never walks a list being changed nor reads memory being
-// released; memory the audio thread may read goes through the deferred
-// release of QVProviderReleaseQueue.
+// The main thread does everything but ThreadCallback. The loader never walks
+// the list: it works on the queue of sounds to load and the loads running,
+// which both threads change under the queue lock, a load step itself under
+// the provider's own lock. The loader is paused whenever a provider leaves
+// the list or is re-pointed, so it never reads memory being released;
+// memory the audio thread may read goes through the deferred release of
+// QVProviderReleaseQueue.
 
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/AKFilePath.h"
@@ -22,9 +26,15 @@
 #include "foundation/containers/ATNumberArray.h"
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderDamageWatch.h"
+#include "audio/providers/QVProviderPathIndex.h"
 #include "audio/providers/QVProviderRenum.h"
 
 #include <atomic>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class QVDocument;
 
@@ -132,9 +142,51 @@ private:
     // Stops the loader and the idle passes once every provider is done.
     bool FinishIfAllDone();
 
+    // --- The queue of loads (QVProviderMgrPace.cpp) ---
+
+    // An idle provider waits for a load; nothing for one that is not idle.
+    void QueueLoad(QVProvider* provider);
+    // The provider leaves the queue and the loads running (the loader paused
+    // or stopped), its ended load accounted first.
+    void UnqueueLoad(QVProvider* provider);
+    // Ends the loads that reached their end, then starts queued ones while
+    // fewer than "Provider.SimultaneousLoad" run. The loader thread passes
+    // `running`, which receives the loads running then, and leaves the end
+    // of a failed load to the main thread, which passes null. False when
+    // nothing is queued or running.
+    bool PaceLoads(std::vector<QVProvider*>* running);
+    // Main thread: the loads ended since the last call are counted (finished
+    // and memory), their texts rebuilt, and those past the mapping budget
+    // noted, for TellPastMapBudget to tell once a batch of loads is over.
+    void CollectEndedLoads();
+    // Accounts one provider done by a load of the main thread or the loader.
+    void AccountEnded(QVProvider* provider, bool counted);
+    bool AnyLoadLeft();
+    void NotePastMapBudget(QVProvider* provider);
+    void TellPastMapBudget();
+
     bool mIndexValid = true;
     ATArray<QVProvider*> mIndex;
+    // Past the direct table, providers by ID all the same: a look-up costs
+    // the same with tens of thousands of sounds.
+    std::unordered_map<QVProviderID, QVProvider*> mIDMap;
     ATArray<QVProvider*> mProviders;
+    QVProviderPathIndex mPathIndex;
+    // Sounds waiting for a load, in the list's order (IDs grow with it), the
+    // loads starting and running, and the loads ended but not yet accounted
+    // (with whether they count as finished); under the queue lock.
+    std::mutex mQueueLock;
+    std::set<std::pair<QVProviderID, QVProvider*>> mQueued;
+    std::vector<QVProvider*> mRunning;
+    // Taken from the queue by a thread starting them outside the lock.
+    std::vector<QVProvider*> mStarting;
+    std::vector<std::pair<QVProvider*, bool>> mEnded;
+    // The loader's copy of the loads running, stepped outside the lock.
+    std::vector<QVProvider*> mStepping;
+    // Sounds decoded or refused past the mapping budget, not yet told.
+    unsigned int mDecodedPastBudget = 0;
+    AKString mRefusedPastBudget;
+    unsigned int mRefusedPastBudgetCount = 0;
     AKFilePath mSoundsBasePath;
     unsigned int mListStamp;
     std::atomic<unsigned int> mLoadStamp;

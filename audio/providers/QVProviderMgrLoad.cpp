@@ -1,4 +1,4 @@
-// QVProviderMgr: starting, pacing and ending the loads.
+// QVProviderMgr: starting the loads, the loader thread and the idle passes.
 
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
@@ -6,6 +6,14 @@
 #include "audio/format/QVAudioResourcePrefs.h"
 #include "audio/services/QVAudioServices.h"
 #include "audio/providers/QVProviderMgr.h"
+
+namespace {
+
+// The loader's rest when it has nothing to load, until the next idle pass
+// stops it: short, as a pause waits for it.
+constexpr double kLoaderIdleRestMicroSec = 500.0;
+
+}  // namespace
 
 void QVProviderMgr::LoadAllProvidersSoundFile(unsigned int mode)
 {
@@ -17,32 +25,41 @@ void QVProviderMgr::LoadAllProvidersSoundFile(unsigned int mode)
 
 void QVProviderMgr::LoadAllProvidersSoundFileSync()
 {
-    // A running loader would step the sounds started here along with this
-    // loop: it is held off until every sound is done.
+    // A running loader would step the sounds loaded here along with this
+    // loop: it is held off until every sound is done. The sounds to load
+    // are those queued and those it runs, not the whole list.
     mThread.Pause();
-    for (unsigned int i = 0; i < mProviders.Count(); ++i) {
-        QVProvider* provider = mProviders[i];
-        if (provider->GetState() != kQVProviderStateIdle)
+    CollectEndedLoads();
+    std::vector<QVProvider*> toLoad;
+    {
+        std::lock_guard<std::mutex> const lock(mQueueLock);
+        // Nothing is starting: the loader is paused, and this thread is
+        // not in a pass.
+        toLoad = mRunning;
+        for (auto const& queued : mQueued)
+            toLoad.push_back(queued.second);
+        mRunning.clear();
+        mQueued.clear();
+    }
+    for (QVProvider* provider : toLoad) {
+        unsigned int const state = provider->GetState();
+        if (state == kQVProviderStateDone)
             continue;
+        // Started by the loader, or idle: loaded from where it is.
         provider->LoadSoundSync();
-        if (provider->GetState() == kQVProviderStateDone) {
-            ++mFinished;
-            mMemory += provider->GetUsedMemory();
-        }
+        AccountEnded(provider, provider->GetState() == kQVProviderStateDone);
         mLoadStamp.fetch_add(1, std::memory_order_relaxed);
     }
     mThread.UnPause();
     mLostCount = -1;
+    TellPastMapBudget();
     mDamageWatch.Watch();
 }
 
 int QVProviderMgr::LoadAllProvidersSoundFileAsync(unsigned int mode)
 {
-    bool anyIdle = false;
-    for (QVProvider* provider : mProviders)
-        anyIdle |= provider->GetState() == kQVProviderStateIdle;
-    // A running loader picks idle providers up on its idle passes.
-    if (!anyIdle || mThread.IsRunning())
+    // A running loader picks queued providers up itself.
+    if (!AnyLoadLeft() || mThread.IsRunning())
         return 0;
     if (mode == kQVProviderLoadDeferred) {
         mDelay = kQVProviderMgrDeferredStartPasses;
@@ -53,6 +70,10 @@ int QVProviderMgr::LoadAllProvidersSoundFileAsync(unsigned int mode)
     if (mode == kQVProviderLoadNow && mDelay > 0)
         return 0;
     mDelay = 0;
+    // The first loads start on this thread before the loader runs: a start
+    // with an immediate pass has its sounds loading when it returns.
+    if (mode == kQVProviderLoadNowAndIdle)
+        PaceLoads(nullptr);
     if (mThread.Start() != 0)
         return AKLogError(kQVErrorProviderCantStartLoadThread,
                           "Provider manager can't start thread to load sound files");
@@ -64,9 +85,14 @@ int QVProviderMgr::LoadAllProvidersSoundFileAsync(unsigned int mode)
 
 void QVProviderMgr::ThreadCallback()
 {
-    // The list only changes while this thread is paused.
-    for (unsigned int i = 0, n = mProviders.Count(); i < n; ++i) {
-        QVProvider* provider = mProviders[i];
+    // Ends what reached its end and starts the next loads at once, then
+    // steps each load running by one block: side by side, at the loader's
+    // own pace rather than the idle passes'.
+    if (!PaceLoads(&mStepping)) {
+        AKSys::SleepMicroSec(kLoaderIdleRestMicroSec);
+        return;
+    }
+    for (QVProvider* provider : mStepping) {
         if (provider->GetState() != kQVProviderStateLoading)
             continue;
         provider->LowLoadNext();
@@ -88,60 +114,33 @@ void QVProviderMgr::DoIdling()
         return;
     }
     if (!mThread.IsRunning()) {
+        CollectEndedLoads();
+        TellPastMapBudget();
         GiveMeIdling(false);
         return;
     }
 
-    if (FinishIfAllDone())
-        return;
-
-    // Ending a load frees what the loader's last step used: the loader is
-    // held off from the first ended load on.
-    bool paused = false;
-    unsigned int loading = 0;
-    for (QVProvider* provider : mProviders) {
-        if (provider->GetState() == kQVProviderStateLoaded) {
-            if (!paused) {
-                mThread.Pause();
-                paused = true;
-            }
-            provider->LowLoadEnd();
-            if (provider->GetState() == kQVProviderStateDone) {
-                ++mFinished;
-                mMemory += provider->GetUsedMemory();
-            }
-            mLostCount = -1;
-        }
-        if (provider->GetState() == kQVProviderStateLoading)
-            ++loading;
+    // The loader ends and starts loads itself; a pass does the same for
+    // loads it left (while it is held, say), then accounts what ended.
+    PaceLoads(nullptr);
+    CollectEndedLoads();
+    {
+        std::lock_guard<std::mutex> const lock(mQueueLock);
+        mLoading = static_cast<unsigned int>(mRunning.size() + mStarting.size());
     }
-    if (paused)
-        mThread.UnPause();
-
-    unsigned int const simultaneous = QVAudioResourcePrefs::sShared.providerSimultaneousLoad;
-    for (unsigned int i = 0; i < mProviders.Count() && loading < simultaneous; ++i) {
-        QVProvider* provider = mProviders[i];
-        if (provider->GetState() != kQVProviderStateIdle)
-            continue;
-        if (provider->LowLoadStart() == 0)
-            ++loading;
-        else
-            mLostCount = -1;
-        mLoadStamp.fetch_add(1, std::memory_order_relaxed);
-    }
-    mLoading = loading;
     mDamageWatch.Watch();
-    // The pass that ends the last loads also stops the loader, rather than
-    // the next one, which may come only after a long frame.
     FinishIfAllDone();
 }
 
 bool QVProviderMgr::FinishIfAllDone()
 {
-    for (QVProvider* provider : mProviders)
-        if (provider->GetState() != kQVProviderStateDone)
-            return false;
+    if (AnyLoadLeft())
+        return false;
     StopLoader();
+    // What the loader ended before it stopped.
+    CollectEndedLoads();
+    // Once for the whole batch.
+    TellPastMapBudget();
     mLoading = 0;
     GiveMeIdling(false);
     AKLog("# PROVIDERS: Has finished to load some sounds (%u in total).\n\n", mFinished);

@@ -13,6 +13,7 @@
 #include "audio/envelope/QVSampleEnvelope.h"
 #include "audio/buffers/QVSampleRawPCMData.h"
 #include "audio/buffers/QXSampleBuffer.h"
+#include "audio/providers/QVProviderMapBudget.h"
 
 #include <atomic>
 #include <cstdint>
@@ -39,6 +40,8 @@ struct QVProviderSound {
         rawData.DetachPCMData();
         AKMappingGuard::Release(guardSlot);
         delete mappedFile;  // unmaps and closes
+        samples.Free();
+        QVProviderMapBudget::Release(budgetMappings);
     }
     QVProviderSound(QVProviderSound const&) = delete;
     QVProviderSound& operator=(QVProviderSound const&) = delete;
@@ -46,10 +49,11 @@ struct QVProviderSound {
     unsigned int const mode;
     unsigned int const channelCount;
     unsigned long long const frameCount;
-    QXSampleBuffer<float> samples;  // decoded: every channel and frame, allocated clean
-    AKFile* mappedFile = nullptr;   // mapped: owns the mapping
-    QVSampleRawPCMData rawData;     // mapped: views the file's samples
-    int guardSlot = -1;             // mapped: its slot of AKMappingGuard, -1 when unguarded
+    QXSampleBuffer<float> samples;    // decoded: every channel and frame, allocated clean
+    AKFile* mappedFile = nullptr;     // mapped: owns the mapping
+    QVSampleRawPCMData rawData;       // mapped: views the file's samples
+    int guardSlot = -1;               // mapped: its slot of AKMappingGuard, -1 when unguarded
+    unsigned int budgetMappings = 0;  // taken from QVProviderMapBudget, given back with the sound
     QVSampleEnvelope* envelope = nullptr;
     // How QVProviderFrameReader reads the sound, worked out once before it
     // is published (QVProviderFrameReader::DescribeSound), so that a read

@@ -5,7 +5,10 @@
 #include "foundation/system/AKSys.h"
 #include "tests/support/LogCapture.h"
 #include "tests/audio/providers/ProviderTestSupport.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKUserNotices.h"
 #include "audio/providers/QVProviderFrameReader.h"
+#include "audio/providers/QVProviderMapBudget.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "audio/providers/QVProviderReleaseQueue.h"
 #include "tests/support/SoundFixtures.h"
@@ -14,7 +17,9 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -136,10 +141,11 @@ TEST_F(ProviderLoaderTest, LoadsArePacedBySimultaneousLoad)
         mMgr.RegisterProvider(Sound("s" + std::to_string(i) + ".wav", 2000));
     ATArray<QVProvider*> const providers = mMgr.GetProviders();
 
+    // Hold the loader from its start, so that only this test advances the
+    // loads: the loader would start and end them itself.
+    mMgr.GetThread().Pause();
     ASSERT_EQ(mMgr.LoadAllProvidersSoundFileAsync(kQVProviderLoadNow), 0);
     ASSERT_TRUE(mMgr.IsLoaderRunning());
-    // Hold the loader so that only this test advances the loads.
-    mMgr.GetThread().Pause();
     AKIdlingCenter::sShared.DoGlobalIdling();
     EXPECT_EQ(mMgr.GetLoadingCount(), 3u);
     EXPECT_EQ(CountInState(kQVProviderStateLoading), 3u);
@@ -163,6 +169,125 @@ TEST_F(ProviderLoaderTest, LoadsArePacedBySimultaneousLoad)
     EXPECT_EQ(mMgr.GetMemory(), 5u * 2u * 2000u * sizeof(float));
     EXPECT_FALSE(mMgr.IsIdlingRegistered());
     EXPECT_TRUE(HasLine(log, "# PROVIDERS: Has finished to load some sounds (5 in total).\n\n"));
+}
+
+// The loader ends each load and starts the next itself: sounds load while
+// no idle pass comes (the main thread busy), never more at once than
+// "Provider.SimultaneousLoad", and the next pass accounts them all.
+TEST_F(ProviderLoaderTest, TheLoaderStartsTheNextLoadItselfWithoutIdlePasses)
+{
+    constexpr unsigned int kSounds = 40;
+    for (bool mapping : {true, false}) {
+        Reset();
+        QVAudioResourcePrefs::sShared.providerUseMemoryMapping = mapping;
+        QVAudioResourcePrefs::sShared.providerSimultaneousLoad = 2;
+        std::vector<QVProvider*> providers;
+        for (unsigned int i = 0; i < kSounds; ++i)
+            providers.push_back(mMgr.RegisterProvider(Sound("n" + std::to_string(i) + ".wav", 300)));
+        ASSERT_EQ(mMgr.LoadAllProvidersSoundFileAsync(kQVProviderLoadNow), 0);
+        unsigned int mostLoading = 0;
+        for (int wait = 0; wait < 20000 && CountInState(kQVProviderStateDone) < kSounds; ++wait) {
+            mostLoading = std::max(mostLoading, CountInState(kQVProviderStateLoading));
+            AKSys::SleepMicroSec(500);
+        }
+        ASSERT_EQ(CountInState(kQVProviderStateDone), kSounds) << mapping << ": loaded without idle passes";
+        for (QVProvider* provider : providers) {
+            EXPECT_EQ(provider->GetError(), kQVProviderErrorNone);
+            EXPECT_EQ(provider->GetMode(), mapping ? kQVProviderModeMapped : kQVProviderModeDecoded);
+        }
+        // Sampled while the loader moves on: a start may fall between two
+        // reads of one sampling, never more.
+        EXPECT_LE(mostLoading, 3u);
+        LogCapture log;
+        AKIdlingCenter::sShared.DoGlobalIdling();
+        EXPECT_FALSE(mMgr.IsLoaderRunning());
+        EXPECT_EQ(mMgr.GetFinishedCount(), kSounds);
+        EXPECT_EQ(mMgr.GetLoadingCount(), 0u);
+        EXPECT_TRUE(HasLine(log, "Has finished to load some sounds (40 in total)"));
+    }
+}
+
+// Mapped sounds past a lowered budget of memory mappings, loaded by each
+// door (the loader thread, and synchronously as without real time): those
+// within it are mapped, each short one past it is decoded, each past it
+// that would need mappings of its own (samples the allocator maps apart) is
+// refused with its reason; one notice tells the person, and sounds given
+// back free their mappings for later ones.
+TEST_F(ProviderLoaderTest, SoundsPastTheMappingBudgetAreDecodedOrRefusedWithTheReason)
+{
+    constexpr unsigned int kBudget = 6;
+    // Long enough for each channel's samples to be mapped apart.
+    constexpr unsigned long long kLongFrames = 2 * QVProviderMapBudget::kSeparateMappingBytes / sizeof(float);
+    struct Door {
+        char const* name;
+        bool realTime;
+    };
+    for (Door const door : {Door{"loader", true}, Door{"sync", false}}) {
+        Reset();
+        AKUserNotices::sShared.Take();
+        mServices.realTime = door.realTime;
+        QVAudioResourcePrefs::sShared.providerUseMemoryMapping = true;
+        QVAudioResourcePrefs::sShared.providerSimultaneousLoad = 3;
+        unsigned long long const heldBefore = QVProviderMapBudget::Held();
+        QVProviderMapBudget::SetBudgetForTesting(heldBefore + kBudget);
+        std::vector<QVProvider*> shorts;
+        for (unsigned int i = 0; i < kBudget + 4; ++i)
+            shorts.push_back(mMgr.RegisterProvider(Sound("m" + std::to_string(i) + ".wav", 4410)));
+        QVProvider* const longOne = mMgr.RegisterProvider(Sound("long.wav", kLongFrames));
+        for (QVProvider* provider : shorts)
+            ASSERT_EQ(provider->GetMode(), kQVProviderModeMapped);
+        LogCapture log;
+        mMgr.LoadAllProvidersSoundFile(kQVProviderLoadNow);
+        ASSERT_TRUE(RunUntilLoaded()) << door.name;
+
+        unsigned int mapped = 0;
+        for (QVProvider* provider : shorts) {
+            EXPECT_EQ(provider->GetState(), kQVProviderStateDone) << door.name;
+            EXPECT_EQ(provider->GetError(), kQVProviderErrorNone) << door.name;
+            EXPECT_EQ(provider->LoadingFrameCount(), 4410u) << door.name;
+            if (provider->GetMode() == kQVProviderModeMapped) {
+                ++mapped;
+                EXPECT_EQ(provider->GetMapBudgetOutcome(), kQVProviderWithinMapBudget);
+            } else {
+                EXPECT_EQ(provider->GetMode(), kQVProviderModeDecoded) << door.name;
+                EXPECT_EQ(provider->GetMapBudgetOutcome(), kQVProviderDecodedPastMapBudget) << door.name;
+            }
+        }
+        // The long sound loads in list order after the short ones.
+        EXPECT_EQ(mapped, kBudget) << door.name;
+        EXPECT_EQ(QVProviderMapBudget::Held(), heldBefore + kBudget) << door.name;
+        EXPECT_EQ(longOne->GetState(), kQVProviderStateDone) << door.name;
+        EXPECT_EQ(longOne->GetError(), kQVProviderErrorUnusable) << door.name;
+        EXPECT_EQ(longOne->GetMapBudgetOutcome(), kQVProviderRefusedPastMapBudget) << door.name;
+        EXPECT_EQ(longOne->GetRefusal(), ENOMEM) << door.name;
+        EXPECT_EQ(longOne->GetInfoString(), AKString((std::string("(") + AKGetErrnoWords(ENOMEM) + ")").c_str()))
+            << door.name;
+        EXPECT_TRUE(HasLine(log, "vm.max_map_count")) << door.name;
+        EXPECT_TRUE(HasLine(log, "long.wav")) << door.name;
+        AKStringArray const notices = AKUserNotices::sShared.Take();
+        ASSERT_EQ(notices.Count(), 1u) << door.name;
+        std::string const notice = notices[0].StdString();
+        EXPECT_NE(notice.find("4 further sound(s) were loaded into memory"), std::string::npos) << notice;
+        EXPECT_NE(notice.find("1 sound(s) could not be loaded"), std::string::npos) << notice;
+        EXPECT_NE(notice.find("long.wav"), std::string::npos) << notice;
+
+        // Mapped sounds given back make room: the long sound, loaded again,
+        // is mapped.
+        for (QVProvider* provider : shorts)
+            mMgr.RemoveProvider(provider);
+        DrainReleaseQueue();
+        EXPECT_EQ(QVProviderMapBudget::Held(), heldBefore) << door.name;
+        ASSERT_EQ(mMgr.ReplaceSoundProvider(longOne->GetPath(), longOne->GetPath(), false), 0);
+        mMgr.LoadAllProvidersSoundFile(kQVProviderLoadNow);
+        ASSERT_TRUE(RunUntilLoaded()) << door.name;
+        EXPECT_EQ(longOne->GetError(), kQVProviderErrorNone) << door.name;
+        EXPECT_EQ(longOne->GetMode(), kQVProviderModeMapped) << door.name;
+        EXPECT_EQ(QVProviderMapBudget::Held(), heldBefore + 1) << door.name;
+        mMgr.RemoveAllProviders(nullptr);
+        DrainReleaseQueue();
+        EXPECT_EQ(QVProviderMapBudget::Held(), heldBefore) << door.name;
+        QVProviderMapBudget::SetBudgetForTesting(0);
+    }
 }
 
 // Mode 2 waits twenty idle passes; a start in mode 0 meanwhile changes
@@ -488,8 +613,12 @@ TEST_F(SyncLoadTest, LoadSoundSyncOfEachSoundWhileTheLoaderRuns)
         providers.push_back(Register(i));
     ASSERT_EQ(mMgr.LoadAllProvidersSoundFileAsync(kQVProviderLoadNow), 0);
     ASSERT_TRUE(mMgr.IsLoaderRunning());
-    AKIdlingCenter::sShared.DoGlobalIdling();
-    ASSERT_EQ(CountInState(kQVProviderStateIdle), kStartedByLoader - 4);
+    // Four loads at once, started by the loader or a pass.
+    for (int pass = 0; pass < 20000 && CountInState(kQVProviderStateIdle) > kStartedByLoader - 4; ++pass) {
+        AKIdlingCenter::sShared.DoGlobalIdling();
+        AKSys::SleepMicroSec(100);
+    }
+    ASSERT_LE(CountInState(kQVProviderStateIdle), kStartedByLoader - 4);
 
     for (unsigned int i = 0; i < kSounds; ++i) {
         QVProvider* const provider = Register(i);

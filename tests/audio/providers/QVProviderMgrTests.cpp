@@ -15,6 +15,8 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 using namespace SoundFixtures;
 
@@ -127,6 +129,74 @@ TEST_F(ProviderMgrTest, LookupsBeyondTheDirectIndex)
     EXPECT_EQ(mMgr.GetProviderByPath(AKFilePath("#10000"), true), above);
     EXPECT_TRUE(mMgr.RemoveProvider(below));
     EXPECT_EQ(mMgr.GetProviderByID(9999), nullptr);
+}
+
+// Look-ups by path answer exactly what a walk of the list would, through
+// every change of the list: the bytes of the resolved path count, case
+// included, a backslash is a "/", and of several providers on one path the
+// first listed answers.
+TEST_F(ProviderMgrTest, LookupsByPathFollowEveryChangeOfTheList)
+{
+    mMgr.SetSoundsBasePath(EnginePath(mFolder.Path()));
+    ASSERT_EQ(::mkdir(mFolder.File("sub").c_str(), 0755), 0);
+    AKFilePath const lower = Sound("a.wav");
+    AKFilePath const upper = Sound("A.wav", 500, 1);
+    AKFilePath const nested = Sound("sub/c.wav");
+    AKFilePath const other = Sound("b.wav");
+    QVProvider* const a = mMgr.RegisterProvider(lower);
+    QVProvider* const bigA = mMgr.RegisterProvider(upper);
+    QVProvider* const c = mMgr.RegisterProvider(AKFilePath("sub\\c.wav"));
+    QVProvider* const b = mMgr.RegisterProvider(other);
+    ASSERT_NE(a, bigA);
+    auto expectFound = [&](std::vector<std::pair<AKFilePath, QVProvider*>> const& rows, char const* when) {
+        for (auto const& [path, provider] : rows)
+            EXPECT_EQ(mMgr.GetProviderByPath(path, false), provider) << when << ": " << path.c_str();
+    };
+    expectFound({{lower, a},
+                 {upper, bigA},
+                 {AKFilePath("a.wav"), a},
+                 {AKFilePath("./sub/../A.wav"), bigA},
+                 {nested, c},
+                 {AKFilePath("sub/c.wav"), c},
+                 {AKFilePath("SUB/c.wav"), nullptr},
+                 {AKFilePath("a.WAV"), nullptr},
+                 {other, b}},
+                "registered");
+    EXPECT_EQ(mMgr.RegisterProvider(AKFilePath("sub/./c.wav")), c);
+
+    // b pointed at a's file: a, listed first, answers for both.
+    ASSERT_EQ(mMgr.ReplaceSoundProvider(other, lower, false), 0);
+    expectFound({{lower, a}, {other, nullptr}}, "b on a's file");
+    // a gone: b answers.
+    EXPECT_TRUE(mMgr.RemoveProvider(a));
+    expectFound({{lower, b}}, "a removed");
+    // b back on its own file, c on A's, then A removed: c answers for A.
+    ASSERT_EQ(mMgr.ReplaceSoundProvider(lower, other, false), 0);
+    ASSERT_EQ(mMgr.ReplaceSoundProvider(nested, upper, false), 0);
+    EXPECT_TRUE(mMgr.RemoveProvider(bigA));
+    expectFound({{lower, nullptr}, {other, b}, {upper, c}, {nested, nullptr}}, "re-pointed");
+    // A path registered again after its provider went gets a new one.
+    QVProvider* const again = mMgr.RegisterProvider(lower);
+    EXPECT_NE(again, nullptr);
+    expectFound({{lower, again}}, "registered again");
+
+    mMgr.RemoveAllProviders(nullptr);
+    expectFound({{lower, nullptr}, {other, nullptr}, {upper, nullptr}}, "all removed");
+}
+
+// Past 9999 IDs, with sounds removed here and there: each ID finds its own.
+TEST_F(ProviderMgrTest, LookupsByIDPastTheDirectIndexFollowRemovals)
+{
+    QVProvider::SetNextIDForTesting(9990);
+    std::vector<QVProvider*> providers;
+    for (int i = 0; i < 30; ++i)
+        providers.push_back(mMgr.RegisterProvider(AKFilePath(("/nowhere/s" + std::to_string(i) + ".wav").c_str())));
+    for (int i = 0; i < 30; i += 3)
+        EXPECT_TRUE(mMgr.RemoveProvider(providers[static_cast<size_t>(i)]));
+    for (int i = 0; i < 30; ++i) {
+        QVProviderID const id = 9990 + static_cast<QVProviderID>(i);
+        EXPECT_EQ(mMgr.GetProviderByID(id), i % 3 == 0 ? nullptr : providers[static_cast<size_t>(i)]) << id;
+    }
 }
 
 TEST_F(ProviderMgrTest, SortedListsAndRandomPick)

@@ -4,10 +4,18 @@
 // system really refuses to open a file, the log and the sound's info say
 // why rather than calling the sound of an unknown format.
 //
+// Past the budget of memory mappings the sounds may hold (lowered here), a
+// sound that would be mapped is decoded, or refused with its reason when it
+// needs mappings of its own, and the program goes on: documents still open.
+//
 // The program lowers its own descriptor limit before the engine starts: it
 // runs alone, in a process of its own.
 
 #include "control/cstyle/QVUniversalProcs.h"
+#include "foundation/system/AKLog.h"
+#include "foundation/system/AKUserNotices.h"
+#include "audio/providers/QVProviderMapBudget.h"
+#include "audio/providers/QVProviderMgr.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -264,6 +273,95 @@ TEST(QVUProcsManySounds, WhenTheSystemRefusesToOpenFilesTheLogAndTheSoundSayWhy)
     EXPECT_TRUE(AnyLineHas(log, "refused.wav", "Too many open files")) << "the sound's failure says why";
     EXPECT_EQ(_QX_closeDocument(document), 0);
     EXPECT_EQ(_QX_purgeUnusedSounds(), 0);
+}
+
+TEST(QVUProcsManySounds, MappedSoundsPastTheMappingBudgetAreDecodedOrRefusedAndDocumentsStillOpen)
+{
+    constexpr unsigned int kWithin = 150;
+    constexpr unsigned int kPast = 100;
+    constexpr unsigned int kLong = 3;
+    SoundFixtures::TempFolder folder;
+    SoundFixtures::SoundRecipe recipe;
+    recipe.frames = 4410;
+    recipe.signal = SoundFixtures::Signal::Extremes;
+    std::vector<std::string> paths;
+    for (unsigned int i = 0; i < kWithin + kPast; ++i) {
+        paths.push_back(folder.File("m" + std::to_string(i) + ".wav"));
+        ASSERT_TRUE(SoundFixtures::WriteSoundFile(paths.back(), recipe));
+    }
+    // Each channel's samples large enough to be mapped apart when decoded.
+    recipe.frames = 2 * QVProviderMapBudget::kSeparateMappingBytes / sizeof(float);
+    std::vector<std::string> longPaths;
+    for (unsigned int i = 0; i < kLong; ++i) {
+        longPaths.push_back(folder.File("long" + std::to_string(i) + ".wav"));
+        ASSERT_TRUE(SoundFixtures::WriteSoundFile(longPaths.back(), recipe));
+    }
+    // A document saved before, to open once the budget is spent.
+    std::string const documentPath = folder.File("before.qvd");
+    {
+        int document = 0;
+        ASSERT_EQ(_QX_newDocument("Before", &document), 0);
+        int sequence = 0;
+        ASSERT_EQ(_QX_createSequenceWithSound(document, "", paths[0].c_str(), &sequence), 0);
+        ASSERT_EQ(_QX_saveAsDocument(document, documentPath.c_str(), 1), 0);
+        ASSERT_EQ(_QX_closeDocument(document), 0);
+        ASSERT_EQ(_QX_purgeUnusedSounds(), 0);
+    }
+    AKUserNotices::sShared.Take();
+    TakeLog();
+    unsigned long long const heldBefore = QVProviderMapBudget::Held();
+    QVProviderMapBudget::SetBudgetForTesting(heldBefore + kWithin);
+
+    std::vector<int> providers;
+    for (std::string const& path : paths) {
+        int provider = 0;
+        ASSERT_EQ(_QX_newProviderWithSound(path.c_str(), &provider), 0) << path;
+        providers.push_back(provider);
+    }
+    for (std::string const& path : longPaths) {
+        int provider = 0;
+        EXPECT_EQ(_QX_newProviderWithSound(path.c_str(), &provider), 0) << path;
+        providers.push_back(provider);
+    }
+    std::vector<std::string> const log = TakeLog();
+    for (size_t i = 0; i < providers.size(); ++i) {
+        int state = 0;
+        double progress = 0.0;
+        ASSERT_EQ(_QX_getProviderState(providers[i], &state, &progress), 0);
+        QVProvider const* const provider =
+            QVProviderMgr::sShared.GetProviderByID(static_cast<QVProviderID>(providers[i]));
+        ASSERT_NE(provider, nullptr);
+        if (i < kWithin) {
+            EXPECT_EQ(state, 2) << i;
+            EXPECT_EQ(provider->GetMode(), kQVProviderModeMapped) << i;
+        } else if (i < kWithin + kPast) {
+            EXPECT_EQ(state, 2) << i << ": past the budget, decoded";
+            EXPECT_EQ(provider->GetMode(), kQVProviderModeDecoded) << i;
+        } else {
+            EXPECT_EQ(state, -1) << i << ": past the budget, refused";
+            EXPECT_TRUE(AnyLineHas(log, longPaths[i - kWithin - kPast], "vm.max_map_count")) << "the reason is logged";
+            EXPECT_NE(std::string(provider->GetInfoString().c_str()).find(AKGetErrnoWords(ENOMEM)), std::string::npos)
+                << "the sound's info says why";
+        }
+    }
+    EXPECT_EQ(QVProviderMapBudget::Held(), heldBefore + kWithin);
+    std::string notices;
+    for (AKString const& notice : AKUserNotices::sShared.Take())
+        notices += notice.StdString();
+    EXPECT_NE(notices.find("vm.max_map_count"), std::string::npos) << notices;
+    EXPECT_NE(notices.find("long0.wav"), std::string::npos) << notices;
+
+    // The budget spent, a document still opens and plays.
+    int reopened = 0;
+    ASSERT_EQ(_QX_openDocument(documentPath.c_str(), &reopened), 0);
+    int* sequences = nullptr;
+    int count = 0;
+    ASSERT_EQ(_QX_getDocumentSequences(reopened, &sequences, &count), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(_QX_closeDocument(reopened), 0);
+    EXPECT_EQ(_QX_purgeUnusedSounds(), 0);
+    EXPECT_EQ(QVProviderMapBudget::Held(), heldBefore);
+    QVProviderMapBudget::SetBudgetForTesting(0);
 }
 
 }  // namespace

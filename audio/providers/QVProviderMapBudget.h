@@ -1,0 +1,48 @@
+#pragma once
+
+// QVProviderMapBudget: how many memory mappings the sounds may hold. The
+// system lets a process hold a bounded count of mappings
+// (/proc/sys/vm/max_map_count); past it every mapping fails, those of the
+// memory allocator, the sound-file libraries and the graphics driver
+// included, and the program fails where it cannot recover. The sounds take
+// at most the budget, the count less a reserve the program keeps for
+// itself: a mapped sound takes one mapping, a decoded one a mapping for each
+// channel whose samples are large enough for the allocator to map them
+// apart. A sound that would go past the budget is decoded instead, when that
+// needs no mapping, or refused.
+//
+// Any thread: claims and releases are atomic.
+
+#include <atomic>
+
+class QVProviderMapBudget
+{
+public:
+    // Bytes from which the allocator maps a block apart (its default
+    // threshold; it only grows from there, so the count is an upper bound).
+    static constexpr unsigned long long kSeparateMappingBytes = 128 * 1024;
+    // The share of the system's count kept for the program itself, and its
+    // least.
+    static constexpr unsigned long long kReserveDivisor = 8;
+    static constexpr unsigned long long kLeastReserve = 4096;
+
+    // The mappings a decoded sound of that shape takes.
+    static unsigned int DecodedMappings(unsigned int channels, unsigned long long frames);
+    // Takes `count` mappings from the budget; false, nothing taken, when
+    // they are not left.
+    static bool Claim(unsigned int count);
+    static void Release(unsigned int count);
+    static unsigned long long Held() { return sHeld.load(); }
+    // The budget: the system's count less the reserve.
+    static unsigned long long Budget();
+    // The system's count, read once.
+    static unsigned long long SystemLimit();
+    // The budget of a system's count.
+    static unsigned long long BudgetOf(unsigned long long systemLimit);
+    // Tests: a budget of this many mappings (0: the system's again).
+    static void SetBudgetForTesting(unsigned long long budget);
+
+private:
+    static std::atomic<unsigned long long> sHeld;
+    static std::atomic<unsigned long long> sTestBudget;
+};
