@@ -63,10 +63,15 @@ bool IsUnsignedDecimal(std::string const& t, std::size_t at, bool exponent)
 
 std::size_t SignLength(std::string const& t) { return !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0; }
 
-// A decimal number as people type it: "-1.5", ".5", "+2", "1e3".
+// A decimal number as people type it: "-1.5", ".5", "+2", "1e3". One
+// written rightly that the doubles cannot hold ("1e999") reads infinite.
 bool ReadDecimal(std::string const& t, double* value)
 {
-    return IsUnsignedDecimal(t, SignLength(t), true) && strGetasFloat64(t.c_str(), value, 0.0);
+    if (!IsUnsignedDecimal(t, SignLength(t), true))
+        return false;
+    if (!strGetasFloat64(t.c_str(), value, 0.0))
+        *value = std::numeric_limits<double>::infinity();
+    return true;
 }
 
 // A time: h:m:s, m:s or seconds, with one sign in front; hours and minutes

@@ -48,11 +48,14 @@ bool HasMiniDialog(int commandID)
     }
 }
 
-// Why the handler refused a command, as the person who asked reads it.
-std::string RefusalText(int status, AKLogErrorCatcher const& catcher)
+// Why the handler refused a command, as the person who asked reads it (the
+// master-mode lock refuses without a word of the handler's).
+std::string RefusalText(int status, AKLogErrorCatcher const& catcher, bool locked)
 {
     if (catcher.HasError() && !catcher.GetMessage().empty())
         return "Not done: " + catcher.GetMessage() + ".";
+    if (locked)
+        return "Not done: the layer is locked.";
     return "Not done (error " + std::to_string(status) + ").";
 }
 
@@ -233,7 +236,8 @@ int CInspRubricSelection::ExecuteCommand(int commandID, AKDictionary const& opti
     AKLogErrorCatcher catcher;
     int const status = QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kUser);
     if (status < 0)
-        mRefusal = RefusalText(status, catcher);
+        mRefusal =
+            RefusalText(status, catcher, GetDocument() != nullptr && GetDocument()->IsDocumentMasterModeLocked());
     if (refusal != nullptr)
         *refusal = mRefusal;
     LowUpdateNotice();

@@ -206,9 +206,11 @@ TEST_F(JCTextEditorTest, TextThatIsNotANumberOfTheFieldsKindIsRefusedAndTheValue
         EXPECT_EQ(field.getText(), c.taken ? juce::String(c.typed) : shownText);
         EXPECT_EQ(field.isRefused(), !c.taken);
         EXPECT_EQ(field.getTooltip(), field.getRefusalText());
-        if (!c.taken) {
-            EXPECT_TRUE(field.getRefusalText().startsWith("\"" + juce::String(c.typed).trim() + "\" is refused. "))
-                << field.getRefusalText();
+        juce::String const typed = juce::String(c.typed).trim();
+        if (!c.taken && typed.isNotEmpty()) {
+            EXPECT_TRUE(field.getRefusalText().startsWith("\"" + typed + "\" is refused. ")) << field.getRefusalText();
+        } else if (!c.taken) {
+            EXPECT_EQ(field.getRefusalText(), "A number is needed.");
         }
         EXPECT_EQ(listener.returns, c.taken ? 1 : 0);
         // An edit takes the mark back.
