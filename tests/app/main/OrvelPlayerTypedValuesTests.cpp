@@ -25,6 +25,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+bool EndsWith(std::string const& text, std::string const& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 class OrvelPlayerTypedValues : public ProgramSequenceSession
 {
 protected:
@@ -44,7 +49,7 @@ protected:
             return nullptr;
         ComponentLine const* found = nullptr;
         for (ComponentLine const& c : components)
-            if (c.name.find("TextEditor") != std::string::npos &&
+            if (EndsWith(c.name, "TextEditor") &&  // not its viewport nor text holder, which scroll
                 std::abs(c.rect.CentreY() - lowest->rect.CentreY()) <= 4 &&
                 c.rect.x >= lowest->rect.x + lowest->rect.width - 4 && (found == nullptr || c.rect.x < found->rect.x))
                 found = &c;
@@ -111,7 +116,8 @@ protected:
             else
                 EXPECT_TRUE(WaitNudging(
                     [&] { return Field(row.label) == row.shows && !SaysRefused(row.label, row.typed); }, 30s))
-                    << "the field shows \"" << Field(row.label) << "\", not \"" << row.shows << "\"";
+                    << "the field shows \"" << Field(row.label) << "\", not \"" << row.shows << "\"\n"
+                    << ComponentsText();
         }
     }
 
@@ -403,21 +409,6 @@ TEST_F(OrvelPlayerTypedValues, EveryFieldReadsTheNumberTypedOrRefusesItVisibly)
     TypeKeys("ctrl+s");
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
 
-    // Repeat...: whole numbers are read whole, then limited to 1 to 10000
-    // as the count's own range says; a text that is no number runs nothing.
-    ASSERT_NO_FATAL_FAILURE(ChooseCommand("Repeat..."));
-    ASSERT_TRUE(WaitNudging([&] { return Field("Repeat Count") == "1"; }, 30s)) << ComponentsText();
-    ASSERT_NO_FATAL_FAILURE(TypeRows({
-        {"Repeat Count", "1e3", "Tab", "1000"},
-        {"Repeat Count", "1.5", "Tab", "2"},
-        {"Repeat Count", "100000000", "Tab", "10000"},
-        {"Repeat Count", "1e10", "Tab", "10000"},
-        {"Repeat Count", "-2", "Tab", ""},
-        {"Repeat Count", "1x", "Return", ""},
-        {"Transposition", "nan", "Return", ""},
-    }));
-    ASSERT_NO_FATAL_FAILURE(CloseTheMiniDialog());
-
     // Scale...: its coefficient takes no minus sign and no infinity, and
     // Return on them scales nothing.
     ASSERT_NO_FATAL_FAILURE(ChooseCommand("Scale..."));
@@ -468,6 +459,27 @@ TEST_F(OrvelPlayerTypedValues, EveryFieldReadsTheNumberTypedOrRefusesItVisibly)
     ASSERT_NO_FATAL_FAILURE(CloseTheMiniDialog());
     EXPECT_EQ(Notice("Not done: "), "") << "the notice outlived its dialog";
 
+    // Repeat...: whole numbers are read whole, then limited to 1 to 10000
+    // as the count's own range says; a text that is no number runs nothing.
+    // (Repeat... needs a time selection.)
+    ASSERT_NO_FATAL_FAILURE(ChooseCommand("Select All"));
+    ASSERT_TRUE(WaitNudging([&] { return Field("Duration") == "0:00:01.000"; }, 30s)) << ComponentsText();
+    TypeKeys("ctrl+s");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
+    ASSERT_NO_FATAL_FAILURE(ChooseCommand("Repeat..."));
+    ASSERT_TRUE(WaitNudging([&] { return Field("Repeat Count") == "1"; }, 30s)) << ComponentsText();
+    ASSERT_NO_FATAL_FAILURE(TypeRows({
+        {"Repeat Count", "1e3", "Tab", "1000"},
+        {"Repeat Count", "1.5", "Tab", "2"},
+        {"Repeat Count", "100000000", "Tab", "10000"},
+        {"Repeat Count", "1e10", "Tab", "10000"},
+        {"Repeat Count", "-2", "Tab", ""},
+        {"Repeat Count", "1x", "Return", ""},
+        {"Transposition", "nan", "Return", ""},
+    }));
+    ASSERT_NO_FATAL_FAILURE(CloseTheMiniDialog());
+    EXPECT_TRUE(ShowsEditedMark(false)) << "a refused text ran Repeat: " << ProgramHarness::Tail(mOutput);
+
     // The player's rubric: its time and its wander.
     ASSERT_NO_FATAL_FAILURE(InspectTheSequencesPlayer());
     ASSERT_NO_FATAL_FAILURE(TypeRows({
@@ -477,6 +489,8 @@ TEST_F(OrvelPlayerTypedValues, EveryFieldReadsTheNumberTypedOrRefusesItVisibly)
         {"Time (sec)", "0.5", "Tab", "0:00:00.500"},
     }));
     SaveSnapshot("typed-player-refused.png");
+    TypeKeys("ctrl+s");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
     QuitAndCheckNothingIsLeft();
 }
 
