@@ -483,10 +483,10 @@ TEST_F(OrvelPlayerTypedValues, EveryFieldReadsTheNumberTypedOrRefusesItVisibly)
     // The player's rubric: its time and its wander.
     ASSERT_NO_FATAL_FAILURE(InspectTheSequencesPlayer());
     ASSERT_NO_FATAL_FAILURE(TypeRows({
-        {"Speed Wow", "-1", "Tab", ""},
         {"Speed Wow", "0.25", "Tab", "0.250"},
-        {"Time (sec)", "0,5", "Tab", ""},
         {"Time (sec)", "0.5", "Tab", "0:00:00.500"},
+        {"Speed Wow", "-1", "Tab", ""},
+        {"Time (sec)", "0,5", "Tab", ""},
     }));
     SaveSnapshot("typed-player-refused.png");
     TypeKeys("ctrl+s");
