@@ -40,6 +40,10 @@ void AddTexts(juce::Component const& component, std::string* line)
         AddText(line, (toggle && button->getToggleState() ? "[x] " : "") + button->getButtonText());
     } else if (auto const* editor = dynamic_cast<juce::TextEditor const*>(&component)) {
         AddText(line, editor->getText());
+        // Why a field refused what was typed into it.
+        juce::String const tooltip = const_cast<juce::TextEditor*>(editor)->getTooltip();
+        if (tooltip.isNotEmpty())
+            AddText(line, tooltip);
     } else if (auto const* combo = dynamic_cast<juce::ComboBox const*>(&component)) {
         AddText(line, combo->getText());
         for (int i = 0; i < combo->getNumItems(); ++i)

@@ -7,7 +7,8 @@
 // from the last one written. One line per showing component of every
 // window on the desktop, parents first: its class, its rectangle on the
 // screen and its texts in double quotes (a label's, a button's with "[x]"
-// for a ticked toggle, a text field's, a combo box's shown text then each
+// for a ticked toggle, a text field's then its tooltip when it has one
+// (why it refused a text), a combo box's shown text then each
 // item, a table's cells row by row, a menu item's or a menu bar title's
 // text):
 //   "JCLabel 14 90 100 24 "Name""

@@ -3,6 +3,7 @@
 #include "app/toolkit/JCStrings.h"
 #include "foundation/text/AKTextForms.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -10,130 +11,11 @@
 #include <string>
 #include <utility>
 
-char const* const kJCTextEditFilter_AlphaNum = "";
-char const* const kJCTextEditFilter_Integer = "0123456789-";
-char const* const kJCTextEditFilter_IntegerPositive = "0123456789";
-// Decimals and seconds may be typed with an exponent ("1e-3"): its letter
-// and signs reach the reader, which takes or refuses the whole text, rather
-// than being dropped, which made "1e-3" read as 13. A positive field keeps
-// a minus sign only right after the exponent's letter.
-char const* const kJCTextEditFilter_Float = "0123456789.-eE+";
-char const* const kJCTextEditFilter_FloatPositive = "0123456789.eE+-";
-char const* const kJCTextEditFilter_TimeHMS = "0123456789.:-eE+";
-char const* const kJCTextEditFilter_TimeHMSPositive = "0123456789.:eE+-";
-
 juce::Identifier const kJCKeepsFieldPrecision("JCKeepsFieldPrecision");
 
 namespace {
 
-struct FormatInput {
-    char const* const* filter;
-    int defaultLength;
-};
-
-// The characters a person may type into a field of the format, and its
-// longest text; the whole text is judged again when it is read.
-FormatInput Input(JCTextEditFormat format)
-{
-    switch (format) {
-    case kJCTextEditFormat_Integer:
-        return {&kJCTextEditFilter_Integer, 16};
-    case kJCTextEditFormat_IntegerPositive:
-        return {&kJCTextEditFilter_IntegerPositive, 16};
-    case kJCTextEditFormat_Float:
-        return {&kJCTextEditFilter_Float, 16};
-    case kJCTextEditFormat_FloatPositive:
-        return {&kJCTextEditFilter_FloatPositive, 16};
-    case kJCTextEditFormat_TimeHMS:
-        return {&kJCTextEditFilter_TimeHMS, 16};
-    case kJCTextEditFormat_TimeHMSPositive:
-        return {&kJCTextEditFilter_TimeHMSPositive, 16};
-    default:
-        return {&kJCTextEditFilter_AlphaNum, 256};
-    }
-}
-
-int DefaultLength(JCTextEditFormat format) { return Input(format).defaultLength; }
-
-bool IsNumericFormat(JCTextEditFormat format) { return DefaultLength(format) == 16; }
-
-bool IsPositiveFormat(JCTextEditFormat format)
-{
-    return format == kJCTextEditFormat_IntegerPositive || format == kJCTextEditFormat_FloatPositive ||
-           format == kJCTextEditFormat_TimeHMSPositive;
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Skips digits from at; how many there were.
-std::size_t SkipDigits(std::string const& t, std::size_t* at)
-{
-    std::size_t const from = *at;
-    while (*at < t.size() && IsDigit(t[*at]))
-        ++*at;
-    return *at - from;
-}
-
-// Whether t from `at` to its end is digits with at most one point, at least
-// one digit, and, when allowed, an exponent.
-bool IsUnsignedDecimal(std::string const& t, std::size_t at, bool exponent)
-{
-    std::size_t digits = SkipDigits(t, &at);
-    if (at < t.size() && t[at] == '.') {
-        ++at;
-        digits += SkipDigits(t, &at);
-    }
-    if (digits == 0)
-        return false;
-    if (exponent && at < t.size() && (t[at] == 'e' || t[at] == 'E')) {
-        ++at;
-        if (at < t.size() && (t[at] == '+' || t[at] == '-'))
-            ++at;
-        if (SkipDigits(t, &at) == 0)
-            return false;
-    }
-    return at == t.size();
-}
-
-std::size_t SignLength(std::string const& t) { return !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0; }
-
-// A decimal number as people type it: "-1.5", ".5", "+2", "1e3".
-bool ReadDecimal(std::string const& t, double* value)
-{
-    if (!IsUnsignedDecimal(t, SignLength(t), true))
-        return false;
-    return strGetasFloat64(t.c_str(), value, 0.0);
-}
-
-// The lowest value as the program writes it ("-oo" by the volume read-outs).
-bool IsMinusInfinity(std::string const& t)
-{
-    std::string lower;
-    for (char c : t)
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower == "-inf" || lower == "-infinity" || lower == "-oo";
-}
-
-// A time: h:m:s, m:s or seconds, with one sign in front; hours and minutes
-// whole numbers. Seconds alone may carry an exponent.
-bool ReadTime(std::string const& t, double* value)
-{
-    if (t.find(':') == std::string::npos)
-        return ReadDecimal(t, value);
-    std::size_t at = SignLength(t);
-    for (int colons = 0; colons < 2; ++colons) {
-        std::size_t const colon = t.find(':', at);
-        if (colon == std::string::npos)
-            break;
-        std::size_t digitsEnd = at;
-        if (SkipDigits(t, &digitsEnd) == 0 || digitsEnd != colon)
-            return false;
-        at = colon + 1;
-    }
-    if (!IsUnsignedDecimal(t, at, false))
-        return false;
-    return strGetasTimeHMS(t.c_str(), value, 0.0);
-}
+constexpr int kFreeTextLength = 256;
 
 // Nearest integer, halves to the even neighbour; kept within the int range,
 // not a number gives 0.
@@ -151,57 +33,45 @@ int RoundHalfEven(double value)
 
 double AtLeastZero(double value) { return value < 0.0 ? 0.0 : value; }
 
-// What typing or pasting may put into a field: the format's characters, up
-// to its longest text; in a positive field a minus sign only where it is an
-// exponent's ("1e-3"), so that a sign typed in front is dropped as before.
-class FieldInputFilter : public juce::TextEditor::InputFilter
+// Free text: at most its length, cut where it passes it.
+class FreeTextInputFilter : public juce::TextEditor::InputFilter
 {
 public:
-    FieldInputFilter(int maxLength, juce::String allowed, bool minusInExponentOnly)
-        : mMaxLength(maxLength), mAllowed(std::move(allowed)), mMinusInExponentOnly(minusInExponentOnly)
-    {}
+    explicit FreeTextInputFilter(int maxLength) : mMaxLength(maxLength) {}
 
     juce::String filterNewText(juce::TextEditor& editor, juce::String const& input) override
     {
-        juce::Range<int> const selected = editor.getHighlightedRegion();
-        int const at = selected.isEmpty() ? editor.getCaretPosition() : selected.getStart();
-        juce::juce_wchar previous = at > 0 ? editor.getText()[at - 1] : 0;
-        juce::String kept;
-        for (juce::juce_wchar const c : input) {
-            if (mAllowed.isNotEmpty() && !mAllowed.containsChar(c))
-                continue;
-            if (c == '-' && mMinusInExponentOnly && previous != 'e' && previous != 'E')
-                continue;
-            kept += juce::String::charToString(c);
-            previous = c;
-        }
-        if (mMaxLength > 0)
-            kept = kept.substring(0, mMaxLength - (editor.getTotalNumChars() - selected.getLength()));
-        return kept;
+        int const room = mMaxLength - (editor.getTotalNumChars() - editor.getHighlightedRegion().getLength());
+        return input.substring(0, std::max(0, room));
     }
 
 private:
     int mMaxLength;
-    juce::String mAllowed;
-    bool mMinusInExponentOnly;
 };
 
 }  // namespace
+
+// A numeric field keeps all that is typed or pasted (the reader judges the
+// whole text); an edit takes back the mark of a refused text.
+class JCTextEditor::NumberInputFilter : public juce::TextEditor::InputFilter
+{
+public:
+    juce::String filterNewText(juce::TextEditor& editor, juce::String const& input) override
+    {
+        if (auto* field = dynamic_cast<JCTextEditor*>(&editor))
+            field->setRefusal({});
+        return input;
+    }
+};
 
 JCTextEditor::JCTextEditor(JCTextEditFormat format, int maxLength)
     : juce::TextEditor(juce::String(), 0), mFormat(format),
       mEnabledTextColour(findColour(juce::TextEditor::textColourId))
 {
-    FormatInput const input = Input(format);
-    juce::String filter(*input.filter);
-    // A decimal comma reaches the reader, which refuses it, rather than being
-    // dropped: "0,002" would otherwise read as 2.
-    if (format == kJCTextEditFormat_Float || format == kJCTextEditFormat_FloatPositive)
-        filter += ",";
-    bool const minusInExponentOnly =
-        format == kJCTextEditFormat_FloatPositive || format == kJCTextEditFormat_TimeHMSPositive;
-    setInputFilter(new FieldInputFilter(maxLength > 0 ? maxLength : input.defaultLength, filter, minusInExponentOnly),
-                   true);
+    if (JCIsNumericFormat(format))
+        setInputFilter(new NumberInputFilter(), true);
+    else
+        setInputFilter(new FreeTextInputFilter(maxLength > 0 ? maxLength : kFreeTextLength), true);
 }
 
 void JCTextEditor::setFloatPrecision(int precision) { mFloatPrecision = precision < 0 ? 3 : precision; }
@@ -236,6 +106,7 @@ juce::String JCTextEditor::textOfValue(double value) const
 
 void JCTextEditor::setValueLow(double value, bool notify)
 {
+    setRefusal({});
     mWrittenText = textOfValue(value);
     mHasWrittenValue = true;
     setText(mWrittenText, notify);
@@ -249,36 +120,10 @@ double JCTextEditor::valueAsShown(double value) const
 
 bool JCTextEditor::readValueOfFormat(JCTextEditFormat format, juce::String const& text, double* value)
 {
-    std::string const t = text.trim().toStdString();
-    double read = 0.0;
-    bool ok = false;
-    switch (format) {
-    case kJCTextEditFormat_Integer:
-    case kJCTextEditFormat_IntegerPositive:
-        ok = ReadDecimal(t, &read);
-        read = RoundHalfEven(read);
-        break;
-    case kJCTextEditFormat_FloatPositive:
-        ok = ReadDecimal(t, &read);
-        break;
-    case kJCTextEditFormat_TimeHMS:
-    case kJCTextEditFormat_TimeHMSPositive:
-        ok = ReadTime(t, &read);
-        break;
-    default:
-        ok = ReadDecimal(t, &read);
-        if (!ok && IsMinusInfinity(t)) {
-            read = std::numeric_limits<double>::lowest();
-            ok = true;
-        }
-        break;
-    }
-    if (!ok)
+    JCTypedNumber const number = JCTypedNumber::Read(format, text.toStdString());
+    if (!number.IsTaken())
         return false;
-    // A positive field raises a negative number to 0.
-    if (IsPositiveFormat(format) && read < 0.0)
-        read = 0.0;
-    *value = read;
+    *value = number.value;
     return true;
 }
 
@@ -295,12 +140,43 @@ double JCTextEditor::getValueLow() const
     return 0.0;
 }
 
-void JCTextEditor::showWrittenValueWhenRefused()
+void JCTextEditor::setRefusal(juce::String const& reason)
 {
-    double value = 0.0;
-    if (!IsNumericFormat(mFormat) || !mHasWrittenValue || isReadOnly() || readValue(&value))
+    if (reason == mRefusal)
         return;
-    juce::TextEditor::setText(mWrittenText, false);
+    mRefusal = reason;
+    juce::Colour const red = juce::Colours::red;
+    if (reason.isNotEmpty()) {
+        setColour(juce::TextEditor::outlineColourId, red);
+        setColour(juce::TextEditor::focusedOutlineColourId, red);
+    } else {
+        removeColour(juce::TextEditor::outlineColourId);
+        removeColour(juce::TextEditor::focusedOutlineColourId);
+    }
+    setTooltip(reason);
+    repaint();
+}
+
+bool JCTextEditor::takeOrRefuseCommittedText()
+{
+    if (!JCIsNumericFormat(mFormat) || isReadOnly())
+        return true;
+    juce::String const text = getText();
+    if (mEmptyAllowed && text.trim().isEmpty())
+        return true;
+    JCTypedNumber const number = JCTypedNumber::Read(mFormat, text.toStdString());
+    if (number.IsTaken())
+        return true;
+    juce::String const typed = text.trim();
+    if (mHasWrittenValue)
+        juce::TextEditor::setText(mWrittenText, false);
+    juce::String reason(JCTypedNumberRefusalText(mFormat, number.refusal));
+    if (typed.isNotEmpty())
+        reason = "\"" + typed + "\" is refused. " + reason + ".";
+    else
+        reason += ".";
+    setRefusal(reason);
+    return false;
 }
 
 void JCTextEditor::setAKString(AKString const& text, bool notify) { setText(AK2JCString(text), notify); }
@@ -346,7 +222,13 @@ bool JCTextEditor::keyPressed(juce::KeyPress const& key)
     if (key == juce::KeyPress('y', command, 0) ||
         key == juce::KeyPress('z', command | juce::ModifierKeys::shiftModifier, 0))
         return redo();
-    return juce::TextEditor::keyPressed(key);
+    juce::String const before = getText();
+    bool const used = juce::TextEditor::keyPressed(key);
+    // A deletion is an edit too: the mark of a refused text goes (Return
+    // puts the value back, which is no edit).
+    if (!key.isKeyCode(juce::KeyPress::returnKey) && getText() != before)
+        setRefusal({});
+    return used;
 }
 
 bool JCTextEditor::keyStateChanged(bool isKeyDown)
@@ -360,16 +242,18 @@ bool JCTextEditor::keyStateChanged(bool isKeyDown)
 
 void JCTextEditor::focusLost(juce::Component::FocusChangeType cause)
 {
-    showWrittenValueWhenRefused();
+    takeOrRefuseCommittedText();
     juce::TextEditor::focusLost(cause);
     forgetOwnEdits();
 }
 
 void JCTextEditor::returnPressed()
 {
-    showWrittenValueWhenRefused();
+    bool const taken = takeOrRefuseCommittedText();
     forgetOwnEdits();
-    juce::TextEditor::returnPressed();
+    // A refused text commits nothing: the listeners do not hear Return.
+    if (taken)
+        juce::TextEditor::returnPressed();
 }
 
 void JCTextEditor::forgetOwnEdits()

@@ -1,35 +1,19 @@
 #pragma once
 
 // A text field for free text, integers, decimals or times. A numeric field
-// takes only the characters of its format as they are typed, and judges the
-// whole text when it is read or committed: text that is not a number of the
-// field's kind (empty, a lone minus sign, two points, a name pasted in) is
-// refused, the field keeps the value it showed and shows it again, rather
-// than reading 0. A positive field raises a negative number to 0.
+// keeps every character typed or pasted, whatever its length, and judges
+// the whole text when it is read or committed (JCTypedNumber): a character
+// that is not the format's is never dropped, which would read another
+// number ("1e3" as 13, "0,5" as 5, "-2" as 2). Text that is not a number
+// of the field's kind is refused visibly: a commit (Return, focus lost)
+// puts the value the field showed back, frames the field in red with the
+// reason as its tooltip until the next edit, and Return is then not
+// passed on, so that nothing runs with a value the person did not type.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/toolkit/JCTypedNumber.h"
 #include "foundation/text/AKString.h"
-
-// The input kind of a text field.
-enum JCTextEditFormat : int {
-    kJCTextEditFormat_AlphaNum = 0,         // free text, 256 characters
-    kJCTextEditFormat_Integer = 1,          // the others 16 characters
-    kJCTextEditFormat_IntegerPositive = 2,  //
-    kJCTextEditFormat_Float = 3,            //
-    kJCTextEditFormat_FloatPositive = 4,    //
-    kJCTextEditFormat_TimeHMS = 5,          // h:mm:ss.fff
-    kJCTextEditFormat_TimeHMSPositive = 6,  //
-};
-
-// The characters a number of each format is written with (empty: any).
-extern char const* const kJCTextEditFilter_AlphaNum;
-extern char const* const kJCTextEditFilter_Integer;
-extern char const* const kJCTextEditFilter_IntegerPositive;
-extern char const* const kJCTextEditFilter_Float;
-extern char const* const kJCTextEditFilter_FloatPositive;
-extern char const* const kJCTextEditFilter_TimeHMS;
-extern char const* const kJCTextEditFilter_TimeHMSPositive;
 
 // A component property: a component holding several fields that set with it
 // (a from-to range box) carries it as true, and setChildrenFloatPrecision
@@ -39,8 +23,9 @@ extern juce::Identifier const kJCKeepsFieldPrecision;
 class JCTextEditor : public juce::TextEditor
 {
 public:
-    // A maximum length of 0 or less takes the format's default. A format out
-    // of the table is free text.
+    // Free text keeps at most maxLength characters (0 or less: 256); a
+    // numeric field keeps all it is given. A format out of the table is free
+    // text.
     JCTextEditor(JCTextEditFormat format, int maxLength);
 
     JCTextEditFormat getFormat() const { return mFormat; }
@@ -56,11 +41,9 @@ public:
     // value back while it shows that text, and returns to them when its
     // text is refused.
     void setValueLow(double value, bool notify);
-    // The value of the text. Integers are rounded the same way; times read
-    // h:m:s, m:s or seconds; "-inf" and "-oo" in a signed decimal field read
-    // the lowest value there is (every setter then takes its minimum). Text
-    // that is not a number of the field's kind (empty, a negative number in
-    // a positive field) reads the value last written, 0 when none was.
+    // The value of the text as JCTypedNumber reads it. Text that is not a
+    // number of the field's kind (empty, a negative number in a positive
+    // field, "0,5") reads the value last written, 0 when none was.
     double getValueLow() const;
     // The value as the field would show it (rounded to its precision).
     double valueAsShown(double value) const;
@@ -68,6 +51,13 @@ public:
     bool readValue(double* value) const;
     // Reads text as a field of that format would; false when refused.
     static bool readValueOfFormat(JCTextEditFormat format, juce::String const& text, double* value);
+    // An empty text commits as "no value" (a field whose placeholder says
+    // what empty means) instead of being refused.
+    void setEmptyAllowed(bool allowed) { mEmptyAllowed = allowed; }
+    // Whether the last commit refused the text, and why ("" when not); both
+    // hold until the text is edited or written again.
+    bool isRefused() const { return mRefusal.isNotEmpty(); }
+    juce::String const& getRefusalText() const { return mRefusal; }
 
     // The engine string (Mac Roman) as the field's text.
     void setAKString(AKString const& text, bool notify);
@@ -96,9 +86,14 @@ protected:
     void returnPressed() override;
 
 private:
+    class NumberInputFilter;
+
     bool passesEscapeOn() const;
     void forgetOwnEdits();
-    void showWrittenValueWhenRefused();
+    // At a commit: false when the text is refused, which then gives way to
+    // the value's text and marks the field.
+    bool takeOrRefuseCommittedText();
+    void setRefusal(juce::String const& reason);
     juce::String textOfValue(double value) const;
 
     JCTextEditFormat mFormat;
@@ -107,4 +102,6 @@ private:
     // What setValueLow last wrote, while a value was written.
     bool mHasWrittenValue = false;
     juce::String mWrittenText;
+    bool mEmptyAllowed = false;
+    juce::String mRefusal;
 };

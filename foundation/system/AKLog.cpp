@@ -1,5 +1,6 @@
 #include "foundation/system/AKLog.h"
 
+#include "foundation/system/AKLogErrorCatcher.h"
 #include "foundation/system/AKSys.h"
 
 #include <atomic>
@@ -94,6 +95,24 @@ void WriteStatusLine(AKLogMessageProc proc, int status, int errnoValue, char con
 
 int ResultOf(int status) { return status < 0 ? status : 0; }
 
+// Hands an error's message to this thread's catcher, if one lives and
+// errors are not muted. Uses a copy of the arguments.
+void CatchError(int status, char const* format, va_list args) AK_PRINTF_FORMAT(2, 0);
+void CatchError(int status, char const* format, va_list args)
+{
+    if (status >= 0 || !AKLogErrorCatcherIsActive() || sLogErrorMute.load() > 0)
+        return;
+    char message[1024];
+    message[0] = '\0';
+    if (format != nullptr && format[0] != '\0') {
+        va_list copy;
+        va_copy(copy, args);
+        vsnprintf(message, sizeof(message), format, copy);
+        va_end(copy);
+    }
+    AKLogErrorCatcher::CatchOnThisThread(status, message);
+}
+
 }  // namespace
 
 void AKSetCustomLogMessageProc(AKLogMessageProc proc, bool threadSafe)
@@ -125,12 +144,12 @@ void AKLog(char const* format, ...)
 int AKLogError(int status, char const* format, ...)
 {
     AKLogMessageProc proc = ReachableSink(true);
-    if (proc != nullptr) {
-        va_list args;
-        va_start(args, format);
+    va_list args;
+    va_start(args, format);
+    CatchError(status, format, args);
+    if (proc != nullptr)
         WriteStatusLine(proc, status, 0, format, args);
-        va_end(args);
-    }
+    va_end(args);
     return ResultOf(status);
 }
 
@@ -139,12 +158,12 @@ int AKLogErrorWithErrno(int status, char const* format, ...)
     // Read errno before anything else can change it, and give it back to the caller.
     int const savedErrno = errno;
     AKLogMessageProc proc = ReachableSink(true);
-    if (proc != nullptr) {
-        va_list args;
-        va_start(args, format);
+    va_list args;
+    va_start(args, format);
+    CatchError(status, format, args);
+    if (proc != nullptr)
         WriteStatusLine(proc, status, savedErrno, format, args);
-        va_end(args);
-    }
+    va_end(args);
     errno = savedErrno;
     return ResultOf(status);
 }

@@ -2,7 +2,10 @@
 
 #include "app/toolkit/JCStrings.h"
 #include "engine/environment/QVLocale.h"
+#include "engine/objects/QVPlayableConstants.h"
 #include "insp/view/CInspView.h"
+
+#include <cstdio>
 
 CInspMiniDialog::CInspMiniDialog(CInspMiniDialogHost* host, QVCommandInfo const& command, bool staysOpen)
     : mHost(host), mCommandID(command.GetCommandID()), mStaysOpen(staysOpen)
@@ -45,11 +48,11 @@ void CInspMiniDialog::FinalizeMiniDialog(bool apply)
         AKDictionary options;
         GetCommandParameters(&options);
         unsigned int const before = mHost->GetCurrentHistoryActionIndex();
-        mHost->ExecuteCommand(mCommandID, options);
+        int const status = mHost->ExecuteCommand(mCommandID, options, nullptr);
         unsigned int const after = mHost->GetCurrentHistoryActionIndex();
         if (after > before)
             mAppliedPosition = after;
-        if (mStaysOpen) {
+        if (mStaysOpen || status < 0) {
             UpdateButtonApplyState();
             return;
         }
@@ -107,6 +110,26 @@ void CInspMiniDialog::LowAfterFieldChange(bool returnKey)
         FinalizeMiniDialog(true);
     else
         RefreshAllParams();
+}
+
+void CInspMiniDialog::LowSetApplyState(bool enabled, std::string const& whyNot)
+{
+    GetApplyButton().setEnabled(enabled);
+    std::string const note = enabled ? std::string() : whyNot;
+    if (note == mApplyNote)
+        return;
+    mApplyNote = note;
+    mHost->UpdateMiniDialogNotice();
+}
+
+std::string CInspMiniDialog::LowTracksEndNote(double end)
+{
+    if (end <= kQVPlayableTimeFar)
+        return std::string();
+    char text[160];
+    std::snprintf(text, sizeof(text), "Apply is off: the tracks would end beyond %.0f seconds, the most a track plays.",
+                  kQVPlayableTimeFar);
+    return text;
 }
 
 void CInspMiniDialog::paint(juce::Graphics& g)

@@ -37,7 +37,8 @@ public:
     int GetCommandID() const override { return mCommandID; }
     void ActivateMiniDialog(bool on) override;
     // Runs the command with the dialog's options (apply), then shows the
-    // Undo button or closes; without apply only closes.
+    // Undo button or closes; without apply only closes. A dialog whose
+    // command was refused stays open, its block telling why.
     void FinalizeMiniDialog(bool apply);
     void UpdateButtonApplyState() override;
     // The option dictionary of the command.
@@ -78,6 +79,11 @@ protected:
     bool IsFieldEdited(juce::TextEditor const& field) const;
     // After a field commit: apply on Return, else refresh.
     void LowAfterFieldChange(bool returnKey);
+    // Enables Apply, or not with the reason a person reads under the dialog.
+    void LowSetApplyState(bool enabled, std::string const& whyNot = {});
+    // The reason of an edit whose tracks would end at that time, "" when
+    // they can play it.
+    static std::string LowTracksEndNote(double end);
     // Whether the latest history entry is this dialog's own command,
     // applied since it was opened.
     bool IsOwnCommandLatest() const;

@@ -26,6 +26,7 @@ CInspMiniDialogBounce::CInspMiniDialogBounce(CInspMiniDialogHost* host)
     addAndMakeVisible(mRateBox);
     LowSetupLabel(mDurationLabel, Loc("Duration"));
     LowSetupField(mDurationField, Loc("<Auto>"));
+    mDurationField.setEmptyAllowed(true);  // empty: the bounced part's own length
     LowSetupFloatPrecision();
 }
 

@@ -13,6 +13,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <string>
+
 class CInspMiniDialogHost
 {
 public:
@@ -28,9 +30,15 @@ public:
     virtual unsigned int GetCurrentHistoryActionIndex() const = 0;
     // The command ID of the history action at that index; 0 for none.
     virtual int GetHistoryActionCommandID(unsigned int index) const = 0;
-    virtual void ExecuteCommand(int commandID, AKDictionary const& options) = 0;
+    // The end of the longest of the tracks the command acts on (0 without).
+    virtual double GetTracksEnd() const = 0;
+    // Runs the command on the tracks: its status, and when it is refused
+    // the reason the command handler gave, as a person reads it.
+    virtual int ExecuteCommand(int commandID, AKDictionary const& options, std::string* refusal) = 0;
     virtual void ExecuteCommandUndo() = 0;
     virtual void CloseMiniDialog() = 0;
+    // The open dialog's note (GetApplyNote) changed.
+    virtual void UpdateMiniDialogNotice() = 0;
 };
 
 class CInspMiniDialogSlot : public juce::Component
@@ -43,4 +51,10 @@ public:
     // history entry.
     virtual void UpdateButtonApplyState() = 0;
     virtual void RefreshAllParams() = 0;
+    // Why Apply is off, as a person reads it ("" when it is not, or when
+    // nothing needs saying: a transform that would change nothing).
+    std::string const& GetApplyNote() const { return mApplyNote; }
+
+protected:
+    std::string mApplyNote;
 };

@@ -6,6 +6,8 @@
 #include "engine/objects/QVPlayableConstants.h"
 #include "foundation/values/AKValueTyped.h"
 
+#include <algorithm>
+
 namespace {
 
 juce::String Loc(char const* text) { return juce::String(QVLocaleGetString(text)); }
@@ -49,9 +51,12 @@ void CInspMiniDialogInsertMode::RefreshAllParams()
     LowSetFieldValue(mInsertField, shown);
     mInsertField.setEnabled(atTime);
     LowRefreshModeRows();
-    // What would be inserted beyond the playable limit is not offered.
+    // An insertion moves the tracks' ends: one the tracks could not play is
+    // not offered (the track ends where it ended, or at the insertion past
+    // it, plus what is inserted).
     bool const inserting = mMode < kQVInsertModeReplace;
-    GetApplyButton().setEnabled(!inserting || LowInsertEnd(shown) <= kQVPlayableTimeFar);
+    std::string const note = inserting ? LowTracksEndNote(LowInsertEnd(std::max(mHost->GetTracksEnd(), shown))) : "";
+    LowSetApplyState(note.empty(), note);
 }
 
 void CInspMiniDialogInsertMode::comboBoxChanged(juce::ComboBox* combo)

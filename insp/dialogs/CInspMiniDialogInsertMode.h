@@ -25,8 +25,9 @@ public:
 protected:
     // The rows below the insert row, shown or hidden for the mode.
     virtual void LowRefreshModeRows() = 0;
-    // Where what is inserted at the time ends, as far as the dialog knows.
-    virtual double LowInsertEnd(double at) const { return at; }
+    // Where tracks ending at that time end once the insertion is made, as
+    // far as the dialog knows (the pasted length is the pasteboard's).
+    virtual double LowInsertEnd(double end) const { return end; }
 
     int mMode = 6;
     double mInsertTime = 0.0;
@@ -67,7 +68,7 @@ public:
     JCTextEditor& GetDurationField() { return mDurationField; }
 
 private:
-    double LowInsertEnd(double at) const override { return at + mDuration; }
+    double LowInsertEnd(double end) const override { return end + mDuration; }
     void LowRefreshModeRows() override;
 
     double mDuration = 1.0;

@@ -5,6 +5,7 @@
 #include "engine/objects/QVPlayableConstants.h"
 #include "insp/view/CInspHeadTitle.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -45,14 +46,18 @@ void CInspMiniDialogZxperCoeff::RefreshAllParams()
     LowSetFieldValue(mTransposeField, semitones == 0.0 ? 0.0 : semitones);  // never "-0"
     LowSetFieldValue(mResultField, LowResultDuration(LowPartDuration()));
     mReversedToggle.setToggleState(r.reversed, juce::dontSendNotification);
-    GetApplyButton().setEnabled(LowCanApply() && LowIsResultPlayable());
+    // A transform that would change nothing needs no word.
+    std::string const note = LowResultEndNote();
+    LowSetApplyState(LowCanApply() && note.empty(), note);
 }
 
-bool CInspMiniDialogZxperCoeff::LowIsResultPlayable() const
+std::string CInspMiniDialogZxperCoeff::LowResultEndNote() const
 {
+    // The result takes the part's place (or follows it), and what the
+    // tracks hold after the part moves by as much.
     AKTimeIntv const part = mHost->GetCurrentTimeSelOrFullIntv();
-    double const end = LowResultBegin(part) + LowResultDuration(CInspIntvDuration(part));
-    return end <= kQVPlayableTimeFar;
+    double const after = std::max(0.0, mHost->GetTracksEnd() - part.end);
+    return LowTracksEndNote(LowResultBegin(part) + LowResultDuration(CInspIntvDuration(part)) + after);
 }
 
 void CInspMiniDialogZxperCoeff::GetCommandParameters(AKDictionary* options) const

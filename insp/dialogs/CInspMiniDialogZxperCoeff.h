@@ -42,9 +42,9 @@ protected:
     virtual double LowResultBegin(AKTimeIntv part) const = 0;
     virtual void LowWantResultDuration(double wanted, double part) = 0;
     virtual bool LowCanApply() const = 0;
-    // Whether the result ends within the playable limit: an infinite result,
-    // or no number, does not.
-    bool LowIsResultPlayable() const;
+    // Why the tracks could not play the result ("" when they can): they
+    // would end beyond the playable limit, infinitely or at no number.
+    std::string LowResultEndNote() const;
 
     QVTrackParamZxperScaleBase* mRecord;
     JCComboBox mDirectionCombo;

@@ -292,8 +292,15 @@ void CInspMidiParamPatch::textEditorChanged(juce::TextEditor* editor, bool)
     if (mPatch == nullptr || editor == nullptr)
         return;
     if (editor == &mNumber) {
-        double const typed = std::trunc(mNumber.getText().trim().getDoubleValue());
-        mPatch->SetMatchMidiNumber(typed <= 0.0 ? 0u : typed >= 4294967295.0 ? 4294967295u : uint32_t(typed));
+        // The field's own reading judges the text; the number is then cut
+        // to its whole part.
+        double typed = 0.0;
+        if (!JCTextEditor::readValueOfFormat(kJCTextEditFormat_FloatPositive, mNumber.getText(), &typed)) {
+            RefreshAllDatas();
+            return;
+        }
+        typed = std::trunc(typed);
+        mPatch->SetMatchMidiNumber(typed >= 4294967295.0 ? 4294967295u : uint32_t(typed));
     } else if (editor == &mRange.getFromField()) {
         mPatch->SetDestValueBeg(mRange.getFromField().getValueLow());
     } else if (editor == &mRange.getToField()) {

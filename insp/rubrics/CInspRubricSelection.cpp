@@ -10,9 +10,11 @@
 #include "engine/handler/QVTreeHandler.h"
 #include "engine/objects/QVPlayableConstants.h"
 #include "engine/preferences/QVPrefs.h"
+#include "foundation/system/AKLogErrorCatcher.h"
 #include "insp/dialogs/CInspMiniDialogBounce.h"
 #include "insp/dialogs/CInspMiniDialogInsertMode.h"
 #include "insp/dialogs/CInspMiniDialogZxperCoeff.h"
+#include "insp/view/CInspView.h"
 #include "tree/history/AKTreeHistoryAction.h"
 
 #include <algorithm>
@@ -44,6 +46,17 @@ bool HasMiniDialog(int commandID)
     default:
         return false;
     }
+}
+
+// Why the handler refused a command, as the person who asked reads it (the
+// master-mode lock refuses without a word of the handler's).
+std::string RefusalText(int status, AKLogErrorCatcher const& catcher, bool locked)
+{
+    if (catcher.HasError() && !catcher.GetMessage().empty())
+        return "Not done: " + catcher.GetMessage() + ".";
+    if (locked)
+        return "Not done: the layer is locked.";
+    return "Not done (error " + std::to_string(status) + ").";
 }
 
 ATObjectArray<AKObject> AsObjects(QVObjectTrackArray const& tracks)
@@ -80,6 +93,10 @@ CInspRubricSelection::CInspRubricSelection(QVDocument* document) : CInspRubric(d
     AddMiniDialog(std::make_unique<CInspMiniDialogZxperRepeat>(this));
     AddMiniDialog(std::make_unique<CInspMiniDialogZxperMingle>(this));
     AddMiniDialog(std::make_unique<CInspMiniDialogBounce>(this));
+    mNotice.setColour(juce::Label::textColourId, juce::Colours::red);
+    mNotice.setJustificationType(juce::Justification::topLeft);
+    mNotice.setFont(juce::Font(12.0f));
+    addChildComponent(mNotice);
 }
 
 CInspRubricSelection::~CInspRubricSelection()
@@ -149,8 +166,11 @@ void CInspRubricSelection::SetCurrentTreeSel(AKTreeSel const& selection)
         tracks.Clear();
     mSequence = CInspHoldInTree(selection.GetTree(), sequence);
     mTracks.Hold(selection.GetTree(), tracks);
-    if (GetSequence() != previous)
+    if (GetSequence() != previous) {
         CloseMiniDialog();
+        mRefusal.clear();
+        LowUpdateNotice();
+    }
 }
 
 AKTimeIntv CInspRubricSelection::GetCurrentTimeSel() const
@@ -192,10 +212,19 @@ int CInspRubricSelection::GetHistoryActionCommandID(unsigned int index) const
     return action != nullptr ? action->GetCommandID() : 0;
 }
 
-void CInspRubricSelection::ExecuteCommand(int commandID, AKDictionary const& options)
+double CInspRubricSelection::GetTracksEnd() const
 {
+    QVObjectTrackArray const tracks = GetTracks();
+    return tracks.IsEmpty() ? 0.0 : QVObjectTrackArray_GetUnionTimeIntv(tracks).end;
+}
+
+int CInspRubricSelection::ExecuteCommand(int commandID, AKDictionary const& options, std::string* refusal)
+{
+    if (refusal != nullptr)
+        refusal->clear();
     if (commandID <= 0 || GetSequence() == nullptr)
-        return;
+        return -1;
+    mRefusal.clear();
     QVGandlerParam param(GetDocument());
     AKTreeSel selection(param.GetTreeActionParam().GetTree());
     selection.InitWithObjects(AsObjects(GetTracks()));
@@ -203,8 +232,35 @@ void CInspRubricSelection::ExecuteCommand(int commandID, AKDictionary const& opt
     param.GetTreeActionParam().WithTreeSel(selection);
     if (!options.IsEmpty())
         param.WithOptions(options);
-    // Failures are logged by the handler; the stamps bring the views up to date.
-    QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kUser);
+    // The handler logs why it refuses; the stamps bring the views up to date.
+    AKLogErrorCatcher catcher;
+    int const status = QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kUser);
+    if (status < 0)
+        mRefusal =
+            RefusalText(status, catcher, GetDocument() != nullptr && GetDocument()->IsDocumentMasterModeLocked());
+    if (refusal != nullptr)
+        *refusal = mRefusal;
+    LowUpdateNotice();
+    return status;
+}
+
+void CInspRubricSelection::UpdateMiniDialogNotice() { LowUpdateNotice(); }
+
+void CInspRubricSelection::LowUpdateNotice()
+{
+    std::string text = mRefusal;
+    if (text.empty() && mCurrentDialog != nullptr)
+        text = mCurrentDialog->GetApplyNote();
+    if (text == mNoticeText)
+        return;
+    mNoticeText = text;
+    mNotice.setText(juce::String(text), juce::dontSendNotification);
+    mNotice.setVisible(!text.empty());
+    // The column gives the block its new height; alone, it places the
+    // notice within the bounds it has.
+    if (auto* view = findParentComponentOfClass<CInspView>())
+        view->resized();
+    resized();
 }
 
 void CInspRubricSelection::ExecuteCommandUndo() { CViewCommands(GetDocument()).Undo(); }
@@ -234,7 +290,7 @@ void CInspRubricSelection::comboBoxChanged(juce::ComboBox* combo)
         AKTimeIntv const full = sequence->GetFLFullIntv();
         LowSetTimeSel(full.beg, full.end);
     } else if (!StartMiniDialog(commandID)) {
-        ExecuteCommand(commandID, AKDictionary());
+        ExecuteCommand(commandID, AKDictionary(), nullptr);
     }
     RefreshAllDatas();
 }
@@ -289,8 +345,10 @@ bool CInspRubricSelection::StartMiniDialog(int commandID)
         mCurrentDialog = dialog.get();
         for (juce::Component* control : mPageControls)
             control->setVisible(false);
+        mRefusal.clear();
         mCurrentDialog->ActivateMiniDialog(true);
         GetHeadTitle().getCloseButton().setVisible(true);
+        LowUpdateNotice();
         return true;
     }
     return false;
@@ -306,6 +364,8 @@ void CInspRubricSelection::CloseMiniDialog()
     for (juce::Component* control : mPageControls)
         control->setVisible(true);
     mCurrentDialog = nullptr;
+    mRefusal.clear();
+    LowUpdateNotice();
     RefreshAllDatas();
 }
 
@@ -360,6 +420,10 @@ void CInspRubricSelection::resized()
         r.SetBounds(line[1], 124, y, 104, 24, 7);
         y += 32;
     }
+    // The notice takes the bottom of the block; the dialogs the rest.
+    int const noticeHeight = mNoticeText.empty() ? 0 : kNoticeHeight;
+    int const contentHeight = std::max(28, getHeight() - noticeHeight);
     for (auto const& dialog : mDialogs)
-        dialog->setBounds(0, 28, getWidth(), std::max(0, getHeight() - 28));
+        dialog->setBounds(0, 28, getWidth(), contentHeight - 28);
+    mNotice.setBounds(12, contentHeight, std::max(0, getWidth() - 24), std::max(0, noticeHeight - 4));
 }

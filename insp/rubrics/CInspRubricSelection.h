@@ -10,6 +10,12 @@
 // mini dialog in the page's place; the block is their only gateway to the
 // engine.
 //
+// Below its page or its open mini dialog, the block shows in red why the
+// last command it ran was refused, or why the open dialog's Apply is off;
+// the block is then taller by the notice, which stays until the next
+// command, until a dialog opens or closes, or until another sequence is
+// inspected.
+//
 // Message thread only.
 
 #include "app/toolkit/JCComboBox.h"
@@ -22,6 +28,7 @@
 #include "insp/rubrics/CInspRubric.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CInspRubricSelection : public CInspRubric, public CInspMiniDialogHost
@@ -32,7 +39,8 @@ public:
 
     void SetCurrentTreeSel(AKTreeSel const& selection) override;
     bool IsRubricActive() const override { return GetSequence() != nullptr && !GetTracks().IsEmpty(); }
-    int GetExpectedHeight() const override { return 244; }
+    static constexpr int kNoticeHeight = 40;
+    int GetExpectedHeight() const override { return 244 + (mNoticeText.empty() ? 0 : kNoticeHeight); }
     void RefreshAllDatas() override;
     void OnIdlingCallback() override;
     void buttonClicked(juce::Button* button) override;
@@ -45,9 +53,11 @@ public:
     double GetCurrentInsertTimeForMode(int mode) const override;
     unsigned int GetCurrentHistoryActionIndex() const override;
     int GetHistoryActionCommandID(unsigned int index) const override;
-    void ExecuteCommand(int commandID, AKDictionary const& options) override;
+    double GetTracksEnd() const override;
+    int ExecuteCommand(int commandID, AKDictionary const& options, std::string* refusal) override;
     void ExecuteCommandUndo() override;
     void CloseMiniDialog() override;
+    void UpdateMiniDialogNotice() override;
 
     // The mini dialog of a command; null when the command has none.
     CInspMiniDialogSlot* GetMiniDialog(int commandID) const;
@@ -61,6 +71,8 @@ public:
     JCTextEditor& GetEndField() { return mEndField; }
     JCTextEditor& GetCenterField() { return mCenterField; }
     JCTextEditor& GetDurationField() { return mDurationField; }
+    // The red notice under the page or dialog ("" when none shows).
+    std::string const& GetNoticeText() const { return mNoticeText; }
     // Chooses a popup row by its command ID, as the user does.
     void ChoosePopupCommand(int commandID);
 
@@ -72,6 +84,8 @@ private:
     void LowBuildPopupCommands();
     void LowUpdatePopupCommands();
     void LowSetTimeSel(double begin, double end);
+    // Shows the refusal of the last command, else the open dialog's note.
+    void LowUpdateNotice();
 
     QVObjectLink<QVObjectSequence> mSequence;
     CInspHeldObjects<QVObjectTrack> mTracks;
@@ -89,4 +103,7 @@ private:
     std::vector<juce::Component*> mPageControls;
     std::vector<std::unique_ptr<CInspMiniDialogSlot>> mDialogs;
     CInspMiniDialogSlot* mCurrentDialog = nullptr;
+    std::string mRefusal;
+    std::string mNoticeText;
+    JCLabel mNotice;
 };

@@ -25,23 +25,31 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+bool EndsWith(std::string const& text, std::string const& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 class OrvelPlayerTypedValues : public ProgramSequenceSession
 {
 protected:
     // The field on the line of the lowest label of that text (the time
-    // selection's "Duration" lies below the object's).
+    // selection's "Duration" lies below the object's); "@" and a text name
+    // the combo box showing it (Scale's "Expand By" heads its coefficient).
     static ComponentLine const* FieldOf(std::vector<ComponentLine> const& components, std::string const& label)
     {
+        bool const combo = !label.empty() && label[0] == '@';
+        std::string const text = combo ? label.substr(1) : label;
         ComponentLine const* lowest = nullptr;
         for (ComponentLine const& c : components)
-            if (c.name.find("Label") != std::string::npos && c.Text() == label &&
+            if (c.name.find(combo ? "ComboBox" : "Label") != std::string::npos && c.Text() == text &&
                 (lowest == nullptr || c.rect.y > lowest->rect.y))
                 lowest = &c;
         if (lowest == nullptr)
             return nullptr;
         ComponentLine const* found = nullptr;
         for (ComponentLine const& c : components)
-            if (c.name.find("TextEditor") != std::string::npos &&
+            if (EndsWith(c.name, "TextEditor") &&  // not its viewport nor text holder, which scroll
                 std::abs(c.rect.CentreY() - lowest->rect.CentreY()) <= 4 &&
                 c.rect.x >= lowest->rect.x + lowest->rect.width - 4 && (found == nullptr || c.rect.x < found->rect.x))
                 found = &c;
@@ -69,6 +77,105 @@ protected:
             << label << " shows \"" << Field(label) << "\", not what was typed";
         if (commit)
             TypeKeys("Return");
+    }
+
+    // Whether the field of that label says it refused that text.
+    bool SaysRefused(std::string const& label, std::string const& typed) const
+    {
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* field = FieldOf(components, label);
+        if (field == nullptr)
+            return false;
+        for (std::size_t i = 1; i < field->texts.size(); ++i)
+            if (field->texts[i].rfind("\"" + typed + "\" is refused. ", 0) == 0)
+                return true;
+        return false;
+    }
+
+    // One row of the table: a text typed over a field's and committed with
+    // that key; the field then shows `shows`, or, for a refused text (no
+    // `shows`), the text it showed before, saying why it refused.
+    struct TypedRow {
+        std::string label;
+        std::string typed;
+        std::string commit;
+        std::string shows;  // empty: refused
+    };
+    void TypeRows(std::vector<TypedRow> const& rows)
+    {
+        for (TypedRow const& row : rows) {
+            SCOPED_TRACE(row.label + " \"" + row.typed + "\"");
+            std::string const before = Field(row.label);
+            ASSERT_NO_FATAL_FAILURE(TypeOver(row.label, row.typed, false));
+            TypeKeys(row.commit);
+            if (row.shows.empty())
+                EXPECT_TRUE(
+                    WaitNudging([&] { return Field(row.label) == before && SaysRefused(row.label, row.typed); }, 30s))
+                    << "the field shows \"" << Field(row.label) << "\" (before: \"" << before << "\")\n"
+                    << ComponentsText();
+            else
+                EXPECT_TRUE(WaitNudging(
+                    [&] { return Field(row.label) == row.shows && !SaysRefused(row.label, row.typed); }, 30s))
+                    << "the field shows \"" << Field(row.label) << "\", not \"" << row.shows << "\"\n"
+                    << ComponentsText();
+        }
+    }
+
+    // The red notice of the Time-Selection block that starts with that
+    // text; empty when none shows.
+    std::string Notice(std::string const& start) const
+    {
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* notice = ProgramSessionDumps::FindComponent(
+            components, "Label", [&](ComponentLine const& c) { return c.Text().rfind(start, 0) == 0; });
+        return notice != nullptr ? notice->Text() : std::string();
+    }
+
+    // Chooses a row of the Time-Selection block's command popup.
+    void ChooseCommand(std::string const& item)
+    {
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* popup = ProgramSessionDumps::FindControlOfLabel(components, "Apply", "ComboBox");
+        ASSERT_NE(popup, nullptr) << ComponentsText();
+        ClickOn(*popup);
+        ASSERT_TRUE(ChooseMenuItem(item)) << item << " could not be chosen:\n" << ComponentsText();
+    }
+
+    // Chooses an item of the combo box showing `shown`.
+    void ChooseInCombo(std::string const& shown, std::string const& item)
+    {
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* combo = ProgramSessionDumps::FindComponent(
+            components, "ComboBox", [&](ComponentLine const& c) { return c.Text() == shown; });
+        ASSERT_NE(combo, nullptr) << "no combo box showing " << shown << ":\n" << ComponentsText();
+        ClickOn(*combo);
+        ASSERT_TRUE(ChooseMenuItem(item)) << item << " could not be chosen:\n" << ComponentsText();
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                return ProgramSessionDumps::FindComponent(Components(), "ComboBox", [&](ComponentLine const& c) {
+                           return c.Text() == item;
+                       }) != nullptr;
+            },
+            30s));
+    }
+
+    // The close button of the Time-Selection block's title bar: the page
+    // comes back in the place of the mini dialog.
+    void CloseTheMiniDialog()
+    {
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* block = ProgramSessionDumps::FindComponent(components, "CInspRubricSelection");
+        ASSERT_NE(block, nullptr) << ComponentsText();
+        ScreenRect const b = block->rect;
+        ComponentLine const* close =
+            ProgramSessionDumps::FindComponent(components, "ImageButton", [&](ComponentLine const& c) {
+                return c.rect.y >= b.y && c.rect.y < b.y + 28 && c.rect.x > b.x + b.width - 40;
+            });
+        ASSERT_NE(close, nullptr) << ComponentsText();
+        ClickOn(*close);
+        ASSERT_TRUE(WaitNudging([&] { return FieldOf(Components(), "Begin") != nullptr; }, 30s))
+            << "the page did not come back:\n"
+            << ComponentsText();
     }
 };
 
@@ -271,6 +378,119 @@ TEST_F(OrvelPlayerTypedValues, ABeginTypedWithoutATimeSelectionStaysAndTheDurati
         << Field("Begin") << " - " << Field("End") << " lasting " << Field("Duration");
     TypeKeys("ctrl+s");
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s));
+    QuitAndCheckNothingIsLeft();
+}
+
+// Every field that reads a typed number, through the program: each text is
+// read as the number it says, or refused visibly (the field shows its value
+// again and says why); never read as another number. Then Silent... in a
+// track whose end the silence would move beyond the playable limit: Apply
+// is off with its reason, and Return, which applies all the same, shows the
+// handler's refusal; nothing is edited.
+TEST_F(OrvelPlayerTypedValues, EveryFieldReadsTheNumberTypedOrRefusesItVisibly)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+
+    // The sequence's parameters and its time selection.
+    ASSERT_NO_FATAL_FAILURE(TypeRows({
+        {"Volume (dB)", "-6", "Tab", "-6.000"},
+        {"Volume (dB)", "0,5", "Return", ""},
+        {"Volume (dB)", "inf", "Tab", ""},
+        {"Preset Duration", "1e-3", "Tab", "0.001"},
+        {"Duration", "0", "Tab", "0:00:00.000"},  // no time selection
+        {"Begin", "0,5", "Return", ""},
+        {"Duration", "-0.25", "Tab", ""},
+    }));
+    // Saved: what follows edits nothing.
+    TypeKeys("ctrl+s");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
+
+    // Scale...: its coefficient takes no minus sign and no infinity, and
+    // Return on them scales nothing.
+    ASSERT_NO_FATAL_FAILURE(ChooseCommand("Scale..."));
+    ASSERT_TRUE(WaitNudging([&] { return Field("@Expand By") == "1.000"; }, 30s)) << ComponentsText();
+    ASSERT_NO_FATAL_FAILURE(TypeRows({
+        {"@Expand By", "-2", "Return", ""},
+        {"@Expand By", "inf", "Return", ""},
+        {"@Expand By", "nan", "Return", ""},
+        {"@Expand By", "0.5", "Tab", "0.500"},
+    }));
+    ASSERT_NO_FATAL_FAILURE(CloseTheMiniDialog());
+    EXPECT_TRUE(ShowsEditedMark(false)) << "a refused text ran a command: " << ProgramHarness::Tail(mOutput);
+
+    // Silent..., inserting in the track: times take no comma and no minus.
+    ASSERT_NO_FATAL_FAILURE(ChooseCommand("Silent..."));
+    ASSERT_NO_FATAL_FAILURE(ChooseInCombo("Append to Track(s)", "Insert in Track(s)"));
+    ASSERT_NO_FATAL_FAILURE(TypeRows({
+        {"Insert At", "-0.25", "Tab", ""},
+        {"Insert At", "0,5", "Tab", ""},
+        {"Insert At", "0.5", "Tab", "0:00:00.500"},
+        {"Duration", "0,5", "Tab", ""},
+        {"Duration", "-2", "Tab", ""},
+        {"Duration", "2.5e-1", "Tab", "0:00:00.250"},
+    }));
+    EXPECT_EQ(Notice("Apply is off"), "") << "a notice shows while Apply can run";
+
+    // 0.5 s plus this duration lies within the limit, but the track of 1 s
+    // would end 0.4 s beyond it.
+    ASSERT_NO_FATAL_FAILURE(TypeRows({{"Duration", "9999999999.4", "Tab", "2777777:46:39.400"}}));
+    EXPECT_TRUE(WaitNudging([&] { return !Notice("Apply is off").empty(); }, 30s)) << "no reason why Apply is off:\n"
+                                                                                   << ComponentsText();
+    EXPECT_NE(Notice("Apply is off").find("would end beyond 10000000000 seconds"), std::string::npos)
+        << Notice("Apply is off");
+    SaveSnapshot("typed-silent-beyond-the-limit.png");
+    // Return in the field applies all the same: the handler refuses, and
+    // the block says why in the window.
+    std::vector<ComponentLine> const components = Components();
+    ComponentLine const* duration = FieldOf(components, "Duration");
+    ASSERT_NE(duration, nullptr) << ComponentsText();
+    ClickOn(*duration);
+    TypeKeys("Return");
+    EXPECT_TRUE(WaitNudging([&] { return !Notice("Not done: ").empty(); }, 30s))
+        << "the refusal is not shown:\n"
+        << ComponentsText() << ProgramHarness::Tail(mOutput);
+    EXPECT_NE(Notice("Not done: ").find("beyond the playable"), std::string::npos) << Notice("Not done: ");
+    SaveSnapshot("typed-silent-refused.png");
+    EXPECT_TRUE(ShowsEditedMark(false)) << "the refused silence edited the document";
+    ASSERT_NO_FATAL_FAILURE(CloseTheMiniDialog());
+    EXPECT_EQ(Notice("Not done: "), "") << "the notice outlived its dialog";
+
+    // Repeat...: whole numbers are read whole, then limited to 1 to 10000
+    // as the count's own range says; a text that is no number runs nothing.
+    // (Repeat... needs a time selection.)
+    ASSERT_NO_FATAL_FAILURE(ChooseCommand("Select All"));
+    ASSERT_TRUE(WaitNudging([&] { return Field("Duration") == "0:00:01.000"; }, 30s)) << ComponentsText();
+    TypeKeys("ctrl+s");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
+    ASSERT_NO_FATAL_FAILURE(ChooseCommand("Repeat..."));
+    ASSERT_TRUE(WaitNudging([&] { return Field("Repeat Count") == "1"; }, 30s)) << ComponentsText();
+    ASSERT_NO_FATAL_FAILURE(TypeRows({
+        {"Repeat Count", "1e3", "Tab", "1000"},
+        {"Repeat Count", "1.5", "Tab", "2"},
+        {"Repeat Count", "100000000", "Tab", "10000"},
+        {"Repeat Count", "1e10", "Tab", "10000"},
+        {"Repeat Count", "-2", "Tab", ""},
+        {"Repeat Count", "1x", "Return", ""},
+        {"Transposition", "nan", "Return", ""},
+    }));
+    ASSERT_NO_FATAL_FAILURE(CloseTheMiniDialog());
+    EXPECT_TRUE(ShowsEditedMark(false)) << "a refused text ran Repeat: " << ProgramHarness::Tail(mOutput);
+
+    // The player's rubric: its time and its wander.
+    ASSERT_NO_FATAL_FAILURE(InspectTheSequencesPlayer());
+    ASSERT_NO_FATAL_FAILURE(TypeRows({
+        {"Speed Wow", "0.25", "Tab", "0.250"},
+        {"Time (sec)", "0.5", "Tab", "0:00:00.500"},
+        {"Speed Wow", "-1", "Tab", ""},
+        {"Time (sec)", "0,5", "Tab", ""},
+    }));
+    SaveSnapshot("typed-player-refused.png");
+    TypeKeys("ctrl+s");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
     QuitAndCheckNothingIsLeft();
 }
 

@@ -194,14 +194,21 @@ TEST_F(JCInputBoxesTest, RangeFieldsShareTheWidthAroundTheLabelAndKeepThreeDecim
     EXPECT_EQ(range.getFromField().getFloatPrecision(), 3);
     EXPECT_EQ(range.getToField().getFloatPrecision(), 3);
 
-    // Typed text passes the field's filter; Return reaches the box's listener.
+    // Typed text is kept whole, to be judged when committed; Return on a
+    // number reaches the box's listener, on a refused text it does not.
     struct Spy : juce::TextEditor::Listener {
         void textEditorReturnKeyPressed(juce::TextEditor& field) override { returned.push_back(&field); }
         std::vector<juce::TextEditor*> returned;
     } spy;
     range.addListener(&spy);
     range.getFromField().insertTextAtCaret("1x2.5-");
-    EXPECT_EQ(range.getFromField().getText(), "12.5");
+    EXPECT_EQ(range.getFromField().getText(), "1x2.5-");
+    range.getFromField().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    DeliverMessages();
+    EXPECT_TRUE(spy.returned.empty());
+    EXPECT_TRUE(range.getFromField().isRefused());
+    range.getFromField().setText({}, false);
+    range.getFromField().insertTextAtCaret("12.5");
     range.getToField().setValueLow(2.25, false);
     EXPECT_EQ(range.getToField().getText(), "2.250");
     range.getFromField().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));

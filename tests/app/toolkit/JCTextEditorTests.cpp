@@ -17,8 +17,11 @@ protected:
     juce::ScopedJuceInitialiser_GUI mToolkit;
 };
 
-TEST_F(JCTextEditorTest, EachFormatFiltersWhatCanBeTypedAndHowMuch)
+TEST_F(JCTextEditorTest, ANumericFieldKeepsAllThatIsTypedAndFreeTextItsLength)
 {
+    // Nothing typed into a numeric field is dropped, whatever its length:
+    // the whole text is judged when it is read ("1e3" never becomes 13,
+    // "100000000" never 1000, "-2" never 2).
     struct Case {
         JCTextEditFormat format;
         int maxLength;
@@ -27,19 +30,15 @@ TEST_F(JCTextEditorTest, EachFormatFiltersWhatCanBeTypedAndHowMuch)
     };
     Case const cases[] = {
         {kJCTextEditFormat_AlphaNum, 0, "Take 1: -0.5s", "Take 1: -0.5s"},
-        {kJCTextEditFormat_Integer, 0, "-12a.5", "-125"},
-        {kJCTextEditFormat_IntegerPositive, 0, "-12a.5", "125"},
-        {kJCTextEditFormat_Float, 0, "-1.5e3x", "-1.5e3"},
-        {kJCTextEditFormat_FloatPositive, 0, "1e-3s", "1e-3"},  // exponents reach the reader
-        {kJCTextEditFormat_FloatPositive, 0, "-1.5E+3-", "1.5E+3"},
-        {kJCTextEditFormat_FloatPositive, 0, "2-e--3", "2e-3"},  // a minus only after the exponent's letter
-        {kJCTextEditFormat_TimeHMSPositive, 0, "2.5e-1 s", "2.5e-1"},
-        {kJCTextEditFormat_FloatPositive, 0, "0,002", "0,002"},  // kept, to be refused when read
-        {kJCTextEditFormat_TimeHMS, 0, "-1:02:03.5x", "-1:02:03.5"},
-        {kJCTextEditFormat_TimeHMSPositive, 0, "-1:02:03.5x", "1:02:03.5"},
-        {kJCTextEditFormat_Integer, 0, "12345678901234567890", "1234567890123456"},  // 16 by default
-        {kJCTextEditFormat_Integer, 3, "12345", "123"},
-        {kJCTextEditFormat_Integer, 0, "1-2", "1-2"},  // characters, not their order
+        {kJCTextEditFormat_IntegerPositive, 4, "1e3", "1e3"},
+        {kJCTextEditFormat_IntegerPositive, 4, "100000000", "100000000"},
+        {kJCTextEditFormat_IntegerPositive, 4, "1.5", "1.5"},
+        {kJCTextEditFormat_FloatPositive, 0, "-2", "-2"},
+        {kJCTextEditFormat_FloatPositive, 0, "inf", "inf"},
+        {kJCTextEditFormat_TimeHMSPositive, 0, "0,5", "0,5"},
+        {kJCTextEditFormat_TimeHMS, 0, "-1:02:03.5x", "-1:02:03.5x"},
+        {kJCTextEditFormat_Integer, 0, "12345678901234567890", "12345678901234567890"},
+        {kJCTextEditFormat_AlphaNum, 3, "12345", "123"},
         {static_cast<JCTextEditFormat>(42), 0, "any text", "any text"},
     };
     for (Case const& c : cases) {
@@ -149,10 +148,12 @@ TEST_F(JCTextEditorTest, TextThatIsNotANumberOfTheFieldsKindIsRefusedAndTheValue
         {kJCTextEditFormat_Float, -40.0, ".5", true, 0.5},
         {kJCTextEditFormat_Float, -40.0, "1e-3", true, 0.001},
         {kJCTextEditFormat_FloatPositive, 0.01, "0,002", false, 0.0},
-        {kJCTextEditFormat_FloatPositive, 0.01, "-0.002", true, 0.0},  // raised to 0
+        {kJCTextEditFormat_FloatPositive, 0.01, "-0.002", false, 0.0},  // no minus in a positive field
         {kJCTextEditFormat_FloatPositive, 0.01, "-inf", false, 0.0},
         {kJCTextEditFormat_FloatPositive, 0.01, "0.002", true, 0.002},
-        {kJCTextEditFormat_IntegerPositive, 7000, "-5", true, 0.0},
+        {kJCTextEditFormat_IntegerPositive, 7000, "-5", false, 0.0},
+        {kJCTextEditFormat_IntegerPositive, 7000, "1e3", true, 1000.0},
+        {kJCTextEditFormat_IntegerPositive, 7000, "1.5", true, 2.0},
         {kJCTextEditFormat_IntegerPositive, 7000, "5a", false, 0.0},
         {kJCTextEditFormat_IntegerPositive, 7000, "9000", true, 9000.0},
         {kJCTextEditFormat_Integer, 3, "-5", true, -5.0},
@@ -165,7 +166,8 @@ TEST_F(JCTextEditorTest, TextThatIsNotANumberOfTheFieldsKindIsRefusedAndTheValue
         {kJCTextEditFormat_TimeHMS, 1.5, "1.5:3", false, 0.0},
         {kJCTextEditFormat_TimeHMS, 1.5, "1:2:3:4", false, 0.0},
         {kJCTextEditFormat_TimeHMS, 1.5, "2s", false, 0.0},
-        {kJCTextEditFormat_TimeHMSPositive, 1.5, "-1", true, 0.0},
+        {kJCTextEditFormat_TimeHMSPositive, 1.5, "-1", false, 0.0},
+        {kJCTextEditFormat_TimeHMSPositive, 1.5, "0,5", false, 0.0},
         {kJCTextEditFormat_TimeHMSPositive, 1.5, "2.25", true, 2.25},
         {kJCTextEditFormat_TimeHMSPositive, 1.5, "1e-3", true, 0.001},
         {kJCTextEditFormat_TimeHMS, 1.5, "-2.5E+1", true, -25.0},
@@ -175,9 +177,15 @@ TEST_F(JCTextEditorTest, TextThatIsNotANumberOfTheFieldsKindIsRefusedAndTheValue
         {kJCTextEditFormat_FloatPositive, 0.01, "1e-", false, 0.0},
         {kJCTextEditFormat_FloatPositive, 0.01, "e3", false, 0.0},
     };
+    struct ReturnCount : juce::TextEditor::Listener {
+        void textEditorReturnKeyPressed(juce::TextEditor&) override { ++returns; }
+        int returns = 0;
+    };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string("format ") + std::to_string(c.format) + " text \"" + c.typed + "\"");
         JCTextEditor field(c.format, 0);
+        ReturnCount listener;
+        field.addListener(&listener);
         field.setValueLow(c.shown, false);
         juce::String const shownText = field.getText();
         double const shown = field.getValueLow();
@@ -190,9 +198,25 @@ TEST_F(JCTextEditorTest, TextThatIsNotANumberOfTheFieldsKindIsRefusedAndTheValue
         } else {
             EXPECT_EQ(field.getValueLow(), shown) << "a refused text keeps the value shown";
         }
-        // Return commits: a refused text gives way to the value's first.
+        // Return commits: a refused text gives way to the value's, the
+        // field says why, and the listeners do not hear Return (nothing
+        // runs with a value not typed).
         field.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
         EXPECT_EQ(field.getText(), c.taken ? juce::String(c.typed) : shownText);
+        EXPECT_EQ(field.isRefused(), !c.taken);
+        EXPECT_EQ(field.getTooltip(), field.getRefusalText());
+        juce::String const typed = juce::String(c.typed).trim();
+        if (!c.taken && typed.isNotEmpty()) {
+            EXPECT_TRUE(field.getRefusalText().startsWith("\"" + typed + "\" is refused. ")) << field.getRefusalText();
+        } else if (!c.taken) {
+            EXPECT_EQ(field.getRefusalText(), "A number is needed.");
+        }
+        EXPECT_EQ(listener.returns, c.taken ? 1 : 0);
+        // An edit takes the mark back.
+        field.insertTextAtCaret("1");
+        EXPECT_FALSE(field.isRefused());
+        field.removeListener(&listener);
     }
 
     // A field that never showed a value reads 0 from a refused text.

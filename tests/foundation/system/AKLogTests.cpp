@@ -1,4 +1,5 @@
 #include "foundation/system/AKLog.h"
+#include "foundation/system/AKLogErrorCatcher.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -329,4 +330,29 @@ TEST(AKLogTests, StatusRawNames)
         ASSERT_NE(nullptr, name);
         EXPECT_STREQ(c.name, name);
     }
+}
+
+TEST(AKLogTests, ACatcherKeepsTheFirstErrorOfItsThreadAndTheSinkStillGetsEveryLine)
+{
+    LogCapture capture;
+    AKLogErrorCatcher outer;
+    {
+        AKLogErrorCatcher catcher;
+        AKLogWarning(kAKWarningObjectCantInit, "a warning is no refusal");
+        AKLogErrorMute();
+        AKLogError(kAKErrorFileCantOpen, "muted: expected by a probe");
+        AKLogErrorUnmute();
+        OnWorkerThread([] { AKLogError(kAKErrorFileCantRead, "another thread's"); });
+        EXPECT_FALSE(catcher.HasError());
+        EXPECT_EQ(kAKErrorFileCantOpen, AKLogError(kAKErrorFileCantOpen, "track <%s> refused", "Strings"));
+        errno = EIO;
+        AKLogErrorWithErrno(kAKErrorFileCantRead, "a second error");
+        EXPECT_EQ(catcher.GetStatus(), kAKErrorFileCantOpen);
+        EXPECT_EQ(catcher.GetMessage(), "track <Strings> refused");
+    }
+    EXPECT_FALSE(outer.HasError()) << "the inner catcher caught in its place";
+    AKSetCustomLogMessageProc(nullptr, true);
+    AKLogErrorWithErrno(kAKErrorFileCantRead, "without a sink too");
+    EXPECT_EQ(outer.GetMessage(), "without a sink too");
+    EXPECT_EQ(capture.Lines().size(), 4u) << "warning, the two errors and the other thread's";
 }

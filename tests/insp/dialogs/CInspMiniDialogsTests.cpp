@@ -52,12 +52,20 @@ public:
     {
         return index < mHistory.size() ? mHistory[index] : 0;
     }
-    void ExecuteCommand(int commandID, AKDictionary const& options) override
+    double GetTracksEnd() const override { return mTracksEnd; }
+    int ExecuteCommand(int commandID, AKDictionary const& options, std::string* refusal) override
     {
         mCommands.push_back(commandID);
         mOptions.push_back(options);
+        if (mRefuses) {
+            if (refusal != nullptr)
+                *refusal = "Not done.";
+            return -596;
+        }
         mHistory.push_back(commandID);
+        return 0;
     }
+    void UpdateMiniDialogNotice() override { ++mNoticeUpdates; }
     void ExecuteCommandUndo() override
     {
         ++mUndos;
@@ -67,6 +75,9 @@ public:
     void CloseMiniDialog() override { ++mCloses; }
 
     AKTimeIntv mTimeSel = kAKNullTimeIntv;
+    double mTracksEnd = 8.0;
+    bool mRefuses = false;
+    int mNoticeUpdates = 0;
     std::vector<int> mCommands;
     std::vector<AKDictionary> mOptions;
     std::vector<int> mHistory;
@@ -297,6 +308,7 @@ TEST_F(CInspMiniDialogsTest, ApplyIsOffWhileTheResultLiesBeyondThePlayableLimit)
         AKTimeIntv selection;
         std::function<void(CInspMiniDialog&)> type;
         bool enabled;
+        double tracksEnd = 8.0;  // the end of the longest selected track
     };
     CInspMiniDialogZxperRepeat repeat(&host);
     CInspMiniDialogZxperScale scale(&host);
@@ -353,18 +365,106 @@ TEST_F(CInspMiniDialogsTest, ApplyIsOffWhileTheResultLiesBeyondThePlayableLimit)
          true},
         {"Paste at 2e10 s", {0.0, 2.0}, [&](CInspMiniDialog&) { insertAt(paste, 2e10); }, false},
         {"Paste at 1e9 s", {0.0, 2.0}, [&](CInspMiniDialog&) { insertAt(paste, 1e9); }, true},
+        // Insert At plus Duration within the limit, but the track's end,
+        // moved by the silence, beyond it; then one that ends at it.
+        {"Silent at 0.5 s in a track of 1 s ending past the limit",
+         {0.0, 0.0},
+         [&](CInspMiniDialog&) {
+             insertAt(silent, 0.5);
+             Type(silent, silent.GetDurationField(), 1e10 - 0.6, false);
+         },
+         false,
+         1.0},
+        {"Silent at 0.5 s in a track of 1 s ending at the limit",
+         {0.0, 0.0},
+         [&](CInspMiniDialog&) {
+             insertAt(silent, 0.5);
+             Type(silent, silent.GetDurationField(), 1e10 - 1.0, false);
+         },
+         true,
+         1.0},
+        {"Scale x2 of the first second of tracks ending 0.5 s before the limit",
+         {0.0, 1.0},
+         [&](CInspMiniDialog&) { expandBy(scale, 2.0); },
+         false,
+         1e10 - 0.5},
+        {"Repeat once of the first second of tracks ending 0.5 s before the limit",
+         {0.0, 1.0},
+         repeatTimes(1.0, 1),
+         false,
+         1e10 - 0.5},
+        {"Paste in tracks ending at the limit",
+         {0.0, 0.0},
+         [&](CInspMiniDialog&) { insertAt(paste, 1.0); },
+         true,
+         1e10},
     };
-    CInspMiniDialog* const dialogs[] = {&repeat, &repeat, &repeat, &repeat, &scale, &scale,
-                                        &silent, &silent, &silent, &silent, &paste, &paste};
+    CInspMiniDialog* const dialogs[] = {&repeat, &repeat, &repeat, &repeat, &scale,  &scale, &silent, &silent, &silent,
+                                        &silent, &paste,  &paste,  &silent, &silent, &scale, &repeat, &paste};
+    static_assert(std::size(dialogs) == std::size(cases));
     for (unsigned int index = 0; index < std::size(cases); ++index) {
         Case const& c = cases[index];
         SCOPED_TRACE(c.name);
         host.mTimeSel = c.selection;
+        host.mTracksEnd = c.tracksEnd;
         CInspMiniDialog& dialog = *dialogs[index];
         dialog.ActivateMiniDialog(true);
         c.type(dialog);
         EXPECT_EQ(dialog.GetApplyButton().isEnabled(), c.enabled);
+        // Apply off says why, under the dialog.
+        if (c.enabled) {
+            EXPECT_EQ(dialog.GetApplyNote(), "");
+        } else {
+            EXPECT_NE(dialog.GetApplyNote().find("would end beyond 10000000000 seconds"), std::string::npos)
+                << dialog.GetApplyNote();
+        }
         dialog.ActivateMiniDialog(false);
+    }
+}
+
+// A refused command leaves its dialog open (Crop closes only when done),
+// and Return in a field whose text is refused applies nothing.
+TEST_F(CInspMiniDialogsTest, ARefusedCommandKeepsItsDialogAndARefusedTextAppliesNothing)
+{
+    host.mRefuses = true;
+    CInspMiniDialogCrop crop(&host);
+    crop.ActivateMiniDialog(true);
+    crop.FinalizeMiniDialog(true);
+    EXPECT_EQ(host.mCommands.size(), 1u);
+    EXPECT_EQ(host.mCloses, 0) << "the dialog of a refused command closed";
+    host.mRefuses = false;
+    crop.FinalizeMiniDialog(true);
+    EXPECT_EQ(host.mCloses, 1);
+
+    host.mCommands.clear();
+    CInspMiniDialogZxperScale scale(&host);
+    CInspMiniDialogZxperRepeat repeat(&host);
+    CInspMiniDialogSilent silent(&host);
+    struct Case {
+        CInspMiniDialog* dialog;
+        JCTextEditor* field;
+        char const* typed;
+    };
+    Case const cases[] = {
+        {&scale, &scale.GetCoeffField(), "inf"},      {&scale, &scale.GetCoeffField(), "nan"},
+        {&scale, &scale.GetCoeffField(), "-2"},       {&scale, &scale.GetTransposeField(), "1,5"},
+        {&repeat, &repeat.GetCountField(), "1x"},     {&silent, &silent.GetDurationField(), "0,5"},
+        {&silent, &silent.GetInsertField(), "-0.25"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.dialog->ActivateMiniDialog(true);
+        silent.GetModeCombo().setSelectedId(1, juce::sendNotificationSync);
+        juce::String const shown = c.field->getText();
+        AKDictionary const before = Options(*c.dialog);
+        c.field->setText(c.typed, false);
+        c.field->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);  // the field's posted Return, if any
+        EXPECT_TRUE(host.mCommands.empty()) << "Return ran the command";
+        EXPECT_EQ(c.field->getText(), shown);
+        EXPECT_TRUE(c.field->isRefused());
+        EXPECT_TRUE(Options(*c.dialog) == before) << "a refused text changed an option";
+        c.dialog->ActivateMiniDialog(false);
     }
 }
 

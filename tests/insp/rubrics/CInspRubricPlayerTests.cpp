@@ -117,7 +117,7 @@ TEST_F(CInspRubricPlayerTest, AltShowsFixPhasesOnTheNextIdlePass)
     EXPECT_FALSE(player.GetPokeButton().isVisible());
 }
 
-TEST_F(CInspRubricPlayerTest, SpeedShowsSixDecimalsAndSpeedWowTakesNoMinusSign)
+TEST_F(CInspRubricPlayerTest, SpeedShowsSixDecimalsAndSpeedWowRefusesAMinusSign)
 {
     auto* const deck = doc.As<QVObjectPlayable>("Deck");
     deck->SetUserSpeed(1.25);
@@ -126,9 +126,17 @@ TEST_F(CInspRubricPlayerTest, SpeedShowsSixDecimalsAndSpeedWowTakesNoMinusSign)
     EXPECT_EQ(player.GetSpeedField().getText(), "1.250000");
     EXPECT_EQ(player.GetVolumeField().getText().fromFirstOccurrenceOf(".", false, false).length(), 3);
 
+    // The minus sign is kept and the number refused: never read as 0.5.
+    juce::String const shown = player.GetSpeedWowField().getText();
     player.GetSpeedWowField().setText({}, false);
     player.GetSpeedWowField().insertTextAtCaret("-0.5");
-    EXPECT_EQ(player.GetSpeedWowField().getText(), "0.5");
+    EXPECT_EQ(player.GetSpeedWowField().getText(), "-0.5");
+    player.GetSpeedWowField().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(10);  // the field's posted Return, if any
+    EXPECT_DOUBLE_EQ(deck->GetUserSpeedWow(), 0.0);
+    EXPECT_EQ(player.GetSpeedWowField().getText(), shown);
+    EXPECT_TRUE(player.GetSpeedWowField().isRefused());
+    player.GetSpeedWowField().setText("0.5", false);
     player.textEditorReturnKeyPressed(player.GetSpeedWowField());
     EXPECT_DOUBLE_EQ(deck->GetUserSpeedWow(), 0.5);
 }

@@ -279,14 +279,21 @@ TEST_F(CInspRubricSelectionTest, ExtractNeedsAnUnlockedMasterModeAndPasteAPasteb
     // Run anyway (a mini dialog's button), the lock refuses it.
     std::string const before = T1();
     unsigned int const steps = selection.GetCurrentHistoryActionIndex();
-    selection.ExecuteCommand(kQVCmdID_TrackPartExtract, AKDictionary());
+    std::string refusal;
+    EXPECT_LT(selection.ExecuteCommand(kQVCmdID_TrackPartExtract, AKDictionary(), &refusal), 0);
     EXPECT_EQ(T1(), before);
     EXPECT_EQ(selection.GetCurrentHistoryActionIndex(), steps);
+    // The block says so under its page, until the next command.
+    EXPECT_EQ(refusal, "Not done: the layer is locked.");
+    EXPECT_EQ(selection.GetNoticeText(), refusal);
+    EXPECT_EQ(selection.GetExpectedHeight(), 244 + CInspRubricSelection::kNoticeHeight);
     doc.document.mLocked = false;
     selection.RefreshAllDatas();
     EXPECT_TRUE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartExtract));
-    selection.ExecuteCommand(kQVCmdID_TrackPartExtract, AKDictionary());
+    selection.ExecuteCommand(kQVCmdID_TrackPartExtract, AKDictionary(), nullptr);
     EXPECT_GT(selection.GetCurrentHistoryActionIndex(), steps) << "unlocked, the extract is recorded";
+    EXPECT_EQ(selection.GetNoticeText(), "");
+    EXPECT_EQ(selection.GetExpectedHeight(), 244);
 
     EXPECT_FALSE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartPaste)) << "nothing copied yet";
     selection.ChoosePopupCommand(kQVCmdID_TrackPartCopy);
