@@ -79,11 +79,15 @@ void CPanelSeqPresetsBlock::ResizePanelSelf()
     unsigned int const anchors = GetLocalBounds().x2 - GetLocalBounds().x1 < kReference.x2 - kReference.x1
                                      ? kAnchorsTopCentred
                                      : kAnchorsTopLeft;
+    // Each round button lies over its unit's disc, not its square: the
+    // squares overlap more than the discs do, and a click belongs to the
+    // disc under the pointer, not to the neighbour whose square is on top.
+    double const inset = kCPresetUnitInset;
     for (unsigned int i = 0; i < kCPresetsBlockCount; ++i) {
         double const x = kUnitsLeft + kUnitsStep * i;
         double const y = i % 2 == 0 ? 28.0 : 19.0;
         resizer.SetBounds(fUnits[i], x, y, kUnitSize, kUnitSize, anchors);
-        resizer.SetBounds(fButtons[i], x, y, kUnitSize, kUnitSize, anchors);
+        resizer.SetBounds(fButtons[i], x + inset, y + inset, kUnitSize - 2 * inset, kUnitSize - 2 * inset, anchors);
     }
     // The duration text ends a little left of preset A, wherever the
     // squares were put.

@@ -32,6 +32,10 @@ constexpr unsigned int kAKTreeHistoryActionLink = 0x484C494B;        // 'HLIK'
 constexpr unsigned int kAKTreeHistoryActionRevise = 0x48524556;      // 'HREV'
 constexpr unsigned int kAKTreeHistoryActionKeptValues = 0x484B4550;  // 'HKEP'
 
+// The second-file position of a record not written yet (nodes never
+// removed, a revision never replayed).
+constexpr unsigned long long kAKTreeHistoryNoSecondFilePos = 0xFFFFFFFFFFFFFFFFull;
+
 // The action ID counter's starting value.
 constexpr unsigned int kAKTreeHistoryFirstActionIDBase = 1000000;
 

@@ -23,9 +23,6 @@
 
 class AKFile;
 
-// The second-file position of an action whose nodes were never removed.
-constexpr unsigned long long kAKTreeHistoryNoSecondFilePos = 0xFFFFFFFFFFFFFFFFull;
-
 class AKTreeHistoryActionOnCreate : public AKTreeHistoryAction
 {
 public:

@@ -9,6 +9,7 @@
 #include "tree/selection/AKTreeActionParam.h"
 #include "tree/history/internal/AKTreeHistoryActionIO.h"
 #include "tree/history/AKHistoryFile.h"
+#include "tree/history/AKTreeHistory.h"
 #include "tree/selection/AKTreeSelWithNode.h"
 
 AKTreeHistoryActionOnRevise::AKTreeHistoryActionOnRevise(int commandID, AKString const& name,
@@ -19,6 +20,13 @@ AKTreeHistoryActionOnRevise::AKTreeHistoryActionOnRevise(int commandID, AKString
 {
     // A revision replaces the previous one only when both cover the same nodes.
     SetMergeVariant(withChildren ? 1 : 0);
+}
+
+void AKTreeHistoryActionOnRevise::Setup(AKTreeHistory const* history, unsigned int actionID, unsigned int groupNumber,
+                                        unsigned long long chunkPosition)
+{
+    AKTreeHistoryAction::Setup(history, actionID, groupNumber, chunkPosition);
+    fSecondFile = history != nullptr ? history->GetSecondFile() : nullptr;
 }
 
 int AKTreeHistoryActionOnRevise::Stack(AKHistoryFile& file)
@@ -79,6 +87,28 @@ int AKTreeHistoryActionOnRevise::Complete(AKNodeArray const& revised, bool inGro
     return status;
 }
 
+int AKTreeHistoryActionOnRevise::AppendToSecondFile(AKNodeArray const& nodes, unsigned long long* position)
+{
+    if (fSecondFile == nullptr)
+        return kAKErrorMiscellaneous;
+    AKFile& file = *fSecondFile;
+    int status = file.Seek(0, kAKFileWhenceEnd);
+    if (status == 0)
+        status = file.GetPos(position);
+    if (status == 0)
+        status = nodes.WriteNodesToFile(file, true);
+    // The nodes change only once their record is on the file.
+    if (status == 0)
+        status = file.Flush();
+    return status;
+}
+
+int AKTreeHistoryActionOnRevise::ReinitFromSecondFile(AKNodeArray& nodes, unsigned long long position)
+{
+    int const status = fSecondFile->SetPos(position);
+    return status != 0 ? status : nodes.ReinitNodesFromFile(*fSecondFile);
+}
+
 int AKTreeHistoryActionOnRevise::Undo(AKHistoryFile const& file, bool inGroup, AKTreeSel* resultSel,
                                       AKDictionary* moreInfo)
 {
@@ -90,24 +120,36 @@ int AKTreeHistoryActionOnRevise::Undo(AKHistoryFile const& file, bool inGroup, A
     if (status != 0)
         return status;
 
-    // The state before this revision: each node's previous snapshot. All
-    // are found before any node changes.
+    // The state before this revision: what the last redo found, else each
+    // node's previous snapshot. All are found before any node changes.
     AKHistoryFile::AKChunkList const& snapshots = file.GetChunkList();
     ATArray<unsigned long long> positions;
-    positions.Reserve(reread.Count());
-    for (AKNode const* node : reread) {
-        unsigned long long const position = snapshots.GetPreviousChunkPosForNode(node->GetID());
-        if (position == 0)
-            return kAKErrorMiscellaneous;
-        positions.Push(position);
+    if (fUndoFormPos == kAKTreeHistoryNoSecondFilePos) {
+        positions.Reserve(reread.Count());
+        for (AKNode const* node : reread) {
+            unsigned long long const position = snapshots.GetPreviousChunkPosForNode(node->GetID());
+            if (position == 0)
+                return kAKErrorMiscellaneous;
+            positions.Push(position);
+        }
     }
-    for (unsigned int i = 0; i < reread.Count() && status == 0; ++i) {
-        status = file.SetPos(positions[i]);
-        if (status == 0)
-            status = reread[i]->ReinitNodeFromFile(file);
+    // The nodes as this undo finds them, for the redo.
+    unsigned long long found = 0;
+    status = AppendToSecondFile(reread, &found);
+    if (status != 0)
+        return status;
+    if (fUndoFormPos != kAKTreeHistoryNoSecondFilePos) {
+        status = ReinitFromSecondFile(reread, fUndoFormPos);
+    } else {
+        for (unsigned int i = 0; i < reread.Count() && status == 0; ++i) {
+            status = file.SetPos(positions[i]);
+            if (status == 0)
+                status = reread[i]->ReinitNodeFromFile(file);
+        }
     }
     if (status != 0)
         return status;
+    fRedoFormPos = found;
     return Complete(revised, inGroup, resultSel, moreInfo);
 }
 
@@ -119,9 +161,17 @@ int AKTreeHistoryActionOnRevise::Redo(AKHistoryFile const& file, bool inGroup, A
     AKNodeArray revised;
     AKNodeArray reread;
     int status = ReadRevisedNodes(file, &revised, &reread);
+    // The nodes as this redo finds them, for the undo.
+    unsigned long long found = 0;
     if (status == 0)
-        status = reread.ReinitNodesFromFile(file);
+        status = AppendToSecondFile(reread, &found);
+    // The state after this revision: what the last undo found, else the
+    // payload's own chunks.
+    if (status == 0)
+        status = fRedoFormPos != kAKTreeHistoryNoSecondFilePos ? ReinitFromSecondFile(reread, fRedoFormPos)
+                                                               : reread.ReinitNodesFromFile(file);
     if (status != 0)
         return status;
+    fUndoFormPos = found;
     return Complete(revised, inGroup, resultSel, moreInfo);
 }

@@ -13,6 +13,13 @@
 // Undoing re-reads each node's previous snapshot (the state before this
 // revision) through the history file's snapshot list; redoing re-reads the
 // payload's own chunks.
+//
+// A replay first appends the re-read nodes as they are at that moment to the
+// history's second file (one 'ARND' chunk), and the opposite replay re-reads
+// that record instead: a value that no command records and that a re-read
+// takes away (a plug-in's settings since its attach, gone with the plug-in)
+// comes back as it was when the replay took it, whatever was set since the
+// step was recorded. Values a re-read keeps are kept either way.
 
 #include "foundation/values/AKDictionary.h"
 #include "tree/history/AKTreeHistoryAction.h"
@@ -27,6 +34,9 @@ public:
     AKTreeHistoryActionOnRevise(int commandID, AKString const& name, AKTreeSel const& selection,
                                 AKDictionary const& moreInfo, bool withChildren);
 
+    // Also takes the history's second file.
+    void Setup(AKTreeHistory const* history, unsigned int actionID, unsigned int groupNumber,
+               unsigned long long chunkPosition) override;
     int Stack(AKHistoryFile& file) override;
     int Undo(AKHistoryFile const& file, bool inGroup, AKTreeSel* resultSel, AKDictionary* moreInfo) override;
     int Redo(AKHistoryFile const& file, bool inGroup, AKTreeSel* resultSel, AKDictionary* moreInfo) override;
@@ -39,7 +49,17 @@ private:
     int ReadRevisedNodes(AKFile const& file, AKNodeArray* revised, AKNodeArray* reread) const;
     // Stamps and results once the nodes are re-read.
     int Complete(AKNodeArray const& revised, bool inGroup, AKTreeSel* resultSel, AKDictionary* moreInfo);
+    // Appends the nodes as they are now to the second file; the record's
+    // position goes to `position`.
+    int AppendToSecondFile(AKNodeArray const& nodes, unsigned long long* position);
+    // Re-reads the nodes from the second file's record at the position.
+    int ReinitFromSecondFile(AKNodeArray& nodes, unsigned long long position);
 
     AKDictionary fMoreInfo;
     bool fWithChildren;
+    AKFile* fSecondFile = nullptr;
+    // The nodes as the last redo, respectively undo, found them: what the
+    // next undo, respectively redo, re-reads (none until then).
+    unsigned long long fUndoFormPos = kAKTreeHistoryNoSecondFilePos;
+    unsigned long long fRedoFormPos = kAKTreeHistoryNoSecondFilePos;
 };

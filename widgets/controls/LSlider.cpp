@@ -288,14 +288,21 @@ void LSlider::DoTouchEventSelf(LTouchEvent const& event)
             SetShouldRefresh();
             NotifyDelegate(LMessage(kLSliderMsgTouch));
         } else if (LowCurrentRampDistance(p) <= kLSliderTouchMargin) {
+            // The knob jumps (glides) under the pointer and stays held there:
+            // a drag that follows goes on from that place.
             fTouchedLast = true;
+            fGrabbed = true;
+            fGrabOffset = AGPoint{0.0, 0.0};
             DoAnimatedSetValue(ValueAt(LowGetCurrentKnobNormalizedValue(p)));
+            SetShouldRefresh();
             NotifyDelegate(LMessage(kLSliderMsgTouchRamp));
         }
         return;
     case kLTouchDrag: {
         if (!fGrabbed)
             return;
+        // The pointer takes over from a glide still on its way.
+        KillAnimations();
         if (!event.fineMode && LowCurrentRampDistance(p) > kLSliderLetGoDistance) {
             fGrabbed = false;
             SetShouldRefresh();

@@ -1,15 +1,17 @@
 #pragma once
 
 // LSlider: a ramp (a filled track) and a knob over a range of doubles. The
-// user drags the knob, clicks beside it on the ramp to make it glide there,
-// turns the wheel or double-clicks for a preset value; Escape (an abort)
-// brings a drag back where it started. The response curve ("precision")
+// user drags the knob, presses beside it on the ramp to make it glide there
+// (the press then holds the knob: a drag goes on from there), turns the
+// wheel or double-clicks for a preset value; Escape (an abort) brings the
+// value back where the press found it. The response curve ("precision")
 // maps the knob's place to the value. A linked numeric text shows the
 // value. The geometry comes from the subclasses (a straight track, an arc
 // or a ring).
 //
 //   'SLTH' a touch grabs the knob, or a wheel gesture begins
-//   'SLTR' a touch on the ramp beside the knob makes it glide there
+//   'SLTR' a touch on the ramp beside the knob makes it glide there, and
+//          holds it as 'SLTH' does
 //   'SLDR' the value changed by a drag, the wheel or a glide step
 //   'SLRL' the knob is let go (up, abort, dragged too far) or the wheel
 //          gesture ends

@@ -16,6 +16,7 @@
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "tree/objects/AKObjectUIPeer.h"
+#include "widgets/controls/LSliderCurves.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,84 @@ TEST_F(OrvelPlayerGestures, AMultiPlayersSpeedSliderTipNamesItsDoubleClickWhichG
         SaveAndRead([&](AKDictionary const& saved) { return SavedState(saved, "Chorus", "Speed") == 0.0; }, &file))
         << "a double click took the multi-player's speed from 2 to " << SavedState(file, "Chorus", "Speed");
     SaveSnapshot("multi-speed-double-click.png");
+    QuitAndCheckNothingIsLeft();
+}
+
+// A press on the volume slider and on the speed slider away from the knob
+// sends the knob there, and the drag that follows goes on from there: the
+// value saved is the one where the drag let go. Each slider's tip says what
+// a press does.
+TEST_F(OrvelPlayerGestures, APressOnASliderAwayFromItsKnobThenADragSetsTheValueWhereTheDragEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveDocumentWithAPlayer(1.0, 0.0, false, 1.0));
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    std::ifstream in(fs::path(ORVEL_PLAYER_BINARY).parent_path() / "Resources" / "Tooltips_EN.txt");
+    ASSERT_TRUE(in.good());
+    std::stringstream content;
+    content << in.rdbuf();
+    CTooltipMgr tips;
+    tips.LoadFromText(AKString(content.str()));
+
+    // Each slider's range (the program's defaults) and response curve.
+    struct Case {
+        char const* name;
+        long tip;
+        double start, end;
+        LSliderPrecision precision;
+        double from, to;  // fractions of the ramp: the press, the release
+    };
+    Case const cases[] = {
+        {"Volume", kVolumeSliderTip, -48.0, 12.0, kLSliderPrecisionEnd, 0.15, 0.6},
+        {"Speed", kSpeedSliderTip, -8.0, 8.0, kLSliderPrecisionMiddle, 0.1, 0.7},
+    };
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelLine slider;
+        ASSERT_TRUE(WidenTheSlateUntil("LSliderLinear", c.tip, 100, &slider)) << "no slider in the widened slate:\n"
+                                                                              << PanelsText();
+        std::string tip = tips.GetTooltipString(static_cast<unsigned int>(slider.tip)).StdString();
+        std::replace(tip.begin(), tip.end(), '\n', ' ');
+        EXPECT_NE(tip.find("A press on the slider puts the knob there, and a drag goes on from there"),
+                  std::string::npos)
+            << tip;
+
+        // The ramp runs between the centres of the knob at its two ends.
+        int const ramp = slider.rect.width - kKnobSize;
+        auto const xAt = [&](double f) { return slider.rect.x + kKnobSize / 2 + static_cast<int>(ramp * f); };
+        int const y = slider.rect.CentreY();
+        std::string moves;
+        for (int step = 1; step <= 5; ++step)
+            moves += " mousemove --sync " + std::to_string(xAt(c.from + (c.to - c.from) * step / 5)) + " " +
+                     std::to_string(y);
+        XDoTool("mousemove --sync " + std::to_string(xAt(c.from)) + " " + std::to_string(y) + " mousedown 1");
+        std::this_thread::sleep_for(300ms);
+        std::vector<uint32_t> const before = GrabRegion(slider.rect);
+        XDoTool(moves);
+        EXPECT_TRUE(WaitForRegionChange(slider.rect, before)) << "the drag did not move the knob";
+        ASSERT_TRUE(WaitForRegionStill(slider.rect));
+        XDoTool("mouseup 1");
+        std::this_thread::sleep_for(700ms);  // no double click with the next press
+
+        // Where the drag let go, give or take two pixels.
+        auto const valueAt = [&](int x) {
+            double const p = std::clamp(double(x - slider.rect.x - kKnobSize / 2) / ramp, 0.0, 1.0);
+            return c.start + (c.end - c.start) * LSliderCurve(c.precision, p);
+        };
+        double const low = valueAt(xAt(c.to) - 2), high = valueAt(xAt(c.to) + 2);
+        AKDictionary file;
+        EXPECT_TRUE(SaveAndRead(
+            [&](AKDictionary const& saved) {
+                double const v = SavedState(saved, "Solo", c.name);
+                return v >= low && v <= high;
+            },
+            &file))
+            << "pressed at " << valueAt(xAt(c.from)) << " and dragged to " << valueAt(xAt(c.to)) << ", the " << c.name
+            << " is " << SavedState(file, "Solo", c.name);
+    }
+    SaveSnapshot("slider-press-then-drag.png");
     QuitAndCheckNothingIsLeft();
 }
 

@@ -146,6 +146,18 @@ TEST(CTooltipMgr, TheProgramsResourceHasATextForEveryName)
     // The presets block saves on Shift and clears on Shift and Alt.
     EXPECT_NE(Text(mgr, 24).find("Shift-click to save"), std::string::npos) << Text(mgr, 24);
     EXPECT_NE(Text(mgr, 24).find("Shift-Alt-click to clear"), std::string::npos) << Text(mgr, 24);
+    // Every slider's tip says what a press on it does (the knob goes there
+    // and the drag goes on from there), never that only a drag changes it:
+    // the presets' duration, a player's volume and speed, a track's volume,
+    // the document's master volume.
+    for (unsigned int id : {25u, 50u, 55u, 64u, 108u}) {
+        std::string text = Text(mgr, id);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        EXPECT_NE(text.find("A press on the slider puts the knob there, and a drag goes on from there"),
+                  std::string::npos)
+            << CTooltipMgr::GetTooltipName(id) << ": " << text;
+        EXPECT_EQ(text.find("Drag to change it"), std::string::npos) << CTooltipMgr::GetTooltipName(id) << ": " << text;
+    }
     // The rule bar's wheel scrolls, and a followed player takes the page back.
     std::string rulebar = Text(mgr, 21);
     std::replace(rulebar.begin(), rulebar.end(), '\n', ' ');

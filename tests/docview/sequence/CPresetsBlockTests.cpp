@@ -16,6 +16,7 @@
 #include "graphics/geometry/AGAffineTransform.h"
 #include "graphics/images/AGImage.h"
 #include "widgets/controls/LButton.h"
+#include "widgets/controls/LControlSupport.h"
 #include "widgets/controls/LSlider.h"
 #include "widgets/controls/LStaticText.h"
 
@@ -180,8 +181,8 @@ TEST_F(CPresetsBlockTest, LayoutPlacesTenButtonsInAZigZagOverTheirUnits)
         EXPECT_EQ(unit.x1, 40.0 + 8.0 * i) << i;
         EXPECT_EQ(unit.y1, i % 2 == 0 ? 28.0 : 19.0) << i;
         EXPECT_EQ(unit.x2 - unit.x1, 18.0);
-        EXPECT_EQ(block->GetButton(i)->GetBounds().x1, unit.x1);
-        EXPECT_EQ(block->GetButton(i)->GetBounds().y1, unit.y1);
+        // The round button lies over the unit's disc.
+        EXPECT_EQ(block->GetButton(i)->GetBounds(), LRectInset(unit, 2.0, 2.0)) << i;
         EXPECT_TRUE(Unit(i).IsVisible()) << i;
         EXPECT_TRUE(block->GetButton(i)->IsVisible()) << i;
     }
@@ -198,12 +199,13 @@ TEST_F(CPresetsBlockTest, LayoutPlacesTenButtonsInAZigZagOverTheirUnits)
         SCOPED_TRACE(c.width);
         block->SetBounds(AGRect{0, 0, c.width, 50});
         EXPECT_EQ(block->GetSlider()->GetBounds().x2, c.width - 2);
-        EXPECT_EQ(block->GetButton(0)->GetBounds().x1, c.firstX);
-        EXPECT_EQ(block->GetButton(9)->GetBounds().x2, c.lastX2);
+        EXPECT_EQ(Unit(0).GetBounds().x1, c.firstX);
+        EXPECT_EQ(Unit(9).GetBounds().x2, c.lastX2);
         for (unsigned int i = 0; i < kCPresetsBlockCount; ++i) {
             EXPECT_TRUE(block->GetButton(i)->IsVisible()) << i;
             EXPECT_TRUE(Unit(i).IsVisible()) << i;
-            EXPECT_LE(block->GetButton(i)->GetBounds().x2, c.width) << i;
+            EXPECT_LE(Unit(i).GetBounds().x2, c.width) << i;
+            EXPECT_EQ(block->GetButton(i)->GetBounds(), LRectInset(Unit(i).GetBounds(), 2.0, 2.0)) << i;
         }
         // The duration text stays clear of preset A, with room for a
         // duration such as "2.00s".
@@ -367,6 +369,50 @@ TEST_F(CPresetsBlockTest, PlainClickRecallsAndShowsWhatTheRecallDid)
             EXPECT_LT(alphas.back(), 40u);
         }
         EXPECT_FALSE(Unit(kC).ComputeRing().shown);
+    }
+}
+
+// The discs overlap less than their squares: a click recalls the disc under
+// the pointer, where it shows, never the neighbour whose square lies on top.
+// Points in the block at the reference size (y up), each on one disc only;
+// A, B and C hold presets of their own volumes, recalled at once.
+TEST_F(CPresetsBlockTest, AClickRecallsTheDiscUnderThePointerNotTheSquareOnTop)
+{
+    Sequence()->SetUserPresetDur(0.0);
+    double const volumes[] = {-3.0, -6.0, -9.0};
+    for (unsigned int n = 0; n < 3; ++n)
+        Store(n, volumes[n]);
+    // A disc of radius 7 (18 less its inset of 2 on each side) about the
+    // square's centre: A's at (49, 37), B's at (57, 28), C's at (65, 37).
+    auto const centre = [](unsigned int n) { return AGPoint{49.0 + 8.0 * n, n % 2 == 0 ? 37.0 : 28.0}; };
+    auto const on = [&](unsigned int n, double degrees, double radius) {
+        double const a = degrees * 3.14159265358979323846 / 180.0;
+        return AGPoint{centre(n).x + radius * std::cos(a), centre(n).y + radius * std::sin(a)};
+    };
+    struct Case {
+        char const* where;
+        AGPoint at;
+        int recalled;
+    };
+    Case const cases[] = {
+        {"A's centre", centre(0), 0}, {"lower right of A", on(0, -10.0, 6.5), 0}, {"bottom of A", on(0, -90.0, 6.5), 0},
+        {"B's centre", centre(1), 1}, {"upper right of B", on(1, 10.0, 6.5), 1},  {"top of B", on(1, 90.0, 6.5), 1},
+        {"C's centre", centre(2), 2},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.where);
+        for (unsigned int n = 0; n < 3; ++n) {
+            double const distance = std::hypot(c.at.x - centre(n).x, c.at.y - centre(n).y);
+            ASSERT_EQ(distance < 7.0, int(n) == c.recalled) << "the point is on disc " << char('A' + n);
+        }
+        Sequence()->SetUserVolume(0.0);
+        Run(0.3);
+        AGPoint const p = block->ConvertCoordinatesForWindow(c.at);
+        Touch(kLTouchDown, p);
+        Touch(kLTouchUp, p);
+        Run(0.3);
+        EXPECT_EQ(Sequence()->GetUserVolume(), volumes[c.recalled])
+            << "the click recalled the preset of " << Sequence()->GetUserVolume() << " dB";
     }
 }
 

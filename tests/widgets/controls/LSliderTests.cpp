@@ -10,7 +10,10 @@
 #include "tests/widgets/controls/LControlFixtures.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -118,10 +121,12 @@ TEST_F(LSliderTest, AClickBesideTheKnobGlidesItThere)
     EXPECT_LT(midway, 0.5);
     Run(0.15);
     EXPECT_DOUBLE_EQ(slider->GetValue(), 0.5);
+    // The press held the knob, its release let it go; the glide went on.
     std::vector<std::string> const codes = Codes();
-    ASSERT_GE(codes.size(), 3u);
+    ASSERT_GE(codes.size(), 4u);
     EXPECT_EQ(codes[0], "SLTR");
-    for (size_t i = 1; i < codes.size(); ++i)
+    EXPECT_EQ(codes[1], "SLRL");
+    for (size_t i = 2; i < codes.size(); ++i)
         EXPECT_EQ(codes[i], "SLDR");
 
     // Farther than 4 units: nothing.
@@ -129,6 +134,79 @@ TEST_F(LSliderTest, AClickBesideTheKnobGlidesItThere)
     Click(AGPoint{60, 61});
     Run(0.2);
     EXPECT_TRUE(delegate.messages.empty());
+}
+
+// Every kind of slider (straight across, straight up, an arc): a press on
+// the ramp away from the knob sends it there, and the drag that follows,
+// before or after the knob arrived, goes on from there; Escape then brings
+// the value back where the press found it.
+TEST_F(LSliderTest, APressOnTheRampHoldsTheKnobThereForTheDragThatFollows)
+{
+    struct Kind {
+        char const* name;
+        std::function<std::unique_ptr<LSlider>()> make;
+        // The window point of a normalised place on the ramp.
+        std::function<AGPoint(double)> at;
+    };
+    // The arc of the circular geometry test, moved right: radius 34 about
+    // (150, 50), from 315 degrees counter-clockwise over 270.
+    auto const onArc = [](double p) {
+        double const a = (315.0 + 270.0 * p) * kPi / 180.0;
+        return AGPoint{150.0 + 34.0 * std::cos(a), 50.0 + 34.0 * std::sin(a)};
+    };
+    Kind const kinds[] = {
+        {"across", [this] { return std::unique_ptr<LSlider>(Make()); }, &KnobAt},
+        {"up",
+         [this] {
+             return std::unique_ptr<LSlider>(Make(0.0, 1.0, AGRect{10, 0, 40, 100}));
+         },
+         [](double p) {
+             return AGPoint{25.0, 16.0 + 68.0 * p};
+         }},
+        {"arc",
+         [this] {
+             auto dial = std::make_unique<LSliderCircular>(renderer.Main(), 225.0, -270.0, AKString("TestDial"));
+             dial->SetBounds(AGRect{100, 0, 200, 100});
+             dial->SetRange(0.0, 1.0);
+             dial->SetDelegate(&delegate);
+             return std::unique_ptr<LSlider>(std::move(dial));
+         },
+         onArc},
+    };
+    for (Kind const& kind : kinds) {
+        for (double pause : {0.0, 0.3}) {
+            SCOPED_TRACE(std::string(kind.name) + ", dragged " + std::to_string(pause) + " s after the press");
+            std::unique_ptr<LSlider> const slider = kind.make();
+            slider->SetValue(0.0);
+            delegate.messages.clear();
+            Touch(kLTouchDown, kind.at(0.75));
+            EXPECT_TRUE(slider->IsGrabbed()) << "the press on the ramp does not hold the knob";
+            Run(pause);
+            Touch(kLTouchDrag, kind.at(0.5));
+            Touch(kLTouchDrag, kind.at(0.25));
+            EXPECT_NEAR(slider->GetValue(), 0.25, 1e-9) << "the drag after the jump was ignored";
+            Run(0.3);
+            EXPECT_NEAR(slider->GetValue(), 0.25, 1e-9) << "the glide went on under the drag";
+            Touch(kLTouchUp, kind.at(0.25));
+            EXPECT_FALSE(slider->IsGrabbed());
+            std::vector<std::string> const codes = Codes();
+            ASSERT_GE(codes.size(), 3u);
+            EXPECT_EQ(codes.front(), "SLTR");
+            EXPECT_EQ(codes.back(), "SLRL");
+            EXPECT_EQ(CountOf("SLRL"), 1u);
+
+            // Escape during such a drag: back to where the press found it.
+            slider->SetValue(0.5);
+            Touch(kLTouchDown, kind.at(0.9));
+            Run(pause);
+            Touch(kLTouchDrag, kind.at(0.8));
+            EXPECT_NEAR(slider->GetValue(), 0.8, 1e-9);
+            EXPECT_TRUE(renderer.AbortCurrentDraggingEvent());
+            Run(0.3);
+            EXPECT_FALSE(slider->IsGrabbed());
+            EXPECT_NEAR(slider->GetValue(), 0.5, 1e-9);
+        }
+    }
 }
 
 TEST_F(LSliderTest, AGlideReplacedBeforeItsFirstStepStartsFromTheValue)
@@ -239,7 +317,7 @@ TEST_F(LSliderTest, ADoubleClickOnTheRampAwayFromTheKnobSetsThePresetValueWherev
         EXPECT_DOUBLE_EQ(slider->GetValue(), 0.5);
         EXPECT_FALSE(slider->IsGrabbed()) << "the knob stays held after the double click";
         EXPECT_EQ(CountOf("SLDT"), 1u);
-        EXPECT_EQ(CountOf("SLTH"), CountOf("SLRL")) << "a grab without its release";
+        EXPECT_EQ(CountOf("SLTH") + CountOf("SLTR"), CountOf("SLRL")) << "a grab without its release";
     }
 }
 
