@@ -4,6 +4,7 @@
 
 #include "foundation/files/AKFile.h"
 
+#include "foundation/files/AKFileReplacement.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
@@ -76,6 +77,31 @@ void AKFile::ForgetTemporaryPath()
 
 // --- Opening and closing ---
 
+namespace {
+
+// What the entry is, for the person: "a named pipe (FIFO)".
+char const* AKFileKindText(unsigned int mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFREG:
+        return "a regular file";
+    case S_IFDIR:
+        return "a folder";
+    case S_IFIFO:
+        return "a named pipe (FIFO)";
+    case S_IFCHR:
+        return "a character device";
+    case S_IFBLK:
+        return "a block device";
+    case S_IFSOCK:
+        return "a socket";
+    default:
+        return "a special file";
+    }
+}
+
+}  // namespace
+
 int AKFile::OpenForRead()
 {
     if (IsMemoryStream())
@@ -105,14 +131,37 @@ int AKFile::OpenDisk(int how)
     if (fFD != -1)
         return AKLogErrorWithErrno(kAKErrorFileYetOpened, "The file \"%s\" is already opened", GetLogName());
 
+    // A save cut short while copying into the file is completed first; a
+    // file that can't be completed is read from the copy that save kept.
+    AKFilePath opened = fPath;
+    if ((how & O_CREAT) == 0) {
+        AKFilePath copy;
+        if (AKFileCompleteInterruptedSave(fPath, &copy) != 0 && !copy.IsEmpty() && (how & O_ACCMODE) == O_RDONLY)
+            opened = copy;
+    }
+
     char systemPath[kAKSystemPathMaxSize];
-    if (!AKFileUtils::GetAsSystemPath(systemPath, fPath, false))
+    if (!AKFileUtils::GetAsSystemPath(systemPath, opened, false))
         return AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't open file \"%s\"", GetLogName());
 
+    // Only regular files are files here: a named pipe or a device would
+    // block the open or the reads, or never end. They are opened without
+    // waiting, looked at, and refused.
     errno = 0;
-    int fd = ::open(systemPath, how | O_CLOEXEC, 0644);
+    int fd = ::open(systemPath, how | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd == -1)
         return AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't open file \"%s\"", GetLogName());
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        int const reason = errno;
+        ::close(fd);
+        errno = reason;
+        if (reason != 0)
+            return AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't open file \"%s\"", GetLogName());
+        return AKLogError(kAKErrorFileCantOpen, "Can't open file \"%s\": it is %s, not a regular file", GetLogName(),
+                          AKFileKindText(info.st_mode));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
     fFD = fd;
     ResetBuffer(0);
@@ -426,6 +475,10 @@ int AKFile::GetFileInfo(unsigned long long* size, unsigned long long* created, u
     errno = 0;
     if (AKFileUtils::GetFileInfo(fPath, size, created, modified) != 0)
         return AKLogErrorWithErrno(kAKErrorFileCantGetInfo, "Can't get size of file \"%s\"", GetLogName());
+    // The size of what is open: the copy read in place of a file (OpenDisk).
+    struct stat info;
+    if (size != nullptr && fFD != -1 && ::fstat(fFD, &info) == 0)
+        *size = static_cast<unsigned long long>(info.st_size);
     return 0;
 }
 
