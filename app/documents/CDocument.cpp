@@ -10,6 +10,7 @@
 #include "app/toolkit/JCStrings.h"
 #include "control/commands/QVCommands.h"
 #include "engine/documents/QVDocumentMgr.h"
+#include "foundation/files/AKFileReplacement.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/values/AKDictionary.h"
@@ -106,6 +107,7 @@ int CDocument::DoDocumentSave(unsigned int flags, bool* cancelled)
         return 0;
     if ((flags & kCDocFlagInteractive) != 0 && !IsFileExists())
         return DoDocumentSaveAs(GetDocumentFilePath(), flags, cancelled);
+    AKFileForgetLastSaveFailure();
     return LowFinishSave(QVDocument::DoDocumentSave(flags, nullptr), flags, GetDocumentFilePath());
 }
 
@@ -143,6 +145,7 @@ int CDocument::DoDocumentSaveAs(AKFilePath const& path, unsigned int flags, bool
         flags |= kCDocFlagOverwrite;
     }
     QVDocument const* const owner = QVDocumentMgr::sShared.GetDocumentByFilePath(chosen);
+    AKFileForgetLastSaveFailure();
     int const status = QVDocument::DoDocumentSaveAs(chosen, flags, nullptr);
     if (status != 0 && owner != nullptr && owner != this && (flags & kCDocFlagInteractive) != 0) {
         // The engine refuses to put two documents on one file: say which.
@@ -157,9 +160,14 @@ int CDocument::DoDocumentSaveAs(AKFilePath const& path, unsigned int flags, bool
 
 namespace {
 
-// Why a file cannot be written there, as a person can mend it.
+// Why a file cannot be written there, as a person can mend it: the reason
+// the system gave the save (as the log names it), or else what is seen of
+// the place now.
 juce::String SaveFailureReason(juce::File const& file)
 {
+    if (int const reason = AKFileGetLastSaveFailureReason(); reason != 0)
+        return juce::String(AKGetErrnoWords(reason)) + " (" +
+               juce::String(AKGetErrnoText(reason)).upToFirstOccurrenceOf(":", false, false) + ")";
     if (file.isDirectory())
         return JCLocalised("a folder has that name");
     juce::File const folder = file.getParentDirectory();

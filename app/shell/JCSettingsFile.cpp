@@ -60,8 +60,8 @@ private:
 };
 
 JCSettingsFile::JCSettingsFile(AKFilePath const& path, juce::PropertiesFile::Options options, bool neverSave)
-    : juce::PropertiesFile(FileToRead(path), WithoutToolkitSaving(options)),
-      mPath(path), mNeverSave(neverSave || path.IsEmpty()), mDelayMs(options.millisecondsBeforeSaving),
+    : juce::PropertiesFile(FileToRead(path), WithoutToolkitSaving(options)), mPath(path),
+      mNeverSave(neverSave || path.IsEmpty()), mDelayMs(options.millisecondsBeforeSaving),
       mDelay(std::make_unique<Delay>(*this))
 {}
 

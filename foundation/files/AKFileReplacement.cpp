@@ -304,8 +304,8 @@ std::string ExistingRecovery(int folder, std::string const& name)
     for (bool hashed : {false, true}) {
         std::string const recovery = RecoveryName(name, hashed);
         struct stat info;
-        if (recovery.size() <= NAME_MAX &&
-            ::fstatat(folder, recovery.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+        if (recovery.size() <= NAME_MAX && ::fstatat(folder, recovery.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode))
             return recovery;
     }
     return std::string();
@@ -318,8 +318,8 @@ void RemoveRecoveries(int folder, std::string const& name)
     for (bool hashed : {false, true}) {
         std::string const recovery = RecoveryName(name, hashed);
         struct stat info;
-        if (recovery.size() <= NAME_MAX &&
-            ::fstatat(folder, recovery.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+        if (recovery.size() <= NAME_MAX && ::fstatat(folder, recovery.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode))
             ::unlinkat(folder, recovery.c_str(), 0);
     }
 }
@@ -492,12 +492,18 @@ bool StillNamesFile(int folder, std::string const& hiddenName, int fd)
            written.st_dev == named.st_dev && written.st_ino == named.st_ino;
 }
 
+// The reason of this thread's last failed save, for the person's alert.
+thread_local int tLastFailureReason = 0;
+
 // Every failure of a save is noted for the settings files, with the reason
 // the system gave (the log keeps errno for its caller).
 int NoteIfFailed(AKFilePath const& path, int status)
 {
-    if (status != 0)
+    if (status != 0) {
+        if (errno != 0)
+            tLastFailureReason = errno;
         AKSettingsSaves::sShared.NoteFailedSave(path, status, errno);
+    }
     return status;
 }
 
@@ -513,6 +519,10 @@ int AKFileReplaceContent(AKFilePath const& path, void const* data, unsigned long
         status = replacement.Commit();
     return status;
 }
+
+int AKFileGetLastSaveFailureReason() { return tLastFailureReason; }
+
+void AKFileForgetLastSaveFailure() { tLastFailureReason = 0; }
 
 int AKFileCheckCanReplace(AKFilePath const& path)
 {

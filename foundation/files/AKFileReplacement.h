@@ -36,6 +36,12 @@
 // (AKSettingsSaves.h).
 int AKFileReplaceContent(AKFilePath const& path, void const* data, unsigned long long size);
 
+// The system's reason (errno) of the last save through here that failed on
+// this thread; 0 when none failed since AKFileForgetLastSaveFailure. A save
+// that fails names it to the person (the document's alert), as the log does.
+int AKFileGetLastSaveFailureReason();
+void AKFileForgetLastSaveFailure();
+
 // Whether the file at `path` could be saved now: takes the first step of a
 // save (the hidden file beside it made, and removed at once) and gives its
 // status, failures logged and noted as a save's. The file is left alone.

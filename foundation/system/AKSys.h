@@ -7,7 +7,8 @@
 class AKSys
 {
 public:
-    // Starts the application clock and seeds the random generator with the time.
+    // Starts the application clock and seeds the random generator with the
+    // time; a broken pipe no longer ends the process (AKBrokenPipes.h).
     static void Initialize();
     static void Terminate();
     // The seed Initialize gave the random generator (0 before it ran), for
