@@ -10,6 +10,7 @@
 #include "app/toolkit/JCStrings.h"
 #include "control/commands/QVCommands.h"
 #include "engine/documents/QVDocumentMgr.h"
+#include "foundation/files/AKFileKinds.h"
 #include "foundation/files/AKFileReplacement.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
@@ -75,7 +76,11 @@ int CDocument::OnDocumentOpen(AKFilePath const& path, unsigned int flags, bool a
         if (!asTemplate)
             CMenuBarHelpers::sShared.AddToMenuRecentFiles(this);
     } else if ((flags & kCDocFlagInteractive) != 0) {
-        ShowFailure("Failed to open the document", status);
+        // A named pipe or a device is refused unopened: say what it is.
+        juce::String reason;
+        if (char const* const kind = AKFileSpecialKindAt(path))
+            reason = JCLocalised("It is") + " " + kind + ", " + JCLocalised("not a document file") + ".";
+        ShowFailure("Failed to open the document", status, reason);
     }
     return status;
 }
@@ -357,7 +362,10 @@ void CDocument::idlingCallback()
 
 void CDocument::LowUpdateWindowTitle() { mWindow->SetDocumentTitle(AK2JCString(GetDocumentName())); }
 
-void CDocument::ShowFailure(char const* text, int status) const
+void CDocument::ShowFailure(char const* text, int status, juce::String const& reason) const
 {
-    JCAlertWarning(JCLocalised(text) + " \"" + AK2JCString(GetDocumentName()) + "\".", status, mWindow);
+    juce::String message = JCLocalised(text) + " \"" + AK2JCString(GetDocumentName()) + "\".";
+    if (reason.isNotEmpty())
+        message += " " + reason;
+    JCAlertWarning(message, status, mWindow);
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/files/AKFile.h"
 
+#include "foundation/files/AKFileKinds.h"
 #include "foundation/files/AKFileReplacement.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
@@ -76,31 +77,6 @@ void AKFile::ForgetTemporaryPath()
 }
 
 // --- Opening and closing ---
-
-namespace {
-
-// What the entry is, for the person: "a named pipe (FIFO)".
-char const* AKFileKindText(unsigned int mode)
-{
-    switch (mode & S_IFMT) {
-    case S_IFREG:
-        return "a regular file";
-    case S_IFDIR:
-        return "a folder";
-    case S_IFIFO:
-        return "a named pipe (FIFO)";
-    case S_IFCHR:
-        return "a character device";
-    case S_IFBLK:
-        return "a block device";
-    case S_IFSOCK:
-        return "a socket";
-    default:
-        return "a special file";
-    }
-}
-
-}  // namespace
 
 int AKFile::OpenForRead()
 {
