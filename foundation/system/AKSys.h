@@ -7,8 +7,7 @@
 class AKSys
 {
 public:
-    // Starts the application clock and seeds the random generator with the
-    // time; a broken pipe no longer ends the process (AKBrokenPipes.h).
+    // Starts the application clock and seeds the random generator with the time.
     static void Initialize();
     static void Terminate();
     // The seed Initialize gave the random generator (0 before it ran), for
