@@ -128,11 +128,12 @@ int AKFile::OpenDisk(int how)
     if (fd == -1)
         return AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't open file \"%s\"", GetLogName());
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    bool const known = ::fstat(fd, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode)) {
         int const reason = errno;
         ::close(fd);
         errno = reason;
-        if (reason != 0)
+        if (!known)
             return AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't open file \"%s\"", GetLogName());
         return AKLogError(kAKErrorFileCantOpen, "Can't open file \"%s\": it is %s, not a regular file", GetLogName(),
                           AKFileKindText(info.st_mode));

@@ -56,6 +56,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -219,6 +220,16 @@ void RemoveLeftOverHiddenFiles(int folder, std::string const& name, std::vector<
             found.emplace_back(entry->d_name, pid);
         else if (IsHiddenFileOf(entry->d_name, name, hashed, &pid, kRecoveryPrefix))
             formerRecoveries->emplace_back(entry->d_name);
+    }
+    // A name of the former form may be the recovery copy of another file,
+    // whose own name begins with two numbers ("12-3-doc" beside "doc").
+    for (size_t i = 0; i < formerRecoveries->size();) {
+        struct stat info;
+        char const* const target = (*formerRecoveries)[i].c_str() + sizeof(kRecoveryPrefix) - 1;
+        if (::fstatat(folder, target, &info, AT_SYMLINK_NOFOLLOW) == 0)
+            formerRecoveries->erase(formerRecoveries->begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
     }
     ::closedir(dir);
     for (auto const& hidden : found)
