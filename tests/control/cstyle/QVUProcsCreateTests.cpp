@@ -178,8 +178,9 @@ TEST_F(CStyleCreate, EachCallMakesTheWholeObjectItNamesInOneStep)
         ASSERT_GT(made, 0);
         EXPECT_FALSE(Contains(before, made));
         EXPECT_TRUE(IsA(mDocument, made, c.type));
-        if (!c.madeName.empty())
+        if (!c.madeName.empty()) {
             EXPECT_EQ(NameOf(mDocument, made), c.madeName);
+        }
         std::string const type = c.type;
         if (type == "player") {
             PlayerFacts const facts = PlayerFactsOf(mDocument, made);

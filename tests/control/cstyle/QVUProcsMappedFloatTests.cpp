@@ -204,10 +204,13 @@ TEST(QVUProcsMappedFloat, AFloatSoundRewrittenUnderItsMappingKeepsTheMixFiniteAn
                 for (size_t i = 0; i < mix.levels.size(); ++i)
                     ASSERT_EQ(mix.levels[i], expected.levels[i]) << "level " << i;
                 // A rewritten sound that reads as silence leaves the good one as it is alone.
-                if (rewrite.silent)
-                    for (unsigned int c = 0; c < 2; ++c)
-                        for (size_t i = 0; i < mix.samples[c].size(); ++i)
+                if (rewrite.silent) {
+                    for (unsigned int c = 0; c < 2; ++c) {
+                        for (size_t i = 0; i < mix.samples[c].size(); ++i) {
                             ASSERT_EQ(mix.samples[c][i], alone[p].samples[c][i]) << "channel " << c << ", frame " << i;
+                        }
+                    }
+                }
             }
         }
     }
