@@ -56,7 +56,7 @@ std::string& WalkPlace()
     return sPlace;
 }
 
-void PrintWalkPlace()
+[[maybe_unused]] void PrintWalkPlace()
 {
     if (!WalkPlace().empty())
         std::fprintf(stderr, "\nfast links walk: %s\n", WalkPlace().c_str());
