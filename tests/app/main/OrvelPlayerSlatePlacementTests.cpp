@@ -224,12 +224,14 @@ protected:
             EXPECT_TRUE(Inside(slate.rect, main)) << what << ": the new slate at " << Describe(slate.rect)
                                                   << " is not whole in the view " << Describe(main) << "\n"
                                                   << SlatesText(after) << ProgramHarness::Tail(mOutput);
-            for (SlateLine const& other : after)
-                if (other.node != slate.node)
+            for (SlateLine const& other : after) {
+                if (other.node != slate.node) {
                     EXPECT_FALSE(Overlap(slate.rect, other.rect))
                         << what << ": the new slate at " << Describe(slate.rect) << " covers the slate at "
                         << Describe(other.rect) << "\n"
                         << SlatesText(after);
+                }
+            }
             for (PanelLine const& control : controls)
                 EXPECT_FALSE(Overlap(slate.rect, control.rect))
                     << what << ": the new slate at " << Describe(slate.rect) << " lies under " << control.name << " at "
@@ -307,11 +309,12 @@ protected:
     {
         for (std::size_t i = 0; i < frames.size(); ++i) {
             SavedFrame const& f = frames[i];
-            if (fresh(f.name))
+            if (fresh(f.name)) {
                 EXPECT_TRUE(f.x1 >= view.x1 && f.x2 <= view.x2 && f.y1 >= view.y1 && f.y2 <= view.y2)
                     << what << ": \"" << f.name << "\" saved at " << f.x1 << ".." << f.x2 << " x " << f.y1 << ".."
                     << f.y2 << ", out of the saved view " << view.x1 << ".." << view.x2 << " x " << view.y1 << ".."
                     << view.y2;
+            }
             for (std::size_t k = i + 1; k < frames.size(); ++k)
                 EXPECT_FALSE(SavedOverlap(f, frames[k]))
                     << what << ": \"" << f.name << "\" is saved over \"" << frames[k].name << "\"";
