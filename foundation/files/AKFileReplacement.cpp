@@ -787,6 +787,11 @@ int AKFileCompleteInterruptedSave(AKFilePath const& path, AKFilePath* readInstea
     if (info.st_nlink <= 1) {
         // A file of one name is replaced by its copy whole.
         completed = ::renameat(folder.Get(), recovery.c_str(), folder.Get(), name.c_str()) == 0;
+        // Another open (a thread reading the sound, say) completed it first.
+        if (!completed && errno == ENOENT) {
+            errno = callerErrno;
+            return 0;
+        }
         if (!completed)
             return readCopy("the copy can't take its name");
     } else {
