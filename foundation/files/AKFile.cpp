@@ -120,16 +120,16 @@ int AKFile::OpenDisk(int how)
     if (!AKFileUtils::GetAsSystemPath(systemPath, opened, false))
         return AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't open file \"%s\"", GetLogName());
 
-    // Only regular files are files here: a named pipe or a device would
-    // block the open or the reads, or never end. They are opened without
-    // waiting, looked at, and refused.
+    // A named pipe or a device would block the open or the reads, or never
+    // end: entries that are neither files nor folders are opened without
+    // waiting, looked at, and refused. (A folder opens; its reads fail.)
     errno = 0;
     int fd = ::open(systemPath, how | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd == -1)
         return AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't open file \"%s\"", GetLogName());
     struct stat info;
     bool const known = ::fstat(fd, &info) == 0;
-    if (!known || !S_ISREG(info.st_mode)) {
+    if (!known || (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))) {
         int const reason = errno;
         ::close(fd);
         errno = reason;
