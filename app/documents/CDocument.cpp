@@ -165,23 +165,26 @@ int CDocument::DoDocumentSaveAs(AKFilePath const& path, unsigned int flags, bool
 
 namespace {
 
-// Why a file cannot be written there, as a person can mend it: the reason
-// the system gave the save (as the log names it), or else what is seen of
-// the place now.
+// Why a file cannot be written there, as a person can mend it: a folder in
+// its place or no folder for it, as seen now; else the reason the system
+// gave the save (as the log names it); else what is seen of the place.
 juce::String SaveFailureReason(juce::File const& file)
 {
-    if (int const reason = AKFileGetLastSaveFailureReason(); reason != 0)
-        return juce::String(AKGetErrnoWords(reason)) + " (" +
-               juce::String(AKGetErrnoText(reason)).upToFirstOccurrenceOf(":", false, false) + ")";
     if (file.isDirectory())
         return JCLocalised("a folder has that name");
     juce::File const folder = file.getParentDirectory();
     if (!folder.isDirectory())
         return JCLocalised("its folder does not exist");
-    if (!folder.hasWriteAccess() || (file.exists() && !file.hasWriteAccess()))
-        return JCLocalised("it cannot be written there");
+    int const reason = AKFileGetLastSaveFailureReason();
     // The system may refuse to open any more file (too many are open):
     // then that is why, and closing other programs or sounds mends it.
+    if (reason == EMFILE || reason == ENFILE)
+        return JCLocalised("the system refuses to open more files") + " (" + AKGetErrnoWords(reason) + ")";
+    if (reason != 0)
+        return juce::String(AKGetErrnoWords(reason)) + " (" +
+               juce::String(AKGetErrnoText(reason)).upToFirstOccurrenceOf(":", false, false) + ")";
+    if (!folder.hasWriteAccess() || (file.exists() && !file.hasWriteAccess()))
+        return JCLocalised("it cannot be written there");
     errno = 0;
     int const fd = ::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd == -1 && (errno == EMFILE || errno == ENFILE))
