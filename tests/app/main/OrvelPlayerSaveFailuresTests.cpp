@@ -1,18 +1,26 @@
-// A save that fails, end to end: the document's file made immutable (the
-// system refuses to replace it, EPERM, even to root) and Ctrl+S pressed
-// after an edit. The alert names the reason the system gave, as the log
-// does, rather than a guess at the folder; the file keeps its bytes, and
-// once it may be replaced again the next Ctrl+S saves.
+// Saves that fail or are cut short, end to end. The document's file made
+// immutable (the system refuses to replace it, EPERM, even to root) and
+// Ctrl+S pressed after an edit: the alert names the reason the system gave,
+// as the log does, rather than a guess at the folder; the file keeps its
+// bytes, and once it may be replaced again the next Ctrl+S saves. A
+// document with a second hard link, saved over and over and the program
+// killed at a random moment: the next start opens it whole, through both
+// names, and leaves no recovery copy.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -49,6 +57,34 @@ protected:
     bool DumpShows(std::string const& text)
     {
         return WaitNudging([&] { return ComponentsText().find(text) != std::string::npos; }, 30s);
+    }
+
+    // Kills the program and starts it again on the document, on the same X
+    // server, until its document window shows.
+    void KillAndStartAgain()
+    {
+        ASSERT_EQ(kill(mProgram.Pid(), SIGKILL), 0);
+        int status = 0;
+        ASSERT_TRUE(mProgram.WaitForExit(30s, &status));
+        std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
+        environment["ORVEL_TEST_PANEL_DUMP"] = mDump.string();
+        ASSERT_TRUE(mProgram.Start(ORVEL_PLAYER_BINARY, {mDocument.string()}, environment, mOutput));
+        ASSERT_TRUE(
+            ProgramHarness::WaitFor([&] { return FindWindow(kTitle, &mWindow) || !mProgram.IsRunning(); }, 60s) &&
+            mProgram.IsRunning())
+            << "no document window: " << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(ProgramHarness::WaitFor([&] { return !mDisplay->ShowsUntitledWindow(200); }, 30s, 100ms))
+            << "the splash stays";
+    }
+
+    // The hidden files of saves left in the folder.
+    std::vector<std::string> HiddenLeft(char const* prefix) const
+    {
+        std::vector<std::string> left;
+        for (auto const& entry : fs::directory_iterator(mFolder))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                left.push_back(entry.path().filename().string());
+        return left;
     }
 };
 
@@ -88,6 +124,36 @@ TEST_F(OrvelPlayerSaveFailures, TheAlertNamesTheReasonTheSystemGave)
     TypeKeys("ctrl+s");
     EXPECT_TRUE(WaitNudging([&] { return ProgramHarness::ReadText(mDocument) != before; }, 30s))
         << ProgramHarness::Tail(mOutput);
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerSaveFailures, ADocumentWithASecondNameOpensWholeAfterAKillWhileSaving)
+{
+    SaveFixtureDocument();
+    fs::path const other = mFolder / "Concert second name.qvd";
+    fs::create_hard_link(mDocument, other);
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> delay(0, 150);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("kill " + std::to_string(round));
+        // An edit and a save, again and again, and the kill among them.
+        for (int save = 0; save < 4; ++save)
+            TypeKeys("ctrl+k ctrl+s");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+        ASSERT_NO_FATAL_FAILURE(KillAndStartAgain());
+        // Opened whole: its window, no alert, both names one file.
+        EXPECT_EQ(ComponentsText().find("Failed to open"), std::string::npos) << ComponentsText();
+        EXPECT_EQ(fs::hard_link_count(mDocument), 2u);
+        EXPECT_TRUE(ProgramHarness::ReadText(mDocument) == ProgramHarness::ReadText(other));
+        EXPECT_EQ(HiddenLeft(".orvel-recovery-"), std::vector<std::string>{});
+    }
+    // A save that ends leaves nothing of the saves killed before.
+    TypeKeys("ctrl+k ctrl+s");
+    EXPECT_TRUE(WaitNudging([&] { return HiddenLeft(".orvel-").empty(); }, 30s))
+        << HiddenLeft(".orvel-").size() << " left " << ProgramHarness::Tail(mOutput);
     QuitAndCheckNothingIsLeft();
 }
 
