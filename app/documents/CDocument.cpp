@@ -10,6 +10,8 @@
 #include "app/toolkit/JCStrings.h"
 #include "control/commands/QVCommands.h"
 #include "engine/documents/QVDocumentMgr.h"
+#include "foundation/files/AKFileKinds.h"
+#include "foundation/files/AKFileReplacement.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/values/AKDictionary.h"
@@ -74,7 +76,11 @@ int CDocument::OnDocumentOpen(AKFilePath const& path, unsigned int flags, bool a
         if (!asTemplate)
             CMenuBarHelpers::sShared.AddToMenuRecentFiles(this);
     } else if ((flags & kCDocFlagInteractive) != 0) {
-        ShowFailure("Failed to open the document", status);
+        // A named pipe or a device is refused unopened: say what it is.
+        juce::String reason;
+        if (char const* const kind = AKFileSpecialKindAt(path))
+            reason = JCLocalised("It is") + " " + kind + ", " + JCLocalised("not a document file") + ".";
+        ShowFailure("Failed to open the document", status, reason);
     }
     return status;
 }
@@ -106,6 +112,7 @@ int CDocument::DoDocumentSave(unsigned int flags, bool* cancelled)
         return 0;
     if ((flags & kCDocFlagInteractive) != 0 && !IsFileExists())
         return DoDocumentSaveAs(GetDocumentFilePath(), flags, cancelled);
+    AKFileForgetLastSaveFailure();
     return LowFinishSave(QVDocument::DoDocumentSave(flags, nullptr), flags, GetDocumentFilePath());
 }
 
@@ -143,6 +150,7 @@ int CDocument::DoDocumentSaveAs(AKFilePath const& path, unsigned int flags, bool
         flags |= kCDocFlagOverwrite;
     }
     QVDocument const* const owner = QVDocumentMgr::sShared.GetDocumentByFilePath(chosen);
+    AKFileForgetLastSaveFailure();
     int const status = QVDocument::DoDocumentSaveAs(chosen, flags, nullptr);
     if (status != 0 && owner != nullptr && owner != this && (flags & kCDocFlagInteractive) != 0) {
         // The engine refuses to put two documents on one file: say which.
@@ -157,7 +165,9 @@ int CDocument::DoDocumentSaveAs(AKFilePath const& path, unsigned int flags, bool
 
 namespace {
 
-// Why a file cannot be written there, as a person can mend it.
+// Why a file cannot be written there, as a person can mend it: a folder in
+// its place or no folder for it, as seen now; else the reason the system
+// gave the save (as the log names it); else what is seen of the place.
 juce::String SaveFailureReason(juce::File const& file)
 {
     if (file.isDirectory())
@@ -165,10 +175,16 @@ juce::String SaveFailureReason(juce::File const& file)
     juce::File const folder = file.getParentDirectory();
     if (!folder.isDirectory())
         return JCLocalised("its folder does not exist");
-    if (!folder.hasWriteAccess() || (file.exists() && !file.hasWriteAccess()))
-        return JCLocalised("it cannot be written there");
+    int const reason = AKFileGetLastSaveFailureReason();
     // The system may refuse to open any more file (too many are open):
     // then that is why, and closing other programs or sounds mends it.
+    if (reason == EMFILE || reason == ENFILE)
+        return JCLocalised("the system refuses to open more files") + " (" + AKGetErrnoWords(reason) + ")";
+    if (reason != 0)
+        return juce::String(AKGetErrnoWords(reason)) + " (" +
+               juce::String(AKGetErrnoText(reason)).upToFirstOccurrenceOf(":", false, false) + ")";
+    if (!folder.hasWriteAccess() || (file.exists() && !file.hasWriteAccess()))
+        return JCLocalised("it cannot be written there");
     errno = 0;
     int const fd = ::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd == -1 && (errno == EMFILE || errno == ENFILE))
@@ -349,7 +365,10 @@ void CDocument::idlingCallback()
 
 void CDocument::LowUpdateWindowTitle() { mWindow->SetDocumentTitle(AK2JCString(GetDocumentName())); }
 
-void CDocument::ShowFailure(char const* text, int status) const
+void CDocument::ShowFailure(char const* text, int status, juce::String const& reason) const
 {
-    JCAlertWarning(JCLocalised(text) + " \"" + AK2JCString(GetDocumentName()) + "\".", status, mWindow);
+    juce::String message = JCLocalised(text) + " \"" + AK2JCString(GetDocumentName()) + "\".";
+    if (reason.isNotEmpty())
+        message += " " + reason;
+    JCAlertWarning(message, status, mWindow);
 }

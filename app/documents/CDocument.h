@@ -104,7 +104,7 @@ private:
     void ShowWindow(int focusCommand);
     // The warning of a failed interactive operation: the text, the name in
     // double quotes, the code.
-    void ShowFailure(char const* text, int status) const;
+    void ShowFailure(char const* text, int status, juce::String const& reason = juce::String()) const;
     // The start of the save chooser: the file, or the name in the
     // documents' folder.
     AKFilePath SaveChooserStart(AKFilePath const& path) const;

@@ -6,6 +6,7 @@
 
 #include "app/documents/CDocViewFactory.h"
 #include "app/shell/CApplication.h"
+#include "foundation/system/AKBrokenPipes.h"
 #include "insp/host/CInspViewFactory.h"
 
 #include <X11/Xlib.h>
@@ -29,6 +30,9 @@ juce::JUCEApplicationBase* juce_CreateApplication() { return new CApplication();
 
 int main(int argc, char* argv[])
 {
+    // Before any thread starts: a sound server that closes its socket must
+    // not end the program (AKBrokenPipes.h).
+    AKSurviveBrokenPipes();
     if (!HasXDisplay()) {
         std::fputs("Orvel-Player: no X display\n", stderr);
         return 1;

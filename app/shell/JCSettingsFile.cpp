@@ -30,6 +30,18 @@ std::string ContentOf(juce::PropertySet& values)
     return doc.toString().toStdString();
 }
 
+// The file the toolkit reads the values from: the settings file, once a
+// save of it cut short is completed, or the copy that save kept when it
+// can't be. Saves always go to the settings file.
+juce::File FileToRead(AKFilePath const& path)
+{
+    if (path.IsEmpty())
+        return juce::File();
+    AKFilePath copy;
+    AKFileCompleteInterruptedSave(path, &copy);
+    return AK2JCFilePath(copy.IsEmpty() ? path : copy);
+}
+
 }  // namespace
 
 // Saves once the values have stood still for the options' delay.
@@ -48,8 +60,8 @@ private:
 };
 
 JCSettingsFile::JCSettingsFile(AKFilePath const& path, juce::PropertiesFile::Options options, bool neverSave)
-    : juce::PropertiesFile(path.IsEmpty() ? juce::File() : AK2JCFilePath(path), WithoutToolkitSaving(options)),
-      mPath(path), mNeverSave(neverSave || path.IsEmpty()), mDelayMs(options.millisecondsBeforeSaving),
+    : juce::PropertiesFile(FileToRead(path), WithoutToolkitSaving(options)), mPath(path),
+      mNeverSave(neverSave || path.IsEmpty()), mDelayMs(options.millisecondsBeforeSaving),
       mDelay(std::make_unique<Delay>(*this))
 {}
 

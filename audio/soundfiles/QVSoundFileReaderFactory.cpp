@@ -1,6 +1,7 @@
 // The reader factory: the reader table, the choice of a reader for a path,
 // the file-info shortcut and the list of every recognised extension.
 
+#include "foundation/files/AKFileReplacement.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "audio/format/QVAudioResourcePrefs.h"
@@ -73,6 +74,9 @@ QVSoundFileReader* ProbeReaders(AKFilePath const& path)
 
 QVSoundFileReader* QVSoundFileReader::New(AKFilePath const& path, bool keepOpen)
 {
+    // A bounce over a file with several links cut short while copying into
+    // it is completed before anything reads it.
+    AKFileCompleteInterruptedSave(path);
     if (!AKFileUtils::FileExists(path))
         return nullptr;
     QVSoundFileReader* reader = ProbeReaders(path);

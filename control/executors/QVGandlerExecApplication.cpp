@@ -13,6 +13,11 @@
 #include "engine/preferences/QVPrefs.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "control/scripts/QVJavaScriptEngine.h"
+#include "audio/providers/QVProvider.h"
+#include "engine/documents/QVDocument.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -26,6 +31,52 @@ QVGandler::ScriptRunner sScriptRunner = &RunWithScriptEngine;
 constexpr unsigned int kVerboseLevelMax = 9;
 
 int UndefinedOption(char const* key) { return AKLogError(kQVErrorGandlerUndefOption, "Undefined parameter <%s>", key); }
+
+// The sounds' files before a repair (Replace Sound, Retrieve Lost Sounds).
+// Afterwards every open document whose tracks play a sound that now reads
+// from another file is marked modified: its file still names the old one,
+// and the repair would be lost at its next open unless it is saved.
+class MovedSoundsMark
+{
+public:
+    MovedSoundsMark()
+    {
+        for (QVProvider* provider : QVProviderMgr::sShared.GetProviders())
+            mBefore.push_back({provider->GetID(), provider->GetPath()});
+    }
+    MovedSoundsMark(MovedSoundsMark const&) = delete;
+    MovedSoundsMark& operator=(MovedSoundsMark const&) = delete;
+
+    void MarkDocuments() const
+    {
+        QVProviderMgr const& providers = QVProviderMgr::sShared;
+        std::vector<QVProviderID> moved;
+        for (Sound const& sound : mBefore) {
+            QVProvider const* const provider = providers.GetProviderByID(sound.id);
+            if (provider != nullptr && !(provider->GetPath() == sound.path))
+                moved.push_back(sound.id);
+        }
+        if (moved.empty())
+            return;
+        for (QVDocument* document : QVDocumentMgr::sShared.GetDocuments()) {
+            QVProviderIDArray used;
+            providers.GrabActiveProviderIDsInDocument(&used, document);
+            for (QVProviderID id : used) {
+                if (std::find(moved.begin(), moved.end(), id) != moved.end()) {
+                    document->SetModified(kQVDocumentModifiedStrong);
+                    break;
+                }
+            }
+        }
+    }
+
+private:
+    struct Sound {
+        QVProviderID id;
+        AKFilePath path;
+    };
+    std::vector<Sound> mBefore;
+};
 
 }  // namespace
 
@@ -159,7 +210,9 @@ int QVGandler::DoCmd_ApplicationReplaceSound(QVGandlerParam& param, bool withDia
     else if (newPath.IsEmpty())
         status = UndefinedOption("SoundPath");
     if (status == 0) {
+        MovedSoundsMark const mark;
         status = QVProviderMgr::sShared.ReplaceSoundProvider(oldPath, newPath, true);
+        mark.MarkDocuments();
         QVProviderMgr::sShared.LoadAllProvidersSoundFile(kQVProviderLoadNow);
     }
     VerboseResult(status, false, nullptr);
@@ -186,8 +239,10 @@ int QVGandler::DoCmd_ApplicationRetrieveLostSounds(QVGandlerParam& param, bool w
     unsigned int retrieved = 0;
     unsigned int weak = 0;
     unsigned int duplicates = 0;
+    MovedSoundsMark const mark;
     int const status =
         QVProviderMgr::sShared.RetrieveAllLostSounds(folder, true, &lost, &retrieved, &weak, &duplicates);
+    mark.MarkDocuments();
     QVProviderMgr::sShared.LoadAllProvidersSoundFile(kQVProviderLoadNow);
     if (withDialog) {
         AKString text;

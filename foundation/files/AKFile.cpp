@@ -4,6 +4,8 @@
 
 #include "foundation/files/AKFile.h"
 
+#include "foundation/files/AKFileKinds.h"
+#include "foundation/files/AKFileReplacement.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
@@ -105,14 +107,38 @@ int AKFile::OpenDisk(int how)
     if (fFD != -1)
         return AKLogErrorWithErrno(kAKErrorFileYetOpened, "The file \"%s\" is already opened", GetLogName());
 
+    // A save cut short while copying into the file is completed first; a
+    // file that can't be completed is read from the copy that save kept.
+    AKFilePath opened = fPath;
+    if ((how & O_CREAT) == 0) {
+        AKFilePath copy;
+        if (AKFileCompleteInterruptedSave(fPath, &copy) != 0 && !copy.IsEmpty() && (how & O_ACCMODE) == O_RDONLY)
+            opened = copy;
+    }
+
     char systemPath[kAKSystemPathMaxSize];
-    if (!AKFileUtils::GetAsSystemPath(systemPath, fPath, false))
+    if (!AKFileUtils::GetAsSystemPath(systemPath, opened, false))
         return AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't open file \"%s\"", GetLogName());
 
+    // A named pipe or a device would block the open or the reads, or never
+    // end: entries that are neither files nor folders are opened without
+    // waiting, looked at, and refused. (A folder opens; its reads fail.)
     errno = 0;
-    int fd = ::open(systemPath, how | O_CLOEXEC, 0644);
+    int fd = ::open(systemPath, how | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd == -1)
         return AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't open file \"%s\"", GetLogName());
+    struct stat info;
+    bool const known = ::fstat(fd, &info) == 0;
+    if (!known || (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))) {
+        int const reason = errno;
+        ::close(fd);
+        errno = reason;
+        if (!known)
+            return AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't open file \"%s\"", GetLogName());
+        return AKLogError(kAKErrorFileCantOpen, "Can't open file \"%s\": it is %s, not a regular file", GetLogName(),
+                          AKFileKindText(info.st_mode));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
     fFD = fd;
     ResetBuffer(0);
@@ -426,6 +452,10 @@ int AKFile::GetFileInfo(unsigned long long* size, unsigned long long* created, u
     errno = 0;
     if (AKFileUtils::GetFileInfo(fPath, size, created, modified) != 0)
         return AKLogErrorWithErrno(kAKErrorFileCantGetInfo, "Can't get size of file \"%s\"", GetLogName());
+    // The size of what is open: the copy read in place of a file (OpenDisk).
+    struct stat info;
+    if (size != nullptr && fFD != -1 && ::fstat(fFD, &info) == 0)
+        *size = static_cast<unsigned long long>(info.st_size);
     return 0;
 }
 

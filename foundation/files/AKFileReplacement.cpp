@@ -16,13 +16,25 @@
 // A path that is a symbolic link is followed to the file it names (through
 // every link of a chain), and that file is saved in its own folder: the link
 // stays a link. A file with several hard links keeps its inode, or the other
-// names would keep the old content: the complete new content is first synced
-// in the hidden file, which is then renamed
-//     ".orvel-recovery-<process id>-<number>-<target name>"
-// (a name the clean-up above never removes) and copied into the file, which
-// is cut to its new size and synced; only then is the recovery copy removed.
-// A save killed while copying leaves the new content whole in the recovery
-// copy beside the file.
+// names would keep the old content, and the copy into it can be cut short.
+// The copy is journalled by the recovery copy, one name for each target:
+//     ".orvel-recovery-<target name>"
+// (or the hashed form). With the target locked (flock, so that two saves
+// never copy into it at once), the complete, synced new content is renamed
+// to that name, over any older one, and the folder synced; the content is
+// then copied into the target, which is cut to its new size and synced, and
+// only then is the recovery copy removed. A recovery copy therefore always
+// holds the content of a save whole, and exists exactly while that save
+// may have left the target partly written. Every open of a saved file
+// completes such a save first (AKFileCompleteInterruptedSave), and every
+// save that ends removes it, so the file reads old or new, whole, whatever
+// moment the save was killed at. A save that replaces the file by a rename
+// while a recovery copy is there renames its content to the recovery name
+// first, then that name over the file: one rename, whichever was cut.
+//
+// The recovery copies of the former naming,
+//     ".orvel-recovery-<process id>-<number>-<target name>",
+// were never read; a save that ends removes those of its target.
 
 #include "foundation/files/AKFileReplacement.h"
 
@@ -31,6 +43,8 @@
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
+#include "foundation/system/AKSys.h"
+#include "foundation/system/AKUserNotices.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -42,6 +56,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -61,6 +76,10 @@ constexpr size_t kHiddenPrefixLength = sizeof(kHiddenPrefix) - 1;
 constexpr size_t kHiddenNameOverhead = kHiddenPrefixLength + 2 * (10 + 1);
 constexpr unsigned int kMaxNumberDigits = 10;
 constexpr time_t kLeftOverAfterSeconds = 60 * 60;
+// How long a save or an open waits for another save copying into the same
+// file: 10 ms a step, a minute in all.
+constexpr useconds_t kLockStepMicros = 10 * 1000;
+constexpr int kLockSteps = 6000;
 constexpr int kCreateAttempts = 100;
 // Linux writes at most about 2 GiB in one call.
 constexpr unsigned long long kMaxWriteChunk = 1ull << 30;
@@ -141,11 +160,13 @@ bool ReadNumber(char const** p, unsigned long long* number)
 
 // Whether the entry is a hidden file of a save of the target (by its name or
 // its hashed name), and that save's process id.
-bool IsHiddenFileOf(char const* entry, std::string const& name, std::string const& hashed, pid_t* pid)
+bool IsHiddenFileOf(char const* entry, std::string const& name, std::string const& hashed, pid_t* pid,
+                    char const* prefix = kHiddenPrefix)
 {
-    if (std::strncmp(entry, kHiddenPrefix, kHiddenPrefixLength) != 0)
+    size_t const prefixLength = std::strlen(prefix);
+    if (std::strncmp(entry, prefix, prefixLength) != 0)
         return false;
-    char const* p = entry + kHiddenPrefixLength;
+    char const* p = entry + prefixLength;
     unsigned long long process = 0;
     unsigned long long number = 0;
     if (!ReadNumber(&p, &process) || !ReadNumber(&p, &number) || process == 0 || process > INT_MAX)
@@ -179,8 +200,9 @@ void RemoveIfLeftOver(int folder, char const* entry, pid_t pid)
         ::unlinkat(folder, entry, 0);
 }
 
-// Removing left-overs is a courtesy: nothing here fails the save.
-void RemoveLeftOverHiddenFiles(int folder, std::string const& name)
+// Removing left-overs is a courtesy: nothing here fails the save. The
+// recovery copies of the former naming are listed for the end of the save.
+void RemoveLeftOverHiddenFiles(int folder, std::string const& name, std::vector<std::string>* formerRecoveries)
 {
     int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0)
@@ -196,6 +218,18 @@ void RemoveLeftOverHiddenFiles(int folder, std::string const& name)
         pid_t pid = 0;
         if (IsHiddenFileOf(entry->d_name, name, hashed, &pid))
             found.emplace_back(entry->d_name, pid);
+        else if (IsHiddenFileOf(entry->d_name, name, hashed, &pid, kRecoveryPrefix))
+            formerRecoveries->emplace_back(entry->d_name);
+    }
+    // A name of the former form may be the recovery copy of another file,
+    // whose own name begins with two numbers ("12-3-doc" beside "doc").
+    for (size_t i = 0; i < formerRecoveries->size();) {
+        struct stat info;
+        char const* const target = (*formerRecoveries)[i].c_str() + sizeof(kRecoveryPrefix) - 1;
+        if (::fstatat(folder, target, &info, AT_SYMLINK_NOFOLLOW) == 0)
+            formerRecoveries->erase(formerRecoveries->begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
     }
     ::closedir(dir);
     for (auto const& hidden : found)
@@ -264,6 +298,119 @@ bool CopyContentInto(int from, int to)
         offset += got;
     }
     return ::ftruncate(to, info.st_size) == 0 && ::fsync(to) == 0;
+}
+
+// --- Recovery copies ---
+
+// The recovery copy of the target: its plain name, or the hashed one for a
+// name too long for that.
+std::string RecoveryName(std::string const& name, bool hashed)
+{
+    return kRecoveryPrefix + (hashed ? HashedTargetName(name) : name);
+}
+
+// The name of the recovery copy of the target in the folder; empty for none.
+std::string ExistingRecovery(int folder, std::string const& name)
+{
+    for (bool hashed : {false, true}) {
+        std::string const recovery = RecoveryName(name, hashed);
+        struct stat info;
+        if (recovery.size() <= NAME_MAX && ::fstatat(folder, recovery.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode))
+            return recovery;
+    }
+    return std::string();
+}
+
+// A save that ended leaves no recovery copy of its target; nor does an open
+// that completed one.
+void RemoveRecoveries(int folder, std::string const& name)
+{
+    for (bool hashed : {false, true}) {
+        std::string const recovery = RecoveryName(name, hashed);
+        struct stat info;
+        if (recovery.size() <= NAME_MAX && ::fstatat(folder, recovery.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode))
+            ::unlinkat(folder, recovery.c_str(), 0);
+    }
+}
+
+// Renames the synced file to the recovery name, over an older recovery copy.
+bool RenameToRecovery(int folder, std::string const& from, std::string const& name, std::string* recovery)
+{
+    *recovery = RecoveryName(name, false);
+    errno = 0;
+    if (recovery->size() <= NAME_MAX && ::renameat(folder, from.c_str(), folder, recovery->c_str()) == 0)
+        return true;
+    if (recovery->size() <= NAME_MAX && errno != ENAMETOOLONG)
+        return false;
+    *recovery = RecoveryName(name, true);
+    errno = 0;
+    return ::renameat(folder, from.c_str(), folder, recovery->c_str()) == 0;
+}
+
+// Holds the target's lock: the saves that copy into a file and the opens
+// that complete such a copy take it in turn. Waits for one in progress, a
+// minute at most; a file system without locks is not waited on.
+bool LockTarget(int fd)
+{
+    for (int step = 0;; ++step) {
+        errno = 0;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true;
+        if (step == kLockSteps) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        ::usleep(kLockStepMicros);
+    }
+}
+
+// The folder (its system path) and the name of the file a path saves to:
+// the end of its chain of symbolic links. Nothing is logged.
+bool LocateTarget(AKFilePath const& path, std::string* folderPath, std::string* name)
+{
+    char targetPath[kAKSystemPathMaxSize];
+    errno = 0;
+    if (path.HasDirectorySyntax() || !AKFileUtils::GetAsSystemPath(targetPath, path, false))
+        return false;
+    // The system form is absolute and has no trailing "/".
+    std::string resolved;
+    errno = 0;
+    if (!ResolveLinkChain(targetPath, &resolved))
+        return false;
+    size_t const slash = resolved.rfind('/');
+    *name = resolved.substr(slash + 1);
+    *folderPath = slash == 0 ? std::string("/") : resolved.substr(0, slash);
+    if (name->empty() || *name == "." || *name == "..") {
+        errno = EINVAL;
+        return false;
+    }
+    return true;
+}
+
+std::string InFolder(std::string const& folderPath, std::string const& name)
+{
+    return (folderPath == "/" ? std::string() : folderPath) + "/" + name;
+}
+
+// The engine path of a file beside the target.
+AKFilePath EnginePathOf(std::string const& folderPath, std::string const& name)
+{
+    AKString text;
+    AKEngineTextFromSystemText(InFolder(folderPath, name), &text);
+    return AKFilePath(text);
+}
+
+// Tells the person (on the main thread; the log only elsewhere).
+void Tell(std::string const& text)
+{
+    if (AKSys::IsMainThread())
+        AKUserNotices::sShared.Add(AKString(text.c_str()));
 }
 
 // --- Steps of a save ---
@@ -356,12 +503,18 @@ bool StillNamesFile(int folder, std::string const& hiddenName, int fd)
            written.st_dev == named.st_dev && written.st_ino == named.st_ino;
 }
 
+// The reason of this thread's last failed save, for the person's alert.
+thread_local int tLastFailureReason = 0;
+
 // Every failure of a save is noted for the settings files, with the reason
 // the system gave (the log keeps errno for its caller).
 int NoteIfFailed(AKFilePath const& path, int status)
 {
-    if (status != 0)
+    if (status != 0) {
+        if (errno != 0)
+            tLastFailureReason = errno;
         AKSettingsSaves::sShared.NoteFailedSave(path, status, errno);
+    }
     return status;
 }
 
@@ -377,6 +530,10 @@ int AKFileReplaceContent(AKFilePath const& path, void const* data, unsigned long
         status = replacement.Commit();
     return status;
 }
+
+int AKFileGetLastSaveFailureReason() { return tLastFailureReason; }
+
+void AKFileForgetLastSaveFailure() { tLastFailureReason = 0; }
 
 int AKFileCheckCanReplace(AKFilePath const& path)
 {
@@ -398,21 +555,12 @@ int AKFileReplacement::Begin(AKFilePath const& path)
 
 int AKFileReplacement::BeginReplacing(AKFilePath const& path)
 {
-    char targetPath[kAKSystemPathMaxSize];
-    errno = 0;
-    if (path.HasDirectorySyntax() || !AKFileUtils::GetAsSystemPath(targetPath, path, false))
+    // A link is saved through: the file it names is the one replaced, in
+    // its own folder.
+    std::string folderPath;
+    std::string name;
+    if (!LocateTarget(path, &folderPath, &name))
         return AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't open file \"%s\"", path.c_str());
-    // The system form is absolute and has no trailing "/". A link is saved
-    // through: the file it names is the one replaced, in its own folder.
-    std::string resolved;
-    errno = 0;
-    if (!ResolveLinkChain(targetPath, &resolved))
-        return AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't open file \"%s\"", path.c_str());
-    size_t const slash = resolved.rfind('/');
-    std::string const name = resolved.substr(slash + 1);
-    std::string const folderPath = slash == 0 ? std::string("/") : resolved.substr(0, slash);
-    if (name.empty() || name == "." || name == "..")
-        return AKLogError(kAKErrorFileCantOpen, "Can't open file \"%s\"", path.c_str());
 
     errno = 0;
     ScopedDescriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -423,7 +571,8 @@ int AKFileReplacement::BeginReplacing(AKFilePath const& path)
     int status = ExamineTarget(folder.Get(), name, path, &replaced);
     if (status != 0)
         return status;
-    RemoveLeftOverHiddenFiles(folder.Get(), name);
+    std::vector<std::string> formerRecoveries;
+    RemoveLeftOverHiddenFiles(folder.Get(), name, &formerRecoveries);
 
     // The descriptor stays open, and the lock held, until the rename is done.
     ScopedDescriptor fd;
@@ -435,12 +584,9 @@ int AKFileReplacement::BeginReplacing(AKFilePath const& path)
         TakeOverOwnerAndMode(fd.Get(), replaced);
     // The hidden name holds the target's own bytes, so it has an engine path
     // whenever the target has one.
-    AKString hiddenText;
-    std::string const hiddenSystemPath = (folderPath == "/" ? std::string() : folderPath) + "/" + hiddenName;
-    AKEngineTextFromSystemText(hiddenSystemPath, &hiddenText);
-
     mPath = path;
-    mHiddenPath = AKFilePath(hiddenText);
+    mHiddenPath = EnginePathOf(folderPath, hiddenName);
+    mFormerRecoveries = std::move(formerRecoveries);
     mHiddenName = hiddenName;
     mName = name;
     mFolder = folder.Release();
@@ -480,14 +626,14 @@ int AKFileReplacement::Commit()
         removeHidden = false;
         status = CopyIntoLinkedFile();
     } else if (status == 0) {
-        errno = 0;
-        if (::renameat(mFolder, mHiddenName.c_str(), mFolder, mName.c_str()) != 0)
-            status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", mPath.c_str());
-        else
-            removeHidden = false;
+        status = RenameOverTarget(&removeHidden);
     }
     if (removeHidden)
         ::unlinkat(mFolder, mHiddenName.c_str(), 0);
+    if (status == 0) {
+        for (std::string const& former : mFormerRecoveries)
+            ::unlinkat(mFolder, former.c_str(), 0);
+    }
     // The rename lasts through a power loss only once the folder is synced.
     // Some file systems cannot sync a folder (EINVAL): nothing more to do there.
     if (status == 0) {
@@ -501,36 +647,29 @@ int AKFileReplacement::Commit()
     return NoteIfFailed(mPath, status);
 }
 
+int AKFileReplacement::RenameOverTarget(bool* hiddenLeft)
+{
+    // A recovery copy beside the target tells that a save was cut short
+    // while copying into it: the target may be partly written, and the next
+    // open completes it from that copy. The new content takes that name
+    // first, so a save killed between the two renames leaves it to the open.
+    std::string const recovery = ExistingRecovery(mFolder, mName);
+    std::string const& from = recovery.empty() ? mHiddenName : recovery;
+    errno = 0;
+    if (!recovery.empty() && ::renameat(mFolder, mHiddenName.c_str(), mFolder, recovery.c_str()) != 0)
+        return AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", mPath.c_str());
+    *hiddenLeft = false;
+    errno = 0;
+    if (::renameat(mFolder, from.c_str(), mFolder, mName.c_str()) != 0) {
+        *hiddenLeft = recovery.empty();
+        return AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", mPath.c_str());
+    }
+    RemoveRecoveries(mFolder, mName);
+    return 0;
+}
+
 int AKFileReplacement::CopyIntoLinkedFile()
 {
-    // The hidden file, synced, takes a name of its own as the recovery copy
-    // (never over another file) before the target is touched.
-    char const* p = mHiddenName.c_str() + kHiddenPrefixLength;
-    unsigned long long number = 0;
-    ReadNumber(&p, &number);
-    ReadNumber(&p, &number);
-    std::string const tag(p);
-    std::string recoveryName;
-    errno = 0;
-    int linked = -1;
-    for (int attempt = 0; attempt < kCreateAttempts && linked != 0; ++attempt) {
-        recoveryName = HiddenName(tag, sNumber.fetch_add(1), kRecoveryPrefix);
-        linked = ::linkat(mFolder, mHiddenName.c_str(), mFolder, recoveryName.c_str(), 0);
-        if (linked != 0 && errno != EEXIST)
-            break;
-    }
-    int const reason = errno;
-    ::unlinkat(mFolder, mHiddenName.c_str(), 0);
-    errno = reason;
-    if (linked != 0)
-        return AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", mPath.c_str());
-    errno = 0;
-    if (::fsync(mFolder) != 0 && errno != EINVAL) {
-        int const status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't write to file \"%s\"", mPath.c_str());
-        ::unlinkat(mFolder, recoveryName.c_str(), 0);
-        return status;
-    }
-
     errno = 0;
     ScopedDescriptor target(
         ::openat(mFolder, mName.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -539,17 +678,41 @@ int AKFileReplacement::CopyIntoLinkedFile()
         if (target.IsValid())
             errno = EISDIR;
         int const status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", mPath.c_str());
-        ::unlinkat(mFolder, recoveryName.c_str(), 0);
+        ::unlinkat(mFolder, mHiddenName.c_str(), 0);
+        return status;
+    }
+    // One copy into the file at a time, this process's threads included.
+    if (!LockTarget(target.Get())) {
+        int const status = AKLogErrorWithErrno(
+            kAKErrorFileCantWrite, "Can't replace file \"%s\": another save of it does not end", mPath.c_str());
+        ::unlinkat(mFolder, mHiddenName.c_str(), 0);
+        return status;
+    }
+
+    // The hidden file, synced, becomes the recovery copy before the target
+    // is touched, over the copy of an older save cut short.
+    std::string recoveryName;
+    if (!RenameToRecovery(mFolder, mHiddenName, mName, &recoveryName)) {
+        int const status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", mPath.c_str());
+        ::unlinkat(mFolder, mHiddenName.c_str(), 0);
         return status;
     }
     errno = 0;
+    if (::fsync(mFolder) != 0 && errno != EINVAL) {
+        int const status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't write to file \"%s\"", mPath.c_str());
+        ::unlinkat(mFolder, recoveryName.c_str(), 0);
+        return status;
+    }
+
+    errno = 0;
     if (!CopyContentInto(mFD, target.Get())) {
-        // The file may be partly written: the recovery copy stays.
+        // The file may be partly written: the recovery copy stays for the next open.
         return AKLogErrorWithErrno(kAKErrorFileCantWrite,
-                                   "Can't write to file \"%s\"; its new content is kept whole in \"%s\" beside it",
+                                   "Can't write to file \"%s\"; its new content is kept whole in \"%s\" beside it, "
+                                   "which completes it when it is next opened",
                                    mPath.c_str(), recoveryName.c_str());
     }
-    ::unlinkat(mFolder, recoveryName.c_str(), 0);
+    RemoveRecoveries(mFolder, mName);
     return 0;
 }
 
@@ -572,4 +735,90 @@ void AKFileReplacement::Close()
     mHiddenPath.Clear();
     mHiddenName.clear();
     mName.clear();
+    mFormerRecoveries.clear();
+}
+
+// --- Opens after a save cut short ---
+
+int AKFileCompleteInterruptedSave(AKFilePath const& path, AKFilePath* readInstead)
+{
+    if (readInstead != nullptr)
+        readInstead->Clear();
+    int const callerErrno = errno;
+    std::string folderPath;
+    std::string name;
+    ScopedDescriptor folder;
+    std::string recovery;
+    if (LocateTarget(path, &folderPath, &name))
+        folder.Reset(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.IsValid())
+        recovery = ExistingRecovery(folder.Get(), name);
+    if (recovery.empty()) {
+        errno = callerErrno;
+        return 0;
+    }
+
+    // The file was removed or replaced by another kind since: nothing to complete.
+    struct stat info;
+    if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+        errno = callerErrno;
+        return 0;
+    }
+    AKFilePath const recoveryPath = EnginePathOf(folderPath, recovery);
+    // Where the file can't be completed, the person reads the copy, told so.
+    auto const readCopy = [&](char const* why) {
+        int const reason = errno;
+        // Not an error line: opens that probe mute those, and this must be seen.
+        AKLog("# FILES Warning: The last save of \"%s\" was cut short and the file can't be completed (%s: %s): "
+              "the whole content of that save is read from \"%s\" beside it.\n",
+              path.c_str(), why, AKGetErrnoText(reason), recoveryPath.c_str());
+        Tell(std::string("The last save of \"") + path.c_str() +
+             "\" was cut short, and the file can't be completed now. Its whole content, as saved, is opened from "
+             "the copy kept beside it:\n\"" +
+             recoveryPath.c_str() + "\"");
+        if (readInstead != nullptr)
+            *readInstead = recoveryPath;
+        errno = callerErrno;
+        return kAKErrorFileCantWrite;
+    };
+
+    bool completed = false;
+    errno = 0;
+    if (info.st_nlink <= 1) {
+        // A file of one name is replaced by its copy whole.
+        completed = ::renameat(folder.Get(), recovery.c_str(), folder.Get(), name.c_str()) == 0;
+        // Another open (a thread reading the sound, say) completed it first.
+        if (!completed && errno == ENOENT) {
+            errno = callerErrno;
+            return 0;
+        }
+        if (!completed)
+            return readCopy("the copy can't take its name");
+    } else {
+        ScopedDescriptor target(
+            ::openat(folder.Get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!target.IsValid())
+            return readCopy("the file can't be written");
+        if (!LockTarget(target.Get()))
+            return readCopy("another save of it does not end");
+        // A save that was under way has ended meanwhile: it removed its copy.
+        recovery = ExistingRecovery(folder.Get(), name);
+        if (recovery.empty()) {
+            errno = callerErrno;
+            return 0;
+        }
+        ScopedDescriptor copy(::openat(folder.Get(), recovery.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!copy.IsValid() || !CopyContentInto(copy.Get(), target.Get()))
+            return readCopy("the file can't be written");
+        completed = true;
+    }
+    RemoveRecoveries(folder.Get(), name);
+    ::fsync(folder.Get());
+    AKLog("# FILES Warning: The last save of \"%s\" was cut short; the file is completed from the copy that save "
+          "kept beside it.\n",
+          path.c_str());
+    Tell(std::string("The last save of \"") + path.c_str() +
+         "\" was cut short. The file is completed from the copy that save kept beside it: it holds what was saved.");
+    errno = callerErrno;
+    return completed ? 0 : kAKErrorFileCantWrite;
 }

@@ -5,6 +5,7 @@
 #include "foundation/files/AKFilePath.h"
 
 #include <string>
+#include <vector>
 
 // Gives the file at `path` the bytes as its whole content, creating it when
 // missing. The bytes go into a hidden file beside it, created exclusively and
@@ -18,10 +19,13 @@
 // symbolic link at the path (or a chain of them) is saved through: the file
 // it names is replaced in its own folder and the link stays. A file with
 // several hard links keeps its inode, so that every name sees the new
-// content: the synced new content is copied into it, and a save killed while
-// copying leaves that content whole in a recovery copy beside it. Hidden
-// files left by saves of the same target that were killed midway are removed
-// (see AKFileReplacement.cpp for how they are recognised).
+// content: the synced new content is kept whole in a recovery copy beside it
+// while it is copied into it, and the next open of a file whose save was
+// killed while copying completes it from that copy
+// (AKFileCompleteInterruptedSave). A save that ends leaves no recovery copy
+// of its target. Hidden files left by saves of the same target that were
+// killed midway are removed (see AKFileReplacement.cpp for how they are
+// recognised).
 //
 // On any failure before the rename the previous file is left exactly as it
 // was, the hidden file is removed and the file layer's code is returned,
@@ -32,10 +36,28 @@
 // (AKSettingsSaves.h).
 int AKFileReplaceContent(AKFilePath const& path, void const* data, unsigned long long size);
 
+// The system's reason (errno) of the last save through here that failed on
+// this thread; 0 when none failed since AKFileForgetLastSaveFailure. A save
+// that fails names it to the person (the document's alert), as the log does.
+int AKFileGetLastSaveFailureReason();
+void AKFileForgetLastSaveFailure();
+
 // Whether the file at `path` could be saved now: takes the first step of a
 // save (the hidden file beside it made, and removed at once) and gives its
 // status, failures logged and noted as a save's. The file is left alone.
 int AKFileCheckCanReplace(AKFilePath const& path);
+
+// Every open of a file that may have been saved this way passes here first
+// (AKFile's opens, the sound-file readers, the images and the toolkit's
+// settings files): when a save of the file at `path` was killed while
+// copying into it, the file is completed from the recovery copy beside it,
+// which is then removed, and the person is told (the log, and a notice on the
+// main thread). When the file can't be completed (it can't be written, or
+// another save of it does not end), `readInstead` receives the path of the
+// recovery copy, which holds that save's content whole, the person is told
+// so, and the file layer's code is returned. 0 when there was nothing to
+// complete or it was completed. Never logs an error; errno is kept.
+int AKFileCompleteInterruptedSave(AKFilePath const& path, AKFilePath* readInstead = nullptr);
 
 // The same save for content that another writer streams into the file (a
 // sound-file writer, say), too large to hold in memory: Begin creates the
@@ -64,13 +86,14 @@ public:
     // Syncs the hidden file and renames it over the target, or copies it into
     // a target with several links (the failures of AKFileReplaceContent); the
     // hidden file is gone either way, but a copy that failed midway leaves
-    // the recovery copy, named in the log.
+    // the recovery copy, named in the log, for the next open.
     int Commit();
     // Removes the hidden file; nothing when not begun.
     void Abandon();
 
 private:
     int BeginReplacing(AKFilePath const& path);
+    int RenameOverTarget(bool* hiddenLeft);
     int CopyIntoLinkedFile();
     void Close();
 
@@ -78,6 +101,8 @@ private:
     AKFilePath mHiddenPath;
     std::string mHiddenName;
     std::string mName;
+    // Recovery copies of the former naming, removed when the save ends.
+    std::vector<std::string> mFormerRecoveries;
     int mFolder = -1;
     int mFD = -1;
 };

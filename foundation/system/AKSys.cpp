@@ -1,5 +1,6 @@
 #include "foundation/system/AKSys.h"
 
+#include "foundation/system/AKBrokenPipes.h"
 #include "foundation/system/AKRandom.h"
 #include "foundation/text/AKString.h"
 
@@ -92,6 +93,8 @@ std::string AsciiUpper(std::string s)
 
 void AKSys::Initialize()
 {
+    // A sound server or a peer that goes away must not end the process.
+    AKSurviveBrokenPipes();
     GetCurrentApplicationTimeMicroSec();
     sRandomSeed.store(akrand::randomInit(0), std::memory_order_relaxed);
 }

@@ -1,5 +1,6 @@
 #include "graphics/images/AGImageDecode.h"
 
+#include "foundation/files/AKFileReplacement.h"
 #include "foundation/files/AKFileUtils.h"
 #include "graphics/cairo/internal/AGCairo.h"
 #include "graphics/images/internal/AGImageCodecs.h"
@@ -75,8 +76,12 @@ AGNativeImage* AGImageDecodeBytes(unsigned char const* bytes, size_t size)
 
 AGNativeImage* AGImageDecodeFile(AKFilePath const& path)
 {
+    // An image saved over a file with several links and cut short is
+    // completed first, or read from the copy that save kept.
+    AKFilePath copy;
+    AKFileCompleteInterruptedSave(path, &copy);
     char systemPath[kAKSystemPathMaxSize];
-    if (!AKFileUtils::GetAsSystemPath(systemPath, path, false))
+    if (!AKFileUtils::GetAsSystemPath(systemPath, copy.IsEmpty() ? path : copy, false))
         return nullptr;
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(systemPath, "rb"), &std::fclose);
     if (!file)

@@ -2,13 +2,16 @@
 // from a folder of the test's own with paths as a person types them. A file
 // that cannot be a document is refused from its first bytes, quickly and
 // without reading it into memory; a sound file or a folder is never taken
-// for the document beside it; a relative path opens.
+// for the document beside it; a relative path opens. A named pipe or a
+// device is refused at once with what it is, never opened and waited on.
 
 #include "tests/app/support/ProgramSession.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -141,6 +144,31 @@ TEST_F(OrvelPlayerFileArguments, AHugeFileIsRefusedFromItsFirstBytesWithoutBeing
     std::string const silent = "# AUDIO: No sound output: the device \"default\" could not be opened";
     EXPECT_NE(output.find(silent), std::string::npos) << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(output.find(silent), output.rfind(silent)) << "said more than once";
+}
+
+TEST_F(OrvelPlayerFileArguments, ANamedPipeOrADeviceIsRefusedAtOnceWithWhatItIs)
+{
+    // Nothing ever writes to the pipe: a start that opens it waits forever.
+    fs::path const pipe = mFolder / "pipe.qvd";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_NO_FATAL_FAILURE(Start({pipe.string(), "/dev/zero"}));
+
+    ASSERT_TRUE(WaitForOpenFailure("pipe", "-891 kAKErrorFileCantOpen"))
+        << ComponentsText() << ProgramHarness::Tail(mOutput);
+    EXPECT_NE(ComponentsText().find("It is a named pipe (FIFO), not a document file."), std::string::npos)
+        << ComponentsText();
+    SaveSnapshot("file-arguments-pipe.png");
+    ASSERT_NO_FATAL_FAILURE(CloseAlert("pipe"));
+    ASSERT_TRUE(WaitForOpenFailure("zero", "-891 kAKErrorFileCantOpen"))
+        << ComponentsText() << ProgramHarness::Tail(mOutput);
+    EXPECT_NE(ComponentsText().find("It is a character device, not a document file."), std::string::npos)
+        << ComponentsText();
+    ASSERT_NO_FATAL_FAILURE(CloseAlert("zero"));
+    EXPECT_NE(mProgram.Output().find("it is a named pipe (FIFO), not a regular file"), std::string::npos)
+        << ProgramHarness::Tail(mOutput);
+
+    EXPECT_TRUE(WaitNudging([&] { return FindWindow("Orvel-Player", &mWindow); }, 30s));
+    EXPECT_TRUE(mProgram.IsRunning());
 }
 
 TEST_F(OrvelPlayerFileArguments, ASoundFileOrAFolderIsNotTakenForTheDocumentBesideItAndARelativePathOpens)

@@ -7,7 +7,8 @@
 // quits through each way a person, a script or the terminal has; it ends
 // with status 0, the other client's cycles keep coming at once, and the
 // server ends promptly when asked. A server that answers nothing when the
-// program quits does not hold the quit up.
+// program quits does not hold the quit up, and a server killed while the
+// program plays does not end it.
 
 #include "tests/app/support/JackCycleCounter.h"
 #include "tests/app/support/ProgramSequenceSession.h"
@@ -121,6 +122,9 @@ class OrvelPlayerJackQuit : public OrvelPlayerJackQuitSession, public ::testing:
 class OrvelPlayerJackQuitOnAStoppedServer : public OrvelPlayerJackQuitSession
 {};
 
+class OrvelPlayerJackServerKilled : public OrvelPlayerJackQuitSession
+{};
+
 TEST_P(OrvelPlayerJackQuit, TheServersOtherProgramsPlayOnAndItEndsPromptly)
 {
     DoorCase const door = GetParam();
@@ -187,6 +191,43 @@ TEST_F(OrvelPlayerJackQuitOnAStoppedServer, TheQuitEndsWithoutItsAnswer)
         mProgram.Output().find("# AUDIO: The sound server did not take the program's client out of its graph in time."),
         std::string::npos)
         << ProgramHarness::Tail(mOutput);
+}
+
+// Whether the process catches the signal (its SigCgt mask in /proc).
+bool CatchesSignal(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+    }
+    return false;
+}
+
+// A sound server that dies under the program (its socket closed) is an
+// error the program answers, never its end: a write to the closed socket
+// fails with EPIPE instead of raising the signal that would end it.
+TEST_F(OrvelPlayerJackServerKilled, WhileItPlaysTheProgramGoesOnAndQuitsWhenAsked)
+{
+    SaveLongDocument(600.0);
+    Launch(mDocument, kTitle, true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    EXPECT_TRUE(CatchesSignal(mProgram.Pid(), SIGPIPE)) << "a broken pipe would end the program";
+    std::string const play =
+        "oscsend 127.0.0.1 " + std::to_string(mOscReceivePort) + " /quorvex sssi player :Seq:1 play 1";
+    ASSERT_EQ(std::system(play.c_str()), 0) << play;
+    ASSERT_EQ(kill(mJackPid, SIGKILL), 0);
+    ASSERT_TRUE(ProgramHarness::WaitFor(
+        [&] { return mProgram.Output().find("# AUDIO: No sound output: the device") != std::string::npos; }, 60s,
+        100ms))
+        << "the program did not tell of its lost device: " << ProgramHarness::Tail(mOutput);
+    EXPECT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
+    // It still answers a person: Ctrl+Q ends it with status 0.
+    TypeKeys("ctrl+q");
+    EXPECT_TRUE(ProgramEnded(60s)) << ProgramHarness::Tail(mOutput) << mProgram.DescribeStillRunning();
+    EXPECT_EQ(mStatus, 0) << ProgramHarness::Tail(mOutput);
 }
 
 INSTANTIATE_TEST_SUITE_P(Doors, OrvelPlayerJackQuit, ::testing::ValuesIn(kDoors),

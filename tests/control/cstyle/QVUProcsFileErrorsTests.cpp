@@ -1,7 +1,8 @@
 // Every function of the C-style interface that reads a file, given a file
-// it cannot read (missing, a folder, a text file, a relative path), returns
-// an error, changes neither the document nor the shared list of sounds, and
-// never logs "Ok" after the error it logged.
+// it cannot read (missing, a folder, a text file, a relative path, a named
+// pipe, a device), returns an error at once, without waiting on the pipe or
+// the device, changes neither the document nor the shared list of sounds,
+// and never logs "Ok" after the error it logged.
 
 #include "control/cstyle/QVUniversalProcs.h"
 #include "tests/control/cstyle/CStyleUndoEngineRegistered.h"
@@ -63,6 +64,11 @@ TEST(QVUProcsFileErrors, EveryReaderOfAFileReturnsItsErrorAndNeverSaysOk)
     std::ofstream(textDocument) << "no document in here\n";
     std::string const subfolder = folder.File("folder.wav");
     ASSERT_EQ(mkdir(subfolder.c_str(), 0700), 0);
+    // Nothing ever writes to the pipe: an open of it for reading would wait forever.
+    std::string const pipeDocument = folder.File("pipe.qvd");
+    ASSERT_EQ(mkfifo(pipeDocument.c_str(), 0600), 0);
+    std::string const pipeSound = folder.File("pipe.wav");
+    ASSERT_EQ(mkfifo(pipeSound.c_str(), 0600), 0);
 
     int document = 0;
     ASSERT_EQ(_QX_newDocument("Errors", &document), 0);
@@ -115,6 +121,9 @@ TEST(QVUProcsFileErrors, EveryReaderOfAFileReturnsItsErrorAndNeverSaysOk)
         {"a text file", text},
         {"a text file named as a document", textDocument},
         {"a relative path", "absent-here/sound.wav"},
+        {"a named pipe named as a document", pipeDocument},
+        {"a named pipe named as a sound", pipeSound},
+        {"a character device", "/dev/zero"},
     };
 
     unsigned int const providers = QVProviderMgr::sShared.GetProviders().Count();

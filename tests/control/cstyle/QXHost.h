@@ -36,6 +36,9 @@ void QXHostRunTracks(void);
 void QXHostRunNonFinite(void);
 /* Open, play, close and purge cycles of the same sounds. */
 void QXHostRunReleaseCycles(void);
+/* Saves and bounces over files with a second name, killed at random
+ * moments; the engine is started in child processes only. */
+void QXHostRunKills(void);
 /* The run of an engine started with "RealTime=1;". */
 void QXHostRunRealTime(void);
 /* One 32-bit block of the document pulled on a thread of its own: the

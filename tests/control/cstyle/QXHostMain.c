@@ -1,12 +1,15 @@
 /* The host's start, logging, work files and expectations. */
 #include "tests/control/cstyle/QXHost.h"
 
+#include <errno.h>
 #include <math.h>
 #include <sndfile.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 static int sFailures = 0;
 static char* sLog = NULL;
@@ -97,6 +100,14 @@ int main(int argc, char** argv)
         sFolder = argv[1];
         mkdir(sFolder, 0755);
     }
+    /* Children of this process start the engine: it is not started here. */
+    if (argc > 2 && strcmp(argv[2], "kills") == 0) {
+        QXHostRunKills();
+        free(sLog);
+        if (sFailures != 0)
+            fprintf(stderr, "%d expectation(s) failed\n", sFailures);
+        return sFailures == 0 ? 0 : 1;
+    }
     /* The engine starts once per process: the real-time run is a process
      * of its own. */
     if (argc > 2 && strcmp(argv[2], "realtime") == 0) {
@@ -120,6 +131,14 @@ int main(int argc, char** argv)
         0, _QX_initialize("RealTime = 0; HostIdle=0; UndoRedo=1; Waveform=1; PersistIDs=0; Bogus=3;", &QXHostLogProc));
     EXPECT(strstr(QXHostLog(), "# QXQuorvex::initialize(\"RealTime=0; HostIdle=0; UndoRedo=1; Waveform=1; "
                                "PersistIDs=0;\") has been called successfully.\n") != NULL);
+    /* A write to a socket whose other end is closed (a server gone) fails
+     * with EPIPE: it never ends the host. */
+    int pair[2];
+    EXPECT(socketpair(AF_UNIX, SOCK_STREAM, 0, pair) == 0);
+    close(pair[1]);
+    errno = 0;
+    EXPECT(write(pair[0], "x", 1) == -1 && errno == EPIPE);
+    close(pair[0]);
     /* A second start only counts. */
     QXHostClearLog();
     EXPECT_STATUS(0, _QX_initialize("RealTime=1;", &QXHostLogProc));

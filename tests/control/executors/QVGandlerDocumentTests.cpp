@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -303,6 +306,66 @@ TEST_F(DocumentCommandTest, SequencesOfSoundsUnderAnyNameLoadOrAreToldByName)
     EXPECT_EQ(AKSystemTextFromEnginePathText(notices[0]),
               "These sound files cannot be read; their sequences play as silence:\n\"" + mDir.At(name + ".aiff") +
                   "\" (not a sound it can read)\n\"" + mDir.At(name + "-lost.wav") + "\" (not found)");
+}
+
+// A sound moved on disk and found again (Retrieve Lost Sounds, Replace
+// Sound) is a change of every document that plays it: marked modified, it
+// is saved with the new path, which the next open finds. A document that
+// plays no moved sound is left as it was.
+TEST_F(DocumentCommandTest, ASoundFoundAgainMarksTheDocumentsThatPlayItModified)
+{
+    enum class Door { kRetrieve, kReplace };
+    for (Door const door : {Door::kRetrieve, Door::kReplace}) {
+        SCOPED_TRACE(door == Door::kRetrieve ? "Retrieve Lost Sounds" : "Replace Sound");
+        std::string const old = door == Door::kRetrieve ? "old" : "before";
+        ASSERT_EQ(mkdir(mDir.At(old).c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(mDir.At(old + "-moved").c_str(), 0700), 0);
+        ASSERT_TRUE(SoundFixtures::WriteSoundFile(mDir.At(old + "/a.wav"), {}));
+        TestDocument* const song = NewDocument("Song");
+        QVGandlerParam sounds(song);
+        sounds.WithOptionAsAKFilePath("SoundPath", File(old + "/a.wav"));
+        ASSERT_EQ(QVGandler::sShared.DoCmd_SequenceNewWithSounds(sounds, false), 0);
+        QVGandlerParam saveAs(song);
+        saveAs.WithOptionAsAKFilePath("DocPath", File(old + "-song.qvd"));
+        ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentSaveAs(saveAs, false), 0);
+        QVDocumentMgr::sShared.CloseAllDocuments();
+        QVGandlerParam purge;
+        ASSERT_EQ(QVGandler::sShared.DoCmd_ApplicationPurgeUnusedSounds(purge, false), 0);
+        ASSERT_EQ(rename(mDir.At(old + "/a.wav").c_str(), mDir.At(old + "-moved/a.wav").c_str()), 0);
+
+        QVGandlerParam open;
+        open.WithOptionAsAKFilePath("DocPath", File(old + "-song.qvd"));
+        ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentOpen(open, false), 0);
+        QVDocument* const opened = QVDocumentMgr::sShared.GetActiveDocument();
+        ASSERT_NE(opened, nullptr);
+        TestDocument* const other = NewDocument("Other");
+        ASSERT_EQ(QVProviderMgr::sShared.GetTotalLostSoundCount(), 1u);
+        ASSERT_FALSE(opened->IsModified());
+
+        if (door == Door::kRetrieve) {
+            QVGandlerParam retrieve;
+            retrieve.WithOptionAsAKFilePath("BasePath", File(old + "-moved/"));
+            ASSERT_EQ(QVGandler::sShared.DoCmd_ApplicationRetrieveLostSounds(retrieve, false), 0);
+        } else {
+            QVGandlerParam replace;
+            replace.WithOptionAsAKFilePath("OldPath", File(old + "/a.wav"));
+            replace.WithOptionAsAKFilePath("SoundPath", File(old + "-moved/a.wav"));
+            ASSERT_EQ(QVGandler::sShared.DoCmd_ApplicationReplaceSound(replace, false), 0);
+        }
+        EXPECT_EQ(QVProviderMgr::sShared.GetTotalLostSoundCount(), 0u);
+        EXPECT_TRUE(opened->IsModified()) << "the document that plays the sound";
+        EXPECT_FALSE(other->IsModified()) << "a document without it";
+
+        QVGandlerParam save(opened);
+        ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentSave(save, false), 0);
+        QVDocumentMgr::sShared.CloseAllDocuments();
+        ASSERT_EQ(QVGandler::sShared.DoCmd_ApplicationPurgeUnusedSounds(purge, false), 0);
+        ASSERT_EQ(QVGandler::sShared.DoCmd_DocumentOpen(open, false), 0);
+        EXPECT_EQ(QVProviderMgr::sShared.GetTotalLostSoundCount(), 0u) << "the repair was saved";
+        EXPECT_NE(QVProviderMgr::sShared.GetProviderByPath(File(old + "-moved/a.wav"), false), nullptr);
+        QVDocumentMgr::sShared.CloseAllDocuments();
+        ASSERT_EQ(QVGandler::sShared.DoCmd_ApplicationPurgeUnusedSounds(purge, false), 0);
+    }
 }
 
 }  // namespace

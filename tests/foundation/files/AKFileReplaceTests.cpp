@@ -57,6 +57,14 @@ std::vector<Saver> const& Savers()
     return sSavers;
 }
 
+// A small XML property list holding the text.
+std::string XmlOf(std::string const& text)
+{
+    AKString xml;
+    EXPECT_EQ(OneString(text).SaveToXmlString(&xml, true), 0);
+    return xml.StdString();
+}
+
 // Files of this process may not grow past `limit` bytes while it lives: a
 // write past it fails as on a full disk.
 class FileSizeLimit
@@ -332,20 +340,25 @@ TEST(AKFileReplace, ASaveThroughLinksWritesTheFileTheyName)
     }
 }
 
-// A save into a file with several names copies the new content into it: a
-// kill in the middle of the copy leaves that content whole in the recovery
-// copy beside the file, which no later save removes.
-TEST(AKFileReplace, ASaveKilledWhileCopyingIntoALinkedFileLeavesTheNewContentWholeBesideIt)
-{
-    ScratchFolder folder;
-    std::string const doc = folder.At("doc");
-    std::string const old(32 * 1024, 'o');
-    std::string const fresh(64 * 1024, 'n');
-    folder.Write("doc", old);
-    ASSERT_EQ(link(doc.c_str(), folder.At("other name").c_str()), 0);
+// A file with several names keeps its inode: the new content is copied into
+// it. A save killed in the middle of that copy leaves the file torn and the
+// new content whole in a recovery copy beside it; every open completes the
+// file from that copy and removes it, and so does every save that ends.
+namespace {
 
-    // The new content is whole and synced before the copy; the copy then
-    // goes past the size limit and the process dies.
+std::vector<std::string> RecoveryCopies(ScratchFolder const& folder)
+{
+    std::vector<std::string> found;
+    for (std::string const& name : folder.Names())
+        if (name.rfind(".orvel-recovery-", 0) == 0)
+            found.push_back(name);
+    return found;
+}
+
+// Saves `fresh` over the document and dies of the file size limit in the
+// middle of the copy into it.
+void KillWhileCopying(std::string const& doc, std::string const& fresh)
+{
     pid_t child = fork();
     if (child == 0) {
         AKFileReplacement replacement;
@@ -361,23 +374,94 @@ TEST(AKFileReplace, ASaveKilledWhileCopyingIntoALinkedFileLeavesTheNewContentWho
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     ASSERT_EQ(WTERMSIG(status), SIGXFSZ);
+}
 
-    auto recovery = [&] {
-        for (std::string const& name : folder.Names())
-            if (name.rfind(".orvel-recovery-", 0) == 0)
-                return name;
-        return std::string();
+}  // namespace
+
+TEST(AKFileReplace, AFileTornByASaveKilledWhileCopyingIsCompletedByTheNextOpenOrSave)
+{
+    std::string const fresh = XmlOf(std::string(64 * 1024, 'n'));
+    std::string const old = XmlOf(std::string(32 * 1024, 'o'));
+    struct Door {
+        char const* name;
+        // Opens the document; gives what it read, or "" on failure.
+        std::function<std::string(AKFilePath const&)> open;
+        // Whether a second name still links the file when it is opened.
+        bool linked = true;
+        // A save of "next" rather than an open.
+        bool saves = false;
     };
-    ASSERT_NE(recovery(), "") << "no recovery copy";
-    EXPECT_EQ(folder.Content(recovery()), fresh);
-    EXPECT_NE(folder.Content("doc"), old) << "the copy had begun";
+    auto const asText = [](AKFilePath const& p) {
+        AKString text;
+        return AKFileLoadContentToString(p, &text) == 0 ? text.StdString() : std::string();
+    };
+    auto const asDictionary = [](AKFilePath const& p) {
+        AKDictionary d;
+        AKString text;
+        if (d.LoadFromXmlFile(p, true) != 0 || d.SaveToXmlString(&text, true) != 0)
+            return std::string();
+        return text.StdString();
+    };
+    auto const nextSave = [](AKFilePath const& p) {
+        return AKFileSaveContentOfString(p, AKString("next")) == 0 ? std::string("next") : std::string();
+    };
+    std::vector<Door> const doors = {
+        {"whole-file load", asText},
+        {"XML property list load", asDictionary},
+        {"file opened for reading and writing",
+         [](AKFilePath const& p) {
+             AKFile file(p);
+             AKString text;
+             if (file.OpenForReadWrite() != 0 || AKFileLoadContentToString(file, &text) != 0)
+                 return std::string();
+             return text.StdString();
+         }},
+        {"whole-file load, the other name removed first", asText, false},
+        {"save over the linked file", nextSave, true, true},
+        {"save over the file, the other name removed first", nextSave, false, true},
+    };
+    for (Door const& door : doors) {
+        SCOPED_TRACE(door.name);
+        ScratchFolder folder;
+        std::string const doc = folder.At("doc.xml");
+        folder.Write("doc.xml", old);
+        ASSERT_EQ(link(doc.c_str(), folder.At("other name").c_str()), 0);
+        KillWhileCopying(doc, fresh);
+        ASSERT_EQ(RecoveryCopies(folder).size(), 1u);
+        EXPECT_EQ(folder.Content(RecoveryCopies(folder)[0]), fresh);
+        ASSERT_NE(folder.Content("doc.xml"), old) << "the copy had begun";
+        ASSERT_NE(folder.Content("doc.xml"), fresh) << "the copy had not ended";
+        if (!door.linked) {
+            ASSERT_EQ(remove(folder.At("other name").c_str()), 0);
+        }
 
-    // The next save finishes the job and leaves the recovery copy alone.
-    std::string const kept = recovery();
-    ASSERT_EQ(AKFileSaveContentOfString(AKFilePath(doc), AKString("next")), 0);
-    EXPECT_EQ(folder.Content("doc"), "next");
-    EXPECT_EQ(folder.Content("other name"), "next");
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{kept, "doc", "other name"}));
+        std::string const read = door.open(AKFilePath(doc));
+        std::string const expected = door.saves ? std::string("next") : fresh;
+        EXPECT_EQ(read.size(), expected.size());
+        EXPECT_TRUE(read == expected) << "what the open read";
+        EXPECT_TRUE(folder.Content("doc.xml") == expected) << "the file itself";
+        if (door.linked) {
+            EXPECT_TRUE(folder.Content("other name") == expected) << "its other name";
+        }
+        EXPECT_EQ(RecoveryCopies(folder), std::vector<std::string>{});
+        EXPECT_EQ(folder.Names().size(), door.linked ? 2u : 1u);
+    }
+}
+
+// The recovery copies of the former naming (with the process and a number)
+// were never read: a save that ends removes those of its document.
+TEST(AKFileReplace, ASaveThatEndsRemovesRecoveryCopiesOfTheFormerNaming)
+{
+    ScratchFolder folder;
+    folder.Write("doc.xml", "old");
+    ASSERT_EQ(link(folder.At("doc.xml").c_str(), folder.At("other").c_str()), 0);
+    std::string const former = ".orvel-recovery-" + std::to_string(EndedProcessId()) + "-3-doc.xml";
+    std::string const otherDocument = ".orvel-recovery-" + std::to_string(EndedProcessId()) + "-4-other";
+    folder.Write(former, "whole");
+    folder.Write(otherDocument, "whole");
+    ASSERT_EQ(AKFileSaveContentOfString(AKFilePath(folder.At("doc.xml")), AKString("new")), 0);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{otherDocument, "doc.xml", "other"}));
+    EXPECT_EQ(folder.Content("other"), "new");
 }
 
 // --- Hidden files of saves that never ended ---

@@ -2,6 +2,9 @@
 // megabytes over and over, alternating two contents, and is killed with
 // SIGKILL after a random delay. The document must always hold one of the two
 // contents whole, and the next save must leave nothing else in the folder.
+// A document with a second hard link keeps its inode, so its save copies into
+// it: there the next open must give one of the two contents whole, through
+// both names, and leave no recovery copy.
 
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/AKFile.h"
@@ -113,6 +116,8 @@ int VersionInFile(std::string const& path, std::string const (&bytes)[2])
 // gives, and whether the file loads back as that version.
 struct Form {
     unsigned int kills;
+    // The document has a second name (a hard link).
+    bool linked = false;
     std::function<int(AKFilePath const&, int)> save;
     std::string bytes[2];
     std::function<bool(AKFilePath const&, int)> loads;
@@ -143,6 +148,7 @@ protected:
         struct stat shm;
         ScratchFolder folder(stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) ? "/dev/shm" : "/tmp");
         std::string const name = "document";
+        std::string const other = "other name";
         AKFilePath const path(folder.At(name));
 
         // A child's first save is slower than its next ones, like the first
@@ -151,6 +157,9 @@ protected:
         ASSERT_EQ(form.save(path, 0), 0);
         ASSERT_EQ(form.save(path, 1), 0);
         auto const end = std::chrono::steady_clock::now();
+        if (form.linked) {
+            ASSERT_EQ(link(folder.At(name).c_str(), folder.At(other).c_str()), 0);
+        }
         long long const spanMicros = std::chrono::duration_cast<std::chrono::microseconds>(end - start).count();
         std::uniform_int_distribution<long long> delay(0, std::max(spanMicros, 200LL));
         std::mt19937 random(kSeed);
@@ -170,11 +179,24 @@ protected:
             ASSERT_EQ(waitpid(child, &status, 0), child);
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saving child failed";
 
-            ASSERT_NE(VersionInFile(folder.At(name), form.bytes), -1) << "after kill " << round;
+            if (!form.linked) {
+                ASSERT_NE(VersionInFile(folder.At(name), form.bytes), -1) << "after kill " << round;
+                continue;
+            }
+            // The open completes a copy cut short: both names then hold what it read.
+            ASSERT_TRUE(form.loads(path, 0) || form.loads(path, 1)) << "after kill " << round;
+            int const version = VersionInFile(folder.At(name), form.bytes);
+            ASSERT_NE(version, -1) << "after kill " << round;
+            ASSERT_EQ(VersionInFile(folder.At(other), form.bytes), version) << "after kill " << round;
+            for (std::string const& left : folder.Names())
+                ASSERT_NE(left.rfind(".orvel-recovery-", 0), 0u) << left << " after kill " << round;
         }
 
         ASSERT_EQ(form.save(path, 1), 0);
-        EXPECT_EQ(folder.Names(), std::vector<std::string>{name});
+        std::vector<std::string> expected = {name};
+        if (form.linked)
+            expected.push_back(other);
+        EXPECT_EQ(folder.Names(), expected);
         EXPECT_TRUE(form.loads(path, 1));
     }
 
@@ -227,6 +249,35 @@ TEST_F(AKFileSaveKill, WholeFileString)
         return AKFileLoadContentToString(p, &loaded) == 0 && loaded == sStrings[v];
     };
     KillSaves(form);
+}
+
+// The same saves over a document with a second name.
+TEST_F(AKFileSaveKill, LinkedDocumentsOpenWholeAfterAKill)
+{
+    Form xml;
+    xml.kills = 40;
+    xml.linked = true;
+    xml.save = [](AKFilePath const& p, int v) { return sDictionaries[v].SaveToXmlFile(p, true); };
+    xml.bytes[0] = XmlText(sDictionaries[0]);
+    xml.bytes[1] = XmlText(sDictionaries[1]);
+    xml.loads = [](AKFilePath const& p, int v) {
+        AKDictionary loaded;
+        return loaded.LoadFromXmlFile(p, true) == 0 && loaded.IsEqual(sDictionaries[v]);
+    };
+    Form text;
+    text.kills = 60;
+    text.linked = true;
+    text.save = [](AKFilePath const& p, int v) { return AKFileSaveContentOfString(p, sStrings[v]); };
+    text.bytes[0] = sStrings[0].StdString();
+    text.bytes[1] = sStrings[1].StdString();
+    text.loads = [](AKFilePath const& p, int v) {
+        AKString loaded;
+        return AKFileLoadContentToString(p, &loaded) == 0 && loaded == sStrings[v];
+    };
+    for (Form const* form : {&xml, &text}) {
+        SCOPED_TRACE(form == &xml ? "xml" : "string");
+        KillSaves(*form);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+// Saves that fail or are cut short, end to end. The document's file made
+// immutable (the system refuses to replace it, EPERM, even to root) and
+// Ctrl+S pressed after an edit: the alert names the reason the system gave,
+// as the log does, rather than a guess at the folder; the file keeps its
+// bytes, and once it may be replaced again the next Ctrl+S saves. A
+// document with a second hard link, saved over and over and the program
+// killed at a random moment: the next start opens it whole, through both
+// names, and leaves no recovery copy.
+
+#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The file's immutable flag, set while this lives.
+class Immutable
+{
+public:
+    explicit Immutable(fs::path const& path) : mPath(path)
+    {
+        mSet = std::system(("chattr +i '" + mPath.string() + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~Immutable() { Clear(); }
+    Immutable(Immutable const&) = delete;
+    Immutable& operator=(Immutable const&) = delete;
+
+    bool IsSet() const { return mSet; }
+    void Clear()
+    {
+        if (mSet)
+            mSet = std::system(("chattr -i '" + mPath.string() + "'").c_str()) != 0;
+    }
+
+private:
+    fs::path mPath;
+    bool mSet = false;
+};
+
+class OrvelPlayerSaveFailures : public ProgramSequenceSession
+{
+protected:
+    bool DumpShows(std::string const& text)
+    {
+        return WaitNudging([&] { return ComponentsText().find(text) != std::string::npos; }, 30s);
+    }
+
+    // Kills the program and starts it again on the document, on the same X
+    // server, until its document window shows.
+    void KillAndStartAgain()
+    {
+        ASSERT_EQ(kill(mProgram.Pid(), SIGKILL), 0);
+        int status = 0;
+        ASSERT_TRUE(mProgram.WaitForExit(30s, &status));
+        std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
+        environment["ORVEL_TEST_PANEL_DUMP"] = mDump.string();
+        ASSERT_TRUE(mProgram.Start(ORVEL_PLAYER_BINARY, {mDocument.string()}, environment, mOutput));
+        ASSERT_TRUE(
+            ProgramHarness::WaitFor([&] { return FindWindow(kTitle, &mWindow) || !mProgram.IsRunning(); }, 60s) &&
+            mProgram.IsRunning())
+            << "no document window: " << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(ProgramHarness::WaitFor([&] { return !mDisplay->ShowsUntitledWindow(200); }, 30s, 100ms))
+            << "the splash stays";
+    }
+
+    // The hidden files of saves left in the folder.
+    std::vector<std::string> HiddenLeft(char const* prefix) const
+    {
+        std::vector<std::string> left;
+        for (auto const& entry : fs::directory_iterator(mFolder))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                left.push_back(entry.path().filename().string());
+        return left;
+    }
+};
+
+TEST_F(OrvelPlayerSaveFailures, TheAlertNamesTheReasonTheSystemGave)
+{
+    if (!ProgramHarness::HasCommand("chattr"))
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "chattr is not installed";
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    std::string const before = ProgramHarness::ReadText(mDocument);
+    Immutable frozen(mDocument);
+    if (!frozen.IsSet())
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "the test's file system keeps no immutable flag";
+
+    // A new player is an edit; Ctrl+S then saves, and the system refuses.
+    TypeKeys("ctrl+k");
+    TypeKeys("ctrl+s");
+    bool const told = DumpShows("Failed to save the document \"" + std::string(kTitle) + "\"");
+    SaveSnapshot("save-failure-reason.png");
+    ASSERT_TRUE(told) << ComponentsText() << ProgramHarness::Tail(mOutput);
+    EXPECT_TRUE(DumpShows("Operation not permitted (EPERM).")) << ComponentsText();
+    EXPECT_EQ(ComponentsText().find("the file could not be written"), std::string::npos)
+        << "a guess in place of the reason:\n"
+        << ComponentsText();
+    EXPECT_NE(mProgram.Output().find("EPERM"), std::string::npos) << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(ClickShown("TextButton", "Ok")) << ComponentsText();
+    ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find("Failed to save") == std::string::npos; }, 30s))
+        << "the alert stays:\n"
+        << ComponentsText();
+    EXPECT_TRUE(ProgramHarness::ReadText(mDocument) == before) << "the immutable file was written";
+
+    // Replaceable again: the next Ctrl+S saves the edit.
+    frozen.Clear();
+    ASSERT_FALSE(frozen.IsSet());
+    TypeKeys("ctrl+s");
+    EXPECT_TRUE(WaitNudging([&] { return ProgramHarness::ReadText(mDocument) != before; }, 30s))
+        << ProgramHarness::Tail(mOutput);
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_F(OrvelPlayerSaveFailures, ADocumentWithASecondNameOpensWholeAfterAKillWhileSaving)
+{
+    SaveFixtureDocument();
+    fs::path const other = mFolder / "Concert second name.qvd";
+    fs::create_hard_link(mDocument, other);
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> delay(0, 150);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("kill " + std::to_string(round));
+        // An edit and a save, again and again, and the kill among them.
+        for (int save = 0; save < 4; ++save)
+            TypeKeys("ctrl+k ctrl+s");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+        ASSERT_NO_FATAL_FAILURE(KillAndStartAgain());
+        // Opened whole: its window, no alert, both names one file.
+        EXPECT_EQ(ComponentsText().find("Failed to open"), std::string::npos) << ComponentsText();
+        EXPECT_EQ(fs::hard_link_count(mDocument), 2u);
+        EXPECT_TRUE(ProgramHarness::ReadText(mDocument) == ProgramHarness::ReadText(other));
+        EXPECT_EQ(HiddenLeft(".orvel-recovery-"), std::vector<std::string>{});
+    }
+    // A save that ends leaves nothing of the saves killed before.
+    TypeKeys("ctrl+k ctrl+s");
+    EXPECT_TRUE(WaitNudging([&] { return HiddenLeft(".orvel-").empty(); }, 30s))
+        << HiddenLeft(".orvel-").size() << " left " << ProgramHarness::Tail(mOutput);
+    QuitAndCheckNothingIsLeft();
+}
+
+}  // namespace
