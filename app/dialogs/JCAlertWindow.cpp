@@ -3,6 +3,7 @@
 #include "app/dialogs/JCModalReturn.h"
 #include "app/toolkit/JCButtonKeys.h"
 #include "app/toolkit/JCStrings.h"
+#include "app/toolkit/JCWindowOnDesktop.h"
 #include "foundation/system/AKLog.h"
 
 namespace {
@@ -36,7 +37,11 @@ bool CanShowAlerts()
 JCAlertWindow::JCAlertWindow(juce::String const& title, juce::String const& message, juce::MessageBoxIconType icon,
                              juce::Component* associated)
     : juce::AlertWindow(title, message, icon, associated), mMessageText(message)
-{}
+{
+    // On the desktop from its construction; kept whole on the screen as
+    // every window is.
+    JCPutOnDesktopOnce(*this);
+}
 
 int JCAlertCustom(juce::String const& message, juce::String const& button1, juce::String const& button2,
                   juce::String const& button3, juce::String const& title, bool critical,
