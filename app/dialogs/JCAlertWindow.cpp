@@ -3,7 +3,11 @@
 #include "app/dialogs/JCModalReturn.h"
 #include "app/toolkit/JCButtonKeys.h"
 #include "app/toolkit/JCStrings.h"
+#include "app/toolkit/JCWindowOnDesktop.h"
 #include "foundation/system/AKLog.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -36,7 +40,39 @@ bool CanShowAlerts()
 JCAlertWindow::JCAlertWindow(juce::String const& title, juce::String const& message, juce::MessageBoxIconType icon,
                              juce::Component* associated)
     : juce::AlertWindow(title, message, icon, associated), mMessageText(message)
-{}
+{
+    // On the desktop from its construction; kept whole on the screen as
+    // every window is.
+    JCPutOnDesktopOnce(*this);
+}
+
+void JCAlertWindow::visibilityChanged()
+{
+    // Before the window takes the keys: they go to the first in this order.
+    if (isVisible()) {
+        std::vector<juce::Button*> buttons;
+        bool field = false;
+        for (juce::Component* child : getChildren()) {
+            field = field || dynamic_cast<juce::TextEditor*>(child) != nullptr;
+            if (auto* button = dynamic_cast<juce::Button*>(child))
+                buttons.push_back(button);
+        }
+        std::sort(buttons.begin(), buttons.end(),
+                  [](juce::Button const* a, juce::Button const* b) { return a->getX() < b->getX(); });
+        juce::KeyPress const enter(juce::KeyPress::returnKey);
+        auto const byReturn = std::find_if(buttons.begin(), buttons.end(),
+                                           [&](juce::Button const* b) { return b->isRegisteredForShortcut(enter); });
+        if (!field && byReturn != buttons.end()) {
+            // The default button first; then from the left, which is where
+            // Tab from the rightmost button goes on.
+            std::rotate(buttons.begin(), byReturn, buttons.end());
+            int order = 1;
+            for (juce::Button* button : buttons)
+                button->setExplicitFocusOrder(order++);
+        }
+    }
+    juce::AlertWindow::visibilityChanged();
+}
 
 int JCAlertCustom(juce::String const& message, juce::String const& button1, juce::String const& button2,
                   juce::String const& button3, juce::String const& title, bool critical,

@@ -25,6 +25,11 @@ public:
                   juce::Component* associated);
     juce::String const& getMessageText() const { return mMessageText; }
 
+    // Shown, the button Return presses holds the keys first and shows the
+    // ring, then Tab goes on through the others from the left (an alert
+    // with a field leaves the keys to it).
+    void visibilityChanged() override;
+
 private:
     juce::String mMessageText;
 };

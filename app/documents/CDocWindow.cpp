@@ -8,6 +8,7 @@
 #include "app/menus/CMenuBarHelpers.h"
 #include "app/shell/CAppLookAndFeel.h"
 #include "app/toolkit/JCStrings.h"
+#include "app/toolkit/JCWindowOnDesktop.h"
 #include "app/toolkit/JCWindowOnScreen.h"
 #include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
@@ -63,7 +64,7 @@ CDocWindow::CDocWindow(CDocument* document)
     // is set up, hidden or not. The window then stays unmapped until the
     // document's new or open succeeds, so a document that fails to open
     // shows no blank window behind its alert.
-    addToDesktop(getDesktopWindowStyleFlags());
+    JCPutOnDesktopOnce(*this);
     // Three quarters of the screen, at its top left (place bits 1 and 2).
     JCWindowOnScreen::SetBoundsWithScreenRatio(this, 0.75, 0.75, 3, kMinimumWidth, kMinimumHeight, true);
 

@@ -1,6 +1,7 @@
 // CPluginWindowView: the presets menu and the preset-name dialog.
 
 #include "foundation/values/AKMemoryBlock.h"
+#include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCModalReturn.h"
 #include "app/plugins/CPluginInstance.h"
 #include "app/plugins/CPluginWindowLinks.h"
@@ -101,8 +102,8 @@ bool CPluginWindowView::DoMenuPresetCmdRecall(AKString const& name)
 bool CPluginWindowView::DoDialogForPresetName(AKString* name)
 {
     JCModalReturn const back;
-    juce::AlertWindow dialog(Localised("Add or Replace a Preset"), Localised("Give a name to this new preset:"),
-                             juce::MessageBoxIconType::QuestionIcon, this);
+    JCAlertWindow dialog(Localised("Add or Replace a Preset"), Localised("Give a name to this new preset:"),
+                         juce::MessageBoxIconType::QuestionIcon, this);
     dialog.addTextEditor("text", juce::String());
     dialog.addButton(Localised("Cancel"), 0, juce::KeyPress(juce::KeyPress::escapeKey));
     dialog.addButton(Localised("Add Preset"), 1, juce::KeyPress(juce::KeyPress::returnKey));

@@ -224,15 +224,20 @@ TEST(JCAlerts, EveryAlertShowsTheButtonThatHoldsTheKeysAndSpacePressesIt)
     Case const cases[] = {
         {"message", [] { return (JCAlertMessage("Saved."), 7); }, 0, "Ok", 7},
         {"warning", [] { return (JCAlertWarning("Can't open.", -585), 7); }, 1, "Ok", 7},
-        {"yes-no", [] { return int(JCAlertAskYesNo("Remove the sounds?")); }, 1, "Yes", 1},
-        {"ok-cancel", [] { return int(JCAlertAskOkCancel("Replace the preset?")); }, 0, "Cancel", 0},
-        {"close-question-cancel",
-         [] { return JCAlertCustom("Save the changes?", "Save", "Cancel", "Don't Save", "", false); }, 0, "Cancel", 0},
-        {"close-question-dont-save",
-         [] { return JCAlertCustom("Save the changes?", "Save", "Cancel", "Don't Save", "", false); }, 1, "Don't Save",
-         2},
+        // The button Return presses holds the keys first; Tab goes on
+        // through the others from the left.
+        {"yes-no", [] { return int(JCAlertAskYesNo("Remove the sounds?")); }, 0, "Yes", 1},
+        {"yes-no-no", [] { return int(JCAlertAskYesNo("Remove the sounds?")); }, 1, "No", 0},
+        {"ok-cancel", [] { return int(JCAlertAskOkCancel("Replace the preset?")); }, 1, "Cancel", 0},
         {"close-question-save",
-         [] { return JCAlertCustom("Save the changes?", "Save", "Cancel", "Don't Save", "", false); }, 2, "Save", 1},
+         [] { return JCAlertCustom("Save the changes?", "Save", "Cancel", "Don't Save", "", false); }, 0, "Save", 1},
+        {"close-question-cancel",
+         [] { return JCAlertCustom("Save the changes?", "Save", "Cancel", "Don't Save", "", false); }, 1, "Cancel", 0},
+        {"close-question-dont-save",
+         [] { return JCAlertCustom("Save the changes?", "Save", "Cancel", "Don't Save", "", false); }, 2, "Don't Save",
+         2},
+        {"close-question-round",
+         [] { return JCAlertCustom("Save the changes?", "Save", "Cancel", "Don't Save", "", false); }, 3, "Save", 1},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);

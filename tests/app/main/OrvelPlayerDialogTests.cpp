@@ -6,9 +6,11 @@
 // holds the sequence's duration in frames; "Loaded Sounds", opened from the
 // Window menu, lists the WAV file as the user sees it. The alert that asks
 // whether to save a changed document before closing it is driven by the
-// keys alone: Tab reaches "Don't Save" and Space presses it; each step
-// shows its ring on the button that holds the keys, and Space presses the
-// button shown. On a page of the preferences, the field, the combo box and
+// keys alone: "Save", the button Return presses, holds them first, Tab
+// reaches "Cancel" then "Don't Save" and Space presses it; each step shows
+// its ring on the button that holds the keys, and Space presses the button
+// shown. The question before a Save As over a file shows its ring on
+// "Overwrite", which Return presses, and Space presses it. On a page of the preferences, the field, the combo box and
 // the check box that hold the keys show the same ring. In the folder
 // choosers (the preferences' record folder, the plug-ins' search paths) a
 // path typed and Return go into the folder, and a second Return chooses it.
@@ -26,6 +28,7 @@
 #include <chrono>
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -152,8 +155,10 @@ TEST_F(OrvelPlayerDialogs, TabReachesTheButtonsOfAnAlertAndSpacePressesTheFocuse
     };
     ASSERT_TRUE(WaitNudging(alertShows, 30s)) << "no question before closing:\n" << ComponentsText();
     SaveSnapshot("dialogs-close-question.png");
-    // The buttons from the left: "Cancel" holds the keys first; Tab moves
-    // them to "Don't Save", Space presses it.
+    // "Save", the button Return presses, holds the keys first; Tab moves
+    // them on from the left: to "Cancel", then to "Don't Save", which Space
+    // presses.
+    XDoTool("key --clearmodifiers Tab");
     XDoTool("key --clearmodifiers Tab");
     XDoTool("key --clearmodifiers space");
     Window window = 0;
@@ -195,12 +200,15 @@ TEST_F(OrvelPlayerDialogs, TheCloseQuestionShowsTheButtonThatHoldsTheKeysAndSpac
     TypeKeys("ctrl+k");
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s)) << ProgramHarness::Tail(mOutput);
     TypeKeys("ctrl+w");
-    char const* const order[] = {"Cancel", "Don't Save", "Save"};
+    char const* const names[] = {"Cancel", "Don't Save", "Save"};
+    // The button Return presses holds the keys first; each Tab then moves
+    // them on from the left, round to it again.
+    char const* const order[] = {"Save", "Cancel", "Don't Save", "Save"};
     std::map<std::string, ComponentLine> buttons;
     ASSERT_TRUE(WaitNudging(
         [&] {
             std::vector<ComponentLine> const components = Components();
-            for (char const* text : order)
+            for (char const* text : names)
                 if (ComponentLine const* line = FindComponent(components, "TextButton",
                                                               [&](ComponentLine const& c) { return c.Text() == text; }))
                     buttons[text] = *line;
@@ -210,17 +218,16 @@ TEST_F(OrvelPlayerDialogs, TheCloseQuestionShowsTheButtonThatHoldsTheKeysAndSpac
         << "no question before closing:\n"
         << ComponentsText();
 
-    // "Cancel" holds the keys first, then each Tab moves them one button
-    // right: the ring follows, whole on that button and on no other.
-    for (int step = 0; step < 3; ++step) {
+    // The ring follows the keys, whole on that button and on no other.
+    for (int step = 0; step < 4; ++step) {
         SCOPED_TRACE(order[step]);
         if (step > 0)
             XDoTool("key --clearmodifiers Tab");
         auto const ringOn = [&](XWindowPixels const& shot) {
-            for (char const* text : order) {
+            for (char const* text : names) {
                 ScreenRect const& r = buttons[text].rect;
                 int const ring = RingPixels(shot, r);
-                bool const wanted = text == order[step];
+                bool const wanted = std::string(text) == order[step];
                 if (wanted ? ring < 2 * (2 * (r.width - 4) + 2 * (r.height - 8)) : ring != 0)
                     return false;
             }
@@ -243,6 +250,63 @@ TEST_F(OrvelPlayerDialogs, TheCloseQuestionShowsTheButtonThatHoldsTheKeysAndSpac
         << ComponentsText();
     EXPECT_TRUE(WaitNudging([&] { return SavedPlayers(mDocument) == players + 1; }, 30s))
         << "saved players: " << SavedPlayers(mDocument) << ", before: " << players;
+}
+
+// Save As over a file there: the question shows its ring on "Overwrite",
+// the button Return presses, and on no other; Space presses it, and the
+// file becomes the document.
+TEST_F(OrvelPlayerDialogs, TheOverwriteQuestionShowsItsRingOnOverwriteAndSpacePressesIt)
+{
+    SaveFixtureDocument();
+    fs::path const old = mFolder / "Old.qvd";
+    {
+        std::ofstream file(old);
+        file << "not a document";
+    }
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    TypeKeys("ctrl+shift+s");
+    Window chooser = 0;
+    ASSERT_TRUE(WaitNudging([&] { return FindWindow("Save Document", &chooser); }, 30s))
+        << ComponentsText() << ProgramHarness::Tail(mOutput);
+    ComponentLine field;
+    ASSERT_TRUE(FindChooserNameField(&field)) << "no name field in the chooser:\n" << ComponentsText();
+    TypeOverTheChooserName(field, old.string());
+    TypeKeysInto(chooser, "Return");
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* shown = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
+            return shown != nullptr && shown->Text() == old.filename().string();
+        },
+        30s))
+        << "the chooser did not take the path typed:\n"
+        << ComponentsText();
+    ASSERT_TRUE(ClickShown("TextButton", "Save")) << ComponentsText();
+    ComponentLine overwrite, cancel;
+    ASSERT_TRUE(FindShown("TextButton", "Overwrite", &overwrite)) << "no question:\n" << ComponentsText();
+    ASSERT_TRUE(FindShown("TextButton", "Cancel", &cancel)) << ComponentsText();
+    auto const ringOnOverwrite = [&](XWindowPixels const& shot) {
+        ScreenRect const& r = overwrite.rect;
+        return RingPixels(shot, r) >= 2 * (2 * (r.width - 4) + 2 * (r.height - 8)) &&
+               RingPixels(shot, cancel.rect) == 0;
+    };
+    XWindowPixels shot;
+    bool const shown = WaitForScreen(ringOnOverwrite, &shot);
+    SaveSnapshot(shot, "dialogs-overwrite-question.png");
+    ASSERT_TRUE(shown) << "the ring is not on Overwrite alone: " << RingPixels(shot, overwrite.rect) << " "
+                       << RingPixels(shot, cancel.rect);
+    XDoTool("key --clearmodifiers space");
+    // Read as a document once it is no longer the old bytes.
+    EXPECT_TRUE(WaitNudging(
+        [&] {
+            std::string const text = ProgramHarness::ReadText(old);
+            return text.find("not a document") == std::string::npos && text.find("Strings") != std::string::npos &&
+                   SavedPlayers(old) > 0;
+        },
+        30s))
+        << "the file was not overwritten: " << ProgramHarness::ReadText(old);
 }
 
 // The "Rendering" page of the preferences, driven by the keys: a click

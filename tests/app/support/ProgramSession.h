@@ -357,13 +357,13 @@ protected:
         mOscReceivePort = prefs.oscReceivePort;
         mOscSendPort = prefs.oscSendPort;
         ProgramHarness::WritePreferences(mHome, prefs);
-        ASSERT_TRUE(mXServer.Start()) << "Xvfb did not start";
+        ASSERT_TRUE(mXServer.Start(mScreenWidth, mScreenHeight)) << "Xvfb did not start";
         mXPid = mXServer.Pid();
         if (mWindowManager) {
             ASSERT_NO_FATAL_FAILURE(StartWindowManager());
         }
         if (mPointerInCornerAtStart)
-            XDoTool("mousemove --sync 1279 1023");
+            XDoTool("mousemove --sync " + std::to_string(mScreenWidth - 1) + " " + std::to_string(mScreenHeight - 1));
 
         std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
         environment["ORVEL_TEST_PANEL_DUMP"] = mDump.string();
@@ -1110,6 +1110,9 @@ protected:
     // windows then stand in its frames and are raised and focused through
     // it, as on a desktop.
     bool mWindowManager = false;
+    // The size of the test's X screen.
+    int mScreenWidth = 1280;
+    int mScreenHeight = 1024;
     // Documents named on the command line after the one Launch opens; their
     // windows are not waited for.
     std::vector<std::filesystem::path> mMoreDocuments;
