@@ -331,10 +331,14 @@ void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created)
     bool const ofCommand = mode == kCRendererPasteNewFromSounds || mode == kCRendererPasteDropPosition;
     bool const copies = mode == kCRendererPastePaste || mode == kCRendererPasteDuplicate;
     std::vector<CSlateObject*> placing;
+    std::vector<CSlateObject*> restored;
     for (CSlateObject* slate : created) {
         if (ofCommand || copies || !slate->WasPositionStored())
             placing.push_back(slate);
+        else
+            restored.push_back(slate);
     }
+    PlaceRestoredSlates(restored, created);
     if (placing.empty())
         return;
     double const zoom = GetLayerPlace().zoom > 0.0 ? GetLayerPlace().zoom : 1.0;
@@ -360,6 +364,47 @@ void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created)
         PlaceTogether(placing, mode, &room);
     MarkSlatesBox();
     RevealPlacedSlates(placing, controlFrames);
+}
+
+// Slates the history brings back (an undone delete, a redone command) keep
+// their stored places unless another slate took it since: then they go to
+// the nearest free place. The view then moves to show them whole.
+void CLayerSlates::PlaceRestoredSlates(std::vector<CSlateObject*> const& restored,
+                                       std::vector<CSlateObject*> const& created)
+{
+    if (restored.empty() || fRenderer == nullptr)
+        return;
+    double const zoom = GetLayerPlace().zoom > 0.0 ? GetLayerPlace().zoom : 1.0;
+    LSlatePlacementRoom room;
+    room.view = GetCurrentViewedBounds();
+    room.gap = kCLayerNewSlateGap / zoom;
+    room.area = AGRect{0.0, 0.0, kLGeoLayerSize, kLGeoLayerSize};
+    room.preferView = false;
+    // Only the slates there were count: those brought back together keep
+    // the arrangement they had.
+    for (unsigned int i = 0; i < GetSlateCount(); ++i) {
+        LSlate const* slate = GetSlate(i);
+        if (slate != nullptr && std::find(created.begin(), created.end(), slate) == created.end())
+            room.others.push_back(GetSlateFrame(*slate));
+    }
+    for (CSlateObject* slate : restored) {
+        AGRect const frame = GetSlateFrame(*slate);
+        AGSize const half{(frame.x2 - frame.x1) * 0.5, (frame.y2 - frame.y1) * 0.5};
+        AGPoint const origin = slate->GetSlatePlace().origin;
+        bool covers = false;
+        for (AGRect const& other : room.others)
+            covers = covers || Overlap(frame, other);
+        if (covers)
+            slate->SetSlateCentre(LSlatePlacementFindCentre(origin, half, room));
+        room.others.push_back(GetSlateFrame(*slate));
+    }
+    MarkSlatesBox();
+    std::vector<AGRect> controls;
+    fRenderer->Layers().GatherControlWindowFrames(&controls);
+    std::vector<AGRect> controlFrames;
+    for (AGRect const& frame : controls)
+        controlFrames.push_back(WindowFrameOnLayer(frame));
+    RevealPlacedSlates(restored, controlFrames);
 }
 
 // The slates of one command stand in cells of the largest one's size:

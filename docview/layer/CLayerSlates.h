@@ -168,6 +168,7 @@ private:
     // Puts the named slates in that order, behind those not named.
     void ApplySlatesOrder(AKStringArray const& order);
     void PlaceNewSlates(std::vector<CSlateObject*> const& created);
+    void PlaceRestoredSlates(std::vector<CSlateObject*> const& restored, std::vector<CSlateObject*> const& created);
     void PlaceTogether(std::vector<CSlateObject*> const& placing, int mode, LSlatePlacementRoom* room);
     void PlaceCopies(std::vector<CSlateObject*> const& placing, LSlatePlacementRoom* room);
     void RevealPlacedSlates(std::vector<CSlateObject*> const& placed, std::vector<AGRect> const& controls);

@@ -3,7 +3,8 @@
 // a new player, Duplicate, Paste and a Paste of several each make slates
 // that cover no other slate, lie inside the layer, and that the view then
 // moves to show whole; the slates there were keep their places. A redone
-// Duplicate brings the copy back where it was placed.
+// Duplicate brings the copy back where it was placed; an undone delete
+// brings the slate back clear of the others and in view.
 
 #include "docview/layer/CLayerSlates.h"
 
@@ -269,6 +270,60 @@ TEST_F(CLayerSlatesPlacementTest, ARedoneDuplicateComesBackWhereItWasPlaced)
     for (auto const& [id, frame] : after) {
         if (before.count(id) != 0) {
             EXPECT_FALSE(Overlap(copy, frame)) << "the redone copy " << Text(copy) << " covers " << Text(frame);
+        }
+    }
+}
+
+// A deleted slate brought back by Undo after its place was taken by another
+// slate, or after the view moved away from it: it covers no other slate and
+// the view shows it whole; the slates there were keep their places.
+TEST_F(CLayerSlatesPlacementTest, AnUndoneDeleteBringsTheSlateBackApartAndInView)
+{
+    struct Case {
+        char const* name;
+        int victim;
+        std::function<void(AGRect const& deleted)> meanwhile;
+    };
+    AKNodeID const neighbour = doc.sequences[(kRows / 2) * kColumns + kColumns / 2 + 1]->GetID();
+    Case const cases[] = {
+        {"its place taken by another slate", (kRows / 2) * kColumns + kColumns / 2,
+         [&](AGRect const& deleted) {
+             for (CSlateSequence* slate : Layer()->GetSequenceSlates())
+                 if (slate->GetObjectID() == neighbour)
+                     slate->SetSlateOrigin(AGPoint{(deleted.x1 + deleted.x2) * 0.5, (deleted.y1 + deleted.y2) * 0.5});
+         }},
+        {"the view moved away from it", (kRows / 2 + 3) * kColumns + kColumns / 2,
+         [&](AGRect const&) {
+             Layer()->SetLayerCenter(AGPoint{kCentre + 20.0 * mPitch.width, kCentre + 20.0 * mPitch.height});
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layer()->SetLayerCenter(AGPoint{kCentre, kCentre});
+        QVObjectSequence* const victim = doc.sequences[static_cast<size_t>(c.victim)];
+        AKNodeID const id = victim->GetID();
+        AGRect const deleted = Frames().at(id);
+        QVGandlerParam del = Param({victim});
+        ASSERT_EQ(QVGandler::sShared.DoCmd_EditDelete(del), 0);
+        Settle();
+        ASSERT_EQ(Frames().count(id), 0u);
+        c.meanwhile(deleted);
+        std::map<AKNodeID, AGRect> const before = Frames();
+        QVGandlerParam undo = Param();
+        ASSERT_EQ(QVGandler::sShared.DoCmd_EditUndo(undo), 0);
+        Settle();
+        std::map<AKNodeID, AGRect> const after = Frames();
+        ASSERT_EQ(after.count(id), 1u);
+        AGRect const back = after.at(id);
+        AGRect const view = Layer()->GetCurrentViewedBounds();
+        EXPECT_TRUE(Inside(back, view)) << "the slate " << Text(back) << " out of the view " << Text(view);
+        for (auto const& [otherID, other] : after) {
+            if (otherID == id)
+                continue;
+            auto const old = before.find(otherID);
+            ASSERT_NE(old, before.end());
+            EXPECT_EQ(other, old->second) << "a slate there was moved";
+            EXPECT_FALSE(Overlap(back, other)) << "the slate " << Text(back) << " covers " << Text(other);
         }
     }
 }
