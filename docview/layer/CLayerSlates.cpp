@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 char const* const kCLayerSettingsKey = "Layer";
@@ -368,7 +369,8 @@ void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created)
 
 // Slates the history brings back (an undone delete, a redone command) keep
 // their stored places unless another slate took it since: then they go to
-// the nearest free place. The view then moves to show them whole.
+// the nearest free place. The view then moves to show them whole unless
+// one of them is seen whole already.
 void CLayerSlates::PlaceRestoredSlates(std::vector<CSlateObject*> const& restored,
                                        std::vector<CSlateObject*> const& created)
 {
@@ -387,18 +389,33 @@ void CLayerSlates::PlaceRestoredSlates(std::vector<CSlateObject*> const& restore
         if (slate != nullptr && std::find(created.begin(), created.end(), slate) == created.end())
             room.others.push_back(GetSlateFrame(*slate));
     }
-    for (CSlateObject* slate : restored) {
-        AGRect const frame = GetSlateFrame(*slate);
-        AGSize const half{(frame.x2 - frame.x1) * 0.5, (frame.y2 - frame.y1) * 0.5};
-        AGPoint const origin = slate->GetSlatePlace().origin;
-        bool covers = false;
-        for (AGRect const& other : room.others)
-            covers = covers || Overlap(frame, other);
-        if (covers)
-            slate->SetSlateCentre(LSlatePlacementFindCentre(origin, half, room));
+    size_t const there = room.others.size();
+    for (CSlateObject const* slate : restored)
         room.others.push_back(GetSlateFrame(*slate));
+    bool seen = false;
+    for (size_t k = 0; k < restored.size(); ++k) {
+        CSlateObject* const slate = restored[k];
+        AGRect const frame = GetSlateFrame(*slate);
+        bool covers = false;
+        for (size_t i = 0; i < there && !covers; ++i)
+            covers = Overlap(frame, room.others[i]);
+        if (covers) {
+            // Clear of the others brought back too, not of its own place.
+            LSlatePlacementRoom free = room;
+            free.others.erase(free.others.begin() + static_cast<std::ptrdiff_t>(there + k));
+            AGSize const half{(frame.x2 - frame.x1) * 0.5, (frame.y2 - frame.y1) * 0.5};
+            slate->SetSlateCentre(LSlatePlacementFindCentre(slate->GetSlatePlace().origin, half, free));
+            room.others[there + k] = GetSlateFrame(*slate);
+        }
+        AGRect const now = room.others[there + k];
+        seen = seen || (slate->IsVisible() && now.x1 >= room.view.x1 && now.x2 <= room.view.x2 &&
+                        now.y1 >= room.view.y1 && now.y2 <= room.view.y2);
     }
     MarkSlatesBox();
+    // The view stays where one of them is seen whole (an undone delete of
+    // many slates, some of them in view), else it goes to them.
+    if (seen)
+        return;
     std::vector<AGRect> controls;
     fRenderer->Layers().GatherControlWindowFrames(&controls);
     std::vector<AGRect> controlFrames;
