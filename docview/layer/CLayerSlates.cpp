@@ -344,7 +344,7 @@ void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created)
         return;
     double const zoom = GetLayerPlace().zoom > 0.0 ? GetLayerPlace().zoom : 1.0;
     LSlatePlacementRoom room;
-    room.view = GetCurrentViewedBounds();
+    room.view = LSlatePlacementTurnedView(GetCurrentViewedBounds(), GetLayerPlace().rotation);
     room.gap = kCLayerNewSlateGap / zoom;
     room.area = AGRect{0.0, 0.0, kLGeoLayerSize, kLGeoLayerSize};
     for (unsigned int i = 0; i < GetSlateCount(); ++i) {
@@ -378,7 +378,7 @@ void CLayerSlates::PlaceRestoredSlates(std::vector<CSlateObject*> const& restore
         return;
     double const zoom = GetLayerPlace().zoom > 0.0 ? GetLayerPlace().zoom : 1.0;
     LSlatePlacementRoom room;
-    room.view = GetCurrentViewedBounds();
+    room.view = LSlatePlacementTurnedView(GetCurrentViewedBounds(), GetLayerPlace().rotation);
     room.gap = kCLayerNewSlateGap / zoom;
     room.area = AGRect{0.0, 0.0, kLGeoLayerSize, kLGeoLayerSize};
     room.preferView = false;
@@ -551,7 +551,8 @@ void CLayerSlates::RevealPlacedSlates(std::vector<CSlateObject*> const& placed, 
     if (!any)
         return;
     double const zoom = GetLayerPlace().zoom > 0.0 ? GetLayerPlace().zoom : 1.0;
-    LSlatePlacementRoom room{GetCurrentViewedBounds(), controls, kCLayerNewSlateGap / zoom};
+    LSlatePlacementRoom room{LSlatePlacementTurnedView(GetCurrentViewedBounds(), GetLayerPlace().rotation), controls,
+                             kCLayerNewSlateGap / zoom};
     AGPoint const centre = LSlatePlacementRevealCentre(box, room);
     AGPoint const now{(room.view.x1 + room.view.x2) * 0.5, (room.view.y1 + room.view.y2) * 0.5};
     // The view moves at once: the slates of the command are there in the

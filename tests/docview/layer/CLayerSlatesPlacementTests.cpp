@@ -327,3 +327,75 @@ TEST_F(CLayerSlatesPlacementTest, AnUndoneDeleteBringsTheSlateBackApartAndInView
         }
     }
 }
+
+// On a layer turned a sixth of a half turn, sounds dropped near the
+// window's edges and a Duplicate of a slate near its corner make slates
+// seen whole in the window, not cut by its edges, covering no other slate.
+TEST_F(CLayerSlatesPlacementTest, OnATurnedLayerNewSlatesAreSeenWholeInTheWindow)
+{
+    double const turn = 3.14159265358979 / 6.0;
+    AGRect const window{0.0, 0.0, 800.0, 600.0};
+    // A point of the window on the layer, moved to the nearest strip.
+    auto const stripAt = [&](double x, double y) {
+        AGPoint const p = Layer()->ConvertCoordinatesFromWindow(AGPoint{x, y});
+        double const row = std::round((p.y - kCentre) / mPitch.height - 0.5) + 0.5;
+        return AGPoint{p.x, kCentre + row * mPitch.height};
+    };
+    auto const slateAt = [&](double x, double y) -> AKObject* {
+        AGPoint const p = Layer()->ConvertCoordinatesFromWindow(AGPoint{x, y});
+        for (CSlateSequence* slate : Layer()->GetSequenceSlates()) {
+            AGRect const f = CLayerSlates::GetSlateFrame(*slate);
+            if (p.x >= f.x1 && p.x <= f.x2 && p.y >= f.y1 && p.y <= f.y2)
+                return slate->GetObject();
+        }
+        return nullptr;
+    };
+    struct Door {
+        char const* name;
+        std::function<void()> run;
+    };
+    Door const doors[] = {
+        {"drop near the right edge", [&] { EXPECT_TRUE(DropSounds(stripAt(740.0, 300.0), {"r.wav"})); }},
+        {"drop near the left edge", [&] { EXPECT_TRUE(DropSounds(stripAt(60.0, 300.0), {"l.wav"})); }},
+        {"drop near the top right corner", [&] { EXPECT_TRUE(DropSounds(stripAt(720.0, 80.0), {"c.wav"})); }},
+        {"drop near the bottom left corner", [&] { EXPECT_TRUE(DropSounds(stripAt(80.0, 520.0), {"d.wav"})); }},
+        {"Duplicate of a slate at the top right corner",
+         [&] {
+             AKObject* const original = slateAt(760.0, 40.0);
+             ASSERT_NE(original, nullptr);
+             QVGandlerParam param = Param({original});
+             EXPECT_EQ(QVGandler::sShared.DoCmd_EditDuplicate(param), 0);
+         }},
+    };
+    for (Door const& door : doors) {
+        SCOPED_TRACE(door.name);
+        Layer()->SetLayerCenter(AGPoint{kCentre, kCentre});
+        Layer()->SetLayerRotation(turn);
+        Settle();
+        std::map<AKNodeID, AGRect> const before = Frames();
+        door.run();
+        Settle();
+        std::map<AKNodeID, AGRect> const after = Frames();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        for (auto const& [id, frame] : after) {
+            if (before.count(id) != 0)
+                continue;
+            for (AGPoint const& corner : {AGPoint{frame.x1, frame.y1}, AGPoint{frame.x2, frame.y1},
+                                          AGPoint{frame.x1, frame.y2}, AGPoint{frame.x2, frame.y2}}) {
+                AGPoint const seen = Layer()->ConvertCoordinatesForWindow(corner);
+                EXPECT_TRUE(seen.x >= window.x1 && seen.x <= window.x2 && seen.y >= window.y1 && seen.y <= window.y2)
+                    << "the new slate " << Text(frame) << " has its corner at " << seen.x << "," << seen.y
+                    << " out of the window";
+            }
+            for (auto const& [otherID, other] : after) {
+                if (otherID != id) {
+                    EXPECT_FALSE(Overlap(frame, other)) << "new slate " << Text(frame) << " covers " << Text(other);
+                }
+            }
+        }
+        QVGandlerParam undo = Param();
+        ASSERT_EQ(QVGandler::sShared.DoCmd_EditUndo(undo), 0);
+        Settle();
+        ASSERT_EQ(Frames().size(), before.size());
+    }
+}
