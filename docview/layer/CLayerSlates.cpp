@@ -304,6 +304,47 @@ AGRect CLayerSlates::GetSlateFrame(LSlate const& slate)
                   place.origin.y + half.height};
 }
 
+void CLayerSlates::MakeRoomBelowGrownSlate(LSlate const* grown, AGRect const& before)
+{
+    // Only a registered slate counts: one being made has no place yet.
+    bool known = false;
+    for (CSlateCursor const* slate : fPlayerSlates)
+        known = known || slate == grown;
+    for (CSlateSequence const* slate : fSequenceSlates)
+        known = known || slate == grown;
+    if (!known)
+        return;
+    struct Pusher {
+        AGRect was;
+        AGRect now;
+    };
+    std::vector<Pusher> pushers{{before, GetSlateFrame(*grown)}};
+    bool movedAny = false;
+    while (!pushers.empty()) {
+        Pusher const p = pushers.back();
+        pushers.pop_back();
+        if (!(p.now.y1 < p.was.y1))
+            continue;
+        for (unsigned int i = 0; i < GetSlateCount(); ++i) {
+            LSlate* const slate = GetSlate(i);
+            if (slate == nullptr || slate == grown)
+                continue;
+            AGRect const f = GetSlateFrame(*slate);
+            // Below the pusher as it was, and covered by it as it is now.
+            if (!(f.y2 <= p.was.y1 + 1e-9) || !Overlap(f, p.now))
+                continue;
+            // As far down as the pusher went, so that it keeps its distance.
+            double const drop = p.now.y1 - p.was.y1;
+            AGPoint const origin = slate->GetSlatePlace().origin;
+            slate->SetSlateOrigin(AGPoint{origin.x, origin.y + drop});
+            movedAny = true;
+            pushers.push_back(Pusher{f, GetSlateFrame(*slate)});
+        }
+    }
+    if (movedAny)
+        MarkSlatesBox();
+}
+
 AGRect CLayerSlates::WindowFrameOnLayer(AGRect const& frame) const
 {
     AGPoint const corners[] = {{frame.x1, frame.y1}, {frame.x2, frame.y1}, {frame.x1, frame.y2}, {frame.x2, frame.y2}};

@@ -127,6 +127,10 @@ public:
 
     // The frame a slate covers on the layer (its scale and turn applied).
     static AGRect GetSlateFrame(LSlate const& slate);
+    // A slate of the layer grew from that frame: the slates below it that it
+    // now covers move down, keeping their distance from it, and push those
+    // below them in turn. Slates beside or above stay.
+    void MakeRoomBelowGrownSlate(LSlate const* grown, AGRect const& before);
 
     // --- Rubber band ---
 

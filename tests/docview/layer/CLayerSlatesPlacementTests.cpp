@@ -4,7 +4,8 @@
 // that cover no other slate, lie inside the layer, and that the view then
 // moves to show whole; the slates there were keep their places. A redone
 // Duplicate brings the copy back where it was placed; an undone delete
-// brings the slate back clear of the others and in view.
+// brings the slate back clear of the others and in view. A slate that
+// grows pushes those below it down.
 
 #include "docview/layer/CLayerSlates.h"
 
@@ -39,11 +40,12 @@ struct GridFixture {
     {
         QVTreeHandler* const h = BeginDocumentBuild(document);
         for (int i = 0; i < kColumns * kRows; ++i)
-            sequences.push_back(NewSequenceOfEmptyTracks(h, ("Grid " + std::to_string(i)).c_str(), 1));
+            sequences.push_back(NewSequenceOfEmptyTracks(h, ("Grid " + std::to_string(i)).c_str(), 1, &tracks));
         EndDocumentBuild(h);
     }
     ViewDocument document;
     std::vector<QVObjectSequence*> sequences;
+    std::vector<QVObjectTrack*> tracks;
 };
 
 bool Overlap(AGRect const& a, AGRect const& b) { return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2; }
@@ -397,5 +399,40 @@ TEST_F(CLayerSlatesPlacementTest, OnATurnedLayerNewSlatesAreSeenWholeInTheWindow
         ASSERT_EQ(QVGandler::sShared.DoCmd_EditUndo(undo), 0);
         Settle();
         ASSERT_EQ(Frames().size(), before.size());
+    }
+}
+
+// A track duplicated into its sequence makes the slate taller: the slates
+// below it move down as far as it grew, those further below with them, so
+// that none is covered; the slates beside and above keep their places.
+TEST_F(CLayerSlatesPlacementTest, ASlateThatGrowsPushesTheSlatesBelowItDown)
+{
+    int const index = (kRows / 2) * kColumns + kColumns / 2;
+    AKNodeID const grown = doc.sequences[static_cast<size_t>(index)]->GetID();
+    std::map<AKNodeID, AGRect> const before = Frames();
+    QVGandlerParam param = Param({doc.tracks[static_cast<size_t>(index)]});
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditDuplicate(param), 0);
+    Settle();
+    std::map<AKNodeID, AGRect> const after = Frames();
+    ASSERT_EQ(after.size(), before.size());
+    AGRect const was = before.at(grown);
+    AGRect const now = after.at(grown);
+    ASSERT_LT(now.y1, was.y1 - 1.0) << "the slate did not grow down";
+    for (auto const& [id, frame] : after) {
+        for (auto const& [otherID, other] : after) {
+            if (otherID < id) {
+                EXPECT_FALSE(Overlap(frame, other)) << Text(frame) << " covers " << Text(other);
+            }
+        }
+        if (id == grown)
+            continue;
+        AGRect const old = before.at(id);
+        bool const below = old.x1 < was.x2 && was.x1 < old.x2 && old.y2 <= was.y1;
+        if (!below) {
+            EXPECT_EQ(frame, old) << "a slate beside or above was moved";
+        } else {
+            EXPECT_DOUBLE_EQ(frame.x1, old.x1) << "a slate below moved sideways";
+            EXPECT_LE(frame.y1, old.y1) << "a slate below moved up";
+        }
     }
 }
