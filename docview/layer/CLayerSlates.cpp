@@ -442,10 +442,10 @@ void CLayerSlates::PlaceRestoredSlates(std::vector<CSlateObject*> const& restore
             covers = Overlap(frame, room.others[i]);
         if (covers) {
             // Clear of the others brought back too, not of its own place.
-            LSlatePlacementRoom free = room;
-            free.others.erase(free.others.begin() + static_cast<std::ptrdiff_t>(there + k));
+            LSlatePlacementRoom apart = room;
+            apart.others.erase(apart.others.begin() + static_cast<std::ptrdiff_t>(there + k));
             AGSize const half{(frame.x2 - frame.x1) * 0.5, (frame.y2 - frame.y1) * 0.5};
-            slate->SetSlateCentre(LSlatePlacementFindCentre(slate->GetSlatePlace().origin, half, free));
+            slate->SetSlateCentre(LSlatePlacementFindCentre(slate->GetSlatePlace().origin, half, apart));
             room.others[there + k] = GetSlateFrame(*slate);
         }
         AGRect const now = room.others[there + k];
