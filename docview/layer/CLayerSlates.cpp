@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 char const* const kCLayerSettingsKey = "Layer";
@@ -303,6 +304,47 @@ AGRect CLayerSlates::GetSlateFrame(LSlate const& slate)
                   place.origin.y + half.height};
 }
 
+void CLayerSlates::MakeRoomBelowGrownSlate(LSlate const* grown, AGRect const& before)
+{
+    // Only a registered slate counts: one being made has no place yet.
+    bool known = false;
+    for (CSlateCursor const* slate : fPlayerSlates)
+        known = known || slate == grown;
+    for (CSlateSequence const* slate : fSequenceSlates)
+        known = known || slate == grown;
+    if (!known)
+        return;
+    struct Pusher {
+        AGRect was;
+        AGRect now;
+    };
+    std::vector<Pusher> pushers{{before, GetSlateFrame(*grown)}};
+    bool movedAny = false;
+    while (!pushers.empty()) {
+        Pusher const p = pushers.back();
+        pushers.pop_back();
+        if (!(p.now.y1 < p.was.y1))
+            continue;
+        for (unsigned int i = 0; i < GetSlateCount(); ++i) {
+            LSlate* const slate = GetSlate(i);
+            if (slate == nullptr || slate == grown)
+                continue;
+            AGRect const f = GetSlateFrame(*slate);
+            // Below the pusher as it was, and covered by it as it is now.
+            if (!(f.y2 <= p.was.y1 + 1e-9) || !Overlap(f, p.now))
+                continue;
+            // As far down as the pusher went, so that it keeps its distance.
+            double const drop = p.now.y1 - p.was.y1;
+            AGPoint const origin = slate->GetSlatePlace().origin;
+            slate->SetSlateOrigin(AGPoint{origin.x, origin.y + drop});
+            movedAny = true;
+            pushers.push_back(Pusher{f, GetSlateFrame(*slate)});
+        }
+    }
+    if (movedAny)
+        MarkSlatesBox();
+}
+
 AGRect CLayerSlates::WindowFrameOnLayer(AGRect const& frame) const
 {
     AGPoint const corners[] = {{frame.x1, frame.y1}, {frame.x2, frame.y1}, {frame.x1, frame.y2}, {frame.x2, frame.y2}};
@@ -331,15 +373,19 @@ void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created)
     bool const ofCommand = mode == kCRendererPasteNewFromSounds || mode == kCRendererPasteDropPosition;
     bool const copies = mode == kCRendererPastePaste || mode == kCRendererPasteDuplicate;
     std::vector<CSlateObject*> placing;
+    std::vector<CSlateObject*> restored;
     for (CSlateObject* slate : created) {
         if (ofCommand || copies || !slate->WasPositionStored())
             placing.push_back(slate);
+        else
+            restored.push_back(slate);
     }
+    PlaceRestoredSlates(restored, created);
     if (placing.empty())
         return;
     double const zoom = GetLayerPlace().zoom > 0.0 ? GetLayerPlace().zoom : 1.0;
     LSlatePlacementRoom room;
-    room.view = GetCurrentViewedBounds();
+    room.view = LSlatePlacementTurnedView(GetCurrentViewedBounds(), GetLayerPlace().rotation);
     room.gap = kCLayerNewSlateGap / zoom;
     room.area = AGRect{0.0, 0.0, kLGeoLayerSize, kLGeoLayerSize};
     for (unsigned int i = 0; i < GetSlateCount(); ++i) {
@@ -360,6 +406,63 @@ void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created)
         PlaceTogether(placing, mode, &room);
     MarkSlatesBox();
     RevealPlacedSlates(placing, controlFrames);
+}
+
+// Slates the history brings back (an undone delete, a redone command) keep
+// their stored places unless another slate took it since: then they go to
+// the nearest free place. The view then moves to show them whole unless
+// one of them is seen whole already.
+void CLayerSlates::PlaceRestoredSlates(std::vector<CSlateObject*> const& restored,
+                                       std::vector<CSlateObject*> const& created)
+{
+    if (restored.empty() || fRenderer == nullptr)
+        return;
+    double const zoom = GetLayerPlace().zoom > 0.0 ? GetLayerPlace().zoom : 1.0;
+    LSlatePlacementRoom room;
+    room.view = LSlatePlacementTurnedView(GetCurrentViewedBounds(), GetLayerPlace().rotation);
+    room.gap = kCLayerNewSlateGap / zoom;
+    room.area = AGRect{0.0, 0.0, kLGeoLayerSize, kLGeoLayerSize};
+    room.preferView = false;
+    // Only the slates there were count: those brought back together keep
+    // the arrangement they had.
+    for (unsigned int i = 0; i < GetSlateCount(); ++i) {
+        LSlate const* slate = GetSlate(i);
+        if (slate != nullptr && std::find(created.begin(), created.end(), slate) == created.end())
+            room.others.push_back(GetSlateFrame(*slate));
+    }
+    size_t const there = room.others.size();
+    for (CSlateObject const* slate : restored)
+        room.others.push_back(GetSlateFrame(*slate));
+    bool seen = false;
+    for (size_t k = 0; k < restored.size(); ++k) {
+        CSlateObject* const slate = restored[k];
+        AGRect const frame = GetSlateFrame(*slate);
+        bool covers = false;
+        for (size_t i = 0; i < there && !covers; ++i)
+            covers = Overlap(frame, room.others[i]);
+        if (covers) {
+            // Clear of the others brought back too, not of its own place.
+            LSlatePlacementRoom apart = room;
+            apart.others.erase(apart.others.begin() + static_cast<std::ptrdiff_t>(there + k));
+            AGSize const half{(frame.x2 - frame.x1) * 0.5, (frame.y2 - frame.y1) * 0.5};
+            slate->SetSlateCentre(LSlatePlacementFindCentre(slate->GetSlatePlace().origin, half, apart));
+            room.others[there + k] = GetSlateFrame(*slate);
+        }
+        AGRect const now = room.others[there + k];
+        seen = seen || (slate->IsVisible() && now.x1 >= room.view.x1 && now.x2 <= room.view.x2 &&
+                        now.y1 >= room.view.y1 && now.y2 <= room.view.y2);
+    }
+    MarkSlatesBox();
+    // The view stays where one of them is seen whole (an undone delete of
+    // many slates, some of them in view), else it goes to them.
+    if (seen)
+        return;
+    std::vector<AGRect> controls;
+    fRenderer->Layers().GatherControlWindowFrames(&controls);
+    std::vector<AGRect> controlFrames;
+    for (AGRect const& frame : controls)
+        controlFrames.push_back(WindowFrameOnLayer(frame));
+    RevealPlacedSlates(restored, controlFrames);
 }
 
 // The slates of one command stand in cells of the largest one's size:
@@ -489,7 +592,8 @@ void CLayerSlates::RevealPlacedSlates(std::vector<CSlateObject*> const& placed, 
     if (!any)
         return;
     double const zoom = GetLayerPlace().zoom > 0.0 ? GetLayerPlace().zoom : 1.0;
-    LSlatePlacementRoom room{GetCurrentViewedBounds(), controls, kCLayerNewSlateGap / zoom};
+    LSlatePlacementRoom room{LSlatePlacementTurnedView(GetCurrentViewedBounds(), GetLayerPlace().rotation), controls,
+                             kCLayerNewSlateGap / zoom};
     AGPoint const centre = LSlatePlacementRevealCentre(box, room);
     AGPoint const now{(room.view.x1 + room.view.x2) * 0.5, (room.view.y1 + room.view.y2) * 0.5};
     // The view moves at once: the slates of the command are there in the

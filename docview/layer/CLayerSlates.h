@@ -127,6 +127,10 @@ public:
 
     // The frame a slate covers on the layer (its scale and turn applied).
     static AGRect GetSlateFrame(LSlate const& slate);
+    // A slate of the layer grew from that frame: the slates below it that it
+    // now covers move down, keeping their distance from it, and push those
+    // below them in turn. Slates beside or above stay.
+    void MakeRoomBelowGrownSlate(LSlate const* grown, AGRect const& before);
 
     // --- Rubber band ---
 
@@ -168,6 +172,7 @@ private:
     // Puts the named slates in that order, behind those not named.
     void ApplySlatesOrder(AKStringArray const& order);
     void PlaceNewSlates(std::vector<CSlateObject*> const& created);
+    void PlaceRestoredSlates(std::vector<CSlateObject*> const& restored, std::vector<CSlateObject*> const& created);
     void PlaceTogether(std::vector<CSlateObject*> const& placing, int mode, LSlatePlacementRoom* room);
     void PlaceCopies(std::vector<CSlateObject*> const& placing, LSlatePlacementRoom* room);
     void RevealPlacedSlates(std::vector<CSlateObject*> const& placed, std::vector<AGRect> const& controls);

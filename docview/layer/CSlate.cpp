@@ -42,6 +42,14 @@ CSlate::CSlate(CLayerSlates* layer, int proof, AGSize const& defaultSize, AGRect
 
 bool CSlate::SetOptions(unsigned int options) { return LSlate::SetOptions(options); }
 
+void CSlate::UpdateSlateSizeWithExpectedSize()
+{
+    AGRect const before = CLayerSlates::GetSlateFrame(*this);
+    LSlate::UpdateSlateSizeWithExpectedSize();
+    if (fLayerSlates != nullptr)
+        fLayerSlates->MakeRoomBelowGrownSlate(this, before);
+}
+
 unsigned int CSlate::GetTooltipID(AGPoint const& local) const
 {
     unsigned int const options = GetOptions();

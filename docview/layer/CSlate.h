@@ -73,6 +73,9 @@ public:
     // Puts the slate's centre there, snapped as the layer's slate
     // constraint asks.
     void SetSlateCentre(AGPoint const& centre);
+    // The slate takes the size its content asks; when it grows down over
+    // the slates below it, the layer moves them down.
+    void UpdateSlateSizeWithExpectedSize() override;
 
     void ListenToNotifier(LNotifier* from, LMessage const* message) override;
 

@@ -239,3 +239,18 @@ AGSize LSlatePlacementFrameHalf(AGSize const& halfSize, double scale, double rot
     double const h = halfSize.height * scale;
     return AGSize{w * c + h * s, w * s + h * c};
 }
+
+AGRect LSlatePlacementTurnedView(AGRect const& viewed, double rotation)
+{
+    double const c = std::fabs(std::cos(rotation));
+    double const s = std::fabs(std::sin(rotation));
+    double const w = viewed.x2 - viewed.x1;
+    double const h = viewed.y2 - viewed.y1;
+    if (s < 1e-12 || !(w > 0.0) || !(h > 0.0))
+        return viewed;
+    // An upright box k w x k h fits the turned one when k (w c + h s) <= w
+    // and k (w s + h c) <= h.
+    double const k = std::min(w / (w * c + h * s), h / (w * s + h * c));
+    AGPoint const centre{(viewed.x1 + viewed.x2) * 0.5, (viewed.y1 + viewed.y2) * 0.5};
+    return AGRect{centre.x - w * k * 0.5, centre.y - h * k * 0.5, centre.x + w * k * 0.5, centre.y + h * k * 0.5};
+}

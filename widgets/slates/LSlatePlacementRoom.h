@@ -45,6 +45,12 @@ bool LSlatePlacementCoversOther(AGPoint const& centre, AGSize const& half, LSlat
 // first slate's name is. The view's centre when there is no view.
 AGPoint LSlatePlacementRevealCentre(AGRect const& box, LSlatePlacementRoom const& room);
 
+// The part of a turned view where upright slates are seen whole: the
+// largest rectangle of the view's proportions, upright on the layer and
+// centred as the view is, that lies inside the viewed bounds turned by the
+// rotation. The viewed bounds themselves when unturned.
+AGRect LSlatePlacementTurnedView(AGRect const& viewed, double rotation);
+
 // The half size of the box a slate's frame covers on the layer: its half
 // size scaled and turned.
 AGSize LSlatePlacementFrameHalf(AGSize const& halfSize, double scale, double rotation);

@@ -3,7 +3,9 @@
 // a new player, Duplicate, Paste and a Paste of several each make slates
 // that cover no other slate, lie inside the layer, and that the view then
 // moves to show whole; the slates there were keep their places. A redone
-// Duplicate brings the copy back where it was placed.
+// Duplicate brings the copy back where it was placed; an undone delete
+// brings the slate back clear of the others and in view. A slate that
+// grows pushes those below it down.
 
 #include "docview/layer/CLayerSlates.h"
 
@@ -38,11 +40,12 @@ struct GridFixture {
     {
         QVTreeHandler* const h = BeginDocumentBuild(document);
         for (int i = 0; i < kColumns * kRows; ++i)
-            sequences.push_back(NewSequenceOfEmptyTracks(h, ("Grid " + std::to_string(i)).c_str(), 1));
+            sequences.push_back(NewSequenceOfEmptyTracks(h, ("Grid " + std::to_string(i)).c_str(), 1, &tracks));
         EndDocumentBuild(h);
     }
     ViewDocument document;
     std::vector<QVObjectSequence*> sequences;
+    std::vector<QVObjectTrack*> tracks;
 };
 
 bool Overlap(AGRect const& a, AGRect const& b) { return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2; }
@@ -269,6 +272,167 @@ TEST_F(CLayerSlatesPlacementTest, ARedoneDuplicateComesBackWhereItWasPlaced)
     for (auto const& [id, frame] : after) {
         if (before.count(id) != 0) {
             EXPECT_FALSE(Overlap(copy, frame)) << "the redone copy " << Text(copy) << " covers " << Text(frame);
+        }
+    }
+}
+
+// A deleted slate brought back by Undo after its place was taken by another
+// slate, or after the view moved away from it: it covers no other slate and
+// the view shows it whole; the slates there were keep their places.
+TEST_F(CLayerSlatesPlacementTest, AnUndoneDeleteBringsTheSlateBackApartAndInView)
+{
+    struct Case {
+        char const* name;
+        int victim;
+        std::function<void(AGRect const& deleted)> meanwhile;
+    };
+    AKNodeID const neighbour = doc.sequences[(kRows / 2) * kColumns + kColumns / 2 + 1]->GetID();
+    Case const cases[] = {
+        {"its place taken by another slate", (kRows / 2) * kColumns + kColumns / 2,
+         [&](AGRect const& deleted) {
+             for (CSlateSequence* slate : Layer()->GetSequenceSlates())
+                 if (slate->GetObjectID() == neighbour)
+                     slate->SetSlateOrigin(AGPoint{(deleted.x1 + deleted.x2) * 0.5, (deleted.y1 + deleted.y2) * 0.5});
+         }},
+        {"the view moved away from it", (kRows / 2 + 3) * kColumns + kColumns / 2,
+         [&](AGRect const&) {
+             Layer()->SetLayerCenter(AGPoint{kCentre + 20.0 * mPitch.width, kCentre + 20.0 * mPitch.height});
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layer()->SetLayerCenter(AGPoint{kCentre, kCentre});
+        QVObjectSequence* const victim = doc.sequences[static_cast<size_t>(c.victim)];
+        AKNodeID const id = victim->GetID();
+        AGRect const deleted = Frames().at(id);
+        QVGandlerParam del = Param({victim});
+        ASSERT_EQ(QVGandler::sShared.DoCmd_EditDelete(del), 0);
+        Settle();
+        ASSERT_EQ(Frames().count(id), 0u);
+        c.meanwhile(deleted);
+        std::map<AKNodeID, AGRect> const before = Frames();
+        QVGandlerParam undo = Param();
+        ASSERT_EQ(QVGandler::sShared.DoCmd_EditUndo(undo), 0);
+        Settle();
+        std::map<AKNodeID, AGRect> const after = Frames();
+        ASSERT_EQ(after.count(id), 1u);
+        AGRect const back = after.at(id);
+        AGRect const view = Layer()->GetCurrentViewedBounds();
+        EXPECT_TRUE(Inside(back, view)) << "the slate " << Text(back) << " out of the view " << Text(view);
+        for (auto const& [otherID, other] : after) {
+            if (otherID == id)
+                continue;
+            auto const old = before.find(otherID);
+            ASSERT_NE(old, before.end());
+            EXPECT_EQ(other, old->second) << "a slate there was moved";
+            EXPECT_FALSE(Overlap(back, other)) << "the slate " << Text(back) << " covers " << Text(other);
+        }
+    }
+}
+
+// On a layer turned a sixth of a half turn, sounds dropped near the
+// window's edges and a Duplicate of a slate near its corner make slates
+// seen whole in the window, not cut by its edges, covering no other slate.
+TEST_F(CLayerSlatesPlacementTest, OnATurnedLayerNewSlatesAreSeenWholeInTheWindow)
+{
+    double const turn = 3.14159265358979 / 6.0;
+    AGRect const window{0.0, 0.0, 800.0, 600.0};
+    // A point of the window on the layer, moved to the nearest strip.
+    auto const stripAt = [&](double x, double y) {
+        AGPoint const p = Layer()->ConvertCoordinatesFromWindow(AGPoint{x, y});
+        double const row = std::round((p.y - kCentre) / mPitch.height - 0.5) + 0.5;
+        return AGPoint{p.x, kCentre + row * mPitch.height};
+    };
+    auto const slateAt = [&](double x, double y) -> AKObject* {
+        AGPoint const p = Layer()->ConvertCoordinatesFromWindow(AGPoint{x, y});
+        for (CSlateSequence* slate : Layer()->GetSequenceSlates()) {
+            AGRect const f = CLayerSlates::GetSlateFrame(*slate);
+            if (p.x >= f.x1 && p.x <= f.x2 && p.y >= f.y1 && p.y <= f.y2)
+                return slate->GetObject();
+        }
+        return nullptr;
+    };
+    struct Door {
+        char const* name;
+        std::function<void()> run;
+    };
+    Door const doors[] = {
+        {"drop near the right edge", [&] { EXPECT_TRUE(DropSounds(stripAt(740.0, 300.0), {"r.wav"})); }},
+        {"drop near the left edge", [&] { EXPECT_TRUE(DropSounds(stripAt(60.0, 300.0), {"l.wav"})); }},
+        {"drop near the top right corner", [&] { EXPECT_TRUE(DropSounds(stripAt(720.0, 80.0), {"c.wav"})); }},
+        {"drop near the bottom left corner", [&] { EXPECT_TRUE(DropSounds(stripAt(80.0, 520.0), {"d.wav"})); }},
+        {"Duplicate of a slate at the top right corner",
+         [&] {
+             AKObject* const original = slateAt(760.0, 40.0);
+             ASSERT_NE(original, nullptr);
+             QVGandlerParam param = Param({original});
+             EXPECT_EQ(QVGandler::sShared.DoCmd_EditDuplicate(param), 0);
+         }},
+    };
+    for (Door const& door : doors) {
+        SCOPED_TRACE(door.name);
+        Layer()->SetLayerCenter(AGPoint{kCentre, kCentre});
+        Layer()->SetLayerRotation(turn);
+        Settle();
+        std::map<AKNodeID, AGRect> const before = Frames();
+        door.run();
+        Settle();
+        std::map<AKNodeID, AGRect> const after = Frames();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        for (auto const& [id, frame] : after) {
+            if (before.count(id) != 0)
+                continue;
+            for (AGPoint const& corner : {AGPoint{frame.x1, frame.y1}, AGPoint{frame.x2, frame.y1},
+                                          AGPoint{frame.x1, frame.y2}, AGPoint{frame.x2, frame.y2}}) {
+                AGPoint const seen = Layer()->ConvertCoordinatesForWindow(corner);
+                EXPECT_TRUE(seen.x >= window.x1 && seen.x <= window.x2 && seen.y >= window.y1 && seen.y <= window.y2)
+                    << "the new slate " << Text(frame) << " has its corner at " << seen.x << "," << seen.y
+                    << " out of the window";
+            }
+            for (auto const& [otherID, other] : after) {
+                if (otherID != id) {
+                    EXPECT_FALSE(Overlap(frame, other)) << "new slate " << Text(frame) << " covers " << Text(other);
+                }
+            }
+        }
+        QVGandlerParam undo = Param();
+        ASSERT_EQ(QVGandler::sShared.DoCmd_EditUndo(undo), 0);
+        Settle();
+        ASSERT_EQ(Frames().size(), before.size());
+    }
+}
+
+// A track duplicated into its sequence makes the slate taller: the slates
+// below it move down as far as it grew, those further below with them, so
+// that none is covered; the slates beside and above keep their places.
+TEST_F(CLayerSlatesPlacementTest, ASlateThatGrowsPushesTheSlatesBelowItDown)
+{
+    int const index = (kRows / 2) * kColumns + kColumns / 2;
+    AKNodeID const grown = doc.sequences[static_cast<size_t>(index)]->GetID();
+    std::map<AKNodeID, AGRect> const before = Frames();
+    QVGandlerParam param = Param({doc.tracks[static_cast<size_t>(index)]});
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditDuplicate(param), 0);
+    Settle();
+    std::map<AKNodeID, AGRect> const after = Frames();
+    ASSERT_EQ(after.size(), before.size());
+    AGRect const was = before.at(grown);
+    AGRect const now = after.at(grown);
+    ASSERT_LT(now.y1, was.y1 - 1.0) << "the slate did not grow down";
+    for (auto const& [id, frame] : after) {
+        for (auto const& [otherID, other] : after) {
+            if (otherID < id) {
+                EXPECT_FALSE(Overlap(frame, other)) << Text(frame) << " covers " << Text(other);
+            }
+        }
+        if (id == grown)
+            continue;
+        AGRect const old = before.at(id);
+        bool const below = old.x1 < was.x2 && was.x1 < old.x2 && old.y2 <= was.y1;
+        if (!below) {
+            EXPECT_EQ(frame, old) << "a slate beside or above was moved";
+        } else {
+            EXPECT_DOUBLE_EQ(frame.x1, old.x1) << "a slate below moved sideways";
+            EXPECT_LE(frame.y1, old.y1) << "a slate below moved up";
         }
     }
 }
