@@ -52,6 +52,7 @@ void QVObjectTrack::SynchronizeFLFastLinks(AKObject* parent, unsigned int positi
     AKClass const* const sequenceClass = AKClassOfID(AKClassID("sequenc"));
     mParentSequence = parent != nullptr && parent->IsKindOf(sequenceClass) ? parent : nullptr;
     mPosition = position;
+    ReportZonesLeftOut();
 }
 
 // --- User settings ---

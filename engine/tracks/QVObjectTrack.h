@@ -269,8 +269,13 @@ private:
     // A read editing copy keeps only what a track can play: zones whose
     // times or scale are no finite numbers or lie beyond the playable limit
     // are left out, and so is every zone from the first that would end
-    // beyond it; the person is told how many. Then updates the editing copy.
+    // beyond it; the person is told how many once the track knows its place
+    // (ReportZonesLeftOut). Then updates the editing copy.
     void LowKeepPlayableEditing();
+    // Tells the person of the zones the last read left out, naming the track
+    // as the window does ("Track 1") and its sequence: a read comes before
+    // the links that give the track its place.
+    void ReportZonesLeftOut();
     void RaiseTrackStamp();
     void LowSetVolume(double volume);
 
@@ -288,6 +293,7 @@ private:
     std::atomic<unsigned int> mRouteOffset{0};
     AKObject* mParentSequence = nullptr;
     unsigned int mPosition = 0;
+    unsigned int mZonesLeftOut = 0;  // by the last read, until reported
 };
 
 // [0, largest track end] of the tracks, [0, 0] for none.

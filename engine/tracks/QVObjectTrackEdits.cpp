@@ -82,12 +82,25 @@ void QVObjectTrack::LowKeepPlayableEditing()
         zones.Remove(kept, zones.Count() - kept);
         LowUpdateEditing();
     }
-    if (left == 0)
+    mZonesLeftOut = left;
+    // Linked already (a re-read in place): its place is known.
+    if (mPosition != 0)
+        ReportZonesLeftOut();
+}
+
+void QVObjectTrack::ReportZonesLeftOut()
+{
+    if (mZonesLeftOut == 0)
         return;
+    unsigned int const left = mZonesLeftOut;
+    mZonesLeftOut = 0;
     AKString text;
-    text.Appendf("The track \"%s\" held %u zones with times no track can play (infinite, no number or beyond %.0lf "
-                 "seconds): they were left out",
-                 GetFLDynamicName(false, nullptr).c_str(), left, kQVPlayableTimeFar);
+    text.Appendf("The track \"%s\"", GetFLDynamicName(false, nullptr).c_str());
+    if (mParentSequence != nullptr)
+        text.Appendf(" of the sequence \"%s\"", mParentSequence->akmGetName().c_str());
+    text.Appendf(" held %u zones with times no track can play (infinite, no number or beyond %.0lf seconds): they "
+                 "were left out",
+                 left, kQVPlayableTimeFar);
     AKLogWarning(kAKWarningObjectCantInit, "%s", text.c_str());
     AKUserNotices::sShared.Add(text + AKString("."));
 }

@@ -41,13 +41,16 @@ class CInspRubric : public juce::Component,
 public:
     static constexpr int kReferenceWidth = 240;
     static constexpr int kReferenceHeight = 800;
+    // A block that takes the rest of the column: its title bar, a table's
+    // heading and a few rows.
+    static constexpr int kRestLeastHeight = 160;
 
     CInspRubric(QVDocument* document, juce::String const& title, unsigned int titleFlags);
     ~CInspRubric() override = default;
 
     virtual void SetCurrentTreeSel(AKTreeSel const& selection) = 0;
     virtual bool IsRubricActive() const = 0;
-    // Negative: the rest of the column.
+    // Negative: the rest of the column, and at least kRestLeastHeight.
     virtual int GetExpectedHeight() const = 0;
     virtual void RefreshAllDatas() = 0;
     virtual void OnIdlingCallback() = 0;

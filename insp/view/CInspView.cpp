@@ -97,12 +97,16 @@ void CInspView::resized()
 
 void CInspView::LowSetPlaceOfRubrics()
 {
-    // The blocks of fixed height decide whether the column scrolls: the
-    // content is then as tall as they are, less wide by the scroll bar.
+    // The blocks decide whether the column scrolls, the one that takes the
+    // rest counting for its least height (else a short column leaves it no
+    // room and no way to reach it): the content is then as tall as they are,
+    // less wide by the scroll bar.
     int needed = 0;
     for (auto const& rubric : mRubrics)
-        if (rubric->IsRubricActive())
-            needed += std::max(0, rubric->GetExpectedHeight());
+        if (rubric->IsRubricActive()) {
+            int const expected = rubric->GetExpectedHeight();
+            needed += expected < 0 ? CInspRubric::kRestLeastHeight : expected;
+        }
     bool const scrolls = needed > getHeight();
     int const width = std::max(0, getWidth() - (scrolls ? mViewport.getScrollBarThickness() : 0));
     int const height = std::max(getHeight(), needed);
@@ -113,9 +117,7 @@ void CInspView::LowSetPlaceOfRubrics()
             continue;
         int h = rubric->GetExpectedHeight();
         if (h < 0)
-            h = height - y;
-        if (h < 0)
-            h = 0;
+            h = std::max(CInspRubric::kRestLeastHeight, height - y);
         rubric->setBounds(0, y, width, h);
         y += h;
     }

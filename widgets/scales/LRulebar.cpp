@@ -74,12 +74,15 @@ void LRulebar::DrawPanelSelf(AGLContext const& context) const
     if (GetScale() != nullptr) {
         if (IsHorizontalBar()) {
             fCache.Draw(context, b, visible, this);
+            LowHideCutLabels(context, b);
         } else {
             // The quarter turn about (w / 2, w / 2): (x, y) -> (w - y, x).
             AGLContext turned(context);
             AGAffineTransform const quarter = {0.0, 1.0, -1.0, 0.0, w, 0.0};
             turned.transform = AGAffineTransformConcat(quarter, context.transform);
-            fCache.Draw(turned, AGRect{0.0, 0.0, h, w}, visible, this);
+            AGRect const bar = {0.0, 0.0, h, w};
+            fCache.Draw(turned, bar, visible, this);
+            LowHideCutLabels(turned, bar);
         }
     }
     AGColor const border = fAppearence.fBorderColor;
@@ -88,6 +91,62 @@ void LRulebar::DrawPanelSelf(AGLContext const& context) const
         framed.brush = kAGNullBrush;
         framed.pen.SetStyleSolid(border, fAppearence.fBorderSize);
         framed.DrawRect(b);
+    }
+}
+
+void LRulebar::LowHideCutLabels(AGLContext const& context, AGRect const& bar) const
+{
+    // The tiles' labels cross the tiles' edges, and the page's edges where
+    // they lie inside the whole interval: a label cut there would read
+    // another time ("3.0" for 0:00:13.0), so it is covered. At an end of the
+    // whole interval the tiles slide labels in whole.
+    LSharedScale const* const scale = GetScale();
+    AGInterval const page = ScalePageInterval();
+    AGInterval const full = scale->GetFullInterval();
+    unsigned int flags = 0;
+    if (page.beg > full.beg)
+        flags |= kAGRulebarFlagContinuesBefore;
+    if (page.end < full.end)
+        flags |= kAGRulebarFlagContinuesAfter;
+    AGSize const size = {bar.x2 - bar.x1, bar.y2 - bar.y1};
+    if (flags == 0 || !(size.width > 0.0) || !(size.height > 0.0))
+        return;
+    AGFont const& font = LRulebarTextFont();
+    // Ticks over the page and a margin on each side, the same steps as the
+    // tiles', so that a label whose tick lies just beyond an edge is found.
+    double const margin = 200.0;
+    double const perPixel = (page.end - page.beg) / size.width;
+    ATArray<LRulerTick> ticks;
+    AGRulebarRender::ComputeTicks(scale->GetRulebarStyle(), AGSize{size.width + 2.0 * margin, size.height},
+                                  AGInterval{page.beg - margin * perPixel, page.end + margin * perPixel},
+                                  font.GetTextExtent(AKString("0")).width, &ticks);
+    for (LRulerTick& tick : ticks)
+        tick.position -= margin;
+    AGLContext cover(context);
+    cover.pen = kAGNullPen;
+    cover.brush.SetStyleSolid(fAppearence.fNormalBackColor);
+    // Below the labelled ticks, which hang 5 pixels from the top edge.
+    double const top = bar.y1 + std::max(0.0, size.height - 5.0);
+    // The tiles at the ends of the whole interval slide their end labels in.
+    double const fullBegin = (full.beg - page.beg) / perPixel;
+    double const fullEnd = (full.end - page.beg) / perPixel;
+    for (LRulerTick const& tick : ticks) {
+        if (tick.label[0] == 0 || tick.position < fullBegin - 1.0 || tick.position > fullEnd + 1.0)
+            continue;
+        double const half = font.GetTextExtent(AKString(tick.label)).width / 2.0;
+        double centre = tick.position + 1.0;
+        if (fullEnd - fullBegin > 2.0 * half + 2.0)
+            centre = std::clamp(centre, fullBegin + half + 1.0, fullEnd - half - 1.0);
+        double const left = centre - half;
+        double const right = centre + half;
+        bool const cutBefore = (flags & kAGRulebarFlagContinuesBefore) != 0 && left < 0.0 && right > 0.0;
+        bool const cutAfter = (flags & kAGRulebarFlagContinuesAfter) != 0 && left < size.width && right > size.width;
+        if (!cutBefore && !cutAfter)
+            continue;
+        // A pixel or two more for the glyphs' bearings and the rounding of
+        // the tiles' ticks.
+        cover.DrawRect(
+            AGRect{bar.x1 + std::max(0.0, left - 3.0), bar.y1, bar.x1 + std::min(size.width, right + 3.0), top});
     }
 }
 

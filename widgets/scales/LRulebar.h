@@ -59,6 +59,8 @@ public:
 
 private:
     bool IsHorizontalBar() const;
+    // Covers the labels the page's edges cut, in the bar's own rectangle.
+    void LowHideCutLabels(AGLContext const& context, AGRect const& bar) const;
     // The touch's distance from the bar's start along its axis, held within
     // [8, twice the bar's length].
     double ZoomDistance(AGPoint const& local) const;

@@ -87,8 +87,8 @@ RulebarReading ReadRulebar(std::vector<uint32_t> const& pixels, int width, int h
 }
 
 // What is wrong with a reading: a label away from every labelled tick, two
-// labels at one tick, or one half as wide again as the narrowest (two run
-// together).
+// labels at one tick, one half as wide again as the narrowest (two run
+// together), or one cut by an end of the bar.
 std::string RulebarFaults(RulebarReading const& reading, int width)
 {
     constexpr int kEnd = 4;
@@ -99,10 +99,14 @@ std::string RulebarFaults(RulebarReading const& reading, int width)
             narrowest = std::min(narrowest, label.second - label.first);
     std::vector<int> used(reading.ticks.size(), 0);
     for (auto const& label : reading.labels) {
-        // A label cut by an end of the bar cannot be read whole, and one at
-        // an end of the whole sequence slides in from its tick.
-        if (label.first <= kEnd || label.second >= width - kEnd)
+        // A label at an end of the bar: whole (one at an end of the whole
+        // sequence slides in from its tick), never cut by the end ("3.0" for
+        // "0:00:13.0"), which reads a time the bar does not show.
+        if (label.first <= kEnd || label.second >= width - kEnd) {
+            if (label.second - label.first < narrowest - 2)
+                faults << "a label over columns " << label.first << " to " << label.second << " is cut by an end; ";
             continue;
+        }
         double const centre = (label.first + label.second) / 2.0;
         size_t nearest = reading.ticks.size();
         for (size_t i = 0; i < reading.ticks.size(); ++i)

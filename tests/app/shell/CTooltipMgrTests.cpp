@@ -162,6 +162,14 @@ TEST(CTooltipMgr, TheProgramsResourceHasATextForEveryName)
     std::string rulebar = Text(mgr, 21);
     std::replace(rulebar.begin(), rulebar.end(), '\n', ' ');
     EXPECT_NE(rulebar.find("A followed player takes the page back"), std::string::npos) << rulebar;
+    // The overview's frame scrolls only until it is let go when a player is
+    // followed: the tip says so, as the rule bar's does.
+    std::string overview = Text(mgr, 20);
+    std::replace(overview.begin(), overview.end(), '\n', ' ');
+    EXPECT_NE(overview.find("a followed player takes the page back to itself once the frame is let go"),
+              std::string::npos)
+        << overview;
+    EXPECT_NE(overview.find("unless Auto Follow Cursor Only When Play is set"), std::string::npos) << overview;
 }
 
 }  // namespace

@@ -331,7 +331,10 @@ TEST_F(QVUProcsTrackPartResults, ADocumentWithUnplayableTimesOpensWithoutThem)
     ExpectPlayable(Zones(document, ids[1]));
     AKStringArray const notices = AKUserNotices::sShared.Take();
     ASSERT_EQ(notices.Count(), 1u);
-    EXPECT_NE(notices[0].StdString().find("held 7 zones with times no track can play"), std::string::npos)
+    // Named as the window numbers it (from 1), with its sequence.
+    EXPECT_NE(notices[0].StdString().find("The track \"Track 1\" of the sequence \"S\" held 7 zones with times no "
+                                          "track can play"),
+              std::string::npos)
         << notices[0].StdString();
     EXPECT_EQ(_QX_closeDocument(document), 0);
 }

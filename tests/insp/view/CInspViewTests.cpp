@@ -242,11 +242,22 @@ TEST_F(CInspViewTest, AShortColumnScrollsToEveryControlOfEveryBlock)
     }
 }
 
-TEST_F(CInspViewTest, TheRegionsBlockTakesTheRestOfTheColumnOrNothing)
+// The Regions block takes the rest of the column, and never less than its
+// least height: in a short column the column scrolls to it.
+TEST_F(CInspViewTest, TheRegionsBlockTakesTheRestOfTheColumnAndTheColumnScrollsToItWhenShort)
 {
     Select("T1");
     view->setBounds(0, 0, 278, 600);
-    EXPECT_EQ(Layout(), "Object 0 180, Selection 180 244, TrackParams 424 84, Route 508 148, Regions 656 0");
+    EXPECT_EQ(Layout(), "Object 0 180, Selection 180 244, TrackParams 424 84, Route 508 148, Regions 656 160");
+    CInspRubric* const regions = view->GetRubric(kCInspRubricTrackRegions);
+    juce::Component* const content = regions->getParentComponent();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->getHeight(), 816) << "the column does not scroll to the whole block";
+    juce::Viewport* const viewport = content->findParentComponentOfClass<juce::Viewport>();
+    ASSERT_NE(viewport, nullptr);
+    viewport->setViewPosition(0, content->getHeight() - viewport->getViewHeight());
+    juce::Rectangle<int> const shown = view->getLocalArea(regions, regions->getLocalBounds());
+    EXPECT_TRUE(view->getLocalBounds().contains(shown)) << "the block stays out of the column at " << shown.toString();
     view->setBounds(0, 0, 278, 1000);
     EXPECT_EQ(Layout(), "Object 0 180, Selection 180 244, TrackParams 424 84, Route 508 148, Regions 656 344");
 }
