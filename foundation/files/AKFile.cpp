@@ -122,14 +122,17 @@ int AKFile::OpenDisk(int how)
 
     // A named pipe or a device would block the open or the reads, or never
     // end: entries that are neither files nor folders are opened without
-    // waiting, looked at, and refused. (A folder opens; its reads fail.)
+    // waiting, looked at, and refused. (A folder opens; its reads fail.) A
+    // device opened to be written to is taken: its writes end, and fail as
+    // the device says.
     errno = 0;
     int fd = ::open(systemPath, how | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd == -1)
         return AKLogErrorWithErrno(kAKErrorFileCantOpen, "Can't open file \"%s\"", GetLogName());
     struct stat info;
     bool const known = ::fstat(fd, &info) == 0;
-    if (!known || (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))) {
+    bool const writtenDevice = known && S_ISCHR(info.st_mode) && (how & O_ACCMODE) != O_RDONLY;
+    if (!known || (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) && !writtenDevice)) {
         int const reason = errno;
         ::close(fd);
         errno = reason;
