@@ -88,8 +88,11 @@ TEST_F(CPresetsBlockDrawingTest, DiscsShowTheirStateUnderTheirButtons)
     for (unsigned int i = 0; i < kCPresetsBlockCount; ++i) {
         SCOPED_TRACE(i);
         AGPoint const c = Centre(i);
+        // The button covers its disc, centred in the disc's unit.
         AGRect const& b = mBlock->GetButton(i)->GetWindowBounds();
-        EXPECT_EQ(b.x1, mBlock->GetUnit(i)->GetWindowBounds().x1);
+        AGRect const& unit = mBlock->GetUnit(i)->GetWindowBounds();
+        EXPECT_EQ(b.x1 + b.x2, unit.x1 + unit.x2);
+        EXPECT_EQ(b.y1 + b.y2, unit.y1 + unit.y2);
         uint32_t const disc = mBridge->Pixel(c.x - 4.5, c.y);
         EXPECT_TRUE(IsGrey(disc, i == 2 ? 0x3C : 0x32)) << std::hex << disc;
     }
