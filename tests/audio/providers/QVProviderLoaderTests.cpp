@@ -303,7 +303,8 @@ TEST_F(ProviderLoaderTest, DeferredAndImmediateStarts)
         ASSERT_FALSE(mMgr.IsLoaderRunning()) << pass;
     }
     AKIdlingCenter::sShared.DoGlobalIdling();
-    EXPECT_TRUE(mMgr.IsLoaderRunning());
+    // The twentieth pass started the load (the loader may end it at once).
+    EXPECT_NE(provider->GetState(), kQVProviderStateIdle);
     EXPECT_EQ(mMgr.GetDelay(), 0);
     ASSERT_TRUE(RunUntilLoaded());
     EXPECT_EQ(provider->GetState(), kQVProviderStateDone);

@@ -97,7 +97,10 @@ protected:
     {
         QVBounceMgr::sShared.Terminate();
         FakeSource::GivesNoBlock().store(false);
-        gQVLib.realTime = true;
+        // Only a test that turned real time off writes the option back: the
+        // sound loader's thread may still be reading it.
+        if (!gQVLib.realTime)
+            gQVLib.realTime = true;
     }
     AKFilePath Path(char const* name) const { return EnginePath(mFolder.File(name)); }
 
