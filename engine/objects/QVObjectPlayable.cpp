@@ -358,8 +358,6 @@ bool QVObjectPlayable::DoUserSpeedSens()
 bool QVObjectPlayable::LowSetUserTimeAndSpan(double time, double span, bool placeSubs)
 {
     AKTimeIntv const oldWindow{mTime.Get() - mSpan.Get() / 2.0, mTime.Get() + mSpan.Get() / 2.0};
-    if (QVPlayableKindIsSequence(mKind.Get()) && QVPlayableKindHasSpan(mKind.Get()))
-        LowKeepTimeSelFromZero(&time, &span);
     bool changed = false;
     bool spanChanged = false;
     if (QVPlayableKindHasSpan(mKind.Get()) && std::isfinite(span)) {
@@ -407,24 +405,6 @@ bool QVObjectPlayable::LowSetUserTimeAndSpan(double time, double span, bool plac
     if (changed)
         UserChanged(spanChanged);
     return changed;
-}
-
-void QVObjectPlayable::LowKeepTimeSelFromZero(double* time, double* span) const
-{
-    double selSpan = std::isfinite(*span) ? LowCheckSpanDuration(mKind.Get(), *span) : mSpan.Get();
-    double const selTime = std::isfinite(*time) ? QVPlayableLimitTime(*time) : mTime.Get();
-    if (!(selSpan > 0.0) || selTime - selSpan / 2.0 >= 0.0)
-        return;
-    // A selection given anew (its span changes: a drag, a typed begin) keeps
-    // its end and starts at 0; one that only moves (to the begin, a typed
-    // centre, a move) keeps its duration from 0, and so does one wholly
-    // before 0.
-    double const end = selTime + selSpan / 2.0;
-    bool const resized = std::isfinite(*span) && selSpan != mSpan.Get();
-    if (resized && end > 0.0)
-        selSpan = LowCheckSpanDuration(mKind.Get(), end);
-    *span = selSpan;
-    *time = selSpan / 2.0;
 }
 
 // --- Links ---

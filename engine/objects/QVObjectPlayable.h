@@ -135,8 +135,6 @@ public:
     // time change does not. Times are kept within +-kQVPlayableTimeFar, the
     // subs' too; a time or span that is no finite number is left unchanged
     // (NaN asks for that).
-    // A sequence's time selection never starts before 0, whichever door sets
-    // it (drag, typed fields, OSC, scripts): its begin is clamped at 0.
     bool LowSetUserTimeAndSpan(double time, double span, bool placeSubs);
 
     // --- Time and transport moves (QVObjectPlayableTransport.cpp) ---
@@ -242,10 +240,6 @@ public:
     // A kind without span: 0; a sequence within 1e-6 of 0: 0; otherwise at
     // least PlayerMulti.MinSpanDuration and at most kQVPlayableTimeFar.
     static double LowCheckSpanDuration(QVPlayableKind kind, double span);
-    // Of a sequence: the time and span asked for (NaN keeps the current one)
-    // with the selection's begin clamped at 0: a resized selection keeps its
-    // end, a moved one its duration.
-    void LowKeepTimeSelFromZero(double* time, double* span) const;
 
     // --- State ---
 

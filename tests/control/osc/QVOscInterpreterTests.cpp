@@ -196,13 +196,6 @@ TEST_F(QVOscInterpreterTest, SelectionsSetTimeAndSpanWithOrderedBounds)
         {"move", Quorvex("selection", ref.c_str(), "move", 1.5), 3.5, 2},
         {"none", Quorvex("selection", ref.c_str(), "none"), 0, 0},
         {"value repeated", Quorvex("selection", IDOf(mIntro), "begin", 7.0, "begin", 1.0, "end", 9.0), 5, 8},
-        // Never before 0: a begin given there comes to 0 keeping the end; a
-        // selection moved there keeps its duration from 0.
-        {"begin before 0", Quorvex("selection", ref.c_str(), "begin", -3.5), 1.5, 3},
-        {"begin and end across 0", Quorvex("selection", ref.c_str(), "begin", -3.5, "end", 2.0), 1, 2},
-        {"wholly before 0", Quorvex("selection", ref.c_str(), "begin", -5.0, "end", -1.0), 2, 4},
-        {"move past 0", Quorvex("selection", ref.c_str(), "move", -5.0), 1, 2},
-        {"center near 0", Quorvex("selection", ref.c_str(), "center", 0.5), 1, 2},
     };
     for (Case const& c : cases) {
         mIntro->LowSetUserTimeAndSpan(2.0, 2.0, false);
