@@ -425,6 +425,10 @@ TEST_F(OrvelPlayerTypedValues, EveryFieldReadsTheNumberTypedOrRefusesItVisibly)
     // Silent..., inserting in the track: times take no comma and no minus.
     ASSERT_NO_FATAL_FAILURE(ChooseCommand("Silent..."));
     ASSERT_NO_FATAL_FAILURE(ChooseInCombo("Append to Track(s)", "Insert in Track(s)"));
+    // Inserting at a time shows that time, 0, in place of the track's end.
+    ASSERT_TRUE(WaitNudging([&] { return Field("Insert At") == "0:00:00.000"; }, 30s))
+        << "Insert At shows \"" << Field("Insert At") << "\"\n"
+        << ComponentsText();
     ASSERT_NO_FATAL_FAILURE(TypeRows({
         {"Insert At", "-0.25", "Tab", ""},
         {"Insert At", "0,5", "Tab", ""},
