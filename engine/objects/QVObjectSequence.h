@@ -41,7 +41,12 @@ public:
     // The playable's forms, then the followed player's ID ("FollowID"). A
     // followed player no longer among the players is written as no ID. The
     // values no command records, besides the playable's: the presets and
-    // their recall duration, which a re-read in place keeps.
+    // their recall duration, which a re-read in place keeps
+    // (QVPresetsBlock::KeptValueTable). The followed player is the table's
+    // one row, not kept: it comes with the steps, except from a step that
+    // names none of the sequence's players (one stored before an edit gave
+    // the sequence the player it follows).
+    static QVKeptValueTable<QVObjectSequence> const& KeptValueTable();
     int akmInitFromFile(AKFile const& file, AKReadKind kind) override;
     int akmWriteToFile(AKFile& file) const override;
     int akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind) override;

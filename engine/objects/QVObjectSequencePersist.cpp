@@ -8,6 +8,7 @@
 #include "tree/nodes/AKNode.h"
 #include "foundation/values/AKValueTyped.h"
 #include "engine/objects/QVObjectSequence.h"
+#include "engine/objects/QVKeptValueTable.h"
 
 namespace {
 
@@ -26,7 +27,19 @@ bool IsOwnPlayerNode(AKNode const* sequence, AKNodeID id)
     return false;
 }
 
+// The followed player comes with the steps (a command that makes the
+// sequence follow another player records it): no value of the sequence's
+// own is kept; its presets block keeps its own (QVPresetsBlock).
+QVKeptValueRow<QVObjectSequence> const kSequenceKeptRows[] = {
+    {kKey_FollowID, [](QVObjectSequence const& s) { return AKValueSetasAKNodeID(s.GetPlayableFollowID(nullptr)); },
+     nullptr, false, false},
+};
+
+QVKeptValueTable<QVObjectSequence> const kSequenceKeptValues(kSequenceKeptRows);
+
 }  // namespace
+
+QVKeptValueTable<QVObjectSequence> const& QVObjectSequence::KeptValueTable() { return kSequenceKeptValues; }
 
 int QVObjectSequence::akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind)
 {
@@ -66,7 +79,8 @@ int QVObjectSequence::akmInitFromFile(AKFile const& file, AKReadKind kind)
     // from the edit that gave it that player, which no step records, so a
     // step stored before (the sequence's creation) follows nothing and must
     // not take the followed player away.
-    if (AKReadKindIsNew(kind) || IsOwnPlayerNode(GetNodeOwner(), id)) {
+    if (kSequenceKeptValues.Takes(kKey_FollowID, kind) &&
+        (AKReadKindIsNew(kind) || IsOwnPlayerNode(GetNodeOwner(), id))) {
         mFollowID = id;
         FindFollowIndex();
     }
