@@ -182,7 +182,7 @@ RowCase const kRowCases[] = {
      }},
     {"Track", "RouteOffset", "Drums", Expect::Kept,
      [](AKObject& o, int n) { return AsKeptMut<QVObjectTrack>(o).SetUserRouteOffset(n); }},
-    {"Sequence", "FollowID", "Intro", Expect::Step,
+    {"Sequence", "FollowID", "Intro", Expect::KeptAndRecorded,
      [](AKObject& o, int n) {
          auto& s = AsKeptMut<QVObjectSequence>(o);
          return s.SetPlayableFollow(s.GetFLSubPlayers()[n % 2]->GetID());
