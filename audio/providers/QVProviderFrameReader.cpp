@@ -154,14 +154,15 @@ QV_FRAME_READER_KERNELS(Int16, int16_t)
 
 #if defined(__x86_64__)
 
-bool HasAvx2()
+// Worked out when the program loads, so that a block thread never meets a
+// function's static guard (a lock the first time through).
+bool DetectAvx2()
 {
-    static bool const sHas = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return sHas;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
 }
+
+bool const sHasAvx2 = DetectAvx2();
 
 // Stereo floats written as planar doubles eight frames a round: each vector
 // of four frames has its samples that are not finite masked to 0 (one
@@ -201,7 +202,7 @@ void WriteStereoFloats(double* const* destinations, float const* frames, unsigne
 {
     unsigned int done = 0;
 #if defined(__x86_64__)
-    if (HasAvx2())
+    if (sHasAvx2)
         done = WriteStereoFloatsWide(destinations[0], destinations[1], frames, count);
 #endif
     if (done == count)
