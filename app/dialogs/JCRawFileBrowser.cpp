@@ -361,6 +361,11 @@ void JCRawFileBrowser::AskForNewFolder()
         dialog.addTextEditor("name", JCLocalised("untitled folder"));
         dialog.addButton(JCLocalised("Cancel"), 0, juce::KeyPress(juce::KeyPress::escapeKey));
         dialog.addButton(JCLocalised("Create"), 1, juce::KeyPress(juce::KeyPress::returnKey));
+        // The keys go to the name, chosen whole, so that typing replaces it.
+        if (juce::TextEditor* const field = dialog.getTextEditor("name")) {
+            field->setExplicitFocusOrder(1);
+            field->selectAll();
+        }
         accepted = dialog.runModalLoop() == 1;
         name = dialog.getTextEditorContents("name");
     }

@@ -1,7 +1,8 @@
 // Where Save As writes, end to end: its chooser starts in the folder of the
 // document's file with the document's name (through the menu and the
 // shortcut alike), so that Return saves the changed document over the file
-// it came from, after a question that names that file. A folder typed over
+// it came from, after a question that names that file (a name typed without
+// the extension included). A folder typed over
 // the name, with or without a last "/", goes into that folder with the name
 // kept, and the next Return saves the document there under its name: no
 // hidden ".qvd" and no "<folder>.qvd" beside the folder.
@@ -79,14 +80,18 @@ TEST_F(OrvelPlayerSaveAsPlace, SaveAsStartsAtTheDocumentsFileAndReturnSavesOverI
     struct Case {
         char const* door;
         std::function<void()> ask;
+        char const* typed;  // over the proposed name, else it is kept
     };
     Case const cases[] = {
-        {"shortcut", [&] { TypeKeys("ctrl+shift+s"); }},
+        {"shortcut", [&] { TypeKeys("ctrl+shift+s"); }, nullptr},
         {"menu",
          [&] {
              ASSERT_TRUE(OpenMenu("File", InTheDocumentWindow)) << ComponentsText();
              ASSERT_TRUE(ChooseMenuItem("Save As...")) << ComponentsText();
-         }},
+         },
+         nullptr},
+        // The name typed without its extension is asked about with it.
+        {"name without extension", [&] { TypeKeys("ctrl+shift+s"); }, "Concert"},
     };
     int players = 1;
     for (Case const& c : cases) {
@@ -99,6 +104,11 @@ TEST_F(OrvelPlayerSaveAsPlace, SaveAsStartsAtTheDocumentsFileAndReturnSavesOverI
             << ComponentsText();
         EXPECT_EQ(FieldText("file:"), mDocument.filename().string());
         SaveSnapshot(std::string("save-as-place-") + c.door + ".png");
+        if (c.typed != nullptr) {
+            XDoTool("key --clearmodifiers ctrl+a");
+            XDoTool("type --clearmodifiers --delay 20 '" + std::string(c.typed) + "'");
+            ASSERT_TRUE(WaitNudging([&] { return FieldText("file:") == c.typed; }, 30s)) << ComponentsText();
+        }
 
         // Return asks about the very file, then writes it.
         XDoTool("key --clearmodifiers Return");
