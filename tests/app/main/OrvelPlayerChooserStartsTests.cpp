@@ -4,7 +4,8 @@
 // save ones where they save (the document's own file, the record folder);
 // the record folder's chooser in the folder its page shows. In each, Alt+Up
 // shows the folder above and "~" typed with Return the home folder; the
-// save choosers offer "New Folder".
+// save choosers offer "New Folder"; in an open chooser Backspace goes up and
+// letters typed in the list find a row.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -158,7 +159,24 @@ TEST_F(OrvelPlayerChooserStarts, EachChooserStartsInTheDocumentsOrTheLastFolderA
         {"Open Document(s)", mFolder, [&] { TypeKeys("ctrl+o"); }, escape("Open Document(s)")},
         {"Load Sound-Files", mFolder, fileMenu("Load Sounds..."), loadTake},
         // Then the folder of that choice.
-        {"Open Document(s)", takes, [&] { TypeKeys("ctrl+o"); }, escape("Open Document(s)")},
+        {"Open Document(s)", takes, [&] { TypeKeys("ctrl+o"); },
+         [&] {
+             // Backspace in the empty field goes up; in the list, letters
+             // find a row and Return goes into it.
+             XDoTool("key --clearmodifiers BackSpace");
+             EXPECT_TRUE(WaitNudging([&] { return ChooserShowsFolder(mFolder.string()); }, 30s))
+                 << "Backspace did not show the folder above:\n"
+                 << ComponentsText();
+             ComponentLine row;
+             ASSERT_TRUE(FindChooserRow("home", &row)) << ComponentsText();
+             ClickOn(row);
+             XDoTool("type --clearmodifiers --delay 20 'ta'");
+             XDoTool("key --clearmodifiers Return");
+             EXPECT_TRUE(WaitNudging([&] { return ChooserShowsFolder(takes.string()); }, 30s))
+                 << "typing \"ta\" in the list did not find \"takes\":\n"
+                 << ComponentsText();
+             ASSERT_NO_FATAL_FAILURE(CloseWithEscape("Open Document(s)"));
+         }},
         {"Launch JavaScript", takes, [&] { TypeKeys("ctrl+r"); }, escape("Launch JavaScript")},
         {"Choose Directory to Retrieve Lost Sounds", takes, fileMenu("Retrieve Lost Sounds..."),
          escape("Choose Directory to Retrieve Lost Sounds")},
