@@ -6,6 +6,8 @@
 #include "app/shell/CAppLookAndFeel.h"
 #include "app/toolkit/JCStrings.h"
 #include "audio/soundfiles/QVSoundFileReader.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
 #include "foundation/files/AKFileUtils.h"
 
 #include <memory>
@@ -15,6 +17,40 @@ namespace {
 using Flags = juce::FileBrowserComponent::FileChooserFlags;
 
 bool sUseSystemChoosers = true;
+// The folder of the last choice made in a chooser, in directory syntax.
+AKFilePath sLastFolder;
+
+// Where a chooser without a start of its own opens: the folder given when
+// it is there, else the last folder chosen in, else the active document's,
+// else the user's home folder.
+AKFilePath StartFolder(AKFilePath const& given = AKFilePath())
+{
+    if (given.IsAbsolute() && AKFileUtils::DirExists(given))
+        return given;
+    if (!sLastFolder.IsEmpty() && AKFileUtils::DirExists(sLastFolder))
+        return sLastFolder;
+    if (QVDocument const* const document = QVDocumentMgr::sShared.GetActiveDocument()) {
+        AKFilePath folder = document->GetDocumentFilePath();
+        if (folder.IsAbsolute() && folder.HasFileSyntax()) {
+            folder.RemoveFileName();
+            if (AKFileUtils::DirExists(folder))
+                return folder;
+        }
+    }
+    return JC2AKFilePath(juce::File::getSpecialLocation(juce::File::userHomeDirectory), true);
+}
+
+// Keeps the folder of a file chosen, or a folder chosen itself.
+void RememberFolderOf(AKFilePath const& chosen)
+{
+    if (!chosen.IsAbsolute())
+        return;
+    AKFilePath folder(chosen);
+    if (folder.HasFileSyntax())
+        folder.RemoveFileName();
+    folder.ForceDirectorySyntax();
+    sLastFolder = folder;
+}
 
 // Whether the choosers are the application's own browser, not the system's.
 bool UsesOwnBrowser()
@@ -32,12 +68,11 @@ bool HasOneOfTheTypes(AKFilePath const& path, juce::StringArray const& types)
 }
 
 // The system's chooser (zenity or kdialog), which hands back text, read as
-// the toolkit reads it. Without a start it opens in the user's home folder.
+// the toolkit reads it. Without a start it opens where StartFolder says.
 bool SystemChooser(juce::Array<juce::File>* results, juce::String const& title, juce::File const& start,
                    juce::String const& wildcard, int flags)
 {
-    juce::File const from =
-        start != juce::File() ? start : juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    juce::File const from = start != juce::File() ? start : AK2JCFilePath(StartFolder());
     auto const chooser = std::make_unique<juce::FileChooser>(title, from, wildcard, true, false);
     bool chosen = false;
     {
@@ -49,21 +84,34 @@ bool SystemChooser(juce::Array<juce::File>* results, juce::String const& title, 
     return !results->isEmpty();
 }
 
-// Folders to choose, in directory syntax.
-bool ChooseFolders(AKFilePathArray* paths, juce::String const& title, bool multiple)
+// Folders to choose, in directory syntax, from the folder start (when it is
+// there).
+bool ChooseFolders(AKFilePathArray* paths, juce::String const& title, bool multiple, AKFilePath const& start)
 {
-    if (UsesOwnBrowser())
-        return JCRawBrowseForFolders(paths, title, multiple);
-    juce::Array<juce::File> folders;
-    int const flags = Flags::openMode | Flags::canSelectDirectories | (multiple ? Flags::canSelectMultipleItems : 0);
-    bool const chosen = SystemChooser(&folders, title, kJCNullFile, {}, flags);
-    JC2AKFilePathArray(paths, folders, true);
+    AKFilePath const from = StartFolder(start);
+    AKFilePathArray taken;
+    bool chosen = false;
+    if (UsesOwnBrowser()) {
+        chosen = JCRawBrowseForFolders(&taken, title, multiple, from);
+    } else {
+        juce::Array<juce::File> folders;
+        int const flags =
+            Flags::openMode | Flags::canSelectDirectories | (multiple ? Flags::canSelectMultipleItems : 0);
+        chosen = SystemChooser(&folders, title, AK2JCFilePath(from), {}, flags);
+        JC2AKFilePathArray(&taken, folders, true);
+    }
+    if (chosen && !taken.IsEmpty())
+        RememberFolderOf(taken[0]);
+    if (paths != nullptr)
+        *paths = taken;
     return chosen;
 }
 
 }  // namespace
 
 void JCDialogSetUseSystemChoosers(bool use) { sUseSystemChoosers = use; }
+
+void JCDialogForgetLastFolder() { sLastFolder.Clear(); }
 
 juce::StringArray JCGetAuthTypesList(juce::String const& authTypes)
 {
@@ -140,7 +188,7 @@ bool JCDialogSaveDirectory(juce::File* folder, juce::String const& title, juce::
 
 bool JCDialogChooseDirectory(juce::File* folder, juce::String const& title, juce::Component const* component)
 {
-    AKFilePath path;
+    AKFilePath path = folder != nullptr && *folder != juce::File() ? JC2AKFilePath(*folder, true) : AKFilePath();
     bool const chosen = JCDialogChooseDirectory(&path, title, component);
     if (folder != nullptr)
         *folder = chosen ? AK2JCFilePath(path) : kJCNullFile;
@@ -176,6 +224,13 @@ bool JCDialogSaveFile(AKFilePath* path, juce::String const& title, juce::String 
     AKFilePath chosen = path != nullptr ? *path : AKFilePath();
     if (path != nullptr)
         path->Clear();
+    if (!chosen.IsAbsolute()) {
+        // A name alone goes where the open choosers start.
+        AKFilePath const name(chosen);
+        chosen = StartFolder();
+        if (!name.FileName().IsEmpty())
+            chosen.SetFileName(name.FileName());
+    }
     juce::StringArray const types = JCGetAuthTypesList(authTypes);
     if (UsesOwnBrowser()) {
         if (!JCRawBrowseForSave(&chosen, title, types, false))
@@ -188,8 +243,9 @@ bool JCDialogSaveFile(AKFilePath* path, juce::String const& title, juce::String 
         chosen = JC2AKFilePath(files.getFirst(), false);
     }
     if (!types.isEmpty() && !HasOneOfTheTypes(chosen, types)) {
-        // The chooser warned about the name typed; the name saved has the
-        // extension added and may be another file.
+        // The system's chooser warned about the name typed; the name saved
+        // has the extension added and may be another file (the program's
+        // own browser adds it before it asks).
         chosen.AddExtension(JC2AKPathText(types[0]));
         if (AKFileUtils::FileExists(chosen) &&
             JCAlertCustom("\"" + AK2JCString(chosen.FileName()) + "\" " +
@@ -197,6 +253,7 @@ bool JCDialogSaveFile(AKFilePath* path, juce::String const& title, juce::String 
                           JCLocalised("Replace"), JCLocalised("Cancel"), {}, {}, true, nullptr) != kJCAlertFirstButton)
             return false;
     }
+    RememberFolderOf(chosen);
     if (path != nullptr)
         *path = chosen;
     return true;
@@ -215,13 +272,21 @@ bool JCDialogOpenFile(AKFilePath* path, juce::String const& title, juce::String 
 bool JCDialogOpenFiles(AKFilePathArray* paths, juce::String const& title, juce::String const& authTypes, bool multiple,
                        juce::Component const*)
 {
+    AKFilePathArray taken;
+    bool chosen = false;
     // The application's own browser lists and opens names by their bytes.
-    if (UsesOwnBrowser())
-        return JCRawBrowseForFilesToOpen(paths, title, JCGetAuthTypesList(authTypes), multiple);
-    juce::Array<juce::File> files;
-    int const flags = Flags::openMode | Flags::canSelectFiles | (multiple ? Flags::canSelectMultipleItems : 0);
-    bool const chosen = SystemChooser(&files, title, kJCNullFile, JCGetWildcardFromAuthTypes(authTypes), flags);
-    JC2AKFilePathArray(paths, files, false);
+    if (UsesOwnBrowser()) {
+        chosen = JCRawBrowseForFilesToOpen(&taken, title, JCGetAuthTypesList(authTypes), multiple, StartFolder());
+    } else {
+        juce::Array<juce::File> files;
+        int const flags = Flags::openMode | Flags::canSelectFiles | (multiple ? Flags::canSelectMultipleItems : 0);
+        chosen = SystemChooser(&files, title, kJCNullFile, JCGetWildcardFromAuthTypes(authTypes), flags);
+        JC2AKFilePathArray(&taken, files, false);
+    }
+    if (chosen && !taken.IsEmpty())
+        RememberFolderOf(taken[0]);
+    if (paths != nullptr)
+        *paths = taken;
     return chosen;
 }
 
@@ -230,6 +295,8 @@ bool JCDialogSaveDirectory(AKFilePath* path, juce::String const& title, juce::Co
     AKFilePath chosen = path != nullptr ? *path : AKFilePath();
     if (path != nullptr)
         path->Clear();
+    if (!chosen.IsAbsolute())
+        chosen = StartFolder();
     if (UsesOwnBrowser()) {
         if (!JCRawBrowseForSave(&chosen, title, {}, true))
             return false;
@@ -240,6 +307,7 @@ bool JCDialogSaveDirectory(AKFilePath* path, juce::String const& title, juce::Co
             return false;
         chosen = JC2AKFilePath(folders.getFirst(), true);
     }
+    RememberFolderOf(chosen);
     if (path != nullptr)
         *path = chosen;
     return true;
@@ -248,7 +316,7 @@ bool JCDialogSaveDirectory(AKFilePath* path, juce::String const& title, juce::Co
 bool JCDialogChooseDirectory(AKFilePath* path, juce::String const& title, juce::Component const*)
 {
     AKFilePathArray paths;
-    bool const chosen = ChooseFolders(&paths, title, false);
+    bool const chosen = ChooseFolders(&paths, title, false, path != nullptr ? *path : AKFilePath());
     if (path != nullptr)
         *path = chosen ? paths[0] : AKFilePath();
     return chosen;
@@ -256,7 +324,7 @@ bool JCDialogChooseDirectory(AKFilePath* path, juce::String const& title, juce::
 
 bool JCDialogChooseDirectories(AKFilePathArray* paths, juce::String const& title, juce::Component const*)
 {
-    return ChooseFolders(paths, title, true);
+    return ChooseFolders(paths, title, true, AKFilePath());
 }
 
 bool JCDialogOpenSoundFile(AKFilePath* path, juce::String const& title, juce::Component const* component)

@@ -3,9 +3,12 @@
 // File and folder choosers. Each shows its chooser modally and returns true
 // when the user chose something. The output is written in every case: a
 // cancelled chooser leaves kJCNullFile, an empty array or an empty path.
-// The open and folder choosers open in the user's home folder; every chooser
-// brings the window it was opened from (the front dialog, else the active
-// window) back to the front with the keyboard focus.
+// The open and folder choosers start in the folder of the last choice made
+// in any chooser of the program, else in the active document's folder, else
+// in the user's home folder; a folder chooser given a folder that is there
+// starts in it. Every chooser brings the window it was opened from (the
+// front dialog, else the active window) back to the front with the keyboard
+// focus.
 //
 // File-type lists ("auth types") are file extensions without dots, separated
 // by "," or ";", with blanks allowed around each: "wav, aiff". An empty list
@@ -34,6 +37,7 @@ bool JCDialogSaveFile(juce::File* file, juce::String const& title, juce::String 
 // Picks a folder to save into (the one shown, or one named in it, which may
 // not exist yet), starting at the given one.
 bool JCDialogSaveDirectory(juce::File* folder, juce::String const& title, juce::Component const* component = nullptr);
+// Starts in the folder given, when it is there.
 bool JCDialogChooseDirectory(juce::File* folder, juce::String const& title, juce::Component const* component = nullptr);
 bool JCDialogChooseDirectories(juce::Array<juce::File>* folders, juce::String const& title,
                                juce::Component const* component = nullptr);
@@ -70,3 +74,5 @@ juce::String const& JCGetSoundAuthTypes();
 // Tests drive the application's own browser: false turns the system's
 // choosers off (true by default).
 void JCDialogSetUseSystemChoosers(bool use);
+// Forgets the folder of the last choice (tests start each from nothing).
+void JCDialogForgetLastFolder();

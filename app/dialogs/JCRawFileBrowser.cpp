@@ -40,6 +40,38 @@ bool IsOfTheTypes(AKFilePath const& path, juce::StringArray const& types)
     return false;
 }
 
+// A character folded for ordering and finding: the base letter of the
+// accented Latin ones, lower case.
+juce::juce_wchar FoldedChar(juce::juce_wchar c)
+{
+    // U+00C0 to U+00FF, then U+0100 to U+017F; "*" keeps the character.
+    static char const kLatin1[] = "aaaaaaaceeeeiiiidnooooo*ouuuuytsaaaaaaaceeeeiiiidnooooo*ouuuuyty";
+    static char const kExtendedA[] =
+        "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiiiiijjkkkllllllllllnnnnnnnnnoooooo"
+        "oorrrrrrssssssssttttttuuuuuuuuuuuuwwyyyzzzzzzs";
+    if (c >= 0xC0 && c <= 0xFF && kLatin1[c - 0xC0] != '*')
+        return static_cast<juce::juce_wchar>(kLatin1[c - 0xC0]);
+    if (c >= 0x100 && c <= 0x17F)
+        return static_cast<juce::juce_wchar>(kExtendedA[c - 0x100]);
+    if (c >= 'A' && c <= 'Z')
+        return c + ('a' - 'A');
+    return c < 0x80 ? c : juce::CharacterFunctions::toLowerCase(c);
+}
+
+// A name folded so: "Étude" and "etude" fold alike.
+juce::String Folded(juce::String const& name)
+{
+    juce::String folded;
+    folded.preallocateBytes(name.getNumBytesAsUTF8() + 8);
+    for (juce::juce_wchar c : name)
+        folded += juce::String::charToString(FoldedChar(c));
+    return folded;
+}
+
+// Whether a typed text is a path to go to rather than a name in the folder
+// shown: it holds a "/" or starts at the home folder.
+bool IsTypedPath(juce::String const& typed) { return typed.containsChar('/') || typed.startsWithChar('~'); }
+
 juce::String ActionVerb(JCRawBrowseMode mode)
 {
     switch (mode) {
@@ -105,6 +137,8 @@ void JCRawFileBrowser::NameTextEditor::insertTextAtCaret(juce::String const& tex
 
 bool JCRawFileBrowser::NameTextEditor::keyPressed(juce::KeyPress const& key)
 {
+    if (onKey && onKey(key))
+        return true;
     // Return may end the browser and so the field.
     juce::Component::BailOutChecker const checker(this);
     bool const used = juce::TextEditor::keyPressed(key);
@@ -139,11 +173,11 @@ JCRawFileBrowser::JCRawFileBrowser(juce::StringArray const& types, bool multiple
     };
     mUp.reset(getLookAndFeel().createFileBrowserGoUpButton());
     addAndMakeVisible(*mUp);
-    mUp->onClick = [this] {
-        if (mParents.size() > 1)
-            SetRoot(mParents[1]);
-    };
+    // The keys stay in the field, with what was typed there.
+    mUp->setWantsKeyboardFocus(false);
+    mUp->onClick = [this] { GoUp(); };
     addAndMakeVisible(mList);
+    mList.onKey = [this](juce::KeyPress const& key) { return BrowserKey(key, false); };
     mList.setMultipleSelectionEnabled(mMultiple);
     mList.setRowHeight(22);
     addAndMakeVisible(mNameLabel);
@@ -161,6 +195,12 @@ JCRawFileBrowser::JCRawFileBrowser(juce::StringArray const& types, bool multiple
     // covers text set from outside (an accessibility client).
     mName.onEdit = [this] { UpdateButtons(); };
     mName.onTextChange = [this] { UpdateButtons(); };
+    mName.onKey = [this](juce::KeyPress const& key) { return BrowserKey(key, true); };
+    if (mMode == JCRawBrowseMode::kSaveFile || mMode == JCRawBrowseMode::kSaveFolder) {
+        mNewFolder.setButtonText(JCLocalised("New Folder"));
+        addAndMakeVisible(mNewFolder);
+        mNewFolder.onClick = [this] { AskForNewFolder(); };
+    }
     addAndMakeVisible(mOpen);
     mOpen.onClick = [this] { Take(); };
     addAndMakeVisible(mCancel);
@@ -203,7 +243,7 @@ bool JCRawFileBrowser::SetRoot(AKFilePath const& folder)
     AKFilePath root(folder);
     root.ForceDirectorySyntax();
     std::vector<AKFolderEntry> entries;
-    if (AKFolderListing::List(root, entries) != 0)
+    if (AKFolderListing::List(root, entries, mShowsHidden) != 0)
         return false;
     bool const foldersOnly = ListsFolders();
     entries.erase(std::remove_if(entries.begin(), entries.end(),
@@ -214,7 +254,11 @@ bool JCRawFileBrowser::SetRoot(AKFilePath const& folder)
     std::sort(entries.begin(), entries.end(), [](AKFolderEntry const& a, AKFolderEntry const& b) {
         if (a.isFolder != b.isFolder)
             return a.isFolder;
-        int const order = ShownName(a).compareNatural(ShownName(b));
+        juce::String const nameA = ShownName(a);
+        juce::String const nameB = ShownName(b);
+        int order = Folded(nameA).compareNatural(Folded(nameB));
+        if (order == 0)
+            order = nameA.compareNatural(nameB);
         return order != 0 ? order < 0 : a.path < b.path;
     });
     mRoot = root;
@@ -238,6 +282,130 @@ bool JCRawFileBrowser::SetRoot(AKFilePath const& folder)
     return true;
 }
 
+bool JCRawFileBrowser::GoUp()
+{
+    if (mParents.size() < 2)
+        return false;
+    return SetRoot(mParents[1]);
+}
+
+void JCRawFileBrowser::GoInto(AKFilePath const& folder)
+{
+    if (!SetRoot(folder))
+        return;
+    if (mMode == JCRawBrowseMode::kSaveFile && mProposed.isNotEmpty())
+        OfferProposedName();
+    else
+        ClearName();
+}
+
+void JCRawFileBrowser::OfferProposedName()
+{
+    SetFileName(mProposed);
+    // Chosen but for the extension, so that what is typed replaces the
+    // name and the extension stays.
+    int const dot = mProposed.lastIndexOfChar('.');
+    mName.setHighlightedRegion({0, dot > 0 ? dot : mProposed.length()});
+}
+
+void JCRawFileBrowser::SetShowsHidden(bool shows)
+{
+    if (shows == mShowsHidden)
+        return;
+    mShowsHidden = shows;
+    SetRoot(mRoot);
+}
+
+bool JCRawFileBrowser::FindRow(juce::String const& start)
+{
+    juce::String const wanted = Folded(start);
+    for (int row = 0; row < GetNumRows(); ++row) {
+        if (Folded(ShownName(GetRow(row))).startsWith(wanted)) {
+            mList.selectRow(row);
+            mList.scrollToEnsureRowIsOnscreen(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool JCRawFileBrowser::MakeFolder(juce::String const& name)
+{
+    juce::String const given = name.trim();
+    AKFilePath folder(mRoot);
+    if (given.isEmpty() || given.containsChar('/') || given == "." || given == "..") {
+        JCBeep();
+        return false;
+    }
+    folder.SetFileName(JC2AKPathText(given));
+    folder.ForceDirectorySyntax();
+    if (AKFileUtils::DirExists(folder) || !AKFileUtils::CreateDir(folder) || !SetRoot(folder)) {
+        JCBeep();
+        return false;
+    }
+    // A save browser keeps the name typed, to save it in the new folder.
+    if (mMode != JCRawBrowseMode::kSaveFile)
+        ClearName();
+    UpdateButtons();
+    return true;
+}
+
+void JCRawFileBrowser::AskForNewFolder()
+{
+    juce::String name;
+    bool accepted = false;
+    {
+        JCModalReturn const back;
+        JCAlertWindow dialog(JCLocalised("New Folder"), JCLocalised("Name of the new folder:"),
+                             juce::MessageBoxIconType::QuestionIcon, this);
+        dialog.addTextEditor("name", JCLocalised("untitled folder"));
+        dialog.addButton(JCLocalised("Cancel"), 0, juce::KeyPress(juce::KeyPress::escapeKey));
+        dialog.addButton(JCLocalised("Create"), 1, juce::KeyPress(juce::KeyPress::returnKey));
+        // The keys go to the name, chosen whole, so that typing replaces it.
+        if (juce::TextEditor* const field = dialog.getTextEditor("name")) {
+            field->setExplicitFocusOrder(1);
+            field->selectAll();
+        }
+        accepted = dialog.runModalLoop() == 1;
+        name = dialog.getTextEditorContents("name");
+    }
+    if (accepted)
+        MakeFolder(name);
+    mName.grabKeyboardFocus();
+}
+
+bool JCRawFileBrowser::BrowserKey(juce::KeyPress const& key, bool inField)
+{
+    juce::ModifierKeys const modifiers = key.getModifiers();
+    if (key.isKeyCode(juce::KeyPress::upKey) && modifiers.isAltDown()) {
+        GoUp();
+        return true;
+    }
+    if (key.isKeyCode(juce::KeyPress::backspaceKey) && !modifiers.isAnyModifierKeyDown() &&
+        (!inField || mName.getText().isEmpty())) {
+        GoUp();
+        return true;
+    }
+    if (key == juce::KeyPress('h', juce::ModifierKeys::commandModifier, 0)) {
+        SetShowsHidden(!mShowsHidden);
+        return true;
+    }
+    if (inField)
+        return false;
+    // Letters typed in the list find a row; a pause starts a new search.
+    juce::juce_wchar const typed = key.getTextCharacter();
+    if (typed < ' ' || modifiers.isCommandDown() || modifiers.isAltDown() || modifiers.isCtrlDown())
+        return false;
+    juce::uint32 const now = juce::Time::getMillisecondCounter();
+    if (now - mFindTime > 1000)
+        mFindText.clear();
+    mFindTime = now;
+    mFindText += juce::String::charToString(typed);
+    if (!FindRow(mFindText))
+        JCBeep();
+    return true;
+}
+
 void JCRawFileBrowser::ClearName()
 {
     mName.clear();
@@ -253,14 +421,11 @@ void JCRawFileBrowser::SetFileName(juce::String const& name)
 void JCRawFileBrowser::SetStartFile(AKFilePath const& file)
 {
     mStart = file;
-    SetFileName(AK2JCString(file.FileName()));
-    // A save offers its name chosen, so that what is typed replaces it and
-    // the extension stays.
-    if (mMode == JCRawBrowseMode::kSaveFile) {
-        juce::String const name = mName.getText();
-        int const dot = name.lastIndexOfChar('.');
-        mName.setHighlightedRegion({0, dot > 0 ? dot : name.length()});
-    }
+    mProposed = AK2JCString(file.FileName());
+    if (mMode == JCRawBrowseMode::kSaveFile)
+        OfferProposedName();
+    else
+        SetFileName(mProposed);
 }
 
 juce::String JCRawFileBrowser::GetFileName() const { return mName.getText(); }
@@ -325,12 +490,9 @@ void JCRawFileBrowser::selectedRowsChanged(int)
 
 bool JCRawFileBrowser::Resolve(juce::String const& typed, AKFilePath* path, bool* isFolder) const
 {
-    if (typed.isEmpty())
+    AKFilePath named;
+    if (!Named(typed, &named))
         return false;
-    AKFilePath named(JC2AKPathText(typed));
-    if (!named.IsAbsolute() && !named.MakeAbsolute(mRoot))
-        return false;
-    named.SimplifyPath();
     if (AKFileUtils::DirExists(named)) {
         named.ForceDirectorySyntax();
         *path = named;
@@ -349,7 +511,12 @@ bool JCRawFileBrowser::Named(juce::String const& typed, AKFilePath* path) const
 {
     if (typed.isEmpty())
         return false;
-    AKFilePath named(JC2AKPathText(typed));
+    // "~" and "~/..." start at the user's home folder.
+    juce::String text = typed;
+    if (text == "~" || text.startsWith("~/"))
+        text = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getFullPathName() + "/" +
+               text.substring(text == "~" ? 1 : 2);
+    AKFilePath named(JC2AKPathText(text));
     if (!named.IsAbsolute() && !named.MakeAbsolute(mRoot))
         return false;
     named.SimplifyPath();
@@ -402,8 +569,15 @@ bool JCRawFileBrowser::GetSaveTarget(AKFilePath* path) const
         target = GetRow(row).path;
     } else if (!mStart.IsEmpty() && startFolder == mRoot && typed == AK2JCString(mStart.FileName())) {
         target = mStart;
+    } else if (!folder && !mStart.IsEmpty() && typed == mProposed) {
+        // The proposed name in another folder keeps its own bytes.
+        target = mRoot;
+        target.SetFileName(mStart.FileName());
     } else if (typed.isEmpty() && folder) {
         target = mRoot;
+    } else if (!folder && typed.endsWithChar('/')) {
+        // A folder's name is never a file's.
+        return false;
     } else if (!Named(typed, &target)) {
         return false;
     }
@@ -424,6 +598,12 @@ bool JCRawFileBrowser::GetSaveTarget(AKFilePath* path) const
         parent.RemoveFileName();
         if (target.FileName().IsEmpty() || AKFileUtils::DirExists(target) || !AKFileUtils::DirExists(parent))
             return false;
+        // The name saved is the name asked about: with its extension.
+        if (!IsOfTheTypes(target, mTypes)) {
+            target.AddExtension(JC2AKPathText(mTypes[0]));
+            if (AKFileUtils::DirExists(target))
+                return false;
+        }
     }
     *path = target;
     return true;
@@ -507,12 +687,11 @@ void JCRawFileBrowser::TakeToSave()
     AKFilePath path;
     bool isFolder = false;
     juce::String const typed = mName.getText().trim();
-    bool const elsewhere = typed.containsChar('/');
+    bool const elsewhere = IsTypedPath(typed);
     if (mMode == JCRawBrowseMode::kSaveFile || elsewhere) {
         if (RowShownInField() < 0 && Resolve(typed, &path, &isFolder) && isFolder &&
             (mMode == JCRawBrowseMode::kSaveFile || path != mRoot)) {
-            if (SetRoot(path))
-                ClearName();
+            GoInto(path);
             return;
         }
     }
@@ -584,15 +763,18 @@ void JCRawFileBrowser::TakeRow(int row)
 void JCRawFileBrowser::ReturnInField()
 {
     juce::String const typed = mName.getText().trim();
-    if (mMode == JCRawBrowseMode::kSaveFile && !mName.isReadOnly() && RowShownInField() < 0 &&
-        typed.containsChar('/')) {
+    if (mMode == JCRawBrowseMode::kSaveFile && !mName.isReadOnly() && RowShownInField() < 0 && IsTypedPath(typed)) {
         // A typed path shows its folder, with its name in the field: the
         // next Return (or "Save") saves there.
         AKFilePath path;
         bool isFolder = false;
         if (Resolve(typed, &path, &isFolder) && isFolder) {
-            if (SetRoot(path))
-                ClearName();
+            GoInto(path);
+            return;
+        }
+        if (typed.endsWithChar('/')) {
+            // A folder that is not there.
+            JCBeep();
             return;
         }
         AKFilePath folder;
@@ -613,7 +795,7 @@ void JCRawFileBrowser::ReturnInField()
         // typed path to another folder is shown first.
         AKFilePath path;
         bool isFolder = false;
-        if (ListsFolders() && !mName.isReadOnly() && RowShownInField() < 0 && typed.containsChar('/') &&
+        if (ListsFolders() && !mName.isReadOnly() && RowShownInField() < 0 && IsTypedPath(typed) &&
             Resolve(typed, &path, &isFolder) && isFolder && path != mRoot) {
             if (SetRoot(path))
                 ClearName();
@@ -638,7 +820,7 @@ bool JCRawFileBrowser::keyPressed(juce::KeyPress const& key)
     // what the button does, as in the toolkit's choosers: a folder browser
     // then chooses the folder shown.
     if (!key.isKeyCode(juce::KeyPress::returnKey) || key.getModifiers().isAnyModifierKeyDown())
-        return false;
+        return BrowserKey(key, true);
     if (mOpen.isEnabled())
         Take();
     return true;
@@ -668,6 +850,8 @@ void JCRawFileBrowser::resized()
     mFolders.setBounds(top);
     area.removeFromTop(6);
     juce::Rectangle<int> buttons = area.removeFromBottom(28);
+    if (mNewFolder.isVisible())
+        mNewFolder.setBounds(buttons.removeFromLeft(110));
     mCancel.setBounds(buttons.removeFromRight(90));
     buttons.removeFromRight(8);
     mOpen.setBounds(buttons.removeFromRight(90));
@@ -734,12 +918,13 @@ AKFilePathArray RunBrowser(JCRawFileBrowser& browser, juce::String const& title)
 }  // namespace
 
 bool JCRawBrowseForFilesToOpen(AKFilePathArray* paths, juce::String const& title, juce::StringArray const& types,
-                               bool multiple)
+                               bool multiple, AKFilePath const& start)
 {
     if (paths != nullptr)
         paths->Clear();
     JCRawFileBrowser browser(types, multiple);
-    browser.SetRoot(HomeFolder());
+    if (!start.IsAbsolute() || !browser.SetRoot(start))
+        browser.SetRoot(HomeFolder());
     AKFilePathArray const taken = RunBrowser(browser, title);
     if (taken.IsEmpty())
         return false;
@@ -748,12 +933,13 @@ bool JCRawBrowseForFilesToOpen(AKFilePathArray* paths, juce::String const& title
     return true;
 }
 
-bool JCRawBrowseForFolders(AKFilePathArray* paths, juce::String const& title, bool multiple)
+bool JCRawBrowseForFolders(AKFilePathArray* paths, juce::String const& title, bool multiple, AKFilePath const& start)
 {
     if (paths != nullptr)
         paths->Clear();
     JCRawFileBrowser browser({}, multiple, JCRawBrowseMode::kChooseFolders);
-    browser.SetRoot(HomeFolder());
+    if (!start.IsAbsolute() || !browser.SetRoot(start))
+        browser.SetRoot(HomeFolder());
     AKFilePathArray const taken = RunBrowser(browser, title);
     if (taken.IsEmpty())
         return false;

@@ -10,11 +10,20 @@
 //
 // The name field takes the keys as soon as the browser shows: a name or a
 // path typed there, then Return or "Open", opens that file; a folder typed
-// is shown instead. Several files chosen in the list are opened together.
+// is shown instead. A typed "~" is the user's home folder. Several files
+// chosen in the list are opened together. Alt+Up (anywhere) and Backspace
+// (in the list, or in an empty field) show the folder above; letters typed
+// in the list choose the first row whose name starts with them (case and
+// accents aside); Ctrl+H shows or hides the names starting with ".". Rows
+// are in the order of their names, case and accents aside.
 //
 // A save browser ("Save") writes into the folder shown, by its bytes, the
-// name typed (or the file chosen in the list), after asking before
-// replacing a file. A folder browser ("Open") lists folders only and
+// name typed (or the file chosen in the list), given the first allowed
+// extension when it has none of them, after asking before replacing the
+// file so named (Cancel there leaves the browser open). A folder typed over
+// the name (with or without a last "/") is shown, the name proposed
+// offered again; a name ending with "/" is never saved to. "New Folder"
+// makes a folder in the one shown and goes into it. A folder browser ("Open") lists folders only and
 // chooses the folder shown, the one the field names in it or those chosen
 // in the list: Return chooses as "Open" does, but for a typed path to
 // another folder, which it shows first. A save-folder browser ("Choose")
@@ -45,6 +54,17 @@ public:
     // Shows the folder (any syntax); false, with the folder shown before
     // kept, when it cannot be listed.
     bool SetRoot(AKFilePath const& folder);
+    // Shows the folder above the one shown, the field left as it is.
+    bool GoUp();
+    // Makes the folder of that name in the one shown and goes into it;
+    // false (and a beep) when it cannot be made.
+    bool MakeFolder(juce::String const& name);
+    // Whether names starting with "." are listed (off at first).
+    void SetShowsHidden(bool shows);
+    bool ShowsHidden() const { return mShowsHidden; }
+    // Chooses the first row whose shown name starts with the text, case and
+    // accents aside; false when none does.
+    bool FindRow(juce::String const& start);
     AKFilePath const& GetRoot() const { return mRoot; }
     // The name field's text.
     void SetFileName(juce::String const& name);
@@ -76,9 +96,10 @@ public:
     // names no folder.
     AKFilePathArray GetChosenFolders() const;
     // Where a save browser writes: the file (or folder) the field names in
-    // the folder shown, its folder's bytes kept. False when the field names
-    // nothing that can be written (an empty name, a folder that does not
-    // exist).
+    // the folder shown, its folder's bytes kept, a file given the first
+    // allowed extension when it has none. False when the field names
+    // nothing that can be written (an empty name, a name ending with "/", a
+    // folder, a folder that does not exist).
     bool GetSaveTarget(AKFilePath* path) const;
 
     // Called with the files or folders taken ("Open", "Save", Return, a
@@ -98,6 +119,8 @@ private:
     {
     public:
         std::function<void()> onEdit;
+        // Asked first for every key; true when it took the key.
+        std::function<bool(juce::KeyPress const&)> onKey;
 
         void insertTextAtCaret(juce::String const& text) override;
         bool keyPressed(juce::KeyPress const& key) override;
@@ -105,6 +128,19 @@ private:
 
     private:
         void Edited();
+    };
+
+    // The list, asking the browser first for each key (the toolkit's list
+    // takes Alt+Up and Backspace for itself).
+    class KeyedListBox : public juce::ListBox
+    {
+    public:
+        using juce::ListBox::ListBox;
+        std::function<bool(juce::KeyPress const&)> onKey;
+        bool keyPressed(juce::KeyPress const& key) override
+        {
+            return (onKey && onKey(key)) || juce::ListBox::keyPressed(key);
+        }
     };
 
     int getNumRows() override { return GetNumRows(); }
@@ -130,6 +166,14 @@ private:
     void TakeFolders();
     void TakeRow(int row);
     void ReturnInField();
+    // Shows a folder the user went into by name: a save browser offers its
+    // proposed name again, the others empty the field.
+    void GoInto(AKFilePath const& folder);
+    void OfferProposedName();
+    // The keys the browser takes wherever the focus is: going up, hidden
+    // names, type-to-find in the list.
+    bool BrowserKey(juce::KeyPress const& key, bool inField);
+    void AskForNewFolder();
     // Ends the browser with the path, once the user agreed to replace what
     // is there.
     void Finish(AKFilePathArray const& taken);
@@ -145,28 +189,37 @@ private:
     JCRawBrowseMode mMode;
     AKFilePath mRoot;
     AKFilePath mStart;
+    // The name a save browser proposes (the start file's), offered again in
+    // each folder gone into by name.
+    juce::String mProposed;
+    bool mShowsHidden = false;
+    // The letters typed in the list so far, and when the last one came.
+    juce::String mFindText;
+    juce::uint32 mFindTime = 0;
     std::vector<AKFolderEntry> mEntries;
     std::vector<AKFilePath> mParents;  // the combo's items: the folder, then each folder above
 
     juce::ComboBox mFolders;
     std::unique_ptr<juce::Button> mUp;
-    juce::ListBox mList;
+    KeyedListBox mList;
     juce::Label mNameLabel;
     NameTextEditor mName;
     // Times the focus was asked for since the browser showed (every 20 ms).
     int mFocusAsks = 0;
     static constexpr int kFocusAsks = 100;
+    juce::TextButton mNewFolder;
     juce::TextButton mOpen;
     juce::TextButton mCancel;
 };
 
-// Runs a modal window of the browser titled title, in the user's home
-// folder; true with the files taken in *paths, false (and *paths emptied)
-// when cancelled.
+// Runs a modal window of the browser titled title, in the folder start (the
+// user's home folder when it cannot be listed); true with the files taken
+// in *paths, false (and *paths emptied) when cancelled.
 bool JCRawBrowseForFilesToOpen(AKFilePathArray* paths, juce::String const& title, juce::StringArray const& types,
-                               bool multiple);
-// The same for folders (directory syntax), in the user's home folder.
-bool JCRawBrowseForFolders(AKFilePathArray* paths, juce::String const& title, bool multiple);
+                               bool multiple, AKFilePath const& start = AKFilePath());
+// The same for folders (directory syntax).
+bool JCRawBrowseForFolders(AKFilePathArray* paths, juce::String const& title, bool multiple,
+                           AKFilePath const& start = AKFilePath());
 // A file to save (or with folder, a folder to save into): the browser
 // starts in the folder of *path with its name in the field (the user's home
 // folder when that folder cannot be listed); true with the path taken in

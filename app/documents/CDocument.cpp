@@ -120,6 +120,10 @@ AKFilePath CDocument::SaveChooserStart(AKFilePath const& path) const
 {
     if (path.IsAbsolute())
         return path;
+    // Save As without a path (the menu, its shortcut, a script) starts at
+    // the document's own file: its folder, its name.
+    if (path.IsEmpty() && GetDocumentFilePath().IsAbsolute() && GetDocumentFilePath().HasFileSyntax())
+        return GetDocumentFilePath();
     // A document without a file has only a name: the chooser starts in the
     // documents' folder with it, that folder taken by its own bytes.
     AKFilePath start = QVDocumentMgr::sShared.GetDocumentsBasePath();

@@ -105,8 +105,8 @@ private:
     // The warning of a failed interactive operation: the text, the name in
     // double quotes, the code.
     void ShowFailure(char const* text, int status, juce::String const& reason = juce::String()) const;
-    // The start of the save chooser: the file, or the name in the
-    // documents' folder.
+    // The start of the save chooser: the file given, else the document's
+    // own file, else its name in the documents' folder.
     AKFilePath SaveChooserStart(AKFilePath const& path) const;
 
     CDocWindow* mWindow = nullptr;

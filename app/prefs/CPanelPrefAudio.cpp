@@ -132,7 +132,8 @@ void CPanelPrefRecord::buttonClicked(juce::Button* button)
 {
     if (button != &mChooseButton)
         return;
-    AKFilePath folder;
+    // The chooser starts in the folder the page shows.
+    AKFilePath folder = mPrefs.GetRecordSoundFolderPathResolved();
     if (!JCDialogChooseDirectory(&folder, JCLocalised("Record Save Location"), this))
         return;
     mPrefs.SetRecordSoundFolderPath(folder);

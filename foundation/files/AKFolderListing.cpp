@@ -9,7 +9,7 @@
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKStatus.h"
 
-int AKFolderListing::List(AKFilePath const& folder, std::vector<AKFolderEntry>& entries)
+int AKFolderListing::List(AKFilePath const& folder, std::vector<AKFolderEntry>& entries, bool withHidden)
 {
     entries.clear();
     char system[kAKSystemPathMaxSize];
@@ -18,7 +18,8 @@ int AKFolderListing::List(AKFilePath const& folder, std::vector<AKFolderEntry>& 
         return kAKErrorCantFindDirectory;
     std::string const base = std::string(system) == "/" ? std::string("/") : std::string(system) + "/";
     while (dirent const* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.')
+        std::string const name = entry->d_name;
+        if (name == "." || name == ".." || (name[0] == '.' && !withHidden))
             continue;
         // Links are followed: a link to a folder lists as a folder.
         struct stat info;

@@ -17,8 +17,8 @@ class AKFolderListing
 {
 public:
     // The folders and regular files of the folder (links followed; names
-    // starting with "." left out), in no set order. kAKErrorCantFindDirectory
-    // (not logged) when the folder cannot be opened; entries is emptied
-    // first in every case.
-    static int List(AKFilePath const& folder, std::vector<AKFolderEntry>& entries);
+    // starting with "." left out unless withHidden; "." and ".." never), in
+    // no set order. kAKErrorCantFindDirectory (not logged) when the folder
+    // cannot be opened; entries is emptied first in every case.
+    static int List(AKFilePath const& folder, std::vector<AKFolderEntry>& entries, bool withHidden = false);
 };

@@ -48,6 +48,7 @@ protected:
     {
         JC_SKIP_WITHOUT_DISPLAY();
         JCDialogSetUseSystemChoosers(false);
+        JCDialogForgetLastFolder();
         mFolder = juce::File::createTempFile("choosers");
         ASSERT_TRUE(mFolder.createDirectory());
         ASSERT_TRUE(mFolder.getChildFile("Take.wav").create());
@@ -109,6 +110,15 @@ TEST_F(JCFileChoosersTest, OpeningAFileGivesItOnBothTypes)
         EXPECT_TRUE(JCDialogOpenFile(&path, "Open", "qvd"));
     }
     EXPECT_EQ(path.String().StdString(), mFolder.getChildFile("Older.qvd").getFullPathName().toStdString());
+    // The next chooser starts in the folder of the last choice, a folder
+    // chooser in the folder it is given.
+    EXPECT_EQ(mStartRoot, mFolder);
+    {
+        JCModalDriver const driver = Choose(mFolder, "", "Cancel");
+        AKFilePath sounds = JC2AKFilePath(mFolder.getChildFile("Sounds"), true);
+        EXPECT_FALSE(JCDialogChooseDirectory(&sounds, "Record Folder"));
+    }
+    EXPECT_EQ(mStartRoot, mFolder.getChildFile("Sounds"));
 
     AKFilePathArray paths{AKFilePath("/stale")};
     {
@@ -206,33 +216,41 @@ TEST_F(JCFileChoosersTest, ASavedNameGetsTheFirstAllowedExtension)
     EXPECT_EQ(file, mFolder.getChildFile("Concert.txt"));
 }
 
+// "Older" is free, "Older.qvd" is taken: the question names the file the
+// save writes, and its Cancel leaves the chooser open (cancelled there).
 TEST_F(JCFileChoosersTest, ANameThatBecomesAnExistingFileIsConfirmedFirst)
 {
-    // "Older" is free, "Older.qvd" is taken: the user is asked again.
     for (bool replace : {false, true}) {
-        bool asked = false;
-        bool saved = false;
+        SCOPED_TRACE(replace ? "Overwrite" : "Cancel, then Cancel in the chooser");
+        juce::String question;
+        int saves = 0;
+        bool answered = false;
         juce::File file;
         JCModalDriver const driver([&](juce::Component& modal) {
             if (auto* alert = dynamic_cast<JCAlertWindow*>(&modal)) {
-                asked = true;
+                question = alert->getMessageText();
                 JCSaveSnapshot(modal, "chooser-replace");
-                alert->triggerButtonClick(replace ? "Replace" : "Cancel");
-                return true;
+                alert->triggerButtonClick(replace ? "Overwrite" : "Cancel");
+                answered = true;
+                return false;
             }
             auto* browser = JCFindComponent<JCRawFileBrowser>(modal);
-            if (browser != nullptr && !saved) {
+            if (browser == nullptr)
+                return false;
+            if (saves == 0) {
                 browser->SetRoot(JC2AKFilePath(mFolder, true));
                 browser->SetFileName("Older");
-                if (juce::Button* save = JCFindButton(modal, "Save")) {
-                    save->triggerClick();
-                    saved = true;
-                }
             }
-            return false;
+            // After "Overwrite" the chooser ends on its own.
+            juce::Button* const button = JCFindButton(modal, answered ? "Cancel" : "Save");
+            if (button == nullptr || (saves > 0 && (!answered || replace)))
+                return false;
+            ++saves;
+            button->triggerClick();
+            return answered;
         });
         EXPECT_EQ(JCDialogSaveFile(&file, "Save Document", "qvd"), replace);
-        EXPECT_TRUE(asked);
+        EXPECT_TRUE(question.contains(mFolder.getChildFile("Older.qvd").getFullPathName())) << question;
         EXPECT_EQ(file, replace ? mFolder.getChildFile("Older.qvd") : kJCNullFile);
     }
 }
@@ -576,6 +594,118 @@ TEST_F(JCFileChoosersTest, SavesAndFolderChoicesKeepTheBytesOfTheFolder)
         EXPECT_EQ(AKSystemTextFromEnginePathText(path.String()), folder + "/" + c.expected);
         EXPECT_EQ(asked, c.chooser == Chooser::SaveFile && c.row >= 0);
     }
+}
+
+// The browser's keys and order, as a person meets them: rows in the order of
+// their names with case and accents aside, names starting with "." shown by
+// Ctrl+H, Alt+Up and Backspace (in the list, or in an empty field) to the
+// folder above, letters typed in the list finding a row, "~" the home
+// folder, and in a save browser a folder typed over the name gone into with
+// the name offered again, a name without extension given it, and a new
+// folder made and gone into.
+TEST_F(JCFileChoosersTest, KeysGoUpFindNamesShowHiddenOnesAndNewFoldersAreMade)
+{
+    for (char const* name : {"alpha.qvd", "\xC3\x89tude.qvd", "Zed.qvd", ".hidden.qvd", "ecole.qvd"})
+        ASSERT_TRUE(mFolder.getChildFile(juce::CharPointer_UTF8(name)).create());
+    ASSERT_TRUE(mFolder.getChildFile("Sounds/Deep").createDirectory());
+    std::string const root = mFolder.getFullPathName().toStdString() + "/";
+    auto const shown = [](JCRawFileBrowser const& browser) {
+        std::vector<std::string> rows;
+        for (int row = 0; row < browser.GetNumRows(); ++row) {
+            AKFolderEntry const& entry = browser.GetRow(row);
+            rows.push_back(
+                AK2JCString(entry.isFolder ? entry.path.LastComponent() : entry.path.FileName()).toStdString());
+        }
+        return rows;
+    };
+    auto const rootOf = [](JCRawFileBrowser const& browser) {
+        return AKSystemTextFromEnginePathText(browser.GetRoot().String());
+    };
+    // Return in a field is handled on a later message: handled until the
+    // browser shows another folder.
+    auto const pressReturn = [](JCRawFileBrowser& into, juce::TextEditor& in) {
+        AKFilePath const before = into.GetRoot();
+        in.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        for (int turn = 0; turn < 500 && into.GetRoot() == before; ++turn)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    };
+    juce::KeyPress const altUp(juce::KeyPress::upKey, juce::ModifierKeys::altModifier, 0);
+    juce::KeyPress const backspace(juce::KeyPress::backspaceKey);
+
+    JCRawFileBrowser browser(juce::StringArray{"qvd"}, false);
+    auto* const field = JCFindComponent<juce::TextEditor>(browser);
+    auto* const list = JCFindComponent<juce::ListBox>(browser);
+    ASSERT_TRUE(field != nullptr && list != nullptr);
+    ASSERT_TRUE(browser.SetRoot(JC2AKFilePath(mFolder, true)));
+    std::vector<std::string> const rows = {"Sounds",           "alpha.qvd", "ecole.qvd",
+                                           "\xC3\x89tude.qvd", "Older.qvd", "Zed.qvd"};
+    EXPECT_EQ(shown(browser), rows);
+    field->keyPressed(juce::KeyPress('h', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ(shown(browser).size(), rows.size() + 1);
+    EXPECT_EQ(shown(browser)[1], ".hidden.qvd");
+    list->keyPressed(juce::KeyPress('h', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ(shown(browser), rows);
+
+    // Letters in the list: "E" finds "ecole", "Et" the accented "Etude".
+    list->keyPressed(juce::KeyPress('E', {}, 'E'));
+    EXPECT_EQ(list->getSelectedRow(), 2);
+    list->keyPressed(juce::KeyPress('t', {}, 't'));
+    EXPECT_EQ(list->getSelectedRow(), 3);
+    list->keyPressed(juce::KeyPress('z', {}, 'z'));  // "etz": none, the row stays
+    EXPECT_EQ(list->getSelectedRow(), 3);
+
+    // Up by every key, from the field and the list.
+    ASSERT_TRUE(browser.SetRoot(JC2AKFilePath(mFolder.getChildFile("Sounds/Deep"), true)));
+    browser.SetFileName("kept");
+    field->keyPressed(altUp);
+    EXPECT_EQ(rootOf(browser), root + "Sounds/");
+    EXPECT_EQ(browser.GetFileName(), "kept");
+    field->moveCaretToEnd();
+    field->keyPressed(backspace);  // edits the name
+    EXPECT_EQ(rootOf(browser), root + "Sounds/");
+    EXPECT_EQ(browser.GetFileName(), "kep");
+    browser.SetFileName("");
+    field->keyPressed(backspace);
+    EXPECT_EQ(rootOf(browser), root);
+    ASSERT_TRUE(browser.SetRoot(JC2AKFilePath(mFolder.getChildFile("Sounds/Deep"), true)));
+    list->keyPressed(backspace);
+    EXPECT_EQ(rootOf(browser), root + "Sounds/");
+    list->keyPressed(altUp);
+    EXPECT_EQ(rootOf(browser), root);
+
+    // "~" is the home folder.
+    browser.SetFileName("~");
+    pressReturn(browser, *field);
+    EXPECT_EQ(AK2JCFilePath(browser.GetRoot()), juce::File::getSpecialLocation(juce::File::userHomeDirectory));
+
+    // A save browser.
+    JCRawFileBrowser save(juce::StringArray{"qvd"}, false, JCRawBrowseMode::kSaveFile);
+    auto* const name = JCFindComponent<juce::TextEditor>(save);
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(save.SetRoot(JC2AKFilePath(mFolder, true)));
+    save.SetStartFile(JC2AKFilePath(mFolder.getChildFile("Concert.qvd"), false));
+    AKFilePath target;
+    for (std::string const& typed : {root + "Sounds/", root + "Sounds", std::string("Sounds")}) {
+        SCOPED_TRACE(typed);
+        ASSERT_TRUE(save.SetRoot(JC2AKFilePath(mFolder, true)));
+        save.SetFileName(juce::String::fromUTF8(typed.c_str()));
+        EXPECT_FALSE(typed.back() == '/' && save.GetSaveTarget(&target)) << "a folder's name taken as a file's";
+        pressReturn(save, *name);
+        EXPECT_EQ(rootOf(save), root + "Sounds/");
+        EXPECT_EQ(save.GetFileName(), "Concert.qvd");
+        ASSERT_TRUE(save.GetSaveTarget(&target));
+        EXPECT_EQ(AKSystemTextFromEnginePathText(target.String()), root + "Sounds/Concert.qvd");
+    }
+    save.SetFileName("Four");
+    ASSERT_TRUE(save.GetSaveTarget(&target));
+    EXPECT_EQ(AKSystemTextFromEnginePathText(target.String()), root + "Sounds/Four.qvd");
+    EXPECT_TRUE(save.MakeFolder("Mixes"));
+    EXPECT_TRUE(mFolder.getChildFile("Sounds/Mixes").isDirectory());
+    EXPECT_EQ(rootOf(save), root + "Sounds/Mixes/");
+    EXPECT_EQ(save.GetFileName(), "Four");
+    EXPECT_FALSE(save.MakeFolder("Mixes/.."));
+    EXPECT_NE(JCFindButton(save, "New Folder"), nullptr);
+    EXPECT_EQ(JCFindButton(browser, "New Folder"), nullptr);
 }
 
 }  // namespace

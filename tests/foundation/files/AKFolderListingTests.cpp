@@ -65,6 +65,17 @@ TEST(AKFolderListing, NamesOfAnyBytesComeBackAsPathsToTheSameEntries)
         listed[name] = entry.isFolder;
     }
     EXPECT_EQ(listed, expected);
+
+    // Asked for, the hidden names come too (never "." and "..").
+    ASSERT_EQ(AKFolderListing::List(AKFilePath(AKEnginePathTextFromSystemText(folder.Root())), entries, true), 0);
+    std::vector<std::string> hidden;
+    for (AKFolderEntry const& entry : entries) {
+        std::string const name = AKSystemTextFromEnginePathText(entry.path.String()).substr(folder.Root().size() + 1);
+        if (name[0] == '.')
+            hidden.push_back(name);
+    }
+    EXPECT_EQ(hidden, std::vector<std::string>{".hidden"});
+    EXPECT_EQ(entries.size(), expected.size() + 1);
 }
 
 TEST(AKFolderListing, AFolderThatCannotBeOpenedListsNothing)
