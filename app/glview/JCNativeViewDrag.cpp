@@ -40,11 +40,15 @@ juce::File MakeFreshTemporaryFolder()
 }
 
 // The drag this program has under way in the toolkit: the toolkit window it
-// was started from, until the toolkit says it ended.
+// was started from, until the toolkit says it ended. A drag the program
+// ended by its word to the toolkit (see SendDragFinished) is still held by
+// the toolkit until that word, a message on its way, is read: meanwhile the
+// toolkit refuses to start another.
 struct DragUnderWay {
     juce::Component::SafePointer<juce::Component> owner;
     void* window = nullptr;
     bool active = false;
+    bool endSent = false;
 };
 
 DragUnderWay& CurrentDrag()
@@ -64,13 +68,14 @@ int CountDragError(::Display*, XErrorEvent*)
 // Tells the toolkit window that the drag is over, as a drop target does
 // when it is done with a drop (XdndFinished): the toolkit then lets the
 // pointer go and ends its drag. From a connection of its own, opened for
-// this one message; a window that is gone meanwhile is no error.
-void SendDragFinished(void* window)
+// this one message; a window that is gone meanwhile is no error. False
+// when the word could not be given.
+bool SendDragFinished(void* window)
 {
     ::Display* const display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         AKLogError(-1, "Can't reach the X display to end a drag");
-        return;
+        return false;
     }
     XEvent event = {};
     event.xclient.type = ClientMessage;
@@ -84,9 +89,52 @@ void SendDragFinished(void* window)
     XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
     XSync(display, False);
     XSetErrorHandler(previous);
-    if (sDragErrors != 0)
+    bool const given = sDragErrors == 0;
+    if (!given)
         AKLogWarning(-1, "The window of a drag was gone at its end");
     XCloseDisplay(display);
+    return given;
+}
+
+// The toolkit has let the last drag go.
+void DragLetGo()
+{
+    CurrentDrag().active = false;
+    CurrentDrag().endSent = false;
+}
+
+// How often, and how long at most, a drag waits for the toolkit to let the
+// one before it go: the word is a message already sent, read within a few
+// passes of the event loop even on a loaded machine.
+constexpr int kStartRetryMilliseconds = 10;
+constexpr int kStartRetries = 500;
+
+bool StartToolkitDrag(JCNativeComponent& owner, juce::StringArray const& paths)
+{
+    juce::ComponentPeer* const peer = owner.getPeer();
+    if (peer == nullptr)
+        return false;
+    bool const started = juce::DragAndDropContainer::performExternalDragDropOfFiles(paths, false, &owner, DragLetGo);
+    if (started)
+        CurrentDrag() = DragUnderWay{&owner, peer->getNativeHandle(), true, false};
+    return started;
+}
+
+// Starts the drag once the toolkit has let the one before it go, as long as
+// the button that pressed is still held: a drag started after its release
+// would hold the pointer until the next click.
+void StartWhenLetGo(juce::Component::SafePointer<JCNativeComponent> owner, juce::StringArray paths, int retries)
+{
+    juce::Timer::callAfterDelay(kStartRetryMilliseconds, [owner, paths, retries] {
+        if (owner == nullptr || !juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+            return;
+        if (CurrentDrag().endSent && retries > 0) {
+            StartWhenLetGo(owner, paths, retries - 1);
+            return;
+        }
+        if (!StartToolkitDrag(*owner.getComponent(), paths))
+            AKLogError(-1, "A drag to the system could not start: the one before it has not ended");
+    });
 }
 
 }  // namespace
@@ -118,14 +166,16 @@ bool JCDragFileToSystem(JCNativeComponent& owner, char const* fileType)
         AKLogWarning(-1, "Nothing was written to drag as \"%s\"", fileType != nullptr ? fileType : "");
         return false;
     }
-    juce::ComponentPeer* const peer = owner.getPeer();
-    if (peer == nullptr)
+    if (owner.getPeer() == nullptr)
         return false;
-    bool const started = juce::DragAndDropContainer::performExternalDragDropOfFiles(
-        paths, false, &owner, [] { CurrentDrag().active = false; });
-    if (started)
-        CurrentDrag() = DragUnderWay{&owner, peer->getNativeHandle(), true};
-    return started;
+    // The drag before this one was ended at its release, but the toolkit
+    // has not read that yet (on a busy machine a quick next press comes
+    // first): this one starts as soon as it has.
+    if (CurrentDrag().endSent) {
+        StartWhenLetGo(&owner, paths, kStartRetries);
+        return true;
+    }
+    return StartToolkitDrag(owner, paths);
 }
 
 void JCEndDragFileToSystem(JCNativeComponent& owner)
@@ -139,8 +189,9 @@ void JCEndDragFileToSystem(JCNativeComponent& owner)
     // never come, before it lets a drag start again. Files the target
     // asks for later are still given.
     juce::ComponentPeer* const peer = owner.getPeer();
-    if (peer != nullptr && peer->getNativeHandle() == drag.window)
-        SendDragFinished(drag.window);
+    if (peer != nullptr && peer->getNativeHandle() == drag.window) {
+        drag.endSent = SendDragFinished(drag.window);
+    }
 }
 
 void JCDeleteDragFolders()

@@ -119,20 +119,26 @@ protected:
     // in steps to (x, y) of the screen, where the button is released; over
     // a window that takes drops, once it has answered the drag's position
     // there (a hand rests there a moment too). The file written for this
-    // drag is returned.
-    fs::path DragOutTo(int x, int y, XdndDropTarget const* over = nullptr)
+    // drag is returned. With pressNextAtRelease, the release is followed
+    // at once, in the same burst of input, by the next drag's press (the
+    // program reads both after it), which the next call then takes on.
+    fs::path DragOutTo(int x, int y, XdndDropTarget const* over = nullptr, bool pressNextAtRelease = false)
     {
         int const positionsBefore = over != nullptr ? over->Seen().positions : 0;
         std::vector<fs::path> const before = DraggedFilesIn(mTemporary);
-        int const fromX = mTrack.rect.CentreX();
+        // Two presses within a few pixels and 0.6 s of each other make a
+        // double click (which starts a new selection), and on a loaded
+        // machine the times of two presses can come that near whatever
+        // the test waits: each press lands on the selection a little
+        // aside of the one before.
+        int const fromX = mTrack.rect.CentreX() + NextPressOffset();
         int const fromY = mTrack.rect.CentreY();
-        XDoTool("windowfocus --sync " + std::to_string(mWindow));
-        MovePointerTo(fromX, fromY);
-        // Presses this near each other count as one double click within
-        // 0.6 s (which starts a new selection): each comes later.
-        std::this_thread::sleep_until(mLastPress + 700ms);
-        mLastPress = std::chrono::steady_clock::now();
-        XDoTool("keydown alt keydown ctrl mousedown 1");
+        if (!mPressed) {
+            XDoTool("windowfocus --sync " + std::to_string(mWindow));
+            MovePointerTo(fromX, fromY);
+            XDoTool("keydown alt keydown ctrl mousedown 1");
+        }
+        mPressed = false;
         fs::path written;
         // The pointer is not nudged while the button is held: a move would
         // take the drag on.
@@ -158,7 +164,13 @@ protected:
                    std::chrono::steady_clock::now() < deadline)
                 XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
         }
-        XDoTool("mouseup 1 keyup ctrl keyup alt");
+        if (pressNextAtRelease) {
+            int const nextX = mTrack.rect.CentreX() + PeekPressOffset();
+            XDoTool("mouseup 1 mousemove " + std::to_string(nextX) + " " + std::to_string(fromY) + " mousedown 1");
+            mPressed = true;
+        } else {
+            XDoTool("mouseup 1 keyup ctrl keyup alt");
+        }
         EXPECT_TRUE(answered) << "the drag never told the window under the pointer its position";
         if (!wrote)
             SaveSnapshot("drag-out-not-started.png");
@@ -166,6 +178,12 @@ protected:
                            << PanelsText() << ProgramHarness::Tail(mOutput);
         return written;
     }
+
+    // Steps aside from the selection's middle, each farther from the one
+    // before than a double click's reach (12 pixels), all on the selection.
+    int NextPressOffset() { return kPressOffsets[mPresses++ % 3]; }
+    int PeekPressOffset() const { return kPressOffsets[mPresses % 3]; }
+    static constexpr int kPressOffsets[] = {0, 14, -14};
 
     // A place of the screen outside the program's window, of that size.
     ScreenRect Outside(int width, int height, int slot) const
@@ -188,7 +206,9 @@ protected:
     }
 
     fs::path mTemporary;
-    std::chrono::steady_clock::time_point mLastPress;
+    int mPresses = 0;
+    // The next drag's press was made at the last release.
+    bool mPressed = false;
     std::unique_ptr<XdndDropTarget> mPlain;
     std::unique_ptr<XdndDropTarget> mBusyFolder;
     std::unique_ptr<XdndDropTarget> mSlowFolder;
@@ -237,7 +257,8 @@ TEST_F(OrvelPlayerTrackPartDragOut, EachDragEndsAtItsReleaseWhereverItIsReleased
     fs::path const taken = DragOutTo(busyPlace.CentreX(), busyPlace.CentreY(), mBusyFolder.get());
     ASSERT_FALSE(taken.empty());
     ASSERT_TRUE(WaitFor([&] { return mBusyFolder->Seen().finished; }, 30s))
-        << "the busy folder window got no files: " << mBusyFolder->Seen().error;
+        << "the busy folder window got no files (" << mBusyFolder->Seen().Describe() << ")\n"
+        << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(mBusyFolder->Seen().files, std::vector<fs::path>{taken});
     EXPECT_EQ(mPlain->Seen().positions, 0);
 
@@ -255,6 +276,39 @@ TEST_F(OrvelPlayerTrackPartDragOut, EachDragEndsAtItsReleaseWhereverItIsReleased
     EXPECT_NEAR(AudibleSoundSeconds(dragged), kPartSeconds, 0.002) << dragged;
 
     mPlain.reset();
+    mBusyFolder.reset();
+    mFolderWindow.reset();
+    QuitAndCheckNothingIsLeft();
+    EXPECT_TRUE(DragOutFoldersIn(mTemporary).empty()) << "a drag folder is left in " << mTemporary;
+}
+
+// A drag dropped on a folder window that never says it is done is ended by
+// the program at the release; a press that comes before the program has
+// read that release (a quick person, a busy machine) starts the next drag
+// all the same, which brings the folder window its file.
+TEST_F(OrvelPlayerTrackPartDragOut, APressRightAtTheReleaseOfADropNeverFinishedStartsTheNextDrag)
+{
+    ASSERT_NO_FATAL_FAILURE(LaunchOnTheSelection());
+    if (IsSkipped())
+        return;
+    ScreenRect const busyPlace = Outside(100, 100, 0);
+    ScreenRect const folderPlace = Outside(100, 100, 1);
+    std::string const display = mXServer.Display();
+    mBusyFolder = std::make_unique<XdndDropTarget>(display, busyPlace.x, busyPlace.y, busyPlace.width, busyPlace.height,
+                                                   XdndDropTargetKind::kFolderThatNeverFinishes);
+    mFolderWindow = std::make_unique<XdndDropTarget>(display, folderPlace.x, folderPlace.y, folderPlace.width,
+                                                     folderPlace.height, XdndDropTargetKind::kFolder);
+    for (XdndDropTarget const* target : {mBusyFolder.get(), mFolderWindow.get()})
+        ASSERT_TRUE(target->IsShown()) << target->Seen().error;
+
+    ASSERT_FALSE(DragOutTo(busyPlace.CentreX(), busyPlace.CentreY(), mBusyFolder.get(), true).empty());
+    fs::path const dragged = DragOutTo(folderPlace.CentreX(), folderPlace.CentreY(), mFolderWindow.get());
+    ASSERT_FALSE(dragged.empty());
+    ASSERT_TRUE(WaitFor([&] { return mFolderWindow->Seen().finished; }, 30s))
+        << "the folder window got no drop (" << mFolderWindow->Seen().Describe() << ")\n"
+        << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(mFolderWindow->Seen().files, std::vector<fs::path>{dragged});
+
     mBusyFolder.reset();
     mFolderWindow.reset();
     QuitAndCheckNothingIsLeft();
@@ -280,11 +334,10 @@ TEST_F(OrvelPlayerTrackPartDragOut, ADragThatPassedOverAFolderWindowSlowToAnswer
     // The pointer passes over the slow folder window, leaves it for
     // nothing, and the folder window's answer to the drag's position there
     // comes only then, before the release over nothing.
-    int const fromX = mTrack.rect.CentreX();
+    int const fromX = mTrack.rect.CentreX() + NextPressOffset();
     int const fromY = mTrack.rect.CentreY();
     XDoTool("windowfocus --sync " + std::to_string(mWindow));
     MovePointerTo(fromX, fromY);
-    mLastPress = std::chrono::steady_clock::now();
     XDoTool("keydown alt keydown ctrl mousedown 1");
     ASSERT_TRUE(WaitFor([&] { return !DraggedFilesIn(mTemporary).empty(); }, 30s)) << ProgramHarness::Tail(mOutput);
     XDoTool("mousemove --sync " + std::to_string(slowPlace.CentreX()) + " " + std::to_string(slowPlace.CentreY()));

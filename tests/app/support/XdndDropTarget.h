@@ -62,6 +62,15 @@ struct XdndDropTargetSeen {
     bool finished = false;
     // What went wrong (a drop without files, a window that did not show).
     std::string error;
+
+    // All of it in one line, for a failure's message.
+    std::string Describe() const
+    {
+        return std::to_string(enters) + " enters, " + std::to_string(positions) + " positions, " +
+               std::to_string(leaves) + " leaves, " + std::to_string(drops) + " drops, " + std::to_string(strayDrops) +
+               " stray drops, " + std::to_string(files.size()) + " files" + (finished ? ", finished" : "") +
+               (error.empty() ? "" : ": " + error);
+    }
 };
 
 class XdndDropTarget
