@@ -5,14 +5,17 @@
 // with the keys, Ctrl+Comma shows the preferences, Ctrl+O and Ctrl+Shift+S
 // their choosers, Ctrl+S saves the edited document, Ctrl+N makes a new one,
 // Ctrl+W hides the window in front (never the document behind it) and
-// Ctrl+Q quits. On a bare X server, where nothing else stacks or focuses windows.
+// Ctrl+Q quits. The plug-in window's preset question takes a name typed at
+// once. On a bare X server, where nothing else stacks or focuses windows.
 
+#include "audio/plugins/QVPluginPresetMgr.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -219,6 +222,18 @@ protected:
     int mNewDocuments = 0;
 };
 
+// Every key and text of a dictionary and of the dictionaries it holds.
+void CollectPresetTexts(AKDictionary const& dictionary, std::vector<std::string>* keys)
+{
+    for (auto const& entry : dictionary.Entries()) {
+        keys->push_back(entry.first.c_str());
+        if (entry.second.IsAKString())
+            keys->push_back(AKValueGetasAKString(entry.second).c_str());
+        if (entry.second.IsAKDictionary())
+            CollectPresetTexts(AKValueGetasAKDictionary(entry.second), keys);
+    }
+}
+
 // Each key pressed in each floating window, and what it must do.
 struct FloatingKeyRow {
     char const* keys;
@@ -324,6 +339,59 @@ TEST_F(OrvelPlayerFloatingWindowKeys, CtrlQQuitsFromEveryFloatingWindow)
         mRenames = 0;
         mNewDocuments = 0;
     }
+}
+
+// "Save As..." of the plug-in window's presets menu: a name typed as soon
+// as the question shows, and Return, make a preset of that name, kept in
+// the presets file at once.
+TEST_F(OrvelPlayerFloatingWindowKeys, ThePresetQuestionTakesANameTypedAtOnce)
+{
+    LaunchWithThePluginWindow();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    Window plugin = 0;
+    ASSERT_TRUE(FindWindow(mEffectTitle, &plugin));
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(mDisplay->Geometry(plugin, &x, &y, &width, &height));
+    // The presets button: the header's first 60 x 18 image button.
+    ComponentLine presets;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            bool found = false;
+            for (ComponentLine const& c : Components())
+                if (c.name.find("JCImageButton") != std::string::npos && c.rect.width == 60 && c.rect.height == 18 &&
+                    c.rect.x >= x && c.rect.y >= y && c.rect.x < x + width && c.rect.y < y + height &&
+                    (!found || c.rect.x < presets.rect.x)) {
+                    presets = c;
+                    found = true;
+                }
+            return found;
+        },
+        30s))
+        << ComponentsText();
+    ClickOn(presets);
+    ASSERT_TRUE(ChooseMenuItem("Save As...")) << ComponentsText();
+    ASSERT_TRUE(WaitForWindowShown("Add or Replace a Preset", true)) << ProgramHarness::Tail(mOutput);
+    // Typed at once, as a keyboard sends it to the focused window.
+    PressKeys("W a r m Return");
+    ASSERT_TRUE(WaitForWindowShown("Add or Replace a Preset", false)) << ComponentsText();
+
+    fs::path const file = Settings(kQVPluginPresetsFileName);
+    std::vector<std::string> names;
+    bool const kept = WaitNudging(
+        [&] {
+            QVPluginPresetMgr saved;
+            AKDictionary presets;
+            names.clear();
+            if (saved.LoadFromBinFile(AKFilePath(file.c_str())) != 0 || saved.WriteToDictionary(&presets) != 0)
+                return false;
+            CollectPresetTexts(presets, &names);
+            return !names.empty();
+        },
+        30s);
+    ASSERT_TRUE(kept) << "no preset was kept: " << ProgramHarness::Tail(mOutput);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Warm"), names.end()) << "the typed name went elsewhere";
+    mProgram.Kill();
 }
 
 }  // namespace
