@@ -1,5 +1,6 @@
 #include "app/commands/CFloatingCommandTarget.h"
 
+#include "app/commands/CCommands.h"
 #include "app/shell/CApplication.h"
 #include "control/commands/QVCommands.h"
 
@@ -11,6 +12,12 @@ void CFloatingCommandTarget::getAllCommands(juce::Array<juce::CommandID>& comman
 
 void CFloatingCommandTarget::getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& info)
 {
+    if (commandID == kQVCmdID_DocumentClose && HasFloatingWindowToClose()) {
+        CCommands::SetupCommandInfo(commandID, info, false);
+        info.setActive(true);
+        ApplySilence(info);
+        return;
+    }
     if (juce::ApplicationCommandTarget* target = ActiveDocumentTarget())
         target->getCommandInfo(commandID, info);
     else
@@ -19,6 +26,8 @@ void CFloatingCommandTarget::getCommandInfo(juce::CommandID commandID, juce::App
 
 bool CFloatingCommandTarget::perform(InvocationInfo const& info)
 {
+    if (info.commandID == kQVCmdID_DocumentClose && HasFloatingWindowToClose())
+        return !AreCommandsSilent() && CloseFloatingWindow();
     if (juce::ApplicationCommandTarget* target = ActiveDocumentTarget())
         return target->perform(info);
     return CAppCommandTarget::perform(info);

@@ -100,6 +100,7 @@ void CAudioDeviceMgr::InitializeWithCurrentPrefs()
     mDeviceManager->addChangeListener(this);
     juce::String const error = _LowUpdateAudioSetupFromCurrentPrefs(true);
     _LowUpdateCurrentPrefsFromAudioSetup(nullptr);
+    ShowADeviceType();
     if (!IsOutputOpen()) {
         // Without an output the players run silently: say so once, naming
         // the device the preferences ask for (they stay as they are).
@@ -202,6 +203,41 @@ juce::String CAudioDeviceMgr::_LowUpdateAudioSetupFromCurrentPrefs(bool initiali
     if (!setup.useDefaultOutputChannels)
         state.setAttribute("audioDeviceOutChans", setup.outputChannels.toString(2));
     return manager.initialise(0, 2, &state, false, juce::String(), nullptr);
+}
+
+void CAudioDeviceMgr::ShowADeviceType()
+{
+    // With no device of any type (no sound card, no sound server) the
+    // toolkit chooses no type, and its selector shows an empty type and no
+    // output at all: the sound server's type is shown instead, with what
+    // stands in its way (GetOutputStatusText), until a device comes.
+    juce::AudioDeviceManager& manager = *mDeviceManager;
+    if (manager.getCurrentAudioDeviceType().isNotEmpty())
+        return;
+    if (CJackDeviceType const* const jack = JackDeviceType(manager))
+        manager.setCurrentAudioDeviceType(jack->getTypeName(), false);
+}
+
+juce::String CAudioDeviceMgr::GetOutputStatusText() const
+{
+    if (!IsInitialized() || IsOutputOpen())
+        return juce::String();
+    juce::AudioIODeviceType const* const type = mDeviceManager->getCurrentDeviceTypeObject();
+    if (type != nullptr && type == JackDeviceType(*mDeviceManager)) {
+        switch (CJackConnection::sShared.GetProblem()) {
+        case CJackConnection::Problem::kNoServer:
+            return "No output available: the sound server is not running.";
+        case CJackConnection::Problem::kNotAnswered:
+            return "No output available: the sound server did not answer.";
+        case CJackConnection::Problem::kNotActivated:
+            return "No output available: the sound server refused to activate the program.";
+        case CJackConnection::Problem::kNone:
+            break;
+        }
+    }
+    if (type != nullptr && type->getDeviceNames(false).isEmpty())
+        return "No output available: no device of this type was found.";
+    return "No output available: no device is open.";
 }
 
 // --- A lost output ---

@@ -128,6 +128,12 @@ public:
     // not initialised. The output is checked first.
     std::unique_ptr<juce::AudioDeviceSelectorComponent> CreateDeviceSelectorComponent(CPanelPrefAudio* panel);
 
+    // What the audio page says of the output: empty while a device plays,
+    // else why none does ("No output available: the sound server is not
+    // running.", or that it did not answer, refused the program, or that
+    // the type offers no device).
+    juce::String GetOutputStatusText() const;
+
     // The parts, for the preferences dialog and tests; null when not
     // initialised.
     juce::AudioDeviceManager* GetDeviceManager() const { return mDeviceManager.get(); }
@@ -176,6 +182,9 @@ private:
     // Stores the enabled MIDI inputs' names and number.
     void _LowUpdateCurrentPrefsFromMidiSetup();
     bool IsOutputOpen() const;
+    // Makes the sound server's type the current one when the toolkit chose
+    // none (no device of any type).
+    void ShowADeviceType();
     // Tells the notifier that the output is lost (the caller logs).
     void OutputLost(juce::String const& message);
     // Logs and tells that the JACK server did not answer the open of that

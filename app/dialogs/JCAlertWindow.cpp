@@ -51,9 +51,12 @@ void JCAlertWindow::visibilityChanged()
     // Before the window takes the keys: they go to the first in this order.
     if (isVisible()) {
         std::vector<juce::Button*> buttons;
-        bool field = false;
+        juce::TextEditor* field = nullptr;
         for (juce::Component* child : getChildren()) {
-            field = field || dynamic_cast<juce::TextEditor*>(child) != nullptr;
+            // A long message is a read-only text editor too: not a field.
+            auto* const editor = dynamic_cast<juce::TextEditor*>(child);
+            if (field == nullptr && editor != nullptr && !editor->isReadOnly())
+                field = editor;
             if (auto* button = dynamic_cast<juce::Button*>(child))
                 buttons.push_back(button);
         }
@@ -62,7 +65,14 @@ void JCAlertWindow::visibilityChanged()
         juce::KeyPress const enter(juce::KeyPress::returnKey);
         auto const byReturn = std::find_if(buttons.begin(), buttons.end(),
                                            [&](juce::Button const* b) { return b->isRegisteredForShortcut(enter); });
-        if (!field && byReturn != buttons.end()) {
+        if (field != nullptr) {
+            // A question with a field takes what is typed at once into it:
+            // the toolkit puts its buttons first in the focus order.
+            field->setExplicitFocusOrder(1);
+            int order = 2;
+            for (juce::Button* button : buttons)
+                button->setExplicitFocusOrder(order++);
+        } else if (byReturn != buttons.end()) {
             // The default button first; then from the left, which is where
             // Tab from the rightmost button goes on.
             std::rotate(buttons.begin(), byReturn, buttons.end());

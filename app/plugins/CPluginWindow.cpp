@@ -28,6 +28,7 @@ CPluginWindow::CPluginWindow(CPluginWindowMgr* manager, bool hold)
     setContentOwned(mView, true);
     JCPutOnDesktopOnce(*this);
     setVisible(true);
+    FinishSetupCommandTarget();
 }
 
 CPluginWindow::~CPluginWindow() { clearContentComponent(); }
@@ -67,6 +68,12 @@ void CPluginWindow::closeButtonPressed()
     // An emptied window has no instance to hide: it is hidden all the same.
     if (!mManager->ShowPluginWindow(mInstanceID, false))
         mManager->ClosePluginWindow(this);
+}
+
+bool CPluginWindow::CloseFloatingWindow()
+{
+    closeButtonPressed();
+    return true;
 }
 
 bool CPluginWindow::keyPressed(juce::KeyPress const& key)

@@ -4,17 +4,19 @@
 // controls above one plug-in editor (its CPluginWindowView). It shows one
 // instance at a time, titled with the editor's name, and sizes itself to the
 // editor. Its close button and Command-W hide it through the window manager.
-// Main thread only.
+// The application's and the document's keys work from it as from the active
+// document's window (CFloatingCommandTarget). Main thread only.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "app/commands/CFloatingCommandTarget.h"
 #include "audio/plugins/QVPluginInstance.h"
 
 class CPluginInstance;
 class CPluginWindowMgr;
 class CPluginWindowView;
 
-class CPluginWindow : public juce::DocumentWindow
+class CPluginWindow : public juce::DocumentWindow, public CFloatingCommandTarget
 {
 public:
     // Made visible on the desktop at once; hold gives its view's hold mode.
@@ -34,6 +36,11 @@ public:
 
     QVInstanceID GetInstanceID() const { return mInstanceID; }
     CPluginWindowView* GetView() const { return mView; }
+
+protected:
+    // Close hides the window.
+    bool CloseFloatingWindow() override;
+    bool HasFloatingWindowToClose() const override { return true; }
 
 private:
     CPluginWindowMgr* const mManager;

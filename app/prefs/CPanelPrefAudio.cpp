@@ -8,6 +8,8 @@
 #include "app/toolkit/JCStrings.h"
 #include "engine/preferences/QVPrefs.h"
 
+#include <algorithm>
+
 namespace {
 
 CAudioDeviceMgr& Devices(CAudioDeviceMgr* devices) { return devices != nullptr ? *devices : CAudioDeviceMgr::sShared; }
@@ -16,14 +18,39 @@ CAudioDeviceMgr& Devices(CAudioDeviceMgr* devices) { return devices != nullptr ?
 
 // --- Audio ---
 
-CPanelPrefAudio::CPanelPrefAudio(QVPrefs& prefs, CAudioDeviceMgr* devices) : CPanelPref(prefs)
+namespace {
+
+// The status line under the selector: its height, its gap below the
+// selector and its inset from the page's sides.
+constexpr int kStatusHeight = 24;
+constexpr int kStatusGap = 8;
+constexpr int kStatusInset = 20;
+// How often the status line is read again while the page shows.
+constexpr int kStatusRefreshMs = 500;
+
+}  // namespace
+
+CPanelPrefAudio::CPanelPrefAudio(QVPrefs& prefs, CAudioDeviceMgr* devices) : CPanelPref(prefs), mDevices(devices)
 {
     mSelector = Devices(devices).CreateDeviceSelectorComponent(this);
     if (mSelector != nullptr)
         addAndMakeVisible(*mSelector);
+    SetupNote(mStatus, juce::String());
+    mStatus.setColour(juce::Label::textColourId, juce::Colours::darkred);
+    RefreshStatus();
+    startTimer(kStatusRefreshMs);
 }
 
-CPanelPrefAudio::~CPanelPrefAudio() = default;
+CPanelPrefAudio::~CPanelPrefAudio() { stopTimer(); }
+
+void CPanelPrefAudio::timerCallback() { RefreshStatus(); }
+
+void CPanelPrefAudio::RefreshStatus()
+{
+    juce::String const text = Devices(mDevices).GetOutputStatusText();
+    if (text != mStatus.getText())
+        mStatus.setText(text, juce::dontSendNotification);
+}
 
 juce::String CPanelPrefAudio::GetTabName() const { return JCLocalised("Audio"); }
 
@@ -31,6 +58,20 @@ void CPanelPrefAudio::resized()
 {
     if (mSelector != nullptr)
         mSelector->setBounds(getLocalBounds());
+    PlaceStatus();
+}
+
+void CPanelPrefAudio::childBoundsChanged(juce::Component* child)
+{
+    // The selector takes the height of what it shows: the line follows it.
+    if (child == mSelector.get())
+        PlaceStatus();
+}
+
+void CPanelPrefAudio::PlaceStatus()
+{
+    int const top = mSelector != nullptr ? mSelector->getBottom() + kStatusGap : kStatusGap;
+    mStatus.setBounds(kStatusInset, top, std::max(0, getWidth() - 2 * kStatusInset), kStatusHeight);
 }
 
 // --- Route ---

@@ -16,8 +16,10 @@
 class CAudioDeviceMgr;
 
 // The device selector acts on the device directly; the device glue writes
-// what the device became back into the preferences.
-class CPanelPrefAudio : public CPanelPref
+// what the device became back into the preferences. Under it a line says
+// why no output plays while none does (a sound server that is not running),
+// kept up to date while the page shows.
+class CPanelPrefAudio : public CPanelPref, private juce::Timer
 {
 public:
     // The selector is made on the device manager given (null: the shared
@@ -30,8 +32,16 @@ public:
     void RefreshAll() override {}
     void resized() override;
 
+    void childBoundsChanged(juce::Component* child) override;
+
 private:
+    void timerCallback() override;
+    void RefreshStatus();
+    void PlaceStatus();
+
+    CAudioDeviceMgr* const mDevices;
     std::unique_ptr<juce::AudioDeviceSelectorComponent> mSelector;
+    juce::Label mStatus;
 };
 
 class CPanelPrefRoute : public CPanelPref

@@ -90,6 +90,12 @@ void CUtilWindow::visibilityChanged()
 
 void CUtilWindow::closeButtonPressed() { Show(false); }
 
+bool CUtilWindow::CloseFloatingWindow()
+{
+    Show(false);
+    return true;
+}
+
 bool CUtilWindow::keyPressed(juce::KeyPress const& key)
 {
     juce::ModifierKeys const mods = key.getModifiers();

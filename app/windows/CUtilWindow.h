@@ -4,16 +4,17 @@
 // loaded sounds, the current bounces). It carries the application menu bar
 // and the application commands, is listed in the Window menu while visible,
 // and is hidden rather than deleted when closed (close button, Command-W,
-// Escape). CUtilWindowMgr lists every utility window and deletes the ones
+// Escape). The application's and the document's keys work from it as from
+// the active document's window (CFloatingCommandTarget). CUtilWindowMgr lists every utility window and deletes the ones
 // left at shut-down, newest first. Main thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/commands/CAppCommandTarget.h"
+#include "app/commands/CFloatingCommandTarget.h"
 
 #include <vector>
 
-class CUtilWindow : public juce::DocumentWindow, public CAppCommandTarget
+class CUtilWindow : public juce::DocumentWindow, public CFloatingCommandTarget
 {
 public:
     // Hidden until shown; registered with the manager.
@@ -29,6 +30,11 @@ public:
     void visibilityChanged() override;
     void closeButtonPressed() override;
     bool keyPressed(juce::KeyPress const& key) override;
+
+protected:
+    // Close hides the window.
+    bool CloseFloatingWindow() override;
+    bool HasFloatingWindowToClose() const override { return true; }
 
 private:
     void FinishSetup(bool resizable);
