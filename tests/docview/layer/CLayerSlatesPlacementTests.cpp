@@ -73,7 +73,7 @@ protected:
     {
         Refresh();
         ASSERT_EQ(Layer()->GetSlateCount(), static_cast<unsigned int>(kColumns * kRows));
-        AGRect const frame = CLayerSlates::GetSlateFrame(*Layer()->GetSlate(0));
+        AGRect const frame = CSlatePlacement::FrameOf(*Layer()->GetSlate(0));
         mPitch = AGSize{frame.x2 - frame.x1 + kStrip, frame.y2 - frame.y1 + kStrip};
         for (int i = 0; i < kColumns * kRows; ++i) {
             double const column = i % kColumns - (kColumns - 1) / 2.0;
@@ -91,9 +91,9 @@ protected:
     {
         std::map<AKNodeID, AGRect> frames;
         for (CSlateSequence* slate : Layer()->GetSequenceSlates())
-            frames[slate->GetObjectID()] = CLayerSlates::GetSlateFrame(*slate);
+            frames[slate->GetObjectID()] = CSlatePlacement::FrameOf(*slate);
         for (CSlateCursor* slate : Layer()->GetPlayerSlates())
-            frames[slate->GetObjectID()] = CLayerSlates::GetSlateFrame(*slate);
+            frames[slate->GetObjectID()] = CSlatePlacement::FrameOf(*slate);
         return frames;
     }
 
@@ -346,7 +346,7 @@ TEST_F(CLayerSlatesPlacementTest, OnATurnedLayerNewSlatesAreSeenWholeInTheWindow
     auto const slateAt = [&](double x, double y) -> AKObject* {
         AGPoint const p = Layer()->ConvertCoordinatesFromWindow(AGPoint{x, y});
         for (CSlateSequence* slate : Layer()->GetSequenceSlates()) {
-            AGRect const f = CLayerSlates::GetSlateFrame(*slate);
+            AGRect const f = CSlatePlacement::FrameOf(*slate);
             if (p.x >= f.x1 && p.x <= f.x2 && p.y >= f.y1 && p.y <= f.y2)
                 return slate->GetObject();
         }
