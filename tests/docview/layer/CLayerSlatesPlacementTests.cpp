@@ -97,6 +97,25 @@ protected:
         return frames;
     }
 
+    // The new slate's frame covers none of the other slates'.
+    static void ExpectCoversNoOther(AKNodeID id, AGRect const& frame, std::map<AKNodeID, AGRect> const& all)
+    {
+        for (auto const& [otherID, other] : all) {
+            if (otherID != id) {
+                EXPECT_FALSE(Overlap(frame, other)) << "new slate " << Text(frame) << " covers " << Text(other);
+            }
+        }
+    }
+
+    // Undoes the last command: the layer holds that many slates again.
+    void UndoBackTo(size_t count)
+    {
+        QVGandlerParam undo = Param();
+        ASSERT_EQ(QVGandler::sShared.DoCmd_EditUndo(undo), 0);
+        Settle();
+        ASSERT_EQ(Frames().size(), count);
+    }
+
     // Frames until the layer stands still.
     void Settle()
     {
@@ -232,17 +251,10 @@ TEST_F(CLayerSlatesPlacementTest, EveryDoorPutsItsNewSlatesApartAndTheViewShowsT
             }
             EXPECT_TRUE(Inside(frame, view)) << "new slate " << Text(frame) << " out of the view " << Text(view);
             EXPECT_TRUE(Inside(frame, area)) << "new slate " << Text(frame) << " out of the layer";
-            for (auto const& [otherID, other] : after) {
-                if (otherID != id) {
-                    EXPECT_FALSE(Overlap(frame, other)) << "new slate " << Text(frame) << " covers " << Text(other);
-                }
-            }
+            ExpectCoversNoOther(id, frame, after);
         }
         // Undone, the next door finds the grid as it was.
-        QVGandlerParam undo = Param();
-        ASSERT_EQ(QVGandler::sShared.DoCmd_EditUndo(undo), 0);
-        Settle();
-        ASSERT_EQ(Frames().size(), before.size());
+        ASSERT_NO_FATAL_FAILURE(UndoBackTo(before.size()));
     }
 }
 
@@ -389,16 +401,9 @@ TEST_F(CLayerSlatesPlacementTest, OnATurnedLayerNewSlatesAreSeenWholeInTheWindow
                     << "the new slate " << Text(frame) << " has its corner at " << seen.x << "," << seen.y
                     << " out of the window";
             }
-            for (auto const& [otherID, other] : after) {
-                if (otherID != id) {
-                    EXPECT_FALSE(Overlap(frame, other)) << "new slate " << Text(frame) << " covers " << Text(other);
-                }
-            }
+            ExpectCoversNoOther(id, frame, after);
         }
-        QVGandlerParam undo = Param();
-        ASSERT_EQ(QVGandler::sShared.DoCmd_EditUndo(undo), 0);
-        Settle();
-        ASSERT_EQ(Frames().size(), before.size());
+        ASSERT_NO_FATAL_FAILURE(UndoBackTo(before.size()));
     }
 }
 
