@@ -95,7 +95,7 @@ bool CAppCommandTarget::PerformAppCommand(juce::CommandID commandID)
     QVGandlerParam param;
     switch (commandID) {
     case kQVCmdID_ApplicationLoadSounds:
-        QVGandler::sShared.DoCmd_ApplicationLoadSounds(param, true);
+        QVGandler::sShared.DoCommand(kQVCmdID_ApplicationLoadSounds, param, QVGandlerDoor::kGivenWithDialogs);
         return true;
     case kQVCmdID_ApplicationRetrieveLostSounds:
         QVGandler::sShared.DoCmd_ApplicationRetrieveLostSounds(param, true);

@@ -6,42 +6,6 @@
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 
-namespace {
-
-// The commands whose state the engine's command handler decides.
-bool IsGenericViewCommand(juce::CommandID id)
-{
-    switch (id) {
-    case kQVCmdID_EditCut:
-    case kQVCmdID_EditCopy:
-    case kQVCmdID_EditPaste:
-    case kQVCmdID_EditDuplicate:
-    case kQVCmdID_EditDelete:
-    case kQVCmdID_SequenceNewWithEmptyTrack:
-    case kQVCmdID_SequenceNewWithSounds:
-    case kQVCmdID_SequenceNewWithRandom:
-    case kQVCmdID_SequenceAddNewCursor:
-    case kQVCmdID_SequenceAddNewTrack:
-    case kQVCmdID_SequenceGroup:
-    case kQVCmdID_CursorNew:
-    case kQVCmdID_CursorAddNewAtomic:
-    case kQVCmdID_CursorGroup:
-    case kQVCmdID_CursorAttach:
-    case kQVCmdID_CursorDetach:
-    case kQVCmdID_PlayablePlugNone:
-    case kQVCmdID_TrackPartExtract:
-    case kQVCmdID_TrackPartCrop:
-    case kQVCmdID_TrackPartErase:
-    case kQVCmdID_TrackPartReverse:
-    case kQVCmdID_TrackPartZxperMingle:
-        return true;
-    default:
-        return false;
-    }
-}
-
-}  // namespace
-
 juce::Array<juce::CommandID> const& CViewCommandTarget::GetViewCommandIDs()
 {
     static juce::Array<juce::CommandID> const sIDs = {
@@ -92,7 +56,7 @@ void CViewCommandTarget::getCommandInfo(juce::CommandID commandID, juce::Applica
         AKString label;
         info.setActive(QVGandler::sShared.GetUndoRedoState(commandID, param, &label));
         info.shortName = AK2JCString(label);
-    } else if (IsGenericViewCommand(commandID)) {
+    } else if (QVGandler::IsGenericCommand(commandID)) {
         info.setActive(QVGandler::sShared.CanGenericCommand(commandID, param));
     } else if (commandID == kQVCmdID_DocumentResetAllStartKeys || commandID == kQVCmdID_DocumentResetAllMutesAndSolos ||
                commandID == kQVCmdID_DocumentStopAllPlayers) {
@@ -115,13 +79,13 @@ bool CViewCommandTarget::perform(InvocationInfo const& info)
         QVGandler::sShared.DoCmd_DocumentResetAllMutesAndSolos(param);
         return true;
     case kQVCmdID_DocumentStopAllPlayers:
-        QVGandler::sShared.DoCmd_DocumentStopAllPlayers(param);
+        QVGandler::sShared.DoCommand(id, param, QVGandlerDoor::kGivenNoDialogs);
         return true;
     default:
         break;
     }
-    if (id == kQVCmdID_EditUndo || id == kQVCmdID_EditRedo || IsGenericViewCommand(id)) {
-        QVGandler::sShared.DoCommand(id, param, QVGandlerDoor::kUser);
+    if (QVGandler::IsGenericCommand(id)) {
+        QVGandler::sShared.DoCommand(id, param, QVGandlerDoor::kSelectionWithDialogs);
         return true;
     }
     return false;

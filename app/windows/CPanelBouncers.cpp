@@ -3,6 +3,7 @@
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/toolkit/JCStrings.h"
 #include "app/windows/CUtilTableLayout.h"
+#include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 #include "engine/bounce/QVBounceMgr.h"
@@ -199,7 +200,7 @@ void CPanelBouncers::buttonClicked(juce::Button* button)
         if (QVBouncer const* job = mManager.GetBouncerByID(mSelected)) {
             QVGandlerParam param;
             param.WithOptionAsAKFilePath("SoundPath", job->GetFilePath());
-            QVGandler::sShared.DoCmd_ApplicationLoadSounds(param, false);
+            QVGandler::sShared.DoCommand(kQVCmdID_ApplicationLoadSounds, param, QVGandlerDoor::kGivenNoDialogs);
         }
     } else if (button == &mClear) {
         int const answer = JCAlertCustom(JCLocalised("Are you sure you want to clear history ?"), JCLocalised("Clear"),

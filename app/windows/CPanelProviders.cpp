@@ -6,6 +6,7 @@
 #include "app/windows/CUtilTableLayout.h"
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderMgr.h"
+#include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerLibext.h"
 #include "control/handler/QVGandlerParam.h"
@@ -214,7 +215,7 @@ void CPanelProviders::PathsDropped(AKFilePathArray const& paths)
 {
     QVGandlerParam param;
     param.WithOptionAsAKFilePathArray("SoundPaths", paths);
-    QVGandler::sShared.DoCmd_ApplicationLoadSounds(param, false);
+    QVGandler::sShared.DoCommand(kQVCmdID_ApplicationLoadSounds, param, QVGandlerDoor::kGivenNoDialogs);
     if (paths.Count() == 1) {
         if (QVProvider const* provider = mManager.GetProviderByPath(paths[0], true))
             mSelected = provider->GetID();

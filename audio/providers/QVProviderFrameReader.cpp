@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Samples converted at a time before they are added, for the layouts
@@ -147,6 +151,65 @@ inline void WriteSampleFrames(double* const* destinations, TSample const* frames
 
 QV_FRAME_READER_KERNELS(Float, float)
 QV_FRAME_READER_KERNELS(Int16, int16_t)
+
+#if defined(__x86_64__)
+
+// Worked out when the program loads, so that a block thread never meets a
+// function's static guard (a lock the first time through).
+bool DetectAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+bool const sHasAvx2 = DetectAvx2();
+
+// Stereo floats written as planar doubles eight frames a round: each vector
+// of four frames has its samples that are not finite masked to 0 (one
+// compare of the magnitude), is put in channel order [L L L L | R R R R] by
+// one permute and widened half by half. The loop the compiler makes of
+// WriteSampleFrames takes two permutes and a blend for each channel, and two
+// steps for the compare; the bits are the same (FiniteFloat, widened).
+// Returns the frames written, from the first.
+__attribute__((target("avx2"))) unsigned int WriteStereoFloatsWide(double* left, double* right, float const* frames,
+                                                                   unsigned int count)
+{
+    __m256 const magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    __m256 const largest = _mm256_set1_ps(3.402823466e+38f);
+    __m256i const order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    // Counted in a size_t, which the loop steps without re-extending an index.
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256 a = _mm256_loadu_ps(frames + 2 * i);
+        __m256 b = _mm256_loadu_ps(frames + 2 * i + 8);
+        a = _mm256_and_ps(a, _mm256_cmp_ps(_mm256_and_ps(a, magnitude), largest, _CMP_LE_OQ));
+        b = _mm256_and_ps(b, _mm256_cmp_ps(_mm256_and_ps(b, magnitude), largest, _CMP_LE_OQ));
+        a = _mm256_permutevar8x32_ps(a, order);
+        b = _mm256_permutevar8x32_ps(b, order);
+        _mm256_storeu_pd(left + i, _mm256_cvtps_pd(_mm256_castps256_ps128(a)));
+        _mm256_storeu_pd(right + i, _mm256_cvtps_pd(_mm256_extractf128_ps(a, 1)));
+        _mm256_storeu_pd(left + i + 4, _mm256_cvtps_pd(_mm256_castps256_ps128(b)));
+        _mm256_storeu_pd(right + i + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(b, 1)));
+    }
+    return static_cast<unsigned int>(i);
+}
+
+#endif
+
+// Stereo floats written as planar doubles: in wide vectors where the
+// machine has them, the frames left by the generic kernels.
+void WriteStereoFloats(double* const* destinations, float const* frames, unsigned int count)
+{
+    unsigned int done = 0;
+#if defined(__x86_64__)
+    if (sHasAvx2)
+        done = WriteStereoFloatsWide(destinations[0], destinations[1], frames, count);
+#endif
+    if (done == count)
+        return;
+    double* const rest[2] = {destinations[0] + done, destinations[1] + done};
+    WriteFloatStereo(rest, frames + size_t(done) * 2, count - done);
+}
 
 // Native floats widened into doubles as they lie, each one as the PCM
 // conversion of the copies widens it (a non-finite one reads 0): the
@@ -420,12 +483,35 @@ bool QVProviderFrameReader::WriteFrames(long long first, unsigned int count, dou
         return true;
     }
     double* const shifted[2] = {destinations[0] + before, channels == 2 ? destinations[1] + before : nullptr};
-    if (mNativeInt16 != nullptr) {
-        int16_t const* const frames = mNativeInt16 + static_cast<size_t>(from) * channels;
-        (channels == 1 ? WriteInt16Mono : WriteInt16Stereo)(shifted, frames, n);
+    WriteMappedFrames(from, n, shifted);
+    return true;
+}
+
+bool QVProviderFrameReader::WriteFramesSplit(long long first, unsigned int count, double* const* destinations,
+                                             unsigned int more, double* const* next) const
+{
+    // Mapped frames that all lie inside the sound: written with one check.
+    if (destinations != nullptr && next != nullptr && count != 0 && more != 0 && mSound != nullptr &&
+        mSound->mode != kQVProviderModeDecoded && (mNativeFloats != nullptr || mNativeInt16 != nullptr) &&
+        mSound->channelCount <= 2 && first >= 0 &&
+        first + static_cast<long long>(count) + static_cast<long long>(more) <= FrameCount()) {
+        WriteMappedFrames(first, count, destinations);
+        WriteMappedFrames(first + count, more, next);
         return true;
     }
+    bool const head = WriteFrames(first, count, destinations);
+    bool const tail = WriteFrames(first + count, more, next);
+    return head && tail;
+}
+
+void QVProviderFrameReader::WriteMappedFrames(long long from, unsigned int count, double* const* destinations) const
+{
+    unsigned int const channels = mSound->channelCount;
+    if (mNativeInt16 != nullptr) {
+        int16_t const* const frames = mNativeInt16 + static_cast<size_t>(from) * channels;
+        (channels == 1 ? WriteInt16Mono : WriteInt16Stereo)(destinations, frames, count);
+        return;
+    }
     float const* const frames = mNativeFloats + static_cast<size_t>(from) * channels;
-    (channels == 1 ? WriteFloatMono : WriteFloatStereo)(shifted, frames, n);
-    return true;
+    (channels == 1 ? WriteFloatMono : WriteStereoFloats)(destinations, frames, count);
 }

@@ -63,6 +63,12 @@ public:
     // and decoded sounds, are written this way: false, nothing written, for
     // other layouts.
     bool WriteFrames(long long first, unsigned int count, double* const* destinations) const;
+    // WriteFrames of `count` frames from `first` into destinations, then of
+    // the `more` frames after them into next: a block and its overlap tail,
+    // checked once when they lie inside a mapped sound. False when either
+    // write is (both are tried).
+    bool WriteFramesSplit(long long first, unsigned int count, double* const* destinations, unsigned int more,
+                          double* const* next) const;
     // Whether WriteFrames writes this sound (else it returns false).
     bool CanWriteFrames() const;
 
@@ -85,6 +91,10 @@ private:
     // AddFrames of a stretch that crosses an end of the sound, or of a
     // layout converted first.
     void AddFramesOtherwise(long long first, unsigned int count, double* const* destinations, double gain) const;
+
+    // Frames [from, from + count), all inside the sound, of mapped floats or
+    // 16-bit integers of at most two channels, written.
+    void WriteMappedFrames(long long from, unsigned int count, double* const* destinations) const;
 
     // The frames [first, first + count) that lie inside the sound.
     bool Inside(long long first, unsigned int count, long long* from, long long* to) const

@@ -470,7 +470,7 @@ int _QX_commandBounceOnTracks(int document, int object, char const* path, QXBoun
     command.WithOptionAsUInt("Bounce.ChannelCount", bounce.channelCount);
     command.WithOptionAsFloat64("Bounce.SampleRate", bounce.sampleRate);
     command.WithOptionAsFloat64("Bounce.Duration", bounce.duration);
-    return QVGandler::sShared.DoCommand(kCmdSequenceBounce, command, QVGandlerDoor::kHost);
+    return QVGandler::sShared.DoCommand(kCmdSequenceBounce, command, QVGandlerDoor::kSelectionNoDialogs);
 }
 
 int _QX_getCurrentBounceState(int* running, double* progress)

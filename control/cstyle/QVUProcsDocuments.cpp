@@ -215,7 +215,7 @@ int _QX_commandOnDocument(int document, char const* command, int const* objects,
     // A paste on one object pastes into it, as its last children.
     if (commandID == kPasteCommandID && listed.Count() == 1)
         param.GetTreeActionParam().WithTargetObject(listed[0], kAKLinkModeLastChildren);
-    status = QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kHost);
+    status = QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kSelectionNoDialogs);
     if (status != 0)
         return status;
     AKTreeSel const& result = param.GetTreeActionParam().GetResultTreeSel();

@@ -134,7 +134,7 @@ int _QX_destroyObject(int document, int node)
         return status;
     QVGandlerParam param(found);
     param.GetTreeActionParam().WithTreeObject(object);
-    return QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kDirect);
+    return QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kGivenNoDialogs);
 }
 
 int _QX_getParentObject(int document, int node, int* parent)
@@ -250,7 +250,7 @@ int _QX_setObjectParamString(int document, int node, char const* key, char const
     QVGandlerParam param(found);
     param.GetTreeActionParam().WithTreeObject(object);
     param.WithOptionAsAKString("Name", name);
-    return QVGandler::sShared.DoCommand(kQVCmdID_EditRename, param, QVGandlerDoor::kDirect);
+    return QVGandler::sShared.DoCommand(kQVCmdID_EditRename, param, QVGandlerDoor::kGivenNoDialogs);
 }
 
 int _QX_getObjectParamString(int document, int node, char const* key, char const** text)

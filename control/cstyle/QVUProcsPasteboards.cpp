@@ -146,7 +146,7 @@ int _QX_writeObjectsToPasteboard(int pasteboard, int document, int const* object
     QVGandlerParam param(found);
     param.GetTreeActionParam().WithTreeObjects(listed);
     param.WithOptionAsUInt("ModelID", static_cast<unsigned long long>(pasteboard));
-    return QVGandler::sShared.DoCommand(kQVCmdID_EditCopy, param, QVGandlerDoor::kDirect);
+    return QVGandler::sShared.DoCommand(kQVCmdID_EditCopy, param, QVGandlerDoor::kGivenNoDialogs);
 }
 
 int _QX_createObjectsFromPasteboard(int pasteboard, int document, int targetDocument, int targetNode, int linkMode,
@@ -172,7 +172,7 @@ int _QX_createObjectsFromPasteboard(int pasteboard, int document, int targetDocu
     param.WithOptionAsUInt("ModelID", static_cast<unsigned long long>(pasteboard));
     if (target != nullptr)
         param.GetTreeActionParam().WithTargetObject(target, static_cast<AKLinkMode>(linkMode));
-    status = QVGandler::sShared.DoCommand(kQVCmdID_EditPasteModel, param, QVGandlerDoor::kDirect);
+    status = QVGandler::sShared.DoCommand(kQVCmdID_EditPasteModel, param, QVGandlerDoor::kGivenNoDialogs);
     if (status != 0)
         return status;
     AKTreeSel const& result = param.GetTreeActionParam().GetResultTreeSel();

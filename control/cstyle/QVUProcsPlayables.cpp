@@ -76,7 +76,7 @@ int RunCreating(int status, QVDocument* document, AKObject* parent, char const* 
         param.GetTreeActionParam().WithTargetObject(parent, kAKLinkModeLastChildren);
     options(&param);
     WithName(&param, name);
-    return PutCreated(param, QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kDirect), created);
+    return PutCreated(param, QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kGivenNoDialogs), created);
 }
 
 // A creating call of an object in the document itself.
@@ -171,7 +171,7 @@ int RunOnPair(int document, int first, int document2, int second, int commandID)
     objects.Push(two);
     QVGandlerParam param(found);
     param.GetTreeActionParam().WithTreeObjects(objects);
-    return QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kDirect);
+    return QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kGivenNoDialogs);
 }
 
 }  // namespace
@@ -213,7 +213,7 @@ int _QX_detachPlayer(int document, int player)
         return status;
     QVGandlerParam param(found);
     param.GetTreeActionParam().WithTreeObject(object);
-    return QVGandler::sShared.DoCommand(kQVCmdID_CursorDetach, param, QVGandlerDoor::kDirect);
+    return QVGandler::sShared.DoCommand(kQVCmdID_CursorDetach, param, QVGandlerDoor::kGivenNoDialogs);
 }
 
 int _QX_groupWithPlayer(int document, int player, int document2, int player2)

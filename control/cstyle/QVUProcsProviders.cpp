@@ -7,6 +7,7 @@
 #include "audio/providers/QVProvider.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "control/cstyle/internal/QVUProcCall.h"
+#include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 #include "control/cstyle/QVUniversalProcs.h"
@@ -29,7 +30,8 @@ int _QX_newProviderWithSound(char const* path, int* provider)
     QVUProcPut(provider, 0);
     QVGandlerParam param(nullptr);
     param.WithOptionAsAKFilePath("SoundPath", AKFilePath(QVUProcText(path)));
-    int const status = QVGandler::sShared.DoCmd_ApplicationLoadSounds(param, false);
+    int const status =
+        QVGandler::sShared.DoCommand(kQVCmdID_ApplicationLoadSounds, param, QVGandlerDoor::kGivenNoDialogs);
     if (status != 0)
         return status;
     QVProvider const* const found = QVProviderMgr::sShared.GetProviderByPath(AKFilePath(QVUProcText(path)), true);

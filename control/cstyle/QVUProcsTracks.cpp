@@ -159,7 +159,7 @@ int _QX_reinitTrackWithSound(int document, int object, char const* path)
     if (status != 0 || track == nullptr)
         return status;
     QVGandlerParam param = TrackSoundParam(found, track, path);
-    return QVGandler::sShared.DoCommand(kQVCmdID_TrackReinitWithSound, param, QVGandlerDoor::kDirect);
+    return QVGandler::sShared.DoCommand(kQVCmdID_TrackReinitWithSound, param, QVGandlerDoor::kGivenNoDialogs);
 }
 
 int _QX_reinitTrackWithProvider(int document, int object, unsigned int provider)
@@ -179,7 +179,7 @@ int _QX_insertTrackWithSound(int document, int object, char const* path, double 
     QVGandlerParam param = TrackSoundParam(found, track, path);
     param.WithOptionAsAKTime("SoundBeg", soundBegin).WithOptionAsAKTime("SoundEnd", soundEnd);
     param.WithOptionAsAKTime("TimeAt", at);
-    return QVGandler::sShared.DoCommand(kQVCmdID_TrackInsertSound, param, QVGandlerDoor::kDirect);
+    return QVGandler::sShared.DoCommand(kQVCmdID_TrackInsertSound, param, QVGandlerDoor::kGivenNoDialogs);
 }
 
 int _QX_insertTrackWithProvider(int document, int object, unsigned int provider, double soundBegin, double soundEnd,
@@ -245,7 +245,7 @@ int _QX_commandOnTracks(int document, int object, char const* word, double begin
         param.WithOptionAsAKTime("Duration", value);
     if (row->scale)
         param.WithOptionAsFloat64("Scale", value);
-    return QVGandler::sShared.DoCommand(row->commandID, param, QVGandlerDoor::kHost);
+    return QVGandler::sShared.DoCommand(row->commandID, param, QVGandlerDoor::kSelectionNoDialogs);
 }
 
 int _QX_commandMoveAtOnTracks(int document, int destination, int document2, int source, unsigned int copy, double begin,
@@ -271,7 +271,7 @@ int _QX_commandMoveAtOnTracks(int document, int destination, int document2, int 
     param.GetTreeActionParam().WithTreeSel(selection).WithTargetObject(to, kAKLinkModeLastChildren);
     param.WithOptionAsAKTime("TimeAt", at);
     param.WithOptionAsBool("CopyMode", copy != 0);
-    return QVGandler::sShared.DoCommand(kCmdTrackPartMoveOrCopy, param, QVGandlerDoor::kHost);
+    return QVGandler::sShared.DoCommand(kCmdTrackPartMoveOrCopy, param, QVGandlerDoor::kSelectionNoDialogs);
 }
 
 }  // extern "C"

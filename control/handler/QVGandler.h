@@ -1,14 +1,17 @@
 #pragma once
 
-// QVGandler: the door through which commands edit a document. Every command
-// of the menus, the view's command buttons, popups, drops and renames, the
-// inspector, the C-style interface and so scripts goes through DoCommand
-// with a command ID, a QVGandlerParam (document, tree-action record,
-// options) and the door it comes through (QVGandlerDoor), which says
-// whether an edit on a track time selection becomes its track-part twin and
-// whether the executor may ask through dialogs. One dispatch table
-// (QVGandlerDispatchRow.h) names each command's executor, the doors that run
-// it and the lock list: while the document's master mode is locked
+// QVGandler: the door through which commands edit a document. The
+// commands of the dispatch table (QVGandlerDispatchRow.h) go through
+// DoCommand and nothing else, whoever asks: the menus, the view's command
+// buttons, popups, drops and renames, the inspector, the C-style interface
+// and so scripts. DoCommand takes a command ID, a QVGandlerParam (document,
+// tree-action record, options) and the door it comes through
+// (QVGandlerDoor), which says whether the command works on the current
+// selection (an edit on a track time selection then becomes its track-part
+// twin) or on objects the caller gave, and whether the executor may ask
+// through dialogs. The table names each command's executor and its door
+// rules: which rows are generic commands (the selection doors run them), and
+// the lock list: while the document's master mode is locked
 // (IsCommandLocked) a command of that list is refused at every door, a
 // host's included (a host obeys the lock its documents report; the engine's
 // own documents never lock). Each executor that changes the tree makes
@@ -16,17 +19,25 @@
 // result part of the record and hands it to the document, which
 // synchronises itself and tells its listeners.
 //
+// The commands without a row, which the program calls by name (executors
+// are public, but outside the handler the program calls only these):
+// - the application's: Launch Script (DoCmd_ApplicationLaunchScript),
+//   Retrieve Lost Sounds, Purge Unused Sounds, Quit, and two that have no
+//   ID in the command table: Replace Sound (DoCmd_ApplicationReplaceSound)
+//   and the standard windows (DoCmd_ApplicationStandardDialog);
+// - the documents': New, Open, Save, Save As, Close, Activate, Reset
+//   Starter Keys (DoCmd_DocumentResetAllStartKeys), Reset Mutes And Solos,
+//   Set Next Object ID and Log Info.
+// Tests and benchmarks call any executor by name to build their states.
+//
 // While Internal.VerboseLevel is above 0 every command writes its echo line
 // ("# <text>.") and one result line ("# Ok", "# Ok (<detail>).",
 // "# Canceled." or "# Error <code>.", each followed by an empty line).
 //
 // The handler never talks to a toolkit: documents, quitting, alerts and
 // dialogs go through its host extension (QVGandlerLibext), which it owns and
-// which is never null. The executors are public, but outside the handler
-// only the application's and the documents' own commands
-// (DoCmd_Application..., DoCmd_Document...) are called by name. Commands
-// keep no state between calls. Main thread only (or the one thread of a
-// host driving the engine).
+// which is never null. Commands keep no state between calls. Main thread
+// only (or the one thread of a host driving the engine).
 
 #include "foundation/values/AKDictionary.h"
 #include "foundation/system/AKLog.h"
@@ -51,11 +62,6 @@ constexpr unsigned int kQVGandlerFlagOverwrite = 0x4000;    // save-as may repla
 // The document type of the documents the handler creates.
 constexpr unsigned int kQVGandlerDocumentType = 1;
 
-// The commands of the direct door that have no entry in the command table:
-// replacing a sound ("OldPath"), and a standard window ("DialogID").
-constexpr int kQVGandlerDirectReplaceSound = 1;
-constexpr int kQVGandlerDirectStandardDialog = 2;
-
 // The door a command comes through, which decides what the handler does
 // before the command's executor runs.
 enum class QVGandlerDoor {
@@ -63,19 +69,22 @@ enum class QVGandlerDoor {
     // command buttons and popups, the inspector. Cut, copy, paste, duplicate
     // and delete on a track time selection become their track-part twins, the
     // executor may ask through the host's dialogs, and only the table's
-    // selection commands run, on a document with a tree handler.
-    kUser,
+    // generic commands run, on a document with a tree handler.
+    kSelectionWithDialogs,
     // The same without dialogs: a host or a script naming a command of the
     // command table (_QX_commandOnDocument, the C-style track-part commands
     // and bounce).
-    kHost,
+    kSelectionNoDialogs,
     // Objects the caller chose itself, every option in the parameter: the
     // view's drops and renames, the C-style interface's edits. No ID is
-    // converted and no dialog shown (replacing a sound still asks for the
-    // new file), every command of the table runs (the row's direct runner
-    // when it has one: a track-part bounce then completes inside the call),
-    // and the application's commands need no document.
-    kDirect,
+    // converted and no dialog shown, every command of the table runs (the
+    // row's givenNoDialogs runner when it has one: a track-part bounce then
+    // completes inside the call), and the application's commands need no
+    // document.
+    kGivenNoDialogs,
+    // The same, where the executor may ask through the host's dialogs for
+    // what the parameter leaves out: the application menu's Load Sounds.
+    kGivenWithDialogs,
 };
 
 class QVGandler
@@ -105,8 +114,13 @@ public:
     // delete on a selection carrying a time range become their track-part
     // twins; paste on a selection of tracks only becomes track-part paste.
     static int ConvertCommandID(int commandID, AKTreeSel const& selection);
-    // Whether the command can run now through the user's door (menus,
-    // buttons, the inspector's popup), as DoCommand decides. Never logs.
+    // Whether the dispatch table makes the ID a generic command, one that
+    // runs on the current selection (the selection doors); the ID as given,
+    // before any conversion.
+    static bool IsGenericCommand(int commandID);
+    // Whether the command can run now through the selection door with
+    // dialogs (menus, buttons, the inspector's popup), as DoCommand decides.
+    // Never logs.
     bool CanGenericCommand(int commandID, QVGandlerParam const& param) const;
     // For undo (8232) and redo (8233): whether the step is possible, and the
     // menu text ("Undo New Player"); the bare menu label without document
@@ -116,10 +130,10 @@ public:
     // Whether the document's master-mode lock refuses the command now: the
     // dispatch table's lock list, the one rule for every caller.
     static bool IsCommandLocked(int commandID, QVDocument const* document);
-    // The one door of every command: runs the command through `door`. -1,
-    // silently, for an ID the door does not run (outside the dispatch
-    // table, not available in this build, or not a selection command at the
-    // doors of a selection), at those doors without a document with a tree
+    // The one door of every command of the table: runs the command through
+    // `door`. -1, silently, for an ID the door does not run (outside the
+    // dispatch table, not available in this build, or not a generic command
+    // at the selection doors), at those doors without a document with a tree
     // handler, and for a locked command while the master mode is locked;
     // otherwise the executor's status.
     int DoCommand(int commandID, QVGandlerParam& param, QVGandlerDoor door);

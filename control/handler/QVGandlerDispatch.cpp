@@ -1,7 +1,7 @@
-// The handler's one door: every command of the menus, the view, the
-// inspector, the C-style interface (so also scripts) runs through DoCommand,
-// which reads the dispatch table (QVGandlerDispatchRow.h) for the executor,
-// the lock list and what CanGenericCommand answers.
+// The handler's one door: every command of the dispatch table
+// (QVGandlerDispatchRow.h) runs through DoCommand, which reads the table for
+// the executor, the door rules, the lock list and what CanGenericCommand
+// answers.
 
 #include "tree/selection/AKTreeActionParam.h"
 #include "tree/selection/AKTreeSel.h"
@@ -45,6 +45,12 @@ int QVGandler::ConvertCommandID(int commandID, AKTreeSel const& selection)
     return commandID;
 }
 
+bool QVGandler::IsGenericCommand(int commandID)
+{
+    QVGandlerDispatchRow const* const row = QVGandlerFindDispatchRow(commandID);
+    return row != nullptr && row->selection;
+}
+
 bool QVGandler::CanGenericCommand(int commandID, QVGandlerParam const& param) const
 {
     QVDocument* const document = GetTargetOrDefaultDocument(param);
@@ -69,18 +75,19 @@ bool QVGandler::IsCommandLocked(int commandID, QVDocument const* document)
 int QVGandler::DoCommand(int commandID, QVGandlerParam& param, QVGandlerDoor door)
 {
     QVDocument* const document = GetTargetOrDefaultDocument(param);
-    bool const direct = door == QVGandlerDoor::kDirect;
-    if (!direct && TreeHandlerOf(document) == nullptr)
+    bool const given = door == QVGandlerDoor::kGivenNoDialogs || door == QVGandlerDoor::kGivenWithDialogs;
+    bool const withDialogs = door == QVGandlerDoor::kSelectionWithDialogs || door == QVGandlerDoor::kGivenWithDialogs;
+    if (!given && TreeHandlerOf(document) == nullptr)
         return -1;
-    int const converted = direct ? commandID : ConvertCommandID(commandID, param.GetTreeActionParam().GetTreeSel());
+    int const converted = given ? commandID : ConvertCommandID(commandID, param.GetTreeActionParam().GetTreeSel());
     QVGandlerDispatchRow const* const row = QVGandlerFindDispatchRow(converted);
-    if (row == nullptr || row->run == nullptr || (!direct && !row->selection))
+    if (row == nullptr || row->run == nullptr || (!given && !row->selection))
         return -1;
     if (LockRefuses(row, document))
         return -1;
-    if (direct && row->direct != nullptr)
-        return row->direct(*this, param);
-    return row->run(*this, converted, param, door == QVGandlerDoor::kUser);
+    if (door == QVGandlerDoor::kGivenNoDialogs && row->givenNoDialogs != nullptr)
+        return row->givenNoDialogs(*this, param);
+    return row->run(*this, converted, param, withDialogs);
 }
 
 bool QVGandler::GetUndoRedoState(int commandID, QVGandlerParam const& param, AKString* label) const

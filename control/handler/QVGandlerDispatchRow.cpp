@@ -8,6 +8,8 @@
 #include "foundation/system/AKStatus.h"
 #include "tree/selection/AKTreeSelModelMgr.h"
 
+#include <iterator>
+
 namespace {
 
 using Row = QVGandlerDispatchRow;
@@ -172,27 +174,11 @@ bool CanTrackPartBounce(QVTreeHandler const& handler, int, AKTreeActionParam con
     return handler.CheckTrackPartBounce(action) == 0;
 }
 
-// --- Runners of the commands only the direct door runs ---
+// --- Runners of the commands only the doors of given objects run ---
 
 int RunLoadSounds(QVGandler& gandler, int, QVGandlerParam& param, bool withDialog)
 {
     return gandler.DoCmd_ApplicationLoadSounds(param, withDialog);
-}
-int RunReplaceSound(QVGandler& gandler, int, QVGandlerParam& param, bool withDialog)
-{
-    return gandler.DoCmd_ApplicationReplaceSound(param, withDialog);
-}
-// The view names the lost sound; the person picks the new file.
-int RunReplaceSoundAsking(QVGandler& gandler, QVGandlerParam& param)
-{
-    return gandler.DoCmd_ApplicationReplaceSound(param, true);
-}
-int RunStandardDialog(QVGandler& gandler, int, QVGandlerParam& param, bool)
-{
-    unsigned int dialog = 0;
-    if (!param.GetOptionAsUInt("DialogID", &dialog))
-        return -1;
-    return gandler.DoCmd_ApplicationStandardDialog(static_cast<QVGandlerDialogID>(dialog));
 }
 int RunStopAllPlayers(QVGandler& gandler, int, QVGandlerParam& param, bool)
 {
@@ -258,11 +244,9 @@ Row const kRows[] = {
     {kQVCmdID_TrackPartBounce, kQVCmdID_TrackPartBounce, false, true, RunTrackPartBounce, CanTrackPartBounce,
      RunTrackPartBounceNow},
     {kQVCmdID_TrackPartZxperScale, kQVCmdID_TrackPartZxperStretch, false, true, RunTrackPart, CanTrackPart, nullptr},
-    // Only the direct door: objects and options of the caller's own choosing.
+    // Only the doors of given objects: objects and options of the caller's own
+    // choosing.
     {kQVCmdID_ApplicationLoadSounds, kQVCmdID_ApplicationLoadSounds, false, false, RunLoadSounds, nullptr, nullptr},
-    {kQVGandlerDirectReplaceSound, kQVGandlerDirectReplaceSound, false, false, RunReplaceSound, nullptr,
-     RunReplaceSoundAsking},
-    {kQVGandlerDirectStandardDialog, kQVGandlerDirectStandardDialog, false, false, RunStandardDialog, nullptr, nullptr},
     {kQVCmdID_DocumentStopAllPlayers, kQVCmdID_DocumentStopAllPlayers, false, false, RunStopAllPlayers, nullptr,
      nullptr},
     {kQVCmdID_EditPasteModel, kQVCmdID_EditPasteModel, false, false, RunPasteModel, nullptr, nullptr},
@@ -274,6 +258,10 @@ Row const kRows[] = {
 };
 
 }  // namespace
+
+QVGandlerDispatchRow const* QVGandlerDispatchRowsBegin() { return std::begin(kRows); }
+
+QVGandlerDispatchRow const* QVGandlerDispatchRowsEnd() { return std::end(kRows); }
 
 QVGandlerDispatchRow const* QVGandlerFindDispatchRow(int commandID)
 {

@@ -110,10 +110,16 @@ bool QVMidiGandler::HandleMidiInputPacket(QVDocumentMgr const& documents, uint8_
     QVDocumentHold const hold(documents.GetActiveDocumentID(), documents);
     if (hold.Get() == nullptr)
         return false;
-    return HandleReceivedMidiPacket(hold.Get(), data, size, result);
+    return LowHandleHeldPacket(hold.Get(), data, size, result);
 }
 
-bool QVMidiGandler::HandleReceivedMidiPacket(QVDocument* doc, uint8_t const* data, int size, QVMidiResult* result)
+bool QVMidiGandler::HandleReceivedMidiPacket(QVDocumentHold const& held, uint8_t const* data, int size,
+                                             QVMidiResult* result)
+{
+    return LowHandleHeldPacket(held.Get(), data, size, result);
+}
+
+bool QVMidiGandler::LowHandleHeldPacket(QVDocument* doc, uint8_t const* data, int size, QVMidiResult* result)
 {
     QVMidiResult local;
     bool const decoded = BuildMidiMessageFromMidiPacket(data, size, local.mMessage);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class QVDocument;
+class QVDocumentHold;
 class QVDocumentMgr;
 class QVMidiParamPatch;
 class QVObjectFolderCursor;
@@ -23,7 +24,7 @@ struct QVMidiResult {
 
 // The shared MIDI handler: holds the template table and takes every raw
 // message the MIDI input receives, on the MIDI input thread (with no device,
-// HandleReceivedMidiPacket is the entry point that drives it).
+// HandleReceivedMidiPacket drives it with a document held by its caller).
 //
 // A message is offered to every patch of every object of the document, in
 // a fixed order (each sequence of the sequence folder: the sequence, its
@@ -46,6 +47,8 @@ struct QVMidiResult {
 // for the whole message, the view notice included: a close of the
 // document waits for the message in progress, and the document's window
 // and views, deleted only after it is unregistered, outlive the notice.
+// Every entry takes the document through a hold, so no thread can hand the
+// dispatch a document it does not hold.
 class QVMidiGandler
 {
 public:
@@ -90,13 +93,13 @@ public:
     bool HandleMidiInputPacket(QVDocumentMgr const& documents, uint8_t const* data, int size,
                                QVMidiResult* result = nullptr);
 
-    // Decodes one raw message, dispatches it to the document's objects (a
-    // null document has none), tells the MIDI view and logs it when
+    // Decodes one raw message, dispatches it to the held document's objects
+    // (a hold of no document: none), tells the MIDI view and logs it when
     // Midi.LogRawMessages is set; returns whether a message could be
     // decoded. The result, when given, receives the message and the counts.
-    // The caller keeps the document alive throughout: the message thread's
-    // own, or one held (HandleMidiInputPacket).
-    bool HandleReceivedMidiPacket(QVDocument* doc, uint8_t const* data, int size, QVMidiResult* result = nullptr);
+    // The hold keeps the document alive throughout, on any thread.
+    bool HandleReceivedMidiPacket(QVDocumentHold const& held, uint8_t const* data, int size,
+                                  QVMidiResult* result = nullptr);
 
     // The dispatch itself over the two folders (either may be null); the
     // caller holds the tree guard.
@@ -109,6 +112,8 @@ public:
                                              QVMidiMessage const& message);
 
 private:
+    // The dispatch of one message to a document its caller holds.
+    bool LowHandleHeldPacket(QVDocument* doc, uint8_t const* data, int size, QVMidiResult* result);
     void ClearTable();
 
     QVMidiParamTemplate* mTemplates[kTemplateSlotCount] = {};

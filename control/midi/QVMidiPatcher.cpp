@@ -11,10 +11,28 @@
 #include "engine/objects/QVObjectCursor.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/tracks/QVObjectTrack.h"
+#include "engine/objects/QVKeptValueTable.h"
 
 namespace {
 
 char const* const kKey_MidiPatcher = "MidiPatcher";
+
+// The mappings are learnt and edited outside commands (MIDI learn, the MIDI
+// inspector): re-read in place by the history with their object (undo and
+// redo of a revision), the patcher keeps them as they are now. No command
+// records them.
+QVKeptValueRow<QVMidiPatcher> const kMidiPatcherKeptRows[] = {
+    {kKey_MidiPatcher,
+     [](QVMidiPatcher const& patcher) {
+         AKDictionary form;
+         patcher.WriteToDictionary(form);
+         AKValue const& mappings = form.GetValue(kKey_MidiPatcher);
+         return mappings.IsEmpty() ? AKValueSetasAKValueArray(AKValueArray()) : mappings;
+     },
+     nullptr, true, false},
+};
+
+QVKeptValueTable<QVMidiPatcher> const kMidiPatcherKeptValues(kMidiPatcherKeptRows);
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
@@ -232,6 +250,8 @@ bool QVMidiPatcher::SetupAndPushReadedParam(QVMidiPatchRecord const& record)
     return true;
 }
 
+QVKeptValueTable<QVMidiPatcher> const& QVMidiPatcher::KeptValueTable() { return kMidiPatcherKeptValues; }
+
 int QVMidiPatcher::InitFromFile(AKFile const& file, AKReadKind kind)
 {
     if (!AKFileIsSignat32(file, kQVMidiPatcherSignature, true))
@@ -245,7 +265,7 @@ int QVMidiPatcher::InitFromFile(AKFile const& file, AKReadKind kind)
     if (chunk.size < 4 || (unsigned long long)count * kQVMidiPatchFileSize > chunk.size - 4u)
         return AKLogError(kAKErrorChunkBadItemCount, "# MIDI: %u patches do not fit a chunk of %u bytes", count,
                           chunk.size);
-    if (AKReadKindIsNew(kind)) {
+    if (kMidiPatcherKeptValues.Takes(kKey_MidiPatcher, kind)) {
         for (unsigned int i = 0; i < count && status == 0; ++i) {
             QVMidiPatchRecord record;
             status = QVMidiParamPatch::ReadFromFile(file, &record);

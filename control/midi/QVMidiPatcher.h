@@ -22,6 +22,8 @@
 #include <vector>
 
 class QVObjectPoolable;
+template <class Object>
+class QVKeptValueTable;
 
 // Signature of the binary form's chunk: 'MIDI'.
 constexpr uint32_t kQVMidiPatcherSignature = 0x4D494449u;
@@ -70,6 +72,9 @@ public:
 
     // --- Persistence ---
 
+    // The mappings ("MidiPatcher"), the table's one row: a value no command
+    // records, which a re-read in place keeps.
+    static QVKeptValueTable<QVMidiPatcher> const& KeptValueTable();
     int InitFromFile(AKFile const& file, AKReadKind kind) override;
     int WriteToFile(AKFile& file) const override;
     int InitFromDictionary(AKDictionary const& dictionary) override;

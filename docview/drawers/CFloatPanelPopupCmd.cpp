@@ -104,7 +104,7 @@ bool CFloatPanelPopupCmd::ExecuteCommand(int commandID, CRenderer* renderer, QVO
         return renderer->DoMasterModeExclusiveWithSequence(static_cast<QVObjectSequence*>(object));
     QVGandlerParam param(renderer->GetDocument());
     BuildCommandParam(commandID, renderer, object, type, &param);
-    return QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kUser) == 0;
+    return QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kSelectionWithDialogs) == 0;
 }
 
 // --- Creation and place ---

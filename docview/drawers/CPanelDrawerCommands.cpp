@@ -117,7 +117,7 @@ void CPanelDrawerCommands::RunCommand(int commandID)
         return;
     }
     QVGandlerParam param = fSelector != nullptr ? fSelector->GetCurrentParam() : QVGandlerParam();
-    QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kUser);
+    QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kSelectionWithDialogs);
 }
 
 void CPanelDrawerCommands::ListenToNotifier(LNotifier* from, LMessage const* message)

@@ -18,14 +18,17 @@ void Target(QVGandlerParam& param, AKObject* target)
 
 int CViewCommandRunner::Run(CViewCommand command, QVGandlerParam& param)
 {
-    return QVGandler::sShared.DoCommand(static_cast<int>(command), param, QVGandlerDoor::kDirect);
+    return QVGandler::sShared.DoCommand(static_cast<int>(command), param, QVGandlerDoor::kGivenNoDialogs);
 }
 
 int CViewCommandRunner::RunStandardDialog(QVGandlerDialogID dialog)
 {
-    QVGandlerParam param(nullptr);
-    param.WithOptionAsUInt("DialogID", static_cast<unsigned int>(dialog));
-    return QVGandler::sShared.DoCommand(kQVGandlerDirectStandardDialog, param, QVGandlerDoor::kDirect);
+    return QVGandler::sShared.DoCmd_ApplicationStandardDialog(dialog);
+}
+
+int CViewCommandRunner::RunReplaceSound(QVGandlerParam& param)
+{
+    return QVGandler::sShared.DoCmd_ApplicationReplaceSound(param, true);
 }
 
 CViewCommandRunner& CViewCommandRunner::Shared()
@@ -51,7 +54,7 @@ int CViewCommands::ReplaceSound(AKFilePath const& oldPath)
 {
     QVGandlerParam param(fDocument);
     param.WithOptionAsAKFilePath("OldPath", oldPath);
-    return Run(CViewCommand::ApplicationReplaceSound, param);
+    return fRunner->RunReplaceSound(param);
 }
 
 int CViewCommands::StopAllPlayers()

@@ -5,13 +5,17 @@
 // record), for one document. Each method names a command the view runs,
 // builds its parameter (document, selection, target, options) and hands it
 // to a runner: by default the shared command handler's one door through its
-// direct door (QVGandler::DoCommand with QVGandlerDoor::kDirect, which
-// refuses the locked commands while the master mode is locked); a spy in
-// tests. Each returns the command's status (0: it ran). The facade holds no
-// state beyond its document and runner, so callers make one where they need
-// it: the renderer gives the one of its document. The commands a person runs
+// door of given objects (QVGandler::DoCommand with
+// QVGandlerDoor::kGivenNoDialogs, which refuses the locked commands while the
+// master mode is locked), and for the two commands without an ID in the
+// command table (a standard window, Replace Sound) the handler's executor
+// of that command; a spy in tests. Each returns the command's status (0: it
+// ran). The facade holds no state beyond its document and runner, so
+// callers make one where they need it: the renderer gives the one of its
+// document. The commands a person runs
 // on the current selection (command buttons, popups, the inspector's
-// selection rubric) go through the same function with QVGandlerDoor::kUser.
+// selection rubric) go through the same function with
+// QVGandlerDoor::kSelectionWithDialogs.
 //
 // Commands that name an object take it as it is: callers check that it is
 // still in the document. A null target leaves the record's target out.
@@ -28,10 +32,10 @@ class AKTreeSel;
 class QVDocument;
 class QVGandlerParam;
 
-// The commands the view runs, by their command-table ID where they have one.
+// The commands the view runs through the handler's door, by their
+// command-table ID.
 enum class CViewCommand : int {
     ApplicationLoadSounds = kQVCmdID_ApplicationLoadSounds,
-    ApplicationReplaceSound = kQVGandlerDirectReplaceSound,  // no entry in the command table
     DocumentStopAllPlayers = kQVCmdID_DocumentStopAllPlayers,
     EditUndo = kQVCmdID_EditUndo,
     EditPasteModel = kQVCmdID_EditPasteModel,
@@ -54,10 +58,13 @@ class CViewCommandRunner
 {
 public:
     virtual ~CViewCommandRunner() = default;
-    // Runs the command through the shared command handler's direct door; -1
-    // for a locked command while the master mode is locked.
+    // Runs the command through the shared command handler's door of given
+    // objects without dialogs; -1 for a locked command while the master mode
+    // is locked.
     virtual int Run(CViewCommand command, QVGandlerParam& param);
     virtual int RunStandardDialog(QVGandlerDialogID dialog);
+    // The sound "OldPath" replaced, asking for the new file.
+    virtual int RunReplaceSound(QVGandlerParam& param);
     // The runner of the shared command handler.
     static CViewCommandRunner& Shared();
 };

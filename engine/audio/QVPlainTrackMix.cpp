@@ -7,6 +7,7 @@
 
 #include "engine/tracks/QVObjectTrack.h"
 #include "audio/providers/QVProviderFrameReader.h"
+#include "audio/signal/QVSig.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -103,6 +104,21 @@ void QVPlainTrackMix::RenderStraight(QVPlainTrackRead const& read, QVProviderFra
 {
     CopyFrames(mBlock, *mTail, mTailFrames);
     mStraight = true;
+    // An exact copy written at a gain of 1 (a lone track's usual read): the
+    // block's frames and the new tail's in one write, the shapes checked
+    // when the mix was set up.
+    if (!read.resampled && read.writes && QVSig::IsUnityGain(read.gain, read.gain) && mTailFrames < mBlockFrames) {
+        bool const stereo = read.channels == 2;
+        double* const head[2] = {mBlock->SamplePtr(0, mTailFrames),
+                                 stereo ? mBlock->SamplePtr(1, mTailFrames) : nullptr};
+        double* const tail[2] = {mTail->SamplePtr(0, 0), stereo ? mTail->SamplePtr(1, 0) : nullptr};
+        if (head[0] != nullptr && tail[0] != nullptr && (!stereo || (head[1] != nullptr && tail[1] != nullptr))) {
+            frames.WriteFramesSplit(read.start + static_cast<long long>(mTailFrames),
+                                    static_cast<unsigned int>(mBlockFrames - mTailFrames), head,
+                                    static_cast<unsigned int>(mTailFrames), tail);
+            return;
+        }
+    }
     mReader.RenderPlainReadAt(mBlock, mTailFrames, read, mTailFrames, mBlockFrames, frames);
     mReader.RenderPlainReadAt(mTail, 0, read, mBlockFrames, mBlockFrames + mTailFrames, frames);
 }

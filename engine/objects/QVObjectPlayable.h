@@ -74,12 +74,13 @@ public:
     int akmInitFromFile(AKFile const& file, AKReadKind kind) override;
     int akmWriteToFile(AKFile& file) const override;
     int akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind) override;
-    // The values no command records: the whole "State" group (transport,
-    // loop, stated, mute, solo, volume, panora, fadio, speed, wow, subx,
-    // phase, time, span) and the plug-in's state since its attach (the
-    // plug-in itself comes and goes with the steps). A re-read in place keeps
-    // them; of these a command sets only the head (time and span) on
-    // purpose, recorded through these two.
+    // The values no command records, one row each: the whole "State" group
+    // (transport, loop, stated, mute, solo, volume, panora, fadio, speed,
+    // wow, subx, phase, time, span), which a re-read in place keeps; of these
+    // a command sets only the head (time and span) on purpose, recorded
+    // through these two. The plug-in's state since its attach stays too
+    // while the steps name the same plug-in.
+    static QVKeptValueTable<QVObjectPlayable> const& KeptValueTable();
     void akmGrabKeptValues(AKDictionary& values) const override;
     bool akmSetKeptValues(AKDictionary const& values) override;
     int akmWriteToDictionary(AKDictionary& dictionary) const override;

@@ -7,6 +7,7 @@
 #include "foundation/files/ATNumbersLow.h"
 #include "foundation/values/AKValueTyped.h"
 #include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVKeptValueTable.h"
 #include "audio/plugins/QVPluginInstance.h"
 #include "engine/preferences/QVPrefs.h"
 
@@ -42,6 +43,11 @@ char const* const kKey_PluginName = "Name";
 char const* const kKey_PluginBypass = "Bypass";
 char const* const kKey_PluginState = "State";
 
+// The flags and the settings in the order both forms store them.
+char const* const kFlagKeys[] = {kKey_Play, kKey_Loop, kKey_Stated, kKey_Mute, kKey_Solo};
+char const* const kSettingKeys[] = {kKey_Volume,   kKey_Panora,    kKey_Fadio, kKey_Speed,
+                                    kKey_SpeedWow, kKey_SpeedSubx, kKey_Phase};
+
 // Three bools kept for the layout, written false and ignored.
 constexpr unsigned int kUnusedFlagCount = 3;
 
@@ -56,6 +62,54 @@ bool ReadReal(AKDictionary const& dictionary, std::initializer_list<char const*>
 }
 
 double Limited(double value, double min, double max) { return value < min ? min : (value > max ? max : value); }
+
+using KeptPlayable = QVObjectPlayable;
+
+AKValue KeptFlag(bool flag) { return AKValueSetasBool(flag); }
+AKValue KeptReal(double real) { return AKValueSetasFloat64(real); }
+
+// The head from a kept-values dictionary, the current value for a missing
+// one; time and span are put together, as a multi-player places its subs
+// from its whole window.
+bool SetPlayableHead(KeptPlayable& playable, AKDictionary const& values)
+{
+    double time = playable.GetUserTime();
+    double span = playable.GetUserSpan();
+    AKValueGetasFloat64(values.GetValue(kKey_Time), &time, false);
+    AKValueGetasFloat64(values.GetValue(kKey_Span), &span, false);
+    return std::isfinite(time) && std::isfinite(span) && playable.LowSetUserTimeAndSpan(time, span, false);
+}
+
+// The whole "State" group holds values that no command records: they change
+// through the user operations only (faders, OSC, MIDI, scripts, the
+// transport itself). Re-read in place by the history (undo and redo of a
+// revision), the playable keeps them all as they are now, so that a step
+// moves only what its command changed. A command sets only the head on
+// purpose (a player dropped at a time, a custom player pasted at one) and
+// records it; the transport is never given back: only transport gestures
+// start sound. The plug-in slot is no row: the plug-in comes and goes with
+// the steps, and its instance, with its settings, stays while they name it.
+QVKeptValueRow<KeptPlayable> const kPlayableKeptRows[] = {
+    {kKey_Play, [](KeptPlayable const& p) { return KeptFlag(p.IsUserPlay()); }, nullptr, true, false},
+    {kKey_Loop, [](KeptPlayable const& p) { return KeptFlag(p.IsUserLoop()); }, nullptr, true, false},
+    {kKey_Stated, [](KeptPlayable const& p) { return KeptFlag(p.IsUserStated()); }, nullptr, true, false},
+    {kKey_Mute, [](KeptPlayable const& p) { return KeptFlag(p.IsUserMute()); }, nullptr, true, false},
+    {kKey_Solo, [](KeptPlayable const& p) { return KeptFlag(p.IsUserSolo()); }, nullptr, true, false},
+    {kKey_Volume, [](KeptPlayable const& p) { return KeptReal(p.GetUserVolume()); }, nullptr, true, false},
+    {kKey_Panora, [](KeptPlayable const& p) { return KeptReal(p.GetUserPanora()); }, nullptr, true, false},
+    {kKey_Fadio, [](KeptPlayable const& p) { return KeptReal(p.GetUserFadio()); }, nullptr, true, false},
+    {kKey_Speed, [](KeptPlayable const& p) { return KeptReal(p.GetUserSpeed()); }, nullptr, true, false},
+    {kKey_SpeedWow, [](KeptPlayable const& p) { return KeptReal(p.GetUserSpeedWow()); }, nullptr, true, false},
+    {kKey_SpeedSubx, [](KeptPlayable const& p) { return KeptReal(p.GetUserSpeedSubx()); }, nullptr, true, false},
+    {kKey_Phase, [](KeptPlayable const& p) { return KeptReal(p.GetUserPhase()); }, nullptr, true, false},
+    {kKey_Time, [](KeptPlayable const& p) { return KeptReal(p.GetUserTime()); }, SetPlayableHead, true, true},
+    // Put with the time when the dictionary holds both.
+    {kKey_Span, [](KeptPlayable const& p) { return KeptReal(p.GetUserSpan()); },
+     [](KeptPlayable& p, AKDictionary const& v) { return v.GetValue(kKey_Time).IsEmpty() && SetPlayableHead(p, v); },
+     true, true},
+};
+
+QVKeptValueTable<KeptPlayable> const kPlayableKeptValues(kPlayableKeptRows);
 
 // The plug-in slot as both forms store it: the instance's name, bypass and
 // state when there is one, else what the document gave. The state is the
@@ -212,29 +266,20 @@ int QVObjectPlayable::akmWriteToDictionary(AKDictionary& dictionary) const
     return status;
 }
 
-// --- Values that no command records ---
-// Of the "State" group a command sets only the head on purpose (a player
-// dropped at a time, a custom player pasted at one): it records it through
-// these two. The transport is never given back: only transport gestures
-// start sound.
+// --- Values that no command records (kPlayableKeptRows) ---
+
+QVKeptValueTable<QVObjectPlayable> const& QVObjectPlayable::KeptValueTable() { return kPlayableKeptValues; }
 
 void QVObjectPlayable::akmGrabKeptValues(AKDictionary& values) const
 {
     QVObjectPoolable::akmGrabKeptValues(values);
-    values.SetValue(kKey_Time, AKValueSetasFloat64(mTime.Get()));
-    values.SetValue(kKey_Span, AKValueSetasFloat64(mSpan.Get()));
+    kPlayableKeptValues.Grab(*this, values);
 }
 
 bool QVObjectPlayable::akmSetKeptValues(AKDictionary const& values)
 {
-    bool changed = QVObjectPoolable::akmSetKeptValues(values);
-    double time = mTime.Get();
-    double span = mSpan.Get();
-    bool const hasTime = AKValueGetasFloat64(values.GetValue(kKey_Time), &time, false);
-    bool const hasSpan = AKValueGetasFloat64(values.GetValue(kKey_Span), &span, false);
-    if ((hasTime || hasSpan) && std::isfinite(time) && std::isfinite(span))
-        changed = LowSetUserTimeAndSpan(time, span, false) || changed;
-    return changed;
+    bool const changed = QVObjectPoolable::akmSetKeptValues(values);
+    return kPlayableKeptValues.Set(*this, values) || changed;
 }
 
 // --- Binary form ---
@@ -256,27 +301,28 @@ int QVObjectPlayable::akmInitFromFile(AKFile const& file, AKReadKind kind)
         status = AKFileReadFloat64(file, &numbers[i]);
     if (status != 0)
         return status;
-    // The whole "State" group holds values that no command records: they
-    // change through the user operations only (faders, OSC, MIDI, scripts,
-    // the transport itself). Re-read in place by the history (undo and
-    // redo of a revision), the playable keeps them all as they are now, so
-    // that a step moves only what its command changed; nothing here is
-    // written while a block may read it.
-    if (AKReadKindIsNew(kind)) {
-        // Taken as written; brought back by the history (undo of a
-        // deletion, redo of a creation) or copied (duplicate, paste, copy to)
-        // the playable comes in stopped, as it would from a document: no
-        // command, undo or redo starts playback.
-        for (unsigned int i = 0; i < 5; ++i)
+    // A value is taken as written unless the table keeps it (re-read in
+    // place by the history, all of them); brought back by the history (undo
+    // of a deletion, redo of a creation) or copied (duplicate, paste, copy
+    // to) the playable comes in stopped, as it would from a document: no
+    // command, undo or redo starts playback. Nothing here is written while a
+    // block may read it.
+    for (unsigned int i = 0; i < 5; ++i) {
+        if (kPlayableKeptValues.Takes(kFlagKeys[i], kind))
             flags[i]->Set(values[i]);
-        if (AKReadKindComesInStopped(kind))
-            mPlay.Set(false);
-        for (unsigned int i = 0; i < kSettingCount; ++i)
-            LowReadSetting(i, numbers[i], false);
-        LowReadHead(&mTime, numbers[7]);
-        LowReadHead(&mSpan, numbers[8]);
-        mGain.Set(QVPlayableGainFromVolume(mVolume.Get()));
     }
+    if (AKReadKindComesInStopped(kind))
+        mPlay.Set(false);
+    for (unsigned int i = 0; i < kSettingCount; ++i) {
+        if (kPlayableKeptValues.Takes(kSettingKeys[i], kind))
+            LowReadSetting(i, numbers[i], false);
+    }
+    if (kPlayableKeptValues.Takes(kKey_Time, kind))
+        LowReadHead(&mTime, numbers[7]);
+    if (kPlayableKeptValues.Takes(kKey_Span, kind))
+        LowReadHead(&mSpan, numbers[8]);
+    if (kPlayableKeptValues.Takes(kKey_Volume, kind))
+        mGain.Set(QVPlayableGainFromVolume(mVolume.Get()));
 
     QVPluginDescUID uid = kQVNullPluginDescUID;
     AKString name;

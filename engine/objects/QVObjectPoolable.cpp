@@ -1,5 +1,6 @@
 #include "engine/objects/QVObjectPoolable.h"
 
+#include "engine/objects/QVKeptValueTable.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/ATNumbersLow.h"
 #include "foundation/values/AKValueEnums.h"
@@ -14,6 +15,43 @@ char const* const kKey_UIStarterKey = "UIStarterKey";
 char const* const kKey_UIStarterBehavior = "UIStarterBehavior";
 char const* const kKey_UIStarterRepeat = "UIStarterRepeat";  // older documents: read, never written
 char const* const kKey_UIColorIndex = "UIColorIndex";
+
+// A recordable attribute's setter, given the kept-values dictionary.
+template <bool (QVObjectPoolable::*Setter)(unsigned int)>
+bool SetPoolableUInt(QVObjectPoolable& poolable, AKDictionary const& values, char const* key)
+{
+    unsigned int value = 0;
+    return AKValueGetasUInt(values.GetValue(key), &value, false) && (poolable.*Setter)(value);
+}
+
+// The four attributes are values that no command records: the starter key,
+// its behaviour and the colour label change through the inspector, the
+// starter-key commands of the view and MIDI, the opened flag is the view's
+// own state. A re-read in place keeps them as they are now (and so the MIDI
+// mappings, QVPoolableMidiStore and the patcher); commands that change the
+// first three on purpose (Reset Starter Keys, a sequence labelling the
+// players an edit gave it) record them. The key goes before its behaviour:
+// clearing the key resets the behaviour.
+QVKeptValueRow<QVObjectPoolable> const kPoolableKeptRows[] = {
+    {kKey_UIOpened, [](QVObjectPoolable const& p) { return AKValueSetasBool(p.IsUIOpened()); }, nullptr, true, false},
+    {kKey_UIStarterKey, [](QVObjectPoolable const& p) { return AKValueSetasUInt(p.GetUIStarterKey()); },
+     [](QVObjectPoolable& p, AKDictionary const& v) {
+         return SetPoolableUInt<&QVObjectPoolable::SetUserUIStarterKey>(p, v, kKey_UIStarterKey);
+     },
+     true, true},
+    {kKey_UIStarterBehavior, [](QVObjectPoolable const& p) { return AKValueSetasUInt(p.GetUIStarterBehavior()); },
+     [](QVObjectPoolable& p, AKDictionary const& v) {
+         return SetPoolableUInt<&QVObjectPoolable::SetUserUIStarterBehavior>(p, v, kKey_UIStarterBehavior);
+     },
+     true, true},
+    {kKey_UIColorIndex, [](QVObjectPoolable const& p) { return AKValueSetasUInt(p.GetUIColorLabel()); },
+     [](QVObjectPoolable& p, AKDictionary const& v) {
+         return SetPoolableUInt<&QVObjectPoolable::SetUserUIColorLabel>(p, v, kKey_UIColorIndex);
+     },
+     true, true},
+};
+
+QVKeptValueTable<QVObjectPoolable> const kPoolableKeptValues(kPoolableKeptRows);
 
 void RaiseUIStamp(unsigned int* stamp)
 {
@@ -155,16 +193,14 @@ int QVObjectPoolable::akmInitFromFile(AKFile const& file, AKReadKind kind)
     // Values read from a document are kept as they are, except the colour
     // label, limited as its setter limits it: the sequence marks the labels
     // in use as bits of a word.
-    // The four attributes are values that no command records (the kept
-    // values below, and the opened flag, the view's own state): re-read in
-    // place by the history (undo and redo of a revision) the poolable keeps
-    // them as they are now, and so its MIDI mappings.
-    if (AKReadKindIsNew(kind)) {
+    if (kPoolableKeptValues.Takes(kKey_UIOpened, kind))
         mUIOpened = opened;
+    if (kPoolableKeptValues.Takes(kKey_UIStarterKey, kind))
         mUIStarterKey = key;
+    if (kPoolableKeptValues.Takes(kKey_UIStarterBehavior, kind))
         mUIStarterBehavior = behavior;
+    if (kPoolableKeptValues.Takes(kKey_UIColorIndex, kind))
         mUIColorLabel = std::min<unsigned int>(color, kQVColorLabelMax);
-    }
     if (status == 0) {
         QVObjectMidiPatcher* const patcher = GetMidiPatcher();
         status = patcher != nullptr ? patcher->InitFromFile(file, kind) : mMidiStore.ReadFromFile(file, kind);
@@ -172,31 +208,20 @@ int QVObjectPoolable::akmInitFromFile(AKFile const& file, AKReadKind kind)
     return status;
 }
 
-// --- Values that no command records ---
-// The starter key, its behaviour and the colour label change through the
-// inspector, the starter-key commands of the view and MIDI; commands that
-// change them on purpose (Reset Starter Keys, a sequence labelling the
-// players an edit gave it) record them through these two.
+// --- Values that no command records (kPoolableKeptRows) ---
+
+QVKeptValueTable<QVObjectPoolable> const& QVObjectPoolable::KeptValueTable() { return kPoolableKeptValues; }
 
 void QVObjectPoolable::akmGrabKeptValues(AKDictionary& values) const
 {
     AKObject::akmGrabKeptValues(values);
-    values.SetValue(kKey_UIStarterKey, AKValueSetasUInt(mUIStarterKey));
-    values.SetValue(kKey_UIStarterBehavior, AKValueSetasUInt(mUIStarterBehavior));
-    values.SetValue(kKey_UIColorIndex, AKValueSetasUInt(mUIColorLabel));
+    kPoolableKeptValues.Grab(*this, values);
 }
 
 bool QVObjectPoolable::akmSetKeptValues(AKDictionary const& values)
 {
-    bool changed = AKObject::akmSetKeptValues(values);
-    unsigned int value = 0;
-    if (AKValueGetasUInt(values.GetValue(kKey_UIStarterKey), &value, false))
-        changed = SetUserUIStarterKey(value) || changed;
-    if (AKValueGetasUInt(values.GetValue(kKey_UIStarterBehavior), &value, false))
-        changed = SetUserUIStarterBehavior(value) || changed;
-    if (AKValueGetasUInt(values.GetValue(kKey_UIColorIndex), &value, false))
-        changed = SetUserUIColorLabel(value) || changed;
-    return changed;
+    bool const changed = AKObject::akmSetKeptValues(values);
+    return kPoolableKeptValues.Set(*this, values) || changed;
 }
 
 int QVObjectPoolable::akmWriteToFile(AKFile& file) const

@@ -25,6 +25,8 @@
 struct QVAudioInfo;
 struct QVAudioPool;
 class QVObjectPoolable;
+template <class Object>
+class QVKeptValueTable;
 
 typedef ATObjectArray<QVObjectPoolable> QVObjectPoolableArray;
 
@@ -61,9 +63,11 @@ public:
     int akmWriteToFile(AKFile& file) const override;
     int akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind) override;
     int akmWriteToDictionary(AKDictionary& dictionary) const override;
-    // The values no command records: the starter key, its behaviour and the
-    // colour label (keys of the dictionary form). A re-read in place keeps
-    // them, and the opened flag and the MIDI mappings too.
+    // The values no command records, one row each: the opened flag, the
+    // starter key, its behaviour and the colour label (keys of the dictionary
+    // form). A re-read in place keeps them, and the MIDI mappings too; the
+    // last three are recordable.
+    static QVKeptValueTable<QVObjectPoolable> const& KeptValueTable();
     void akmGrabKeptValues(AKDictionary& values) const override;
     bool akmSetKeptValues(AKDictionary const& values) override;
 

@@ -40,12 +40,17 @@ public:
 
     // The playable's forms, then the followed player's ID ("FollowID"). A
     // followed player no longer among the players is written as no ID. The
-    // values no command records, besides the playable's: the presets and
-    // their recall duration, which a re-read in place keeps.
+    // values no command records, besides the playable's: the followed player
+    // (the table's one row, recordable) and the presets with their recall
+    // duration (QVPresetsBlock::KeptValueTable), which a re-read in place
+    // keeps.
+    static QVKeptValueTable<QVObjectSequence> const& KeptValueTable();
     int akmInitFromFile(AKFile const& file, AKReadKind kind) override;
     int akmWriteToFile(AKFile& file) const override;
     int akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind) override;
     int akmWriteToDictionary(AKDictionary& dictionary) const override;
+    void akmGrabKeptValues(AKDictionary& values) const override;
+    bool akmSetKeptValues(AKDictionary const& values) override;
     // Tracks and players.
     AKClass const** akmGetAuthoChildClasses() const override;
     int akmRenumberExtraNodeIDs(AKTreeRenum const& renum) override;

@@ -8,6 +8,7 @@
 #include "tree/nodes/AKNode.h"
 #include "foundation/values/AKValueTyped.h"
 #include "engine/objects/QVObjectSequence.h"
+#include "engine/objects/QVKeptValueTable.h"
 
 namespace {
 
@@ -26,7 +27,25 @@ bool IsOwnPlayerNode(AKNode const* sequence, AKNodeID id)
     return false;
 }
 
+// The followed player is chosen outside commands (the follow button of a
+// player's panel) and kept on re-read: a step of the sequence does not take
+// it away. A command that changes it on purpose (a player joining a
+// sequence that then follows it) records it. The presets block keeps its
+// own values (QVPresetsBlock).
+QVKeptValueRow<QVObjectSequence> const kSequenceKeptRows[] = {
+    {kKey_FollowID, [](QVObjectSequence const& s) { return AKValueSetasAKNodeID(s.GetFollowID()); },
+     [](QVObjectSequence& s, AKDictionary const& v) {
+         AKNodeID id = kAKNullNodeID;
+         return AKValueGetasAKNodeID(v.GetValue(kKey_FollowID), &id) && s.SetPlayableFollow(id);
+     },
+     true, true},
+};
+
+QVKeptValueTable<QVObjectSequence> const kSequenceKeptValues(kSequenceKeptRows);
+
 }  // namespace
+
+QVKeptValueTable<QVObjectSequence> const& QVObjectSequence::KeptValueTable() { return kSequenceKeptValues; }
 
 int QVObjectSequence::akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind)
 {
@@ -51,6 +70,18 @@ int QVObjectSequence::akmWriteToDictionary(AKDictionary& dictionary) const
     return set != 0 ? set : mPresetsBlock.WriteToDictionary(dictionary);
 }
 
+void QVObjectSequence::akmGrabKeptValues(AKDictionary& values) const
+{
+    QVObjectPlayable::akmGrabKeptValues(values);
+    kSequenceKeptValues.Grab(*this, values);
+}
+
+bool QVObjectSequence::akmSetKeptValues(AKDictionary const& values)
+{
+    bool const changed = QVObjectPlayable::akmSetKeptValues(values);
+    return kSequenceKeptValues.Set(*this, values) || changed;
+}
+
 int QVObjectSequence::akmInitFromFile(AKFile const& file, AKReadKind kind)
 {
     int const status = QVObjectPlayable::akmInitFromFile(file, kind);
@@ -60,13 +91,13 @@ int QVObjectSequence::akmInitFromFile(AKFile const& file, AKReadKind kind)
     int const read = AKFileReadAKNodeID(file, &id);
     if (read != 0)
         return read;
-    // Re-initialised in place by the history (undo and redo of a revision),
-    // the followed player comes back with the step, unless the step names
-    // none of the sequence's players: a sequence with one player follows it
-    // from the edit that gave it that player, which no step records, so a
-    // step stored before (the sequence's creation) follows nothing and must
-    // not take the followed player away.
-    if (AKReadKindIsNew(kind) || IsOwnPlayerNode(GetNodeOwner(), id)) {
+    // Kept on re-read, unless the sequence follows none of its players now
+    // and the step names one: a followed player that was out of the
+    // sequence when the sequence was deleted or copied is dropped from its
+    // record, and comes back with the step that had it.
+    AKNode const* const node = GetNodeOwner();
+    if (kSequenceKeptValues.Takes(kKey_FollowID, kind) ||
+        (!IsOwnPlayerNode(node, mFollowID) && IsOwnPlayerNode(node, id))) {
         mFollowID = id;
         FindFollowIndex();
     }

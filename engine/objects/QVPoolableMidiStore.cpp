@@ -1,5 +1,6 @@
 #include "engine/objects/QVPoolableMidiStore.h"
 
+#include "engine/objects/QVKeptValueTable.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/AKFileChunk.h"
 
@@ -9,7 +10,24 @@ namespace {
 
 char const* const kKey_MidiPatcher = "MidiPatcher";
 
+// The mappings a poolable holds until a patcher takes them over change
+// outside commands only: a re-read in place steps over the chunk and keeps
+// those held. No command records them.
+QVKeptValueRow<QVPoolableMidiStore> const kMidiStoreKeptRows[] = {
+    {kKey_MidiPatcher,
+     [](QVPoolableMidiStore const& store) {
+         AKDictionary form;
+         store.WriteToDictionary(form);
+         return form.GetValue(kKey_MidiPatcher);
+     },
+     nullptr, true, false},
+};
+
+QVKeptValueTable<QVPoolableMidiStore> const kMidiStoreKeptValues(kMidiStoreKeptRows);
+
 }  // namespace
+
+QVKeptValueTable<QVPoolableMidiStore> const& QVPoolableMidiStore::KeptValueTable() { return kMidiStoreKeptValues; }
 
 int QVPoolableMidiStore::ReadFromFile(AKFile const& file, AKReadKind kind)
 {
@@ -19,7 +37,7 @@ int QVPoolableMidiStore::ReadFromFile(AKFile const& file, AKReadKind kind)
     int status = AKFileCheckChunkHeader(file, &chunk);
     if (status == 0)
         status = AKFileCheckChunkFits(file, chunk, 0);
-    if (status == 0 && AKReadKindIsNew(kind)) {
+    if (status == 0 && kMidiStoreKeptValues.Takes(kKey_MidiPatcher, kind)) {
         // The chunk was checked to lie within the file before this allocation.
         std::vector<unsigned char> bytes(chunk.size);
         status = bytes.empty() ? 0 : AKFileRead(file, bytes.data(), bytes.size());

@@ -13,6 +13,8 @@
 
 class AKDictionary;
 class AKFile;
+template <class Object>
+class QVKeptValueTable;
 
 constexpr unsigned int kQVMidiPatcherChunkSignature = 0x4D494449u;  // 'MIDI'
 
@@ -21,6 +23,9 @@ class QVPoolableMidiStore
 public:
     bool IsEmpty() const { return mChunkPayload.IsEmpty() && mDictionaryForm.IsEmpty(); }
 
+    // The mappings ("MidiPatcher"), the table's one row: a value no command
+    // records, which a re-read in place keeps.
+    static QVKeptValueTable<QVPoolableMidiStore> const& KeptValueTable();
     // Nothing is read, and 0 returned, when the next chunk is not 'MIDI'.
     // Re-read in place, the chunk is stepped over and the held mappings kept.
     int ReadFromFile(AKFile const& file, AKReadKind kind);

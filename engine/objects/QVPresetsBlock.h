@@ -25,6 +25,8 @@
 #include <mutex>
 
 class QVObjectSequence;
+template <class Object>
+class QVKeptValueTable;
 
 typedef ATArray<QVPresetPlayable> QVPresetPlayableArray;
 
@@ -76,6 +78,9 @@ public:
     void SynchronizeFLFastLinks();
     int RenumberExtraNodeIDs(AKTreeRenum const& renum);
 
+    // The recall duration and the presets, one row each: values no command
+    // records, which a re-read in place keeps (neither is recordable).
+    static QVKeptValueTable<QVPresetsBlock> const& KeptValueTable();
     int InitFromFile(AKFile const& file, AKReadKind kind);
     int WriteToFile(AKFile& file) const;
     int InitFromDictionary(AKDictionary const& dictionary);

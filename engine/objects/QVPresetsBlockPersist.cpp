@@ -9,6 +9,7 @@
 #include "foundation/values/AKValueTyped.h"
 #include "engine/preferences/QVPrefs.h"
 #include "engine/objects/QVPresetsBlock.h"
+#include "engine/objects/QVKeptValueTable.h"
 
 #include <cmath>
 #include <utility>
@@ -31,7 +32,28 @@ double ClampDuration(double duration)
     return duration > max ? max : duration;
 }
 
+// The presets and their recall duration are saved and cleared by the preset
+// gestures (view, OSC, MIDI), which no command records: re-read in place by
+// the history with their sequence (undo and redo of a revision), the block
+// keeps them as they are now.
+QVKeptValueRow<QVPresetsBlock> const kPresetsKeptRows[] = {
+    {kKey_PresetDur, [](QVPresetsBlock const& b) { return AKValueSetasFloat64(b.GetRecallDuration()); }, nullptr, true,
+     false},
+    {kKey_Presets,
+     [](QVPresetsBlock const& b) {
+         AKDictionary form;
+         b.WriteToDictionary(form);
+         AKValue const& presets = form.GetValue(kKey_Presets);
+         return presets.IsEmpty() ? AKValueSetasAKValueArray(AKValueArray()) : presets;
+     },
+     nullptr, true, false},
+};
+
+QVKeptValueTable<QVPresetsBlock> const kPresetsKeptValues(kPresetsKeptRows);
+
 }  // namespace
+
+QVKeptValueTable<QVPresetsBlock> const& QVPresetsBlock::KeptValueTable() { return kPresetsKeptValues; }
 
 int QVPresetsBlock::InitFromDictionary(AKDictionary const& dictionary)
 {
@@ -84,21 +106,20 @@ int QVPresetsBlock::WriteToDictionary(AKDictionary& dictionary) const
 
 int QVPresetsBlock::InitFromFile(AKFile const& file, AKReadKind kind)
 {
+    bool const takesDuration = kPresetsKeptValues.Takes(kKey_PresetDur, kind);
+    bool const takesPresets = kPresetsKeptValues.Takes(kKey_Presets, kind);
     AKFileChunk chunk;
-    if (kind == AKReadKind::Reread) {
-        int status = AKFileSkip(file, 8);
-        if (status == 0)
-            status = AKFileReadChunkHeader(file, &chunk);
-        if (status == 0)
-            status = AKFileCheckChunkFits(file, chunk, 0);
-        return status != 0 ? status : AKFileGotoChunkEnd(file, chunk);
-    }
     double duration = 0.0;
     int status = AKFileReadFloat64(file, &duration);
     if (status == 0)
         status = AKFileReadChunkHeader(file, &chunk);
     if (status == 0)
-        status = AKFileCheckChunkFits(file, chunk, 4);
+        status = AKFileCheckChunkFits(file, chunk, takesPresets ? 4 : 0);
+    if (status == 0 && !takesPresets) {
+        if (takesDuration)
+            mRecallDuration.store(ClampDuration(duration), std::memory_order_relaxed);
+        return AKFileGotoChunkEnd(file, chunk);
+    }
     unsigned int count = 0;
     if (status == 0)
         status = AKFileReadUInt32(file, &count);
@@ -112,7 +133,8 @@ int QVPresetsBlock::InitFromFile(AKFile const& file, AKReadKind kind)
     std::lock_guard<std::mutex> const lock(mControl);
     CollectRetired();
     LowStop();
-    mRecallDuration.store(ClampDuration(duration), std::memory_order_relaxed);
+    if (takesDuration)
+        mRecallDuration.store(ClampDuration(duration), std::memory_order_relaxed);
     for (QVPresetPlayableArray& preset : mPresets)
         preset.Clear();
     for (unsigned int i = 0; i < count; ++i) {

@@ -70,8 +70,10 @@ public:
 
     // --- Object protocol ---
 
-    // The values no command records, besides the poolable's: the level and
-    // the routing. A re-read in place keeps them and takes the zones.
+    // The values no command records, besides the poolable's, one row each:
+    // the level and the routing. A re-read in place keeps them and takes the
+    // zones; none is recordable.
+    static QVKeptValueTable<QVObjectTrack> const& KeptValueTable();
     int akmInitFromFile(AKFile const& file, AKReadKind kind) override;
     int akmWriteToFile(AKFile& file) const override;
     int akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind kind) override;

@@ -3,6 +3,7 @@
 
 #include "engine/tracks/QVObjectTrack.h"
 
+#include "engine/objects/QVKeptValueTable.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/ATNumbersLow.h"
 #include "foundation/system/AKLog.h"
@@ -27,6 +28,23 @@ char const* const kKey_RouteFillOut = "RouteFillOut";
 char const* const kKey_RouteOffset = "RouteOffset";
 char const* const kKey_Zones = "Zones";
 
+// Level and routing are values that no command records: they change through
+// the track's controls only (faders, OSC, MIDI, scripts). Re-read in place by
+// the history (undo and redo of a revision), the track keeps them as they
+// are now and takes its zones from the step. No command sets them on purpose.
+QVKeptValueRow<QVObjectTrack> const kTrackKeptRows[] = {
+    {kKey_Volume, [](QVObjectTrack const& t) { return AKValueSetasFloat64(t.GetUserTrackVolume()); }, nullptr, true,
+     false},
+    {kKey_RouteMixIn, [](QVObjectTrack const& t) { return AKValueSetasBool(t.GetUserRouteMixIn()); }, nullptr, true,
+     false},
+    {kKey_RouteFillOut, [](QVObjectTrack const& t) { return AKValueSetasBool(t.GetUserRouteFillOut()); }, nullptr, true,
+     false},
+    {kKey_RouteOffset, [](QVObjectTrack const& t) { return AKValueSetasUInt(t.GetUserRouteOffset()); }, nullptr, true,
+     false},
+};
+
+QVKeptValueTable<QVObjectTrack> const kTrackKeptValues(kTrackKeptRows);
+
 QVObjectTrack::ProviderRenumOfContext sProviderRenumOfContext = nullptr;
 
 double ClampedVolume(double volume)
@@ -50,6 +68,8 @@ double VolumeForFile(double volume, unsigned int endianness)
 }
 
 }  // namespace
+
+QVKeptValueTable<QVObjectTrack> const& QVObjectTrack::KeptValueTable() { return kTrackKeptValues; }
 
 void QVObjectTrack::SetProviderRenumOfContext(ProviderRenumOfContext function) { sProviderRenumOfContext = function; }
 
@@ -140,16 +160,14 @@ int QVObjectTrack::akmInitFromFile(AKFile const& file, AKReadKind kind)
         status = AKFileReadUInt32(file, &offset);
     if (status != 0)
         return status;
-    // Level and routing are values that no command records: they change
-    // through the track's controls only (faders, OSC, MIDI, scripts).
-    // Re-read in place by the history (undo and redo of a revision),
-    // the track keeps them as they are now and takes its zones from the step.
-    if (AKReadKindIsNew(kind)) {
+    if (kTrackKeptValues.Takes(kKey_Volume, kind))
         LowSetVolume(ClampedVolume(volume));
+    if (kTrackKeptValues.Takes(kKey_RouteMixIn, kind))
         mRouteMixIn.store(mixIn, std::memory_order_relaxed);
+    if (kTrackKeptValues.Takes(kKey_RouteFillOut, kind))
         mRouteFillOut.store(fillOut, std::memory_order_relaxed);
+    if (kTrackKeptValues.Takes(kKey_RouteOffset, kind))
         mRouteOffset.store(std::min(offset, kQVTrackRouteOffsetMax), std::memory_order_relaxed);
-    }
     // The zone count is checked against the bytes left before anything is
     // sized for it; a failed read leaves the zones as they were.
     QVTrackZoneArray* const zones = TrackZonesModifyStart();

@@ -234,7 +234,7 @@ int CInspRubricSelection::ExecuteCommand(int commandID, AKDictionary const& opti
         param.WithOptions(options);
     // The handler logs why it refuses; the stamps bring the views up to date.
     AKLogErrorCatcher catcher;
-    int const status = QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kUser);
+    int const status = QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kSelectionWithDialogs);
     if (status < 0)
         mRefusal =
             RefusalText(status, catcher, GetDocument() != nullptr && GetDocument()->IsDocumentMasterModeLocked());

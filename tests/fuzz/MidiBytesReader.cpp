@@ -4,6 +4,7 @@
 // byte, decode into a valid message, and pass through the MIDI handler. The
 // whole input is also handed to the decoder and the handler as one packet.
 
+#include "engine/documents/QVDocumentHold.h"
 #include "control/midi/QVMidiBytesReader.h"
 #include "control/midi/QVMidiGandler.h"
 #include "control/midi/QVMidiMessage.h"
@@ -38,7 +39,8 @@ void ReceivePacket(void*, uint8_t const* data, int size)
     bool const decoded = QVMidiMessageDecode(packet.data(), size, message);
     Check(decoded == (size >= 2));
     CheckMessage(message);
-    Check(QVMidiGandler::sShared.HandleReceivedMidiPacket(nullptr, packet.data(), size) == decoded);
+    Check(QVMidiGandler::sShared.HandleReceivedMidiPacket(QVDocumentHold(kQVNullDocumentID), packet.data(), size) ==
+          decoded);
     if (decoded && (data[0] & 0xF0) == 0x80)
         Check(message.mValue == 0);
 }
@@ -53,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     QVMidiMessage message;
     QVMidiMessageDecode(whole.data(), int(whole.size()), message);
     CheckMessage(message);
-    QVMidiGandler::sShared.HandleReceivedMidiPacket(nullptr, whole.data(), int(whole.size()));
+    QVMidiGandler::sShared.HandleReceivedMidiPacket(QVDocumentHold(kQVNullDocumentID), whole.data(), int(whole.size()));
 
     size_t const chunk = size_t(data[0] % 8) + 1;
     QVMidiBytesReader reader(&ReceivePacket, nullptr);

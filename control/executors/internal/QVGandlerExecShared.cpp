@@ -83,11 +83,14 @@ int QVGandlerExec_SetupJoinedSequence(QVTreeHandler* handler, QVObjectSequence* 
         if (child != nullptr && child->IsKindOfT<QVObjectZlayer>())
             players.Push(child);
     }
-    // The labels the sequence gives its unlabelled players are values no
-    // other command records: recorded here, so that the undo of the edit
-    // takes them back and its redo gives them again, unless set since.
+    // The labels the sequence gives its unlabelled players and the player it
+    // follows are values no other command records: recorded here, so that
+    // the undo of the edit takes them back and its redo gives them again,
+    // unless set since.
+    ATObjectArray<AKObject> kept(players);
+    kept.Push(sequence);
     std::vector<AKDictionary> before;
-    AKTreeHandler::GrabKeptValues(players, &before);
+    AKTreeHandler::GrabKeptValues(kept, &before);
     AKNodeID const followed = sequence->GetFollowID();
     AKNodeID const saved = sequence->GetPlayableFollowID(nullptr);
 
@@ -97,7 +100,7 @@ int QVGandlerExec_SetupJoinedSequence(QVTreeHandler* handler, QVObjectSequence* 
     if (sequence->GetFollowID() != followed || sequence->GetPlayableFollowID(nullptr) != saved)
         changed.Push(sequence);
     int const status = handler->DoEasyReviseObjects(&changed, kAKNullDictionary, false);
-    int const labelled = handler->DoEasyRecordKeptValues(players, before);
+    int const labelled = handler->DoEasyRecordKeptValues(kept, before);
     return status != 0 ? status : labelled;
 }
 

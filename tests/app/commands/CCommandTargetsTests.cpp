@@ -191,6 +191,36 @@ TEST_F(CommandTargetsTest, UndoAndRedoNameTheActionAndEditsFollowTheHandler)
     EXPECT_TRUE(StateOf(view, 8236).active);
 }
 
+// The view's menu takes its generic commands from the handler's dispatch
+// table: each one it lists is enabled exactly when the handler can run it on
+// the selection, locked or not, and performed runs through the selection
+// door (nothing while locked); its other commands are none of the lock's.
+TEST_F(CommandTargetsTest, TheViewsGenericCommandsAreTheTablesAndFollowTheHandler)
+{
+    for (bool const locked : {false, true}) {
+        GandlerDoc doc;
+        doc.document.mLocked = locked;
+        TestViewTarget view(&doc.document);
+        view.mParam = doc.Param({doc.sequences[1]});
+        unsigned int generic = 0;
+        for (int const id : AllCommands(view)) {
+            SCOPED_TRACE("command " + std::to_string(id) + (locked ? " locked" : ""));
+            if (!QVGandler::IsGenericCommand(id)) {
+                EXPECT_FALSE(QVGandler::IsCommandLocked(id, &doc.document));
+                continue;
+            }
+            ++generic;
+            EXPECT_EQ(StateOf(view, id).active, QVGandler::sShared.CanGenericCommand(id, view.mParam));
+            if (locked && QVGandler::IsCommandLocked(id, &doc.document)) {
+                EXPECT_FALSE(StateOf(view, id).active);
+                EXPECT_TRUE(Perform(view, id));
+                EXPECT_FALSE(doc.handler()->CanUndo(nullptr, nullptr)) << "nothing recorded while locked";
+            }
+        }
+        EXPECT_EQ(generic, 24u) << "undo, redo and the 22 edits of the view's menu";
+    }
+}
+
 // The menus reach the handler's one entry: while the master mode is locked
 // the commands of the lock list are disabled and, performed anyway, change
 // nothing and record no step; the others still run.

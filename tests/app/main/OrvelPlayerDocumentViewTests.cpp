@@ -862,7 +862,7 @@ TEST_F(OrvelPlayerDocumentView, ThePointerRestingOnZoomInShowsItsTooltip)
     QuitAndCheckNothingIsLeft();
 }
 
-TEST_F(OrvelPlayerDocumentView, PanicIgnoresOneClickAndStopsAPlayerStartedOverOscOnADoubleClick)
+TEST_F(OrvelPlayerDocumentView, PanicIgnoresOneClickAndStopsAPlayerStartedOverOscOnADoubleClickAsStopAllPlayersDoes)
 {
     for (char const* tool : {"oscsend", "oscdump"}) {
         if (!ProgramHarness::HasCommand(tool))
@@ -924,6 +924,15 @@ TEST_F(OrvelPlayerDocumentView, PanicIgnoresOneClickAndStopsAPlayerStartedOverOs
     XDoTool("mousemove --sync " + at + " click --repeat 2 --delay 80 1");
     EXPECT_TRUE(WaitNudging([&] { return playing(&flag) && flag == 0; }, 30s))
         << "a double click did not stop the player: " << ProgramHarness::ReadText(replies);
+
+    // Stop All Players of the Tools menu stops it as well.
+    osc("sssi player :Seq:1 play 1");
+    ASSERT_TRUE(WaitFor([&] { return playing(&flag) && flag == 1; }, 30s, 100ms))
+        << "the player did not start again: " << ProgramHarness::ReadText(replies);
+    ASSERT_TRUE(OpenMenu("Tools")) << ComponentsText();
+    ASSERT_TRUE(ChooseMenuItem("Stop All Players")) << ComponentsText();
+    EXPECT_TRUE(WaitNudging([&] { return playing(&flag) && flag == 0; }, 30s))
+        << "Stop All Players did not stop the player: " << ProgramHarness::ReadText(replies);
 
     dump.Kill();
     QuitAndCheckNothingIsLeft();

@@ -171,6 +171,17 @@ TEST(QVProviderFrameReader, MappedReadsGiveTheFileSamplesWhateverIsWrittenOverTh
                 }
                 std::vector<std::vector<double>> const before = added;
                 EXPECT_TRUE(reader.WriteFrames(first, length, writeTo));
+                // The same frames written as a block and a tail after it.
+                unsigned int const split = length / 3;
+                std::vector<std::vector<double>> splitWritten(channels, std::vector<double>(length, 3.0));
+                double* headTo[2] = {};
+                double* tailTo[2] = {};
+                for (unsigned int c = 0; c < channels; ++c) {
+                    headTo[c] = splitWritten[c].data();
+                    tailTo[c] = splitWritten[c].data() + split;
+                }
+                EXPECT_EQ(reader.WriteFramesSplit(first, split, headTo, length - split, tailTo), split != 0)
+                    << "split " << split << " of " << length;
                 reader.AddFrames(first, length, addTo, 1.0);
                 reader.AddFrames(first, length, scaleTo, 0.3);
                 for (unsigned int f = 0; f < length; ++f)
@@ -182,6 +193,9 @@ TEST(QVProviderFrameReader, MappedReadsGiveTheFileSamplesWhateverIsWrittenOverTh
                         ASSERT_TRUE(SameBits(written[c][f], x))
                             << "written, from " << first << ", length " << length << ", frame " << f << ", channel "
                             << c << ": " << written[c][f] << " for " << x;
+                        ASSERT_TRUE(split == 0 || SameBits(splitWritten[c][f], x))
+                            << "split, from " << first << ", length " << length << ", frame " << f << ", channel " << c
+                            << ": " << splitWritten[c][f] << " for " << x;
                         ASSERT_TRUE(SameBits(added[c][f], before[c][f] + x))
                             << "added, from " << first << ", length " << length << ", frame " << f << ", channel " << c;
                         ASSERT_TRUE(SameBits(scaled[c][f], before[c][f] + x * 0.3))

@@ -3,7 +3,7 @@
 // edits, its commands by name, its copy into a pasteboard of its own), a
 // script, and each door of the handler's one entry (a person's command on
 // the selection from the menus, buttons and inspector, a host's command by
-// name, the view's direct door). Refused, a command returns -1 (a script
+// name, the view's door of given objects). Refused, a command returns -1 (a script
 // goes on) and changes nothing, the host's pasteboard included; unlocked,
 // the same call works. Commands off the list (renaming) run while locked, and
 // OSC, which runs no command and only sets values, plays a locked layer.
@@ -249,17 +249,17 @@ TEST(QVUProcsMasterLock, EveryDoorGetsTheLocksRefusalAndChangesNothing)
         {"DoCommand user delete", true,
          [](Stage const& s, QVDocument* document) {
              QVGandlerParam param = ParamOn(document, s.second);
-             return QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kUser);
+             return QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kSelectionWithDialogs);
          }},
         {"DoCommand host delete", true,
          [](Stage const& s, QVDocument* document) {
              QVGandlerParam param = ParamOn(document, s.second);
-             return QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kHost);
+             return QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kSelectionNoDialogs);
          }},
         {"DoCommand direct delete", true,
          [](Stage const& s, QVDocument* document) {
              QVGandlerParam param = ParamOn(document, s.second);
-             return QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kDirect);
+             return QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kGivenNoDialogs);
          }},
         // OSC only sets values (a player's play here) and runs no command:
         // playing is never locked, so a locked layer can still be played.

@@ -118,7 +118,8 @@ public:
         param.GetTreeActionParam().WithTreeObject(dragged->GetObject());
         param.GetTreeActionParam().WithTargetObject(target->GetObject(), kAKLinkModeLastChildren);
         param.WithOptionAsBool("CopyMode", false);
-        EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SmartAssociateObjects, param, QVGandlerDoor::kDirect), 0);
+        EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SmartAssociateObjects, param, QVGandlerDoor::kGivenNoDialogs),
+                  0);
         EXPECT_EQ(PlayerSequence(), sequence);
     }
     // A script's attach, run with an empty prelude from a folder of its own.

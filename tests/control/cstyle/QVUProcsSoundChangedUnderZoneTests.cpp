@@ -72,7 +72,7 @@ struct Stage {
         QVGandlerParam param;
         param.WithOptionAsAKFilePath("OldPath", AKFilePath(("#" + std::to_string(provider)).c_str()));
         param.WithOptionAsAKFilePath("SoundPath", SoundFixtures::EnginePath(with));
-        return QVGandler::sShared.DoCommand(kQVGandlerDirectReplaceSound, param, QVGandlerDoor::kDirect);
+        return QVGandler::sShared.DoCmd_ApplicationReplaceSound(param, true);
     }
 };
 

@@ -121,7 +121,7 @@ public:
         selection.SetTimeSel(range);
         param.GetTreeActionParam().WithTreeSel(selection);
         param.WithOptions(options);
-        return QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kHost);
+        return QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kSelectionNoDialogs);
     }
 
     int mDocument = 0;

@@ -102,7 +102,7 @@ TEST_F(QVGandlerBounceTest, BothCommandsWriteTheFileAndRecordNothing)
         param.WithOptionAsAKFilePath("ExportPath", EnginePath(path)).WithOptionAsBool("Overwrite", true);
         EXPECT_TRUE(QVGandler::sShared.CanGenericCommand(c.id, param));
         LogCapture log;
-        ASSERT_EQ(QVGandler::sShared.DoCommand(c.id, param, QVGandlerDoor::kUser), 0);
+        ASSERT_EQ(QVGandler::sShared.DoCommand(c.id, param, QVGandlerDoor::kSelectionWithDialogs), 0);
         std::vector<std::string> const lines = log.Lines();
         ASSERT_FALSE(lines.empty());
         std::string const object = c.onTrack ? mTracks[0]->akmGetName().c_str() : mSequence->akmGetName().c_str();
@@ -174,7 +174,7 @@ protected:
         param.WithOptionAsFloat64("Bounce.Duration", duration);
         std::string const path = mOut.File("part" + std::to_string(++mCount) + ".wav");
         param.WithOptionAsAKFilePath("ExportPath", EnginePath(path)).WithOptionAsBool("Overwrite", true);
-        EXPECT_EQ(QVGandler::sShared.DoCommand(command, param, QVGandlerDoor::kUser), 0);
+        EXPECT_EQ(QVGandler::sShared.DoCommand(command, param, QVGandlerDoor::kSelectionWithDialogs), 0);
         return SoundFixtures::ReadSoundFile(path, info);
     }
     // Source frame (may lie outside the sound: silence) and channel.
@@ -296,7 +296,7 @@ TEST_F(QVGandlerBounceTest, ACancelledSaveDialogEndsTheCommand)
     ScopedVerboseLevel verbose(1);
     QVGandlerParam param = Param(mSequence);
     LogCapture log;
-    EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SequenceBounce, param, QVGandlerDoor::kUser), 0);
+    EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SequenceBounce, param, QVGandlerDoor::kSelectionWithDialogs), 0);
     std::vector<std::string> const lines = log.Lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "# Canceled.\n\n");

@@ -64,24 +64,24 @@ TEST_F(EditTest, EachEditIsOneUndoStepAndUndoRedoGiveBackTheSameBytes)
         {"cut", "Undo Cut",
          [](GandlerDoc& doc) {
              QVGandlerParam param = doc.Param({doc.sequences[1]});
-             return QVGandler::sShared.DoCommand(kQVCmdID_EditCut, param, QVGandlerDoor::kUser);
+             return QVGandler::sShared.DoCommand(kQVCmdID_EditCut, param, QVGandlerDoor::kSelectionWithDialogs);
          }},
         {"duplicate", "Undo Duplicate",
          [](GandlerDoc& doc) {
              QVGandlerParam param = doc.Param({doc.sequences[0], doc.sequences[2]});
-             return QVGandler::sShared.DoCommand(kQVCmdID_EditDuplicate, param, QVGandlerDoor::kUser);
+             return QVGandler::sShared.DoCommand(kQVCmdID_EditDuplicate, param, QVGandlerDoor::kSelectionWithDialogs);
          }},
         {"delete", "Undo Delete",
          [](GandlerDoc& doc) {
              QVGandlerParam param = doc.Param({doc.sequences[0]});
-             return QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kUser);
+             return QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kSelectionWithDialogs);
          }},
         {"paste", "Undo Paste",
          [](GandlerDoc& doc) {
              QVGandlerParam copy = doc.Param({doc.player});
              EXPECT_EQ(QVGandler::sShared.DoCmd_EditCopy(copy, nullptr), 0);
              QVGandlerParam param = doc.Param({doc.sequences[2]});
-             return QVGandler::sShared.DoCommand(kQVCmdID_EditPaste, param, QVGandlerDoor::kUser);
+             return QVGandler::sShared.DoCommand(kQVCmdID_EditPaste, param, QVGandlerDoor::kSelectionWithDialogs);
          }},
         {"rename", "Undo Rename...",
          [](GandlerDoc& doc) {
@@ -118,11 +118,11 @@ TEST_F(EditTest, EachEditIsOneUndoStepAndUndoRedoGiveBackTheSameBytes)
         EXPECT_EQ(label.StdString(), c.undoLabel);
 
         QVGandlerParam undo = doc.Param();
-        ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditUndo, undo, QVGandlerDoor::kUser), 0);
+        ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditUndo, undo, QVGandlerDoor::kSelectionWithDialogs), 0);
         EXPECT_EQ(doc.Bytes(), before);
         EXPECT_FALSE(doc.handler()->CanUndo(nullptr, nullptr)) << "the whole edit was one undo step";
         QVGandlerParam redo = doc.Param();
-        ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditRedo, redo, QVGandlerDoor::kUser), 0);
+        ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditRedo, redo, QVGandlerDoor::kSelectionWithDialogs), 0);
         EXPECT_EQ(doc.Bytes(), after);
     }
 }
@@ -287,7 +287,7 @@ TEST_F(EditTest, EditsOnATrackTimeSelectionAreTrackPartStepsThatUndoToTheSameByt
         AKTreeSel timed = param.GetTreeActionParam().GetTreeSel();
         timed.SetTimeSel(AKTimeIntv{0.005, 0.01});
         param.GetTreeActionParam().WithTreeSel(timed);
-        ASSERT_EQ(QVGandler::sShared.DoCommand(c.id, param, QVGandlerDoor::kUser), 0);
+        ASSERT_EQ(QVGandler::sShared.DoCommand(c.id, param, QVGandlerDoor::kSelectionWithDialogs), 0);
         std::vector<unsigned char> const after = mDoc.Bytes();
         EXPECT_NE(after, before);
         EXPECT_EQ(UndoLabel().StdString(), c.undoLabel);

@@ -383,7 +383,7 @@ private:
         // their executor.
         int const status = commandID == kQVCmdID_SmartMoveTo
                                ? QVGandler::sShared.DoCmd_SmartMoveTo(param)
-                               : QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kHost);
+                               : QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kSelectionNoDialogs);
         ++mCommandsRun;
         KeepResult(param);
         return what + " (" + std::to_string(status) + ")";
@@ -428,7 +428,8 @@ private:
         Enter(what);
         QVGandlerParam param(&mDocument);
         param.WithOptionAsAKFilePathArray("SoundPaths", paths);
-        int const status = QVGandler::sShared.DoCommand(kQVCmdID_SequenceNewWithSounds, param, QVGandlerDoor::kDirect);
+        int const status =
+            QVGandler::sShared.DoCommand(kQVCmdID_SequenceNewWithSounds, param, QVGandlerDoor::kGivenNoDialogs);
         ++mCommandsRun;
         KeepResult(param);
         return what + " (" + std::to_string(status) + ")";
@@ -446,7 +447,7 @@ private:
         param.GetTreeActionParam().WithTargetObject(sequence, kAKLinkModeLastChildren);
         param.WithOptionAsAKFilePath("SoundPath", EnginePath(mSounds[Pick(static_cast<unsigned int>(mSounds.size()))]));
         int const status =
-            QVGandler::sShared.DoCommand(kQVCmdID_SequenceAddNewTrackWithSound, param, QVGandlerDoor::kDirect);
+            QVGandler::sShared.DoCommand(kQVCmdID_SequenceAddNewTrackWithSound, param, QVGandlerDoor::kGivenNoDialogs);
         ++mCommandsRun;
         KeepResult(param);
         return what + " (" + std::to_string(status) + ")";
@@ -618,14 +619,14 @@ TEST_F(FastLinksWalkTest, DeletingTheTracksARedoneTrackPasteSelectedLeavesNoLink
     QVObjectFolderSequence* const folder = doc.handler()->GetFolderSequence();
     unsigned int const before = folder->GetFLSubSequences().Count();
     auto run = [](int commandID, QVGandlerParam param) {
-        return QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kHost);
+        return QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kSelectionNoDialogs);
     };
     ASSERT_EQ(run(kQVCmdID_EditCopy, doc.Param({doc.tracks[0], doc.tracks[1]})), 0);
     ASSERT_EQ(run(kQVCmdID_EditPaste, doc.Param()), 0);
     ASSERT_EQ(folder->GetFLSubSequences().Count(), before + 1);
     ASSERT_EQ(run(kQVCmdID_EditUndo, doc.Param()), 0);
     QVGandlerParam redo = doc.Param();
-    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditRedo, redo, QVGandlerDoor::kHost), 0);
+    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditRedo, redo, QVGandlerDoor::kSelectionNoDialogs), 0);
     AKTreeSel const selected = redo.GetTreeActionParam().GetResultTreeSel();
     ASSERT_EQ(selected.CountNodes(), 2u);
     // The sequence made anew around them.
@@ -637,7 +638,7 @@ TEST_F(FastLinksWalkTest, DeletingTheTracksARedoneTrackPasteSelectedLeavesNoLink
 
     QVGandlerParam remove(&doc.document);
     remove.GetTreeActionParam().WithTreeSel(selected);
-    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, remove, QVGandlerDoor::kHost), 0);
+    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, remove, QVGandlerDoor::kSelectionNoDialogs), 0);
     EXPECT_EQ(pasted->GetFLSubTracks().Count(), 0u);
     std::vector<std::string> faults = CheckFastLinks(*doc.document.GetTree(), *doc.handler());
     EXPECT_TRUE(faults.empty()) << faults.size() << " stale links, first: " << faults.front();
@@ -650,7 +651,7 @@ TEST_F(FastLinksWalkTest, DeletingTheTracksARedoneTrackPasteSelectedLeavesNoLink
     paths.Push(EnginePath(mSounds[1]));
     QVGandlerParam drop(&doc.document);
     drop.WithOptionAsAKFilePathArray("SoundPaths", paths);
-    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SequenceNewWithSounds, drop, QVGandlerDoor::kDirect), 0);
+    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SequenceNewWithSounds, drop, QVGandlerDoor::kGivenNoDialogs), 0);
     EXPECT_EQ(folder->GetFLSubSequences().Count(), before + 3);
     faults = CheckFastLinks(*doc.document.GetTree(), *doc.handler());
     EXPECT_TRUE(faults.empty()) << faults.size() << " stale links, first: " << faults.front();

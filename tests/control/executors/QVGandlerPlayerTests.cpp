@@ -51,7 +51,7 @@ TEST_F(PlayerCommandTest, GroupingSinglePlayersMakesAMultiPlayerInTheirSequence)
     std::vector<unsigned char> const before = mDoc.Bytes();
 
     QVGandlerParam param = mDoc.Param({a, b});
-    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_CursorGroup, param, QVGandlerDoor::kUser), 0);
+    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_CursorGroup, param, QVGandlerDoor::kSelectionWithDialogs), 0);
     AKTreeSel const& result = param.GetTreeActionParam().GetResultTreeSel();
     ASSERT_EQ(result.CountNodes(), 1u);
     ASSERT_TRUE(result.GetObjects()[0]->IsKindOfT<QVObjectCursor>());

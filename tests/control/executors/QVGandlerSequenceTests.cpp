@@ -226,7 +226,7 @@ TEST_F(SequenceCommandTest, MixTwoSequences)
 
     std::vector<unsigned char> const before = mDoc.Bytes();
     QVGandlerParam two = mDoc.Param({mDoc.sequences[2], mDoc.sequences[0]});
-    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SequenceGroup, two, QVGandlerDoor::kUser), 0);
+    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SequenceGroup, two, QVGandlerDoor::kSelectionWithDialogs), 0);
     mDoc.handler()->SynchronizeFLFastLinks();
     EXPECT_EQ(SequenceCount(), 2u);
     ASSERT_EQ(two.GetTreeActionParam().GetResultTreeSel().CountNodes(), 1u);

@@ -80,7 +80,9 @@ TEST_F(QVGandlerTrackPartsSequenceTest, CopyOrMoveThePartIntoANewSequenceAsOneUn
         QVGandlerParam param = Timed(c.onSequence ? mSource : mTracks[0], AKTimeIntv{0.25, 0.5});
         param.WithOptionAsBool("CopyMode", c.copyMode);
         EXPECT_TRUE(QVGandler::sShared.CanGenericCommand(kQVCmdID_SequenceNewWithTrackParts, param));
-        ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SequenceNewWithTrackParts, param, QVGandlerDoor::kUser), 0);
+        ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SequenceNewWithTrackParts, param,
+                                               QVGandlerDoor::kSelectionWithDialogs),
+                  0);
         mDoc.handler()->SynchronizeFLFastLinks();
 
         AKObject* const made = param.GetTreeActionParam().GetResultTreeSel().GetObjects()[0];
@@ -120,7 +122,7 @@ TEST_F(QVGandlerTrackPartsSequenceTest, RangeCommandsOnASelectedSequenceTakeItsT
         EXPECT_TRUE(QVGandler::sShared.CanGenericCommand(id, param)) << "command " << id;
 
     std::vector<unsigned char> const before = mDoc.Bytes();
-    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_TrackPartErase, param, QVGandlerDoor::kHost), 0);
+    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_TrackPartErase, param, QVGandlerDoor::kSelectionNoDialogs), 0);
     EXPECT_NE(mDoc.Bytes(), before) << "nothing erased";
     EXPECT_EQ(UndoLabel().StdString().find("Erase") != std::string::npos, true) << UndoLabel().StdString();
 }

@@ -1,9 +1,11 @@
 // The command handler's dispatch: every command ID runs its executor, is
 // refused with its status, or is refused with -1 (not listed, not available,
 // locked); CanGenericCommand answers true exactly for what runs; edits on a
-// track time selection turn into their track-part twins.
+// track time selection turn into their track-part twins; every row of the
+// dispatch table keeps its door rules at every door.
 
 #include "tree/selection/AKTreePasteboard.h"
+#include "control/handler/QVGandlerDispatchRow.h"
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "audio/providers/QVProviderMgr.h"
@@ -14,6 +16,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -171,7 +174,7 @@ TEST_P(DispatchTest, EveryCommandIDRunsIsRefusedOrIsUnavailable)
             param.GetTreeActionParam().WithTargetObject(doc.sequences[0], kAKLinkModeLastChildren);
         bool const can = QVGandler::sShared.CanGenericCommand(id, param);
         LogCapture log;
-        int const status = QVGandler::sShared.DoCommand(id, param, QVGandlerDoor::kHost);
+        int const status = QVGandler::sShared.DoCommand(id, param, QVGandlerDoor::kSelectionNoDialogs);
         std::vector<std::string> const lines = log.Lines();
 
         EXPECT_EQ(status, expected.status);
@@ -207,7 +210,7 @@ TEST_P(DispatchTest, UndoAndRedoAnswerFromTheHistoryWhateverTheLock)
     EXPECT_TRUE(QVGandler::sShared.GetUndoRedoState(kQVCmdID_EditUndo, param, &label));
     EXPECT_EQ(label.StdString(), "Undo New Sequence");
 
-    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditUndo, param, QVGandlerDoor::kHost), 0);
+    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditUndo, param, QVGandlerDoor::kSelectionNoDialogs), 0);
     EXPECT_FALSE(QVGandler::sShared.CanGenericCommand(kQVCmdID_EditUndo, param));
     EXPECT_TRUE(QVGandler::sShared.GetUndoRedoState(kQVCmdID_EditRedo, param, &label));
     EXPECT_EQ(label.StdString(), "Redo New Sequence");
@@ -227,7 +230,7 @@ TEST(DispatchWithoutDocumentTest, RefusesSilently)
     LogCapture log;
     for (int id : {kQVCmdID_EditUndo, kQVCmdID_EditCut, kQVCmdID_EditPaste, kQVCmdID_SequenceNewEmpty}) {
         EXPECT_FALSE(QVGandler::sShared.CanGenericCommand(id, param)) << id;
-        EXPECT_EQ(QVGandler::sShared.DoCommand(id, param, QVGandlerDoor::kUser), -1) << id;
+        EXPECT_EQ(QVGandler::sShared.DoCommand(id, param, QVGandlerDoor::kSelectionWithDialogs), -1) << id;
     }
     EXPECT_TRUE(log.Lines().empty());
     AKString label("kept");
@@ -277,7 +280,7 @@ TEST(DispatchConversionTest, ConversionComesBeforeTheLock)
     doc.document.mLocked = true;
     QVGandlerParam param = doc.Param({doc.sequences[1]});
     EXPECT_FALSE(QVGandler::sShared.CanGenericCommand(kQVCmdID_EditDelete, param));
-    EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kHost), -1);
+    EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kSelectionNoDialogs), -1);
     EXPECT_EQ(doc.handler()->GetFLSequences().Count(), 3u) << "a locked delete leaves the sequence";
 
     // With a time range the delete is a track-part delete, which the lock
@@ -288,10 +291,66 @@ TEST(DispatchConversionTest, ConversionComesBeforeTheLock)
     EXPECT_EQ(QVGandler::ConvertCommandID(kQVCmdID_EditDelete, param.GetTreeActionParam().GetTreeSel()),
               kQVCmdID_TrackPartDelete);
     EXPECT_TRUE(QVGandler::sShared.CanGenericCommand(kQVCmdID_EditDelete, param));
-    EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kHost), 0);
+    EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kSelectionNoDialogs), 0);
     EXPECT_EQ(doc.handler()->GetFLSequences().Count(), 3u);
     EXPECT_FALSE(QVGandler::sShared.CanGenericCommand(kQVCmdID_TrackPartExtract, param)) << "extract is locked";
-    EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_TrackPartExtract, param, QVGandlerDoor::kHost), -1);
+    EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_TrackPartExtract, param, QVGandlerDoor::kSelectionNoDialogs), -1);
+}
+
+// The table lists command-table IDs only, each in one row; the generic
+// commands are exactly its rows with the selection column; and each row's
+// refusals hold at every door, before any executor runs: an ID without a row
+// nowhere, a locked row while the master mode is locked, a row without the
+// selection column at the selection doors.
+TEST(DispatchTableTest, EveryRowKeepsItsDoorRulesAtEveryDoor)
+{
+    std::set<int> listed;
+    for (QVGandlerDispatchRow const* row = QVGandlerDispatchRowsBegin(); row != QVGandlerDispatchRowsEnd(); ++row) {
+        SCOPED_TRACE("row " + std::to_string(row->firstID));
+        EXPECT_LE(row->firstID, row->lastID);
+        EXPECT_GE(row->firstID, kQVCommandIDFirst) << "an ID of the command table";
+        EXPECT_LE(row->lastID, kQVCommandIDLast) << "an ID of the command table";
+        EXPECT_NE(row->run, nullptr);
+        for (int id = row->firstID; id <= row->lastID; ++id)
+            EXPECT_TRUE(listed.insert(id).second) << id << " is in one row only";
+    }
+
+    QVGandlerDoor const doors[] = {QVGandlerDoor::kSelectionWithDialogs, QVGandlerDoor::kSelectionNoDialogs,
+                                   QVGandlerDoor::kGivenNoDialogs, QVGandlerDoor::kGivenWithDialogs};
+    auto const isSelectionDoor = [](QVGandlerDoor door) {
+        return door == QVGandlerDoor::kSelectionWithDialogs || door == QVGandlerDoor::kSelectionNoDialogs;
+    };
+    std::vector<int> ids = {0, 1, 2, 3};
+    for (int id = kQVCommandIDFirst - 2; id <= kQVCommandIDLast + 2; ++id)
+        ids.push_back(id);
+    ScopedVerboseLevel verbose(1);
+    GandlerDoc doc;
+    for (int const id : ids) {
+        SCOPED_TRACE("command " + std::to_string(id));
+        QVGandlerDispatchRow const* const row = QVGandlerFindDispatchRow(id);
+        EXPECT_EQ(row != nullptr, listed.count(id) != 0);
+        EXPECT_EQ(QVGandler::IsGenericCommand(id), row != nullptr && row->selection);
+        for (bool const locked : {false, true}) {
+            doc.document.mLocked = locked;
+            for (QVGandlerDoor const door : doors) {
+                bool const refused =
+                    row == nullptr || (locked && row->lockable) || (isSelectionDoor(door) && !row->selection);
+                if (!refused)
+                    continue;
+                SCOPED_TRACE("door " + std::to_string(static_cast<int>(door)) + (locked ? " locked" : ""));
+                QVGandlerParam param = doc.Param({doc.sequences[0]});
+                LogCapture log;
+                EXPECT_EQ(QVGandler::sShared.DoCommand(id, param, door), -1);
+                EXPECT_TRUE(log.Lines().empty()) << "refused before its executor";
+                if (isSelectionDoor(door)) {
+                    EXPECT_FALSE(QVGandler::sShared.CanGenericCommand(id, param));
+                }
+            }
+        }
+    }
+    doc.document.mLocked = false;
+    EXPECT_EQ(doc.handler()->GetFLSequences().Count(), 3u) << "nothing ran";
+    EXPECT_FALSE(doc.handler()->CanUndo(nullptr, nullptr));
 }
 
 }  // namespace

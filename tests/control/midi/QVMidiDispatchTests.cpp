@@ -2,6 +2,7 @@
 // document of real sequences, players and tracks: which patches learn and
 // match, in which order, and what they send to the objects' parameters.
 
+#include "tests/control/midi/HeldTestDocument.h"
 #include "tests/support/LogCapture.h"
 #include "tests/control/midi/MidiTestDocument.h"
 
@@ -54,11 +55,12 @@ protected:
     QVMidiResult Send(std::vector<uint8_t> const& bytes)
     {
         QVMidiResult result;
-        QVMidiGandler::sShared.HandleReceivedMidiPacket(mDoc.Get(), bytes.data(), int(bytes.size()), &result);
+        QVMidiGandler::sShared.HandleReceivedMidiPacket(mHeld, bytes.data(), int(bytes.size()), &result);
         return result;
     }
 
     MidiTestDocument mDoc;
+    HeldTestDocument const mHeld{mDoc.Get()};
     QVObjectSequence* mIntro = nullptr;
     AKObject* mTrack = nullptr;
     AKObject* mP1 = nullptr;
@@ -192,9 +194,9 @@ TEST_F(QVMidiDispatchTest, ShortAndSystemMessagesChangeNothing)
     QVPrefs::sShared.SetMidiLogRawMessages(true);
     QVMidiResult result;
     uint8_t const one[] = {0xB0};
-    EXPECT_FALSE(QVMidiGandler::sShared.HandleReceivedMidiPacket(mDoc.Get(), one, 1, &result));
+    EXPECT_FALSE(QVMidiGandler::sShared.HandleReceivedMidiPacket(mHeld, one, 1, &result));
     EXPECT_EQ(Joined(log).find("# MIDI"), std::string::npos);
-    EXPECT_FALSE(QVMidiGandler::sShared.HandleReceivedMidiPacket(mDoc.Get(), nullptr, 3, &result));
+    EXPECT_FALSE(QVMidiGandler::sShared.HandleReceivedMidiPacket(mHeld, nullptr, 3, &result));
 
     result = Send({0xF2, 0, 0});
     EXPECT_EQ(result.mMessage.mType, kQVMidiMessageType_None);

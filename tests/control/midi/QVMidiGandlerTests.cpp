@@ -5,12 +5,15 @@
 #include "tests/support/LogCapture.h"
 #include "control/midi/QVMidiControlMapping.h"
 #include "control/midi/QVMidiGandler.h"
+#include "engine/documents/QVDocumentHold.h"
 #include "engine/preferences/QVPrefs.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -160,9 +163,10 @@ TEST_F(QVMidiGandlerTest, HandlingDecodesAndLogsWhenAsked)
     uint8_t const noteOff[] = {0x80, 0x3C, 0x40};
     QVMidiResult result;
     result.mMatchedCount = 99;
+    QVDocumentHold const none(kQVNullDocumentID);
 
     QVPrefs::sShared.SetMidiLogRawMessages(false);
-    EXPECT_TRUE(gandler.HandleReceivedMidiPacket(nullptr, noteOff, 3, &result));
+    EXPECT_TRUE(gandler.HandleReceivedMidiPacket(none, noteOff, 3, &result));
     EXPECT_EQ(int(result.mMessage.mType), int(kQVMidiMessageType_Note));
     EXPECT_EQ(int(result.mMessage.mNumber), 60);
     EXPECT_EQ(int(result.mMessage.mValue), 0);
@@ -170,16 +174,16 @@ TEST_F(QVMidiGandlerTest, HandlingDecodesAndLogsWhenAsked)
     EXPECT_TRUE(log.Lines().empty());
 
     QVPrefs::sShared.SetMidiLogRawMessages(true);
-    EXPECT_TRUE(gandler.HandleReceivedMidiPacket(nullptr, noteOff, 3));
+    EXPECT_TRUE(gandler.HandleReceivedMidiPacket(none, noteOff, 3));
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0], "# MIDI: Note         Cha:00 Num:060 Val:000    Raw:[128 060 064]    Match:0\n");
 
     // One byte: nothing decoded, nothing logged.
     log.Clear();
     uint8_t const lone[] = {0x90};
-    EXPECT_FALSE(gandler.HandleReceivedMidiPacket(nullptr, lone, 1, &result));
+    EXPECT_FALSE(gandler.HandleReceivedMidiPacket(none, lone, 1, &result));
     EXPECT_EQ(result.mMessage, QVMidiMessage());
-    EXPECT_FALSE(gandler.HandleReceivedMidiPacket(nullptr, nullptr, 3));
+    EXPECT_FALSE(gandler.HandleReceivedMidiPacket(none, nullptr, 3));
     EXPECT_TRUE(log.Lines().empty());
 }
 
@@ -267,6 +271,23 @@ TEST(QVMidiControlValue, FlagsFollowTheBehaviour)
             EXPECT_DOUBLE_EQ(send.mValue, c.value);
         }
     }
+}
+
+// Whether the dispatch accepts the document as Arg.
+template <class Arg, class = void>
+struct TakesDocumentAs : std::false_type {};
+template <class Arg>
+struct TakesDocumentAs<Arg, std::void_t<decltype(std::declval<QVMidiGandler&>().HandleReceivedMidiPacket(
+                                std::declval<Arg>(), std::declval<uint8_t const*>(), 0))>> : std::true_type {};
+
+// A thread other than the message thread cannot hand the dispatch a
+// document it does not hold (the active one, looked up bare): the dispatch
+// takes the document only through a hold.
+TEST(QVMidiGandlerHoldTest, TheDispatchTakesTheDocumentOnlyThroughAHold)
+{
+    EXPECT_FALSE((TakesDocumentAs<QVDocument*>::value));
+    EXPECT_FALSE((TakesDocumentAs<std::nullptr_t>::value));
+    EXPECT_TRUE((TakesDocumentAs<QVDocumentHold const&>::value));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "tree/selection/AKTreeActionParam.h"
 #include "tests/control/midi/MidiTestDocument.h"
+#include "tests/control/midi/HeldTestDocument.h"
 #include "engine/documents/QVDocumentTreeHandler.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ TEST(QVMidiGandlerThread, MessagesNeverReachADeletedObject)
     document.SynchronizeAllAndNotifyGandlerListeners(created);
     QVMidiParamPatch* const learning = MidiPatcherOf(sequence)->FindParamByTemplateID(kQVPrmID_Volume);
     learning->SetModeLearn(true);
+    HeldTestDocument const held(&document);
 
     std::atomic<bool> stop{false};
     std::atomic<unsigned long> sent{0};
@@ -51,7 +53,7 @@ TEST(QVMidiGandlerThread, MessagesNeverReachADeletedObject)
             value = uint8_t((value + 1) & 0x7F);
             uint8_t const bytes[] = {uint8_t(0xB0 | (value & 0x0F)), 7, value};
             QVMidiResult result;
-            QVMidiGandler::sShared.HandleReceivedMidiPacket(&document, bytes, 3, &result);
+            QVMidiGandler::sShared.HandleReceivedMidiPacket(held, bytes, 3, &result);
             sent.fetch_add(1, std::memory_order_relaxed);
             matched.fetch_add(result.mMatchedCount, std::memory_order_relaxed);
         }
@@ -96,7 +98,7 @@ TEST(QVMidiGandlerThread, MessagesNeverReachADeletedObject)
     EXPECT_GT(matched.load(), 0u);
     // Still learning after the last clear.
     uint8_t const last[] = {0xB3, 9, 1};
-    QVMidiGandler::sShared.HandleReceivedMidiPacket(&document, last, 3, nullptr);
+    QVMidiGandler::sShared.HandleReceivedMidiPacket(held, last, 3, nullptr);
     EXPECT_EQ(learning->GetMatchMidiType(), uint32_t(kQVMidiMessageType_Controller));
     EXPECT_EQ(learning->GetMatchMidiNumber(), 9u);
     EXPECT_EQ(players->GetFLSubPlayers().Count(), 0u);

@@ -8,6 +8,11 @@
 #include "tests/support/LogCapture.h"
 #include "tests/control/midi/MidiTestDocument.h"
 #include "tests/support/MemoryStreamBytes.h"
+#include "engine/documents/QVDocumentTreeGuard.h"
+#include "engine/handler/QVTreeHandler.h"
+#include "engine/objects/QVKeptValueTable.h"
+#include "tree/AKTree.h"
+#include "tree/history/QVCommandInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +320,64 @@ TEST(QVMidiPatcher, ReinitialisingWithoutRestoreKeepsThePatches)
     unsigned long long position = 0;
     file.GetPos(&position);
     EXPECT_EQ(position, bytes.size());
+}
+
+// The patcher's kept-values table: its one row, the mappings, is learnt
+// outside commands and kept on re-read. Mapped before a command on its
+// object and mapped again between its undo and its redo, a track keeps its
+// mappings as last set, in the patcher and in its saved form.
+TEST(QVMidiPatcherKeptValues, MappingsLearntOutsideCommandsStayThroughUndoAndRedo)
+{
+    std::vector<std::string> keys;
+    for (auto const& row : QVMidiPatcher::KeptValueTable()) {
+        keys.push_back(row.key);
+        EXPECT_TRUE(row.keptOnReread) << row.key;
+        EXPECT_FALSE(row.recordable) << row.key;
+    }
+    ASSERT_EQ(keys, std::vector<std::string>{"MidiPatcher"});
+
+    AKTree tree(0);
+    ASSERT_EQ(
+        tree.InitFromDictionary(SeqDocument({SeqNode("sequenc", "Intro", {SeqNode("track", "Drums")})}), 1, nullptr),
+        0);
+    AKObject* track = nullptr;
+    for (AKNode* node : tree.GetNodes()) {
+        if (node->GetObject() != nullptr && node->GetObject()->IsKindOfT<QVObjectTrack>())
+            track = node->GetObject();
+    }
+    ASSERT_NE(track, nullptr);
+    QVDocumentTreeGuard guard;
+    QVTreeHandler handler(&tree, &guard);
+    handler.SynchronizeFLFastLinks();
+    ASSERT_EQ(handler.ReopenHistory(), 0);
+    auto const mappings = [track] {
+        return QVMidiPatcher::KeptValueTable().Find("MidiPatcher")->grab(*MidiPatcherOf(track));
+    };
+    auto const step = [&](bool undo) {
+        AKTreeActionParam param(&tree);
+        ASSERT_EQ(undo ? handler.DoUndo(param) : handler.DoRedo(param), 0);
+        handler.SynchronizeFLFastLinks();
+    };
+
+    ASSERT_NE(MidiMap(track, kQVPrmID_Volume, kQVMidiMessageType_Controller, 0, 7), nullptr);
+    AKValue const first = mappings();
+    ASSERT_EQ(handler.DoEasyStart(QVCommandInfo(8330, "Rename"), nullptr), 0);
+    ASSERT_TRUE(track->akmSetName(AKString("Kit"), false));
+    ASSERT_EQ(handler.DoEasyReviseObject(&track, kAKNullDictionary, false), 0);
+    handler.DoEasyEnd();
+    std::vector<unsigned char> const formAfterCommand = FileFormOf(track);
+
+    step(true);
+    EXPECT_EQ(track->akmGetName(), AKString("Drums"));
+    EXPECT_TRUE(mappings() == first) << "after undo";
+    ASSERT_NE(MidiMap(track, kQVPrmID_Volume, kQVMidiMessageType_Note, 0, 40), nullptr);
+    AKValue const second = mappings();
+    ASSERT_FALSE(second == first);
+    step(false);
+    EXPECT_EQ(track->akmGetName(), AKString("Kit"));
+    EXPECT_TRUE(mappings() == second) << "after redo";
+    EXPECT_EQ(MidiPatcherOf(track)->FindParamByTemplateID(kQVPrmID_Volume)->GetMatchMidiNumber(), 40u);
+    EXPECT_FALSE(FileFormOf(track) == formAfterCommand) << "the saved form lost the mapping made after the undo";
 }
 
 }  // namespace

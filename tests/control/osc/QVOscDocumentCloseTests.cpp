@@ -141,7 +141,7 @@ protected:
         ATObjectArray<AKObject> objects;
         objects.Push(Target());
         param.GetTreeActionParam().WithTreeObjects(objects);
-        return QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kUser);
+        return QVGandler::sShared.DoCommand(kQVCmdID_EditDelete, param, QVGandlerDoor::kSelectionWithDialogs);
     }
     int Undo()
     {

@@ -82,7 +82,7 @@ TEST_F(CCommandPopupTest, CommandsOfferedForEachObjectAndDrag)
     // A track on the pasteboard can be pasted into a sequence: 8 slots.
     QVGandlerParam copy(&doc.document);
     copy.GetTreeActionParam().WithTreeObject(track);
-    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditCopy, copy, QVGandlerDoor::kHost), 0);
+    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_EditCopy, copy, QVGandlerDoor::kSelectionNoDialogs), 0);
     std::vector<int> const sequence = IDs(CFloatPanelPopupCmd::ComputeCommandList(doc.intro, AKString("Sequence")));
     ASSERT_EQ(sequence.size(), 8u);
     EXPECT_EQ(sequence[3], kQVCmdID_EditPaste);
@@ -151,7 +151,8 @@ TEST_F(CCommandPopupTest, CommandParametersTargetTheDraggedObject)
     for (int k = 0; k < 2; ++k) {
         QVGandlerParam add(&doc.document);
         add.GetTreeActionParam().WithTargetObject(doc.intro, kAKLinkModeLastChildren);
-        ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SequenceAddNewCursor, add, QVGandlerDoor::kHost), 0);
+        ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SequenceAddNewCursor, add, QVGandlerDoor::kSelectionNoDialogs),
+                  0);
     }
     ASSERT_EQ(doc.intro->GetFLSubPlayers().Count(), 2u);
     CFloatPanelPopupCmd::BuildCommandParam(kQVCmdID_EditDelete, &renderer, doc.intro, AKString("Cluster"), &param);

@@ -132,7 +132,7 @@ TEST_F(CCommandsDrawerTest, TheDrawersOwnButtons)
 {
     QVGandlerParam add(&doc.document);
     add.GetTreeActionParam().WithTargetObject(doc.intro, kAKLinkModeLastChildren);
-    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SequenceAddNewCursor, add, QVGandlerDoor::kHost), 0);
+    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SequenceAddNewCursor, add, QVGandlerDoor::kSelectionNoDialogs), 0);
     ASSERT_TRUE(doc.intro->SetUserPlay(1));
     Click(Panel()->GetPanicButton());
     EXPECT_TRUE(doc.intro->IsFLSomeSubPlaying()) << "a single click does nothing";

@@ -110,7 +110,7 @@ TEST_F(CHelpDrawerTest, ButtonsCloseOpenTheCommandsStopThePlayersAndTurnTooltips
     // Panic: the window's own document's players, on a double click only.
     QVGandlerParam add(&doc.document);
     add.GetTreeActionParam().WithTargetObject(doc.intro, kAKLinkModeLastChildren);
-    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SequenceAddNewCursor, add, QVGandlerDoor::kHost), 0);
+    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SequenceAddNewCursor, add, QVGandlerDoor::kSelectionNoDialogs), 0);
     ASSERT_TRUE(doc.intro->SetUserPlay(1));
     Click(help->GetPanicButton());
     EXPECT_TRUE(doc.intro->IsFLSomeSubPlaying()) << "a single click does nothing";

@@ -290,7 +290,7 @@ TEST_F(CLayerControlsTest, PanicStopsThePlayersOnADoubleClickOnly)
 {
     QVGandlerParam add(&doc.document);
     add.GetTreeActionParam().WithTargetObject(doc.intro, kAKLinkModeLastChildren);
-    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SequenceAddNewCursor, add, QVGandlerDoor::kHost), 0);
+    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_SequenceAddNewCursor, add, QVGandlerDoor::kSelectionNoDialogs), 0);
     ASSERT_TRUE(doc.intro->SetUserPlay(1));
     ASSERT_TRUE(doc.intro->IsFLSomeSubPlaying());
     Click(Controls()->GetPanicButton());

@@ -43,8 +43,14 @@ public:
         dialogs.push_back(dialog);
         return status;
     }
+    int RunReplaceSound(QVGandlerParam& param) override
+    {
+        replaced.push_back(param);
+        return status;
+    }
     std::vector<Call> calls;
     std::vector<QVGandlerDialogID> dialogs;
+    std::vector<QVGandlerParam> replaced;
     int status = 0;
 };
 
@@ -135,9 +141,6 @@ TEST_F(CViewCommandsTest, EachCommandHandsItsRunnerTheParameterThePanelsBuilt)
          }},
         {"load sounds", CViewCommand::ApplicationLoadSounds, [&](CViewCommands& c) { return c.LoadSounds(Paths()); },
          [&](QVGandlerParam& p) { p.WithOptionAsAKFilePathArray("SoundPaths", Paths()); }},
-        {"replace a sound", CViewCommand::ApplicationReplaceSound,
-         [](CViewCommands& c) { return c.ReplaceSound(AKFilePath("#12")); },
-         [](QVGandlerParam& p) { p.WithOptionAsAKFilePath("OldPath", AKFilePath(AKString("#12"))); }},
         {"a sound dropped on the layer", CViewCommand::SequenceNewWithSound,
          [](CViewCommands& c) { return c.NewSequenceWithSound(nullptr, AKFilePath("#3")); },
          [](QVGandlerParam& p) { p.WithOptionAsAKFilePath("SoundPath", AKFilePath("#3")); }},
@@ -253,6 +256,15 @@ TEST_F(CViewCommandsTest, EachCommandHandsItsRunnerTheParameterThePanelsBuilt)
         ExpectSameParam(spy.calls[0].param, expected);
     }
     EXPECT_TRUE(spy.dialogs.empty());
+
+    // Replace Sound has no ID in the command table: the runner's own call.
+    spy.calls.clear();
+    EXPECT_EQ(CViewCommands(Doc(), spy).ReplaceSound(AKFilePath("#12")), 5);
+    EXPECT_TRUE(spy.calls.empty());
+    ASSERT_EQ(spy.replaced.size(), 1u);
+    QVGandlerParam expected(Doc());
+    expected.WithOptionAsAKFilePath("OldPath", AKFilePath(AKString("#12")));
+    ExpectSameParam(spy.replaced[0], expected);
 }
 
 TEST_F(CViewCommandsTest, TheSharedRunnerReachesTheHandlerWithItsLogAndOneUndoStep)

@@ -209,7 +209,8 @@ TEST_F(CLayerSlatesPlacementTest, EveryDoorPutsItsNewSlatesApartAndTheViewShowsT
         {"a new player", 1,
          [&] {
              QVGandlerParam param = Param();
-             EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_CursorNew, param, QVGandlerDoor::kUser), 0);
+             EXPECT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_CursorNew, param, QVGandlerDoor::kSelectionWithDialogs),
+                       0);
          }},
         {"Duplicate", 1,
          [&] {

@@ -377,6 +377,38 @@ TEST_F(CPanelCrsPlayableTest, TheFollowButtonOfAPlayerSlateDoesNothing)
     EXPECT_EQ(deck->GetWidgets().follow->GetState(), 1u);
 }
 
+// The player a sequence follows is chosen with the follow button (a release
+// toggles it, a double tap follows and zooms), outside commands: renaming
+// the sequence and undoing the rename leave the choice as made, before the
+// command and between its undo and its redo.
+TEST_F(CPanelCrsPlayableTest, TheFollowedPlayerChosenWithTheButtonStaysThroughUndoAndRedo)
+{
+    auto* const stack = dynamic_cast<CPanelSeqMain*>(SlateOf(doc.intro)->GetChildren()[0]);
+    ASSERT_NE(stack, nullptr);
+    auto const follow = [&](unsigned int index, unsigned int message) {
+        CPanelCrsPlayable* const strip = stack->GetPlayerPanels()[index]->GetMainStrip();
+        Send(strip, strip->GetWidgets().follow, message);
+    };
+    follow(1, kLButtonMsgRelease);
+    ASSERT_EQ(doc.intro->GetPlayableFollowID(nullptr), doc.deck->GetID());
+
+    QVGandlerParam rename(&doc.document);
+    rename.GetTreeActionParam().WithTreeObject(doc.intro);
+    rename.WithOptionAsAKString("Name", AKString("Verse"));
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditRename(rename, false), 0);
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(doc.intro->akmGetName(), AKString("Intro"));
+    EXPECT_EQ(doc.intro->GetPlayableFollowID(nullptr), doc.deck->GetID()) << "after undo";
+
+    Refresh();
+    follow(0, kLButtonMsgDoubleTap);
+    ASSERT_EQ(doc.intro->GetPlayableFollowID(nullptr), doc.flute->GetID());
+    QVGandlerParam redo(&doc.document);
+    ASSERT_EQ(QVGandler::sShared.DoCmd_EditRedo(redo), 0);
+    EXPECT_EQ(doc.intro->akmGetName(), AKString("Verse"));
+    EXPECT_EQ(doc.intro->GetPlayableFollowID(nullptr), doc.flute->GetID()) << "after redo";
+}
+
 TEST_F(CPanelCrsPlayableTest, HoldingTheTitleDragsTheObjectOut)
 {
     struct Case {

@@ -12,6 +12,7 @@
 #include "foundation/values/AKValueArray.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ShippedResources.h"
 #include "audio/format/QVAudioFormat.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentFileForm.h"
@@ -294,6 +295,22 @@ TEST_P(DocumentFilesTest, FailedSaveLeavesThePreviousFileAndTheDocumentModified)
     EXPECT_EQ(ReadBytes(path + "/inside"), saved);
     for (auto const& entry : std::filesystem::directory_iterator(mDir.At("show")))
         EXPECT_EQ(entry.path().filename().string().rfind('.', 0), std::string::npos) << "hidden file left behind";
+}
+
+// A stored score (the document reader's seed files: their first byte picks
+// the form) opens and saves again byte for byte: the keys and the layout of
+// every object's record read as they were written.
+TEST_P(DocumentFilesTest, AStoredScoreSavesAsItWasStored)
+{
+    Bytes const stored =
+        ReadBytes(TestDataFolder() + "/../fuzz/corpus/DocumentReader/" + (GetParam() ? "binary-score" : "xml-score"));
+    ASSERT_GT(stored.size(), 1u) << "the stored score is missing";
+    ASSERT_EQ(stored[0] & 1, GetParam() ? 1 : 0);
+    WriteBytes(File("stored"), Bytes(stored.begin() + 1, stored.end()));
+    auto document = NewDocument(Type());
+    ASSERT_EQ(document->OnDocumentOpen(AKFilePath(File("stored").c_str()), 0, false), 0);
+    ASSERT_EQ(document->DoDocumentSaveAs(AKFilePath(File("saved").c_str()), 0, nullptr), 0);
+    EXPECT_TRUE(ReadBytes(File("saved")) == Bytes(stored.begin() + 1, stored.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DocumentFilesTest, ::testing::Values(false, true),

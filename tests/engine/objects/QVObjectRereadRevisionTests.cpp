@@ -1,8 +1,8 @@
 // Undo and redo of a recorded revision of a track, a sequence or any
 // poolable: the history re-reads the object in place from its binary
-// snapshots, and the track's zones and the sequence's followed player must
-// come back with each step, in the object and in the saved document; so must
-// the starter and colour attributes when the command that changed them
+// snapshots, and the track's zones must come back with each step, in the
+// object and in the saved document; so must the sequence's followed player
+// and the starter and colour attributes when the command that changed them
 // recorded them (they are values that a re-read keeps). A track's level and
 // routing are values no command records: they stay as set. Recorded as the
 // command handler does: the object is changed first, then revised inside a

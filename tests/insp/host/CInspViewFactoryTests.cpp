@@ -10,6 +10,7 @@
 #include "app/shell/CGandlerLibext.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
+#include "engine/documents/QVDocumentHold.h"
 #include "viewhost/bridge/CRendererBridge.h"
 #include "insp/midi/CInspMidiView.h"
 #include "insp/view/CInspView.h"
@@ -124,7 +125,7 @@ TEST_F(CInspViewFactoryTest, TheMidiStripOpensAlongTheBottomAndHearsTheMidiInput
     volume->buttonClicked(&volume->GetLearnButton());
     QVMidiGandler::sShared.SetMidiViewNotifier(&CDocument::ForwardMidiViewNotice, nullptr);
     uint8_t const bytes[] = {0xB0, 9, 64};
-    EXPECT_TRUE(QVMidiGandler::sShared.HandleReceivedMidiPacket(document, bytes, 3));
+    EXPECT_TRUE(QVMidiGandler::sShared.HandleReceivedMidiPacket(QVDocumentHold(document->GetDocumentID()), bytes, 3));
     QVMidiGandler::sShared.SetMidiViewNotifier(nullptr, nullptr);
     strip->idlingCallback();
     EXPECT_EQ(volume->GetNumberField().getText(), "9");

@@ -33,7 +33,7 @@ TEST_F(CInspMidiLearnThreadTest, RowsLearnFromTheInputThreadOnTheMessageThread)
         for (int i = 0; i < kMessages; ++i) {
             uint8_t const bytes[] = {0xB2, uint8_t(i % 100), uint8_t(i & 0x7F)};
             QVMidiResult result;
-            QVMidiGandler::sShared.HandleReceivedMidiPacket(&doc.document, bytes, 3, &result);
+            QVMidiGandler::sShared.HandleReceivedMidiPacket(held, bytes, 3, &result);
             learned.fetch_add(int(result.mLearnedCount));
         }
     });

@@ -7,6 +7,7 @@
 
 #include "control/midi/QVMidiGandler.h"
 #include "control/midi/QVMidiPatcher.h"
+#include "tests/control/midi/HeldTestDocument.h"
 #include "insp/midi/CInspMidiView.h"
 
 #include "tests/insp/support/InspFixtures.h"
@@ -95,8 +96,7 @@ protected:
     {
         std::vector<uint8_t> const data(bytes);
         QVMidiResult result;
-        EXPECT_TRUE(
-            QVMidiGandler::sShared.HandleReceivedMidiPacket(&doc.document, data.data(), int(data.size()), &result));
+        EXPECT_TRUE(QVMidiGandler::sShared.HandleReceivedMidiPacket(held, data.data(), int(data.size()), &result));
         return result;
     }
 
@@ -128,6 +128,7 @@ protected:
     juce::ScopedJuceInitialiser_GUI toolkit;
     QVPrefs mSaved;
     InspectorDoc doc;
+    HeldTestDocument const held{&doc.document};
     CTreeSelector selector{nullptr, &doc.document, doc.document.GetTree()};
     std::unique_ptr<CInspMidiView> view;
 };

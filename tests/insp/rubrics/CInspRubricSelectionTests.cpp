@@ -382,7 +382,7 @@ TEST_F(CInspRubricSelectionTest, TheScaleDialogsUndoFollowsTheDocumentsHistory)
     other.InitWithObject(doc["T2"]);
     other.SetTimeSel({0.0, 2.0});
     param.GetTreeActionParam().WithTreeSel(other);
-    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_TrackPartReverse, param, QVGandlerDoor::kHost), 0);
+    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_TrackPartReverse, param, QVGandlerDoor::kSelectionNoDialogs), 0);
     std::string const reversedT2 = zonefixtures::Describe(doc.As<QVObjectTrack>("T2")->GetTrackZones());
     selection.RefreshAllDatas();
     EXPECT_FALSE(scale->GetUndoButton().isVisible());

@@ -177,7 +177,7 @@ TEST_F(CInspRubricTrackTest, AnEditOfTheZonesReloadsTheRowsWhichStayUnselectedUn
     selection.InitWithObject(Track());
     selection.SetTimeSel({0.0, 1.0});
     param.GetTreeActionParam().WithTreeSel(selection);
-    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_TrackPartReverse, param, QVGandlerDoor::kHost), 0);
+    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_TrackPartReverse, param, QVGandlerDoor::kSelectionNoDialogs), 0);
     Idle();
     EXPECT_EQ(JCReadCell(Regions(), 0, 6).text, "-1.00");
     EXPECT_EQ(SelectedRows(), "") << "reloaded";
