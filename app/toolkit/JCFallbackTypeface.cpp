@@ -1,5 +1,7 @@
 #include "app/toolkit/JCFallbackTypeface.h"
 
+#include "graphics/text/AGFallbackFaces.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -9,7 +11,6 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -38,53 +39,6 @@ std::recursive_mutex& FontsLock()
 // Control characters are the toolkit's business (line breaks, tabs): they
 // stay with the primary, whatever it draws for them.
 bool IsControl(juce::juce_wchar c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
-
-// The face file the toolkit reads for a family and style: the family
-// exactly, then the style, else "Regular", else any style of the family.
-bool FindFaceFile(juce::String const& family, juce::String const& style, std::string* file, int* index)
-{
-    FcPattern* const pattern = FcPatternCreate();
-    if (pattern != nullptr)
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8 const*>(family.toRawUTF8()));
-    FcObjectSet* const objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, FC_INDEX, FC_OUTLINE, nullptr);
-    FcFontSet* const fonts = pattern != nullptr && objects != nullptr ? FcFontList(nullptr, pattern, objects) : nullptr;
-    std::tuple<int, std::string, int> best{3, std::string(), 0};
-    for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i) {
-        FcPattern* const font = fonts->fonts[i];
-        FcBool outline = FcTrue;
-        if (FcPatternGetBool(font, FC_OUTLINE, 0, &outline) == FcResultMatch && !outline)
-            continue;
-        bool named = false;
-        FcChar8* text = nullptr;
-        for (int k = 0; !named && FcPatternGetString(font, FC_FAMILY, k, &text) == FcResultMatch; ++k)
-            named = juce::String::fromUTF8(reinterpret_cast<char const*>(text)) == family;
-        FcChar8* path = nullptr;
-        if (!named || FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch)
-            continue;
-        int rank = 2;
-        for (int k = 0; FcPatternGetString(font, FC_STYLE, k, &text) == FcResultMatch; ++k) {
-            juce::String const name = juce::String::fromUTF8(reinterpret_cast<char const*>(text));
-            rank = std::min(rank, name.equalsIgnoreCase(style) ? 0 : name.equalsIgnoreCase("Regular") ? 1 : 2);
-        }
-        int faceIndex = 0;
-        if (FcPatternGetInteger(font, FC_INDEX, 0, &faceIndex) != FcResultMatch)
-            faceIndex = 0;
-        std::tuple<int, std::string, int> const candidate{rank, reinterpret_cast<char const*>(path), faceIndex};
-        if (candidate < best)
-            best = candidate;
-    }
-    if (fonts != nullptr)
-        FcFontSetDestroy(fonts);
-    if (objects != nullptr)
-        FcObjectSetDestroy(objects);
-    if (pattern != nullptr)
-        FcPatternDestroy(pattern);
-    if (std::get<0>(best) > 2)
-        return false;
-    *file = std::get<1>(best);
-    *index = std::get<2>(best);
-    return true;
-}
 
 // Walks a FreeType outline into a toolkit path, y downwards, scaled.
 struct OutlineWalk {
@@ -206,10 +160,10 @@ struct JCFallbackTypeface::State {
     // The primary's em in the toolkit's units (a font height of 1 spans its
     // ascender to its descender): fallback glyphs take the same em.
     float em = 1.0f;
-    // The installed fonts for the primary's family, best first, read when a
-    // character first needs one.
-    FcFontSet* order = nullptr;
-    bool orderRead = false;
+    AGFaceFile primaryFile;
+    // The installed fonts that stand in for the primary's missing
+    // characters, made when a character first needs one.
+    std::unique_ptr<AGFallbackFaces> fallbacks;
     std::array<int16_t, 256> latinSources;
     std::unordered_map<juce::juce_wchar, int> sources;
     std::unordered_map<int, FallbackGlyph> glyphs;
@@ -221,21 +175,24 @@ juce::Typeface::Ptr JCFallbackTypeface::Wrap(juce::Typeface::Ptr primary)
         return primary;
     std::lock_guard<std::recursive_mutex> const lock(FontsLock());
     std::shared_ptr<Fonts> fonts = Fonts::Shared();
-    std::string file;
-    int index = 0;
-    if (fonts == nullptr || !FindFaceFile(primary->getName(), primary->getStyle(), &file, &index))
+    // The face file the toolkit reads for the typeface's family and style.
+    AGFaceFile file;
+    if (fonts == nullptr || !AGFaceFile::OfFamilyAndStyle(nullptr, primary->getName().toStdString(),
+                                                          primary->getStyle().toStdString(), &file))
         return primary;
-    int const face = fonts->Open(file, index);
+    int const face = fonts->Open(file.path, file.index);
     if (face < 0)
         return primary;
-    return new JCFallbackTypeface(primary, std::move(fonts), face);
+    return new JCFallbackTypeface(primary, std::move(fonts), face, file);
 }
 
-JCFallbackTypeface::JCFallbackTypeface(juce::Typeface::Ptr primary, std::shared_ptr<Fonts> fonts, int primaryFace)
+JCFallbackTypeface::JCFallbackTypeface(juce::Typeface::Ptr primary, std::shared_ptr<Fonts> fonts, int primaryFace,
+                                       AGFaceFile const& primaryFile)
     : juce::Typeface(primary->getName(), primary->getStyle()), mState(std::make_unique<State>())
 {
     FT_Face const face = fonts->faces[static_cast<size_t>(primaryFace)].face;
     mState->primary = primary;
+    mState->primaryFile = primaryFile;
     mState->fonts = std::move(fonts);
     mState->primaryFace = primaryFace;
     mState->em = static_cast<float>(face->units_per_EM) / static_cast<float>(face->ascender - face->descender);
@@ -245,8 +202,6 @@ JCFallbackTypeface::JCFallbackTypeface(juce::Typeface::Ptr primary, std::shared_
 JCFallbackTypeface::~JCFallbackTypeface()
 {
     std::lock_guard<std::recursive_mutex> const lock(FontsLock());
-    if (mState->order != nullptr)
-        FcFontSetDestroy(mState->order);
     mState.reset();
 }
 
@@ -276,39 +231,16 @@ int JCFallbackTypeface::SourceOf(juce::juce_wchar character)
     int source = kFromPrimary;
     Fonts::Face const& primary = fonts.faces[static_cast<size_t>(mState->primaryFace)];
     if (FT_Get_Char_Index(primary.face, static_cast<FT_ULong>(character)) == 0) {
-        if (!mState->orderRead) {
-            mState->orderRead = true;
-            if (FcPattern* const pattern = FcPatternCreate()) {
-                FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8 const*>(getName().toRawUTF8()));
-                FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-                FcDefaultSubstitute(pattern);
-                FcResult result = FcResultNoMatch;
-                mState->order = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
-                FcPatternDestroy(pattern);
-            }
-        }
-        FcFontSet const* const order = mState->order;
-        for (int i = 0; order != nullptr && i < order->nfont && source == kFromPrimary; ++i) {
-            FcPattern* const font = order->fonts[i];
-            FcCharSet* charset = nullptr;
-            FcBool outline = FcTrue;
-            FcChar8* file = nullptr;
-            int index = 0;
-            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch ||
-                !FcCharSetHasChar(charset, static_cast<FcChar32>(character)) ||
-                (FcPatternGetBool(font, FC_OUTLINE, 0, &outline) == FcResultMatch && !outline) ||
-                FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
-                continue;
-            if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch)
-                index = 0;
-            std::string const path(reinterpret_cast<char const*>(file));
-            if (path == primary.file && index == primary.index)
-                continue;
-            int const face = fonts.Open(path, index);
+        if (mState->fallbacks == nullptr)
+            mState->fallbacks =
+                std::make_unique<AGFallbackFaces>(nullptr, getName().toStdString(), mState->primaryFile);
+        mState->fallbacks->Find(static_cast<unsigned int>(character), [&](AGFaceFile const& other) {
+            int const face = fonts.Open(other.path, other.index);
             if (face >= 0 && face < kMostFaces &&
                 FT_Get_Char_Index(fonts.faces[static_cast<size_t>(face)].face, static_cast<FT_ULong>(character)) != 0)
                 source = face;
-        }
+            return source != kFromPrimary;
+        });
     }
     if (latin)
         mState->latinSources[static_cast<size_t>(character)] = static_cast<int16_t>(source);

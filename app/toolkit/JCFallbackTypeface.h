@@ -5,8 +5,9 @@
 // with FreeType and draws its missing-glyph box for a character the face
 // lacks (a Chinese ideograph in DejaVu Sans). This one draws each character
 // from that typeface when its face has the glyph, and otherwise from the
-// first installed font, in fontconfig's order of fonts for the family, that
-// has it; the character's advance is then that font's, scaled to the same
+// first installed font that has it, in fontconfig's order for the family
+// and the face's weight and slant (AGFallbackFaces, the document view's
+// search too); the character's advance is then that font's, scaled to the same
 // em. A text whose characters the face all has is measured and drawn by the
 // toolkit's typeface alone, so it looks exactly as it did. Safe on any
 // thread (one lock for the fonts of every instance).
@@ -14,6 +15,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <memory>
+
+struct AGFaceFile;
 
 class JCFallbackTypeface : public juce::Typeface
 {
@@ -46,7 +49,8 @@ public:
     struct Fonts;
 
 private:
-    JCFallbackTypeface(juce::Typeface::Ptr primary, std::shared_ptr<Fonts> fonts, int primaryFace);
+    JCFallbackTypeface(juce::Typeface::Ptr primary, std::shared_ptr<Fonts> fonts, int primaryFace,
+                       AGFaceFile const& primaryFile);
 
     // -1: from the primary; otherwise the fallback face's number in Fonts.
     int SourceOf(juce::juce_wchar character);

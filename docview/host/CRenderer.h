@@ -95,7 +95,7 @@ public:
     // The slates of the drop's command go to the drop point: the first one
     // centred on it, or, `besidePointer`, with its left edge a little left
     // of it (the slate hangs right of the pointer). The layer of slates
-    // places them (see CLayerSlates::PlaceNewSlates).
+    // places them (see CSlatePlacement::PlaceNewSlates).
     void SetFinalDragAndDropPosition(AGPoint const& p, bool besidePointer = false);
     // For a slate applying its stored description: moves the position by
     // the current paste mode.

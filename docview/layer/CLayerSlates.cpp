@@ -6,6 +6,7 @@
 #include "docview/layer/CDropCommands.h"
 #include "docview/layer/CSlate.h"
 #include "docview/layer/CSlateFollow.h"
+#include "docview/layer/CSlatePlacement.h"
 #include "widgets/geometry/LViewLayerPlace.h"
 #include "docview/panels/CMainPanel.h"
 #include "engine/documents/QVDocument.h"
@@ -20,7 +21,6 @@
 #include "tree/nodes/AKNode.h"
 #include "widgets/events/LTouchEvent.h"
 #include "widgets/renderer/LRendConstraints.h"
-#include "widgets/slates/LSlatePlacementRoom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,39 +144,44 @@ bool CLayerSlates::SelectionIsExclusiveSequence() const
 
 // --- Tree ---
 
-void CLayerSlates::SetupNewSlate(CSlateObject* slate)
+void CLayerSlates::SetupNewSlates(std::vector<CSlateObject*> const& created, size_t first)
 {
-    slate->SetDelegate(this);
     LRenderer* const renderer = GetRenderer();
-    if (renderer != nullptr && renderer->GetConstraints().GetMasterMode() == kLMasterModeExclusive &&
-        renderer->GetConstraints().GetExclusiveSlateID() != slate->GetUserID())
-        slate->DoAnimatedSlateShowHide(false);
+    for (size_t i = first; i < created.size(); ++i) {
+        CSlateObject* const slate = created[i];
+        slate->SetDelegate(this);
+        if (renderer != nullptr && renderer->GetConstraints().GetMasterMode() == kLMasterModeExclusive &&
+            renderer->GetConstraints().GetExclusiveSlateID() != slate->GetUserID())
+            slate->DoAnimatedSlateShowHide(false);
+    }
+}
+
+QVTreeHandler* CLayerSlates::TreeHandler() const
+{
+    return fRenderer != nullptr ? QVTreeHandlerOfDocument(fRenderer->GetDocument()) : nullptr;
 }
 
 bool CLayerSlates::SynchronizePlayers(ATArray<LGeoPlace>* removed, std::vector<CSlateObject*>* created)
 {
-    QVTreeHandler* const handler = fRenderer != nullptr ? QVTreeHandlerOfDocument(fRenderer->GetDocument()) : nullptr;
+    QVTreeHandler* const handler = TreeHandler();
     if (handler == nullptr)
         return false;
     unsigned int const stamp = handler->GetFolderCursorStamp();
     if (stamp == fPlayersStamp)
         return false;
     fPlayersStamp = stamp;
-    std::vector<CSlateObject*> fresh;
+    size_t const first = created->size();
     bool const changed = Synchronize(
         &fPlayerSlates, handler->GetFLPlayers(), false,
         [this](QVObjectPoolable* object) { return new CSlateCursor(this, static_cast<QVObjectPlayable*>(object)); },
-        removed, &fresh);
-    for (CSlateObject* slate : fresh) {
-        SetupNewSlate(slate);
-        created->push_back(slate);
-    }
+        removed, created);
+    SetupNewSlates(*created, first);
     return changed;
 }
 
 bool CLayerSlates::SynchronizeSequences(ATArray<LGeoPlace>* removed, std::vector<CSlateObject*>* created)
 {
-    QVTreeHandler* const handler = fRenderer != nullptr ? QVTreeHandlerOfDocument(fRenderer->GetDocument()) : nullptr;
+    QVTreeHandler* const handler = TreeHandler();
     if (handler == nullptr)
         return false;
     // The folder's stamp follows its own children only: a sequence that got
@@ -186,15 +191,12 @@ bool CLayerSlates::SynchronizeSequences(ATArray<LGeoPlace>* removed, std::vector
     if (stamp == fSequencesStamp && !SequencesWithChildrenDiffer(handler->GetFLSequences()))
         return false;
     fSequencesStamp = stamp;
-    std::vector<CSlateObject*> fresh;
+    size_t const first = created->size();
     bool const changed = Synchronize(
         &fSequenceSlates, handler->GetFLSequences(), true,
         [this](QVObjectPoolable* object) { return new CSlateSequence(this, static_cast<QVObjectSequence*>(object)); },
-        removed, &fresh);
-    for (CSlateObject* slate : fresh) {
-        SetupNewSlate(slate);
-        created->push_back(slate);
-    }
+        removed, created);
+    SetupNewSlates(*created, first);
     return changed;
 }
 
@@ -237,12 +239,12 @@ void CLayerSlates::ListenToGandler(AKTreeActionParam const& param)
     }
     if (general)
         return;
-    PlaceNewSlates(created);
+    fPlacement.PlaceNewSlates(created);
     // Only the new slates in view flash: thousands brought back by the
     // history, most of them out of sight, would each run an animation.
     AGRect const viewed = AGRectRotatedGetBoundsBox(GetCurrentViewedBounds(), GetLayerPlace().rotation);
     for (CSlateObject* slate : created)
-        if (Overlap(GetSlateFrame(*slate), viewed))
+        if (Overlap(CSlatePlacement::FrameOf(*slate), viewed))
             slate->DoAnimatedRevealPanel();
     if (!removed.IsEmpty())
         fDestroyer.StartOrContinue(removed);
@@ -294,313 +296,6 @@ void CLayerSlates::ApplySlatesOrder(AKStringArray const& order)
             sorted.Push(child);
     }
     SetChildrenOrder(sorted);
-}
-
-AGRect CLayerSlates::GetSlateFrame(LSlate const& slate)
-{
-    LGeoPlace const& place = slate.GetSlatePlace();
-    AGSize const half = LSlatePlacementFrameHalf(AGSize{place.anchor.x, place.anchor.y}, place.zoom, place.rotation);
-    return AGRect{place.origin.x - half.width, place.origin.y - half.height, place.origin.x + half.width,
-                  place.origin.y + half.height};
-}
-
-void CLayerSlates::MakeRoomBelowGrownSlate(LSlate const* grown, AGRect const& before)
-{
-    // Only a registered slate counts: one being made has no place yet.
-    bool known = false;
-    for (CSlateCursor const* slate : fPlayerSlates)
-        known = known || slate == grown;
-    for (CSlateSequence const* slate : fSequenceSlates)
-        known = known || slate == grown;
-    if (!known)
-        return;
-    struct Pusher {
-        AGRect was;
-        AGRect now;
-    };
-    std::vector<Pusher> pushers{{before, GetSlateFrame(*grown)}};
-    bool movedAny = false;
-    while (!pushers.empty()) {
-        Pusher const p = pushers.back();
-        pushers.pop_back();
-        if (!(p.now.y1 < p.was.y1))
-            continue;
-        for (unsigned int i = 0; i < GetSlateCount(); ++i) {
-            LSlate* const slate = GetSlate(i);
-            if (slate == nullptr || slate == grown)
-                continue;
-            AGRect const f = GetSlateFrame(*slate);
-            // Below the pusher as it was, and covered by it as it is now.
-            if (!(f.y2 <= p.was.y1 + 1e-9) || !Overlap(f, p.now))
-                continue;
-            // As far down as the pusher went, so that it keeps its distance.
-            double const drop = p.now.y1 - p.was.y1;
-            AGPoint const origin = slate->GetSlatePlace().origin;
-            slate->SetSlateOrigin(AGPoint{origin.x, origin.y + drop});
-            movedAny = true;
-            pushers.push_back(Pusher{f, GetSlateFrame(*slate)});
-        }
-    }
-    if (movedAny)
-        MarkSlatesBox();
-}
-
-AGRect CLayerSlates::WindowFrameOnLayer(AGRect const& frame) const
-{
-    AGPoint const corners[] = {{frame.x1, frame.y1}, {frame.x2, frame.y1}, {frame.x1, frame.y2}, {frame.x2, frame.y2}};
-    AGRect box = kAGNullRect;
-    for (size_t i = 0; i < 4; ++i) {
-        AGPoint const p = ConvertCoordinatesFromWindow(corners[i]);
-        box = i == 0
-                  ? AGRect{p.x, p.y, p.x, p.y}
-                  : AGRect{std::min(box.x1, p.x), std::min(box.y1, p.y), std::max(box.x2, p.x), std::max(box.y2, p.y)};
-    }
-    return box;
-}
-
-// New slates of a command (new sequences, dropped sounds or players,
-// pasted or duplicated ones) and those that came without a stored place are
-// put where they cover no other slate or control, inside the layer's area:
-// the slates of a drop or of the menu together, at the command's place (the
-// view's centre, or the drop point), in view when it has room; copies
-// beside what they copy. Each is moved to the nearest free place when its
-// own is taken, and the view then moves to show them whole. Slates made by
-// a general refresh (a document opening, while its view still takes its
-// size) keep their stored places, or the layer centre.
-void CLayerSlates::PlaceNewSlates(std::vector<CSlateObject*> const& created)
-{
-    int const mode = fRenderer != nullptr ? fRenderer->GetPasteMode() : kCRendererPasteNone;
-    bool const ofCommand = mode == kCRendererPasteNewFromSounds || mode == kCRendererPasteDropPosition;
-    bool const copies = mode == kCRendererPastePaste || mode == kCRendererPasteDuplicate;
-    std::vector<CSlateObject*> placing;
-    std::vector<CSlateObject*> restored;
-    for (CSlateObject* slate : created) {
-        if (ofCommand || copies || !slate->WasPositionStored())
-            placing.push_back(slate);
-        else
-            restored.push_back(slate);
-    }
-    PlaceRestoredSlates(restored, created);
-    if (placing.empty())
-        return;
-    double const zoom = GetLayerPlace().zoom > 0.0 ? GetLayerPlace().zoom : 1.0;
-    LSlatePlacementRoom room;
-    room.view = LSlatePlacementTurnedView(GetCurrentViewedBounds(), GetLayerPlace().rotation);
-    room.gap = kCLayerNewSlateGap / zoom;
-    room.area = AGRect{0.0, 0.0, kLGeoLayerSize, kLGeoLayerSize};
-    for (unsigned int i = 0; i < GetSlateCount(); ++i) {
-        LSlate const* slate = GetSlate(i);
-        if (slate != nullptr && std::find(placing.begin(), placing.end(), slate) == placing.end())
-            room.others.push_back(GetSlateFrame(*slate));
-    }
-    // The buttons and drawers over the view would hide part of a slate.
-    std::vector<AGRect> controls;
-    fRenderer->Layers().GatherControlWindowFrames(&controls);
-    std::vector<AGRect> controlFrames;
-    for (AGRect const& frame : controls)
-        controlFrames.push_back(WindowFrameOnLayer(frame));
-    room.others.insert(room.others.end(), controlFrames.begin(), controlFrames.end());
-    if (copies)
-        PlaceCopies(placing, &room);
-    else
-        PlaceTogether(placing, mode, &room);
-    MarkSlatesBox();
-    RevealPlacedSlates(placing, controlFrames);
-}
-
-// Slates the history brings back (an undone delete, a redone command) keep
-// their stored places unless another slate took it since: then they go to
-// the nearest free place. The view then moves to show them whole unless
-// one of them is seen whole already.
-void CLayerSlates::PlaceRestoredSlates(std::vector<CSlateObject*> const& restored,
-                                       std::vector<CSlateObject*> const& created)
-{
-    if (restored.empty() || fRenderer == nullptr)
-        return;
-    double const zoom = GetLayerPlace().zoom > 0.0 ? GetLayerPlace().zoom : 1.0;
-    LSlatePlacementRoom room;
-    room.view = LSlatePlacementTurnedView(GetCurrentViewedBounds(), GetLayerPlace().rotation);
-    room.gap = kCLayerNewSlateGap / zoom;
-    room.area = AGRect{0.0, 0.0, kLGeoLayerSize, kLGeoLayerSize};
-    room.preferView = false;
-    // Only the slates there were count: those brought back together keep
-    // the arrangement they had.
-    for (unsigned int i = 0; i < GetSlateCount(); ++i) {
-        LSlate const* slate = GetSlate(i);
-        if (slate != nullptr && std::find(created.begin(), created.end(), slate) == created.end())
-            room.others.push_back(GetSlateFrame(*slate));
-    }
-    size_t const there = room.others.size();
-    for (CSlateObject const* slate : restored)
-        room.others.push_back(GetSlateFrame(*slate));
-    bool seen = false;
-    for (size_t k = 0; k < restored.size(); ++k) {
-        CSlateObject* const slate = restored[k];
-        AGRect const frame = GetSlateFrame(*slate);
-        bool covers = false;
-        for (size_t i = 0; i < there && !covers; ++i)
-            covers = Overlap(frame, room.others[i]);
-        if (covers) {
-            // Clear of the others brought back too, not of its own place.
-            LSlatePlacementRoom apart = room;
-            apart.others.erase(apart.others.begin() + static_cast<std::ptrdiff_t>(there + k));
-            AGSize const half{(frame.x2 - frame.x1) * 0.5, (frame.y2 - frame.y1) * 0.5};
-            slate->SetSlateCentre(LSlatePlacementFindCentre(slate->GetSlatePlace().origin, half, apart));
-            room.others[there + k] = GetSlateFrame(*slate);
-        }
-        AGRect const now = room.others[there + k];
-        seen = seen || (slate->IsVisible() && now.x1 >= room.view.x1 && now.x2 <= room.view.x2 &&
-                        now.y1 >= room.view.y1 && now.y2 <= room.view.y2);
-    }
-    MarkSlatesBox();
-    // The view stays where one of them is seen whole (an undone delete of
-    // many slates, some of them in view), else it goes to them.
-    if (seen)
-        return;
-    std::vector<AGRect> controls;
-    fRenderer->Layers().GatherControlWindowFrames(&controls);
-    std::vector<AGRect> controlFrames;
-    for (AGRect const& frame : controls)
-        controlFrames.push_back(WindowFrameOnLayer(frame));
-    RevealPlacedSlates(restored, controlFrames);
-}
-
-// The slates of one command stand in cells of the largest one's size:
-// columns as tall as the view holds, side by side, filled top to bottom.
-void CLayerSlates::PlaceTogether(std::vector<CSlateObject*> const& placing, int mode, LSlatePlacementRoom* room)
-{
-    bool const ofCommand = mode == kCRendererPasteNewFromSounds || mode == kCRendererPasteDropPosition;
-    double const zoom = GetLayerPlace().zoom > 0.0 ? GetLayerPlace().zoom : 1.0;
-    std::vector<AGSize> halves;
-    AGSize cell{0.0, 0.0};
-    for (CSlateObject const* slate : placing) {
-        AGRect const frame = GetSlateFrame(*slate);
-        halves.push_back(AGSize{(frame.x2 - frame.x1) * 0.5, (frame.y2 - frame.y1) * 0.5});
-        cell = AGSize{std::max(cell.width, frame.x2 - frame.x1), std::max(cell.height, frame.y2 - frame.y1)};
-    }
-    size_t const count = placing.size();
-    size_t rows = count;
-    double const usable = room->view.y2 - room->view.y1 - 2.0 * room->gap;
-    if (usable > 0.0 && cell.height > 0.0)
-        rows =
-            std::min(count, std::max<size_t>(1, static_cast<size_t>((usable + room->gap) / (cell.height + room->gap))));
-    size_t const columns = (count + rows - 1) / rows;
-    AGSize const block{static_cast<double>(columns) * (cell.width + room->gap) - room->gap,
-                       static_cast<double>(rows) * (cell.height + room->gap) - room->gap};
-
-    // The block's top left corner: the first slate centred on a drop point
-    // (or, beside the pointer, its left edge just left of it), else the
-    // block centred on the command's place or the first slate's own.
-    AGPoint const place = ofCommand ? fRenderer->GetPasteReference() : placing.front()->GetSlatePlace().origin;
-    AGPoint corner{place.x - block.width * 0.5, place.y + block.height * 0.5};
-    if (mode == kCRendererPasteDropPosition) {
-        bool const beside = fRenderer->IsPasteReferenceBesidePointer();
-        corner = AGPoint{beside ? place.x - kCLayerDropLeftOfPointer / zoom : place.x - halves.front().width,
-                         place.y + halves.front().height};
-    }
-    // The cells' centres relative to the block's top left corner.
-    std::vector<AGPoint> cells;
-    for (size_t k = 0; k < count; ++k) {
-        double const column = static_cast<double>(k / rows);
-        double const row = static_cast<double>(k % rows);
-        cells.push_back(AGPoint{column * (cell.width + room->gap) + halves[k].width,
-                                -row * (cell.height + room->gap) - halves[k].height});
-    }
-    auto const inView = [&](std::vector<AGPoint> const& centres) {
-        AGRect const& v = room->view;
-        if (!(v.x2 > v.x1) || !(v.y2 > v.y1))
-            return true;
-        for (size_t k = 0; k < count; ++k) {
-            if (centres[k].x - halves[k].width < v.x1 + room->gap - 1e-6 ||
-                centres[k].x + halves[k].width > v.x2 - room->gap + 1e-6 ||
-                centres[k].y - halves[k].height < v.y1 + room->gap - 1e-6 ||
-                centres[k].y + halves[k].height > v.y2 - room->gap + 1e-6)
-                return false;
-        }
-        return true;
-    };
-    // The whole block goes to the nearest free place: the group stands
-    // together, its cells clear of every other slate.
-    AGSize const blockHalf{block.width * 0.5, block.height * 0.5};
-    AGPoint const blockCentre =
-        LSlatePlacementFindCentre(AGPoint{corner.x + blockHalf.width, corner.y - blockHalf.height}, blockHalf, *room);
-    std::vector<AGPoint> centres;
-    for (AGPoint const& c : cells)
-        centres.push_back(AGPoint{blockCentre.x - blockHalf.width + c.x, blockCentre.y + blockHalf.height + c.y});
-    // Without room in view for the block, each slate may still find room
-    // there on its own: its cell, moved as the first one had to be, or the
-    // nearest free place.
-    if (!inView(centres)) {
-        LSlatePlacementRoom single = *room;
-        std::vector<AGPoint> apart;
-        AGPoint shift{0.0, 0.0};
-        for (size_t k = 0; k < count; ++k) {
-            AGPoint const wish{corner.x + cells[k].x + shift.x, corner.y + cells[k].y + shift.y};
-            AGPoint const centre = LSlatePlacementFindCentre(wish, halves[k], single);
-            if (k == 0)
-                shift = AGPoint{centre.x - wish.x, centre.y - wish.y};
-            apart.push_back(centre);
-            single.others.push_back(AGRect{centre.x - halves[k].width, centre.y - halves[k].height,
-                                           centre.x + halves[k].width, centre.y + halves[k].height});
-        }
-        if (inView(apart))
-            centres = apart;
-    }
-    for (size_t k = 0; k < count; ++k) {
-        placing[k]->SetSlateCentre(centres[k]);
-        room->others.push_back(GetSlateFrame(*placing[k]));
-    }
-}
-
-// Pasted and duplicated slates start where their originals stand (a paste
-// into a view moved since the copy, as far moved): each goes to the nearest
-// free place beside it, in view or not, the others moved as the first one
-// was so that the copies keep their arrangement where they can.
-void CLayerSlates::PlaceCopies(std::vector<CSlateObject*> const& placing, LSlatePlacementRoom* room)
-{
-    room->preferView = false;
-    AGPoint shift{0.0, 0.0};
-    for (size_t k = 0; k < placing.size(); ++k) {
-        AGRect const frame = GetSlateFrame(*placing[k]);
-        AGSize const half{(frame.x2 - frame.x1) * 0.5, (frame.y2 - frame.y1) * 0.5};
-        AGPoint const origin = placing[k]->GetSlatePlace().origin;
-        AGPoint const wish{origin.x + shift.x, origin.y + shift.y};
-        AGPoint const centre = LSlatePlacementFindCentre(wish, half, *room);
-        if (k == 0)
-            shift = AGPoint{centre.x - wish.x, centre.y - wish.y};
-        placing[k]->SetSlateCentre(centre);
-        room->others.push_back(GetSlateFrame(*placing[k]));
-    }
-}
-
-// The view moves the least that shows the placed slates whole, clear of
-// the controls over it; a group larger than the view shows its upper left
-// part, where the first slate's name is.
-void CLayerSlates::RevealPlacedSlates(std::vector<CSlateObject*> const& placed, std::vector<AGRect> const& controls)
-{
-    AGRect box = kAGNullRect;
-    bool any = false;
-    for (CSlateObject const* slate : placed) {
-        if (slate == nullptr || !slate->IsVisible())
-            continue;
-        AGRect const f = GetSlateFrame(*slate);
-        box =
-            any ? AGRect{std::min(box.x1, f.x1), std::min(box.y1, f.y1), std::max(box.x2, f.x2), std::max(box.y2, f.y2)}
-                : f;
-        any = true;
-    }
-    if (!any)
-        return;
-    double const zoom = GetLayerPlace().zoom > 0.0 ? GetLayerPlace().zoom : 1.0;
-    LSlatePlacementRoom room{LSlatePlacementTurnedView(GetCurrentViewedBounds(), GetLayerPlace().rotation), controls,
-                             kCLayerNewSlateGap / zoom};
-    AGPoint const centre = LSlatePlacementRevealCentre(box, room);
-    AGPoint const now{(room.view.x1 + room.view.x2) * 0.5, (room.view.y1 + room.view.y2) * 0.5};
-    // The view moves at once: the slates of the command are there in the
-    // frame that shows them.
-    if (centre != now && IsNavigationAllowed())
-        SetLayerCenter(
-            AGPoint{GetLayerPlace().anchor.x + centre.x - now.x, GetLayerPlace().anchor.y + centre.y - now.y});
 }
 
 AGRect CLayerSlates::GetCurrentSlatesBox() const

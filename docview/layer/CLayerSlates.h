@@ -3,8 +3,8 @@
 // CLayerSlates: the large movable, zoomable and rotatable surface of the
 // document view on which every sequence with children and every player
 // outside sequences has its slate. It keeps the slates in step with the
-// tree, places the slates of commands where they are seen whole and cover
-// no other, turns drops on its empty area into commands, selects slates by
+// tree, has the slates of commands placed where they are seen whole and
+// cover no other (CSlatePlacement), turns drops on its empty area into commands, selects slates by
 // tap and rubber band, moves selected slates together, draws the background
 // grid, keeps its place and the slates' stacking order in the document
 // ("Layer") and refreshes the sequence slates while sounds load. It answers the renderer's questions about the
@@ -13,6 +13,7 @@
 // Message thread only.
 
 #include "docview/host/CRendererLayers.h"
+#include "docview/layer/CSlatePlacement.h"
 #include "docview/panels/CGandlerListener.h"
 #include "docview/panels/CUserSettingsClient.h"
 #include "engine/objects/QVObjectPoolable.h"
@@ -32,7 +33,7 @@ class CSlateCursor;
 class CSlateObject;
 class CSlateSequence;
 class CTreeSelector;
-struct LSlatePlacementRoom;
+class QVTreeHandler;
 
 extern char const* const kCLayerSettingsKey;  // "Layer"
 // The stacking order kept in "Layer": the slates back to front, each named
@@ -125,12 +126,10 @@ public:
 
     // --- Placement ---
 
-    // The frame a slate covers on the layer (its scale and turn applied).
-    static AGRect GetSlateFrame(LSlate const& slate);
-    // A slate of the layer grew from that frame: the slates below it that it
-    // now covers move down, keeping their distance from it, and push those
-    // below them in turn. Slates beside or above stay.
-    void MakeRoomBelowGrownSlate(LSlate const* grown, AGRect const& before);
+    // Where the layer's slates stand when they are made, come back or grow.
+    CSlatePlacement& GetPlacement() { return fPlacement; }
+    // The slates' box is rebuilt when next asked (a slate moved).
+    void MarkSlatesBox() { fSlatesBoxValid = false; }
 
     // --- Rubber band ---
 
@@ -166,22 +165,16 @@ private:
     bool SynchronizePlayers(ATArray<LGeoPlace>* removed, std::vector<CSlateObject*>* created);
     bool SynchronizeSequences(ATArray<LGeoPlace>* removed, std::vector<CSlateObject*>* created);
     bool SequencesWithChildrenDiffer(QVObjectPoolableArray const& sequences) const;
-    void SetupNewSlate(CSlateObject* slate);
+    QVTreeHandler* TreeHandler() const;
+    // Sets up the slates made from `first` on.
+    void SetupNewSlates(std::vector<CSlateObject*> const& created, size_t first);
     // The slates' names in the stacking order, back to front.
     AKStringArray GetSlatesOrder() const;
     // Puts the named slates in that order, behind those not named.
     void ApplySlatesOrder(AKStringArray const& order);
-    void PlaceNewSlates(std::vector<CSlateObject*> const& created);
-    void PlaceRestoredSlates(std::vector<CSlateObject*> const& restored, std::vector<CSlateObject*> const& created);
-    void PlaceTogether(std::vector<CSlateObject*> const& placing, int mode, LSlatePlacementRoom* room);
-    void PlaceCopies(std::vector<CSlateObject*> const& placing, LSlatePlacementRoom* room);
-    void RevealPlacedSlates(std::vector<CSlateObject*> const& placed, std::vector<AGRect> const& controls);
-    // A rectangle of the window as the box it covers on the layer.
-    AGRect WindowFrameOnLayer(AGRect const& frame) const;
     void RetestBand(AGRect const& previous, AGRect const& current);
     void RetestSlate(CSlateObject* slate, AGRect const& previous, AGRect const& current);
     void MoveSelectedWith(LSlate* moved, AGPoint const& delta);
-    void MarkSlatesBox() { fSlatesBoxValid = false; }
 
     CRenderer* fRenderer;
     CTreeSelector* fSelector;
@@ -204,6 +197,7 @@ private:
     LAnimatorLayerDragHilite fDragHilite{this, this};
     LAnimatorLayerDestroySlates fDestroyer{this};
     CLayerSlatesAnswers fAnswers{this};
+    CSlatePlacement fPlacement{this, fRenderer};
     // The order read from the document, kept until its slates are made.
     AKStringArray fPendingOrder;
 };

@@ -44,10 +44,10 @@ bool CSlate::SetOptions(unsigned int options) { return LSlate::SetOptions(option
 
 void CSlate::UpdateSlateSizeWithExpectedSize()
 {
-    AGRect const before = CLayerSlates::GetSlateFrame(*this);
+    AGRect const before = CSlatePlacement::FrameOf(*this);
     LSlate::UpdateSlateSizeWithExpectedSize();
     if (fLayerSlates != nullptr)
-        fLayerSlates->MakeRoomBelowGrownSlate(this, before);
+        fLayerSlates->GetPlacement().MakeRoomBelowGrownSlate(this, before);
 }
 
 unsigned int CSlate::GetTooltipID(AGPoint const& local) const

@@ -1,13 +1,20 @@
 #pragma once
 
 // AKFilePath: the engine's one path type, a value over POSIX-style text with
-// "/" as the only separator (Mac Roman bytes, like every AKString). All path
-// arithmetic here is pure text work; only WithApplicationPath and
-// MakeAbsoluteWithApplicationPath consult the file system (AKFileUtils).
+// "/" as the only separator, in engine path text (AKFileSystemText.h): Mac
+// Roman bytes, where every character of a name that Mac Roman lacks, every
+// control character, backslash and U+F8FF, and every byte that is not UTF-8
+// travels as a path escape (the byte 0xF0, then "266B;" or "%FF"), so that
+// each name the file system holds comes back to it as it was. Names come in
+// and go out through AKFileSystemText's conversions; an escape holds neither
+// "/" nor ".", so path arithmetic here is pure text work on those bytes. Only
+// WithApplicationPath and MakeAbsoluteWithApplicationPath consult the file
+// system (AKFileUtils).
 //
 // Text taken from outside (construction, assignment, SetPath, SetFileName,
 // SetShortFileName, AppendComponent, SetPathComponents) has every backslash
-// turned into "/", so a path never holds a backslash once built from text.
+// turned into "/", so a path never holds a backslash once built from text (a
+// name's own backslash travels escaped).
 //
 // A path ending with "/" has directory syntax (a folder, empty file name);
 // any other path, the empty one included, has file syntax. A non-empty path

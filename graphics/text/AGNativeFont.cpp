@@ -1,6 +1,7 @@
 #include "graphics/text/AGNativeFont.h"
 
 #include "foundation/text/AKStringEncoding.h"
+#include "graphics/text/AGFallbackFaces.h"
 #include "graphics/text/AGGlyphOutlineSink.h"
 #include "graphics/text/internal/AGNativeFontCairo.h"
 
@@ -12,6 +13,7 @@
 #include FT_OUTLINE_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,11 +35,10 @@ struct AGNativeFaceRec {
     AKStringArray families;  // engine text, in the face's order
     AGNativeFontTraits traits = 0;
     int refs = 0;
-    std::vector<AGNativeGlyphUnits> glyphs;  // by glyph index, sized on first use
-    std::vector<uint32_t> latinGlyphs;       // glyphs of code points below 256, kLatinUnknown until read
-    cairo_font_face_t* cairoFace = nullptr;  // made on first drawing
-    FcFontSet* order = nullptr;              // the fonts for its family, best first, read on first fallback
-    bool orderRead = false;
+    std::vector<AGNativeGlyphUnits> glyphs;      // by glyph index, sized on first use
+    std::vector<uint32_t> latinGlyphs;           // glyphs of code points below 256, kLatinUnknown until read
+    cairo_font_face_t* cairoFace = nullptr;      // made on first drawing
+    std::unique_ptr<AGFallbackFaces> fallbacks;  // made on first fallback
 };
 
 struct AGNativeFontRec {
@@ -90,17 +91,15 @@ AKStringArray FamiliesOfPattern(FcPattern* pattern)
     return families;
 }
 
-// Demi-bold and heavier faces are bold; oblique ones italic.
-AGNativeFontTraits TraitsOfPattern(FcPattern* pattern)
+AKStringArray EngineFamilies(std::vector<std::string> const& utf8)
 {
-    AGNativeFontTraits traits = 0;
-    int weight = FC_WEIGHT_REGULAR;
-    int slant = FC_SLANT_ROMAN;
-    if (FcPatternGetInteger(pattern, FC_WEIGHT, 0, &weight) == FcResultMatch && weight >= FC_WEIGHT_DEMIBOLD)
-        traits |= kAGNativeFontTraitBold;
-    if (FcPatternGetInteger(pattern, FC_SLANT, 0, &slant) == FcResultMatch && slant != FC_SLANT_ROMAN)
-        traits |= kAGNativeFontTraitItalic;
-    return traits;
+    AKStringArray families;
+    for (std::string const& family : utf8) {
+        AKString name = EngineText(family.c_str());
+        if (!name.IsEmpty())
+            families.Push(name);
+    }
+    return families;
 }
 
 bool RetainLibrary()
@@ -123,8 +122,10 @@ void ReleaseLibrary()
 
 // The open face of that file and index, or a newly opened one; null when
 // FreeType cannot read it or it is not scalable.
-AGNativeFaceRec* RetainFace(std::string const& file, int index, FcPattern* match)
+AGNativeFaceRec* RetainFace(AGFaceFile const& found)
 {
+    std::string const& file = found.path;
+    int const index = found.index;
     if (sFaces) {
         for (AGNativeFaceRec* face : *sFaces) {
             if (face->file == file && face->index == index) {
@@ -149,8 +150,8 @@ AGNativeFaceRec* RetainFace(std::string const& file, int index, FcPattern* match
     face->file = file;
     face->index = index;
     face->face = ftFace;
-    face->families = FamiliesOfPattern(match);
-    face->traits = TraitsOfPattern(match);
+    face->families = EngineFamilies(found.families);
+    face->traits = found.traits;
     face->refs = 1;
     if (!sFaces)
         sFaces = new std::vector<AGNativeFaceRec*>;
@@ -172,8 +173,6 @@ void ReleaseFace(AGNativeFaceRec* face)
     // own reference to the FreeType face (see AGNativeFontGetCairoFace).
     if (face->cairoFace)
         cairo_font_face_destroy(face->cairoFace);
-    if (face->order)
-        FcFontSetDestroy(face->order);
     FT_Done_Face(face->face);
     delete face;
     if (sFaces->empty()) {
@@ -317,13 +316,9 @@ AGNativeFont AGNativeFontCreate(AKString const& family, AGNativeFontTraits trait
         return nullptr;
 
     AGNativeFaceRec* face = nullptr;
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
-            index = 0;
-        face = RetainFace(reinterpret_cast<char const*>(file), index, match);
-    }
+    AGFaceFile file;
+    if (AGFaceFile::OfPattern(match, &file))
+        face = RetainFace(file);
     FcPatternDestroy(match);
     return face ? NewFont(face, size) : nullptr;
 }
@@ -362,53 +357,32 @@ AGNativeFont AGNativeFontForCharacter(AGNativeFont font, unsigned int codePoint)
         return known->second;
     AGNativeFaceRec* const face = font->face;
     FcConfig* const config = Config();
-    if (!face->orderRead && config) {
-        face->orderRead = true;
-        if (FcPattern* pattern = FcPatternCreate()) {
-            AKString const family = face->families.IsEmpty() ? AKString() : PlatformText(face->families[0]);
-            if (!family.IsEmpty())
-                FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8 const*>(family.c_str()));
-            if (face->traits & kAGNativeFontTraitBold)
-                FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
-            if (face->traits & kAGNativeFontTraitItalic)
-                FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);
-            FcConfigSubstitute(config, pattern, FcMatchPattern);
-            FcDefaultSubstitute(pattern);
-            FcResult result = FcResultNoMatch;
-            face->order = FcFontSort(config, pattern, FcTrue, nullptr, &result);
-            FcPatternDestroy(pattern);
-        }
+    if (!face->fallbacks && config) {
+        AGFaceFile primary;
+        primary.path = face->file;
+        primary.index = face->index;
+        primary.traits = face->traits;
+        AKString const family = face->families.IsEmpty() ? AKString() : PlatformText(face->families[0]);
+        face->fallbacks = std::make_unique<AGFallbackFaces>(config, std::string(family.c_str()), primary);
     }
     AGNativeFont found = font;
-    for (int i = 0; face->order && i < face->order->nfont && found == font; ++i) {
-        FcPattern* const candidate = face->order->fonts[i];
-        FcCharSet* charset = nullptr;
-        FcBool outline = FcTrue;
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (FcPatternGetCharSet(candidate, FC_CHARSET, 0, &charset) != FcResultMatch ||
-            !FcCharSetHasChar(charset, codePoint) ||
-            (FcPatternGetBool(candidate, FC_OUTLINE, 0, &outline) == FcResultMatch && !outline) ||
-            FcPatternGetString(candidate, FC_FILE, 0, &file) != FcResultMatch)
-            continue;
-        if (FcPatternGetInteger(candidate, FC_INDEX, 0, &index) != FcResultMatch)
-            index = 0;
-        std::string const path(reinterpret_cast<char const*>(file));
-        if (path == face->file && index == face->index)
-            continue;
-        // A face this font already falls back on serves again.
-        for (AGNativeFont held : font->held)
-            if (held->face->file == path && held->face->index == index)
-                found = held;
-        if (found == font) {
-            AGNativeFaceRec* const other = RetainFace(path, index, candidate);
-            if (!other)
-                continue;
-            found = NewFont(other, font->size);
-            font->held.push_back(found);
-        }
-        if (!AGNativeFontGetGlyph(found, codePoint))
-            found = font;
+    if (face->fallbacks) {
+        face->fallbacks->Find(codePoint, [&](AGFaceFile const& other) {
+            // A face this font already falls back on serves again.
+            for (AGNativeFont held : font->held)
+                if (held->face->file == other.path && held->face->index == other.index)
+                    found = held;
+            if (found == font) {
+                AGNativeFaceRec* const opened = RetainFace(other);
+                if (!opened)
+                    return false;
+                found = NewFont(opened, font->size);
+                font->held.push_back(found);
+            }
+            if (!AGNativeFontGetGlyph(found, codePoint))
+                found = font;
+            return found != font;
+        });
     }
     font->fallbacks.emplace(codePoint, found);
     return found;

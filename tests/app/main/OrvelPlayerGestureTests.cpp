@@ -124,6 +124,16 @@ protected:
 
     // The value of that name in the "State" of the saved object; NaN when
     // there is none.
+    // The program's tip texts, as it loads them from beside itself.
+    static void LoadProgramTips(CTooltipMgr* tips)
+    {
+        std::ifstream in(fs::path(ORVEL_PLAYER_BINARY).parent_path() / "Resources" / "Tooltips_EN.txt");
+        ASSERT_TRUE(in.good());
+        std::stringstream content;
+        content << in.rdbuf();
+        tips->LoadFromText(AKString(content.str()));
+    }
+
     static double SavedState(AKDictionary const& file, std::string const& object, std::string const& name)
     {
         AKDictionary const* const found = ProgramSessionFiles::FindSavedObject(file, object);
@@ -210,13 +220,8 @@ TEST_F(OrvelPlayerGestures, AMultiPlayersSpeedSliderTipNamesItsDoubleClickWhichG
         << "no speed slider in the widened slate:\n"
         << PanelsText();
 
-    // The program's tip texts, as it loads them from beside itself.
-    std::ifstream in(fs::path(ORVEL_PLAYER_BINARY).parent_path() / "Resources" / "Tooltips_EN.txt");
-    ASSERT_TRUE(in.good());
-    std::stringstream content;
-    content << in.rdbuf();
     CTooltipMgr tips;
-    tips.LoadFromText(AKString(content.str()));
+    ASSERT_NO_FATAL_FAILURE(LoadProgramTips(&tips));
     std::string tip = tips.GetTooltipString(static_cast<unsigned int>(slider.tip)).StdString();
     std::replace(tip.begin(), tip.end(), '\n', ' ');
     EXPECT_NE(tip.find("on a multi-player it gives speed 0"), std::string::npos) << tip;
@@ -245,12 +250,8 @@ TEST_F(OrvelPlayerGestures, APressOnASliderAwayFromItsKnobThenADragSetsTheValueW
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
-    std::ifstream in(fs::path(ORVEL_PLAYER_BINARY).parent_path() / "Resources" / "Tooltips_EN.txt");
-    ASSERT_TRUE(in.good());
-    std::stringstream content;
-    content << in.rdbuf();
     CTooltipMgr tips;
-    tips.LoadFromText(AKString(content.str()));
+    ASSERT_NO_FATAL_FAILURE(LoadProgramTips(&tips));
 
     // Each slider's range (the program's defaults) and response curve.
     struct Case {

@@ -12,12 +12,10 @@
 // of its own sequence is placed there, and the program logs no error.
 
 #include "engine/objects/QVObjectCursor.h"
-#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/app/support/ProgramOscSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <chrono>
@@ -61,7 +59,7 @@ std::vector<std::string> LastReply(std::string const& text, std::string const& k
 // An OSC reference: a name path (":From") as text, an ID as an integer.
 std::string Reference(std::string const& reference) { return (reference.rfind(":", 0) == 0 ? "s " : "i ") + reference; }
 
-class OrvelPlayerPlayerDrop : public ProgramSequenceSession
+class OrvelPlayerPlayerDrop : public ProgramOscSession
 {
 protected:
     void SaveTwoSequences()
@@ -93,13 +91,6 @@ protected:
         ProgramSessionFiles::StoreSlateCentre(toSequence, kLayerCentre + 450.0, kLayerCentre + 100.0);
         ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
         mDocument = SaveDocument(mMix->document, kTitle);
-    }
-
-    void Osc(std::string const& arguments) const
-    {
-        std::string const command =
-            "oscsend 127.0.0.1 " + std::to_string(mOscReceivePort) + " /quorvex " + arguments + " >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
 
     // The reply to a dump request about an object (a name path or an ID),
@@ -238,28 +229,11 @@ protected:
     // its rising zero crossings there.
     void Hear(double seconds, double* rms, double* hertz)
     {
-        std::string const name = "capture-" + std::to_string(++mCaptures);
-        std::string const path = (mFolder / (name + ".wav")).string();
-        std::string const log = (mFolder / (name + ".log")).string();
-        ProgramProcess recorder;
-        ASSERT_TRUE(
-            recorder.Start("/usr/bin/jack_capture",
-                           {"--channels", "2", "--port", "Orvel-Player:out_1", "--port", "Orvel-Player:out_2",
-                            "--recording-time", std::to_string(seconds), "--no-stdin", "--disable-console", path},
-                           ProgramHarness::Environment(mHome, ""), log));
-        int status = -1;
-        ASSERT_TRUE(recorder.WaitForExit(std::chrono::milliseconds(static_cast<int>(seconds * 1000) + 60000), &status))
-            << "jack_capture did not end: " << ProgramHarness::Tail(log);
-        ASSERT_EQ(status, 0) << ProgramHarness::Tail(log);
-        SF_INFO info = {};
-        SNDFILE* const file = sf_open(path.c_str(), SFM_READ, &info);
-        ASSERT_NE(file, nullptr) << "no recording: " << ProgramHarness::Tail(log);
-        std::vector<float> samples(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
-        sf_readf_float(file, samples.data(), info.frames);
-        sf_close(file);
-        ASSERT_EQ(info.channels, 2);
-        auto const frames = static_cast<std::size_t>(info.frames);
-        ASSERT_GT(frames, static_cast<std::size_t>(seconds * 0.5 * info.samplerate));
+        ProgramRecording heard;
+        ASSERT_NO_FATAL_FAILURE(CaptureOutputs(seconds, &heard));
+        std::vector<float> const& samples = heard.samples;
+        auto const frames = heard.Frames();
+        ASSERT_GT(frames, static_cast<std::size_t>(seconds * 0.5 * heard.rate));
         double sum = 0.0;
         unsigned int rises = 0;
         std::size_t const from = frames / 2;
@@ -270,19 +244,10 @@ protected:
                 ++rises;
         }
         *rms = std::sqrt(sum / static_cast<double>(frames - from));
-        *hertz = static_cast<double>(rises) * info.samplerate / static_cast<double>(frames - from);
-    }
-
-    void TearDown() override
-    {
-        mOscDump.Kill();
-        ProgramSequenceSession::TearDown();
+        *hertz = static_cast<double>(rises) * heard.rate / static_cast<double>(frames - from);
     }
 
     int mFrom = 0, mTo = 0, mSolo = 0, mEcho = 0, mChorus = 0;
-    int mCaptures = 0;
-    std::string mReplies;
-    ProgramProcess mOscDump;
 };
 
 TEST_F(OrvelPlayerPlayerDrop, APlayerDroppedOnATrackOfAnotherSequenceGoesThereWhole)
@@ -297,8 +262,7 @@ TEST_F(OrvelPlayerPlayerDrop, APlayerDroppedOnATrackOfAnotherSequenceGoesThereWh
     if (IsSkipped() || HasFatalFailure())
         return;
     ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(2); }, 30s)) << ProgramHarness::Tail(mOutput);
-    mReplies = (mFolder / "oscdump.txt").string();
-    ASSERT_TRUE(mOscDump.Start("/usr/bin/oscdump", {"-L", std::to_string(mOscSendPort)}, {}, mReplies));
+    ASSERT_NO_FATAL_FAILURE(StartOscDump());
     // The program's IDs of the sequences and their players, in the order
     // they were made; the listener may not be bound yet: asked until it
     // answers.

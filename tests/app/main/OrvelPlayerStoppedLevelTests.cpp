@@ -7,19 +7,14 @@
 // mode sounds nothing.
 
 #include "engine/objects/QVObjectAtomic.h"
-#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/app/support/ProgramOscSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
-#include <sndfile.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,50 +28,7 @@ constexpr double kLeft = 0.25;
 constexpr double kRight = 0.5;
 constexpr double kVolume = -40.0;
 
-// Every frame of a recording of the program's two outputs.
-struct Recording {
-    int channels = 0;
-    std::vector<float> samples;
-
-    std::size_t Frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
-    double At(std::size_t frame, int channel) const
-    {
-        return samples[frame * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)];
-    }
-    // The largest magnitude on one channel, and the frame where it lies.
-    double Peak(int channel, std::size_t* where = nullptr) const
-    {
-        double peak = 0.0;
-        for (std::size_t f = 0; f < Frames(); ++f) {
-            if (std::fabs(At(f, channel)) > peak) {
-                peak = std::fabs(At(f, channel));
-                if (where != nullptr)
-                    *where = f;
-            }
-        }
-        return peak;
-    }
-};
-
-// The value after the key in the last line of oscdump's output that holds
-// it; false when none does.
-bool LastDumpValue(std::string const& text, std::string const& key, double* value)
-{
-    std::string const quoted = "\"" + key + "\" ";
-    std::istringstream lines(text);
-    std::string line;
-    std::string last;
-    while (std::getline(lines, line))
-        if (line.find("/quorvex") != std::string::npos && line.find(quoted) != std::string::npos)
-            last = line;
-    std::size_t const at = last.find(quoted);
-    if (at == std::string::npos)
-        return false;
-    *value = std::strtod(last.c_str() + at + quoted.size(), nullptr);
-    return true;
-}
-
-class OrvelPlayerStoppedLevel : public ProgramSequenceSession
+class OrvelPlayerStoppedLevel : public ProgramOscSession
 {
 protected:
     // "Strings": one track of a constant sound, 0.25 on the left and 0.5 on
@@ -104,90 +56,14 @@ protected:
         mDocument = SaveDocument(mMix->document, kTitle);
     }
 
-    void Osc(std::string const& arguments) const
-    {
-        std::string const command =
-            "oscsend 127.0.0.1 " + std::to_string(mOscReceivePort) + " /quorvex " + arguments + " >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    }
-
-    void StartOscDump()
-    {
-        mReplies = (mFolder / "oscdump.txt").string();
-        ASSERT_TRUE(mOscDump.Start("/usr/bin/oscdump", {"-L", std::to_string(mOscSendPort)}, {}, mReplies));
-    }
-
-    // The player's value of that key, asked now; false when no reply came.
-    bool DumpedValue(std::string const& key, double* value) const
-    {
-        std::size_t const known = ProgramHarness::ReadText(mReplies).size();
-        Osc("ssss player :Strings:1 dump values");
-        if (!ProgramHarness::WaitFor([&] { return ProgramHarness::ReadText(mReplies).size() > known; }, 3s, 20ms))
-            return false;
-        return LastDumpValue(ProgramHarness::ReadText(mReplies).substr(known), key, value);
-    }
-
     // Waits until the player's dump gives that value for the key.
     void WaitForValue(std::string const& key, double expected)
     {
         double value = NAN;
-        ASSERT_TRUE(ProgramHarness::WaitFor([&] { return DumpedValue(key, &value) && value == expected; }, 30s, 100ms))
+        ASSERT_TRUE(ProgramHarness::WaitFor([&] { return DumpedValue(":Strings:1", key, &value) && value == expected; },
+                                            30s, 100ms))
             << key << " reads " << value << ": " << ProgramHarness::ReadText(mReplies);
     }
-
-    // What the two outputs give for that long, recorded by jack_capture;
-    // `during` runs once it is connected to both.
-    void Capture(double seconds, std::function<void()> const& during, Recording* recording)
-    {
-        std::string const name = "capture-" + std::to_string(++mCaptures);
-        std::string const path = (mFolder / (name + ".wav")).string();
-        std::string const log = (mFolder / (name + ".log")).string();
-        ProgramProcess recorder;
-        ASSERT_TRUE(
-            recorder.Start("/usr/bin/jack_capture",
-                           {"--channels", "2", "--port", "Orvel-Player:out_1", "--port", "Orvel-Player:out_2",
-                            "--recording-time", std::to_string(seconds), "--no-stdin", "--disable-console", path},
-                           ProgramHarness::Environment(mHome, ""), log));
-        ASSERT_TRUE(ProgramHarness::WaitFor(
-            [] {
-                return ProgramHarness::ReadCommand("jack_lsp -c Orvel-Player:out_2 2>/dev/null").find("jack_capture") !=
-                       std::string::npos;
-            },
-            30s))
-            << "jack_capture did not connect: " << ProgramHarness::Tail(log);
-        during();
-        int status = -1;
-        ASSERT_TRUE(recorder.WaitForExit(std::chrono::milliseconds(static_cast<int>(seconds * 1000) + 60000), &status))
-            << "jack_capture did not end: " << ProgramHarness::Tail(log);
-        ASSERT_EQ(status, 0) << ProgramHarness::Tail(log);
-        SF_INFO info = {};
-        SNDFILE* const file = sf_open(path.c_str(), SFM_READ, &info);
-        ASSERT_NE(file, nullptr) << "no recording: " << ProgramHarness::Tail(log);
-        recording->channels = info.channels;
-        recording->samples.assign(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels),
-                                  0.0f);
-        sf_readf_float(file, recording->samples.data(), info.frames);
-        sf_close(file);
-        ASSERT_EQ(recording->channels, 2);
-    }
-
-    // Ctrl+S (values set over OSC mark the document edited), then Ctrl+Q.
-    void SaveAndQuit()
-    {
-        TypeKeys("ctrl+s");
-        ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
-        QuitAndCheckNothingIsLeft();
-    }
-
-    void TearDown() override
-    {
-        mOscDump.Kill();
-        ProgramSequenceSession::TearDown();
-    }
-
-    int mCaptures = 0;
-    std::string mReplies;
-    ProgramProcess mOscDump;
 };
 
 TEST_F(OrvelPlayerStoppedLevel, AVolumeLoweredWhileStoppedIsTheLevelOfTheStartAndAScrubJumpIsSilent)
@@ -209,9 +85,8 @@ TEST_F(OrvelPlayerStoppedLevel, AVolumeLoweredWhileStoppedIsTheLevelOfTheStartAn
     Osc("sssf player :Strings:1 volume " + std::to_string(kVolume));
     ASSERT_NO_FATAL_FAILURE(WaitForValue("volume", kVolume));
     double const gain = std::pow(10.0, kVolume / 20.0);
-    Recording started;
-    ASSERT_NO_FATAL_FAILURE(Capture(
-        1.5, [&] { Osc("sssi player :Strings:1 play 1"); }, &started));
+    ProgramRecording started;
+    ASSERT_NO_FATAL_FAILURE(CaptureOutputs(1.5, &started, [&] { Osc("sssi player :Strings:1 play 1"); }));
     ASSERT_GT(started.Frames(), 0u);
     for (int channel = 0; channel < 2; ++channel) {
         double const level = (channel == 0 ? kLeft : kRight) * gain;
@@ -228,17 +103,14 @@ TEST_F(OrvelPlayerStoppedLevel, AVolumeLoweredWhileStoppedIsTheLevelOfTheStartAn
     // fast), out of scrub mode: nothing is heard.
     Osc("sssi player :Strings:1 play 0");
     ASSERT_NO_FATAL_FAILURE(WaitForValue("play", 0.0));
-    Recording scrubbed;
-    ASSERT_NO_FATAL_FAILURE(Capture(
-        1.5,
-        [&] {
-            Osc("sssi player :Strings:1 scrub 1");
-            Osc("sssf player :Strings:1 time 12");
-            // The jump is taken by a block in scrub mode.
-            WaitForValue("time", 12.0);
-            Osc("sssi player :Strings:1 scrub 0");
-        },
-        &scrubbed));
+    ProgramRecording scrubbed;
+    ASSERT_NO_FATAL_FAILURE(CaptureOutputs(1.5, &scrubbed, [&] {
+        Osc("sssi player :Strings:1 scrub 1");
+        Osc("sssf player :Strings:1 time 12");
+        // The jump is taken by a block in scrub mode.
+        WaitForValue("time", 12.0);
+        Osc("sssi player :Strings:1 scrub 0");
+    }));
     for (int channel = 0; channel < 2; ++channel) {
         std::size_t where = 0;
         double const peak = scrubbed.Peak(channel, &where);

@@ -17,12 +17,10 @@
 
 #include "engine/objects/QVObjectAtomic.h"
 #include "engine/objects/QVObjectCursor.h"
-#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/app/support/ProgramOscSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <chrono>
@@ -108,49 +106,7 @@ double FieldSeconds(std::string const& text)
 }
 
 // Every frame of a recording of the program's two outputs.
-struct Recording {
-    int channels = 0;
-    std::vector<float> samples;
-
-    std::size_t Frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
-    // The root mean square over every channel of the frames from `from`.
-    double Rms(std::size_t from) const
-    {
-        double sum = 0.0;
-        std::size_t count = 0;
-        for (std::size_t i = from * static_cast<std::size_t>(channels); i < samples.size(); ++i, ++count)
-            sum += static_cast<double>(samples[i]) * samples[i];
-        return count > 0 ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
-    }
-    double Peak() const
-    {
-        double peak = 0.0;
-        for (float const sample : samples)
-            peak = std::max(peak, static_cast<double>(std::fabs(sample)));
-        return peak;
-    }
-};
-
-// The value after the key in the last line of oscdump's output that holds
-// it: `... /quorvex s i s f ... "player" 5 "play" 1 "speed" 2 ...`; false
-// when none does.
-bool LastDumpValue(std::string const& text, std::string const& key, double* value)
-{
-    std::string const quoted = "\"" + key + "\" ";
-    std::istringstream lines(text);
-    std::string line;
-    std::string last;
-    while (std::getline(lines, line))
-        if (line.find("/quorvex") != std::string::npos && line.find(quoted) != std::string::npos)
-            last = line;
-    std::size_t const at = last.find(quoted);
-    if (at == std::string::npos)
-        return false;
-    *value = std::strtod(last.c_str() + at + quoted.size(), nullptr);
-    return true;
-}
-
-class OrvelPlayerUndoHeard : public ProgramSequenceSession
+class OrvelPlayerUndoHeard : public ProgramOscSession
 {
 protected:
     static constexpr int kZones = 300;
@@ -226,13 +182,6 @@ protected:
         mDocument = SaveDocument(mMix->document, kTitle);
     }
 
-    void Osc(std::string const& arguments) const
-    {
-        std::string const command =
-            "oscsend 127.0.0.1 " + std::to_string(mOscReceivePort) + " /quorvex " + arguments + " >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    }
-
     // Opens a menu of the menu bar and chooses an item of it.
     void ChooseFromMenuBar(std::string const& menu, std::string const& item)
     {
@@ -245,31 +194,10 @@ protected:
     }
 
     // What the program's two outputs give for that long, recorded by
-    // jack_capture once it is connected to both.
-    void Capture(double seconds, Recording* recording)
+    // jack_capture.
+    void Capture(double seconds, ProgramRecording* recording)
     {
-        std::string const name = "capture-" + std::to_string(++mCaptures);
-        std::string const path = (mFolder / (name + ".wav")).string();
-        std::string const log = (mFolder / (name + ".log")).string();
-        ProgramProcess recorder;
-        ASSERT_TRUE(
-            recorder.Start("/usr/bin/jack_capture",
-                           {"--channels", "2", "--port", "Orvel-Player:out_1", "--port", "Orvel-Player:out_2",
-                            "--recording-time", std::to_string(seconds), "--no-stdin", "--disable-console", path},
-                           ProgramHarness::Environment(mHome, ""), log));
-        int status = -1;
-        ASSERT_TRUE(recorder.WaitForExit(std::chrono::milliseconds(static_cast<int>(seconds * 1000) + 60000), &status))
-            << "jack_capture did not end: " << ProgramHarness::Tail(log);
-        ASSERT_EQ(status, 0) << ProgramHarness::Tail(log);
-        SF_INFO info = {};
-        SNDFILE* const file = sf_open(path.c_str(), SFM_READ, &info);
-        ASSERT_NE(file, nullptr) << "no recording: " << ProgramHarness::Tail(log);
-        recording->channels = info.channels;
-        recording->samples.assign(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels),
-                                  0.0f);
-        sf_readf_float(file, recording->samples.data(), info.frames);
-        sf_close(file);
-        ASSERT_EQ(recording->channels, 2);
+        ASSERT_NO_FATAL_FAILURE(CaptureOutputs(seconds, recording));
         ASSERT_GE(recording->Frames(), static_cast<std::size_t>(seconds * 0.9 * kMixRate)) << "the recording is short";
     }
 
@@ -277,7 +205,7 @@ protected:
     // player plays.
     void ExpectHeard(std::string const& what)
     {
-        Recording heard;
+        ProgramRecording heard;
         ASSERT_NO_FATAL_FAILURE(Capture(1.0, &heard));
         EXPECT_GT(heard.Rms(heard.Frames() / 2), 0.005) << what << ": nothing is heard";
     }
@@ -285,27 +213,9 @@ protected:
     // A recording of 1.5 s is silence: nothing plays.
     void ExpectSilence(std::string const& what)
     {
-        Recording heard;
+        ProgramRecording heard;
         ASSERT_NO_FATAL_FAILURE(Capture(1.5, &heard));
         EXPECT_EQ(heard.Peak(), 0.0) << what << ": a sound is heard, RMS " << heard.Rms(0);
-    }
-
-    // Starts oscdump on the port the program sends its replies to.
-    void StartOscDump()
-    {
-        mReplies = (mFolder / "oscdump.txt").string();
-        ASSERT_TRUE(mOscDump.Start("/usr/bin/oscdump", {"-L", std::to_string(mOscSendPort)}, {}, mReplies));
-    }
-
-    // The value of that key in a dump reply of the player at that path,
-    // asked now; false when no reply came (no such player, or UDP lost it).
-    bool DumpedValue(std::string const& path, std::string const& key, double* value) const
-    {
-        std::size_t const known = ProgramHarness::ReadText(mReplies).size();
-        Osc("ssss player " + path + " dump values");
-        if (!ProgramHarness::WaitFor([&] { return ProgramHarness::ReadText(mReplies).size() > known; }, 3s, 20ms))
-            return false;
-        return LastDumpValue(ProgramHarness::ReadText(mReplies).substr(known), key, value);
     }
 
     // Whether the program's log holds that line start that many times, the
@@ -322,20 +232,6 @@ protected:
             ++at;
         }
         return found == times && output.find("# Ok", last) != std::string::npos;
-    }
-
-    // Ctrl+S (values set over OSC mark the document edited), then Ctrl+Q.
-    void SaveAndQuit()
-    {
-        TypeKeys("ctrl+s");
-        ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
-        QuitAndCheckNothingIsLeft();
-    }
-
-    void TearDown() override
-    {
-        mOscDump.Kill();
-        ProgramSequenceSession::TearDown();
     }
 
     // The sequence's time selection set over OSC, seen in the inspector
@@ -355,10 +251,6 @@ protected:
             << "the time selection is " << FieldText("Begin") << " - " << FieldText("End");
         ASSERT_NO_FATAL_FAILURE(ChooseFromMenuBar("Tracks", "Erase Track Selection"));
     }
-
-    int mCaptures = 0;
-    std::string mReplies;
-    ProgramProcess mOscDump;
 };
 
 TEST_F(OrvelPlayerUndoHeard, AnErasedTrackOfThreeHundredZonesComesBackWholeWithTheVolumeSetOverOsc)
@@ -528,7 +420,7 @@ TEST_F(OrvelPlayerUndoHeard, AFadingSubOfAConstantSoundKeepsItsLevelAtTwiceTheSp
     double speed = NAN;
     ASSERT_TRUE(ProgramHarness::WaitFor([&] { return subSpeed(&speed) && speed == 1.0; }, 30s, 100ms))
         << "the sub's speed reads " << speed << ": " << ProgramHarness::ReadText(mReplies);
-    Recording one;
+    ProgramRecording one;
     ASSERT_NO_FATAL_FAILURE(Capture(2.0, &one));
     double const levelOne = one.Rms(one.Frames() / 2);
     ASSERT_GT(levelOne, 0.05) << "the sub is not heard";
@@ -537,7 +429,7 @@ TEST_F(OrvelPlayerUndoHeard, AFadingSubOfAConstantSoundKeepsItsLevelAtTwiceTheSp
     Osc("sssf player :Strings:1:1 speed 2");
     ASSERT_TRUE(ProgramHarness::WaitFor([&] { return subSpeed(&speed) && speed == 2.0; }, 30s, 100ms))
         << "the sub's speed reads " << speed << ": " << ProgramHarness::ReadText(mReplies);
-    Recording two;
+    ProgramRecording two;
     ASSERT_NO_FATAL_FAILURE(Capture(2.0, &two));
     double const levelTwo = two.Rms(two.Frames() / 2);
     EXPECT_NEAR(levelTwo / levelOne, 1.0, 0.02)

@@ -11,6 +11,7 @@
 #include "engine/services/QVEngineServices.h"
 #include "audio/plugins/QVPluginMgr.h"
 #include "audio/buffers/QXSampleBuffer.h"
+#include "tests/app/support/RealPluginEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +30,6 @@ extern "C" int dlclose(void*) { return 0; }
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-struct RealEffect {
-    char const* package;
-    char const* format;      // the toolkit's format name
-    char const* identifier;  // the toolkit's file or identifier
-    char const* installed;   // a file the package installs
-};
 
 class CPluginRealEffectTest : public ::testing::Test
 {
@@ -59,25 +53,11 @@ protected:
     // it through the engine; null (with a failure) when any step fails.
     CPluginInstance* ScanAndInstantiate(RealEffect const& effect)
     {
-        juce::AudioPluginFormat* format = nullptr;
-        for (int i = 0; i < mHost->GetFormatManager()->getNumFormats(); ++i) {
-            if (mHost->GetFormatManager()->getFormat(i)->getName() == effect.format)
-                format = mHost->GetFormatManager()->getFormat(i);
-        }
-        EXPECT_NE(format, nullptr) << effect.format;
-        if (format == nullptr)
+        int found = 0;
+        QVPluginDescUID const uid = ScanRealEffect(*mHost, effect, &found);
+        EXPECT_NE(found, 0) << effect.identifier;
+        if (uid == kQVNullPluginDescUID)
             return nullptr;
-        juce::OwnedArray<juce::PluginDescription> found;
-        mHost->GetKnownPluginList().scanAndAddFile(effect.identifier, true, found, *format);
-        EXPECT_FALSE(found.isEmpty()) << effect.identifier;
-        mHost->SynchronizePluginList();
-
-        QVPluginDescUID uid = kQVNullPluginDescUID;
-        for (QVPluginDesc const& desc : QVPluginMgr::sShared.GetPluginDescs()) {
-            if (desc.GetFileID() == effect.identifier)
-                uid = desc.GetUID();
-        }
-        EXPECT_NE(uid, kQVNullPluginDescUID) << effect.identifier << " is not among the engine's effects";
         mInstance = dynamic_cast<CPluginInstance*>(QVPluginMgr::sShared.CreatePluginInstance(uid));
         EXPECT_NE(mInstance, nullptr) << effect.identifier;
         return mInstance;

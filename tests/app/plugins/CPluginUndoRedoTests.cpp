@@ -13,6 +13,7 @@
 #include "audio/plugins/QVPluginMgr.h"
 #include "audio/buffers/QXSampleBuffer.h"
 #include "engine/documents/QVDocumentMgr.h"
+#include "tests/app/support/RealPluginEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,6 @@ extern "C" char const* __lsan_default_suppressions() { return "leak:lilv_world_s
 extern "C" int dlclose(void*) { return 0; }
 
 namespace {
-
-struct RealEffect {
-    char const* package;
-    char const* format;      // the toolkit's format name
-    char const* identifier;  // the toolkit's file or identifier
-    char const* installed;   // a file the package installs
-    unsigned int setting;    // the index of a setting of continuous values
-};
 
 // A digital peak limiter (LV2) and a compressor (VST), both stereo, with
 // their threshold and attack time.
@@ -83,28 +76,7 @@ protected:
         QVEngineServices::Uninstall();
     }
 
-    // Scans the effect's file into the host's list; its UID, or the null
-    // UID (with a failure) when it is not among the engine's effects.
-    QVPluginDescUID Scan(RealEffect const& effect)
-    {
-        juce::AudioPluginFormat* format = nullptr;
-        for (int i = 0; i < mHost->GetFormatManager()->getNumFormats(); ++i) {
-            if (mHost->GetFormatManager()->getFormat(i)->getName() == effect.format)
-                format = mHost->GetFormatManager()->getFormat(i);
-        }
-        EXPECT_NE(format, nullptr) << effect.format;
-        if (format == nullptr)
-            return kQVNullPluginDescUID;
-        juce::OwnedArray<juce::PluginDescription> found;
-        mHost->GetKnownPluginList().scanAndAddFile(effect.identifier, true, found, *format);
-        mHost->SynchronizePluginList();
-        for (QVPluginDesc const& desc : QVPluginMgr::sShared.GetPluginDescs()) {
-            if (desc.GetFileID() == effect.identifier)
-                return desc.GetUID();
-        }
-        ADD_FAILURE() << effect.identifier << " is not among the engine's effects";
-        return kQVNullPluginDescUID;
-    }
+    QVPluginDescUID Scan(RealEffect const& effect) { return ScanRealEffect(*mHost, effect); }
 
     static bool Installed(RealEffect const& effect) { return juce::File(effect.installed).exists(); }
 

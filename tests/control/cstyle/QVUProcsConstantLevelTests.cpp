@@ -8,6 +8,7 @@
 // is the fades alone.
 
 #include "control/cstyle/QVUniversalProcs.h"
+#include "tests/control/cstyle/ConstantSoundPull.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,7 @@
 
 namespace {
 
-constexpr double kRate = 48000.0;
-constexpr unsigned int kBlock = 512;
-constexpr double kLevel = 0.1;
-constexpr double kSoundSeconds = 4.0;
-// The document's fade-in of a player that starts (Engine.BornFadeDuration).
-constexpr double kBornFade = 0.005;
-constexpr double kTolerance = 1e-9;
+using namespace constantsound;
 
 void IgnoreLog(char const*) {}
 

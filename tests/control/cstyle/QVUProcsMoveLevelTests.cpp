@@ -10,6 +10,7 @@
 // the level.
 
 #include "control/cstyle/QVUniversalProcs.h"
+#include "tests/control/cstyle/ConstantSoundPull.h"
 #include "tests/control/cstyle/CStyleUndoEngineRegistered.h"
 #include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
@@ -33,13 +34,6 @@
 
 namespace {
 
-constexpr double kMoveRate = 48000.0;
-constexpr unsigned int kMoveBlock = 512;
-constexpr double kMoveLevel = 0.1;
-constexpr double kMoveSoundSeconds = 4.0;
-// The fade-in of a player that starts (Engine.BornFadeDuration).
-constexpr double kMoveBornFade = 0.005;
-constexpr double kMoveTolerance = 1e-9;
 constexpr unsigned int kMoveBlocksBefore = 8;
 constexpr unsigned int kMoveBlocksAfter = 8;
 
@@ -49,14 +43,16 @@ public:
     MoveStage()
     {
         mSound = mFolder.File("constant.wav");
-        EXPECT_TRUE(SoundFixtures::WriteConstantSound(mSound, kMoveLevel, kMoveSoundSeconds, kMoveRate));
+        EXPECT_TRUE(SoundFixtures::WriteConstantSound(mSound, constantsound::kLevel, constantsound::kSoundSeconds,
+                                                      constantsound::kRate));
         EXPECT_EQ(_QX_newDocument("moves", &document), 0);
         first = Sequence("first");
         second = Sequence("second");
         third = Sequence("third");
         // A sequence of the sound at half its level.
         std::string const quietSound = mFolder.File("quiet.wav");
-        EXPECT_TRUE(SoundFixtures::WriteConstantSound(quietSound, kMoveLevel / 2, kMoveSoundSeconds, kMoveRate));
+        EXPECT_TRUE(SoundFixtures::WriteConstantSound(quietSound, constantsound::kLevel / 2,
+                                                      constantsound::kSoundSeconds, constantsound::kRate));
         EXPECT_EQ(_QX_createSequenceWithSound(document, "quiet", quietSound.c_str(), &quiet), 0);
         player = FirstPlayer(first);
         EXPECT_NE(player, 0);
@@ -65,7 +61,7 @@ public:
         // A multi-player of one sub, its window over most of the sound.
         EXPECT_EQ(_QX_createAndAttachPlayer(document, first, "multi", 1, &multi), 0);
         Set(multi, "span", 3.0);
-        EXPECT_EQ(_QX_audioPrepareResources(document, 2, kMoveBlock, kMoveRate), 0);
+        EXPECT_EQ(_QX_audioPrepareResources(document, 2, constantsound::kBlock, constantsound::kRate), 0);
     }
     ~MoveStage()
     {
@@ -96,8 +92,8 @@ public:
     // The first channel of `blocks` blocks, appended to `samples`.
     void Pull(unsigned int blocks, std::vector<double>* samples) const
     {
-        std::vector<double> left(kMoveBlock);
-        std::vector<double> right(kMoveBlock);
+        std::vector<double> left(constantsound::kBlock);
+        std::vector<double> right(constantsound::kBlock);
         double* channels[2] = {left.data(), right.data()};
         for (unsigned int b = 0; b < blocks; ++b) {
             EXPECT_EQ(_QX_audioCopyNextBuffer64(document, channels, nullptr, 2, 0), 0);
@@ -243,7 +239,7 @@ TEST(QVUProcsMoveLevel, AMovedPlayerSoundsOnceAtTheSteadyLevel)
          },
          true, true},
     };
-    double const blockSeconds = kMoveBlock / kMoveRate;
+    double const blockSeconds = constantsound::kBlock / constantsound::kRate;
     for (MoveCase const& c : cases) {
         SCOPED_TRACE(c.name);
         MoveStage const stage;
@@ -256,18 +252,23 @@ TEST(QVUProcsMoveLevel, AMovedPlayerSoundsOnceAtTheSteadyLevel)
         c.edit(stage);
         stage.Pull(kMoveBlocksAfter, &samples);
 
-        size_t const from = static_cast<size_t>(kMoveBornFade * kMoveRate);
+        size_t const from = static_cast<size_t>(constantsound::kBornFade * constantsound::kRate);
         size_t loudest = from;
         size_t farthest = from;
         for (size_t f = from; f < samples.size(); ++f) {
             loudest = samples[f] > samples[loudest] ? f : loudest;
-            farthest = std::fabs(samples[f] - kMoveLevel) > std::fabs(samples[farthest] - kMoveLevel) ? f : farthest;
+            farthest =
+                std::fabs(samples[f] - constantsound::kLevel) > std::fabs(samples[farthest] - constantsound::kLevel)
+                    ? f
+                    : farthest;
         }
-        EXPECT_LE(samples[loudest], kMoveLevel + kMoveTolerance)
-            << "above the steady level at block " << loudest / kMoveBlock << ", frame " << loudest % kMoveBlock;
+        EXPECT_LE(samples[loudest], constantsound::kLevel + constantsound::kTolerance)
+            << "above the steady level at block " << loudest / constantsound::kBlock << ", frame "
+            << loudest % constantsound::kBlock;
         if (c.playsOn) {
-            EXPECT_NEAR(samples[farthest], kMoveLevel, kMoveTolerance)
-                << "off the steady level at block " << farthest / kMoveBlock << ", frame " << farthest % kMoveBlock;
+            EXPECT_NEAR(samples[farthest], constantsound::kLevel, constantsound::kTolerance)
+                << "off the steady level at block " << farthest / constantsound::kBlock << ", frame "
+                << farthest % constantsound::kBlock;
             double const speed = stage.Get(playing, "speed");
             EXPECT_NEAR(stage.Get(playing, "time") - timeBefore, speed * kMoveBlocksAfter * blockSeconds, 1e-9);
         }
@@ -287,22 +288,22 @@ TEST(QVUProcsMoveLevel, AMoveToAnotherSoundCrossFadesBetweenTheLevels)
     stage.Attach(stage.quiet);
     stage.Pull(kMoveBlocksAfter, &samples);
 
-    size_t const moved = kMoveBlocksBefore * kMoveBlock;
+    size_t const moved = kMoveBlocksBefore * constantsound::kBlock;
     double highest = 0.0;
     double lowest = 1.0;
     for (size_t f = moved; f < samples.size(); ++f) {
         highest = std::max(highest, samples[f]);
         lowest = std::min(lowest, samples[f]);
     }
-    EXPECT_LE(highest, kMoveLevel + kMoveTolerance);
-    EXPECT_GE(lowest, kMoveLevel / 2 - kMoveTolerance);
+    EXPECT_LE(highest, constantsound::kLevel + constantsound::kTolerance);
+    EXPECT_GE(lowest, constantsound::kLevel / 2 - constantsound::kTolerance);
     // At the new level from the block after the move on.
-    for (size_t f = moved + kMoveBlock; f < samples.size(); ++f)
-        ASSERT_NEAR(samples[f], kMoveLevel / 2, kMoveTolerance) << "at frame " << f;
+    for (size_t f = moved + constantsound::kBlock; f < samples.size(); ++f)
+        ASSERT_NEAR(samples[f], constantsound::kLevel / 2, constantsound::kTolerance) << "at frame " << f;
     // The move block starts from the old level and goes down, never back up.
-    EXPECT_NEAR(samples[moved], kMoveLevel, 1e-3);
-    for (size_t f = moved + 1; f < moved + kMoveBlock; ++f)
-        ASSERT_LE(samples[f], samples[f - 1] + kMoveTolerance) << "at frame " << f;
+    EXPECT_NEAR(samples[moved], constantsound::kLevel, 1e-3);
+    for (size_t f = moved + 1; f < moved + constantsound::kBlock; ++f)
+        ASSERT_LE(samples[f], samples[f - 1] + constantsound::kTolerance) << "at frame " << f;
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ protected:
     {
         Refresh();
         ASSERT_EQ(Layer()->GetSlateCount(), static_cast<unsigned int>(kColumns * kRows));
-        AGRect const frame = CLayerSlates::GetSlateFrame(*Layer()->GetSlate(0));
+        AGRect const frame = CSlatePlacement::FrameOf(*Layer()->GetSlate(0));
         mPitch = AGSize{frame.x2 - frame.x1 + kStrip, frame.y2 - frame.y1 + kStrip};
         for (int i = 0; i < kColumns * kRows; ++i) {
             double const column = i % kColumns - (kColumns - 1) / 2.0;
@@ -91,10 +91,29 @@ protected:
     {
         std::map<AKNodeID, AGRect> frames;
         for (CSlateSequence* slate : Layer()->GetSequenceSlates())
-            frames[slate->GetObjectID()] = CLayerSlates::GetSlateFrame(*slate);
+            frames[slate->GetObjectID()] = CSlatePlacement::FrameOf(*slate);
         for (CSlateCursor* slate : Layer()->GetPlayerSlates())
-            frames[slate->GetObjectID()] = CLayerSlates::GetSlateFrame(*slate);
+            frames[slate->GetObjectID()] = CSlatePlacement::FrameOf(*slate);
         return frames;
+    }
+
+    // The new slate's frame covers none of the other slates'.
+    static void ExpectCoversNoOther(AKNodeID id, AGRect const& frame, std::map<AKNodeID, AGRect> const& all)
+    {
+        for (auto const& [otherID, other] : all) {
+            if (otherID != id) {
+                EXPECT_FALSE(Overlap(frame, other)) << "new slate " << Text(frame) << " covers " << Text(other);
+            }
+        }
+    }
+
+    // Undoes the last command: the layer holds that many slates again.
+    void UndoBackTo(size_t count)
+    {
+        QVGandlerParam undo = Param();
+        ASSERT_EQ(QVGandler::sShared.DoCmd_EditUndo(undo), 0);
+        Settle();
+        ASSERT_EQ(Frames().size(), count);
     }
 
     // Frames until the layer stands still.
@@ -233,17 +252,10 @@ TEST_F(CLayerSlatesPlacementTest, EveryDoorPutsItsNewSlatesApartAndTheViewShowsT
             }
             EXPECT_TRUE(Inside(frame, view)) << "new slate " << Text(frame) << " out of the view " << Text(view);
             EXPECT_TRUE(Inside(frame, area)) << "new slate " << Text(frame) << " out of the layer";
-            for (auto const& [otherID, other] : after) {
-                if (otherID != id) {
-                    EXPECT_FALSE(Overlap(frame, other)) << "new slate " << Text(frame) << " covers " << Text(other);
-                }
-            }
+            ExpectCoversNoOther(id, frame, after);
         }
         // Undone, the next door finds the grid as it was.
-        QVGandlerParam undo = Param();
-        ASSERT_EQ(QVGandler::sShared.DoCmd_EditUndo(undo), 0);
-        Settle();
-        ASSERT_EQ(Frames().size(), before.size());
+        ASSERT_NO_FATAL_FAILURE(UndoBackTo(before.size()));
     }
 }
 
@@ -347,7 +359,7 @@ TEST_F(CLayerSlatesPlacementTest, OnATurnedLayerNewSlatesAreSeenWholeInTheWindow
     auto const slateAt = [&](double x, double y) -> AKObject* {
         AGPoint const p = Layer()->ConvertCoordinatesFromWindow(AGPoint{x, y});
         for (CSlateSequence* slate : Layer()->GetSequenceSlates()) {
-            AGRect const f = CLayerSlates::GetSlateFrame(*slate);
+            AGRect const f = CSlatePlacement::FrameOf(*slate);
             if (p.x >= f.x1 && p.x <= f.x2 && p.y >= f.y1 && p.y <= f.y2)
                 return slate->GetObject();
         }
@@ -390,16 +402,9 @@ TEST_F(CLayerSlatesPlacementTest, OnATurnedLayerNewSlatesAreSeenWholeInTheWindow
                     << "the new slate " << Text(frame) << " has its corner at " << seen.x << "," << seen.y
                     << " out of the window";
             }
-            for (auto const& [otherID, other] : after) {
-                if (otherID != id) {
-                    EXPECT_FALSE(Overlap(frame, other)) << "new slate " << Text(frame) << " covers " << Text(other);
-                }
-            }
+            ExpectCoversNoOther(id, frame, after);
         }
-        QVGandlerParam undo = Param();
-        ASSERT_EQ(QVGandler::sShared.DoCmd_EditUndo(undo), 0);
-        Settle();
-        ASSERT_EQ(Frames().size(), before.size());
+        ASSERT_NO_FATAL_FAILURE(UndoBackTo(before.size()));
     }
 }
 

@@ -368,8 +368,8 @@ TEST_F(CLayerSlatesTest, DropsOnTheLayerRunTheirCommandsAndPlaceTheNewSlates)
     EXPECT_EQ(label.StdString(), "Load");
     ATArray<CSlateSequence*> const& slates = Layer()->GetSequenceSlates();
     ASSERT_EQ(slates.Count(), 3u);
-    AGRect const first = CLayerSlates::GetSlateFrame(*slates[1]);
-    AGRect const second = CLayerSlates::GetSlateFrame(*slates[2]);
+    AGRect const first = CSlatePlacement::FrameOf(*slates[1]);
+    AGRect const second = CSlatePlacement::FrameOf(*slates[2]);
     EXPECT_DOUBLE_EQ(first.x1, pointer.x - 10.0 / 0.4);
     EXPECT_DOUBLE_EQ((first.y1 + first.y2) * 0.5, pointer.y);
     EXPECT_DOUBLE_EQ(second.x1, first.x1);
@@ -484,7 +484,7 @@ TEST_F(CLayerSlatesTest, NewSequencesOfOneCommandLieApartInTheView)
     ASSERT_EQ(Layer()->GetSlateCount(), 7u);
     std::vector<AGRect> frames;
     for (unsigned int i = 0; i < Layer()->GetSlateCount(); ++i)
-        frames.push_back(CLayerSlates::GetSlateFrame(*Layer()->GetSlate(i)));
+        frames.push_back(CSlatePlacement::FrameOf(*Layer()->GetSlate(i)));
     for (size_t i = 0; i < frames.size(); ++i) {
         AGRect const& f = frames[i];
         if (i >= 2) {
