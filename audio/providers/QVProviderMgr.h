@@ -103,6 +103,9 @@ public:
     void LoadAllProvidersSoundFileSync();
     void ThreadCallback() override;
     void DoIdling() override;
+    // A deferred start waits for a document's window to come up; once the
+    // program has drawn it, the next idle pass starts the loads.
+    void EndDeferredWait();
 
     bool IsLoaderRunning() const { return mThread.IsRunning(); }
     int GetDelay() const { return mDelay; }

@@ -12,6 +12,8 @@ namespace {
 // The loader's rest when it has nothing to load, until the next idle pass
 // stops it: short, as a pause waits for it.
 constexpr double kLoaderIdleRestMicroSec = 500.0;
+// The length of one call of the loader: short too, for the same reason.
+constexpr double kLoaderCallMicroSec = 2000.0;
 
 }  // namespace
 
@@ -83,21 +85,39 @@ int QVProviderMgr::LoadAllProvidersSoundFileAsync(unsigned int mode)
     return 0;
 }
 
+void QVProviderMgr::EndDeferredWait()
+{
+    // Left to the next pass, as any start: a window's drawing starts nothing.
+    if (mDelay > 1)
+        mDelay = 1;
+}
+
 void QVProviderMgr::ThreadCallback()
 {
     // Ends what reached its end and starts the next loads at once, then
     // steps each load running by one block: side by side, at the loader's
     // own pace rather than the idle passes'.
-    if (!PaceLoads(&mStepping)) {
-        AKSys::SleepMicroSec(kLoaderIdleRestMicroSec);
-        return;
-    }
-    for (QVProvider* provider : mStepping) {
-        if (provider->GetState() != kQVProviderStateLoading)
-            continue;
-        provider->LowLoadNext();
-        mLoadStamp.fetch_add(1, std::memory_order_relaxed);
-    }
+    // Rounds follow one another within a call until it has lasted a few
+    // milliseconds: a short sound takes a round or two, and a rest after
+    // each (a quarter of the call, at the share of 0.8) would cost more in
+    // wake-ups than the round itself. The rest after the call keeps the share.
+    double const start = AKSys::GetCurrentApplicationTimeMicroSec();
+    bool worked = false;
+    do {
+        if (!PaceLoads(&mStepping)) {
+            // Nothing left: the next idle pass stops the loader.
+            if (!worked)
+                AKSys::SleepMicroSec(kLoaderIdleRestMicroSec);
+            return;
+        }
+        worked = true;
+        for (QVProvider* provider : mStepping) {
+            if (provider->GetState() != kQVProviderStateLoading)
+                continue;
+            provider->LowLoadNext();
+            mLoadStamp.fetch_add(1, std::memory_order_relaxed);
+        }
+    } while (AKSys::GetCurrentApplicationTimeMicroSec() - start < kLoaderCallMicroSec);
 }
 
 void QVProviderMgr::DoIdling()

@@ -6,6 +6,7 @@
 #include "app/toolkit/JCRealtimeModifiers.h"
 #include "app/toolkit/JCStrings.h"
 #include "app/toolkit/JCXEventQueue.h"
+#include "audio/providers/QVProviderMgr.h"
 #include "docview/host/CRendererPanelDump.h"
 #include "engine/preferences/QVPrefs.h"
 #include "graphics/gl/AGLContext.h"
@@ -121,7 +122,16 @@ void CRendererBridge::nativeViewResized(AGSize const& size)
     fRenderer->ResizeRenderer(AGRect{0.0, 0.0, size.width, size.height});
 }
 
-void CRendererBridge::nativeViewPaint(AGLContext const& context) { fRenderer->DrawRenderer(context); }
+void CRendererBridge::nativeViewPaint(AGLContext const& context)
+{
+    fRenderer->DrawRenderer(context);
+    // The sounds of a document just opened wait for its window to come up,
+    // which it now has: their loads start at the next idle pass.
+    if (!fDrawn) {
+        fDrawn = true;
+        QVProviderMgr::sShared.EndDeferredWait();
+    }
+}
 
 void CRendererBridge::mouseEvent(JCMouseEvent const& event)
 {

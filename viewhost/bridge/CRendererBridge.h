@@ -107,6 +107,8 @@ private:
     unsigned int fMenuStamp = kAKNullStampSync;
     // Whether the last tick put its schedule off for input waiting.
     bool fScheduleDeferred = false;
+    // The view has drawn its first frame.
+    bool fDrawn = false;
     // The test aid's file (empty: off) and the last text written to it.
     std::string fPanelDumpPath;
     std::string fPanelDumpLast;

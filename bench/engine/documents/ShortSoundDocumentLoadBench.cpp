@@ -15,7 +15,8 @@
 //                            counter us_per_sound.
 // The files are written into a temporary folder, removed at the end unless
 // ORVEL_BENCH_KEEP_FILES is set (its path is printed then: the program can
-// be run on the same document).
+// be run on the same document: bench/app/short-sound-document-program.sh
+// times the program on it).
 // Run: bench_engine_ShortSoundDocumentLoadBench [--benchmark_filter=...]
 
 #include "foundation/values/AKDictionary.h"

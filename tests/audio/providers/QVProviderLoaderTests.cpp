@@ -322,6 +322,31 @@ TEST_F(ProviderLoaderTest, DeferredAndImmediateStarts)
     EXPECT_FALSE(mMgr.IsLoaderRunning());
 }
 
+// A deferred start waits for the document's window: once the program has
+// drawn it, the next idle pass starts the loads, and the window's drawing
+// itself starts nothing. With no deferred start pending, the call changes
+// nothing.
+TEST_F(ProviderLoaderTest, DrawnWindowEndsTheDeferredWaitAtTheNextPass)
+{
+    QVProvider* const provider = mMgr.RegisterProvider(Sound("drawn.wav", 500));
+    ASSERT_NE(provider, nullptr);
+    mMgr.EndDeferredWait();
+    EXPECT_EQ(mMgr.GetDelay(), 0);
+    EXPECT_FALSE(mMgr.IsLoaderRunning());
+
+    mMgr.LoadAllProvidersSoundFile(kQVProviderLoadDeferred);
+    AKIdlingCenter::sShared.DoGlobalIdling();
+    EXPECT_FALSE(mMgr.IsLoaderRunning());
+    mMgr.EndDeferredWait();
+    EXPECT_FALSE(mMgr.IsLoaderRunning());
+    EXPECT_EQ(provider->GetState(), kQVProviderStateIdle);
+    AKIdlingCenter::sShared.DoGlobalIdling();
+    EXPECT_NE(provider->GetState(), kQVProviderStateIdle);
+    EXPECT_EQ(mMgr.GetDelay(), 0);
+    ASSERT_TRUE(RunUntilLoaded());
+    EXPECT_EQ(provider->GetState(), kQVProviderStateDone);
+}
+
 // Idle passes that come only after long frames of a large document: a
 // deferred load still ends within a few passes, as its wait is a length of
 // time rather than a count of passes, and the pass ending the wait starts

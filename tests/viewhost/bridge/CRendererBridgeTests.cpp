@@ -5,6 +5,7 @@
 #include "viewhost/bridge/CRendererBridge.h"
 
 #include "audio/providers/QVProviderMgr.h"
+#include "foundation/system/AKIdlingCenter.h"
 #include "docview/drawers/CLayerControls.h"
 #include "docview/host/CRendererGauge.h"
 #include "docview/host/CRendererPanelDump.h"
@@ -147,6 +148,28 @@ TEST_F(CRendererBridgeTest, TheContentViewsCallsReachTheRenderer)
     EXPECT_TRUE(mBridge->isInterestedInFileDrag(juce::StringArray{"/tmp/notes.txt", "/tmp/a.wav"}));
     mBridge->fileDragExit(juce::StringArray{});
     EXPECT_FALSE(mBridge->isInterestedInFileDrag(juce::StringArray{})) << "a drag of no file";
+}
+
+// The sounds of a document just opened wait for its window: its view's
+// first frame ends the wait, and the next idle pass starts the loads.
+TEST_F(CRendererBridgeTest, TheViewsFirstFrameStartsTheDeferredLoadsAtTheNextPass)
+{
+    SoundFixtures::TempFolder folder;
+    SoundFixtures::SoundRecipe recipe;
+    recipe.frames = 4410;
+    ASSERT_TRUE(SoundFixtures::WriteSoundFile(folder.File("Waiting.wav"), recipe));
+    QVProviderMgr& manager = QVProviderMgr::sShared;
+    QVProvider* const provider = manager.RegisterProvider(AKFilePath(folder.File("Waiting.wav").c_str()));
+    ASSERT_NE(provider, nullptr);
+    ASSERT_EQ(manager.LoadAllProvidersSoundFileAsync(kQVProviderLoadDeferred), 0);
+    ASSERT_EQ(manager.GetDelay(), kQVProviderMgrDeferredStartPasses);
+
+    mWindow->setVisible(true);
+    EXPECT_TRUE(PumpUntil([&] { return manager.GetDelay() <= 1; })) << "the first frame left the wait as it was";
+    EXPECT_EQ(provider->GetState(), kQVProviderStateIdle) << "a frame started a load";
+    AKIdlingCenter::sShared.DoGlobalIdling();
+    EXPECT_NE(provider->GetState(), kQVProviderStateIdle) << "the pass after the frame started no load";
+    manager.RemoveAllProviders(nullptr);
 }
 
 // Files dropped on the window as the toolkit's window delivers them from
