@@ -47,6 +47,13 @@ int QVGandler::LowSequenceBounce(QVGandlerParam& param, bool withDialog, bool pa
         tracks.Push(indexes[i]);
     QVBounceParam bounce(param.GetOptions(), tracks);
     bounce.renderIntervalFromStart = part;
+    // A part is rendered over the command's time range, which is the
+    // sequence's time selection but where its caller narrowed it; without
+    // a time selection the sequence renders its whole interval.
+    if (part && sequence != nullptr && sequence->GetUserSpan() > 0.0 && action.GetTreeSel().HasTimeSel()) {
+        bounce.hasPartInterval = true;
+        bounce.partInterval = action.GetTreeSel().GetTimeRange();
+    }
 
     // The log names the command that ran; both record their action as the
     // sequence bounce, which is what the listeners of a bounce look for.

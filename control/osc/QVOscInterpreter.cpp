@@ -281,7 +281,7 @@ int InterpretSelection(QVOscArgIter& args)
         double newBegin = 0;
         double newEnd = 0;
         if (ComputeSelection(sequence, begin, end, center, duration, move, none, &newBegin, &newEnd))
-            sequence.LowSetUserTimeAndSpan((newBegin + newEnd) / 2, newEnd - newBegin, false);
+            sequence.SetUserTimeSel(AKTimeIntv{newBegin, newEnd});
         return 0;
     };
     return InterpretKeyedSection<QVObjectSequence>(args, kSelection, readKey, apply);

@@ -37,11 +37,6 @@ AKNode* TopFolder(AKTree const* tree)
     return nullptr;
 }
 
-void SetPlayableRange(QVObjectPlayable* playable, AKTimeIntv const& range)
-{
-    playable->LowSetUserTimeAndSpan((range.beg + range.end) / 2.0, range.end - range.beg, false);
-}
-
 }  // namespace
 
 CTreeSelector::CTreeSelector(LRenderer* renderer, QVDocument* document, AKTree* tree)
@@ -90,7 +85,7 @@ void CTreeSelector::DoSelectAll()
     } else if (kind == kCTreeSelKindTrackPart) {
         // The time range widens to the whole sequence.
         if (QVObjectSequence* sequence = OwnerSequence())
-            SetPlayableRange(sequence, sequence->GetFLFullIntv());
+            sequence->SetUserTimeSel(sequence->GetFLFullIntv());
     } else if (kind == kCTreeSelKindTracks) {
         for (AKNode* node = owner->GetSub(); node != nullptr; node = node->GetNext())
             if (NodeHolds<QVObjectTrack>(node))
@@ -117,7 +112,7 @@ void CTreeSelector::DoDeselect(bool resetTime)
         return;
     if (resetTime && GetCurrentKind() == kCTreeSelKindTrackPart)
         if (QVObjectSequence* sequence = OwnerSequence())
-            sequence->LowSetUserTimeAndSpan(0.0, 0.0, false);
+            sequence->SetUserTimeSel(kAKNullTimeIntv);
     DeselectAllNodes();
     ResetCurrentTreeSel();
     RequestRefresh();
@@ -214,9 +209,10 @@ void CTreeSelector::ApplyResultTreeSel(AKTreeActionParam const& param)
         AKNode* owner = fCurrentSel.GetCommonParent();
         if (NodeHolds<QVObjectSequence>(owner)) {
             auto* sequence = static_cast<QVObjectSequence*>(owner->GetObject());
-            // A playing sequence keeps its playhead.
+            // A playing sequence keeps its playhead. The range becomes the
+            // time selection as one a person gave (an undo or a redo too).
             if (!sequence->IsFLSomeSubPlaying())
-                SetPlayableRange(sequence, fCurrentSel.GetTimeRange());
+                sequence->SetUserTimeSel(fCurrentSel.GetTimeRange());
         }
     }
     RequestRefresh();

@@ -523,8 +523,8 @@ void CPanelSeqMain::StartTrackPartDrag(AGPoint const& at, bool toSystem)
 
 namespace {
 
-// Writes the tracks' part over the span around the sequence's time into the
-// file; the status of the bounce.
+// Writes the tracks' part over the span around the sequence's time, from 0
+// at the earliest, into the file; the status of the bounce.
 int ExportTrackPart(QVObjectSequence const* sequence, QVDocument* document, ATObjectArray<AKObject> const& tracks,
                     AKFilePath const& path)
 {
@@ -533,11 +533,14 @@ int ExportTrackPart(QVObjectSequence const* sequence, QVDocument* document, ATOb
     AKFilePath const folder(path.Path());
     if (folder.IsEmpty() || !AKFileUtils::DirIsWritable(folder))
         return AKLogError(kAKErrorCantFindFile, "Track part drag: no folder to write \"%s\" in", path.c_str());
-    double const time = sequence->GetUserTime();
-    double const span = sequence->GetUserSpan();
+    // The part the person sees: a selection set to begin before the tracks
+    // (through the parameter table, or read so from a file) gives no
+    // silence before them, which the view never shows.
+    AKTimeIntv part = sequence->GetUserTimeSel();
+    part.beg = std::max(part.beg, 0.0);
     AKTreeSel selection(document->GetTree());
     selection.InitWithObjects(tracks);
-    selection.SetTimeSel(AKTimeIntv{time - span * 0.5, time + span * 0.5});
+    selection.SetTimeSel(part);
     // The system takes exactly this file as soon as this returns: the
     // bounce runs inside the call even when the engine plays in real time.
     int const status = CViewCommands(document).BounceTrackPart(selection, path);

@@ -246,8 +246,13 @@ bool CPistorTrackScrubPlayable::IsSequenceCaught() const
 bool CPistorTrackScrubPlayable::LowSetInterval(AKTimeIntv const& interval)
 {
     QVObjectPlayable* const playable = LowFindLive();
-    return playable != nullptr &&
-           playable->LowSetUserTimeAndSpan(0.5 * (interval.beg + interval.end), interval.end - interval.beg, false);
+    if (playable == nullptr)
+        return false;
+    // The sequence's own span is its time selection, which keeps to the
+    // tracks.
+    if (playable->IsKindOfT<QVObjectSequence>())
+        return static_cast<QVObjectSequence*>(playable)->SetUserTimeSel(interval);
+    return playable->LowSetUserTimeAndSpan(0.5 * (interval.beg + interval.end), interval.end - interval.beg, false);
 }
 
 void CPistorTrackScrubPlayable::LowRunCurrent(unsigned int code, AKTimeIntv const& interval, bool apply)

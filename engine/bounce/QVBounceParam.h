@@ -6,6 +6,7 @@
 // keep (their indexes in child order; empty: all). The "Bounce" dictionary
 // of a document's settings holds the first five.
 
+#include "foundation/system/AKTimeIntv.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/text/AKString.h"
 #include "foundation/containers/ATArray.h"
@@ -42,6 +43,11 @@ struct QVBounceParam {
     // duration is given. Off, the players run from where they stand. Not
     // part of the dictionary.
     bool renderIntervalFromStart = false;
+    // With renderIntervalFromStart, the part's interval when the command
+    // names one (a part dragged out begins with the tracks), in place of the
+    // sequence's span window. Not part of the dictionary.
+    bool hasPartInterval = false;
+    AKTimeIntv partInterval = kAKNullTimeIntv;
 
     // The empty parameters: null format, zeros, all tracks.
     QVBounceParam() = default;

@@ -119,6 +119,8 @@ int QVBouncer::LowReserve(unsigned int mode, AKTreeSelCache const& selection, AK
         double const time = mSequence->GetUserTime();
         interval = AKTimeIntv{time - span / 2.0, time + span / 2.0};
     }
+    if (param.renderIntervalFromStart && param.hasPartInterval)
+        interval = param.partInterval;
     if (!(interval.end - interval.beg >= kQVBounceDurationMin))
         return AKLogError(kQVErrorBouncerInvalidParameter,
                           "Can't bounce: Duration is too small (%.3lf second at least)", kQVBounceDurationMin);

@@ -87,6 +87,20 @@ public:
     void KeepSmartPlayStartTime() override;
     void DoSmartPlayBack() override;
 
+    // --- Time selection (QVObjectSequenceTimeSel.cpp) ---
+
+    // The time selection a person gives, from its begin to its end: a drag
+    // on the tracks, the typed fields, a command's result range (undo and
+    // redo too), OSC's "selection". It never begins before the tracks, at
+    // 0: one given anew (its length changes) keeps its end there, one only
+    // moved keeps its length from 0, and so does one wholly before 0. A
+    // length within 1e-6 of 0 removes it; a shorter one is raised to the
+    // minimum span. The parameter table and the bounce set Time and Span
+    // directly: their intervals may begin before the sequence.
+    bool SetUserTimeSel(AKTimeIntv interval);
+    // Time -/+ Span/2, or the null interval without a span.
+    AKTimeIntv GetUserTimeSel() const;
+
     // --- Fast links ---
 
     QVObjectFolderSequence* GetFLFolder() const { return mFolder; }

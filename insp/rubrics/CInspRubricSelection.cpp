@@ -268,7 +268,7 @@ void CInspRubricSelection::ExecuteCommandUndo() { CViewCommands(GetDocument()).U
 void CInspRubricSelection::LowSetTimeSel(double begin, double end)
 {
     if (QVObjectSequence* const sequence = GetSequence())
-        sequence->LowSetUserTimeAndSpan((begin + end) / 2.0, end - begin, false);
+        sequence->SetUserTimeSel(AKTimeIntv{begin, end});
 }
 
 void CInspRubricSelection::ChoosePopupCommand(int commandID)
@@ -285,7 +285,7 @@ void CInspRubricSelection::comboBoxChanged(juce::ComboBox* combo)
     if (commandID <= 0)
         return;
     if (commandID == kQVCmdID_EditSelectNone) {
-        sequence->LowSetUserTimeAndSpan(0.0, 0.0, false);
+        sequence->SetUserTimeSel(kAKNullTimeIntv);
     } else if (commandID == kQVCmdID_EditSelectAll) {
         AKTimeIntv const full = sequence->GetFLFullIntv();
         LowSetTimeSel(full.beg, full.end);

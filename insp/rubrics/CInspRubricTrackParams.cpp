@@ -273,7 +273,7 @@ void CInspRubricTrackRegionsTable::LowUpdateTimeSelFromTable(QVObjectTrack const
         if (first >= 0 && last >= first && last < count) {
             double const begin = zones[static_cast<unsigned int>(first)].GetLocalTimeIntv().beg;
             double const end = zones[static_cast<unsigned int>(last)].GetLocalTimeIntv().end;
-            sequence->LowSetUserTimeAndSpan((begin + end) / 2.0, end - begin, false);
+            sequence->SetUserTimeSel(AKTimeIntv{begin, end});
         }
     }
     // The change just made must not reselect the rows.

@@ -14,7 +14,10 @@
 // window, brings it the file, a readable sound as long as the selection.
 // A drag that passed over a folder window slow to answer, whose answer
 // comes after the pointer left it, ends at its release over nothing too.
+// A selection dragged past the track's start begins there, and so does the
+// file of a part dragged out of it.
 
+#include "engine/objects/QVObjectSequence.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/app/support/XdndDropTarget.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -124,14 +127,19 @@ protected:
     // program reads both after it), which the next call then takes on.
     fs::path DragOutTo(int x, int y, XdndDropTarget const* over = nullptr, bool pressNextAtRelease = false)
     {
-        int const positionsBefore = over != nullptr ? over->Seen().positions : 0;
-        std::vector<fs::path> const before = DraggedFilesIn(mTemporary);
         // Two presses within a few pixels and 0.6 s of each other make a
         // double click (which starts a new selection), and on a loaded
         // machine the times of two presses can come that near whatever
         // the test waits: each press lands on the selection a little
         // aside of the one before.
-        int const fromX = mTrack.rect.CentreX() + NextPressOffset();
+        return DragOutFromTo(mTrack.rect.CentreX() + NextPressOffset(), x, y, over, pressNextAtRelease);
+    }
+    // The same, pressed at that x of the track.
+    fs::path DragOutFromTo(int fromX, int x, int y, XdndDropTarget const* over = nullptr,
+                           bool pressNextAtRelease = false)
+    {
+        int const positionsBefore = over != nullptr ? over->Seen().positions : 0;
+        std::vector<fs::path> const before = DraggedFilesIn(mTemporary);
         int const fromY = mTrack.rect.CentreY();
         if (!mPressed) {
             XDoTool("windowfocus --sync " + std::to_string(mWindow));
@@ -313,6 +321,66 @@ TEST_F(OrvelPlayerTrackPartDragOut, APressRightAtTheReleaseOfADropNeverFinishedS
     mFolderWindow.reset();
     QuitAndCheckNothingIsLeft();
     EXPECT_TRUE(DragOutFoldersIn(mTemporary).empty()) << "a drag folder is left in " << mTemporary;
+}
+
+// The selection saved with Ctrl+S, as {begin, end}; NaN without one.
+AKTimeIntv SavedTimeSel(fs::path const& document)
+{
+    AKTimeIntv found{NAN, NAN};
+    ProgramSessionFiles::TakeSavedObject<QVObjectSequence>(document, [&](QVObjectSequence& sequence) {
+        if (sequence.GetUserSpan() > 0.0)
+            found = sequence.GetUserTimeSel();
+        return false;
+    });
+    return found;
+}
+
+// A time selection dragged past the start of the track, from a double click
+// right of the selection to beyond the window's track: it begins at the
+// track's start, ending where the drag began, and a part dragged out of it
+// is as long, with no silence before the track.
+TEST_F(OrvelPlayerTrackPartDragOut, ASelectionDraggedPastTheTrackStartBeginsThereAndSoDoesItsFile)
+{
+    ASSERT_NO_FATAL_FAILURE(LaunchOnTheSelection());
+    if (IsSkipped())
+        return;
+    ScreenRect const folderPlace = Outside(100, 100, 0);
+    mFolderWindow =
+        std::make_unique<XdndDropTarget>(mXServer.Display(), folderPlace.x, folderPlace.y, folderPlace.width,
+                                         folderPlace.height, XdndDropTargetKind::kFolder);
+    ASSERT_TRUE(mFolderWindow->IsShown()) << mFolderWindow->Seen().error;
+
+    int const pressX = mTrack.rect.x + mTrack.rect.width * 17 / 20;
+    int const y = mTrack.rect.CentreY();
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
+    MovePointerTo(pressX, y);
+    XDoTool("click 1 mousedown 1");
+    for (int step = 1; step <= 4; ++step)
+        XDoTool("mousemove --sync " + std::to_string(pressX - (pressX - mTrack.rect.x + 60) * step / 4) + " " +
+                std::to_string(y));
+    XDoTool("mouseup 1");
+    SaveSnapshot("selection-past-start.png");
+    TypeKeys("ctrl+s");
+    AKTimeIntv saved{NAN, NAN};
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            saved = SavedTimeSel(mDocument);
+            return saved.end > 0.625 + 0.05;
+        },
+        30s))
+        << "no new selection saved: " << saved.beg << " - " << saved.end << ProgramHarness::Tail(mOutput);
+    // The file keeps times to the microsecond.
+    EXPECT_NEAR(saved.beg, 0.0, 1e-6) << "the selection ends at " << saved.end;
+
+    fs::path const dragged = DragOutFromTo(mTrack.rect.x + mTrack.rect.width / 4, folderPlace.CentreX(),
+                                           folderPlace.CentreY(), mFolderWindow.get());
+    ASSERT_FALSE(dragged.empty());
+    ASSERT_TRUE(WaitFor([&] { return mFolderWindow->Seen().finished; }, 30s))
+        << "the folder window got no drop " << mFolderWindow->Seen().error << ProgramHarness::Tail(mOutput);
+    EXPECT_NEAR(AudibleSoundSeconds(dragged), saved.end, 0.002) << dragged;
+
+    mFolderWindow.reset();
+    QuitAndCheckNothingIsLeft();
 }
 
 TEST_F(OrvelPlayerTrackPartDragOut, ADragThatPassedOverAFolderWindowSlowToAnswerEndsOverNothing)

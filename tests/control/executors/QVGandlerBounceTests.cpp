@@ -158,7 +158,8 @@ protected:
 
     // Bounces the part (or the whole sequence) with the sequence at time and
     // span, to 32-bit float stereo; the frames written.
-    std::vector<float> Bounce(int command, double time, double span, double duration, SF_INFO* info)
+    std::vector<float> Bounce(int command, double time, double span, double duration, SF_INFO* info,
+                              AKTimeIntv const* range = nullptr)
     {
         mPart->LowSetUserTimeAndSpan(time, span, false);
         AKObject* const selected = command == kQVCmdID_TrackPartBounce
@@ -168,7 +169,9 @@ protected:
         AKTreeSel selection = param.GetTreeActionParam().GetTreeSel();
         // The commands need a time range; without a span the sequence
         // renders its whole interval whatever the range.
-        selection.SetTimeSel(span > 0.0 ? AKTimeIntv{time - span / 2.0, time + span / 2.0} : AKTimeIntv{0.0, 1.0});
+        selection.SetTimeSel(range != nullptr ? *range
+                             : span > 0.0     ? AKTimeIntv{time - span / 2.0, time + span / 2.0}
+                                              : AKTimeIntv{0.0, 1.0});
         param.GetTreeActionParam().WithTreeSel(selection);
         param.WithOptionAsAKString("Bounce.SoundFormatInfo", AKString("32F"));
         param.WithOptionAsFloat64("Bounce.Duration", duration);
@@ -232,6 +235,24 @@ TEST_F(QVGandlerPartBounceTest, ATrackPartBouncesExactlyTheSourceFramesOfItsInte
         EXPECT_EQ(mPart->GetFLSubPlayers().Count(), 1u) << "the document keeps its player";
         EXPECT_EQ(mPart->GetFLSubPlayers()[0]->GetUserSpeed(), 0.5);
     }
+}
+
+// A part dragged out of a selection that begins before the sequence names
+// the part from 0: the part is rendered over the command's range, not over
+// the whole selection, and begins with the sound.
+TEST_F(QVGandlerPartBounceTest, APartIsRenderedOverTheRangeItsCommandNames)
+{
+    AKTimeIntv const range{0.0, 0.7};
+    SF_INFO info = {};
+    std::vector<float> const bounced = Bounce(kQVCmdID_TrackPartBounce, 0.2, 1.0, 0.0, &info, &range);
+    ASSERT_EQ(info.frames, static_cast<long long>(0.7 * kRate + 0.5));
+    double const longest =
+        std::max(QVPrefs::sShared.GetEngineBornFadeDuration(), QVPrefs::sShared.GetEngineZoneFadeDuration());
+    long long const fade = static_cast<long long>(std::ceil(longest * kRate)) + 1;
+    double worst = 0.0;
+    for (long long f = fade; f < info.frames; ++f)
+        worst = std::max(worst, std::fabs(static_cast<double>(bounced[static_cast<size_t>(f) * 2]) - Source(f, 0)));
+    EXPECT_LE(worst, 1e-6) << "the file begins with the sound at 0";
 }
 
 TEST_F(QVGandlerPartBounceTest, TheSequenceBounceStillPlaysFromWhereThePlayersStand)

@@ -196,6 +196,13 @@ TEST_F(QVOscInterpreterTest, SelectionsSetTimeAndSpanWithOrderedBounds)
         {"move", Quorvex("selection", ref.c_str(), "move", 1.5), 3.5, 2},
         {"none", Quorvex("selection", ref.c_str(), "none"), 0, 0},
         {"value repeated", Quorvex("selection", IDOf(mIntro), "begin", 7.0, "begin", 1.0, "end", 9.0), 5, 8},
+        // Never before the tracks, at 0: a begin given there comes to 0
+        // keeping the end; a selection moved there keeps its duration from 0.
+        {"begin before 0", Quorvex("selection", ref.c_str(), "begin", -3.5), 1.5, 3},
+        {"begin and end across 0", Quorvex("selection", ref.c_str(), "begin", -3.5, "end", 2.0), 1, 2},
+        {"wholly before 0", Quorvex("selection", ref.c_str(), "begin", -5.0, "end", -1.0), 2, 4},
+        {"move past 0", Quorvex("selection", ref.c_str(), "move", -5.0), 1, 2},
+        {"center near 0", Quorvex("selection", ref.c_str(), "center", 0.5), 1, 2},
     };
     for (Case const& c : cases) {
         mIntro->LowSetUserTimeAndSpan(2.0, 2.0, false);
@@ -208,6 +215,12 @@ TEST_F(QVOscInterpreterTest, SelectionsSetTimeAndSpanWithOrderedBounds)
     EXPECT_EQ(RunOne(Quorvex("selection", ":Intro", "move", 1.5)), 0);
     EXPECT_NEAR(mIntro->GetUserTime(), 1.5, 1e-9);
     EXPECT_NEAR(mIntro->GetUserSpan(), 0.0, 1e-9);
+    // The parameter table's time is no time selection given by a person:
+    // it keeps the rows' range, before 0 too.
+    mIntro->LowSetUserTimeAndSpan(2.0, 2.0, false);
+    EXPECT_EQ(RunOne(Quorvex("sequence", ":Intro", "time", -2.0)), 0);
+    EXPECT_NEAR(mIntro->GetUserTime(), -2.0, 1e-9);
+    EXPECT_NEAR(mIntro->GetUserSpan(), 2.0, 1e-9);
 }
 
 TEST_F(QVOscInterpreterTest, KeyedSectionsApplyNothingWhenAValueFails)

@@ -294,6 +294,34 @@ TEST_F(CTreeSelectorTest, TimeRangesFollowTheSequenceAndResultsMoveAStillSequenc
     EXPECT_DOUBLE_EQ(intro->GetUserSpan(), 6.0);
 }
 
+// A command's result range (an undo or a redo of a track-part edit too)
+// becomes the time selection as a person's own: never before the tracks.
+TEST_F(CTreeSelectorTest, AResultRangeBeforeTheTracksSelectsFromZero)
+{
+    auto* intro = static_cast<QVObjectSequence*>(doc["Intro"]);
+    selector.SetTreeSelectMode(kCTreeSelectModeInspector, true);
+    struct Row {
+        char const* what;
+        AKTimeIntv range;
+        double begin, end;
+    } const rows[] = {
+        {"across 0: the end stays", {-3.5, 1.0}, 0.0, 1.0},
+        {"wholly before 0: the length from 0", {-5.0, -1.0}, 0.0, 4.0},
+        {"after 0: as given", {0.5, 2.0}, 0.5, 2.0},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        intro->LowSetUserTimeAndSpan(10.0, 4.0, false);
+        AKTreeActionParam result(doc.document.GetTree());
+        AKTreeSel resultSel = doc.Selection("T1");
+        resultSel.SetTimeSel(row.range);
+        result.SetResultTreeSel(resultSel);
+        selector.ApplyResultTreeSel(result);
+        EXPECT_DOUBLE_EQ(intro->GetUserTime() - intro->GetUserSpan() / 2.0, row.begin);
+        EXPECT_DOUBLE_EQ(intro->GetUserTime() + intro->GetUserSpan() / 2.0, row.end);
+    }
+}
+
 TEST_F(CTreeSelectorTest, ResultsApplyWithoutAModeBitOnlyForTrackPartMoves)
 {
     AKTreeActionParam result(doc.document.GetTree());

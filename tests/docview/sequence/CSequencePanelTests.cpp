@@ -469,6 +469,18 @@ TEST_F(CSequencePanelTest, ATrackPartDraggedOutIsBouncedIntoTheFileAskedFor)
         differing += std::fabs(bounced[i] - source[66150 * 2 + i]) > 1e-6 ? 1 : 0;
     EXPECT_EQ(differing, 0) << "of the span's samples";
 
+    // A selection that begins before the track (the parameter table may
+    // leave one so): the file begins with the track, as the view shows it.
+    doc.intro->LowSetUserTimeAndSpan(0.25, 1.0, false);
+    panel->PerformDragFileToSystem(part, SoundFixtures::EnginePath(folder.File("early.aiff")));
+    std::vector<float> const early = SoundFixtures::ReadSoundFile(folder.File("early.aiff"), &info);
+    ASSERT_EQ(info.frames, 33075);
+    differing = 0;
+    for (long long i = fade * 2; i < 33075 * 2; ++i)
+        differing += std::fabs(early[i] - source[i]) > 1e-6 ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "of the track's first samples";
+    doc.intro->LowSetUserTimeAndSpan(2.0, 1.0, false);
+
     // A bounce that fails (with a plug-in on the sequence it could only run
     // in the background, at real-time pace): no file for the system to
     // drag, and one warning.
@@ -500,12 +512,12 @@ TEST_F(CSequencePanelTest, ATrackPartDraggedOutIsBouncedIntoTheFileAskedFor)
     EXPECT_FALSE(written("missing/part.aiff"));
     EXPECT_EQ(host.calls.size(), 1u) << "warned";
 
-    // What is left in the folder: the sound and the one part written.
+    // What is left in the folder: the sound and the parts written.
     std::vector<std::string> names;
     for (auto const& entry : std::filesystem::directory_iterator(folder.Path()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"a.wav", "part.aiff"})) << "nothing partial or hidden";
+    EXPECT_EQ(names, (std::vector<std::string>{"a.wav", "early.aiff", "part.aiff"})) << "nothing partial or hidden";
 }
 
 // --- The list synchronisation ---

@@ -297,6 +297,37 @@ TEST_F(CTrackTouchTest, TimeSelectionsGrowFromADoubleClickAndEdgesStopOneMinimum
     EXPECT_EQ(Codes().back(), "SQTF");
 }
 
+// A time selection dragged past the start of the tracks (100 units a
+// second here, the tracks from 0) stops there: a new or re-spanned one
+// keeps its end, a moved one its length.
+TEST_F(CTrackTouchTest, ATimeSelectionDraggedPastTheTracksStartBeginsThere)
+{
+    struct Row {
+        char const* what;
+        double begin0, end0;  // before; none when equal
+        double from, to;      // the press and where the drag goes
+        unsigned int clicks;
+        LKeyModifier mods;
+        double begin, end;
+    } const rows[] = {
+        {"a new selection from a double click", 0.0, 0.0, 300, -200, 2, 0, 0.0, 3.0},
+        {"the begin edge", 3.0, 5.0, 301, -100, 1, 0, 0.0, 5.0},
+        {"shift near the begin", 3.0, 5.0, 240, -60, 1, kShift, 0.0, 5.0},
+        {"the body, wholly past", 3.0, 5.0, 400, -100, 1, 0, 0.0, 2.0},
+        {"the body, partly past", 3.0, 5.0, 400, 50, 1, 0, 0.0, 2.0},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        Sequence()->LowSetUserTimeAndSpan((row.begin0 + row.end0) / 2.0, row.end0 - row.begin0, false);
+        Sequence()->UpdateRTPlayableIntvs();
+        CPistorTrackScrubPlayable scrub(&panel, true);
+        ASSERT_TRUE(Press(scrub, AGPoint{row.from, 40}, row.clicks, row.mods));
+        scrub.Touch(Event(kLTouchDrag, AGPoint{row.from, 40}, AGPoint{row.to, 40}, row.clicks, row.mods));
+        scrub.Touch(Event(kLTouchUp, AGPoint{row.from, 40}, AGPoint{row.to, 40}, row.clicks, row.mods));
+        ExpectIntv(Span(Sequence()), row.begin, row.end);
+    }
+}
+
 TEST_F(CTrackTouchTest, ShiftReSpansFromTheNearerEndOnlyWhileNothingSelects)
 {
     ASSERT_TRUE(Sequence()->LowSetUserTimeAndSpan(4.0, 2.0, false));  // [3, 5]

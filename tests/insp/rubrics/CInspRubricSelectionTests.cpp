@@ -230,13 +230,18 @@ TEST_F(CInspRubricSelectionTest, TimesTypedFarOutKeepTheTimeSelectionAtTheFarthe
         {"Begin", "9999999999999999", 1.0, 1.5, far - 0.25, far + 0.25},
         {"Begin", "9999999999999999", 0.0, 0.0, far - half, far + half},
         {"Begin", "99999999:00:00", 1.0, 1.5, far - 0.25, far + 0.25},
-        // The span is limited too, about its centre: both ends come in.
-        {"Begin", "-999999999999999", 1.0, 1.5, -far + 0.75, 0.75},
+        // Never before the tracks, at 0: the span is limited about its
+        // centre, whose begin then comes to 0, keeping the end.
+        {"Begin", "-999999999999999", 1.0, 1.5, 0.0, 0.75},
+        {"Begin", "-3.5", 1.0, 1.5, 0.0, 1.5},
         {"End", "9999999999999999", 1.0, 1.5, 1.0, far},
-        // An end before the begin: the shortest span, centred between.
-        {"End", "-999999999999999", 1.0, 1.5, (1.0 - far) / 2.0 - half, (1.0 - far) / 2.0 + half},
+        // An end before the begin: the shortest span, centred between, and
+        // wholly before 0: kept from 0.
+        {"End", "-999999999999999", 1.0, 1.5, 0.0, 2.0 * half},
         {"Center", "9999999999999999", 1.0, 1.5, far - 0.25, far + 0.25},
-        {"Center", "-999999999999999", 1.0, 1.5, -far - 0.25, -far + 0.25},
+        // A centre moved before 0 keeps the duration from 0.
+        {"Center", "-999999999999999", 1.0, 1.5, 0.0, 0.5},
+        {"Center", "0.1", 1.0, 1.5, 0.0, 0.5},
         {"Duration", "9999999999999999", 1.0, 1.5, 1.0, far + 1.0},
         {"Duration", "99999999:59:59.9", 1.0, 1.5, 1.0, far + 1.0},
         {"Begin", "-", 1.0, 1.5, 1.0, 1.5},

@@ -1,0 +1,42 @@
+// The time selection a person gives never begins before the sequence's
+// tracks: what lies before 0 is not shown, and a part dragged out of it
+// would start with silence no one chose.
+
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/objects/QVPlayableConstants.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool QVObjectSequence::SetUserTimeSel(AKTimeIntv interval)
+{
+    QVPlayableKind const kind = GetKind();
+    double time = 0.5 * (interval.beg + interval.end);
+    double span = interval.end - interval.beg;
+    if (std::isfinite(time) && std::isfinite(span)) {
+        // As the playable will keep them: the span raised to its minimum or
+        // cut to its far limit about its centre, the centre within the far
+        // limits.
+        span = LowCheckSpanDuration(kind, span);
+        time = QVPlayableLimitTime(time);
+        if (span > 0.0 && time - span / 2.0 < 0.0) {
+            double const current = GetUserSpan();
+            double const end = time + span / 2.0;
+            // Moving keeps the length up to rounding of the two ends.
+            bool const moved = std::fabs(span - current) <= 1e-9 * std::max(1.0, current);
+            if (!moved && end > 0.0)
+                span = LowCheckSpanDuration(kind, end);
+            time = span / 2.0;
+        }
+    }
+    return LowSetUserTimeAndSpan(time, span, false);
+}
+
+AKTimeIntv QVObjectSequence::GetUserTimeSel() const
+{
+    double const span = GetUserSpan();
+    if (!(span > 0.0))
+        return kAKNullTimeIntv;
+    double const begin = GetUserTime() - span / 2.0;
+    return AKTimeIntv{begin, begin + span};
+}
