@@ -209,10 +209,17 @@ protected:
         int const x = title.rect.x + std::min(40, title.rect.width / 3);
         int const y = title.rect.CentreY();
         XDoTool("windowfocus --sync " + std::to_string(mWindow));
-        XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + (copy ? " keydown alt" : "") +
-                " mousedown 1");
-        // The hand holds still: a hold starts the drag of the player.
-        std::this_thread::sleep_for(900ms);
+        XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + (copy ? " keydown alt" : ""));
+        // The hand holds still: a hold (half a second of the program's
+        // clock) starts the drag of the player, whose tip, the player's
+        // name, then shows over the title. The hand moves on once it shows.
+        ScreenRect const tip = {title.rect.x, title.rect.y - 40, title.rect.width + 200, title.rect.height + 80};
+        std::vector<uint32_t> untouched;
+        ASSERT_TRUE(WaitForRegionStill(tip, &untouched)) << "the title does not come to rest";
+        XDoTool("mousedown 1");
+        ASSERT_TRUE(WaitForRegionChange(tip, untouched))
+            << "the hold on the title of " << player << " did not show the drag's tip:\n"
+            << PanelsText();
         int const tx = track.rect.CentreX();
         int const ty = track.rect.CentreY();
         for (int step = 1; step <= 10; ++step) {
