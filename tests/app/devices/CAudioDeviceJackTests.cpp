@@ -216,7 +216,7 @@ protected:
         std::string const name = mSlot.Name();
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        std::string const log = mFolder + "/jackd-" + std::to_string(period) + ".log";
+        std::string const log = ServerLog(period);
         if (!mServer.Start({"jackd", "--no-realtime", "-S", "-t", "5000", "-n", name, "-d", "dummy", "-r", "48000",
                             "-p", std::to_string(period), "-P", std::to_string(playbackPorts)},
                            log)) {
@@ -235,6 +235,8 @@ protected:
         return false;
     }
 
+    std::string ServerLog(int period) const { return mFolder + "/jackd-" + std::to_string(period) + ".log"; }
+
     // Runs the message loop and the idle passes for that long.
     static void RunFor(double seconds)
     {
@@ -243,6 +245,25 @@ protected:
             AKIdlingCenter::sShared.DoGlobalIdling();
             juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
         }
+    }
+
+    // The device the manager opened. The program waits a few seconds for
+    // the server to answer the open at start and then goes on without it; a
+    // server slow to answer (a loaded machine) is taken by a later look of
+    // the output check, as in the program. Null when it was not taken in a
+    // minute; `waited` tells how long the device took.
+    static juce::AudioIODevice* OpenedDevice(CAudioDeviceMgr& devices, double* waited)
+    {
+        auto const start = Clock::now();
+        auto const end = start + std::chrono::seconds(60);
+        juce::AudioIODevice* device = devices.GetDeviceManager()->getCurrentAudioDevice();
+        while (device == nullptr && Clock::now() < end) {
+            devices.CheckOutput();
+            RunFor(0.5);
+            device = devices.GetDeviceManager()->getCurrentAudioDevice();
+        }
+        *waited = std::chrono::duration<double>(Clock::now() - start).count();
+        return device;
     }
 
     // Plays the document's sequence on a JACK server of that period and
@@ -267,8 +288,10 @@ protected:
 
         CAudioDeviceMgr devices(&prefs, &documents);
         devices.InitializeWithCurrentPrefs();
-        juce::AudioIODevice* const device = devices.GetDeviceManager()->getCurrentAudioDevice();
-        ASSERT_NE(device, nullptr) << "the JACK device did not open";
+        double waited = 0.0;
+        juce::AudioIODevice* const device = OpenedDevice(devices, &waited);
+        ASSERT_NE(device, nullptr) << "the JACK device did not open in " << waited
+                                   << " s of the server answering its clients: " << LogTail(ServerLog(period));
         EXPECT_EQ(device->getTypeName(), "JACK");
         // The types the preferences' selector offers: ALSA, and JACK once,
         // the program's own.
@@ -282,6 +305,7 @@ protected:
 
         std::string const path = mFolder + "/capture-" + std::to_string(period) + ".wav";
         Process recorder;
+        auto const recording = Clock::now();
         ASSERT_TRUE(recorder.Start({"jack_capture", "--channels", "2", "--port", "Orvel-Player:out_1", "--port",
                                     "Orvel-Player:out_2", "--recording-time", std::to_string(kCaptureSeconds),
                                     "--no-stdin", "--disable-console", path},
@@ -294,6 +318,9 @@ protected:
         }
         ASSERT_TRUE(connected) << "jack_capture did not connect: " << LogTail(mFolder + "/capture.log");
 
+        // How far into the capture the play starts: a loaded machine may
+        // take seconds to show the recorder connected.
+        mPlayDelay = std::chrono::duration<double>(Clock::now() - recording).count();
         sequence->SetUserPlay(0);
         sequence->SetUserPlay(1);
         RunFor(kCaptureSeconds - 0.5);
@@ -327,6 +354,23 @@ protected:
         (void)player;
     }
 
+    // Whether the capture holds the bounce within one step of 24 bits.
+    static bool SameAsBounce(Sound const& capture, Sound const& bounce)
+    {
+        size_t const frames = static_cast<size_t>(kCompareSeconds * kRate);
+        size_t const captureStart = capture.FirstSounding();
+        size_t const bounceStart = bounce.FirstSounding();
+        if (capture.channels != 2 || bounce.channels != 2 || capture.Frames() < captureStart + frames ||
+            bounce.Frames() < bounceStart + frames)
+            return false;
+        for (size_t f = 0; f < frames; ++f)
+            for (int c = 0; c < 2; ++c)
+                if (std::fabs(static_cast<double>(capture.At(captureStart + f, c)) - bounce.At(bounceStart + f, c)) >
+                    kOneLsb24)
+                    return false;
+        return true;
+    }
+
     void ExpectSameAsBounce(Sound const& capture, Sound const& bounce)
     {
         ASSERT_EQ(capture.channels, 2);
@@ -334,7 +378,9 @@ protected:
         size_t const frames = static_cast<size_t>(kCompareSeconds * kRate);
         size_t const captureStart = capture.FirstSounding();
         size_t const bounceStart = bounce.FirstSounding();
-        ASSERT_GE(capture.Frames(), captureStart + frames) << "the capture is too short or silent";
+        ASSERT_GE(capture.Frames(), captureStart + frames)
+            << "the capture is too short or silent: " << capture.Frames() << " frames, sounding from " << captureStart
+            << "; the play began " << mPlayDelay << " s into it" << Load();
         ASSERT_GE(bounce.Frames(), bounceStart + frames);
         double worst = 0.0;
         size_t worstFrame = 0;
@@ -348,8 +394,17 @@ protected:
                 }
             }
         }
-        EXPECT_LE(worst, kOneLsb24) << "largest difference at frame " << worstFrame << " after the start ("
-                                    << mLateCycles << " late cycles)";
+        EXPECT_LE(worst, kOneLsb24) << "largest difference at frame " << worstFrame << " after the start" << Load();
+    }
+
+    // A capture the machine's load may have spoilt: the play began too late
+    // for the part compared to be recorded, or cycles ended late.
+    bool Loaded() const { return mLateCycles > 0 || mPlayDelay > kCaptureSeconds - kCompareSeconds - 1.0; }
+    std::string Load() const
+    {
+        return Loaded() ? " (a loaded machine: " + std::to_string(mLateCycles) + " late cycles, the play began " +
+                              std::to_string(mPlayDelay) + " s into the capture; captured three times)"
+                        : " (no late cycle, the play began in time: a fault of the output)";
     }
 
     juce::ScopedJuceInitialiser_GUI mToolkit;
@@ -357,6 +412,7 @@ protected:
     JackServerSlot mSlot;
     Process mServer;
     int mLateCycles = 0;
+    double mPlayDelay = 0.0;
     QVProvider* mSound = nullptr;
 };
 
@@ -369,10 +425,17 @@ TEST_F(JackDeviceTest, ThePlayedDocumentReachesJackAsTheOfflineBounceAtBothBlock
     Bounce(&bounce);
     for (int period : {512, 256}) {
         SCOPED_TRACE("period " + std::to_string(period));
+        // A capture that differs where the machine's load was seen is made
+        // again; one made in time is compared at once.
         Sound capture;
-        CaptureOnJack(period, &capture);
-        if (IsSkipped() || HasFatalFailure())
-            return;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            CaptureOnJack(period, &capture);
+            if (IsSkipped() || HasFatalFailure())
+                return;
+            if (!Loaded() || SameAsBounce(capture, bounce))
+                break;
+            mServer.Stop();
+        }
         ExpectSameAsBounce(capture, bounce);
         mServer.Stop();
     }
@@ -404,9 +467,14 @@ TEST_F(JackDeviceTest, AServerThatEndsIsLetGoBeforeTheDeviceIsLookedForAgain)
         std::vector<std::string> told;
         devices.SetOutputNotifier([&told](juce::String const& message) { told.push_back(message.toStdString()); });
         devices.InitializeWithCurrentPrefs();
-        juce::AudioIODevice* const device = devices.GetDeviceManager()->getCurrentAudioDevice();
-        ASSERT_NE(device, nullptr) << "the JACK device did not open";
+        double waited = 0.0;
+        juce::AudioIODevice* const device = OpenedDevice(devices, &waited);
+        ASSERT_NE(device, nullptr) << "the JACK device did not open in " << waited
+                                   << " s of the server answering its clients: " << LogTail(ServerLog(256));
         ASSERT_TRUE(device->isOpen());
+        // An open the server answered late (a loaded machine) was told;
+        // what counts here is what is told once the server ends.
+        told.clear();
         RunFor(0.2);
 
         // No message is handled from here until the device was looked for,

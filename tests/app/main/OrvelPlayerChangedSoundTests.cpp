@@ -4,7 +4,7 @@
 // (silence) when play is pressed again after the change, and Ctrl+Q ends it
 // with status 0.
 
-#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/app/support/ProgramOscSession.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -24,14 +24,16 @@ using ProgramSessionDumps::ComponentLine;
 
 constexpr char kTold[] = "cut or rewritten on disk while they were playing";
 
-class OrvelPlayerChangedSound : public ProgramSequenceSession
+class OrvelPlayerChangedSound : public ProgramOscSession
 {
 protected:
-    void Osc(std::string const& arguments) const
+    // Waits until the player's time, asked over OSC, reaches `seconds`:
+    // it has played that far, however slowly the machine runs.
+    bool PlayedTo(double seconds) const
     {
-        std::string const command =
-            "oscsend 127.0.0.1 " + std::to_string(mOscReceivePort) + " /quorvex " + arguments + " >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        double time = 0.0;
+        return ProgramHarness::WaitFor([&] { return DumpedValue(":Seq:1", "time", &time) && time >= seconds; }, 60s,
+                                       100ms);
     }
 
     std::vector<ComponentLine> Alerts() const
@@ -57,10 +59,11 @@ protected:
 
 TEST_F(OrvelPlayerChangedSound, ASoundCutAndRewrittenWhilePlayingIsToldOnceAndThePlayerGoesOn)
 {
-    for (char const* tool : {"jackd", "jack_lsp", "oscsend"})
+    for (char const* tool : {"jackd", "jack_lsp", "oscsend", "oscdump"})
         ASSERT_TRUE(ProgramHarness::HasCommand(tool)) << tool << " is not installed";
     SaveLongDocument(300.0);
     std::string const sound = (mFolder / "Long.wav").string();
+    mPreferences.oscSendEnabled = true;
     Launch(mDocument, kTitle, true);
     ASSERT_FALSE(IsSkipped()) << "the JACK server did not start";
     if (HasFatalFailure())
@@ -70,10 +73,12 @@ TEST_F(OrvelPlayerChangedSound, ASoundCutAndRewrittenWhilePlayingIsToldOnceAndTh
         [&] { return mProgram.Output().find("# PROVIDERS: Has finished to load some sounds") != std::string::npos; },
         30s, 100ms))
         << ProgramHarness::Tail(mOutput);
+    ASSERT_NO_FATAL_FAILURE(StartOscDump());
 
     Osc("sssi player :Seq:1 play 1");
     // A few blocks in, the file keeps only its first page.
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(PlayedTo(0.5)) << "the player did not play: " << ProgramHarness::ReadText(mReplies)
+                               << ProgramHarness::Tail(mOutput);
     SoundFixtures::TruncateFile(sound, 4096);
     std::string told;
     ASSERT_TRUE(WaitNudging(
@@ -92,8 +97,16 @@ TEST_F(OrvelPlayerChangedSound, ASoundCutAndRewrittenWhilePlayingIsToldOnceAndTh
     mp3.frames = 44100;
     ASSERT_TRUE(WriteMp3File(sound, MakeMp3(mp3)));
     Osc("sssi player :Seq:1 play 0");
+    double stopped = 0.0;
+    ASSERT_TRUE(
+        ProgramHarness::WaitFor([&] { return DumpedValue(":Seq:1", "play", &stopped) && stopped == 0.0; }, 30s, 100ms))
+        << "the player did not stop: " << ProgramHarness::ReadText(mReplies);
+    double time = 0.0;
+    ASSERT_TRUE(DumpedValue(":Seq:1", "time", &time)) << ProgramHarness::ReadText(mReplies);
     Osc("sssi player :Seq:1 play 1");
-    std::this_thread::sleep_for(1500ms);
+    // A second on, the rewritten sound has been read and played (silence).
+    ASSERT_TRUE(PlayedTo(time + 1.0)) << "the player did not play on after " << time
+                                      << " s: " << ProgramHarness::ReadText(mReplies) << ProgramHarness::Tail(mOutput);
     ASSERT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(Alerts().size(), 1u) << ComponentsText();
     EXPECT_EQ(TimesLogged(), 1u) << ProgramHarness::Tail(mOutput);

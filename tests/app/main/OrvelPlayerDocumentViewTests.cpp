@@ -917,7 +917,11 @@ TEST_F(OrvelPlayerDocumentView, PanicIgnoresOneClickAndStopsAPlayerStartedOverOs
     std::string const at = std::to_string(int(panic.rect.CentreX())) + " " + std::to_string(int(panic.rect.CentreY()));
     XDoTool("windowfocus --sync " + std::to_string(mWindow));
     XDoTool("mousemove --sync " + at + " click 1");
-    std::this_thread::sleep_for(1s);
+    unsigned long clicked = 0;
+    ASSERT_TRUE(ServerTime(&clicked)) << "the X server's time cannot be read";
+    // The double click below comes past the double-click time of this one
+    // on the server's clock: the two are no triple click.
+    ASSERT_TRUE(WaitPastDoubleClickOf(clicked)) << "the X server's clock did not move on";
     ASSERT_TRUE(playing(&flag));
     EXPECT_EQ(flag, 1) << "one click does nothing";
 
@@ -1413,7 +1417,12 @@ TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAre
     PanelLine const c = presets[2];
     XDoTool("mousemove --sync " + std::to_string(int(c.rect.CentreX())) + " " + std::to_string(int(c.rect.CentreY())));
     XDoTool("keydown shift click 1 keyup shift");
-    std::this_thread::sleep_for(500ms);
+    // Saved once the view shows C stored: its disc takes a lighter ground.
+    ScreenRect const middle = {int(c.rect.CentreX()) - 4, int(c.rect.CentreY()) - 4, 9, 9};
+    XWindowPixels shown;
+    EXPECT_TRUE(
+        WaitForScreen([&](XWindowPixels const& s) { return CountColour(s, middle, kStoredPresetGround) >= 8; }, &shown))
+        << "preset C does not show as stored";
     TypeKeys("ctrl+s");
     ASSERT_TRUE(WaitNudging([&] { return ReadSavedSequence(document, &saved) && saved.presets[2]; }, 30s))
         << "preset C was not saved: " << ProgramHarness::Tail(mOutput);
@@ -1559,16 +1568,19 @@ TEST_F(OrvelPlayerDocumentView, ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTi
         return CountColour(s, middle, kStoredPresetGround) >= 8;
     };
     XDoTool("windowfocus --sync " + std::to_string(mWindow));
-    auto lastClick = std::chrono::steady_clock::now() - 1s;
+    unsigned long lastClick = 0;
     for (std::size_t n = 0; n < presets.size(); ++n) {
         PanelLine const& preset = presets[n];
         // Clicks this near each other count as one double click within
-        // 0.6 s: each click comes later, to be a click of its own.
-        std::this_thread::sleep_until(lastClick + 700ms);
-        lastClick = std::chrono::steady_clock::now();
+        // 0.6 s of the server's stamps: each click comes later on the
+        // server's clock, to be a click of its own.
+        if (n > 0) {
+            ASSERT_TRUE(WaitPastDoubleClickOf(lastClick)) << "the X server's clock did not move on";
+        }
         XDoTool("mousemove --sync " + std::to_string(int(preset.rect.CentreX())) + " " +
                 std::to_string(int(preset.rect.CentreY())));
         XDoTool("keydown shift click 1 keyup shift");
+        ASSERT_TRUE(ServerTime(&lastClick)) << "the X server's time cannot be read";
         XWindowPixels stored;
         bool const shown = WaitNudging(
             [&] {
@@ -1647,6 +1659,10 @@ TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhy
     // with that error; the alert shows its text over the view, legible,
     // while the button and the keys are released under it; `dismiss`
     // closes it.
+    // The next press at the same place comes after the double-click time
+    // of the server's clock: it is no second click of the press released
+    // under the alert.
+    unsigned long pressed = 0;
     auto const exportFails = [&](std::string const& error, std::string const& name,
                                  std::function<void(ComponentLine const&)> const& dismiss) {
         // The track where it stands now (its slate may have grown since).
@@ -1655,7 +1671,11 @@ TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhy
         int const y = track.rect.CentreY();
         XDoTool("windowfocus --sync " + std::to_string(mWindow));
         XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+        if (pressed != 0) {
+            ASSERT_TRUE(WaitPastDoubleClickOf(pressed)) << "the X server's clock did not move on";
+        }
         XDoTool("keydown alt keydown ctrl mousedown 1");
+        ASSERT_TRUE(ServerTime(&pressed)) << "the X server's time cannot be read";
         for (int step = 1; step <= 4; ++step)
             XDoTool("mousemove --sync " + std::to_string(x + 60 * step) + " " + std::to_string(y));
         std::string const text = "The track part could not be exported.  (Error " + error;
@@ -1693,10 +1713,6 @@ TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhy
             << "the alert stays:\n"
             << ComponentsText();
         EXPECT_TRUE(DragFoldersIn(temporary).empty()) << "a drag folder is left in " << temporary;
-        // The next press at the same place comes after the double-click
-        // time (0.4 s): it is no second click of the press released under
-        // the alert.
-        std::this_thread::sleep_for(600ms);
     };
 
     // The selection is too short to bounce; Return closes the alert.

@@ -50,16 +50,16 @@ std::string const kForeignName = "Beta \xE2\x99\xAB \xC5\x81\xC3\xB3"
 
 // A sequence of a saved document: its name (the file's own characters, for
 // a name made from a file's) and the durations of its tracks.
-struct DroppedSavedSequence {
+struct DroppedSequence {
     std::string name;
     std::vector<double> tracks;
 };
 
-std::map<std::string, DroppedSavedSequence> SavedSequences(fs::path const& document)
+std::map<std::string, DroppedSequence> DroppedSequences(fs::path const& document)
 {
-    std::map<std::string, DroppedSavedSequence> sequences;
+    std::map<std::string, DroppedSequence> sequences;
     ProgramSessionFiles::TakeSavedObject<QVObjectSequence>(document, [&](QVObjectSequence& sequence) {
-        DroppedSavedSequence saved;
+        DroppedSequence saved;
         saved.name = AKSystemTextFromEnginePathText(sequence.akmGetName());
         QVObjectTrackArray const& tracks = sequence.GetFLSubTracks();
         for (unsigned int i = 0; i < tracks.Count(); ++i) {
@@ -204,7 +204,7 @@ TEST_F(OrvelPlayerFileDrop, SoundsDroppedAfterARefusedDropMakeTheirSequencesAndE
     SaveSnapshot("drop-sounds.png");
     EXPECT_EQ(mProgram.Output().find("-576"), std::string::npos)
         << "a dropped sound was not read: " << ProgramHarness::Tail(mOutput);
-    std::map<std::string, DroppedSavedSequence> const saved = SavedSequences(mDocument);
+    std::map<std::string, DroppedSequence> const saved = DroppedSequences(mDocument);
     std::map<std::string, double> const expected = {
         {"Strings", 1.0}, {"Alpha take #1", 1.5}, {kForeignName, 0.5}, {"Gamma", 0.25}};
     ASSERT_EQ(saved.size(), expected.size());
@@ -253,7 +253,7 @@ TEST_F(OrvelPlayerFileDrop, SoundsDroppedOnALockedLayerMakeNothingUntilItIsUnloc
         [](AKDictionary const& saved) { return ProgramSessionFiles::FindSavedObject(saved, "Beta") != nullptr; },
         &file))
         << ProgramHarness::Tail(mOutput);
-    std::map<std::string, DroppedSavedSequence> const saved = SavedSequences(mDocument);
+    std::map<std::string, DroppedSequence> const saved = DroppedSequences(mDocument);
     EXPECT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved.count("Strings"), 1u);
     EXPECT_EQ(saved.count("Beta"), 1u);
@@ -296,7 +296,7 @@ TEST_F(OrvelPlayerFileDrop, SoundsNamedInAnyBytesMakeTheirSequencesAndAreReadFro
     EXPECT_TRUE(WaitNudging([&] { return ShowsEditedMark(false) && SavedDocumentPlays(mDocument, expected); }, 30s))
         << "the saved document plays " << ::testing::PrintToString(SavedSoundPaths(mDocument)) << ": "
         << ProgramHarness::Tail(mOutput);
-    std::map<std::string, DroppedSavedSequence> const saved = SavedSequences(mDocument);
+    std::map<std::string, DroppedSequence> const saved = DroppedSequences(mDocument);
     EXPECT_EQ(saved.size(), 1 + std::size(sounds));
     for (DroppedSound const& sound : sounds) {
         auto const found = saved.find(sound.stem);

@@ -266,6 +266,7 @@ TEST_F(OrvelPlayerGestures, APressOnASliderAwayFromItsKnobThenADragSetsTheValueW
         {"Speed", kSpeedSliderTip, -8.0, 8.0, kLSliderPrecisionMiddle, 0.1, 0.7},
     };
     XDoTool("windowfocus --sync " + std::to_string(mWindow));
+    unsigned long pressed = 0;
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         PanelLine slider;
@@ -285,14 +286,21 @@ TEST_F(OrvelPlayerGestures, APressOnASliderAwayFromItsKnobThenADragSetsTheValueW
         for (int step = 1; step <= 5; ++step)
             moves += " mousemove --sync " + std::to_string(xAt(c.from + (c.to - c.from) * step / 5)) + " " +
                      std::to_string(y);
+        // No double click with the press before, however near it was.
+        if (pressed != 0) {
+            ASSERT_TRUE(WaitPastDoubleClickOf(pressed)) << "the X server's clock did not move on";
+        }
+        // The press sends the knob there; the drag starts once it stands.
+        std::vector<uint32_t> const untouched = GrabRegion(slider.rect);
         XDoTool("mousemove --sync " + std::to_string(xAt(c.from)) + " " + std::to_string(y) + " mousedown 1");
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(ServerTime(&pressed)) << "the X server's time cannot be read";
+        EXPECT_TRUE(WaitForRegionChange(slider.rect, untouched)) << "the press did not move the knob";
+        ASSERT_TRUE(WaitForRegionStill(slider.rect));
         std::vector<uint32_t> const before = GrabRegion(slider.rect);
         XDoTool(moves);
         EXPECT_TRUE(WaitForRegionChange(slider.rect, before)) << "the drag did not move the knob";
         ASSERT_TRUE(WaitForRegionStill(slider.rect));
         XDoTool("mouseup 1");
-        std::this_thread::sleep_for(700ms);  // no double click with the next press
 
         // Where the drag let go, give or take two pixels.
         auto const valueAt = [&](int x) {

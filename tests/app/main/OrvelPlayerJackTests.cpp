@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <string>
 #include <thread>
@@ -277,14 +278,56 @@ protected:
         *bounce = ReadSound(path);
     }
 
-    static void ExpectSameAsBounce(Sound const& capture, Sound const& bounce)
+    // Whether the capture holds the bounce within one step of 24 bits.
+    static bool SameAsBounce(Sound const& capture, Sound const& bounce)
     {
+        size_t const frames = static_cast<size_t>(kCompareSeconds * kRate);
+        size_t const captureStart = capture.FirstSounding();
+        size_t const bounceStart = bounce.FirstSounding();
+        if (capture.channels != 2 || bounce.channels != 2 || capture.Frames() < captureStart + frames ||
+            bounce.Frames() < bounceStart + frames)
+            return false;
+        for (size_t f = 0; f < frames; ++f)
+            for (int c = 0; c < 2; ++c)
+                if (std::fabs(static_cast<double>(capture.At(captureStart + f, c)) - bounce.At(bounceStart + f, c)) >
+                    kOneLsb24)
+                    return false;
+        return true;
+    }
+
+    // The signs of a loaded machine in a capture at that period: the play
+    // began too late for the part compared to be recorded (its start is
+    // sent once the recorder is seen connected), or the JACK server told of
+    // cycles that ended late. Empty when there is none: a difference is
+    // then the program's.
+    std::string LoadSeen(int period, Sound const& capture) const
+    {
+        std::string seen;
+        size_t const start = capture.FirstSounding();
+        if (start < capture.Frames() && capture.Frames() < start + static_cast<size_t>(kCompareSeconds * kRate))
+            seen += "the play began " + std::to_string(double(start) / kRate) + " s into the capture; ";
+        std::ifstream log(mFolder / ("jackd-" + std::to_string(period) + ".log"));
+        int late = 0;
+        for (std::string line; std::getline(log, line);)
+            if (line.find("XRun") != std::string::npos || line.find("xrun") != std::string::npos ||
+                line.find("was not finished") != std::string::npos)
+                ++late;
+        if (late > 0)
+            seen += "the JACK server told of " + std::to_string(late) + " late cycles; ";
+        return seen;
+    }
+
+    static void ExpectSameAsBounce(Sound const& capture, Sound const& bounce, std::string const& load)
+    {
+        std::string const cause = load.empty() ? " (no sign of a loaded machine: a fault of the program's output)"
+                                               : " (a loaded machine, in each of three captures: " + load + ")";
         ASSERT_EQ(capture.channels, 2);
         ASSERT_EQ(bounce.channels, 2);
         size_t const frames = static_cast<size_t>(kCompareSeconds * kRate);
         size_t const captureStart = capture.FirstSounding();
         size_t const bounceStart = bounce.FirstSounding();
-        ASSERT_GE(capture.Frames(), captureStart + frames) << "the capture is too short or silent";
+        ASSERT_GE(capture.Frames(), captureStart + frames) << "the capture is too short or silent: " << capture.Frames()
+                                                           << " frames, sounding from " << captureStart << cause;
         ASSERT_GE(bounce.Frames(), bounceStart + frames);
         double worst = 0.0;
         size_t worstFrame = 0;
@@ -298,7 +341,7 @@ protected:
                 }
             }
         }
-        EXPECT_LE(worst, kOneLsb24) << "largest difference at frame " << worstFrame << " after the start";
+        EXPECT_LE(worst, kOneLsb24) << "largest difference at frame " << worstFrame << " after the start" << cause;
     }
 
     UdpPortLeases mUdpPorts;  // held until the test ends
@@ -325,11 +368,20 @@ TEST_F(OrvelPlayerOnJack, APlayerStartedOverOscReachesJackAsTheOfflineBounceAtBo
 
     for (int period : {512, 256}) {
         SCOPED_TRACE("period " + std::to_string(period));
+        // A capture that differs where the machine's load was seen is made
+        // again; one without a sign of load is compared at once.
         Sound capture;
-        CaptureProgram(period, document, &capture);
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ExpectSameAsBounce(capture, bounce);
+        std::string load;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            CaptureProgram(period, document, &capture);
+            if (IsSkipped() || HasFatalFailure())
+                return;
+            load = LoadSeen(period, capture);
+            if (load.empty() || SameAsBounce(capture, bounce))
+                break;
+            std::cout << "period " << period << ": " << load << "captured again" << std::endl;
+        }
+        ExpectSameAsBounce(capture, bounce, load);
     }
 }
 

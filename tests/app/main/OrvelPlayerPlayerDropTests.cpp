@@ -209,10 +209,19 @@ protected:
         int const x = title.rect.x + std::min(40, title.rect.width / 3);
         int const y = title.rect.CentreY();
         XDoTool("windowfocus --sync " + std::to_string(mWindow));
-        XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + (copy ? " keydown alt" : "") +
-                " mousedown 1");
-        // The hand holds still: a hold starts the drag of the player.
-        std::this_thread::sleep_for(900ms);
+        XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + (copy ? " keydown alt" : ""));
+        // The hand holds still: a hold (half a second of the program's
+        // clock) starts the drag of the player, whose tip, the player's
+        // name, then shows over the title from its left end. The hand moves
+        // on once it shows: a move before would drag the slate instead.
+        ScreenRect const tip = title.rect;
+        std::vector<uint32_t> untouched;
+        ASSERT_TRUE(WaitForRegionStill(tip, &untouched)) << "the title does not come to rest";
+        XDoTool("mousedown 1");
+        ASSERT_TRUE(WaitForRegionChange(tip, untouched))
+            << "the hold on the title of " << player << " did not show the drag's tip:\n"
+            << PanelsText();
+        SaveSnapshot(std::string("player-drag-held-") + std::to_string(player) + ".png");
         int const tx = track.rect.CentreX();
         int const ty = track.rect.CentreY();
         for (int step = 1; step <= 10; ++step) {

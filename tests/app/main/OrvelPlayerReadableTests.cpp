@@ -112,6 +112,8 @@ TEST_F(OrvelPlayerReadable, TheCommandPopupOfAHeldSequenceShowsEightDifferentIco
         << "no player strip title:\n"
         << PanelsText();
     ClickAt(playerTitle.rect.CentreX(), playerTitle.rect.CentreY());
+    unsigned long tapped = 0;
+    ASSERT_TRUE(ServerTime(&tapped)) << "the X server's time cannot be read";
     ASSERT_TRUE(WaitNudging([&] { return FieldText("Name") != "Strings" && FieldText("Name") != "?"; }, 30s))
         << "the player is not selected:\n"
         << ComponentsText();
@@ -121,8 +123,9 @@ TEST_F(OrvelPlayerReadable, TheCommandPopupOfAHeldSequenceShowsEightDifferentIco
     PanelLine title = After(Panels(), "CPanelSeqMain", "CSmartTitleHandle");
     ASSERT_GT(title.rect.width, 0) << PanelsText();
     int const x = title.rect.x + 12, y = title.rect.CentreY();
-    // Past the double-click time after the tap on the player's title.
-    std::this_thread::sleep_for(600ms);
+    // Past the double-click time after the tap on the player's title, on
+    // the clock the presses are stamped with.
+    ASSERT_TRUE(WaitPastDoubleClickOf(tapped)) << "the X server's clock did not move on";
     XDoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
     PanelLine popup;
     bool const opened = WaitFor(

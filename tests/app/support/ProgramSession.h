@@ -20,6 +20,7 @@
 #include "tree/objects/AKObjectUIPeer.h"
 #include "tests/app/support/ProgramHarness.h"
 #include "tests/app/support/ProgramProcess.h"
+#include "tests/app/support/XServerClock.h"
 #include "tests/app/support/XWindowGrab.h"
 #include "tests/app/support/XvfbServer.h"
 #include "tests/support/SoundFixtures.h"
@@ -317,6 +318,7 @@ protected:
             mProgram.WaitForExit(std::chrono::seconds(10), nullptr);
         mProgram.Terminate(std::chrono::seconds(10));
         mDisplay.reset();
+        mServerClock.reset();
         mJack.Stop();
         mManager.Terminate(std::chrono::seconds(10));
         mXServer.Stop();
@@ -464,6 +466,7 @@ protected:
         EXPECT_EQ(status, 0) << ProgramHarness::Tail(mOutput);
         EXPECT_EQ(mProgram.SanitizerReport(), "");
         mDisplay.reset();
+        mServerClock.reset();
         mJack.Stop();
         mManager.Terminate(std::chrono::seconds(10));
         mXServer.Stop();
@@ -529,6 +532,27 @@ protected:
         XDoTool("click 1");
     }
     void ClickOn(ComponentLine const& component) { ClickAt(component.rect.CentreX(), component.rect.CentreY()); }
+
+    // The X server's time now (milliseconds), the clock it stamps the
+    // presses with: read right after a press, it is that press's time or
+    // later.
+    bool ServerTime(unsigned long* time)
+    {
+        if (mServerClock == nullptr)
+            mServerClock = std::make_unique<XServerClock>(mXServer.Display());
+        return mServerClock->Now(time);
+    }
+    // Waits until the server's clock is past the program's double-click
+    // delay (0.6 s between the stamps of two presses within 12 units both
+    // ways) after a press read at `pressed`: a press near it is then a
+    // click of its own, however late the server stamped the press before.
+    // False when the server's clock did not get there in 30 s.
+    bool WaitPastDoubleClickOf(unsigned long pressed)
+    {
+        if (mServerClock == nullptr)
+            mServerClock = std::make_unique<XServerClock>(mXServer.Display());
+        return mServerClock->WaitUntil(pressed + 700, std::chrono::seconds(30));
+    }
 
     // The document window's menu bar among those dumped: the one shown
     // below the screen's top edge.
@@ -1129,6 +1153,7 @@ protected:
     ProgramProcess mProgram;
     ProgramProcess mManager;
     std::unique_ptr<XDisplayConnection> mDisplay;
+    std::unique_ptr<XServerClock> mServerClock;
     Window mWindow = 0;
     int mOscReceivePort = 0;
     int mOscSendPort = 0;
