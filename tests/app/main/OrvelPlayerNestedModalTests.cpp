@@ -61,9 +61,13 @@ protected:
         ASSERT_TRUE(InFrontWithTheFocus(kSearchPaths, &seen)) << seen;
     }
 
+    // The folder the search paths' chooser opens in: the active document's
+    // (no folder was chosen before), then the last one chosen, the same.
+    std::string ChooserFolder() const { return mDocument.parent_path().string(); }
+
     // "+" of the open "Plugins Search Paths", then "Open" in the folder
-    // chooser, which opens in the home folder: the home folder is added.
-    void AddTheHomeFolder()
+    // chooser: the folder it opens in is added.
+    void AddTheChoosersFolder()
     {
         ASSERT_TRUE(OpenSearchPathFolderChooser());
         // Its buttons lie where they are drawn once the chooser holds the
@@ -71,8 +75,8 @@ protected:
         ASSERT_TRUE(WaitForChooserPlacedWithTheKeys(kPathsChooser));
         ASSERT_TRUE(ClickShown("TextButton", "Open")) << ComponentsText();
         ASSERT_TRUE(WaitForWindowShown(kPathsChooser, false)) << ComponentsText();
-        ASSERT_TRUE(WaitNudging([&] { return TableShowsFolder(mHome.string()); }, 30s))
-            << "the home folder was not added:\n"
+        ASSERT_TRUE(WaitNudging([&] { return TableShowsFolder(ChooserFolder()); }, 30s))
+            << "the folder " << ChooserFolder() << " was not added:\n"
             << ComponentsText();
     }
 };
@@ -91,7 +95,7 @@ TEST_P(OrvelPlayerNestedModals, AfterItsFolderChooserSearchPathsIsInFrontAndEsca
     // The folder added, then Escape: it reaches "Plugins Search Paths",
     // which is in front again, and cancels it; the folder is lost.
     ASSERT_NO_FATAL_FAILURE(OpenSearchPaths());
-    ASSERT_NO_FATAL_FAILURE(AddTheHomeFolder());
+    ASSERT_NO_FATAL_FAILURE(AddTheChoosersFolder());
     bool const front = InFrontWithTheFocus(kSearchPaths, &seen);
     SaveSnapshot(shots + "after-chooser.png");
     EXPECT_TRUE(front) << "after the folder chooser, " << seen;
@@ -102,18 +106,18 @@ TEST_P(OrvelPlayerNestedModals, AfterItsFolderChooserSearchPathsIsInFrontAndEsca
     EXPECT_TRUE(InFrontWithTheFocus(kPlugins, &seen)) << "after the search paths were cancelled, " << seen;
     SaveSnapshot(shots + "after-cancel.png");
     ASSERT_NO_FATAL_FAILURE(OpenSearchPaths());
-    EXPECT_FALSE(TableShowsFolder(mHome.string())) << "the folder of a cancelled dialog was kept:\n"
-                                                   << ComponentsText();
+    EXPECT_FALSE(TableShowsFolder(ChooserFolder())) << "the folder of a cancelled dialog was kept:\n"
+                                                    << ComponentsText();
 
     // Added again and confirmed with "Ok": kept.
-    ASSERT_NO_FATAL_FAILURE(AddTheHomeFolder());
+    ASSERT_NO_FATAL_FAILURE(AddTheChoosersFolder());
     EXPECT_TRUE(InFrontWithTheFocus(kSearchPaths, &seen)) << "after the folder chooser, " << seen;
     ASSERT_TRUE(ClickShown("TextButton", "Ok")) << ComponentsText();
     ASSERT_TRUE(WaitForWindowShown(kSearchPaths, false));
     EXPECT_TRUE(InFrontWithTheFocus(kPlugins, &seen)) << "after the search paths were confirmed, " << seen;
     ASSERT_NO_FATAL_FAILURE(OpenSearchPaths());
     // The reopened dialog's table fills after its window shows.
-    EXPECT_TRUE(WaitNudging([&] { return TableShowsFolder(mHome.string()); }, 10s))
+    EXPECT_TRUE(WaitNudging([&] { return TableShowsFolder(ChooserFolder()); }, 10s))
         << "the folder of a confirmed dialog was lost:\n"
         << ComponentsText();
 

@@ -230,9 +230,10 @@ TEST_F(OrvelPlayerSettingsKept, TheCachesFileBehindALinkIsSavedThroughTheLink)
     EXPECT_NE(ProgramHarness::ReadText(target).find(name), std::string::npos) << ProgramHarness::ReadText(target);
 }
 
-// "Plugins Search Paths" (from "Audio Plugins"): the home folder added with
-// "+" and confirmed with "Ok" is in the preferences file when the program is
-// killed at once.
+// "Plugins Search Paths" (from "Audio Plugins"): the folder added with "+"
+// (its chooser opens in the document's folder, none chosen before) and
+// confirmed with "Ok" is in the preferences file when the program is killed
+// at once.
 TEST_F(OrvelPlayerSettingsKept, APluginSearchFolderConfirmedWithOkSurvivesAKill)
 {
     SaveFixtureDocument();
@@ -246,14 +247,12 @@ TEST_F(OrvelPlayerSettingsKept, APluginSearchFolderConfirmedWithOkSurvivesAKill)
     ASSERT_TRUE(FindLastShown("TextButton", "Open", &open)) << ComponentsText();
     ClickOn(open);
     ASSERT_TRUE(WaitForWindowShown("Select Plugins Search Paths", false)) << ComponentsText();
+    std::string const chosen = mDocument.parent_path().string();
     ComponentLine table;
     ASSERT_TRUE(WaitNudging(
-        [&] {
-            return FindLastShown("TableListBox", "", &table) &&
-                   (table.Shows(mHome.string()) || table.Shows(mHome.string() + "/"));
-        },
+        [&] { return FindLastShown("TableListBox", "", &table) && (table.Shows(chosen) || table.Shows(chosen + "/")); },
         30s))
-        << "the home folder was not added:\n"
+        << "the folder " << chosen << " was not added:\n"
         << ComponentsText();
     ASSERT_TRUE(ConfirmWithOk("Plugins Search Paths"));
 
@@ -263,8 +262,8 @@ TEST_F(OrvelPlayerSettingsKept, APluginSearchFolderConfirmedWithOkSurvivesAKill)
     std::vector<std::string> paths;
     for (AKFilePath const& path : saved.GetPluginSearchPaths())
         paths.push_back(path.c_str());
-    bool const kept = std::find(paths.begin(), paths.end(), mHome.string() + "/") != paths.end() ||
-                      std::find(paths.begin(), paths.end(), mHome.string()) != paths.end();
+    bool const kept = std::find(paths.begin(), paths.end(), chosen + "/") != paths.end() ||
+                      std::find(paths.begin(), paths.end(), chosen) != paths.end();
     EXPECT_TRUE(kept) << "the folder confirmed with Ok is lost:\n"
                       << ProgramHarness::ReadText(ProgramHarness::PreferencesPath(mHome));
 }

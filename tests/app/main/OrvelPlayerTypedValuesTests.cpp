@@ -144,11 +144,21 @@ protected:
     // Chooses an item of the combo box showing `shown`.
     void ChooseInCombo(std::string const& shown, std::string const& item)
     {
-        std::vector<ComponentLine> const components = Components();
-        ComponentLine const* combo = ProgramSessionDumps::FindComponent(
-            components, "ComboBox", [&](ComponentLine const& c) { return c.Text() == shown; });
-        ASSERT_NE(combo, nullptr) << "no combo box showing " << shown << ":\n" << ComponentsText();
-        ClickOn(*combo);
+        // The mini dialog the last command opened may not show yet.
+        ComponentLine combo;
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* found = ProgramSessionDumps::FindComponent(
+                    components, "ComboBox", [&](ComponentLine const& c) { return c.Text() == shown; });
+                if (found != nullptr)
+                    combo = *found;
+                return found != nullptr;
+            },
+            30s))
+            << "no combo box showing " << shown << ":\n"
+            << ComponentsText();
+        ClickOn(combo);
         ASSERT_TRUE(ChooseMenuItem(item)) << item << " could not be chosen:\n" << ComponentsText();
         ASSERT_TRUE(WaitNudging(
             [&] {

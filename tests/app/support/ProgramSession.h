@@ -854,10 +854,21 @@ protected:
         ComponentLine tab;
         if (!FindShown("TabBarButton", "Record", &tab))
             return ::testing::AssertionFailure() << "no Record page:\n" << ComponentsText();
+        // The page shows its "..." once the click on the tab is read, on a
+        // busy machine well after it. The tab is found again at each try:
+        // under a window manager the window moves once its frame is known,
+        // which may come after it showed.
         return ClickUntilShown(
             [&](ComponentLine* found) {
-                ClickOn(tab);
-                return FindShown("TextButton", "...", found);
+                return WaitNudging(
+                    [&] {
+                        if (FindShown("TextButton", "...", found))
+                            return true;
+                        if (FindShown("TabBarButton", "Record", &tab))
+                            ClickOn(tab);
+                        return FindShown("TextButton", "...", found);
+                    },
+                    std::chrono::seconds(30));
             },
             "Record Save Location");
     }
