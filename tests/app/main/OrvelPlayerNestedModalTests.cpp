@@ -164,6 +164,10 @@ TEST_P(OrvelPlayerNestedModals, ThePreferencesStayBehindTheRecordFolderChooserUn
     Window chooser = 0;
     ASSERT_TRUE(WaitNudging([&] { return FindWindow(kRecordChooser, &chooser); }, 30s)) << ComponentsText();
     ASSERT_TRUE(InFrontWithTheFocus(kRecordChooser, &seen)) << seen;
+    // Its field lies where the dump places it once the chooser holds the
+    // keys where the window manager placed it: a click before then lands
+    // on its list, which would take the typed letters.
+    ASSERT_TRUE(WaitForChooserPlacedWithTheKeys(kRecordChooser));
 
     // The folder's path typed into the chooser's name field ("file:"), and
     // Return: the chooser goes into the folder and stays in front.
