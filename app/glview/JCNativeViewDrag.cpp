@@ -194,6 +194,8 @@ void JCEndDragFileToSystem(JCNativeComponent& owner)
     }
 }
 
+bool JCIsOwnDragToSystemUnderWay() { return CurrentDrag().active || CurrentDrag().endSent; }
+
 void JCDeleteDragFolders()
 {
     for (juce::File const& folder : DragFolders())

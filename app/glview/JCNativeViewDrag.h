@@ -23,5 +23,13 @@ bool JCDragFileToSystem(JCNativeComponent& owner, char const* fileType);
 // or not, the drag is over, and the next one can start.
 void JCEndDragFileToSystem(JCNativeComponent& owner);
 
+// Whether a drag this program started to the system is under way, or ended
+// by the program but not yet let go by the toolkit. The program's own
+// windows take no such drag: the toolkit offers its drags to the window
+// they start from first, and an answer of that window read after the
+// pointer left it would have the toolkit drop the part there, wherever it
+// is released.
+bool JCIsOwnDragToSystemUnderWay();
+
 // Deletes every folder the drags of this run wrote; at shutdown.
 void JCDeleteDragFolders();

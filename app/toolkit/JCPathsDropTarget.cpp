@@ -1,11 +1,14 @@
 #include "app/toolkit/JCPathsDropTarget.h"
 
+#include "app/glview/JCNativeViewDrag.h"
 #include "app/toolkit/JCDroppedPaths.h"
 
 JCPathsDropTarget::JCPathsDropTarget(juce::Component& panel, Filter filter) : mPanel(panel), mFilter(filter) {}
 
 bool JCPathsDropTarget::isInterestedInFileDrag(juce::StringArray const& files)
 {
+    if (JCIsOwnDragToSystemUnderWay())
+        return false;
     if (mDragAccepted)
         return true;
     AKFilePathArray dropped;

@@ -1,6 +1,7 @@
 #include "viewhost/bridge/CRendererBridge.h"
 
 #include "app/documents/CDocWindow.h"
+#include "app/glview/JCNativeViewDrag.h"
 #include "app/documents/CDocument.h"
 #include "app/shell/CApplication.h"
 #include "app/toolkit/JCRealtimeModifiers.h"
@@ -198,7 +199,7 @@ void CRendererBridge::timerCallback()
 
 bool CRendererBridge::isInterestedInFileDrag(juce::StringArray const& files)
 {
-    return fInput.IsInterestedInFileDrag(files, this);
+    return !JCIsOwnDragToSystemUnderWay() && fInput.IsInterestedInFileDrag(files, this);
 }
 
 void CRendererBridge::fileDragEnter(juce::StringArray const&, int x, int y) { Input().FileDragEnter(x, y); }
