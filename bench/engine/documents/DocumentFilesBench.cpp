@@ -18,6 +18,7 @@
 // on a thread of its own; waiting for the disk is not counted).
 // Run: bench_engine_DocumentFilesBench [--benchmark_filter=...]
 
+#include "bench/engine/support/BenchDocumentForm.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValueArray.h"
 #include "foundation/values/AKValueTyped.h"
@@ -52,19 +53,8 @@ constexpr unsigned int kSaveAsOverwrite = 0x4000;
 unsigned int sBinaryType = 0;
 std::string sFolder;
 
-AKDictionary Node(char const* classID, std::string const& name)
-{
-    AKDictionary dictionary;
-    dictionary.SetValue("Class", AKValueSetasAKString(AKString(classID)));
-    if (!name.empty())
-        dictionary.SetValue("Name", AKValueSetasAKString(AKString(name.c_str())));
-    return dictionary;
-}
-
-void SetSubs(AKDictionary* dictionary, AKValueArray const& subs)
-{
-    dictionary->SetValue("Subs", AKValueSetasAKValueArray(subs));
-}
+using BenchDocumentForm::Node;
+using BenchDocumentForm::SetSubs;
 
 AKDictionary Track(unsigned int sequence, unsigned int track)
 {
@@ -112,32 +102,7 @@ AKDictionary DocumentForm(unsigned int sequences, char const* fileType)
         SetSubs(&sequence, subs);
         sequenceList.Push(AKValueSetasAKDictionary(sequence));
     }
-    AKDictionary sequenceFolder = Node("foldSeq", "");
-    SetSubs(&sequenceFolder, sequenceList);
-    AKValueArray rootSubs;
-    rootSubs.Push(AKValueSetasAKDictionary(sequenceFolder));
-    rootSubs.Push(AKValueSetasAKDictionary(Node("foldCrs", "")));
-    rootSubs.Push(AKValueSetasAKDictionary(Node("foldTmp", "")));
-    AKDictionary root = Node("root", "");
-    SetSubs(&root, rootSubs);
-
-    AKValueArray providers;
-    for (unsigned int k = 1; k <= kSounds; ++k) {
-        AKDictionary fields;
-        fields.SetValue("ID", AKValueSetasUInt(k));
-        std::string const path = SoundPath(k);
-        fields.SetValue("Path", AKValueSetasAKFilePath(AKFilePath(path.c_str())));
-        providers.Push(AKValueSetasAKDictionary(fields));
-    }
-    AKDictionary providerPart;
-    providerPart.SetValue("Providers", AKValueSetasAKValueArray(providers));
-
-    AKDictionary form;
-    form.SetValue("FileType", AKValueSetasAKString(AKString(fileType)));
-    form.SetValue("FileVers", AKValueSetasUInt(QVDocumentTypeMgr::sShared.GetDocumentsFileVersion()));
-    form.SetValue("Providers", AKValueSetasAKDictionary(providerPart));
-    form.SetValue("Objects", AKValueSetasAKDictionary(root));
-    return form;
+    return BenchDocumentForm::Form(sequenceList, kSounds, SoundPath, fileType);
 }
 
 // Log lines are shown while the files are made, not while they are timed.

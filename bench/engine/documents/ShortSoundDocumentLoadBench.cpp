@@ -19,6 +19,7 @@
 // times the program on it).
 // Run: bench_engine_ShortSoundDocumentLoadBench [--benchmark_filter=...]
 
+#include "bench/engine/support/BenchDocumentForm.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValueArray.h"
 #include "foundation/values/AKValueTyped.h"
@@ -72,19 +73,8 @@ bool WriteSound(std::string const& path, unsigned int k)
     return sf_close(file) == 0 && written;
 }
 
-AKDictionary Node(char const* classID, std::string const& name)
-{
-    AKDictionary dictionary;
-    dictionary.SetValue("Class", AKValueSetasAKString(AKString(classID)));
-    if (!name.empty())
-        dictionary.SetValue("Name", AKValueSetasAKString(AKString(name.c_str())));
-    return dictionary;
-}
-
-void SetSubs(AKDictionary* dictionary, AKValueArray const& subs)
-{
-    dictionary->SetValue("Subs", AKValueSetasAKValueArray(subs));
-}
+using BenchDocumentForm::Node;
+using BenchDocumentForm::SetSubs;
 
 // The XML form: sound k (1-based) is provider k, and zone k plays it whole.
 AKDictionary DocumentForm(unsigned int sounds)
@@ -107,31 +97,7 @@ AKDictionary DocumentForm(unsigned int sounds)
     SetSubs(&sequence, subs);
     AKValueArray sequenceList;
     sequenceList.Push(AKValueSetasAKDictionary(sequence));
-    AKDictionary sequenceFolder = Node("foldSeq", "");
-    SetSubs(&sequenceFolder, sequenceList);
-    AKValueArray rootSubs;
-    rootSubs.Push(AKValueSetasAKDictionary(sequenceFolder));
-    rootSubs.Push(AKValueSetasAKDictionary(Node("foldCrs", "")));
-    rootSubs.Push(AKValueSetasAKDictionary(Node("foldTmp", "")));
-    AKDictionary root = Node("root", "");
-    SetSubs(&root, rootSubs);
-
-    AKValueArray providers;
-    for (unsigned int k = 1; k <= sounds; ++k) {
-        AKDictionary fields;
-        fields.SetValue("ID", AKValueSetasUInt(k));
-        fields.SetValue("Path", AKValueSetasAKFilePath(AKFilePath(SoundPath(k).c_str())));
-        providers.Push(AKValueSetasAKDictionary(fields));
-    }
-    AKDictionary providerPart;
-    providerPart.SetValue("Providers", AKValueSetasAKValueArray(providers));
-
-    AKDictionary form;
-    form.SetValue("FileType", AKValueSetasAKString(AKString("Score")));
-    form.SetValue("FileVers", AKValueSetasUInt(QVDocumentTypeMgr::sShared.GetDocumentsFileVersion()));
-    form.SetValue("Providers", AKValueSetasAKDictionary(providerPart));
-    form.SetValue("Objects", AKValueSetasAKDictionary(root));
-    return form;
+    return BenchDocumentForm::Form(sequenceList, sounds, SoundPath, "Score");
 }
 
 struct Engine {
