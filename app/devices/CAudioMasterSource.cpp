@@ -46,12 +46,13 @@ void CAudioMasterSource::getNextAudioBlock(juce::AudioSourceChannelInfo const& b
         static_cast<int>(std::min<unsigned long long>(prepared, static_cast<unsigned long long>(frames)));
     for (int done = 0; done < frames;) {
         int const piece = std::min(pieceMax, frames - done);
-        QXSampleBuffer<double>* mix = nullptr;
-        // A skipped block (the documents are being changed) stays silent.
-        if (mDocuments->GetNextRealTimeAudioBlock(&mix, static_cast<unsigned long long>(piece)) && mix != nullptr) {
-            juce::AudioSourceChannelInfo const part(buffer, block.startSample + done, piece);
-            QV2JCAudioSampleBuffer(&part, *mix);
-        }
+        juce::AudioSourceChannelInfo const part(buffer, block.startSample + done, piece);
+        // Copied under the manager's gate: a preparation waiting for it may
+        // resize or free the mix once it is left. A skipped block (the
+        // documents are being changed) stays silent.
+        mDocuments->PullRealTimeAudioBlockWith(
+            static_cast<unsigned long long>(piece),
+            [&part](QXSampleBuffer<double> const& mix, QVAudioInfo const&) { QV2JCAudioSampleBuffer(&part, mix); });
         done += piece;
     }
 }

@@ -11,8 +11,11 @@
 // the speakers.
 //
 // Threads: prepareToPlay and releaseResources where the toolkit starts and
-// stops the device (the callback is not running then); getNextAudioBlock on
-// the audio device thread, where it never allocates, locks, logs or waits.
+// stops the device; getNextAudioBlock on the audio device thread, where it
+// never allocates, locks, logs or waits. Each piece is copied out of the mix
+// under the manager's gate (QVDocumentMgr::PullRealTimeAudioBlock), so a
+// preparation or release from another thread never resizes or frees the mix
+// under the copy: it waits for the piece, or the piece stays silent.
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,7 @@
 #include "app/devices/CAudioOutputNotice.h"
 
 #include "app/toolkit/JCStrings.h"
+#include "app/toolkit/JCWindowDrawnWhenShown.h"
 #include "app/toolkit/JCWindowOnScreen.h"
 
 #include <algorithm>
@@ -125,6 +126,7 @@ void CAudioOutputNotice::Show(juce::String const& message)
     if (sShown == nullptr) {
         sShown = new CAudioOutputNotice();
         sShown->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIgnoresKeyPresses);
+        JCDrawWindowWhenShown(*sShown);
     }
     // A new reason may be longer: the notice grows with it.
     sShown->mMessage.setText(message, juce::dontSendNotification);

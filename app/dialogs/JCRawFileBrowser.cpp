@@ -880,6 +880,9 @@ public:
         setResizeLimits(360, 300, 4000, 4000);
         // The browser's name field takes the focus the window gets.
         setWantsKeyboardFocus(false);
+        // Mapped at its size: a window that grows once shown shows what lay
+        // under its new part until it is drawn there.
+        setSize(600, 500);
         JCPutOnDesktopOnceInFront(*this);
         centreWithSize(600, 500);
     }

@@ -35,6 +35,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/toolkit/JCComboBox.h"
 #include "foundation/files/AKFilePath.h"
 #include "foundation/files/AKFolderListing.h"
 
@@ -199,7 +200,7 @@ private:
     std::vector<AKFolderEntry> mEntries;
     std::vector<AKFilePath> mParents;  // the combo's items: the folder, then each folder above
 
-    juce::ComboBox mFolders;
+    JCComboBox mFolders;
     std::unique_ptr<juce::Button> mUp;
     KeyedListBox mList;
     juce::Label mNameLabel;

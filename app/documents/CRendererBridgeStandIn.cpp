@@ -28,6 +28,7 @@ CRendererBridgeStandIn::CRendererBridgeStandIn(CDocument*, CDocWindow* window) :
     activateGPort();
     mRenderer = std::make_unique<LRenderer>(0u, true);
     deactivateGPort();
+    setNativeViewBackground(mRenderer->GetAppearCenter().GetMainBackgroundColor());
     startTimer(FrameIntervalMs(QVPrefs::sShared.GetGuiFramesPerSecond()));
 }
 

@@ -42,6 +42,7 @@ bool JCNativeComponent::completeCreationLow(juce::TopLevelWindow* window)
     if (mNativeView == nullptr) {
         mTopLevelWindow = window;
         mNativeView = JCNativeViewCreate(this, window);
+        JCNativeViewSetBackground(mNativeView, mBackground);
         mFollower = std::make_unique<Follower>(*this);
         resized();
         followComponent();
@@ -72,6 +73,13 @@ bool JCNativeComponent::activateGPort() { return JCNativeViewActivateGPort(mNati
 
 void JCNativeComponent::deactivateGPort() { JCNativeViewDeactivateGPort(mNativeView); }
 
+void JCNativeComponent::setNativeViewBackground(AGColor const& colour)
+{
+    mBackground = colour;
+    JCNativeViewSetBackground(mNativeView, colour);
+    juce::Component::repaint();
+}
+
 bool JCNativeComponent::startDragFileToSystem(void* owner, char const* type)
 {
     auto* const component = static_cast<JCNativeComponent*>(owner);
@@ -88,7 +96,15 @@ void JCNativeComponent::mouseMoved(JCMouseEvent const&) {}
 
 void JCNativeComponent::completeDragFileToSystem(juce::File const&) {}
 
-void JCNativeComponent::paint(juce::Graphics&) { JCNativeViewRepaint(mNativeView); }
+void JCNativeComponent::paint(juce::Graphics& g)
+{
+    // Its bounds only: the painting is unclipped.
+    g.setColour(juce::Colour(static_cast<juce::uint8>(mBackground.GetRed()),
+                             static_cast<juce::uint8>(mBackground.GetGreen()),
+                             static_cast<juce::uint8>(mBackground.GetBlue())));
+    g.fillRect(getLocalBounds());
+    JCNativeViewRepaint(mNativeView);
+}
 
 void JCNativeComponent::resized() {}
 

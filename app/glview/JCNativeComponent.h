@@ -44,6 +44,12 @@ public:
     // After such work; the context stays current.
     void deactivateGPort();
 
+    // The colour the owner's frames clear to (black until set): the view's
+    // window shows it until a frame is drawn there, and the component
+    // paints it in the toolkit window beneath the view, where the picture
+    // of a window about to be shown is taken from.
+    void setNativeViewBackground(AGColor const& colour);
+
     // `owner` is a JCNativeComponent. When a mouse button is held (a drag
     // under way), writes the file into a fresh temporary folder through the
     // owner's completeDragFileToSystem, then drags what was written there to
@@ -73,7 +79,8 @@ public:
 
     // --- Toolkit operations ---
 
-    // Asks the view to redisplay; the toolkit graphics are not used.
+    // Fills the component with the view's background and asks the view to
+    // redisplay.
     void paint(juce::Graphics& g) override;
     // Nothing: the view follows the component's bounds by itself.
     void resized() override;
@@ -104,5 +111,6 @@ private:
     JCNativeView* mNativeView = nullptr;
     juce::TopLevelWindow* mTopLevelWindow = nullptr;
     juce::Point<int> mLastMousePosition;
+    AGColor mBackground = AGColor::FromRGBA(0, 0, 0);
     std::unique_ptr<Follower> mFollower;
 };

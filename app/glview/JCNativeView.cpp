@@ -63,7 +63,11 @@ private:
 // The views' display connection: one for all views, apart from the
 // toolkit's. It is opened with the first view and kept to the end of the
 // process (the GL driver it loads is then loaded once). Its events are read
-// on the message thread while views exist.
+// on the message thread from the first view until the toolkit shuts down,
+// and dropped while no view exists: the toolkit's loop calls the callbacks
+// of a round from a list that a modal loop run inside one of them (a
+// question at quit) replaces, and a callback taken away meanwhile (the
+// last view closed) would then be called once freed.
 class ViewConnection
 {
 public:
@@ -78,15 +82,13 @@ public:
     }
     static void Add(JCNativeView* view)
     {
-        if (sViews.empty())
-            juce::LinuxEventLoop::registerFdCallback(ConnectionNumber(sDisplay), [](int) { Pump(); });
+        if (sReading == nullptr)
+            sReading = new Reading();
         sViews.push_back(view);
     }
     static void Remove(JCNativeView* view)
     {
         sViews.erase(std::remove(sViews.begin(), sViews.end(), view), sViews.end());
-        if (sViews.empty())
-            juce::LinuxEventLoop::unregisterFdCallback(ConnectionNumber(sDisplay));
     }
     // Hands every event that arrived to the view of its window.
     static void Pump();
@@ -94,6 +96,20 @@ public:
 private:
     static inline ::Display* sDisplay = nullptr;
     static inline bool sOpenFailed = false;
+    // The connection's callback in the toolkit's loop, taken away with the
+    // loop when the toolkit shuts down (a test process starts it anew).
+    struct Reading : juce::DeletedAtShutdown {
+        Reading()
+        {
+            juce::LinuxEventLoop::registerFdCallback(ConnectionNumber(sDisplay), [](int) { Pump(); });
+        }
+        ~Reading() override
+        {
+            juce::LinuxEventLoop::unregisterFdCallback(ConnectionNumber(sDisplay));
+            sReading = nullptr;
+        }
+    };
+    static inline Reading* sReading = nullptr;
     static inline std::vector<JCNativeView*> sViews;
 };
 
@@ -107,6 +123,7 @@ struct JCNativeView : private juce::AsyncUpdater {
     void Repaint() { triggerAsyncUpdate(); }
     void DisplayNow();
     void Place(JCNativeViewPlacement const& placement);
+    void SetBackground(AGColor const& colour);
 
     JCNativeComponent* mOwner;
     // The screen's backing scale at creation; kept, the view draws in points.
@@ -118,6 +135,11 @@ struct JCNativeView : private juce::AsyncUpdater {
     Colormap mColormap = 0;
     GLXContext mContext = nullptr;
     ::Window mWindow = 0;
+    // The configuration of the visual, and the GL drawable made with it
+    // over the window (made anew at each new size); without a
+    // configuration, the window itself is the drawable.
+    GLXFBConfig mConfig = nullptr;
+    GLXWindow mDrawable = 0;
     ::Window mParent = 0;
     int mX = 0;
     int mY = 0;
@@ -125,6 +147,7 @@ struct JCNativeView : private juce::AsyncUpdater {
     int mHeight = 100;
     AGSize mSize{100, 100};
     bool mMapped = false;
+    AGColor mBackground = AGColor::FromRGBA(0, 0, 0);
     // The window's size in pixels at the last display (none yet).
     int mDisplayedWidth = 0;
     int mDisplayedHeight = 0;
@@ -140,6 +163,11 @@ private:
     // A window under the parent, or under the root when the parent is gone.
     void MakeWindow(::Window parent);
     void PumpEvents() { ViewConnection::Pump(); }
+    ::GLXDrawable Drawable() const { return mDrawable != 0 ? mDrawable : mWindow; }
+    // Destroys the GL drawable (the context is released from it first).
+    void DropDrawable();
+    // The background colour as a pixel of the view's visual.
+    unsigned long BackgroundPixel() const;
 };
 
 JCNativeView::JCNativeView(JCNativeComponent* owner) : mOwner(owner), mDisplayZcale(gAGDisplayScale)
@@ -155,6 +183,16 @@ JCNativeView::JCNativeView(JCNativeComponent* owner) : mOwner(owner), mDisplayZc
         AKLogError(-1, "No double-buffered RGBA visual for an OpenGL view");
         return;
     }
+    int count = 0;
+    if (GLXFBConfig* const configs = glXGetFBConfigs(mDisplay, mVisual->screen, &count)) {
+        for (int i = 0; i < count && mConfig == nullptr; ++i) {
+            int id = 0;
+            if (glXGetFBConfigAttrib(mDisplay, configs[i], GLX_VISUAL_ID, &id) == Success &&
+                static_cast<VisualID>(id) == mVisual->visualid)
+                mConfig = configs[i];
+        }
+        XFree(configs);
+    }
     mContext = glXCreateContext(mDisplay, mVisual, nullptr, True);
     if (mContext == nullptr) {
         AKLogError(-1, "Can't create the GL context of an OpenGL view");
@@ -169,6 +207,7 @@ JCNativeView::~JCNativeView()
 {
     cancelPendingUpdate();
     if (mContext != nullptr) {
+        DropDrawable();
         ViewConnection::Remove(this);
         if (glXGetCurrentContext() == mContext)
             glXMakeCurrent(mDisplay, None, nullptr);
@@ -191,21 +230,65 @@ JCNativeView::~JCNativeView()
     XSetWindowAttributes attributes{};
     attributes.colormap = mColormap;
     attributes.border_pixel = 0;
-    // No background: the server never clears the view between frames.
-    attributes.background_pixmap = None;
+    // The server paints what it shows before the next frame (the whole
+    // window at its map, the strips it gains when it grows, a part
+    // uncovered) in the colour the frame clears to; without a background it
+    // would show what lay there, the toolkit window's pixels or another
+    // window's. Its last frame stays where it was when its size changes.
+    attributes.background_pixel = BackgroundPixel();
+    attributes.bit_gravity = NorthWestGravity;
     // No input events: the pointer and the keys go to the window beneath.
     attributes.event_mask = ExposureMask | StructureNotifyMask;
     XErrorTrap trap(mDisplay);
-    ::Window const window = XCreateWindow(
-        mDisplay, parent, mX, mY, unsigned(std::max(1, mWidth)), unsigned(std::max(1, mHeight)), 0, mVisual->depth,
-        InputOutput, mVisual->visual, CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
+    ::Window const window =
+        XCreateWindow(mDisplay, parent, mX, mY, unsigned(std::max(1, mWidth)), unsigned(std::max(1, mHeight)), 0,
+                      mVisual->depth, InputOutput, mVisual->visual,
+                      CWColormap | CWBorderPixel | CWBackPixel | CWBitGravity | CWEventMask, &attributes);
     if (trap.Failed())
         return 0;
     return window;
 }
 
+unsigned long JCNativeView::BackgroundPixel() const
+{
+    // Each component scaled into its mask of the visual (true colour).
+    auto const part = [](unsigned int value, unsigned long mask) -> unsigned long {
+        if (mask == 0)
+            return 0;
+        int shift = 0;
+        while (((mask >> shift) & 1ul) == 0)
+            ++shift;
+        unsigned long const top = mask >> shift;
+        return ((static_cast<unsigned long>(value) * top + 127ul) / 255ul) << shift;
+    };
+    return part(mBackground.GetRed(), mVisual->red_mask) | part(mBackground.GetGreen(), mVisual->green_mask) |
+           part(mBackground.GetBlue(), mVisual->blue_mask);
+}
+
+void JCNativeView::SetBackground(AGColor const& colour)
+{
+    mBackground = colour;
+    if (mVisual == nullptr || mWindow == 0)
+        return;
+    XErrorTrap trap(mDisplay);
+    XSetWindowBackground(mDisplay, mWindow, BackgroundPixel());
+}
+
+void JCNativeView::DropDrawable()
+{
+    if (mDrawable == 0)
+        return;
+    // Gone already when its window died: the requests on it then fail.
+    XErrorTrap trap(mDisplay);
+    if (glXGetCurrentDrawable() == mDrawable)
+        glXMakeContextCurrent(mDisplay, None, None, nullptr);
+    glXDestroyWindow(mDisplay, mDrawable);
+    mDrawable = 0;
+}
+
 void JCNativeView::MakeWindow(::Window parent)
 {
+    DropDrawable();
     mMapped = false;
     mWindow = CreateWindow(parent);
     mParent = parent;
@@ -223,6 +306,7 @@ void JCNativeView::HandleEvent(XEvent const& event)
         triggerAsyncUpdate();
     } else if (event.type == DestroyNotify && event.xdestroywindow.window == mWindow) {
         // Gone with the window it was under.
+        DropDrawable();
         mWindow = 0;
         mMapped = false;
     }
@@ -249,8 +333,14 @@ bool JCNativeView::Activate()
         MakeWindow(Root());
     if (mWindow == 0)
         return false;
-    if (glXGetCurrentContext() != mContext || glXGetCurrentDrawable() != mWindow)
-        return glXMakeCurrent(mDisplay, mWindow, mContext) != False;
+    if (mDrawable == 0 && mConfig != nullptr) {
+        XErrorTrap trap(mDisplay);
+        mDrawable = glXCreateWindow(mDisplay, mConfig, mWindow, nullptr);
+        if (trap.Failed())
+            mDrawable = 0;
+    }
+    if (glXGetCurrentContext() != mContext || glXGetCurrentDrawable() != Drawable())
+        return glXMakeContextCurrent(mDisplay, Drawable(), Drawable(), mContext) != False;
     return true;
 }
 
@@ -259,22 +349,31 @@ void JCNativeView::DisplayNow()
     cancelPendingUpdate();
     if (!mMapped || !Activate())
         return;
-    // The software GL driver takes a new size of the window only at a swap:
-    // the first frame at a new size may land in buffers of the old one (a
-    // context made current before the view was placed draws its first
-    // frame into a 1 x 1 buffer), so that frame is drawn again.
+    // The software GL driver reads the size of a drawable when it first
+    // draws in it, and again only after a swap: GL work done since the last
+    // swap (a framebuffer bound and unbound between frames, at a size the
+    // window had on its way) keeps buffers of that size, and a frame drawn
+    // in them shows misplaced, black where the window grew. At a new size
+    // the frame is drawn in a drawable made anew, which takes the window's
+    // size. Without one, the frame is drawn twice: the second fits.
     bool const newSize = mWidth != mDisplayedWidth || mHeight != mDisplayedHeight;
+    if (newSize && mDrawable != 0) {
+        DropDrawable();
+        if (!Activate())
+            return;
+    }
+    bool const twice = newSize && mDrawable == 0;
     mDisplayedWidth = mWidth;
     mDisplayedHeight = mHeight;
     DrawAndSwap();
-    if (newSize)
+    if (twice)
         DrawAndSwap();
 }
 
 void JCNativeView::DrawAndSwap()
 {
     mFrame.Draw(*mOwner, mSize);
-    glXSwapBuffers(mDisplay, mWindow);
+    glXSwapBuffers(mDisplay, Drawable());
     // The frame is on screen before anything else is asked of the server.
     XSync(mDisplay, False);
     PumpEvents();
@@ -304,6 +403,7 @@ void JCNativeView::Place(JCNativeViewPlacement const& placement)
                 XErrorTrap trap(mDisplay);
                 XReparentWindow(mDisplay, mWindow, parent, mX, mY);
                 if (trap.Failed()) {
+                    DropDrawable();
                     XDestroyWindow(mDisplay, mWindow);
                     mWindow = 0;
                 }
@@ -338,6 +438,12 @@ void JCNativeViewDelete(JCNativeView* view) { delete view; }
 bool JCNativeViewActivateGPort(JCNativeView* view) { return view != nullptr && view->Activate(); }
 
 void JCNativeViewDeactivateGPort(JCNativeView*) {}
+
+void JCNativeViewSetBackground(JCNativeView* view, AGColor const& colour)
+{
+    if (view != nullptr)
+        view->SetBackground(colour);
+}
 
 void JCNativeViewRepaint(JCNativeView* view)
 {

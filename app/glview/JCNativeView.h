@@ -17,6 +17,11 @@
 //
 // Before its owner is in a window on screen the view's window waits,
 // unmapped, under the screen's root window; its context works already.
+//
+// The window's background is the colour the owner's drawing clears to, and
+// it keeps its pixels at its top left when its size changes: where the
+// server shows the view before the next frame (mapped, grown, uncovered) it
+// shows that colour or the view's last frame, never what lay there before.
 
 #include "foundation/geometry/AGRect.h"
 
@@ -36,6 +41,10 @@ void JCNativeViewDelete(JCNativeView* view);
 bool JCNativeViewActivateGPort(JCNativeView* view);
 // Nothing: the context stays current.
 void JCNativeViewDeactivateGPort(JCNativeView* view);
+
+// The colour the server fills the view's window with until a frame is
+// drawn there (alpha ignored); black until set. Nothing for null.
+void JCNativeViewSetBackground(JCNativeView* view, AGColor const& colour);
 
 // Asks for one display of the whole view, soon, on the message thread;
 // requests made meanwhile are one display. Nothing for null.

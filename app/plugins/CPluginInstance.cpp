@@ -1,6 +1,7 @@
 #include "app/plugins/CPluginInstance.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "foundation/values/AKMemoryBlock.h"
@@ -9,7 +10,7 @@
 #include "audio/buffers/QXSampleBuffer.h"
 
 CPluginInstance::CPluginInstance(QVPluginDesc const& desc, juce::AudioPluginInstance* plugin)
-    : QVPluginInstance(desc), mPlugin(plugin)
+    : QVPluginInstance(desc), mPlugin(plugin), mEditorEdits(std::make_unique<CPluginEditorEdits>(*this))
 {}
 
 CPluginInstance::~CPluginInstance()
@@ -35,14 +36,47 @@ bool CPluginInstance::GetStateInformation(AKMemoryBlock* state) const
     if (state == nullptr)
         return false;
     juce::MemoryBlock bytes;
-    if (mPlugin != nullptr)
+    if (mPlugin != nullptr) {
+        LowHandParametersToPlugin();
         mPlugin->getStateInformation(bytes);
+    }
     if (bytes.getSize() == 0) {
         state->Free();
         return false;
     }
     state->Assign(bytes.getData(), static_cast<unsigned int>(bytes.getSize()));
     return true;
+}
+
+void CPluginInstance::LowHandParametersToPlugin() const
+{
+    // The toolkit's LV2 host hands a parameter's value to the plug-in's port
+    // when it runs the plug-in: a value set since its last block (none run
+    // while nothing plays) would be missing from the state. A run of no
+    // frames, which an LV2 plug-in must take, hands them over and makes no
+    // sound. A block running now hands them over itself.
+    if (mPlugin->getPluginDescription().pluginFormatName != "LV2")
+        return;
+    // A plug-in that plays runs again within a block: it is not held from
+    // its next block (which would be silence).
+    long long const sinceRun = std::chrono::steady_clock::now().time_since_epoch().count() - mLastRun.load();
+    if (sinceRun <
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(500)).count())
+        return;
+    juce::ScopedTryLock const processing(mPlugin->getCallbackLock());
+    if (!processing.isLocked() || mPlugin->isSuspended())
+        return;
+    // A plug-in not prepared (no device) is run only between a preparation
+    // and its release.
+    bool const prepared = mWorkBuffer.getNumSamples() > 0;
+    if (!prepared)
+        mPlugin->prepareToPlay(mPlugin->getSampleRate() > 0.0 ? mPlugin->getSampleRate() : 44100.0, 1);
+    juce::AudioBuffer<float> none(std::max(mPlugin->getTotalNumInputChannels(), mPlugin->getTotalNumOutputChannels()),
+                                  0);
+    juce::MidiBuffer midi;
+    mPlugin->processBlock(none, midi);
+    if (!prepared)
+        mPlugin->releaseResources();
 }
 
 void CPluginInstance::PrepareAudioResources(QVAudioInfo const& info)
@@ -114,6 +148,7 @@ void CPluginInstance::ApplyRTFilterSelf(QXSampleBuffer<double>* block, bool /*ap
     unsigned long long const prepared = static_cast<unsigned long long>(mWorkBuffer.getNumSamples());
     if (inputs == 0 || outputs == 0 || prepared == 0)
         return;
+    mLastRun.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
     // A block longer than the plug-in was prepared for goes through in
     // chunks of the prepared length, each its own call.
     unsigned long long const frames = block->FrameCount();
@@ -160,6 +195,9 @@ juce::AudioProcessorEditor* CPluginInstance::CreatePluginEditorIfNeeded()
 {
     if (mPlugin == nullptr)
         return nullptr;
+    // Taken before the editor is made: values it sends back as it opens,
+    // the ones the plug-in has, change nothing.
+    mEditorEdits->TakeStateAsSeen();
     juce::AudioProcessorEditor* editor = mPlugin->createEditorIfNeeded();
     if (editor == nullptr)
         editor = new juce::GenericAudioProcessorEditor(*mPlugin);

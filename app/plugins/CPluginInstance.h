@@ -15,8 +15,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 
+#include "app/plugins/CPluginEditorEdits.h"
 #include "audio/plugins/QVPluginInstance.h"
 
 class CPluginInstance : public QVPluginInstance
@@ -50,8 +52,12 @@ public:
     void ApplyRTFilterSelf(QXSampleBuffer<double>* block, bool appliedBypass, bool renderBypassed) const override;
 
     // The plug-in's own editor, or a generic one on its parameters; named
-    // after the instance. Owned by the caller.
+    // after the instance. Owned by the caller. The changes made in it from
+    // now on mark the carrier modified (see CPluginEditorEdits).
     juce::AudioProcessorEditor* CreatePluginEditorIfNeeded();
+    // A change made in the plug-in's window other than through the editor
+    // (a preset recalled): the carrier is marked modified.
+    void NoteChangeInWindow() { mEditorEdits->MarkCarrierModified(); }
 
     juce::AudioPluginInstance* GetToolkitPlugin() const { return mPlugin.get(); }
 
@@ -59,6 +65,9 @@ public:
     using QVPluginInstance::SetParameterValue;
 
 private:
+    // Gives the plug-in the parameter values set since it last ran, so that
+    // its state holds them. Message thread.
+    void LowHandParametersToPlugin() const;
     // One chunk of n frames (at most the prepared count) from frame first.
     void LowProcessChunk(QXSampleBuffer<double>* block, unsigned long long first, int n, unsigned int inputs,
                          unsigned int outputs, bool renderBypassed) const;
@@ -67,4 +76,8 @@ private:
     // Mutable: the processing entry point is const in the engine's interface.
     mutable juce::AudioBuffer<float> mWorkBuffer;
     mutable juce::MidiBuffer mNoMidi;
+    // When the audio thread last ran the plug-in (the steady clock's count).
+    mutable std::atomic<long long> mLastRun{0};
+    // After the plug-in: it stops listening before the plug-in goes.
+    std::unique_ptr<CPluginEditorEdits> mEditorEdits;
 };

@@ -94,9 +94,11 @@ bool CPluginWindowView::DoMenuPresetCmdRecall(AKString const& name)
 {
     CPluginInstance* const instance = LowCurrentInstance();
     AKMemoryBlock state;
-    if (instance == nullptr || !QVPluginPresetMgr::sShared.GetPreset(instance->GetUID(), name, &state))
+    if (instance == nullptr || !QVPluginPresetMgr::sShared.GetPreset(instance->GetUID(), name, &state) ||
+        !instance->SetStateInformation(state))
         return false;
-    return instance->SetStateInformation(state);
+    instance->NoteChangeInWindow();
+    return true;
 }
 
 bool CPluginWindowView::DoDialogForPresetName(AKString* name)

@@ -3,6 +3,7 @@
 #include "app/dialogs/JCModalReturn.h"
 #include "app/menus/CCommonMenuBar.h"
 #include "app/shell/CApplication.h"
+#include "app/toolkit/JCWindowDrawnWhenShown.h"
 
 CAppMainWindow::CAppMainWindow()
     : juce::DocumentWindow(
@@ -26,6 +27,8 @@ CAppMainWindow::CAppMainWindow()
         area = display->userArea;
     setBounds(area.getX() + area.getWidth() / 2 - kWidth / 2, area.getY() + area.getHeight() / 4 - kHeight / 2, kWidth,
               kHeight);
+    // On the desktop from its construction: it maps drawn as every window.
+    JCDrawWindowWhenShown(*this);
 }
 
 CAppMainWindow::~CAppMainWindow()

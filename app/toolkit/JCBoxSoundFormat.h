@@ -9,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/toolkit/JCComboBox.h"
 #include "app/toolkit/JCTextEditor.h"
 #include "audio/format/QVAudioFormat.h"
 #include "audio/format/QVAudioPCMInfo.h"
@@ -45,7 +46,7 @@ private:
 };
 
 // "Mono", "Stereo", "3Ch" to "8Ch"; the item ID is the channel count.
-class JCBoxChannelCount : public juce::ComboBox
+class JCBoxChannelCount : public JCComboBox
 {
 public:
     static constexpr unsigned int kMaxChannelCount = 8;
@@ -61,7 +62,7 @@ public:
 };
 
 // The common sample rates, "8000 Hz" to "96000 Hz".
-class JCBoxSampleRate : public juce::ComboBox
+class JCBoxSampleRate : public JCComboBox
 {
 public:
     // The rates; entry 0 (-1) stands for no rate and has no item, entry i is
@@ -124,6 +125,6 @@ private:
     void comboBoxChanged(juce::ComboBox* combo) override;
     void RestrictDepthToFormat();
 
-    juce::ComboBox mFormat;
-    juce::ComboBox mDepth;
+    JCComboBox mFormat;
+    JCComboBox mDepth;
 };

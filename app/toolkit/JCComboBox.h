@@ -2,6 +2,12 @@
 
 // The application's combo box and popup menu, with a short fill and two
 // look-ups.
+//
+// The box tells its listeners of a choice made by a person (an item of its
+// popup, by click or by keys, or an arrow key on the box) before the click or
+// key that made it ends. The toolkit's own message comes only after every
+// key and click already waiting, and a Ctrl+S typed right after the choice
+// would save the document without it.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,6 +26,9 @@ public:
     // notifying asynchronously; false, and the selection left alone, when
     // none matches.
     bool setSelectedItemText(juce::String const& text);
+
+    void showPopup() override;
+    bool keyPressed(juce::KeyPress const& key) override;
 
 private:
     int mNextItemId = 1;

@@ -17,6 +17,12 @@ namespace {
 
 constexpr int kFreeTextLength = 256;
 
+// The toolkit's id of the command message that tells a field's listeners
+// of Return (its TextEditorDefs).
+constexpr int kToolkitReturnMessage = 0x10003002;
+// And of the one that tells them of a focus loss.
+constexpr int kToolkitFocusLossMessage = 0x10003004;
+
 // Nearest integer, halves to the even neighbour; kept within the int range,
 // not a number gives 0.
 int RoundHalfEven(double value)
@@ -228,6 +234,8 @@ bool JCTextEditor::keyPressed(juce::KeyPress const& key)
     // puts the value back, which is no edit).
     if (!key.isKeyCode(juce::KeyPress::returnKey) && getText() != before)
         setRefusal({});
+    // Last: a listener may delete the field.
+    deliverPendingReturn();
     return used;
 }
 
@@ -245,6 +253,12 @@ void JCTextEditor::focusLost(juce::Component::FocusChangeType cause)
     takeOrRefuseCommittedText();
     juce::TextEditor::focusLost(cause);
     forgetOwnEdits();
+    // Left by Tab or a click, the listeners hear it now (last: a listener
+    // may delete the field). Focus given away otherwise (the field or its
+    // window going, code moving it) is told by the toolkit's message alone,
+    // when what goes has gone: its listeners may be going too.
+    if (cause == focusChangedByTabKey || cause == focusChangedByMouseClick)
+        static_cast<juce::Component*>(this)->handleCommandMessage(kToolkitFocusLossMessage);
 }
 
 void JCTextEditor::returnPressed()
@@ -252,8 +266,26 @@ void JCTextEditor::returnPressed()
     bool const taken = takeOrRefuseCommittedText();
     forgetOwnEdits();
     // A refused text commits nothing: the listeners do not hear Return.
-    if (taken)
-        juce::TextEditor::returnPressed();
+    if (!taken)
+        return;
+    // Told at the end of the key press (keyPressed): the toolkit's code
+    // around this call still uses the field, which a listener may delete (a
+    // dialog closing on Return). A Return from elsewhere is told by a
+    // message, as the toolkit does.
+    mReturnPending = true;
+    juce::MessageManager::callAsync([field = juce::Component::SafePointer<JCTextEditor>(this)] {
+        if (field != nullptr)
+            field->deliverPendingReturn();
+    });
+}
+
+void JCTextEditor::deliverPendingReturn()
+{
+    if (!mReturnPending)
+        return;
+    mReturnPending = false;
+    // The toolkit's own handling: the listeners, then onReturnKey.
+    static_cast<juce::Component*>(this)->handleCommandMessage(kToolkitReturnMessage);
 }
 
 void JCTextEditor::forgetOwnEdits()

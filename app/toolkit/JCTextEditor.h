@@ -73,13 +73,23 @@ public:
     // (Return, focus lost) clears it, and Undo or Redo with nothing of the
     // field's own to take back goes on to the window (the document's Undo
     // and Redo commands), instead of being swallowed by the field.
+    // Return reaches the listeners before the key press ends: the toolkit
+    // tells them by a message, handled after every key and click already
+    // waiting, and a command or click typed ahead (Return, then Ctrl+S or
+    // Ok) would run before the value reached the document.
     bool keyPressed(juce::KeyPress const& key) override;
     // In a dialog (or any modal window) Escape is not the field's alone: its
     // listeners hear it and it goes on to the window, so Escape closes a
     // dialog whatever field has the focus.
     bool keyStateChanged(bool isKeyDown) override;
     // A committed text that is refused gives way to the value's text
-    // before the listeners hear of the commit.
+    // before the listeners hear of the commit. A field left by Tab or by a
+    // click elsewhere tells its listeners before the key or click ends, as
+    // Return does: the toolkit's message, handled after every key and click
+    // already waiting, would let a command typed right after (Tab, then
+    // Ctrl+S or Ctrl+Q) run before the value reached the document. That
+    // message still comes, and the listeners hear the loss again, which
+    // with nothing typed since changes nothing.
     void focusLost(juce::Component::FocusChangeType cause) override;
 
 protected:
@@ -87,6 +97,9 @@ protected:
 
 private:
     class NumberInputFilter;
+
+    // Tells the listeners of a Return taken and not yet told, if any.
+    void deliverPendingReturn();
 
     bool passesEscapeOn() const;
     void forgetOwnEdits();
@@ -104,4 +117,6 @@ private:
     juce::String mWrittenText;
     bool mEmptyAllowed = false;
     juce::String mRefusal;
+    // A Return taken and not yet told to the listeners.
+    bool mReturnPending = false;
 };

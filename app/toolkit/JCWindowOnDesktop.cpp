@@ -1,5 +1,6 @@
 #include "app/toolkit/JCWindowOnDesktop.h"
 
+#include "app/toolkit/JCWindowDrawnWhenShown.h"
 #include "app/toolkit/JCWindowOnScreen.h"
 
 #include <algorithm>
@@ -92,12 +93,16 @@ void JCPutOnDesktopOnce(juce::TopLevelWindow& window)
 {
     if (!window.isOnDesktop())
         window.addToDesktop();
+    // Kept whole first: it is drawn at the size it shows.
     TheWholeOnScreen().Follow(window);
+    JCDrawWindowWhenShown(window);
 }
 
 void JCPutOnDesktopOnceInFront(juce::TopLevelWindow& window)
 {
     JCPutOnDesktopOnce(window);
+    // Bringing it to the front with the keys maps it.
+    JCDrawWindowIntoItsBackground(window);
     window.toFront(true);
 }
 

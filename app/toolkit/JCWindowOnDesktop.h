@@ -13,7 +13,8 @@
 // From then on the window is kept whole inside the usable area of its
 // screen: its size cut to the area (its resize minimums too) and its frame
 // moved inside it, wherever the program places it while it is hidden and
-// when it shows. A window moved by the person stays where it is put.
+// when it shows. A window moved by the person stays where it is put. Each
+// time it shows, it maps drawn (JCDrawWindowWhenShown).
 void JCPutOnDesktopOnce(juce::TopLevelWindow& window);
 
 // Its one native window, brought forward as the toolkit brings a window it

@@ -271,8 +271,10 @@ bool QVProvider::IsSoundDataCompletelyAvailable() const
     // for floats once they are checked.
     if (GetMode() == kQVProviderModeMapped)
         return GetState() > kQVProviderStateIdle && GetSound() != nullptr;
+    // A decoded one once done, and still published: a re-pointed or
+    // dropped sound is done before its new error is known.
     if (GetMode() == kQVProviderModeDecoded)
-        return GetState() == kQVProviderStateDone;
+        return GetState() == kQVProviderStateDone && GetSound() != nullptr;
     return false;
 }
 

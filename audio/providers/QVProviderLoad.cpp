@@ -154,7 +154,8 @@ int QVProvider::LockedLoadStart()
 
     if (status != 0) {
         delete sound;
-        mState.store(kQVProviderStateDone, std::memory_order_release);
+        // The error before the state: another thread that sees the load
+        // done sees why, and never takes it for a sound loaded whole.
         bool const pastBudget = status == kDecodedPastBudget;
         if (pastBudget) {
             // The file is fine: the system has no mappings left to give.
@@ -168,6 +169,7 @@ int QVProvider::LockedLoadStart()
         } else {
             mError.store(NoteFailure(), std::memory_order_release);
         }
+        mState.store(kQVProviderStateDone, std::memory_order_release);
         LockedFreeMemory(false);
         // The views read the texts on the main thread: SettleLoad rebuilds them.
         mTextsStale = true;

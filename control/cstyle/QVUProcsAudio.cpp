@@ -17,7 +17,6 @@
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentAudioSource.h"
 #include "engine/documents/QVDocumentHold.h"
-#include "engine/documents/QVDocumentMgr.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 #include "engine/objects/QVObjectPoolable.h"
@@ -30,139 +29,39 @@
 #include "control/cstyle/QVUniversalProcs.h"
 #include "audio/buffers/QXSampleBuffer.h"
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int kCmdSequenceBounce = 8266;
 
-// The format each document's source was prepared with. A host may pull a
-// real-time document's blocks on a thread of its own while its main thread
-// prepares, releases and closes documents. The pull holds the document
-// (QVDocumentHold) for the whole block, so a close waits for it; and each
-// slot has a gate: a pull holds it from reading the format to the end of
-// its copy out of the block, and the main thread holds it while it changes
-// the slot and the document's audio buffers. The pull never waits: a slot
-// being changed gives silence. The main thread waits for the one pull in
-// progress.
-constexpr int kSlotFree = 0;
-constexpr int kSlotPulling = 1;
-constexpr int kSlotChanging = 2;
-struct PreparedFormat {
-    std::atomic<int> documentID{0};
-    std::atomic<unsigned int> channels{0};
-    std::atomic<unsigned long long> frames{0};
-    std::atomic<int> gate{kSlotFree};
-};
-constexpr unsigned int kPreparedSlotCount = 64;
-PreparedFormat sPrepared[kPreparedSlotCount];
-
-PreparedFormat* FindPrepared(int documentID)
-{
-    for (PreparedFormat& slot : sPrepared) {
-        if (slot.documentID.load(std::memory_order_acquire) == documentID)
-            return &slot;
-    }
-    return nullptr;
-}
-
-// Main thread: the slot to itself, once the pull in progress is done.
-class SlotChangeScope
-{
-public:
-    explicit SlotChangeScope(PreparedFormat* slot) : mSlot(slot)
-    {
-        int expected = kSlotFree;
-        while (!mSlot->gate.compare_exchange_weak(expected, kSlotChanging, std::memory_order_acquire)) {
-            expected = kSlotFree;
-            std::this_thread::sleep_for(std::chrono::microseconds(10));
-        }
-    }
-    ~SlotChangeScope() { mSlot->gate.store(kSlotFree, std::memory_order_release); }
-    SlotChangeScope(SlotChangeScope const&) = delete;
-    SlotChangeScope& operator=(SlotChangeScope const&) = delete;
-
-private:
-    PreparedFormat* mSlot;
-};
-
-// The document's slot, else a free one: a host may close a document without
-// releasing it first, and its slot is free again once the document is gone.
-PreparedFormat* SlotForPreparing(int documentID)
-{
-    PreparedFormat* free = nullptr;
-    for (PreparedFormat& slot : sPrepared) {
-        int const id = slot.documentID.load(std::memory_order_relaxed);
-        if (id == documentID)
-            return &slot;
-        bool const open = id != 0 && QVDocumentMgr::sShared.GetDocumentByID(static_cast<QVDocumentID>(id)) != nullptr;
-        if (free == nullptr && !open)
-            free = &slot;
-    }
-    return free;
-}
+// A host may pull a real-time document's blocks on a thread of its own
+// while its main thread prepares, releases and closes documents. The pull
+// holds the document (QVDocumentHold) for its whole length, so a close
+// waits for it, and reads the prepared format and the block through the
+// source's pull, under the source's gate: preparing and releasing wait for
+// the one pull in progress, and a pull that finds the gate taken gives
+// silence without waiting.
 
 int Prepare(QVDocument* document, unsigned int channels, unsigned long long frames, double rate)
 {
     QVDocumentAudioSource* const source = document->GetAudioSource();
-    QVAudioInfo info;
-    info.Setup(channels, frames, rate);
-    int const id = static_cast<int>(document->GetDocumentID());
     if (source == nullptr)
         return 0;
-    PreparedFormat* const slot = SlotForPreparing(id);
-    if (slot == nullptr)
-        return AKLogError(kAKErrorNoMemory, "Can't prepare document %d: %u documents are prepared already", id,
-                          kPreparedSlotCount);
-    SlotChangeScope change(slot);
-    slot->channels.store(channels, std::memory_order_relaxed);
-    slot->frames.store(frames, std::memory_order_relaxed);
-    slot->documentID.store(id, std::memory_order_release);
+    QVAudioInfo info;
+    info.Setup(channels, frames, rate);
     source->PrepareAudioResources(info);
     return 0;
 }
 
 void Release(QVDocument* document)
 {
-    PreparedFormat* const slot = FindPrepared(static_cast<int>(document->GetDocumentID()));
-    if (slot == nullptr) {
-        if (document->GetAudioSource() != nullptr)
-            document->GetAudioSource()->ReleaseAudioResources();
-        return;
-    }
-    SlotChangeScope change(slot);
     if (document->GetAudioSource() != nullptr)
         document->GetAudioSource()->ReleaseAudioResources();
-    slot->documentID.store(0, std::memory_order_release);
-    slot->channels.store(0, std::memory_order_relaxed);
-    slot->frames.store(0, std::memory_order_relaxed);
 }
 
-}  // namespace
-
-int QVUProcRunWithPullsHeld(int documentID, std::function<int()> const& run)
-{
-    PreparedFormat* const slot = documentID > 0 ? FindPrepared(documentID) : nullptr;
-    if (slot == nullptr)
-        return run();
-    SlotChangeScope change(slot);
-    int const status = run();
-    if (QVDocumentMgr::sShared.GetDocumentByID(static_cast<QVDocumentID>(documentID)) == nullptr) {
-        slot->documentID.store(0, std::memory_order_release);
-        slot->channels.store(0, std::memory_order_relaxed);
-        slot->frames.store(0, std::memory_order_relaxed);
-    }
-    return status;
-}
-
-namespace {
-
-// Silence for a document without a prepared format: the frames and levels
-// asked.
+// Silence for a document without a block: the frames and levels asked.
 template <class T>
 void CopySilence(T** buffers, T* levels, unsigned int channelCount, int frameCount)
 {
@@ -174,6 +73,48 @@ void CopySilence(T** buffers, T* levels, unsigned int channelCount, int frameCou
             levels[j] = T(0);
     }
 }
+
+// The copy out of one block into the host's buffers, with the channels and
+// frames asked clamped to the format the block was prepared with.
+template <class T>
+class HostCopy final : public QVDocumentAudioSource::BlockReader
+{
+public:
+    HostCopy(T** buffers, T* levels, unsigned int channelCount, int frameCount)
+        : mBuffers(buffers), mLevels(levels), mChannelCount(channelCount), mFrameCount(frameCount)
+    {}
+
+    void ReadBlock(QXSampleBuffer<double>& block, QVAudioInfo const& format) override
+    {
+        unsigned int const channels =
+            mChannelCount > 0 && mChannelCount < format.channelCount ? mChannelCount : format.channelCount;
+        unsigned long long const frames =
+            mFrameCount > 0 && static_cast<unsigned long long>(mFrameCount) < format.frameCount
+                ? static_cast<unsigned long long>(mFrameCount)
+                : format.frameCount;
+        for (unsigned int j = 0; j < channels; ++j) {
+            bool const hasChannel = j < block.ChannelCount();
+            double const* const samples = hasChannel ? block.SamplePtrConst(j, 0) : nullptr;
+            unsigned long long const available = hasChannel ? std::min(frames, block.FrameCount()) : 0;
+            T* const out = mBuffers[j];
+            double peak = 0.0;
+            for (unsigned long long f = 0; f < frames; ++f) {
+                double const sample = f < available ? samples[f] : 0.0;
+                peak = std::max(peak, std::fabs(sample));
+                if (out != nullptr && static_cast<void const*>(out) != static_cast<void const*>(samples))
+                    out[f] = static_cast<T>(sample);
+            }
+            if (mLevels != nullptr)
+                mLevels[j] = static_cast<T>(peak);
+        }
+    }
+
+private:
+    T** const mBuffers;
+    T* const mLevels;
+    unsigned int const mChannelCount;
+    int const mFrameCount;
+};
 
 template <class T>
 int CopyNextBuffer(int documentID, T** buffers, T* levels, unsigned int channelCount, int frameCount)
@@ -198,59 +139,22 @@ int CopyNextBuffer(int documentID, T** buffers, T* levels, unsigned int channelC
     QVDocument* const document = hold.Get();
     if (document == nullptr && !mainThread)
         return kQVErrorUProcDocumentUnknown;
-    // The slot is the pull's until the copy is done: the main thread can
-    // neither change the format nor free the block under it. A document
-    // without a format gives silence without being touched.
-    PreparedFormat* const prepared = document != nullptr ? FindPrepared(documentID) : nullptr;
-    int expected = kSlotFree;
-    bool const held = prepared != nullptr &&
-                      prepared->gate.compare_exchange_strong(expected, kSlotPulling, std::memory_order_acquire);
-    // The slot may have changed hands between the look-up and the gate.
-    bool const mine = held && prepared->documentID.load(std::memory_order_relaxed) == documentID;
-    if (held && !mine)
-        prepared->gate.store(kSlotFree, std::memory_order_release);
-    if (!mine) {
-        CopySilence(buffers, levels, channelCount, frameCount);
-        return 0;
-    }
+    QVDocumentAudioSource* const source = document != nullptr ? document->GetAudioSource() : nullptr;
     // Off the main thread only a real-time document may be pulled: its
     // source reads a live copy of the objects that main-thread edits never
     // touch while a block runs. Any other document's objects change under
     // the block, so that pull is refused.
-    int const refusal = !mainThread && !document->IsRealTimeAudio() ? kQVErrorUProcObjectWrongType : 0;
-    if (refusal != 0) {
-        prepared->gate.store(kSlotFree, std::memory_order_release);
-        return refusal;
-    }
+    if (source != nullptr && !mainThread && !document->IsRealTimeAudio())
+        return kQVErrorUProcObjectWrongType;
     // A document pulled on the main thread has no other thread to take the
     // reports of sound files written in place: they are taken before its
     // block, so that nothing the block keeps of old samples outlives them.
-    if (mainThread && !document->IsRealTimeAudio())
+    if (source != nullptr && mainThread && !document->IsRealTimeAudio())
         QVProviderFileWatch::Shared().TakeReports();
-    unsigned int const preparedChannels = prepared->channels.load(std::memory_order_relaxed);
-    unsigned long long const preparedFrames = prepared->frames.load(std::memory_order_relaxed);
-    unsigned int const channels = channelCount > 0 && channelCount < preparedChannels ? channelCount : preparedChannels;
-    unsigned long long const frames = frameCount > 0 && static_cast<unsigned long long>(frameCount) < preparedFrames
-                                          ? static_cast<unsigned long long>(frameCount)
-                                          : preparedFrames;
-    QXSampleBuffer<double>* const block =
-        document->GetAudioSource() != nullptr ? document->GetAudioSource()->GetNextAudioBlock(preparedFrames) : nullptr;
-    for (unsigned int j = 0; j < channels; ++j) {
-        bool const hasChannel = block != nullptr && j < block->ChannelCount();
-        double const* const samples = hasChannel ? block->SamplePtrConst(j, 0) : nullptr;
-        unsigned long long const available = hasChannel ? std::min(frames, block->FrameCount()) : 0;
-        T* const out = buffers[j];
-        double peak = 0.0;
-        for (unsigned long long f = 0; f < frames; ++f) {
-            double const sample = f < available ? samples[f] : 0.0;
-            peak = std::max(peak, std::fabs(sample));
-            if (out != nullptr && static_cast<void const*>(out) != static_cast<void const*>(samples))
-                out[f] = static_cast<T>(sample);
-        }
-        if (levels != nullptr)
-            levels[j] = static_cast<T>(peak);
-    }
-    prepared->gate.store(kSlotFree, std::memory_order_release);
+    HostCopy<T> copy(buffers, levels, channelCount, frameCount);
+    // Not prepared, or being prepared or released: silence.
+    if (source == nullptr || !source->PullAudioBlock(0, copy))
+        CopySilence(buffers, levels, channelCount, frameCount);
     return 0;
 }
 
@@ -295,6 +199,41 @@ bool IsSilent(QXSampleBuffer<double> const& block, unsigned long long frames)
     }
     return true;
 }
+
+// One block of the offline render, interleaved for the file: the frames
+// still missing at most, and whether they are all silent.
+class RenderCopy final : public QVDocumentAudioSource::BlockReader
+{
+public:
+    RenderCopy(std::vector<double>& interleaved, unsigned int channels) : mInterleaved(interleaved), mChannels(channels)
+    {}
+    void Start(unsigned long long wanted)
+    {
+        mWanted = wanted;
+        mCount = 0;
+        mSilent = true;
+    }
+    void ReadBlock(QXSampleBuffer<double>& block, QVAudioInfo const&) override
+    {
+        mCount = std::min(mWanted, block.FrameCount());
+        for (unsigned int c = 0; c < mChannels; ++c) {
+            bool const has = c < block.ChannelCount();
+            double const* const samples = has ? block.SamplePtrConst(c, 0) : nullptr;
+            for (unsigned long long f = 0; f < mCount; ++f)
+                mInterleaved[f * mChannels + c] = has ? samples[f] : 0.0;
+        }
+        mSilent = IsSilent(block, mCount);
+    }
+    unsigned long long Count() const { return mCount; }
+    bool Silent() const { return mSilent; }
+
+private:
+    std::vector<double>& mInterleaved;
+    unsigned int const mChannels;
+    unsigned long long mWanted = 0;
+    unsigned long long mCount = 0;
+    bool mSilent = true;
+};
 
 }  // namespace
 
@@ -394,27 +333,22 @@ int _QX_audioBounce(int document, char const* path, int channels, int bits, unsi
         source->ForceUpdatePoolsRTState();
     unsigned long long const total = static_cast<unsigned long long>(std::floor(duration * sampleRate + 0.5));
     std::vector<double> interleaved(block * static_cast<unsigned long long>(channels));
+    RenderCopy copy(interleaved, static_cast<unsigned int>(channels));
     unsigned long long done = 0;
     while (done < total && status == 0) {
         if (progress != nullptr)
             progress(user, static_cast<uint32_t>(done), static_cast<uint32_t>(total));
         QVProviderFileWatch::Shared().TakeReports();
-        QXSampleBuffer<double>* const next = source != nullptr ? source->GetNextAudioBlock(block) : nullptr;
-        if (next == nullptr) {
+        copy.Start(std::min(block, total - done));
+        if (source == nullptr || !source->PullAudioBlock(block, copy)) {
             status = -1;
             break;
         }
-        unsigned long long const count = std::min(std::min(block, total - done), next->FrameCount());
-        for (unsigned int c = 0; c < static_cast<unsigned int>(channels); ++c) {
-            bool const has = c < next->ChannelCount();
-            double const* const samples = has ? next->SamplePtrConst(c, 0) : nullptr;
-            for (unsigned long long f = 0; f < count; ++f)
-                interleaved[f * static_cast<unsigned long long>(channels) + c] = has ? samples[f] : 0.0;
-        }
+        unsigned long long const count = copy.Count();
         status = writer->WriteNextFrames(interleaved.data(), count);
         done += count;
         // Nothing of the document sounds any more: the file ends here.
-        if (count == 0 || IsSilent(*next, count))
+        if (count == 0 || copy.Silent())
             break;
     }
     delete writer;

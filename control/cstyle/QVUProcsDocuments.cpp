@@ -144,7 +144,8 @@ int _QX_closeDocument(int document)
     if (status != 0)
         return status;
     QVGandlerParam param(found);
-    return QVUProcRunWithPullsHeld(document, [&param] { return QVGandler::sShared.DoCmd_DocumentClose(param, false); });
+    // A pull on another thread holds the document: the close waits for it.
+    return QVGandler::sShared.DoCmd_DocumentClose(param, false);
 }
 
 int _QX_quitApplication(void)

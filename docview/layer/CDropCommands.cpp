@@ -4,7 +4,7 @@
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "docview/host/CRenderer.h"
 #include "engine/documents/QVDocument.h"
-#include "engine/objects/QVObjectPlayable.h"
+#include "engine/objects/QVObjectSequence.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tree/selection/AKTreeSel.h"
 
@@ -37,17 +37,17 @@ bool CDropAssociateObject(CRenderer* renderer, LDragSource const& drag, QVObject
 bool CDropTrackParts(CRenderer* renderer, LDragSource const& drag, QVObjectPoolable* target, bool copy)
 {
     AKTree* const tree = TreeOf(renderer);
-    auto* const sequence = tree != nullptr ? LDragSourceExtractParameterObjectT<QVObjectPlayable>(drag, tree) : nullptr;
-    if (sequence == nullptr || !(sequence->GetUserSpan() > 0.0))
+    auto* const sequence = tree != nullptr ? LDragSourceExtractParameterObjectT<QVObjectSequence>(drag, tree) : nullptr;
+    // The part the view shows, never what lies before the tracks.
+    AKTimeIntv const part = sequence != nullptr ? sequence->GetShownTimeSel() : kAKNullTimeIntv;
+    if (!(part.end > part.beg))
         return false;
     ATObjectArray<AKObject> tracks;
     if (!LDragSourceExtractParameterObjects(drag, tree, &tracks, 0) || tracks.IsEmpty())
         return false;
-    double const time = sequence->GetUserTime();
-    double const half = sequence->GetUserSpan() * 0.5;
     AKTreeSel selection(tree);
     selection.InitWithObjects(tracks);
-    selection.SetTimeSel(AKTimeIntv{time - half, time + half});
+    selection.SetTimeSel(part);
     return renderer->GetCommands().NewSequenceWithTrackParts(selection, target, copy) == 0;
 }
 

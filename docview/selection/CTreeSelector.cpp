@@ -273,11 +273,9 @@ bool CTreeSelector::LowRebuildCurrentTreeSel(bool withTime)
     ++fChangeStamp;
     bool const coherent = fCurrentSel.IsEmpty() || LowComputeTreeSelType(fCurrentSel, withTime) != kCTreeSelKindNone;
     if (coherent && withTime) {
-        if (QVObjectSequence* sequence = OwnerSequence()) {
-            double const span = sequence->GetUserSpan();
-            double const beg = sequence->GetUserTime() - span / 2.0;
-            fCurrentSel.SetTimeSel(span > 0.0 ? AKTimeIntv{beg, beg + span} : kAKNullTimeIntv);
-        }
+        // The commands over the selection take the part the view shows.
+        if (QVObjectSequence* sequence = OwnerSequence())
+            fCurrentSel.SetTimeSel(sequence->GetShownTimeSel());
     }
     UpdateCurrentParam();
     return coherent;

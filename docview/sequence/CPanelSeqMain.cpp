@@ -523,8 +523,8 @@ void CPanelSeqMain::StartTrackPartDrag(AGPoint const& at, bool toSystem)
 
 namespace {
 
-// Writes the tracks' part over the span around the sequence's time, from 0
-// at the earliest, into the file; the status of the bounce.
+// Writes the tracks' part over the sequence's time selection as the view
+// shows it into the file; the status of the bounce.
 int ExportTrackPart(QVObjectSequence const* sequence, QVDocument* document, ATObjectArray<AKObject> const& tracks,
                     AKFilePath const& path)
 {
@@ -536,11 +536,9 @@ int ExportTrackPart(QVObjectSequence const* sequence, QVDocument* document, ATOb
     // The part the person sees: a selection set to begin before the tracks
     // (through the parameter table, or read so from a file) gives no
     // silence before them, which the view never shows.
-    AKTimeIntv part = sequence->GetUserTimeSel();
-    part.beg = std::max(part.beg, 0.0);
     AKTreeSel selection(document->GetTree());
     selection.InitWithObjects(tracks);
-    selection.SetTimeSel(part);
+    selection.SetTimeSel(sequence->GetShownTimeSel());
     // The system takes exactly this file as soon as this returns: the
     // bounce runs inside the call even when the engine plays in real time.
     int const status = CViewCommands(document).BounceTrackPart(selection, path);
@@ -567,7 +565,8 @@ void CPanelSeqMain::PerformDragFileToSystem(LDragSource const& drag, AKFilePath 
     for (AKObject* object : objects)
         if (object != nullptr && object->IsKindOfT<QVObjectTrack>())
             tracks.Push(object);
-    if (!(sequence->GetUserSpan() > 0.0) || tracks.IsEmpty())
+    AKTimeIntv const shown = sequence->GetShownTimeSel();
+    if (!(shown.end > shown.beg) || tracks.IsEmpty())
         return;
     int const status = ExportTrackPart(sequence, document, tracks, path);
     if (status == 0)

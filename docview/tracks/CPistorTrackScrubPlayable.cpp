@@ -142,6 +142,12 @@ bool CPistorTrackScrubPlayable::Touch(LTouchEvent const& event)
         mKind = kind;
         mPlayable = QVObjectLink<QVObjectPlayable>(playable);
         mStartInterval = interval;
+        mMovedInterval = interval;
+        if (kind == kCTrackCatchBody && IsSequenceCaught()) {
+            AKTimeIntv const shown = static_cast<QVObjectSequence*>(playable)->GetShownTimeSel();
+            if (shown.end > shown.beg)
+                mMovedInterval = shown;
+        }
         mForced = forced;
         LKeyModifier const keys = Keys(event.modifiers);
         bool const partDrag =
@@ -169,8 +175,9 @@ bool CPistorTrackScrubPlayable::Touch(LTouchEvent const& event)
                                                            AGPoint{event.localPosition.x - event.localDown.x,
                                                                    event.localPosition.y - event.localDown.y}) *
                          kAGSecondToMapUnit;
-        double o = mStartInterval.beg * kAGSecondToMapUnit;
-        double m = mStartInterval.end * kAGSecondToMapUnit;
+        AKTimeIntv const start = mKind == kCTrackCatchBody ? mMovedInterval : mStartInterval;
+        double o = start.beg * kAGSecondToMapUnit;
+        double m = start.end * kAGSecondToMapUnit;
         double const v = kAGSecondToMapUnit * QVPrefs::sShared.GetPlayerMultiMinSpanDuration();
         switch (mKind) {
         case kCTrackCatchPoint:
@@ -228,6 +235,7 @@ void CPistorTrackScrubPlayable::LowIdle()
     mKind = 0;
     mPlayable = QVObjectLink<QVObjectPlayable>();
     mStartInterval = kAKNullTimeIntv;
+    mMovedInterval = kAKNullTimeIntv;
     mForced = false;
 }
 
@@ -292,8 +300,13 @@ void CPistorTrackScrubPlayable::LowRunCurrent(unsigned int code, AKTimeIntv cons
         break;
     case kCTrackMsgPlayerFinish:
         playable->SetUserScrubMode(0);
+        // An aborted gesture gives back the interval it started from as it
+        // was, not as a new one of the person's: a time selection read from
+        // a file to begin before the tracks stays so, and stays shown and
+        // dragged out from the tracks' start, no longer.
         if (apply)
-            LowSetInterval(mStartInterval);
+            playable->LowSetUserTimeAndSpan(0.5 * (mStartInterval.beg + mStartInterval.end),
+                                            mStartInterval.end - mStartInterval.beg, false);
         if (scale != nullptr)
             scale->SetInteractionState(0);
         panel->SetShouldRefresh();

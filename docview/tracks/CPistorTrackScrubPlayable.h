@@ -108,6 +108,9 @@ private:
     int mKind = 0;
     QVObjectLink<QVObjectPlayable> mPlayable;
     AKTimeIntv mStartInterval = kAKNullTimeIntv;
+    // The interval a drag of the body moves: the start one, but for a time
+    // selection beginning before the tracks the part of it the view shows.
+    AKTimeIntv mMovedInterval = kAKNullTimeIntv;
     bool mForced = false;
     LFloatingTip mTip;
     AKNodeID mPreferred = kAKNullNodeID;

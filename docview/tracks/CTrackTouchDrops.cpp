@@ -29,15 +29,16 @@ bool CTrackDropTrackPart(CViewCommands commands, LDragSource const& drag, QVObje
     if (tree == nullptr || target == nullptr || target->GetID() == kAKNullNodeID)
         return false;
     auto* const source = LDragSourceExtractParameterObjectT<QVObjectSequence>(drag, tree);
-    if (source == nullptr || !(source->GetUserSpan() > 0.0))
+    // The part the view shows, never what lies before the tracks.
+    AKTimeIntv const part = source != nullptr ? source->GetShownTimeSel() : kAKNullTimeIntv;
+    if (!(part.end > part.beg))
         return false;
     ATObjectArray<AKObject> tracks;
     if (!LDragSourceExtractParameterObjects(drag, tree, &tracks, 0) || tracks.IsEmpty())
         return false;
-    double const half = source->GetUserSpan() * 0.5;
     AKTreeSel selection(tree);
     selection.InitWithObjects(tracks);
-    selection.SetTimeSel(AKTimeIntv{source->GetUserTime() - half, source->GetUserTime() + half});
+    selection.SetTimeSel(part);
     // A dropped part is always copied, whatever the keys.
     return commands.MoveOrCopyTrackPart(selection, target, time, true) == 0;
 }

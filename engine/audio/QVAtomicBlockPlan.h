@@ -14,9 +14,18 @@
 // smooths the junction from what the old place left in the tail to what
 // the new place reads, at the steady level.
 //
+// Where one of the two places mixes its own gains (QVSequenceMixesOwnGains)
+// the old chain's gains and plug-ins are not the new chain's: the pair
+// cross-fades (QVPlanHandOver). The record the block reaches first renders
+// the player's block once, by the born record's plan, and keeps it in a
+// kept block of the working memory; each record gives it to its own chain,
+// faded out at the old place and in at the new one over the block. With no
+// kept block free the pair does as above.
+//
 // Block thread; plain values, no allocation.
 
 #include "engine/audio/QVAudioPool.h"
+#include "engine/objects/QVObjectSequence.h"
 #include "engine/objects/QVPlayableRTState.h"
 
 struct QVAtomicBlockPlan {
@@ -59,5 +68,53 @@ inline QVAtomicBlockPlan QVPlanAtomicBlock(QVAudioPool const& pool, QVPlayableRT
     plan.smooth = pA && pP;
     plan.trackBornFades = !plan.fadeIn && !pool.TakesOver();
     plan.trackDeadFades = !plan.fadeOut;
+    return plan;
+}
+
+// A sequence mixes its own gains when it, or one of its players, carries a
+// plug-in: each level applies its own gain, then its own plug-in.
+inline bool QVSequenceMixesOwnGains(QVObjectSequence const& sequence)
+{
+    return sequence.GetPluginInstance() != nullptr || sequence.GetFLPluginCount() > 0;
+}
+
+inline bool QVSequenceMixesOwnGains(QVObjectPoolable const* object)
+{
+    return object != nullptr && object->IsKindOfT<QVObjectSequence>() &&
+           QVSequenceMixesOwnGains(*static_cast<QVObjectSequence const*>(object));
+}
+
+// The block thread's words on a record (QVAudioPool::handOver).
+// The pair does without a cross-fade: the born record carries the player.
+constexpr unsigned int kQVAudioHandOverDeclined = 1;
+// A sequence's states were computed ahead of the walk.
+constexpr unsigned int kQVAudioHandOverStatesAhead = 2;
+// The player's block is kept in the slot (the word minus this).
+constexpr unsigned int kQVAudioHandOverKept = 16;
+
+struct QVHandOverPlan {
+    // The record gives the player's block to its chain with a fade.
+    bool crossFade = false;
+    // Reached first: renders the block and keeps it for the other record;
+    // else takes the block kept in `slot`.
+    bool first = false;
+    unsigned int slot = 0;
+    // In at the new place (the born record), out at the old one.
+    bool fadeIn = false;
+};
+
+inline QVHandOverPlan QVPlanHandOver(QVAudioPool const& pool)
+{
+    QVHandOverPlan plan;
+    bool const pair = (pool.life == kQVAudioPoolDying && pool.handsOver) || pool.TakesOver();
+    if (!pair || !pool.crossFades)
+        return plan;
+    unsigned int const word = pool.handOver.load(std::memory_order_relaxed);
+    if (word == kQVAudioHandOverDeclined)
+        return plan;
+    plan.crossFade = true;
+    plan.fadeIn = pool.life == kQVAudioPoolBorn;
+    plan.first = word < kQVAudioHandOverKept;
+    plan.slot = plan.first ? 0 : word - kQVAudioHandOverKept;
     return plan;
 }

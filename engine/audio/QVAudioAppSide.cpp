@@ -2,6 +2,7 @@
 
 #include "engine/audio/QVAudioAppSide.h"
 
+#include "engine/audio/QVAtomicBlockPlan.h"
 #include "engine/audio/QVAudioMemory.h"
 #include "engine/objects/QVObjectFolderSequence.h"
 
@@ -11,47 +12,84 @@
 void QVAudioAppSide::SynchronizeSourcePool(QVAudioSourcePool* copy, QVObjectFolderSequence const* folder) const
 {
     LowSynchronizeSourcePool(copy, folder);
-    MarkHandOvers(&copy->pools);
+    copy->crossFadingHandOvers = MarkHandOvers(&copy->pools);
     copy->visit.Rebuild(copy->pools);
 }
 
-void QVAudioAppSide::MarkHandOvers(QVAudioPoolArray* sequences)
+unsigned int QVAudioAppSide::MarkHandOvers(QVAudioPoolArray* sequences)
 {
     // A player's records, in any sequence or multi-player: at most one
     // heard dying record (its place in the last block) and one born record
     // (its new place); the records of the places it passed through between
     // two blocks died unheard.
+    struct Place {
+        QVAudioPool* record = nullptr;
+        QVAudioPoolPlace where;
+        bool ownGains = false;
+    };
     struct Places {
-        QVAudioPool* dying = nullptr;
-        QVAudioPool* born = nullptr;
+        Place dying;
+        Place born;
     };
     std::unordered_map<QVObjectPoolable const*, Places> players;
-    auto const note = [&players](QVAudioPool* record) {
+    auto const note = [&players](QVAudioPool* record, QVAudioPoolPlace const& where, bool ownGains) {
         record->handsOver = false;
         record->takesOver = false;
+        record->crossFades = false;
+        record->handOver.store(0, std::memory_order_relaxed);
         if (record->object == nullptr)
             return;
+        Place* place = nullptr;
         if (record->life == kQVAudioPoolDying && !record->unheard)
-            players[record->object].dying = record;
+            place = &players[record->object].dying;
         else if (record->life == kQVAudioPoolBorn)
-            players[record->object].born = record;
+            place = &players[record->object].born;
+        if (place != nullptr)
+            *place = Place{record, where, ownGains};
     };
-    for (QVAudioPool& sequence : *sequences) {
-        for (QVAudioPool& player : sequence.subPools) {
-            note(&player);
+    for (unsigned int s = 0; s < sequences->size(); ++s) {
+        QVAudioPool& sequence = (*sequences)[s];
+        sequence.crossFades = false;
+        sequence.handOver.store(0, std::memory_order_relaxed);
+        bool const ownGains = QVSequenceMixesOwnGains(sequence.object);
+        for (unsigned int p = 0; p < sequence.subPools.size(); ++p) {
+            QVAudioPool& player = sequence.subPools[p];
+            note(&player, QVAudioPoolPlace{s, p, kQVAudioPoolNoSub}, ownGains);
             if (!player.subsArePlayers)
                 continue;
-            for (QVAudioPool& sub : player.subPools)
-                note(&sub);
+            for (unsigned int i = 0; i < player.subPools.size(); ++i)
+                note(&player.subPools[i], QVAudioPoolPlace{s, p, i}, ownGains);
         }
     }
     for (auto& entry : players) {
         Places const& places = entry.second;
-        if (places.dying != nullptr && places.born != nullptr) {
-            places.dying->handsOver = true;
-            places.born->takesOver = true;
-        }
+        if (places.dying.record == nullptr || places.born.record == nullptr)
+            continue;
+        places.dying.record->handsOver = true;
+        places.dying.record->partner = places.born.where;
+        places.born.record->takesOver = true;
+        places.born.record->partner = places.dying.where;
     }
+    // A pair cross-fades where one place mixes its own gains; a sub whose
+    // multi-player changed place too travels inside the multi-player's
+    // block, the other record of it never being reached.
+    auto const multiMoves = [sequences](QVAudioPoolPlace const& where) {
+        QVAudioPool const& multi = (*sequences)[where.sequence].subPools[where.player];
+        return where.sub != kQVAudioPoolNoSub && (multi.handsOver || multi.TakesOver());
+    };
+    unsigned int crossFading = 0;
+    for (auto& entry : players) {
+        Places const& places = entry.second;
+        if (places.dying.record == nullptr || places.born.record == nullptr ||
+            !(places.dying.ownGains || places.born.ownGains) || multiMoves(places.dying.where) ||
+            multiMoves(places.born.where))
+            continue;
+        places.dying.record->crossFades = true;
+        places.born.record->crossFades = true;
+        (*sequences)[places.born.where.sequence].crossFades = true;
+        ++crossFading;
+    }
+    return crossFading;
 }
 
 void QVAudioAppSide::LowSynchronizeSourcePool(QVAudioSourcePool* copy, QVObjectFolderSequence const* folder) const

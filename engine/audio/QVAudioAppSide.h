@@ -44,8 +44,9 @@ private:
     // Appends the Born record of a new object.
     void AppendBornPool(QVAudioPoolArray* pools, QVObjectPoolable* object) const;
     // Pairs the heard dying record and the born record of every player that
-    // changed place (a sequence's player or a multi-player's sub), afresh.
-    static void MarkHandOvers(QVAudioPoolArray* sequences);
+    // changed place (a sequence's player or a multi-player's sub), afresh;
+    // the count of pairs that cross-fade.
+    static unsigned int MarkHandOvers(QVAudioPoolArray* sequences);
 
     QVAudioMemory const& mMemory;
 };

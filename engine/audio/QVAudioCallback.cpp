@@ -136,6 +136,9 @@ bool QVAudioCallback::rUpdatePoolsLivingState(QVAudioPoolArray& pools)
         if (pool.IsDead())
             continue;
         bool const hadSubs = !pool.subPools.empty();
+        // A hand-over lasts the block of the pair's trade.
+        pool.crossFades = false;
+        pool.handOver.store(0, std::memory_order_relaxed);
         if (pool.life == kQVAudioPoolDying) {
             pool.life = kQVAudioPoolDead;
             if (pool.object != nullptr)
@@ -155,6 +158,7 @@ void QVAudioCallback::UpdatePoolsLivingState(QVAudioSourcePool* pool)
 {
     if (rUpdatePoolsLivingState(pool->pools))
         pool->removeDead = true;
+    pool->crossFadingHandOvers = 0;
 }
 
 // --- Blocks ---
@@ -174,6 +178,12 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
     unsigned int visits = 0;
     QVAudioVisitList& visit = pool->visit;
     visit.CatchWakes(pool->pools);
+    // Hand-over work only in a block whose copy holds a cross-fading pair.
+    bool const handOvers = pool->crossFadingHandOvers > 0;
+    if (handOvers) {
+        mBlockPools = &pool->pools;
+        ComputeStatesAhead(*pool, dt);
+    }
     for (unsigned int position = 0; position < visit.Count();) {
         unsigned int const index = visit[position];
         QVAudioPool* const record = index < pool->pools.size() ? &pool->pools[index] : nullptr;
@@ -208,6 +218,11 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
     }
     if (scratch != nullptr)
         mMemory.ReleaseWorkingBuffer(*scratch);
+    if (handOvers) {
+        // A block kept for a record the walk did not reach goes back too.
+        mMemory.ReleaseKeptBlocks();
+        mBlockPools = nullptr;
+    }
     mLastBlockVisits.store(visits, std::memory_order_relaxed);
 
     double const target = mTargetMasterGain.load(std::memory_order_relaxed);
@@ -218,6 +233,39 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
         block->ApplyGain(mPrevMasterGain, target, kQVSampleRangeAll);
     mPrevMasterGain = target;
     return count > 0;
+}
+
+void QVAudioCallback::ComputeStatesAhead(QVAudioSourcePool& pool, double dt)
+{
+    // A player handed over with a cross-fade may be reached first at its
+    // old place, before the walk comes to its new one: the new place's
+    // sequence has its states (the player's among them) computed first,
+    // and its visit leaves them.
+    QVAudioVisitList const& visit = pool.visit;
+    for (unsigned int position = 0; position < visit.Count(); ++position) {
+        unsigned int const index = visit[position];
+        QVAudioPool* const record = index < pool.pools.size() ? &pool.pools[index] : nullptr;
+        if (record == nullptr || !record->crossFades || record->IsDead() || record->object == nullptr ||
+            !record->object->IsKindOfT<QVObjectSequence>())
+            continue;
+        auto* const sequence = static_cast<QVObjectSequence*>(record->object);
+        UpdateSequenceSubsRTState(*record, dt, false, sequence->RTTakeRested());
+        record->handOver.store(kQVAudioHandOverStatesAhead, std::memory_order_relaxed);
+    }
+}
+
+QVAudioPool* QVAudioCallback::PartnerOf(QVAudioPool const& record) const
+{
+    QVAudioPoolPlace const& place = record.partner;
+    if (mBlockPools == nullptr || place.sequence >= mBlockPools->size())
+        return nullptr;
+    QVAudioPoolArray& players = (*mBlockPools)[place.sequence].subPools;
+    if (place.player >= players.size())
+        return nullptr;
+    QVAudioPool* partner = &players[place.player];
+    if (place.sub != kQVAudioPoolNoSub)
+        partner = place.sub < partner->subPools.size() ? &partner->subPools[place.sub] : nullptr;
+    return partner != nullptr && partner->object == record.object ? partner : nullptr;
 }
 
 bool QVAudioCallback::IsSequenceAtRest(QVAudioPool const& record, QVObjectSequence const* sequence)
@@ -253,10 +301,39 @@ unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAu
     // Every grab writes each frame of its target, so the buffer is cleared
     // only when no sub-player was grabbed into it.
     bool written = false;
+    bool const handOvers = mBlockPools != nullptr;
+    // The first sub-player that sounds renders into the buffer itself, each
+    // later one into the scratch buffer, which is then added to the sum.
+    auto const nextTarget = [&]() -> QXSampleBuffer<double>* {
+        if (count > 0 && scratch == nullptr)
+            scratch = mMemory.RetainWorkingBufferSameAs(*buffer);
+        return count == 0 ? buffer : scratch;
+    };
+    auto const takeGrab = [&](QXSampleBuffer<double>* target, bool sounded) {
+        written = written || target == buffer;
+        if (!sounded)
+            return;
+        if (target != buffer)
+            buffer->CopyAdd(*target, kQVSampleRangeAll);
+        ++count;
+    };
     for (QVAudioPool& sub : pool.subPools) {
         QVObjectPoolable* const object = sub.object;
+        if (sub.IsDead() || object == nullptr)
+            continue;
+        QVHandOverPlan const handOver = handOvers ? QVPlanHandOver(sub) : QVHandOverPlan();
+        if (handOver.crossFade) {
+            QXSampleBuffer<double>* const target = nextTarget();
+            if (target == nullptr)
+                break;
+            bool sounded = false;
+            if (GrabHandedOverPlayer(target, sub, PlayableOf(pool), parentSpeed, ownGain, handOver, &sounded)) {
+                takeGrab(target, sounded);
+                continue;
+            }
+        }
         // A player renders once a block: at the record that carries it.
-        if (sub.IsDead() || object == nullptr || sub.IsSilentDying())
+        if (sub.IsSilentDying())
             continue;
         if (count > 0 && !ownGain && object->IsKindOfT<QVObjectAtomic>()) {
             // Later single players add their blocks straight into the sum.
@@ -264,24 +341,14 @@ unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAu
                 ++count;
             continue;
         }
-        if (count > 0 && scratch == nullptr)
-            scratch = mMemory.RetainWorkingBufferSameAs(*buffer);
-        QXSampleBuffer<double>* const target = count == 0 ? buffer : scratch;
+        QXSampleBuffer<double>* const target = nextTarget();
         if (target == nullptr)
             break;
-        bool sounded = false;
-        if (object->IsKindOfT<QVObjectAtomic>()) {
-            sounded = GrabAudioBlockOfAtomic(target, sub, static_cast<QVObjectAtomic*>(object), parentSpeed, ownGain);
-            written = written || target == buffer;
-        } else if (!subsOfCursor && object->IsKindOfT<QVObjectCursor>()) {
-            sounded = GrabAudioBlockOfCursor(target, sub, static_cast<QVObjectCursor*>(object), ownGain);
-            written = written || target == buffer;
-        }
-        if (sounded) {
-            if (target != buffer)
-                buffer->CopyAdd(*scratch, kQVSampleRangeAll);
-            ++count;
-        }
+        if (object->IsKindOfT<QVObjectAtomic>())
+            takeGrab(target,
+                     GrabAudioBlockOfAtomic(target, sub, static_cast<QVObjectAtomic*>(object), parentSpeed, ownGain));
+        else if (!subsOfCursor && object->IsKindOfT<QVObjectCursor>())
+            takeGrab(target, GrabAudioBlockOfCursor(target, sub, static_cast<QVObjectCursor*>(object), ownGain));
     }
     if (scratch != nullptr)
         mMemory.ReleaseWorkingBuffer(*scratch);
@@ -296,9 +363,12 @@ bool QVAudioCallback::GrabAudioBlockOfSequence(QXSampleBuffer<double>* buffer, Q
     // Every door that wakes a sequence (a transport, a recall, a plug-in, an
     // edit) leads here: the first visit after a rest takes the levels set
     // while the blocks left the sequence out.
-    UpdateSequenceSubsRTState(pool, BlockDuration(*buffer), false, sequence->RTTakeRested());
+    if (mBlockPools != nullptr && pool.handOver.load(std::memory_order_relaxed) == kQVAudioHandOverStatesAhead)
+        pool.handOver.store(0, std::memory_order_relaxed);
+    else
+        UpdateSequenceSubsRTState(pool, BlockDuration(*buffer), false, sequence->RTTakeRested());
     QVPlayableRTState const& current = sequence->GetRTCurrState();
-    bool const ownGain = sequence->GetPluginInstance() != nullptr || sequence->GetFLPluginCount() > 0;
+    bool const ownGain = QVSequenceMixesOwnGains(*sequence);
     unsigned int const count = MixSubPlayers(buffer, pool, current.speed, ownGain, false);
     bool result = count > 0;
     bool tail = false;
@@ -472,6 +542,62 @@ bool QVAudioCallback::LowRenderAtomic(QXSampleBuffer<double>* extended, QXSample
     if (block == nullptr)
         extended->UnstackWorkingSubRange();
     return true;
+}
+
+bool QVAudioCallback::GrabHandedOverPlayer(QXSampleBuffer<double>* buffer, QVAudioPool& pool,
+                                           QVObjectPlayable const* parent, double parentSpeed, bool ownGain,
+                                           QVHandOverPlan const& handOver, bool* sounded)
+{
+    unsigned int slot = handOver.slot;
+    QXSampleBuffer<double>* kept = nullptr;
+    if (handOver.first) {
+        QVAudioPool* const partner = PartnerOf(pool);
+        if (partner == nullptr || parent == nullptr)
+            return false;
+        kept = mMemory.RetainKeptBlock(&slot);
+        if (kept != nullptr && !kept->CopyWorkingSubRanges(*buffer)) {
+            mMemory.ReleaseKeptBlock(slot);
+            kept = nullptr;
+        }
+        if (kept == nullptr) {
+            // The pair does as without a cross-fade, at both records.
+            partner->handOver.store(kQVAudioHandOverDeclined, std::memory_order_relaxed);
+            return false;
+        }
+        QVAudioPool& born = pool.life == kQVAudioPoolBorn ? pool : *partner;
+        mKeptSounding[slot] = LowGrabOwnGainBlock(kept, born, parentSpeed);
+        partner->handOver.store(kQVAudioHandOverKept + slot, std::memory_order_relaxed);
+    } else {
+        kept = mMemory.GetKeptBlock(slot);
+        if (kept == nullptr || parent == nullptr)
+            return false;
+    }
+    *sounded = mKeptSounding[slot];
+    buffer->Copy(*kept, kQVSampleRangeAll);
+    // A chain that mixes total gains applies in each player what the
+    // levels above it apply in one that mixes own gains.
+    if (*sounded && !ownGain)
+        buffer->ApplyGain(parent->GetRTPrevState().totalGain, parent->GetRTCurrState().totalGain, kQVSampleRangeAll);
+    QVSampleRange const block = QVSampleRangeMake(kQVSampleRangeAllChannels, 0, buffer->FrameCount());
+    if (handOver.fadeIn)
+        buffer->ApplyFadeIn(0.0, 1.0, block);
+    else
+        buffer->ApplyFadeOut(0.0, 1.0, block);
+    if (!handOver.first)
+        mMemory.ReleaseKeptBlock(slot);
+    return true;
+}
+
+bool QVAudioCallback::LowGrabOwnGainBlock(QXSampleBuffer<double>* buffer, QVAudioPool& born, double parentSpeed)
+{
+    QVObjectPoolable* const object = born.object;
+    if (object->IsKindOfT<QVObjectCursor>())
+        return GrabAudioBlockOfCursor(buffer, born, static_cast<QVObjectCursor*>(object), true);
+    if (!object->IsKindOfT<QVObjectAtomic>()) {
+        buffer->Zeroset(kQVSampleRangeAll);
+        return false;
+    }
+    return GrabAudioBlockOfAtomic(buffer, born, static_cast<QVObjectAtomic*>(object), parentSpeed, true);
 }
 
 bool QVAudioCallback::GrabAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVAudioPool& pool, QVObjectAtomic* player,

@@ -15,7 +15,11 @@
 // being born or dying becomes a fade within the block, never a click.
 // A player renders once a block, by one plan (QVAtomicBlockPlan): a record
 // that died unheard or handed its player over to a born record (the player
-// changed place) renders nothing, and the born record carries it on.
+// changed place) renders nothing, and the born record carries it on; where
+// one of the two places mixes its own gains, the record reached first
+// renders the block, keeps it (a kept block of the working memory) and
+// both give it to their chains, faded out at the old place and in at the
+// new one.
 //
 // Gains: without a plug-in anywhere in a sequence, each single player
 // applies its total gain once (its own times its parents'); in own-gain mode
@@ -30,6 +34,7 @@
 // stores the target gain, read at the next block.
 
 #include "engine/audio/QVAudioCallbackLow.h"
+#include "engine/audio/QVAudioMemory.h"
 #include "engine/audio/QVAudioPool.h"
 #include "engine/audio/QVPlainTrackMix.h"
 #include "engine/audio/QVTrackReader.h"
@@ -37,9 +42,10 @@
 #include <atomic>
 
 struct QVAtomicBlockPlan;
-class QVAudioMemory;
+struct QVHandOverPlan;
 class QVObjectAtomic;
 class QVObjectCursor;
+class QVObjectPlayable;
 class QVObjectSequence;
 
 class QVAudioCallback
@@ -70,7 +76,8 @@ public:
     // ramps start at the levels set during the rest).
     void UpdateSequenceSubsRTState(QVAudioPool const& sequencePool, double dt, bool reset, bool resumed = false);
     // Born records become living, Dying ones die and let go of their
-    // objects; the copy's remove-dead flag tells whether one died.
+    // objects, hand-overs end; the copy's remove-dead flag tells whether
+    // one died.
     static void UpdatePoolsLivingState(QVAudioSourcePool* pool);
 
     // The document's block; true when some sequence sounded.
@@ -98,6 +105,23 @@ public:
 
 private:
     static bool rUpdatePoolsLivingState(QVAudioPoolArray& pools);
+    // The states of the sequences that hold the new place of a player
+    // handed over with a cross-fade, before the walk.
+    void ComputeStatesAhead(QVAudioSourcePool& pool, double dt);
+    // The other record of a hand-over pair, in the block's copy; null when
+    // it is not there.
+    QVAudioPool* PartnerOf(QVAudioPool const& record) const;
+    // A record of a cross-fading pair (QVPlanHandOver), under `parent`: the
+    // player's block given to this place's chain with this place's fade;
+    // the record reached first renders it once and keeps it for the other.
+    // False, with nothing written, when the pair does without the
+    // cross-fade.
+    bool GrabHandedOverPlayer(QXSampleBuffer<double>* buffer, QVAudioPool& pool, QVObjectPlayable const* parent,
+                              double parentSpeed, bool ownGain, QVHandOverPlan const& handOver, bool* sounded);
+    // A player's block (a single or a multi-player) rendered by its born
+    // record as a chain that mixes own gains renders it: up to its own gain
+    // and plug-in. True when it sounded.
+    bool LowGrabOwnGainBlock(QXSampleBuffer<double>* buffer, QVAudioPool& born, double parentSpeed);
     // After its block: nothing in the sequence plays, fades, rings, recalls
     // or changes life, so the next blocks may leave it asleep.
     static bool IsSequenceAtRest(QVAudioPool const& record, QVObjectSequence const* sequence);
@@ -144,6 +168,12 @@ private:
     std::atomic<unsigned int> mLastBlockVisits{0};
     std::atomic<bool> mTailReuse{true};
     std::atomic<unsigned long long> mContinuedBlocks{0};
+    // The block's records while GrabAudioBlock walks them, when its copy
+    // holds a cross-fading hand-over; null otherwise: the mix then plans no
+    // hand-over, computes no states ahead and lends no kept block.
+    QVAudioPoolArray* mBlockPools = nullptr;
+    // Whether the player's block kept in each slot sounded.
+    bool mKeptSounding[kQVAudioKeptBlockCount] = {};
 };
 
 // A test hook: does nothing and returns 0.

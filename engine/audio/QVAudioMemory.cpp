@@ -26,6 +26,8 @@ QVAudioMemory::QVAudioMemory(QVDocument* document) : mDocument(document)
             entry.buffers.Push(buffer);
         }
     }
+    for (QXSampleBuffer<double>& kept : mKeptBlocks)
+        kept.SetUserFlag(1);
     mZoneDesc.Reserve(kQVAudioSectorListReserve);
     mLoopDesc.Reserve(kQVAudioSectorListReserve);
 }
@@ -74,6 +76,12 @@ bool QVAudioMemory::PrepareAudioResources(QVAudioInfo const& info)
             }
         }
     }
+    for (QXSampleBuffer<double>& kept : mKeptBlocks) {
+        if (!kept.AllocateClean(channels, block, rate)) {
+            ReleaseAudioResources();
+            return false;
+        }
+    }
     if (!mGainMatrix.Allocate(channels, kQVEngineSourceChannelCountMax)) {
         ReleaseAudioResources();
         return false;
@@ -89,6 +97,9 @@ void QVAudioMemory::ReleaseAudioResources()
     mLoopDesc.Clear();
     mGainMatrix.Free();
     mLentMatrixCount = 0;
+    for (QXSampleBuffer<double>& kept : mKeptBlocks)
+        kept.Free();
+    mLentKeptBlocks = 0;
     for (int pool = kQVAudioMemoryPoolCount - 1; pool >= 0; --pool) {
         ATArray<QXSampleBuffer<double>*>& buffers = mPools[pool].buffers;
         for (unsigned int i = buffers.Count(); i > 0; --i)
@@ -140,6 +151,43 @@ unsigned int QVAudioMemory::CountPoolBuffers(int pool) const
 }
 
 unsigned int QVAudioMemory::CountLentBuffers(int pool) const { return IsPool(pool) ? mPools[pool - 1].lent : 0; }
+
+QXSampleBuffer<double>* QVAudioMemory::RetainKeptBlock(unsigned int* slot) const
+{
+    if (mBlockFrameCount == 0)
+        return nullptr;
+    for (unsigned int i = 0; i < kQVAudioKeptBlockCount; ++i) {
+        if ((mLentKeptBlocks & (1u << i)) != 0)
+            continue;
+        mLentKeptBlocks |= 1u << i;
+        *slot = i;
+        QXSampleBuffer<double>* const kept = &mKeptBlocks[i];
+        kept->ResetAllWorkingSubRanges();
+        return kept;
+    }
+    return nullptr;
+}
+
+QXSampleBuffer<double>* QVAudioMemory::GetKeptBlock(unsigned int slot) const
+{
+    if (slot >= kQVAudioKeptBlockCount || (mLentKeptBlocks & (1u << slot)) == 0)
+        return nullptr;
+    return &mKeptBlocks[slot];
+}
+
+void QVAudioMemory::ReleaseKeptBlock(unsigned int slot) const
+{
+    if (slot < kQVAudioKeptBlockCount)
+        mLentKeptBlocks &= ~(1u << slot);
+}
+
+unsigned int QVAudioMemory::CountLentKeptBlocks() const
+{
+    unsigned int count = 0;
+    for (unsigned int i = 0; i < kQVAudioKeptBlockCount; ++i)
+        count += (mLentKeptBlocks >> i) & 1u;
+    return count;
+}
 
 QVGainMatrix* QVAudioMemory::RetainWorkingGainMatrix() const
 {

@@ -19,6 +19,12 @@
 // pool number as its user flag, so that it can be given back, or matched,
 // from the buffer alone.
 //
+// Beside the pools: kQVAudioKeptBlockCount blocks of pool 1's shape that a
+// block keeps from one place of the mix to another (a player's block
+// handed from one chain to another), lent and given back in any order and
+// all given back after each block. They carry pool 1's number, so that a
+// buffer made the same as one comes from pool 1.
+//
 // Beside the buffers: one gain matrix (device channels x 16 reserved) for
 // routing a zone onto the device channels, and the two sector lists of the
 // track reader, reserved for kQVAudioSectorListReserve records each.
@@ -37,6 +43,8 @@ class QVDocument;
 
 // The pools, numbered from 1.
 constexpr int kQVAudioMemoryPoolCount = 5;
+// Blocks a document's block may keep at once.
+constexpr unsigned int kQVAudioKeptBlockCount = 8;
 // The most channels a sound brings to the mix.
 constexpr unsigned int kQVEngineSourceChannelCountMax = 16;
 // The highest resampling ratio.
@@ -71,6 +79,15 @@ public:
     // Gives back the last lent buffer of the buffer's pool; a buffer of no
     // pool is ignored. The samples stay as they are.
     void ReleaseWorkingBuffer(QXSampleBuffer<double>& buffer) const override;
+
+    // A free kept block and its slot, its working ranges reset to the whole
+    // block; null when every one is lent (or none is prepared).
+    QXSampleBuffer<double>* RetainKeptBlock(unsigned int* slot) const;
+    // The lent block of a slot; null for a slot not lent.
+    QXSampleBuffer<double>* GetKeptBlock(unsigned int slot) const;
+    void ReleaseKeptBlock(unsigned int slot) const;
+    void ReleaseKeptBlocks() const { mLentKeptBlocks = 0; }
+    unsigned int CountLentKeptBlocks() const;
 
     // The gain matrix, cleared to 0 x 0, or sized outputs x inputs with
     // every coefficient 0 (null when that does not fit its reserved storage
@@ -120,6 +137,9 @@ private:
     unsigned long long mWideResamplingFrameCount = 0;
     // Indexed by pool number minus 1; the counts change inside const lending.
     mutable Pool mPools[kQVAudioMemoryPoolCount];
+    mutable QXSampleBuffer<double> mKeptBlocks[kQVAudioKeptBlockCount];
+    // A bit per slot lent.
+    mutable unsigned int mLentKeptBlocks = 0;
     mutable QVGainMatrix mGainMatrix;
     mutable unsigned int mLentMatrixCount = 0;
     mutable QVAudioZoneDesc mZoneDesc;

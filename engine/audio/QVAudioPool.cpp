@@ -32,6 +32,7 @@ QVAudioSourcePool& QVAudioSourcePool::operator=(QVAudioSourcePool const& other)
     subLinksStamp = other.subLinksStamp;
     farSubLinksStamp = other.farSubLinksStamp;
     removeDead = other.removeDead;
+    crossFadingHandOvers = other.crossFadingHandOvers;
     pools = other.pools;
     return *this;
 }
@@ -61,6 +62,10 @@ QVAudioPool& QVAudioPool::operator=(QVAudioPool const& other)
     unheard = other.unheard;
     handsOver = other.handsOver;
     takesOver = other.takesOver;
+    crossFades = other.crossFades;
+    partner = other.partner;
+    // The block thread's word belongs to the block that wrote it.
+    handOver.store(0, std::memory_order_relaxed);
     return *this;
 }
 

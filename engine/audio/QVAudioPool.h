@@ -39,6 +39,16 @@ enum QVAudioPoolLife : unsigned int {
 // The diagnostic word of a life state ("Dead", "Dyng", "Life", "Born").
 char const* QVAudioPoolLifeWord(unsigned int life);
 
+constexpr unsigned int kQVAudioPoolNoSub = 0xFFFFFFFFu;
+
+// A record's place in a copy of the tree: indexes of its sequence, of its
+// player in the sequence and, in a multi-player, of the sub.
+struct QVAudioPoolPlace {
+    unsigned int sequence = 0;
+    unsigned int player = 0;
+    unsigned int sub = kQVAudioPoolNoSub;
+};
+
 struct QVAudioPool {
     QVAudioPool() = default;
     QVAudioPool(QVAudioPool const& other) { *this = other; }
@@ -71,6 +81,20 @@ struct QVAudioPool {
     // time and its overlap tail) and renders it alone.
     bool handsOver = false;
     bool takesOver = false;
+    // Of a pair: one of the player's two places mixes its own gains (a
+    // plug-in in its sequence), so the player's block, rendered once, is
+    // cross-faded from the old place's chain to the new one's. Of a
+    // sequence: its branch holds the new place of such a pair.
+    bool crossFades = false;
+    // Where the other record of the pair is in this copy: its sequence's
+    // index, its index there and, in a multi-player, its index among the
+    // multi-player's subs (kQVAudioPoolNoSub otherwise).
+    QVAudioPoolPlace partner;
+    // The block thread's word (kQVAudioHandOver...), for the block that
+    // wrote it: on the record of a cross-fading pair that the block reaches
+    // second, or on a sequence whose states it computed ahead of its walk.
+    // A copy starts at 0.
+    std::atomic<unsigned int> handOver{0};
 
     bool IsDead() const { return life == kQVAudioPoolDead; }
     // A dying record with nothing to render: never heard, or handed over.
@@ -94,6 +118,11 @@ struct QVAudioSourcePool {
     // A record died in the last living-state pass: the next synchronisation
     // erases the dead records first.
     bool removeDead = false;
+    // The players handed over with a cross-fade in this copy (pairs whose
+    // records are marked crossFades): set by each synchronisation, ended
+    // with the marks by the living-state pass. A block of a copy without
+    // one does no hand-over work at all.
+    unsigned int crossFadingHandOvers = 0;
     QVAudioPoolArray pools;
     // The sequence records the blocks visit.
     QVAudioVisitList visit;

@@ -264,22 +264,57 @@ void QVAudioSource::DoIdling()
 
 // --- Blocks ---
 
-QXSampleBuffer<double>* QVAudioSource::GetNextAudioBlock(unsigned long long)
+bool QVAudioSource::TryEnterAudioGate()
 {
     if (!mPrepared.load(std::memory_order_acquire))
-        return nullptr;
+        return false;
     int expected = kGateFree;
     if (!mGate.compare_exchange_strong(expected, kGateAudio, std::memory_order_acquire))
-        return nullptr;
+        return false;
     if (!mPrepared.load(std::memory_order_relaxed)) {
         mGate.store(kGateFree, std::memory_order_release);
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+void QVAudioSource::LeaveAudioGate(QXSampleBuffer<double>* block)
+{
+    if (block != nullptr) {
+        mMemory.DebugAssertAllWorkingBuffersAndMatrixesAreReleased();
+        mMemory.ReleaseWorkingBuffer(*block);
+    }
+    mGate.store(kGateFree, std::memory_order_release);
+}
+
+bool QVAudioSource::PullAudioBlock(unsigned long long, BlockReader& reader)
+{
+    if (!TryEnterAudioGate())
+        return false;
+    QXSampleBuffer<double>* const block = RenderBlock();
+    // The reader copies out before anything can change the format or free
+    // the block: both wait for the gate.
+    if (block != nullptr)
+        reader.ReadBlock(*block, mMemory.GetAudioInfo());
+    LeaveAudioGate(block);
+    return block != nullptr;
+}
+
+QXSampleBuffer<double>* QVAudioSource::GetNextAudioBlock(unsigned long long)
+{
+    if (!TryEnterAudioGate())
+        return nullptr;
+    QXSampleBuffer<double>* const block = RenderBlock();
+    LeaveAudioGate(block);
+    // The samples stay valid until the next block, preparation or release.
+    return block;
+}
+
+QXSampleBuffer<double>* QVAudioSource::RenderBlock()
+{
     QXSampleBuffer<double>* const block = mMemory.RetainWorkingBuffer(1);
-    if (block == nullptr) {
-        mGate.store(kGateFree, std::memory_order_release);
+    if (block == nullptr)
         return nullptr;
-    }
 
     unsigned int const live = mLive.load(std::memory_order_acquire);
     bool const tradePending = mAck.load(std::memory_order_relaxed) != live;
@@ -320,9 +355,5 @@ QXSampleBuffer<double>* QVAudioSource::GetNextAudioBlock(unsigned long long)
 
     if (mRecorder != nullptr && mRecorder->IsRecording())
         mRecorder->PushNextAudioBlock(*block);
-    mMemory.DebugAssertAllWorkingBuffersAndMatrixesAreReleased();
-    // The samples stay valid until the next block.
-    mMemory.ReleaseWorkingBuffer(*block);
-    mGate.store(kGateFree, std::memory_order_release);
     return block;
 }

@@ -23,6 +23,27 @@
 // coming while a trade waits (a device halted without release), a later
 // idle pass takes the gate and finishes the trade itself.
 //
+// Hand-over of what threads share around a document, one owner each; every
+// door that pulls a block (the device callback through the document
+// manager's mix, JACK the same way, a host's C-style pull on any thread,
+// the bounce and the offline render, the recorder fed by the block) passes
+// the same ones:
+// - the document's life: QVDocumentHold, taken by ID off the message
+//   thread for as long as the document is used; its close waits for every
+//   hold (the device mix needs none: the manager's gate keeps its list);
+// - the document's audio state (prepared format, working buffers, the live
+//   copy, meters, recorder feed): this source's gate. A pull enters it
+//   without waiting (PullAudioBlock) and keeps it from reading the format
+//   to the end of its reader's copy out of the block; preparation, release,
+//   forced synchronisation and destruction wait for the pull in progress;
+// - the real-time document list, the device format and the mix buffer: the
+//   document manager's gate (QVDocumentMgrBusyGate). A device block enters
+//   it without waiting (QVDocumentMgr::PullRealTimeAudioBlock) and keeps it
+//   from the mix to the end of its reader's copy out of the mix;
+//   preparation and release of the device wait for the block in progress;
+// - the objects that OSC and MIDI read and edit: the tree's read guard
+//   (QVDocumentTreeGuard).
+//
 // Each block is metered (peak per channel), clipped to [-1, 1] when a
 // sample went beyond and pushed to the document's recorder while it
 // records. The master volume is held by the mixer.
@@ -78,8 +99,13 @@ public:
 
     // --- Block thread ---
 
-    // Null when not prepared (or while a preparation holds the gate);
+    // The block and the prepared format handed to the reader under the gate;
+    // false without calling it when not prepared or the gate is taken.
     // frameCount is not used: the prepared block size rules.
+    bool PullAudioBlock(unsigned long long frameCount, BlockReader& reader) override;
+    // The same render, the gate left before returning: null when not
+    // prepared (or while a preparation holds the gate). Only for the thread
+    // that alone pulls and prepares the source.
     QXSampleBuffer<double>* GetNextAudioBlock(unsigned long long frameCount) override;
 
     // --- Readers (any thread) ---
@@ -109,6 +135,12 @@ private:
     void AcquireGate();
     bool TryAcquireGate();
     void ReleaseGate() { mGate.store(kGateFree, std::memory_order_release); }
+    // The block thread's side: enters without waiting, only when prepared.
+    bool TryEnterAudioGate();
+    // With the audio gate held: the next block, its working buffer retained
+    // until LeaveAudioGate; null when no buffer is left.
+    QXSampleBuffer<double>* RenderBlock();
+    void LeaveAudioGate(QXSampleBuffer<double>* block);
 
     QVObjectFolderSequence const* SequenceFolder() const;
     bool SpareIsFree() const;

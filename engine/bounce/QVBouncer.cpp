@@ -348,17 +348,25 @@ bool QVBouncer::LowWriteOneBlock(int* status)
     // itself: an engine without real time has no thread that takes them.
     QVProviderFileWatch::Shared().TakeReports();
     QVDocumentAudioSource* const source = mDocument->GetAudioSource();
-    QXSampleBuffer<double>* const block = source != nullptr ? source->GetNextAudioBlock(kQVBounceBlockFrames) : nullptr;
-    if (block == nullptr) {
+    // The block is pushed and looked at while the source's gate keeps it.
+    unsigned long long frames = 0;
+    int pushed = 0;
+    bool silentEnd = false;
+    bool const pulled =
+        source != nullptr &&
+        source->PullAudioBlockWith(kQVBounceBlockFrames, [&](QXSampleBuffer<double>& block, QVAudioInfo const&) {
+            frames = std::min(block.FrameCount(), GetTotalFrames() - GetWrittenFrames());
+            block.StackWorkingSubRange(0, frames);
+            pushed = mRecorder->PushNextFrames(block);
+            block.UnstackWorkingSubRange();
+            silentEnd = mUntilSilence && LowIsSilentEnd(block, frames);
+        });
+    if (!pulled) {
         mFailure = kQVErrorBouncerInternalError;
         mState = kQVBouncerStateFailed;
         *status = kQVErrorBouncerInternalError;
         return false;
     }
-    unsigned long long const frames = std::min(block->FrameCount(), GetTotalFrames() - GetWrittenFrames());
-    block->StackWorkingSubRange(0, frames);
-    int const pushed = mRecorder->PushNextFrames(*block);
-    block->UnstackWorkingSubRange();
     if (pushed != 0) {
         mFailure = pushed;
         mState = kQVBouncerStateFailed;
@@ -366,7 +374,7 @@ bool QVBouncer::LowWriteOneBlock(int* status)
         return false;
     }
     mWrittenFrames += frames;
-    if (mUntilSilence && LowIsSilentEnd(*block, frames)) {
+    if (silentEnd) {
         mTotalFrames = GetWrittenFrames();
         mDuration = static_cast<double>(GetWrittenFrames()) / mFileInfo.sampleRate;
         mState = kQVBouncerStateWritten;

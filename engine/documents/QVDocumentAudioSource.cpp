@@ -1,4 +1,5 @@
-// QVDocumentAudioSource: the installed maker of documents' audio sources.
+// QVDocumentAudioSource: the installed maker of documents' audio sources and
+// the default pull.
 
 #include "engine/documents/QVDocumentAudioSource.h"
 
@@ -13,3 +14,16 @@ std::atomic<QVDocumentAudioSource::Maker> sMaker{nullptr};
 void QVDocumentAudioSource::InstallMaker(Maker maker) { sMaker.store(maker, std::memory_order_release); }
 
 QVDocumentAudioSource::Maker QVDocumentAudioSource::GetMaker() { return sMaker.load(std::memory_order_acquire); }
+
+bool QVDocumentAudioSource::PullAudioBlock(unsigned long long frameCount, BlockReader& reader)
+{
+    QXSampleBuffer<double>* const block = GetNextAudioBlock(frameCount);
+    if (block == nullptr)
+        return false;
+    QVAudioInfo format;
+    format.channelCount = block->ChannelCount();
+    format.frameCount = block->FrameCount();
+    format.sampleCount = static_cast<unsigned long long>(format.channelCount) * format.frameCount;
+    reader.ReadBlock(*block, format);
+    return true;
+}

@@ -6,9 +6,12 @@
 // document has no source and plays nothing).
 //
 // Threads: the preparation, release and synchronisation run on the message
-// thread; GetNextAudioBlock runs on the audio device thread (or the thread
-// that pulls a private document's blocks), where it must not allocate, lock,
-// log, do I/O or wait.
+// thread; the blocks are pulled on the audio device thread, a host's thread
+// (C-style interface) or the thread that renders a private document, where
+// the pull must not allocate, lock, log, do I/O or wait. Every door that
+// reads a block goes through PullAudioBlock: the source's one gate covers
+// its format and its block until the reader is done with them (see
+// QVAudioSource.h for who holds what).
 
 #include "audio/format/QVAudioInfo.h"
 #include "audio/buffers/QXSampleBuffer.h"
@@ -27,7 +30,47 @@ public:
     // ones too when `live` is set (a new or freshly read document), else
     // only the spare ones that the next idle pass switches in.
     virtual void SynchronizeWithDoc(bool live) = 0;
+    // What a pull does with one block while the source's gate keeps it and
+    // its format from changing: `block` holds the prepared channels and
+    // frames, `format` is the format the source was prepared with. Runs on
+    // the pulling thread: on an audio thread it may not allocate, lock, log,
+    // do I/O or wait.
+    class BlockReader
+    {
+    public:
+        virtual void ReadBlock(QXSampleBuffer<double>& block, QVAudioInfo const& format) = 0;
+
+    protected:
+        ~BlockReader() = default;
+    };
+    // The next block, handed to `reader` under the source's gate, the one
+    // door to the blocks for any thread. False, and the reader not called,
+    // when the source has no block: not prepared, or its gate taken by a
+    // preparation, a release or another pull. Never waits.
+    // Default: GetNextAudioBlock, its block's channels and frames as the
+    // format (a source without a gate of its own).
+    virtual bool PullAudioBlock(unsigned long long frameCount, BlockReader& reader);
+    // The same with a callable taking (block, format) as the reader.
+    template <class Read>
+    bool PullAudioBlockWith(unsigned long long frameCount, Read&& read)
+    {
+        class Reader final : public BlockReader
+        {
+        public:
+            explicit Reader(Read& read) : mRead(read) {}
+            void ReadBlock(QXSampleBuffer<double>& block, QVAudioInfo const& format) override { mRead(block, format); }
+
+        private:
+            Read& mRead;
+        };
+        Reader reader(read);
+        return PullAudioBlock(frameCount, reader);
+    }
     // The next block of that many frames, or null when the source has none.
+    // Its samples may change or go as soon as the source is pulled, prepared
+    // or released again: only for the thread that alone pulls and prepares
+    // the source (a render on the message thread, tests); any other reader
+    // pulls through PullAudioBlock.
     virtual QXSampleBuffer<double>* GetNextAudioBlock(unsigned long long frameCount) = 0;
 
     // A source whose blocks are pulled by the thread that edits (no

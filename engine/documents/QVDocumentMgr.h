@@ -34,11 +34,13 @@
 // - Message thread: registration, removal, activation, closing, the device
 //   preparation and release (the device glue may call these two from its own
 //   thread), the name and path look-ups, the ID list.
-// - Audio device thread: GetNextRealTimeAudioBlock only. It never waits,
-//   locks or allocates: QVDocumentMgrBusyGate keeps the list, the format and
-//   the mix buffer still while a block is mixed (its hold on every document
-//   it mixes), and when a change holds them the block is skipped instead
-//   (the caller plays silence).
+// - Audio device thread: PullRealTimeAudioBlock (and its copying form)
+//   only. It never waits, locks or allocates: QVDocumentMgrBusyGate keeps
+//   the list, the format and the mix buffer still from the start of a block
+//   to the end of its reader's copy out of the mix (its hold on every
+//   document it mixes), and when a change holds them the block is skipped
+//   instead (the caller plays silence). No pointer to the mix leaves the
+//   gate.
 // - Any thread: GetDocumentByID, GetActiveDocumentID, GetActiveDocument,
 //   GetLoad, IsBusy. Look-ups by ID never race the growth of the table:
 //   table entries never move (QVDocumentIDTable), and once direct access is
@@ -163,19 +165,46 @@ public:
     // Forgets the format, frees the mix buffer and releases every real-time
     // document, waiting for the block in progress.
     void ReleaseRealTimeAudioResources();
-    // Audio thread. Mixes the next block of `frameCount` frames (0: the
-    // device's block size; no more than the mix buffer holds) of every
-    // real-time document and hands the mix buffer to *mix (silence when no
-    // source gave a block). False, with *mix null, when a change holds the
-    // documents: the block is skipped and the caller plays silence. The
-    // mix buffer stays as handed until the next block, or until the device
-    // format is prepared or released (which the device glue does only while
-    // its callback is stopped).
-    bool GetNextRealTimeAudioBlock(QXSampleBuffer<double>** mix, unsigned long long frameCount);
+    // What reads a block of the mix: called on the audio thread while the
+    // manager's gate holds the mix and the device format, so that no
+    // preparation or release can resize or free the mix under its copy. It
+    // must not keep the mix, nor allocate, lock, log or wait.
+    class MixReader
+    {
+    public:
+        // The block (its working channels and frames; none when no device
+        // format is prepared) and the device format.
+        virtual void ReadMix(QXSampleBuffer<double> const& mix, QVAudioInfo const& format) = 0;
+
+    protected:
+        ~MixReader() = default;
+    };
+    // Audio thread, the one door to the mix. Mixes the next block of
+    // `frameCount` frames (0: the device's block size; no more than the mix
+    // buffer holds) of every real-time document (silence when no source
+    // gave a block) and hands it to `reader` before the gate is left. False,
+    // the reader not called, when a change holds the documents: the block is
+    // skipped and the caller plays silence. Never waits.
+    bool PullRealTimeAudioBlock(unsigned long long frameCount, MixReader& reader);
+    // The same with a callable taking (mix, format) as the reader.
+    template <class Read>
+    bool PullRealTimeAudioBlockWith(unsigned long long frameCount, Read&& read)
+    {
+        class Reader final : public MixReader
+        {
+        public:
+            explicit Reader(Read& read) : mRead(read) {}
+            void ReadMix(QXSampleBuffer<double> const& mix, QVAudioInfo const& format) override { mRead(mix, format); }
+
+        private:
+            Read& mRead;
+        };
+        Reader reader(read);
+        return PullRealTimeAudioBlock(frameCount, reader);
+    }
     // The same block copied into the caller's buffer (its channels and
-    // frames paired with the mix's, the rest zeroed) before the busy flag is
-    // cleared, so the caller never reads the mix buffer while a change may
-    // replace it. False, with the buffer zeroed, when the block is skipped.
+    // frames paired with the mix's, the rest zeroed) under the gate. False,
+    // with the buffer zeroed, when the block is skipped.
     bool CopyNextRealTimeAudioBlock(QXSampleBuffer<double>* destination, unsigned long long frameCount);
 
     // The device format (channels, block size as the frame count, rate).

@@ -5,6 +5,24 @@
 #include "engine/documents/QVDocumentAudioSource.h"
 #include "engine/documents/QVDocumentMgr.h"
 
+namespace {
+
+// Adds each document's block to the mix while its source's gate holds it.
+class MixAdder final : public QVDocumentAudioSource::BlockReader
+{
+public:
+    explicit MixAdder(QXSampleBuffer<double>& mix) : mMix(mix) {}
+    void ReadBlock(QXSampleBuffer<double>& block, QVAudioInfo const&) override
+    {
+        mMix.CopyAdd(block, kQVSampleRangeAll);
+    }
+
+private:
+    QXSampleBuffer<double>& mMix;
+};
+
+}  // namespace
+
 void QVDocumentMgr::SetClock(Clock clock)
 {
     mClock = clock != nullptr ? clock : &AKSys::GetCurrentApplicationTimeMicroSec;
@@ -37,31 +55,25 @@ void QVDocumentMgr::ReleaseRealTimeAudioResources()
     }
 }
 
-bool QVDocumentMgr::GetNextRealTimeAudioBlock(QXSampleBuffer<double>** mix, unsigned long long frameCount)
+bool QVDocumentMgr::PullRealTimeAudioBlock(unsigned long long frameCount, MixReader& reader)
 {
     double const start = mClock();
-    if (!mGate.TryEnterAudio()) {
-        if (mix != nullptr)
-            *mix = nullptr;
+    if (!mGate.TryEnterAudio())
         return false;
-    }
     LowMixBlock(frameCount, start);
-    if (mix != nullptr)
-        *mix = &mMix;
+    // Read before leaving: a preparation waiting for the gate resizes or
+    // frees the mix as soon as it is left.
+    reader.ReadMix(mMix, mAudioInfo);
     mGate.LeaveAudio();
     return true;
 }
 
 bool QVDocumentMgr::CopyNextRealTimeAudioBlock(QXSampleBuffer<double>* destination, unsigned long long frameCount)
 {
-    double const start = mClock();
     destination->Zeroset(kQVSampleRangeAll);
-    if (!mGate.TryEnterAudio())
-        return false;
-    LowMixBlock(frameCount, start);
-    destination->Copy(mMix, kQVSampleRangeAll);
-    mGate.LeaveAudio();
-    return true;
+    return PullRealTimeAudioBlockWith(frameCount, [destination](QXSampleBuffer<double> const& mix, QVAudioInfo const&) {
+        destination->Copy(mix, kQVSampleRangeAll);
+    });
 }
 
 void QVDocumentMgr::LowMixBlock(unsigned long long frameCount, double start)
@@ -77,12 +89,13 @@ void QVDocumentMgr::LowMixBlock(unsigned long long frameCount, double start)
         // Cleared first, so a source's block shorter or narrower than the
         // mix leaves silence, not the previous block, in the rest.
         mMix.Zeroset(kQVSampleRangeAll);
+        // This gate keeps the list; each source's gate keeps its block until
+        // it is added, whatever else prepares or releases the source.
+        MixAdder adder(mMix);
         for (QVDocument* document : mDocuments) {
             QVDocumentAudioSource* const source = document->GetAudioSource();
-            if (source == nullptr || !document->IsRealTimeAudio())
-                continue;
-            if (QXSampleBuffer<double> const* const block = source->GetNextAudioBlock(frames))
-                mMix.CopyAdd(*block, kQVSampleRangeAll);
+            if (source != nullptr && document->IsRealTimeAudio())
+                source->PullAudioBlock(frames, adder);
         }
     }
 

@@ -20,6 +20,10 @@
 //
 // The acquire on entering and the release on leaving order every access to
 // the shared state on either side against the other's.
+//
+// It guards the manager's state only: a document's own audio state (its
+// format and block) is its source's gate, its life a QVDocumentHold (who
+// holds what: engine/audio/QVAudioSource.h).
 
 #include <atomic>
 #include <mutex>

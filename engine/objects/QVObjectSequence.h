@@ -92,14 +92,20 @@ public:
     // The time selection a person gives, from its begin to its end: a drag
     // on the tracks, the typed fields, a command's result range (undo and
     // redo too), OSC's "selection". It never begins before the tracks, at
-    // 0: one given anew (its length changes) keeps its end there, one only
-    // moved keeps its length from 0, and so does one wholly before 0. A
-    // length within 1e-6 of 0 removes it; a shorter one is raised to the
-    // minimum span. The parameter table and the bounce set Time and Span
-    // directly: their intervals may begin before the sequence.
+    // 0: one given anew (its length changes from the one shown, see
+    // GetShownTimeSel) keeps its end there, one only moved keeps its length
+    // from 0, and so does one wholly before 0. A length within 1e-6 of 0
+    // removes it; a shorter one is raised to the minimum span. The parameter
+    // table and the bounce set Time and Span directly: their intervals may
+    // begin before the sequence, and so may one read from a file.
     bool SetUserTimeSel(AKTimeIntv interval);
     // Time -/+ Span/2, or the null interval without a span.
     AKTimeIntv GetUserTimeSel() const;
+    // The time selection as the view shows it, which the person's commands
+    // over the selection take (a part dragged out or dropped, the bounce
+    // and the copy of the selection, the inspector's fields): from 0 at the
+    // earliest, the null interval when none of it lies after 0.
+    AKTimeIntv GetShownTimeSel() const;
 
     // --- Fast links ---
 

@@ -20,7 +20,10 @@ bool QVObjectSequence::SetUserTimeSel(AKTimeIntv interval)
         span = LowCheckSpanDuration(kind, span);
         time = QVPlayableLimitTime(time);
         if (span > 0.0 && time - span / 2.0 < 0.0) {
-            double const current = GetUserSpan();
+            // The length as the view shows it: one that began before the
+            // tracks and is moved keeps the length it showed.
+            AKTimeIntv const shown = GetShownTimeSel();
+            double const current = shown.end - shown.beg;
             double const end = time + span / 2.0;
             // Moving keeps the length up to rounding of the two ends.
             bool const moved = std::fabs(span - current) <= 1e-9 * std::max(1.0, current);
@@ -39,4 +42,12 @@ AKTimeIntv QVObjectSequence::GetUserTimeSel() const
         return kAKNullTimeIntv;
     double const begin = GetUserTime() - span / 2.0;
     return AKTimeIntv{begin, begin + span};
+}
+
+AKTimeIntv QVObjectSequence::GetShownTimeSel() const
+{
+    AKTimeIntv const selection = GetUserTimeSel();
+    if (!(selection.end > 0.0))
+        return kAKNullTimeIntv;
+    return AKTimeIntv{std::max(selection.beg, 0.0), selection.end};
 }

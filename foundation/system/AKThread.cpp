@@ -141,8 +141,10 @@ void AKThread::RunLoop()
             break;
 
         mBusy.store(true);
-        if (mPauseCount.load() > 0) {
-            // Paused between the wait and the busy flag: back to waiting.
+        // Paused between the wait and the busy flag: back to waiting. A stop
+        // asked meanwhile cleared the pause count after raising its flag, so
+        // a count seen clear by the stop is seen with the flag: no call then.
+        if (mPauseCount.load() > 0 || mStopRequested.load()) {
             mBusy.store(false);
             continue;
         }

@@ -11,6 +11,7 @@
 #include "graphics/gl/AGLHelpers.h"
 #include "graphics/gl/AGLImage.h"
 #include "graphics/gl/internal/AGLDrawState.h"
+#include "graphics/gl/internal/AGLMipmapLevels.h"
 #include "graphics/gl/internal/AGLOpenGL.h"
 
 namespace {
@@ -35,8 +36,9 @@ AGLTexID UploadPixels(void const* pixels, unsigned int width, unsigned int heigh
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     SetFilters(mipmaps);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    // The levels the GL would generate, filtered here from the pixels at hand.
     if (mipmaps)
-        glGenerateMipmap(GL_TEXTURE_2D);
+        AGLUploadMipmapLevels(pixels, width, height);
     glBindTexture(GL_TEXTURE_2D, 0);
     return texture;
 }

@@ -146,7 +146,8 @@ void CInspRubricSelection::LowUpdatePopupCommands()
     QVGandlerParam param(GetDocument());
     param.GetTreeActionParam().WithTreeObjects(AsObjects(GetTracks()));
     QVObjectSequence const* const sequence = GetSequence();
-    bool const hasSelection = sequence != nullptr && sequence->GetUserSpan() > 0.0;
+    AKTimeIntv const shown = GetCurrentTimeSel();
+    bool const hasSelection = shown.end > shown.beg;
     bool const canPaste = sequence != nullptr && QVGandler::sShared.CanGenericCommand(kQVCmdID_TrackPartPaste, param);
     bool const locked = GetDocument() != nullptr && GetDocument()->IsDocumentMasterModeLocked();
     for (int const commandID :
@@ -175,14 +176,9 @@ void CInspRubricSelection::SetCurrentTreeSel(AKTreeSel const& selection)
 
 AKTimeIntv CInspRubricSelection::GetCurrentTimeSel() const
 {
+    // As the view shows it: what lies before the tracks is no part of it.
     QVObjectSequence const* const sequence = GetSequence();
-    if (sequence == nullptr)
-        return kAKNullTimeIntv;
-    double const span = sequence->GetUserSpan();
-    if (!(span > 0.0))
-        return kAKNullTimeIntv;
-    double const begin = sequence->GetUserTime() - span / 2.0;
-    return AKTimeIntv{begin, begin + span};
+    return sequence != nullptr ? sequence->GetShownTimeSel() : kAKNullTimeIntv;
 }
 
 AKTimeIntv CInspRubricSelection::GetCurrentTimeSelOrFullIntv() const
@@ -190,7 +186,8 @@ AKTimeIntv CInspRubricSelection::GetCurrentTimeSelOrFullIntv() const
     QVObjectSequence* const sequence = GetSequence();
     if (sequence == nullptr)
         return kAKNullTimeIntv;
-    return sequence->GetUserSpan() > 0.0 ? GetCurrentTimeSel() : sequence->GetFLFullIntv();
+    AKTimeIntv const shown = GetCurrentTimeSel();
+    return shown.end > shown.beg ? shown : sequence->GetFLFullIntv();
 }
 
 double CInspRubricSelection::GetCurrentInsertTimeForMode(int mode) const

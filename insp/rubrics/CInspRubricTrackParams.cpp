@@ -232,13 +232,10 @@ void CInspRubricTrackRegionsTable::OnIdlingCallback()
 void CInspRubricTrackRegionsTable::LowUpdateTableFromTimeSel(QVObjectTrack const* track,
                                                              QVObjectSequence const* sequence)
 {
-    double const span = sequence->GetUserSpan();
-    double begin = 0.0;
-    double end = 0.0;
-    if (span > 0.0) {
-        begin = sequence->GetUserTime() - span / 2.0;
-        end = begin + span;
-    }
+    // The regions of the selection the view shows.
+    AKTimeIntv const shown = sequence->GetShownTimeSel();
+    double const begin = shown.beg;
+    double const end = shown.end;
     QVTrackZoneArray const& zones = track->GetTrackZones();
     unsigned int first = 0;
     unsigned int last = 0;

@@ -38,6 +38,7 @@ CRendererBridge::CRendererBridge(QVDocument* document, juce::TopLevelWindow* win
     setMouseClickGrabsKeyboardFocus(true);
     setWantsKeyboardFocus(true);
     InGLBracket([this, document] { fRenderer = std::make_unique<CRenderer>(document); });
+    setNativeViewBackground(fRenderer->GetAppearCenter().GetMainBackgroundColor());
     fRenderer->GetDragToSysTracker().SetupCallbackToDragFileToSystem(&JCNativeComponent::startDragFileToSystem, this);
     fFrameIntervalMs = CRendererBridgeFrameIntervalMs(QVPrefs::sShared.GetGuiFramesPerSecond());
     if (char const* dump = std::getenv(kCRendererPanelDumpVariable))

@@ -5,7 +5,8 @@
 // clearing and summing of the blocks and the load figure.
 //
 // Rows (time per device block; items: documents mixed):
-//   manager/n     GetNextRealTimeAudioBlock over n real-time documents;
+//   manager/n     PullRealTimeAudioBlock over n real-time documents, the
+//                 reader touching the mix only;
 //   manager_copy/n  CopyNextRealTimeAudioBlock, the same plus the copy into
 //                 the caller's buffer;
 //   loop/n        reference: a plain loop zeroing a stereo block and adding
@@ -74,10 +75,10 @@ struct Mixing {
 void BM_manager(benchmark::State& state)
 {
     Mixing mixing(static_cast<unsigned int>(state.range(0)));
-    QXSampleBuffer<double>* mix = nullptr;
     for (auto _ : state) {
-        mixing.mgr.GetNextRealTimeAudioBlock(&mix, 0);
-        benchmark::DoNotOptimize(mix->SamplePtrConst(0, 0));
+        mixing.mgr.PullRealTimeAudioBlockWith(0, [](QXSampleBuffer<double> const& mix, QVAudioInfo const&) {
+            benchmark::DoNotOptimize(mix.SamplePtrConst(0, 0));
+        });
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

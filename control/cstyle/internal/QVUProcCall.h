@@ -9,7 +9,6 @@
 #include "foundation/text/AKString.h"
 #include "foundation/containers/ATObjectArray.h"
 
-#include <functional>
 #include <vector>
 
 class AKObject;
@@ -127,11 +126,6 @@ public:
 private:
     bool mCounted;
 };
-
-// Runs `run` (main thread) with every pull of the document's blocks on
-// other threads held off, and forgets the document's prepared format when
-// the document is gone afterwards: closing a document a host still pulls.
-int QVUProcRunWithPullsHeld(int documentID, std::function<int()> const& run);
 
 // The node ID of an object (0 for null).
 int QVUProcNodeID(AKObject const* object);

@@ -11,29 +11,25 @@
 
 #include "tests/support/EnvironmentSkip.h"
 #include "app/devices/CAudioDeviceMgr.h"
-#include "engine/bounce/QVBounceMgr.h"
-#include "engine/bounce/QVBounceParam.h"
 #include "engine/documents/QVDocumentMgr.h"
 #include "engine/preferences/QVPrefs.h"
 #include "foundation/system/AKIdlingCenter.h"
+#include "tests/app/support/BounceComparison.h"
+#include "tests/app/support/ProgramHarness.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
 #include "tests/support/JackPrivateShm.h"
 #include "tests/support/JackServerSlot.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
-#include "tree/selection/AKTreeSel.h"
-#include "tree/selection/AKTreeSelCache.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sndfile.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -128,17 +124,7 @@ private:
     pid_t mPid = -1;
 };
 
-std::string ReadCommand(std::string const& command)
-{
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
-            text += buffer;
-        pclose(pipe);
-    }
-    return text;
-}
+using ProgramHarness::ReadCommand;
 
 std::string LogTail(std::string const& path)
 {
@@ -146,36 +132,8 @@ std::string LogTail(std::string const& path)
     return text.empty() ? "(no output)" : text;
 }
 
-// Every frame of a float sound file, interleaved, with its channel count.
-struct Sound {
-    int channels = 0;
-    std::vector<float> samples;
-    size_t Frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
-    float At(size_t frame, int channel) const { return samples[frame * static_cast<size_t>(channels) + channel]; }
-    // The first frame holding a sample that is not 0 in any channel.
-    size_t FirstSounding() const
-    {
-        for (size_t i = 0; i < samples.size(); ++i) {
-            if (samples[i] != 0.0f)
-                return i / static_cast<size_t>(channels);
-        }
-        return Frames();
-    }
-};
-
-Sound ReadSound(std::string const& path)
-{
-    Sound sound;
-    SF_INFO info = {};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        return sound;
-    sound.channels = info.channels;
-    sound.samples.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-    sf_readf_float(file, sound.samples.data(), info.frames);
-    sf_close(file);
-    return sound;
-}
+using BounceComparison::ReadSound;
+using BounceComparison::Sound;
 
 constexpr double kRate = 48000.0;
 constexpr double kSoundSeconds = 7.0;
@@ -338,37 +296,14 @@ protected:
         MixDocument mix;
         QVObjectAtomic* player = nullptr;
         QVObjectSequence* const sequence = mix.AddSequence(mSound, kSoundSeconds, &player);
-        AKTreeSel selection(mix.document->GetTree());
-        selection.InitWithObject(sequence);
-        AKTreeSelCache store;
-        ASSERT_EQ(mix.document->GetTree()->WriteTreeSelToCache(&store, selection), 0);
-        QVBounceParam param;
-        param.soundFormat = QVAudioFormatFromAKString(AKString("wav"));
-        param.pcmInfo = kQVAudioPCMInfoFloat | 32;
-        param.channelCount = 2;
-        param.sampleRate = kRate;
-        param.duration = kSoundSeconds;
-        std::string const path = mFolder + "/bounce.wav";
-        ASSERT_EQ(QVBounceMgr::sShared.LaunchBounce(kQVBounceModeSync, store, AKFilePath(path.c_str()), param), 0);
-        *bounce = ReadSound(path);
+        BounceComparison::BounceSequence(mix.document, sequence, kSoundSeconds, kRate, mFolder + "/bounce.wav", bounce);
         (void)player;
     }
 
     // Whether the capture holds the bounce within one step of 24 bits.
     static bool SameAsBounce(Sound const& capture, Sound const& bounce)
     {
-        size_t const frames = static_cast<size_t>(kCompareSeconds * kRate);
-        size_t const captureStart = capture.FirstSounding();
-        size_t const bounceStart = bounce.FirstSounding();
-        if (capture.channels != 2 || bounce.channels != 2 || capture.Frames() < captureStart + frames ||
-            bounce.Frames() < bounceStart + frames)
-            return false;
-        for (size_t f = 0; f < frames; ++f)
-            for (int c = 0; c < 2; ++c)
-                if (std::fabs(static_cast<double>(capture.At(captureStart + f, c)) - bounce.At(bounceStart + f, c)) >
-                    kOneLsb24)
-                    return false;
-        return true;
+        return BounceComparison::SameWithin(capture, bounce, static_cast<size_t>(kCompareSeconds * kRate), kOneLsb24);
     }
 
     void ExpectSameAsBounce(Sound const& capture, Sound const& bounce)
@@ -382,18 +317,8 @@ protected:
             << "the capture is too short or silent: " << capture.Frames() << " frames, sounding from " << captureStart
             << "; the play began " << mPlayDelay << " s into it" << Load();
         ASSERT_GE(bounce.Frames(), bounceStart + frames);
-        double worst = 0.0;
         size_t worstFrame = 0;
-        for (size_t f = 0; f < frames; ++f) {
-            for (int c = 0; c < 2; ++c) {
-                double const difference =
-                    std::fabs(static_cast<double>(capture.At(captureStart + f, c)) - bounce.At(bounceStart + f, c));
-                if (difference > worst) {
-                    worst = difference;
-                    worstFrame = f;
-                }
-            }
-        }
+        double const worst = BounceComparison::LargestDifference(capture, bounce, frames, &worstFrame);
         EXPECT_LE(worst, kOneLsb24) << "largest difference at frame " << worstFrame << " after the start" << Load();
     }
 

@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -199,6 +201,96 @@ TEST_F(DeviceGlueTest, TheToolkitsPlayerCarriesTheMixAndNoInputToTheOutputs)
     player.audioDeviceStopped();
     EXPECT_FALSE(mDocuments.IsAudioPrepared());
     player.setSource(nullptr);
+}
+
+// A document source whose every block holds one level in every sample.
+class LevelSource : public QVDocumentAudioSource
+{
+public:
+    static QVDocumentAudioSource* Make(QVDocument*) { return new LevelSource(); }
+
+    void PrepareAudioResources(QVAudioInfo const& format) override
+    {
+        mBlock.AllocateClean(format.channelCount, format.frameCount, format.sampleRate);
+        for (unsigned int c = 0; c < mBlock.ChannelCount(); ++c)
+            for (unsigned long long f = 0; f < mBlock.FrameCount(); ++f)
+                *mBlock.SamplePtr(c, f) = 0.5;
+    }
+    void ReleaseAudioResources() override { mBlock.Free(); }
+    void SynchronizeWithDoc(bool) override {}
+    QXSampleBuffer<double>* GetNextAudioBlock(unsigned long long frames) override
+    {
+        if (frames > mBlock.TotalFrameCount() || mBlock.TotalChannelCount() == 0)
+            return nullptr;
+        mBlock.ResetAllWorkingSubRanges();
+        if (frames < mBlock.TotalFrameCount())
+            mBlock.StackWorkingSubRange(0, frames);
+        return &mBlock;
+    }
+
+private:
+    QXSampleBuffer<double> mBlock;
+};
+
+// The device's blocks on their own thread while the device glue prepares the
+// documents again for other channel counts and block sizes, and releases
+// them (a device restarted or reconfigured): each block is silence or the
+// mix whole in the channels of one preparation, never one torn by a
+// preparation (nor read from a freed mix, which the sanitizer sees).
+TEST_F(DeviceGlueTest, EveryBlockIsWholeWhileTheDocumentsArePreparedAgain)
+{
+    mDocuments.RemoveDocument(mDocument.get());
+    QVDocumentAudioSource::InstallMaker(&LevelSource::Make);
+    QVDocument document(1, kQVDocumentFlagPrivate | kQVDocumentFlagRealTimeAudio);
+    mDocuments.AddDocument(&document);
+
+    constexpr int kDeviceChannels = 4;
+    constexpr int kBlock = 64;
+    std::atomic<unsigned int> channels{1};
+    CAudioMasterSource source(&mDocuments, [&channels] { return channels.load(); });
+    source.prepareToPlay(kBlock, 48000.0);
+
+    std::atomic<bool> stop{false};
+    std::atomic<unsigned long> sounding{0};
+    std::atomic<unsigned long> badBlocks{0};
+    std::thread device([&] {
+        juce::AudioBuffer<float> buffer(kDeviceChannels, kBlock);
+        while (!stop.load(std::memory_order_acquire)) {
+            source.getNextAudioBlock(juce::AudioSourceChannelInfo(&buffer, 0, kBlock));
+            // As many leading channels at the level in every frame as one
+            // preparation gave, the others silent.
+            int playing = 0;
+            while (playing < kDeviceChannels && buffer.getSample(playing, 0) != 0.0f)
+                ++playing;
+            bool whole = playing <= 3;
+            for (int c = 0; c < kDeviceChannels && whole; ++c)
+                for (int f = 0; f < kBlock && whole; ++f)
+                    whole = buffer.getSample(c, f) == (c < playing ? 0.5f : 0.0f);
+            if (!whole)
+                badBlocks.fetch_add(1, std::memory_order_relaxed);
+            else if (playing > 0)
+                sounding.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+
+    // Block sizes of at least the device's: one piece per device block.
+    int const sizes[] = {64, 128, 96};
+    for (unsigned int round = 0; round < 10000 || sounding.load() < 500; ++round) {
+        if (round % 7 == 6) {
+            source.releaseResources();
+        } else {
+            channels = 1 + (round / 2) % 3;
+            source.prepareToPlay(sizes[round % 3], 48000.0);
+        }
+        std::this_thread::yield();
+    }
+    stop = true;
+    device.join();
+
+    EXPECT_GE(sounding.load(), 500u);
+    EXPECT_EQ(badBlocks.load(), 0u);
+    source.releaseResources();
+    mDocuments.RemoveDocument(&document);
 }
 
 // --- Preferences around devices ---

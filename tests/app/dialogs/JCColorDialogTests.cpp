@@ -131,9 +131,22 @@ TEST_F(JCColorPickerDialogTest, AnAcceptedColourKeepsTheAlphaWithoutAlphaEditing
 {
     mPicker.setOption(kJCColorPickerLive, true);
     bool followed = false;
-    JCModalDriver const driver = Answer(juce::Colours::blue, [&](juce::Component&, CPanelChooseColor& panel) {
-        followed = mPicker.getColorValue() == juce::Colours::blue;  // the swatch follows the dialog
-        panel.getOkButton().triggerClick();
+    // The swatch follows the dialog once the selector's change is told, a
+    // message later: waited for within the driver's bound (a swatch that
+    // never follows leaves the dialog to time out, unanswered).
+    JCModalDriver const driver([&, step = 0](juce::Component& modal) mutable {
+        auto* const panel = JCFindComponent<CPanelChooseColor>(modal);
+        if (panel == nullptr)
+            return false;
+        if (step++ == 0) {
+            panel->getSelector().setCurrentColour(juce::Colours::blue);
+            return false;
+        }
+        if (mPicker.getColorValue() != juce::Colours::blue)
+            return false;
+        followed = true;
+        panel->getOkButton().triggerClick();
+        return true;
     });
     mPicker.mouseDoubleClick(DoubleClickOn(mPicker));
     EXPECT_TRUE(followed);

@@ -26,7 +26,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -66,6 +68,7 @@ public:
         glFinish();
         backBottomLeft = ReadBackPixel(2, 2);
         backTopRight = ReadBackPixel(int(context.width) - 3, int(context.height) - 3);
+        backTopRights.push_back(backTopRight);
     }
     void mouseEvent(JCMouseEvent const& event) override
     {
@@ -96,6 +99,7 @@ public:
     std::vector<AGSize> contextSizes;
     uint32_t backBottomLeft = 0;
     uint32_t backTopRight = 0;
+    std::vector<uint32_t> backTopRights;  // of every paint
     std::vector<Event> events;
     std::vector<JCMouseState> moves;
     std::vector<int> keys;
@@ -300,6 +304,87 @@ TEST_F(JCNativeComponentTest, TheBackBufferAndTheScreenShowWhatThePaintDrew)
     EXPECT_EQ(pixels.Colours(0, 50, 100, 50), std::set<uint32_t>{kRed});
     EXPECT_EQ(pixels.Colours(100, 0, 100, 100), std::set<uint32_t>{kBlue});
     EXPECT_EQ(pixels.Colours(0, 0, 100, 50), std::set<uint32_t>{kBlue});
+}
+
+// Until the view draws a frame (the message loop is not run here, so it
+// draws none), the server shows its background where it shows the view
+// anew: mapped, grown, uncovered; and the frame it drew stays where it was
+// when the view grows. The toolkit paints the same colour beneath the view,
+// where a window's picture is taken from before it shows.
+TEST_F(JCNativeComponentTest, TheServerShowsTheViewsBackgroundOrItsLastFrameUntilTheNextFrame)
+{
+    constexpr uint32_t kGreen = 0x00A000;
+    mView->setNativeViewBackground(AGColor::FromRGBA(0, 0xA0, 0));
+    Display* const x = mX->Get();
+    // Polls the server for the view's window, without running the loop.
+    auto const serverShows = [&](std::function<bool(XWindowAttributes const&)> const& condition) {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(x, ViewWindow(), &attributes) != 0 && condition(attributes))
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+
+    mWindow->setVisible(true);
+    ASSERT_TRUE(serverShows([](XWindowAttributes const& a) { return a.map_state == IsViewable; }));
+    EXPECT_EQ(mView->paints, 0);
+    EXPECT_EQ(mX->Grab(ViewWindow()).Colours(0, 0, 200, 100), std::set<uint32_t>{kGreen}) << "mapped";
+
+    Show();
+    mView->setBounds(20, 30, 260, 150);
+    ASSERT_TRUE(serverShows([](XWindowAttributes const& a) { return a.width == 260 && a.height == 150; }));
+    int const paints = mView->paints;
+    XWindowPixels const grown = mX->Grab(ViewWindow());
+    EXPECT_EQ(grown.Colours(0, 50, 100, 50), std::set<uint32_t>{kRed}) << "grown";
+    EXPECT_EQ(grown.Colours(100, 0, 100, 100), std::set<uint32_t>{kBlue}) << "grown";
+    EXPECT_EQ(grown.Colours(200, 0, 60, 150), std::set<uint32_t>{kGreen}) << "grown";
+    EXPECT_EQ(grown.Colours(0, 100, 260, 50), std::set<uint32_t>{kGreen}) << "grown";
+
+    // A window over the whole view, then gone.
+    int left = 0, top = 0;
+    Window child = 0;
+    XTranslateCoordinates(x, ViewWindow(), DefaultRootWindow(x), 0, 0, &left, &top, &child);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = 0xFF00FF;
+    Window const cover = XCreateWindow(x, DefaultRootWindow(x), left, top, 260, 150, 0, CopyFromParent, InputOutput,
+                                       CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(x, cover);
+    XSync(x, False);
+    ASSERT_EQ(mX->Grab(DefaultRootWindow(x)).Colours(left, top, 260, 150), std::set<uint32_t>{0xFF00FF});
+    XDestroyWindow(x, cover);
+    XSync(x, False);
+    EXPECT_EQ(mX->Grab(ViewWindow()).Colours(0, 0, 260, 150), std::set<uint32_t>{kGreen}) << "uncovered";
+    EXPECT_EQ(mView->paints, paints);
+
+    juce::Image const picture = mContent.createComponentSnapshot(mView->getBounds(), true, 1.0f);
+    EXPECT_EQ(picture.getPixelAt(130, 75).getARGB() & 0xFFFFFFu, kGreen);
+}
+
+// GL work between frames (a framebuffer read) takes the driver's buffers
+// at the window's size then: the next frame, at a new size, is still drawn
+// at that size, whole, never in the old buffers (where it would show
+// misplaced, with black where the view grew).
+TEST_F(JCNativeComponentTest, AFrameAtANewSizeAfterWorkBetweenFramesIsDrawnAtThatSize)
+{
+    Show();
+    ASSERT_TRUE(mView->activateGPort());
+    EXPECT_EQ(ReadBackPixel(2, 2), kRed);
+    mView->deactivateGPort();
+    std::size_t const before = mView->backTopRights.size();
+    mView->setSize(260, 150);
+    JCNativeViewDisplay(mView->getNativeView());
+    ASSERT_GT(mView->backTopRights.size(), before);
+    for (std::size_t i = before; i < mView->backTopRights.size(); ++i)
+        EXPECT_EQ(mView->backTopRights[i], kBlue) << "paint " << i - before;
+    XWindowPixels const pixels = mX->Grab(ViewWindow());
+    ASSERT_EQ(pixels.width, 260);
+    EXPECT_EQ(pixels.Colours(0, 75, 130, 75), std::set<uint32_t>{kRed});
+    EXPECT_EQ(pixels.Colours(130, 0, 130, 150), std::set<uint32_t>{kBlue});
 }
 
 TEST_F(JCNativeComponentTest, TheViewOutlivesTheToolkitWindowItWasUnder)

@@ -15,7 +15,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,9 +32,7 @@ protected:
     // folder.
     void CheckStartUpAndHome(std::string const& title, fs::path const& start)
     {
-        ASSERT_TRUE(WaitNudging([&] { return FieldHasTheKeys("file:") && !mDisplay->FindWindows(title).empty(); }, 30s))
-            << "no chooser " << title << " with the keys in its name field:\n"
-            << ComponentsText() << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(WaitForChooserWithTheKeys(title));
         EXPECT_TRUE(WaitNudging([&] { return ChooserShowsFolder(start.string()); }, 30s))
             << "it does not start in " << start << ":\n"
             << ComponentsText();
@@ -43,9 +40,7 @@ protected:
         EXPECT_TRUE(WaitNudging([&] { return ChooserShowsFolder(start.parent_path().string()); }, 30s))
             << "Alt+Up did not show the folder above:\n"
             << ComponentsText();
-        XDoTool("key --clearmodifiers ctrl+a");
-        XDoTool("type --clearmodifiers --delay 20 '~'");
-        ASSERT_TRUE(WaitNudging([&] { return FieldText("file:") == "~"; }, 30s)) << ComponentsText();
+        ASSERT_TRUE(ReplaceTheChooserName("~"));
         XDoTool("key --clearmodifiers Return");
         EXPECT_TRUE(WaitNudging([&] { return ChooserShowsFolder(mHome.string()); }, 30s))
             << "\"~\" did not show the home folder:\n"
@@ -55,9 +50,7 @@ protected:
     // The path typed over the name field, then Return.
     void TypeAndReturn(std::string const& typed)
     {
-        XDoTool("key --clearmodifiers ctrl+a");
-        XDoTool("type --clearmodifiers --delay 20 '" + typed + "'");
-        ASSERT_TRUE(WaitNudging([&] { return FieldText("file:") == typed; }, 30s)) << ComponentsText();
+        ASSERT_TRUE(ReplaceTheChooserName(typed));
         XDoTool("key --clearmodifiers Return");
     }
 
@@ -80,42 +73,20 @@ protected:
         ComponentLine button;
         return FindShown("TextButton", "New Folder", &button);
     }
-
-    // The preferences' "Ok", their window gone.
-    void ClosePreferences()
-    {
-        ASSERT_TRUE(ClickShown("TextButton", "Ok")) << ComponentsText();
-        ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", false)) << ComponentsText();
-    }
 };
 
 TEST_F(OrvelPlayerChooserStarts, EachChooserStartsInTheDocumentsOrTheLastFolderAndGoesUpAndHome)
 {
     // A sound that is gone when the program opens the document gives the
     // lost sounds to retrieve.
-    mMix = std::make_unique<MixDocument>();
-    QVProvider* const gone = WriteSound("Gone.wav", 1.0);
-    QVProvider* const sound = WriteSound("Strings.wav", 2.0);
-    ASSERT_TRUE(gone != nullptr && sound != nullptr);
-    ProgramSessionFiles::StoreSlateCentre(mMix->AddSequence(gone, 1.0, nullptr), kLayerCentre + 20000.0,
-                                          kLayerCentre + 20000.0);
-    QVObjectSequence* const sequence = mMix->AddSequence(sound, 1.0, nullptr);
-    sequence->akmSetName(AKString("Strings"), false);
-    ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
-    ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
-    mDocument = SaveDocument(mMix->document, kTitle);
-    fs::remove(mFolder / "Gone.wav");
+    ASSERT_NO_FATAL_FAILURE(SaveDocumentWithALostSound());
     fs::create_directories(mFolder / "takes");
     fs::create_directories(mFolder / "records");
     fs::copy_file(mFolder / "Strings.wav", mFolder / "takes" / "Take.wav");
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
-    ComponentLine ok;
-    ASSERT_TRUE(FindShown("TextButton", "Ok", &ok)) << ComponentsText();
-    ClickOn(ok);
-    ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find("cannot be read") == std::string::npos; }, 30s))
-        << ComponentsText();
+    ASSERT_NO_FATAL_FAILURE(CloseTheLostSoundAlert());
     fs::path const takes = mFolder / "takes";
     fs::path const records = mFolder / "records";
 
@@ -200,7 +171,7 @@ TEST_F(OrvelPlayerChooserStarts, EachChooserStartsInTheDocumentsOrTheLastFolderA
              ASSERT_TRUE(WaitNudging([&] { return ChooserShowsFolder(records.string()); }, 30s)) << ComponentsText();
              XDoTool("key --clearmodifiers Return");
              ASSERT_TRUE(WaitForWindowShown("Record Save Location", false)) << ComponentsText();
-             ASSERT_NO_FATAL_FAILURE(ClosePreferences());
+             ASSERT_TRUE(ClosePreferencesWithOk());
          }},
         // A bounce goes to the record folder.
         {"Save Bounce", records,
@@ -220,7 +191,7 @@ TEST_F(OrvelPlayerChooserStarts, EachChooserStartsInTheDocumentsOrTheLastFolderA
         {"Record Save Location", records, [&] { ASSERT_TRUE(OpenRecordFolderChooser()); },
          [&] {
              ASSERT_NO_FATAL_FAILURE(CloseWithEscape("Record Save Location"));
-             ASSERT_NO_FATAL_FAILURE(ClosePreferences());
+             ASSERT_TRUE(ClosePreferencesWithOk());
          }},
     };
     for (Case const& c : cases) {

@@ -38,27 +38,12 @@ TEST_F(OrvelPlayerChooserWindow, EachChooserShowsOneWindowFromItsRequestUntilItC
     // The fixture's sequence "Strings" after a first one, whose slate lies
     // out of the view, over a sound file that is gone when the program opens
     // the document: a lost sound to retrieve.
-    mMix = std::make_unique<MixDocument>();
-    QVProvider* const gone = WriteSound("Gone.wav", 1.0);
-    QVProvider* const sound = WriteSound("Strings.wav", 2.0);
-    ASSERT_TRUE(gone != nullptr && sound != nullptr);
-    ProgramSessionFiles::StoreSlateCentre(mMix->AddSequence(gone, 1.0, nullptr), kLayerCentre + 20000.0,
-                                          kLayerCentre + 20000.0);
-    QVObjectSequence* const sequence = mMix->AddSequence(sound, 1.0, nullptr);
-    sequence->akmSetName(AKString("Strings"), false);
-    ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
-    ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
-    mDocument = SaveDocument(mMix->document, kTitle);
-    fs::remove(mFolder / "Gone.wav");
+    ASSERT_NO_FATAL_FAILURE(SaveDocumentWithALostSound());
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
     // The program tells of the lost sound as it opens the document.
-    ComponentLine ok;
-    ASSERT_TRUE(FindShown("TextButton", "Ok", &ok)) << ComponentsText();
-    ClickOn(ok);
-    ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find("cannot be read") == std::string::npos; }, 30s))
-        << ComponentsText();
+    ASSERT_NO_FATAL_FAILURE(CloseTheLostSoundAlert());
     // Closed before the program and its X server end, as its connection
     // would otherwise outlive the server.
     auto log = std::make_unique<XWindowMapLog>(mXServer.Display());
@@ -77,21 +62,9 @@ TEST_F(OrvelPlayerChooserWindow, EachChooserShowsOneWindowFromItsRequestUntilItC
          [&] { ASSERT_TRUE(ChooseMenuItem("Retrieve Lost Sounds...")) << ComponentsText(); }, [] {}},
         {"Save Bounce", [&] { ASSERT_NO_FATAL_FAILURE(ShowTheBouncePanel()); },
          [&] { ASSERT_TRUE(ClickButtonUntilShown("Bounce...", "Save Bounce")); }, [] {}},
-        {"Record Save Location",
-         [&] {
-             TypeKeys("ctrl+comma");
-             ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", true)) << ProgramHarness::Tail(mOutput);
-             ComponentLine tab;
-             ASSERT_TRUE(FindShown("TabBarButton", "Record", &tab)) << ComponentsText();
-             ClickOn(tab);
-         },
+        {"Record Save Location", [&] { ASSERT_TRUE(ShowThePreferencesRecordPage()); },
          [&] { ASSERT_TRUE(ClickButtonUntilShown("...", "Record Save Location")); },
-         [&] {
-             ComponentLine ok;
-             ASSERT_TRUE(FindShown("TextButton", "Ok", &ok)) << ComponentsText();
-             ClickOn(ok);
-             ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", false)) << ComponentsText();
-         }},
+         [&] { ASSERT_TRUE(ClosePreferencesWithOk()); }},
         {"Select Plugins Search Paths", [&] { ASSERT_TRUE(OpenPluginSearchPaths()); },
          [&] { ASSERT_TRUE(OpenSearchPathFolderChooser()); },
          [&] {
@@ -108,9 +81,7 @@ TEST_F(OrvelPlayerChooserWindow, EachChooserShowsOneWindowFromItsRequestUntilItC
         ASSERT_NO_FATAL_FAILURE(c.ask());
         // Shown once its name field has the keys, as a person then types.
         Window chooser = 0;
-        ASSERT_TRUE(WaitNudging([&] { return FindWindow(c.title, &chooser) && FieldHasTheKeys("file:"); }, 30s))
-            << "no chooser with the keys in its name field:\n"
-            << ComponentsText() << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(WaitForChooserWithTheKeys(c.title, &chooser));
         // Drawn in front: the middle of its list shows white (a window not
         // drawn yet shows what lay under it).
         int x = 0, y = 0, width = 0, height = 0;

@@ -533,6 +533,8 @@ TEST_F(OrvelPlayerDocumentView, SlatesStandAtTheirStoredPlacesAndADraggedSlateIs
     ScreenRect moved;
     bool const followed =
         WaitNudging([&] { return soloRect(&moved) && moved.x == frame.x + 100 && moved.y == frame.y + 40; }, 30s);
+    // The hand's rest before the release, part of the gesture: the slate
+    // was drawn moved, so the server stamped the last move before it began.
     std::this_thread::sleep_for(300ms);
     SaveSnapshot("document-slates-dragged.png");
     XDoTool("mouseup 1");
@@ -697,8 +699,16 @@ TEST_F(OrvelPlayerDocumentView, WithTheCommandsDrawerOpenASlateIsDeletedByItsBut
     });
     ASSERT_EQ(strings->slate.name, "CSlateSequence") << PanelsText();
     ScreenRect const frame = strings->slate.rect;
+    std::vector<uint32_t> unselected;
+    ASSERT_TRUE(WaitForRegionStill(frame, &unselected)) << "the slate of \"Strings\" does not come to rest";
     clickAt((frame.x + strings->content.rect.x) / 2.0, frame.y + std::max(3, frame.height / 8));
-    std::this_thread::sleep_for(300ms);
+    // Delete once the slate shows selected (filled), its press's highlight
+    // over.
+    std::vector<uint32_t> selected;
+    ASSERT_TRUE(WaitForRegionChange(frame, unselected) && WaitForRegionStill(frame, &selected) &&
+                selected != unselected)
+        << "the tapped slate of \"Strings\" does not show selected:\n"
+        << PanelsText();
     clickAt(remove.rect.CentreX(), remove.rect.CentreY());
 
     // Delete is an edit: Ctrl+S saves the document without the sequence.

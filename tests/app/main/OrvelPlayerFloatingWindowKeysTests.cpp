@@ -9,11 +9,10 @@
 // once. On a bare X server, where nothing else stacks or focuses windows.
 
 #include "audio/plugins/QVPluginPresetMgr.h"
-#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/app/support/ProgramEffectSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,59 +29,24 @@ using namespace std::chrono_literals;
 using ProgramSessionDumps::ComponentLine;
 using ProgramSessionDumps::FindComponent;
 
-// An installed effect without an editor of its own: its window shows the
-// toolkit's generic editor, titled with the plug-in's name.
-constexpr char kEffectName[] = "Micro Delay Line";
-constexpr char kEffectURI[] = "http://gareus.org/oss/lv2/nodelay#micro";
-constexpr char kEffectManifest[] = "/usr/lib/lv2/nodelay.lv2/manifest.ttl";
-
+constexpr char const* kEffectName = ProgramEffectSession::kEffectName;
 constexpr char kConsoleWindow[] = "Orvel-Player Console";
 constexpr char kSoundsWindow[] = "Loaded Sounds";
 constexpr char kBouncesWindow[] = "Current Bounces";
 
-class OrvelPlayerFloatingWindowKeys : public ProgramSequenceSession
+class OrvelPlayerFloatingWindowKeys : public ProgramEffectSession
 {
 protected:
-    fs::path Settings(char const* name) const { return ProgramHarness::PreferencesPath(mHome).parent_path() / name; }
-
-    // The caches file of a program that knows the effect.
-    void WriteKnownPlugin()
-    {
-        juce::KnownPluginList list;
-        juce::PluginDescription type;
-        type.name = type.descriptiveName = kEffectName;
-        type.pluginFormatName = "LV2";
-        type.fileOrIdentifier = kEffectURI;
-        type.uniqueId = type.deprecatedUid = 0x6e6f646c;
-        type.numInputChannels = type.numOutputChannels = 1;
-        list.addType(type);
-        juce::XmlElement properties("PROPERTIES");
-        juce::XmlElement* const value = properties.createNewChildElement("VALUE");
-        value->setAttribute("name", "PluginList");
-        value->addChildElement(list.createXml().release());
-        fs::create_directories(Settings(""));
-        ASSERT_TRUE(properties.writeTo(juce::File(Settings("Orvel-Player-Caches.xml").string())));
-    }
-
     // The fixture document, the console shown from the start, the effect
     // plugged into the sequence from the inspector, its window shown.
     void LaunchWithThePluginWindow()
     {
-        if (!fs::exists(kEffectManifest)) {
+        if (!EffectInstalled()) {
             ORVEL_SKIP_FOR_ENVIRONMENT() << "x42-plugins is not installed";
         }
         mPreferences.console = true;
-        ASSERT_NO_FATAL_FAILURE(WriteKnownPlugin());
-        SaveFixtureDocument();
-        // A window tall enough for the inspector's plug-in block to show
-        // whole, "Show Window" with it.
-        AKDictionary window;
-        for (auto const& [key, value] :
-             {std::pair<char const*, int>{"PosX", 10}, {"PosY", 30}, {"Width", 960}, {"Height", 980}})
-            window.SetValue(AKString(key), AKValueSetasSInt(value));
-        mMix->document->GetHostSettings().SetValue(AKString("Window"), AKValueSetasAKDictionary(window));
-        mDocument = SaveDocument(mMix->document, kTitle);
-        Launch(mDocument, kTitle);
+        ASSERT_NO_FATAL_FAILURE(WriteKnownEffect());
+        LaunchTallFixtureDocument();
         if (IsSkipped() || HasFatalFailure())
             return;
         Window console = 0;
@@ -90,40 +54,7 @@ protected:
             << "no console: " << ProgramHarness::Tail(mOutput);
         WorkInTheDocument();
         ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
-        ComponentLine combo;
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                std::vector<ComponentLine> const components = Components();
-                ComponentLine const* found = ProgramSessionDumps::FindControlOfLabel(components, "Plugin", "ComboBox");
-                if (found != nullptr)
-                    combo = *found;
-                return found != nullptr;
-            },
-            30s))
-            << "no plug-in popup in the inspector:\n"
-            << ComponentsText();
-        ClickOn(combo);
-        // The popup names the effect after its format's tag ("OTHR-...").
-        std::string item;
-        ASSERT_TRUE(WaitNudging(
-            [&] {
-                for (ComponentLine const& c : Components()) {
-                    std::string const text = c.Text();
-                    std::string const name = kEffectName;
-                    if (c.name.find("PopupMenu") != std::string::npos && text.size() >= name.size() &&
-                        text.compare(text.size() - name.size(), name.size(), name) == 0)
-                        item = text;
-                }
-                return !item.empty();
-            },
-            30s))
-            << "the effect is not offered:\n"
-            << ComponentsText();
-        ASSERT_TRUE(ChooseMenuItem(item)) << "the effect could not be chosen:\n" << ComponentsText();
-        // Its window is titled as the popup names it.
-        mEffectTitle = item;
-        ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s))
-            << "the effect was not plugged: " << ProgramHarness::Tail(mOutput);
+        ASSERT_NO_FATAL_FAILURE(PlugTheEffectFromTheInspector());
         // Saved: a quit then asks nothing.
         TypeKeys("ctrl+s");
         ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s))
@@ -197,14 +128,7 @@ protected:
     {
         if (!WaitForWindowShown(title, true))
             return ::testing::AssertionFailure() << "\"" << title << "\" did not show";
-        bool closed = false;
-        for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
-            Window window = 0;
-            if (FindWindow(title, &window))
-                TryTypeKeysInto(window, "Escape");
-            closed = WaitForWindowShown(title, false);
-        }
-        if (!closed)
+        if (!EscapeUntilClosed(title))
             return ::testing::AssertionFailure() << "\"" << title << "\" stays after Escape";
         return ::testing::AssertionSuccess();
     }
@@ -217,7 +141,6 @@ protected:
                ProgramSessionFiles::FindSavedObject(file, name) != nullptr;
     }
 
-    std::string mEffectTitle = kEffectName;
     int mRenames = 0;
     int mNewDocuments = 0;
 };
@@ -311,8 +234,8 @@ TEST_F(OrvelPlayerFloatingWindowKeys, CtrlQQuitsFromEveryFloatingWindow)
         ASSERT_TRUE(BringToFront(floating));
         PressKeys("ctrl+q");
         int status = -1;
-        // The quit reaches the document, which asks whether to save the
-        // window's showing: "Don't Save".
+        // A question to save the document, should one come, is answered
+        // "Don't Save".
         bool asked = false;
         bool const ended = WaitNudging(
             [&] {
@@ -334,6 +257,7 @@ TEST_F(OrvelPlayerFloatingWindowKeys, CtrlQQuitsFromEveryFloatingWindow)
             SaveSnapshot(std::string("floating-keys-quit-") + floating + ".png");
         ASSERT_TRUE(ended) << "still running after Ctrl+Q: " << ProgramHarness::Tail(mOutput);
         EXPECT_EQ(status, 0) << ProgramHarness::Tail(mOutput);
+        EXPECT_EQ(mProgram.SanitizerReport(), "");
         mDisplay.reset();
         mXServer.Stop();
         mRenames = 0;

@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <utility>
 
 namespace {
 
@@ -125,14 +124,7 @@ TEST_F(OrvelPlayerInspector, ANameAndAVolumeTypedInTheInspectorAreSavedAndTheRen
 // lines lie whole in it, and a field brought into view takes what is typed.
 TEST_F(OrvelPlayerInspector, AShortWindowsColumnScrollsToThePluginBlocksLastButtons)
 {
-    SaveFixtureDocument();
-    AKDictionary window;
-    for (auto const& [key, value] :
-         {std::pair<char const*, int>{"PosX", 40}, {"PosY", 40}, {"Width", 1000}, {"Height", 420}})
-        window.SetValue(AKString(key), AKValueSetasSInt(value));
-    mMix->document->GetHostSettings().SetValue(AKString("Window"), AKValueSetasAKDictionary(window));
-    mDocument = SaveDocument(mMix->document, kTitle);
-    Launch(mDocument, kTitle);
+    LaunchFixtureDocumentInWindow(40, 40, 1000, 420);
     if (IsSkipped() || HasFatalFailure())
         return;
     ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());

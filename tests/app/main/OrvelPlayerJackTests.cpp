@@ -8,9 +8,8 @@
 // jackd, jack_capture or oscsend cannot run.
 
 #include "tests/support/EnvironmentSkip.h"
-#include "engine/bounce/QVBounceMgr.h"
-#include "engine/bounce/QVBounceParam.h"
 #include "engine/documents/QVDocument.h"
+#include "tests/app/support/BounceComparison.h"
 #include "tests/app/support/ProgramHarness.h"
 #include "tests/app/support/ProgramProcess.h"
 #include "tests/app/support/XvfbServer.h"
@@ -18,16 +17,12 @@
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/UdpPortLease.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
-#include "tree/selection/AKTreeSel.h"
-#include "tree/selection/AKTreeSelCache.h"
 
 #include <gtest/gtest.h>
 
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -54,36 +49,8 @@ constexpr double kOneLsb24 = 1.0 / 8388608.0;
 using ProgramHarness::ReadCommand;
 using ProgramHarness::Tail;
 
-// Every frame of a float sound file, interleaved, with its channel count.
-struct Sound {
-    int channels = 0;
-    std::vector<float> samples;
-    size_t Frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
-    float At(size_t frame, int channel) const { return samples[frame * static_cast<size_t>(channels) + channel]; }
-    // The first frame holding a sample that is not 0 in any channel.
-    size_t FirstSounding() const
-    {
-        for (size_t i = 0; i < samples.size(); ++i) {
-            if (samples[i] != 0.0f)
-                return i / static_cast<size_t>(channels);
-        }
-        return Frames();
-    }
-};
-
-Sound ReadSound(std::string const& path)
-{
-    Sound sound;
-    SF_INFO info = {};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        return sound;
-    sound.channels = info.channels;
-    sound.samples.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-    sf_readf_float(file, sound.samples.data(), info.frames);
-    sf_close(file);
-    return sound;
-}
+using BounceComparison::ReadSound;
+using BounceComparison::Sound;
 
 // How far the program's start came, from its output and the JACK server.
 // The server's ports are listed only once the output says the rest: each
@@ -263,36 +230,14 @@ protected:
     // The engine's offline bounce of the sequence, as floats.
     void Bounce(MixDocument& mix, QVObjectSequence* sequence, Sound* bounce)
     {
-        AKTreeSel selection(mix.document->GetTree());
-        selection.InitWithObject(sequence);
-        AKTreeSelCache store;
-        ASSERT_EQ(mix.document->GetTree()->WriteTreeSelToCache(&store, selection), 0);
-        QVBounceParam param;
-        param.soundFormat = QVAudioFormatFromAKString(AKString("wav"));
-        param.pcmInfo = kQVAudioPCMInfoFloat | 32;
-        param.channelCount = 2;
-        param.sampleRate = kRate;
-        param.duration = kSoundSeconds;
-        std::string const path = (mFolder / "bounce.wav").string();
-        ASSERT_EQ(QVBounceMgr::sShared.LaunchBounce(kQVBounceModeSync, store, AKFilePath(path.c_str()), param), 0);
-        *bounce = ReadSound(path);
+        BounceComparison::BounceSequence(mix.document, sequence, kSoundSeconds, kRate,
+                                         (mFolder / "bounce.wav").string(), bounce);
     }
 
     // Whether the capture holds the bounce within one step of 24 bits.
     static bool SameAsBounce(Sound const& capture, Sound const& bounce)
     {
-        size_t const frames = static_cast<size_t>(kCompareSeconds * kRate);
-        size_t const captureStart = capture.FirstSounding();
-        size_t const bounceStart = bounce.FirstSounding();
-        if (capture.channels != 2 || bounce.channels != 2 || capture.Frames() < captureStart + frames ||
-            bounce.Frames() < bounceStart + frames)
-            return false;
-        for (size_t f = 0; f < frames; ++f)
-            for (int c = 0; c < 2; ++c)
-                if (std::fabs(static_cast<double>(capture.At(captureStart + f, c)) - bounce.At(bounceStart + f, c)) >
-                    kOneLsb24)
-                    return false;
-        return true;
+        return BounceComparison::SameWithin(capture, bounce, static_cast<size_t>(kCompareSeconds * kRate), kOneLsb24);
     }
 
     // The signs of a loaded machine in a capture at that period: the play
@@ -329,18 +274,8 @@ protected:
         ASSERT_GE(capture.Frames(), captureStart + frames) << "the capture is too short or silent: " << capture.Frames()
                                                            << " frames, sounding from " << captureStart << cause;
         ASSERT_GE(bounce.Frames(), bounceStart + frames);
-        double worst = 0.0;
         size_t worstFrame = 0;
-        for (size_t f = 0; f < frames; ++f) {
-            for (int c = 0; c < 2; ++c) {
-                double const difference =
-                    std::fabs(static_cast<double>(capture.At(captureStart + f, c)) - bounce.At(bounceStart + f, c));
-                if (difference > worst) {
-                    worst = difference;
-                    worstFrame = f;
-                }
-            }
-        }
+        double const worst = BounceComparison::LargestDifference(capture, bounce, frames, &worstFrame);
         EXPECT_LE(worst, kOneLsb24) << "largest difference at frame " << worstFrame << " after the start" << cause;
     }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -167,15 +168,45 @@ protected:
     }
 
     // Types text into the window, one key after the other, once the window
-    // has settled with the focus.
+    // holds the keyboard focus.
     void TypeText(Window window, std::string const& text)
     {
         std::string const focus =
             "DISPLAY=" + mServer.Display() + " xdotool windowfocus --sync " + std::to_string(window);
         ASSERT_EQ(std::system(focus.c_str()), 0) << focus;
-        std::this_thread::sleep_for(300ms);
+        std::string const title = mDisplay->TitleOf(window);
+        ASSERT_TRUE(WaitUntil([&] { return mDisplay->FocusedWindowTitle() == title; }, 30s))
+            << "the window \"" << title << "\" does not take the keyboard focus in 30 s (the focus is on \""
+            << mDisplay->FocusedWindowTitle() << "\")";
         std::string const type = "DISPLAY=" + mServer.Display() + " xdotool type --delay 60 '" + text + "'";
         ASSERT_EQ(std::system(type.c_str()), 0) << type;
+    }
+
+    // Polls until the condition holds or the limit passes; whether it held.
+    // The limit only bounds a failure: a loaded machine takes its time.
+    template <class Condition>
+    static bool WaitUntil(Condition&& condition, std::chrono::milliseconds limit)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + limit;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
+    }
+
+    // Whether a region of two grabs of one window differs: what a click or
+    // a key changed has been drawn.
+    static bool RegionDiffers(XWindowPixels const& before, XWindowPixels const& now, int x, int y, int w, int h)
+    {
+        if (before.width != now.width || before.height != now.height)
+            return true;
+        for (int row = std::max(0, y); row < std::min(now.height, y + h); ++row)
+            for (int column = std::max(0, x); column < std::min(now.width, x + w); ++column)
+                if (before.At(column, row) != now.At(column, row))
+                    return true;
+        return false;
     }
 
     // Waits for the program to end after a quit; its exit status.
@@ -212,6 +243,20 @@ protected:
     {
         return shot.width > 300 && shot.height > 60 && shot.CountDark(0, 0, shot.width, 60, 80) > 200 &&
                shot.Colours(0, 0, shot.width, 60).size() > 8u && shot.CountDark(0, 26, 200, 30, 80) > 40;
+    }
+
+    // Whether a document's window has drawn: its menu titles, dark on a
+    // light ground, and its view's main background over a tenth of it at
+    // least (its slates may cover the rest).
+    static bool ShowsDocument(XWindowPixels const& shot)
+    {
+        if (shot.width <= 600 || shot.height <= 300 || shot.CountDark(0, 0, 200, 24, 80) <= 40)
+            return false;
+        long count = 0;
+        for (int y = 30; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                count += shot.At(x, y) == kMainBackground ? 1 : 0;
+        return count * 10 > static_cast<long>(shot.width) * (shot.height - 30);
     }
 
     SoundFixtures::TempFolder mFolder;
@@ -431,7 +476,8 @@ TEST_F(OrvelPlayerProgram, ADocumentIsMadeSavedReopenedAndSavedWhenTheQuitAsks)
 
     // Started again with the file named, the program opens it, alone.
     ASSERT_NO_FATAL_FAILURE(StartOnDisplay({document.string()}, "Concert"));
-    std::this_thread::sleep_for(1s);
+    // Once the opened document's window has drawn, the start is over.
+    GrabOnceItShows(mMainWindow, ShowsDocument, "the opened document's window does not draw");
     EXPECT_FALSE(WaitForWindow(kFirstDocument, 1s, &ignored)) << "no new document beside the opened one";
     EXPECT_NE(mProgram.Output().find("# Document Open:\"Concert.qvd\"."), std::string::npos) << mProgram.Output();
 
@@ -480,7 +526,7 @@ TEST_F(OrvelPlayerProgram, ADocumentIsMadeSavedReopenedAndSavedWhenTheQuitAsks)
 TEST_F(OrvelPlayerProgram, PreferencesOpenFromTheMenuAndOnlyOkKeepsWhatWasClicked)
 {
     ASSERT_NO_FATAL_FAILURE(StartOnDisplay());
-    std::this_thread::sleep_for(1s);
+    GrabOnceItShows(mMainWindow, ShowsDocument, "the document's window does not draw");
     // Looking for the dialog while it closes can ask about a window that has
     // just gone: Xlib's default handler would end the test program.
     auto const forgiving = [](Display*, XErrorEvent*) { return 0; };
@@ -493,9 +539,9 @@ TEST_F(OrvelPlayerProgram, PreferencesOpenFromTheMenuAndOnlyOkKeepsWhatWasClicke
     auto open = [&] {
         TypeKeys(mMainWindow, "ctrl+comma");
         ASSERT_TRUE(WaitForWindow(dialogTitle, 30s, &dialog)) << mProgram.Output();
-        std::this_thread::sleep_for(500ms);
-        ASSERT_TRUE(mDisplay->Geometry(dialog, &x, &y, &width, &height));
-        ASSERT_EQ(width, 560);
+        // The toolkit maps the window, then gives it its size.
+        ASSERT_TRUE(WaitUntil([&] { return mDisplay->Geometry(dialog, &x, &y, &width, &height) && width == 560; }, 30s))
+            << "the dialog is " << width << " pixels wide, not 560, 30 s after it showed";
         y += height - 440;  // below a title bar drawn inside the window, if any
     };
     // Switch rows of the "Graphics" page, below the tab bar.
@@ -546,15 +592,29 @@ TEST_F(OrvelPlayerProgram, PreferencesOpenFromTheMenuAndOnlyOkKeepsWhatWasClicke
 
     // "Show Objects ID" on, then "Ok".
     ASSERT_NO_FATAL_FAILURE(open());
+    // Each click or key waits for what it changed to be drawn: the switch,
+    // the page of the tab, the field.
+    int const top = height - 440;
+    XWindowPixels before = GrabOnceItShows(
+        dialog, [&](XWindowPixels const& s) { return rowText(s, 5) > 30; }, "the Graphics page does not show");
     ASSERT_NO_FATAL_FAILURE(clickRow(5));
-    std::this_thread::sleep_for(300ms);
+    XWindowPixels now;
+    ASSERT_TRUE(mDisplay->WaitForPixels(
+        dialog, [&](XWindowPixels const& s) { return RegionDiffers(before, s, 0, top + 35 + 32 * 6, 560, 32); }, &now))
+        << "the \"Show Objects ID\" switch does not change when clicked";
     // The frame rate on "Rendering" (the second tab): 999 shows 200.
+    before = now;
     ASSERT_NO_FATAL_FAILURE(ClickAt(x + 100, y + 18));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(mDisplay->WaitForPixels(
+        dialog, [&](XWindowPixels const& s) { return RegionDiffers(before, s, 0, top + 35 + 32, 560, 32 * 6); }, &now))
+        << "the Rendering page does not show when its tab is clicked";
     ASSERT_NO_FATAL_FAILURE(ClickAt(x + 230, y + 35 + 64 + 12));
+    before = now;
     TypeKeys(dialog, "ctrl+a 9 9 9 Return");
-    std::this_thread::sleep_for(300ms);
-    KeepSnapshot(mDisplay->Grab(dialog), "preferences-rendering");
+    ASSERT_TRUE(mDisplay->WaitForPixels(
+        dialog, [&](XWindowPixels const& s) { return RegionDiffers(before, s, 130, top + 35 + 64, 300, 32); }, &now))
+        << "the frame rate field does not change when typed into";
+    KeepSnapshot(now, "preferences-rendering");
     ASSERT_NO_FATAL_FAILURE(ClickAt(x + 496, y + 412));
     ASSERT_TRUE(closed()) << "Ok left the dialog open";
 

@@ -118,8 +118,7 @@ TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderN
                  << "the record folder chosen is not shown:\n"
                  << ComponentsText();
              SaveSnapshot("raw-save-record-folder.png");
-             ASSERT_TRUE(ClickShown("TextButton", "Ok")) << ComponentsText();
-             ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", false)) << ComponentsText();
+             ASSERT_TRUE(ClosePreferencesWithOk());
          }},
         {"Select Plugins Search Paths",
          {kShownAscii, kShownNoUtf8},
@@ -168,9 +167,7 @@ TEST_F(OrvelPlayerRawSaveChoosers, SaveAsABounceAndEachFolderChooserTakeAFolderN
             ASSERT_NE(field, nullptr) << ComponentsText();
             ClickOn(*field);
             ASSERT_TRUE(WaitNudging([&] { return FieldHasTheKeys("file:"); }, 30s)) << ComponentsText();
-            XDoTool("key --clearmodifiers ctrl+a");
-            XDoTool("type --clearmodifiers --delay 20 '" + c.typed + "'");
-            ASSERT_TRUE(WaitNudging([&] { return FieldText("file:") == c.typed; }, 30s)) << ComponentsText();
+            ASSERT_TRUE(ReplaceTheChooserName(c.typed));
         }
         XDoTool("key --clearmodifiers Return");
         ASSERT_TRUE(WaitForWindowShown(c.title, false)) << "Return did not take the folder:\n"

@@ -52,10 +52,7 @@ protected:
         TypeKeys("ctrl+k");
         ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s)) << ProgramHarness::Tail(mOutput);
         ASSERT_NO_FATAL_FAILURE(ask());
-        ASSERT_TRUE(WaitNudging(
-            [&] { return FieldHasTheKeys("file:") && !mDisplay->FindWindows(kSaveAsChooser).empty(); }, 30s))
-            << "no chooser with the keys in its name field:\n"
-            << ComponentsText() << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(WaitForChooserWithTheKeys(kSaveAsChooser));
     }
 
     // Every regular file under the folder, searched down, hidden ones too.
@@ -105,9 +102,7 @@ TEST_F(OrvelPlayerSaveAsPlace, SaveAsStartsAtTheDocumentsFileAndReturnSavesOverI
         EXPECT_EQ(FieldText("file:"), mDocument.filename().string());
         SaveSnapshot(std::string("save-as-place-") + c.door + ".png");
         if (c.typed != nullptr) {
-            XDoTool("key --clearmodifiers ctrl+a");
-            XDoTool("type --clearmodifiers --delay 20 '" + std::string(c.typed) + "'");
-            ASSERT_TRUE(WaitNudging([&] { return FieldText("file:") == c.typed; }, 30s)) << ComponentsText();
+            ASSERT_TRUE(ReplaceTheChooserName(c.typed));
         }
 
         // Return asks about the very file, then writes it.
@@ -150,9 +145,7 @@ TEST_F(OrvelPlayerSaveAsPlace, AFolderTypedOverTheNameGoesIntoItAndTheDocumentIs
         SCOPED_TRACE(c.typed);
         ASSERT_NO_FATAL_FAILURE(ChangeAndAskToSaveAs([&] { TypeKeys("ctrl+shift+s"); }));
         ++players;
-        XDoTool("key --clearmodifiers ctrl+a");
-        XDoTool("type --clearmodifiers --delay 20 '" + c.typed + "'");
-        ASSERT_TRUE(WaitNudging([&] { return FieldText("file:") == c.typed; }, 30s)) << ComponentsText();
+        ASSERT_TRUE(ReplaceTheChooserName(c.typed));
         XDoTool("key --clearmodifiers Return");
         // Into the folder, the document's name proposed again.
         ASSERT_TRUE(WaitNudging([&] { return ChooserShowsFolder(c.folder.string()); }, 30s))

@@ -150,10 +150,14 @@ TEST_F(OrvelPlayerSaveFailures, ADocumentWithASecondNameOpensWholeAfterAKillWhil
         EXPECT_TRUE(ProgramHarness::ReadText(mDocument) == ProgramHarness::ReadText(other));
         EXPECT_EQ(HiddenLeft(".orvel-recovery-"), std::vector<std::string>{});
     }
-    // A save that ends leaves nothing of the saves killed before.
+    // A save that ends leaves nothing of the saves killed before. Nothing
+    // may be left before it even starts: the save is waited for by the
+    // document it writes, or Ctrl+Q would meet the question about the edit.
+    std::string const beforeLastSave = ProgramHarness::ReadText(mDocument);
     TypeKeys("ctrl+k ctrl+s");
-    EXPECT_TRUE(WaitNudging([&] { return HiddenLeft(".orvel-").empty(); }, 30s))
-        << HiddenLeft(".orvel-").size() << " left " << ProgramHarness::Tail(mOutput);
+    EXPECT_TRUE(WaitNudging(
+        [&] { return ProgramHarness::ReadText(mDocument) != beforeLastSave && HiddenLeft(".orvel-").empty(); }, 30s))
+        << HiddenLeft(".orvel-").size() << " left " << ComponentsText() << ProgramHarness::Tail(mOutput);
     QuitAndCheckNothingIsLeft();
 }
 

@@ -11,6 +11,7 @@
 #include "audio/plugins/QVPluginFormat.h"
 #include "audio/plugins/QVPluginPresetMgr.h"
 #include "engine/preferences/QVPrefs.h"
+#include "tests/app/support/KnownPluginsFile.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 #include "tree/selection/AKTreeSelModel.h"
@@ -68,12 +69,7 @@ protected:
             type.numInputChannels = type.numOutputChannels = 2;
             list.addType(type);
         }
-        juce::XmlElement properties("PROPERTIES");
-        juce::XmlElement* const value = properties.createNewChildElement("VALUE");
-        value->setAttribute("name", "PluginList");
-        value->addChildElement(list.createXml().release());
-        fs::create_directories(Settings("").parent_path());
-        ASSERT_TRUE(properties.writeTo(juce::File(Settings("Orvel-Player-Caches.xml").string())));
+        ASSERT_TRUE(WriteKnownPluginsFile(mHome, list));
     }
 
     // The names of the plug-ins the caches file knows.

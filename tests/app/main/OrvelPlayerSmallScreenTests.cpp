@@ -78,19 +78,6 @@ protected:
         EXPECT_TRUE(inside) << title << " stands at " << Describe(placed) << " on a screen of " << kSmallWidth << "x"
                             << kSmallHeight;
     }
-
-    // Escape into the window of that title until it is gone.
-    void CloseWithEscape(std::string const& title)
-    {
-        bool closed = false;
-        for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
-            Window window = 0;
-            if (FindWindow(title, &window))
-                TryTypeKeysInto(window, "Escape");
-            closed = WaitForWindowShown(title, false);
-        }
-        ASSERT_TRUE(closed) << "Escape did not close " << title << ":\n" << ComponentsText();
-    }
 };
 
 TEST_P(OrvelPlayerSmallScreen, EveryWindowTheProgramOpensLiesWholeInsideTheScreen)
@@ -113,7 +100,7 @@ TEST_P(OrvelPlayerSmallScreen, EveryWindowTheProgramOpensLiesWholeInsideTheScree
     auto const escape = [&](std::vector<std::string> const& titles) {
         return [this, titles] {
             for (std::string const& title : titles)
-                ASSERT_NO_FATAL_FAILURE(CloseWithEscape(title));
+                ASSERT_TRUE(EscapeUntilClosed(title)) << "Escape did not close " << title << ":\n" << ComponentsText();
             ASSERT_TRUE(WaitForWindowShown(mTitle, true));
             ASSERT_TRUE(FindWindow(mTitle, &mWindow));
         };

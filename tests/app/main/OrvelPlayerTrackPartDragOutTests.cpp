@@ -15,7 +15,8 @@
 // A drag that passed over a folder window slow to answer, whose answer
 // comes after the pointer left it, ends at its release over nothing too.
 // A selection dragged past the track's start begins there, and so does the
-// file of a part dragged out of it.
+// file of a part dragged out of it; so does the file of a part of a
+// selection saved to begin before the track.
 
 #include "engine/objects/QVObjectSequence.h"
 #include "tests/app/support/ProgramSequenceSession.h"
@@ -92,16 +93,17 @@ double AudibleSoundSeconds(fs::path const& path)
 class OrvelPlayerTrackPartDragOut : public ProgramSequenceSession
 {
 protected:
-    // The fixture document with the selection, opened with the temporary
-    // folder of the test's own; the track panel found in the view.
-    void LaunchOnTheSelection()
+    // The fixture document with the selection (or one of that time and
+    // span), opened with the temporary folder of the test's own; the track
+    // panel found in the view.
+    void LaunchOnTheSelection(double time = 0.5, double span = kPartSeconds)
     {
         mMix = std::make_unique<MixDocument>();
         QVProvider* const sound = WriteSound("Strings.wav", 2.0);
         ASSERT_NE(sound, nullptr);
         QVObjectSequence* const sequence = mMix->AddSequence(sound, 1.0, nullptr);
         sequence->akmSetName(AKString("Strings"), false);
-        sequence->LowSetUserTimeAndSpan(0.5, kPartSeconds, false);
+        sequence->LowSetUserTimeAndSpan(time, span, false);
         ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
         ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
         mDocument = SaveDocument(mMix->document, kTitle);
@@ -378,6 +380,50 @@ TEST_F(OrvelPlayerTrackPartDragOut, ASelectionDraggedPastTheTrackStartBeginsTher
     ASSERT_TRUE(WaitFor([&] { return mFolderWindow->Seen().finished; }, 30s))
         << "the folder window got no drop " << mFolderWindow->Seen().error << ProgramHarness::Tail(mOutput);
     EXPECT_NEAR(AudibleSoundSeconds(dragged), saved.end, 0.002) << dragged;
+
+    mFolderWindow.reset();
+    QuitAndCheckNothingIsLeft();
+}
+
+// A document saved with a selection that begins before the track (an older
+// version, a script or the C-style interface wrote it so, and opening keeps
+// it): the view shows it from the track's start, and a part dragged out of
+// it to a folder is a file of exactly what is shown, no silence before.
+TEST_F(OrvelPlayerTrackPartDragOut, ASavedSelectionBeginningBeforeTheTrackGivesAFileFromTheTrackStart)
+{
+    // From -0.25 s to 0.25 s.
+    ASSERT_NO_FATAL_FAILURE(LaunchOnTheSelection(0.0, 0.5));
+    if (IsSkipped())
+        return;
+    ScreenRect const folderPlace = Outside(100, 100, 0);
+    mFolderWindow =
+        std::make_unique<XdndDropTarget>(mXServer.Display(), folderPlace.x, folderPlace.y, folderPlace.width,
+                                         folderPlace.height, XdndDropTargetKind::kFolder);
+    ASSERT_TRUE(mFolderWindow->IsShown()) << mFolderWindow->Seen().error;
+    SaveSnapshot("saved-selection-before-start.png");
+
+    // Pressed on the shown part, a tenth of a second in.
+    fs::path const dragged = DragOutFromTo(mTrack.rect.x + mTrack.rect.width / 10, folderPlace.CentreX(),
+                                           folderPlace.CentreY(), mFolderWindow.get());
+    ASSERT_FALSE(dragged.empty());
+    ASSERT_TRUE(WaitFor([&] { return mFolderWindow->Seen().finished; }, 30s))
+        << "the folder window got no drop " << mFolderWindow->Seen().error << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(mFolderWindow->Seen().files, std::vector<fs::path>{dragged});
+    SF_INFO info = {};
+    SNDFILE* const file = sf_open(dragged.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << dragged;
+    // The track's first samples come first: its sine sounds in the file's
+    // first hundredth of a second.
+    std::vector<float> first(static_cast<std::size_t>(info.samplerate / 100 * info.channels));
+    sf_count_t const read = sf_readf_float(file, first.data(), info.samplerate / 100);
+    sf_close(file);
+    EXPECT_EQ(info.frames, static_cast<sf_count_t>(std::lround(0.25 * info.samplerate)))
+        << dragged << " at " << info.samplerate << " Hz" << ProgramHarness::Tail(mOutput);
+    float peak = 0.0f;
+    for (float sample : first)
+        peak = std::max(peak, std::fabs(sample));
+    EXPECT_EQ(read, info.samplerate / 100);
+    EXPECT_GT(peak, 0.1f) << "the file begins with silence: " << dragged;
 
     mFolderWindow.reset();
     QuitAndCheckNothingIsLeft();

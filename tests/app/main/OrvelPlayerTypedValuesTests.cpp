@@ -15,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -77,6 +79,19 @@ protected:
             << label << " shows \"" << Field(label) << "\", not what was typed";
         if (commit)
             TypeKeys("Return");
+    }
+
+    // Runs the typing tool while the program is stopped, as a loaded
+    // machine leaves it without the processor: the keys and clicks wait
+    // together in its X connection, and it reads them all in one go when
+    // it runs again.
+    void TypeAhead(std::string const& commands)
+    {
+        ASSERT_EQ(kill(mProgram.Pid(), SIGSTOP), 0);
+        std::string const command = "DISPLAY=" + mXServer.Display() + " xdotool " + commands;
+        int const status = std::system(command.c_str());
+        ASSERT_EQ(kill(mProgram.Pid(), SIGCONT), 0);
+        ASSERT_EQ(status, 0) << command;
     }
 
     // Whether the field of that label says it refused that text.
@@ -229,6 +244,7 @@ struct SavedSequence {
     double volume = 0.0;
     double time = 0.0;
     double span = 0.0;
+    unsigned int starterKey = 0;
 };
 
 std::vector<SavedSequence> SavedSequences(fs::path const& document)
@@ -241,6 +257,7 @@ std::vector<SavedSequence> SavedSequences(fs::path const& document)
         saved.volume = sequence.GetUserVolume();
         saved.time = sequence.GetUserTime();
         saved.span = sequence.GetUserSpan();
+        saved.starterKey = sequence.GetUIStarterKey();
         sequences.push_back(saved);
         return false;
     });
@@ -389,6 +406,252 @@ TEST_F(OrvelPlayerTypedValues, ABeginTypedWithoutATimeSelectionStaysAndTheDurati
     TypeKeys("ctrl+s");
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s));
     QuitAndCheckNothingIsLeft();
+}
+
+// A value typed, the field left by Tab or by a click on the document view,
+// and the save or the quit typed at once, as a fast hand (or a loaded
+// machine, delivering the keys together) does: the file holds the value.
+// The keys come in while the program does not run, and it reads them
+// together.
+TEST_F(OrvelPlayerTypedValues, AValueTypedThenLeftIsInTheFileSavedRightAfter)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+    char const* const volume = "Volume (dB)";
+    std::string const window = std::to_string(mWindow);
+    // The title bar of the sequence's panel in the view: a click there
+    // leaves the field and keeps the sequence inspected.
+    auto const clickOnTheView = [&] {
+        PanelLine title;
+        EXPECT_TRUE(WaitNudging([&] { return FindTitleBarOf("CSlateSequence", &title); }, 30s)) << PanelsText();
+        return "mousemove --sync " + std::to_string(title.rect.CentreX()) + " " + std::to_string(title.rect.CentreY()) +
+               " click 1";
+    };
+    // "File" in the menu bar: a click there, then "Save" in its menu.
+    auto const clickOnFile = [&] {
+        ComponentLine file;
+        EXPECT_TRUE(FindShown("MenuBarComponent::AccessibleItemComponent", "File", &file)) << ComponentsText();
+        return "mousemove --sync " + std::to_string(file.rect.CentreX()) + " " + std::to_string(file.rect.CentreY()) +
+               " click 1";
+    };
+    // A number (the volume) and a text (the name, which a rename command
+    // takes), each left and saved through each door.
+    struct Row {
+        char const* doors;
+        char const* field;
+        char const* keys;  // none: a click on the view
+        bool fromTheMenu;  // else Ctrl+S
+        std::string typed;
+    };
+    Row const rows[] = {
+        {"Tab, Ctrl+S", volume, "Tab", false, "-6"},
+        {"Shift+Tab, Ctrl+S", volume, "shift+Tab", false, "-9"},
+        {"a name, Tab, Ctrl+S", "Name", "Tab", false, "Brass"},
+        {"Tab, File > Save", volume, "Tab", true, "-3"},
+        {"a click on the view, Ctrl+S", volume, nullptr, false, "-12"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.doors);
+        // From a saved document: a value that reached it late in the row
+        // before is saved first, so that the door's own save is looked at.
+        if (!ShowsEditedMark(false)) {
+            TypeKeys("ctrl+s");
+            ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
+        }
+        ASSERT_NO_FATAL_FAILURE(TypeOver(row.field, row.typed, false));
+        std::string const leave =
+            row.keys == nullptr ? clickOnTheView() : "key --clearmodifiers " + std::string(row.keys);
+        std::string const save = row.fromTheMenu ? clickOnFile() : "key --clearmodifiers ctrl+s";
+        ASSERT_NO_FATAL_FAILURE(TypeAhead("windowfocus --sync " + window + " " + leave + " " + save));
+        if (row.fromTheMenu && !ChooseMenuItem("Save")) {
+            ADD_FAILURE() << "\"Save\" could not be chosen in the File menu:\n" << ComponentsText();
+            TypeKeys("Escape");
+        }
+        bool const byName = row.field != volume;
+        std::vector<SavedSequence> saved;
+        EXPECT_TRUE(WaitNudging(
+            [&] {
+                saved = SavedSequences(mDocument);
+                return saved.size() == 1 &&
+                       (byName ? saved[0].name == row.typed : saved[0].volume == std::stod(row.typed)) &&
+                       ShowsEditedMark(false);
+            },
+            30s))
+            << (saved.empty() ? std::string("nothing saved")
+                              : "saved \"" + saved[0].name + "\" at " + std::to_string(saved[0].volume) + " dB")
+            << ", the field shows " << FieldText(row.field)
+            << (ShowsEditedMark(true) ? ", the document is marked edited" : "") << ": "
+            << ProgramHarness::Tail(mOutput);
+    }
+
+    // Ctrl+Q typed right after Tab: the document holds the value, so the
+    // program asks, and "Save" (Return) saves it before quitting. (A click
+    // on the view may have left nothing selected: the sequence is
+    // inspected again first, and saved.)
+    TypeKeys("ctrl+s");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
+    // The click of the row before may still be on its way: the sequence is
+    // inspected, and its volume field shown, right before the typing.
+    auto const inspected = [&] { return FieldText("Name") == "Brass" && Field(volume) != "?"; };
+    for (int attempt = 0; attempt < 4 && !WaitNudging(inspected, 3s); ++attempt) {
+        PanelLine title;
+        ASSERT_TRUE(WaitNudging([&] { return FindTitleBarOf("CSlateSequence", &title); }, 30s)) << PanelsText();
+        ClickAt(title.rect.CentreX(), title.rect.CentreY());
+    }
+    ASSERT_TRUE(inspected()) << ComponentsText();
+    ASSERT_NO_FATAL_FAILURE(TypeOver(volume, "-18", false));
+    ASSERT_NO_FATAL_FAILURE(TypeAhead("windowfocus --sync " + window + " key --clearmodifiers Tab ctrl+q"));
+    ComponentLine dontSave;
+    ASSERT_TRUE(FindShown("TextButton", "Don't Save", &dontSave))
+        << "no question before quitting: " << ProgramHarness::Tail(mOutput);
+    int status = -1;
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+        Window question = 0;
+        if (FindWindow("Orvel-Player", &question))
+            TryTypeKeysInto(question, "Return");
+        ended = WaitNudging([&] { return mProgram.WaitForExit(0ms, &status); }, 20s);
+    }
+    ASSERT_TRUE(ended) << "still running after \"Save\": " << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(status, 0);
+    AKDictionary file;
+    ASSERT_TRUE(ProgramSessionFiles::ReadDocument(mDocument, &file));
+    EXPECT_EQ(SavedVolume(file, "Brass"), -18.0);
+}
+
+// A choice made in a combo box of the inspector (the sequence's starter
+// key), then a save typed at once, while the program is stopped so that it
+// reads them together: the file saved holds the choice, through each kind of
+// choice (a popup item by keys or by a click, an arrow key on the box) and
+// each save (Ctrl+S, File > Save, Ctrl+Q then "Save").
+TEST_F(OrvelPlayerTypedValues, AChoiceMadeThenSavedAtOnceIsInTheFile)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+    std::string const window = std::to_string(mWindow);
+    auto const keyBox = [&](ComponentLine* found) {
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* box = ProgramSessionDumps::FindControlOfLabel(components, "Starter Key", "ComboBox");
+        if (box != nullptr && found != nullptr)
+            *found = *box;
+        return box != nullptr;
+    };
+    auto const shownKey = [&] {
+        ComponentLine box;
+        return keyBox(&box) ? box.Text() : std::string("?");
+    };
+    // The key a text of the box names: " " none, "A" the first.
+    auto const keyOf = [](std::string const& text) {
+        return text.size() == 1 && text[0] >= 'A' && text[0] <= 'Z' ? static_cast<unsigned int>(text[0] - 'A' + 1) : 0u;
+    };
+    auto const openThePopup = [&] {
+        ComponentLine box;
+        ASSERT_TRUE(WaitNudging([&] { return keyBox(&box); }, 30s)) << ComponentsText();
+        ClickOn(box);
+        ASSERT_TRUE(WaitNudging([&] { return MenuShows("B"); }, 30s)) << "no popup:\n" << ComponentsText();
+    };
+    auto const clickOnFile = [&] {
+        ComponentLine file;
+        EXPECT_TRUE(FindShown("MenuBarComponent::AccessibleItemComponent", "File", &file)) << ComponentsText();
+        return "mousemove --sync " + std::to_string(file.rect.CentreX()) + " " + std::to_string(file.rect.CentreY()) +
+               " click 1";
+    };
+    enum class Choice { kPopupKeys, kPopupClick, kArrowKey };
+    struct Row {
+        char const* doors;
+        Choice choice;
+        bool fromTheMenu;  // else Ctrl+S
+    };
+    Row const rows[] = {
+        {"popup item by keys, Ctrl+S", Choice::kPopupKeys, false},
+        {"arrow key on the box, Ctrl+S", Choice::kArrowKey, false},
+        {"popup item by a click, Ctrl+S", Choice::kPopupClick, false},
+        {"popup item by keys, File > Save", Choice::kPopupKeys, true},
+        {"arrow key on the box, File > Save", Choice::kArrowKey, true},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.doors);
+        if (!ShowsEditedMark(false)) {
+            TypeKeys("ctrl+s");
+            ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
+        }
+        std::string const before = shownKey();
+        std::string choose;
+        if (row.choice == Choice::kArrowKey) {
+            // The box has the keys since the click that opened its popup
+            // in the row before.
+            choose = "key --clearmodifiers Down";
+        } else {
+            ASSERT_NO_FATAL_FAILURE(openThePopup());
+            if (row.choice == Choice::kPopupKeys) {
+                choose = "key --clearmodifiers Down Down Return";
+            } else {
+                // The popup triggers only the item it highlights, which it
+                // does when the pointer rests on it.
+                std::string const item = before == "D" ? "E" : "D";
+                ComponentLine line;
+                ASSERT_TRUE(MenuShows(item, &line)) << ComponentsText();
+                MovePointerTo(line.rect.CentreX(), line.rect.CentreY());
+                std::this_thread::sleep_for(300ms);
+                XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
+                std::this_thread::sleep_for(200ms);
+                choose = "click 1";
+            }
+        }
+        std::string const save = row.fromTheMenu ? clickOnFile() : "key --clearmodifiers ctrl+s";
+        ASSERT_NO_FATAL_FAILURE(TypeAhead("windowfocus --sync " + window + " " + choose + " " + save));
+        if (row.fromTheMenu && !ChooseMenuItem("Save")) {
+            ADD_FAILURE() << "\"Save\" could not be chosen in the File menu:\n" << ComponentsText();
+            TypeKeys("Escape");
+        }
+        ASSERT_TRUE(WaitNudging([&] { return shownKey() != before && !MenuShows("B"); }, 30s))
+            << "no choice made: the box shows \"" << shownKey() << "\"\n"
+            << ComponentsText();
+        std::vector<SavedSequence> saved;
+        EXPECT_TRUE(WaitNudging(
+            [&] {
+                saved = SavedSequences(mDocument);
+                return saved.size() == 1 && saved[0].starterKey == keyOf(shownKey()) && ShowsEditedMark(false);
+            },
+            30s))
+            << (saved.empty() ? std::string("nothing saved") : "saved key " + std::to_string(saved[0].starterKey))
+            << ", the box shows \"" << shownKey() << "\""
+            << (ShowsEditedMark(true) ? ", the document is marked edited" : "") << ": "
+            << ProgramHarness::Tail(mOutput);
+    }
+
+    // Ctrl+Q typed right after a choice: the document holds it, so the
+    // program asks, and "Save" (Return) saves it before quitting.
+    if (!ShowsEditedMark(false)) {
+        TypeKeys("ctrl+s");
+        ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
+    }
+    ASSERT_NO_FATAL_FAILURE(openThePopup());
+    ASSERT_NO_FATAL_FAILURE(
+        TypeAhead("windowfocus --sync " + window + " key --clearmodifiers Down Down Return ctrl+q"));
+    ComponentLine dontSave;
+    ASSERT_TRUE(FindShown("TextButton", "Don't Save", &dontSave))
+        << "no question before quitting: " << ProgramHarness::Tail(mOutput);
+    unsigned int const chosen = keyOf(shownKey());
+    int status = -1;
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+        Window question = 0;
+        if (FindWindow("Orvel-Player", &question))
+            TryTypeKeysInto(question, "Return");
+        ended = WaitNudging([&] { return mProgram.WaitForExit(0ms, &status); }, 20s);
+    }
+    ASSERT_TRUE(ended) << "still running after \"Save\": " << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(status, 0);
+    std::vector<SavedSequence> const saved = SavedSequences(mDocument);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].starterKey, chosen);
 }
 
 // Every field that reads a typed number, through the program: each text is

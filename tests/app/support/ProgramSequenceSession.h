@@ -21,10 +21,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ProgramSequenceSession : public ProgramSession
@@ -58,6 +60,50 @@ protected:
         ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
         mDocument = SaveDocument(mMix->document, kTitle);
         return mDocument;
+    }
+
+    // The fixture document saved with its window at that place and size,
+    // and launched.
+    void LaunchFixtureDocumentInWindow(int x, int y, int width, int height)
+    {
+        SaveFixtureDocument();
+        AKDictionary window;
+        for (auto const& [key, value] :
+             {std::pair<char const*, int>{"PosX", x}, {"PosY", y}, {"Width", width}, {"Height", height}})
+            window.SetValue(AKString(key), AKValueSetasSInt(value));
+        mMix->document->GetHostSettings().SetValue(AKString("Window"), AKValueSetasAKDictionary(window));
+        mDocument = SaveDocument(mMix->document, kTitle);
+        Launch(mDocument, kTitle);
+    }
+
+    // The fixture's sequence "Strings" after a first one, whose slate lies
+    // out of the view, over a sound file removed once the document is
+    // saved: the program tells of a lost sound as it opens the document.
+    void SaveDocumentWithALostSound()
+    {
+        mMix = std::make_unique<MixDocument>();
+        QVProvider* const gone = WriteSound("Gone.wav", 1.0);
+        QVProvider* const sound = WriteSound("Strings.wav", 2.0);
+        ASSERT_TRUE(gone != nullptr && sound != nullptr);
+        ProgramSessionFiles::StoreSlateCentre(mMix->AddSequence(gone, 1.0, nullptr), kLayerCentre + 20000.0,
+                                              kLayerCentre + 20000.0);
+        QVObjectSequence* const sequence = mMix->AddSequence(sound, 1.0, nullptr);
+        sequence->akmSetName(AKString("Strings"), false);
+        ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
+        ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
+        mDocument = SaveDocument(mMix->document, kTitle);
+        std::filesystem::remove(mFolder / "Gone.wav");
+    }
+
+    // The alert that tells of the lost sound, closed by its "Ok".
+    void CloseTheLostSoundAlert()
+    {
+        ComponentLine ok;
+        ASSERT_TRUE(FindShown("TextButton", "Ok", &ok)) << ComponentsText();
+        ClickOn(ok);
+        ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find("cannot be read") == std::string::npos; },
+                                std::chrono::seconds(30)))
+            << ComponentsText();
     }
 
     // A document of one sequence that long (named so when a name is given),
@@ -285,6 +331,33 @@ protected:
         return false;
     }
 
+    // Waits until the chooser of that title shows with the keys in its name
+    // field, as a person then types; `chooser` takes its window.
+    ::testing::AssertionResult WaitForChooserWithTheKeys(std::string const& title, Window* chooser = nullptr)
+    {
+        Window found = 0;
+        if (!WaitNudging([&] { return FindWindow(title, &found) && FieldHasTheKeys("file:"); },
+                         std::chrono::seconds(30)))
+            return ::testing::AssertionFailure() << "no chooser " << title << " with the keys in its name field:\n"
+                                                 << ComponentsText() << ProgramHarness::Tail(mOutput);
+        if (chooser != nullptr)
+            *chooser = found;
+        return ::testing::AssertionSuccess();
+    }
+
+    // The text typed over all the chooser's name field held (the field has
+    // the keys); true once the field shows it.
+    ::testing::AssertionResult ReplaceTheChooserName(std::string const& text)
+    {
+        XDoTool("key --clearmodifiers ctrl+a");
+        XDoTool("type --clearmodifiers --delay 20 '" + text + "'");
+        if (!WaitNudging([&] { return FieldText("file:") == text; }, std::chrono::seconds(30)))
+            return ::testing::AssertionFailure()
+                   << "the name field shows \"" << FieldText("file:") << "\", not \"" << text << "\":\n"
+                   << ComponentsText();
+        return ::testing::AssertionSuccess();
+    }
+
     // In the chooser of that title, once its name field has the keys: the
     // folder's path typed there with a last "/" (over all the field held),
     // then Return; true once the chooser shows that folder.
@@ -292,14 +365,10 @@ protected:
                                                              std::filesystem::path const& folder)
     {
         using namespace std::chrono_literals;
-        if (!WaitNudging([&] { return FieldHasTheKeys("file:") && !mDisplay->FindWindows(title).empty(); }, 30s))
-            return ::testing::AssertionFailure() << "no chooser " << title << " with the keys in its name field:\n"
-                                                 << ComponentsText() << ProgramHarness::Tail(mOutput);
-        std::string const typed = folder.string() + "/";
-        XDoTool("key --clearmodifiers ctrl+a");
-        XDoTool("type --clearmodifiers --delay 20 '" + typed + "'");
-        if (!WaitNudging([&] { return FieldText("file:") == typed; }, 30s))
-            return ::testing::AssertionFailure() << "the name field shows \"" << FieldText("file:") << "\"";
+        if (::testing::AssertionResult const shown = WaitForChooserWithTheKeys(title); !shown)
+            return shown;
+        if (::testing::AssertionResult const typed = ReplaceTheChooserName(folder.string() + "/"); !typed)
+            return typed;
         XDoTool("key --clearmodifiers Return");
         if (!WaitNudging([&] { return ChooserShowsFolder(folder.string()); }, 30s))
             return ::testing::AssertionFailure() << "the chooser does not show the folder " << folder << ":\n"

@@ -833,6 +833,20 @@ protected:
                                              << ComponentsText() << ProgramHarness::Tail(mOutput);
     }
 
+    // Escape into the window of that title until it is gone (a key typed
+    // before the window takes the keys is lost); whether it went.
+    bool EscapeUntilClosed(std::string const& title)
+    {
+        bool closed = false;
+        for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+            Window window = 0;
+            if (FindWindow(title, &window))
+                TryTypeKeysInto(window, "Escape");
+            closed = WaitForWindowShown(title, false);
+        }
+        return closed;
+    }
+
     // The component of that kind showing that text, clicked; false when
     // none shows.
     bool ClickShown(char const* kind, std::string const& text)
@@ -844,16 +858,45 @@ protected:
         return true;
     }
 
-    // The preferences (Ctrl+Comma), their "Record" page and its "...": the
-    // record folder's chooser shows.
-    ::testing::AssertionResult OpenRecordFolderChooser()
+    // The preferences (Ctrl+Comma) shown, and their "Record" tab found:
+    // `tab` takes it.
+    ::testing::AssertionResult ShowThePreferencesAndFindTheRecordTab(ComponentLine* tab)
     {
         TypeKeys("ctrl+comma");
         if (!WaitForWindowShown("Orvel-Player Preferences", true))
             return ::testing::AssertionFailure() << "no preferences: " << ProgramHarness::Tail(mOutput);
-        ComponentLine tab;
-        if (!FindShown("TabBarButton", "Record", &tab))
+        if (!FindShown("TabBarButton", "Record", tab))
             return ::testing::AssertionFailure() << "no Record page:\n" << ComponentsText();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The preferences (Ctrl+Comma) and a click on their "Record" tab.
+    ::testing::AssertionResult ShowThePreferencesRecordPage()
+    {
+        ComponentLine tab;
+        if (::testing::AssertionResult const shown = ShowThePreferencesAndFindTheRecordTab(&tab); !shown)
+            return shown;
+        ClickOn(tab);
+        return ::testing::AssertionSuccess();
+    }
+
+    // The preferences' "Ok", their window gone.
+    ::testing::AssertionResult ClosePreferencesWithOk()
+    {
+        if (!ClickShown("TextButton", "Ok"))
+            return ::testing::AssertionFailure() << "no Ok in the preferences:\n" << ComponentsText();
+        if (!WaitForWindowShown("Orvel-Player Preferences", false))
+            return ::testing::AssertionFailure() << "the preferences stay:\n" << ComponentsText();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The preferences (Ctrl+Comma), their "Record" page and its "...": the
+    // record folder's chooser shows.
+    ::testing::AssertionResult OpenRecordFolderChooser()
+    {
+        ComponentLine tab;
+        if (::testing::AssertionResult const shown = ShowThePreferencesAndFindTheRecordTab(&tab); !shown)
+            return shown;
         // The page shows its "..." once the click on the tab is read, on a
         // busy machine well after it. The tab is found again at each try:
         // under a window manager the window moves once its frame is known,

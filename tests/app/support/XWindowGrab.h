@@ -87,6 +87,29 @@ struct XWindowPixels {
     }
 };
 
+// A window's pixels as the screen shows them now; an empty image when it
+// cannot be read.
+inline XWindowPixels XGrabWindowPixels(Display* display, Window window)
+{
+    XWindowPixels result;
+    XWindowAttributes attributes;
+    if (display == nullptr || XGetWindowAttributes(display, window, &attributes) == 0)
+        return result;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned int>(attributes.width),
+                              static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return result;
+    result.width = attributes.width;
+    result.height = attributes.height;
+    result.pixels.resize(static_cast<size_t>(result.width) * result.height);
+    for (int y = 0; y < result.height; ++y)
+        for (int x = 0; x < result.width; ++x)
+            result.pixels[static_cast<size_t>(y) * result.width + x] =
+                static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return result;
+}
+
 class XDisplayConnection
 {
 public:
@@ -158,26 +181,7 @@ public:
     }
 
     // The window's pixels; an empty image when it cannot be read.
-    XWindowPixels Grab(Window window) const
-    {
-        XWindowPixels result;
-        XWindowAttributes attributes;
-        if (mDisplay == nullptr || XGetWindowAttributes(mDisplay, window, &attributes) == 0)
-            return result;
-        XImage* image = XGetImage(mDisplay, window, 0, 0, static_cast<unsigned int>(attributes.width),
-                                  static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return result;
-        result.width = attributes.width;
-        result.height = attributes.height;
-        result.pixels.resize(static_cast<size_t>(result.width) * result.height);
-        for (int y = 0; y < result.height; ++y)
-            for (int x = 0; x < result.width; ++x)
-                result.pixels[static_cast<size_t>(y) * result.width + x] =
-                    static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
-        XDestroyImage(image);
-        return result;
-    }
+    XWindowPixels Grab(Window window) const { return XGrabWindowPixels(mDisplay, window); }
 
     // Grabs the window until its pixels pass `shows` or the limit passes;
     // whether they did, the last grab in *shot (for the failure message and

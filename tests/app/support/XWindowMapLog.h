@@ -5,6 +5,8 @@
 // shows for a moment and goes is seen as surely as one that stays, where
 // looking at the window tree now and then would miss it.
 
+#include "tests/app/support/XWindowGrab.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -15,7 +17,10 @@
 #undef Bool
 #undef Status
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -88,6 +93,41 @@ public:
             changes.push_back(change);
         }
         return changes;
+    }
+
+    // Waits for the next top-level window the server maps (since the last
+    // read) and grabs its pixels at once, as the screen shows them the
+    // moment it maps: a window drawn only after it is mapped shows there
+    // what lay under it. Its change (with its title) and its pixels go to
+    // the outputs; false when no window was mapped within the limit.
+    bool GrabNextMapped(std::chrono::milliseconds limit, Change* change, XWindowPixels* shot)
+    {
+        if (mDisplay == nullptr)
+            return false;
+        auto const deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            while (XPending(mDisplay) > 0) {
+                XEvent event;
+                XNextEvent(mDisplay, &event);
+                if (event.type != MapNotify || event.xmap.override_redirect)
+                    continue;
+                *shot = XGrabWindowPixels(mDisplay, event.xmap.window);
+                change->window = event.xmap.window;
+                change->shown = true;
+                XTextProperty name{};
+                if (XGetWMName(mDisplay, change->window, &name) != 0 && name.value != nullptr) {
+                    change->title.assign(reinterpret_cast<char const*>(name.value), name.nitems);
+                    XFree(name.value);
+                }
+                return true;
+            }
+            auto const left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd connection{ConnectionNumber(mDisplay), POLLIN, 0};
+            poll(&connection, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
+        }
     }
 
     static std::string Text(std::vector<Change> const& changes)

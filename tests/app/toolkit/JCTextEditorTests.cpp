@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -229,6 +230,108 @@ TEST_F(JCTextEditorTest, TextThatIsNotANumberOfTheFieldsKindIsRefusedAndTheValue
     name.setText("Strings", false);
     name.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     EXPECT_EQ(name.getText(), "Strings");
+}
+
+// Return reaches the listeners before the key press ends, once: a command
+// or a click typed ahead (Return, then Ctrl+S, both waiting in the
+// display's queue) then runs with the value committed. A field that a
+// listener deletes on Return (a dialog closing) is not touched again.
+TEST_F(JCTextEditorTest, ReturnIsHeardBeforeTheNextKeyOrClick)
+{
+    struct Document : juce::TextEditor::Listener {
+        void textEditorReturnKeyPressed(juce::TextEditor& field) override
+        {
+            value = field.getText();
+            ++returns;
+            if (deletes)
+                owned.reset();
+        }
+        juce::String value = "0";
+        int returns = 0;
+        bool deletes = false;
+        std::unique_ptr<JCTextEditor> owned;
+    };
+    for (bool const deletes : {false, true}) {
+        SCOPED_TRACE(deletes ? "a listener deletes the field" : "the field stays");
+        Document document;
+        document.deletes = deletes;
+        document.owned = std::make_unique<JCTextEditor>(kJCTextEditFormat_Float, 0);
+        JCTextEditor& field = *document.owned;
+        field.addListener(&document);
+        int onReturnKey = 0;
+        field.onReturnKey = [&onReturnKey] { ++onReturnKey; };
+        field.setValueLow(0.0, false);
+        field.setText("0.25", false);
+
+        EXPECT_TRUE(field.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+        EXPECT_EQ(document.value.toStdString(), "0.25") << "the key press ended before the listeners heard Return";
+        EXPECT_EQ(document.returns, 1);
+        EXPECT_EQ(document.owned == nullptr, deletes);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        EXPECT_EQ(document.returns, 1) << "Return was heard again when the toolkit's message came";
+        EXPECT_EQ(onReturnKey, deletes ? 0 : 1);
+        if (!deletes)
+            field.removeListener(&document);
+    }
+}
+
+// A field left by Tab or by a click elsewhere is heard leaving before that
+// key or click ends, as Return: a Ctrl+S typed right after then saves the
+// value typed. The toolkit's own message, which comes after, commits
+// nothing more; a listener that deletes the field on it is safe. Focus
+// given away by code (a window or the field going) is told by the message
+// alone, once what goes has gone.
+TEST_F(JCTextEditorTest, AFieldLeftByTabOrAClickIsHeardBeforeTheNextKeyOrClick)
+{
+    // Commits a text that differs from the one it last wrote, as the
+    // inspector does.
+    struct Document : juce::TextEditor::Listener {
+        void textEditorFocusLost(juce::TextEditor& field) override
+        {
+            if (field.getText() != written) {
+                value = written = field.getText();
+                ++commits;
+            }
+            if (deletes)
+                owned.reset();
+        }
+        juce::String written = "0.000";
+        juce::String value = "0.000";
+        int commits = 0;
+        bool deletes = false;
+        std::unique_ptr<JCTextEditor> owned;
+    };
+    struct Case {
+        char const* leaving;
+        juce::Component::FocusChangeType cause;
+        bool deletes;
+        bool heardAtOnce;
+    };
+    Case const cases[] = {
+        {"Tab", juce::Component::focusChangedByTabKey, false, true},
+        {"a click elsewhere", juce::Component::focusChangedByMouseClick, false, true},
+        {"a click; the listener deletes the field", juce::Component::focusChangedByMouseClick, true, true},
+        {"given away by code", juce::Component::focusChangedDirectly, false, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.leaving);
+        Document document;
+        document.deletes = c.deletes;
+        document.owned = std::make_unique<JCTextEditor>(kJCTextEditFormat_Float, 0);
+        JCTextEditor& field = *document.owned;
+        field.addListener(&document);
+        field.setValueLow(0.0, false);
+        field.setText("0.25", false);
+
+        field.focusLost(c.cause);
+        EXPECT_EQ(document.value.toStdString(), c.heardAtOnce ? "0.25" : "0.000");
+        EXPECT_EQ(document.owned == nullptr, c.deletes && c.heardAtOnce);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        EXPECT_EQ(document.value.toStdString(), "0.25");
+        EXPECT_EQ(document.commits, 1) << "the toolkit's message committed again";
+        if (document.owned != nullptr)
+            document.owned->removeListener(&document);
+    }
 }
 
 TEST_F(JCTextEditorTest, PrecisionIsNeverNegativeAndReachesNestedFieldsButNotRangeBoxes)

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -320,6 +321,39 @@ TEST_F(ProviderLoaderTest, DeferredAndImmediateStarts)
     // Nothing idle: nothing starts.
     mMgr.LoadAllProvidersSoundFile(kQVProviderLoadNow);
     EXPECT_FALSE(mMgr.IsLoaderRunning());
+}
+
+// Sounds whose files went after they were registered fail on the loader
+// thread: read meanwhile from this thread, none is ever seen whole or done
+// loading, mapped or decoded. (A bounce took such a sound for loaded and
+// rendered its silence without a word.)
+TEST_F(ProviderLoaderTest, ASoundWhoseLoadFailsIsNeverSeenWholeByAnotherThread)
+{
+    constexpr unsigned int kSounds = 150;
+    for (bool mapping : {true, false}) {
+        Reset();
+        QVAudioResourcePrefs::sShared.providerUseMemoryMapping = mapping;
+        std::vector<QVProvider*> providers;
+        for (unsigned int i = 0; i < kSounds; ++i) {
+            std::string const name = "gone" + std::to_string(i) + ".wav";
+            providers.push_back(mMgr.RegisterProvider(Sound(name, 300)));
+            std::remove(mFolder.File(name).c_str());
+        }
+        ASSERT_EQ(mMgr.LoadAllProvidersSoundFileAsync(kQVProviderLoadNow), 0);
+        unsigned int seenWhole = 0;
+        unsigned int seenDone = 0;
+        while (CountInState(kQVProviderStateDone) < kSounds) {
+            for (QVProvider const* provider : providers) {
+                seenWhole += provider->IsSoundDataCompletelyAvailable();
+                seenDone += provider->LoadingProgress() == 1.0;
+            }
+        }
+        EXPECT_EQ(seenWhole, 0u) << "mapping " << mapping;
+        EXPECT_EQ(seenDone, 0u) << "mapping " << mapping;
+        for (QVProvider const* provider : providers)
+            EXPECT_EQ(provider->GetError(), kQVProviderErrorNotFound) << provider->GetPath().c_str();
+        ASSERT_TRUE(RunUntilLoaded());
+    }
 }
 
 // A deferred start waits for the document's window: once the program has

@@ -18,6 +18,8 @@
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentMgr.h"
 #include "engine/environment/QVStandardFolders.h"
+#include "engine/objects/QVObjectPlayable.h"
+#include "tests/audio/plugins/ScaleEffect.h"
 #include "tests/support/SoundFixtures.h"
 #include "tree/AKTree.h"
 #include "tree/nodes/AKNode.h"
@@ -304,6 +306,87 @@ TEST(QVUProcsMoveLevel, AMoveToAnotherSoundCrossFadesBetweenTheLevels)
     EXPECT_NEAR(samples[moved], constantsound::kLevel, 1e-3);
     for (size_t f = moved + 1; f < moved + constantsound::kBlock; ++f)
         ASSERT_LE(samples[f], samples[f - 1] + constantsound::kTolerance) << "at frame " << f;
+}
+
+// A sequence that carries a plug-in mixes its own gains: its players give
+// it their blocks at their own gain and it applies its gain, then its
+// plug-in. A player moved there from a sequence without one, or back, goes
+// from the old chain's level to the new one's over the move's block, with
+// no step: the blocks a host pulls pass from the one level to the other
+// within the fade's slope, always the same way.
+TEST(QVUProcsMoveLevel, AMoveBetweenChainsOfTheirOwnGainsCrossFadesOverTheMoveBlock)
+{
+    ASSERT_FALSE(QVPluginMgr::sShared.IsInitialized());
+    QVPluginMgr::sShared.SetQVLibExtendedFunctions(new ScaleEffectHost());
+    QVPluginMgr::sShared.InitializeWithCurrentPrefs();
+    struct OwnGainCase {
+        char const* name;
+        std::function<void(MoveStage const&)> before;
+        std::function<void(MoveStage const&)> edit;
+        // The level the player ends at: in the second sequence (a tenth) or in the first.
+        bool endsInSecond;
+        // The multi-player plays, not the single player.
+        bool multi = false;
+    };
+    auto const none = [](MoveStage const&) {};
+    OwnGainCase const cases[] = {
+        {"move to the sequence", none, [](MoveStage const& s) { s.Attach(s.second); }, true},
+        {"drop onto the sequence", none, [](MoveStage const& s) { s.Drop(s.second); }, true},
+        {"script's move to the sequence", none, [](MoveStage const& s) { s.ScriptAttach(s.second); }, true},
+        {"undo of the move", [](MoveStage const& s) { s.Attach(s.second); },
+         [](MoveStage const& s) { s.History("undo"); }, false},
+        {"redo of the move",
+         [](MoveStage const& s) {
+             s.Attach(s.second);
+             s.History("undo");
+         },
+         [](MoveStage const& s) { s.History("redo"); }, true},
+        {"multi-player moved to the sequence", none, [](MoveStage const& s) { s.Attach(s.multi, s.second); }, true,
+         true},
+    };
+    for (OwnGainCase const& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            MoveStage const stage;
+            QVDocument* const found = QVDocumentMgr::sShared.GetDocumentByID(static_cast<QVDocumentID>(stage.document));
+            ASSERT_NE(found, nullptr);
+            AKNode const* const node = found->GetTree()->GetNode(stage.second);
+            ASSERT_NE(node, nullptr);
+            // The plug-in is made for the stage's format, as a device would give it.
+            ScaleEffectServices const services(2, constantsound::kBlock, constantsound::kRate);
+            QVAudioServices const* const kept = &QVAudioServices::Get();
+            QVAudioServices::Install(&services);
+            bool const attached = static_cast<QVObjectPlayable*>(node->GetObject())->AttachPlugin(kScaleEffectTenthUID);
+            QVAudioServices::Install(kept);
+            ASSERT_TRUE(attached);
+            int const playing = c.multi ? stage.multi : stage.player;
+            stage.Set(playing, "time", 1.0);
+            stage.Set(playing, "play", 1.0);
+            std::vector<double> samples;
+            stage.Pull(kMoveBlocksBefore, &samples);
+            c.before(stage);
+            stage.Pull(kMoveBlocksBefore, &samples);
+            size_t const moved = samples.size();
+            c.edit(stage);
+            int sequence = 0;
+            EXPECT_EQ(_QX_getPlayerSituation(stage.document, playing, &sequence, nullptr, nullptr, nullptr), 0);
+            EXPECT_EQ(sequence, c.endsInSecond ? stage.second : stage.first);
+            stage.Pull(kMoveBlocksAfter, &samples);
+
+            double const from = c.endsInSecond ? constantsound::kLevel : constantsound::kLevel / 10;
+            double const to = c.endsInSecond ? constantsound::kLevel / 10 : constantsound::kLevel;
+            EXPECT_NEAR(samples[moved - 1], from, constantsound::kTolerance);
+            EXPECT_NEAR(samples.back(), to, constantsound::kTolerance);
+            // Within the raised cosine's slope over one block, and one way.
+            double const slope = 1.6 * std::fabs(to - from) / constantsound::kBlock;
+            for (size_t f = moved; f < samples.size(); ++f) {
+                double const step = samples[f] - samples[f - 1];
+                ASSERT_LE(std::fabs(step), slope) << "at frame " << f - moved << " after the move";
+                ASSERT_GE(step * (to - from), -constantsound::kTolerance) << "at frame " << f - moved;
+            }
+        }
+    }
+    QVPluginMgr::sShared.Terminate();
 }
 
 }  // namespace

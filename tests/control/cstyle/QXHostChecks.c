@@ -176,19 +176,23 @@ void QXHostRunArgumentChecks(void)
     EXPECT(text != NULL && strcmp(text, "Caf\x8e") == 0);
     EXPECT_STATUS(0, _QX_closeDocument(accented));
 
-    /* -899: at most 64 documents prepared at once; a document closed
-     * without its release gives its place back. */
+    /* Seventy documents prepared at once, each pulled with its own format;
+     * the first closed without its release. */
     int many[70];
-    int made = 0, refused = 0;
-    while (made < 70 && refused == 0) {
-        EXPECT_STATUS(0, _QX_newDocument("Many", &many[made]));
-        refused = _QX_audioPrepareResources(many[made], 2, 64, 48000.0);
-        ++made;
+    for (int i = 0; i < 70; ++i) {
+        EXPECT_STATUS(0, _QX_newDocument("Many", &many[i]));
+        EXPECT_STATUS(0, _QX_audioPrepareResources(many[i], 1 + (unsigned int)i % 3, 64, 48000.0));
     }
-    EXPECT(refused == -899 && made <= 65);
+    for (int i = 0; i < 70; ++i) {
+        double left[64], middle[64], right[64];
+        double* channels[3] = {left, middle, right};
+        double levels[3] = {-1.0, -1.0, -1.0};
+        EXPECT_STATUS(0, _QX_audioCopyNextBuffer64(many[i], channels, levels, 0, 0));
+        /* Every prepared channel's level written, none beyond. */
+        EXPECT(levels[i % 3] == 0.0 && (i % 3 == 2 || levels[i % 3 + 1] == -1.0));
+    }
     EXPECT_STATUS(0, _QX_closeDocument(many[0]));
-    EXPECT_STATUS(0, _QX_audioPrepareResources(many[made - 1], 2, 64, 48000.0));
-    for (int i = 1; i < made; ++i) {
+    for (int i = 1; i < 70; ++i) {
         EXPECT_STATUS(0, _QX_audioReleaseResources(many[i]));
         EXPECT_STATUS(0, _QX_closeDocument(many[i]));
     }

@@ -322,6 +322,34 @@ TEST_F(CTreeSelectorTest, AResultRangeBeforeTheTracksSelectsFromZero)
     }
 }
 
+// The commands over the selection (copy, cut, bounce of a part...) take the
+// part of it the view shows: one read from a file to begin before the
+// tracks is taken from 0, and the sequence keeps it as it was read.
+TEST_F(CTreeSelectorTest, TheTimeRangeOfASelectionBeforeTheTracksIsThePartShown)
+{
+    auto* intro = static_cast<QVObjectSequence*>(doc["Intro"]);
+    selector.SetTreeSelectMode(kCTreeSelectModeInspector, true);
+    struct Row {
+        char const* what;
+        double time, span;
+        AKTimeIntv range;
+    } const rows[] = {
+        {"across 0", 0.5, 3.0, {0.0, 2.0}},
+        {"wholly before 0: none", -3.0, 2.0, kAKNullTimeIntv},
+        {"after 0", 3.0, 2.0, {2.0, 4.0}},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        selector.DoDeselect(false);
+        intro->LowSetUserTimeAndSpan(row.time, row.span, false);
+        ASSERT_TRUE(selector.LowDoObjectSelect(doc["T1"], true, 1));
+        ASSERT_TRUE(selector.GetCurrentTreeSel().HasTimeSel());
+        EXPECT_EQ(selector.GetCurrentTreeSel().GetTimeRange(), row.range);
+        EXPECT_EQ(intro->GetUserTime(), row.time);
+        EXPECT_EQ(intro->GetUserSpan(), row.span);
+    }
+}
+
 TEST_F(CTreeSelectorTest, ResultsApplyWithoutAModeBitOnlyForTrackPartMoves)
 {
     AKTreeActionParam result(doc.document.GetTree());

@@ -169,6 +169,21 @@ TEST_F(CTrackTouchDropsTest, EachDropBuildsItsCommandForTheTracksSequence)
     EXPECT_TRUE(CTrackDropLabel(AKString("AudioPlugin"), false).IsEmpty());
 }
 
+// A part dropped from a selection that begins before the tracks (read so
+// from a file, or set by the parameter table) is the part the view shows,
+// from 0; one wholly before 0 shows nothing and drops nothing.
+TEST_F(CTrackTouchDropsTest, ATrackPartDroppedFromASelectionBeforeTheTracksIsThePartShown)
+{
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(Intro()->LowSetUserTimeAndSpan(0.25, 1.5, false));  // [-0.5, 1]
+    ASSERT_TRUE(CTrackDropTrackPart(Spied(), TrackPart(), target, 0.25));
+    ASSERT_EQ(spy.calls.size(), 1u);
+    EXPECT_EQ(spy.calls[0].timeSel, (AKTimeIntv{0.0, 1.0}));
+    ASSERT_TRUE(Intro()->LowSetUserTimeAndSpan(-2.0, 1.0, false));  // [-2.5, -1.5]
+    EXPECT_FALSE(CTrackDropTrackPart(Spied(), TrackPart(), target, 0.25));
+    EXPECT_EQ(spy.calls.size(), 1u);
+}
+
 TEST_F(CTrackTouchDropsTest, ATrackPartIsCopiedIntoAnotherSequenceAndAMarkerDragIsOneUndoStep)
 {
     ASSERT_NE(target, nullptr);

@@ -414,6 +414,64 @@ TEST_F(CTrackTouchTest, AltOnTheTimeSelectionStartsATrackPartDragOrAnExport)
     scrub.Touch(Event(kLTouchAbort, AGPoint{400, 40}, AGPoint{400, 40}, 1, kAlt | kCmd));
 }
 
+// A selection that begins before the tracks (read so from a file, or set by
+// the parameter table) is given back as it was by every gesture that ends
+// aborted: a part drag or an export handed to the system, Escape during a
+// move or a re-span. Taken as a new one of the person's it would move to
+// begin at 0 with its whole length, longer than the part the view showed.
+TEST_F(CTrackTouchTest, AnAbortedGestureGivesBackASelectionBeginningBeforeTheTracksAsItWas)
+{
+    panel.canExport = true;
+    struct Row {
+        char const* what;
+        double from, to;  // the press and where a drag goes; none when equal
+        LKeyModifier mods;
+    } const rows[] = {
+        {"a part drag", 100, 100, kAlt},
+        {"an export", 100, 100, kAlt | kCmd},
+        {"a move", 100, 150, 0},
+        {"the end edge", 199, 300, 0},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        Sequence()->LowSetUserTimeAndSpan(0.5, 3.0, false);  // [-1, 2]
+        Sequence()->UpdateRTPlayableIntvs();
+        CPistorTrackScrubPlayable scrub(&panel, true);
+        ASSERT_TRUE(Press(scrub, AGPoint{row.from, 40}, 1, row.mods));
+        if (row.to != row.from)
+            scrub.Touch(Event(kLTouchDrag, AGPoint{row.from, 40}, AGPoint{row.to, 40}, 1, row.mods));
+        scrub.Touch(Event(kLTouchAbort, AGPoint{row.from, 40}, AGPoint{row.to, 40}, 1, row.mods));
+        ExpectIntv(Span(Sequence()), -1.0, 2.0);
+        ExpectIntv(Sequence()->GetShownTimeSel(), 0.0, 2.0, "shown");
+    }
+}
+
+// A selection that begins before the tracks moves as the view shows it,
+// from the tracks' start, and keeps the length it showed; its end re-spans
+// it from the tracks' start.
+TEST_F(CTrackTouchTest, ASelectionBeginningBeforeTheTracksMovesAsShown)
+{
+    struct Row {
+        char const* what;
+        double from, to;
+        double begin, end;
+    } const rows[] = {
+        {"the body later", 100, 150, 0.5, 2.5},
+        {"the body earlier", 100, 50, 0.0, 2.0},
+        {"the end edge", 199, 299, 0.0, 3.0},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        Sequence()->LowSetUserTimeAndSpan(0.5, 3.0, false);  // [-1, 2], [0, 2] shown
+        Sequence()->UpdateRTPlayableIntvs();
+        CPistorTrackScrubPlayable scrub(&panel, true);
+        ASSERT_TRUE(Press(scrub, AGPoint{row.from, 40}));
+        scrub.Touch(Event(kLTouchDrag, AGPoint{row.from, 40}, AGPoint{row.to, 40}));
+        scrub.Touch(Event(kLTouchUp, AGPoint{row.from, 40}, AGPoint{row.to, 40}));
+        ExpectIntv(Span(Sequence()), row.begin, row.end);
+    }
+}
+
 TEST_F(CTrackTouchTest, InsertTimeSnapsToPlayersThenMarkersUnlessCommandIsHeld)
 {
     CAnimatorTrackDragHilite hilite(&panel);

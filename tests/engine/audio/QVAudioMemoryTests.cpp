@@ -137,6 +137,40 @@ TEST(QVAudioMemoryTest, BuffersAreLentLastInFirstOutAndRunOut)
     EXPECT_EQ(memory.CountLentBuffers(3), 0u);
 }
 
+TEST(QVAudioMemoryTest, KeptBlocksAreLentInAnyOrderAndRunOut)
+{
+    QVAudioMemory memory(nullptr);
+    unsigned int slot = 0;
+    EXPECT_EQ(memory.RetainKeptBlock(&slot), nullptr) << "none before the format";
+    ASSERT_TRUE(memory.PrepareAudioResources(Info(3, 128, 48000.0)));
+    QXSampleBuffer<double>* kept[kQVAudioKeptBlockCount] = {};
+    for (unsigned int i = 0; i < kQVAudioKeptBlockCount; ++i) {
+        kept[i] = memory.RetainKeptBlock(&slot);
+        ASSERT_NE(kept[i], nullptr);
+        EXPECT_EQ(slot, i);
+        // Block-shaped, and its copies come from pool 1.
+        EXPECT_EQ(kept[i]->ChannelCount(), 3u);
+        EXPECT_EQ(kept[i]->FrameCount(), 128u);
+        EXPECT_EQ(kept[i]->UserFlag(), 1);
+    }
+    EXPECT_EQ(memory.RetainKeptBlock(&slot), nullptr);
+    // A slot in the middle comes back; the others stay lent, the pools untouched.
+    memory.ReleaseKeptBlock(3);
+    EXPECT_EQ(memory.GetKeptBlock(3), nullptr);
+    EXPECT_EQ(memory.GetKeptBlock(4), kept[4]);
+    EXPECT_EQ(memory.RetainKeptBlock(&slot), kept[3]);
+    EXPECT_EQ(slot, 3u);
+    EXPECT_EQ(memory.CountLentBuffers(1), 0u);
+    QXSampleBuffer<double>* const copy = memory.RetainWorkingBufferSameAs(*kept[0]);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(memory.CountLentBuffers(1), 1u);
+    memory.ReleaseWorkingBuffer(*copy);
+    memory.ReleaseKeptBlocks();
+    EXPECT_EQ(memory.CountLentKeptBlocks(), 0u);
+    memory.ReleaseAudioResources();
+    EXPECT_EQ(memory.RetainKeptBlock(&slot), nullptr);
+}
+
 TEST(QVAudioMemoryTest, ALentCopyCoversTheSameFramesAsTheBlock)
 {
     QVAudioMemory memory(nullptr);

@@ -4,8 +4,12 @@
 // edits reach the blocks through the spare copy of the pools and its trade
 // at the idle pass. Both sequences read the same constant sound, so the
 // player must be heard at its steady level in every block: once, not once
-// per record of it, and without a fade where it only changed place.
+// per record of it, and without a fade where it only changed place. Where
+// the second sequence mixes its own gains (a plug-in that leaves the signal
+// as it is), each move cross-fades the player's block from one chain to the
+// other, which sum to the same level.
 
+#include "tests/audio/plugins/ScaleEffect.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -30,16 +34,27 @@ constexpr double kMoveSeconds = 8.0;
 
 QVCommandInfo const kMoveCommand(8200, "Move");
 
-TEST(AudioSourceMoveTest, APlayerMovedWhileBlocksArePulledKeepsItsSteadyLevel)
+constexpr unsigned long long kMoveFrames = 256;
+
+class AudioSourceMoveTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    ScaleEffectPlugins mPlugins{2, kMoveFrames, kMixRate};
+};
+
+TEST_P(AudioSourceMoveTest, APlayerMovedWhileBlocksArePulledKeepsItsSteadyLevel)
 {
     LogCapture log;
     MixDocument mix;
-    mix.Prepare(256);
+    mix.Prepare(kMoveFrames);
     ASSERT_TRUE(mix.source->IsDoubleBuffered());
     QVProvider* const sound = mix.Sound(Dc(kMoveLevel), kMoveSeconds);
     QVObjectAtomic* player = nullptr;
     QVObjectSequence* const first = mix.AddSequence(sound, kMoveSeconds, &player);
     QVObjectSequence* const second = mix.AddSequence(sound, kMoveSeconds, nullptr);
+    if (GetParam()) {
+        ASSERT_TRUE(second->AttachPlugin(kScaleEffectUnityUID));
+    }
     ASSERT_TRUE(player->LowSetUserTimeAndSpan(0.5, player->GetUserSpan(), false));
     ASSERT_EQ(mix.handler->ReopenHistory(), 0);
     AKIdlingCenter::sShared.DoGlobalIdling();
@@ -131,5 +146,10 @@ TEST(AudioSourceMoveTest, APlayerMovedWhileBlocksArePulledKeepsItsSteadyLevel)
     for (std::string const& line : log.Lines())
         EXPECT_EQ(line.find("Time-out"), std::string::npos) << line;
 }
+
+INSTANTIATE_TEST_SUITE_P(Chains, AudioSourceMoveTest, ::testing::Values(false, true),
+                         [](::testing::TestParamInfo<bool> const& info) {
+                             return info.param ? "IntoAndOutOfAPluginsChain" : "TotalGains";
+                         });
 
 }  // namespace

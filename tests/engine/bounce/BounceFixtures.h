@@ -84,6 +84,12 @@ public:
 private:
     void Build(std::vector<std::string> const& paths, bool load)
     {
+        // Unloaded sounds stay so until the test asks: a loader still
+        // running for an earlier scene would pick them up itself.
+        if (!load) {
+            EXPECT_TRUE(IdleUntil([] { return !QVProviderMgr::sShared.IsLoaderRunning(); }))
+                << "the loader of an earlier scene never stopped";
+        }
         mSoundPaths = paths;
         mDocument = new QVDocument(1, kQVDocumentFlagPrivate);
         EXPECT_EQ(mDocument->OnDocumentNew(AKString("Scene"), 0, false), 0);

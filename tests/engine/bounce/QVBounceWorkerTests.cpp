@@ -215,7 +215,7 @@ TEST_F(BounceTest, ASpanShorterThanTheMinimumIsRefused)
 
 TEST_F(BounceTest, ASynchronousJobWhoseSoundsAreStillLoadingFailsInsteadOfWritingNothing)
 {
-    // A decoded sound is available only once an idle pass ends its load.
+    // A decoded sound is available only once its load ends.
     Scene scene(mFolder, {OneSecond(SF_FORMAT_FLAC | SF_FORMAT_PCM_16)}, false);
     LogCapture log;
     EXPECT_EQ(mMgr.LaunchBounce(kQVBounceModeSync, scene.Store(), Path("early.wav"), Param(1.0)),

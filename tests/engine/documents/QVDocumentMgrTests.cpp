@@ -309,6 +309,15 @@ double FakeClock()
     return now;
 }
 
+// The next block of the mix, copied whole (its shape too) under the gate.
+bool PullMix(QVDocumentMgr& mgr, unsigned long long frames, QXSampleBuffer<double>* copy)
+{
+    return mgr.PullRealTimeAudioBlockWith(frames, [copy](QXSampleBuffer<double> const& mix, QVAudioInfo const&) {
+        copy->AllocateClean(mix.ChannelCount(), mix.FrameCount(), mix.SampleRate());
+        copy->Copy(mix, kQVSampleRangeAll);
+    });
+}
+
 void ExpectLevel(QXSampleBuffer<double> const& buffer, unsigned int channels, unsigned long long frames, double level)
 {
     ASSERT_EQ(buffer.ChannelCount(), channels);
@@ -331,28 +340,28 @@ TEST_F(QVDocumentMgrTest, MixSumsTheRealTimeSourcesThatGiveABlock)
     EXPECT_EQ(FakeAudioSource::Of(first)->mPrepareCount, 1u);
     EXPECT_EQ(FakeAudioSource::Of(offline)->mPrepareCount, 0u);
 
-    QXSampleBuffer<double>* mix = nullptr;
-    ASSERT_TRUE(mMgr.GetNextRealTimeAudioBlock(&mix, 0));
-    ExpectLevel(*mix, 2, 64, 0.75);
+    QXSampleBuffer<double> mix;
+    ASSERT_TRUE(PullMix(mMgr, 0, &mix));
+    ExpectLevel(mix, 2, 64, 0.75);
     EXPECT_EQ(FakeAudioSource::Of(offline)->mBlocksAsked.load(), 0u);
     EXPECT_EQ(FakeAudioSource::Of(silent)->mBlocksAsked.load(), 1u);
 
     // A shorter block; then the prepared size again.
-    ASSERT_TRUE(mMgr.GetNextRealTimeAudioBlock(&mix, 16));
-    ExpectLevel(*mix, 2, 16, 0.75);
-    ASSERT_TRUE(mMgr.GetNextRealTimeAudioBlock(&mix, 0));
-    ExpectLevel(*mix, 2, 64, 0.75);
+    ASSERT_TRUE(PullMix(mMgr, 16, &mix));
+    ExpectLevel(mix, 2, 16, 0.75);
+    ASSERT_TRUE(PullMix(mMgr, 0, &mix));
+    ExpectLevel(mix, 2, 64, 0.75);
 
     // A document registered while the device runs is prepared on arrival;
     // one removed is released.
     QVDocument* const late = NewDocument(1.0);
     EXPECT_EQ(FakeAudioSource::Of(late)->mPrepareCount, 1u);
-    ASSERT_TRUE(mMgr.GetNextRealTimeAudioBlock(&mix, 0));
-    ExpectLevel(*mix, 2, 64, 1.75);
+    ASSERT_TRUE(PullMix(mMgr, 0, &mix));
+    ExpectLevel(mix, 2, 64, 1.75);
     mMgr.RemoveDocument(first);
     EXPECT_EQ(FakeAudioSource::Of(first)->mReleaseCount, 1u);
-    ASSERT_TRUE(mMgr.GetNextRealTimeAudioBlock(&mix, 0));
-    ExpectLevel(*mix, 2, 64, 1.5);
+    ASSERT_TRUE(PullMix(mMgr, 0, &mix));
+    ExpectLevel(mix, 2, 64, 1.5);
 
     mMgr.ReleaseRealTimeAudioResources();
     EXPECT_FALSE(mMgr.IsAudioPrepared());
@@ -362,30 +371,30 @@ TEST_F(QVDocumentMgrTest, MixSumsTheRealTimeSourcesThatGiveABlock)
 
 TEST_F(QVDocumentMgrTest, WithoutSourcesTheMixIsSilence)
 {
-    QXSampleBuffer<double>* mix = nullptr;
+    QXSampleBuffer<double> mix;
     // No device prepared: an empty block whatever is asked.
-    ASSERT_TRUE(mMgr.GetNextRealTimeAudioBlock(&mix, 32));
-    EXPECT_EQ(mix->FrameCount(), 0u);
+    ASSERT_TRUE(PullMix(mMgr, 32, &mix));
+    EXPECT_EQ(mix.FrameCount(), 0u);
     EXPECT_EQ(mMgr.GetLoad(), 0.0);
 
     mMgr.PrepareRealTimeAudioResources(Format(3, 32, 1000.0));
-    ASSERT_TRUE(mMgr.GetNextRealTimeAudioBlock(&mix, 0));
-    ExpectLevel(*mix, 3, 32, 0.0);
+    ASSERT_TRUE(PullMix(mMgr, 0, &mix));
+    ExpectLevel(mix, 3, 32, 0.0);
 
     // A source whose block is narrower and shorter than the mix leaves
     // silence, not the previous block, in the rest.
     QVDocument* const narrow = NewDocument(0.5, kPrivateRealTime, false);
     FakeAudioSource::Of(narrow)->PrepareAudioResources(Format(1, 8, 1000.0));
     QVDocument* const full = NewDocument(2.0);
-    ASSERT_TRUE(mMgr.GetNextRealTimeAudioBlock(&mix, 0));
-    ExpectLevel(*mix, 3, 32, 2.0);
+    ASSERT_TRUE(PullMix(mMgr, 0, &mix));
+    ExpectLevel(mix, 3, 32, 2.0);
     mMgr.RemoveDocument(full);
     mMgr.AddDocument(narrow);  // the device is prepared: its source is prepared anew
     FakeAudioSource::Of(narrow)->PrepareAudioResources(Format(1, 8, 1000.0));
-    ASSERT_TRUE(mMgr.GetNextRealTimeAudioBlock(&mix, 0));
-    EXPECT_EQ(*mix->SamplePtrConst(0, 0), 0.5);
-    EXPECT_EQ(*mix->SamplePtrConst(0, 8), 0.0);
-    EXPECT_EQ(*mix->SamplePtrConst(1, 0), 0.0);
+    ASSERT_TRUE(PullMix(mMgr, 0, &mix));
+    EXPECT_EQ(*mix.SamplePtrConst(0, 0), 0.5);
+    EXPECT_EQ(*mix.SamplePtrConst(0, 8), 0.0);
+    EXPECT_EQ(*mix.SamplePtrConst(1, 0), 0.0);
 }
 
 TEST_F(QVDocumentMgrTest, TheLoadIsTheSmoothedCostOfTheBlocks)
@@ -399,26 +408,26 @@ TEST_F(QVDocumentMgrTest, TheLoadIsTheSmoothedCostOfTheBlocks)
     // 500 µs for 64 frames at 1000 Hz (64 ms): a cost of 1/128.
     double const cost = 0.0005 * 1000.0 / 64.0;
     double expected = 0.0;
-    QXSampleBuffer<double>* mix = nullptr;
+    QXSampleBuffer<double> mix;
     for (int block = 0; block < 5; ++block) {
-        ASSERT_TRUE(mMgr.GetNextRealTimeAudioBlock(&mix, 0));
+        ASSERT_TRUE(PullMix(mMgr, 0, &mix));
         expected += 0.2 * (cost - expected);
         EXPECT_DOUBLE_EQ(mMgr.GetLoad(), expected) << block;
     }
     // Half the frames for the same time: twice the cost.
-    ASSERT_TRUE(mMgr.GetNextRealTimeAudioBlock(&mix, 32));
+    ASSERT_TRUE(PullMix(mMgr, 32, &mix));
     expected += 0.2 * (2 * cost - expected);
     EXPECT_DOUBLE_EQ(mMgr.GetLoad(), expected);
 
     // A new device format starts from 0; so does the release.
     mMgr.PrepareRealTimeAudioResources(Format(2, 128, 1000.0));
     EXPECT_EQ(mMgr.GetLoad(), 0.0);
-    ASSERT_TRUE(mMgr.GetNextRealTimeAudioBlock(&mix, 0));
+    ASSERT_TRUE(PullMix(mMgr, 0, &mix));
     EXPECT_DOUBLE_EQ(mMgr.GetLoad(), 0.2 * (0.0005 * 1000.0 / 128.0));
     mMgr.ReleaseRealTimeAudioResources();
     EXPECT_EQ(mMgr.GetLoad(), 0.0);
     // Without a format a block costs 0 whatever time it took.
-    ASSERT_TRUE(mMgr.GetNextRealTimeAudioBlock(&mix, 0));
+    ASSERT_TRUE(PullMix(mMgr, 0, &mix));
     EXPECT_EQ(mMgr.GetLoad(), 0.0);
     mMgr.SetClock(nullptr);
 }
@@ -471,19 +480,25 @@ TEST_F(QVDocumentMgrTest, MixingABlockAllocatesNothing)
     NewDocument(0.25);
     NewDocument(0.5);
     mMgr.PrepareRealTimeAudioResources(Format(2, 256, 48000.0));
-    QXSampleBuffer<double>* mix = nullptr;
-    ASSERT_TRUE(mMgr.GetNextRealTimeAudioBlock(&mix, 0));
     QXSampleBuffer<double> output;
     output.AllocateClean(3, 300, 48000.0);
+    double last = 0.0;
+    unsigned long long lastFrames = 0;
+    auto const read = [&](QXSampleBuffer<double> const& mix, QVAudioInfo const&) {
+        last = *mix.SamplePtrConst(1, mix.FrameCount() - 1);
+        lastFrames = mix.FrameCount();
+    };
+    ASSERT_TRUE(mMgr.PullRealTimeAudioBlockWith(0, read));
     {
         AllocationProbe probe;
         for (unsigned long long frames : {0ull, 100ull, 256ull, 0ull})
-            mMgr.GetNextRealTimeAudioBlock(&mix, frames);
+            mMgr.PullRealTimeAudioBlockWith(frames, read);
         mMgr.CopyNextRealTimeAudioBlock(&output, 0);
         EXPECT_EQ(AllocationProbe::Count(), 0u);
         EXPECT_EQ(AllocationProbe::Releases(), 0u);
     }
-    ExpectLevel(*mix, 2, 256, 0.75);
+    EXPECT_EQ(last, 0.75);
+    EXPECT_EQ(lastFrames, 256u);
     // The copy pairs the mix's channels and frames; the rest is silence.
     EXPECT_EQ(*output.SamplePtrConst(1, 255), 0.75);
     EXPECT_EQ(*output.SamplePtrConst(1, 256), 0.0);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -97,6 +98,93 @@ TEST_F(QVDocumentMgrThreadTest, TheAudioThreadNeverMixesAStaleList)
     mMgr.RemoveDocument(resident.get());
 }
 
+// Every door that reads the manager's mix, against preparations that change
+// its channels and frames and releases that free it: each block copied out
+// is silence or one whole block of a format used, never one torn by a
+// preparation (nor read from a freed mix, which the sanitizers see).
+TEST_F(QVDocumentMgrThreadTest, EveryDoorReadsTheMixWholeWhileTheDeviceIsPreparedAgain)
+{
+    struct Shape {
+        unsigned int channels;
+        unsigned long long frames;
+    };
+    static constexpr Shape kShapes[] = {{1, 32}, {3, 64}, {2, 48}, {3, 32}, {1, 64}};
+    constexpr unsigned int kChannelMax = 3;
+    constexpr unsigned long long kFrameMax = 64;
+    // The door the device glue uses, and the copy a host's tests use.
+    using Door = bool (*)(QVDocumentMgr&, QXSampleBuffer<double>&);
+    struct Row {
+        char const* name;
+        Door door;
+    };
+    Row const rows[] = {
+        {"device",
+         [](QVDocumentMgr& mgr, QXSampleBuffer<double>& output) {
+             output.Zeroset(kQVSampleRangeAll);
+             return mgr.PullRealTimeAudioBlockWith(
+                 0, [&output](QXSampleBuffer<double> const& mix, QVAudioInfo const& format) {
+                     output.Copy(mix, kQVSampleRangeAll);
+                     // The format handed is the one the mix was made for.
+                     if (format.channelCount != mix.ChannelCount() || format.frameCount != mix.FrameCount())
+                         *output.SamplePtr(0, 0) = -1.0;
+                 });
+         }},
+        {"copy",
+         [](QVDocumentMgr& mgr, QXSampleBuffer<double>& output) { return mgr.CopyNextRealTimeAudioBlock(&output, 0); }},
+    };
+
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<QVDocument> const document = NewDocument(0.5);
+        mMgr.AddDocument(document.get());
+        mMgr.PrepareRealTimeAudioResources(Format(kShapes[0].channels, kShapes[0].frames));
+
+        std::atomic<bool> stop{false};
+        std::atomic<unsigned long> mixed{0};
+        std::atomic<unsigned long> badBlocks{0};
+        std::thread audio([&] {
+            QXSampleBuffer<double> output;
+            output.AllocateClean(kChannelMax, kFrameMax, 48000.0);
+            while (!stop.load(std::memory_order_acquire)) {
+                if (!row.door(mMgr, output))
+                    continue;
+                mixed.fetch_add(1, std::memory_order_relaxed);
+                // The block's shape: its leading channels and frames at the level.
+                unsigned int channels = 0;
+                while (channels < kChannelMax && *output.SamplePtrConst(channels, 0) != 0.0)
+                    ++channels;
+                unsigned long long frames = 0;
+                while (frames < kFrameMax && *output.SamplePtrConst(0, frames) != 0.0)
+                    ++frames;
+                bool whole = channels == 0 && frames == 0;
+                for (Shape const& shape : kShapes)
+                    whole = whole || (shape.channels == channels && shape.frames == frames);
+                for (unsigned int c = 0; c < kChannelMax && whole; ++c)
+                    for (unsigned long long f = 0; f < kFrameMax && whole; ++f)
+                        whole = *output.SamplePtrConst(c, f) == (c < channels && f < frames ? 0.5 : 0.0);
+                if (!whole)
+                    badBlocks.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+
+        for (unsigned int round = 0; round < 2000 || mixed.load() < 500; ++round) {
+            if (round % 7 == 6)
+                mMgr.ReleaseRealTimeAudioResources();
+            else
+                mMgr.PrepareRealTimeAudioResources(
+                    Format(kShapes[round % std::size(kShapes)].channels, kShapes[round % std::size(kShapes)].frames));
+            std::this_thread::yield();
+        }
+        stop = true;
+        audio.join();
+
+        EXPECT_GE(mixed.load(), 500u);
+        EXPECT_EQ(badBlocks.load(), 0u);
+        mMgr.ReleaseRealTimeAudioResources();
+        mMgr.RemoveDocument(document.get());
+    }
+}
+
 // A change started during a block waits for the block to end.
 TEST_F(QVDocumentMgrThreadTest, AChangeWaitsForTheBlockInProgress)
 {
@@ -108,8 +196,7 @@ TEST_F(QVDocumentMgrThreadTest, AChangeWaitsForTheBlockInProgress)
 
     std::atomic<bool> mixedOne{false};
     std::thread audio([&] {
-        QXSampleBuffer<double>* mix = nullptr;
-        mixedOne = mMgr.GetNextRealTimeAudioBlock(&mix, 0);
+        mixedOne = mMgr.PullRealTimeAudioBlockWith(0, [](QXSampleBuffer<double> const&, QVAudioInfo const&) {});
     });
     WaitFor(source->mHolding);
     EXPECT_TRUE(mMgr.IsBusy());
@@ -146,22 +233,20 @@ TEST_F(QVDocumentMgrThreadTest, ABlockAskedDuringAChangeIsSkippedNotWaitedFor)
     WaitFor(source->mPreparing);
 
     std::atomic<int> result{-1};
-    std::atomic<bool> nullMix{false};
-    std::thread audio([&] {
-        QXSampleBuffer<double>* mix = reinterpret_cast<QXSampleBuffer<double>*>(0x1);
-        result = mMgr.GetNextRealTimeAudioBlock(&mix, 0) ? 1 : 0;
-        nullMix = mix == nullptr;
-    });
+    std::atomic<bool> read{false};
+    auto const reader = [&read](QXSampleBuffer<double> const&, QVAudioInfo const&) { read = true; };
+    std::thread audio([&] { result = mMgr.PullRealTimeAudioBlockWith(0, reader) ? 1 : 0; });
     audio.join();  // returns while the change is still held
     EXPECT_EQ(result.load(), 0);
-    EXPECT_TRUE(nullMix.load());
+    EXPECT_FALSE(read.load());
     EXPECT_EQ(source->mBlocksAsked.load(), 0u);
 
     source->mHoldPreparation = false;
     preparer.join();
-    QXSampleBuffer<double>* mix = nullptr;
-    EXPECT_TRUE(mMgr.GetNextRealTimeAudioBlock(&mix, 0));
-    EXPECT_EQ(*mix->SamplePtrConst(0, 0), 0.5);
+    double level = 0.0;
+    EXPECT_TRUE(mMgr.PullRealTimeAudioBlockWith(
+        0, [&level](QXSampleBuffer<double> const& mix, QVAudioInfo const&) { level = *mix.SamplePtrConst(0, 0); }));
+    EXPECT_EQ(level, 0.5);
     mMgr.RemoveDocument(document.get());
 }
 

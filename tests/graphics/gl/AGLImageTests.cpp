@@ -9,6 +9,7 @@
 #include "graphics/gl/AGLBitmap.h"
 #include "graphics/gl/AGLBitmapRaw.h"
 #include "graphics/gl/AGLContext.h"
+#include "graphics/gl/AGLGraphicsLow.h"
 #include "graphics/gl/AGLImage.h"
 #include "graphics/gl/AGLImageProcs.h"
 #include "graphics/images/AGImage.h"
@@ -19,9 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -373,6 +378,84 @@ TEST(AGLImageTests, AProcedureWithoutPixelsGivesAnEmptyImageAndDoesNotRun)
     EXPECT_EQ(call.calls, 0);
     EXPECT_EQ(AGLImageCreateWithProc(GLQuarter, {0, 5}, 1, 1, &call), nullptr);
     EXPECT_EQ(AGLImageCreateWithProc(CGQuarter, {5, -1}, 1, 1, &call), nullptr);
+}
+
+// The levels of a texture's mipmap, read back from the GL: bytes of each
+// level as stored (B, G, R, A), down to 1 x 1.
+std::vector<std::vector<uint8_t>> TextureLevels(AGLTexID texture, std::vector<std::pair<int, int>>* sizes)
+{
+    std::vector<std::vector<uint8_t>> levels;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    for (GLint level = 0;; ++level) {
+        GLint width = 0;
+        GLint height = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+        if (width == 0 || height == 0)
+            break;
+        sizes->emplace_back(width, height);
+        levels.emplace_back(size_t(width) * height * 4);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_BGRA, GL_UNSIGNED_BYTE, levels.back().data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return levels;
+}
+
+TEST(AGLImageTests, BitmapTexturesCarryTheMipmapTheGLWouldGenerate)
+{
+    // Mipmaps of bitmap textures are on by default; each level must be the
+    // one the GL's own generation makes (within one step of 8 bits, its
+    // rounding), at odd and even sizes, down to 1 x 1.
+    AGLMesaContext mesa(8, 8);
+    ASSERT_TRUE(mesa.IsReady());
+    ASSERT_TRUE(AGLGraphicsLow::IsRenderOption(kAGLRenderOptionMipmapBitmap));
+    struct Case {
+        unsigned int width;
+        unsigned int height;
+    };
+    Case const cases[] = {{64, 64}, {37, 20}, {5, 3}, {1, 9}, {300, 7}, {2, 1}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        AGBitmap bitmap(c.width, c.height, 0);
+        ASSERT_NE(bitmap.GetPixels(), nullptr);
+        unsigned int const rowLength = bitmap.GetRowLength();
+        // Premultiplied pixels with sharp edges and gradients.
+        uint32_t seed = 12345u + c.width * 7u + c.height;
+        for (unsigned int y = 0; y < c.height; ++y)
+            for (unsigned int x = 0; x < rowLength; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                uint32_t const alpha = (x + y) % 3 == 0 ? 255u : (seed >> 24);
+                uint32_t const level = (x * 255u / std::max(1u, rowLength - 1) + (seed >> 16)) % 256u;
+                uint32_t const red = level * alpha / 255u;
+                uint32_t const green = (255u - level) * alpha / 255u;
+                uint32_t const blue = ((seed >> 8) & 0xFFu) * alpha / 255u;
+                bitmap.GetPixels()[size_t(y) * rowLength + x] = (alpha << 24) | (red << 16) | (green << 8) | blue;
+            }
+        AGLImage const image(bitmap);
+        ASSERT_NE(image.GetGLTexID(), kAGLNullTexID);
+
+        GLuint reference = 0;
+        glGenTextures(1, &reference);
+        glBindTexture(GL_TEXTURE_2D, reference);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(rowLength), GLsizei(c.height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     bitmap.GetPixels());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
+
+        std::vector<std::pair<int, int>> sizes;
+        std::vector<std::pair<int, int>> expectedSizes;
+        auto const levels = TextureLevels(image.GetGLTexID(), &sizes);
+        auto const expected = TextureLevels(reference, &expectedSizes);
+        glDeleteTextures(1, &reference);
+        ASSERT_EQ(sizes, expectedSizes);
+        ASSERT_EQ(sizes.back(), std::make_pair(1, 1));
+        for (size_t level = 0; level < levels.size(); ++level) {
+            int worst = 0;
+            for (size_t k = 0; k < levels[level].size(); ++k)
+                worst = std::max(worst, std::abs(int(levels[level][k]) - int(expected[level][k])));
+            EXPECT_LE(worst, 1) << "level " << level;
+        }
+    }
 }
 
 }  // namespace

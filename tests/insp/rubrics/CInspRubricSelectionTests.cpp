@@ -123,6 +123,26 @@ TEST_F(CInspRubricSelectionTest, ACommandRunsOverTheTimeSelectionOfTheSelectedTr
     EXPECT_EQ(T1(), "1:0-1 2:10-12*-1 3:5-6");
 }
 
+// A selection read from a file to begin before the tracks shows, and is
+// typed over, as the part the view shows; one wholly before 0 shows none
+// and offers no command over it.
+TEST_F(CInspRubricSelectionTest, ASelectionBeforeTheTracksShowsThePartAfterZero)
+{
+    Select("T1");
+    CInspRubricSelection& selection = Selection();
+    SetTimeSel(-1.0, 1.0);
+    Idle();
+    EXPECT_EQ(Fields(), "0 1 0.5 1");
+    EXPECT_TRUE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartCut));
+    Type(selection, selection.GetDurationField(), "2");
+    EXPECT_EQ(TimeSel(), "0 2") << "the duration keeps the begin shown";
+
+    SetTimeSel(-3.0, -1.0);
+    Idle();
+    EXPECT_EQ(Fields(), "0 0 0 0");
+    EXPECT_FALSE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartCut));
+}
+
 TEST_F(CInspRubricSelectionTest, SelectAllAndDeselectSetTheSpan)
 {
     Select("T1");

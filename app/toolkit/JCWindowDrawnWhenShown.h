@@ -1,0 +1,22 @@
+#pragma once
+
+// Shows a top-level window drawn. The X server fills a window it maps with
+// the window's background, and the toolkit's windows have none: until the
+// toolkit paints, some time after the map, the window shows what lay under
+// it (a chooser shows the preferences it opens over). A window followed here
+// carries a picture of its content as its native window's background while
+// it is hidden, drawn again each time its size or its children change, so
+// that the server maps it drawn, whoever maps it; once mapped, its
+// background is its plain colour (a picture would be tiled into the area it
+// gains when grown from outside) and its own painting takes over. Main
+// thread only.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Follows the window from now on (following it again changes nothing) and
+// draws its picture when it is hidden.
+void JCDrawWindowWhenShown(juce::Component& window);
+
+// Draws the window's content into its native window's background now: for
+// content changed since, just before the window is mapped.
+void JCDrawWindowIntoItsBackground(juce::Component& window);
