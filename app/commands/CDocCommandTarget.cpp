@@ -2,6 +2,7 @@
 
 #include "app/commands/CCommands.h"
 #include "app/shell/CApplication.h"
+#include "app/toolkit/JCTextEditor.h"
 #include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
@@ -21,8 +22,12 @@ void CDocCommandTarget::getCommandInfo(juce::CommandID commandID, juce::Applicat
     }
     CCommands::SetupCommandInfo(commandID, info, false);
     bool active = true;
+    // A value being typed in a field of the document's window is a change
+    // too: the save commits it first.
     if (commandID == kQVCmdID_DocumentSave)
-        active = mDocument != nullptr && mDocument->IsModified();
+        active = mDocument != nullptr &&
+                 (mDocument->IsModified() || JCTextEditor::isEditInProgressWithin(static_cast<juce::Component const*>(
+                                                 mDocument->GetUIFrameworkWindowPtr())));
     info.setActive(active);
     ApplySilence(info);
 }

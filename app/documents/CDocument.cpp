@@ -8,6 +8,7 @@
 #include "app/menus/CMenuBarHelpers.h"
 #include "app/shell/CApplication.h"
 #include "app/toolkit/JCStrings.h"
+#include "app/toolkit/JCTextEditor.h"
 #include "control/commands/QVCommands.h"
 #include "engine/documents/QVDocumentMgr.h"
 #include "foundation/files/AKFileKinds.h"
@@ -108,6 +109,10 @@ int CDocument::DoDocumentSave(unsigned int flags, bool* cancelled)
 {
     if (cancelled != nullptr)
         *cancelled = false;
+    // Every save (keys, menu, close, quit, script, OSC) passes here or in
+    // Save As: a value still being typed is the document's before it is
+    // judged modified.
+    JCTextEditor::commitFieldHoldingTheKeys();
     if (!IsModified() && !IsModifiedWeak())
         return 0;
     if ((flags & kCDocFlagInteractive) != 0 && !IsFileExists())
@@ -142,6 +147,7 @@ int CDocument::DoDocumentSaveAs(AKFilePath const& path, unsigned int flags, bool
 {
     if (cancelled != nullptr)
         *cancelled = false;
+    JCTextEditor::commitFieldHoldingTheKeys();
     AKFilePath chosen = path;
     if ((flags & kCDocFlagInteractive) != 0) {
         chosen = SaveChooserStart(path);
@@ -222,6 +228,10 @@ int CDocument::LowFinishSave(int status, unsigned int flags, AKFilePath const& p
 bool CDocument::AskToSaveBeforeClosing(unsigned int flags)
 {
     bool const interactive = (flags & (kCDocFlagInteractive | kCDocFlagCloseSilently)) == kCDocFlagInteractive;
+    // Closing (the window, its keys, Quit) asks about a value still being
+    // typed, as about any other change.
+    if (interactive)
+        JCTextEditor::commitFieldHoldingTheKeys();
     if (!interactive || !IsModified())
         return true;
     mWindow->setVisible(true);

@@ -113,6 +113,7 @@ juce::String JCTextEditor::textOfValue(double value) const
 void JCTextEditor::setValueLow(double value, bool notify)
 {
     setRefusal({});
+    mEdited = false;
     mWrittenText = textOfValue(value);
     mHasWrittenValue = true;
     setText(mWrittenText, notify);
@@ -185,7 +186,11 @@ bool JCTextEditor::takeOrRefuseCommittedText()
     return false;
 }
 
-void JCTextEditor::setAKString(AKString const& text, bool notify) { setText(AK2JCString(text), notify); }
+void JCTextEditor::setAKString(AKString const& text, bool notify)
+{
+    mEdited = false;
+    setText(AK2JCString(text), notify);
+}
 
 void JCTextEditor::setChildrenFloatPrecision(juce::Component* parent, int precision, bool recursive)
 {
@@ -232,8 +237,10 @@ bool JCTextEditor::keyPressed(juce::KeyPress const& key)
     bool const used = juce::TextEditor::keyPressed(key);
     // A deletion is an edit too: the mark of a refused text goes (Return
     // puts the value back, which is no edit).
-    if (!key.isKeyCode(juce::KeyPress::returnKey) && getText() != before)
+    if (!key.isKeyCode(juce::KeyPress::returnKey) && getText() != before) {
         setRefusal({});
+        mEdited = true;
+    }
     // Last: a listener may delete the field.
     deliverPendingReturn();
     return used;
@@ -259,6 +266,42 @@ void JCTextEditor::focusLost(juce::Component::FocusChangeType cause)
     // when what goes has gone: its listeners may be going too.
     if (cause == focusChangedByTabKey || cause == focusChangedByMouseClick)
         static_cast<juce::Component*>(this)->handleCommandMessage(kToolkitFocusLossMessage);
+}
+
+void JCTextEditor::performPopupMenuAction(int menuItemID)
+{
+    juce::String const before = getText();
+    juce::TextEditor::performPopupMenuAction(menuItemID);
+    if (getText() != before) {
+        setRefusal({});
+        mEdited = true;
+    }
+}
+
+void JCTextEditor::commitFieldHoldingTheKeys()
+{
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    auto* const field = dynamic_cast<JCTextEditor*>(juce::Component::getCurrentlyFocusedComponent());
+    if (field == nullptr || field->isReadOnly() || !field->isShowing())
+        return;
+    // A Return typed ahead is told first; its listeners may delete the field.
+    juce::Component::SafePointer<JCTextEditor> const held(field);
+    field->deliverPendingReturn();
+    if (held == nullptr)
+        return;
+    field->takeOrRefuseCommittedText();
+    field->forgetOwnEdits();
+    // Last: a listener may delete the field.
+    static_cast<juce::Component*>(field)->handleCommandMessage(kToolkitFocusLossMessage);
+}
+
+bool JCTextEditor::isEditInProgressWithin(juce::Component const* window)
+{
+    if (window == nullptr || !juce::MessageManager::existsAndIsCurrentThread())
+        return false;
+    auto const* const field = dynamic_cast<JCTextEditor const*>(juce::Component::getCurrentlyFocusedComponent());
+    return field != nullptr && field->mEdited && !field->isReadOnly() && window->isParentOf(field);
 }
 
 void JCTextEditor::returnPressed()
@@ -290,6 +333,7 @@ void JCTextEditor::deliverPendingReturn()
 
 void JCTextEditor::forgetOwnEdits()
 {
+    mEdited = false;
     if (isReadOnly())
         return;
     // The toolkit clears a field's undo history when its text is replaced

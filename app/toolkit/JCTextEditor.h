@@ -92,6 +92,18 @@ public:
     // with nothing typed since changes nothing.
     void focusLost(juce::Component::FocusChangeType cause) override;
 
+    // Commits the edit of the field holding the keys, if one does, as
+    // leaving it would (its listeners hear the focus loss), and leaves the
+    // keys with it: a document saved or closed while a value is being typed
+    // takes that value, as the person sees it, instead of the one before.
+    static void commitFieldHoldingTheKeys();
+    // Whether the field holding the keys lies in that window and has been
+    // edited since it was last committed or written: the document has a
+    // change to save that it does not know of yet.
+    static bool isEditInProgressWithin(juce::Component const* window);
+
+    void performPopupMenuAction(int menuItemID) override;
+
 protected:
     void returnPressed() override;
 
@@ -119,4 +131,6 @@ private:
     juce::String mRefusal;
     // A Return taken and not yet told to the listeners.
     bool mReturnPending = false;
+    // Text typed, pasted or deleted since the last commit or write.
+    bool mEdited = false;
 };

@@ -413,7 +413,7 @@ TEST_F(OrvelPlayerTypedValues, ABeginTypedWithoutATimeSelectionStaysAndTheDurati
 // machine, delivering the keys together) does: the file holds the value.
 // The keys come in while the program does not run, and it reads them
 // together.
-TEST_F(OrvelPlayerTypedValues, AValueTypedThenLeftIsInTheFileSavedRightAfter)
+TEST_F(OrvelPlayerTypedValues, AValueTypedIsInTheFileSavedRightAfter)
 {
     SaveFixtureDocument();
     Launch(mDocument, kTitle);
@@ -442,13 +442,16 @@ TEST_F(OrvelPlayerTypedValues, AValueTypedThenLeftIsInTheFileSavedRightAfter)
     struct Row {
         char const* doors;
         char const* field;
-        char const* keys;  // none: a click on the view
+        char const* keys;  // none: a click on the view; "": the field is not left
         bool fromTheMenu;  // else Ctrl+S
         std::string typed;
     };
     Row const rows[] = {
         {"Tab, Ctrl+S", volume, "Tab", false, "-6"},
         {"Shift+Tab, Ctrl+S", volume, "shift+Tab", false, "-9"},
+        {"still in the field, Ctrl+S", volume, "", false, "-15"},
+        {"a name still in the field, Ctrl+S", "Name", "", false, "Winds"},
+        {"still in the field, File > Save", volume, "", true, "-4"},
         {"a name, Tab, Ctrl+S", "Name", "Tab", false, "Brass"},
         {"Tab, File > Save", volume, "Tab", true, "-3"},
         {"a click on the view, Ctrl+S", volume, nullptr, false, "-12"},
@@ -462,8 +465,9 @@ TEST_F(OrvelPlayerTypedValues, AValueTypedThenLeftIsInTheFileSavedRightAfter)
             ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
         }
         ASSERT_NO_FATAL_FAILURE(TypeOver(row.field, row.typed, false));
-        std::string const leave =
-            row.keys == nullptr ? clickOnTheView() : "key --clearmodifiers " + std::string(row.keys);
+        std::string const leave = row.keys == nullptr ? clickOnTheView()
+                                  : *row.keys == '\0' ? std::string()
+                                                      : "key --clearmodifiers " + std::string(row.keys);
         std::string const save = row.fromTheMenu ? clickOnFile() : "key --clearmodifiers ctrl+s";
         ASSERT_NO_FATAL_FAILURE(TypeAhead("windowfocus --sync " + window + " " + leave + " " + save));
         if (row.fromTheMenu && !ChooseMenuItem("Save")) {
@@ -520,6 +524,40 @@ TEST_F(OrvelPlayerTypedValues, AValueTypedThenLeftIsInTheFileSavedRightAfter)
     AKDictionary file;
     ASSERT_TRUE(ProgramSessionFiles::ReadDocument(mDocument, &file));
     EXPECT_EQ(SavedVolume(file, "Brass"), -18.0);
+}
+
+// A value still being typed when the document window is closed (Ctrl+W,
+// the window's close button and Quit ask the same question): the document
+// holds it, so the program asks, and "Save" (Return) saves it.
+TEST_F(OrvelPlayerTypedValues, AValueStillBeingTypedWhenTheDocumentClosesIsAskedAboutAndSaved)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+    ASSERT_TRUE(ShowsEditedMark(false));
+    ASSERT_NO_FATAL_FAILURE(TypeOver("Volume (dB)", "-21", false));
+    ASSERT_NO_FATAL_FAILURE(
+        TypeAhead("windowfocus --sync " + std::to_string(mWindow) + " key --clearmodifiers ctrl+w"));
+    ComponentLine dontSave;
+    ASSERT_TRUE(FindShown("TextButton", "Don't Save", &dontSave))
+        << "no question before closing: " << ProgramHarness::Tail(mOutput);
+    double saved = NAN;
+    Window window = 0;
+    bool const closed = WaitNudging(
+        [&] {
+            Window question = 0;
+            if (FindWindow("Orvel-Player", &question))
+                TryTypeKeysInto(question, "Return");
+            AKDictionary file;
+            if (ProgramSessionFiles::ReadDocument(mDocument, &file))
+                saved = SavedVolume(file, "Strings");
+            return saved == -21.0 && !FindWindow(kTitle, &window);
+        },
+        30s);
+    EXPECT_TRUE(closed) << "saved at " << saved << " dB" << (FindWindow(kTitle, &window) ? ", the window stays" : "")
+                        << ": " << ProgramHarness::Tail(mOutput);
 }
 
 // A choice made in a combo box of the inspector (the sequence's starter

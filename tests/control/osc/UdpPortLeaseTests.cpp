@@ -231,6 +231,12 @@ TEST(UdpPortLease, APortLetGoOrOfAKilledHolderIsTakenAgain)
         char const* name;
         bool killed;
     } const cases[] = {{"let go with a program it started still running", false}, {"held by a killed process", true}};
+    // Every other taker (the test programs of other suites running on the
+    // machine) takes the lowest free port: the port looked at here is taken
+    // from the top of the pool, so that none of them takes it between its
+    // holder's end and the taking again.
+    std::vector<int> topFirst = UdpPortLease::Pool();
+    std::reverse(topFirst.begin(), topFirst.end());
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         int port = 0;
@@ -239,7 +245,7 @@ TEST(UdpPortLease, APortLetGoOrOfAKilledHolderIsTakenAgain)
         ASSERT_EQ(pipe(ready), 0);
         if (!c.killed) {
             UdpPortLease held;
-            ASSERT_TRUE(held.Acquire());
+            ASSERT_TRUE(held.AcquireFrom(topFirst));
             port = held.Port();
             UdpPortLease other;
             EXPECT_FALSE(other.AcquireFrom({port})) << "taken while held";
@@ -250,7 +256,7 @@ TEST(UdpPortLease, APortLetGoOrOfAKilledHolderIsTakenAgain)
             ASSERT_GE(program, 0);
             if (program == 0) {
                 UdpPortLease held;
-                int const taken = held.Acquire() ? held.Port() : 0;
+                int const taken = held.AcquireFrom(topFirst) ? held.Port() : 0;
                 ssize_t const written = write(ready[1], &taken, sizeof(taken));
                 (void)written;
                 pause();
