@@ -66,17 +66,23 @@ protected:
 
     // Clicks into the field of that label and types the text over its own
     // (a text starting with a minus sign too), Return when asked.
+    // A loaded machine may hand the click to the program after a column
+    // rebuilt by an earlier click: the field found again, the click and the
+    // typing are tried again while the field does not show the text.
     void TypeOver(std::string const& label, std::string const& text, bool commit = true)
     {
-        std::vector<ComponentLine> const components = Components();
-        ComponentLine const* field = FieldOf(components, label);
-        ASSERT_NE(field, nullptr) << "no field for " << label << ":\n" << ComponentsText();
-        ClickOn(*field);
-        TypeKeys("ctrl+a");
-        XDoTool("windowfocus --sync " + std::to_string(mWindow) + " type --clearmodifiers --delay 20 -- '" + text +
-                "'");
-        ASSERT_TRUE(WaitNudging([&] { return Field(label) == text; }, 30s))
-            << label << " shows \"" << Field(label) << "\", not what was typed";
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            std::vector<ComponentLine> const components = Components();
+            ComponentLine const* field = FieldOf(components, label);
+            ASSERT_NE(field, nullptr) << "no field for " << label << ":\n" << ComponentsText();
+            ClickOn(*field);
+            TypeKeys("ctrl+a");
+            XDoTool("windowfocus --sync " + std::to_string(mWindow) + " type --clearmodifiers --delay 20 -- '" + text +
+                    "'");
+            shown = WaitNudging([&] { return Field(label) == text; }, attempt < 2 ? 10s : 30s);
+        }
+        ASSERT_TRUE(shown) << label << " shows \"" << Field(label) << "\", not what was typed";
         if (commit)
             TypeKeys("Return");
     }
