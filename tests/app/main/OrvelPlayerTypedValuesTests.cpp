@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +141,21 @@ protected:
                     << "the field shows \"" << Field(row.label) << "\", not \"" << row.shows << "\"\n"
                     << ComponentsText();
         }
+    }
+
+    // Presses "Save" (Return) in the question asked before closing or
+    // quitting, again while `answered` does not hold (a key typed before the
+    // question took the keys is lost).
+    bool AnswerSave(std::function<bool()> const& answered)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Window question = 0;
+            if (FindWindow("Orvel-Player", &question))
+                TryTypeKeysInto(question, "Return");
+            if (WaitNudging(answered, 20s))
+                return true;
+        }
+        return false;
     }
 
     // The red notice of the Time-Selection block that starts with that
@@ -518,13 +534,7 @@ TEST_F(OrvelPlayerTypedValues, AValueTypedIsInTheFileSavedRightAfter)
     ASSERT_TRUE(FindShown("TextButton", "Don't Save", &dontSave))
         << "no question before quitting: " << ProgramHarness::Tail(mOutput);
     int status = -1;
-    bool ended = false;
-    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
-        Window question = 0;
-        if (FindWindow("Orvel-Player", &question))
-            TryTypeKeysInto(question, "Return");
-        ended = WaitNudging([&] { return mProgram.WaitForExit(0ms, &status); }, 20s);
-    }
+    bool const ended = AnswerSave([&] { return mProgram.WaitForExit(0ms, &status); });
     ASSERT_TRUE(ended) << "still running after \"Save\": " << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(status, 0);
     AKDictionary file;
@@ -551,17 +561,12 @@ TEST_F(OrvelPlayerTypedValues, AValueStillBeingTypedWhenTheDocumentClosesIsAsked
         << "no question before closing: " << ProgramHarness::Tail(mOutput);
     double saved = NAN;
     Window window = 0;
-    bool const closed = WaitNudging(
-        [&] {
-            Window question = 0;
-            if (FindWindow("Orvel-Player", &question))
-                TryTypeKeysInto(question, "Return");
-            AKDictionary file;
-            if (ProgramSessionFiles::ReadDocument(mDocument, &file))
-                saved = SavedVolume(file, "Strings");
-            return saved == -21.0 && !FindWindow(kTitle, &window);
-        },
-        30s);
+    bool const closed = AnswerSave([&] {
+        AKDictionary file;
+        if (ProgramSessionFiles::ReadDocument(mDocument, &file))
+            saved = SavedVolume(file, "Strings");
+        return saved == -21.0 && !FindWindow(kTitle, &window);
+    });
     EXPECT_TRUE(closed) << "saved at " << saved << " dB" << (FindWindow(kTitle, &window) ? ", the window stays" : "")
                         << ": " << ProgramHarness::Tail(mOutput);
 }
@@ -684,13 +689,7 @@ TEST_F(OrvelPlayerTypedValues, AChoiceMadeThenSavedAtOnceIsInTheFile)
         << "no question before quitting: " << ProgramHarness::Tail(mOutput);
     unsigned int const chosen = keyOf(shownKey());
     int status = -1;
-    bool ended = false;
-    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
-        Window question = 0;
-        if (FindWindow("Orvel-Player", &question))
-            TryTypeKeysInto(question, "Return");
-        ended = WaitNudging([&] { return mProgram.WaitForExit(0ms, &status); }, 20s);
-    }
+    bool const ended = AnswerSave([&] { return mProgram.WaitForExit(0ms, &status); });
     ASSERT_TRUE(ended) << "still running after \"Save\": " << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(status, 0);
     std::vector<SavedSequence> const saved = SavedSequences(mDocument);
