@@ -52,6 +52,10 @@ void CPluginEditorEdits::audioProcessorParameterChangeGestureEnd(juce::AudioProc
 
 void CPluginEditorEdits::Told()
 {
+    // The values the toolkit puts back as the instance prepares its plug-in
+    // are not an edit.
+    if (mInstance.IsBeingPrepared())
+        return;
     if (juce::MessageManager::existsAndIsCurrentThread() &&
         CPluginWindowMgr::sShared.GetPluginWindow(mInstance.GetInstanceID(), true) != nullptr)
         triggerAsyncUpdate();

@@ -15,6 +15,9 @@
 //
 // Main thread only. Changes told on other threads (the audio thread's own,
 // a host's automation) are left out here: the audio thread may not post.
+// Left out too: what the toolkit tells as the instance prepares its plug-in
+// or hands it values (its LV2 host makes the plug-in anew and puts back the
+// values its ports held).
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "foundation/values/AKMemoryBlock.h"
 #include "app/plugins/CPluginWindowMgr.h"
@@ -69,14 +70,33 @@ void CPluginInstance::LowHandParametersToPlugin() const
     // A plug-in not prepared (no device) is run only between a preparation
     // and its release.
     bool const prepared = mWorkBuffer.getNumSamples() > 0;
+    mBeingPrepared.store(true, std::memory_order_relaxed);
     if (!prepared)
-        mPlugin->prepareToPlay(mPlugin->getSampleRate() > 0.0 ? mPlugin->getSampleRate() : 44100.0, 1);
+        LowPrepareKeepingValues(mPlugin->getSampleRate() > 0.0 ? mPlugin->getSampleRate() : 44100.0, 1);
     juce::AudioBuffer<float> none(std::max(mPlugin->getTotalNumInputChannels(), mPlugin->getTotalNumOutputChannels()),
                                   0);
     juce::MidiBuffer midi;
     mPlugin->processBlock(none, midi);
     if (!prepared)
         mPlugin->releaseResources();
+    mBeingPrepared.store(false, std::memory_order_relaxed);
+}
+
+void CPluginInstance::LowPrepareKeepingValues(double sampleRate, int frames) const
+{
+    juce::Array<juce::AudioProcessorParameter*> const& parameters = mPlugin->getParameters();
+    std::vector<float> values;
+    values.reserve(static_cast<std::size_t>(parameters.size()));
+    for (juce::AudioProcessorParameter const* parameter : parameters)
+        values.push_back(parameter->getValue());
+    bool const wasBeingPrepared = mBeingPrepared.exchange(true, std::memory_order_relaxed);
+    mPlugin->prepareToPlay(sampleRate, frames);
+    for (int i = 0; i < parameters.size(); ++i) {
+        float const value = values[static_cast<std::size_t>(i)];
+        if (parameters[i]->getValue() != value)
+            parameters[i]->setValue(value);
+    }
+    mBeingPrepared.store(wasBeingPrepared, std::memory_order_relaxed);
 }
 
 void CPluginInstance::PrepareAudioResources(QVAudioInfo const& info)
@@ -85,7 +105,7 @@ void CPluginInstance::PrepareAudioResources(QVAudioInfo const& info)
     int const frames = static_cast<int>(std::min<unsigned long long>(info.frameCount, 1u << 30));
     mWorkBuffer.setSize(channels, frames);
     if (mPlugin != nullptr)
-        mPlugin->prepareToPlay(std::floor(info.sampleRate + 0.5), frames);
+        LowPrepareKeepingValues(std::floor(info.sampleRate + 0.5), frames);
 }
 
 void CPluginInstance::ReleaseAudioResources()

@@ -60,6 +60,9 @@ public:
     void NoteChangeInWindow() { mEditorEdits->MarkCarrierModified(); }
 
     juce::AudioPluginInstance* GetToolkitPlugin() const { return mPlugin.get(); }
+    // While the instance prepares its plug-in or hands it values: what the
+    // toolkit tells of the plug-in then is the host's doing, not the person's.
+    bool IsBeingPrepared() const { return mBeingPrepared.load(std::memory_order_relaxed); }
 
     using QVPluginInstance::GetParameterValue;
     using QVPluginInstance::SetParameterValue;
@@ -68,6 +71,12 @@ private:
     // Gives the plug-in the parameter values set since it last ran, so that
     // its state holds them. Message thread.
     void LowHandParametersToPlugin() const;
+    // Prepares the plug-in for a rate and a block length, keeping its values.
+    // The toolkit's LV2 host makes its plug-in anew at each preparation and
+    // puts back the values its ports held: a value set since the plug-in
+    // last ran would be lost, from its state and from its window. Message
+    // thread.
+    void LowPrepareKeepingValues(double sampleRate, int frames) const;
     // One chunk of n frames (at most the prepared count) from frame first.
     void LowProcessChunk(QXSampleBuffer<double>* block, unsigned long long first, int n, unsigned int inputs,
                          unsigned int outputs, bool renderBypassed) const;
@@ -78,6 +87,8 @@ private:
     mutable juce::MidiBuffer mNoMidi;
     // When the audio thread last ran the plug-in (the steady clock's count).
     mutable std::atomic<long long> mLastRun{0};
+    // Set while the message thread prepares the plug-in or hands it values.
+    mutable std::atomic<bool> mBeingPrepared{false};
     // After the plug-in: it stops listening before the plug-in goes.
     std::unique_ptr<CPluginEditorEdits> mEditorEdits;
 };

@@ -11,10 +11,12 @@
 #include "engine/services/QVEngineServices.h"
 #include "audio/plugins/QVPluginMgr.h"
 #include "audio/buffers/QXSampleBuffer.h"
+#include "foundation/values/AKMemoryBlock.h"
 #include "tests/app/support/RealPluginEffect.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -117,6 +119,71 @@ TEST_F(CPluginRealEffectTest, AnLV2EffectFiltersASine)
 {
     ExpectEffectFiltersASine(
         {"x42-plugins", "LV2", "http://gareus.org/oss/lv2/dpl#stereo", "/usr/lib/lv2/dpl.lv2/manifest.ttl"});
+}
+
+// A value set in the plug-in is in the state the document saves at once,
+// whether the instance is prepared for a device or released (no device),
+// and a device starting keeps it: the plug-in keeps the value it has not
+// run with yet, and a second instance given the saved state has it too.
+TEST_F(CPluginRealEffectTest, AValueSetIsInTheStateSavedAtOnceAndKept)
+{
+    RealEffect const effect{"x42-plugins", "LV2", "http://gareus.org/oss/lv2/dpl#stereo",
+                            "/usr/lib/lv2/dpl.lv2/manifest.ttl"};
+    if (!juce::File(effect.installed).exists())
+        ORVEL_SKIP_FOR_ENVIRONMENT() << effect.package << " is not installed: " << effect.installed << " is missing";
+    CPluginInstance* const instance = ScanAndInstantiate(effect);
+    ASSERT_NE(instance, nullptr);
+    // The first continuous value (the first is the bypass switch).
+    juce::Array<juce::AudioProcessorParameter*> const& parameters = instance->GetToolkitPlugin()->getParameters();
+    int const index = static_cast<int>(
+        std::find_if(parameters.begin(), parameters.end(), [](auto* p) { return p->getNumSteps() > 2; }) -
+        parameters.begin());
+    ASSERT_LT(index, parameters.size()) << "the effect has no continuous value";
+    unsigned int const at = static_cast<unsigned int>(index);
+    QVAudioInfo const info = QVDocumentMgr::sShared.GetCurrentAudioInfo();
+    // Each row: the instance released or prepared as the value is set, then
+    // prepared for a device or not before the state is read; the value set
+    // as the plug-in's editor sets it, or as OSC, scripts and the C-style
+    // interface set it (through the engine).
+    struct Case {
+        char const* name;
+        bool released;
+        bool preparedAfter;
+        bool byTheEngine;
+        float value;
+    };
+    for (Case const c :
+         {Case{"prepared", false, false, false, 0.75f}, Case{"released", true, false, false, 0.25f},
+          Case{"prepared again", false, false, false, 0.6f}, Case{"released again", true, false, false, 0.9f},
+          Case{"released, then a device starts", true, true, false, 0.4f},
+          Case{"released, set by the engine", true, false, true, 0.3f},
+          Case{"released, set by the engine, then a device starts", true, true, true, 0.8f}}) {
+        SCOPED_TRACE(c.name);
+        if (c.released)
+            instance->ReleaseAudioResources();
+        else
+            instance->PrepareAudioResources(info);
+        if (c.byTheEngine) {
+            instance->SetParameterValue(at, c.value);
+        } else {
+            juce::AudioProcessorParameter* const parameter = parameters[index];
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost(c.value);
+            parameter->endChangeGesture();
+        }
+        if (c.preparedAfter)
+            instance->PrepareAudioResources(info);
+        AKMemoryBlock state;
+        ASSERT_TRUE(instance->GetStateInformation(&state));
+        EXPECT_NEAR(instance->GetParameterValue(at), c.value, 1e-3)
+            << "the plug-in lost the value as its state was read";
+
+        QVPluginInstance* const copy = QVPluginMgr::sShared.CreatePluginInstance(instance->GetUID());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(copy->SetStateInformation(state));
+        EXPECT_NEAR(copy->GetParameterValue(at), c.value, 1e-3) << "the saved state lacks the value";
+        QVPluginMgr::sShared.ReleasePluginInstance(copy);
+    }
 }
 
 // A compressor, whose default threshold lies below the sine's peaks.
