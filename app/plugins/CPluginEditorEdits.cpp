@@ -39,6 +39,12 @@ void CPluginEditorEdits::MarkCarrierModified()
         playable->SetModified(true);
 }
 
+void CPluginEditorEdits::NoteHandOver(juce::MemoryBlock const& before, juce::MemoryBlock const& after)
+{
+    if (mSeen.state == before)
+        mSeen.state = after;
+}
+
 void CPluginEditorEdits::audioProcessorParameterChanged(juce::AudioProcessor*, int, float) { Told(); }
 
 void CPluginEditorEdits::audioProcessorChanged(juce::AudioProcessor*, ChangeDetails const& details)

@@ -41,6 +41,12 @@ public:
     // A change made in the window, told by the window itself (a preset
     // recalled): the carrier is marked modified at once.
     void MarkCarrierModified();
+    // The instance handed its plug-in the values set since it last ran, to
+    // read its state: a state that moved with those values alone is no new
+    // edit (the values are compared themselves). Without this, a change
+    // whose end is told after a save (a slider let go after Ctrl+S) would
+    // find the saved state new and mark the carrier again.
+    void NoteHandOver(juce::MemoryBlock const& before, juce::MemoryBlock const& after);
 
 private:
     void audioProcessorParameterChanged(juce::AudioProcessor* processor, int index, float value) override;

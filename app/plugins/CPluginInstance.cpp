@@ -70,6 +70,8 @@ void CPluginInstance::LowHandParametersToPlugin() const
     // A plug-in not prepared (no device) is run only between a preparation
     // and its release.
     bool const prepared = mWorkBuffer.getNumSamples() > 0;
+    juce::MemoryBlock before;
+    mPlugin->getStateInformation(before);
     mBeingPrepared.store(true, std::memory_order_relaxed);
     if (!prepared)
         LowPrepareKeepingValues(mPlugin->getSampleRate() > 0.0 ? mPlugin->getSampleRate() : 44100.0, 1);
@@ -80,6 +82,9 @@ void CPluginInstance::LowHandParametersToPlugin() const
     if (!prepared)
         mPlugin->releaseResources();
     mBeingPrepared.store(false, std::memory_order_relaxed);
+    juce::MemoryBlock after;
+    mPlugin->getStateInformation(after);
+    mEditorEdits->NoteHandOver(before, after);
 }
 
 void CPluginInstance::LowPrepareKeepingValues(double sampleRate, int frames) const

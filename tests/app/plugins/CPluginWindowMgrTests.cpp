@@ -26,6 +26,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -38,6 +39,8 @@ constexpr QVPluginDescUID kUIDs[] = {0x7673743200000A01ull, 0x7673743200000A02ul
                                      0x7673743200000A04ull};
 // A plug-in the host makes as an engine-only instance, without a toolkit plug-in.
 constexpr QVPluginDescUID kForeignUID = 0x6F74687200000A05ull;
+// A plug-in whose state takes a value only when it next runs.
+constexpr QVPluginDescUID kRunUID = 0x7673743200000A06ull;
 constexpr int kEditorWidth = 598;
 constexpr int kEditorHeight = 300;
 
@@ -86,6 +89,38 @@ public:
     std::string mState;
 };
 
+// A plug-in whose state takes a value set only when it next runs, as the
+// toolkit's LV2 host does; its format is named so.
+class RunValuesPlugin : public EditedPlugin
+{
+public:
+    RunValuesPlugin() { addHostedParameter(std::unique_ptr<HostedParameter>(mGain = new Gain())); }
+    void fillInPluginDescription(juce::PluginDescription& desc) const override
+    {
+        desc.name = getName();
+        desc.pluginFormatName = "LV2";
+    }
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override { mRan = mGain->getValue(); }
+    void getStateInformation(juce::MemoryBlock& dest) override
+    {
+        juce::String const text(mRan);
+        dest.replaceAll(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+
+private:
+    struct Gain : Parameter {
+        float getValue() const override { return value.load(); }
+        void setValue(float newValue) override { value.store(newValue); }
+        float getDefaultValue() const override { return 0.5f; }
+        juce::String getName(int) const override { return "Gain"; }
+        juce::String getLabel() const override { return {}; }
+        juce::String getParameterID() const override { return "gain"; }
+        std::atomic<float> value{0.5f};
+    };
+    Gain* mGain = nullptr;
+    float mRan = 0.5f;
+};
+
 class ForeignInstance : public QVPluginInstance
 {
 public:
@@ -107,12 +142,14 @@ public:
         for (int i = 0; i < 4; ++i)
             descs->Push(QVPluginDesc(kUIDs[i], kQVPluginFormatVST, names[i], names[i], 2, 2));
         descs->Push(QVPluginDesc(kForeignUID, kQVPluginFormatOther, "Foreign", "urn:foreign", 2, 2));
+        descs->Push(QVPluginDesc(kRunUID, kQVPluginFormatVST, "Run", "Run", 2, 2));
     }
     QVPluginInstance* CreatePluginInstance(QVPluginDesc const& desc, QVAudioInfo const& info) override
     {
         if (desc.GetUID() == kForeignUID)
             return new ForeignInstance(desc);
-        CPluginInstance* const instance = new CPluginInstance(desc, new EditedPlugin());
+        CPluginInstance* const instance = new CPluginInstance(
+            desc, desc.GetUID() == kRunUID ? static_cast<EditedPlugin*>(new RunValuesPlugin()) : new EditedPlugin());
         instance->PrepareAudioResources(info);
         return instance;
     }
@@ -591,6 +628,58 @@ TEST_F(CPluginWindowTest, RevealAsksTheShellForTheCarryingObjectsPanel)
     view->buttonClicked(&view->GetRevealButton());
     EXPECT_EQ(revealedDocument, mDocument.get());
     EXPECT_EQ(revealedNode, Playable(1)->NodeOwnerID());
+}
+
+// A value changed in the window of a plug-in whose state takes it only at
+// its next run: the change marks the carrier; a save made while the change
+// is held (the slider not let go) hands the value over and saves it; the
+// change's end told after the save marks nothing new; a further change
+// marks the carrier again.
+TEST_F(CPluginWindowTest, AChangeEndedAfterASaveMarksNothingNew)
+{
+    ATObjectArray<AKObject> objects;
+    objects.Push(AKNew<TestPlayable>("%s", ""));
+    AKTree* const tree = mDocument->GetTree();
+    ASSERT_EQ(tree->DoTreeSelAddNewObjects(nullptr, nullptr, tree->GetRootNode(), kAKLinkModeLastChildren, objects), 0);
+    TestPlayable* const carrier = Playable(5);
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_TRUE(carrier->AttachPlugin(kRunUID));
+    CPluginInstance* const instance = static_cast<CPluginInstance*>(carrier->GetPluginInstance());
+    ASSERT_TRUE(Show(instance->GetInstanceID()));
+    carrier->SetModified(false);
+    juce::AudioProcessorParameter* const gain = instance->GetToolkitPlugin()->getParameters()[0];
+    // Runs the message loop until what was posted before has been handled.
+    auto const settle = [] {
+        bool done = false;
+        juce::MessageManager::callAsync([&done] { done = true; });
+        while (!done)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    };
+    auto const savedValue = [](AKMemoryBlock const& state) {
+        return juce::String::fromUTF8(reinterpret_cast<char const*>(state.Data()), static_cast<int>(state.Size()))
+            .getFloatValue();
+    };
+
+    gain->beginChangeGesture();
+    gain->setValueNotifyingHost(0.8f);
+    settle();
+    EXPECT_TRUE(carrier->IsModified()) << "the change left no mark";
+    // The save: the state read, the mark cleared.
+    AKMemoryBlock saved;
+    ASSERT_TRUE(instance->GetStateInformation(&saved));
+    carrier->SetModified(false);
+    EXPECT_FLOAT_EQ(savedValue(saved), 0.8f);
+    gain->endChangeGesture();
+    settle();
+    EXPECT_FALSE(carrier->IsModified()) << "the change's end, told after the save, marked the carrier again";
+
+    gain->beginChangeGesture();
+    gain->setValueNotifyingHost(0.3f);
+    gain->endChangeGesture();
+    settle();
+    EXPECT_TRUE(carrier->IsModified()) << "a change after the save left no mark";
+    ASSERT_TRUE(instance->GetStateInformation(&saved));
+    EXPECT_FLOAT_EQ(savedValue(saved), 0.3f);
 }
 
 TEST_F(CPluginWindowTest, DeletingInstancesClosesTheirWindowsBeforeTheirPluginsGo)
