@@ -122,7 +122,11 @@ TEST_F(OrvelPlayerPluginWindowEdits, AValueChangedInThePluginsEditorIsSaved)
     ASSERT_FALSE(before.IsEmpty()) << "the saved document holds no plug-in";
     ASSERT_TRUE(ShowTheEffectWindowWith([&](ScreenRect* rect) { return FindShowWindowButton(rect); }));
     // The show marked the document: saved, so that only the editor's change
-    // can mark it again.
+    // can mark it again. The title shows the mark some time after the show:
+    // the save is typed once it does, or the title's later "*" would pass
+    // for the editor's change, and a save typed on it would find nothing to
+    // save.
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s)) << "showing the window left no edited mark";
     TypeKeys("ctrl+s");
     ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
     AKValue const shown = SavedPluginSlot();
