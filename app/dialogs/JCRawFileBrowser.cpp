@@ -1,8 +1,11 @@
 #include "app/dialogs/JCRawFileBrowser.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "app/dialogs/JCModalReturn.h"
+#include "app/dialogs/JCRawNameOrder.h"
 #include "app/shell/CAppLookAndFeel.h"
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/toolkit/JCStrings.h"
@@ -39,38 +42,6 @@ bool IsOfTheTypes(AKFilePath const& path, juce::StringArray const& types)
     }
     return false;
 }
-
-// A character folded for ordering and finding: the base letter of the
-// accented Latin ones, lower case.
-juce::juce_wchar FoldedChar(juce::juce_wchar c)
-{
-    // U+00C0 to U+00FF, then U+0100 to U+017F; "*" keeps the character.
-    static char const kLatin1[] = "aaaaaaaceeeeiiiidnooooo*ouuuuytsaaaaaaaceeeeiiiidnooooo*ouuuuyty";
-    static char const kExtendedA[] =
-        "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiiiiijjkkkllllllllllnnnnnnnnnoooooo"
-        "oorrrrrrssssssssttttttuuuuuuuuuuuuwwyyyzzzzzzs";
-    if (c >= 0xC0 && c <= 0xFF && kLatin1[c - 0xC0] != '*')
-        return static_cast<juce::juce_wchar>(kLatin1[c - 0xC0]);
-    if (c >= 0x100 && c <= 0x17F)
-        return static_cast<juce::juce_wchar>(kExtendedA[c - 0x100]);
-    if (c >= 'A' && c <= 'Z')
-        return c + ('a' - 'A');
-    return c < 0x80 ? c : juce::CharacterFunctions::toLowerCase(c);
-}
-
-// A name folded so: "Étude" and "etude" fold alike.
-juce::String Folded(juce::String const& name)
-{
-    juce::String folded;
-    folded.preallocateBytes(name.getNumBytesAsUTF8() + 8);
-    for (juce::juce_wchar c : name)
-        folded += juce::String::charToString(FoldedChar(c));
-    return folded;
-}
-
-// Whether a typed text is a path to go to rather than a name in the folder
-// shown: it holds a "/" or starts at the home folder.
-bool IsTypedPath(juce::String const& typed) { return typed.containsChar('/') || typed.startsWithChar('~'); }
 
 juce::String ActionVerb(JCRawBrowseMode mode)
 {
@@ -185,7 +156,7 @@ JCRawFileBrowser::JCRawFileBrowser(juce::StringArray const& types, bool multiple
     mNameLabel.attachToComponent(&mName, true);
     addAndMakeVisible(mName);
     mName.setExplicitFocusOrder(1);
-    mName.onReturnKey = [this] { ReturnInField(); };
+    mName.onReturnKey = [this] { Take(); };
     mName.onEscapeKey = [this] {
         if (onDone)
             onDone({});
@@ -193,7 +164,10 @@ JCRawFileBrowser::JCRawFileBrowser(juce::StringArray const& types, bool multiple
     // The buttons follow the field at once, so that a click right after
     // the keys takes what they typed; the toolkit's later notice still
     // covers text set from outside (an accessibility client).
-    mName.onEdit = [this] { UpdateButtons(); };
+    mName.onEdit = [this] {
+        mNameFromRows = false;
+        UpdateButtons();
+    };
     mName.onTextChange = [this] { UpdateButtons(); };
     mName.onKey = [this](juce::KeyPress const& key) { return BrowserKey(key, true); };
     if (mMode == JCRawBrowseMode::kSaveFile || mMode == JCRawBrowseMode::kSaveFolder) {
@@ -254,11 +228,7 @@ bool JCRawFileBrowser::SetRoot(AKFilePath const& folder)
     std::sort(entries.begin(), entries.end(), [](AKFolderEntry const& a, AKFolderEntry const& b) {
         if (a.isFolder != b.isFolder)
             return a.isFolder;
-        juce::String const nameA = ShownName(a);
-        juce::String const nameB = ShownName(b);
-        int order = Folded(nameA).compareNatural(Folded(nameB));
-        if (order == 0)
-            order = nameA.compareNatural(nameB);
+        int const order = JCRawCompareNames(ShownName(a), ShownName(b));
         return order != 0 ? order < 0 : a.path < b.path;
     });
     mRoot = root;
@@ -275,6 +245,14 @@ bool JCRawFileBrowser::SetRoot(AKFilePath const& folder)
         mFolders.addItem(ShownFolder(mParents[i]), static_cast<int>(i) + 1);
     mFolders.setSelectedId(1, juce::dontSendNotification);
     mList.deselectAllRows();
+    // The name of a row of the folder left names nothing here.
+    if (mNameFromRows) {
+        mNameFromRows = false;
+        if (mMode == JCRawBrowseMode::kSaveFile && mProposed.isNotEmpty())
+            OfferProposedName();
+        else
+            ClearName();
+    }
     mList.updateContent();
     mList.scrollToEnsureRowIsOnscreen(0);
     mList.repaint();
@@ -318,9 +296,9 @@ void JCRawFileBrowser::SetShowsHidden(bool shows)
 
 bool JCRawFileBrowser::FindRow(juce::String const& start)
 {
-    juce::String const wanted = Folded(start);
+    juce::String const wanted = JCRawFolded(start);
     for (int row = 0; row < GetNumRows(); ++row) {
-        if (Folded(ShownName(GetRow(row))).startsWith(wanted)) {
+        if (JCRawFolded(ShownName(GetRow(row))).startsWith(wanted)) {
             mList.selectRow(row);
             mList.scrollToEnsureRowIsOnscreen(row);
             return true;
@@ -329,18 +307,33 @@ bool JCRawFileBrowser::FindRow(juce::String const& start)
     return false;
 }
 
-bool JCRawFileBrowser::MakeFolder(juce::String const& name)
+bool JCRawFileBrowser::MakeFolder(juce::String const& name, juce::String* why)
 {
     juce::String const given = name.trim();
+    juce::String reason;
     AKFilePath folder(mRoot);
     if (given.isEmpty() || given.containsChar('/') || given == "." || given == "..") {
-        JCBeep();
-        return false;
+        reason = JCLocalised("A folder's name cannot be empty, hold \"/\" or be \".\" or \"..\".");
+    } else {
+        folder.SetFileName(JC2AKPathText(given));
+        AKFilePath asFile(folder);
+        folder.ForceDirectorySyntax();
+        if (AKFileUtils::DirExists(folder)) {
+            reason = JCLocalised("There's already a folder called") + " \"" + given + "\" " + JCLocalised("here.");
+        } else if (AKFileUtils::FileExists(asFile)) {
+            reason = JCLocalised("There's already a file called") + " \"" + given + "\" " + JCLocalised("here.");
+        } else if (!AKFileUtils::CreateDir(folder)) {
+            int const error = errno;
+            reason = JCLocalised("The folder") + " \"" + given + "\" " + JCLocalised("cannot be made in") + " " +
+                     ShownFolder(mRoot) + ": " + juce::String(std::strerror(error)) + ".";
+        } else if (!SetRoot(folder)) {
+            reason = JCLocalised("The folder") + " \"" + given + "\" " + JCLocalised("was made but cannot be listed.");
+        }
     }
-    folder.SetFileName(JC2AKPathText(given));
-    folder.ForceDirectorySyntax();
-    if (AKFileUtils::DirExists(folder) || !AKFileUtils::CreateDir(folder) || !SetRoot(folder)) {
+    if (reason.isNotEmpty()) {
         JCBeep();
+        if (why != nullptr)
+            *why = reason;
         return false;
     }
     // A save browser keeps the name typed, to save it in the new folder.
@@ -352,25 +345,31 @@ bool JCRawFileBrowser::MakeFolder(juce::String const& name)
 
 void JCRawFileBrowser::AskForNewFolder()
 {
-    juce::String name;
-    bool accepted = false;
-    {
-        JCModalReturn const back;
-        JCAlertWindow dialog(JCLocalised("New Folder"), JCLocalised("Name of the new folder:"),
-                             juce::MessageBoxIconType::QuestionIcon, this);
-        dialog.addTextEditor("name", JCLocalised("untitled folder"));
-        dialog.addButton(JCLocalised("Cancel"), 0, juce::KeyPress(juce::KeyPress::escapeKey));
-        dialog.addButton(JCLocalised("Create"), 1, juce::KeyPress(juce::KeyPress::returnKey));
-        // The keys go to the name, chosen whole, so that typing replaces it.
-        if (juce::TextEditor* const field = dialog.getTextEditor("name")) {
-            field->setExplicitFocusOrder(1);
-            field->selectAll();
+    // Asked again with the name typed, after saying why it could not be
+    // made.
+    juce::String name = JCLocalised("untitled folder");
+    for (;;) {
+        bool accepted = false;
+        {
+            JCModalReturn const back;
+            JCAlertWindow dialog(JCLocalised("New Folder"), JCLocalised("Name of the new folder:"),
+                                 juce::MessageBoxIconType::QuestionIcon, this);
+            dialog.addTextEditor("name", name);
+            dialog.addButton(JCLocalised("Cancel"), 0, juce::KeyPress(juce::KeyPress::escapeKey));
+            dialog.addButton(JCLocalised("Create"), 1, juce::KeyPress(juce::KeyPress::returnKey));
+            // The keys go to the name, chosen whole, so that typing replaces it.
+            if (juce::TextEditor* const field = dialog.getTextEditor("name")) {
+                field->setExplicitFocusOrder(1);
+                field->selectAll();
+            }
+            accepted = dialog.runModalLoop() == 1;
+            name = dialog.getTextEditorContents("name");
         }
-        accepted = dialog.runModalLoop() == 1;
-        name = dialog.getTextEditorContents("name");
+        juce::String why;
+        if (!accepted || MakeFolder(name, &why))
+            break;
+        JCAlertCustom(why, JCLocalised("Ok"), {}, {}, JCLocalised("New Folder"), true, this);
     }
-    if (accepted)
-        MakeFolder(name);
     mName.grabKeyboardFocus();
 }
 
@@ -408,12 +407,15 @@ bool JCRawFileBrowser::BrowserKey(juce::KeyPress const& key, bool inField)
 
 void JCRawFileBrowser::ClearName()
 {
+    mNameFromRows = false;
+    mName.setReadOnly(false);
     mName.clear();
     UpdateButtons();
 }
 
 void JCRawFileBrowser::SetFileName(juce::String const& name)
 {
+    mNameFromRows = false;
     mName.setText(name, true);
     UpdateButtons();
 }
@@ -480,48 +482,20 @@ void JCRawFileBrowser::selectedRowsChanged(int)
             names.add(ShownName(GetRow(row)));
         mName.setReadOnly(true);
         mName.setText(names.joinIntoString(", "), false);
+        mNameFromRows = true;
     } else {
         mName.setReadOnly(false);
-        if (files.size() == 1)
+        if (files.size() == 1) {
             mName.setText(ShownName(GetRow(files[0])), false);
+            mNameFromRows = true;
+        }
     }
     UpdateButtons();
 }
 
-bool JCRawFileBrowser::Resolve(juce::String const& typed, AKFilePath* path, bool* isFolder) const
+JCTypedMeaning JCRawFileBrowser::MeaningOfField() const
 {
-    AKFilePath named;
-    if (!Named(typed, &named))
-        return false;
-    if (AKFileUtils::DirExists(named)) {
-        named.ForceDirectorySyntax();
-        *path = named;
-        *isFolder = true;
-        return true;
-    }
-    named.ForceFileSyntax();
-    if (!AKFileUtils::FileExists(named))
-        return false;
-    *path = named;
-    *isFolder = false;
-    return true;
-}
-
-bool JCRawFileBrowser::Named(juce::String const& typed, AKFilePath* path) const
-{
-    if (typed.isEmpty())
-        return false;
-    // "~" and "~/..." start at the user's home folder.
-    juce::String text = typed;
-    if (text == "~" || text.startsWith("~/"))
-        text = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getFullPathName() + "/" +
-               text.substring(text == "~" ? 1 : 2);
-    AKFilePath named(JC2AKPathText(text));
-    if (!named.IsAbsolute() && !named.MakeAbsolute(mRoot))
-        return false;
-    named.SimplifyPath();
-    *path = named;
-    return true;
+    return JCTypedMeaning::OfText(mMode, mName.getText(), mRoot, JCRawHomeFolder(), &JCTypedMeaning::KindOnDisk);
 }
 
 int JCRawFileBrowser::RowShownInField() const
@@ -546,15 +520,10 @@ AKFilePathArray JCRawFileBrowser::GetChosenFolders() const
         chosen.Push(GetRow(row).path);
         return chosen;
     }
-    juce::String const typed = mName.getText().trim();
-    if (typed.isEmpty()) {
-        chosen.Push(mRoot);
-        return chosen;
-    }
-    AKFilePath path;
-    bool isFolder = false;
-    if (Resolve(typed, &path, &isFolder) && isFolder)
-        chosen.Push(path);
+    // The folder the field names (or the one shown), shown first or not.
+    JCTypedMeaning const meaning = MeaningOfField();
+    if (meaning.action == JCTypedMeaning::Action::kOpen || meaning.action == JCTypedMeaning::Action::kGoInto)
+        chosen.Push(meaning.path);
     return chosen;
 }
 
@@ -573,12 +542,12 @@ bool JCRawFileBrowser::GetSaveTarget(AKFilePath* path) const
         // The proposed name in another folder keeps its own bytes.
         target = mRoot;
         target.SetFileName(mStart.FileName());
-    } else if (typed.isEmpty() && folder) {
-        target = mRoot;
-    } else if (!folder && typed.endsWithChar('/')) {
-        // A folder's name is never a file's.
-        return false;
-    } else if (!Named(typed, &target)) {
+    } else if (JCTypedMeaning const meaning = MeaningOfField(); meaning.action == JCTypedMeaning::Action::kSaveAs) {
+        target = meaning.path;
+    } else if (folder && meaning.action == JCTypedMeaning::Action::kGoInto) {
+        // A folder elsewhere, which Return shows first.
+        target = meaning.path;
+    } else {
         return false;
     }
     if (folder) {
@@ -629,10 +598,8 @@ AKFilePathArray JCRawFileBrowser::GetChosenFiles() const
         chosen.Push(GetRow(files[0]).path);
         return chosen;
     }
-    AKFilePath path;
-    bool isFolder = false;
-    if (Resolve(typed, &path, &isFolder) && !isFolder)
-        chosen.Push(path);
+    if (JCTypedMeaning const meaning = MeaningOfField(); meaning.action == JCTypedMeaning::Action::kOpen)
+        chosen.Push(meaning.path);
     return chosen;
 }
 
@@ -644,36 +611,19 @@ void JCRawFileBrowser::UpdateButtons()
         mOpen.setEnabled(!GetChosenFolders().IsEmpty());
         return;
     case JCRawBrowseMode::kSaveFolder:
-        mOpen.setEnabled(GetSaveTarget(&target));
+    case JCRawBrowseMode::kSaveFile:
+        mOpen.setEnabled(GetSaveTarget(&target) || MeaningOfField().action == JCTypedMeaning::Action::kGoInto);
         return;
-    case JCRawBrowseMode::kSaveFile: {
-        bool isFolder = false;
-        mOpen.setEnabled(GetSaveTarget(&target) || (Resolve(mName.getText().trim(), &target, &isFolder) && isFolder));
-        return;
-    }
     case JCRawBrowseMode::kOpenFiles:
         break;
     }
-    bool folder = false;
     std::vector<int> const rows = SelectedRows();
-    AKFilePath path;
-    if (rows.size() == 1 && GetRow(rows[0]).isFolder && mName.getText().trim().isEmpty())
-        folder = true;
-    else if (bool isFolder = false; Resolve(mName.getText().trim(), &path, &isFolder) && isFolder)
-        folder = true;
+    bool const folder = (rows.size() == 1 && GetRow(rows[0]).isFolder && mName.getText().trim().isEmpty()) ||
+                        MeaningOfField().action == JCTypedMeaning::Action::kGoInto;
     mOpen.setEnabled(folder || !GetChosenFiles().IsEmpty());
 }
 
-bool JCRawFileBrowser::AgreesToReplace(AKFilePath const& path)
-{
-    // A folder saved into replaces nothing.
-    if (path.HasDirectorySyntax() || !AKFileUtils::FileExists(path))
-        return true;
-    juce::String const message = JCLocalised("There's already a file called:") + " " + AK2JCString(path.String()) +
-                                 "\n\n" + JCLocalised("Are you sure you want to overwrite it?");
-    return JCAlertCustom(message, JCLocalised("Overwrite"), JCLocalised("Cancel"), {},
-                         JCLocalised("File already exists"), true, this) == kJCAlertFirstButton;
-}
+bool JCRawFileBrowser::AgreesToReplace(AKFilePath const& path) { return JCAgreesToReplace(path, this); }
 
 void JCRawFileBrowser::Finish(AKFilePathArray const& taken)
 {
@@ -681,31 +631,73 @@ void JCRawFileBrowser::Finish(AKFilePathArray const& taken)
         onDone(taken);
 }
 
-void JCRawFileBrowser::TakeToSave()
+void JCRawFileBrowser::Act(JCTypedMeaning const& meaning, bool typed)
 {
-    // A folder typed is shown, as in the open browser.
-    AKFilePath path;
-    bool isFolder = false;
-    juce::String const typed = mName.getText().trim();
-    bool const elsewhere = IsTypedPath(typed);
-    if (mMode == JCRawBrowseMode::kSaveFile || elsewhere) {
-        if (RowShownInField() < 0 && Resolve(typed, &path, &isFolder) && isFolder &&
-            (mMode == JCRawBrowseMode::kSaveFile || path != mRoot)) {
-            GoInto(path);
+    switch (meaning.action) {
+    case JCTypedMeaning::Action::kGoInto:
+        if (typed) {
+            GoInto(meaning.path);
+        } else if (SetRoot(meaning.path) && ListsFolders()) {
+            // A folder browser's field named the folder gone into; a save
+            // browser's keeps the name typed to save.
+            ClearName();
+        }
+        return;
+    case JCTypedMeaning::Action::kOpen:
+        Finish(AKFilePathArray{meaning.path});
+        return;
+    case JCTypedMeaning::Action::kSaveAs: {
+        // What is typed is saved by the field's target: the start file's
+        // own bytes, the extension added.
+        AKFilePath target(meaning.path);
+        if (typed && !GetSaveTarget(&target)) {
+            JCBeep();
             return;
         }
+        if (AgreesToReplace(target))
+            Finish(AKFilePathArray{target});
+        return;
     }
-    if (!GetSaveTarget(&path)) {
+    case JCTypedMeaning::Action::kRefuse:
         JCBeep();
         return;
     }
-    if (AgreesToReplace(path))
-        Finish(AKFilePathArray{path});
 }
 
-void JCRawFileBrowser::TakeFolders()
+void JCRawFileBrowser::Take()
 {
-    AKFilePathArray const chosen = GetChosenFolders();
+    std::vector<int> const rows = SelectedRows();
+    bool const typedNothing = mName.getText().trim().isEmpty();
+    // "Open" on a folder chosen in the list, nothing typed, shows it.
+    if (mMode == JCRawBrowseMode::kOpenFiles && typedNothing && rows.size() == 1 && GetRow(rows[0]).isFolder) {
+        TakeRow(rows[0]);
+        return;
+    }
+    // The rows chosen, which the field shows: taken by their paths, as
+    // their shown names may have lost bytes.
+    bool const byRows = mName.isReadOnly() || RowShownInField() >= 0 ||
+                        (mMode == JCRawBrowseMode::kOpenFiles && typedNothing && !rows.empty());
+    if (!byRows) {
+        Act(MeaningOfField(), true);
+        return;
+    }
+    AKFilePathArray chosen;
+    AKFilePath target;
+    switch (mMode) {
+    case JCRawBrowseMode::kOpenFiles:
+        chosen = GetChosenFiles();
+        break;
+    case JCRawBrowseMode::kChooseFolders:
+        chosen = GetChosenFolders();
+        break;
+    case JCRawBrowseMode::kSaveFile:
+    case JCRawBrowseMode::kSaveFolder:
+        if (GetSaveTarget(&target) && AgreesToReplace(target))
+            chosen.Push(target);
+        else if (!target.IsEmpty())
+            return;
+        break;
+    }
     if (chosen.IsEmpty()) {
         JCBeep();
         return;
@@ -713,105 +705,11 @@ void JCRawFileBrowser::TakeFolders()
     Finish(chosen);
 }
 
-void JCRawFileBrowser::Take()
-{
-    if (mMode == JCRawBrowseMode::kSaveFile || mMode == JCRawBrowseMode::kSaveFolder) {
-        TakeToSave();
-        return;
-    }
-    if (mMode == JCRawBrowseMode::kChooseFolders) {
-        TakeFolders();
-        return;
-    }
-    AKFilePathArray const chosen = GetChosenFiles();
-    if (!chosen.IsEmpty()) {
-        Finish(chosen);
-        return;
-    }
-    // "Open" on a folder shows it.
-    AKFilePath path;
-    bool isFolder = false;
-    std::vector<int> const rows = SelectedRows();
-    if (Resolve(mName.getText().trim(), &path, &isFolder) && isFolder) {
-        if (SetRoot(path))
-            ClearName();
-    } else if (rows.size() == 1 && GetRow(rows[0]).isFolder) {
-        SetRoot(GetRow(rows[0]).path);
-    }
-}
-
 void JCRawFileBrowser::TakeRow(int row)
 {
     if (row < 0 || row >= GetNumRows())
         return;
-    AKFolderEntry const entry = GetRow(row);
-    if (entry.isFolder) {
-        // A folder browser's field named the folder gone into; a save
-        // browser's keeps the name to save.
-        if (SetRoot(entry.path) && ListsFolders())
-            ClearName();
-        return;
-    }
-    if (mMode == JCRawBrowseMode::kSaveFile) {
-        if (AgreesToReplace(entry.path))
-            Finish(AKFilePathArray{entry.path});
-        return;
-    }
-    Finish(AKFilePathArray{entry.path});
-}
-
-void JCRawFileBrowser::ReturnInField()
-{
-    juce::String const typed = mName.getText().trim();
-    if (mMode == JCRawBrowseMode::kSaveFile && !mName.isReadOnly() && RowShownInField() < 0 && IsTypedPath(typed)) {
-        // A typed path shows its folder, with its name in the field: the
-        // next Return (or "Save") saves there.
-        AKFilePath path;
-        bool isFolder = false;
-        if (Resolve(typed, &path, &isFolder) && isFolder) {
-            GoInto(path);
-            return;
-        }
-        if (typed.endsWithChar('/')) {
-            // A folder that is not there.
-            JCBeep();
-            return;
-        }
-        AKFilePath folder;
-        if (Named(typed, &folder)) {
-            folder.ForceFileSyntax();
-            juce::String const name = AK2JCString(folder.FileName());
-            folder.RemoveFileName();
-            if (!name.isEmpty() && SetRoot(folder)) {
-                SetFileName(name);
-                return;
-            }
-        }
-        JCBeep();
-        return;
-    }
-    if (mMode != JCRawBrowseMode::kOpenFiles) {
-        // A folder browser chooses the folder named in the one shown; a
-        // typed path to another folder is shown first.
-        AKFilePath path;
-        bool isFolder = false;
-        if (ListsFolders() && !mName.isReadOnly() && RowShownInField() < 0 && IsTypedPath(typed) &&
-            Resolve(typed, &path, &isFolder) && isFolder && path != mRoot) {
-            if (SetRoot(path))
-                ClearName();
-            return;
-        }
-        Take();
-        return;
-    }
-    AKFilePath path;
-    bool isFolder = false;
-    if (!mName.isReadOnly() && Resolve(typed, &path, &isFolder) && isFolder) {
-        if (SetRoot(path))
-            ClearName();
-        return;
-    }
-    Take();
+    Act(JCTypedMeaning::OfPath(mMode, GetRow(row).path, mRoot, &JCTypedMeaning::KindOnDisk), false);
 }
 
 bool JCRawFileBrowser::keyPressed(juce::KeyPress const& key)
@@ -861,115 +759,4 @@ void JCRawFileBrowser::resized()
     mName.setBounds(name);
     area.removeFromBottom(6);
     mList.setBounds(area);
-}
-
-namespace {
-
-// The modal window around a browser; closing it cancels.
-class RawBrowserWindow : public juce::DialogWindow
-{
-public:
-    RawBrowserWindow(juce::String const& title, JCRawFileBrowser& browser)
-        : juce::DialogWindow(title, juce::Colours::lightgrey, true, false)
-    {
-        // Set up whole before it goes on the desktop (see
-        // JCWindowOnDesktop.h).
-        setUsingNativeTitleBar(kJCAppUseNativeWindows);
-        setContentNonOwned(&browser, false);
-        setResizable(true, false);
-        setResizeLimits(360, 300, 4000, 4000);
-        // The browser's name field takes the focus the window gets.
-        setWantsKeyboardFocus(false);
-        // Mapped at its size: a window that grows once shown shows what lay
-        // under its new part until it is drawn there.
-        setSize(600, 500);
-        JCPutOnDesktopOnceInFront(*this);
-        centreWithSize(600, 500);
-    }
-
-    void closeButtonPressed() override { exitModalState(0); }
-};
-
-}  // namespace
-
-namespace {
-
-AKFilePath HomeFolder() { return JC2AKFilePath(juce::File::getSpecialLocation(juce::File::userHomeDirectory), true); }
-
-// Runs the browser in a modal window; the paths taken, empty when cancelled.
-AKFilePathArray RunBrowser(JCRawFileBrowser& browser, juce::String const& title)
-{
-    AKFilePathArray taken;
-    int result = 0;
-    {
-        JCModalReturn const back;
-        RawBrowserWindow window(title, browser);
-        browser.onDone = [&](AKFilePathArray const& chosen) {
-            taken = chosen;
-            window.exitModalState(chosen.IsEmpty() ? 0 : 1);
-        };
-        window.setVisible(true);
-        result = window.runModalLoop();
-        window.setVisible(false);
-        window.clearContentComponent();
-    }
-    if (result == 0)
-        taken.Clear();
-    return taken;
-}
-
-}  // namespace
-
-bool JCRawBrowseForFilesToOpen(AKFilePathArray* paths, juce::String const& title, juce::StringArray const& types,
-                               bool multiple, AKFilePath const& start)
-{
-    if (paths != nullptr)
-        paths->Clear();
-    JCRawFileBrowser browser(types, multiple);
-    if (!start.IsAbsolute() || !browser.SetRoot(start))
-        browser.SetRoot(HomeFolder());
-    AKFilePathArray const taken = RunBrowser(browser, title);
-    if (taken.IsEmpty())
-        return false;
-    if (paths != nullptr)
-        *paths = taken;
-    return true;
-}
-
-bool JCRawBrowseForFolders(AKFilePathArray* paths, juce::String const& title, bool multiple, AKFilePath const& start)
-{
-    if (paths != nullptr)
-        paths->Clear();
-    JCRawFileBrowser browser({}, multiple, JCRawBrowseMode::kChooseFolders);
-    if (!start.IsAbsolute() || !browser.SetRoot(start))
-        browser.SetRoot(HomeFolder());
-    AKFilePathArray const taken = RunBrowser(browser, title);
-    if (taken.IsEmpty())
-        return false;
-    if (paths != nullptr)
-        *paths = taken;
-    return true;
-}
-
-bool JCRawBrowseForSave(AKFilePath* path, juce::String const& title, juce::StringArray const& types, bool folder)
-{
-    AKFilePath const start = path != nullptr ? *path : AKFilePath();
-    if (path != nullptr)
-        path->Clear();
-    JCRawFileBrowser browser(types, false, folder ? JCRawBrowseMode::kSaveFolder : JCRawBrowseMode::kSaveFile);
-    // A folder to save into starts in it; a file, in its folder with its
-    // name in the field.
-    AKFilePath from(start);
-    if (!folder && start.IsAbsolute() && start.HasFileSyntax())
-        from.RemoveFileName();
-    if (!start.IsAbsolute() || !browser.SetRoot(from))
-        browser.SetRoot(HomeFolder());
-    if (!folder && !start.IsEmpty())
-        browser.SetStartFile(start);
-    AKFilePathArray const taken = RunBrowser(browser, title);
-    if (taken.IsEmpty())
-        return false;
-    if (path != nullptr)
-        *path = taken[0];
-    return true;
 }

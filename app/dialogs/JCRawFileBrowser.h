@@ -8,38 +8,37 @@
 // (a replacement character for such a byte) and opened by its path, never
 // by the text shown.
 //
-// The name field takes the keys as soon as the browser shows: a name or a
-// path typed there, then Return or "Open", opens that file; a folder typed
-// is shown instead. A typed "~" is the user's home folder. Several files
-// chosen in the list are opened together. Alt+Up (anywhere) and Backspace
-// (in the list, or in an empty field) show the folder above; letters typed
-// in the list choose the first row whose name starts with them (case and
-// accents aside); Ctrl+H shows or hides the names starting with ".". Rows
-// are in the order of their names, case and accents aside.
+// The name field takes the keys as soon as the browser shows. What a text
+// typed there means, with Return or the action button alike, is one rule
+// (JCTypedMeaning.h): a folder is gone into, a file opened, a name saved as
+// (a full path too), a folder chosen. A typed "~" is the user's home folder.
+// Several files chosen in the list are opened together. Alt+Up (anywhere)
+// and Backspace (in the list, or in an empty field) show the folder above;
+// a name the field showed from the rows of the folder left goes with it.
+// Letters typed in the list choose the first row whose name starts with
+// them, and rows are in the order of their names (JCRawNameOrder.h);
+// Ctrl+H shows or hides the names starting with ".".
 //
 // A save browser ("Save") writes into the folder shown, by its bytes, the
 // name typed (or the file chosen in the list), given the first allowed
 // extension when it has none of them, after asking before replacing the
-// file so named (Cancel there leaves the browser open). A folder typed over
-// the name (with or without a last "/") is shown, the name proposed
-// offered again; a name ending with "/" is never saved to. "New Folder"
-// makes a folder in the one shown and goes into it. A folder browser ("Open") lists folders only and
-// chooses the folder shown, the one the field names in it or those chosen
-// in the list: Return chooses as "Open" does, but for a typed path to
-// another folder, which it shows first. A save-folder browser ("Choose")
-// takes the folder shown, or the folder of the name typed in it (which may
-// not exist yet). Message thread only.
+// file so named (Cancel there leaves the browser open). A folder gone into
+// by name offers the name proposed again. "New Folder" makes a folder in
+// the one shown and goes into it, or says why it cannot and asks again with
+// the name typed. A folder browser ("Open") lists folders only; a
+// save-folder browser ("Choose") takes a folder that may not exist yet.
+// Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 #include <vector>
 
+#include "app/dialogs/JCRawBrowseMode.h"
+#include "app/dialogs/JCTypedMeaning.h"
 #include "app/toolkit/JCComboBox.h"
 #include "foundation/files/AKFilePath.h"
 #include "foundation/files/AKFolderListing.h"
-
-enum class JCRawBrowseMode { kOpenFiles, kSaveFile, kChooseFolders, kSaveFolder };
 
 class JCRawFileBrowser : public juce::Component, private juce::ListBoxModel, private juce::Timer
 {
@@ -58,8 +57,8 @@ public:
     // Shows the folder above the one shown, the field left as it is.
     bool GoUp();
     // Makes the folder of that name in the one shown and goes into it;
-    // false (and a beep) when it cannot be made.
-    bool MakeFolder(juce::String const& name);
+    // false when it cannot be made, with why in *why (a sentence to show).
+    bool MakeFolder(juce::String const& name, juce::String* why = nullptr);
     // Whether names starting with "." are listed (off at first).
     void SetShowsHidden(bool shows);
     bool ShowsHidden() const { return mShowsHidden; }
@@ -152,21 +151,19 @@ private:
     void returnKeyPressed(int lastRowSelected) override;
     void timerCallback() override;
 
-    // The file or folder a typed text names; false when it names none.
-    bool Resolve(juce::String const& typed, AKFilePath* path, bool* isFolder) const;
-    // The path a typed text names in the folder shown, whether or not it
-    // exists; false for an empty text.
-    bool Named(juce::String const& typed, AKFilePath* path) const;
     // The row chosen alone in the list when the field still shows its name,
     // else -1: then it is taken by its path, as the shown name may have lost
     // bytes.
     int RowShownInField() const;
-    // Takes the chosen files, or shows the folder named.
+    // "Open" (or "Save", "Choose") and Return: the rows chosen, which the
+    // field shows, else what the field's text means (JCTypedMeaning.h).
     void Take();
-    void TakeToSave();
-    void TakeFolders();
+    // A double click or Return on a row.
     void TakeRow(int row);
-    void ReturnInField();
+    // What the field's text means in the folder shown.
+    JCTypedMeaning MeaningOfField() const;
+    // Does what a text typed (or a row taken) means.
+    void Act(JCTypedMeaning const& meaning, bool typed);
     // Shows a folder the user went into by name: a save browser offers its
     // proposed name again, the others empty the field.
     void GoInto(AKFilePath const& folder);
@@ -193,6 +190,9 @@ private:
     // The name a save browser proposes (the start file's), offered again in
     // each folder gone into by name.
     juce::String mProposed;
+    // Whether the field shows the names of rows chosen (not typed): they
+    // name nothing in another folder.
+    bool mNameFromRows = false;
     bool mShowsHidden = false;
     // The letters typed in the list so far, and when the last one came.
     juce::String mFindText;
@@ -226,3 +226,9 @@ bool JCRawBrowseForFolders(AKFilePathArray* paths, juce::String const& title, bo
 // folder when that folder cannot be listed); true with the path taken in
 // *path, false (and *path emptied) when cancelled.
 bool JCRawBrowseForSave(AKFilePath* path, juce::String const& title, juce::StringArray const& types, bool folder);
+// The one question before a save replaces a file: true when nothing is
+// there (or the path is a folder's) or the person chose "Overwrite". A sheet
+// of over's window when given.
+bool JCAgreesToReplace(AKFilePath const& path, juce::Component const* over);
+// The user's home folder, in directory syntax.
+AKFilePath JCRawHomeFolder();
