@@ -1,6 +1,7 @@
 #include "app/dialogs/JCFileChoosers.h"
 
 #include "app/dialogs/JCAlertWindow.h"
+#include "app/dialogs/JCDesktopChooser.h"
 #include "app/dialogs/JCModalReturn.h"
 #include "app/dialogs/JCRawFileBrowser.h"
 #include "app/shell/CAppLookAndFeel.h"
@@ -10,11 +11,9 @@
 #include "engine/documents/QVDocumentMgr.h"
 #include "foundation/files/AKFileUtils.h"
 
-#include <memory>
+#include <cstdint>
 
 namespace {
-
-using Flags = juce::FileBrowserComponent::FileChooserFlags;
 
 bool sUseSystemChoosers = true;
 // The folder of the last choice made in a chooser, in directory syntax.
@@ -52,10 +51,10 @@ void RememberFolderOf(AKFilePath const& chosen)
     sLastFolder = folder;
 }
 
-// Whether the choosers are the application's own browser, not the system's.
+// Whether the choosers are the application's own browser, not the desktop's.
 bool UsesOwnBrowser()
 {
-    return !kJCAppUseNativeWindows || !sUseSystemChoosers || !juce::FileChooser::isPlatformDialogAvailable();
+    return !kJCAppUseNativeWindows || !sUseSystemChoosers || JCDesktopChooser::FindProgram().empty();
 }
 
 bool HasOneOfTheTypes(AKFilePath const& path, juce::StringArray const& types)
@@ -67,21 +66,58 @@ bool HasOneOfTheTypes(AKFilePath const& path, juce::StringArray const& types)
     return false;
 }
 
-// The system's chooser (zenity or kdialog), which hands back text, read as
-// the toolkit reads it. Without a start it opens where StartFolder says.
-bool SystemChooser(juce::Array<juce::File>* results, juce::String const& title, juce::File const& start,
-                   juce::String const& wildcard, int flags)
+// The X window the desktop's chooser is attached to: the front modal
+// window's, else the active window's.
+unsigned long ParentWindow()
 {
-    juce::File const from = start != juce::File() ? start : AK2JCFilePath(StartFolder());
-    auto const chooser = std::make_unique<juce::FileChooser>(title, from, wildcard, true, false);
-    bool chosen = false;
+    juce::Component* window = juce::TopLevelWindow::getActiveTopLevelWindow();
+    if (juce::Component* const modal = juce::Component::getCurrentlyModalComponent(0); modal && modal->isShowing())
+        window = modal->getTopLevelComponent();
+    juce::ComponentPeer* const peer = window != nullptr ? window->getPeer() : nullptr;
+    return peer != nullptr ? static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(peer->getNativeHandle())) : 0;
+}
+
+enum class Desktop { kChosen, kCancelled, kOwnBrowser };
+
+// Which chooser a door runs: the desktop's, when there is one, with what it
+// chose in *chosen; the program's own browser instead when there is none,
+// when it could not run, or when it chose a name it cannot hand over and
+// the person takes the browser offered then (Return).
+Desktop RunDesktopChooser(JCRawBrowseMode mode, juce::String const& title, AKFilePath const& start,
+                          juce::StringArray const& types, bool multiple, AKFilePathArray* chosen)
+{
+    chosen->Clear();
+    if (UsesOwnBrowser())
+        return Desktop::kOwnBrowser;
+    JCDesktopChooser::Request request;
+    request.mode = mode;
+    request.title = title;
+    request.start = start;
+    request.types = types;
+    request.multiple = multiple;
+    request.parent = ParentWindow();
+    JCDesktopChooser::Outcome outcome = JCDesktopChooser::Outcome::kFailed;
     {
         JCModalReturn const back;
-        chosen = chooser->showDialog(flags, nullptr);
+        outcome = JCDesktopChooser::Run(request, chosen);
     }
-    *results = chosen ? chooser->getResults() : juce::Array<juce::File>();
-    results->removeAllInstancesOf(juce::File());
-    return !results->isEmpty();
+    switch (outcome) {
+    case JCDesktopChooser::Outcome::kChosen:
+        return Desktop::kChosen;
+    case JCDesktopChooser::Outcome::kCancelled:
+        return Desktop::kCancelled;
+    case JCDesktopChooser::Outcome::kFailed:
+        return Desktop::kOwnBrowser;
+    case JCDesktopChooser::Outcome::kNameNotText:
+        break;
+    }
+    juce::String const message =
+        JCLocalised("The desktop's file chooser cannot hand over that name: it is not UTF-8 text.") + "\n\n" +
+        JCLocalised("The program's own browser lists, opens and saves names of any bytes.");
+    return JCAlertCustom(message, JCLocalised("Use the Program's Browser"), JCLocalised("Cancel"), {}, {}, false,
+                         nullptr) == kJCAlertFirstButton
+               ? Desktop::kOwnBrowser
+               : Desktop::kCancelled;
 }
 
 // Folders to choose, in directory syntax, from the folder start (when it is
@@ -90,16 +126,10 @@ bool ChooseFolders(AKFilePathArray* paths, juce::String const& title, bool multi
 {
     AKFilePath const from = StartFolder(start);
     AKFilePathArray taken;
-    bool chosen = false;
-    if (UsesOwnBrowser()) {
+    Desktop const desktop = RunDesktopChooser(JCRawBrowseMode::kChooseFolders, title, from, {}, multiple, &taken);
+    bool chosen = desktop == Desktop::kChosen;
+    if (desktop == Desktop::kOwnBrowser)
         chosen = JCRawBrowseForFolders(&taken, title, multiple, from);
-    } else {
-        juce::Array<juce::File> folders;
-        int const flags =
-            Flags::openMode | Flags::canSelectDirectories | (multiple ? Flags::canSelectMultipleItems : 0);
-        chosen = SystemChooser(&folders, title, AK2JCFilePath(from), {}, flags);
-        JC2AKFilePathArray(&taken, folders, true);
-    }
     if (chosen && !taken.IsEmpty())
         RememberFolderOf(taken[0]);
     if (paths != nullptr)
@@ -232,26 +262,25 @@ bool JCDialogSaveFile(AKFilePath* path, juce::String const& title, juce::String 
             chosen.SetFileName(name.FileName());
     }
     juce::StringArray const types = JCGetAuthTypesList(authTypes);
-    if (UsesOwnBrowser()) {
-        if (!JCRawBrowseForSave(&chosen, title, types, false))
+    for (;;) {
+        AKFilePathArray taken;
+        Desktop const desktop = RunDesktopChooser(JCRawBrowseMode::kSaveFile, title, chosen, types, false, &taken);
+        if (desktop == Desktop::kCancelled)
             return false;
-    } else {
-        juce::Array<juce::File> files;
-        if (!SystemChooser(&files, title, AK2JCFilePath(chosen), JCGetWildcardFromAuthTypes(authTypes),
-                           Flags::saveMode | Flags::canSelectFiles | Flags::warnAboutOverwriting))
-            return false;
-        chosen = JC2AKFilePath(files.getFirst(), false);
-    }
-    if (!types.isEmpty() && !HasOneOfTheTypes(chosen, types)) {
-        // The system's chooser warned about the name typed; the name saved
-        // has the extension added and may be another file (the program's
-        // own browser adds it before it asks).
-        chosen.AddExtension(JC2AKPathText(types[0]));
-        if (AKFileUtils::FileExists(chosen) &&
-            JCAlertCustom("\"" + AK2JCString(chosen.FileName()) + "\" " +
-                              JCLocalised("already exists. Do you want to replace it?"),
-                          JCLocalised("Replace"), JCLocalised("Cancel"), {}, {}, true, nullptr) != kJCAlertFirstButton)
-            return false;
+        // The program's own browser asks its own question, as below.
+        if (desktop == Desktop::kOwnBrowser) {
+            if (!JCRawBrowseForSave(&chosen, title, types, false))
+                return false;
+            break;
+        }
+        // The desktop's chooser asks nothing: the one question is about the
+        // file written, extension included, and its Cancel goes back to the
+        // chooser at that name.
+        chosen = taken[0];
+        if (!types.isEmpty() && !HasOneOfTheTypes(chosen, types))
+            chosen.AddExtension(JC2AKPathText(types[0]));
+        if (JCAgreesToReplace(chosen, nullptr))
+            break;
     }
     RememberFolderOf(chosen);
     if (path != nullptr)
@@ -273,16 +302,13 @@ bool JCDialogOpenFiles(AKFilePathArray* paths, juce::String const& title, juce::
                        juce::Component const*)
 {
     AKFilePathArray taken;
-    bool chosen = false;
+    juce::StringArray const types = JCGetAuthTypesList(authTypes);
+    AKFilePath const from = StartFolder();
+    Desktop const desktop = RunDesktopChooser(JCRawBrowseMode::kOpenFiles, title, from, types, multiple, &taken);
+    bool chosen = desktop == Desktop::kChosen;
     // The application's own browser lists and opens names by their bytes.
-    if (UsesOwnBrowser()) {
-        chosen = JCRawBrowseForFilesToOpen(&taken, title, JCGetAuthTypesList(authTypes), multiple, StartFolder());
-    } else {
-        juce::Array<juce::File> files;
-        int const flags = Flags::openMode | Flags::canSelectFiles | (multiple ? Flags::canSelectMultipleItems : 0);
-        chosen = SystemChooser(&files, title, kJCNullFile, JCGetWildcardFromAuthTypes(authTypes), flags);
-        JC2AKFilePathArray(&taken, files, false);
-    }
+    if (desktop == Desktop::kOwnBrowser)
+        chosen = JCRawBrowseForFilesToOpen(&taken, title, types, multiple, from);
     if (chosen && !taken.IsEmpty())
         RememberFolderOf(taken[0]);
     if (paths != nullptr)
@@ -297,15 +323,15 @@ bool JCDialogSaveDirectory(AKFilePath* path, juce::String const& title, juce::Co
         path->Clear();
     if (!chosen.IsAbsolute())
         chosen = StartFolder();
-    if (UsesOwnBrowser()) {
+    AKFilePathArray taken;
+    Desktop const desktop = RunDesktopChooser(JCRawBrowseMode::kSaveFolder, title, chosen, {}, false, &taken);
+    if (desktop == Desktop::kCancelled)
+        return false;
+    if (desktop == Desktop::kOwnBrowser) {
         if (!JCRawBrowseForSave(&chosen, title, {}, true))
             return false;
     } else {
-        juce::Array<juce::File> folders;
-        if (!SystemChooser(&folders, title, AK2JCFilePath(chosen), {},
-                           Flags::saveMode | Flags::canSelectDirectories | Flags::warnAboutOverwriting))
-            return false;
-        chosen = JC2AKFilePath(folders.getFirst(), true);
+        chosen = taken[0];
     }
     RememberFolderOf(chosen);
     if (path != nullptr)

@@ -14,11 +14,16 @@
 // by "," or ";", with blanks allowed around each: "wav, aiff". An empty list
 // allows every file.
 //
-// The choosers are the system's (zenity or kdialog) when one is installed.
-// Else they are the application's own browser (JCRawFileBrowser.h), which
-// lists, opens, saves into and chooses names of any bytes (the toolkit's
-// browser reads names as UTF-8 and cannot hold the others). Message thread
-// only.
+// The choosers are the desktop's (zenity, JCDesktopChooser.h) when it is
+// installed, under one contract with the application's own browser
+// (JCRawFileBrowser.h): the program's windows are blocked while either
+// shows; the file chosen is the file used, by its bytes; a save asks one
+// question, about the file written with its extension, whose Cancel goes
+// back to the chooser; the working folder stays as it is. A name the
+// desktop's chooser cannot hand over (not UTF-8 text) is told, and the own
+// browser, which lists, opens, saves into and chooses names of any bytes,
+// offered in its place; it is used instead when the desktop's chooser
+// cannot run. Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

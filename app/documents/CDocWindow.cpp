@@ -234,6 +234,12 @@ void CDocWindow::focusGained(FocusChangeType cause)
 
 void CDocWindow::closeButtonPressed()
 {
+    // Refused while a dialog or a chooser is open, as quitting is: what it
+    // was opened for (a Save As) must outlive it.
+    if (juce::Component::getNumCurrentlyModalComponents() > 0) {
+        JCBringModalWindowsToFront();
+        return;
+    }
     QVGandlerParam param(mDocument);
     QVGandler::sShared.DoCmd_DocumentClose(param, true);
 }

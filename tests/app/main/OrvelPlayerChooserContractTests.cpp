@@ -1,0 +1,433 @@
+// One contract for every file and folder chooser, end to end, whichever
+// chooser shows: the desktop's (a stand-in for zenity on the program's PATH)
+// or the program's own browser, the same table in two columns. At every door
+// (Open, Load Sounds, New Sequences With Sounds, scripts, Retrieve Lost
+// Sounds, the search paths, the record folder, a bounce, Save As), while the
+// chooser is open, the door's shortcut again, Ctrl+W and Ctrl+Q do nothing:
+// no second chooser, the document stays (a Save As finding its document
+// closed crashed), the program runs; the name with ":" chosen is the one
+// used; the program's working folder stays. A save asks one question, about
+// the file written with its extension, and its Cancel goes back to the
+// chooser. A name the desktop's chooser cannot hand over (Latin-1) is told,
+// and Return there gives the program's own browser, which takes it. The
+// desktop's chooser ends with the program.
+
+#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/app/support/ZenityStandIn.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ProgramSessionDumps::ComponentLine;
+
+enum class Chooser { kDesktop, kOwn };
+
+std::string const kSeparator = "\n//";
+
+class OrvelPlayerChooserContract : public ProgramSequenceSession, public ::testing::WithParamInterface<Chooser>
+{
+protected:
+    void SetUp() override
+    {
+        ProgramSequenceSession::SetUp();
+        if (Desktop())
+            mZenity.Install(mFolder, &mEnvironment);
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cout << "DEBUG OUTPUT\n" << mProgram.Output() << std::endl;
+        ProgramSequenceSession::TearDown();
+    }
+
+    bool Desktop() const { return GetParam() == Chooser::kDesktop; }
+
+    // The program's working folder.
+    std::string WorkingFolder() const
+    {
+        std::error_code error;
+        return fs::read_symlink("/proc/" + std::to_string(mProgram.Pid()) + "/cwd", error).string();
+    }
+
+    // Waits until the chooser of that title is open: the next call of the
+    // stand-in (checked for what it is given), or the browser with the keys.
+    void WaitForChooser(std::string const& title)
+    {
+        if (!Desktop()) {
+            ASSERT_TRUE(WaitForChooserWithTheKeys(title));
+            return;
+        }
+        std::vector<std::string> args;
+        ASSERT_TRUE(mZenity.WaitForCall(mCall, &args))
+            << "no chooser " << title << ": " << ProgramHarness::Tail(mOutput);
+        EXPECT_EQ(ZenityStandIn::Value(args, "--title"), title);
+        // Nothing it would split a name at, no question of its own.
+        EXPECT_EQ(ZenityStandIn::Value(args, "--separator").find(':'), std::string::npos);
+        for (std::string const& arg : args)
+            EXPECT_NE(arg, "--confirm-overwrite");
+        mArgs = args;
+    }
+
+    // While the chooser is open: the keys typed into the document window do
+    // nothing. No second chooser, the document and the program stay.
+    void CheckBlocked(std::string const& title, char const* again)
+    {
+        std::string const cwd = WorkingFolder();
+        // Into the document window; the browser, a window of the program,
+        // holds the keys itself.
+        for (char const* keys : {again, "ctrl+w", "ctrl+q"}) {
+            if (keys == nullptr)
+                continue;
+            if (Desktop())
+                TryTypeKeysInto(mConcert, keys);
+            else
+                XDoTool(std::string("key --clearmodifiers ") + keys);
+        }
+        EXPECT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
+        EXPECT_TRUE(ShowsEditedMark(false) || ShowsEditedMark(true)) << "the document closed under the chooser";
+        if (Desktop()) {
+            EXPECT_EQ(mZenity.Calls(), mCall + 1) << "a second chooser opened over " << title;
+            EXPECT_TRUE(ProgramHarness::ProcessExists(mZenity.Pid(mCall)));
+        } else {
+            EXPECT_EQ(mDisplay->FindWindows(title).size(), 1u) << ComponentsText();
+        }
+        EXPECT_EQ(WorkingFolder(), cwd);
+    }
+
+    // Chooses the path in the open chooser as a person does: the stand-in
+    // answers it; in the browser it is typed, then Return (a folder is shown
+    // first, then taken by a second Return).
+    void Choose(std::string const& title, fs::path const& path, bool folder)
+    {
+        if (Desktop()) {
+            mZenity.Answer(mCall++, path.string() + "\n");
+            return;
+        }
+        ASSERT_TRUE(ReplaceTheChooserName(path.string() + (folder ? "/" : "")));
+        XDoTool("key --clearmodifiers Return");
+        if (folder) {
+            ASSERT_TRUE(WaitNudging([&] { return ChooserShowsFolder(path.string()); }, 30s)) << ComponentsText();
+            XDoTool("key --clearmodifiers Return");
+        }
+        ASSERT_TRUE(WaitForWindowShown(title, false)) << ComponentsText();
+    }
+
+    // Clicks what `find` finds until the chooser of that title opens: its
+    // window, or the stand-in's next call.
+    ::testing::AssertionResult ClickUntilChooser(std::function<bool(ComponentLine*)> const& find,
+                                                 std::string const& title)
+    {
+        if (!Desktop())
+            return ClickUntilShown(find, title);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ComponentLine found;
+            if (!WaitNudging([&] { return find(&found); }, 30s))
+                continue;
+            ClickOn(found);
+            if (ProgramHarness::WaitFor([&] { return mZenity.Calls() > mCall; }, 30s))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "no chooser " << title << ":\n" << ComponentsText();
+    }
+
+    // The question before replacing that file; true once it shows.
+    bool AsksToReplace(fs::path const& file)
+    {
+        return WaitNudging(
+            [&] {
+                return ComponentsText().find("There's already a file called: " + file.string()) != std::string::npos;
+            },
+            30s);
+    }
+
+    ZenityStandIn mZenity;
+    // The next call of the stand-in.
+    int mCall = 0;
+    std::vector<std::string> mArgs;
+    Window mConcert = 0;
+};
+
+TEST_P(OrvelPlayerChooserContract, EveryDoorIsBlockedWhileOpenAndUsesTheNameWithAColonChosen)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveDocumentWithALostSound());
+    fs::path const colons = mFolder / "with:colons";
+    fs::create_directories(colons / "found:here");
+    fs::create_directories(colons / "plug:ins");
+    fs::create_directories(colons / "rec:ord");
+    fs::copy_file(mFolder / "Strings.wav", colons / "a:1.wav");
+    fs::copy_file(mFolder / "Strings.wav", colons / "b:2.wav");
+    // The lost sound, the same again, where it is retrieved from.
+    ASSERT_NE(WriteSound("Gone.wav", 1.0), nullptr);
+    fs::rename(mFolder / "Gone.wav", colons / "found:here" / "Gone.wav");
+    std::ofstream(colons / "s:1.js") << "_QS_log('ran s:1');\n";
+    {
+        MixDocument other(0);
+        ASSERT_EQ(other.document->DoDocumentSaveAs(SoundFixtures::EnginePath((colons / "other:doc.qvd").string()),
+                                                   0x4000, nullptr),
+                  0);
+    }
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(CloseTheLostSoundAlert());
+    mConcert = mWindow;
+    ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(1); }, 30s)) << ProgramHarness::Tail(mOutput);
+    std::string const cwd = WorkingFolder();
+
+    auto const menu = [&](char const* name, char const* item) {
+        return [=] {
+            ASSERT_TRUE(OpenMenu(name, InTheDocumentWindow)) << ComponentsText();
+            ASSERT_TRUE(ChooseMenuItem(item)) << ComponentsText();
+        };
+    };
+    auto const keys = [&](char const* typed) { return [=] { TypeKeysInto(mConcert, typed); }; };
+    auto const logged = [&](std::string const& text) {
+        return [=] {
+            EXPECT_TRUE(WaitNudging([&] { return mProgram.Output().find(text) != std::string::npos; }, 60s))
+                << ProgramHarness::Tail(mOutput);
+        };
+    };
+    struct Door {
+        char const* title;           // the chooser's
+        std::function<void()> open;  // as a person opens it
+        char const* again;           // its shortcut, typed again while it is open
+        fs::path chosen;             // the name with ":" chosen there
+        bool folder;
+        std::function<void()> done;  // what it did with it; closes what it was opened from
+    };
+    Door const doors[] = {
+        {"Load Sound-Files", menu("File", "Load Sounds..."), nullptr, colons / "a:1.wav", false,
+         [&] { EXPECT_TRUE(WaitNudging([&] { return SoundsLoaded(2); }, 60s)) << ProgramHarness::Tail(mOutput); }},
+        // A bounce, while the document shows its one sequence.
+        {"Save Bounce",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(ShowTheBouncePanel());
+             ASSERT_TRUE(ClickUntilChooser(
+                 [&](ComponentLine* found) { return FindShown("TextButton", "Bounce...", found); }, "Save Bounce"));
+         },
+         nullptr, colons / "rec:ord" / "bounce:1", false,
+         [&] {
+             EXPECT_TRUE(WaitNudging(
+                 [&] {
+                     for (fs::directory_entry const& entry : fs::directory_iterator(colons / "rec:ord"))
+                         if (entry.path().filename().string().rfind("bounce:1.", 0) == 0)
+                             return true;
+                     return false;
+                 },
+                 60s))
+                 << ProgramHarness::Tail(mOutput);
+         }},
+        {"Load Sound-Files", menu("Tools", "New Sequences With Sounds..."), nullptr, colons / "b:2.wav", false,
+         [&] { EXPECT_TRUE(WaitNudging([&] { return SoundsLoaded(3); }, 60s)) << ProgramHarness::Tail(mOutput); }},
+        {"Launch JavaScript", keys("ctrl+r"), "ctrl+r", colons / "s:1.js", false, logged("ran s:1")},
+        {"Select Plugins Search Paths",
+         [&] {
+             ASSERT_TRUE(OpenPluginSearchPaths());
+             // "+", the left one of the dialog's two image buttons.
+             ASSERT_TRUE(ClickUntilChooser(
+                 [&](ComponentLine* plus) {
+                     bool found = false;
+                     for (ComponentLine const& c : Components())
+                         if (c.name.find("JCImageButton") != std::string::npos && c.rect.width > 0 &&
+                             (!found || c.rect.x < plus->rect.x)) {
+                             *plus = c;
+                             found = true;
+                         }
+                     return found;
+                 },
+                 "Select Plugins Search Paths"));
+         },
+         nullptr, colons / "plug:ins", true,
+         [&] {
+             EXPECT_TRUE(WaitNudging([&] { return TableShowsFolder((colons / "plug:ins").string()); }, 30s))
+                 << ComponentsText();
+             XDoTool("key --clearmodifiers Escape");
+             ASSERT_TRUE(WaitForWindowShown("Plugins Search Paths", false)) << ComponentsText();
+             XDoTool("key --clearmodifiers Escape");
+             ASSERT_TRUE(WaitForWindowShown("Audio Plugins", false)) << ComponentsText();
+         }},
+        {"Record Save Location",
+         [&] {
+             ASSERT_TRUE(ShowThePreferencesRecordPage());
+             ASSERT_TRUE(ClickUntilChooser([&](ComponentLine* dots) { return FindShown("TextButton", "...", dots); },
+                                           "Record Save Location"));
+         },
+         nullptr, colons / "rec:ord", true,
+         [&] {
+             EXPECT_TRUE(WaitNudging([&] { return FieldShowsFolder((colons / "rec:ord").string()); }, 30s))
+                 << ComponentsText();
+             ASSERT_TRUE(ClosePreferencesWithOk());
+         }},
+        // Then the document takes the name.
+        {"Save Document", keys("ctrl+shift+s"), "ctrl+shift+s", colons / "mix:1", false,
+         [&] {
+             EXPECT_TRUE(WaitNudging([&] { return fs::exists(colons / "mix:1.qvd"); }, 60s))
+                 << ProgramHarness::Tail(mOutput);
+             mTitle = "mix:1";
+             Window window = 0;
+             EXPECT_TRUE(WaitNudging([&] { return FindWindow("mix:1", &window); }, 30s));
+         }},
+        // Then another document opens beside it.
+        {"Open Document(s)", keys("ctrl+o"), "ctrl+o", colons / "other:doc.qvd", false,
+         [&] {
+             Window other = 0;
+             EXPECT_TRUE(WaitNudging([&] { return FindWindow("other:doc", &other); }, 60s))
+                 << ProgramHarness::Tail(mOutput);
+         }},
+        // Last: the lost sound is found there.
+        {"Choose Directory to Retrieve Lost Sounds", menu("File", "Retrieve Lost Sounds..."), nullptr,
+         colons / "found:here", true,
+         [&] {
+             logged("Has retrieved 1 sound(s)")();
+             // It tells how many it found.
+             ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find("JCAlertWindow") != std::string::npos; }, 30s));
+             XDoTool("key --clearmodifiers Return");
+             ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find("JCAlertWindow") == std::string::npos; }, 30s))
+                 << ComponentsText();
+         }},
+    };
+    for (Door const& door : doors) {
+        SCOPED_TRACE(door.title);
+        ASSERT_NO_FATAL_FAILURE(door.open());
+        ASSERT_NO_FATAL_FAILURE(WaitForChooser(door.title));
+        ASSERT_NO_FATAL_FAILURE(CheckBlocked(door.title, door.again));
+        ASSERT_NO_FATAL_FAILURE(Choose(door.title, door.chosen, door.folder));
+        ASSERT_NO_FATAL_FAILURE(door.done());
+        EXPECT_EQ(WorkingFolder(), cwd);
+    }
+    // No name was split or looked for elsewhere: the only sound not found
+    // is the one lost at the start.
+    std::string const output = mProgram.Output();
+    std::size_t const started = output.find("(1 in total)");
+    ASSERT_NE(started, std::string::npos);
+    EXPECT_EQ(output.find("not found", started), std::string::npos) << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(output.find("Can't open", started), std::string::npos) << ProgramHarness::Tail(mOutput);
+    // The document the lost sound was found for is saved, so that quitting
+    // asks nothing.
+    TypeKeysInto(mConcert, "ctrl+s");
+    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_P(OrvelPlayerChooserContract, SaveAsAsksOneQuestionAboutTheFileWrittenAndItsCancelGoesBackToTheChooser)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveFixtureDocument());
+    {
+        MixDocument other(0);
+        ASSERT_EQ(other.document->DoDocumentSaveAs(SoundFixtures::EnginePath((mFolder / "three.qvd").string()), 0x4000,
+                                                   nullptr),
+                  0);
+    }
+    auto const size = fs::file_size(mFolder / "three.qvd");
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    mConcert = mWindow;
+    // "three" typed (the extension is added) and "three.qvd": the question
+    // names three.qvd; its Cancel goes back to the chooser, "Overwrite"
+    // saves.
+    TypeKeys("ctrl+shift+s");
+    ASSERT_NO_FATAL_FAILURE(WaitForChooser("Save Document"));
+    for (std::string const typed : {"three", "three.qvd"}) {
+        SCOPED_TRACE(typed);
+        if (Desktop()) {
+            mZenity.Answer(mCall++, (mFolder / typed).string() + "\n");
+        } else {
+            ASSERT_TRUE(ReplaceTheChooserName(typed));
+            XDoTool("key --clearmodifiers Return");
+        }
+        ASSERT_TRUE(AsksToReplace(mFolder / "three.qvd")) << ComponentsText();
+        SaveSnapshot("chooser-contract-replace.png");
+        XDoTool("key --clearmodifiers Escape");
+        ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find("There's already") == std::string::npos; }, 30s));
+        // Back in the chooser, at the name written.
+        ASSERT_NO_FATAL_FAILURE(WaitForChooser("Save Document"));
+        if (Desktop())
+            EXPECT_EQ(ZenityStandIn::Value(mArgs, "--filename"), (mFolder / "three.qvd").string());
+        EXPECT_EQ(fs::file_size(mFolder / "three.qvd"), size);
+    }
+    if (Desktop()) {
+        mZenity.Answer(mCall++, (mFolder / "three").string() + "\n");
+    } else {
+        ASSERT_TRUE(ReplaceTheChooserName("three"));
+        XDoTool("key --clearmodifiers Return");
+    }
+    ASSERT_TRUE(AsksToReplace(mFolder / "three.qvd")) << ComponentsText();
+    XDoTool("key --clearmodifiers Return");
+    mTitle = "three";
+    Window window = 0;
+    EXPECT_TRUE(
+        WaitNudging([&] { return FindWindow("three", &window) && fs::file_size(mFolder / "three.qvd") != size; }, 60s))
+        << ProgramHarness::Tail(mOutput);
+    EXPECT_FALSE(fs::exists(mFolder / "three.qvd.qvd"));
+    if (Desktop())
+        EXPECT_EQ(mZenity.Calls(), mCall);
+    QuitAndCheckNothingIsLeft();
+}
+
+TEST_P(OrvelPlayerChooserContract, ALatin1NameIsTakenAndTheChooserEndsWithTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveFixtureDocument());
+    fs::path const raw = mFolder / "raw";
+    fs::create_directories(raw);
+    fs::copy_file(mFolder / "Strings.wav", raw / "caf\xE9.wav");
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(1); }, 30s)) << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(OpenMenu("File", InTheDocumentWindow)) << ComponentsText();
+    ASSERT_TRUE(ChooseMenuItem("Load Sounds...")) << ComponentsText();
+    if (Desktop()) {
+        // The desktop's chooser prints "(null)" for it: the program says so,
+        // and Return there gives its own browser.
+        ASSERT_NO_FATAL_FAILURE(WaitForChooser("Load Sound-Files"));
+        mZenity.Answer(mCall++, "(null)\n");
+        ASSERT_TRUE(
+            WaitNudging([&] { return ComponentsText().find("cannot hand over that name") != std::string::npos; }, 30s))
+            << ComponentsText();
+        SaveSnapshot("chooser-contract-not-text.png");
+        XDoTool("key --clearmodifiers Return");
+    }
+    ASSERT_TRUE(GoIntoFolderTypedInTheChooser("Load Sound-Files", raw));
+    ComponentLine row;
+    ASSERT_TRUE(WaitNudging([&] { return FindChooserRow("caf\xEF\xBF\xBD.wav", &row); }, 30s)) << ComponentsText();
+    ClickOn(row);
+    ASSERT_TRUE(WaitNudging([&] { return FieldText("file:") == "caf\xEF\xBF\xBD.wav"; }, 30s)) << ComponentsText();
+    XDoTool("key --clearmodifiers Return");
+    EXPECT_TRUE(WaitNudging([&] { return SoundsLoaded(2); }, 60s)) << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(mProgram.Output().find("(null)"), std::string::npos) << ProgramHarness::Tail(mOutput);
+    if (!Desktop()) {
+        QuitAndCheckNothingIsLeft();
+        return;
+    }
+    // A chooser open when the program is killed goes with it.
+    TypeKeys("ctrl+o");
+    ASSERT_NO_FATAL_FAILURE(WaitForChooser("Open Document(s)"));
+    pid_t const chooser = mZenity.Pid(mCall);
+    ASSERT_TRUE(ProgramHarness::ProcessExists(chooser));
+    kill(mProgram.Pid(), SIGKILL);
+    mProgram.WaitForExit(30s, nullptr);
+    EXPECT_TRUE(ProgramHarness::WaitFor([&] { return !ProgramHarness::ProcessExists(chooser); }, 30s))
+        << "the chooser outlived the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(Choosers, OrvelPlayerChooserContract, ::testing::Values(Chooser::kDesktop, Chooser::kOwn),
+                         [](::testing::TestParamInfo<Chooser> const& info) {
+                             return info.param == Chooser::kDesktop ? std::string("Desktop") : std::string("Own");
+                         });
+
+}  // namespace
