@@ -17,6 +17,10 @@
 // makes a slate that covers no other and that the view glides to show
 // whole, its name with it, as the screen and the saved document tell.
 //
+// More sounds dropped at once than the view holds (three at the first
+// window size, upright or turned; six on a view zoomed in): the view zooms
+// out, and each new slate is seen whole, clear of the buttons.
+//
 // A sequence selected (a tap on its title, the inspector open) and
 // duplicated from the Edit menu: the copy stands beside it, both seen whole;
 // Copy and Paste of the sequence put another copy beside them, and a Paste
@@ -673,6 +677,84 @@ TEST_F(OrvelPlayerSlatePlacement, SoundsDroppedAtEachEdgeOfAFullViewMakeSlatesSe
         ASSERT_NO_FATAL_FAILURE(SaveAndReadFrames(16, main, &frames, &view));
         ExpectSavedApartAndInView(
             frames, view, [&](std::string const& name) { return name == soundName; }, "saved");
+        ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
+        mMix.reset();
+    }
+}
+
+// More sounds dropped at once than the view holds at its zoom, at the
+// program's first window size, on an upright and on a turned layer: the
+// view zooms out as far as it needs, and every new slate is seen whole in
+// it, its title with it, clear of the buttons over the view (and, upright,
+// of the other new slates).
+TEST_F(OrvelPlayerSlatePlacement, MoreSoundsDroppedThanTheViewHoldsAreEachSeenWhole)
+{
+    struct Row {
+        char const* what;
+        double zoom;
+        double rotation;
+        int sounds;
+    } const rows[] = {
+        {"three sounds, upright", 1.0, 0.0, 3},
+        {"three sounds, turned", 1.0, 0.6, 3},
+        {"six sounds, zoomed in", 1.5, 0.0, 6},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        // One sequence far out of view: the view is empty.
+        mMix = std::make_unique<MixDocument>();
+        QVProvider* const sound = WriteSound("Far.wav", 1.0);
+        ASSERT_NE(sound, nullptr);
+        QVObjectSequence* const far = mMix->AddSequence(sound, 1.0, nullptr);
+        far->akmSetName(AKString("Far"), false);
+        StoreSlateAt(far, kLayerCentre + 20000.0, kLayerCentre + 20000.0, 1.0);
+        AKDictionary layer;
+        layer.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
+        layer.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre));
+        layer.SetValue(AKString("Zoom"), AKValueSetasFloat64(row.zoom));
+        layer.SetValue(AKString("Rotation"), AKValueSetasFloat64(row.rotation));
+        mMix->document->GetHostSettings().SetValue(AKString("Layer"), AKValueSetasAKDictionary(layer));
+        mDocument = SaveDocument(mMix->document, kTitle);
+        std::vector<fs::path> dropped;
+        for (int k = 1; k <= row.sounds; ++k) {
+            dropped.push_back(mFolder / ("Dropped " + std::to_string(k) + ".wav"));
+            ASSERT_TRUE(SoundFixtures::WriteSoundFile(dropped.back().string(), SoundFixtures::SoundRecipe{}));
+        }
+        fs::remove(mDump);
+        fs::remove(mDump.string() + ".toolkit");
+        ASSERT_NO_FATAL_FAILURE(Launch(mDocument, kTitle));
+        if (IsSkipped())
+            return;
+
+        std::vector<SlateLine> before;
+        ScreenRect main;
+        ASSERT_NO_FATAL_FAILURE(StillSlates(1, &before, &main));
+        std::vector<PanelLine> const panels = Panels();
+        ASSERT_TRUE(OnEmptyLayer(panels, main.CentreX(), main.CentreY())) << PanelsText();
+        XWindowPixels const empty = GrabScreen();
+        XdndDragSource source(mXServer.Display());
+        XdndDropResult const result =
+            source.DropFiles(DefaultRootWindow(mDisplay->Get()), main.CentreX(), main.CentreY(), dropped);
+        ASSERT_TRUE(result.finished) << result.error;
+        std::vector<SlateLine> after;
+        ASSERT_NO_FATAL_FAILURE(StillSlates(1 + dropped.size(), &after, &main));
+        XWindowPixels shot;
+        EXPECT_TRUE(ShowsNewSlates(empty, before, after, &shot)) << "the screen does not show the new slates";
+        SaveSnapshot(shot, std::string("placement-many-") + (row.rotation != 0.0 ? "turned-" : "") +
+                               std::to_string(row.sounds) + ".png");
+        if (row.rotation == 0.0) {
+            ExpectSeenWholeAndApart(before, after, main, row.what);
+        } else {
+            // The dump gives a turned slate's bounding box on the screen:
+            // whole in the view.
+            for (SlateLine const& slate : after)
+                if (slate.node != before[0].node)
+                    EXPECT_TRUE(Inside(slate.rect, main)) << "the new slate at " << Describe(slate.rect)
+                                                          << " is not whole in the view " << Describe(main) << "\n"
+                                                          << SlatesText(after);
+        }
+        TypeKeys("ctrl+s");
+        ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
         ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
         mMix.reset();
     }
