@@ -23,11 +23,12 @@ void CDocCommandTarget::getCommandInfo(juce::CommandID commandID, juce::Applicat
     CCommands::SetupCommandInfo(commandID, info, false);
     bool active = true;
     // A value being typed in a field of the document's window is a change
-    // too: the save commits it first.
+    // too: the save commits it first. A change of the view alone (its
+    // place, its slates' order) marks nothing, but Save keeps it.
     if (commandID == kQVCmdID_DocumentSave)
-        active = mDocument != nullptr &&
-                 (mDocument->IsModified() || JCTextEditor::isEditInProgressWithin(static_cast<juce::Component const*>(
-                                                 mDocument->GetUIFrameworkWindowPtr())));
+        active = mDocument != nullptr && (mDocument->IsModified() || mDocument->IsModifiedWeak() ||
+                                          JCTextEditor::isEditInProgressWithin(static_cast<juce::Component const*>(
+                                              mDocument->GetUIFrameworkWindowPtr())));
     info.setActive(active);
     ApplySilence(info);
 }

@@ -158,7 +158,15 @@ void CPanelPrefRecord::RefreshAll()
     mFormatBox.getFormatCombo().setSelectedId(0, juce::dontSendNotification);
     mFormatBox.getDepthCombo().setSelectedId(0, juce::dontSendNotification);
     mFormatBox.setSoundFormat(mPrefs.GetRecordSoundFormat(), mPrefs.GetRecordSoundFormatInfo());
-    mRateField.ShowValue(info.sampleRate);
+    // Without an open device there is no rate yet: the page says so
+    // rather than show a rate of 0.
+    if (info.sampleRate > 0.0) {
+        mRateField.ShowValue(info.sampleRate);
+        mRateNote.setText("(" + JCLocalised("Setuped in Audio Tab") + ")", juce::dontSendNotification);
+    } else {
+        mRateField.setText(juce::String(), false);
+        mRateNote.setText("(" + JCLocalised("No audio device is open") + ")", juce::dontSendNotification);
+    }
     RefreshRecordSoundFolderPath();
 }
 

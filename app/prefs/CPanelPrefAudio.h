@@ -86,6 +86,8 @@ public:
 
     JCBoxSoundFormat& GetFormatBox() { return mFormatBox; }
     CPrefNumberField& GetRateField() { return mRateField; }
+    // What the rate comes from, or that no device is open.
+    JCLabel& GetRateNote() { return mRateNote; }
     JCTextEditor& GetFolderField() { return mFolderField; }
 
 private:

@@ -1,8 +1,10 @@
 #include "app/toolkit/JCTypedNumber.h"
 
-#include "foundation/text/AKTextForms.h"
+#include "foundation/text/AKScopedPrintfFloatSepAsDot.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -63,24 +65,38 @@ bool IsUnsignedDecimal(std::string const& t, std::size_t at, bool exponent)
 
 std::size_t SignLength(std::string const& t) { return !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0; }
 
+// The number a text of digits, points and an exponent writes, read whole
+// whatever its length or the locale; one the doubles cannot hold reads
+// infinite.
+double WholeDecimal(std::string const& t)
+{
+    AKScopedPrintfFloatSepAsDot const dot;
+    errno = 0;
+    double const value = std::strtod(t.c_str(), nullptr);
+    if (errno == ERANGE && std::fabs(value) > 1.0)
+        return std::copysign(std::numeric_limits<double>::infinity(), value);
+    return value;
+}
+
 // A decimal number as people type it: "-1.5", ".5", "+2", "1e3". One
 // written rightly that the doubles cannot hold ("1e999") reads infinite.
 bool ReadDecimal(std::string const& t, double* value)
 {
     if (!IsUnsignedDecimal(t, SignLength(t), true))
         return false;
-    if (!strGetasFloat64(t.c_str(), value, 0.0))
-        *value = std::numeric_limits<double>::infinity();
+    *value = WholeDecimal(t);
     return true;
 }
 
 // A time: h:m:s, m:s or seconds, with one sign in front; hours and minutes
-// whole numbers. Seconds alone may carry an exponent.
+// whole numbers of any size. Seconds alone may carry an exponent.
 bool ReadTime(std::string const& t, double* value)
 {
     if (t.find(':') == std::string::npos)
         return ReadDecimal(t, value);
-    std::size_t at = SignLength(t);
+    std::size_t const sign = SignLength(t);
+    std::size_t at = sign;
+    double magnitude = 0.0;
     for (int colons = 0; colons < 2; ++colons) {
         std::size_t const colon = t.find(':', at);
         if (colon == std::string::npos)
@@ -88,9 +104,14 @@ bool ReadTime(std::string const& t, double* value)
         std::size_t digitsEnd = at;
         if (SkipDigits(t, &digitsEnd) == 0 || digitsEnd != colon)
             return false;
+        magnitude = (magnitude + WholeDecimal(t.substr(at, colon - at))) * 60.0;
         at = colon + 1;
     }
-    return IsUnsignedDecimal(t, at, false) && strGetasTimeHMS(t.c_str(), value, 0.0);
+    if (!IsUnsignedDecimal(t, at, false))
+        return false;
+    magnitude += WholeDecimal(t.substr(at));
+    *value = sign != 0 && t[0] == '-' ? -magnitude : magnitude;
+    return true;
 }
 
 bool IsTimeFormat(JCTextEditFormat format)

@@ -15,8 +15,11 @@
 //   whatever the locale: "0,5" is refused (it could be a thousands group).
 // - Integers: a decimal, rounded to the nearest whole number, halves to the
 //   even neighbour ("12.6" reads 13, "1e3" 1000).
-// - Times: h:m:s, m:s or seconds (hours and minutes whole, seconds a
-//   decimal; seconds alone may carry an exponent), one sign in front.
+// - Times: h:m:s, m:s or seconds (hours and minutes whole, of any size,
+//   seconds a decimal; seconds alone may carry an exponent), one sign in
+//   front.
+// - The text is read whole, however long ("1.000...0e-3" of 68 characters
+//   is 0.001): no part of it is left unread.
 // - Positive formats refuse a negative number (its minus sign is not
 //   dropped, nor the number raised to 0); "-0" reads 0.
 // - No number, infinity or a number beyond the doubles is refused, except

@@ -128,15 +128,25 @@ void CSlate::ListenToNotifier(LNotifier* from, LMessage const* message)
             (GetOptions() & kLSlateOptionCanBeExclusive) != 0)
             GetRenderer()->GetConstraints().SetMasterModeExclusive(this);
         break;
+    // The stacking order is the view's: a slate brought to the front (a
+    // click on it or on its title) is kept with the next save but asks
+    // for none, as a slate hidden or shown; and so is a press on the slate
+    // that ends where it began.
     case kLSlateHideFinish:
     case kLSlateShowStart:
+    case kLSlateBroughtToFront:
         SetDocumentModified(1);
+        break;
+    case kLSlateMoveStart:
+    case kLSlateResizeStart:
+    case kLSlateScaleStart:
+        fPlaceAtGesture = GetSlatePlace();
         break;
     case kLSlateMoveFinish:
     case kLSlateResizeFinish:
     case kLSlateScaleFinish:
-    case kLSlateBroughtToFront:
-        SetDocumentModified(2);
+        SetDocumentModified(GetSlatePlace() == fPlaceAtGesture ? 1 : 2);
+        fPlaceAtGesture = kLSlateNullPlace;
         break;
     default:
         break;

@@ -87,6 +87,9 @@ private:
     LGeoPlace Constrained(LGeoPlace const& place) const;
 
     bool fPositionStored = false;
+    // The slate's place when a move, resize or scale by hand began: one
+    // that ends where it began (a click) changes no place.
+    LGeoPlace fPlaceAtGesture = kLSlateNullPlace;
 };
 
 class CSlateObject : public CSlate, public CGandlerListener, public AKObjectUIPeer

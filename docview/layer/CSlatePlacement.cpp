@@ -3,9 +3,11 @@
 #include "docview/host/CRenderer.h"
 #include "docview/layer/CLayerSlates.h"
 #include "docview/layer/CSlate.h"
+#include "widgets/geometry/LGeoPlace.h"
 #include "widgets/slates/LSlatePlacementRoom.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -19,6 +21,15 @@ double Zoom(CLayerSlates const& layer) { return layer.GetLayerPlace().zoom > 0.0
 AGRect TurnedView(CLayerSlates const& layer)
 {
     return LSlatePlacementTurnedView(layer.GetCurrentViewedBounds(), layer.GetLayerPlace().rotation);
+}
+
+// Whether the view may zoom: not in master mode, nor with a layer kept at
+// its zoom.
+bool CanZoomOut(CLayerSlates const& layer)
+{
+    LRenderer const* const renderer = layer.GetRenderer();
+    return !(renderer != nullptr && renderer->GetConstraints().IsMasterModeOn()) &&
+           layer.GetLayerConstraint().zoomMode < 2;
 }
 
 }  // namespace
@@ -138,12 +149,56 @@ void CSlatePlacement::PlaceNewSlates(std::vector<CSlateObject*> const& created)
     // The buttons and drawers over the view would hide part of a slate.
     std::vector<AGRect> const controlFrames = ControlFramesOnLayer();
     room.others.insert(room.others.end(), controlFrames.begin(), controlFrames.end());
-    if (copies)
+    if (copies) {
         PlaceCopies(placing, &room);
-    else
+    } else {
+        // More slates than the view holds at its zoom: it zooms out first,
+        // so that their columns are laid out for what it then shows.
+        if (ofCommand && ZoomOutToHold(placing)) {
+            room = RoomBeside(placing);
+            std::vector<AGRect> const zoomedControls = ControlFramesOnLayer();
+            room.others.insert(room.others.end(), zoomedControls.begin(), zoomedControls.end());
+        }
         PlaceTogether(placing, mode, &room);
+    }
     fLayer->MarkSlatesBox();
-    RevealPlacedSlates(placing, controlFrames);
+    RevealPlacedSlates(placing, ControlFramesOnLayer(), true);
+}
+
+// The view's zoom falls, by tenths down to the layer's least, until the
+// slates' cells (the largest one's size), in columns as tall as the view
+// then holds, fit in it with their gaps; whether it changed.
+bool CSlatePlacement::ZoomOutToHold(std::vector<CSlateObject*> const& placing)
+{
+    if (!CanZoomOut(*fLayer) || !fLayer->IsNavigationAllowed())
+        return false;
+    AGRect const view = TurnedView(*fLayer);
+    double const zoom = Zoom(*fLayer);
+    // The view in window units, which a zoom leaves as they are.
+    double const width = (view.x2 - view.x1) * zoom;
+    double const height = (view.y2 - view.y1) * zoom;
+    if (!(width > 0.0) || !(height > 0.0))
+        return false;
+    AGSize cell{0.0, 0.0};
+    for (CSlateObject const* slate : placing) {
+        AGRect const frame = FrameOf(*slate);
+        cell = AGSize{std::max(cell.width, frame.x2 - frame.x1), std::max(cell.height, frame.y2 - frame.y1)};
+    }
+    double const count = static_cast<double>(placing.size());
+    auto const holds = [&](double z) {
+        double const gap = kCLayerNewSlateGap / z;
+        double const w = width / z - 2.0 * gap;
+        double const h = height / z - 2.0 * gap;
+        double const rows = std::floor((h + gap) / (cell.height + gap));
+        if (!(rows >= 1.0) || !(cell.width <= w))
+            return false;
+        double const columns = std::ceil(count / rows);
+        return columns * (cell.width + gap) - gap <= w;
+    };
+    double wanted = zoom;
+    while (!holds(wanted) && wanted > kLGeoZoomMin)
+        wanted = std::max(kLGeoZoomMin, wanted * 0.9);
+    return wanted < zoom && fLayer->SetLayerZoomCoeff(wanted);
 }
 
 // Slates the history brings back (an undone delete, a redone command) keep
@@ -186,7 +241,7 @@ void CSlatePlacement::PlaceRestoredSlates(std::vector<CSlateObject*> const& rest
     // many slates, some of them in view), else it goes to them.
     if (seen)
         return;
-    RevealPlacedSlates(restored, ControlFramesOnLayer());
+    RevealPlacedSlates(restored, ControlFramesOnLayer(), false);
 }
 
 // The slates of one command stand in cells of the largest one's size:
@@ -299,28 +354,58 @@ void CSlatePlacement::PlaceCopies(std::vector<CSlateObject*> const& placing, LSl
 
 // The view moves the least that shows the placed slates whole, clear of
 // the controls over it; a group larger than the view shows its upper left
-// part, where the first slate's name is.
-void CSlatePlacement::RevealPlacedSlates(std::vector<CSlateObject*> const& placed, std::vector<AGRect> const& controls)
+// part, where the first slate's name is. With zoomOut (the slates of one
+// command), a group the view cannot show so at its zoom makes it zoom out,
+// as far as the layer lets it, until every slate is seen whole.
+void CSlatePlacement::RevealPlacedSlates(std::vector<CSlateObject*> const& placed, std::vector<AGRect> const& controls,
+                                         bool zoomOut)
 {
     AGRect box = kAGNullRect;
-    bool any = false;
+    std::vector<AGRect> shown;
     for (CSlateObject const* slate : placed) {
         if (slate == nullptr || !slate->IsVisible())
             continue;
         AGRect const f = FrameOf(*slate);
-        box =
-            any ? AGRect{std::min(box.x1, f.x1), std::min(box.y1, f.y1), std::max(box.x2, f.x2), std::max(box.y2, f.y2)}
-                : f;
-        any = true;
+        box = !shown.empty() ? AGRect{std::min(box.x1, f.x1), std::min(box.y1, f.y1), std::max(box.x2, f.x2),
+                                      std::max(box.y2, f.y2)}
+                             : f;
+        shown.push_back(f);
     }
-    if (!any)
+    if (shown.empty() || !fLayer->IsNavigationAllowed())
         return;
-    LSlatePlacementRoom room{TurnedView(*fLayer), controls, kCLayerNewSlateGap / Zoom(*fLayer)};
-    AGPoint const centre = LSlatePlacementRevealCentre(box, room);
-    AGPoint const now{(room.view.x1 + room.view.x2) * 0.5, (room.view.y1 + room.view.y2) * 0.5};
-    // The view moves at once: the slates of the command are there in the
-    // frame that shows them.
-    if (centre != now && fLayer->IsNavigationAllowed())
-        fLayer->SetLayerCenter(AGPoint{fLayer->GetLayerPlace().anchor.x + centre.x - now.x,
-                                       fLayer->GetLayerPlace().anchor.y + centre.y - now.y});
+    std::vector<AGRect> frames = controls;
+    // Each step zooms out by a tenth at least; from the largest zoom to the
+    // smallest takes fewer steps than this.
+    for (int step = 0; step < 40; ++step) {
+        LSlatePlacementRoom room{TurnedView(*fLayer), frames, kCLayerNewSlateGap / Zoom(*fLayer)};
+        AGPoint const centre = LSlatePlacementRevealCentre(box, room);
+        AGPoint const now{(room.view.x1 + room.view.x2) * 0.5, (room.view.y1 + room.view.y2) * 0.5};
+        // The view moves at once: the slates of the command are there in
+        // the frame that shows them.
+        if (centre != now)
+            fLayer->SetLayerCenter(AGPoint{fLayer->GetLayerPlace().anchor.x + centre.x - now.x,
+                                           fLayer->GetLayerPlace().anchor.y + centre.y - now.y});
+        if (!zoomOut || !CanZoomOut(*fLayer))
+            return;
+        frames = ControlFramesOnLayer();
+        AGRect const v = TurnedView(*fLayer);
+        // No view yet (a window still taking its size): nothing to fit.
+        if (!(v.x2 > v.x1) || !(v.y2 > v.y1))
+            return;
+        double const gap = kCLayerNewSlateGap / Zoom(*fLayer);
+        bool const whole = box.x1 >= v.x1 + gap - 1e-6 && box.x2 <= v.x2 - gap + 1e-6 && box.y1 >= v.y1 + gap - 1e-6 &&
+                           box.y2 <= v.y2 - gap + 1e-6;
+        bool const clear = std::none_of(shown.begin(), shown.end(), [&](AGRect const& slate) {
+            return std::any_of(frames.begin(), frames.end(), [&](AGRect const& frame) { return Covers(frame, slate); });
+        });
+        double const zoom = Zoom(*fLayer);
+        if ((whole && clear) || !(zoom > kLGeoZoomMin))
+            return;
+        // At least as far as the box then fits the view with its gaps.
+        double const fit =
+            std::min((v.x2 - v.x1) / (box.x2 - box.x1 + 2.0 * gap), (v.y2 - v.y1) / (box.y2 - box.y1 + 2.0 * gap));
+        if (!fLayer->SetLayerZoomCoeff(std::max(kLGeoZoomMin, zoom * std::min(0.9, fit))))
+            return;
+        frames = ControlFramesOnLayer();
+    }
 }

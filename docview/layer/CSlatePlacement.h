@@ -5,7 +5,8 @@
 // no other slate or control over the view, together or beside what they
 // copy; slates the history brings back keep their places unless another
 // took them; a slate that grows pushes those below it down; the view then
-// moves to show what was placed. The geometry itself is
+// moves to show what was placed, and zooms out when a command's slates are
+// more than it shows whole. The geometry itself is
 // LSlatePlacementRoom's; this asks the layer and the renderer for the
 // slates, the view and the command's place.
 //
@@ -47,10 +48,16 @@ private:
     std::vector<AGRect> ControlFramesOnLayer() const;
     // A rectangle of the window as the box it covers on the layer.
     AGRect WindowFrameOnLayer(AGRect const& frame) const;
+    // Zooms the view out as far as the slates of one command need to stand
+    // in it together; whether the zoom changed.
+    bool ZoomOutToHold(std::vector<CSlateObject*> const& placing);
     void PlaceRestoredSlates(std::vector<CSlateObject*> const& restored, std::vector<CSlateObject*> const& created);
     void PlaceTogether(std::vector<CSlateObject*> const& placing, int mode, LSlatePlacementRoom* room);
     void PlaceCopies(std::vector<CSlateObject*> const& placing, LSlatePlacementRoom* room);
-    void RevealPlacedSlates(std::vector<CSlateObject*> const& placed, std::vector<AGRect> const& controls);
+    // Moves the view to show the placed slates whole; with zoomOut it zooms
+    // out as far as it needs to.
+    void RevealPlacedSlates(std::vector<CSlateObject*> const& placed, std::vector<AGRect> const& controls,
+                            bool zoomOut);
 
     CLayerSlates* fLayer;
     CRenderer* fRenderer;

@@ -91,20 +91,25 @@ public:
 
     // The time selection a person gives, from its begin to its end: a drag
     // on the tracks, the typed fields, a command's result range (undo and
-    // redo too), OSC's "selection". It never begins before the tracks, at
-    // 0: one given anew (its length changes from the one shown, see
-    // GetShownTimeSel) keeps its end there, one only moved keeps its length
-    // from 0, and so does one wholly before 0. A length within 1e-6 of 0
-    // removes it; a shorter one is raised to the minimum span. The parameter
-    // table and the bounce set Time and Span directly: their intervals may
-    // begin before the sequence, and so may one read from a file.
+    // redo too), OSC's "selection". Every such door writes it here: the
+    // view's and the inspector's on the message thread, OSC's on its own
+    // thread inside a read of the tree guard (Time and Span are thread-safe
+    // user values; the tracks' end is a fast link the message thread
+    // keeps). It keeps to the tracks, from 0 to the end of the longest (no end while they have no
+    // length). One given anew (its length changes from the one shown, see
+    // GetShownTimeSel) keeps the end that lies on the tracks, one only
+    // moved keeps its length against the end it ran past, and so does one
+    // wholly outside them. A length within 1e-6 of 0 removes it; a shorter
+    // one is raised to the minimum span. The parameter table and the bounce
+    // set Time and Span directly: their intervals may run outside the
+    // sequence, and so may one read from a file.
     bool SetUserTimeSel(AKTimeIntv interval);
     // Time -/+ Span/2, or the null interval without a span.
     AKTimeIntv GetUserTimeSel() const;
     // The time selection as the view shows it, which the person's commands
     // over the selection take (a part dragged out or dropped, the bounce
-    // and the copy of the selection, the inspector's fields): from 0 at the
-    // earliest, the null interval when none of it lies after 0.
+    // and the copy of the selection, the inspector's fields): within the
+    // tracks, the null interval when none of it lies on them.
     AKTimeIntv GetShownTimeSel() const;
 
     // --- Fast links ---

@@ -195,6 +195,14 @@ void CInspMiniDialogZxperMingle::RefreshAllParams()
     // Fixed pieces keep their scale: the range does not apply.
     JCInspEditorEnabled(mCoeffRange, mMingle.scaleMode != kQVZxperMingleFixed, "1.000");
     LowSetFieldValue(mJumpField, mMingle.jumpMax);
+    // Scaled pieces last up to the largest coefficient times as long: the
+    // tracks could end that much later, which the command refuses beyond
+    // the playable limit.
+    AKTimeIntv const part = mHost->GetCurrentTimeSelOrFullIntv();
+    double const after = std::max(0.0, mHost->GetTracksEnd() - part.end);
+    double const longest = mMingle.scaleMode == kQVZxperMingleFixed ? 1.0 : mMingle.scaleCoeffMax;
+    std::string const note = LowTracksEndNote(part.beg + CInspIntvDuration(part) * longest + after);
+    LowSetApplyState(note.empty(), note);
 }
 
 void CInspMiniDialogZxperMingle::GetCommandParameters(AKDictionary* options) const

@@ -292,14 +292,13 @@ void CInspMidiParamPatch::textEditorChanged(juce::TextEditor* editor, bool)
     if (mPatch == nullptr || editor == nullptr)
         return;
     if (editor == &mNumber) {
-        // The field's own reading judges the text; the number is then cut
-        // to its whole part.
+        // The field's own reading judges the text and rounds it to the
+        // nearest whole number, as every whole-number field does.
         double typed = 0.0;
-        if (!JCTextEditor::readValueOfFormat(kJCTextEditFormat_FloatPositive, mNumber.getText(), &typed)) {
+        if (!JCTextEditor::readValueOfFormat(kJCTextEditFormat_IntegerPositive, mNumber.getText(), &typed)) {
             RefreshAllDatas();
             return;
         }
-        typed = std::trunc(typed);
         mPatch->SetMatchMidiNumber(typed >= 4294967295.0 ? 4294967295u : uint32_t(typed));
     } else if (editor == &mRange.getFromField()) {
         mPatch->SetDestValueBeg(mRange.getFromField().getValueLow());

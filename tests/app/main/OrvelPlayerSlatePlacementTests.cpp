@@ -6,14 +6,20 @@
 // sequences whose slates lie apart from one another, each seen whole in the
 // view.
 //
-// Two sequences whose slates overlap: a click on the one behind brings it
-// to the front; Ctrl+S saves, Ctrl+Q ends the program, and the program
-// started again on the document shows that slate still in front.
+// Two sequences whose slates overlap: a click on the one behind, on its
+// title or its frame, brings it to the front and leaves the document
+// unmarked, so that Ctrl+Q asks nothing; brought to the front again, Ctrl+S
+// saves, Ctrl+Q ends the program, and the program started again on the
+// document shows that slate still in front.
 //
 // A view full of slates, strips of empty layer between them: a sound file
 // dropped on such a strip at each edge of the view, and at each corner,
 // makes a slate that covers no other and that the view glides to show
 // whole, its name with it, as the screen and the saved document tell.
+//
+// More sounds dropped at once than the view holds (three at the first
+// window size, upright or turned; six on a view zoomed in): the view zooms
+// out, and each new slate is seen whole, clear of the buttons.
 //
 // A sequence selected (a tap on its title, the inspector open) and
 // duplicated from the Edit menu: the copy stands beside it, both seen whole;
@@ -395,7 +401,12 @@ TEST_F(OrvelPlayerSlatePlacement, FiveSequencesMadeAtOnceLieApartAndWholeInTheVi
     QuitAndCheckNothingIsLeft();
 }
 
-TEST_F(OrvelPlayerSlatePlacement, ASlateBroughtToTheFrontStaysInFrontAfterSaveAndReopen)
+// A click that brings a slate to the front, on its title or on its frame,
+// changes the view's order only: the document is not marked edited and
+// Ctrl+Q asks nothing. The order is kept with the next save: "Strings"
+// brought to the front and saved stays in front when the document opens
+// again.
+TEST_F(OrvelPlayerSlatePlacement, ASlateBroughtToTheFrontMarksNothingAndIsKeptByTheNextSave)
 {
     // "Strings" left of and above "Winds", made first (behind it); their
     // slates overlap.
@@ -411,49 +422,142 @@ TEST_F(OrvelPlayerSlatePlacement, ASlateBroughtToTheFrontStaysInFrontAfterSaveAn
     }
     ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
     mDocument = SaveDocument(mMix->document, kTitle);
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
-        return;
-
-    // The slates back to front; "Strings" is the one more to the left.
+    auto stringsIndex = [](std::vector<SlateLine> const& two) { return two[0].rect.x < two[1].rect.x ? 0 : 1; };
     std::vector<SlateLine> slates;
     ScreenRect main;
-    ASSERT_TRUE(WaitForStillSlates(2, &slates, &main)) << PanelsText();
-    auto stringsIndex = [](std::vector<SlateLine> const& two) { return two[0].rect.x < two[1].rect.x ? 0 : 1; };
-    ASSERT_TRUE(Overlap(slates[0].rect, slates[1].rect)) << SlatesText(slates);
-    ASSERT_EQ(stringsIndex(slates), 0) << "\"Strings\" is not behind at first:\n" << SlatesText(slates);
-    SaveSnapshot("placement-order-opened.png");
+    // The title bar of a slate of the dump.
+    auto titleOf = [&](long node) {
+        std::vector<PanelLine> const panels = Panels();
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            if (panels[i].name != "CSlateSequence" || panels[i].node != node)
+                continue;
+            for (std::size_t k = i + 1; k < panels.size() && k < i + 4; ++k)
+                if (panels[k].name == "CSmartTitleHandle")
+                    return panels[k].rect;
+        }
+        return ScreenRect{};
+    };
+    // Clicks "Strings" (the leftmost) or "Winds" on its title or on the
+    // side of its frame the other leaves uncovered, and waits for it in
+    // front.
+    auto bringToFront = [&](bool strings, bool onTitle) {
+        SlateLine const& slate = slates[stringsIndex(slates) == 0 ? (strings ? 0 : 1) : (strings ? 1 : 0)];
+        int x = 0, y = 0;
+        if (onTitle) {
+            ScreenRect const title = titleOf(slate.node);
+            ASSERT_GT(title.width, 0) << PanelsText();
+            // Left of "Winds" or right of "Strings", over the title's name.
+            x = strings ? title.x + title.width / 4 : title.x + title.width * 3 / 4;
+            y = title.CentreY();
+        } else {
+            int const side = strings ? slate.content.x - slate.rect.x
+                                     : slate.rect.x + slate.rect.width - slate.content.x - slate.content.width;
+            ASSERT_GT(side, 2) << PanelsText();
+            x = strings ? slate.rect.x + side / 2 : slate.rect.x + slate.rect.width - side / 2;
+            y = slate.rect.y + slate.rect.height / 2;
+        }
+        // Where the two overlap, the screen shows the other one before.
+        ScreenRect const a = slates[0].rect;
+        ScreenRect const b = slates[1].rect;
+        int const ox = std::max(a.x, b.x), oy = std::max(a.y, b.y);
+        ScreenRect const overlap{ox, oy, std::min(a.x + a.width, b.x + b.width) - ox,
+                                 std::min(a.y + a.height, b.y + b.height) - oy};
+        XWindowPixels const earlier = GrabScreen();
+        ClickAt(x, y);
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                std::vector<SlateLine> const now = SequenceSlates(Panels());
+                return now.size() == 2 && stringsIndex(now) == (strings ? 1 : 0);
+            },
+            30s))
+            << "the click did not bring " << (strings ? "\"Strings\"" : "\"Winds\"") << " to the front:\n"
+            << PanelsText();
+        ASSERT_TRUE(WaitForStillSlates(2, &slates, &main)) << PanelsText();
+        XWindowPixels shot;
+        EXPECT_TRUE(WaitForScreen(
+            [&](XWindowPixels const& now) {
+                long changed = 0, all = 0;
+                for (int py = std::max(overlap.y, 0); py < std::min(overlap.y + overlap.height, now.height); ++py)
+                    for (int px = std::max(overlap.x, 0); px < std::min(overlap.x + overlap.width, now.width);
+                         ++px, ++all)
+                        changed += now.At(px, py) != earlier.At(px, py) ? 1 : 0;
+                return all > 0 && changed * 4 > all;
+            },
+            &shot))
+            << "the screen does not show the slate in front";
+        SaveSnapshot(shot, std::string("placement-order-front-") + (onTitle ? "title" : "frame") + ".png");
+    };
 
-    // A click on the frame of "Strings", on its left side (left of its
-    // content), which "Winds" leaves uncovered.
-    ScreenRect const strings = slates[0].rect;
-    ScreenRect const content = slates[0].content;
-    int const x = strings.x + (content.x - strings.x) / 2;
-    int const y = strings.y + strings.height / 4;
-    ASSERT_GT(content.x - strings.x, 2) << PanelsText();
-    ASSERT_LT(x, slates[1].rect.x);
-    ClickAt(x, y);
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::vector<SlateLine> const now = SequenceSlates(Panels());
-            return now.size() == 2 && stringsIndex(now) == 1;
-        },
-        30s))
-        << "the click did not bring \"Strings\" to the front:\n"
-        << PanelsText();
-    SaveSnapshot("placement-order-front.png");
+    // The program started on the document, its dumps fresh.
+    auto launch = [&] {
+        fs::remove(mDump);
+        fs::remove(mDump.string() + ".toolkit");
+        ASSERT_NO_FATAL_FAILURE(Launch(mDocument, kTitle));
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(WaitForStillSlates(2, &slates, &main)) << PanelsText();
+    };
 
+    // Each door to the front, in a program of its own; Ctrl+Q then has
+    // nothing to ask about (the program reads the document's state as it
+    // takes the keys, after the click).
+    struct Door {
+        char const* what;
+        bool onTitle;
+    } const doors[] = {
+        {"a click on the title of \"Strings\"", true},
+        {"a click on the frame of \"Strings\"", false},
+    };
+    for (Door const& door : doors) {
+        SCOPED_TRACE(door.what);
+        ASSERT_NO_FATAL_FAILURE(launch());
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(Overlap(slates[0].rect, slates[1].rect)) << SlatesText(slates);
+        ASSERT_EQ(stringsIndex(slates), 0) << "\"Strings\" is not behind at first:\n" << SlatesText(slates);
+        SaveSnapshot("placement-order-opened.png");
+        ASSERT_NO_FATAL_FAILURE(bringToFront(true, door.onTitle));
+        TypeKeys("ctrl+q");
+        int status = -1;
+        bool asked = false;
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                ComponentLine question;
+                asked = FindShown("TextButton", "Don't Save", &question);
+                return asked || mProgram.WaitForExit(0ms, &status);
+            },
+            30s))
+            << "still running after Ctrl+Q: " << ProgramHarness::Tail(mOutput);
+        if (asked) {
+            ADD_FAILURE() << "closing asks to save a document no one changed";
+            ComponentLine dontSave;
+            ASSERT_TRUE(FindShown("TextButton", "Don't Save", &dontSave));
+            ClickOn(dontSave);
+            ASSERT_TRUE(WaitNudging([&] { return mProgram.WaitForExit(0ms, &status); }, 30s));
+        }
+        CheckNothingIsLeftAfterExit(status);
+        if (HasFatalFailure())
+            return;
+    }
+
+    // The order goes with the next save: "Strings" brought to the front,
+    // Ctrl+S, and the document opened again shows it in front.
+    ASSERT_NO_FATAL_FAILURE(launch());
+    if (IsSkipped())
+        return;
+    ASSERT_EQ(stringsIndex(slates), 0) << "unsaved, the order was kept:\n" << SlatesText(slates);
+    ASSERT_NO_FATAL_FAILURE(bringToFront(true, true));
+    auto const written = fs::last_write_time(mDocument);
     TypeKeys("ctrl+s");
-    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s))
-        << "the edited mark stays after a save: " << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(WaitNudging([&] { return fs::last_write_time(mDocument) != written; }, 30s))
+        << "Ctrl+S saved nothing: " << ProgramHarness::Tail(mOutput);
     QuitAndCheckNothingIsLeft();
     if (HasFatalFailure())
         return;
 
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
+    ASSERT_NO_FATAL_FAILURE(launch());
+    if (IsSkipped())
         return;
-    ASSERT_TRUE(WaitForStillSlates(2, &slates, &main)) << PanelsText();
     SaveSnapshot("placement-order-reopened.png");
     EXPECT_EQ(stringsIndex(slates), 1) << "\"Strings\" is behind again after the document was opened again:\n"
                                        << SlatesText(slates);
@@ -573,6 +677,84 @@ TEST_F(OrvelPlayerSlatePlacement, SoundsDroppedAtEachEdgeOfAFullViewMakeSlatesSe
         ASSERT_NO_FATAL_FAILURE(SaveAndReadFrames(16, main, &frames, &view));
         ExpectSavedApartAndInView(
             frames, view, [&](std::string const& name) { return name == soundName; }, "saved");
+        ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
+        mMix.reset();
+    }
+}
+
+// More sounds dropped at once than the view holds at its zoom, at the
+// program's first window size, on an upright and on a turned layer: the
+// view zooms out as far as it needs, and every new slate is seen whole in
+// it, its title with it, clear of the buttons over the view (and, upright,
+// of the other new slates).
+TEST_F(OrvelPlayerSlatePlacement, MoreSoundsDroppedThanTheViewHoldsAreEachSeenWhole)
+{
+    struct Row {
+        char const* what;
+        double zoom;
+        double rotation;
+        int sounds;
+    } const rows[] = {
+        {"three sounds, upright", 1.0, 0.0, 3},
+        {"three sounds, turned", 1.0, 0.6, 3},
+        {"six sounds, zoomed in", 1.5, 0.0, 6},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        // One sequence far out of view: the view is empty.
+        mMix = std::make_unique<MixDocument>();
+        QVProvider* const sound = WriteSound("Far.wav", 1.0);
+        ASSERT_NE(sound, nullptr);
+        QVObjectSequence* const far = mMix->AddSequence(sound, 1.0, nullptr);
+        far->akmSetName(AKString("Far"), false);
+        StoreSlateAt(far, kLayerCentre + 20000.0, kLayerCentre + 20000.0, 1.0);
+        AKDictionary layer;
+        layer.SetValue(AKString("PosX"), AKValueSetasFloat64(kLayerCentre));
+        layer.SetValue(AKString("PosY"), AKValueSetasFloat64(kLayerCentre));
+        layer.SetValue(AKString("Zoom"), AKValueSetasFloat64(row.zoom));
+        layer.SetValue(AKString("Rotation"), AKValueSetasFloat64(row.rotation));
+        mMix->document->GetHostSettings().SetValue(AKString("Layer"), AKValueSetasAKDictionary(layer));
+        mDocument = SaveDocument(mMix->document, kTitle);
+        std::vector<fs::path> dropped;
+        for (int k = 1; k <= row.sounds; ++k) {
+            dropped.push_back(mFolder / ("Dropped " + std::to_string(k) + ".wav"));
+            ASSERT_TRUE(SoundFixtures::WriteSoundFile(dropped.back().string(), SoundFixtures::SoundRecipe{}));
+        }
+        fs::remove(mDump);
+        fs::remove(mDump.string() + ".toolkit");
+        ASSERT_NO_FATAL_FAILURE(Launch(mDocument, kTitle));
+        if (IsSkipped())
+            return;
+
+        std::vector<SlateLine> before;
+        ScreenRect main;
+        ASSERT_NO_FATAL_FAILURE(StillSlates(1, &before, &main));
+        std::vector<PanelLine> const panels = Panels();
+        ASSERT_TRUE(OnEmptyLayer(panels, main.CentreX(), main.CentreY())) << PanelsText();
+        XWindowPixels const empty = GrabScreen();
+        XdndDragSource source(mXServer.Display());
+        XdndDropResult const result =
+            source.DropFiles(DefaultRootWindow(mDisplay->Get()), main.CentreX(), main.CentreY(), dropped);
+        ASSERT_TRUE(result.finished) << result.error;
+        std::vector<SlateLine> after;
+        ASSERT_NO_FATAL_FAILURE(StillSlates(1 + dropped.size(), &after, &main));
+        XWindowPixels shot;
+        EXPECT_TRUE(ShowsNewSlates(empty, before, after, &shot)) << "the screen does not show the new slates";
+        SaveSnapshot(shot, std::string("placement-many-") + (row.rotation != 0.0 ? "turned-" : "") +
+                               std::to_string(row.sounds) + ".png");
+        if (row.rotation == 0.0) {
+            ExpectSeenWholeAndApart(before, after, main, row.what);
+        } else {
+            // The dump gives a turned slate's bounding box on the screen:
+            // whole in the view.
+            for (SlateLine const& slate : after)
+                if (slate.node != before[0].node)
+                    EXPECT_TRUE(Inside(slate.rect, main)) << "the new slate at " << Describe(slate.rect)
+                                                          << " is not whole in the view " << Describe(main) << "\n"
+                                                          << SlatesText(after);
+        }
+        TypeKeys("ctrl+s");
+        ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
         ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
         mMix.reset();
     }

@@ -802,11 +802,14 @@ TEST_F(OrvelPlayerTypedValues, EveryFieldReadsTheNumberTypedOrRefusesItVisibly)
 
     // The player's rubric: its time and its wander.
     ASSERT_NO_FATAL_FAILURE(InspectTheSequencesPlayer());
+    // A text longer than a C reader holds is read whole.
+    std::string const longWow = "1." + std::string(62, '0') + "e-3";
     ASSERT_NO_FATAL_FAILURE(TypeRows({
         {"Speed Wow", "0.25", "Tab", "0.250"},
         {"Time (sec)", "0.5", "Tab", "0:00:00.500"},
         {"Speed Wow", "-1", "Tab", ""},
         {"Time (sec)", "0,5", "Tab", ""},
+        {"Speed Wow", longWow.c_str(), "Tab", "0.001"},
     }));
     SaveSnapshot("typed-player-refused.png");
     TypeKeys("ctrl+s");

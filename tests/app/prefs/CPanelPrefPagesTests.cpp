@@ -288,8 +288,9 @@ TEST_F(PrefPagesTest, TheRecordPageTakesOnlyTheFormatAndDepthItsBoxShows)
     JCBoxSoundFormat& box = record.GetFormatBox();
     EXPECT_EQ(box.getFormatCombo().getText(), "AIFF");
     EXPECT_EQ(box.getDepthCombo().getText(), "16 Bits Integer");
-    // No device: the rate reads 0.
-    EXPECT_EQ(record.GetRateField().getText(), "0");
+    // No device: no rate is shown, and the page says why.
+    EXPECT_EQ(record.GetRateField().getText(), "");
+    EXPECT_EQ(record.GetRateNote().getText(), "(No audio device is open)");
     EXPECT_FALSE(record.GetRateField().isEnabled());
 
     // "32 Bits Float" then FLAC: the box brings the depth to 24 bits.

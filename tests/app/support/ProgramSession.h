@@ -463,6 +463,13 @@ protected:
         bool const ended = WaitNudging([&] { return mProgram.WaitForExit(0ms, &status); }, 30s);
         ASSERT_TRUE(ended) << "still running after Ctrl+Q: " << ProgramHarness::Tail(mOutput)
                            << mProgram.DescribeStillRunning();
+        CheckNothingIsLeftAfterExit(status);
+    }
+
+    // The program has ended with that status: it is 0, and nothing the test
+    // started is left running.
+    void CheckNothingIsLeftAfterExit(int status)
+    {
         EXPECT_EQ(status, 0) << ProgramHarness::Tail(mOutput);
         EXPECT_EQ(mProgram.SanitizerReport(), "");
         mDisplay.reset();

@@ -125,6 +125,36 @@ TEST(JCTypedNumber, EachTextIsTakenWithItsNumberOrRefusedWithItsReason)
     }
 }
 
+// Texts past what a C number reader holds: hours and minutes beyond a
+// 32-bit whole number, and texts longer than 63 characters, are read
+// whole, never as another number.
+TEST(JCTypedNumber, LongTextsAndLargeHoursAreReadWhole)
+{
+    std::string const zeros(60, '0');
+    struct Case {
+        JCTextEditFormat format;
+        std::string text;
+        double value;
+    };
+    Case const cases[] = {
+        {kTime, "3000000000:00:00", 3000000000.0 * 3600.0},
+        {kPosTime, "1:4294967296:00", 3600.0 + 4294967296.0 * 60.0},
+        {kTime, "-2147483648:00:00", -2147483648.0 * 3600.0},
+        {kTime, "4294967297:30", 4294967297.0 * 60.0 + 30.0},
+        {kPosDec, "1." + zeros + "e-3", 0.001},
+        {kDec, "-" + zeros + "2.5", -2.5},
+        {kPosTime, "0:00:" + zeros + "1.5", 1.5},
+        {kPosTime, "1" + zeros + "e-60", 1.0},
+        {kPosInt, "00000" + zeros + "7.6", 8.0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE("format " + std::to_string(c.format) + " text \"" + c.text + "\"");
+        JCTypedNumber const number = JCTypedNumber::Read(c.format, c.text);
+        ASSERT_TRUE(number.IsTaken()) << JCTypedNumberRefusalText(c.format, number.refusal);
+        EXPECT_DOUBLE_EQ(number.value, c.value);
+    }
+}
+
 TEST(JCTypedNumber, TheReasonSaysWhatIsWanted)
 {
     EXPECT_EQ(JCTypedNumberRefusalText(kDec, kComma), "Not a number: the decimal point is \".\"");

@@ -9,6 +9,7 @@
 #include "control/osc/QVOscInterpreter.h"
 #include "control/osc/QVOscReceiverLibext.h"
 #include "engine/preferences/QVPrefs.h"
+#include "engine/tracks/QVTrackZoneArray.h"
 
 #include <algorithm>
 #include <cmath>
@@ -221,6 +222,43 @@ TEST_F(QVOscInterpreterTest, SelectionsSetTimeAndSpanWithOrderedBounds)
     EXPECT_EQ(RunOne(Quorvex("sequence", ":Intro", "time", -2.0)), 0);
     EXPECT_NEAR(mIntro->GetUserTime(), -2.0, 1e-9);
     EXPECT_NEAR(mIntro->GetUserSpan(), 2.0, 1e-9);
+}
+
+// On tracks 20 s long a selection keeps to them at their end too: a part
+// given past it ends there, keeping its begin; one moved past it keeps its
+// duration up to it, and so does one wholly past it.
+TEST_F(QVOscInterpreterTest, SelectionsKeepToTheTracksEnd)
+{
+    QVTrackZoneArray zones;
+    zones.Push(QVTrackZone::Make(701, 0.0, 20.0));
+    mTrack->InitWithTrackZones(zones);
+    mIntro->SynchronizeFLFullIntv();
+    ASSERT_DOUBLE_EQ(mIntro->GetFLFullIntv().end, 20.0);
+    struct Case {
+        char const* what;
+        std::string packet;
+        double begin, end;
+    };
+    std::string const ref(":Intro");
+    // Each starts from [16, 18].
+    std::vector<Case> const cases = {
+        {"begin and end past the end", Quorvex("selection", ref.c_str(), "begin", 16.0, "end", 22.0), 16, 20},
+        {"begin before 0, end past the end", Quorvex("selection", ref.c_str(), "begin", 2.0, "end", 32.0), 2, 20},
+        {"end alone", Quorvex("selection", ref.c_str(), "end", 25.0), 16, 20},
+        {"duration about its centre", Quorvex("selection", ref.c_str(), "duration", 10.0), 12, 20},
+        {"all of it and more", Quorvex("selection", ref.c_str(), "begin", -1.0, "end", 21.0), 0, 20},
+        {"move past the end", Quorvex("selection", ref.c_str(), "move", 3.0), 18, 20},
+        {"center near the end", Quorvex("selection", ref.c_str(), "center", 19.5), 18, 20},
+        {"wholly past the end", Quorvex("selection", ref.c_str(), "begin", 30.0, "end", 33.0), 17, 20},
+        {"within the tracks", Quorvex("selection", ref.c_str(), "begin", 5.0, "end", 19.0), 5, 19},
+    };
+    for (Case const& c : cases) {
+        mIntro->LowSetUserTimeAndSpan(17.0, 2.0, false);
+        EXPECT_EQ(RunOne(c.packet), 0) << c.what;
+        AKTimeIntv const selection = mIntro->GetUserTimeSel();
+        EXPECT_NEAR(selection.beg, c.begin, 1e-9) << c.what;
+        EXPECT_NEAR(selection.end, c.end, 1e-9) << c.what;
+    }
 }
 
 TEST_F(QVOscInterpreterTest, KeyedSectionsApplyNothingWhenAValueFails)

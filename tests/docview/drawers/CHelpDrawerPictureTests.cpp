@@ -59,7 +59,7 @@ std::vector<ShortcutLine> const& Lines()
         {"Space", "Play / pause the focused player"},
         {"Left / Right", "Rewind / forward"},
         {"Ctrl+Left / Right", "To the beginning / end"},
-        {"Alt+Ctrl+Left / Right", "Jump back / on by a page"},
+        {"Alt+Ctrl+Left / Right", "Jump back / on 5, 10 or 30 s"},
         {"Tab / Shift+Tab", "Next / previous parameter tab"},
         {"A to Z", "Play what has that starter key"},
         {"Esc", "Cancel the drag, close a drawer"},
@@ -161,6 +161,8 @@ char const* MeaningOf(std::string const& keys)
 
 TEST(CHelpDrawerPicture, EachLineSaysWhatItsGestureDoesAndFitsItsColumn)
 {
+    // Alt+Ctrl and the arrows move the focused player by 5, 10 or 30 s, as
+    // long as its sequence and the page it shows are (none under 20 s);
     // Tab steps the parameter tabs of the focused player's sequence; a plain
     // drag on the empty layer moves the view, and the rectangle needs a hold
     // first; a click selects only while the inspector (or the commands
@@ -170,7 +172,8 @@ TEST(CHelpDrawerPicture, EachLineSaysWhatItsGestureDoesAndFitsItsColumn)
         char const* meaning;
     };
     for (Pinned const& pinned :
-         {Pinned{"Tab / Shift+Tab", "Next / previous parameter tab"}, Pinned{"Drag the layer", "Move the view"},
+         {Pinned{"Alt+Ctrl+Left / Right", "Jump back / on 5, 10 or 30 s"},
+          Pinned{"Tab / Shift+Tab", "Next / previous parameter tab"}, Pinned{"Drag the layer", "Move the view"},
           Pinned{"Hold still, then drag", "Select with a rectangle"},
           Pinned{"Click a slate", "Select it (inspector open)"}, Pinned{"Double click panic", "Stop all players"},
           Pinned{"Shift+Ctrl+.", "Stop all players"}}) {

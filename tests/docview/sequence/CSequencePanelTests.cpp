@@ -469,16 +469,29 @@ TEST_F(CSequencePanelTest, ATrackPartDraggedOutIsBouncedIntoTheFileAskedFor)
         differing += std::fabs(bounced[i] - source[66150 * 2 + i]) > 1e-6 ? 1 : 0;
     EXPECT_EQ(differing, 0) << "of the span's samples";
 
-    // A selection that begins before the track (the parameter table may
-    // leave one so): the file begins with the track, as the view shows it.
-    doc.intro->LowSetUserTimeAndSpan(0.25, 1.0, false);
-    panel->PerformDragFileToSystem(part, SoundFixtures::EnginePath(folder.File("early.aiff")));
-    std::vector<float> const early = SoundFixtures::ReadSoundFile(folder.File("early.aiff"), &info);
-    ASSERT_EQ(info.frames, 33075);
-    differing = 0;
-    for (long long i = fade * 2; i < 33075 * 2; ++i)
-        differing += std::fabs(early[i] - source[i]) > 1e-6 ? 1 : 0;
-    EXPECT_EQ(differing, 0) << "of the track's first samples";
+    // A selection that runs outside the track (the parameter table may
+    // leave one so, or a file): the file holds the track's part the view
+    // shows, no silence before or after it.
+    struct Outside {
+        char const* name;
+        double time, span;
+        long long frames, from;  // the file's, and where they are in the source
+    } const outside[] = {
+        {"early.aiff", 0.25, 1.0, 33075, 0},
+        {"late.aiff", 4.0, 1.0, 22050, 154350},
+        {"both.aiff", 2.0, 6.0, 176400, 0},
+    };
+    for (Outside const& o : outside) {
+        SCOPED_TRACE(o.name);
+        doc.intro->LowSetUserTimeAndSpan(o.time, o.span, false);
+        panel->PerformDragFileToSystem(part, SoundFixtures::EnginePath(folder.File(o.name)));
+        std::vector<float> const file = SoundFixtures::ReadSoundFile(folder.File(o.name), &info);
+        ASSERT_EQ(info.frames, o.frames);
+        differing = 0;
+        for (long long i = fade * 2; i < (o.frames - fade) * 2; ++i)
+            differing += std::fabs(file[i] - source[o.from * 2 + i]) > 1e-6 ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "of the track's samples";
+    }
     doc.intro->LowSetUserTimeAndSpan(2.0, 1.0, false);
 
     // A bounce that fails (with a plug-in on the sequence it could only run
@@ -517,7 +530,8 @@ TEST_F(CSequencePanelTest, ATrackPartDraggedOutIsBouncedIntoTheFileAskedFor)
     for (auto const& entry : std::filesystem::directory_iterator(folder.Path()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"a.wav", "early.aiff", "part.aiff"})) << "nothing partial or hidden";
+    EXPECT_EQ(names, (std::vector<std::string>{"a.wav", "both.aiff", "early.aiff", "late.aiff", "part.aiff"}))
+        << "nothing partial or hidden";
 }
 
 // --- The list synchronisation ---

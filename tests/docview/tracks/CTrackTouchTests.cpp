@@ -297,11 +297,13 @@ TEST_F(CTrackTouchTest, TimeSelectionsGrowFromADoubleClickAndEdgesStopOneMinimum
     EXPECT_EQ(Codes().back(), "SQTF");
 }
 
-// A time selection dragged past the start of the tracks (100 units a
-// second here, the tracks from 0) stops there: a new or re-spanned one
-// keeps its end, a moved one its length.
-TEST_F(CTrackTouchTest, ATimeSelectionDraggedPastTheTracksStartBeginsThere)
+// A time selection dragged past either end of the tracks (100 units a
+// second here, the tracks from 0 to 5 s) stops there: a new or re-spanned
+// one keeps its other end, a moved one its length.
+TEST_F(CTrackTouchTest, ATimeSelectionDraggedPastAnEndOfTheTracksStopsThere)
 {
+    Sequence()->SynchronizeFLFullIntv();
+    ASSERT_DOUBLE_EQ(Sequence()->GetFLFullIntv().end, 5.0);
     struct Row {
         char const* what;
         double begin0, end0;  // before; none when equal
@@ -315,6 +317,11 @@ TEST_F(CTrackTouchTest, ATimeSelectionDraggedPastTheTracksStartBeginsThere)
         {"shift near the begin", 3.0, 5.0, 240, -60, 1, kShift, 0.0, 5.0},
         {"the body, wholly past", 3.0, 5.0, 400, -100, 1, 0, 0.0, 2.0},
         {"the body, partly past", 3.0, 5.0, 400, 50, 1, 0, 0.0, 2.0},
+        {"a new selection past the end", 0.0, 0.0, 300, 800, 2, 0, 3.0, 5.0},
+        {"the end edge past the end", 1.0, 3.0, 299, 900, 1, 0, 1.0, 5.0},
+        {"shift near the end", 1.0, 3.0, 360, 700, 1, kShift, 1.0, 5.0},
+        {"the body, wholly past the end", 1.0, 3.0, 200, 900, 1, 0, 3.0, 5.0},
+        {"the body, partly past the end", 1.0, 3.0, 200, 450, 1, 0, 3.0, 5.0},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);

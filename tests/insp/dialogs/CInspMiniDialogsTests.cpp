@@ -324,6 +324,13 @@ TEST_F(CInspMiniDialogsTest, ApplyIsOffWhileTheResultLiesBeyondThePlayableLimit)
             Type(repeat, repeat.GetCountField(), count, false);
         };
     };
+    CInspMiniDialogZxperMingle mingle(&host);
+    auto mingleScaled = [&](QVZxperMingleScaleMode mode, double largest) {
+        return [&, mode, largest](CInspMiniDialog&) {
+            mingle.GetScaleModeCombo().setSelectedItemIndex(static_cast<int>(mode), juce::sendNotificationSync);
+            Type(mingle, mingle.GetCoeffRange().getToField(), largest, false);
+        };
+    };
     auto insertAt = [](CInspMiniDialogInsertMode& dialog, double at) {
         dialog.GetModeCombo().setSelectedId(1, juce::sendNotificationSync);
         Type(dialog, dialog.GetInsertField(), at, false);
@@ -398,9 +405,21 @@ TEST_F(CInspMiniDialogsTest, ApplyIsOffWhileTheResultLiesBeyondThePlayableLimit)
          [&](CInspMiniDialog&) { insertAt(paste, 1.0); },
          true,
          1e10},
+        // Mingle's scaled pieces may last up to its largest coefficient
+        // times as long; fixed ones as long as they were.
+        {"Mingle scaled up to x10 of 2e9 s", {0.0, 2e9}, mingleScaled(kQVZxperMingleScaled, 10.0), false, 2e9},
+        {"Mingle reversed up to x10 of 2e9 s", {0.0, 2e9}, mingleScaled(kQVZxperMingleAllReversed, 10.0), false, 2e9},
+        {"Mingle scaled up to x4 of 2e9 s", {0.0, 2e9}, mingleScaled(kQVZxperMingleScaled, 4.0), true, 2e9},
+        {"Mingle fixed of 2e9 s", {0.0, 2e9}, mingleScaled(kQVZxperMingleFixed, 10.0), true, 2e9},
+        {"Mingle scaled up to x2 of tracks ending 0.5 s before the limit",
+         {0.0, 1.0},
+         mingleScaled(kQVZxperMingleScaled, 2.0),
+         false,
+         1e10 - 0.5},
     };
-    CInspMiniDialog* const dialogs[] = {&repeat, &repeat, &repeat, &repeat, &scale,  &scale, &silent, &silent, &silent,
-                                        &silent, &paste,  &paste,  &silent, &silent, &scale, &repeat, &paste};
+    CInspMiniDialog* const dialogs[] = {&repeat, &repeat, &repeat, &repeat, &scale,  &scale,  &silent, &silent,
+                                        &silent, &silent, &paste,  &paste,  &silent, &silent, &scale,  &repeat,
+                                        &paste,  &mingle, &mingle, &mingle, &mingle, &mingle};
     static_assert(std::size(dialogs) == std::size(cases));
     for (unsigned int index = 0; index < std::size(cases); ++index) {
         Case const& c = cases[index];

@@ -90,7 +90,10 @@ TEST_F(CInspMidiPatcherEditorTest, EditsAreWrittenIntoThePatchWithinItsLimits)
     };
     Case const cases[] = {
         {&row.GetNumberField(), "200", "127"},
-        {&row.GetNumberField(), "12", "12"},
+        // Rounded to the nearest whole number, as every such field is.
+        {&row.GetNumberField(), "1.9", "2"},
+        {&row.GetNumberField(), "11.5", "12"},
+        {&row.GetNumberField(), "12.4", "12"},
         {&row.GetRangeBox().getFromField(), "-3.5", "-3.500"},
         {&row.GetRangeBox().getToField(), "1000", "12.000"},
     };

@@ -229,16 +229,15 @@ TEST_F(CInspRubricSelectionTest, ChangesFromElsewhereShowOnTheNextIdlePass)
     EXPECT_EQ(Fields(), "2 3 2.5 1");
 }
 
-// Times typed far out on either side, in texts a person can type into the
-// fields (16 characters of digits, points, colons and minus signs), stand
-// for the farthest time a sequence has: every field keeps the time
-// selection, with what a typed value leaves as it was; text that is no
-// time changes nothing.
-TEST_F(CInspRubricSelectionTest, TimesTypedFarOutKeepTheTimeSelectionAtTheFarthestTime)
+// Times typed past either end of the tracks, near or far (16 characters of
+// digits, points, colons and minus signs), stand for that end: every field
+// keeps the time selection on the tracks, with what a typed value leaves
+// as it was; text that is no time changes nothing.
+TEST_F(CInspRubricSelectionTest, TimesTypedPastTheTracksKeepTheTimeSelectionOnThem)
 {
     Select("T1");
     CInspRubricSelection& selection = Selection();
-    double const far = 1e10;
+    double const end = 4.0;  // the tracks'
     double const half = QVPrefs::sShared.GetPlayerMultiMinSpanDuration() / 2.0;
     struct Case {
         char const* field;
@@ -247,23 +246,28 @@ TEST_F(CInspRubricSelectionTest, TimesTypedFarOutKeepTheTimeSelectionAtTheFarthe
         double begin, end;    // and after
     };
     Case const cases[] = {
-        {"Begin", "9999999999999999", 1.0, 1.5, far - 0.25, far + 0.25},
-        {"Begin", "9999999999999999", 0.0, 0.0, far - half, far + half},
-        {"Begin", "99999999:00:00", 1.0, 1.5, far - 0.25, far + 0.25},
+        // Never past the tracks' end either: a selection moved there keeps
+        // its duration up to it, one given anew its begin.
+        {"Begin", "9999999999999999", 1.0, 1.5, end - 0.5, end},
+        {"Begin", "9999999999999999", 0.0, 0.0, end - 2.0 * half, end},
+        {"Begin", "99999999:00:00", 1.0, 1.5, end - 0.5, end},
         // Never before the tracks, at 0: the span is limited about its
         // centre, whose begin then comes to 0, keeping the end.
         {"Begin", "-999999999999999", 1.0, 1.5, 0.0, 0.75},
         {"Begin", "-3.5", 1.0, 1.5, 0.0, 1.5},
-        {"End", "9999999999999999", 1.0, 1.5, 1.0, far},
+        {"End", "9999999999999999", 1.0, 1.5, 1.0, end},
+        {"End", "4.5", 1.0, 1.5, 1.0, end},
         // An end before the begin: the shortest span, centred between, and
         // wholly before 0: kept from 0.
         {"End", "-999999999999999", 1.0, 1.5, 0.0, 2.0 * half},
-        {"Center", "9999999999999999", 1.0, 1.5, far - 0.25, far + 0.25},
+        {"Center", "9999999999999999", 1.0, 1.5, end - 0.5, end},
+        {"Center", "3.9", 1.0, 1.5, end - 0.5, end},
         // A centre moved before 0 keeps the duration from 0.
         {"Center", "-999999999999999", 1.0, 1.5, 0.0, 0.5},
         {"Center", "0.1", 1.0, 1.5, 0.0, 0.5},
-        {"Duration", "9999999999999999", 1.0, 1.5, 1.0, far + 1.0},
-        {"Duration", "99999999:59:59.9", 1.0, 1.5, 1.0, far + 1.0},
+        {"Duration", "9999999999999999", 1.0, 1.5, 1.0, end},
+        {"Duration", "99999999:59:59.9", 1.0, 1.5, 1.0, end},
+        {"Duration", "3.5", 1.0, 1.5, 1.0, end},
         {"Begin", "-", 1.0, 1.5, 1.0, 1.5},
         {"End", "1:2:3:4", 1.0, 1.5, 1.0, 1.5},
         {"Center", "..", 1.0, 1.5, 1.0, 1.5},
