@@ -38,6 +38,7 @@
 #include "engine/params/QVParams.h"
 #include "engine/preferences/QVPrefs.h"
 #include "foundation/files/AKFileSystemText.h"
+#include "foundation/system/AKEndRequests.h"
 #include "foundation/system/AKLog.h"
 #include "graphics/images/AGGraphicsMgr.h"
 #include "tree/selection/AKTreeSelModelMgr.h"
@@ -133,6 +134,9 @@ void CApplication::TakeCommandLinePaths(juce::String const& commandLine)
 void CApplication::initialise(juce::String const& commandLine)
 {
     TakeCommandLinePaths(commandLine);
+    // In place of the toolkit's own SIGINT handler, which quits without a
+    // question: both polite end requests take the quit path of a person.
+    AKCatchEndRequests();
     sLogToStandardError = std::getenv("ORVEL_LOG_TO_STDERR") != nullptr;
     if (sLogToStandardError)
         InstallLogSink();

@@ -133,6 +133,14 @@ public:
     // Cancels the bounces not finished yet, as the program is quitting:
     // their partial files are removed, and the cancellation logged.
     static void CancelBouncesForQuit();
+    // Answers a polite request to end the program (SIGINT, SIGTERM) as a
+    // person's quit, once no dialog shows; the modified documents are kept
+    // in the user folder's "Unsaved Documents" until the questions are
+    // answered (CApplicationEnd.cpp).
+    void AnswerEndRequest();
+    // Tells the person of documents kept there by an end the questions never
+    // came back from.
+    void TellOfKeptDocuments();
 
     void DebugPrintStandardKeyCodes() {}
 
@@ -214,6 +222,7 @@ private:
     // The document the system asked to open before start-up completed.
     juce::String mPendingOpenPath;
     int mStartupCountdown = kStartupTicks;
+    bool mAnsweringEndRequest = false;
     int mMenuRefreshRequests = 0;
     int mMenuRefreshTick = 0;
     // Deleted by the utility windows' manager at shut-down.

@@ -33,6 +33,7 @@ void CApplication::timerCallback()
     }
     AKIdlingCenter::sShared.DoGlobalIdling();
     JCIdlingCenter::sShared.doGlobalIdling();
+    AnswerEndRequest();
     ShowUserNotices();
     JCComponentDumpTick();
 
@@ -72,6 +73,7 @@ void CApplication::initialiseComplete()
         QVGandler::sShared.DoCmd_DocumentNew(param, true);
     }
     UpdateMainWindowVisibility();
+    TellOfKeptDocuments();
 }
 
 void CApplication::ShowUserNotices()

@@ -2,7 +2,11 @@
 
 #include "audio/providers/QVProviderMapBudget.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -20,10 +24,55 @@ unsigned long long ReadSystemLimit()
     return limit > 0 ? limit : kDefaultSystemLimit;
 }
 
+long long NowNanos()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000ll + now.tv_nsec;
+}
+
 }  // namespace
 
 std::atomic<unsigned long long> QVProviderMapBudget::sHeld{0};
 std::atomic<unsigned long long> QVProviderMapBudget::sTestBudget{0};
+std::atomic<unsigned long long> QVProviderMapBudget::sOthers{0};
+std::atomic<long long> QVProviderMapBudget::sReadAt{0};
+std::atomic<bool> QVProviderMapBudget::sReading{false};
+
+unsigned long long QVProviderMapBudget::ProcessMappings()
+{
+    // Lines counted in a buffer on the stack: no allocation, one pass.
+    int const fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char buffer[64 * 1024];
+    unsigned long long lines = 0;
+    for (;;) {
+        ssize_t const got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        for (ssize_t i = 0; i < got; ++i)
+            lines += buffer[i] == '\n' ? 1 : 0;
+    }
+    ::close(fd);
+    return lines;
+}
+
+unsigned long long QVProviderMapBudget::OthersMappings()
+{
+    long long const now = NowNanos();
+    long long const readAt = sReadAt.load();
+    bool idle = false;
+    if ((readAt == 0 || now - readAt >= kRereadNanos) && sReading.compare_exchange_strong(idle, true)) {
+        unsigned long long const held = sHeld.load();
+        unsigned long long const real = ProcessMappings();
+        if (real > 0)
+            sOthers.store(real > held ? real - held : 0);
+        sReadAt.store(now);
+        sReading.store(false);
+    }
+    return sOthers.load();
+}
 
 unsigned int QVProviderMapBudget::DecodedMappings(unsigned int channels, unsigned long long frames)
 {
@@ -50,7 +99,11 @@ unsigned long long QVProviderMapBudget::BudgetOf(unsigned long long systemLimit)
 unsigned long long QVProviderMapBudget::Budget()
 {
     unsigned long long const test = sTestBudget.load();
-    return test > 0 ? test : BudgetOf(SystemLimit());
+    if (test > 0)
+        return test;
+    unsigned long long const budget = BudgetOf(SystemLimit());
+    unsigned long long const others = OthersMappings();
+    return budget > others ? budget - others : 0;
 }
 
 bool QVProviderMapBudget::Claim(unsigned int count)

@@ -11,7 +11,16 @@
 // apart. A sound that would go past the budget is decoded instead, when that
 // needs no mapping, or refused.
 //
-// Any thread: claims and releases are atomic.
+// The sounds are not alone in the process: a host of the C-style interface,
+// plug-ins and the toolkit hold mappings of their own, tens of thousands of
+// them in some hosts. A claim therefore follows the process's real count
+// (the lines of /proc/self/maps), read again at a claim when the last reading
+// is older than kRereadNanos, and counted on from the sounds' own claims in
+// between: a claim is refused when the real count would go past the system's
+// count less the reserve.
+//
+// Any thread: claims and releases are atomic; one thread at a time reads the
+// real count, the others use the last reading.
 
 #include <atomic>
 
@@ -25,6 +34,8 @@ public:
     // least.
     static constexpr unsigned long long kReserveDivisor = 8;
     static constexpr unsigned long long kLeastReserve = 4096;
+    // How old a reading of the real count may be at a claim.
+    static constexpr long long kRereadNanos = 100 * 1000 * 1000;
 
     // The mappings a decoded sound of that shape takes.
     static unsigned int DecodedMappings(unsigned int channels, unsigned long long frames);
@@ -33,8 +44,12 @@ public:
     static bool Claim(unsigned int count);
     static void Release(unsigned int count);
     static unsigned long long Held() { return sHeld.load(); }
-    // The budget: the system's count less the reserve.
+    // The budget: the system's count less the reserve and the mappings the
+    // rest of the process held at the last reading.
     static unsigned long long Budget();
+    // The process's mappings now (its /proc/self/maps lines); 0 when they
+    // can't be read.
+    static unsigned long long ProcessMappings();
     // The system's count, read once.
     static unsigned long long SystemLimit();
     // The budget of a system's count.
@@ -43,6 +58,13 @@ public:
     static void SetBudgetForTesting(unsigned long long budget);
 
 private:
+    // The mappings of the process that are not the sounds', at the last
+    // reading of the real count; read again when it is older than allowed.
+    static unsigned long long OthersMappings();
+
     static std::atomic<unsigned long long> sHeld;
     static std::atomic<unsigned long long> sTestBudget;
+    static std::atomic<unsigned long long> sOthers;
+    static std::atomic<long long> sReadAt;
+    static std::atomic<bool> sReading;
 };

@@ -17,20 +17,24 @@
 // every link of a chain), and that file is saved in its own folder: the link
 // stays a link. A file with several hard links keeps its inode, or the other
 // names would keep the old content, and the copy into it can be cut short.
-// The copy is journalled by the recovery copy, one name for each target:
-//     ".orvel-recovery-<target name>"
-// (or the hashed form). With the target locked (flock, so that two saves
-// never copy into it at once), the complete, synced new content is renamed
-// to that name, over any older one, and the folder synced; the content is
-// then copied into the target, which is cut to its new size and synced, and
-// only then is the recovery copy removed. A recovery copy therefore always
-// holds the content of a save whole, and exists exactly while that save
-// may have left the target partly written. Every open of a saved file
-// completes such a save first (AKFileCompleteInterruptedSave), and every
-// save that ends removes it, so the file reads old or new, whole, whatever
-// moment the save was killed at. A save that replaces the file by a rename
-// while a recovery copy is there renames its content to the recovery name
-// first, then that name over the file: one rename, whichever was cut.
+// The copy is journalled by the recovery copy, named after the file's inode
+// and the name saved through:
+//     ".orvel-recovery-i<inode>-<target name>"
+// (or the hashed form), and by its record on the file (AKSaveRecovery.h),
+// which every name of the file reaches. With the file locked (flock, so that
+// two saves, or a save and an open, never write it at once), an earlier
+// record is settled first; the complete, synced new content is renamed to the
+// recovery name, the record of what the file held is stored, and the folder
+// synced; the content is then copied into the file, which is cut to its new
+// size and synced, and only then are the record and the copy removed. A
+// recovery copy therefore always holds the content of a save whole, and is
+// recorded exactly while that save may have left the file partly written.
+// Every open of a saved file settles such a record first
+// (AKFileCompleteInterruptedSave), completing the file only when it holds what
+// the copy could have left, so the file reads old or new, whole, whatever
+// moment the save was killed at, and never loses what another writer put in
+// it since. A save that replaces the file by a rename takes the record with
+// the file it replaces, and removes its copy.
 //
 // The recovery copies of the former naming,
 //     ".orvel-recovery-<process id>-<number>-<target name>",
@@ -41,6 +45,7 @@
 #include "foundation/files/AKFileSystemText.h"
 #include "foundation/files/AKSettingsSaves.h"
 #include "foundation/files/AKFileUtils.h"
+#include "foundation/files/internal/AKSaveRecovery.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
 #include "foundation/system/AKSys.h"
@@ -302,51 +307,28 @@ bool CopyContentInto(int from, int to)
 
 // --- Recovery copies ---
 
-// The recovery copy of the target: its plain name, or the hashed one for a
-// name too long for that.
-std::string RecoveryName(std::string const& name, bool hashed)
+// The tag of the target's name in the names beside it: the name, or its hash
+// when the name with `overhead` more bytes would be too long.
+std::string TargetTag(std::string const& name, size_t overhead)
 {
-    return kRecoveryPrefix + (hashed ? HashedTargetName(name) : name);
+    return overhead + name.size() <= NAME_MAX ? name : HashedTargetName(name);
 }
 
-// The name of the recovery copy of the target in the folder; empty for none.
-std::string ExistingRecovery(int folder, std::string const& name)
+// The recovery copy of a save of the file `inode` through the name: one name
+// for each file and name, so that a copy of another file saved through the
+// same name earlier is never taken for it.
+std::string RecoveryCopyName(std::string const& name, unsigned long long inode)
 {
-    for (bool hashed : {false, true}) {
-        std::string const recovery = RecoveryName(name, hashed);
-        struct stat info;
-        if (recovery.size() <= NAME_MAX && ::fstatat(folder, recovery.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode))
-            return recovery;
-    }
-    return std::string();
+    std::string const key = "i" + std::to_string(inode) + "-";
+    return kRecoveryPrefix + key + TargetTag(name, sizeof(kRecoveryPrefix) - 1 + key.size());
 }
 
-// A save that ended leaves no recovery copy of its target; nor does an open
-// that completed one.
-void RemoveRecoveries(int folder, std::string const& name)
+// Where the record of a copy into the file goes beside its name when the file
+// system keeps no attributes (AKSaveRecoveryStore adds "~" while writing it).
+std::string BesideRecordName(std::string const& name)
 {
-    for (bool hashed : {false, true}) {
-        std::string const recovery = RecoveryName(name, hashed);
-        struct stat info;
-        if (recovery.size() <= NAME_MAX && ::fstatat(folder, recovery.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode))
-            ::unlinkat(folder, recovery.c_str(), 0);
-    }
-}
-
-// Renames the synced file to the recovery name, over an older recovery copy.
-bool RenameToRecovery(int folder, std::string const& from, std::string const& name, std::string* recovery)
-{
-    *recovery = RecoveryName(name, false);
-    errno = 0;
-    if (recovery->size() <= NAME_MAX && ::renameat(folder, from.c_str(), folder, recovery->c_str()) == 0)
-        return true;
-    if (recovery->size() <= NAME_MAX && errno != ENAMETOOLONG)
-        return false;
-    *recovery = RecoveryName(name, true);
-    errno = 0;
-    return ::renameat(folder, from.c_str(), folder, recovery->c_str()) == 0;
+    constexpr char kRecordPrefix[] = ".orvel-recovery-record-";
+    return kRecordPrefix + TargetTag(name, sizeof kRecordPrefix - 1 + 1);
 }
 
 // Holds the target's lock: the saves that copy into a file and the opens
@@ -518,6 +500,79 @@ int NoteIfFailed(AKFilePath const& path, int status)
     return status;
 }
 
+// What became of the record of an earlier copy into a file.
+enum class Settled {
+    // There was none, or nothing was left to complete.
+    Nothing,
+    // The file is completed from the copy.
+    Completed,
+    // The file holds something else: it is left as it is.
+    Refused,
+    // The file can't be completed: the copy, named in `copyPath`, holds the
+    // content whole.
+    ReadCopy,
+};
+
+std::string EngineText(std::string const& systemPath)
+{
+    AKString text;
+    AKEngineTextFromSystemText(systemPath, &text);
+    return text.StdString();
+}
+
+// With the file `target` locked: the record of an earlier copy into it that
+// was cut short is settled. The file is completed from the copy only when it
+// holds what that copy could have left; otherwise it is left to whoever wrote
+// it since (a save about to write it drops the copy; an open keeps the copy
+// for the person and says where). The record is gone afterwards, and so is
+// the copy once used.
+Settled SettleRecord(int target, bool writable, std::string const& besidePath, char const* shownPath, bool saving,
+                     std::string* copyPath)
+{
+    AKSaveRecovery record;
+    if (!AKSaveRecoveryLoad(target, besidePath, &record))
+        return Settled::Nothing;
+    *copyPath = record.copyPath;
+    ScopedDescriptor copy(::open(record.copyPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat copyInfo;
+    if (!copy.IsValid() || ::fstat(copy.Get(), &copyInfo) != 0 || !S_ISREG(copyInfo.st_mode) ||
+        static_cast<unsigned long long>(copyInfo.st_size) != record.newSize) {
+        AKLog("# FILES Warning: The copy \"%s\" kept by a save of \"%s\" that was cut short is gone or changed; the "
+              "file is left as it is.\n",
+              EngineText(record.copyPath).c_str(), shownPath);
+        AKSaveRecoveryForget(target, record);
+        return Settled::Nothing;
+    }
+    switch (AKSaveRecoveryCheck(target, copy.Get(), record)) {
+    case AKSaveRecoveryFit::Whole:
+        AKSaveRecoveryForget(target, record);
+        ::unlink(record.copyPath.c_str());
+        return Settled::Nothing;
+    case AKSaveRecoveryFit::Other:
+        AKSaveRecoveryForget(target, record);
+        if (saving) {
+            ::unlink(record.copyPath.c_str());
+            return Settled::Nothing;
+        }
+        AKLog("# FILES Warning: The last save of \"%s\" by this program was cut short, but the file was changed "
+              "since: it is left as it is. The content of that save is kept in \"%s\".\n",
+              shownPath, EngineText(record.copyPath).c_str());
+        Tell(std::string("The last save of \"") + shownPath +
+             "\" by this program was cut short, and the file was changed since by something else: it is left as "
+             "it is. The content of the save that was cut short is kept in:\n\"" +
+             EngineText(record.copyPath) + "\"");
+        return Settled::Refused;
+    case AKSaveRecoveryFit::Torn:
+        break;
+    }
+    errno = 0;
+    if (!writable || !CopyContentInto(copy.Get(), target))
+        return Settled::ReadCopy;
+    AKSaveRecoveryForget(target, record);
+    ::unlink(record.copyPath.c_str());
+    return Settled::Completed;
+}
+
 }  // namespace
 
 int AKFileReplaceContent(AKFilePath const& path, void const* data, unsigned long long size)
@@ -589,6 +644,7 @@ int AKFileReplacement::BeginReplacing(AKFilePath const& path)
     mFormerRecoveries = std::move(formerRecoveries);
     mHiddenName = hiddenName;
     mName = name;
+    mFolderPath = folderPath;
     mFolder = folder.Release();
     mFD = fd.Release();
     return 0;
@@ -649,30 +705,30 @@ int AKFileReplacement::Commit()
 
 int AKFileReplacement::RenameOverTarget(bool* hiddenLeft)
 {
-    // A recovery copy beside the target tells that a save was cut short
-    // while copying into it: the target may be partly written, and the next
-    // open completes it from that copy. The new content takes that name
-    // first, so a save killed between the two renames leaves it to the open.
-    std::string const recovery = ExistingRecovery(mFolder, mName);
-    std::string const& from = recovery.empty() ? mHiddenName : recovery;
+    // A record of a copy cut short goes with the file it is on; its copy is
+    // no longer needed once the file is replaced.
+    AKSaveRecovery record;
+    ScopedDescriptor target(
+        ::openat(mFolder, mName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    bool const recorded =
+        target.IsValid() && AKSaveRecoveryLoad(target.Get(), InFolder(mFolderPath, BesideRecordName(mName)), &record);
     errno = 0;
-    if (!recovery.empty() && ::renameat(mFolder, mHiddenName.c_str(), mFolder, recovery.c_str()) != 0)
+    if (::renameat(mFolder, mHiddenName.c_str(), mFolder, mName.c_str()) != 0)
         return AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", mPath.c_str());
     *hiddenLeft = false;
-    errno = 0;
-    if (::renameat(mFolder, from.c_str(), mFolder, mName.c_str()) != 0) {
-        *hiddenLeft = recovery.empty();
-        return AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", mPath.c_str());
+    if (recorded) {
+        ::unlink(record.copyPath.c_str());
+        if (!record.besidePath.empty())
+            ::unlink(record.besidePath.c_str());
     }
-    RemoveRecoveries(mFolder, mName);
     return 0;
 }
 
 int AKFileReplacement::CopyIntoLinkedFile()
 {
     errno = 0;
-    ScopedDescriptor target(
-        ::openat(mFolder, mName.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // Readable too: the content the copy is made over is recorded.
+    ScopedDescriptor target(::openat(mFolder, mName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info;
     if (!target.IsValid() || ::fstat(target.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         if (target.IsValid())
@@ -681,25 +737,39 @@ int AKFileReplacement::CopyIntoLinkedFile()
         ::unlinkat(mFolder, mHiddenName.c_str(), 0);
         return status;
     }
-    // One copy into the file at a time, this process's threads included.
+    // One copy into the file at a time, through any of its names, this
+    // process's threads included.
     if (!LockTarget(target.Get())) {
         int const status = AKLogErrorWithErrno(
             kAKErrorFileCantWrite, "Can't replace file \"%s\": another save of it does not end", mPath.c_str());
         ::unlinkat(mFolder, mHiddenName.c_str(), 0);
         return status;
     }
+    // A copy cut short through any name is settled first: this save then
+    // describes whole content, and supersedes it.
+    std::string const beside = InFolder(mFolderPath, BesideRecordName(mName));
+    std::string earlierCopy;
+    SettleRecord(target.Get(), true, beside, mPath.c_str(), true, &earlierCopy);
 
-    // The hidden file, synced, becomes the recovery copy before the target
-    // is touched, over the copy of an older save cut short.
-    std::string recoveryName;
-    if (!RenameToRecovery(mFolder, mHiddenName, mName, &recoveryName)) {
+    // The hidden file, synced, becomes the recovery copy, and the record of
+    // what it is copied over is stored on the file, before the file is touched.
+    std::string const recoveryName = RecoveryCopyName(mName, static_cast<unsigned long long>(info.st_ino));
+    struct stat newInfo;
+    AKSaveRecovery record;
+    errno = 0;
+    if (::fstat(mFD, &newInfo) != 0 ||
+        !AKSaveRecoveryDescribe(target.Get(), static_cast<unsigned long long>(newInfo.st_size),
+                                InFolder(mFolderPath, recoveryName), &record) ||
+        ::renameat(mFolder, mHiddenName.c_str(), mFolder, recoveryName.c_str()) != 0) {
         int const status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", mPath.c_str());
         ::unlinkat(mFolder, mHiddenName.c_str(), 0);
         return status;
     }
     errno = 0;
-    if (::fsync(mFolder) != 0 && errno != EINVAL) {
+    if (!AKSaveRecoveryStore(target.Get(), beside, record) || (::fsync(mFolder) != 0 && errno != EINVAL)) {
         int const status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't write to file \"%s\"", mPath.c_str());
+        AKSaveRecoveryForget(target.Get(), AKSaveRecovery());
+        ::unlink(beside.c_str());
         ::unlinkat(mFolder, recoveryName.c_str(), 0);
         return status;
     }
@@ -709,10 +779,11 @@ int AKFileReplacement::CopyIntoLinkedFile()
         // The file may be partly written: the recovery copy stays for the next open.
         return AKLogErrorWithErrno(kAKErrorFileCantWrite,
                                    "Can't write to file \"%s\"; its new content is kept whole in \"%s\" beside it, "
-                                   "which completes it when it is next opened",
+                                   "which completes it when it is next opened by any of its names",
                                    mPath.c_str(), recoveryName.c_str());
     }
-    RemoveRecoveries(mFolder, mName);
+    AKSaveRecoveryForget(target.Get(), record);
+    ::unlinkat(mFolder, recoveryName.c_str(), 0);
     return 0;
 }
 
@@ -735,6 +806,7 @@ void AKFileReplacement::Close()
     mHiddenPath.Clear();
     mHiddenName.clear();
     mName.clear();
+    mFolderPath.clear();
     mFormerRecoveries.clear();
 }
 
@@ -745,80 +817,69 @@ int AKFileCompleteInterruptedSave(AKFilePath const& path, AKFilePath* readInstea
     if (readInstead != nullptr)
         readInstead->Clear();
     int const callerErrno = errno;
+    auto const nothing = [callerErrno]() {
+        errno = callerErrno;
+        return 0;
+    };
     std::string folderPath;
     std::string name;
-    ScopedDescriptor folder;
-    std::string recovery;
-    if (LocateTarget(path, &folderPath, &name))
-        folder.Reset(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.IsValid())
-        recovery = ExistingRecovery(folder.Get(), name);
-    if (recovery.empty()) {
-        errno = callerErrno;
-        return 0;
-    }
+    if (!LocateTarget(path, &folderPath, &name))
+        return nothing();
+    // The record is on the file, whichever name it is opened by; the hidden
+    // record beside this name stands in where the file system keeps none.
+    std::string const targetPath = InFolder(folderPath, name);
+    std::string const beside = InFolder(folderPath, BesideRecordName(name));
+    if (!AKSaveRecoveryMayExist(targetPath, beside))
+        return nothing();
 
-    // The file was removed or replaced by another kind since: nothing to complete.
-    struct stat info;
-    if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
-        errno = callerErrno;
-        return 0;
+    bool writable = true;
+    ScopedDescriptor target(::open(targetPath.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!target.IsValid()) {
+        writable = false;
+        target.Reset(::open(targetPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     }
-    AKFilePath const recoveryPath = EnginePathOf(folderPath, recovery);
+    struct stat info;
+    if (!target.IsValid() || ::fstat(target.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return nothing();
+
     // Where the file can't be completed, the person reads the copy, told so.
-    auto const readCopy = [&](char const* why) {
+    auto const readCopy = [&](std::string const& copyPath, char const* why) {
         int const reason = errno;
+        AKFilePath const copy(AKString(EngineText(copyPath).c_str()));
         // Not an error line: opens that probe mute those, and this must be seen.
         AKLog("# FILES Warning: The last save of \"%s\" was cut short and the file can't be completed (%s: %s): "
-              "the whole content of that save is read from \"%s\" beside it.\n",
-              path.c_str(), why, AKGetErrnoText(reason), recoveryPath.c_str());
+              "the whole content of that save is read from \"%s\".\n",
+              path.c_str(), why, AKGetErrnoText(reason), copy.c_str());
         Tell(std::string("The last save of \"") + path.c_str() +
              "\" was cut short, and the file can't be completed now. Its whole content, as saved, is opened from "
              "the copy kept beside it:\n\"" +
-             recoveryPath.c_str() + "\"");
+             copy.c_str() + "\"");
         if (readInstead != nullptr)
-            *readInstead = recoveryPath;
+            *readInstead = copy;
         errno = callerErrno;
         return kAKErrorFileCantWrite;
     };
 
-    bool completed = false;
-    errno = 0;
-    if (info.st_nlink <= 1) {
-        // A file of one name is replaced by its copy whole.
-        completed = ::renameat(folder.Get(), recovery.c_str(), folder.Get(), name.c_str()) == 0;
-        // Another open (a thread reading the sound, say) completed it first.
-        if (!completed && errno == ENOENT) {
-            errno = callerErrno;
-            return 0;
-        }
-        if (!completed)
-            return readCopy("the copy can't take its name");
-    } else {
-        ScopedDescriptor target(
-            ::openat(folder.Get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (!target.IsValid())
-            return readCopy("the file can't be written");
-        if (!LockTarget(target.Get()))
-            return readCopy("another save of it does not end");
-        // A save that was under way has ended meanwhile: it removed its copy.
-        recovery = ExistingRecovery(folder.Get(), name);
-        if (recovery.empty()) {
-            errno = callerErrno;
-            return 0;
-        }
-        ScopedDescriptor copy(::openat(folder.Get(), recovery.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (!copy.IsValid() || !CopyContentInto(copy.Get(), target.Get()))
-            return readCopy("the file can't be written");
-        completed = true;
+    std::string copyPath;
+    if (!LockTarget(target.Get())) {
+        AKSaveRecovery record;
+        if (!AKSaveRecoveryLoad(target.Get(), beside, &record))
+            return nothing();
+        return readCopy(record.copyPath, "another save of it does not end");
     }
-    RemoveRecoveries(folder.Get(), name);
-    ::fsync(folder.Get());
+    switch (SettleRecord(target.Get(), writable, beside, path.c_str(), false, &copyPath)) {
+    case Settled::Nothing:
+    case Settled::Refused:
+        return nothing();
+    case Settled::ReadCopy:
+        return readCopy(copyPath, "the file can't be written");
+    case Settled::Completed:
+        break;
+    }
     AKLog("# FILES Warning: The last save of \"%s\" was cut short; the file is completed from the copy that save "
-          "kept beside it.\n",
+          "kept.\n",
           path.c_str());
     Tell(std::string("The last save of \"") + path.c_str() +
-         "\" was cut short. The file is completed from the copy that save kept beside it: it holds what was saved.");
-    errno = callerErrno;
-    return completed ? 0 : kAKErrorFileCantWrite;
+         "\" was cut short. The file is completed from the copy that save kept: it holds what was saved.");
+    return nothing();
 }

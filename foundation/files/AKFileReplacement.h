@@ -19,13 +19,21 @@
 // symbolic link at the path (or a chain of them) is saved through: the file
 // it names is replaced in its own folder and the link stays. A file with
 // several hard links keeps its inode, so that every name sees the new
-// content: the synced new content is kept whole in a recovery copy beside it
-// while it is copied into it, and the next open of a file whose save was
-// killed while copying completes it from that copy
-// (AKFileCompleteInterruptedSave). A save that ends leaves no recovery copy
-// of its target. Hidden files left by saves of the same target that were
-// killed midway are removed (see AKFileReplacement.cpp for how they are
-// recognised).
+// content: the synced new content is kept whole in a recovery copy beside the
+// name saved through while it is copied into the file, and a record of the
+// copy is kept on the file itself (internal/AKSaveRecovery.h), so the next
+// open through any of its names completes a copy that was killed midway
+// (AKFileCompleteInterruptedSave), and a save through any name supersedes it.
+// A save that ends leaves no recovery copy of its file. Hidden files left by
+// saves of the same target that were killed midway are removed (see
+// AKFileReplacement.cpp for how they are recognised).
+//
+// Who writes what: the hidden file only its save. A file with several names,
+// its record and its recovery copy only the holder of the file's lock (flock
+// on the file, through any name): a save while it copies into it, or an open
+// completing a copy cut short. The record is applied only over the content
+// it was made over; content another writer put in the file since stays, and
+// the person is told where the copy is.
 //
 // On any failure before the rename the previous file is left exactly as it
 // was, the hidden file is removed and the file layer's code is returned,
@@ -49,10 +57,11 @@ int AKFileCheckCanReplace(AKFilePath const& path);
 
 // Every open of a file that may have been saved this way passes here first
 // (AKFile's opens, the sound-file readers, the images and the toolkit's
-// settings files): when a save of the file at `path` was killed while
-// copying into it, the file is completed from the recovery copy beside it,
-// which is then removed, and the person is told (the log, and a notice on the
-// main thread). When the file can't be completed (it can't be written, or
+// settings files): when a save of the file at `path`, through this name or
+// any other, was killed while copying into it, the file is completed from the
+// recovery copy, which is then removed, and the person is told (the log, and
+// a notice on the main thread); when the file holds other content since, it
+// is left as it is and the person is told where the copy is. When the file can't be completed (it can't be written, or
 // another save of it does not end), `readInstead` receives the path of the
 // recovery copy, which holds that save's content whole, the person is told
 // so, and the file layer's code is returned. 0 when there was nothing to
@@ -101,6 +110,7 @@ private:
     AKFilePath mHiddenPath;
     std::string mHiddenName;
     std::string mName;
+    std::string mFolderPath;
     // Recovery copies of the former naming, removed when the save ends.
     std::vector<std::string> mFormerRecoveries;
     int mFolder = -1;

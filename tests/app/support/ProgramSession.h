@@ -311,11 +311,25 @@ protected:
         // Ended first, before its JACK server. A program that plays on one
         // is interrupted, as a terminal's Ctrl+C does: it quits through its
         // shut-down, where its client leaves the server's graph, and the
-        // server is then free to stop at once. A program killed (SIGTERM
-        // ends it at once) dies inside the graph, and the server waits for
-        // it until its own stop kills it.
-        if (mJackPid > 0 && mProgram.IsRunning() && kill(mProgram.Pid(), SIGINT) == 0)
-            mProgram.WaitForExit(std::chrono::seconds(10), nullptr);
+        // server is then free to stop at once. A program killed dies inside
+        // the graph, and the server waits for it until its own stop kills it.
+        // The interrupt asks about changes not saved, as a person's quit
+        // does: they are not saved here. (A second signal would end the
+        // program at once, inside the graph.)
+        if (mJackPid > 0 && mProgram.IsRunning() && kill(mProgram.Pid(), SIGINT) == 0) {
+            using namespace std::chrono_literals;
+            auto const asked = [&] {
+                return ProgramSessionDumps::FindComponent(Components(), "TextButton", [](ComponentLine const& c) {
+                           return c.Text() == "Don't Save";
+                       }) != nullptr;
+            };
+            bool questioned = false;
+            bool const ended = WaitNudging(
+                [&] { return mProgram.WaitForExit(0ms, nullptr) || (questioned = mDisplay != nullptr && asked()); },
+                std::chrono::seconds(10));
+            if (ended && questioned && mProgram.IsRunning() && ClickShown("TextButton", "Don't Save"))
+                mProgram.WaitForExit(std::chrono::seconds(10), nullptr);
+        }
         mProgram.Terminate(std::chrono::seconds(10));
         mDisplay.reset();
         mServerClock.reset();

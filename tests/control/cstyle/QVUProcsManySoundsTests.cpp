@@ -8,6 +8,11 @@
 // sound that would be mapped is decoded, or refused with its reason when it
 // needs mappings of its own, and the program goes on: documents still open.
 //
+// A host that holds most of the system's mappings itself: the sounds count
+// the process's real mappings, not only their own, so that they are decoded
+// where that needs no mapping and refused with their reason otherwise, and
+// nothing reaches the system's limit.
+//
 // The program lowers its own descriptor limit before the engine starts: it
 // runs alone, in a process of its own.
 
@@ -21,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -362,6 +368,101 @@ TEST(QVUProcsManySounds, MappedSoundsPastTheMappingBudgetAreDecodedOrRefusedAndD
     EXPECT_EQ(_QX_purgeUnusedSounds(), 0);
     EXPECT_EQ(QVProviderMapBudget::Held(), heldBefore);
     QVProviderMapBudget::SetBudgetForTesting(0);
+}
+
+// Mappings of the host's own: one region of pages whose protection
+// alternates, each page a mapping of its own, until the process holds all
+// but `left` of the system's count.
+class MappingHog
+{
+public:
+    explicit MappingHog(unsigned long long left)
+    {
+        unsigned long long const limit = QVProviderMapBudget::SystemLimit();
+        unsigned long long const now = QVProviderMapBudget::ProcessMappings();
+        if (now + left >= limit)
+            return;
+        mPages = static_cast<size_t>(limit - now - left);
+        long const page = ::sysconf(_SC_PAGESIZE);
+        mBytes = mPages * static_cast<size_t>(page);
+        mBase = static_cast<char*>(::mmap(nullptr, mBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (mBase == MAP_FAILED) {
+            mBase = nullptr;
+            return;
+        }
+        for (size_t i = 1; i < mPages; i += 2)
+            ::mprotect(mBase + i * static_cast<size_t>(page), static_cast<size_t>(page), PROT_READ);
+    }
+    ~MappingHog()
+    {
+        if (mBase != nullptr)
+            ::munmap(mBase, mBytes);
+    }
+    MappingHog(MappingHog const&) = delete;
+    MappingHog& operator=(MappingHog const&) = delete;
+    bool IsHolding() const { return mBase != nullptr; }
+
+private:
+    char* mBase = nullptr;
+    size_t mBytes = 0;
+    size_t mPages = 0;
+};
+
+TEST(QVUProcsManySounds, AHostHoldingMostMappingsLoadsSoundsDecodedOrRefusedWithTheirReason)
+{
+    // More sounds than the mappings the host leaves, had each been mapped.
+    constexpr unsigned long long kLeft = 1500;
+    constexpr unsigned int kShort = 2500;
+    constexpr unsigned int kLong = 3;
+    SoundFixtures::TempFolder folder;
+    SoundFixtures::SoundRecipe recipe;
+    recipe.frames = 2000;
+    recipe.signal = SoundFixtures::Signal::Extremes;
+    std::vector<std::string> paths;
+    for (unsigned int i = 0; i < kShort; ++i) {
+        paths.push_back(folder.File("h" + std::to_string(i) + ".wav"));
+        ASSERT_TRUE(SoundFixtures::WriteSoundFile(paths.back(), recipe));
+    }
+    recipe.frames = 2 * QVProviderMapBudget::kSeparateMappingBytes / sizeof(float);
+    for (unsigned int i = 0; i < kLong; ++i) {
+        paths.push_back(folder.File("hlong" + std::to_string(i) + ".wav"));
+        ASSERT_TRUE(SoundFixtures::WriteSoundFile(paths.back(), recipe));
+    }
+    AKUserNotices::sShared.Take();
+    TakeLog();
+    unsigned long long const heldBefore = QVProviderMapBudget::Held();
+
+    std::vector<int> providers;
+    {
+        MappingHog hog(kLeft);
+        ASSERT_TRUE(hog.IsHolding());
+        for (std::string const& path : paths) {
+            int provider = 0;
+            ASSERT_EQ(_QX_newProviderWithSound(path.c_str(), &provider), 0) << path;
+            providers.push_back(provider);
+        }
+        std::vector<std::string> const log = TakeLog();
+        for (size_t i = 0; i < providers.size(); ++i) {
+            int state = 0;
+            double progress = 0.0;
+            ASSERT_EQ(_QX_getProviderState(providers[i], &state, &progress), 0);
+            QVProvider const* const provider =
+                QVProviderMgr::sShared.GetProviderByID(static_cast<QVProviderID>(providers[i]));
+            ASSERT_NE(provider, nullptr);
+            if (i < kShort) {
+                ASSERT_EQ(state, 2) << i << ": a short sound needs no mapping decoded";
+                ASSERT_EQ(provider->GetMode(), kQVProviderModeDecoded) << i;
+            } else {
+                EXPECT_EQ(state, -1) << i << ": it needs mappings the host holds";
+                EXPECT_TRUE(AnyLineHas(log, paths[i], "vm.max_map_count")) << "the reason is logged";
+                EXPECT_NE(std::string(provider->GetInfoString().c_str()).find(AKGetErrnoWords(ENOMEM)),
+                          std::string::npos)
+                    << "the sound's info says why";
+            }
+        }
+        EXPECT_EQ(QVProviderMapBudget::Held(), heldBefore);
+    }
+    EXPECT_EQ(_QX_purgeUnusedSounds(), 0);
 }
 
 }  // namespace

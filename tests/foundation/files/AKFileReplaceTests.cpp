@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -356,15 +357,16 @@ std::vector<std::string> RecoveryCopies(ScratchFolder const& folder)
 }
 
 // Saves `fresh` over the document and dies of the file size limit in the
-// middle of the copy into it.
-void KillWhileCopying(std::string const& doc, std::string const& fresh)
+// middle of the copy into it (with a limit of 0, before the copy wrote
+// anything: the file is still whole, the recovery copy beside it).
+void KillWhileCopying(std::string const& doc, std::string const& fresh, rlim_t limit = 4096)
 {
     pid_t child = fork();
     if (child == 0) {
         AKFileReplacement replacement;
         if (replacement.Begin(AKFilePath(doc)) != 0 || replacement.Write(fresh.data(), fresh.size()) != 0)
             _exit(1);
-        struct rlimit limited = {4096, RLIM_INFINITY};
+        struct rlimit limited = {limit, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &limited);
         signal(SIGXFSZ, SIG_DFL);
         replacement.Commit();
@@ -445,6 +447,112 @@ TEST(AKFileReplace, AFileTornByASaveKilledWhileCopyingIsCompletedByTheNextOpenOr
         }
         EXPECT_EQ(RecoveryCopies(folder), std::vector<std::string>{});
         EXPECT_EQ(folder.Names().size(), door.linked ? 2u : 1u);
+    }
+}
+
+// A copy into a file with several names is cut short through one name: the
+// recovery copy belongs to the file, not to that name. Every other name, in
+// the same folder or another one, opens the file whole; a save that ends
+// through any name supersedes the copy; and the copy is never applied over
+// content another writer put in the file since, so no later save is undone.
+TEST(AKFileReplace, ACopyCutShortThroughOneNameIsSettledThroughEveryName)
+{
+    std::string const old = XmlOf(std::string(48 * 1024, 'o'));
+    std::string const fresh = XmlOf(std::string(96 * 1024, 'n'));
+    std::string const good = XmlOf("a good save by another name");
+    // Longer than the first, so that the second save cut short in its own
+    // copy has completed the first one's.
+    std::string const later = XmlOf(std::string(160 * 1024, 'l'));
+    auto const asText = [](std::string const& path) {
+        AKString text;
+        return AKFileLoadContentToString(AKFilePath(path), &text) == 0 ? text.StdString() : std::string("<refused>");
+    };
+    auto const asDictionary = [](std::string const& path) {
+        AKDictionary d;
+        AKString text;
+        if (d.LoadFromXmlFile(AKFilePath(path), true) != 0 || d.SaveToXmlString(&text, true) != 0)
+            return std::string("<refused>");
+        return text.StdString();
+    };
+    struct Case {
+        char const* label;
+        // The file size limit of the killed save: 0 kills it before the copy
+        // wrote anything, the file still whole.
+        rlim_t limit;
+        // What happens through the other name (`other`) after the kill, and
+        // what both names must then hold.
+        std::function<void(std::string const& doc, std::string const& other)> act;
+        std::string expected;
+    };
+    std::vector<Case> const cases = {
+        {"open by the other name", 4096, [&](auto const&, auto const& other) { EXPECT_TRUE(asText(other) == fresh); },
+         fresh},
+        {"settings load by the other name", 4096,
+         [&](auto const&, auto const& other) { EXPECT_TRUE(asDictionary(other) == fresh); }, fresh},
+        {"save by the other name over the torn file", 4096,
+         [&](auto const&, auto const& other) {
+             EXPECT_EQ(AKFileSaveContentOfString(AKFilePath(other), AKString(good)), 0);
+         },
+         good},
+        {"open and save by the other name, the copy cut short before it wrote", 0,
+         [&](auto const&, auto const& other) {
+             EXPECT_TRUE(asText(other) == fresh);
+             EXPECT_EQ(AKFileSaveContentOfString(AKFilePath(other), AKString(good)), 0);
+         },
+         good},
+        {"streamed save by the other name", 4096,
+         [&](auto const&, auto const& other) {
+             AKFileReplacement replacement;
+             EXPECT_EQ(replacement.Begin(AKFilePath(other)), 0);
+             EXPECT_EQ(replacement.Write(good.data(), good.size()), 0);
+             EXPECT_EQ(replacement.Commit(), 0);
+         },
+         good},
+        {"a second save cut short by the other name", 4096,
+         [&](auto const&, auto const& other) { KillWhileCopying(other, later, 128 * 1024); }, later},
+        {"another program writes the file in place by the other name", 4096,
+         [&](auto const&, auto const& other) { std::ofstream(other, std::ios::binary | std::ios::trunc) << good; },
+         good},
+        {"another program writes the file in place, the same size", 4096,
+         [&](auto const&, auto const& other) {
+             std::string same = old;
+             same[same.size() / 2] = '#';
+             std::ofstream(other, std::ios::binary | std::ios::trunc) << same;
+         },
+         [&] {
+             std::string same = old;
+             same[same.size() / 2] = '#';
+             return same;
+         }()},
+    };
+    for (bool const elsewhere : {false, true}) {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (elsewhere ? ", in another folder" : ", in the same folder"));
+            ScratchFolder folder;
+            ASSERT_EQ(mkdir(folder.At("elsewhere").c_str(), 0755), 0);
+            std::string const doc = folder.At("doc.xml");
+            std::string const other = folder.At(elsewhere ? "elsewhere/other.xml" : "other.xml");
+            folder.Write("doc.xml", old);
+            ASSERT_EQ(link(doc.c_str(), other.c_str()), 0);
+            KillWhileCopying(doc, fresh, c.limit);
+            ASSERT_EQ(RecoveryCopies(folder).size(), 1u);
+
+            c.act(doc, other);
+            // Every name, the saving one opened last, holds the same whole content.
+            EXPECT_TRUE(asText(doc) == c.expected) << "through the name that saved";
+            EXPECT_TRUE(folder.Content("doc.xml") == c.expected);
+            EXPECT_TRUE(asText(other) == c.expected) << "through the other name";
+            struct stat first, second;
+            ASSERT_EQ(stat(doc.c_str(), &first), 0);
+            ASSERT_EQ(stat(other.c_str(), &second), 0);
+            EXPECT_EQ(first.st_ino, second.st_ino);
+            // A copy refused over another writer's content stays for the
+            // person; every other is gone.
+            bool const refused = std::string(c.label).rfind("another program", 0) == 0;
+            EXPECT_EQ(RecoveryCopies(folder).size(), refused ? 1u : 0u);
+            for (std::string const& name : folder.Names())
+                EXPECT_EQ(name.rfind(".orvel-saving-", 0), std::string::npos) << name;
+        }
     }
 }
 
