@@ -1,5 +1,6 @@
 #include "engine/objects/QVObjectPlayable.h"
 
+#include "engine/objects/QVObjectSequence.h"
 #include "engine/objects/QVPlayableRTStateCompute.h"
 #include "engine/objects/QVPlayableScrubber.h"
 #include "audio/plugins/QVPluginInstance.h"
@@ -295,7 +296,7 @@ bool QVObjectPlayable::SetUserSolo(unsigned int solo)
     // Soloing the only player of a sequence solos the sequence among the
     // other sequences.
     if (QVPlayableKindIsSequence(parent->GetKind()) && parent->GetFLSubPlayables().Count() == 1)
-        parent->SetUserSolo(value ? 1 : 0);
+        static_cast<QVObjectSequence*>(parent)->FollowSoloOfOnlyPlayer(*this, value);
     return true;
 }
 

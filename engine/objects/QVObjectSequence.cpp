@@ -129,6 +129,10 @@ void QVObjectSequence::SynchronizeFLFastLinks(AKObject* parent, unsigned int)
 
 void QVObjectSequence::RefillChildren()
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
+    AKNodeID const soloing = mSoloingPlayer;
+    bool const first = !mPlayersFilled;
+    mPlayersFilled = true;
     ATObjectArray<AKObject> children;
     GrabChildren(&children);
     mTracks.Clear();
@@ -153,6 +157,37 @@ void QVObjectSequence::RefillChildren()
     SetSubPoolables(&mPlayerPoolables);
     CompleteColorLabels();
     FindFollowIndex();
+    CarrySoloAcrossRefill(soloing, first);
+}
+
+// A soloed player alone in the sequence soloed it; once that player is gone
+// (moved, detached, deleted, undone) the sequence's Solo goes with it, or
+// the empty sequence would silence every other one. A soloed player that
+// arrives alone solos the sequence as soloing it there would have; the
+// first fill (a document read) keeps the Solo it was given.
+void QVObjectSequence::CarrySoloAcrossRefill(AKNodeID soloing, bool first)
+{
+    if (soloing != kAKNullNodeID) {
+        for (QVObjectPlayable const* player : mPlayers) {
+            if (player->GetID() == soloing)
+                return;
+        }
+        mSoloingPlayer = kAKNullNodeID;
+        if (IsUserSolo())
+            SetUserSolo(0);
+    }
+    if (mPlayers.Count() != 1 || !mPlayers[0]->IsUserSolo())
+        return;
+    mSoloingPlayer = mPlayers[0]->GetID();
+    if (!first)
+        SetUserSolo(1);
+}
+
+void QVObjectSequence::FollowSoloOfOnlyPlayer(QVObjectPlayable const& player, bool solo)
+{
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
+    mSoloingPlayer = solo ? player.GetID() : kAKNullNodeID;
+    SetUserSolo(solo ? 1 : 0);
 }
 
 void QVObjectSequence::CompleteColorLabels()

@@ -170,6 +170,11 @@ public:
     bool SetUserPresetDur(double duration);
     double GetUserPresetDur() const { return mPresetsBlock.GetRecallDuration(); }
 
+    // The sequence's own Solo follows its only player's (set by that
+    // player's SetUserSolo): it goes with the player when the player leaves,
+    // and comes with a soloed player that joins it alone.
+    void FollowSoloOfOnlyPlayer(QVObjectPlayable const& player, bool solo);
+
 protected:
     void ChangeFLPluginCarrierCount(int delta) override;
     // No time of its own: offers its window, or its full interval, to its
@@ -183,6 +188,7 @@ private:
     void RebuildAllPlayables();
     void RecountPlugins();
     void FindFollowIndex();
+    void CarrySoloAcrossRefill(AKNodeID soloing, bool first);
 
     unsigned int mSubLinksSeen = kAKNullStampSync;
     unsigned int mFarSubLinksSeen = kAKNullStampSync;
@@ -203,5 +209,13 @@ private:
     QVTimeIntvArray mAllIntvs;
     AKNodeID mFollowID = kAKNullNodeID;
     int mFollowIndex = -1;
+    // The player whose solo the sequence's Solo follows, while it is the
+    // sequence's only player and soloed. Under the mute and solo lock:
+    // written by that player's SetUserSolo (any thread that runs the
+    // parameter table) and by every refill of the players on the message
+    // thread, the one place every attach, detach, delete, undo and redo
+    // passes.
+    AKNodeID mSoloingPlayer = kAKNullNodeID;
+    bool mPlayersFilled = false;
     QVPresetsBlock mPresetsBlock{this};
 };

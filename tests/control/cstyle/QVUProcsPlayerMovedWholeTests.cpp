@@ -106,10 +106,10 @@ public:
         ASSERT_TRUE(WriteSine(mFolder.File("to.wav"), kToHz));
     }
 
-    // "From" over the 440 Hz sine with its player and a multi-player of
-    // two subs at 5 s, "To" over the 330 Hz sine with its own player;
-    // nothing plays.
-    void Open()
+    // "From" over the 440 Hz sine with its player and (unless told
+    // otherwise) a multi-player of two subs at 5 s, "To" over the 330 Hz
+    // sine with its own player; nothing plays.
+    void Open(bool withMulti = true)
     {
         ASSERT_EQ(_QX_newDocument("moved", &mDocument), 0);
         ASSERT_EQ(_QX_createSequenceWithSound(mDocument, "From", mFolder.File("from.wav").c_str(), &mFrom), 0);
@@ -117,9 +117,11 @@ public:
         std::vector<int> const players = Attached(mDocument, mFrom);
         ASSERT_EQ(players.size(), 1u);
         mPlayer = players[0];
-        ASSERT_EQ(_QX_createAndAttachPlayer(mDocument, mFrom, "Multi", 2, &mMulti), 0);
-        // Its subs play a short window around its time: one inside the sounds.
-        ASSERT_EQ(_QX_setObjectParameter(mDocument, mMulti, "playable", "time", 0, 5.0, 0.0), 0);
+        if (withMulti) {
+            ASSERT_EQ(_QX_createAndAttachPlayer(mDocument, mFrom, "Multi", 2, &mMulti), 0);
+            // Its subs play a short window around its time: one inside the sounds.
+            ASSERT_EQ(_QX_setObjectParameter(mDocument, mMulti, "playable", "time", 0, 5.0, 0.0), 0);
+        }
         ASSERT_EQ(_QX_audioPrepareResources(mDocument, 2, kBlock, kRate), 0);
     }
 
@@ -286,6 +288,108 @@ TEST_F(PlayerMovedWhole, EveryDoorTakesThePlayerWholeToTheOtherSequence)
         if (!door.multi) {
             EXPECT_GT(Parameter(mDocument, moved, "time"), time + 0.5) << "its time does not move";
         }
+        Close();
+    }
+    QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, scripts);
+}
+
+// A player soloed alone in its sequence solos the sequence too; moved, its
+// solo goes with it: the sequence it leaves empty is soloed no more, one it
+// joins alone is soloed by it, and one it joins beside other players
+// silences those only. After every door, each sequence's players play and
+// what the document gives is the player's sound where it now plays, or the
+// other player's when it was detached; with the old sequence's solo left
+// behind the whole document was silent.
+TEST_F(PlayerMovedWhole, ASoloedPlayerTakesItsSoloAlongByEveryDoor)
+{
+    // The sequence the player ends in: "To" (beside its player), "Empty"
+    // (alone), or none (detached).
+    enum class End { To, Empty, None };
+    struct Row {
+        char const* name;
+        End end;
+        std::function<void(PlayerMovedWhole& test, int empty)> run;
+    };
+    auto const script = [](std::string const& text) {
+        QVJavaScriptEngine::sShared.ExecuteFromString(AKString(text.c_str()), AKString("Solo.js"));
+        EXPECT_EQ(QVJavaScriptEngine::sShared.GetLastReport().mStatus, 0);
+    };
+    auto const undoRedo = [](PlayerMovedWhole& t) {
+        EXPECT_EQ(Command(t.mDocument, "undo"), 0);
+        EXPECT_EQ(Command(t.mDocument, "redo"), 0);
+    };
+    std::vector<Row> const rows = {
+        {"C-style attach", End::To,
+         [](PlayerMovedWhole& t, int) { EXPECT_EQ(_QX_attachPlayer(t.mDocument, t.mPlayer, t.mDocument, t.mTo), 0); }},
+        {"script attach", End::To,
+         [&script](PlayerMovedWhole& t, int) {
+             script("_QS_attachPlayer(" + std::to_string(t.mDocument) + ", " + std::to_string(t.mPlayer) + ", " +
+                    std::to_string(t.mDocument) + ", " + std::to_string(t.mTo) + ");");
+         }},
+        {"drop on the title band", End::To,
+         [](PlayerMovedWhole& t, int) { EXPECT_EQ(t.Drop(t.mPlayer, t.mTo, false, -1.0), 0); }},
+        {"drop on a track", End::To,
+         [](PlayerMovedWhole& t, int) { EXPECT_EQ(t.Drop(t.mPlayer, t.mTo, false, kDropTime), 0); }},
+        {"drop on a track, undone and redone", End::To,
+         [&undoRedo](PlayerMovedWhole& t, int) {
+             EXPECT_EQ(t.Drop(t.mPlayer, t.mTo, false, kDropTime), 0);
+             undoRedo(t);
+         }},
+        {"C-style attach to an empty sequence", End::Empty,
+         [](PlayerMovedWhole& t, int empty) {
+             EXPECT_EQ(_QX_attachPlayer(t.mDocument, t.mPlayer, t.mDocument, empty), 0);
+         }},
+        {"drop on an empty sequence, undone and redone", End::Empty,
+         [&undoRedo](PlayerMovedWhole& t, int empty) {
+             EXPECT_EQ(t.Drop(t.mPlayer, empty, false, -1.0), 0);
+             undoRedo(t);
+         }},
+        {"C-style detach", End::None,
+         [](PlayerMovedWhole& t, int) { EXPECT_EQ(_QX_detachPlayer(t.mDocument, t.mPlayer), 0); }},
+        {"script detach", End::None,
+         [&script](PlayerMovedWhole& t, int) {
+             script("_QS_detachPlayer(" + std::to_string(t.mDocument) + ", " + std::to_string(t.mPlayer) + ");");
+         }},
+        {"drop on nothing, undone and redone", End::None,
+         [&undoRedo](PlayerMovedWhole& t, int) {
+             QVGandlerParam param(t.Document());
+             param.GetTreeActionParam().WithTreeObject(t.Object(t.mPlayer));
+             EXPECT_EQ(QVGandler::sShared.DoCmd_SmartAssociateObjects(param), 0);
+             undoRedo(t);
+         }},
+    };
+
+    AKFilePath const scripts = QVStandardFolders::GetStandardPath(kQVStandardFolderScripts);
+    QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, AKFilePath(mFolder.Path().c_str()));
+    std::ofstream(mFolder.File(QVJavaScriptEngine::kPreludeFileName)).close();
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open(false);
+        // A third sequence over the 330 Hz sine whose player is gone.
+        int empty = 0;
+        ASSERT_EQ(_QX_createSequenceWithSound(mDocument, "Empty", mFolder.File("to.wav").c_str(), &empty), 0);
+        for (int player : Attached(mDocument, empty))
+            ASSERT_EQ(_QX_detachPlayer(mDocument, player), 0);
+        ASSERT_TRUE(Attached(mDocument, empty).empty());
+        int const other = Attached(mDocument, mTo).at(0);
+        ASSERT_EQ(_QX_setObjectParameter(mDocument, mPlayer, "playable", "solo", 0, 1.0, 0.0), 0);
+        ASSERT_EQ(Parameter(mDocument, mFrom, "solo"), 1.0) << "soloing its only player solos the sequence";
+
+        row.run(*this, empty);
+
+        EXPECT_EQ(Parameter(mDocument, mPlayer, "solo"), 1.0) << "the player lost its solo";
+        EXPECT_EQ(Parameter(mDocument, mFrom, "solo"), 0.0) << "the sequence left empty stays soloed";
+        EXPECT_EQ(Parameter(mDocument, empty, "solo"), row.end == End::Empty ? 1.0 : 0.0);
+        EXPECT_EQ(Parameter(mDocument, mTo, "solo"), 0.0);
+        int const heard = row.end == End::None ? other : mPlayer;
+        for (int sequence : {mFrom, mTo, empty}) {
+            for (int player : Attached(mDocument, sequence))
+                ASSERT_EQ(_QX_setObjectParameter(mDocument, player, "playable", "play", 0, 1.0, 0.0), 0);
+        }
+        Heard const out = Listen(80);
+        EXPECT_GT(out.rms, 0.02) << "the document is silent";
+        EXPECT_NEAR(out.hertz, kToHz, 10.0)
+            << "not the sound of " << (heard == other ? "the other player" : "the player");
         Close();
     }
     QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, scripts);
