@@ -115,8 +115,17 @@ void QVObjectSequence::SynchronizeFLFastLinks(AKObject* parent, unsigned int)
         }
         for (unsigned int i = 0; i < mTracks.Count(); ++i)
             mTracks[i]->SynchronizeFLFastLinks(this, i + 1);
-        for (unsigned int i = 0; i < mPlayers.Count(); ++i)
-            mPlayers[i]->SynchronizeFLFastLinks(this, i + 1);
+        for (unsigned int i = 0; i < mPlayers.Count(); ++i) {
+            QVObjectPlayable* const player = mPlayers[i];
+            // Only compared, never followed: the old parent may be gone.
+            bool const arrived = player->IsFLLinked() && player->GetFLParentPlayable() != this;
+            player->SynchronizeFLFastLinks(this, i + 1);
+            // A time carried in from elsewhere (another sequence, the player
+            // folder, an undo or redo of either) is limited to this
+            // sequence: past its end the player would stop at once.
+            if (arrived)
+                LimitTimeCarriedIn(*player);
+        }
         RebuildAllPlayables();
         mPresetsBlock.SynchronizeFLFastLinks();
         RecountPlugins();
@@ -125,6 +134,15 @@ void QVObjectSequence::SynchronizeFLFastLinks(AKObject* parent, unsigned int)
         UpdateRTPlayableIntvs();
     }
     SynchronizeFLFullIntv();
+}
+
+bool QVObjectSequence::LimitTimeCarriedIn(QVObjectPlayable& player) const
+{
+    double const time = player.GetUserTime();
+    double const full = QVObjectTrackArray_GetUnionTimeIntv(mTracks).end;
+    double const end = full > 0.0 ? full : 0.0;
+    double const limited = time < 0.0 ? 0.0 : (time > end ? end : time);
+    return limited != time && player.LowSetUserTimeAndSpan(limited, player.GetUserSpan(), false);
 }
 
 void QVObjectSequence::RefillChildren()

@@ -174,6 +174,11 @@ public:
     // player's SetUserSolo): it goes with the player when the player leaves,
     // and comes with a soloed player that joins it alone.
     void FollowSoloOfOnlyPlayer(QVObjectPlayable const& player, bool solo);
+    // Limits the time of a player carried in from elsewhere to the span of
+    // the tracks, so that it does not stop at once past their end; true
+    // when it moved. Run by the attach and by the fast links of a player
+    // that arrives (message thread).
+    bool LimitTimeCarriedIn(QVObjectPlayable& player) const;
 
 protected:
     void ChangeFLPluginCarrierCount(int delta) override;

@@ -395,5 +395,79 @@ TEST_F(PlayerMovedWhole, ASoloedPlayerTakesItsSoloAlongByEveryDoor)
     QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, scripts);
 }
 
+// A playing player moved to another sequence plays on there; the undo of
+// the move gives it back the time it had when it was moved, its redo the
+// time it was dropped at (or carried with), whatever the player ran to in
+// between, and a time carried into a sequence is limited to it. "To" is
+// cut to 10 s here: a time carried from 15 s would stop the player at once.
+TEST_F(PlayerMovedWhole, UndoAndRedoOfAMoveWhilePlayingGiveBackItsTime)
+{
+    constexpr double kToEnd = 10.0;
+    struct Row {
+        char const* name;
+        double start;
+        // The time wanted in "To" from the time it had when moved.
+        std::function<double(double moved)> there;
+        std::function<void(PlayerMovedWhole& test)> run;
+    };
+    std::vector<Row> const rows = {
+        {"drop on a track", 5.0, [](double) { return kDropTime; },
+         [](PlayerMovedWhole& t) { EXPECT_EQ(t.Drop(t.mPlayer, t.mTo, false, kDropTime), 0); }},
+        {"drop on the title band", 5.0, [](double moved) { return moved; },
+         [](PlayerMovedWhole& t) { EXPECT_EQ(t.Drop(t.mPlayer, t.mTo, false, -1.0), 0); }},
+        {"drop on the title band from past its end", 15.0, [](double) { return kToEnd; },
+         [](PlayerMovedWhole& t) { EXPECT_EQ(t.Drop(t.mPlayer, t.mTo, false, -1.0), 0); }},
+        {"C-style attach", 5.0, [](double moved) { return moved; },
+         [](PlayerMovedWhole& t) { EXPECT_EQ(_QX_attachPlayer(t.mDocument, t.mPlayer, t.mDocument, t.mTo), 0); }},
+        {"C-style attach from past its end", 15.0, [](double) { return kToEnd; },
+         [](PlayerMovedWhole& t) { EXPECT_EQ(_QX_attachPlayer(t.mDocument, t.mPlayer, t.mDocument, t.mTo), 0); }},
+    };
+    auto const in = [this](int sequence) {
+        std::vector<int> const players = Attached(mDocument, sequence);
+        return std::find(players.begin(), players.end(), mPlayer) != players.end();
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open(false);
+        {
+            int* ids = nullptr;
+            int count = 0;
+            ASSERT_EQ(_QX_getSubTracks(mDocument, mTo, &ids, &count), 0);
+            ASSERT_EQ(count, 1);
+            ASSERT_EQ(_QX_commandOnTracks(mDocument, ids[0], "remove", kToEnd, kSoundSeconds, 0.0, 0.0), 0);
+        }
+        ASSERT_EQ(_QX_setObjectParameter(mDocument, mPlayer, "playable", "time", 0, row.start, 0.0), 0);
+        ASSERT_EQ(_QX_setObjectParameter(mDocument, mPlayer, "playable", "play", 0, 1.0, 0.0), 0);
+        Listen(10);
+        double const moved = Parameter(mDocument, mPlayer, "time");
+        row.run(*this);
+        double const there = row.there(moved);
+        // Carried to the very end, it stops there: no transport comes back.
+        bool const plays = there < kToEnd;
+        ASSERT_TRUE(in(mTo));
+        EXPECT_EQ(Parameter(mDocument, mPlayer, "time"), there) << "moved";
+        Listen(40);
+
+        EXPECT_EQ(Command(mDocument, "undo"), 0);
+        ASSERT_TRUE(in(mFrom));
+        EXPECT_EQ(Parameter(mDocument, mPlayer, "time"), moved) << "undone";
+        if (plays) {
+            Heard const back = Listen(40);
+            EXPECT_NEAR(back.hertz, kFromHz, 10.0) << "not heard where it came from";
+            EXPECT_GT(Parameter(mDocument, mPlayer, "time"), moved + 0.3) << "its time does not move after the undo";
+        }
+
+        EXPECT_EQ(Command(mDocument, "redo"), 0);
+        ASSERT_TRUE(in(mTo));
+        EXPECT_EQ(Parameter(mDocument, mPlayer, "time"), there) << "redone";
+        if (plays) {
+            Heard const again = Listen(40);
+            EXPECT_NEAR(again.hertz, kToHz, 10.0) << "not heard where it went";
+            EXPECT_GT(Parameter(mDocument, mPlayer, "time"), there + 0.3) << "its time does not move after the redo";
+        }
+        Close();
+    }
+}
+
 }  // namespace movedwhole
 }  // namespace
