@@ -413,6 +413,8 @@ bool QVObjectPlayable::LowSetUserTimeAndSpan(double time, double span, bool plac
 void QVObjectPlayable::SetFLLinks(QVObjectPlayable* owningSequence, QVObjectPlayable* owningCursor,
                                   QVObjectPlayable* parent, unsigned int index)
 {
+    // SetUserSolo follows the parent link under this lock on any thread.
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     mOwningSequence.store(owningSequence, std::memory_order_release);
     mOwningCursor = owningCursor;
     mParentPlayable = parent;

@@ -102,6 +102,9 @@ unsigned int QVObjectSequence::PoolableStampFarSubLinks() const { return GetFarS
 
 void QVObjectSequence::SynchronizeFLFastLinks(AKObject* parent, unsigned int)
 {
+    // A mute or solo set meanwhile on another thread (OSC, MIDI) finds the
+    // folder, the players and their parent links all old or all new.
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     mFolder = parent != nullptr && parent->IsKindOfT<QVObjectFolderSequence>()
                   ? static_cast<QVObjectFolderSequence*>(parent)
                   : nullptr;
