@@ -419,7 +419,6 @@ void QVObjectPlayable::SetFLLinks(QVObjectPlayable* owningSequence, QVObjectPlay
     mOwningCursor = owningCursor;
     mParentPlayable = parent;
     mIndex = index;
-    mLinked = true;
 }
 
 void QVObjectPlayable::SetFLSubPlayables(QVObjectPlayableArray const* subs)

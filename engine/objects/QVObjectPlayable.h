@@ -355,9 +355,6 @@ public:
     QVObjectPlayableArray const& GetFLSubPlayables() const { return *mSubPlayables; }
     // 1-based among the parent's children of the same kind, 0 under a folder.
     unsigned int GetFLIndex() const { return mIndex; }
-    // Whether the links were set before: false until the first fast links of
-    // a document read, a copy or an object brought back.
-    bool IsFLLinked() const { return mLinked; }
     // How many sub-playables have Solo set.
     int GetSoloCount() const { return mSoloCount.load(std::memory_order_relaxed); }
 
@@ -502,7 +499,6 @@ private:
     QVObjectPlayable* mParentPlayable = nullptr;
     QVObjectPlayableArray const* mSubPlayables;
     unsigned int mIndex = 0;
-    bool mLinked = false;
     // Counted again from the subs under the mute and solo lock.
     std::atomic<int> mSoloCount{0};
 

@@ -118,17 +118,8 @@ void QVObjectSequence::SynchronizeFLFastLinks(AKObject* parent, unsigned int)
         }
         for (unsigned int i = 0; i < mTracks.Count(); ++i)
             mTracks[i]->SynchronizeFLFastLinks(this, i + 1);
-        for (unsigned int i = 0; i < mPlayers.Count(); ++i) {
-            QVObjectPlayable* const player = mPlayers[i];
-            // Only compared, never followed: the old parent may be gone.
-            bool const arrived = player->IsFLLinked() && player->GetFLParentPlayable() != this;
-            player->SynchronizeFLFastLinks(this, i + 1);
-            // A time carried in from elsewhere (another sequence, the player
-            // folder, an undo or redo of either) is limited to this
-            // sequence: past its end the player would stop at once.
-            if (arrived)
-                LimitTimeCarriedIn(*player);
-        }
+        for (unsigned int i = 0; i < mPlayers.Count(); ++i)
+            mPlayers[i]->SynchronizeFLFastLinks(this, i + 1);
         RebuildAllPlayables();
         mPresetsBlock.SynchronizeFLFastLinks();
         RecountPlugins();

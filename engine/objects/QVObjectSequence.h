@@ -176,8 +176,8 @@ public:
     void FollowSoloOfOnlyPlayer(QVObjectPlayable const& player, bool solo);
     // Limits the time of a player carried in from elsewhere to the span of
     // the tracks, so that it does not stop at once past their end; true
-    // when it moved. Run by the attach and by the fast links of a player
-    // that arrives (message thread).
+    // when it moved. Run by the attach, which records the time (message
+    // thread): a limit set outside a step would not come back with its undo.
     bool LimitTimeCarriedIn(QVObjectPlayable& player) const;
 
 protected:
