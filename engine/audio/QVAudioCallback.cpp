@@ -22,10 +22,12 @@ namespace {
 constexpr double kTrueCopySpanDurMin = 0.5;
 
 // The old gain over the new for the overlap's cross-fade between levels; 1
-// (no cross-fade of levels) when they are one or the new one is silence.
+// (no cross-fade of levels) when they are one or either is silence (a
+// player born or dying fades on its own).
 double LevelRatio(double previous, double current)
 {
-    return previous != current && current > 1e-9 && std::isfinite(previous) ? previous / current : 1.0;
+    return previous != current && current > 1e-9 && previous > 1e-9 && std::isfinite(previous) ? previous / current
+                                                                                               : 1.0;
 }
 
 QVObjectPlayable* PlayableOf(QVAudioPool const& pool)
