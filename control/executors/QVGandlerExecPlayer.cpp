@@ -21,6 +21,9 @@
 #include "engine/objects/QVObjectSequence.h"
 #include "audio/plugins/QVPluginDescUID.h"
 #include "engine/handler/QVTreeHandler.h"
+#include "foundation/values/AKDictionary.h"
+
+#include <vector>
 
 namespace {
 
@@ -154,9 +157,21 @@ int QVGandler::LowCursorAttachOrDetach(QVGandlerParam& param, bool attach)
                 moving.Push(players[i]);
             group.made = moving;
             bool moved = false;
+            // A player plays on in the sequence it joins: its time, limited
+            // to that sequence, is recorded even unchanged, so that the undo
+            // and redo give back the time it had when it moved rather than
+            // the one it ran to since (AKObject::akmIsKeptValueRunning).
+            ATObjectArray<AKObject> const joining = attach ? moving : ATObjectArray<AKObject>();
+            std::vector<AKDictionary> before;
+            AKTreeHandler::GrabKeptValues(joining, &before);
             int status = QVGandlerExec_RecordBeforeMoving(&handler, attach ? sequence : nullptr, moving);
             if (status == 0)
                 status = handler.DoEasyMoveObjects(&moved, &moving, destination, kAKLinkModeLastChildren);
+            if (status == 0 && attach && moved) {
+                for (AKObject* player : joining)
+                    sequence->LimitTimeCarriedIn(*static_cast<QVObjectPlayable*>(player));
+                status = handler.DoEasyRecordKeptValues(joining, before, true);
+            }
             // Players already in the sequence change nothing that needs a step.
             if (status == 0 && attach && moved)
                 status = QVGandlerExec_SetupJoinedSequence(&handler, sequence);

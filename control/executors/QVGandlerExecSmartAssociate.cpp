@@ -6,6 +6,7 @@
 // one of the command that does the work; placing a player at "TimeAt" is a
 // value no other command records: it is recorded in the same step, so that
 // the undo gives the player back its time and the redo the dropped one.
+// (The attach itself records the time the player had when it moved.)
 // Such a step tells the document once, when it closes, with what the whole
 // step did: the links it changed rebuild the document's fast links, the
 // audio pools and the slates, as for any other command.
@@ -73,7 +74,7 @@ int RecordPlacing(QVTreeHandler& handler, AKTreeHistory const& history, unsigned
     handler.DoEasyStart(first != nullptr ? QVCommandInfo(first->GetCommandID(), first->GetName())
                                          : kQVCmd_SmartAssociateObjects,
                         nullptr);
-    int const status = handler.DoEasyRecordKeptValues(placed, before);
+    int const status = handler.DoEasyRecordKeptValues(placed, before, true);
     handler.DoEasyEnd();
     return status;
 }

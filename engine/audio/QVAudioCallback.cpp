@@ -21,6 +21,15 @@ namespace {
 // Exact copies need a live interval longer than this (seconds).
 constexpr double kTrueCopySpanDurMin = 0.5;
 
+// The old gain over the new for the overlap's cross-fade between levels; 1
+// (no cross-fade of levels) when they are one or either is silence (a
+// player born or dying fades on its own).
+double LevelRatio(double previous, double current)
+{
+    return previous != current && current > 1e-9 && previous > 1e-9 && std::isfinite(previous) ? previous / current
+                                                                                               : 1.0;
+}
+
 QVObjectPlayable* PlayableOf(QVAudioPool const& pool)
 {
     QVObjectPoolable* const object = pool.object;
@@ -489,12 +498,23 @@ unsigned int QVAudioCallback::LowMixTracksOfAtomic(QXSampleBuffer<double>* exten
 
 bool QVAudioCallback::LowKeepOverlapTail(QXSampleBuffer<double>* extended, QXSampleBuffer<double>* block,
                                          unsigned long long blockFrames, QVObjectAtomic* player,
-                                         QVOverlapTail const& tail, bool apply)
+                                         QVOverlapTail const& tail, bool apply, double levelRatio, bool* leveled)
 {
     // A block that continued the tail starts with it, to the bit: nothing to
     // smooth; one rendered straight into the block and the overlap is in place.
     bool const check = apply && !tail.continued;
     bool smoothed = false;
+    *leveled = false;
+    bool const fades = !tail.straight && (block == nullptr || !tail.headInTail);
+    if (check && fades && levelRatio != 1.0 && tail.buffer != nullptr && !tail.buffer->IsEmpty()) {
+        unsigned long long const kept = std::min(tail.buffer->FrameCount(), blockFrames);
+        QVSampleRange const start = QVSampleRangeMake(kQVSampleRangeAllChannels, 0, kept);
+        // The tail is replaced by the new one below: scaled, it is spent.
+        if (!extended->IsAlmostEqual(*tail.buffer, start, 0.0001)) {
+            tail.buffer->ApplyGain(levelRatio, start);
+            *leveled = true;
+        }
+    }
     if (tail.straight) {
         // The block and the new tail are where they belong.
     } else if (block == nullptr) {
@@ -515,7 +535,7 @@ bool QVAudioCallback::LowKeepOverlapTail(QXSampleBuffer<double>* extended, QXSam
 bool QVAudioCallback::LowRenderAtomic(QXSampleBuffer<double>* extended, QXSampleBuffer<double>* block,
                                       unsigned long long blockFrames, QVAudioPool& pool, QVObjectAtomic* player,
                                       double parentSpeed, QVAtomicBlockPlan const& plan, unsigned long long* trackMask,
-                                      bool* smoothed)
+                                      bool* smoothed, double levelRatio, bool* leveled)
 {
     // The buffer first, then its serial.
     QVOverlapTail tail;
@@ -527,7 +547,7 @@ bool QVAudioCallback::LowRenderAtomic(QXSampleBuffer<double>* extended, QXSample
     tail.block = block != nullptr ? block : extended;
     unsigned int const rendered =
         LowMixTracksOfAtomic(extended, blockFrames, pool, player, parentSpeed, plan, trackMask, &tail);
-    *smoothed = LowKeepOverlapTail(extended, block, blockFrames, player, tail, plan.smooth);
+    *smoothed = LowKeepOverlapTail(extended, block, blockFrames, player, tail, plan.smooth, levelRatio, leveled);
     if (rendered == 0 || !(plan.fadeIn || plan.fadeOut))
         return rendered > 0;
     // The fades cover the block's frames: its own buffer, or the extended
@@ -614,11 +634,13 @@ bool QVAudioCallback::GrabAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVA
     bool written = false;
     unsigned long long trackMask = 0;
     bool smoothed = false;
+    bool leveled = false;
+    double const ratio = ownGain ? 1.0 : LevelRatio(previous.totalGain, current.totalGain);
     if (plan.render) {
         QXSampleBuffer<double>* const extended = mMemory.RetainWorkingBuffer(2);
         if (extended != nullptr) {
             LowRenderAtomic(extended, buffer, buffer->FrameCount(), pool, player, parentSpeed, plan, &trackMask,
-                            &smoothed);
+                            &smoothed, ratio, &leveled);
             written = true;
             mMemory.ReleaseWorkingBuffer(*extended);
         }
@@ -627,10 +649,11 @@ bool QVAudioCallback::GrabAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVA
         buffer->Zeroset(kQVSampleRangeAll);
     bool result = plan.sounding;
     bool tail = false;
+    double const startGain = leveled ? current.totalGain : previous.totalGain;
     if (ownGain)
         result = ApplyOwnGainAndPlugin(buffer, player, plan.sounding, mMemory, &tail);
-    else if (plan.sounding && !QVSig::IsUnityGain(previous.totalGain, current.totalGain))
-        buffer->ApplyGain(previous.totalGain, current.totalGain, kQVSampleRangeAll);
+    else if (plan.sounding && !QVSig::IsUnityGain(startGain, current.totalGain))
+        buffer->ApplyGain(startGain, current.totalGain, kQVSampleRangeAll);
     player->SetRTCurrentInfo(current.active, result, tail, smoothed, trackMask);
     return result;
 }
@@ -645,6 +668,7 @@ bool QVAudioCallback::AddAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVAu
         return false;
     unsigned long long trackMask = 0;
     bool smoothed = false;
+    bool leveled = false;
     unsigned long long const blockFrames = buffer->FrameCount();
     // The player's extended mix is kept in place: its first frames are the
     // player's block, smoothed, faded and added with the gain into the
@@ -653,10 +677,12 @@ bool QVAudioCallback::AddAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVAu
     if (extended != nullptr) {
         QVSampleRange const block = QVSampleRangeMake(kQVSampleRangeAllChannels, 0, blockFrames);
         if (plan.render)
-            LowRenderAtomic(extended, nullptr, blockFrames, pool, player, parentSpeed, plan, &trackMask, &smoothed);
+            LowRenderAtomic(extended, nullptr, blockFrames, pool, player, parentSpeed, plan, &trackMask, &smoothed,
+                            LevelRatio(previous.totalGain, current.totalGain), &leveled);
         else
             extended->Zeroset(block);
-        buffer->CopyAddWithGainRamp(*extended, previous.totalGain, current.totalGain, kQVSampleRangeAll, block);
+        buffer->CopyAddWithGainRamp(*extended, leveled ? current.totalGain : previous.totalGain, current.totalGain,
+                                    kQVSampleRangeAll, block);
         mMemory.ReleaseWorkingBuffer(*extended);
     }
     player->SetRTCurrentInfo(current.active, plan.sounding, false, smoothed, trackMask);

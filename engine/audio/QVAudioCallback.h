@@ -143,16 +143,25 @@ private:
     // fades, into `block` (its own buffer) or in place in the extended
     // block's first frames when null, the one difference between a block
     // written and a block added. True when some track rendered.
+    // levelRatio and leveled as LowKeepOverlapTail's.
     bool LowRenderAtomic(QXSampleBuffer<double>* extended, QXSampleBuffer<double>* block,
                          unsigned long long blockFrames, QVAudioPool& pool, QVObjectAtomic* player, double parentSpeed,
-                         QVAtomicBlockPlan const& plan, unsigned long long* trackMask, bool* smoothed);
+                         QVAtomicBlockPlan const& plan, unsigned long long* trackMask, bool* smoothed,
+                         double levelRatio, bool* leveled);
     // The player's overlap step on its extended mix, block part copied into
     // `block` (or smoothed in place when null): nothing to smooth in a
     // block that continued the tail, nothing to move in one rendered
     // straight. True when a discontinuity was smoothed.
+    // A jump whose gain changes in the same block (a player moved to a
+    // sequence of another level) cross-fades between the two levels: the
+    // old stream's tail is scaled by levelRatio (the old gain over the new)
+    // and `leveled` tells the caller to apply the new gain flat, not the
+    // ramp. A ramp over the cross-fade would play the new stream at the
+    // old gain for a while, louder than both levels when the new sound is
+    // the louder one.
     bool LowKeepOverlapTail(QXSampleBuffer<double>* extended, QXSampleBuffer<double>* block,
                             unsigned long long blockFrames, QVObjectAtomic* player, QVOverlapTail const& tail,
-                            bool apply);
+                            bool apply, double levelRatio, bool* leveled);
     // The sum of a level's players into buffer; count of sounding ones.
     unsigned int MixSubPlayers(QXSampleBuffer<double>* buffer, QVAudioPool& pool, double parentSpeed, bool ownGain,
                                bool subsOfCursor);

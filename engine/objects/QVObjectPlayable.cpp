@@ -1,5 +1,6 @@
 #include "engine/objects/QVObjectPlayable.h"
 
+#include "engine/objects/QVObjectSequence.h"
 #include "engine/objects/QVPlayableRTStateCompute.h"
 #include "engine/objects/QVPlayableScrubber.h"
 #include "audio/plugins/QVPluginInstance.h"
@@ -295,7 +296,7 @@ bool QVObjectPlayable::SetUserSolo(unsigned int solo)
     // Soloing the only player of a sequence solos the sequence among the
     // other sequences.
     if (QVPlayableKindIsSequence(parent->GetKind()) && parent->GetFLSubPlayables().Count() == 1)
-        parent->SetUserSolo(value ? 1 : 0);
+        static_cast<QVObjectSequence*>(parent)->FollowSoloOfOnlyPlayer(*this, value);
     return true;
 }
 
@@ -412,6 +413,8 @@ bool QVObjectPlayable::LowSetUserTimeAndSpan(double time, double span, bool plac
 void QVObjectPlayable::SetFLLinks(QVObjectPlayable* owningSequence, QVObjectPlayable* owningCursor,
                                   QVObjectPlayable* parent, unsigned int index)
 {
+    // SetUserSolo follows the parent link under this lock on any thread.
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     mOwningSequence.store(owningSequence, std::memory_order_release);
     mOwningCursor = owningCursor;
     mParentPlayable = parent;

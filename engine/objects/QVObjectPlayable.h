@@ -83,6 +83,9 @@ public:
     static QVKeptValueTable<QVObjectPlayable> const& KeptValueTable();
     void akmGrabKeptValues(AKDictionary& values) const override;
     bool akmSetKeptValues(AKDictionary const& values) override;
+    // The time: it runs while the playable plays, so the step of a placing
+    // or a move gives back the recorded time whatever the play state.
+    bool akmIsKeptValueRunning(AKString const& key) const override;
     int akmWriteToDictionary(AKDictionary& dictionary) const override;
 
     // --- Pool protocol ---

@@ -282,6 +282,8 @@ bool QVObjectPlayable::akmSetKeptValues(AKDictionary const& values)
     return kPlayableKeptValues.Set(*this, values) || changed;
 }
 
+bool QVObjectPlayable::akmIsKeptValueRunning(AKString const& key) const { return key == AKString(kKey_Time); }
+
 // --- Binary form ---
 
 int QVObjectPlayable::akmInitFromFile(AKFile const& file, AKReadKind kind)

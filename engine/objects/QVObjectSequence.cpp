@@ -102,6 +102,9 @@ unsigned int QVObjectSequence::PoolableStampFarSubLinks() const { return GetFarS
 
 void QVObjectSequence::SynchronizeFLFastLinks(AKObject* parent, unsigned int)
 {
+    // A mute or solo set meanwhile on another thread (OSC, MIDI) finds the
+    // folder, the players and their parent links all old or all new.
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
     mFolder = parent != nullptr && parent->IsKindOfT<QVObjectFolderSequence>()
                   ? static_cast<QVObjectFolderSequence*>(parent)
                   : nullptr;
@@ -127,8 +130,21 @@ void QVObjectSequence::SynchronizeFLFastLinks(AKObject* parent, unsigned int)
     SynchronizeFLFullIntv();
 }
 
+bool QVObjectSequence::LimitTimeCarriedIn(QVObjectPlayable& player) const
+{
+    double const time = player.GetUserTime();
+    double const full = QVObjectTrackArray_GetUnionTimeIntv(mTracks).end;
+    double const end = full > 0.0 ? full : 0.0;
+    double const limited = time < 0.0 ? 0.0 : (time > end ? end : time);
+    return limited != time && player.LowSetUserTimeAndSpan(limited, player.GetUserSpan(), false);
+}
+
 void QVObjectSequence::RefillChildren()
 {
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
+    AKNodeID const soloing = mSoloingPlayer;
+    bool const first = !mPlayersFilled;
+    mPlayersFilled = true;
     ATObjectArray<AKObject> children;
     GrabChildren(&children);
     mTracks.Clear();
@@ -153,6 +169,37 @@ void QVObjectSequence::RefillChildren()
     SetSubPoolables(&mPlayerPoolables);
     CompleteColorLabels();
     FindFollowIndex();
+    CarrySoloAcrossRefill(soloing, first);
+}
+
+// A soloed player alone in the sequence soloed it; once that player is gone
+// (moved, detached, deleted, undone) the sequence's Solo goes with it, or
+// the empty sequence would silence every other one. A soloed player that
+// arrives alone solos the sequence as soloing it there would have; the
+// first fill (a document read) keeps the Solo it was given.
+void QVObjectSequence::CarrySoloAcrossRefill(AKNodeID soloing, bool first)
+{
+    if (soloing != kAKNullNodeID) {
+        for (QVObjectPlayable const* player : mPlayers) {
+            if (player->GetID() == soloing)
+                return;
+        }
+        mSoloingPlayer = kAKNullNodeID;
+        if (IsUserSolo())
+            SetUserSolo(0);
+    }
+    if (mPlayers.Count() != 1 || !mPlayers[0]->IsUserSolo())
+        return;
+    mSoloingPlayer = mPlayers[0]->GetID();
+    if (!first)
+        SetUserSolo(1);
+}
+
+void QVObjectSequence::FollowSoloOfOnlyPlayer(QVObjectPlayable const& player, bool solo)
+{
+    std::lock_guard<std::recursive_mutex> const lock(MuteSoloMutex());
+    mSoloingPlayer = solo ? player.GetID() : kAKNullNodeID;
+    SetUserSolo(solo ? 1 : 0);
 }
 
 void QVObjectSequence::CompleteColorLabels()

@@ -175,6 +175,16 @@ public:
     bool SetUserPresetDur(double duration);
     double GetUserPresetDur() const { return mPresetsBlock.GetRecallDuration(); }
 
+    // The sequence's own Solo follows its only player's (set by that
+    // player's SetUserSolo): it goes with the player when the player leaves,
+    // and comes with a soloed player that joins it alone.
+    void FollowSoloOfOnlyPlayer(QVObjectPlayable const& player, bool solo);
+    // Limits the time of a player carried in from elsewhere to the span of
+    // the tracks, so that it does not stop at once past their end; true
+    // when it moved. Run by the attach, which records the time (message
+    // thread): a limit set outside a step would not come back with its undo.
+    bool LimitTimeCarriedIn(QVObjectPlayable& player) const;
+
 protected:
     void ChangeFLPluginCarrierCount(int delta) override;
     // No time of its own: offers its window, or its full interval, to its
@@ -188,6 +198,7 @@ private:
     void RebuildAllPlayables();
     void RecountPlugins();
     void FindFollowIndex();
+    void CarrySoloAcrossRefill(AKNodeID soloing, bool first);
 
     unsigned int mSubLinksSeen = kAKNullStampSync;
     unsigned int mFarSubLinksSeen = kAKNullStampSync;
@@ -208,5 +219,13 @@ private:
     QVTimeIntvArray mAllIntvs;
     AKNodeID mFollowID = kAKNullNodeID;
     int mFollowIndex = -1;
+    // The player whose solo the sequence's Solo follows, while it is the
+    // sequence's only player and soloed. Under the mute and solo lock:
+    // written by that player's SetUserSolo (any thread that runs the
+    // parameter table) and by every refill of the players on the message
+    // thread, the one place every attach, detach, delete, undo and redo
+    // passes.
+    AKNodeID mSoloingPlayer = kAKNullNodeID;
+    bool mPlayersFilled = false;
     QVPresetsBlock mPresetsBlock{this};
 };

@@ -14,6 +14,7 @@
 #include "foundation/values/AKValueArray.h"
 #include "foundation/xml/internal/AKXmlPlist.h"
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -200,10 +201,14 @@ private:
         case kAKValueTagReal: {
             double number = 0.0;
             value.GetasFloat(&number, false);
-            // "%lf" of the largest double takes 317 characters.
-            char text[512];
-            int const length = std::snprintf(text, sizeof(text), "%lf", number);
-            PrintTextElement(kAKXmlPlistElementReal, std::string_view(text, static_cast<size_t>(length)), depth);
+            // The shortest text that reads back as the same double: a
+            // position or time written with fewer digits moves on the next
+            // open. At most 24 characters ("-2.2250738585072014e-308"), in
+            // the "C" form whatever the locale.
+            char text[64];
+            std::to_chars_result const written = std::to_chars(text, text + sizeof(text), number);
+            PrintTextElement(kAKXmlPlistElementReal, std::string_view(text, static_cast<size_t>(written.ptr - text)),
+                             depth);
             return 0;
         }
         case kAKValueTagString:

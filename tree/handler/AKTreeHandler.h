@@ -273,9 +273,14 @@ public:
     // Values that a re-read in place keeps (AKObject::akmGrabKeptValues),
     // changed by a command on purpose: taken before the change, one
     // dictionary per object, then recorded once it is made, for the objects
-    // whose values differ and only the values that differ.
+    // whose values differ and only the values that differ; with evenSame,
+    // also the values that move on their own (AKObject::akmIsKeptValueRunning)
+    // where the command left them as they were, so that the undo and redo
+    // give back what the objects held at the step (the time of a player
+    // moved to another sequence while it plays on).
     static void GrabKeptValues(ATObjectArray<AKObject> const& objects, std::vector<AKDictionary>* values);
-    int DoEasyRecordKeptValues(ATObjectArray<AKObject> const& objects, std::vector<AKDictionary> const& before);
+    int DoEasyRecordKeptValues(ATObjectArray<AKObject> const& objects, std::vector<AKDictionary> const& before,
+                               bool evenSame = false);
 
     // --- State ---
 

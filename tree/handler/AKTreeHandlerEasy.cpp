@@ -140,7 +140,7 @@ void AKTreeHandler::GrabKeptValues(ATObjectArray<AKObject> const& objects, std::
 }
 
 int AKTreeHandler::DoEasyRecordKeptValues(ATObjectArray<AKObject> const& objects,
-                                          std::vector<AKDictionary> const& before)
+                                          std::vector<AKDictionary> const& before, bool evenSame)
 {
     if (objects.Count() != before.size())
         return kAKErrorMiscellaneous;
@@ -157,7 +157,7 @@ int AKTreeHandler::DoEasyRecordKeptValues(ATObjectArray<AKObject> const& objects
         AKDictionary to;
         for (auto const& entry : after.Entries()) {
             AKValue const& old = before[i].GetValue(entry.first);
-            if (old == entry.second)
+            if (old == entry.second && !(evenSame && object->akmIsKeptValueRunning(entry.first)))
                 continue;
             from.SetValue(entry.first, old);
             to.SetValue(entry.first, entry.second);

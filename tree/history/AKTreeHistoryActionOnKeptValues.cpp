@@ -18,14 +18,15 @@
 namespace {
 
 // The values of `to` whose keys the object still holds at their value in
-// `from`.
+// `from`, and those that move on their own (a playing head's time moved
+// since the step by playing, not by anyone's hand).
 AKDictionary StillAsLeft(AKObject const& object, AKDictionary const& from, AKDictionary const& to)
 {
     AKDictionary now;
     object.akmGrabKeptValues(now);
     AKDictionary put;
     for (auto const& entry : to.Entries()) {
-        if (now.GetValue(entry.first) == from.GetValue(entry.first))
+        if (object.akmIsKeptValueRunning(entry.first) || now.GetValue(entry.first) == from.GetValue(entry.first))
             put.SetValue(entry.first, entry.second);
     }
     return put;

@@ -14,7 +14,8 @@
 // Undoing sets each value back to its value before the command, redoing to
 // its value after, and only where the value is still the one the command
 // left, respectively found: a value set outside commands since then stays
-// as set.
+// as set. A value that moves on its own (AKObject::akmIsKeptValueRunning)
+// is set whatever it is now.
 
 #include "foundation/values/AKDictionary.h"
 #include "tree/history/AKTreeHistoryAction.h"

@@ -71,6 +71,8 @@ void AKObject::akmGrabKeptValues(AKDictionary&) const {}
 
 bool AKObject::akmSetKeptValues(AKDictionary const&) { return false; }
 
+bool AKObject::akmIsKeptValueRunning(AKString const&) const { return false; }
+
 int AKObject::akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind)
 {
     AKObjectUIPeerHelpers::UIPeerReadFromDictionary(this, dictionary);

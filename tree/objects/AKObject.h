@@ -108,6 +108,11 @@ public:
     // Sets the values present in the dictionary, among those the class
     // names; returns whether any changed. Base: false.
     virtual bool akmSetKeptValues(AKDictionary const& values);
+    // Whether the kept value of that key moves on its own (the time of a
+    // playing head): a step that recorded it gives it back whatever it is
+    // now, where any other value set since the step stays as set. Base:
+    // false.
+    virtual bool akmIsKeptValueRunning(AKString const& key) const;
     // Null-terminated list of the classes allowed as children; null when the
     // object takes none. Base: null.
     virtual AKClass const** akmGetAuthoChildClasses() const;

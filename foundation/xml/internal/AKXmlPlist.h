@@ -11,7 +11,9 @@
 //   key            the key text (a key or key path, as its bytes)
 //   true, false    boolean, empty element
 //   integer        "%lld"
-//   real           "%lf", six decimals
+//   real           the shortest text that reads back as the same double
+//                  ("0.1", "2.0000208333333334", "1e-07"); files of older
+//                  versions hold six decimals ("%lf"), read as written
 //   string         the Mac Roman text converted to UTF-8
 //   array          one value element per element, in order
 //   data           the bytes in Base64, without line breaks

@@ -308,6 +308,68 @@ TEST(QVUProcsMoveLevel, AMoveToAnotherSoundCrossFadesBetweenTheLevels)
         ASSERT_LE(samples[f], samples[f - 1] + constantsound::kTolerance) << "at frame " << f;
 }
 
+// Moved from a louder sequence reading a quieter sound to a quieter
+// sequence reading a louder one, the player goes from the old level to the
+// new one without passing outside them, by every door: the cross-fade from
+// the old place's stream to the new place's goes between the two levels
+// (the ramp of the gain over it played the louder sound at the old gain for
+// a few milliseconds, above both).
+TEST(QVUProcsMoveLevel, AMoveBetweenLevelsOfSequencesStaysBetweenThem)
+{
+    struct Door {
+        char const* name;
+        std::function<void(MoveStage const&)> before;
+        std::function<void(MoveStage const&)> edit;
+    };
+    auto const none = [](MoveStage const&) {};
+    Door const doors[] = {
+        {"C-style attach", none, [](MoveStage const& s) { s.Attach(s.second); }},
+        {"drop onto the sequence", none, [](MoveStage const& s) { s.Drop(s.second); }},
+        {"script's attach", none, [](MoveStage const& s) { s.ScriptAttach(s.second); }},
+        {"redo of the attach",
+         [](MoveStage const& s) {
+             s.Attach(s.second);
+             s.History("undo");
+         },
+         [](MoveStage const& s) { s.History("redo"); }},
+    };
+    // "quiet" reads the sound at half the level at full volume; "second"
+    // reads it whole at -20 dB.
+    double const from = constantsound::kLevel / 2;
+    double const to = constantsound::kLevel * std::pow(10.0, -20.0 / 20.0);
+    for (Door const& door : doors) {
+        SCOPED_TRACE(door.name);
+        MoveStage const stage;
+        stage.Set(stage.second, "volume", -20.0);
+        stage.Attach(stage.quiet);
+        stage.Set(stage.player, "time", 1.0);
+        stage.Set(stage.player, "play", 1.0);
+        std::vector<double> samples;
+        stage.Pull(kMoveBlocksBefore, &samples);
+        door.before(stage);
+        stage.Pull(kMoveBlocksBefore, &samples);
+        ASSERT_NEAR(samples.back(), from, constantsound::kTolerance);
+        size_t const moved = samples.size();
+        door.edit(stage);
+        ASSERT_EQ(stage.PlayerSequence(), stage.second);
+        stage.Pull(kMoveBlocksAfter, &samples);
+
+        auto const outside =
+            std::find_if(samples.begin() + static_cast<std::ptrdiff_t>(moved), samples.end(), [&](double sample) {
+                return sample > from + constantsound::kTolerance || sample < to - constantsound::kTolerance;
+            });
+        EXPECT_EQ(outside, samples.end())
+            << *outside << " outside the levels at frame "
+            << outside - samples.begin() - static_cast<std::ptrdiff_t>(moved) << " of the move";
+        EXPECT_NEAR(samples[moved], from, 1e-3);
+        EXPECT_NEAR(samples.back(), to, constantsound::kTolerance);
+        size_t up = moved + 1;
+        while (up < moved + constantsound::kBlock && samples[up] <= samples[up - 1] + constantsound::kTolerance)
+            ++up;
+        EXPECT_EQ(up, moved + constantsound::kBlock) << "back up at frame " << up - moved;
+    }
+}
+
 // A sequence that carries a plug-in mixes its own gains: its players give
 // it their blocks at their own gain and it applies its gain, then its
 // plug-in. A player moved there from a sequence without one, or back, goes

@@ -106,10 +106,10 @@ public:
         ASSERT_TRUE(WriteSine(mFolder.File("to.wav"), kToHz));
     }
 
-    // "From" over the 440 Hz sine with its player and a multi-player of
-    // two subs at 5 s, "To" over the 330 Hz sine with its own player;
-    // nothing plays.
-    void Open()
+    // "From" over the 440 Hz sine with its player and (unless told
+    // otherwise) a multi-player of two subs at 5 s, "To" over the 330 Hz
+    // sine with its own player; nothing plays.
+    void Open(bool withMulti = true)
     {
         ASSERT_EQ(_QX_newDocument("moved", &mDocument), 0);
         ASSERT_EQ(_QX_createSequenceWithSound(mDocument, "From", mFolder.File("from.wav").c_str(), &mFrom), 0);
@@ -117,9 +117,11 @@ public:
         std::vector<int> const players = Attached(mDocument, mFrom);
         ASSERT_EQ(players.size(), 1u);
         mPlayer = players[0];
-        ASSERT_EQ(_QX_createAndAttachPlayer(mDocument, mFrom, "Multi", 2, &mMulti), 0);
-        // Its subs play a short window around its time: one inside the sounds.
-        ASSERT_EQ(_QX_setObjectParameter(mDocument, mMulti, "playable", "time", 0, 5.0, 0.0), 0);
+        if (withMulti) {
+            ASSERT_EQ(_QX_createAndAttachPlayer(mDocument, mFrom, "Multi", 2, &mMulti), 0);
+            // Its subs play a short window around its time: one inside the sounds.
+            ASSERT_EQ(_QX_setObjectParameter(mDocument, mMulti, "playable", "time", 0, 5.0, 0.0), 0);
+        }
         ASSERT_EQ(_QX_audioPrepareResources(mDocument, 2, kBlock, kRate), 0);
     }
 
@@ -289,6 +291,182 @@ TEST_F(PlayerMovedWhole, EveryDoorTakesThePlayerWholeToTheOtherSequence)
         Close();
     }
     QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, scripts);
+}
+
+// A player soloed alone in its sequence solos the sequence too; moved, its
+// solo goes with it: the sequence it leaves empty is soloed no more, one it
+// joins alone is soloed by it, and one it joins beside other players
+// silences those only. After every door, each sequence's players play and
+// what the document gives is the player's sound where it now plays, or the
+// other player's when it was detached; with the old sequence's solo left
+// behind the whole document was silent.
+TEST_F(PlayerMovedWhole, ASoloedPlayerTakesItsSoloAlongByEveryDoor)
+{
+    // The sequence the player ends in: "To" (beside its player), "Empty"
+    // (alone), or none (detached).
+    enum class End { To, Empty, None };
+    struct Row {
+        char const* name;
+        End end;
+        std::function<void(PlayerMovedWhole& test, int empty)> run;
+    };
+    auto const script = [](std::string const& text) {
+        QVJavaScriptEngine::sShared.ExecuteFromString(AKString(text.c_str()), AKString("Solo.js"));
+        EXPECT_EQ(QVJavaScriptEngine::sShared.GetLastReport().mStatus, 0);
+    };
+    auto const undoRedo = [](PlayerMovedWhole& t) {
+        EXPECT_EQ(Command(t.mDocument, "undo"), 0);
+        EXPECT_EQ(Command(t.mDocument, "redo"), 0);
+    };
+    std::vector<Row> const rows = {
+        {"C-style attach", End::To,
+         [](PlayerMovedWhole& t, int) { EXPECT_EQ(_QX_attachPlayer(t.mDocument, t.mPlayer, t.mDocument, t.mTo), 0); }},
+        {"script attach", End::To,
+         [&script](PlayerMovedWhole& t, int) {
+             script("_QS_attachPlayer(" + std::to_string(t.mDocument) + ", " + std::to_string(t.mPlayer) + ", " +
+                    std::to_string(t.mDocument) + ", " + std::to_string(t.mTo) + ");");
+         }},
+        {"drop on the title band", End::To,
+         [](PlayerMovedWhole& t, int) { EXPECT_EQ(t.Drop(t.mPlayer, t.mTo, false, -1.0), 0); }},
+        {"drop on a track", End::To,
+         [](PlayerMovedWhole& t, int) { EXPECT_EQ(t.Drop(t.mPlayer, t.mTo, false, kDropTime), 0); }},
+        {"drop on a track, undone and redone", End::To,
+         [&undoRedo](PlayerMovedWhole& t, int) {
+             EXPECT_EQ(t.Drop(t.mPlayer, t.mTo, false, kDropTime), 0);
+             undoRedo(t);
+         }},
+        {"C-style attach to an empty sequence", End::Empty,
+         [](PlayerMovedWhole& t, int empty) {
+             EXPECT_EQ(_QX_attachPlayer(t.mDocument, t.mPlayer, t.mDocument, empty), 0);
+         }},
+        {"drop on an empty sequence, undone and redone", End::Empty,
+         [&undoRedo](PlayerMovedWhole& t, int empty) {
+             EXPECT_EQ(t.Drop(t.mPlayer, empty, false, -1.0), 0);
+             undoRedo(t);
+         }},
+        {"C-style detach", End::None,
+         [](PlayerMovedWhole& t, int) { EXPECT_EQ(_QX_detachPlayer(t.mDocument, t.mPlayer), 0); }},
+        {"script detach", End::None,
+         [&script](PlayerMovedWhole& t, int) {
+             script("_QS_detachPlayer(" + std::to_string(t.mDocument) + ", " + std::to_string(t.mPlayer) + ");");
+         }},
+        {"drop on nothing, undone and redone", End::None,
+         [&undoRedo](PlayerMovedWhole& t, int) {
+             QVGandlerParam param(t.Document());
+             param.GetTreeActionParam().WithTreeObject(t.Object(t.mPlayer));
+             EXPECT_EQ(QVGandler::sShared.DoCmd_SmartAssociateObjects(param), 0);
+             undoRedo(t);
+         }},
+    };
+
+    AKFilePath const scripts = QVStandardFolders::GetStandardPath(kQVStandardFolderScripts);
+    QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, AKFilePath(mFolder.Path().c_str()));
+    std::ofstream(mFolder.File(QVJavaScriptEngine::kPreludeFileName)).close();
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open(false);
+        // A third sequence over the 330 Hz sine whose player is gone.
+        int empty = 0;
+        ASSERT_EQ(_QX_createSequenceWithSound(mDocument, "Empty", mFolder.File("to.wav").c_str(), &empty), 0);
+        for (int player : Attached(mDocument, empty))
+            ASSERT_EQ(_QX_detachPlayer(mDocument, player), 0);
+        ASSERT_TRUE(Attached(mDocument, empty).empty());
+        int const other = Attached(mDocument, mTo).at(0);
+        ASSERT_EQ(_QX_setObjectParameter(mDocument, mPlayer, "playable", "solo", 0, 1.0, 0.0), 0);
+        ASSERT_EQ(Parameter(mDocument, mFrom, "solo"), 1.0) << "soloing its only player solos the sequence";
+
+        row.run(*this, empty);
+
+        EXPECT_EQ(Parameter(mDocument, mPlayer, "solo"), 1.0) << "the player lost its solo";
+        EXPECT_EQ(Parameter(mDocument, mFrom, "solo"), 0.0) << "the sequence left empty stays soloed";
+        EXPECT_EQ(Parameter(mDocument, empty, "solo"), row.end == End::Empty ? 1.0 : 0.0);
+        EXPECT_EQ(Parameter(mDocument, mTo, "solo"), 0.0);
+        int const heard = row.end == End::None ? other : mPlayer;
+        for (int sequence : {mFrom, mTo, empty}) {
+            for (int player : Attached(mDocument, sequence))
+                ASSERT_EQ(_QX_setObjectParameter(mDocument, player, "playable", "play", 0, 1.0, 0.0), 0);
+        }
+        Heard const out = Listen(80);
+        EXPECT_GT(out.rms, 0.02) << "the document is silent";
+        EXPECT_NEAR(out.hertz, kToHz, 10.0)
+            << "not the sound of " << (heard == other ? "the other player" : "the player");
+        Close();
+    }
+    QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, scripts);
+}
+
+// A playing player moved to another sequence plays on there; the undo of
+// the move gives it back the time it had when it was moved, its redo the
+// time it was dropped at (or carried with), whatever the player ran to in
+// between, and a time carried into a sequence is limited to it. "To" is
+// cut to 10 s here: a time carried from 15 s would stop the player at once.
+TEST_F(PlayerMovedWhole, UndoAndRedoOfAMoveWhilePlayingGiveBackItsTime)
+{
+    constexpr double kToEnd = 10.0;
+    struct Row {
+        char const* name;
+        double start;
+        // The time wanted in "To" from the time it had when moved.
+        std::function<double(double moved)> there;
+        std::function<void(PlayerMovedWhole& test)> run;
+    };
+    std::vector<Row> const rows = {
+        {"drop on a track", 5.0, [](double) { return kDropTime; },
+         [](PlayerMovedWhole& t) { EXPECT_EQ(t.Drop(t.mPlayer, t.mTo, false, kDropTime), 0); }},
+        {"drop on the title band", 5.0, [](double moved) { return moved; },
+         [](PlayerMovedWhole& t) { EXPECT_EQ(t.Drop(t.mPlayer, t.mTo, false, -1.0), 0); }},
+        {"drop on the title band from past its end", 15.0, [](double) { return kToEnd; },
+         [](PlayerMovedWhole& t) { EXPECT_EQ(t.Drop(t.mPlayer, t.mTo, false, -1.0), 0); }},
+        {"C-style attach", 5.0, [](double moved) { return moved; },
+         [](PlayerMovedWhole& t) { EXPECT_EQ(_QX_attachPlayer(t.mDocument, t.mPlayer, t.mDocument, t.mTo), 0); }},
+        {"C-style attach from past its end", 15.0, [](double) { return kToEnd; },
+         [](PlayerMovedWhole& t) { EXPECT_EQ(_QX_attachPlayer(t.mDocument, t.mPlayer, t.mDocument, t.mTo), 0); }},
+    };
+    auto const in = [this](int sequence) {
+        std::vector<int> const players = Attached(mDocument, sequence);
+        return std::find(players.begin(), players.end(), mPlayer) != players.end();
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open(false);
+        {
+            int* ids = nullptr;
+            int count = 0;
+            ASSERT_EQ(_QX_getSubTracks(mDocument, mTo, &ids, &count), 0);
+            ASSERT_EQ(count, 1);
+            ASSERT_EQ(_QX_commandOnTracks(mDocument, ids[0], "remove", kToEnd, kSoundSeconds, 0.0, 0.0), 0);
+        }
+        ASSERT_EQ(_QX_setObjectParameter(mDocument, mPlayer, "playable", "time", 0, row.start, 0.0), 0);
+        ASSERT_EQ(_QX_setObjectParameter(mDocument, mPlayer, "playable", "play", 0, 1.0, 0.0), 0);
+        Listen(10);
+        double const moved = Parameter(mDocument, mPlayer, "time");
+        row.run(*this);
+        double const there = row.there(moved);
+        // Carried to the very end, it stops there: no transport comes back.
+        bool const plays = there < kToEnd;
+        ASSERT_TRUE(in(mTo));
+        EXPECT_EQ(Parameter(mDocument, mPlayer, "time"), there) << "moved";
+        Listen(40);
+
+        EXPECT_EQ(Command(mDocument, "undo"), 0);
+        ASSERT_TRUE(in(mFrom));
+        EXPECT_EQ(Parameter(mDocument, mPlayer, "time"), moved) << "undone";
+        if (plays) {
+            Heard const back = Listen(40);
+            EXPECT_NEAR(back.hertz, kFromHz, 10.0) << "not heard where it came from";
+            EXPECT_GT(Parameter(mDocument, mPlayer, "time"), moved + 0.3) << "its time does not move after the undo";
+        }
+
+        EXPECT_EQ(Command(mDocument, "redo"), 0);
+        ASSERT_TRUE(in(mTo));
+        EXPECT_EQ(Parameter(mDocument, mPlayer, "time"), there) << "redone";
+        if (plays) {
+            Heard const again = Listen(40);
+            EXPECT_NEAR(again.hertz, kToHz, 10.0) << "not heard where it went";
+            EXPECT_GT(Parameter(mDocument, mPlayer, "time"), there + 0.3) << "its time does not move after the redo";
+        }
+        Close();
+    }
 }
 
 }  // namespace movedwhole

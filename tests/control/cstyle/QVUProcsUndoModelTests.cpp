@@ -13,7 +13,9 @@
 // and place); an undo or a redo must give back exactly the state it goes
 // to. The values set outside commands are never part of a step: an undo or
 // a redo must leave them as they are, and a node it brings back comes with
-// the values it had when it went, stopped.
+// the values it had when it went, stopped. One value follows the structure:
+// a sequence whose only player is soloed is soloed by it, and no longer
+// once that player has left it.
 
 #include "control/cstyle/QVUniversalProcs.h"
 #include "control/handler/QVGandler.h"
@@ -29,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <ostream>
@@ -289,6 +292,7 @@ public:
         mPosition = position;
         Forget(now);
         mValues = ValuesOf(mDocument, now);
+        FollowSolos(now);
     }
 
     // Values set outside commands, and whatever their setters changed.
@@ -300,6 +304,7 @@ public:
         ASSERT_TRUE(now == mStates[mStep])
             << "a value set outside commands changed the structure: " << Difference(now, mStates[mStep]);
         mValues = ValuesOf(mDocument, now);
+        FollowSolos(now);
     }
 
     bool CanUndo() const { return mStep > 0; }
@@ -335,6 +340,24 @@ public:
                 back[0] = 0.0;
             expectedValues[node.id] = back;
         }
+        // The solo a sequence took from its only player goes when the
+        // player leaves; a soloed player left alone in a sequence solos it.
+        for (NodeRecord const& node : now) {
+            auto const kept = mValues.find(node.id);
+            if (kept == mValues.end() || node.kind != "sequenc")
+                continue;
+            std::vector<int> const players = PlayersOf(now, node.id);
+            auto const soloing = mSoloing.find(node.id);
+            bool const left = soloing != mSoloing.end() &&
+                              std::find(players.begin(), players.end(), soloing->second) == players.end();
+            if (left)
+                expectedValues[node.id][kSoloValue] = 0.0;
+            if (players.size() == 1 && (soloing == mSoloing.end() || left)) {
+                auto const player = expectedValues.find(players[0]);
+                if (player != expectedValues.end() && player->second[kSoloValue] != 0.0)
+                    expectedValues[node.id][kSoloValue] = 1.0;
+            }
+        }
         Forget(now);
         Values const values = ValuesOf(mDocument, now);
         for (auto const& each : values) {
@@ -346,9 +369,49 @@ public:
                     << "value " << i << " of node " << each.first << " after " << (undo ? "undo" : "redo");
         }
         mValues = values;
+        FollowSolos(now);
     }
 
 private:
+    // The index of the Solo flag among a playable's values.
+    static constexpr std::size_t kSoloValue = 4;
+
+    // The players directly in the sequence.
+    static std::vector<int> PlayersOf(Structure const& structure, int sequence)
+    {
+        std::vector<int> players;
+        for (NodeRecord const& node : structure) {
+            if (node.parent == sequence && (node.kind == "atomic" || node.kind == "cursor"))
+                players.push_back(node.id);
+        }
+        return players;
+    }
+
+    // Which player each sequence's solo follows: its only player while that
+    // one is soloed, kept while others join, gone when it leaves.
+    void FollowSolos(Structure const& now)
+    {
+        std::map<int, int> soloing;
+        for (NodeRecord const& node : now) {
+            if (node.kind != "sequenc")
+                continue;
+            std::vector<int> const players = PlayersOf(now, node.id);
+            auto const was = mSoloing.find(node.id);
+            if (was != mSoloing.end() && std::find(players.begin(), players.end(), was->second) != players.end()) {
+                auto const values = mValues.find(was->second);
+                if (players.size() > 1 || (values != mValues.end() && values->second[kSoloValue] != 0.0))
+                    soloing[node.id] = was->second;
+                continue;
+            }
+            if (players.size() == 1) {
+                auto const values = mValues.find(players[0]);
+                if (values != mValues.end() && values->second[kSoloValue] != 0.0)
+                    soloing[node.id] = players[0];
+            }
+        }
+        mSoloing = soloing;
+    }
+
     // The values of the nodes that are no longer in the tree, kept.
     void Forget(Structure const& now)
     {
@@ -368,6 +431,7 @@ private:
     unsigned int mPosition = 0;
     Values mValues;
     Values mGone;
+    std::map<int, int> mSoloing;
 };
 
 struct Fixture {

@@ -5,6 +5,7 @@
 // interleaving.
 
 #include "engine/params/QVParams.h"
+#include "tree/nodes/AKNode.h"
 #include "tests/engine/objects/SequenceTestFixtures.h"
 #include "tests/engine/objects/SequenceTestEnvironmentRegistered.h"
 
@@ -115,6 +116,73 @@ TEST(QVPlayableSoloThreads, ThreeThreadsSoloingKeepCountsAndActiveFlagsRight)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(checked, kRounds);
+}
+
+// The only player of a sequence, soloed and unsoloed by the OSC and MIDI
+// threads while the message thread moves it back and forth between its
+// sequence and an empty one: once they are done, the sequence that holds it
+// is soloed as it is, the one it left is not, and the third sequence is
+// silenced exactly when the player is soloed.
+TEST(QVPlayableSoloThreads, ASoloFollowsItsPlayerMovedWhileOtherThreadsSoloIt)
+{
+    SeqDoc doc;
+    ASSERT_TRUE(
+        doc.Load(SeqDocument({SeqNode("sequenc", nullptr, {SeqNode("atomic", nullptr)}), SeqNode("sequenc", nullptr),
+                              SeqNode("sequenc", nullptr, {SeqNode("atomic", nullptr)})})));
+    QVObjectSequence* const places[2] = {doc.Sequence(0), doc.Sequence(1)};
+    QVObjectSequence* const other = doc.Sequence(2);
+    QVObjectPlayable* const player = places[0]->GetFLSubPlayables()[0];
+    QVParams::BuildParamInfoList();
+
+    constexpr int kRounds = 40;
+    constexpr int kMovesPerRound = 30;
+    constexpr int kStepsPerThread = 300;
+    std::atomic<int> round{-1};
+    std::atomic<int> finished{0};
+    std::vector<std::thread> threads;
+    for (unsigned int t = 0; t < 2; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 random(t + 7);
+            for (int r = 0; r < kRounds; ++r) {
+                while (round.load(std::memory_order_acquire) < r)
+                    std::this_thread::yield();
+                for (int step = 0; step < kStepsPerThread; ++step) {
+                    double const value = static_cast<double>(random() % 3);
+                    QVParams::SetObjectParameter(player, kQVPrmID_Solo, 0, value, 0.0, false, nullptr);
+                }
+                finished.fetch_add(1, std::memory_order_acq_rel);
+            }
+        });
+    }
+    int at = 0;
+    for (int r = 0; r < kRounds; ++r) {
+        finished.store(0, std::memory_order_relaxed);
+        round.store(r, std::memory_order_release);
+        // The message thread's moves, each as the tree and its fast links
+        // make it, meanwhile.
+        for (int move = 0; move < kMovesPerRound; ++move) {
+            AKNode* const node = player->GetNodeOwner();
+            node->Unlink();
+            places[1 - at]->GetNodeOwner()->Link(node, kAKLinkModeLastChildren);
+            SeqChildrenChanged(places[0]);
+            SeqChildrenChanged(places[1]);
+            doc.sequences->RaiseStamp(kAKObjectStampFarSubLinks);
+            doc.Synchronize();
+            at = 1 - at;
+        }
+        while (finished.load(std::memory_order_acquire) < 2)
+            std::this_thread::yield();
+        bool const soloed = player->IsUserSolo();
+        EXPECT_EQ(places[at]->IsUserSolo(), soloed) << "round " << r << ": the sequence it is in";
+        EXPECT_FALSE(places[1 - at]->IsUserSolo()) << "round " << r << ": the sequence it left";
+        EXPECT_EQ(other->IsRActive(), !soloed) << "round " << r << ": the other sequence";
+        EXPECT_TRUE(player->IsRActive()) << "round " << r;
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    round.store(kRounds, std::memory_order_release);
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 }  // namespace

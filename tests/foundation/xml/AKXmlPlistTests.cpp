@@ -18,12 +18,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
@@ -250,17 +253,17 @@ TEST(AKXmlPlistWriter, GoldenTextOfEveryElement)
                                "            <key>No</key>\n"
                                "            <false />\n"
                                "            <key>Tiny</key>\n"
-                               "            <real>0.000000</real>\n"
+                               "            <real>1e-07</real>\n"
                                "        </dict>\n"
                                "        <key>E</key>\n"
-                               "        <real>0.123457</real>\n"
+                               "        <real>0.1234567</real>\n"
                                "        <key>F</key>\n"
                                "        <string></string>\n"
                                "        <key>G</key>\n"
                                "        <string>\xC3\xA9&#x09;&lt;a &amp; b&gt;&#x0A;&quot;q&quot; &apos;p&apos; "
                                "&amp;#x41;</string>\n"
                                "        <key>H</key>\n"
-                               "        <real>-25000000000.000000</real>\n"
+                               "        <real>-2.5e+10</real>\n"
                                "    </dict>\n"
                                "</plist>\n");
 }
@@ -304,8 +307,7 @@ void AppendValueElement(TiXmlNode* parent, AKValue const& value)
     } else if (value.IsFloat()) {
         double number = 0.0;
         value.GetasFloat(&number, false);
-        std::snprintf(text, sizeof(text), "%lf", number);
-        AppendTextElement(parent, "real", text);
+        AppendTextElement(parent, "real", std::string(text, std::to_chars(text, text + sizeof(text), number).ptr));
     } else if (value.IsAKString()) {
         AppendTextElement(
             parent, "string",
@@ -456,7 +458,7 @@ TEST(AKXmlPlistWriter, RealsUseADotWhateverTheLocale)
     int status = back.LoadFromXmlString(AKString(text), false);
     std::setlocale(LC_NUMERIC, saved.c_str());
 
-    EXPECT_NE(text.find("<real>1.500000</real>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<real>1.5</real>"), std::string::npos) << text;
     ASSERT_EQ(status, 0);
     EXPECT_TRUE(back.IsEqual(d));
 }
@@ -864,17 +866,41 @@ TEST(AKXmlPlistRoundTrip, StringsSurviveEscapingButNotOuterOrDoubledSpaces)
     }
 }
 
-TEST(AKXmlPlistRoundTrip, RealsKeepSixDecimals)
+// A real reads back as the very double written: a zone edge one sample
+// off a second, a source offset, a loop window or a speed moved by a
+// rounding would play other samples after the document is opened again.
+// Files written with six decimals still read as they were written.
+TEST(AKXmlPlistRoundTrip, RealsReadBackAsTheSameDouble)
 {
-    AKDictionary d;
-    d.SetValue("a", Real(0.1234567));
-    d.SetValue("b", Real(1e-7));
-    d.SetValue("c", Real(-0.0));
-    AKDictionary back;
-    ASSERT_EQ(back.LoadFromXmlString(AKString(SaveText(d)), true), 0);
-    EXPECT_TRUE(back.GetValue("a").IsEqual(Real(0.123457)));
-    EXPECT_TRUE(back.GetValue("b").IsEqual(Real(0.0)));
-    EXPECT_TRUE(back.GetValue("c").IsEqual(Real(0.0)));
+    double const reals[] = {0.1234567,
+                            1e-7,
+                            -0.0,
+                            2.0 + 1.0 / 48000.0,
+                            1.0 / 3.0,
+                            19.999979166666667,
+                            -2.5e10,
+                            1e300,
+                            -std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::min(),
+                            std::numeric_limits<double>::denorm_min()};
+    for (double const real : reals) {
+        SCOPED_TRACE(real);
+        AKDictionary d;
+        d.SetValue("r", Real(real));
+        AKDictionary back;
+        ASSERT_EQ(back.LoadFromXmlString(AKString(SaveText(d)), true), 0);
+        double read = NAN;
+        ASSERT_TRUE(back.GetValue("r").GetasFloat(&read, false));
+        EXPECT_EQ(std::memcmp(&read, &real, sizeof(real)), 0) << "read back as " << read;
+    }
+
+    AKDictionary old;
+    ASSERT_EQ(old.LoadFromXmlString(AKString("<dict><key>a</key><real>0.123457</real>"
+                                             "<key>b</key><real>-25000000000.000000</real></dict>"),
+                                    false),
+              0);
+    EXPECT_TRUE(old.GetValue("a").IsEqual(Real(0.123457)));
+    EXPECT_TRUE(old.GetValue("b").IsEqual(Real(-2.5e10)));
 }
 
 // --- Base64 ---
