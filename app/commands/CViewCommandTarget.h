@@ -9,16 +9,11 @@
 #include "app/commands/CBaseCommandTarget.h"
 
 class AKTreeSel;
-class QVDocument;
 class QVGandlerParam;
 
 class CViewCommandTarget : public CBaseCommandTarget
 {
 public:
-    // The document is not owned and must outlive the target.
-    explicit CViewCommandTarget(QVDocument* document) : mDocument(document) {}
-    QVDocument* GetCommandTargetDocument() const { return mDocument; }
-
     // The 30 IDs of the view set.
     static juce::Array<juce::CommandID> const& GetViewCommandIDs();
 
@@ -30,7 +25,4 @@ public:
     void getAllCommands(juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& info) override;
     bool perform(InvocationInfo const& info) override;
-
-private:
-    QVDocument* mDocument;
 };

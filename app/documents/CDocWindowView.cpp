@@ -29,7 +29,7 @@ juce::Array<juce::CommandID> const& ViewOwnCommandIDs()
 
 }  // namespace
 
-CDocWindowView::CDocWindowView(CDocument* document, CDocWindow* window) : CViewCommandTarget(document), mWindow(window)
+CDocWindowView::CDocWindowView(CDocument* document, CDocWindow* window) : mWindow(window)
 {
     setInterceptsMouseClicks(true, false);
     CDocViewFactory& factory = CDocViewFactory::Get();

@@ -17,11 +17,6 @@
 
 namespace {
 
-// The engine's standard windows of the sound commands.
-constexpr int kDialogLoadSounds = 9;
-constexpr int kDialogRetrieveLostSounds = 10;
-constexpr int kDialogPurgeUnusedSounds = 11;
-
 bool IsLoading(unsigned int state) { return state == kQVProviderStateLoading || state == kQVProviderStateLoaded; }
 
 // The status of a sound that could not be loaded; empty for one without
@@ -184,13 +179,15 @@ void CPanelProviders::selectedRowsChanged(int lastRowSelected)
 
 void CPanelProviders::buttonClicked(juce::Button* button)
 {
+    // The application menu's commands, through the same doors.
     QVGandler& gandler = QVGandler::sShared;
+    QVGandlerParam none;
     if (button == &mPlus) {
-        gandler.DoCmd_ApplicationStandardDialog(static_cast<QVGandlerDialogID>(kDialogLoadSounds));
+        gandler.DoCommand(kQVCmdID_ApplicationLoadSounds, none, QVGandlerDoor::kGivenWithDialogs);
     } else if (button == &mMinus) {
-        gandler.DoCmd_ApplicationStandardDialog(static_cast<QVGandlerDialogID>(kDialogPurgeUnusedSounds));
+        gandler.DoCmd_ApplicationPurgeUnusedSounds(none, true);
     } else if (button == &mRetrieve) {
-        gandler.DoCmd_ApplicationStandardDialog(static_cast<QVGandlerDialogID>(kDialogRetrieveLostSounds));
+        gandler.DoCmd_ApplicationRetrieveLostSounds(none, true);
     } else if (button == &mReplace) {
         if (mSelected != kQVNullProviderID) {
             QVGandlerParam param;

@@ -4,6 +4,7 @@
 #include "audio/providers/QVProviderFileWatch.h"
 
 #include "foundation/files/AKFilePath.h"
+#include "foundation/files/AKFileUtils.h"
 #include "audio/providers/QVProviderSound.h"
 
 #include <cerrno>
@@ -36,13 +37,14 @@ bool QVProviderFileWatch::Watch(QVProviderSound* sound, int descriptor, AKFilePa
     if (sound == nullptr)
         return false;
     int wd = -1;
-    if (mNotify >= 0) {
-        // The descriptor's link names the file mapped even when its path
-        // was given to another file since.
-        char link[64];
-        std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
-        wd = ::inotify_add_watch(mNotify, descriptor >= 0 ? link : path.c_str(), kWatchedEvents);
-    }
+    // The descriptor's link names the file mapped even when its path was
+    // given to another file since; the path is the system's form of the
+    // engine's text.
+    char file[kAKSystemPathMaxSize];
+    bool const named = descriptor >= 0 ? std::snprintf(file, sizeof file, "/proc/self/fd/%d", descriptor) > 0
+                                       : AKFileUtils::GetAsSystemPath(file, path, false);
+    if (mNotify >= 0 && named)
+        wd = ::inotify_add_watch(mNotify, file, kWatchedEvents);
     if (wd < 0) {
         sound->generation.store(0, std::memory_order_release);
         return false;

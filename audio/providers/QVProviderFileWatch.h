@@ -17,8 +17,9 @@
 // done before that call is always seen there. The audio block itself only
 // loads the generation.
 //
-// A sound whose file cannot be watched (no watch left in the system) gets
-// generation 0: nothing kept of it is reused. Writes through another
+// A sound whose file cannot be watched (no watch left in the system, or no
+// descriptor and a path with no system form) gets generation 0: nothing kept
+// of it is reused. Writes through another
 // program's own mapping of the file are not reported by the system.
 //
 // Any thread; the watch's own lock is never taken by an audio block.

@@ -317,16 +317,5 @@ int QVGandler::DoCmd_ApplicationLogInfo(QVGandlerParam& param)
 
 int QVGandler::DoCmd_ApplicationStandardDialog(QVGandlerDialogID dialogID)
 {
-    QVGandlerParam fresh;
-    switch (static_cast<int>(dialogID)) {
-    case 9:
-        return DoCmd_ApplicationLoadSounds(fresh, true);
-    case 10:
-        return DoCmd_ApplicationRetrieveLostSounds(fresh, true);
-    case 11:
-        DoCmd_ApplicationPurgeUnusedSounds(fresh, true);
-        return 0;
-    default:
-        return GetLibext().DoDialogStandard(dialogID);
-    }
+    return GetLibext().DoDialogStandard(dialogID);
 }

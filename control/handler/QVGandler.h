@@ -83,7 +83,8 @@ enum class QVGandlerDoor {
     // document.
     kGivenNoDialogs,
     // The same, where the executor may ask through the host's dialogs for
-    // what the parameter leaves out: the application menu's Load Sounds.
+    // what the parameter leaves out: Load Sounds from the application menu,
+    // the Loaded Sounds window's + and the sounds drawer.
     kGivenWithDialogs,
 };
 

@@ -22,9 +22,6 @@ namespace {
 
 CListDrawerSetup const kSetup = {"Sounds", "DrawerProvButAdd", "DrawerProvButClose", 78, 79, 80};
 
-// The dialog that loads sound files chosen by the user.
-constexpr QVGandlerDialogID kLoadSoundsDialog = static_cast<QVGandlerDialogID>(9);
-
 }  // namespace
 
 CPanelDrawerProviders::CPanelDrawerProviders(LDrawerForLayer* drawer)
@@ -119,7 +116,7 @@ bool CPanelDrawerProviders::MakeRowDragSource(int row, LDragSource* source, LDra
     return true;
 }
 
-void CPanelDrawerProviders::DoAction() { CViewCommands(nullptr).ShowStandardDialog(kLoadSoundsDialog); }
+void CPanelDrawerProviders::DoAction() { CViewCommands(nullptr).ChooseAndLoadSounds(); }
 
 void CPanelDrawerProviders::DoRowDoubleClick(int row)
 {

@@ -21,6 +21,11 @@ int CViewCommandRunner::Run(CViewCommand command, QVGandlerParam& param)
     return QVGandler::sShared.DoCommand(static_cast<int>(command), param, QVGandlerDoor::kGivenNoDialogs);
 }
 
+int CViewCommandRunner::RunAsking(CViewCommand command, QVGandlerParam& param)
+{
+    return QVGandler::sShared.DoCommand(static_cast<int>(command), param, QVGandlerDoor::kGivenWithDialogs);
+}
+
 int CViewCommandRunner::RunStandardDialog(QVGandlerDialogID dialog)
 {
     return QVGandler::sShared.DoCmd_ApplicationStandardDialog(dialog);
@@ -48,6 +53,12 @@ int CViewCommands::LoadSounds(AKFilePathArray const& paths)
     QVGandlerParam param(fDocument);
     param.WithOptionAsAKFilePathArray("SoundPaths", paths);
     return Run(CViewCommand::ApplicationLoadSounds, param);
+}
+
+int CViewCommands::ChooseAndLoadSounds()
+{
+    QVGandlerParam param(fDocument);
+    return fRunner->RunAsking(CViewCommand::ApplicationLoadSounds, param);
 }
 
 int CViewCommands::ReplaceSound(AKFilePath const& oldPath)

@@ -62,6 +62,9 @@ public:
     // objects without dialogs; -1 for a locked command while the master mode
     // is locked.
     virtual int Run(CViewCommand command, QVGandlerParam& param);
+    // The same through the door where the command may ask the user for
+    // what the parameter leaves out.
+    virtual int RunAsking(CViewCommand command, QVGandlerParam& param);
     virtual int RunStandardDialog(QVGandlerDialogID dialog);
     // The sound "OldPath" replaced, asking for the new file.
     virtual int RunReplaceSound(QVGandlerParam& param);
@@ -85,6 +88,8 @@ public:
     int ShowStandardDialog(QVGandlerDialogID dialog);
     // "SoundPaths", without dialog.
     int LoadSounds(AKFilePathArray const& paths);
+    // The sound files the user chooses in the host's dialog.
+    int ChooseAndLoadSounds();
     // The sound "OldPath" replaced, asking for the new file.
     int ReplaceSound(AKFilePath const& oldPath);
 

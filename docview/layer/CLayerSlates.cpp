@@ -16,6 +16,7 @@
 #include "engine/preferences/QVPrefs.h"
 #include "foundation/values/AKStamps.h"
 #include "foundation/values/AKValueTyped.h"
+#include "graphics/geometry/AGGeometry.h"
 #include "graphics/geometry/AGRectRotated.h"
 #include "graphics/gl/AGLContext.h"
 #include "tree/nodes/AKNode.h"
@@ -50,8 +51,6 @@ AGRect Normalised(AGRect const& r)
 {
     return AGRect{std::min(r.x1, r.x2), std::min(r.y1, r.y2), std::max(r.x1, r.x2), std::max(r.y1, r.y2)};
 }
-
-bool Overlap(AGRect const& a, AGRect const& b) { return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2; }
 
 bool HasChildren(QVObjectPoolable const* object)
 {
@@ -244,7 +243,7 @@ void CLayerSlates::ListenToGandler(AKTreeActionParam const& param)
     // history, most of them out of sight, would each run an animation.
     AGRect const viewed = AGRectRotatedGetBoundsBox(GetCurrentViewedBounds(), GetLayerPlace().rotation);
     for (CSlateObject* slate : created)
-        if (Overlap(CSlatePlacement::FrameOf(*slate), viewed))
+        if (AGGeometry::AreRectsOverlapping(CSlatePlacement::FrameOf(*slate), viewed))
             slate->DoAnimatedRevealPanel();
     if (!removed.IsEmpty())
         fDestroyer.StartOrContinue(removed);
@@ -502,7 +501,7 @@ void CLayerSlates::RetestSlate(CSlateObject* slate, AGRect const& previous, AGRe
                        place.origin.x + place.anchor.x * place.zoom, place.origin.y + place.anchor.y * place.zoom};
     AGRect const box = slate->GetFrameInParent();
     auto inside = [&](AGRect const& band) {
-        return Overlap(box, band) && AGRectRotatedIsSect(frame, place.rotation, band, 0.0);
+        return AGGeometry::AreRectsOverlapping(box, band) && AGRectRotatedIsSect(frame, place.rotation, band, 0.0);
     };
     if (inside(previous) != inside(current) && IsSelecting() && slate->GetObject() != nullptr)
         fSelector->LowDoObjectSelect(slate->GetObject(), false, 2);

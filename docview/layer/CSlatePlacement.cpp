@@ -3,6 +3,7 @@
 #include "docview/host/CRenderer.h"
 #include "docview/layer/CLayerSlates.h"
 #include "docview/layer/CSlate.h"
+#include "graphics/geometry/AGGeometry.h"
 #include "widgets/geometry/LGeoPlace.h"
 #include "widgets/slates/LSlatePlacementRoom.h"
 
@@ -11,8 +12,6 @@
 #include <cstddef>
 
 namespace {
-
-bool Covers(AGRect const& a, AGRect const& b) { return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2; }
 
 // The layer's zoom; 1 before it has one.
 double Zoom(CLayerSlates const& layer) { return layer.GetLayerPlace().zoom > 0.0 ? layer.GetLayerPlace().zoom : 1.0; }
@@ -69,7 +68,7 @@ void CSlatePlacement::MakeRoomBelowGrownSlate(LSlate const* grown, AGRect const&
                 continue;
             AGRect const f = FrameOf(*slate);
             // Below the pusher as it was, and covered by it as it is now.
-            if (!(f.y2 <= p.was.y1 + 1e-9) || !Covers(f, p.now))
+            if (!(f.y2 <= p.was.y1 + 1e-9) || !AGGeometry::AreRectsOverlapping(f, p.now))
                 continue;
             // As far down as the pusher went, so that it keeps its distance.
             double const drop = p.now.y1 - p.was.y1;
@@ -223,7 +222,7 @@ void CSlatePlacement::PlaceRestoredSlates(std::vector<CSlateObject*> const& rest
         AGRect const frame = FrameOf(*slate);
         bool covers = false;
         for (size_t i = 0; i < there && !covers; ++i)
-            covers = Covers(frame, room.others[i]);
+            covers = AGGeometry::AreRectsOverlapping(frame, room.others[i]);
         if (covers) {
             // Clear of the others brought back too, not of its own place.
             LSlatePlacementRoom apart = room;

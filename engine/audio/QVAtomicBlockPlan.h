@@ -84,14 +84,6 @@ inline bool QVSequenceMixesOwnGains(QVObjectPoolable const* object)
            QVSequenceMixesOwnGains(*static_cast<QVObjectSequence const*>(object));
 }
 
-// The block thread's words on a record (QVAudioPool::handOver).
-// The pair does without a cross-fade: the born record carries the player.
-constexpr unsigned int kQVAudioHandOverDeclined = 1;
-// A sequence's states were computed ahead of the walk.
-constexpr unsigned int kQVAudioHandOverStatesAhead = 2;
-// The player's block is kept in the slot (the word minus this).
-constexpr unsigned int kQVAudioHandOverKept = 16;
-
 struct QVHandOverPlan {
     // The record gives the player's block to its chain with a fade.
     bool crossFade = false;
@@ -110,11 +102,11 @@ inline QVHandOverPlan QVPlanHandOver(QVAudioPool const& pool)
     if (!pair || !pool.crossFades)
         return plan;
     unsigned int const word = pool.handOver.load(std::memory_order_relaxed);
-    if (word == kQVAudioHandOverDeclined)
+    if (word == kQVHandOverDeclined)
         return plan;
     plan.crossFade = true;
     plan.fadeIn = pool.life == kQVAudioPoolBorn;
-    plan.first = word < kQVAudioHandOverKept;
-    plan.slot = plan.first ? 0 : word - kQVAudioHandOverKept;
+    plan.first = word != kQVHandOverKept;
+    plan.slot = plan.first ? 0 : pool.handOverSlot.load(std::memory_order_relaxed);
     return plan;
 }

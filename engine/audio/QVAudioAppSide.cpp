@@ -35,8 +35,7 @@ unsigned int QVAudioAppSide::MarkHandOvers(QVAudioPoolArray* sequences)
     auto const note = [&players](QVAudioPool* record, QVAudioPoolPlace const& where, bool ownGains) {
         record->handsOver = false;
         record->takesOver = false;
-        record->crossFades = false;
-        record->handOver.store(0, std::memory_order_relaxed);
+        record->ClearHandOverMarks();
         if (record->object == nullptr)
             return;
         Place* place = nullptr;
@@ -49,8 +48,7 @@ unsigned int QVAudioAppSide::MarkHandOvers(QVAudioPoolArray* sequences)
     };
     for (unsigned int s = 0; s < sequences->size(); ++s) {
         QVAudioPool& sequence = (*sequences)[s];
-        sequence.crossFades = false;
-        sequence.handOver.store(0, std::memory_order_relaxed);
+        sequence.ClearHandOverMarks();
         bool const ownGains = QVSequenceMixesOwnGains(sequence.object);
         for (unsigned int p = 0; p < sequence.subPools.size(); ++p) {
             QVAudioPool& player = sequence.subPools[p];
@@ -86,7 +84,7 @@ unsigned int QVAudioAppSide::MarkHandOvers(QVAudioPoolArray* sequences)
             continue;
         places.dying.record->crossFades = true;
         places.born.record->crossFades = true;
-        (*sequences)[places.born.where.sequence].crossFades = true;
+        (*sequences)[places.born.where.sequence].holdsCrossFadeArrival = true;
         ++crossFading;
     }
     return crossFading;

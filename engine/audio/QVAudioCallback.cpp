@@ -146,8 +146,7 @@ bool QVAudioCallback::rUpdatePoolsLivingState(QVAudioPoolArray& pools)
             continue;
         bool const hadSubs = !pool.subPools.empty();
         // A hand-over lasts the block of the pair's trade.
-        pool.crossFades = false;
-        pool.handOver.store(0, std::memory_order_relaxed);
+        pool.ClearHandOverMarks();
         if (pool.life == kQVAudioPoolDying) {
             pool.life = kQVAudioPoolDead;
             if (pool.object != nullptr)
@@ -188,11 +187,9 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
     QVAudioVisitList& visit = pool->visit;
     visit.CatchWakes(pool->pools);
     // Hand-over work only in a block whose copy holds a cross-fading pair.
-    bool const handOvers = pool->crossFadingHandOvers > 0;
-    if (handOvers) {
-        mBlockPools = &pool->pools;
+    QVAudioPoolArray* const pairs = pool->crossFadingHandOvers > 0 ? &pool->pools : nullptr;
+    if (pairs != nullptr)
         ComputeStatesAhead(*pool, dt);
-    }
     for (unsigned int position = 0; position < visit.Count();) {
         unsigned int const index = visit[position];
         QVAudioPool* const record = index < pool->pools.size() ? &pool->pools[index] : nullptr;
@@ -209,7 +206,7 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
         if (count > 0 && scratch == nullptr)
             scratch = mMemory.RetainWorkingBufferSameAs(*block);
         QXSampleBuffer<double>* const target = count == 0 ? block : scratch;
-        if (target != nullptr && GrabAudioBlockOfSequence(target, *record, sequence)) {
+        if (target != nullptr && GrabAudioBlockOfSequence(target, *record, sequence, pairs)) {
             if (target != block)
                 block->CopyAdd(*scratch, kQVSampleRangeAll);
             ++count;
@@ -227,11 +224,9 @@ bool QVAudioCallback::GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<dou
     }
     if (scratch != nullptr)
         mMemory.ReleaseWorkingBuffer(*scratch);
-    if (handOvers) {
-        // A block kept for a record the walk did not reach goes back too.
+    // A block kept for a record the walk did not reach goes back too.
+    if (pairs != nullptr)
         mMemory.ReleaseKeptBlocks();
-        mBlockPools = nullptr;
-    }
     mLastBlockVisits.store(visits, std::memory_order_relaxed);
 
     double const target = mTargetMasterGain.load(std::memory_order_relaxed);
@@ -254,21 +249,21 @@ void QVAudioCallback::ComputeStatesAhead(QVAudioSourcePool& pool, double dt)
     for (unsigned int position = 0; position < visit.Count(); ++position) {
         unsigned int const index = visit[position];
         QVAudioPool* const record = index < pool.pools.size() ? &pool.pools[index] : nullptr;
-        if (record == nullptr || !record->crossFades || record->IsDead() || record->object == nullptr ||
+        if (record == nullptr || !record->holdsCrossFadeArrival || record->IsDead() || record->object == nullptr ||
             !record->object->IsKindOfT<QVObjectSequence>())
             continue;
         auto* const sequence = static_cast<QVObjectSequence*>(record->object);
         UpdateSequenceSubsRTState(*record, dt, false, sequence->RTTakeRested());
-        record->handOver.store(kQVAudioHandOverStatesAhead, std::memory_order_relaxed);
+        record->statesAhead.store(true, std::memory_order_relaxed);
     }
 }
 
-QVAudioPool* QVAudioCallback::PartnerOf(QVAudioPool const& record) const
+QVAudioPool* QVAudioCallback::PartnerOf(QVAudioPool const& record, QVAudioPoolArray& pairs)
 {
     QVAudioPoolPlace const& place = record.partner;
-    if (mBlockPools == nullptr || place.sequence >= mBlockPools->size())
+    if (place.sequence >= pairs.size())
         return nullptr;
-    QVAudioPoolArray& players = (*mBlockPools)[place.sequence].subPools;
+    QVAudioPoolArray& players = pairs[place.sequence].subPools;
     if (place.player >= players.size())
         return nullptr;
     QVAudioPool* partner = &players[place.player];
@@ -281,8 +276,8 @@ bool QVAudioCallback::IsSequenceAtRest(QVAudioPool const& record, QVObjectSequen
 {
     // A playing sequence answers at its first playing player: only a silent
     // one walks its whole branch, every track record, for a life change.
-    if (sequence->GetPluginInstance() != nullptr || sequence->GetFLPluginCount() > 0 ||
-        sequence->GetPresetsBlock().GetRecallIndex() != -1 || sequence->GetRTCurrState().scrubbing)
+    if (QVSequenceMixesOwnGains(*sequence) || sequence->GetPresetsBlock().GetRecallIndex() != -1 ||
+        sequence->GetRTCurrState().scrubbing)
         return false;
     for (QVAudioPool const& sub : record.subPools) {
         QVObjectPlayable const* const player = PlayableOf(sub);
@@ -302,7 +297,7 @@ bool QVAudioCallback::IsSequenceAtRest(QVAudioPool const& record, QVObjectSequen
 }
 
 unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAudioPool& pool, double parentSpeed,
-                                            bool ownGain, bool subsOfCursor)
+                                            bool ownGain, bool subsOfCursor, QVAudioPoolArray* pairs)
 {
     // Borrowed only when a second sub-player needs a buffer of its own.
     QXSampleBuffer<double>* scratch = nullptr;
@@ -310,7 +305,6 @@ unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAu
     // Every grab writes each frame of its target, so the buffer is cleared
     // only when no sub-player was grabbed into it.
     bool written = false;
-    bool const handOvers = mBlockPools != nullptr;
     // The first sub-player that sounds renders into the buffer itself, each
     // later one into the scratch buffer, which is then added to the sum.
     auto const nextTarget = [&]() -> QXSampleBuffer<double>* {
@@ -330,13 +324,13 @@ unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAu
         QVObjectPoolable* const object = sub.object;
         if (sub.IsDead() || object == nullptr)
             continue;
-        QVHandOverPlan const handOver = handOvers ? QVPlanHandOver(sub) : QVHandOverPlan();
+        QVHandOverPlan const handOver = pairs != nullptr ? QVPlanHandOver(sub) : QVHandOverPlan();
         if (handOver.crossFade) {
             QXSampleBuffer<double>* const target = nextTarget();
             if (target == nullptr)
                 break;
             bool sounded = false;
-            if (GrabHandedOverPlayer(target, sub, PlayableOf(pool), parentSpeed, ownGain, handOver, &sounded)) {
+            if (GrabHandedOverPlayer(target, sub, PlayableOf(pool), parentSpeed, ownGain, handOver, *pairs, &sounded)) {
                 takeGrab(target, sounded);
                 continue;
             }
@@ -357,7 +351,7 @@ unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAu
             takeGrab(target,
                      GrabAudioBlockOfAtomic(target, sub, static_cast<QVObjectAtomic*>(object), parentSpeed, ownGain));
         else if (!subsOfCursor && object->IsKindOfT<QVObjectCursor>())
-            takeGrab(target, GrabAudioBlockOfCursor(target, sub, static_cast<QVObjectCursor*>(object), ownGain));
+            takeGrab(target, GrabAudioBlockOfCursor(target, sub, static_cast<QVObjectCursor*>(object), ownGain, pairs));
     }
     if (scratch != nullptr)
         mMemory.ReleaseWorkingBuffer(*scratch);
@@ -367,18 +361,18 @@ unsigned int QVAudioCallback::MixSubPlayers(QXSampleBuffer<double>* buffer, QVAu
 }
 
 bool QVAudioCallback::GrabAudioBlockOfSequence(QXSampleBuffer<double>* buffer, QVAudioPool& pool,
-                                               QVObjectSequence* sequence)
+                                               QVObjectSequence* sequence, QVAudioPoolArray* pairs)
 {
     // Every door that wakes a sequence (a transport, a recall, a plug-in, an
     // edit) leads here: the first visit after a rest takes the levels set
     // while the blocks left the sequence out.
-    if (mBlockPools != nullptr && pool.handOver.load(std::memory_order_relaxed) == kQVAudioHandOverStatesAhead)
-        pool.handOver.store(0, std::memory_order_relaxed);
+    if (pairs != nullptr && pool.statesAhead.load(std::memory_order_relaxed))
+        pool.statesAhead.store(false, std::memory_order_relaxed);
     else
         UpdateSequenceSubsRTState(pool, BlockDuration(*buffer), false, sequence->RTTakeRested());
     QVPlayableRTState const& current = sequence->GetRTCurrState();
     bool const ownGain = QVSequenceMixesOwnGains(*sequence);
-    unsigned int const count = MixSubPlayers(buffer, pool, current.speed, ownGain, false);
+    unsigned int const count = MixSubPlayers(buffer, pool, current.speed, ownGain, false, pairs);
     bool result = count > 0;
     bool tail = false;
     if (ownGain)
@@ -388,10 +382,10 @@ bool QVAudioCallback::GrabAudioBlockOfSequence(QXSampleBuffer<double>* buffer, Q
 }
 
 bool QVAudioCallback::GrabAudioBlockOfCursor(QXSampleBuffer<double>* buffer, QVAudioPool& pool, QVObjectCursor* multi,
-                                             bool ownGain)
+                                             bool ownGain, QVAudioPoolArray* pairs)
 {
     QVPlayableRTState const& current = multi->GetRTCurrState();
-    unsigned int const count = MixSubPlayers(buffer, pool, current.speed, ownGain, true);
+    unsigned int const count = MixSubPlayers(buffer, pool, current.speed, ownGain, true, pairs);
     bool result = count > 0;
     bool tail = false;
     if (ownGain)
@@ -502,10 +496,11 @@ bool QVAudioCallback::LowKeepOverlapTail(QXSampleBuffer<double>* extended, QXSam
 {
     // A block that continued the tail starts with it, to the bit: nothing to
     // smooth; one rendered straight into the block and the overlap is in place.
-    bool const check = apply && !tail.continued;
+    bool const check = apply && !tail.Continued();
     bool smoothed = false;
     *leveled = false;
-    bool const fades = !tail.straight && (block == nullptr || !tail.headInTail);
+    bool const fades = tail.use != QVOverlapTailUse::kContinuedStraight &&
+                       (block == nullptr || tail.use != QVOverlapTailUse::kContinuedHeadInTail);
     if (check && fades && levelRatio != 1.0 && tail.buffer != nullptr && !tail.buffer->IsEmpty()) {
         unsigned long long const kept = std::min(tail.buffer->FrameCount(), blockFrames);
         QVSampleRange const start = QVSampleRangeMake(kQVSampleRangeAllChannels, 0, kept);
@@ -515,11 +510,11 @@ bool QVAudioCallback::LowKeepOverlapTail(QXSampleBuffer<double>* extended, QXSam
             *leveled = true;
         }
     }
-    if (tail.straight) {
+    if (tail.use == QVOverlapTailUse::kContinuedStraight) {
         // The block and the new tail are where they belong.
     } else if (block == nullptr) {
         smoothed = QVTrackReader::LowApplyOlapsysInPlace(extended, blockFrames, tail.buffer, check);
-    } else if (tail.headInTail) {
+    } else if (tail.use == QVOverlapTailUse::kContinuedHeadInTail) {
         QVTrackReader::LowDispatchContinuedExtBuffer(*extended, block, tail.buffer);
     } else {
         smoothed = QVTrackReader::LowDispatchExtBufferAndAppyOlapsys(*extended, block, tail.buffer, check);
@@ -527,7 +522,7 @@ bool QVAudioCallback::LowKeepOverlapTail(QXSampleBuffer<double>* extended, QXSam
     // Whatever the block read, the tail it kept is a new one.
     if (tail.buffer != nullptr && !tail.buffer->IsEmpty())
         player->MoveOverlapSerial(tail.serial, tail.buffer);
-    if (tail.continued)
+    if (tail.Continued())
         mContinuedBlocks.store(mContinuedBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return smoothed;
 }
@@ -566,12 +561,12 @@ bool QVAudioCallback::LowRenderAtomic(QXSampleBuffer<double>* extended, QXSample
 
 bool QVAudioCallback::GrabHandedOverPlayer(QXSampleBuffer<double>* buffer, QVAudioPool& pool,
                                            QVObjectPlayable const* parent, double parentSpeed, bool ownGain,
-                                           QVHandOverPlan const& handOver, bool* sounded)
+                                           QVHandOverPlan const& handOver, QVAudioPoolArray& pairs, bool* sounded)
 {
     unsigned int slot = handOver.slot;
     QXSampleBuffer<double>* kept = nullptr;
     if (handOver.first) {
-        QVAudioPool* const partner = PartnerOf(pool);
+        QVAudioPool* const partner = PartnerOf(pool, pairs);
         if (partner == nullptr || parent == nullptr)
             return false;
         kept = mMemory.RetainKeptBlock(&slot);
@@ -581,12 +576,13 @@ bool QVAudioCallback::GrabHandedOverPlayer(QXSampleBuffer<double>* buffer, QVAud
         }
         if (kept == nullptr) {
             // The pair does as without a cross-fade, at both records.
-            partner->handOver.store(kQVAudioHandOverDeclined, std::memory_order_relaxed);
+            partner->handOver.store(kQVHandOverDeclined, std::memory_order_relaxed);
             return false;
         }
         QVAudioPool& born = pool.life == kQVAudioPoolBorn ? pool : *partner;
-        mKeptSounding[slot] = LowGrabOwnGainBlock(kept, born, parentSpeed);
-        partner->handOver.store(kQVAudioHandOverKept + slot, std::memory_order_relaxed);
+        mKeptSounding[slot] = LowGrabOwnGainBlock(kept, born, parentSpeed, pairs);
+        partner->handOverSlot.store(slot, std::memory_order_relaxed);
+        partner->handOver.store(kQVHandOverKept, std::memory_order_relaxed);
     } else {
         kept = mMemory.GetKeptBlock(slot);
         if (kept == nullptr || parent == nullptr)
@@ -608,11 +604,12 @@ bool QVAudioCallback::GrabHandedOverPlayer(QXSampleBuffer<double>* buffer, QVAud
     return true;
 }
 
-bool QVAudioCallback::LowGrabOwnGainBlock(QXSampleBuffer<double>* buffer, QVAudioPool& born, double parentSpeed)
+bool QVAudioCallback::LowGrabOwnGainBlock(QXSampleBuffer<double>* buffer, QVAudioPool& born, double parentSpeed,
+                                          QVAudioPoolArray& pairs)
 {
     QVObjectPoolable* const object = born.object;
     if (object->IsKindOfT<QVObjectCursor>())
-        return GrabAudioBlockOfCursor(buffer, born, static_cast<QVObjectCursor*>(object), true);
+        return GrabAudioBlockOfCursor(buffer, born, static_cast<QVObjectCursor*>(object), true, &pairs);
     if (!object->IsKindOfT<QVObjectAtomic>()) {
         buffer->Zeroset(kQVSampleRangeAll);
         return false;

@@ -82,8 +82,13 @@ public:
 
     // The document's block; true when some sequence sounded.
     bool GrabAudioBlock(QVAudioSourcePool* pool, QXSampleBuffer<double>* block);
-    bool GrabAudioBlockOfSequence(QXSampleBuffer<double>* buffer, QVAudioPool& pool, QVObjectSequence* sequence);
-    bool GrabAudioBlockOfCursor(QXSampleBuffer<double>* buffer, QVAudioPool& pool, QVObjectCursor* multi, bool ownGain);
+    // `pairs`: the block's records when its copy holds a cross-fading
+    // hand-over, else null: the mix then plans no hand-over, takes no
+    // states computed ahead and lends no kept block.
+    bool GrabAudioBlockOfSequence(QXSampleBuffer<double>* buffer, QVAudioPool& pool, QVObjectSequence* sequence,
+                                  QVAudioPoolArray* pairs);
+    bool GrabAudioBlockOfCursor(QXSampleBuffer<double>* buffer, QVAudioPool& pool, QVObjectCursor* multi, bool ownGain,
+                                QVAudioPoolArray* pairs);
     bool GrabAudioBlockOfAtomic(QXSampleBuffer<double>* buffer, QVAudioPool& pool, QVObjectAtomic* player,
                                 double parentSpeed, bool ownGain);
 
@@ -108,20 +113,22 @@ private:
     // The states of the sequences that hold the new place of a player
     // handed over with a cross-fade, before the walk.
     void ComputeStatesAhead(QVAudioSourcePool& pool, double dt);
-    // The other record of a hand-over pair, in the block's copy; null when
-    // it is not there.
-    QVAudioPool* PartnerOf(QVAudioPool const& record) const;
+    // The other record of a hand-over pair, in the block's records; null
+    // when it is not there.
+    static QVAudioPool* PartnerOf(QVAudioPool const& record, QVAudioPoolArray& pairs);
     // A record of a cross-fading pair (QVPlanHandOver), under `parent`: the
     // player's block given to this place's chain with this place's fade;
     // the record reached first renders it once and keeps it for the other.
     // False, with nothing written, when the pair does without the
     // cross-fade.
     bool GrabHandedOverPlayer(QXSampleBuffer<double>* buffer, QVAudioPool& pool, QVObjectPlayable const* parent,
-                              double parentSpeed, bool ownGain, QVHandOverPlan const& handOver, bool* sounded);
+                              double parentSpeed, bool ownGain, QVHandOverPlan const& handOver, QVAudioPoolArray& pairs,
+                              bool* sounded);
     // A player's block (a single or a multi-player) rendered by its born
     // record as a chain that mixes own gains renders it: up to its own gain
     // and plug-in. True when it sounded.
-    bool LowGrabOwnGainBlock(QXSampleBuffer<double>* buffer, QVAudioPool& born, double parentSpeed);
+    bool LowGrabOwnGainBlock(QXSampleBuffer<double>* buffer, QVAudioPool& born, double parentSpeed,
+                             QVAudioPoolArray& pairs);
     // After its block: nothing in the sequence plays, fades, rings, recalls
     // or changes life, so the next blocks may leave it asleep.
     static bool IsSequenceAtRest(QVAudioPool const& record, QVObjectSequence const* sequence);
@@ -164,7 +171,7 @@ private:
                             bool apply, double levelRatio, bool* leveled);
     // The sum of a level's players into buffer; count of sounding ones.
     unsigned int MixSubPlayers(QXSampleBuffer<double>* buffer, QVAudioPool& pool, double parentSpeed, bool ownGain,
-                               bool subsOfCursor);
+                               bool subsOfCursor, QVAudioPoolArray* pairs);
 
     QVAudioMemory const& mMemory;
     bool const mDoubleBuffered;
@@ -177,10 +184,6 @@ private:
     std::atomic<unsigned int> mLastBlockVisits{0};
     std::atomic<bool> mTailReuse{true};
     std::atomic<unsigned long long> mContinuedBlocks{0};
-    // The block's records while GrabAudioBlock walks them, when its copy
-    // holds a cross-fading hand-over; null otherwise: the mix then plans no
-    // hand-over, computes no states ahead and lends no kept block.
-    QVAudioPoolArray* mBlockPools = nullptr;
     // Whether the player's block kept in each slot sounded.
     bool mKeptSounding[kQVAudioKeptBlockCount] = {};
 };

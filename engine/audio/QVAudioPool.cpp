@@ -63,9 +63,12 @@ QVAudioPool& QVAudioPool::operator=(QVAudioPool const& other)
     handsOver = other.handsOver;
     takesOver = other.takesOver;
     crossFades = other.crossFades;
+    holdsCrossFadeArrival = other.holdsCrossFadeArrival;
     partner = other.partner;
-    // The block thread's word belongs to the block that wrote it.
-    handOver.store(0, std::memory_order_relaxed);
+    // The block thread's words belong to the block that wrote them.
+    handOver.store(kQVHandOverNone, std::memory_order_relaxed);
+    handOverSlot.store(0, std::memory_order_relaxed);
+    statesAhead.store(false, std::memory_order_relaxed);
     return *this;
 }
 

@@ -41,6 +41,16 @@ char const* QVAudioPoolLifeWord(unsigned int life);
 
 constexpr unsigned int kQVAudioPoolNoSub = 0xFFFFFFFFu;
 
+// What the record of a cross-fading pair that a block reaches first leaves
+// for the other (QVAudioPool::handOver).
+enum QVHandOverWord : unsigned int {
+    kQVHandOverNone = 0,
+    // The pair does without a cross-fade: the born record carries the player.
+    kQVHandOverDeclined = 1,
+    // The player's block is kept in the slot QVAudioPool::handOverSlot.
+    kQVHandOverKept = 2,
+};
+
 // A record's place in a copy of the tree: indexes of its sequence, of its
 // player in the sequence and, in a multi-player, of the sub.
 struct QVAudioPoolPlace {
@@ -83,19 +93,33 @@ struct QVAudioPool {
     bool takesOver = false;
     // Of a pair: one of the player's two places mixes its own gains (a
     // plug-in in its sequence), so the player's block, rendered once, is
-    // cross-faded from the old place's chain to the new one's. Of a
-    // sequence: its branch holds the new place of such a pair.
+    // cross-faded from the old place's chain to the new one's.
     bool crossFades = false;
+    // Of a sequence: its branch holds the new place of such a pair.
+    bool holdsCrossFadeArrival = false;
     // Where the other record of the pair is in this copy: its sequence's
     // index, its index there and, in a multi-player, its index among the
     // multi-player's subs (kQVAudioPoolNoSub otherwise).
     QVAudioPoolPlace partner;
-    // The block thread's word (kQVAudioHandOver...), for the block that
-    // wrote it: on the record of a cross-fading pair that the block reaches
-    // second, or on a sequence whose states it computed ahead of its walk.
-    // A copy starts at 0.
-    std::atomic<unsigned int> handOver{0};
+    // The block thread's words, for the block that wrote them; a copy
+    // starts without them. On the record of a cross-fading pair that the
+    // block reaches second: what the first left for it, and the slot of
+    // the block it kept.
+    std::atomic<unsigned int> handOver{kQVHandOverNone};
+    std::atomic<unsigned int> handOverSlot{0};
+    // On a sequence: the block computed its states ahead of its walk.
+    std::atomic<bool> statesAhead{false};
 
+    // The marks of a hand-over and the block thread's words: a hand-over
+    // lasts the block of the pair's trade.
+    void ClearHandOverMarks()
+    {
+        crossFades = false;
+        holdsCrossFadeArrival = false;
+        handOver.store(kQVHandOverNone, std::memory_order_relaxed);
+        handOverSlot.store(0, std::memory_order_relaxed);
+        statesAhead.store(false, std::memory_order_relaxed);
+    }
     bool IsDead() const { return life == kQVAudioPoolDead; }
     // A dying record with nothing to render: never heard, or handed over.
     bool IsSilentDying() const { return life == kQVAudioPoolDying && (unheard || handsOver); }
@@ -119,7 +143,8 @@ struct QVAudioSourcePool {
     // erases the dead records first.
     bool removeDead = false;
     // The players handed over with a cross-fade in this copy (pairs whose
-    // records are marked crossFades): set by each synchronisation, ended
+    // records are marked crossFades, their new places' sequences
+    // holdsCrossFadeArrival): set by each synchronisation, ended
     // with the marks by the living-state pass. A block of a copy without
     // one does no hand-over work at all.
     unsigned int crossFadingHandOvers = 0;

@@ -300,16 +300,6 @@ bool QVAudioSource::PullAudioBlock(unsigned long long, BlockReader& reader)
     return block != nullptr;
 }
 
-QXSampleBuffer<double>* QVAudioSource::GetNextAudioBlock(unsigned long long)
-{
-    if (!TryEnterAudioGate())
-        return nullptr;
-    QXSampleBuffer<double>* const block = RenderBlock();
-    LeaveAudioGate(block);
-    // The samples stay valid until the next block, preparation or release.
-    return block;
-}
-
 QXSampleBuffer<double>* QVAudioSource::RenderBlock()
 {
     QXSampleBuffer<double>* const block = mMemory.RetainWorkingBuffer(1);

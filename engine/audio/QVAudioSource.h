@@ -103,10 +103,6 @@ public:
     // false without calling it when not prepared or the gate is taken.
     // frameCount is not used: the prepared block size rules.
     bool PullAudioBlock(unsigned long long frameCount, BlockReader& reader) override;
-    // The same render, the gate left before returning: null when not
-    // prepared (or while a preparation holds the gate). Only for the thread
-    // that alone pulls and prepares the source.
-    QXSampleBuffer<double>* GetNextAudioBlock(unsigned long long frameCount) override;
 
     // --- Readers (any thread) ---
 

@@ -187,24 +187,22 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
 
 void QVPlainTrackMix::Finish(QVAudioPoolArray const& subs, unsigned int rendered, QVOverlapTail* tail)
 {
-    tail->continued = false;
-    tail->straight = false;
-    tail->headInTail = false;
+    tail->use = QVOverlapTailUse::kNotContinued;
     // A track rendered straight sounded: rendered is above 0 then.
     if (!mContinuing || rendered == 0)
         return;
-    tail->continued = true;
     if (mStraight) {
-        tail->straight = true;
+        tail->use = QVOverlapTailUse::kContinuedStraight;
         return;
     }
     if (mBlock != nullptr && mBlock != mExtended) {
-        tail->headInTail = true;
+        tail->use = QVOverlapTailUse::kContinuedHeadInTail;
         return;
     }
     QVSampleRange const start = QVSampleRangeMake(kQVSampleRangeAllChannels, 0, mTailFrames);
-    if (mExtended->Copy(*mTail, start, start))
+    if (mExtended->Copy(*mTail, start, start)) {
+        tail->use = QVOverlapTailUse::kContinued;
         return;
-    tail->continued = false;
+    }
     RenderLeftFrames(subs, static_cast<unsigned int>(subs.size()));
 }

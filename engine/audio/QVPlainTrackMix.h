@@ -38,19 +38,29 @@ class QVObjectTrack;
 // QVObjectAtomic::GetOverlapSerial), and the block the caller takes: its
 // own (blockFrames frames in the extended block's channels, else ignored)
 // or the extended block itself, whose first frames the caller takes in
-// place; null: the extended block. After the tracks: whether the block
-// continued the tail, and then whether its one track went straight into
-// `block` and the overlap (nothing left to move), or its first frames were
-// left in the tail for the caller's own block to take them from there
-// (QVTrackReader::LowDispatchContinuedExtBuffer); otherwise they were
-// copied into the extended block.
+// place; null: the extended block. After the tracks: how the block used
+// the tail (QVOverlapTailUse).
+enum class QVOverlapTailUse {
+    // The block did not continue the tail: read whole.
+    kNotContinued,
+    // Continued: its first frames were copied into the extended block.
+    kContinued,
+    // Continued: its one track went straight into `block` and the overlap
+    // (nothing left to move).
+    kContinuedStraight,
+    // Continued: its first frames were left in the tail for the caller's
+    // own block to take them from there
+    // (QVTrackReader::LowDispatchContinuedExtBuffer).
+    kContinuedHeadInTail,
+};
+
 struct QVOverlapTail {
     QXSampleBuffer<double>* buffer = nullptr;
     unsigned long long serial = 0;
     QXSampleBuffer<double>* block = nullptr;
-    bool continued = false;
-    bool straight = false;
-    bool headInTail = false;
+    QVOverlapTailUse use = QVOverlapTailUse::kNotContinued;
+
+    bool Continued() const { return use != QVOverlapTailUse::kNotContinued; }
 };
 
 class QVPlainTrackMix

@@ -106,6 +106,10 @@ public:
     virtual void DoDocumentActivate() {}
     virtual bool IsDocumentMasterModeLocked() const { return false; }
     virtual void* GetUIFrameworkWindowPtr() const { return nullptr; }
+    // The document's window has drawn its first frame: the sounds whose
+    // loads its new or open put off for the window start at the next idle
+    // pass.
+    void OnWindowDrawn();
     // Hands the result of an action to the document's user interface.
     virtual void NotifyGandlerListeners(AKTreeActionParam const& action);
     // Notifies a full-refresh record without synchronising anything.

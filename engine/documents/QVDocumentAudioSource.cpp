@@ -1,5 +1,5 @@
 // QVDocumentAudioSource: the installed maker of documents' audio sources and
-// the default pull.
+// the pull of a source without a gate of its own.
 
 #include "engine/documents/QVDocumentAudioSource.h"
 
@@ -15,9 +15,8 @@ void QVDocumentAudioSource::InstallMaker(Maker maker) { sMaker.store(maker, std:
 
 QVDocumentAudioSource::Maker QVDocumentAudioSource::GetMaker() { return sMaker.load(std::memory_order_acquire); }
 
-bool QVDocumentAudioSource::PullAudioBlock(unsigned long long frameCount, BlockReader& reader)
+bool QVDocumentAudioSource::ReadOwnBlock(QXSampleBuffer<double>* block, BlockReader& reader)
 {
-    QXSampleBuffer<double>* const block = GetNextAudioBlock(frameCount);
     if (block == nullptr)
         return false;
     QVAudioInfo format;

@@ -47,9 +47,7 @@ public:
     // door to the blocks for any thread. False, and the reader not called,
     // when the source has no block: not prepared, or its gate taken by a
     // preparation, a release or another pull. Never waits.
-    // Default: GetNextAudioBlock, its block's channels and frames as the
-    // format (a source without a gate of its own).
-    virtual bool PullAudioBlock(unsigned long long frameCount, BlockReader& reader);
+    virtual bool PullAudioBlock(unsigned long long frameCount, BlockReader& reader) = 0;
     // The same with a callable taking (block, format) as the reader.
     template <class Read>
     bool PullAudioBlockWith(unsigned long long frameCount, Read&& read)
@@ -66,12 +64,6 @@ public:
         Reader reader(read);
         return PullAudioBlock(frameCount, reader);
     }
-    // The next block of that many frames, or null when the source has none.
-    // Its samples may change or go as soon as the source is pulled, prepared
-    // or released again: only for the thread that alone pulls and prepares
-    // the source (a render on the message thread, tests); any other reader
-    // pulls through PullAudioBlock.
-    virtual QXSampleBuffer<double>* GetNextAudioBlock(unsigned long long frameCount) = 0;
 
     // A source whose blocks are pulled by the thread that edits (no
     // real-time flag) computes every player's state now, so that the first
@@ -91,4 +83,11 @@ public:
     // The maker every later document uses; null for none.
     static void InstallMaker(Maker maker);
     static Maker GetMaker();
+
+protected:
+    // For a source without a gate of its own, whose block stays its own
+    // until its next pull: hands `block` to the reader with the block's
+    // channels and frames as the format. False, the reader not called, for
+    // a null block.
+    static bool ReadOwnBlock(QXSampleBuffer<double>* block, BlockReader& reader);
 };

@@ -108,6 +108,8 @@ void QVDocument::CompleteLoad()
     QVProviderMgr::sShared.LoadAllProvidersSoundFile(kQVProviderLoadDeferred);
 }
 
+void QVDocument::OnWindowDrawn() { QVProviderMgr::sShared.EndDeferredWait(); }
+
 int QVDocument::OnDocumentOpen(AKFilePath const& path, unsigned int, bool asCopy)
 {
     AKString const name = path.ShortFileName();

@@ -81,8 +81,6 @@ public:
     // Deletes the retired snapshots no reader can reach any more.
     void Reclaim();
     unsigned int CountRetired() const { return static_cast<unsigned int>(mRetired.size()); }
-    // Whether a freed snapshot waits to hold the next published list.
-    bool HasSpare() const { return !mFree.empty(); }
 
     // --- Audio thread ---
 

@@ -23,6 +23,13 @@ double GetDistanceToSegment2(AGPoint p, AGPoint a, AGPoint b);
 // crossing point, or (0, 0), goes to `crossing` when given.
 bool GetIntersectionOfSegments(AGPoint p1, AGPoint p2, AGPoint p3, AGPoint p4, AGPoint* crossing = nullptr);
 
+// Whether two normalised rectangles share some area: rectangles that only
+// touch do not.
+inline bool AreRectsOverlapping(AGRect const& a, AGRect const& b)
+{
+    return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+}
+
 // In place. Rectangles have their two corners transformed independently: no
 // re-normalising, no bounding box.
 void ApplyTransformToPoints(AGPoint* points, unsigned int count, AGAffineTransform const& t);

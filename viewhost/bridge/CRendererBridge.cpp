@@ -7,8 +7,8 @@
 #include "app/toolkit/JCRealtimeModifiers.h"
 #include "app/toolkit/JCStrings.h"
 #include "app/toolkit/JCXEventQueue.h"
-#include "audio/providers/QVProviderMgr.h"
 #include "docview/host/CRendererPanelDump.h"
+#include "engine/documents/QVDocument.h"
 #include "engine/preferences/QVPrefs.h"
 #include "graphics/gl/AGLContext.h"
 #include "widgets/panels/LPanel.h"
@@ -128,10 +128,11 @@ void CRendererBridge::nativeViewPaint(AGLContext const& context)
 {
     fRenderer->DrawRenderer(context);
     // The sounds of a document just opened wait for its window to come up,
-    // which it now has: their loads start at the next idle pass.
+    // which it now has.
     if (!fDrawn) {
         fDrawn = true;
-        QVProviderMgr::sShared.EndDeferredWait();
+        if (QVDocument* const document = fRenderer->GetDocument())
+            document->OnWindowDrawn();
     }
 }
 

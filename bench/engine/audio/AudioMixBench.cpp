@@ -13,7 +13,7 @@
 // kilobytes they read stay in the processor's caches (shown, never decisive).
 //
 // Rows (time per device block):
-//   MixScene/<scene>   QVAudioSource::GetNextAudioBlock; counters:
+//   MixScene/<scene>   QVAudioSource::PullAudioBlock; counters:
 //       rtf            block duration / block time (real-time factor)
 //       load           block time / block duration
 //       ptracks_per_s  player-tracks mixed per second of one core
@@ -141,7 +141,9 @@ std::vector<QVProvider*> const* SceneSounds(Scene const& scene)
 // One block of the mix (a function of its own, for profilers).
 __attribute__((noinline)) void MixBlock(QVAudioSource* source)
 {
-    benchmark::DoNotOptimize(source->GetNextAudioBlock(0));
+    source->PullAudioBlockWith(0, [](QXSampleBuffer<double>& block, QVAudioInfo const&) {
+        benchmark::DoNotOptimize(block.SamplePtrConst(0, 0));
+    });
 }
 
 void MixScene(benchmark::State& state)
@@ -183,7 +185,7 @@ void MixScene(benchmark::State& state)
     AKIdlingCenter::sShared.DoGlobalIdling();
     // Past the records' births and the first reads of the tracks.
     for (int i = 0; i < kWarmBlocks; ++i)
-        source->GetNextAudioBlock(0);
+        source->PullAudioBlockWith(0, [](QXSampleBuffer<double>&, QVAudioInfo const&) {});
 
     unsigned long long const continuedBefore = source->GetCallback().GetContinuedBlockCount();
     std::vector<double> times;

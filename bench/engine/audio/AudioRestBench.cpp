@@ -3,7 +3,7 @@
 // single player each) on a 48 kHz stereo device with blocks of 64 frames,
 // k of the players playing, the others stopped.
 //
-// Rows (time per device block, QVAudioSource::GetNextAudioBlock):
+// Rows (time per device block, QVAudioSource::PullAudioBlock):
 //   block/<sequences>/<playing>    counters: p99_us, max_us, visits (the
 //                                  sequences the last block visited)
 // After the run: 3,000 stopped sequences over 1 stopped sequence (with the
@@ -65,13 +65,15 @@ void Block(benchmark::State& state)
     source->PrepareAudioResources(info);
     AKIdlingCenter::sShared.DoGlobalIdling();
     for (int i = 0; i < 4; ++i)
-        source->GetNextAudioBlock(0);
+        source->PullAudioBlockWith(0, [](QXSampleBuffer<double>&, QVAudioInfo const&) {});
 
     std::vector<double> times;
     times.reserve(1 << 20);
     for (auto _ : state) {
         auto const start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(source->GetNextAudioBlock(0));
+        source->PullAudioBlockWith(0, [](QXSampleBuffer<double>& block, QVAudioInfo const&) {
+            benchmark::DoNotOptimize(block.SamplePtrConst(0, 0));
+        });
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     SetBlockTimeCounters(state, std::move(times));

@@ -42,7 +42,7 @@ public:
     }
     void ReleaseAudioResources() override { mBlock.Free(); }
     void SynchronizeWithDoc(bool) override {}
-    QXSampleBuffer<double>* GetNextAudioBlock(unsigned long long) override { return &mBlock; }
+    bool PullAudioBlock(unsigned long long, BlockReader& reader) override { return ReadOwnBlock(&mBlock, reader); }
 
 private:
     QXSampleBuffer<double> mBlock;

@@ -41,7 +41,6 @@ public:
 
     // The tracks changed, once each, in the order of their first change.
     QVObjectTrackArray const& Changed() const { return mChanged; }
-    bool IsRefused() const { return mRefused != nullptr; }
     // 0 when no track refused; else the changed tracks are put back, the
     // refusal is logged and its code returned.
     int End();

@@ -30,7 +30,7 @@ namespace {
 class TestViewTarget : public CViewCommandTarget
 {
 public:
-    explicit TestViewTarget(QVDocument* document) : CViewCommandTarget(document), mParam(document) {}
+    explicit TestViewTarget(QVDocument* document) : mParam(document) {}
 
     QVGandlerParam const& GetCurrentGandlerParamForCommandTarget() const override { return mParam; }
     AKTreeSel const& GetCurrentTreeSelForCommandTarget() const override { return kAKNullTreeSel; }

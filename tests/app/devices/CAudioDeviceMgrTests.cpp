@@ -45,7 +45,11 @@ public:
     }
     void ReleaseAudioResources() override { mBlock.Free(); }
     void SynchronizeWithDoc(bool) override {}
-    QXSampleBuffer<double>* GetNextAudioBlock(unsigned long long frames) override
+    bool PullAudioBlock(unsigned long long frames, BlockReader& reader) override
+    {
+        return ReadOwnBlock(NextBlock(frames), reader);
+    }
+    QXSampleBuffer<double>* NextBlock(unsigned long long frames)
     {
         if (frames > mBlock.TotalFrameCount() || mBlock.TotalChannelCount() == 0)
             return nullptr;
@@ -218,7 +222,11 @@ public:
     }
     void ReleaseAudioResources() override { mBlock.Free(); }
     void SynchronizeWithDoc(bool) override {}
-    QXSampleBuffer<double>* GetNextAudioBlock(unsigned long long frames) override
+    bool PullAudioBlock(unsigned long long frames, BlockReader& reader) override
+    {
+        return ReadOwnBlock(NextBlock(frames), reader);
+    }
+    QXSampleBuffer<double>* NextBlock(unsigned long long frames)
     {
         if (frames > mBlock.TotalFrameCount() || mBlock.TotalChannelCount() == 0)
             return nullptr;

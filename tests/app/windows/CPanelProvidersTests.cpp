@@ -213,6 +213,33 @@ TEST_F(CPanelProvidersTest, DroppedSoundFilesAreLoadedAndOneIsSelectedWhileFolde
     EXPECT_FALSE(panel.isInterestedInFileDrag(juce::StringArray(juce::String(text))));
 }
 
+TEST_F(CPanelProvidersTest, PlusLoadsTheSoundFilesChosenInTheHostsDialog)
+{
+    // The host's file dialog, answered with two sound files.
+    class Chooser : public QVGandlerLibext
+    {
+    public:
+        explicit Chooser(AKFilePathArray chosen) : mChosen(std::move(chosen)) {}
+        bool DoDialogOpenSoundFiles(AKFilePathArray* paths, AKString const&, bool multiple) override
+        {
+            *paths = mChosen;
+            return multiple;
+        }
+
+    private:
+        AKFilePathArray mChosen;
+    };
+    AKFilePathArray chosen;
+    chosen.Push(SoundFixtures::EnginePath(Sound("one.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16)));
+    chosen.Push(SoundFixtures::EnginePath(Sound("two.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16)));
+    QVGandler::sShared.SetQVLibExtendedFunctions(new Chooser(chosen));
+    CPanelProviders panel(mMgr);
+    panel.buttonClicked(&panel.getPlusButton());
+    QVGandler::sShared.SetQVLibExtendedFunctions(nullptr);
+    ASSERT_EQ(panel.getNumRows(), 2);
+    EXPECT_EQ(JCReadCell(panel, 1, CPanelProviders::kColumnName).text, "two");
+}
+
 TEST_F(CPanelProvidersTest, MinusPurgesTheUnusedSoundsOnceTheUserAgrees)
 {
     ASSERT_NE(mMgr.RegisterProvider(SoundFixtures::EnginePath(mFolder.File("unused.aif"))), nullptr);

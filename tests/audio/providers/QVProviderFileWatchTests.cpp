@@ -157,3 +157,25 @@ TEST_F(ProviderFileWatchTest, EverySoundMadeHasAGenerationNoneHadAndOnlyPublishe
     EXPECT_NE(Generation(decoded), 0u);
     EXPECT_EQ(QVProviderFileWatch::Shared().WatchedCount(), 0u);
 }
+
+TEST_F(ProviderFileWatchTest, WithoutADescriptorTheFileIsWatchedByTheSystemFormOfItsPath)
+{
+    // Engine text spells "é" in its own byte and escapes "♫": the file the
+    // system watches is the one the text names.
+    for (std::string const name : {"plain.wav", "\xC3\xA9t\xC3\xA9.wav", "\xE2\x99\xAB.wav"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WriteSoundFile(mFolder.File(name), SoundRecipe{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kFrames}));
+        QVProviderSound sound(kQVProviderModeMapped, 2, kFrames);
+        ASSERT_TRUE(QVProviderFileWatch::Shared().Watch(&sound, -1, EnginePath(mFolder.File(name)), false));
+        unsigned long long const before = sound.generation.load();
+        ASSERT_TRUE(Rewrite(name));
+        EXPECT_GE(QVProviderFileWatch::Shared().TakeReports(), 1u);
+        EXPECT_NE(sound.generation.load(), before);
+        QVProviderFileWatch::Shared().Unwatch(&sound);
+    }
+    // A file that is not there cannot be watched: nothing kept of the sound
+    // is reused.
+    QVProviderSound lost(kQVProviderModeMapped, 2, kFrames);
+    EXPECT_FALSE(QVProviderFileWatch::Shared().Watch(&lost, -1, EnginePath(mFolder.File("gone.wav")), false));
+    EXPECT_EQ(lost.generation.load(), 0u);
+}

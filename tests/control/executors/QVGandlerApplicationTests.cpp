@@ -320,8 +320,10 @@ TEST_F(ApplicationTest, QuitAndStandardDialogsGoThroughTheHost)
         EXPECT_EQ(log.Lines(), expected) << "an ending application writes no result";
     }
     EXPECT_EQ(QVGandler::sShared.DoCmd_ApplicationStandardDialog(kQVGandlerDialogCurrentBounces), 5);
-    EXPECT_EQ(QVGandler::sShared.DoCmd_ApplicationStandardDialog(static_cast<QVGandlerDialogID>(9)), 0);
-    std::vector<std::string> const calls = {"quit 4096", "quit 0", "standard 5", "open Load Sound-Files many"};
+    // Every number is the host's: Load Sounds and the other sound commands
+    // run through their own doors, never as a window.
+    EXPECT_EQ(QVGandler::sShared.DoCmd_ApplicationStandardDialog(static_cast<QVGandlerDialogID>(9)), 5);
+    std::vector<std::string> const calls = {"quit 4096", "quit 0", "standard 5", "standard 9"};
     EXPECT_EQ(host.calls, calls);
 }
 

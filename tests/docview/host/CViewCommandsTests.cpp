@@ -290,6 +290,10 @@ TEST_F(CViewCommandsTest, TheSharedRunnerReachesTheHandlerWithItsLogAndOneUndoSt
     host.script.standardDialog = 0;
     EXPECT_EQ(CViewCommands(nullptr).ShowStandardDialog(kQVGandlerDialogAudioPlugins), 0);
     EXPECT_EQ(host.calls, std::vector<std::string>{"standard " + std::to_string(kQVGandlerDialogAudioPlugins)});
+    // Load Sounds asking for its files is the table's command, no window.
+    host.calls.clear();
+    EXPECT_EQ(CViewCommands(nullptr).ChooseAndLoadSounds(), 0);
+    EXPECT_EQ(host.calls, std::vector<std::string>{"open Load Sound-Files many"});
 
     // A value naming no command of the handler's table runs nothing.
     QVGandlerParam param(Doc());

@@ -75,7 +75,7 @@ protected:
     void Record(int blocks)
     {
         for (int i = 0; i < blocks; ++i)
-            Source()->GetNextAudioBlock(0);
+            Source()->PullAudioBlockWith(0, [](QXSampleBuffer<double>&, QVAudioInfo const&) {});
         AKIdlingCenter::sShared.DoGlobalIdling();
         Frame();
     }

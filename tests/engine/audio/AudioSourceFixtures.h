@@ -45,6 +45,8 @@ struct MixDocument {
         ASSERT_TRUE(info.Setup(channels, frames, kMixRate));
         source->PrepareAudioResources(info);
         ASSERT_TRUE(source->IsPrepared());
+        // Room for the pulls' copies, so that a pull allocates nothing.
+        ASSERT_TRUE(pulled.AllocateClean(channels, frames, kMixRate));
     }
 
     // A registered, loaded sound of the signal.
@@ -85,13 +87,25 @@ struct MixDocument {
         document->SynchronizeAllAndNotifyGandlerListeners();
     }
 
-    QXSampleBuffer<double>* Pull() { return source->GetNextAudioBlock(0); }
+    // The next block, copied out under the source's gate into `pulled`
+    // (kept until the next pull; made anew only for a block of another size
+    // than prepared); null when the source gave none.
+    QXSampleBuffer<double>* Pull()
+    {
+        bool const read = source->PullAudioBlockWith(0, [this](QXSampleBuffer<double>& block, QVAudioInfo const&) {
+            if (pulled.TotalChannelCount() != block.ChannelCount() || pulled.TotalFrameCount() != block.FrameCount())
+                pulled.Allocate(block.ChannelCount(), block.FrameCount(), block.SampleRate(), false);
+            pulled.Copy(block, kQVSampleRangeAll);
+        });
+        return read ? &pulled : nullptr;
+    }
 
     TrackReaderFixtures::SoundBank bank;
     std::vector<QVProvider*> sounds;
     QVDocument* document;
     QVAudioSource* source = nullptr;
     QVTreeHandler* handler = nullptr;
+    QXSampleBuffer<double> pulled;
 };
 
 inline double At(QXSampleBuffer<double> const* block, unsigned int channel, unsigned long long frame)

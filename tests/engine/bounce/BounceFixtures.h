@@ -148,7 +148,11 @@ public:
     }
     void ReleaseAudioResources() override { mBlock.Free(); }
     void SynchronizeWithDoc(bool) override {}
-    QXSampleBuffer<double>* GetNextAudioBlock(unsigned long long frameCount) override
+    bool PullAudioBlock(unsigned long long frameCount, BlockReader& reader) override
+    {
+        return ReadOwnBlock(NextBlock(frameCount), reader);
+    }
+    QXSampleBuffer<double>* NextBlock(unsigned long long frameCount)
     {
         if (GivesNoBlock().load() || frameCount != mBlock.FrameCount())
             return nullptr;

@@ -91,13 +91,15 @@ std::vector<double> DirectPull(AKTreeSelCache const& store, unsigned long long f
     source->SynchronizeWithDoc(true);
     source->ForceUpdatePoolsRTState();
     while (pulled.size() < frames * 2) {
-        QXSampleBuffer<double>* const block = source->GetNextAudioBlock(kQVBounceBlockFrames);
-        EXPECT_NE(block, nullptr);
-        if (block == nullptr)
+        bool const read =
+            source->PullAudioBlockWith(kQVBounceBlockFrames, [&](QXSampleBuffer<double>& block, QVAudioInfo const&) {
+                for (unsigned long long f = 0; f < block.FrameCount() && pulled.size() < frames * 2; ++f)
+                    for (unsigned int c = 0; c < 2; ++c)
+                        pulled.push_back(*block.SamplePtrConst(c, f));
+            });
+        EXPECT_TRUE(read);
+        if (!read)
             break;
-        for (unsigned long long f = 0; f < block->FrameCount() && pulled.size() < frames * 2; ++f)
-            for (unsigned int c = 0; c < 2; ++c)
-                pulled.push_back(*block->SamplePtrConst(c, f));
     }
     source->ReleaseAudioResources();
     delete document;

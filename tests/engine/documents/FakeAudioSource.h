@@ -59,7 +59,11 @@ public:
     }
     void SynchronizeWithDoc(bool live) override { ++(live ? mLiveSyncCount : mSpareSyncCount); }
 
-    QXSampleBuffer<double>* GetNextAudioBlock(unsigned long long frameCount) override
+    bool PullAudioBlock(unsigned long long frameCount, BlockReader& reader) override
+    {
+        return ReadOwnBlock(NextBlock(frameCount), reader);
+    }
+    QXSampleBuffer<double>* NextBlock(unsigned long long frameCount)
     {
         mBlocksAsked.fetch_add(1, std::memory_order_relaxed);
         if (mRetired.load(std::memory_order_acquire))

@@ -48,7 +48,7 @@ protected:
         AKTree* const tree = doc.document.GetTree();
         for (int pass = 0; pass < 200 && tree->CountQueuedObjects() > 0; ++pass) {
             AKIdlingCenter::sShared.DoGlobalIdling();
-            mSource->GetNextAudioBlock(0);
+            mSource->PullAudioBlockWith(0, [](QXSampleBuffer<double>&, QVAudioInfo const&) {});
         }
         ASSERT_EQ(tree->CountQueuedObjects(), 0u);
     }
