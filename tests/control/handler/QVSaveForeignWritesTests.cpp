@@ -1,13 +1,14 @@
-// A player's value changed by another thread while a save writes the
-// document: the change is in the file or the document is still modified,
-// and then the next save holds it. Each row streams one door's values into
-// a sequence of a document of 300 while the main thread saves through one
-// of the C-style interface's saves, and stops the door as the file is
-// renamed into place (the save's last step before the document takes it),
-// so that the door's last value comes after the save read the values.
-// The doors: the OSC receive thread's interpreter, a MIDI input's control
-// changes, and a host's audio thread pulling blocks while a presets recall
-// glides the value.
+// A player's value or its plug-in's changed by another thread while a save
+// writes the document: the change is in the file or the document is still
+// modified, and then the next save holds it. Each row streams one door's
+// values into a sequence of a document of 300 while the main thread saves
+// through one of the C-style interface's saves, and stops the door as the
+// file is renamed into place (the save's last step before the document
+// takes it), so that the door's last value comes after the save read the
+// values. The doors: the OSC receive thread's interpreter, a MIDI input's
+// control changes, and a host's audio thread pulling blocks while a
+// presets recall glides the value (presets hold no plug-in value, and no
+// MIDI patch reaches one).
 
 #include "control/cstyle/QVUniversalProcs.h"
 #include "control/midi/QVMidiGandler.h"
@@ -18,6 +19,10 @@
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/objects/QVPresetsBlock.h"
 #include "engine/preferences/QVPrefs.h"
+#include "audio/plugins/QVPluginDesc.h"
+#include "audio/plugins/QVPluginInstance.h"
+#include "audio/plugins/QVPluginMgr.h"
+#include "audio/plugins/QVPluginMgrLibext.h"
 #include "tree/AKTree.h"
 #include "tests/control/osc/QVOscEngineFixture.h"
 #include "tests/support/SoundFixtures.h"
@@ -28,6 +33,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -45,6 +51,55 @@ constexpr double kStored = 1e-5;
 
 void NoLog(char const*) {}
 
+// A plug-in of one value, which is its whole state; any thread sets it.
+constexpr QVPluginDescUID kLevelUID = 0x6C6576656C000001ull;
+
+class Level : public QVPluginInstance
+{
+public:
+    explicit Level(QVPluginDesc const& desc) : QVPluginInstance(desc) {}
+    bool SetStateInformation(AKMemoryBlock const& state) override
+    {
+        double value = 0.0;
+        if (state.Size() != sizeof(value))
+            return false;
+        std::memcpy(&value, state.Data(), sizeof(value));
+        mValue.store(value);
+        return true;
+    }
+    bool GetStateRunningIfStale(AKMemoryBlock* state) override
+    {
+        double const value = mValue.load();
+        state->Allocate(sizeof(value), false);
+        std::memcpy(state->Data(), &value, sizeof(value));
+        return true;
+    }
+    void PrepareAudioResources(QVAudioInfo const&) override {}
+    void ReleaseAudioResources() override {}
+    bool ShowPluginWindow(bool) override { return false; }
+    unsigned int GetParameterCount() const override { return 1; }
+    double GetParameterValue(unsigned int) const override { return mValue.load(); }
+    void SetParameterValue(unsigned int, double value) override { mValue.store(value); }
+    void ApplyRTFilterSelf(QXSampleBuffer<double>*, bool, bool) const override {}
+
+private:
+    std::atomic<double> mValue{0.0};
+};
+
+class LevelHost : public QVPluginMgrLibext
+{
+public:
+    LevelHost() : QVPluginMgrLibext(&QVPluginMgr::sShared) {}
+    void GrabCurrentPluginList(QVPluginDescArray* descs) const override
+    {
+        descs->Push(QVPluginDesc(kLevelUID, kQVPluginFormatVST3, "Level", "/plugins/Level", 2, 2));
+    }
+    QVPluginInstance* CreatePluginInstance(QVPluginDesc const& desc, QVAudioInfo const&) override
+    {
+        return new Level(desc);
+    }
+};
+
 class HostEngine : public ::testing::Environment
 {
 public:
@@ -52,6 +107,11 @@ public:
     {
         ASSERT_EQ(_QX_initialize("RealTime=1;HostIdle=0;", &NoLog), 0);
         QVMidiGandler::sShared.InitializeWithCurrentPrefs();
+        QVPluginMgr::sShared.SetQVLibExtendedFunctions(new LevelHost());
+        if (QVPluginMgr::sShared.IsInitialized())
+            QVPluginMgr::sShared.SynchronizePluginList();
+        else
+            QVPluginMgr::sShared.InitializeWithCurrentPrefs();
     }
     void TearDown() override
     {
@@ -88,14 +148,29 @@ FileIdentity IdentityOf(std::string const& path)
 }
 
 // One door: sets up what it needs on the main thread, then acts once per
-// call on its own thread.
+// call on its own thread on the value `read` reads.
 struct Door {
     char const* name;
     std::function<void(int document, QVObjectSequence* watched)> prepare;
     std::function<void(int document, QVObjectSequence* watched, unsigned int step)> act;
+    double (*read)(QVObjectSequence const& watched);
 };
 
+double Volume(QVObjectSequence const& watched) { return watched.GetUserVolume(); }
+double PluginValue(QVObjectSequence const& watched) { return watched.GetPluginParameter(0); }
+
 void NoPreparation(int, QVObjectSequence*) {}
+
+void AttachLevel(int, QVObjectSequence* watched) { ASSERT_TRUE(watched->AttachPlugin(kLevelUID)); }
+
+void OscPluginValue(int, QVObjectSequence*, unsigned int step)
+{
+    static QuietSender sender;
+    QVOscInterpreter interpreter(sender);
+    std::string const packet =
+        osctest::Quorvex("plugin", ":S150", "param", int32_t(0), "value", 0.001 * double(step % 1000));
+    interpreter.InterpretPacket(packet.data(), int(packet.size()), nullptr);
+}
 
 void OscVolume(int, QVObjectSequence*, unsigned int step)
 {
@@ -146,9 +221,10 @@ void HostPull(int document, QVObjectSequence*, unsigned int)
 std::vector<Door> const& Doors()
 {
     static std::vector<Door> const doors = {
-        {"Osc", &NoPreparation, &OscVolume},
-        {"Midi", &MidiPatchVolume, &MidiVolume},
-        {"HostThreadGlide", &GlidePresets, &HostPull},
+        {"OscVolume", &NoPreparation, &OscVolume, &Volume},
+        {"MidiVolume", &MidiPatchVolume, &MidiVolume, &Volume},
+        {"HostThreadGlideVolume", &GlidePresets, &HostPull, &Volume},
+        {"OscPluginValue", &AttachLevel, &OscPluginValue, &PluginValue},
     };
     return doors;
 }
@@ -180,18 +256,18 @@ protected:
             return nullptr;
         return EngineDocument(document)->GetTree()->GetObjectT<QVObjectSequence>(AKNodeID(ids[kWatched]));
     }
-    // The watched sequence's volume in the document file at that path, read
-    // from a copy (an open document's file is not opened twice).
-    double VolumeInFile(std::string const& path)
+    // The door's value in the document file at that path, read from a copy
+    // (an open document's file is not opened twice).
+    double ValueInFile(Door const& door, std::string const& path)
     {
         std::string const copy = mFolder.File("copy.qvd");
         std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
         int document = 0;
         EXPECT_EQ(_QX_openDocument(copy.c_str(), &document), 0);
         QVObjectSequence* const watched = Watched(document);
-        double const volume = watched != nullptr ? watched->GetUserVolume() : NAN;
+        double const value = watched != nullptr ? door.read(*watched) : NAN;
         EXPECT_EQ(_QX_closeDocument(document), 0);
-        return volume;
+        return value;
     }
 
     SoundFixtures::TempFolder mFolder;
@@ -217,13 +293,13 @@ TEST_P(SaveForeignWritesTest, AValueChangedDuringTheWriteIsSavedOrStillMarked)
     std::atomic<bool> started{false};
     std::atomic<bool> stop{false};
     std::atomic<unsigned int> afterRename{0};
-    double const start = watched->GetUserVolume();
+    double const start = door.read(*watched);
     std::thread foreign([&] {
         unsigned int step = 0;
         // Until the file is renamed into place, and then no further.
         while (!stop.load(std::memory_order_acquire) && IdentityOf(target) == before) {
             door.act(document, watched, ++step);
-            if (watched->GetUserVolume() != start)
+            if (door.read(*watched) != start)
                 started.store(true, std::memory_order_release);
         }
         afterRename.store(step, std::memory_order_release);
@@ -240,21 +316,21 @@ TEST_P(SaveForeignWritesTest, AValueChangedDuringTheWriteIsSavedOrStillMarked)
     ASSERT_EQ(saved, 0);
     ASSERT_GT(afterRename.load(), 0u);
 
-    double const last = watched->GetUserVolume();
-    double const inFile = VolumeInFile(target);
+    double const last = door.read(*watched);
+    double const inFile = ValueInFile(door, target);
     EXPECT_TRUE(EngineDocument(document)->IsModified() || std::fabs(inFile - last) < kStored)
-        << "the last value (" << last << " dB) is not in the file (" << inFile
-        << " dB), yet the document is marked saved";
+        << "the last value (" << last << ") is not in the file (" << inFile << "), yet the document is marked saved";
     // The next save holds it.
     ASSERT_EQ(_QX_saveDocument(document), 0);
     EXPECT_FALSE(EngineDocument(document)->IsModified());
-    EXPECT_NEAR(VolumeInFile(target), last, kStored);
+    EXPECT_NEAR(ValueInFile(door, target), last, kStored);
     ASSERT_EQ(_QX_closeDocument(document), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(DoorsAndSaves, SaveForeignWritesTest,
                          ::testing::Values(Row{0, Save::Save}, Row{0, Save::SaveAs}, Row{1, Save::Save},
-                                           Row{1, Save::SaveAs}, Row{2, Save::Save}, Row{2, Save::SaveAs}),
+                                           Row{1, Save::SaveAs}, Row{2, Save::Save}, Row{2, Save::SaveAs},
+                                           Row{3, Save::Save}, Row{3, Save::SaveAs}),
                          RowName);
 
 }  // namespace
