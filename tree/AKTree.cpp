@@ -155,6 +155,27 @@ void AKTree::ResetAllObjectsModifiedFlag(bool force)
     }
 }
 
+AKTreeSavedMarks AKTree::LookAtModifiedMarks() const
+{
+    std::vector<AKTreeSavedMarks::Seen> seen;
+    seen.reserve(fNodes.Count());
+    for (AKNode const* node : fNodes) {
+        if (AKObject* object = node->GetObject())
+            seen.push_back({object, object->LookAtModifiedMark()});
+    }
+    return AKTreeSavedMarks(std::move(seen));
+}
+
+bool AKTree::ClearModifiedMarksSeen(AKTreeSavedMarks const& seen)
+{
+    bool all = true;
+    for (AKTreeSavedMarks::Seen const& entry : seen.GetSeen())
+        all = entry.object->ClearModifiedMarkIfUnchanged(entry.mark) && all;
+    // The next question looks at the marks again.
+    fSomeObjectModified = false;
+    return all;
+}
+
 void AKTree::ClearAllObjectsUIPeerData()
 {
     for (AKNode const* node : fNodes) {

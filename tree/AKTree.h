@@ -36,6 +36,7 @@
 #include "tree/nodes/AKNodeLinkMode.h"
 #include "tree/nodes/AKTreeNState.h"
 #include "tree/objects/AKObject.h"
+#include "tree/AKTreeSavedMarks.h"
 #include "foundation/text/AKString.h"
 #include "foundation/containers/ATArray.h"
 #include "foundation/containers/ATGarbage.h"
@@ -129,8 +130,14 @@ public:
     bool IsOwnerOfObjects(ATObjectArray<AKObject> const& objects) const;
     // Remembers the first modified object found.
     bool IsSomeObjectModified() const;
-    // Clears every object's modified flag when one was seen or when forced.
+    // Clears every object's modified flag when one was seen or when forced:
+    // only for a tree no other thread reaches yet (a load, a new document).
     void ResetAllObjectsModifiedFlag(bool force);
+    // A save's two steps around its write (AKTreeSavedMarks.h): every mark as
+    // it is before the values are read, then, once written, each mark cleared
+    // unless a writer moved it since; false when one was left marked.
+    AKTreeSavedMarks LookAtModifiedMarks() const;
+    bool ClearModifiedMarksSeen(AKTreeSavedMarks const& seen);
     void ClearAllObjectsUIPeerData();
 
     AKNode* GetRootNode() const { return fNodes.IsEmpty() ? nullptr : fNodes.First(); }

@@ -232,24 +232,29 @@ bool CDocument::AskToSaveBeforeClosing(unsigned int flags)
     // typed, as about any other change.
     if (interactive)
         JCTextEditor::commitFieldHoldingTheKeys();
-    if (!interactive || !IsModified())
+    if (!interactive)
         return true;
-    mWindow->setVisible(true);
-    mWindow->toFront(true);
-    juce::String const question = JCLocalised("Do you want to save the changes to") + " \"" +
-                                  AK2JCString(GetDocumentName()) + "\" " + JCLocalised("before closing ?");
-    int const answer = JCAlertCustom(question, JCLocalised("Save"), JCLocalised("Cancel"), JCLocalised("Don't Save"),
-                                     {}, false, mWindow);
-    if (answer == kJCAlertFirstButton) {
+    // A change that OSC or MIDI made while the save wrote is not in the file
+    // and leaves the document modified: the question comes again.
+    while (IsModified()) {
+        mWindow->setVisible(true);
+        mWindow->toFront(true);
+        juce::String const question = JCLocalised("Do you want to save the changes to") + " \"" +
+                                      AK2JCString(GetDocumentName()) + "\" " + JCLocalised("before closing ?");
+        int const answer = JCAlertCustom(question, JCLocalised("Save"), JCLocalised("Cancel"),
+                                         JCLocalised("Don't Save"), {}, false, mWindow);
+        // The second button ("Cancel") and an alert closed without a button
+        // keep the document.
+        if (answer != kJCAlertFirstButton)
+            return answer == kJCAlertThirdButton;
         // A save that was cancelled or failed keeps the document, so the
         // changes are never lost behind the user's back.
         bool saveCancelled = false;
         int const status = DoDocumentSave(flags, &saveCancelled);
-        return !saveCancelled && status == 0;
+        if (saveCancelled || status != 0)
+            return false;
     }
-    // The second button ("Cancel") and an alert closed without a button
-    // keep the document.
-    return answer == kJCAlertThirdButton;
+    return true;
 }
 
 void CDocument::DoDocumentClose(unsigned int flags, bool* cancelled)

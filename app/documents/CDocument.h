@@ -12,7 +12,9 @@
 // Closing asks "Save", "Cancel" or "Don't Save" when the close is
 // interactive (0x1000 without 0x2000) and the document is modified. A save
 // that fails or is cancelled, or an answer that is no button, keeps the
-// document open: nothing is lost without the user saying so.
+// document open: nothing is lost without the user saying so. A save that
+// leaves the document modified (OSC or MIDI changed a value while it wrote:
+// QVDocument::MarkSaved) asks again.
 
 #include "app/toolkit/JCIdlingCenter.h"
 #include "engine/documents/QVDocument.h"

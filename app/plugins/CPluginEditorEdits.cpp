@@ -45,7 +45,12 @@ void CPluginEditorEdits::NoteHandOver(juce::MemoryBlock const& before, juce::Mem
         mSeen.state = after;
 }
 
-void CPluginEditorEdits::audioProcessorParameterChanged(juce::AudioProcessor*, int, float) { Told(); }
+void CPluginEditorEdits::audioProcessorParameterChanged(juce::AudioProcessor*, int, float)
+{
+    // Whoever changed it, the plug-in's state lacks the value until it runs.
+    mInstance.NoteValueSet();
+    Told();
+}
 
 void CPluginEditorEdits::audioProcessorChanged(juce::AudioProcessor*, ChangeDetails const& details)
 {

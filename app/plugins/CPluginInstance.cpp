@@ -1,8 +1,8 @@
 #include "app/plugins/CPluginInstance.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "foundation/values/AKMemoryBlock.h"
@@ -12,7 +12,10 @@
 
 CPluginInstance::CPluginInstance(QVPluginDesc const& desc, juce::AudioPluginInstance* plugin)
     : QVPluginInstance(desc), mPlugin(plugin), mEditorEdits(std::make_unique<CPluginEditorEdits>(*this))
-{}
+{
+    mDoorValueCount = mPlugin != nullptr ? mPlugin->getParameters().size() : 0;
+    mDoorValues = std::make_unique<DoorValue[]>(static_cast<std::size_t>(std::max(mDoorValueCount, 0)));
+}
 
 CPluginInstance::~CPluginInstance()
 {
@@ -32,7 +35,7 @@ bool CPluginInstance::SetStateInformation(AKMemoryBlock const& state)
     return true;
 }
 
-bool CPluginInstance::GetStateInformation(AKMemoryBlock* state) const
+bool CPluginInstance::GetStateRunningIfStale(AKMemoryBlock* state)
 {
     if (state == nullptr)
         return false;
@@ -49,59 +52,88 @@ bool CPluginInstance::GetStateInformation(AKMemoryBlock* state) const
     return true;
 }
 
-void CPluginInstance::LowHandParametersToPlugin() const
+void CPluginInstance::LowHandParametersToPlugin()
 {
     // The toolkit's LV2 host hands a parameter's value to the plug-in's port
-    // when it runs the plug-in: a value set since its last block (none run
+    // when it runs the plug-in: a value set since its last run (none run
     // while nothing plays) would be missing from the state. A run of no
     // frames, which an LV2 plug-in must take, hands them over and makes no
-    // sound. A block running now hands them over itself.
+    // sound.
     if (mPlugin->getPluginDescription().pluginFormatName != "LV2")
         return;
-    // A plug-in that plays runs again within a block: it is not held from
-    // its next block (which would be silence).
-    long long const sinceRun = std::chrono::steady_clock::now().time_since_epoch().count() - mLastRun.load();
-    if (sinceRun <
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(500)).count())
+    for (;;) {
+        if (IsStateCurrent())
+            return;
+        juce::ScopedTryLock const processing(mPlugin->getCallbackLock());
+        if (mPlugin->isSuspended())
+            return;
+        if (!processing.isLocked()) {
+            // A block in progress: it may hand the values over itself.
+            std::this_thread::yield();
+            continue;
+        }
+        unsigned int const handed = mValuesSet.load(std::memory_order_acquire);
+        // A plug-in not prepared (no device) is run only between a
+        // preparation and its release.
+        bool const prepared = mWorkBuffer.getNumSamples() > 0;
+        juce::MemoryBlock before;
+        mPlugin->getStateInformation(before);
+        mBeingPrepared.store(true, std::memory_order_relaxed);
+        if (!prepared)
+            LowPrepareKeepingValues(mPlugin->getSampleRate() > 0.0 ? mPlugin->getSampleRate() : 44100.0, 1);
+        juce::AudioBuffer<float> none(
+            std::max(mPlugin->getTotalNumInputChannels(), mPlugin->getTotalNumOutputChannels()), 0);
+        juce::MidiBuffer midi;
+        mPlugin->processBlock(none, midi);
+        if (!prepared)
+            mPlugin->releaseResources();
+        mBeingPrepared.store(false, std::memory_order_relaxed);
+        mValuesRun.store(handed, std::memory_order_release);
+        juce::MemoryBlock after;
+        mPlugin->getStateInformation(after);
+        mEditorEdits->NoteHandOver(before, after);
         return;
-    juce::ScopedTryLock const processing(mPlugin->getCallbackLock());
-    if (!processing.isLocked() || mPlugin->isSuspended())
-        return;
-    // A plug-in not prepared (no device) is run only between a preparation
-    // and its release.
-    bool const prepared = mWorkBuffer.getNumSamples() > 0;
-    juce::MemoryBlock before;
-    mPlugin->getStateInformation(before);
-    mBeingPrepared.store(true, std::memory_order_relaxed);
-    if (!prepared)
-        LowPrepareKeepingValues(mPlugin->getSampleRate() > 0.0 ? mPlugin->getSampleRate() : 44100.0, 1);
-    juce::AudioBuffer<float> none(std::max(mPlugin->getTotalNumInputChannels(), mPlugin->getTotalNumOutputChannels()),
-                                  0);
-    juce::MidiBuffer midi;
-    mPlugin->processBlock(none, midi);
-    if (!prepared)
-        mPlugin->releaseResources();
-    mBeingPrepared.store(false, std::memory_order_relaxed);
-    juce::MemoryBlock after;
-    mPlugin->getStateInformation(after);
-    mEditorEdits->NoteHandOver(before, after);
+    }
 }
 
-void CPluginInstance::LowPrepareKeepingValues(double sampleRate, int frames) const
+void CPluginInstance::LowPrepareKeepingValues(double sampleRate, int frames)
 {
     juce::Array<juce::AudioProcessorParameter*> const& parameters = mPlugin->getParameters();
-    std::vector<float> values;
-    values.reserve(static_cast<std::size_t>(parameters.size()));
-    for (juce::AudioProcessorParameter const* parameter : parameters)
-        values.push_back(parameter->getValue());
+    int const count = std::min(parameters.size(), mDoorValueCount);
+    std::vector<float> values(static_cast<std::size_t>(count));
+    std::vector<unsigned int> ended(static_cast<std::size_t>(count));
+    // The sets ended before the value is read are in it; one in flight then,
+    // or begun later, is seen at the put-back.
+    for (int i = 0; i < count; ++i) {
+        ended[static_cast<std::size_t>(i)] = mDoorValues[i].ended.load(std::memory_order_acquire);
+        values[static_cast<std::size_t>(i)] = parameters[i]->getValue();
+    }
     bool const wasBeingPrepared = mBeingPrepared.exchange(true, std::memory_order_relaxed);
     mPlugin->prepareToPlay(sampleRate, frames);
-    for (int i = 0; i < parameters.size(); ++i) {
-        float const value = values[static_cast<std::size_t>(i)];
-        if (parameters[i]->getValue() != value)
-            parameters[i]->setValue(value);
-    }
+    for (int i = 0; i < count; ++i)
+        LowPutBack(i, values[static_cast<std::size_t>(i)], ended[static_cast<std::size_t>(i)]);
     mBeingPrepared.store(wasBeingPrepared, std::memory_order_relaxed);
+}
+
+void CPluginInstance::LowPutBack(int index, float read, unsigned int ended)
+{
+    DoorValue& door = mDoorValues[index];
+    juce::AudioProcessorParameter* const parameter = mPlugin->getParameters()[index];
+    for (;;) {
+        unsigned int const now = door.begun.load(std::memory_order_acquire);
+        if (door.ended.load(std::memory_order_acquire) != now) {
+            // A door's set in flight: its value is the one to keep.
+            std::this_thread::yield();
+            continue;
+        }
+        float const wanted = now == ended ? read : door.value.load(std::memory_order_acquire);
+        if (parameter->getValue() != wanted)
+            parameter->setValue(wanted);
+        // No set began since the count was read: a later one writes after
+        // this put-back and stands.
+        if (door.begun.load(std::memory_order_acquire) == now)
+            return;
+    }
 }
 
 void CPluginInstance::PrepareAudioResources(QVAudioInfo const& info)
@@ -157,9 +189,15 @@ double CPluginInstance::GetParameterValue(unsigned int index) const
 
 void CPluginInstance::SetParameterValue(unsigned int index, double value)
 {
-    if (index >= GetParameterCount())
+    if (index >= GetParameterCount() || static_cast<int>(index) >= mDoorValueCount)
         return;
-    mPlugin->getParameters()[static_cast<int>(index)]->setValue(static_cast<float>(value));
+    DoorValue& door = mDoorValues[index];
+    float const set = static_cast<float>(value);
+    door.begun.fetch_add(1, std::memory_order_acq_rel);
+    mPlugin->getParameters()[static_cast<int>(index)]->setValue(set);
+    door.value.store(set, std::memory_order_release);
+    door.ended.fetch_add(1, std::memory_order_acq_rel);
+    NoteValueSet();
 }
 
 void CPluginInstance::ApplyRTFilterSelf(QXSampleBuffer<double>* block, bool /*appliedBypass*/,
@@ -173,16 +211,21 @@ void CPluginInstance::ApplyRTFilterSelf(QXSampleBuffer<double>* block, bool /*ap
     unsigned long long const prepared = static_cast<unsigned long long>(mWorkBuffer.getNumSamples());
     if (inputs == 0 || outputs == 0 || prepared == 0)
         return;
-    mLastRun.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    // The values set before the block starts are the ones it hands over.
+    unsigned int const handed = mValuesSet.load(std::memory_order_acquire);
+    bool ran = true;
     // A block longer than the plug-in was prepared for goes through in
     // chunks of the prepared length, each its own call.
     unsigned long long const frames = block->FrameCount();
     for (unsigned long long first = 0; first < frames; first += prepared)
-        LowProcessChunk(block, first, static_cast<int>(std::min(prepared, frames - first)), inputs, outputs,
-                        renderBypassed);
+        ran = LowProcessChunk(block, first, static_cast<int>(std::min(prepared, frames - first)), inputs, outputs,
+                              renderBypassed) &&
+              ran;
+    if (ran)
+        mValuesRun.store(handed, std::memory_order_release);
 }
 
-void CPluginInstance::LowProcessChunk(QXSampleBuffer<double>* block, unsigned long long first, int n,
+bool CPluginInstance::LowProcessChunk(QXSampleBuffer<double>* block, unsigned long long first, int n,
                                       unsigned int inputs, unsigned int outputs, bool renderBypassed) const
 {
     unsigned int const blockChannels = block->ChannelCount();
@@ -197,14 +240,18 @@ void CPluginInstance::LowProcessChunk(QXSampleBuffer<double>* block, unsigned lo
     // A view of the work buffer's first n frames: its channel table lives
     // inside the view, so nothing is allocated.
     juce::AudioBuffer<float> chunk(mWorkBuffer.getArrayOfWritePointers(), mWorkBuffer.getNumChannels(), n);
+    // Whether the plug-in ran: only then did it take the values set.
+    bool ran = false;
     {
         juce::ScopedTryLock const processing(mPlugin->getCallbackLock());
-        if (!processing.isLocked() || mPlugin->isSuspended())
+        if (!processing.isLocked() || mPlugin->isSuspended()) {
             chunk.clear();
-        else if (renderBypassed)
+        } else if (renderBypassed) {
             mPlugin->processBlockBypassed(chunk, mNoMidi);
-        else
+        } else {
             mPlugin->processBlock(chunk, mNoMidi);
+            ran = true;
+        }
     }
 
     for (unsigned int j = 0; j < blockChannels; ++j) {
@@ -214,6 +261,7 @@ void CPluginInstance::LowProcessChunk(QXSampleBuffer<double>* block, unsigned lo
         float const* source = mWorkBuffer.getReadPointer(static_cast<int>(j % outputs));
         std::transform(source, source + n, target, [](float x) { return static_cast<double>(x); });
     }
+    return ran;
 }
 
 juce::AudioProcessorEditor* CPluginInstance::CreatePluginEditorIfNeeded()

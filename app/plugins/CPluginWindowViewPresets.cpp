@@ -81,7 +81,7 @@ bool CPluginWindowView::DoMenuPresetCmdSaveAs(AKString const& name)
 {
     CPluginInstance* const instance = LowCurrentInstance();
     AKMemoryBlock state;
-    if (instance == nullptr || !instance->GetStateInformation(&state))
+    if (instance == nullptr || !instance->GetStateRunningIfStale(&state))
         return false;
     if (!QVPluginPresetMgr::sShared.AddPreset(instance->GetUID(), name, state, true))
         return false;

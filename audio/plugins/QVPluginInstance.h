@@ -51,9 +51,13 @@ public:
 
     // --- The host's part ---
 
-    // Restores or saves the plug-in's state as a block of bytes.
+    // Restores or saves the plug-in's state as a block of bytes. The read
+    // is no plain getter: a plug-in whose state does not yet hold the values
+    // set since it last ran (an LV2 plug-in takes them only as it runs) is
+    // run for no frames first, prepared and released again when no device
+    // holds it. Message thread.
     virtual bool SetStateInformation(AKMemoryBlock const& state) = 0;
-    virtual bool GetStateInformation(AKMemoryBlock* state) const = 0;
+    virtual bool GetStateRunningIfStale(AKMemoryBlock* state) = 0;
     // Prepares for a channel count, a block size (the frame count) and a
     // sample rate; every buffer the processing needs is made here.
     virtual void PrepareAudioResources(QVAudioInfo const& info) = 0;

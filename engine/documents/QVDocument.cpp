@@ -119,6 +119,13 @@ void QVDocument::SetModified(unsigned int level)
         mModifiedLevel = level;
 }
 
+void QVDocument::MarkSaved(AKTreeSavedMarks const& seen)
+{
+    mModifiedLevel = 0;
+    GetHistory().ResetHistoryModifiedFlag();
+    mTree->ClearModifiedMarksSeen(seen);
+}
+
 int QVDocument::OnDocumentNew(AKString const& name, unsigned int, bool)
 {
     if (mInitialized)

@@ -29,6 +29,23 @@
 // structural action. The name-path caches have their own mutex, taken after
 // the guard. The audio thread never touches the document: it reads its
 // source's pools.
+//
+// Who writes what of a document, and the one hand-over between them:
+// - The tree's structure: the message thread, inside an edit of the guard.
+// - The objects' user values and their modified marks: the message thread
+//   (commands, the view, scripts, the C-style interface), the OSC and MIDI
+//   threads (holding the document and the guard's read side), and the audio
+//   thread or a host's pulling thread (a presets glide). Each writes the
+//   value, then moves the object's mark on (AKObject). A save's hand-over is
+//   MarkSaved: WriteAndAssociate looks at every mark before it reads a
+//   value and clears only the marks no writer moved since, so a change made
+//   during the write stays marked; no writer ever waits for a save.
+// - The modified level and the history's saved position: the message
+//   thread only (commands, undo, the document's own settings).
+// - The file: the message thread's saves (Save, Save As, the close
+//   question's save, scripts, the C-style interface), all through
+//   WriteAndAssociate.
+// - Plug-in values and state: see CPluginInstance (the application's).
 
 #include "tree/objects/AKClassID.h"
 #include "foundation/values/AKDictionary.h"
@@ -45,6 +62,7 @@
 class AKTree;
 class AKTreeActionParam;
 class AKTreeHistory;
+class AKTreeSavedMarks;
 class QVContextObject;
 class QVAudioRecorder;
 class QVDocPrefs;
@@ -93,8 +111,14 @@ public:
     // --- Host interface ---
 
     // 0: not modified, the history's position becomes its saved one and every
-    // object forgets its mark; n > 0: the level becomes max(level, n).
+    // object forgets its mark (a load or a new document, which no other
+    // thread reaches yet; a save calls MarkSaved); n > 0: the level becomes
+    // max(level, n).
     virtual void SetModified(unsigned int level);
+    // After a save wrote the file: level 0, the history's position saved,
+    // and each object's mark cleared unless another thread changed the
+    // object since the save looked at the marks (AKTreeSavedMarks.h).
+    void MarkSaved(AKTreeSavedMarks const& seen);
     // Initialises an empty document named `name` ("Untitled N" when empty).
     // kQVErrorDocumentAlreadyInitialized when already initialised; a failure
     // of the tree or of the history is passed up and leaves the document not

@@ -51,11 +51,15 @@ void RebuildFastLinks(AKTree const* tree)
     }
 }
 
-// The steps save and save as share: the host's settings, the file in the
+// The steps every save shares (Save, Save As, the close question's save,
+// scripts, the C-style interface): the host's settings, the file in the
 // type's form, then the document takes the file. A failed write keeps the
-// document as it was: modified, on its old file.
+// document as it was: modified, on its old file. The objects' marks are
+// looked at before anything is read, so that a value another thread changes
+// during the write (OSC, MIDI, a glide) keeps its object marked.
 int WriteAndAssociate(QVDocument* document, AKFilePath const& resolved)
 {
+    AKTreeSavedMarks const seen = document->GetTree()->LookAtModifiedMarks();
     document->GetDocPrefs()->GrabSomePrefsFromDocument();
     AKDictionary settings;
     if (document->GrabUserSettingsFromDocument(&settings))
@@ -66,7 +70,7 @@ int WriteAndAssociate(QVDocument* document, AKFilePath const& resolved)
         return status;
     document->SetDocumentFilePath(resolved);
     document->SetFileExists(true);
-    document->SetModified(0);
+    document->MarkSaved(seen);
     return 0;
 }
 

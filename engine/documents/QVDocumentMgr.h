@@ -31,6 +31,8 @@
 //   the recorder (its pushes run inside a block, its writes on the message
 //   thread) and the script watcher (a stop flag) read no registered
 //   document.
+// - Writers of a document's values, marks, history and file, and their one
+//   hand-over with saves: QVDocument.h's threads table.
 // - Message thread: registration, removal, activation, closing, the device
 //   preparation and release (the device glue may call these two from its own
 //   thread), the name and path look-ups, the ID list.

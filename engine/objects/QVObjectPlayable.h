@@ -30,7 +30,13 @@
 // audio thread. The plug-in instance and everything else
 // (links, stored plug-in data) belong to the message thread; a released
 // instance is deleted by the plug-in manager some idle passes later, never
-// while a block may still use it.
+// while a block may still use it. A user value's writer (message, OSC, MIDI,
+// or the audio thread in a presets glide) writes the value first and marks
+// the object modified after: a save that sees the mark sees the value, and
+// one that does not leaves the mark (QVDocument.h's threads table). The
+// plug-in's values are written by the same doors through
+// SetPluginParameter; the instance hands them over to its preparations and
+// its state (CPluginInstance, in the application).
 
 #include "foundation/values/AKMemoryBlock.h"
 #include "foundation/values/AKStamps.h"

@@ -122,11 +122,11 @@ struct StoredPlugin {
 
 StoredPlugin StoredPluginOf(QVObjectPlayable const& playable, AKMemoryBlock* block)
 {
-    QVPluginInstance const* const instance = playable.GetPluginInstance();
+    QVPluginInstance* const instance = playable.GetPluginInstance();
     if (instance == nullptr)
         return {playable.GetStoredPluginName(), playable.GetStoredPluginBypass(), &playable.GetStoredPluginState()};
     StoredPlugin const stored{instance->GetName(), instance->IsBypassed(), block};
-    instance->GetStateInformation(block);
+    instance->GetStateRunningIfStale(block);
     return stored;
 }
 

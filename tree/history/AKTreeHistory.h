@@ -35,7 +35,10 @@
 // their recorded state whole, their transport at rest.
 //
 // The history belongs to a tree handler, which gives it its tree and
-// notifier; everything runs on the main thread.
+// notifier; everything runs on the main thread. Its writers: the commands
+// of every door that runs them (OSC and MIDI set values and run none) and
+// undo and redo; its saved position moves only when a document is opened,
+// made or saved (QVDocument.h's threads table).
 
 #include "foundation/files/AKFile.h"
 #include "foundation/text/AKString.h"

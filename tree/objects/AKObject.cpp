@@ -80,6 +80,27 @@ int AKObject::akmInitFromDictionary(AKDictionary const& dictionary, AKReadKind)
     return 0;
 }
 
+void AKObject::SetModified(bool modified)
+{
+    if (!modified) {
+        fModifiedMark.store(0, std::memory_order_release);
+        return;
+    }
+    // The count skips 0 as it wraps: a change is never read as none.
+    AKModifiedMarkSeen seen = fModifiedMark.load(std::memory_order_relaxed);
+    AKModifiedMarkSeen next;
+    do {
+        next = seen + 1 != 0 ? seen + 1 : 1;
+    } while (!fModifiedMark.compare_exchange_weak(seen, next, std::memory_order_release, std::memory_order_relaxed));
+}
+
+bool AKObject::ClearModifiedMarkIfUnchanged(AKModifiedMarkSeen seen)
+{
+    if (seen == 0)
+        return fModifiedMark.load(std::memory_order_acquire) == 0;
+    return fModifiedMark.compare_exchange_strong(seen, 0, std::memory_order_acq_rel, std::memory_order_relaxed);
+}
+
 int AKObject::akmWriteToDictionary(AKDictionary& dictionary) const
 {
     AKObjectUIPeerHelpers::UIPeerWriteToDictionary(this, dictionary);

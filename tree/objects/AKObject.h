@@ -14,10 +14,15 @@
 // holds the hidden class pointer.
 //
 // Main thread only, except the hold count (atomic): the audio side lowers it
-// on its own thread; and the modified flag (a relaxed atomic): the OSC and
-// MIDI threads set it when they change a parameter while the message thread
-// reads and clears it. The flag orders nothing else: the values it stands
-// for are shared on their own terms.
+// on its own thread; and the modified mark. Writers of the mark: any thread
+// that has just changed one of the object's values (the message thread, OSC,
+// MIDI, a preset glide on the audio thread or on a host's pulling thread),
+// always after the value is written, so that a reader who sees the mark sees
+// the value. It is a count, not a flag: a save looks at it before it reads
+// the values and clears it only if no writer moved it since
+// (ClearModifiedMarkIfUnchanged), so a change made during the write stays
+// marked. Only a load or a new document, which no other thread reaches yet,
+// clears it outright (SetModified(false)).
 
 #include "tree/objects/AKClass.h"
 #include "tree/objects/AKClassID.h"
@@ -40,6 +45,9 @@ class AKNode;
 class AKNodeArray;
 class AKNodeIDArray;
 class AKTreeRenum;
+
+// An object's modified mark as a save saw it (0: not modified).
+typedef unsigned int AKModifiedMarkSeen;
 
 // Option bits, fixed by the subclass constructor (16 and up: subclasses).
 constexpr unsigned int kAKObjectOptionRenumberNodeIDs = 0x1;  // keeps node IDs: akmRenumberExtraNodeIDs
@@ -202,8 +210,16 @@ public:
     unsigned int GetSubLinksStamp() const { return fStamps[kAKObjectStampSubLinks]; }
     unsigned int GetFarSubLinksStamp() const { return fStamps[kAKObjectStampFarSubLinks]; }
 
-    bool IsModified() const { return fModified.load(std::memory_order_relaxed); }
-    void SetModified(bool modified) { fModified.store(modified, std::memory_order_relaxed); }
+    bool IsModified() const { return fModifiedMark.load(std::memory_order_acquire) != 0; }
+    // True: the mark moves on (any thread, after the value it stands for is
+    // written; never waits). False: cleared outright, for a document no
+    // other thread reaches yet.
+    void SetModified(bool modified);
+    // What a save sees of the mark before it reads the object's values.
+    AKModifiedMarkSeen LookAtModifiedMark() const { return fModifiedMark.load(std::memory_order_acquire); }
+    // Clears the mark unless a writer moved it since it was seen; whether
+    // the object is left unmarked.
+    bool ClearModifiedMarkIfUnchanged(AKModifiedMarkSeen seen);
 
     // --- User-interface peers ---
 
@@ -249,7 +265,8 @@ private:
     unsigned int fFlags = 0;
     std::atomic<int> fHoldCount{0};
     unsigned int fStamps[kAKObjectStampCount];
-    std::atomic<bool> fModified{false};
+    // 0: not modified; moved on by every change (never back to 0 by one).
+    std::atomic<AKModifiedMarkSeen> fModifiedMark{0};
     ATArray<AKObjectUIPeer*> fUIPeers;
     AKDictionary* fUIPeerData = nullptr;
 };

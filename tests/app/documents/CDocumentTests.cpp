@@ -21,7 +21,12 @@
 #include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
+#include "engine/documents/QVDocumentHold.h"
 #include "engine/documents/QVDocumentMgr.h"
+#include "engine/handler/QVTreeHandler.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "tree/AKTree.h"
 #include "engine/environment/QVLibEnv.h"
 #include "foundation/files/AKFileSystemText.h"
 #include "foundation/values/AKDictionary.h"
@@ -33,8 +38,11 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -440,6 +448,62 @@ TEST_F(CDocumentTest, ASaveThatFailsDuringTheCloseKeepsTheDocumentOpen)
     EXPECT_FALSE(cancelled);
     EXPECT_FALSE(IsOpen(id));
     EXPECT_TRUE(file.existsAsFile());
+}
+
+// A volume that another thread streams (as OSC and MIDI do) while the
+// close question's save writes a document of 300 sequences, up to the
+// file's rename into place: the last value is not in that file, so the
+// question comes again, and its save holds the value before the window
+// closes.
+TEST_F(CDocumentTest, AValueChangedWhileTheClosingSaveWritesBringsTheQuestionBack)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    CDocument* document = NewDocument();
+    ASSERT_NE(document, nullptr);
+    QVTreeHandler* const handler = QVTreeHandlerOfDocument(document);
+    ASSERT_NE(handler, nullptr);
+    QVObjectSequence* watched = nullptr;
+    for (int i = 0; i < 300; ++i) {
+        QVObjectTrack* track = AKNew<QVObjectTrack>("%s", "");
+        ASSERT_EQ(handler->DoEasyNewSequenceWithNewTrack(&watched, AKString("S"), &track), 0);
+    }
+    document->SynchronizeAllAndNotifyGandlerListeners();
+    juce::File const file = File("Stream.qvd");
+    bool cancelled = false;
+    ASSERT_EQ(document->DoDocumentSaveAs(JC2AKFilePath(file, false), 0, &cancelled), 0);
+    QVDocumentID const id = document->GetDocumentID();
+
+    juce::Time const before = file.getLastModificationTime();
+    std::atomic<double> last{0.0};
+    std::thread door([&] {
+        // Holds the document as a door does: a close waits for it.
+        QVDocumentHold const hold(id);
+        for (int step = 0; hold.Get() != nullptr && file.getLastModificationTime() == before; ++step) {
+            double const volume = -40.0 + 0.01 * (step % 4000);
+            watched->SetUserVolume(volume);
+            last.store(volume);
+        }
+    });
+    while (last.load() == 0.0)
+        std::this_thread::yield();
+    {
+        AlertSequence const alerts({"Save", "Save"});
+        Close(document, kCDocFlagInteractive, &cancelled);
+        EXPECT_EQ(alerts.Seen().size(), 2u) << "the close took a save that left the document modified";
+    }
+    door.join();
+    EXPECT_FALSE(IsOpen(id));
+    // The streamed sequence is the last one made.
+    double inFile = NAN;
+    QVDocument* const saved = new QVDocument(0, kQVDocumentFlagPrivate);
+    if (saved->OnDocumentOpen(JC2AKFilePath(file, false), 0, true) == 0) {
+        for (AKNode const* node : saved->GetTree()->GetNodes()) {
+            if (node->GetObject() != nullptr && node->GetObject()->IsKindOfT<QVObjectSequence>())
+                inFile = static_cast<QVObjectSequence*>(node->GetObject())->GetUserVolume();
+        }
+    }
+    saved->Delete();
+    EXPECT_NEAR(inFile, last.load(), 1e-5) << "the last value is not in the file";
 }
 
 TEST_F(CDocumentTest, ClosingFromAScriptOrSilentlyAsksNothing)

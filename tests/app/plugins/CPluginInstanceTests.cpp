@@ -204,13 +204,13 @@ TEST_F(CPluginInstanceTest, StateBytesGoBothWaysAndAnEmptyStateIsNotSent)
 {
     Made made = Make(2, 2);
     AKMemoryBlock state;
-    EXPECT_FALSE(made.instance->GetStateInformation(&state));  // the plug-in gives no bytes
+    EXPECT_FALSE(made.instance->GetStateRunningIfStale(&state));  // the plug-in gives no bytes
     EXPECT_TRUE(state.IsEmpty());
 
     EXPECT_FALSE(made.instance->SetStateInformation(AKMemoryBlock()));
     EXPECT_TRUE(made.instance->SetStateInformation(AKMemoryBlock("warm\0", 5)));
     EXPECT_EQ(made.plugin->mState, std::string("warm\0", 5));
-    ASSERT_TRUE(made.instance->GetStateInformation(&state));
+    ASSERT_TRUE(made.instance->GetStateRunningIfStale(&state));
     EXPECT_EQ(state, AKMemoryBlock("warm\0", 5));
 }
 

@@ -174,7 +174,7 @@ TEST_F(CPluginRealEffectTest, AValueSetIsInTheStateSavedAtOnceAndKept)
         if (c.preparedAfter)
             instance->PrepareAudioResources(info);
         AKMemoryBlock state;
-        ASSERT_TRUE(instance->GetStateInformation(&state));
+        ASSERT_TRUE(instance->GetStateRunningIfStale(&state));
         EXPECT_NEAR(instance->GetParameterValue(at), c.value, 1e-3)
             << "the plug-in lost the value as its state was read";
 

@@ -126,7 +126,7 @@ class ForeignInstance : public QVPluginInstance
 public:
     explicit ForeignInstance(QVPluginDesc const& desc) : QVPluginInstance(desc) {}
     bool SetStateInformation(AKMemoryBlock const&) override { return false; }
-    bool GetStateInformation(AKMemoryBlock*) const override { return false; }
+    bool GetStateRunningIfStale(AKMemoryBlock*) override { return false; }
     void PrepareAudioResources(QVAudioInfo const&) override {}
     void ReleaseAudioResources() override {}
     bool ShowPluginWindow(bool) override { return false; }
@@ -666,7 +666,7 @@ TEST_F(CPluginWindowTest, AChangeEndedAfterASaveMarksNothingNew)
     EXPECT_TRUE(carrier->IsModified()) << "the change left no mark";
     // The save: the state read, the mark cleared.
     AKMemoryBlock saved;
-    ASSERT_TRUE(instance->GetStateInformation(&saved));
+    ASSERT_TRUE(instance->GetStateRunningIfStale(&saved));
     carrier->SetModified(false);
     EXPECT_FLOAT_EQ(savedValue(saved), 0.8f);
     gain->endChangeGesture();
@@ -678,7 +678,7 @@ TEST_F(CPluginWindowTest, AChangeEndedAfterASaveMarksNothingNew)
     gain->endChangeGesture();
     settle();
     EXPECT_TRUE(carrier->IsModified()) << "a change after the save left no mark";
-    ASSERT_TRUE(instance->GetStateInformation(&saved));
+    ASSERT_TRUE(instance->GetStateRunningIfStale(&saved));
     EXPECT_FLOAT_EQ(savedValue(saved), 0.3f);
 }
 

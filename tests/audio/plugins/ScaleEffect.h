@@ -23,7 +23,7 @@ class ScaleEffect : public QVPluginInstance
 public:
     ScaleEffect(QVPluginDesc const& desc, double scale) : QVPluginInstance(desc), mScale(scale) {}
     bool SetStateInformation(AKMemoryBlock const&) override { return true; }
-    bool GetStateInformation(AKMemoryBlock*) const override { return true; }
+    bool GetStateRunningIfStale(AKMemoryBlock*) override { return true; }
     void PrepareAudioResources(QVAudioInfo const&) override {}
     void ReleaseAudioResources() override {}
     bool ShowPluginWindow(bool) override { return false; }

@@ -340,7 +340,7 @@ public:
             std::memcpy(&mDelay, state.Data(), sizeof(mDelay));
         return true;
     }
-    bool GetStateInformation(AKMemoryBlock* state) const override
+    bool GetStateRunningIfStale(AKMemoryBlock* state) override
     {
         state->Allocate(sizeof(mDelay), false);
         std::memcpy(state->Data(), &mDelay, sizeof(mDelay));

@@ -46,7 +46,7 @@ class StripEffect : public QVPluginInstance
 public:
     explicit StripEffect(QVPluginDesc const& desc) : QVPluginInstance(desc) {}
     bool SetStateInformation(AKMemoryBlock const&) override { return true; }
-    bool GetStateInformation(AKMemoryBlock*) const override { return true; }
+    bool GetStateRunningIfStale(AKMemoryBlock*) override { return true; }
     void PrepareAudioResources(QVAudioInfo const&) override {}
     void ReleaseAudioResources() override {}
     bool ShowPluginWindow(bool show) override

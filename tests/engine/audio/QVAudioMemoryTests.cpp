@@ -253,7 +253,7 @@ class Inverter : public QVPluginInstance
 public:
     Inverter() : QVPluginInstance(QVPluginDesc(1, kQVPluginFormatInternal, "Inverter", "", 2, 2)) {}
     bool SetStateInformation(AKMemoryBlock const&) override { return true; }
-    bool GetStateInformation(AKMemoryBlock*) const override { return true; }
+    bool GetStateRunningIfStale(AKMemoryBlock*) override { return true; }
     void PrepareAudioResources(QVAudioInfo const&) override {}
     void ReleaseAudioResources() override {}
     bool ShowPluginWindow(bool) override { return false; }

@@ -88,7 +88,7 @@ public:
         mState = state;
         return true;
     }
-    bool GetStateInformation(AKMemoryBlock* state) const override
+    bool GetStateRunningIfStale(AKMemoryBlock* state) override
     {
         *state = mState;
         return true;

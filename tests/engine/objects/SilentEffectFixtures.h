@@ -20,7 +20,7 @@ class SilentEffect : public QVPluginInstance
 public:
     explicit SilentEffect(QVPluginDesc const& desc) : QVPluginInstance(desc) {}
     bool SetStateInformation(AKMemoryBlock const&) override { return true; }
-    bool GetStateInformation(AKMemoryBlock*) const override { return true; }
+    bool GetStateRunningIfStale(AKMemoryBlock*) override { return true; }
     void PrepareAudioResources(QVAudioInfo const&) override {}
     void ReleaseAudioResources() override {}
     bool ShowPluginWindow(bool) override { return false; }

@@ -38,7 +38,7 @@ public:
     explicit SilentInstance(QVPluginDesc const& desc) : QVPluginInstance(desc) {}
 
     bool SetStateInformation(AKMemoryBlock const&) override { return true; }
-    bool GetStateInformation(AKMemoryBlock*) const override { return true; }
+    bool GetStateRunningIfStale(AKMemoryBlock*) override { return true; }
     void PrepareAudioResources(QVAudioInfo const& info) override { mPrepared = info; }
     void ReleaseAudioResources() override {}
     bool ShowPluginWindow(bool) override { return true; }
