@@ -10,8 +10,8 @@
 //                  XML parse, the dictionary, the objects and the tree;
 //   expat_text/n   reference: the file read and parsed by expat, every
 //                  element's name, attribute names and values and
-//                  character data copied into strings (what a parse that
-//                  keeps the text must do at least).
+//                  character data copied into one string (what a parse
+//                  that keeps the text must do at least).
 // The ratio engine_open / expat_text at 3,000 is the figure followed.
 // Run: taskset -c 2 bench_engine_DocumentOpenExpatBench
 //          --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -179,20 +179,22 @@ void BM_engine_open(benchmark::State& state)
 }
 
 // The text of a parse: each element's name, its attributes' names and
-// values, and its character data, each a string of its own.
+// values, and its character data, copied one after the other (a zero byte
+// after each) into one string.
 struct ExpatText {
-    std::vector<std::string> strings;
+    std::string text;
     static void Start(void* data, XML_Char const* name, XML_Char const** attributes)
     {
-        auto* text = static_cast<ExpatText*>(data);
-        text->strings.emplace_back(name);
+        auto* self = static_cast<ExpatText*>(data);
+        self->text.append(name).push_back('\0');
         for (XML_Char const** a = attributes; *a != nullptr; ++a)
-            text->strings.emplace_back(*a);
+            self->text.append(*a).push_back('\0');
     }
     static void End(void*, XML_Char const*) {}
     static void Characters(void* data, XML_Char const* s, int length)
     {
-        static_cast<ExpatText*>(data)->strings.emplace_back(s, static_cast<std::size_t>(length));
+        auto* self = static_cast<ExpatText*>(data);
+        self->text.append(s, static_cast<std::size_t>(length)).push_back('\0');
     }
 };
 
@@ -210,7 +212,7 @@ void BM_expat_text(benchmark::State& state)
         if (XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), 1) != XML_STATUS_OK)
             state.SkipWithError("parse failed");
         XML_ParserFree(parser);
-        benchmark::DoNotOptimize(text.strings.data());
+        benchmark::DoNotOptimize(text.text.data());
     }
     Count(state, path);
 }
