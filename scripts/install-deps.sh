@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev lld
   googletest libgtest-dev libbenchmark-dev libsamplerate0-dev
-  libtinyxml-dev uuid-dev locales ccache clang-format
+  libtinyxml-dev libexpat1-dev uuid-dev locales ccache clang-format
   libsndfile1-dev libmad0-dev libmp3lame-dev sox liboscpack-dev liblo-tools
   juce-modules-source fst-dev xvfb libasound2-dev libfreetype-dev
   libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev

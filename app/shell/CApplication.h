@@ -225,6 +225,9 @@ private:
     bool mAnsweringEndRequest = false;
     int mMenuRefreshRequests = 0;
     int mMenuRefreshTick = 0;
+    // When the main-loop timer last ran (seconds, monotonic): a tick that
+    // comes late tells how long the message thread was held.
+    double mLastTickTime = 0.0;
     // Deleted by the utility windows' manager at shut-down.
     CUtilWindowConsole* mConsole = nullptr;
     juce::String mApplicationName;

@@ -23,8 +23,21 @@
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKUserNotices.h"
 
+namespace {
+
+// A hold of the message thread longer than this is logged: the person
+// meets it as a window that does not answer.
+constexpr double kHeldReportSeconds = 0.25;
+
+}  // namespace
+
 void CApplication::timerCallback()
 {
+    double const now = juce::Time::getMillisecondCounterHiRes() / 1000.0;
+    double const held = now - mLastTickTime - kTimerPeriodMilliSec / 1000.0;
+    if (mLastTickTime > 0.0 && held > kHeldReportSeconds)
+        AKLog("# MAIN THREAD: held %.2lf s\n", held);
+    mLastTickTime = now;
     JCDispatchQueuedXEvents();
     if (mStartupCountdown > 0) {
         if (--mStartupCountdown == 0)

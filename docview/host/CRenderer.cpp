@@ -3,8 +3,10 @@
 #include "control/commands/QVCommands.h"
 #include "docview/dragdrop/LDragSourceObjects.h"
 #include "docview/host/CRendererGauge.h"
+#include "docview/layer/CLayerSlates.h"
 #include "docview/panels/CMainPanel.h"
 #include "docview/panels/CUserSettingsClient.h"
+#include "docview/tracks/CPanelSeqTrack.h"
 #include "engine/audio/QVAudioCallback.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentMgr.h"
@@ -13,11 +15,16 @@
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/objects/QVPlayerControlInfo.h"
 #include "engine/preferences/QVPrefs.h"
+#include "foundation/system/AKLog.h"
 #include "foundation/values/AKValueTyped.h"
 #include "tree/AKTree.h"
+
+#include <cstdio>
 #include "widgets/panels/LMessage.h"
 #include "widgets/services/LTooltipServices.h"
 #include "widgets/services/LWidgetServices.h"
+
+#include <cstdio>
 
 char const* const kCRendererSettingsGlobal = "Global";
 char const* const kCRendererKeyViewModes = "ViewModes";
@@ -50,6 +57,21 @@ void CRenderer::DrawRenderer(AGLContext const& context) const
     LRenderer::DrawRenderer(context);
     if (QVPrefs::sShared.GetGuiShowFPSGauges() && GetMasterMode() <= 0)
         CRendererDrawAudioLoadGauge(context, QVDocumentMgr::sShared.GetLoad());
+}
+
+void CRenderer::LogViewCostsIfChanged() const
+{
+    CLayerSlates const* const layer = fMainPanel != nullptr ? GetDocMainPanel()->GetLayerOfSlates() : nullptr;
+    if (layer == nullptr)
+        return;
+    char line[160];
+    std::snprintf(line, sizeof line, "# VIEW: %u slates, %u built, %u shown, %llu tiles drawn\n",
+                  layer->GetSequenceSlates().Count(), layer->CountBuiltSequenceSlates(), layer->GetShownSlateCount(),
+                  CPanelSeqTrack::GetTileDrawTotal());
+    if (fLastCostsLine == line)
+        return;
+    fLastCostsLine = line;
+    AKLog("%s", line);
 }
 
 bool CRenderer::ReloadAndUpdateAppearence()

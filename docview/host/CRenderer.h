@@ -24,6 +24,7 @@
 #include "widgets/renderer/LRenderer.h"
 
 #include <memory>
+#include <string>
 
 class AKTree;
 class CMainPanel;
@@ -66,6 +67,10 @@ public:
     void DrawRenderer(AGLContext const& context) const override;
     // Styles and pictures, then the tooltip texts, reloaded.
     bool ReloadAndUpdateAppearence() override;
+    // Logs what the view holds and has drawn ("# VIEW: ..." with its
+    // sequence slates, those built, those the last frame showed and the
+    // waveform tiles drawn so far) when it changed since the last line.
+    void LogViewCostsIfChanged() const;
     void DoMouseMove(LTouchState state, LKeyModifier mods, AGPoint p, double time) override;
     bool StartDragAndDrop(LPanel* source, AGPoint at, LDragSource const& drag, LDragCopyKind kind) override;
     void DoDragEventDropAborted(AGPoint const& p) override;
@@ -168,4 +173,5 @@ private:
     AKNodeID fFocusedID = kAKNullNodeID;
     // Used only while view settings are applied or collected.
     mutable AKDictionary fUserSettings;
+    mutable std::string fLastCostsLine;
 };

@@ -545,6 +545,14 @@ void CLayerSlates::DoTouchEventSelf(LTouchEvent const& event)
     }
 }
 
+unsigned int CLayerSlates::CountBuiltSequenceSlates() const
+{
+    unsigned int built = 0;
+    for (CSlateSequence const* slate : fSequenceSlates)
+        built += slate->IsSlateContentBuilt() ? 1 : 0;
+    return built;
+}
+
 // --- Loading ---
 
 void CLayerSlates::ListenToWatcher(LScheduleEvent const& event)
@@ -552,6 +560,11 @@ void CLayerSlates::ListenToWatcher(LScheduleEvent const& event)
     QVProviderMgr const& providers = QVProviderMgr::sShared;
     UpdateLoadingRefresh(providers.GetLoadStamp(), providers.GetLoadingCount() != 0, event.time);
     UpdateUnseenSlates(QVObjectPlayable::GetAnyStateStamp());
+    if (event.time >= fNextReleaseSweep) {
+        fNextReleaseSweep = event.time + kCLayerReleasePeriod;
+        for (CSlateSequence* slate : fSequenceSlates)
+            slate->ReleaseContentIfLongUnseen();
+    }
 }
 
 unsigned int CLayerSlates::UpdateUnseenSlates(unsigned int anyStateStamp)

@@ -43,6 +43,9 @@ extern char const* const kCLayerKeyOrder;  // "Order"
 constexpr AGColor kCLayerGridColor = AGColor(0x14ffffffu);
 constexpr AGColor kCLayerRubberBandColor = AGColor(0xdcffffffu);
 constexpr double kCLayerLoadingRefreshPeriod = 0.8;
+// How often the layer looks for sequence slates whose content has been out
+// of sight long enough to let go (seconds).
+constexpr double kCLayerReleasePeriod = 1.0;
 constexpr unsigned int kCLayerTooltipID = 1;
 // Kept between a new slate and the other slates and the view's edges, in
 // view units (the layer's zoom applied).
@@ -87,6 +90,8 @@ public:
     void ListenToGandler(AKTreeActionParam const& param) override;
     ATArray<CSlateCursor*> const& GetPlayerSlates() const { return fPlayerSlates; }
     ATArray<CSlateSequence*> const& GetSequenceSlates() const { return fSequenceSlates; }
+    // How many sequence slates hold their content built.
+    unsigned int CountBuiltSequenceSlates() const;
     // The union of the visible slates' boxes (rebuilt when marked).
     AGRect GetCurrentSlatesBox() const;
     bool DoAnimatedHidePalletTests() { return false; }
@@ -186,6 +191,7 @@ private:
     unsigned int fSequencesStamp;
     unsigned int fLoadingStamp;
     double fNextLoadingRefresh = 0.0;
+    double fNextReleaseSweep = 0.0;
     unsigned int fUnseenStateStamp = kAKNullStampSync;
     unsigned int fUnseenSleepGeneration = 0;
     // The sleeping slates that follow a moving player (looked over again

@@ -122,6 +122,11 @@ protected:
     LConstrainedMultiResizer fColumns;
 };
 
+// A sequence slate's content out of sight this many of the layer's release
+// periods in a row is let go: long enough for a reveal to bring into view a
+// slate built for it.
+constexpr unsigned int kCSlateReleaseSweeps = 3;
+
 // The animation of the zoom onto the followed player.
 constexpr LAnimID kCSlateFollowZoomAnimID = LFourCC("AFZi");
 constexpr unsigned int kCSlateFollowZoomAnimMsg = LFourCC("AFZm");
@@ -133,7 +138,11 @@ public:
     // slate is first seen or a caller needs one of their panels (however
     // the slate was made: a document opened, a command, the history
     // bringing the sequence back); meanwhile the slate's own watcher sleeps
-    // (the layer steps its follow while its player moves).
+    // (the layer steps its follow while its player moves). Only three
+    // places change whether it is built, all on the message thread: the
+    // layer's drawing builds a slate it shows, EnsurePanelForSlateByUserID
+    // one whose panel a caller needs, and the layer's release sweep lets go
+    // of one long out of sight.
     CSlateSequence(CLayerSlates* layer, QVObjectSequence* sequence);
     ~CSlateSequence() override;
 
@@ -142,6 +151,10 @@ public:
     // seen.
     void EnsureSlateContentBuilt() override;
     bool HoldsSlateContentFor(int userID) const override;
+    // Called by the layer once per release period: a slate whose content
+    // stayed out of sight for kCSlateReleaseSweeps periods in a row lets go
+    // of it (it is built again when seen or needed). Whether it let go.
+    bool ReleaseContentIfLongUnseen();
     // One frame of the watcher for a slate whose watcher sleeps; whether it
     // must go on (its followed player moves, or the page moved).
     bool DoUnseenFrame();
@@ -191,6 +204,7 @@ private:
     bool fFollowZoomRequest = false;
     unsigned int fFollowBlinks = 0;
     unsigned int fLoadingRefreshes = 0;
+    unsigned int fUnseenSweeps = 0;
 };
 
 class CSlateCursor : public CSlateObject, public LDropTarget

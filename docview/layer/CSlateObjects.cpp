@@ -82,6 +82,20 @@ void CSlateSequence::EnsureSlateContentBuilt()
         LSlate::ListenToSlateSeen(false);
 }
 
+bool CSlateSequence::ReleaseContentIfLongUnseen()
+{
+    auto* const panel = dynamic_cast<CPanelSeqMain*>(fContent);
+    if (panel == nullptr || !panel->IsContentBuilt() || IsSlateSeen()) {
+        fUnseenSweeps = 0;
+        return false;
+    }
+    if (++fUnseenSweeps < kCSlateReleaseSweeps)
+        return false;
+    fUnseenSweeps = 0;
+    panel->ReleaseContent();
+    return true;
+}
+
 bool CSlateSequence::HoldsSlateContentFor(int userID) const
 {
     QVObjectSequence const* const sequence = GetSequence();

@@ -134,6 +134,34 @@ void CPanelSeqMain::BuildContent()
     ForceRefresh(false);
 }
 
+void CPanelSeqMain::ReleaseContent()
+{
+    if (!fContentBuilt)
+        return;
+    fContentBuilt = false;
+    for (CPanelSeqCombo* combo : fCombos) {
+        if (combo->GetTrackPanel() != nullptr && combo->GetTrackPanel()->GetDelegate() == this)
+            RemoveNotifier(combo->GetTrackPanel());
+        delete combo;
+    }
+    fCombos.clear();
+    for (CPanelCrsMain* panel : fPlayers)
+        delete panel;
+    fPlayers.clear();
+    if (fCluster != nullptr) {
+        RemoveNotifier(fCluster);
+        delete fPresets;
+        delete fCluster;
+        fPresets = nullptr;
+        fCluster = nullptr;
+    }
+    delete fOverview;
+    delete fOverviewSeparator;
+    fOverview = nullptr;
+    fOverviewSeparator = nullptr;
+    ResizePanelSelf();
+}
+
 CPanelSeqMain::~CPanelSeqMain()
 {
     // The children outlive this part of the panel: none may call it back.

@@ -85,6 +85,9 @@ public:
     // Builds what the panel left unbuilt and lays it out; nothing when it
     // is built.
     void BuildContent();
+    // Lets go of what BuildContent made (the panel then stands as before
+    // it, its size following the tree); nothing when it is not built.
+    void ReleaseContent();
 
     // The sequence now under the panel's node ID, or null once it is gone.
     QVObjectSequence* GetSequence() const;

@@ -155,6 +155,8 @@ void CPanelSeqTrack::StartAnimationHilitePanel()
 
 // --- Drawing ---
 
+unsigned long long CPanelSeqTrack::sTileDrawTotal = 0;
+
 unsigned int CPanelSeqTrack::LowOutputChannelCount() const
 {
     QVDocument const* const document = fRenderer != nullptr ? fRenderer->GetDocument() : nullptr;
@@ -180,6 +182,7 @@ void CPanelSeqTrack::DrawContentProc(AGContext const& context, double, AGRect co
 void CPanelSeqTrack::LowDrawContent(AGContext const& context, AGRect const& pixel, AGRect const& map) const
 {
     ++fTileDraws;
+    ++sTileDrawTotal;
     CTrackTileInputs inputs;
     inputs.track = GetTrack();
     inputs.viewModes = fRenderer != nullptr ? fRenderer->GetViewModes() : 0;

@@ -101,6 +101,8 @@ public:
     // times the content was dropped.
     AGLImageCacheScrolled const& GetImageCache() const { return fCache; }
     unsigned int GetTileDrawCount() const { return fTileDraws; }
+    // Tiles drawn by every track panel of the program (the view's log).
+    static unsigned long long GetTileDrawTotal() { return sTileDrawTotal; }
     unsigned int GetCacheInvalidationCount() const { return fInvalidations; }
     // Draws one tile (the cache's procedure).
     void LowDrawContent(AGContext const& context, AGRect const& pixel, AGRect const& map) const;
@@ -182,5 +184,6 @@ private:
     // Cleared by the drawing when its player is gone.
     mutable AKNodeID fFadeFocusID = kAKNullNodeID;
     mutable unsigned int fTileDraws = 0;
+    static unsigned long long sTileDrawTotal;
     unsigned int fInvalidations = 0;
 };

@@ -43,6 +43,7 @@ CRendererBridge::CRendererBridge(QVDocument* document, juce::TopLevelWindow* win
     fFrameIntervalMs = CRendererBridgeFrameIntervalMs(QVPrefs::sShared.GetGuiFramesPerSecond());
     if (char const* dump = std::getenv(kCRendererPanelDumpVariable))
         fPanelDumpPath = dump;
+    fLogCosts = std::getenv("ORVEL_LOG_VIEW_COSTS") != nullptr;
     startTimer(fFrameIntervalMs);
 }
 
@@ -188,6 +189,12 @@ void CRendererBridge::timerCallback()
         CRendererWritePanelDumpIfChanged(
             fPanelDumpPath, CRendererPanelDumpText(fRenderer->GetMainPanel(), origin.x, origin.y, getHeight()),
             &fPanelDumpLast);
+    }
+    // Once a second: the view's costs change slowly and are read by people
+    // and tests, not by frames.
+    if (double const now = fInput.Now(); fLogCosts && now - fCostsLogged >= 1.0) {
+        fCostsLogged = now;
+        fRenderer->LogViewCostsIfChanged();
     }
     unsigned int const stamp = fRenderer->GetTreeSelector().GetChangeStamp();
     if (stamp != fMenuStamp) {

@@ -109,6 +109,11 @@ private:
     bool fScheduleDeferred = false;
     // The view has drawn its first frame.
     bool fDrawn = false;
+    // With ORVEL_LOG_VIEW_COSTS set, the view's costs are logged once a
+    // second when they changed; when they were last (the input clock's
+    // seconds).
+    bool fLogCosts = false;
+    double fCostsLogged = 0.0;
     // The test aid's file (empty: off) and the last text written to it.
     std::string fPanelDumpPath;
     std::string fPanelDumpLast;

@@ -119,6 +119,9 @@ public:
     bool DoWheelCatchSelf(AGPoint const&) const override { return true; }
     void DoWheelEventSelf(LWheelEvent const& event) override;
 
+    // How many slates the last frame drew with their content.
+    unsigned int GetShownSlateCount() const { return static_cast<unsigned int>(fContentShown.size()); }
+
 private:
     bool StartLayerAnimation(LGeoPlace const& to, double duration, unsigned int code, bool eased);
     bool StartLayerSpeed(LGeoPlace const& speeds, unsigned int code);

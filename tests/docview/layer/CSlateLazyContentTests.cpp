@@ -2,7 +2,8 @@
 // them: on a document of a thousand sequences drawn headless through
 // OSMesa, finding panels builds nothing, the slates the history brings back
 // (undo of a delete, redo of a create) wait to be seen as opened ones do,
-// and a sequence out of sight is still reached whole by a reveal.
+// a sequence out of sight is still reached whole by a reveal, and the
+// slates a moving view leaves behind let go of what they built.
 
 #include "docview/host/CRenderer.h"
 #include "docview/host/CRendererPanelDump.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -238,4 +240,45 @@ TEST_F(CSlateLazyContentTest, SlatesTheHistoryBringsBackWaitToBeSeen)
     std::string const dump = CRendererPanelDumpText(renderer.GetMainPanel(), 0, 0, kHeight);
     EXPECT_NE(dump.find("CPanelSeqCombo " + std::to_string(tracks[0]) + " "), std::string::npos) << dump;
     EXPECT_NE(dump.find("CPanelSeqCombo " + std::to_string(tracks[1]) + " "), std::string::npos);
+}
+
+TEST_F(CSlateLazyContentTest, SlatesLeftOutOfSightLetGoOfTheirContent)
+{
+    Draw();
+    unsigned int const seen = ExpectBuiltOnlyWhereSeen();
+    ASSERT_GT(seen, 0u);
+    std::vector<CSlateSequence*> first;
+    for (CSlateSequence* slate : Layer()->GetSequenceSlates())
+        if (slate->IsSlateSeen())
+            first.push_back(slate);
+
+    // The view moved across the layer, a frame at each step: the slates
+    // passed over are built while seen and let go of some seconds after,
+    // and the built ones stay those in sight or just left.
+    AGPoint const start = Layer()->GetLayerCenter();
+    unsigned int mostBuilt = 0;
+    for (int step = 1; step <= 40; ++step) {
+        Layer()->SetLayerCenter(AGPoint{start.x + step * 300.0, start.y - step * 100.0});
+        Draw();
+        Frames(0.5);
+        mostBuilt = std::max(mostBuilt, CountBuilt());
+    }
+    EXPECT_LT(mostBuilt, 8u * seen) << "the slates passed over are let go as the view moves on";
+    Frames(kCSlateReleaseSweeps * kCLayerReleasePeriod + 1.0);
+    Draw();
+    Frames(kCSlateReleaseSweeps * kCLayerReleasePeriod + 1.0);
+    ExpectBuiltOnlyWhereSeen();
+    for (CSlateSequence const* slate : first) {
+        EXPECT_FALSE(slate->IsSlateContentBuilt()) << slate->GetObjectID();
+    }
+
+    // Back over the first ones: they are built again, with their tracks,
+    // and those just left are let go in turn.
+    Layer()->SetLayerCenter(start);
+    Draw();
+    Frames(kCSlateReleaseSweeps * kCLayerReleasePeriod + 1.0);
+    EXPECT_EQ(ExpectBuiltOnlyWhereSeen(), seen);
+    for (CSlateSequence const* slate : first) {
+        EXPECT_EQ(ComboTrackIDs(slate), doc.tracks[slate->GetObjectID()]);
+    }
 }

@@ -1,0 +1,360 @@
+// Many sequences laid out side by side cost what the window shows, end to
+// end: the built Orvel-Player on an X server of the test's own makes a great
+// many sequences at once through a door that makes them, each over a sound
+// of its own, while the window shows a few. The table's rows are the doors;
+// the steps of New Sequences With Sounds, a drop of many files, a paste and
+// the undo of a delete are written beside the open's, which is the row run.
+//
+// For each door, the same is done with ten sequences first, then with many:
+// the slates built and the waveform tiles drawn stay within what the window
+// can show, and once the sounds have loaded and the view is still, the
+// memory held stays within twice that of the ten. The program tells its view's costs in its log (ORVEL_LOG_VIEW_COSTS)
+// and each hold of its message thread (a late tick of its main-loop timer):
+// the longest hold is printed with the costs, not yet held to a bound (the
+// open of a document still reads its sounds' headers on that thread).
+//
+// ORVEL_TEST_MANY_SLATES sets the many: 2,000 by default, 300 in a build
+// under the address sanitizer, where the program runs several times slower.
+
+#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/app/support/XdndDragSource.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ProgramSessionDumps::ComponentLine;
+using ProgramSessionDumps::FindComponent;
+using ProgramSessionDumps::PanelLine;
+using ProgramSessionDumps::ScreenRect;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kManyByDefault = 300;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kManyByDefault = 300;
+#else
+constexpr int kManyByDefault = 2000;
+#endif
+#else
+constexpr int kManyByDefault = 2000;
+#endif
+
+int ManySequences()
+{
+    char const* many = std::getenv("ORVEL_TEST_MANY_SLATES");
+    int const n = many != nullptr ? std::atoi(many) : 0;
+    return n > 0 ? n : kManyByDefault;
+}
+
+// The view's costs as the program last logged them.
+struct ViewCosts {
+    unsigned int slates = 0;
+    unsigned int built = 0;
+    unsigned int shown = 0;
+    unsigned long long tiles = 0;
+};
+
+bool LastViewCosts(std::string const& output, ViewCosts* costs)
+{
+    std::size_t const at = output.rfind("# VIEW: ");
+    if (at == std::string::npos)
+        return false;
+    return std::sscanf(output.c_str() + at, "# VIEW: %u slates, %u built, %u shown, %llu tiles drawn", &costs->slates,
+                       &costs->built, &costs->shown, &costs->tiles) == 4;
+}
+
+// The longest hold of the message thread the program logged, in seconds.
+double LongestHold(std::string const& output)
+{
+    double longest = 0.0;
+    char const key[] = "# MAIN THREAD: held ";
+    for (std::size_t at = output.find(key); at != std::string::npos; at = output.find(key, at + 1))
+        longest = std::max(longest, std::atof(output.c_str() + at + sizeof key - 1));
+    return longest;
+}
+
+// The process's resident memory, in MB; 0 when it cannot be read.
+double ResidentMB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0.0;
+}
+
+// The processor time the process has used, in seconds.
+double ProcessorSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    std::size_t const close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0.0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15)
+            stime = std::stoull(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// What a door cost once its sequences stood still.
+struct Measure {
+    ViewCosts costs;
+    double held = 0.0;
+    double residentMB = 0.0;
+    double idleShare = 0.0;  // of one processor
+    int mostInView = 0;      // the slates the window can show at once
+};
+
+std::string Describe(Measure const& m)
+{
+    std::ostringstream text;
+    text << m.costs.slates << " slates, " << m.costs.built << " built, " << m.costs.shown << " shown, " << m.costs.tiles
+         << " tiles; held " << m.held << " s; " << m.residentMB << " MB; idle " << 100.0 * m.idleShare
+         << " % (window shows up to " << m.mostInView << ")";
+    return text.str();
+}
+
+enum class Door { Open, NewSequencesWithSounds, Drop, Paste, UndoOfDelete };
+
+struct DoorCase {
+    char const* name;
+    Door door;
+};
+
+class OrvelPlayerManySlates : public ProgramSequenceSession, public ::testing::WithParamInterface<DoorCase>
+{
+protected:
+    // Layer units between the centres of two slates side by side.
+    static constexpr double kPitch = 600.0;
+
+    void SetUp() override
+    {
+        ProgramSequenceSession::SetUp();
+        mEnvironment["ORVEL_LOG_VIEW_COSTS"] = "1";
+    }
+
+    // `count` sounds of a tenth of a second in a folder of their own.
+    std::vector<fs::path> WriteSounds(std::string const& folder, int count)
+    {
+        fs::create_directories(mFolder / folder);
+        std::vector<fs::path> paths;
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/S%05d.wav", i);
+            QVProvider* const sound = WriteSound(folder + name, 0.1);
+            EXPECT_NE(sound, nullptr);
+            if (sound == nullptr)
+                break;
+            mSounds.push_back(sound);
+            paths.push_back(mFolder / (folder + name));
+        }
+        return paths;
+    }
+
+    // A document of `count` sequences, each over a sound of its own, their
+    // slates side by side in one row from the view's left edge on (the
+    // view shows the layer at scale 1); with none, an empty document.
+    void SaveRowDocument(std::string const& title, int count)
+    {
+        mMix = std::make_unique<MixDocument>();
+        mSounds.clear();
+        WriteSounds("sounds-" + title, count);
+        for (std::size_t i = 0; i < mSounds.size(); ++i) {
+            QVObjectSequence* const sequence = mMix->AddSequence(mSounds[i], 0.1, nullptr);
+            ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre + (double(i) - 1.0) * kPitch, kLayerCentre);
+        }
+        ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 1.0);
+        mDocument = SaveDocument(mMix->document, title);
+    }
+
+    // Whether the view logged that many sequence slates and the sounds of
+    // `sounds` are loaded.
+    bool Holds(unsigned int slates, unsigned int sounds) const
+    {
+        ViewCosts costs;
+        return LastViewCosts(mProgram.Output(), &costs) && costs.slates == slates &&
+               (sounds == 0 || SoundsLoaded(sounds));
+    }
+
+    // Makes `count` sequences through the door, in a program started for
+    // it; the sounds loaded and the view logged with them.
+    void MakeThroughDoor(Door door, int count)
+    {
+        std::string const title = "Many" + std::to_string(count);
+        bool const fromDocument = door == Door::Open || door == Door::UndoOfDelete;
+        int const inDocument = fromDocument ? count : door == Door::Paste ? count / 2 : 0;
+        SaveRowDocument(title, inDocument);
+        std::vector<fs::path> loose;
+        if (door == Door::NewSequencesWithSounds || door == Door::Drop)
+            loose = WriteSounds("loose-" + title, count);
+        Launch(mDocument, title);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(WaitNudging([&] { return Holds(inDocument, inDocument); }, 600s))
+            << "the document's " << inDocument << " sequences and sounds: " << ProgramHarness::Tail(mOutput);
+        unsigned int const made = static_cast<unsigned int>(count);
+        // A paste's copies play the sounds of their originals.
+        unsigned int const sounds = door == Door::Paste ? unsigned(inDocument) : made;
+        char last[32];
+        std::snprintf(last, sizeof last, "S%05d.wav", count - 1);
+        switch (door) {
+        case Door::Open:
+            return;
+        case Door::NewSequencesWithSounds: {
+            ASSERT_TRUE(OpenMenu("Tools")) << ComponentsText();
+            ASSERT_TRUE(ChooseMenuItem("New Sequences With Sounds...")) << ComponentsText();
+            ASSERT_TRUE(GoIntoFolderTypedInTheChooser("Load Sound-Files", mFolder / ("loose-" + title)));
+            // A click on the first row, then Ctrl+A, chooses every file;
+            // "Open" takes them.
+            ComponentLine open;
+            auto chosen = [&] {
+                std::vector<ComponentLine> const components = Components();
+                ComponentLine const* button =
+                    FindComponent(components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Open"; });
+                ComponentLine const* name = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
+                if (button != nullptr)
+                    open = *button;
+                return button != nullptr && name != nullptr && name->Text().find("S00000.wav") != std::string::npos &&
+                       name->Text().find(last) != std::string::npos;
+            };
+            for (int attempt = 0; attempt < 5 && !chosen(); ++attempt) {
+                ComponentLine first;
+                ASSERT_TRUE(FindChooserRow("S00000.wav", &first)) << ComponentsText();
+                ClickOn(first);
+                XDoTool("key --clearmodifiers ctrl+a");
+                WaitNudging(chosen, 10s);
+            }
+            ASSERT_TRUE(chosen()) << "the files are not all chosen:\n" << ComponentsText();
+            ClickOn(open);
+            break;
+        }
+        case Door::Drop: {
+            PanelLine main;
+            ASSERT_TRUE(WaitForPanels({{"CMainPanel", -1, &main}})) << PanelsText();
+            XdndDragSource source(mXServer.Display());
+            XdndDropResult const result =
+                source.DropFiles(DefaultRootWindow(mDisplay->Get()), main.rect.CentreX(), main.rect.CentreY(), loose);
+            ASSERT_TRUE(result.finished) << result.error;
+            break;
+        }
+        case Door::Paste:
+            TypeKeys("ctrl+a");
+            TypeKeys("ctrl+c");
+            TypeKeys("ctrl+v");
+            break;
+        case Door::UndoOfDelete:
+            TypeKeys("ctrl+a");
+            TypeKeys("Delete");
+            ASSERT_TRUE(WaitNudging([&] { return Holds(0, inDocument); }, 600s))
+                << "the sequences are not deleted: " << ProgramHarness::Tail(mOutput);
+            TypeKeys("ctrl+z");
+            break;
+        }
+        ASSERT_TRUE(WaitNudging([&] { return Holds(made, sounds); }, 600s))
+            << "no " << made << " sequences with their sounds: " << ProgramHarness::Tail(mOutput);
+    }
+
+    // What the program costs now that its sequences stand still: the
+    // view's last costs, its longest hold so far, its memory once two reads
+    // a second apart agree within 2 %, and its processor share over the
+    // next three seconds.
+    Measure MeasureStill()
+    {
+        Measure m;
+        double before = ResidentMB(mProgram.Pid());
+        WaitNudging(
+            [&] {
+                std::this_thread::sleep_for(1s);
+                double const now = ResidentMB(mProgram.Pid());
+                bool const still = std::abs(now - before) <= 0.02 * before;
+                before = now;
+                return still;
+            },
+            120s);
+        m.residentMB = before;
+        double const cpu0 = ProcessorSeconds(mProgram.Pid());
+        auto const t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(3s);
+        double const cpu1 = ProcessorSeconds(mProgram.Pid());
+        double const wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        m.idleShare = (cpu1 - cpu0) / wall;
+        EXPECT_TRUE(LastViewCosts(mProgram.Output(), &m.costs));
+        m.held = LongestHold(mProgram.Output());
+        // The most slates the window can show at once: its view over the
+        // slates' size on screen, a partial one at each edge.
+        std::vector<PanelLine> const panels = Panels();
+        ScreenRect main, slate;
+        for (PanelLine const& panel : panels) {
+            if (panel.name == "CMainPanel")
+                main = panel.rect;
+            if (panel.name == "CSlateSequence" && slate.width == 0)
+                slate = panel.rect;
+        }
+        if (slate.width > 0 && slate.height > 0)
+            m.mostInView = (main.width / slate.width + 2) * (main.height / slate.height + 2);
+        return m;
+    }
+
+    std::vector<QVProvider*> mSounds;
+};
+
+TEST_P(OrvelPlayerManySlates, CostsWhatTheWindowShows)
+{
+    Door const door = GetParam().door;
+    int const many = ManySequences();
+
+    MakeThroughDoor(door, 10);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    Measure const few = MeasureStill();
+    QuitAndCheckNothingIsLeft();
+
+    MakeThroughDoor(door, many);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    Measure const lots = MeasureStill();
+    SaveSnapshot(std::string("many-slates-") + GetParam().name + ".png");
+    std::string const both = "\n  10: " + Describe(few) + "\n  " + std::to_string(many) + ": " + Describe(lots);
+    std::cout << "[ costs ] " << GetParam().name << both << std::endl;
+
+    ASSERT_GT(lots.mostInView, 0) << PanelsText();
+    EXPECT_LE(lots.costs.built, unsigned(lots.mostInView)) << both;
+    // A slate shown draws three tiles of its track, drawn again as its
+    // sound loads.
+    EXPECT_LE(lots.costs.tiles, 3ull * 4ull * unsigned(lots.mostInView)) << both;
+    EXPECT_LE(lots.residentMB, 2.0 * few.residentMB) << both;
+    // The idle share is printed, not yet bounded: under the address
+    // sanitizer, with the view's panel dump written each frame, it grew
+    // 1.8 to 2.8 times from ten slates to 300.
+    QuitAndCheckNothingIsLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Doors, OrvelPlayerManySlates, ::testing::Values(DoorCase{"Open", Door::Open}),
+                         [](::testing::TestParamInfo<DoorCase> const& info) { return std::string(info.param.name); });
+
+}  // namespace
