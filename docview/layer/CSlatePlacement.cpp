@@ -395,7 +395,8 @@ void CSlatePlacement::RevealPlacedSlates(std::vector<CSlateObject*> const& place
         bool const whole = box.x1 >= v.x1 + gap - 1e-6 && box.x2 <= v.x2 - gap + 1e-6 && box.y1 >= v.y1 + gap - 1e-6 &&
                            box.y2 <= v.y2 - gap + 1e-6;
         bool const clear = std::none_of(shown.begin(), shown.end(), [&](AGRect const& slate) {
-            return std::any_of(frames.begin(), frames.end(), [&](AGRect const& frame) { return Covers(frame, slate); });
+            return std::any_of(frames.begin(), frames.end(),
+                               [&](AGRect const& frame) { return AGGeometry::AreRectsOverlapping(frame, slate); });
         });
         double const zoom = Zoom(*fLayer);
         if ((whole && clear) || !(zoom > kLGeoZoomMin))
