@@ -23,11 +23,21 @@
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKUserNotices.h"
 
+#include <cstdlib>
+
 namespace {
 
-// A hold of the message thread longer than this is logged: the person
-// meets it as a window that does not answer.
+// A hold of the message thread longer than this is logged, with
+// ORVEL_LOG_VIEW_COSTS set as for the view's costs: the person meets it as a
+// window that does not answer. Not logged otherwise: a loaded machine would
+// fill a performer's console with it.
 constexpr double kHeldReportSeconds = 0.25;
+
+bool LogsHolds()
+{
+    static bool const logs = std::getenv("ORVEL_LOG_VIEW_COSTS") != nullptr;
+    return logs;
+}
 
 }  // namespace
 
@@ -35,7 +45,7 @@ void CApplication::timerCallback()
 {
     double const now = juce::Time::getMillisecondCounterHiRes() / 1000.0;
     double const held = now - mLastTickTime - kTimerPeriodMilliSec / 1000.0;
-    if (mLastTickTime > 0.0 && held > kHeldReportSeconds)
+    if (mLastTickTime > 0.0 && held > kHeldReportSeconds && LogsHolds())
         AKLog("# MAIN THREAD: held %.2lf s\n", held);
     mLastTickTime = now;
     JCDispatchQueuedXEvents();

@@ -295,8 +295,15 @@ bool QVObjectPlayable::SetUserSolo(unsigned int solo)
     parent->UpdateRActiveFlagOfSubs(false);
     // Soloing the only player of a sequence solos the sequence among the
     // other sequences.
-    if (QVPlayableKindIsSequence(parent->GetKind()) && parent->GetFLSubPlayables().Count() == 1)
-        static_cast<QVObjectSequence*>(parent)->FollowSoloOfOnlyPlayer(*this, value);
+    // A sequence also notes the player it follows, so that the solo leaves
+    // with it; a playable of the sequence kind that is no sequence object
+    // only takes the value.
+    if (QVPlayableKindIsSequence(parent->GetKind()) && parent->GetFLSubPlayables().Count() == 1) {
+        if (auto* const sequence = dynamic_cast<QVObjectSequence*>(parent))
+            sequence->FollowSoloOfOnlyPlayer(*this, value);
+        else
+            parent->SetUserSolo(value ? 1 : 0);
+    }
     return true;
 }
 

@@ -751,26 +751,31 @@ int AKFileReplacement::CopyIntoLinkedFile()
     std::string earlierCopy;
     SettleRecord(target.Get(), true, beside, mPath.c_str(), true, &earlierCopy);
 
-    // The hidden file, synced, becomes the recovery copy, and the record of
-    // what it is copied over is stored on the file, before the file is touched.
+    // The record of what the file is copied over is stored on the file, then
+    // the hidden file, synced, becomes the recovery copy it names, before the
+    // file is touched. In that order a save killed between the two leaves a
+    // record whose copy is missing, which the next open drops, rather than a
+    // copy no record names, which no open would find.
     std::string const recoveryName = RecoveryCopyName(mName, static_cast<unsigned long long>(info.st_ino));
     struct stat newInfo;
     AKSaveRecovery record;
     errno = 0;
     if (::fstat(mFD, &newInfo) != 0 ||
         !AKSaveRecoveryDescribe(target.Get(), static_cast<unsigned long long>(newInfo.st_size),
-                                InFolder(mFolderPath, recoveryName), &record) ||
-        ::renameat(mFolder, mHiddenName.c_str(), mFolder, recoveryName.c_str()) != 0) {
+                                InFolder(mFolderPath, recoveryName), &record)) {
         int const status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't replace file \"%s\"", mPath.c_str());
         ::unlinkat(mFolder, mHiddenName.c_str(), 0);
         return status;
     }
     errno = 0;
-    if (!AKSaveRecoveryStore(target.Get(), beside, record) || (::fsync(mFolder) != 0 && errno != EINVAL)) {
+    if (!AKSaveRecoveryStore(target.Get(), beside, record) ||
+        ::renameat(mFolder, mHiddenName.c_str(), mFolder, recoveryName.c_str()) != 0 ||
+        (::fsync(mFolder) != 0 && errno != EINVAL)) {
         int const status = AKLogErrorWithErrno(kAKErrorFileCantWrite, "Can't write to file \"%s\"", mPath.c_str());
         AKSaveRecoveryForget(target.Get(), AKSaveRecovery());
         ::unlink(beside.c_str());
         ::unlinkat(mFolder, recoveryName.c_str(), 0);
+        ::unlinkat(mFolder, mHiddenName.c_str(), 0);
         return status;
     }
 
@@ -782,8 +787,9 @@ int AKFileReplacement::CopyIntoLinkedFile()
                                    "which completes it when it is next opened by any of its names",
                                    mPath.c_str(), recoveryName.c_str());
     }
-    AKSaveRecoveryForget(target.Get(), record);
+    // The copy goes before its record, for the same reason.
     ::unlinkat(mFolder, recoveryName.c_str(), 0);
+    AKSaveRecoveryForget(target.Get(), record);
     return 0;
 }
 

@@ -252,7 +252,7 @@ TEST_F(OrvelPlayerDialogs, TheCloseQuestionShowsTheButtonThatHoldsTheKeysAndSpac
         << "saved players: " << SavedPlayers(mDocument) << ", before: " << players;
 }
 
-// Save As over a file there: the question shows its ring on "Overwrite",
+// Save As over a file there, its path typed whole: the question shows its ring on "Overwrite",
 // the button Return presses, and on no other; Space presses it, and the
 // file becomes the document.
 TEST_F(OrvelPlayerDialogs, TheOverwriteQuestionShowsItsRingOnOverwriteAndSpacePressesIt)
@@ -273,17 +273,9 @@ TEST_F(OrvelPlayerDialogs, TheOverwriteQuestionShowsItsRingOnOverwriteAndSpacePr
     ComponentLine field;
     ASSERT_TRUE(FindChooserNameField(&field)) << "no name field in the chooser:\n" << ComponentsText();
     TypeOverTheChooserName(field, old.string());
+    // The full path typed and Return save as that file: the question about
+    // it comes at once.
     TypeKeysInto(chooser, "Return");
-    ASSERT_TRUE(WaitNudging(
-        [&] {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* shown = ProgramSessionDumps::FindControlOfLabel(components, "file:", "TextEditor");
-            return shown != nullptr && shown->Text() == old.filename().string();
-        },
-        30s))
-        << "the chooser did not take the path typed:\n"
-        << ComponentsText();
-    ASSERT_TRUE(ClickShown("TextButton", "Save")) << ComponentsText();
     ComponentLine overwrite, cancel;
     ASSERT_TRUE(FindShown("TextButton", "Overwrite", &overwrite)) << "no question:\n" << ComponentsText();
     ASSERT_TRUE(FindShown("TextButton", "Cancel", &cancel)) << ComponentsText();

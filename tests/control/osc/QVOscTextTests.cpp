@@ -141,7 +141,12 @@ TEST_F(QVOscTextTest, NamePathsInUTF8ReachEverySequenceAndDumpEveryValue)
         QVObjectSequence* sequence = nullptr;
         if (row.fromFile) {
             std::string const file = folder.File(row.name + ".wav");
-            ASSERT_TRUE(SoundFixtures::WriteSoundFile(file, {}));
+            // As long as the selections sent below reach (21 s): a selection
+            // keeps to its tracks.
+            SoundFixtures::SoundRecipe recipe;
+            recipe.sampleRate = 8000;
+            recipe.frames = 22 * 8000;
+            ASSERT_TRUE(SoundFixtures::WriteSoundFile(file, recipe));
             sequence = mDoc.NewSequenceWithSound(AKFilePath(AKEnginePathTextFromSystemText(file)));
             ASSERT_NE(sequence, nullptr);
             EXPECT_EQ(sequence->akmGetName(), AKEnginePathTextFromSystemText(row.name)) << "the name keeps the file's";
