@@ -52,8 +52,8 @@ TEST_F(OrvelPlayerSaveAs, OverTheFileOfAnotherOpenDocumentIsRefusedAndThatFileKe
     ASSERT_NE(before, ProgramHarness::ReadText(other));
 
     // Save As in Rehearsal's window; Concert's whole path typed into the
-    // chooser's name field and taken with Return, which goes to its folder
-    // and keeps its name.
+    // chooser's name field and taken with Return, which saves as that file:
+    // the chooser's question about the file there comes first.
     TypeKeysInto(otherWindow, "ctrl+shift+s");
     Window chooser = 0;
     ASSERT_TRUE(WaitNudging([&] { return FindWindow(kChooser, &chooser); }, 30s))
@@ -64,14 +64,7 @@ TEST_F(OrvelPlayerSaveAs, OverTheFileOfAnotherOpenDocumentIsRefusedAndThatFileKe
     TypeKeysInto(chooser, "ctrl+a");
     XDoTool("type --clearmodifiers --delay 20 '" + mDocument.string() + "'");
     TypeKeysInto(chooser, "Return");
-    std::string const name = mDocument.filename().string();
-    ASSERT_TRUE(WaitNudging([&] { return FieldText("file:") == name; }, 30s))
-        << "the chooser did not take the path typed:\n"
-        << ComponentsText();
-    SaveSnapshot("save-as-chooser.png");
-
-    // "Save", then "Overwrite" at the chooser's question: the program refuses.
-    ASSERT_TRUE(ClickShown("TextButton", "Save")) << ComponentsText();
+    // "Overwrite" at the chooser's question: the program refuses.
     ASSERT_TRUE(ClickShown("TextButton", "Overwrite")) << ComponentsText();
     std::string const refusal = "Failed to save the document \"" + std::string(kOther) +
                                 "\": its file is that of the open document \"" + kTitle + "\".";
