@@ -389,14 +389,15 @@ TEST_F(OrvelPlayerTypedValues, ABeginTypedWithoutATimeSelectionStaysAndTheDurati
         WaitNudging([&] { return SecondsOf(Field("Duration")) == 0.0 && SecondsOf(Field("Begin")) == 0.0; }, 30s))
         << "the time selection stays: " << Field("Begin") << " - " << Field("End");
 
-    // Begin 1: the selection starts at 1 (the shortest one), then End 1.5.
-    ASSERT_NO_FATAL_FAILURE(TypeOver("Begin", "1"));
-    EXPECT_TRUE(WaitNudging([&] { return SecondsOf(Field("Begin")) == 1.0; }, 30s))
-        << "Begin 1 shows " << Field("Begin") << " - " << Field("End");
-    ASSERT_NO_FATAL_FAILURE(TypeOver("End", "1.5"));
+    // Begin 0.4: the selection starts at 0.4 (the shortest one), then End
+    // 0.9, inside the fixture's tracks of 1 s (a selection keeps to them).
+    ASSERT_NO_FATAL_FAILURE(TypeOver("Begin", "0.4"));
+    EXPECT_TRUE(WaitNudging([&] { return SecondsOf(Field("Begin")) == 0.4; }, 30s))
+        << "Begin 0.4 shows " << Field("Begin") << " - " << Field("End");
+    ASSERT_NO_FATAL_FAILURE(TypeOver("End", "0.9"));
     EXPECT_TRUE(WaitNudging(
         [&] {
-            return SecondsOf(Field("Begin")) == 1.0 && SecondsOf(Field("End")) == 1.5 &&
+            return SecondsOf(Field("Begin")) == 0.4 && SecondsOf(Field("End")) == 0.9 &&
                    SecondsOf(Field("Duration")) == 0.5;
         },
         30s))
@@ -411,18 +412,18 @@ TEST_F(OrvelPlayerTypedValues, ABeginTypedWithoutATimeSelectionStaysAndTheDurati
         },
         30s))
         << ProgramHarness::Tail(mOutput);
-    EXPECT_NEAR(sequences[0].time - sequences[0].span / 2.0, 1.0, 1e-9);
+    EXPECT_NEAR(sequences[0].time - sequences[0].span / 2.0, 0.4, 1e-9);
     EXPECT_NEAR(sequences[0].span, 0.5, 1e-9);
 
-    // Bounds off the thousandths, 0.9996 to 1.5004, show as 1.000 and 1.500:
+    // Bounds off the thousandths, 0.3996 to 0.9004, show as 0.400 and 0.900:
     // the duration shown is theirs, 0.500 (not 0.501).
     ASSERT_NO_FATAL_FAILURE(TypeOver("Duration", "0.5004"));
     ASSERT_TRUE(WaitNudging([&] { return Field("Duration") != "0.5004"; }, 30s));
-    ASSERT_NO_FATAL_FAILURE(TypeOver("Begin", "0.9996"));
-    ASSERT_TRUE(WaitNudging([&] { return Field("Begin") != "0.9996"; }, 30s));
+    ASSERT_NO_FATAL_FAILURE(TypeOver("Begin", "0.3996"));
+    ASSERT_TRUE(WaitNudging([&] { return Field("Begin") != "0.3996"; }, 30s));
     SaveSnapshot("typed-duration-agrees.png");
-    EXPECT_EQ(SecondsOf(Field("Begin")), 1.0);
-    EXPECT_EQ(SecondsOf(Field("End")), 1.5);
+    EXPECT_EQ(SecondsOf(Field("Begin")), 0.4);
+    EXPECT_EQ(SecondsOf(Field("End")), 0.9);
     EXPECT_NEAR(SecondsOf(Field("Duration")), 0.5, 1e-9)
         << Field("Begin") << " - " << Field("End") << " lasting " << Field("Duration");
     TypeKeys("ctrl+s");
