@@ -97,13 +97,19 @@ TEST_F(CPluginDoorWritesTest, AValueSetWhileThePluginIsPreparedIsKept)
             float const set = before + 0.5f;
             mInstance->SetParameterValue(at, before);
             std::atomic<bool> done{false};
+            std::atomic<bool> watching{false};
             std::atomic<bool> setDuring{false};
             std::thread door([&] {
+                watching.store(true);
                 while (!mInstance->IsBeingPrepared() && !done.load())
                     std::this_thread::yield();
                 setDuring.store(mInstance->IsBeingPrepared());
                 mInstance->SetParameterValue(at, set);
             });
+            // The door watches before the preparation begins: a preparation
+            // shorter than a thread's start is still met.
+            while (!watching.load())
+                std::this_thread::yield();
             row.prepare(*mInstance);
             done.store(true);
             door.join();
