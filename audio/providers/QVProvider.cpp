@@ -9,10 +9,12 @@
 #include "audio/format/QVAudioResourcePrefs.h"
 #include "audio/services/QVAudioServices.h"
 #include "audio/providers/QVProviderFileWatch.h"
+#include "audio/providers/QVProviderReaders.h"
 #include "audio/providers/QVProviderReleaseQueue.h"
 #include "audio/soundfiles/QVSoundFileReader.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -117,6 +119,22 @@ bool QVProvider::IsMappedSoundDamaged() const
 {
     QVProviderSound const* const sound = GetSound();
     return sound != nullptr && sound->mode == kQVProviderModeMapped && AKMappingGuard::IsDamaged(sound->guardSlot);
+}
+
+bool QVProvider::IsFileRewritten() const
+{
+    QVAudioFileInfo info;
+    AKString readerName;
+    if (QVSoundFileReader::ReadSoundInfo(mPath, &info, &readerName, nullptr) != 0)
+        return true;
+    if (std::memcmp(&info.format, &mFileInfo.format, sizeof info.format) != 0 ||
+        info.channelCount != mFileInfo.channelCount || info.frameCount != mFileInfo.frameCount ||
+        info.sampleRate != mFileInfo.sampleRate || info.pcmInfo != mFileInfo.pcmInfo ||
+        info.rawDataOffset != mFileInfo.rawDataOffset)
+        return true;
+    QVProviderReaders::Scope const reading;
+    QVProviderSound const* const sound = GetSound();
+    return sound != nullptr && !QVProviderSoundHeaderHolds(*sound);
 }
 
 bool QVProvider::DropDamagedSound()

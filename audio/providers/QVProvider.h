@@ -111,6 +111,11 @@ public:
     // and the provider is done with the error of a sound that cannot be
     // read (lost when the file is gone), logged; true when that happened.
     bool DropDamagedSound();
+    // Whether the file at the path is no longer the one the sound was read
+    // from: its header read again says another format, channel count, rate,
+    // length or sample layout, or a mapped sound's header bytes changed
+    // (QVProviderSoundHeaderHolds). Main thread.
+    bool IsFileRewritten() const;
 
     // --- Queries ---
     QVProviderID GetID() const { return mID; }

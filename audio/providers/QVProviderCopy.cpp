@@ -63,9 +63,15 @@ bool QVProvider::CopySampleBuffer(QXSampleBuffer<T>* destination, int destinatio
             destination->Zeroset(QVSampleRangeMake(destinationChannel, offset + known, length - known));
         QVSampleRange const des = QVSampleRangeMake(destinationChannel, offset, known);
         QVSampleRange const src = QVSampleRangeMake(sourceChannel, start, known);
-        if (sound->mode == kQVProviderModeMapped)
-            done = destination->CopyCastDeinterleavePCMData(sound->rawData, des, src);
-        else if (sound->mode == kQVProviderModeDecoded)
+        // Mapped samples are read only under the header they were read
+        // with, checked before and after: silence otherwise, as the pages
+        // of a cut file read (QVProviderSoundHeaderHolds).
+        if (sound->mode == kQVProviderModeMapped) {
+            done = !QVProviderSoundHeaderHolds(*sound) ||
+                   destination->CopyCastDeinterleavePCMData(sound->rawData, des, src);
+            if (!QVProviderSoundHeaderHolds(*sound))
+                destination->Zeroset(des);
+        } else if (sound->mode == kQVProviderModeDecoded)
             done = known == 0 || destination->CopyCast(sound->samples, des, src);
     }
     if (!done && zero)
@@ -96,9 +102,12 @@ bool QVProvider::CopyRawInterleavedSampleBuffer(T* destination, unsigned long lo
     if (sound != nullptr && first <= total) {
         copiedFrames = static_cast<unsigned int>(std::min(wanted, total - first));
         if (sound->mode == kQVProviderModeMapped) {
-            done = copiedFrames == 0 ||
+            // Under the header the sound was read with, as above.
+            done = copiedFrames == 0 || !QVProviderSoundHeaderHolds(*sound) ||
                    QVSig::CopyCastInterleavePCMData(destination, sound->rawData.FramePtrConst(first),
                                                     sound->rawData.PCMInfo(), 0, 1, copiedFrames * channels);
+            if (!QVProviderSoundHeaderHolds(*sound))
+                std::memset(destination, 0, static_cast<size_t>(copiedFrames) * channels * sizeof(T));
         } else if (sound->mode == kQVProviderModeDecoded) {
             // Frames the loader has not published yet read as silence.
             unsigned long long const readable = ReadableFrames(*sound);

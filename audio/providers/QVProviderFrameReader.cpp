@@ -299,7 +299,7 @@ void QVProviderFrameReader::TakeUndescribed(QVProviderSound const* sound)
     if (sound == nullptr)
         return;
     FrameLayout const layout = LayoutOf(*sound);
-    if (!layout.readable)
+    if (!layout.readable || !QVProviderSoundHeaderHolds(*sound))
         return;
     mSound = sound;
     mNativeFloats = layout.floats;
@@ -329,16 +329,17 @@ void QVProviderFrameReader::ReadFrames(long long first, unsigned int count, doub
     unsigned int const n = static_cast<unsigned int>(to - from);
     if (mNativeFloats != nullptr) {
         WidenFloats(out, mNativeFloats + static_cast<size_t>(from) * channels, static_cast<size_t>(n) * channels);
-        return;
-    }
-    if (mSound->mode == kQVProviderModeMapped) {
+    } else if (mSound->mode == kQVProviderModeMapped) {
         QVSig::CopyCastInterleavePCMData(out, mSound->rawData.FramePtrConst(static_cast<unsigned long long>(from)),
                                          mSound->rawData.PCMInfo(), 0, 1, n * channels);
     } else {
         for (unsigned int c = 0; c < channels; c++)
             QVSig::CopyCastInterleave(out, mSound->samples.SamplePtrConst(c, static_cast<unsigned long long>(from)), c,
                                       channels, n);
+        return;
     }
+    if (!QVProviderSoundHeaderHolds(*mSound))
+        memset(out, 0, inside * sizeof(double));
 }
 
 void QVProviderFrameReader::AddFrames(long long first, unsigned int count, double* const* destinations,
@@ -358,6 +359,7 @@ void QVProviderFrameReader::AddFrames(long long first, unsigned int count, doubl
                 (scaled ? AddFloatMonoScaled : AddFloatMono)(shifted, frames, count, gain);
             else
                 (scaled ? AddFloatStereoScaled : AddFloatStereo)(shifted, frames, count, gain);
+            KeptHeader(shifted, 0, count);
             return;
         }
         if (mNativeInt16 != nullptr) {
@@ -366,6 +368,7 @@ void QVProviderFrameReader::AddFrames(long long first, unsigned int count, doubl
                 (scaled ? AddInt16MonoScaled : AddInt16Mono)(shifted, frames, count, gain);
             else
                 (scaled ? AddInt16StereoScaled : AddInt16Stereo)(shifted, frames, count, gain);
+            KeptHeader(shifted, 0, count);
             return;
         }
     }
@@ -406,6 +409,7 @@ void QVProviderFrameReader::AddFramesOtherwise(long long first, unsigned int cou
             (scaled ? AddFloatMonoScaled : AddFloatMono)(shifted, frames, n, gain);
         else
             (scaled ? AddFloatStereoScaled : AddFloatStereo)(shifted, frames, n, gain);
+        KeptHeader(shifted, 0, n);
         return;
     }
     if (mNativeInt16 != nullptr && channels <= 2) {
@@ -415,6 +419,7 @@ void QVProviderFrameReader::AddFramesOtherwise(long long first, unsigned int cou
             (scaled ? AddInt16MonoScaled : AddInt16Mono)(shifted, frames, n, gain);
         else
             (scaled ? AddInt16StereoScaled : AddInt16Stereo)(shifted, frames, n, gain);
+        KeptHeader(shifted, 0, n);
         return;
     }
     if (mSound->mode == kQVProviderModeDecoded) {
@@ -426,7 +431,8 @@ void QVProviderFrameReader::AddFramesOtherwise(long long first, unsigned int cou
         return;
     }
     // Other layouts: converted a stretch at a time, then added (a frame must
-    // fit in the stretch).
+    // fit in the stretch; ReadFrames gives silence for a stretch read while
+    // the header changed).
     if (channels > kChunkSamples)
         return;
     double chunk[kChunkSamples];
@@ -510,8 +516,30 @@ void QVProviderFrameReader::WriteMappedFrames(long long from, unsigned int count
     if (mNativeInt16 != nullptr) {
         int16_t const* const frames = mNativeInt16 + static_cast<size_t>(from) * channels;
         (channels == 1 ? WriteInt16Mono : WriteInt16Stereo)(destinations, frames, count);
-        return;
+    } else {
+        float const* const frames = mNativeFloats + static_cast<size_t>(from) * channels;
+        (channels == 1 ? WriteFloatMono : WriteStereoFloats)(destinations, frames, count);
     }
-    float const* const frames = mNativeFloats + static_cast<size_t>(from) * channels;
-    (channels == 1 ? WriteFloatMono : WriteStereoFloats)(destinations, frames, count);
+    KeptHeader(destinations, 0, count);
+}
+
+bool QVProviderFrameReader::KeptHeader(double* const* destinations, size_t offset, size_t count) const
+{
+    if (QVProviderSoundHeaderHolds(*mSound))
+        return true;
+    for (unsigned int c = 0; c < mSound->channelCount; c++)
+        if (destinations[c] != nullptr)
+            memset(destinations[c] + offset, 0, count * sizeof(double));
+    return false;
+}
+
+unsigned long long QVProviderFrameReader::FrameWord(long long frame) const
+{
+    if (mSound == nullptr || mSound->mode != kQVProviderModeMapped || frame < 0 || frame >= FrameCount())
+        return 0;
+    QVSampleRawPCMData const& raw = mSound->rawData;
+    size_t const bytes = static_cast<size_t>(QVAudioPCMInfoGetBytesPerSample(raw.PCMInfo())) * mSound->channelCount;
+    unsigned long long word = 0;
+    memcpy(&word, raw.FramePtrConst(static_cast<unsigned long long>(frame)), std::min(bytes, sizeof word));
+    return word;
 }

@@ -11,6 +11,12 @@
 // (QVProviderReaders), or inside the caller's when it is given one that
 // stays open as long as the reader: keep it for one block at most. Reading
 // allocates, locks and logs nothing.
+//
+// A mapped sound is taken only while its file keeps the header it was read
+// with, and each read checks it again after it: what was read while the
+// header changed is written or added as silence (an add silences the
+// frames it added to), and the sound is never read again
+// (QVProviderSoundHeaderHolds).
 
 #include "audio/providers/QVProviderReaders.h"
 #include "audio/providers/QVProviderSound.h"
@@ -72,6 +78,11 @@ public:
     // Whether WriteFrames writes this sound (else it returns false).
     bool CanWriteFrames() const;
 
+    // The raw bytes of a frame of a mapped sound (its first 8 at most), 0
+    // for a frame it has not or a sound not mapped: what a reader keeps to
+    // find whether the frames it read are still the file's.
+    unsigned long long FrameWord(long long frame) const;
+
 private:
     // Reads the sound when its layout can be read: a sound described before
     // it was published has its layout copied, inline (every read of a mix
@@ -80,7 +91,7 @@ private:
     {
         if (sound == nullptr || !sound->framesDescribed) {
             TakeUndescribed(sound);
-        } else if (sound->framesReadable) {
+        } else if (sound->framesReadable && QVProviderSoundHeaderHolds(*sound)) {
             mSound = sound;
             mNativeFloats = sound->nativeFloats;
             mNativeInt16 = sound->nativeInt16;
@@ -95,6 +106,9 @@ private:
     // Frames [from, from + count), all inside the sound, of mapped floats or
     // 16-bit integers of at most two channels, written.
     void WriteMappedFrames(long long from, unsigned int count, double* const* destinations) const;
+    // After a read of mapped samples: whether the header still holds; if
+    // not, `count` frames of every channel from `offset` are set to 0.
+    bool KeptHeader(double* const* destinations, size_t offset, size_t count) const;
 
     // The frames [first, first + count) that lie inside the sound.
     bool Inside(long long first, unsigned int count, long long* from, long long* to) const

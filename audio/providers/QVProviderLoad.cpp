@@ -237,7 +237,11 @@ int QVProvider::LowLoadStartMapped(QVProviderSound* sound)
     // Other programs rewrite sounds while they are open here: a read of the
     // pages the file lost then gives silence rather than a bus error.
     sound->guardSlot = AKMappingGuard::Guard(base, mappedSize);
-    return sound->guardSlot >= 0 ? 0 : kMappingUnguarded;
+    if (sound->guardSlot < 0)
+        return kMappingUnguarded;
+    // Read only while the file keeps this header (a cut header reads zeros).
+    QVProviderSoundKeepHeader(sound, base, offset);
+    return 0;
 }
 
 int QVProvider::LowLoadStartDecoded(QVProviderSound* sound)

@@ -291,9 +291,11 @@ int QVProviderMgr::ReplaceSoundProvider(AKFilePath const& oldPath, AKFilePath co
         return AKLogError(kQVErrorProviderNotValid, "No valid provider \"%s\"", newPath.c_str());
     AKFilePath resolved = newPath;
     ResolveSoundFilePath(&resolved);
-    // The same file again is read again only when it could not be read,
-    // or was cut or rewritten while it was in use.
-    if (resolved == provider->GetPath() && provider->GetError() == kQVProviderErrorNone)
+    // The same file again is read again when it could not be read, was cut
+    // or rewritten while it was in use, or its header, read again, is no
+    // longer the one the sound was read with (written over in another
+    // format, even when nothing has read the sound since).
+    if (resolved == provider->GetPath() && provider->GetError() == kQVProviderErrorNone && !provider->IsFileRewritten())
         return 0;
     int status;
     {

@@ -89,7 +89,8 @@ public:
     bool RemoveProvider(QVProvider* provider);
     bool RemoveUnusedProviders(unsigned int* count);
     bool RemoveUnusedDuplicates(unsigned int* count);
-    // A provider in error pointed at its own path again reads it again.
+    // A provider pointed at its own path again reads its file again when it
+    // is in error or its file was rewritten (QVProvider::IsFileRewritten).
     int ReplaceSoundProvider(AKFilePath const& oldPath, AKFilePath const& newPath, bool removeDuplicates);
     // Takes back every mapped sound whose file was cut or rewritten under a
     // read (QVProvider::DropDamagedSound) and tells the person once, naming

@@ -17,10 +17,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 constexpr unsigned int kQVProviderModeNone = 0;
 constexpr unsigned int kQVProviderModeDecoded = 1;
 constexpr unsigned int kQVProviderModeMapped = 2;
+
+// The bytes of a mapped sound's header kept to compare with the file: its
+// first ones, and when the header is longer its last ones before the samples
+// (where a chunk put before the data shows).
+constexpr unsigned int kQVProviderHeaderHeadBytes = 192;
+constexpr unsigned int kQVProviderHeaderTailBytes = 32;
 
 // A generation no sound ever had, from a process-wide counter that never
 // goes back (above 0). Any thread.
@@ -72,4 +79,49 @@ struct QVProviderSound {
     // 0: the sound's changes cannot be seen (a mapped sound whose file could
     // not be watched), and nothing kept stands for its samples.
     std::atomic<unsigned long long> generation{QVProviderSoundNewGeneration()};
+    // Mapped: the file's header as the sound was read with it, and where the
+    // mapping holds it (QVProviderSoundHeaderHolds); null when not mapped.
+    unsigned char const* header = nullptr;
+    unsigned int headerHeadBytes = 0;
+    unsigned int headerTailAt = 0;  // offset of the last bytes kept (0: none)
+    unsigned char headerHead[kQVProviderHeaderHeadBytes] = {};
+    unsigned char headerTail[kQVProviderHeaderTailBytes] = {};
+    // Set once by the first reader that finds the header changed: the sound
+    // is never read again (any thread).
+    mutable std::atomic<bool> headerChanged{false};
 };
+
+// Keeps the header of a mapped sound, `offset` bytes before its samples at
+// `base`, before the sound is published.
+void QVProviderSoundKeepHeader(QVProviderSound* sound, unsigned char const* base, unsigned long long offset);
+
+// Marks a mapped sound whose header changed: never read again, its mapping
+// damaged for the manager to drop it with the notice of a sound written
+// over. False. Any thread, atomic operations only.
+bool QVProviderSoundNoteHeaderChanged(QVProviderSound const& sound);
+
+// Whether a sound's samples may be read as it was described: true for a
+// sound that is not mapped; for a mapped one, whether the mapping still
+// holds the header it was read with. A program that writes the file in place
+// (cut then written, or written over) writes its header before its samples:
+// a reader checks before it reads mapped samples, and again after, and
+// treats what it read as silence when the second check fails; a sound of
+// another format, channel count, rate or chunk layout is never read through
+// the old header. A rewrite that keeps the header reads the new samples
+// (QVPlainTrackMix then renders them whole). Lock-free and allocation-free:
+// the audio block calls it (a memcmp of the header's bytes, which the
+// mapping's bus error guard covers).
+inline bool QVProviderSoundHeaderHolds(QVProviderSound const& sound)
+{
+    if (sound.header == nullptr)
+        return true;
+    if (sound.headerChanged.load(std::memory_order_relaxed))
+        return false;
+    // The samples read before are loaded before the header is.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (std::memcmp(sound.header, sound.headerHead, sound.headerHeadBytes) == 0 &&
+        (sound.headerTailAt == 0 ||
+         std::memcmp(sound.header + sound.headerTailAt, sound.headerTail, kQVProviderHeaderTailBytes) == 0))
+        return true;
+    return QVProviderSoundNoteHeaderChanged(sound);
+}

@@ -9,6 +9,7 @@
 #include "audio/providers/QVProviderFrameReader.h"
 #include "audio/signal/QVSig.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -69,6 +70,34 @@ void SetAhead(QVPlainTrackRead* read, unsigned long long tailFrames, unsigned lo
         read->ahead = sound->nativeInt16 + first;
         read->aheadBytes = static_cast<unsigned int>(samples * sizeof(int16_t));
     }
+}
+
+// Keeps the bytes of the frames of a mapped sound that the read's tail is
+// read from (see QVPlainTrackRead::tailFrameAt), before the tail is read.
+void KeepTailFrames(QVPlainTrackRead* read, QVProviderFrameReader const& frames, unsigned long long tailFrames)
+{
+    if (read->sound == nullptr || read->sound->header == nullptr || tailFrames == 0)
+        return;
+    unsigned long long const at[3] = {0, tailFrames / 2, tailFrames - 1};
+    for (unsigned int i = 0; i < 3; ++i) {
+        long long const frame = static_cast<long long>(read->next + static_cast<long long>(at[i]));
+        read->tailFrameAt[i] =
+            read->resampled
+                ? read->origin +
+                      static_cast<long long>(std::floor(static_cast<double>(frame) * read->ratio + read->phase))
+                : frame;
+        read->tailFrameWord[i] = frames.FrameWord(read->tailFrameAt[i]);
+    }
+}
+
+// Whether the sound still holds the bytes of the frames a kept read's tail
+// was read from.
+bool HoldsTailFrames(QVPlainTrackRead const& kept, QVProviderFrameReader const& frames)
+{
+    for (unsigned int i = 0; i < 3; ++i)
+        if (kept.tailFrameAt[i] >= 0 && frames.FrameWord(kept.tailFrameAt[i]) != kept.tailFrameWord[i])
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -157,7 +186,8 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
             if (read.resampled && sub.plainRead.serial == mSerial)
                 QVTrackReader::CarryPlainRead(sub.plainRead, &read, mExtended->FrameCount());
             *exact = !read.resampled;
-            bool const continues = mContinuing && Continues(sub.plainRead, read);
+            bool const continues =
+                mContinuing && Continues(sub.plainRead, read) && HoldsTailFrames(sub.plainRead, *frames);
             if (mContinuing && !continues) {
                 RenderLeftFrames(subs, index);
                 mContinuing = false;
@@ -165,6 +195,7 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
             read.serial = mSerial + 1;
             read.next = read.start + static_cast<long long>(mBlockFrames);
             SetAhead(&read, mTailFrames, mBlockFrames);
+            KeepTailFrames(&read, *frames, mTailFrames);
             sub.plainRead = read;
             // A lone track's continued block goes straight where it ends
             // up; for more tracks, each one's second render would cost more

@@ -7,8 +7,9 @@
 // plainly, in the same order, each from the sound and at the gain of its
 // read in the block that kept the player's overlap tail, starting exactly
 // where that read's next start said (a resampled read carried on from it,
-// see QVPlainTrackRead), and the overlap still holds that tail (its serial
-// has not moved since). The first frames of such a block are
+// see QVPlainTrackRead), the overlap still holds that tail (its serial
+// has not moved since) and a mapped sound's file still holds the bytes the
+// tail was read from (QVPlainTrackRead::tailFrameAt). The first frames of such a block are
 // then the kept tail, to the bit: the tracks render only the frames after
 // it and the tail is copied in, a block's worth of reading instead of a
 // block and an overlap; the overlap step finds nothing to smooth. As soon as

@@ -63,4 +63,11 @@ struct QVPlainTrackRead {
     // the cache ahead of that read (a hint only; the address is never read).
     void const* ahead = nullptr;
     unsigned int aheadBytes = 0;
+    // A mapped sound's frames the overlap tail is read from (its first,
+    // middle and last), with their bytes as they were before the tail was
+    // read; -1: none kept. A read continues this one only while the file
+    // still holds those bytes: a rewrite that keeps the header is seen by the
+    // block itself, before the file watch has renewed the generation.
+    long long tailFrameAt[3] = {-1, -1, -1};
+    unsigned long long tailFrameWord[3] = {0, 0, 0};
 };

@@ -185,8 +185,12 @@ void QVTrackReader::RenderPlainReadAt(QXSampleBuffer<double>* buffer, unsigned l
         long long const first = read.start + static_cast<long long>(from);
         if (read.writes) {
             // As the exact copy of a zone filling the block, then its gain
-            // (which leaves the samples as they are near 1).
-            reader.WriteFrames(first, count, destinations);
+            // (which leaves the samples as they are near 1). A sound no
+            // longer read (its file's header changed since the plan) writes
+            // silence.
+            if (!reader.WriteFrames(first, count, destinations))
+                for (unsigned int c = 0; c < read.channels; ++c)
+                    std::memset(destinations[c], 0, count * sizeof(double));
             if (!QVSig::IsUnityGain(read.gain, read.gain))
                 buffer->ApplyGain(read.gain, QVSampleRangeMake(kQVSampleRangeAllChannels, at, count));
         } else {

@@ -209,6 +209,15 @@ void AKMappingGuard::Release(int slot)
     }
 }
 
+void AKMappingGuard::MarkDamaged(int slot)
+{
+    Slot* const held = slot >= 0 && slot < kSlotCount ? SlotAt(slot) : nullptr;
+    if (held == nullptr || held->state.load(std::memory_order_acquire) != kSlotLive)
+        return;
+    if (!held->damaged.exchange(true, std::memory_order_acq_rel))
+        sDamageStamp.fetch_add(1, std::memory_order_acq_rel);
+}
+
 bool AKMappingGuard::IsDamaged(int slot)
 {
     Slot const* const held = slot >= 0 && slot < kSlotCount ? SlotAt(slot) : nullptr;

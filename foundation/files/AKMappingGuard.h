@@ -33,8 +33,13 @@ public:
     static int Guard(void const* address, unsigned long long length);
     // Takes the mapping off the list (nothing for -1); call before unmapping.
     static void Release(int slot);
-    // Whether a read of the mapping met pages the file no longer holds.
+    // Whether a read of the mapping met pages the file no longer holds, or
+    // its owner found the file's bytes changed under it (MarkDamaged).
     static bool IsDamaged(int slot);
+    // Marks a listed mapping damaged and moves the stamp on, as a caught
+    // fault does: its owner read bytes the file was rewritten with. Any
+    // thread; atomic operations only (nothing for -1 or a slot not listed).
+    static void MarkDamaged(int slot);
     // Moves on at every caught fault: owners compare it with what they saw
     // last before they look at their mappings.
     static unsigned int DamageStamp();

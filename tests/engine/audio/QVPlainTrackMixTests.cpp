@@ -8,13 +8,18 @@
 // pans, edits of the zones, players added and deleted, another block size)
 // and give the same bits at every frame of every block, the first without
 // an allocation. The script also rewrites sound files in place while they
-// play (their mapped samples change under the players) and points a
-// playing sound at another file: a tail kept of the old samples must not
-// stand for the new ones. The same at the size of a concert: hundreds of
-// player-tracks over thousands of zones.
+// play (their mapped samples change under the players), writes one through
+// a mapping of its own (a write the system never reports: only the block
+// itself can see it), writes others over in another sample format and with
+// a chunk put before their data (read through their old header they would
+// be noise: they turn to silence and are dropped with the notice), and
+// points a playing sound at another file: a tail kept of the old samples
+// must not stand for the new ones. The same at the size of a concert:
+// hundreds of player-tracks over thousands of zones.
 
 #include "audio/providers/QVProviderFileWatch.h"
 #include "tests/support/AllocationProbe.h"
+#include "tests/support/SoundFixtures.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
@@ -23,9 +28,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace TrackReaderFixtures;
@@ -127,6 +136,54 @@ bool RewriteInPlace(QVProvider const& sound, Signal const& signal)
     bool const done =
         sf_seek(file, 0, SEEK_SET) == 0 && sf_writef_float(file, samples.data(), info.frames) == info.frames;
     return sf_close(file) == 0 && done;
+}
+
+// Writes the signal over the samples of a sound's 16-bit file through a
+// shared mapping of the file, as a program that maps it writes: the system
+// reports no such write, so the sound's generation is never renewed.
+bool RewriteThroughMapping(QVProvider const& sound, Signal const& signal)
+{
+    QVAudioFileInfo const& info = sound.GetFileInfo();
+    int const fd = ::open(sound.GetPath().c_str(), O_RDWR | O_CLOEXEC);
+    struct stat status = {};
+    if (fd < 0 || ::fstat(fd, &status) != 0 || info.rawDataOffset < 0 || info.bitsPerSample != 16) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    void* const mapped =
+        ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+        return false;
+    auto* const samples = reinterpret_cast<int16_t*>(static_cast<char*>(mapped) + info.rawDataOffset);
+    for (unsigned long long f = 0; f < info.frameCount; ++f)
+        for (unsigned int c = 0; c < info.channelCount; ++c)
+            samples[f * info.channelCount + c] = static_cast<int16_t>(std::lrint(signal(f, c) * 32767.0));
+    return ::munmap(mapped, static_cast<size_t>(status.st_size)) == 0;
+}
+
+// A WAV's bytes with a LIST chunk of 34 bytes before its data chunk, as an
+// editor adds with metadata; empty when it has no data chunk.
+std::vector<unsigned char> WithListChunk(std::vector<unsigned char> bytes)
+{
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, &bytes[at + 4], 4);
+        if (std::memcmp(&bytes[at], "data", 4) == 0) {
+            static unsigned char const kList[34] = {'L', 'I', 'S', 'T', 26,  0,   0,   0, 'I', 'N', 'F', 'O',
+                                                    'I', 'S', 'F', 'T', 14,  0,   0,   0, 'O', 'r', 'v', 'e',
+                                                    'l', ' ', 't', 'e', 's', 't', 's', 0, 0,   0};
+            bytes.insert(bytes.begin() + static_cast<long>(at), kList, kList + sizeof kList);
+            uint32_t riff = 0;
+            std::memcpy(&riff, &bytes[4], 4);
+            riff += sizeof kList;
+            std::memcpy(&bytes[4], &riff, 4);
+            return bytes;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
 }
 
 // Pulls one block of both scenes and compares every sample and every
@@ -361,6 +418,28 @@ TEST(PlainTrackMixTest, ARandomScriptKeepsTheBitsOfBlocksReadWhole)
                 ASSERT_EQ(scene->sounds[0]->LoadSoundSync(), 0);
             }
         }
+        if (b == 2000) {
+            // A playing 16-bit sound written through a mapping: no report.
+            for (Scene* scene : scenes)
+                ASSERT_TRUE(RewriteThroughMapping(*scene->sounds[1], Texture(9.0)));
+        }
+        if (b == 2200) {
+            // Playing sounds written over, cut first: the 16-bit one (since
+            // block 1300) by floats, the one read at 32 kHz with a chunk
+            // before its data; the reports left to the puller.
+            for (Scene* scene : scenes) {
+                QVProvider* const floats =
+                    scene->mix.bank.Make(Texture(8.0), 2, static_cast<unsigned long long>(kSoundSeconds * kMixRate),
+                                         static_cast<int>(kMixRate), SF_FORMAT_FLOAT);
+                ASSERT_NE(floats, nullptr);
+                SoundFixtures::WriteBytes(scene->sounds[0]->GetPath().c_str(),
+                                          SoundFixtures::ReadBytes(floats->GetPath().c_str()));
+                std::vector<unsigned char> const listed =
+                    WithListChunk(SoundFixtures::ReadBytes(scene->sounds[4]->GetPath().c_str()));
+                ASSERT_FALSE(listed.empty());
+                SoundFixtures::WriteBytes(scene->sounds[4]->GetPath().c_str(), listed);
+            }
+        }
         if (b == 900 || b == 1700) {
             // The device asks for other blocks.
             for (Scene* scene : scenes)
@@ -371,6 +450,15 @@ TEST(PlainTrackMixTest, ARandomScriptKeepsTheBitsOfBlocksReadWhole)
         ASSERT_TRUE(PullAlike(&reusing, &whole, b, &heard));
     }
     EXPECT_GT(heard, 0u);
+    // The sounds written over in another layout were marked for the manager
+    // to drop them with the notice; the one whose samples alone changed
+    // plays on.
+    EXPECT_EQ(QVProviderMgr::sShared.DropDamagedSounds(), 4u);
+    for (Scene* scene : scenes) {
+        EXPECT_EQ(scene->sounds[0]->GetError(), kQVProviderErrorUnusable);
+        EXPECT_EQ(scene->sounds[4]->GetError(), kQVProviderErrorUnusable);
+        EXPECT_EQ(scene->sounds[1]->GetError(), kQVProviderErrorNone);
+    }
     // The reference read every block whole; the other took the tail in many
     // blocks and read others whole: both ways ran.
     EXPECT_EQ(whole.mix.source->GetCallback().GetContinuedBlockCount(), 0u);

@@ -1,0 +1,175 @@
+// What the block's own look at the files of mapped sounds costs: the mix of
+// one scene with the look and without it, on the same sounds. With it (the
+// sounds as they are loaded), every read of a mapped sound compares the
+// file's header bytes with the ones it was read with, before and after it
+// reads, and a player's block that would take its first frames from the
+// kept overlap tail first compares three frames of the sound with the bytes
+// they held when the tail was read. Without it, the sounds' kept headers
+// are taken away, as for decoded sounds (whose samples never change): the
+// mix then reads as it did before the look existed.
+//
+// Scene: 8 sequences x 4 single players x 4 tracks (128 player-tracks), each
+// track one zone over its own 10 s stereo sound mapped for it alone, at a
+// 48 kHz device with blocks of 512 frames. Kinds: 0, 32-bit floats at
+// 48 kHz (exact copies); 1, 16-bit integers at 48 kHz (exact copies); 2,
+// 32-bit floats at 44.1 kHz (resampled).
+//
+// After the run: each kind's CPU time with the look over its time without
+// (the median of the repetitions when there are some).
+// Run: taskset -c N bench_engine_WrittenOverCheckBench --benchmark_repetitions=5
+
+#include "bench/engine/support/EngineBenchFixtures.h"
+#include "engine/audio/QVAudioSource.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/handler/QVTreeHandler.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "foundation/system/AKIdlingCenter.h"
+#include "audio/providers/QVProviderFrameReader.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned int kChannels = 2;
+constexpr unsigned long long kBlockFrames = 512;
+constexpr double kRate = 48000.0;
+constexpr unsigned int kSequences = 8;
+constexpr unsigned int kPlayers = 4;
+constexpr unsigned int kTracks = 4;
+constexpr int kWarmBlocks = 16;
+
+// The scene of one kind, built once and kept for both rows.
+struct KindScene {
+    int kind = -1;
+    QVDocument* document = nullptr;
+    QVAudioSource* source = nullptr;
+    std::vector<QVProviderSound*> sounds;
+    std::vector<unsigned char const*> headers;
+};
+
+KindScene* SceneOf(int kind)
+{
+    static KindScene sScenes[3];
+    KindScene& scene = sScenes[kind];
+    if (scene.document != nullptr)
+        return &scene;
+    StartEngineForBench();
+    int const rate = kind == 2 ? 44100 : 48000;
+    auto* const document = new QVDocument(0, kQVDocumentFlagPrivate | kQVDocumentFlagRealTimeAudio);
+    document->OnDocumentNew(AKString("Bench"), 0, false);
+    QVTreeHandler* const handler = QVTreeHandlerOfDocument(document);
+    std::vector<QVObjectPlayable*> players;
+    for (unsigned int s = 0; s < kSequences; ++s) {
+        QVObjectTrackArray list;
+        for (unsigned int t = 0; t < kTracks; ++t) {
+            QVProvider* const sound = NewEngineBenchSound(rate, kind == 1, 0.01);
+            if (sound == nullptr)
+                return nullptr;
+            QVProviderFrameReader const reader(*sound);
+            scene.sounds.push_back(const_cast<QVProviderSound*>(reader.GetSound()));
+            scene.headers.push_back(reader.GetSound() != nullptr ? reader.GetSound()->header : nullptr);
+            list.Push(NewOneZoneBenchTrack(sound));
+        }
+        QVObjectSequence* sequence = nullptr;
+        handler->DoEasyNewSequenceWithNewTracks(&sequence, AKString("Seq"), &list);
+        for (unsigned int p = 0; p < kPlayers; ++p) {
+            QVObjectPlayable* player = nullptr;
+            handler->DoEasyNewCursor(&player, AKString(), 0, (p + 0.5) * kEngineBenchSoundSeconds / kPlayers, sequence,
+                                     kAKLinkModeLastChildren);
+            if (player != nullptr)
+                players.push_back(player);
+        }
+    }
+    document->SynchronizeAllAndNotifyGandlerListeners();
+    for (QVObjectPlayable* player : players) {
+        player->SetUserLoop(1);
+        player->SetUserPlay(1);
+    }
+    QVAudioInfo info;
+    info.Setup(kChannels, kBlockFrames, kRate);
+    scene.source = static_cast<QVAudioSource*>(document->GetAudioSource());
+    scene.source->PrepareAudioResources(info);
+    AKIdlingCenter::sShared.DoGlobalIdling();
+    scene.document = document;
+    scene.kind = kind;
+    return &scene;
+}
+
+__attribute__((noinline)) void MixBlock(QVAudioSource* source)
+{
+    benchmark::DoNotOptimize(source->GetNextAudioBlock(0));
+}
+
+// args: kind, and whether the blocks look at the files.
+void Mix(benchmark::State& state)
+{
+    KindScene* const scene = SceneOf(static_cast<int>(state.range(0)));
+    if (scene == nullptr) {
+        state.SkipWithError("no sound");
+        return;
+    }
+    bool const checked = state.range(1) != 0;
+    // Nothing reads the sounds between blocks: their kept headers can be
+    // taken away and given back here.
+    for (size_t i = 0; i < scene->sounds.size(); ++i)
+        if (scene->sounds[i] != nullptr)
+            scene->sounds[i]->header = checked ? scene->headers[i] : nullptr;
+    for (int i = 0; i < kWarmBlocks; ++i)
+        scene->source->GetNextAudioBlock(0);
+    std::vector<double> times;
+    times.reserve(1 << 16);
+    unsigned long long const continuedBefore = scene->source->GetCallback().GetContinuedBlockCount();
+    for (auto _ : state) {
+        auto const start = std::chrono::steady_clock::now();
+        MixBlock(scene->source);
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    unsigned long long const continued = scene->source->GetCallback().GetContinuedBlockCount() - continuedBefore;
+    state.counters["continued"] =
+        static_cast<double>(continued) / static_cast<double>(std::max<size_t>(times.size(), 1) * kSequences * kPlayers);
+    SetBlockTimeCounters(state, std::move(times));
+    for (size_t i = 0; i < scene->sounds.size(); ++i)
+        if (scene->sounds[i] != nullptr)
+            scene->sounds[i]->header = scene->headers[i];
+}
+
+class RatioReporter : public BenchRowTimesReporter
+{
+public:
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nCPU time per block with the look / without it:\n");
+        for (int kind = 0; kind < 3; ++kind) {
+            std::string const base = "Mix/kind:" + std::to_string(kind);
+            Row const* const with = Find(base + "/checked:1");
+            Row const* const without = Find(base + "/checked:0");
+            if (with == nullptr || without == nullptr || without->seconds <= 0.0)
+                continue;
+            std::printf("  kind %d  %.4f", kind, with->seconds / without->seconds);
+            if (with->p50Seconds > 0.0 && without->p50Seconds > 0.0)
+                std::printf("  (median blocks %.4f)", with->p50Seconds / without->p50Seconds);
+            std::printf("\n");
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    for (int kind = 0; kind < 3; ++kind)
+        for (int checked = 0; checked < 2; ++checked)
+            benchmark::RegisterBenchmark("Mix", Mix)
+                ->ArgNames({"kind", "checked"})
+                ->Args({kind, checked})
+                ->Unit(benchmark::kMicrosecond);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,467 @@
+// A sound file written over on disk while it plays, by every door that
+// changes its bytes, its header or the file its path names, pulled by a
+// host's own thread in the real-time engine while a busy loop shares that
+// thread's processor (the file watch's thread then often comes late). What
+// is heard is always the sound the file held or holds, scaled by a gain that
+// moves smoothly: the old samples going on, a crossfade into the new ones,
+// or silence with the notice for a sound written over (its provider then
+// unusable). Never noise, swapped channels, another pitch, or a block that
+// plays the old samples and steps into the new ones.
+//
+// The sound is a sine on the left and its cosine on the right, so that each
+// frame tells the gain and the phase apart: left = g·A·sin θ, right =
+// g·A·cos θ, θ moving by a known step per frame.
+
+#include "control/cstyle/QVUniversalProcs.h"
+#include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerParam.h"
+#include "tests/support/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <pthread.h>
+#include <sched.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr unsigned int kBlock = 256;
+constexpr double kAmplitude = 0.5;
+constexpr double kHertz = 150.0;
+constexpr double kSeconds = 4.0;
+// Blocks pulled before the change, at most while it is made, and after it
+// before the check: fewer than the sound holds.
+constexpr unsigned int kBlocksBefore = 24;
+constexpr unsigned int kBlocksDuring = 400;
+constexpr unsigned int kBlocksAfter = 64;
+constexpr unsigned int kMaxBlocks = kBlocksBefore + kBlocksDuring + kBlocksAfter;
+// Runs of each row: a rewrite of the same format caught the file watch
+// late in about one run of ten before the block learnt of it itself.
+constexpr int kRuns = 10;
+// How far a frame may stand from g times the sound (the 16-bit steps, the
+// resampling of a sound read again at another rate), and how much the gain
+// may move from one frame to the next (a crossfade over the overlap tail
+// moves it by far less; a jump between the old samples and the new moves it
+// by up to 2).
+constexpr double kFrameTolerance = 0.02;
+constexpr double kGainStepMax = 0.05;
+
+void IgnoreLog(char const*) {}
+
+class RealTimeEngine : public ::testing::Environment
+{
+public:
+    void SetUp() override { ASSERT_EQ(_QX_initialize("RealTime=1;HostIdle=0;", &IgnoreLog), 0); }
+    void TearDown() override { EXPECT_EQ(_QX_terminate(), 0); }
+};
+
+::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new RealTimeEngine());
+
+// The sound as bytes of a file: `format` (libsndfile's), at `rate`, over
+// kSeconds scaled by `length`, its samples times `sign`. Written through a
+// scratch file so that the caller decides how they reach the played file.
+std::vector<unsigned char> SoundBytes(std::string const& scratch, int format, double rate, double sign,
+                                      double length = 1.0)
+{
+    SF_INFO info = {};
+    info.channels = 2;
+    info.samplerate = static_cast<int>(rate);
+    info.format = format;
+    SNDFILE* const file = sf_open(scratch.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return {};
+    auto const frames = static_cast<sf_count_t>(kSeconds * length * rate);
+    std::vector<double> samples(static_cast<size_t>(frames) * 2);
+    for (sf_count_t i = 0; i < frames; ++i) {
+        double const theta = 2.0 * M_PI * kHertz * static_cast<double>(i) / rate;
+        samples[static_cast<size_t>(i) * 2] = sign * kAmplitude * std::sin(theta);
+        samples[static_cast<size_t>(i) * 2 + 1] = sign * kAmplitude * std::cos(theta);
+    }
+    bool const written = sf_writef_double(file, samples.data(), frames) == frames;
+    sf_close(file);
+    if (!written)
+        return {};
+    std::vector<unsigned char> bytes = SoundFixtures::ReadBytes(scratch);
+    ::unlink(scratch.c_str());
+    return bytes;
+}
+
+// A WAV's bytes with a LIST chunk of 34 bytes before its data chunk, as an
+// editor adds with metadata.
+std::vector<unsigned char> WithListChunk(std::vector<unsigned char> bytes)
+{
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, &bytes[at + 4], 4);
+        if (std::memcmp(&bytes[at], "data", 4) == 0) {
+            static unsigned char const kList[34] = {'L', 'I', 'S', 'T', 26,  0,   0,   0, 'I', 'N', 'F', 'O',
+                                                    'I', 'S', 'F', 'T', 14,  0,   0,   0, 'O', 'r', 'v', 'e',
+                                                    'l', ' ', 't', 'e', 's', 't', 's', 0, 0,   0};
+            bytes.insert(bytes.begin() + static_cast<long>(at), kList, kList + sizeof kList);
+            uint32_t riff = 0;
+            std::memcpy(&riff, &bytes[4], 4);
+            riff += sizeof kList;
+            std::memcpy(&bytes[4], &riff, 4);
+            return bytes;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+// The bytes written at `offset` of the file, cut first or not.
+bool WriteAt(std::string const& path, std::vector<unsigned char> const& bytes, size_t offset, bool truncate)
+{
+    if (bytes.empty() || offset > bytes.size())
+        return false;
+    int const fd = ::open(path.c_str(), O_WRONLY | (truncate ? O_TRUNC : 0) | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    size_t done = offset;
+    // In runs, as cp writes.
+    while (done < bytes.size()) {
+        size_t const run = std::min<size_t>(128 * 1024, bytes.size() - done);
+        ssize_t const wrote = ::pwrite(fd, bytes.data() + done, run, static_cast<off_t>(done));
+        if (wrote <= 0)
+            break;
+        done += static_cast<size_t>(wrote);
+    }
+    return ::close(fd) == 0 && done == bytes.size();
+}
+
+constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+constexpr int kWav24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+constexpr int kWavFloat = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+
+// A provider playing the sound in a document whose blocks a thread of the
+// test pulls.
+struct Stage {
+    SoundFixtures::TempFolder folder;
+    std::string path;
+    int provider = 0;
+    int document = 0;
+
+    std::string Scratch() const { return folder.File("scratch.wav"); }
+    int ReplaceSound(std::string const& with) const
+    {
+        QVGandlerParam param;
+        param.WithOptionAsAKFilePath("OldPath", AKFilePath(("#" + std::to_string(provider)).c_str()));
+        param.WithOptionAsAKFilePath("SoundPath", SoundFixtures::EnginePath(with));
+        return QVGandler::sShared.DoCmd_ApplicationReplaceSound(param, true);
+    }
+};
+
+// What the last blocks must hold once the change is over.
+enum class End {
+    // The sound, the old or the new, or silence with the notice.
+    Any,
+    // The sound at full level: the old samples go on, or the sound was read
+    // again as the file now is.
+    Sounding,
+};
+
+struct Row {
+    char const* label;
+    int format;  // of the file played
+    std::function<bool(Stage&)> change;
+    End end;
+};
+
+// The file written over with the sound in another format, cut first or not.
+std::function<bool(Stage&)> Rewrite(int format, double rate = kRate, double sign = 1.0, bool truncate = true,
+                                    double length = 1.0)
+{
+    return [=](Stage& stage) {
+        return WriteAt(stage.path, SoundBytes(stage.Scratch(), format, rate, sign, length), 0, truncate);
+    };
+}
+
+std::vector<Row> Rows()
+{
+    std::vector<Row> rows = {
+        {"the same format and header, other samples (cut and written)", kWav16, Rewrite(kWav16, kRate, -1.0), End::Any},
+        {"16-bit written over by 24-bit", kWav16, Rewrite(kWav24), End::Any},
+        {"16-bit written over by float", kWav16, Rewrite(kWavFloat), End::Any},
+        {"float written over by 16-bit", kWavFloat, Rewrite(kWav16), End::Any},
+        {"a LIST chunk before the data", kWav16,
+         [](Stage& stage) {
+             return WriteAt(stage.path, WithListChunk(SoundBytes(stage.Scratch(), kWav16, kRate, 1.0)), 0, true);
+         },
+         End::Any},
+        {"48 kHz written over at 44.1 kHz", kWav16, Rewrite(kWav16, 44100.0), End::Any},
+        {"a shorter file", kWav16, Rewrite(kWav16, kRate, 1.0, true, 0.5), End::Any},
+        {"other samples written without a cut", kWav16, Rewrite(kWav16, kRate, -1.0, false), End::Any},
+        {"24-bit written over a 16-bit file without a cut", kWav16, Rewrite(kWav24, kRate, 1.0, false), End::Any},
+        {"the second half of the samples written", kWav16,
+         [](Stage& stage) {
+             std::vector<unsigned char> const bytes = SoundBytes(stage.Scratch(), kWav16, kRate, -1.0);
+             return WriteAt(stage.path, bytes, bytes.size() / 2 & ~size_t(3), false);
+         },
+         End::Any},
+        {"AIFF written over by 24-bit AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
+         Rewrite(SF_FORMAT_AIFF | SF_FORMAT_PCM_24), End::Any},
+        {"AIFF, other samples", SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
+         Rewrite(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, kRate, -1.0), End::Any},
+        {"8-bit written over by 16-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, Rewrite(kWav16), End::Any},
+        {"32-bit written over by float", SF_FORMAT_WAV | SF_FORMAT_PCM_32, Rewrite(kWavFloat), End::Any},
+        {"double written over by 16-bit", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, Rewrite(kWav16), End::Any},
+        {"24-bit written over by 16-bit", kWav24, Rewrite(kWav16), End::Any},
+        {"a FLAC (decoded) written over by a WAV", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, Rewrite(kWav16), End::Sounding},
+        {"written aside and renamed over", kWav16,
+         [](Stage& stage) {
+             std::string const aside = stage.folder.File("aside.wav");
+             SoundFixtures::WriteBytes(aside, SoundBytes(stage.Scratch(), kWav24, 44100.0, -1.0));
+             return ::rename(aside.c_str(), stage.path.c_str()) == 0;
+         },
+         End::Sounding},
+        {"deleted", kWav16, [](Stage& stage) { return ::unlink(stage.path.c_str()) == 0; }, End::Sounding},
+        {"written over by 24-bit, then Replace Sound with the same path", kWav16,
+         [](Stage& stage) { return Rewrite(kWav24)(stage) && stage.ReplaceSound(stage.path) == 0; }, End::Sounding},
+        {"written over by float at 44.1 kHz, then Replace Sound with the same path", kWav16,
+         [](Stage& stage) { return Rewrite(kWavFloat, 44100.0)(stage) && stage.ReplaceSound(stage.path) == 0; },
+         End::Sounding},
+        {"found again in another format by Retrieve Lost Sounds", kWav16,
+         [](Stage& stage) {
+             std::string const found = stage.folder.File("found");
+             if (stage.ReplaceSound(stage.folder.File("lost.wav")) == 0 || ::mkdir(found.c_str(), 0755) != 0)
+                 return false;
+             SoundFixtures::WriteBytes(found + "/lost.wav", SoundBytes(stage.Scratch(), kWav24, kRate, 1.0));
+             QVGandlerParam param;
+             param.WithOptionAsAKFilePath("BasePath", SoundFixtures::EnginePath(found));
+             return QVGandler::sShared.DoCmd_ApplicationRetrieveLostSounds(param, false) == 0;
+         },
+         End::Sounding},
+    };
+    return rows;
+}
+
+// Waits for the provider's state to be `wanted` (the calls idle the engine).
+bool WaitState(int provider, int wanted)
+{
+    for (int i = 0; i < 2000; ++i) {
+        int state = 0;
+        if (_QX_getProviderState(provider, &state, nullptr) != 0)
+            return false;
+        if (state == wanted)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// Pins the calling thread to one processor.
+void PinTo(int cpu)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+// The blocks a host's thread pulls, as fast as it can, with a busy loop on
+// its processor, up to the count it is allowed.
+class Puller
+{
+public:
+    Puller(int document, unsigned int allowed) : mDocument(document), mAllowed(allowed)
+    {
+        for (std::vector<float>& channel : mHeard)
+            channel.resize(static_cast<size_t>(kMaxBlocks) * kBlock);
+        int const cpu = sched_getcpu() >= 0 ? sched_getcpu() : 0;
+        mBusy = std::thread([this, cpu] {
+            PinTo(cpu);
+            while (!mStop.load(std::memory_order_relaxed)) {
+            }
+        });
+        mThread = std::thread([this, cpu] {
+            PinTo(cpu);
+            while (!mStop.load()) {
+                unsigned int const b = mPulled.load();
+                if (b >= mAllowed.load()) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                float* channels[2] = {mHeard[0].data() + size_t(b) * kBlock, mHeard[1].data() + size_t(b) * kBlock};
+                if (_QX_audioCopyNextBuffer32(mDocument, channels, nullptr, 2, kBlock) != 0)
+                    mFailed = true;
+                mPulled.store(b + 1);
+                std::this_thread::yield();
+            }
+        });
+    }
+    ~Puller() { Stop(); }
+
+    // Lets the thread pull `more` blocks past those it was allowed.
+    void Allow(unsigned int more) { mAllowed.fetch_add(more); }
+    // Waits until every block allowed was pulled.
+    void WaitPulled() const
+    {
+        while (mPulled.load() < mAllowed.load())
+            std::this_thread::yield();
+    }
+    unsigned int Pulled() const { return mPulled.load(); }
+    void Stop()
+    {
+        mStop = true;
+        if (mThread.joinable())
+            mThread.join();
+        if (mBusy.joinable())
+            mBusy.join();
+    }
+    bool Failed() const { return mFailed.load(); }
+    std::vector<float> const& Heard(unsigned int c) const { return mHeard[c]; }
+
+private:
+    int const mDocument;
+    std::vector<float> mHeard[2];
+    std::atomic<unsigned int> mAllowed;
+    std::atomic<unsigned int> mPulled{0};
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mFailed{false};
+    std::thread mBusy;
+    std::thread mThread;
+};
+
+// What a run heard, checked frame by frame from the block before the change
+// to the end: g and the frame where the check failed, if it did.
+struct Heard {
+    std::string fault;
+    double endGain = 0.0;
+};
+
+Heard Check(Puller const& puller, unsigned int from, unsigned int to)
+{
+    Heard result;
+    std::vector<float> const& left = puller.Heard(0);
+    std::vector<float> const& right = puller.Heard(1);
+    double const step = 2.0 * M_PI * kHertz / kRate;
+    // The phase, from the block before the change, where the old samples play
+    // whole: the mean of each frame's phase taken back to the block's start.
+    size_t const reference = size_t(from) * kBlock;
+    double s = 0.0;
+    double c = 0.0;
+    for (size_t i = 0; i < kBlock; ++i) {
+        double const theta = std::atan2(left[reference + i], right[reference + i]) - step * static_cast<double>(i);
+        s += std::sin(theta);
+        c += std::cos(theta);
+    }
+    double const origin = std::atan2(s, c);
+    double last = 1.0;
+    char text[256];
+    for (size_t f = reference; f < size_t(to) * kBlock; ++f) {
+        double const theta = origin + step * static_cast<double>(f - reference);
+        double const l = left[f] / kAmplitude;
+        double const r = right[f] / kAmplitude;
+        double const gain = l * std::sin(theta) + r * std::cos(theta);
+        double const off = std::fabs(l - gain * std::sin(theta)) + std::fabs(r - gain * std::cos(theta));
+        // Silence is what a sound written over may turn into at once.
+        bool const silent = left[f] == 0.0f && right[f] == 0.0f;
+        if (off * kAmplitude > kFrameTolerance || std::fabs(gain) > 1.0 + kFrameTolerance ||
+            (!silent && std::fabs(gain - last) > kGainStepMax)) {
+            std::snprintf(text, sizeof text,
+                          "block %zu frame %zu (change at block %u): heard %.4f %.4f, the sound times %.3f "
+                          "(%.3f the frame before) with %.4f left over",
+                          f / kBlock, f % kBlock, from + 1, left[f], right[f], gain, last, off * kAmplitude);
+            result.fault = text;
+            return result;
+        }
+        last = gain;
+    }
+    // The mean gain of the last block.
+    double sum = 0.0;
+    for (size_t f = size_t(to - 1) * kBlock; f < size_t(to) * kBlock; ++f) {
+        double const theta = origin + step * static_cast<double>(f - reference);
+        sum += (left[f] * std::sin(theta) + right[f] * std::cos(theta)) / kAmplitude;
+    }
+    result.endGain = sum / kBlock;
+    return result;
+}
+
+// One run of a row: the fault, empty when none.
+std::string RunOnce(Row const& row)
+{
+    Stage stage;
+    stage.path = stage.folder.File(row.format == (SF_FORMAT_AIFF | SF_FORMAT_PCM_16)     ? "playing.aiff"
+                                   : (row.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? "playing.flac"
+                                                                                         : "playing.wav");
+    SoundFixtures::WriteBytes(stage.path, SoundBytes(stage.Scratch(), row.format, kRate, 1.0));
+    if (_QX_newProviderWithSound(stage.path.c_str(), &stage.provider) != 0 || !WaitState(stage.provider, 2))
+        return "the sound did not load";
+    int sequence = 0;
+    int* ids = nullptr;
+    int count = 0;
+    if (_QX_newDocument("WrittenOver", &stage.document) != 0 ||
+        _QX_createSequenceWithProvider(stage.document, "", static_cast<unsigned int>(stage.provider), &sequence) != 0 ||
+        _QX_getAttachedPlayers(stage.document, sequence, &ids, &count) != 0 || count != 1)
+        return "no player";
+    int const player = ids[0];
+    if (_QX_audioPrepareResources(stage.document, 2, kBlock, kRate) != 0 ||
+        _QX_setObjectParameter(stage.document, player, "playable", "play", 0, 1.0, 0.0) != 0)
+        return "no play";
+
+    std::string fault;
+    {
+        Puller puller(stage.document, kBlocksBefore);
+        puller.WaitPulled();
+        // Blocks are pulled while the file is written.
+        puller.Allow(kBlocksDuring);
+        if (!row.change(stage))
+            fault = "the change could not be made";
+        if (fault.empty() && row.end == End::Sounding && !WaitState(stage.provider, 2))
+            fault = "the sound was not loaded again";
+        puller.WaitPulled();
+        puller.Allow(kBlocksAfter);
+        puller.WaitPulled();
+        puller.Stop();
+        if (fault.empty() && puller.Failed())
+            fault = "a pull failed";
+        if (fault.empty()) {
+            Heard const heard = Check(puller, kBlocksBefore - 1, kMaxBlocks);
+            if (fault.empty())
+                fault = heard.fault;
+            if (fault.empty() && row.end == End::Sounding && std::fabs(heard.endGain - 1.0) > 0.05)
+                fault = "the last block plays the sound times " + std::to_string(heard.endGain);
+            // Silence is heard only with the notice: the sound unusable.
+            if (fault.empty() && std::fabs(heard.endGain) < 0.05 && !WaitState(stage.provider, -1))
+                fault = "silent without the notice";
+        }
+    }
+    _QX_audioReleaseResources(stage.document);
+    _QX_closeDocument(stage.document);
+    _QX_purgeUnusedSounds();
+    return fault;
+}
+
+class QVUProcsSoundWrittenOver : public ::testing::TestWithParam<size_t>
+{
+};
+
+TEST_P(QVUProcsSoundWrittenOver, WhatIsHeardIsTheSoundTheFileHeldOrHoldsNeverNoiseOrAJump)
+{
+    Row const row = Rows()[GetParam()];
+    SCOPED_TRACE(row.label);
+    int failed = 0;
+    std::string first;
+    for (int run = 0; run < kRuns; ++run) {
+        std::string const fault = RunOnce(row);
+        if (!fault.empty() && failed++ == 0)
+            first = fault;
+    }
+    EXPECT_EQ(failed, 0) << "of " << kRuns << " runs; the first: " << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, QVUProcsSoundWrittenOver, ::testing::Range<size_t>(0, Rows().size()));
+
+}  // namespace
