@@ -117,8 +117,10 @@ inline bool QVProviderSoundHeaderHolds(QVProviderSound const& sound)
         return true;
     if (sound.headerChanged.load(std::memory_order_relaxed))
         return false;
-    // The samples read before are loaded before the header is.
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // The samples read before are loaded before the header is: the compiler
+    // keeps the order, and x86-64 keeps loads in order (the writer is the
+    // system, not a thread the memory model knows).
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     if (std::memcmp(sound.header, sound.headerHead, sound.headerHeadBytes) == 0 &&
         (sound.headerTailAt == 0 ||
          std::memcmp(sound.header + sound.headerTailAt, sound.headerTail, kQVProviderHeaderTailBytes) == 0))

@@ -121,7 +121,21 @@ std::vector<unsigned char> WithListChunk(std::vector<unsigned char> bytes)
     return {};
 }
 
-// The bytes written at `offset` of the file, cut first or not.
+// Where a WAV's samples start; 0 when it has no data chunk.
+size_t DataOffset(std::vector<unsigned char> const& bytes)
+{
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, &bytes[at + 4], 4);
+        if (std::memcmp(&bytes[at], "data", 4) == 0)
+            return at + 8;
+        at += 8 + size + (size & 1);
+    }
+    return 0;
+}
+
+// The bytes from `offset` on written at that offset of the file, cut first
+// or not.
 bool WriteAt(std::string const& path, std::vector<unsigned char> const& bytes, size_t offset, bool truncate)
 {
     if (bytes.empty() || offset > bytes.size())
@@ -204,10 +218,14 @@ std::vector<Row> Rows()
         {"a shorter file", kWav16, Rewrite(kWav16, kRate, 1.0, true, 0.5), End::Any},
         {"other samples written without a cut", kWav16, Rewrite(kWav16, kRate, -1.0, false), End::Any},
         {"24-bit written over a 16-bit file without a cut", kWav16, Rewrite(kWav24, kRate, 1.0, false), End::Any},
-        {"the second half of the samples written", kWav16,
+        {"part of the samples written, the header left", kWav16,
          [](Stage& stage) {
-             std::vector<unsigned char> const bytes = SoundBytes(stage.Scratch(), kWav16, kRate, -1.0);
-             return WriteAt(stage.path, bytes, bytes.size() / 2 & ~size_t(3), false);
+             // From the first sample to three quarters of the sound, past
+             // every frame the run plays.
+             std::vector<unsigned char> bytes = SoundBytes(stage.Scratch(), kWav16, kRate, -1.0);
+             size_t const first = DataOffset(bytes);
+             bytes.resize(bytes.size() * 3 / 4 & ~size_t(3));
+             return first > 0 && WriteAt(stage.path, bytes, first, false);
          },
          End::Any},
         {"AIFF written over by 24-bit AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
@@ -445,8 +463,7 @@ std::string RunOnce(Row const& row)
 }
 
 class QVUProcsSoundWrittenOver : public ::testing::TestWithParam<size_t>
-{
-};
+{};
 
 TEST_P(QVUProcsSoundWrittenOver, WhatIsHeardIsTheSoundTheFileHeldOrHoldsNeverNoiseOrAJump)
 {
