@@ -191,6 +191,10 @@ struct Row {
     int format;  // of the file played
     std::function<bool(Stage&)> change;
     End end;
+    // Made once the blocks allowed while the file was written were pulled,
+    // none being pulled meanwhile: a provider read again writes its file's
+    // description, which a block reads without a hand-over.
+    std::function<bool(Stage&)> repair = nullptr;
 };
 
 // The file written over with the sound in another format, cut first or not.
@@ -245,12 +249,11 @@ std::vector<Row> Rows()
          },
          End::Sounding},
         {"deleted", kWav16, [](Stage& stage) { return ::unlink(stage.path.c_str()) == 0; }, End::Sounding},
-        {"written over by 24-bit, then Replace Sound with the same path", kWav16,
-         [](Stage& stage) { return Rewrite(kWav24)(stage) && stage.ReplaceSound(stage.path) == 0; }, End::Sounding},
+        {"written over by 24-bit, then Replace Sound with the same path", kWav16, Rewrite(kWav24), End::Sounding,
+         [](Stage& stage) { return stage.ReplaceSound(stage.path) == 0; }},
         {"written over by float at 44.1 kHz, then Replace Sound with the same path", kWav16,
-         [](Stage& stage) { return Rewrite(kWavFloat, 44100.0)(stage) && stage.ReplaceSound(stage.path) == 0; },
-         End::Sounding},
-        {"found again in another format by Retrieve Lost Sounds", kWav16,
+         Rewrite(kWavFloat, 44100.0), End::Sounding, [](Stage& stage) { return stage.ReplaceSound(stage.path) == 0; }},
+        {"found again in another format by Retrieve Lost Sounds", kWav16, Rewrite(kWav24), End::Sounding,
          [](Stage& stage) {
              std::string const found = stage.folder.File("found");
              if (stage.ReplaceSound(stage.folder.File("lost.wav")) == 0 || ::mkdir(found.c_str(), 0755) != 0)
@@ -259,8 +262,7 @@ std::vector<Row> Rows()
              QVGandlerParam param;
              param.WithOptionAsAKFilePath("BasePath", SoundFixtures::EnginePath(found));
              return QVGandler::sShared.DoCmd_ApplicationRetrieveLostSounds(param, false) == 0;
-         },
-         End::Sounding},
+         }},
     };
     return rows;
 }
@@ -437,6 +439,11 @@ std::string RunOnce(Row const& row)
         puller.Allow(kBlocksDuring);
         if (!row.change(stage))
             fault = "the change could not be made";
+        if (fault.empty() && row.repair) {
+            puller.WaitPulled();
+            if (!row.repair(stage))
+                fault = "the repair could not be made";
+        }
         if (fault.empty() && row.end == End::Sounding && !WaitState(stage.provider, 2))
             fault = "the sound was not loaded again";
         puller.WaitPulled();
