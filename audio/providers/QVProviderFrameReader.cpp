@@ -532,14 +532,3 @@ bool QVProviderFrameReader::KeptHeader(double* const* destinations, size_t offse
             memset(destinations[c] + offset, 0, count * sizeof(double));
     return false;
 }
-
-unsigned long long QVProviderFrameReader::FrameWord(long long frame) const
-{
-    if (mSound == nullptr || mSound->mode != kQVProviderModeMapped || frame < 0 || frame >= FrameCount())
-        return 0;
-    QVSampleRawPCMData const& raw = mSound->rawData;
-    size_t const bytes = static_cast<size_t>(QVAudioPCMInfoGetBytesPerSample(raw.PCMInfo())) * mSound->channelCount;
-    unsigned long long word = 0;
-    memcpy(&word, raw.FramePtrConst(static_cast<unsigned long long>(frame)), std::min(bytes, sizeof word));
-    return word;
-}

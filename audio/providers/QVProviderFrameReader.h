@@ -78,10 +78,18 @@ public:
     // Whether WriteFrames writes this sound (else it returns false).
     bool CanWriteFrames() const;
 
-    // The raw bytes of a frame of a mapped sound (its first 8 at most), 0
-    // for a frame it has not or a sound not mapped: what a reader keeps to
-    // find whether the frames it read are still the file's.
-    unsigned long long FrameWord(long long frame) const;
+    // The raw bytes of a frame of a mapped sound (its first 8, 4, 2 or 1:
+    // the most that fit in the frame), 0 for a frame it has not or a sound
+    // not mapped: what a reader keeps to find whether the frames it read are
+    // still the file's. Inline: a player's block calls it six times a track.
+    unsigned long long FrameWord(long long frame) const
+    {
+        if (mSound == nullptr || mSound->mode != kQVProviderModeMapped || frame < 0 || frame >= FrameCount())
+            return 0;
+        QVSampleRawPCMData const& raw = mSound->rawData;
+        unsigned int const bytes = raw.BytesPerSample() * raw.ChannelCount();
+        return QVProviderLoadWord(raw.Data() + static_cast<unsigned long long>(frame) * bytes, bytes);
+    }
 
 private:
     // Reads the sound when its layout can be read: a sound described before

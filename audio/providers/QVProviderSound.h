@@ -100,6 +100,45 @@ void QVProviderSoundKeepHeader(QVProviderSound* sound, unsigned char const* base
 // over. False. Any thread, atomic operations only.
 bool QVProviderSoundNoteHeaderChanged(QVProviderSound const& sound);
 
+// The first bytes at `at`, as many of 8, 4, 2 or 1 as fit in `bytes` (at
+// least 1).
+inline unsigned long long QVProviderLoadWord(unsigned char const* at, unsigned int bytes)
+{
+    if (bytes >= 8) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        return word;
+    }
+    if (bytes >= 4) {
+        uint32_t word;
+        std::memcpy(&word, at, 4);
+        return word;
+    }
+    if (bytes >= 2) {
+        uint16_t word;
+        std::memcpy(&word, at, 2);
+        return word;
+    }
+    return *at;
+}
+
+// Whether `count` bytes at `a` and `b` are the same, by 8-byte words (the
+// last one overlapping the one before): inline, without a call, for the few
+// dozen bytes of a header.
+inline bool QVProviderSameBytes(unsigned char const* a, unsigned char const* b, unsigned int count)
+{
+    if (count < 8) {
+        unsigned int diff = 0;
+        for (unsigned int i = 0; i < count; ++i)
+            diff |= static_cast<unsigned int>(a[i] ^ b[i]);
+        return diff == 0;
+    }
+    uint64_t diff = QVProviderLoadWord(a + count - 8, 8) ^ QVProviderLoadWord(b + count - 8, 8);
+    for (unsigned int i = 0; i + 8 <= count; i += 8)
+        diff |= QVProviderLoadWord(a + i, 8) ^ QVProviderLoadWord(b + i, 8);
+    return diff == 0;
+}
+
 // Whether a sound's samples may be read as it was described: true for a
 // sound that is not mapped; for a mapped one, whether the mapping still
 // holds the header it was read with. A program that writes the file in place
@@ -109,8 +148,8 @@ bool QVProviderSoundNoteHeaderChanged(QVProviderSound const& sound);
 // another format, channel count, rate or chunk layout is never read through
 // the old header. A rewrite that keeps the header reads the new samples
 // (QVPlainTrackMix then renders them whole). Lock-free and allocation-free:
-// the audio block calls it (a memcmp of the header's bytes, which the
-// mapping's bus error guard covers).
+// the audio block calls it (a compare of the header's bytes by words, which
+// the mapping's bus error guard covers).
 inline bool QVProviderSoundHeaderHolds(QVProviderSound const& sound)
 {
     if (sound.header == nullptr)
@@ -121,9 +160,9 @@ inline bool QVProviderSoundHeaderHolds(QVProviderSound const& sound)
     // keeps the order, and x86-64 keeps loads in order (the writer is the
     // system, not a thread the memory model knows).
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    if (std::memcmp(sound.header, sound.headerHead, sound.headerHeadBytes) == 0 &&
+    if (QVProviderSameBytes(sound.header, sound.headerHead, sound.headerHeadBytes) &&
         (sound.headerTailAt == 0 ||
-         std::memcmp(sound.header + sound.headerTailAt, sound.headerTail, kQVProviderHeaderTailBytes) == 0))
+         QVProviderSameBytes(sound.header + sound.headerTailAt, sound.headerTail, kQVProviderHeaderTailBytes)))
         return true;
     return QVProviderSoundNoteHeaderChanged(sound);
 }
