@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <pthread.h>
@@ -47,8 +48,10 @@ constexpr unsigned int kBlocksBefore = 24;
 constexpr unsigned int kBlocksDuring = 400;
 constexpr unsigned int kBlocksAfter = 64;
 constexpr unsigned int kMaxBlocks = kBlocksBefore + kBlocksDuring + kBlocksAfter;
+constexpr unsigned int kBlocksPerYield = 4;
 // Runs of each row: a rewrite of the same format caught the file watch
 // late in about one run of ten before the block learnt of it itself.
+// ORVEL_WRITTEN_OVER_RUNS sets another count (a search for a rare fault).
 constexpr int kRuns = 10;
 // How far a frame may stand from g times the sound (the 16-bit steps, the
 // resampling of a sound read again at another rate), and how much the gain
@@ -167,7 +170,18 @@ struct Stage {
     int provider = 0;
     int document = 0;
 
+    // Called by a change once its bytes are made, just before they reach
+    // the file: the blocks allowed while it is made are pulled from then on
+    // (the thread pulls them far faster than a sound is made).
+    std::function<void()> writing;
+
     std::string Scratch() const { return folder.File("scratch.wav"); }
+    void Writing()
+    {
+        if (writing)
+            writing();
+        writing = nullptr;
+    }
     int ReplaceSound(std::string const& with) const
     {
         QVGandlerParam param;
@@ -202,7 +216,9 @@ std::function<bool(Stage&)> Rewrite(int format, double rate = kRate, double sign
                                     double length = 1.0)
 {
     return [=](Stage& stage) {
-        return WriteAt(stage.path, SoundBytes(stage.Scratch(), format, rate, sign, length), 0, truncate);
+        std::vector<unsigned char> const bytes = SoundBytes(stage.Scratch(), format, rate, sign, length);
+        stage.Writing();
+        return WriteAt(stage.path, bytes, 0, truncate);
     };
 }
 
@@ -215,7 +231,9 @@ std::vector<Row> Rows()
         {"float written over by 16-bit", kWavFloat, Rewrite(kWav16), End::Any},
         {"a LIST chunk before the data", kWav16,
          [](Stage& stage) {
-             return WriteAt(stage.path, WithListChunk(SoundBytes(stage.Scratch(), kWav16, kRate, 1.0)), 0, true);
+             std::vector<unsigned char> const bytes = WithListChunk(SoundBytes(stage.Scratch(), kWav16, kRate, 1.0));
+             stage.Writing();
+             return WriteAt(stage.path, bytes, 0, true);
          },
          End::Any},
         {"48 kHz written over at 44.1 kHz", kWav16, Rewrite(kWav16, 44100.0), End::Any},
@@ -229,6 +247,7 @@ std::vector<Row> Rows()
              std::vector<unsigned char> bytes = SoundBytes(stage.Scratch(), kWav16, kRate, -1.0);
              size_t const first = DataOffset(bytes);
              bytes.resize(bytes.size() * 3 / 4 & ~size_t(3));
+             stage.Writing();
              return first > 0 && WriteAt(stage.path, bytes, first, false);
          },
          End::Any},
@@ -245,10 +264,16 @@ std::vector<Row> Rows()
          [](Stage& stage) {
              std::string const aside = stage.folder.File("aside.wav");
              SoundFixtures::WriteBytes(aside, SoundBytes(stage.Scratch(), kWav24, 44100.0, -1.0));
+             stage.Writing();
              return ::rename(aside.c_str(), stage.path.c_str()) == 0;
          },
          End::Sounding},
-        {"deleted", kWav16, [](Stage& stage) { return ::unlink(stage.path.c_str()) == 0; }, End::Sounding},
+        {"deleted", kWav16,
+         [](Stage& stage) {
+             stage.Writing();
+             return ::unlink(stage.path.c_str()) == 0;
+         },
+         End::Sounding},
         {"written over by 24-bit, then Replace Sound with the same path", kWav16, Rewrite(kWav24), End::Sounding,
          [](Stage& stage) { return stage.ReplaceSound(stage.path) == 0; }},
         {"written over by float at 44.1 kHz, then Replace Sound with the same path", kWav16,
@@ -316,8 +341,12 @@ public:
                 float* channels[2] = {mHeard[0].data() + size_t(b) * kBlock, mHeard[1].data() + size_t(b) * kBlock};
                 if (_QX_audioCopyNextBuffer32(mDocument, channels, nullptr, 2, kBlock) != 0)
                     mFailed = true;
+                // A yield every few blocks gives the busy loop the processor
+                // for a slice, as a host's thread meets it on a loaded
+                // machine (after every block, a run would last seconds).
                 mPulled.store(b + 1);
-                std::this_thread::yield();
+                if ((b + 1) % kBlocksPerYield == 0)
+                    std::this_thread::yield();
             }
         });
     }
@@ -436,9 +465,10 @@ std::string RunOnce(Row const& row)
         Puller puller(stage.document, kBlocksBefore);
         puller.WaitPulled();
         // Blocks are pulled while the file is written.
-        puller.Allow(kBlocksDuring);
+        stage.writing = [&puller] { puller.Allow(kBlocksDuring); };
         if (!row.change(stage))
             fault = "the change could not be made";
+        stage.Writing();
         if (fault.empty() && row.repair) {
             puller.WaitPulled();
             if (!row.repair(stage))
@@ -469,6 +499,13 @@ std::string RunOnce(Row const& row)
     return fault;
 }
 
+int Runs()
+{
+    char const* const text = std::getenv("ORVEL_WRITTEN_OVER_RUNS");
+    int const runs = text != nullptr ? std::atoi(text) : 0;
+    return runs > 0 ? runs : kRuns;
+}
+
 class QVUProcsSoundWrittenOver : public ::testing::TestWithParam<size_t>
 {};
 
@@ -476,14 +513,15 @@ TEST_P(QVUProcsSoundWrittenOver, WhatIsHeardIsTheSoundTheFileHeldOrHoldsNeverNoi
 {
     Row const row = Rows()[GetParam()];
     SCOPED_TRACE(row.label);
+    int const runs = Runs();
     int failed = 0;
     std::string first;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         std::string const fault = RunOnce(row);
         if (!fault.empty() && failed++ == 0)
             first = fault;
     }
-    EXPECT_EQ(failed, 0) << "of " << kRuns << " runs; the first: " << first;
+    EXPECT_EQ(failed, 0) << "of " << runs << " runs; the first: " << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, QVUProcsSoundWrittenOver, ::testing::Range<size_t>(0, Rows().size()));
