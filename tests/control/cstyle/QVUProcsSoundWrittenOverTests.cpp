@@ -52,7 +52,13 @@ constexpr unsigned int kBlocksPerYield = 4;
 // Runs of each row: a rewrite of the same format caught the file watch
 // late in about one run of ten before the block learnt of it itself.
 // ORVEL_WRITTEN_OVER_RUNS sets another count (a search for a rare fault).
+// The thread sanitizer makes a run about four times as slow: fewer runs keep
+// the table near two minutes there.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kRuns = 4;
+#else
 constexpr int kRuns = 10;
+#endif
 // How far a frame may stand from g times the sound (the 16-bit steps, the
 // resampling of a sound read again at another rate), and how much the gain
 // may move from one frame to the next (a crossfade over the overlap tail
