@@ -17,6 +17,9 @@
 // After the run: each kind's CPU time with the look over its time without
 // (the median of the repetitions when there are some).
 // Run: taskset -c N bench_engine_WrittenOverCheckBench --benchmark_repetitions=5
+// ORVEL_BENCH_BLOCKS=n mixes exactly n blocks a row, the same blocks with
+// the look and without it: what an instruction count (valgrind
+// --tool=callgrind --toggle-collect='*MixBlock*') compares.
 
 #include "bench/engine/support/EngineBenchFixtures.h"
 #include "engine/audio/QVAudioSource.h"
@@ -28,6 +31,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -100,7 +104,9 @@ KindScene* SceneOf(int kind)
 
 __attribute__((noinline)) void MixBlock(QVAudioSource* source)
 {
-    benchmark::DoNotOptimize(source->GetNextAudioBlock(0));
+    source->PullAudioBlockWith(0, [](QXSampleBuffer<double>& block, QVAudioInfo const&) {
+        benchmark::DoNotOptimize(block.SamplePtrConst(0, 0));
+    });
 }
 
 // args: kind, and whether the blocks look at the files.
@@ -118,7 +124,7 @@ void Mix(benchmark::State& state)
         if (scene->sounds[i] != nullptr)
             scene->sounds[i]->header = checked ? scene->headers[i] : nullptr;
     for (int i = 0; i < kWarmBlocks; ++i)
-        scene->source->GetNextAudioBlock(0);
+        scene->source->PullAudioBlockWith(0, [](QXSampleBuffer<double>&, QVAudioInfo const&) {});
     std::vector<double> times;
     times.reserve(1 << 16);
     unsigned long long const continuedBefore = scene->source->GetCallback().GetContinuedBlockCount();
@@ -162,12 +168,17 @@ public:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    char const* const blocks = std::getenv("ORVEL_BENCH_BLOCKS");
+    long const fixed = blocks != nullptr ? std::atol(blocks) : 0;
     for (int kind = 0; kind < 3; ++kind)
-        for (int checked = 0; checked < 2; ++checked)
-            benchmark::RegisterBenchmark("Mix", Mix)
-                ->ArgNames({"kind", "checked"})
-                ->Args({kind, checked})
-                ->Unit(benchmark::kMicrosecond);
+        for (int checked = 0; checked < 2; ++checked) {
+            benchmark::internal::Benchmark* const row = benchmark::RegisterBenchmark("Mix", Mix)
+                                                            ->ArgNames({"kind", "checked"})
+                                                            ->Args({kind, checked})
+                                                            ->Unit(benchmark::kMicrosecond);
+            if (fixed > 0)
+                row->Iterations(fixed);
+        }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
