@@ -78,17 +78,23 @@ public:
     // Whether WriteFrames writes this sound (else it returns false).
     bool CanWriteFrames() const;
 
-    // The raw bytes of a frame of a mapped sound (its first 8, 4, 2 or 1:
-    // the most that fit in the frame), 0 for a frame it has not or a sound
-    // not mapped: what a reader keeps to find whether the frames it read are
-    // still the file's. Inline: a player's block calls it six times a track.
-    unsigned long long FrameWord(long long frame) const
+    // The raw bytes of three frames of a mapped sound (of each its first 8,
+    // 4, 2 or 1: the most that fit in the frame), 0 for a frame it has not,
+    // all 0 for a sound not mapped: what a reader keeps to find whether the
+    // frames it read are still the file's. Inline: a player's block calls it
+    // twice a track.
+    void FrameWords(long long const* at, unsigned long long* words) const
     {
-        if (mSound == nullptr || mSound->mode != kQVProviderModeMapped || frame < 0 || frame >= FrameCount())
-            return 0;
+        words[0] = words[1] = words[2] = 0;
+        if (mSound == nullptr || mSound->mode != kQVProviderModeMapped)
+            return;
         QVSampleRawPCMData const& raw = mSound->rawData;
+        unsigned char const* const data = raw.Data();
         unsigned int const bytes = raw.BytesPerSample() * raw.ChannelCount();
-        return QVProviderLoadWord(raw.Data() + static_cast<unsigned long long>(frame) * bytes, bytes);
+        unsigned long long const frames = mSound->frameCount;
+        for (unsigned int i = 0; i < 3; ++i)
+            if (static_cast<unsigned long long>(at[i]) < frames)
+                words[i] = QVProviderLoadWord(data + static_cast<unsigned long long>(at[i]) * bytes, bytes);
     }
 
 private:

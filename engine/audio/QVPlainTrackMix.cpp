@@ -73,7 +73,7 @@ void SetAhead(QVPlainTrackRead* read, unsigned long long tailFrames, unsigned lo
 }
 
 // Keeps the bytes of the frames of a mapped sound that the read's tail is
-// read from (see QVPlainTrackRead::tailFrameAt), before the tail is read.
+// read from (see QVPlainTrackRead::tailFrames), before the tail is read.
 void KeepTailFrames(QVPlainTrackRead* read, QVProviderFrameReader const& frames, unsigned long long tailFrames)
 {
     if (read->sound == nullptr || read->sound->header == nullptr || tailFrames == 0)
@@ -81,23 +81,24 @@ void KeepTailFrames(QVPlainTrackRead* read, QVProviderFrameReader const& frames,
     unsigned long long const at[3] = {0, tailFrames / 2, tailFrames - 1};
     for (unsigned int i = 0; i < 3; ++i) {
         long long const frame = static_cast<long long>(read->next + static_cast<long long>(at[i]));
-        read->tailFrameAt[i] =
+        read->tailFrames.at[i] =
             read->resampled
                 ? read->origin +
                       static_cast<long long>(std::floor(static_cast<double>(frame) * read->ratio + read->phase))
                 : frame;
-        read->tailFrameWord[i] = frames.FrameWord(read->tailFrameAt[i]);
     }
+    frames.FrameWords(read->tailFrames.at, read->tailFrames.word);
 }
 
 // Whether the sound still holds the bytes of the frames a kept read's tail
 // was read from.
-bool HoldsTailFrames(QVPlainTrackRead const& kept, QVProviderFrameReader const& frames)
+bool HoldsTailFrames(QVPlainTrackTailFrames const& kept, QVProviderFrameReader const& frames)
 {
-    for (unsigned int i = 0; i < 3; ++i)
-        if (kept.tailFrameAt[i] >= 0 && frames.FrameWord(kept.tailFrameAt[i]) != kept.tailFrameWord[i])
-            return false;
-    return true;
+    if (kept.at[0] < 0)
+        return true;
+    unsigned long long now[3];
+    frames.FrameWords(kept.at, now);
+    return ((now[0] ^ kept.word[0]) | (now[1] ^ kept.word[1]) | (now[2] ^ kept.word[2])) == 0;
 }
 
 }  // namespace
@@ -152,6 +153,22 @@ void QVPlainTrackMix::RenderStraight(QVPlainTrackRead const& read, QVProviderFra
     mReader.RenderPlainReadAt(mTail, 0, read, mBlockFrames, mBlockFrames + mTailFrames, frames);
 }
 
+void QVPlainTrackMix::Discontinue(QVAudioPoolArray const& subs, unsigned int index, QVPlainTrackRead const& read,
+                                  QVProviderFrameReader const& frames)
+{
+    mContinuing = false;
+    if (!mStraight) {
+        RenderLeftFrames(subs, index + 1);
+        return;
+    }
+    // The kept tail went into the block's first frames and the overlap took
+    // the new tail: the kept one goes back to the overlap, and the track is
+    // read whole into the extended block.
+    mStraight = false;
+    CopyFrames(mTail, *mBlock, mTailFrames);
+    mReader.RenderPlainRead(mExtended, read, 0, mExtended->FrameCount(), frames);
+}
+
 bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTrack const* track, AKTimeIntv intv,
                           double speed, double pan, unsigned int* hint, bool exactAllowed, bool writes, bool* exact)
 {
@@ -186,8 +203,8 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
             if (read.resampled && sub.plainRead.serial == mSerial)
                 QVTrackReader::CarryPlainRead(sub.plainRead, &read, mExtended->FrameCount());
             *exact = !read.resampled;
-            bool const continues =
-                mContinuing && Continues(sub.plainRead, read) && HoldsTailFrames(sub.plainRead, *frames);
+            bool const continues = mContinuing && Continues(sub.plainRead, read);
+            QVPlainTrackTailFrames const keptFrames = sub.plainRead.tailFrames;
             if (mContinuing && !continues) {
                 RenderLeftFrames(subs, index);
                 mContinuing = false;
@@ -204,6 +221,14 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
                 RenderStraight(read, *frames);
             else
                 mReader.RenderPlainRead(mExtended, read, continues ? mTailFrames : 0, mExtended->FrameCount(), *frames);
+            // Checked after the read, not before: a file written in place
+            // between a check and the read would give a block that starts
+            // with the old samples of the tail and goes on with the new ones.
+            // Its writer writes the frames of the tail before the ones after
+            // them, so a block read after them still holds them all as the
+            // tail was read; else it is rendered whole, crossfaded from the tail.
+            if (continues && !HoldsTailFrames(keptFrames, *frames))
+                Discontinue(subs, index, read, *frames);
         }
         track->UnlockTrackZonesForAudioCallback(source.zones);
     }

@@ -8,9 +8,10 @@
 // read in the block that kept the player's overlap tail, starting exactly
 // where that read's next start said (a resampled read carried on from it,
 // see QVPlainTrackRead), the overlap still holds that tail (its serial
-// has not moved since) and a mapped sound's file still holds the bytes the
-// tail was read from (QVPlainTrackRead::tailFrameAt). The first frames of such a block are
-// then the kept tail, to the bit: the tracks render only the frames after
+// has not moved since) and a mapped sound's file, after the block's read,
+// still holds the bytes the tail was read from (QVPlainTrackRead::tailFrames;
+// else the block is rendered whole after all). The first frames of such a
+// block are then the kept tail, to the bit: the tracks render only the frames after
 // it and the tail is copied in, a block's worth of reading instead of a
 // block and an overlap; the overlap step finds nothing to smooth. As soon as
 // a track does not continue, the block is rendered whole: the tracks before
@@ -93,6 +94,11 @@ public:
 private:
     // The tracks mixed so far render the frames they left to the tail.
     void RenderLeftFrames(QVAudioPoolArray const& subs, unsigned int end);
+    // Track `index`, read as continuing the tail, found its sound's file
+    // written since the tail was read: the block is rendered whole after
+    // all (the tracks up to it render the frames they left to the tail).
+    void Discontinue(QVAudioPoolArray const& subs, unsigned int index, QVPlainTrackRead const& read,
+                     QVProviderFrameReader const& frames);
     // A continued read rendered straight into the block and the overlap,
     // after the kept tail was copied into the block's first frames.
     void RenderStraight(QVPlainTrackRead const& read, QVProviderFrameReader const& frames);

@@ -25,6 +25,13 @@
 
 struct QVProviderSound;
 
+// The frames of a mapped sound a kept overlap tail was read from, and their
+// bytes (see QVPlainTrackRead::tailFrames).
+struct QVPlainTrackTailFrames {
+    long long at[3];
+    unsigned long long word[3];
+};
+
 // How far, in source frames, the position a block's timeline gives a
 // resampled read may stand from the read carried on from the previous block.
 constexpr double kQVPlainResampledDriftMax = 1e-6;
@@ -66,8 +73,8 @@ struct QVPlainTrackRead {
     // A mapped sound's frames the overlap tail is read from (its first,
     // middle and last), with their bytes as they were before the tail was
     // read; -1: none kept. A read continues this one only while the file
-    // still holds those bytes: a rewrite that keeps the header is seen by the
-    // block itself, before the file watch has renewed the generation.
-    long long tailFrameAt[3] = {-1, -1, -1};
-    unsigned long long tailFrameWord[3] = {0, 0, 0};
+    // still holds those bytes once it has read: a rewrite that keeps the
+    // header is seen by the block itself, before the file watch has renewed
+    // the generation.
+    QVPlainTrackTailFrames tailFrames = {{-1, -1, -1}, {0, 0, 0}};
 };

@@ -18,6 +18,7 @@
 // hundreds of player-tracks over thousands of zones.
 
 #include "audio/providers/QVProviderFileWatch.h"
+#include "audio/providers/QVProviderFrameReader.h"
 #include "tests/support/AllocationProbe.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <random>
@@ -185,6 +187,102 @@ std::vector<unsigned char> WithListChunk(std::vector<unsigned char> bytes)
     }
     return {};
 }
+
+// A WAV's bytes with a JUNK chunk of `size` bytes (even) before its data
+// chunk; empty when it has no data chunk.
+std::vector<unsigned char> WithJunkChunk(std::vector<unsigned char> bytes, uint32_t size)
+{
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        uint32_t chunk = 0;
+        std::memcpy(&chunk, &bytes[at + 4], 4);
+        if (std::memcmp(&bytes[at], "data", 4) == 0) {
+            std::vector<unsigned char> junk(8 + size, 0);
+            std::memcpy(junk.data(), "JUNK", 4);
+            std::memcpy(junk.data() + 4, &size, 4);
+            bytes.insert(bytes.begin() + static_cast<long>(at), junk.begin(), junk.end());
+            uint32_t riff = 0;
+            std::memcpy(&riff, &bytes[4], 4);
+            riff += static_cast<uint32_t>(junk.size());
+            std::memcpy(&bytes[4], &riff, 4);
+            return bytes;
+        }
+        at += 8 + chunk + (chunk & 1);
+    }
+    return {};
+}
+
+// Where a WAV's samples start; 0 when it has no data chunk.
+size_t DataOffsetOf(std::vector<unsigned char> const& bytes)
+{
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        uint32_t chunk = 0;
+        std::memcpy(&chunk, &bytes[at + 4], 4);
+        if (std::memcmp(&bytes[at], "data", 4) == 0)
+            return at + 8;
+        at += 8 + chunk + (chunk & 1);
+    }
+    return 0;
+}
+
+// A write of another program that lands inside a block, between the moment
+// the block looks at a sound's file and its read of the samples: a page of
+// the program's own mapping of the sound is made unreadable, and the first
+// read of it (a fault) writes the new samples over the file through a
+// mapping of the trap's own, then gives the page back; the read then goes
+// on with the new samples.
+namespace WriteTrap {
+
+long sPageBytes = 0;
+unsigned char* sPage = nullptr;
+unsigned char* sTarget = nullptr;
+unsigned char const* sBytes = nullptr;
+size_t sCount = 0;
+volatile sig_atomic_t sSprung = 0;
+struct sigaction sPrevious = {};
+
+void OnFault(int, siginfo_t* info, void*)
+{
+    auto* const at = static_cast<unsigned char*>(info->si_addr);
+    if (sPage == nullptr || at < sPage || at >= sPage + sPageBytes) {
+        // Not the trap's: the fault again, under the handler before it.
+        ::sigaction(SIGSEGV, &sPrevious, nullptr);
+        return;
+    }
+    for (size_t i = 0; i < sCount; ++i)
+        sTarget[i] = sBytes[i];
+    ::mprotect(sPage, static_cast<size_t>(sPageBytes), PROT_READ);
+    sPage = nullptr;
+    sSprung = 1;
+}
+
+// Sets the trap on the page at `page` of a mapping of the program: `count`
+// bytes written at `target` when it is first read.
+bool Set(unsigned char* page, unsigned char* target, unsigned char const* bytes, size_t count)
+{
+    sPageBytes = ::sysconf(_SC_PAGESIZE);
+    sTarget = target;
+    sBytes = bytes;
+    sCount = count;
+    sSprung = 0;
+    struct sigaction action = {};
+    action.sa_sigaction = &OnFault;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    if (::sigaction(SIGSEGV, &action, &sPrevious) != 0)
+        return false;
+    sPage = page;
+    return ::mprotect(page, static_cast<size_t>(sPageBytes), PROT_NONE) == 0;
+}
+
+void Clear()
+{
+    if (sPage != nullptr)
+        ::mprotect(sPage, static_cast<size_t>(sPageBytes), PROT_READ);
+    sPage = nullptr;
+    ::sigaction(SIGSEGV, &sPrevious, nullptr);
+}
+
+}  // namespace WriteTrap
 
 // Pulls one block of both scenes and compares every sample and every
 // player's report; false at the first difference.
@@ -586,6 +684,126 @@ TEST(PlainTrackMixTest, ResampledPlayersTakeTheirTailAtEveryRatio)
         EXPECT_EQ(whole.mix.source->GetCallback().GetContinuedBlockCount(), 0u);
         EXPECT_GT(reusing.mix.source->GetCallback().GetContinuedBlockCount(),
                   static_cast<unsigned long long>(kPlayers * kBlocks * 8 / 10));
+    }
+}
+
+TEST(PlainTrackMixTest, AWriteBetweenTheLookAtTheFileAndTheReadIsRenderedAsAChange)
+{
+    // A lone 16-bit track plays on (its blocks go straight into the block
+    // and the overlap), or after a track of another sound; another program
+    // writes other samples over its file in place (no report reaches the
+    // block in time) at the worst moment of a continued block: after the
+    // block looked at the frames its kept tail was read from, before it read
+    // the frames after them. The block must not start with the old tail and go on with the
+    // new samples: it is the block the reference renders, whose file was
+    // written before it, read whole and crossfaded from the tail.
+    constexpr unsigned long long kFrames = 512;
+    constexpr int kTrapBlock = 10;
+    constexpr double kSeconds = 2.0;
+    // The overlap tail's frames, from a player of a document of its own.
+    unsigned long long tailFrames = 0;
+    {
+        MixDocument probe;
+        probe.Prepare(kFrames);
+        QVObjectAtomic* player = nullptr;
+        probe.AddSequence(probe.Sound(Texture(0.0), 1.0), 1.0, &player);
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(player->GetOverlapBuffer(), nullptr);
+        tailFrames = player->GetOverlapBuffer()->FrameCount();
+    }
+    ASSERT_GT(tailFrames, 0u);
+    for (unsigned int const trackCount : {1u, 2u}) {
+        SCOPED_TRACE(trackCount);
+        SoundFixtures::TempFolder folder;
+        Scene reusing(true);
+        Scene whole(false);
+        Scene* const scenes[] = {&reusing, &whole};
+        QVObjectAtomic* players[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            Scene* const scene = scenes[i];
+            scene->mix.Prepare(kFrames);
+            QVProvider* const made =
+                scene->mix.bank.Make(Texture(0.0), 2, static_cast<unsigned long long>(kSeconds * kMixRate),
+                                     static_cast<int>(kMixRate), SF_FORMAT_PCM_16);
+            ASSERT_NE(made, nullptr);
+            // A chunk before the data puts the first frame a continued block
+            // reads after the tail at the start of a page.
+            std::vector<unsigned char> const bytes = SoundFixtures::ReadBytes(made->GetPath().c_str());
+            size_t const offset = DataOffsetOf(bytes);
+            ASSERT_GT(offset, 0u);
+            size_t const junk = (4096 - (offset + 8 + 4 * tailFrames) % 4096) % 4096;
+            std::string const path = folder.File("padded" + std::to_string(i) + ".wav");
+            SoundFixtures::WriteBytes(path, WithJunkChunk(bytes, static_cast<uint32_t>(junk)));
+            QVProvider* const sound = QVProviderMgr::sShared.RegisterProvider(AKFilePath(path.c_str()));
+            ASSERT_NE(sound, nullptr);
+            ASSERT_EQ(sound->LoadSoundSync(), 0);
+            scene->mix.sounds.push_back(sound);
+            scene->sounds.push_back(sound);
+            // Of two tracks, the written one is the last: the first one's
+            // block has continued by then.
+            QVProvider* const other =
+                trackCount == 2 ? scene->Load(Texture(1.0), 2, kMixRate, SF_FORMAT_FLOAT) : nullptr;
+            QVObjectTrackArray list;
+            for (unsigned int k = 0; k < trackCount; ++k) {
+                QVProvider* const read = k + 1 < trackCount ? other : sound;
+                ASSERT_NE(read, nullptr);
+                QVObjectTrack* const track = AKNew<QVObjectTrack>("%s", "");
+                track->InitWithTrackZones(MakeZones({{read, 0.0, kSeconds, 1.0}}, kQVTrackZoneFadeDurationDefault));
+                list.Push(track);
+            }
+            QVObjectSequence* sequence = nullptr;
+            ASSERT_EQ(scene->mix.handler->DoEasyNewSequenceWithNewTracks(&sequence, AKString("Seq"), &list), 0);
+            QVObjectPlayable* player = nullptr;
+            ASSERT_EQ(
+                scene->mix.handler->DoEasyNewCursor(&player, AKString(), 0, 0.0, sequence, kAKLinkModeLastChildren), 0);
+            scene->mix.document->SynchronizeAllAndNotifyGandlerListeners();
+            players[i] = static_cast<QVObjectAtomic*>(player);
+            ASSERT_NE(players[i], nullptr);
+            players[i]->SetUserPlay(1);
+        }
+        AKIdlingCenter::sShared.DoGlobalIdling();
+        // The new samples, as the file holds them.
+        QVProvider const& sound = *reusing.sounds[0];
+        QVAudioFileInfo const& info = sound.GetFileInfo();
+        std::vector<int16_t> samples(static_cast<size_t>(info.frameCount) * 2);
+        for (unsigned long long f = 0; f < info.frameCount; ++f)
+            for (unsigned int c = 0; c < 2; ++c)
+                samples[f * 2 + c] = static_cast<int16_t>(std::lrint(Texture(5.0)(f, c) * 32767.0));
+        int const fd = ::open(sound.GetPath().c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct stat status = {};
+        ASSERT_EQ(::fstat(fd, &status), 0);
+        void* const mapped =
+            ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd);
+        ASSERT_NE(mapped, MAP_FAILED);
+        unsigned long long heard = 0;
+        for (int b = 0; b < 20; ++b) {
+            if (b == kTrapBlock) {
+                // The reference's file written before its block; the reusing
+                // one's during its block, at its first read of the page past
+                // the frames the tail was read from.
+                ASSERT_TRUE(RewriteThroughMapping(*whole.sounds[0], Texture(5.0)));
+                QVProviderReaders::Scope const reading;
+                QVProviderFrameReader const frames(sound, &reading);
+                ASSERT_NE(frames.GetSound(), nullptr);
+                auto* const data = const_cast<unsigned char*>(frames.GetSound()->rawData.Data());
+                unsigned char* const page = data + 4 * (kTrapBlock * kFrames + tailFrames);
+                ASSERT_EQ(reinterpret_cast<uintptr_t>(page) % static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE)), 0u);
+                ASSERT_TRUE(WriteTrap::Set(page, static_cast<unsigned char*>(mapped) + info.rawDataOffset,
+                                           reinterpret_cast<unsigned char const*>(samples.data()),
+                                           samples.size() * sizeof(int16_t)));
+            }
+            bool const alike = PullAlike(&reusing, &whole, b, &heard);
+            if (b == kTrapBlock) {
+                WriteTrap::Clear();
+                EXPECT_EQ(WriteTrap::sSprung, 1) << "the block never read the page";
+            }
+            ASSERT_TRUE(alike);
+        }
+        ::munmap(mapped, static_cast<size_t>(status.st_size));
+        EXPECT_GT(heard, 0u);
+        EXPECT_GT(reusing.mix.source->GetCallback().GetContinuedBlockCount(), 10u);
     }
 }
 
