@@ -63,14 +63,16 @@ bool QVProvider::CopySampleBuffer(QXSampleBuffer<T>* destination, int destinatio
             destination->Zeroset(QVSampleRangeMake(destinationChannel, offset + known, length - known));
         QVSampleRange const des = QVSampleRangeMake(destinationChannel, offset, known);
         QVSampleRange const src = QVSampleRangeMake(sourceChannel, start, known);
-        // Mapped samples are read only under the header they were read
-        // with, checked before and after: silence otherwise, as the pages
-        // of a cut file read (QVProviderSoundHeaderHolds).
+        // Mapped samples are kept only when the file still holds the header
+        // they were read with, checked after the copy (which covers a
+        // change before it): silence otherwise, as the pages of a cut file
+        // read (QVProviderSoundHeaderHolds).
         if (sound->mode == kQVProviderModeMapped) {
-            done = !QVProviderSoundHeaderHolds(*sound) ||
-                   destination->CopyCastDeinterleavePCMData(sound->rawData, des, src);
-            if (!QVProviderSoundHeaderHolds(*sound))
+            done = destination->CopyCastDeinterleavePCMData(sound->rawData, des, src);
+            if (!QVProviderSoundHeaderHolds(*sound)) {
                 destination->Zeroset(des);
+                done = true;
+            }
         } else if (sound->mode == kQVProviderModeDecoded)
             done = known == 0 || destination->CopyCast(sound->samples, des, src);
     }
@@ -103,11 +105,13 @@ bool QVProvider::CopyRawInterleavedSampleBuffer(T* destination, unsigned long lo
         copiedFrames = static_cast<unsigned int>(std::min(wanted, total - first));
         if (sound->mode == kQVProviderModeMapped) {
             // Under the header the sound was read with, as above.
-            done = copiedFrames == 0 || !QVProviderSoundHeaderHolds(*sound) ||
+            done = copiedFrames == 0 ||
                    QVSig::CopyCastInterleavePCMData(destination, sound->rawData.FramePtrConst(first),
                                                     sound->rawData.PCMInfo(), 0, 1, copiedFrames * channels);
-            if (!QVProviderSoundHeaderHolds(*sound))
+            if (copiedFrames != 0 && !QVProviderSoundHeaderHolds(*sound)) {
                 std::memset(destination, 0, static_cast<size_t>(copiedFrames) * channels * sizeof(T));
+                done = true;
+            }
         } else if (sound->mode == kQVProviderModeDecoded) {
             // Frames the loader has not published yet read as silence.
             unsigned long long const readable = ReadableFrames(*sound);

@@ -299,7 +299,7 @@ void QVProviderFrameReader::TakeUndescribed(QVProviderSound const* sound)
     if (sound == nullptr)
         return;
     FrameLayout const layout = LayoutOf(*sound);
-    if (!layout.readable || !QVProviderSoundHeaderHolds(*sound))
+    if (!layout.readable)
         return;
     mSound = sound;
     mNativeFloats = layout.floats;
@@ -307,6 +307,15 @@ void QVProviderFrameReader::TakeUndescribed(QVProviderSound const* sound)
 }
 
 void QVProviderFrameReader::ReadFrames(long long first, unsigned int count, double* frames) const
+{
+    ReadFramesUnchecked(first, count, frames);
+    if (frames == nullptr || count == 0 || mSound == nullptr || mSound->mode != kQVProviderModeMapped ||
+        QVProviderSoundHeaderHolds(*mSound))
+        return;
+    memset(frames, 0, static_cast<size_t>(count) * std::max(FrameChannelCount(), 1u) * sizeof(double));
+}
+
+void QVProviderFrameReader::ReadFramesUnchecked(long long first, unsigned int count, double* frames) const
 {
     if (frames == nullptr || count == 0)
         return;
@@ -336,10 +345,7 @@ void QVProviderFrameReader::ReadFrames(long long first, unsigned int count, doub
         for (unsigned int c = 0; c < channels; c++)
             QVSig::CopyCastInterleave(out, mSound->samples.SamplePtrConst(c, static_cast<unsigned long long>(from)), c,
                                       channels, n);
-        return;
     }
-    if (!QVProviderSoundHeaderHolds(*mSound))
-        memset(out, 0, inside * sizeof(double));
 }
 
 void QVProviderFrameReader::AddFrames(long long first, unsigned int count, double* const* destinations,
@@ -431,15 +437,14 @@ void QVProviderFrameReader::AddFramesOtherwise(long long first, unsigned int cou
         return;
     }
     // Other layouts: converted a stretch at a time, then added (a frame must
-    // fit in the stretch; ReadFrames gives silence for a stretch read while
-    // the header changed).
+    // fit in the stretch), the header looked at once after the last stretch.
     if (channels > kChunkSamples)
         return;
     double chunk[kChunkSamples];
     unsigned int const step = std::max(1u, kChunkSamples / channels);
     for (unsigned int done = 0; done < n;) {
         unsigned int const m = std::min(step, n - done);
-        ReadFrames(from + done, m, chunk);
+        ReadFramesUnchecked(from + done, m, chunk);
         for (unsigned int c = 0; c < channels; c++) {
             double* const d = destinations[c] + offset + done;
             for (unsigned int i = 0; i < m; i++) {
@@ -451,6 +456,8 @@ void QVProviderFrameReader::AddFramesOtherwise(long long first, unsigned int cou
         }
         done += m;
     }
+    if (mSound->mode == kQVProviderModeMapped)
+        KeptHeader(destinations, offset, n);
 }
 
 bool QVProviderFrameReader::CanWriteFrames() const
@@ -501,8 +508,10 @@ bool QVProviderFrameReader::WriteFramesSplit(long long first, unsigned int count
         mSound->mode != kQVProviderModeDecoded && (mNativeFloats != nullptr || mNativeInt16 != nullptr) &&
         mSound->channelCount <= 2 && first >= 0 &&
         first + static_cast<long long>(count) + static_cast<long long>(more) <= FrameCount()) {
-        WriteMappedFrames(first, count, destinations);
-        WriteMappedFrames(first + count, more, next);
+        WriteMappedFramesUnchecked(first, count, destinations);
+        WriteMappedFramesUnchecked(first + count, more, next);
+        if (!KeptHeader(destinations, 0, count))
+            KeptHeader(next, 0, more);
         return true;
     }
     bool const head = WriteFrames(first, count, destinations);
@@ -512,6 +521,13 @@ bool QVProviderFrameReader::WriteFramesSplit(long long first, unsigned int count
 
 void QVProviderFrameReader::WriteMappedFrames(long long from, unsigned int count, double* const* destinations) const
 {
+    WriteMappedFramesUnchecked(from, count, destinations);
+    KeptHeader(destinations, 0, count);
+}
+
+void QVProviderFrameReader::WriteMappedFramesUnchecked(long long from, unsigned int count,
+                                                       double* const* destinations) const
+{
     unsigned int const channels = mSound->channelCount;
     if (mNativeInt16 != nullptr) {
         int16_t const* const frames = mNativeInt16 + static_cast<size_t>(from) * channels;
@@ -520,15 +536,11 @@ void QVProviderFrameReader::WriteMappedFrames(long long from, unsigned int count
         float const* const frames = mNativeFloats + static_cast<size_t>(from) * channels;
         (channels == 1 ? WriteFloatMono : WriteStereoFloats)(destinations, frames, count);
     }
-    KeptHeader(destinations, 0, count);
 }
 
-bool QVProviderFrameReader::KeptHeader(double* const* destinations, size_t offset, size_t count) const
+void QVProviderFrameReader::Silence(double* const* destinations, size_t offset, size_t count) const
 {
-    if (QVProviderSoundHeaderHolds(*mSound))
-        return true;
     for (unsigned int c = 0; c < mSound->channelCount; c++)
         if (destinations[c] != nullptr)
             memset(destinations[c] + offset, 0, count * sizeof(double));
-    return false;
 }

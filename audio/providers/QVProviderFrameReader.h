@@ -12,10 +12,11 @@
 // stays open as long as the reader: keep it for one block at most. Reading
 // allocates, locks and logs nothing.
 //
-// A mapped sound is taken only while its file keeps the header it was read
-// with, and each read checks it again after it: what was read while the
-// header changed is written or added as silence (an add silences the
-// frames it added to), and the sound is never read again
+// Each read of a mapped sound checks, after it has read, that the file still
+// holds the header the sound was read with (once per read, not before it
+// too: the check after covers a change made before the read): what was read
+// while the header changed is written or added as silence (an add silences
+// the frames it added to), and so is every later read of the sound
 // (QVProviderSoundHeaderHolds).
 
 #include "audio/providers/QVProviderReaders.h"
@@ -56,6 +57,15 @@ public:
     }
 
     void ReadFrames(long long first, unsigned int count, double* frames) const override;
+    // ReadFrames without the look at the header after it: for a caller that
+    // reads a block's frames in runs (the resampling kernel) and looks once
+    // after its last run (KeepsHeader), silencing what it read when the
+    // header changed.
+    void ReadFramesUnchecked(long long first, unsigned int count, double* frames) const;
+    // Whether the sound is still read as it was described: its file holds
+    // the header it was read with (QVProviderSoundHeaderHolds), or it is not
+    // mapped.
+    bool KeepsHeader() const { return mSound == nullptr || QVProviderSoundHeaderHolds(*mSound); }
     // destinations[c][i] += channel c of frame first + i, times the gain
     // unless it is within 1e-6 of 1, for every channel; frames the sound has
     // not add 0: what copying the frames, applying the gain and adding the
@@ -78,23 +88,38 @@ public:
     // Whether WriteFrames writes this sound (else it returns false).
     bool CanWriteFrames() const;
 
-    // The raw bytes of three frames of a mapped sound (of each its first 8,
-    // 4, 2 or 1: the most that fit in the frame), 0 for a frame it has not,
-    // all 0 for a sound not mapped: what a reader keeps to find whether the
-    // frames it read are still the file's. Inline: a player's block calls it
-    // twice a track.
-    void FrameWords(long long const* at, unsigned long long* words) const
+    // Where two frames of a mapped sound start in its mapping, and the 8
+    // bytes from there (the frame and what follows it: a change of either is
+    // a change), for a reader to find later whether the frames it read are
+    // still the file's (FrameBytesHold); null and 0 for a frame of which 8
+    // bytes do not lie inside the samples, both for a sound not mapped.
+    // Inline: a player's block calls it for every track.
+    void KeepFrameBytes(long long const* at, unsigned char const** where, unsigned long long* words) const
     {
-        words[0] = words[1] = words[2] = 0;
+        where[0] = where[1] = nullptr;
+        words[0] = words[1] = 0;
         if (mSound == nullptr || mSound->mode != kQVProviderModeMapped)
             return;
         QVSampleRawPCMData const& raw = mSound->rawData;
-        unsigned char const* const data = raw.Data();
-        unsigned int const bytes = raw.BytesPerSample() * raw.ChannelCount();
-        unsigned long long const frames = mSound->frameCount;
-        for (unsigned int i = 0; i < 3; ++i)
-            if (static_cast<unsigned long long>(at[i]) < frames)
-                words[i] = QVProviderLoadWord(data + static_cast<unsigned long long>(at[i]) * bytes, bytes);
+        unsigned long long const bytes = raw.BytesPerSample() * raw.ChannelCount();
+        unsigned long long const size = mSound->frameCount * bytes;
+        for (unsigned int i = 0; i < 2; ++i) {
+            unsigned long long const offset = static_cast<unsigned long long>(at[i]) * bytes;
+            if (at[i] >= 0 && offset + 8 <= size) {
+                where[i] = raw.Data() + offset;
+                words[i] = QVProviderLoadWord(where[i], 8);
+            }
+        }
+    }
+    // Whether the bytes KeepFrameBytes kept are still there; only for this
+    // reader's sound, the one they were kept of, still published.
+    static bool FrameBytesHold(unsigned char const* const* where, unsigned long long const* words)
+    {
+        unsigned long long diff = 0;
+        for (unsigned int i = 0; i < 2; ++i)
+            if (where[i] != nullptr)
+                diff |= QVProviderLoadWord(where[i], 8) ^ words[i];
+        return diff == 0;
     }
 
 private:
@@ -105,7 +130,7 @@ private:
     {
         if (sound == nullptr || !sound->framesDescribed) {
             TakeUndescribed(sound);
-        } else if (sound->framesReadable && QVProviderSoundHeaderHolds(*sound)) {
+        } else if (sound->framesReadable) {
             mSound = sound;
             mNativeFloats = sound->nativeFloats;
             mNativeInt16 = sound->nativeInt16;
@@ -120,9 +145,20 @@ private:
     // Frames [from, from + count), all inside the sound, of mapped floats or
     // 16-bit integers of at most two channels, written.
     void WriteMappedFrames(long long from, unsigned int count, double* const* destinations) const;
+    // The same without the look at the header after it.
+    void WriteMappedFramesUnchecked(long long from, unsigned int count, double* const* destinations) const;
     // After a read of mapped samples: whether the header still holds; if
     // not, `count` frames of every channel from `offset` are set to 0.
-    bool KeptHeader(double* const* destinations, size_t offset, size_t count) const;
+    // Inline: every read of a mix block ends with it.
+    bool KeptHeader(double* const* destinations, size_t offset, size_t count) const
+    {
+        if (QVProviderSoundHeaderHolds(*mSound))
+            return true;
+        Silence(destinations, offset, count);
+        return false;
+    }
+    // `count` frames of every channel from `offset` set to 0.
+    void Silence(double* const* destinations, size_t offset, size_t count) const;
 
     // The frames [first, first + count) that lie inside the sound.
     bool Inside(long long first, unsigned int count, long long* from, long long* to) const
@@ -140,4 +176,22 @@ private:
     QVProviderSound const* mSound = nullptr;
     float const* mNativeFloats = nullptr;   // mapped 32-bit floats in this machine's order, else null
     int16_t const* mNativeInt16 = nullptr;  // mapped 16-bit integers in this machine's order, else null
+};
+
+// A frame reader read in runs by the resampling kernel, without the look at
+// the header after each run: the caller looks once after the kernel's last
+// run (QVProviderFrameReader::KeepsHeader) and silences what it wrote or
+// added when the header changed. Block thread; as long as the reader.
+class QVProviderFrameRuns final : public QVResampleFrameReader
+{
+public:
+    explicit QVProviderFrameRuns(QVProviderFrameReader const& reader) : mReader(reader) {}
+    unsigned int FrameChannelCount() const override { return mReader.FrameChannelCount(); }
+    void ReadFrames(long long first, unsigned int count, double* frames) const override
+    {
+        mReader.ReadFramesUnchecked(first, count, frames);
+    }
+
+private:
+    QVProviderFrameReader const& mReader;
 };

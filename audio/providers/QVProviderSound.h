@@ -24,10 +24,12 @@ constexpr unsigned int kQVProviderModeDecoded = 1;
 constexpr unsigned int kQVProviderModeMapped = 2;
 
 // The bytes of a mapped sound's header kept to compare with the file: its
-// first ones, and when the header is longer its last ones before the samples
-// (where a chunk put before the data shows).
-constexpr unsigned int kQVProviderHeaderHeadBytes = 192;
-constexpr unsigned int kQVProviderHeaderTailBytes = 32;
+// first ones (those past the header masked off), where the format, channel
+// count and rate of a WAV or AIFF lie, and when the header is longer its
+// last ones before the samples (where the chunk before the data shows, and
+// the format chunk when it comes last).
+constexpr unsigned int kQVProviderHeaderHeadWords = 6;
+constexpr unsigned int kQVProviderHeaderTailWords = 4;
 
 // A generation no sound ever had, from a process-wide counter that never
 // goes back (above 0). Any thread.
@@ -82,10 +84,10 @@ struct QVProviderSound {
     // Mapped: the file's header as the sound was read with it, and where the
     // mapping holds it (QVProviderSoundHeaderHolds); null when not mapped.
     unsigned char const* header = nullptr;
-    unsigned int headerHeadBytes = 0;
     unsigned int headerTailAt = 0;  // offset of the last bytes kept (0: none)
-    unsigned char headerHead[kQVProviderHeaderHeadBytes] = {};
-    unsigned char headerTail[kQVProviderHeaderTailBytes] = {};
+    uint64_t headerHead[kQVProviderHeaderHeadWords] = {};
+    uint64_t headerHeadMask[kQVProviderHeaderHeadWords] = {};  // all ones over header bytes
+    uint64_t headerTail[kQVProviderHeaderTailWords] = {};
     // Set once by the first reader that finds the header changed: the sound
     // is never read again (any thread).
     mutable std::atomic<bool> headerChanged{false};
@@ -122,23 +124,6 @@ inline unsigned long long QVProviderLoadWord(unsigned char const* at, unsigned i
     return *at;
 }
 
-// Whether `count` bytes at `a` and `b` are the same, by 8-byte words (the
-// last one overlapping the one before): inline, without a call, for the few
-// dozen bytes of a header.
-inline bool QVProviderSameBytes(unsigned char const* a, unsigned char const* b, unsigned int count)
-{
-    if (count < 8) {
-        unsigned int diff = 0;
-        for (unsigned int i = 0; i < count; ++i)
-            diff |= static_cast<unsigned int>(a[i] ^ b[i]);
-        return diff == 0;
-    }
-    uint64_t diff = QVProviderLoadWord(a + count - 8, 8) ^ QVProviderLoadWord(b + count - 8, 8);
-    for (unsigned int i = 0; i + 8 <= count; i += 8)
-        diff |= QVProviderLoadWord(a + i, 8) ^ QVProviderLoadWord(b + i, 8);
-    return diff == 0;
-}
-
 // Whether a sound's samples may be read as it was described: true for a
 // sound that is not mapped; for a mapped one, whether the mapping still
 // holds the header it was read with. A program that writes the file in place
@@ -148,8 +133,8 @@ inline bool QVProviderSameBytes(unsigned char const* a, unsigned char const* b, 
 // another format, channel count, rate or chunk layout is never read through
 // the old header. A rewrite that keeps the header reads the new samples
 // (QVPlainTrackMix then renders them whole). Lock-free and allocation-free:
-// the audio block calls it (a compare of the header's bytes by words, which
-// the mapping's bus error guard covers).
+// the audio block calls it after each read (a compare of the header's bytes
+// by words, which the mapping's bus error guard covers).
 inline bool QVProviderSoundHeaderHolds(QVProviderSound const& sound)
 {
     if (sound.header == nullptr)
@@ -160,9 +145,13 @@ inline bool QVProviderSoundHeaderHolds(QVProviderSound const& sound)
     // keeps the order, and x86-64 keeps loads in order (the writer is the
     // system, not a thread the memory model knows).
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    if (QVProviderSameBytes(sound.header, sound.headerHead, sound.headerHeadBytes) &&
-        (sound.headerTailAt == 0 ||
-         QVProviderSameBytes(sound.header + sound.headerTailAt, sound.headerTail, kQVProviderHeaderTailBytes)))
-        return true;
-    return QVProviderSoundNoteHeaderChanged(sound);
+    // A fixed number of words, without a loop to run: the mapping holds at
+    // least a page, so the words past a short header can be loaded.
+    uint64_t diff = 0;
+    for (unsigned int i = 0; i < kQVProviderHeaderHeadWords; ++i)
+        diff |= (QVProviderLoadWord(sound.header + 8 * i, 8) ^ sound.headerHead[i]) & sound.headerHeadMask[i];
+    if (sound.headerTailAt != 0)
+        for (unsigned int i = 0; i < kQVProviderHeaderTailWords; ++i)
+            diff |= QVProviderLoadWord(sound.header + sound.headerTailAt + 8 * i, 8) ^ sound.headerTail[i];
+    return diff == 0 || QVProviderSoundNoteHeaderChanged(sound);
 }

@@ -78,27 +78,16 @@ void KeepTailFrames(QVPlainTrackRead* read, QVProviderFrameReader const& frames,
 {
     if (read->sound == nullptr || read->sound->header == nullptr || tailFrames == 0)
         return;
-    unsigned long long const at[3] = {0, tailFrames / 2, tailFrames - 1};
-    for (unsigned int i = 0; i < 3; ++i) {
-        long long const frame = static_cast<long long>(read->next + static_cast<long long>(at[i]));
-        read->tailFrames.at[i] =
-            read->resampled
-                ? read->origin +
-                      static_cast<long long>(std::floor(static_cast<double>(frame) * read->ratio + read->phase))
-                : frame;
+    unsigned long long const offsets[2] = {0, tailFrames - 1};
+    long long at[2];
+    for (unsigned int i = 0; i < 2; ++i) {
+        long long const frame = static_cast<long long>(read->next + static_cast<long long>(offsets[i]));
+        at[i] = read->resampled
+                    ? read->origin +
+                          static_cast<long long>(std::floor(static_cast<double>(frame) * read->ratio + read->phase))
+                    : frame;
     }
-    frames.FrameWords(read->tailFrames.at, read->tailFrames.word);
-}
-
-// Whether the sound still holds the bytes of the frames a kept read's tail
-// was read from.
-bool HoldsTailFrames(QVPlainTrackTailFrames const& kept, QVProviderFrameReader const& frames)
-{
-    if (kept.at[0] < 0)
-        return true;
-    unsigned long long now[3];
-    frames.FrameWords(kept.at, now);
-    return ((now[0] ^ kept.word[0]) | (now[1] ^ kept.word[1]) | (now[2] ^ kept.word[2])) == 0;
+    frames.KeepFrameBytes(at, read->tailFrames.where, read->tailFrames.word);
 }
 
 }  // namespace
@@ -227,7 +216,7 @@ bool QVPlainTrackMix::Mix(QVAudioPoolArray& subs, unsigned int index, QVObjectTr
             // Its writer writes the frames of the tail before the ones after
             // them, so a block read after them still holds them all as the
             // tail was read; else it is rendered whole, crossfaded from the tail.
-            if (continues && !HoldsTailFrames(keptFrames, *frames))
+            if (continues && !QVProviderFrameReader::FrameBytesHold(keptFrames.where, keptFrames.word))
                 Discontinue(subs, index, read, *frames);
         }
         track->UnlockTrackZonesForAudioCallback(source.zones);

@@ -25,11 +25,12 @@
 
 struct QVProviderSound;
 
-// The frames of a mapped sound a kept overlap tail was read from, and their
-// bytes (see QVPlainTrackRead::tailFrames).
+// Where the frames of a mapped sound a kept overlap tail was read from lie
+// in its mapping, and their bytes (see QVPlainTrackRead::tailFrames,
+// QVProviderFrameReader::KeepFrameBytes); null: none kept.
 struct QVPlainTrackTailFrames {
-    long long at[3];
-    unsigned long long word[3];
+    unsigned char const* where[2];
+    unsigned long long word[2];
 };
 
 // How far, in source frames, the position a block's timeline gives a
@@ -70,11 +71,12 @@ struct QVPlainTrackRead {
     // the cache ahead of that read (a hint only; the address is never read).
     void const* ahead = nullptr;
     unsigned int aheadBytes = 0;
-    // A mapped sound's frames the overlap tail is read from (its first,
-    // middle and last), with their bytes as they were before the tail was
-    // read; -1: none kept. A read continues this one only while the file
-    // still holds those bytes once it has read: a rewrite that keeps the
-    // header is seen by the block itself, before the file watch has renewed
-    // the generation.
-    QVPlainTrackTailFrames tailFrames = {{-1, -1, -1}, {0, 0, 0}};
+    // A mapped sound's frames the overlap tail is read from (its first and
+    // last: the last is the one a writer in place writes just before the
+    // frames the next block reads after the tail), with their bytes as they
+    // were before the tail was read; null: none kept. A read continues this
+    // one only while the file still holds those bytes once it has read: a
+    // rewrite that keeps the header is seen by the block itself, before the
+    // file watch has renewed the generation.
+    QVPlainTrackTailFrames tailFrames = {{nullptr, nullptr}, {0, 0}};
 };

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -84,9 +85,14 @@ bool QVTrackReader::LowAddAudioBlockOfProvider(QXSampleBuffer<double>* buffer, d
     }
     long long const origin = SnapResamplingOrigin(whole, &phase);
     double* const destinations[2] = {buffer->SamplePtr(0, 0), channels == 2 ? buffer->SamplePtr(1, 0) : nullptr};
-    if (!QVSig::CopyCastResample_ShannonFrames(destinations, reader, origin, frames, ratio, phase,
+    // The header is looked at once, after the kernel's runs: what the read
+    // added to is silenced when it changed.
+    if (!QVSig::CopyCastResample_ShannonFrames(destinations, QVProviderFrameRuns(reader), origin, frames, ratio, phase,
                                                quality & QVSig::kResampleQualityKernelMask, true, gain))
         return false;
+    if (!reader.KeepsHeader())
+        for (unsigned int c = 0; c < channels; ++c)
+            std::memset(destinations[c], 0, static_cast<size_t>(frames) * sizeof(double));
     *handled = true;
     return true;
 }

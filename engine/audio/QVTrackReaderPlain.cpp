@@ -48,8 +48,12 @@ __attribute__((noinline)) void RenderResampledFrames(QXSampleBuffer<double>* buf
                                                      unsigned long long from, unsigned int count)
 {
     unsigned long long const frame = static_cast<unsigned long long>(read.start) + from;
-    QVSig::CopyCastResample_ShannonFramesFrom(destinations, reader, read.origin, frame, count, read.ratio, read.phase,
-                                              read.quality, !read.writes, read.gain);
+    // The header is looked at once, after the kernel's runs.
+    QVSig::CopyCastResample_ShannonFramesFrom(destinations, QVProviderFrameRuns(reader), read.origin, frame, count,
+                                              read.ratio, read.phase, read.quality, !read.writes, read.gain);
+    if (!reader.KeepsHeader())
+        for (unsigned int c = 0; c < read.channels; ++c)
+            std::memset(destinations[c], 0, count * sizeof(double));
     if (read.writes && !QVSig::IsUnityGain(read.gain, read.gain))
         buffer->ApplyGain(read.gain, QVSampleRangeMake(kQVSampleRangeAllChannels, at, count));
 }

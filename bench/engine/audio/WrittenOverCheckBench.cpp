@@ -1,10 +1,10 @@
 // What the block's own look at the files of mapped sounds costs: the mix of
 // one scene with the look and without it, on the same sounds. With it (the
 // sounds as they are loaded), every read of a mapped sound compares the
-// file's header bytes with the ones it was read with, before and after it
-// reads, and a player's block that would take its first frames from the
-// kept overlap tail first compares three frames of the sound with the bytes
-// they held when the tail was read. Without it, the sounds' kept headers
+// file's header bytes with the ones it was read with once it has read (a
+// resampled read once after all its runs), and a player's block that takes
+// its first frames from the kept overlap tail compares, after its read, two
+// frames of the sound with the bytes they held when the tail was read. Without it, the sounds' kept headers
 // are taken away, as for decoded sounds (whose samples never change): the
 // mix then reads as it did before the look existed.
 //
