@@ -211,7 +211,9 @@ void CPanelProviders::buttonClicked(juce::Button* button)
 void CPanelProviders::PathsDropped(AKFilePathArray const& paths)
 {
     QVGandlerParam param;
-    param.WithOptionAsAKFilePathArray("SoundPaths", paths);
+    // Their headers are read by the loader: a drop of thousands of files
+    // leaves the window answering while the sounds fill in.
+    param.WithOptionAsAKFilePathArray("SoundPaths", paths).WithOptionAsBool("InBackground", true);
     QVGandler::sShared.DoCommand(kQVCmdID_ApplicationLoadSounds, param, QVGandlerDoor::kGivenNoDialogs);
     if (paths.Count() == 1) {
         if (QVProvider const* provider = mManager.GetProviderByPath(paths[0], true))

@@ -24,9 +24,16 @@ QVProviderID QVProvider::PeekNextID() { return sNextID.load(); }
 
 void QVProvider::SetNextIDForTesting(QVProviderID id) { sNextID.store(id); }
 
-QVProvider::QVProvider(AKFilePath const& path) : mID(sNextID.fetch_add(1)), mColor(kAGColorBlack)
+QVProvider::QVProvider(AKFilePath const& path, bool describeNow) : mID(sNextID.fetch_add(1)), mColor(kAGColorBlack)
 {
-    Reinit(path);
+    if (describeNow) {
+        Reinit(path);
+    } else {
+        mDescribed.store(false, std::memory_order_release);
+        mPath = path;
+        mShortName = mPath.ShortFileName();
+        LowBuildStatusStrings();
+    }
     mColor = QVProviderGetUIDataColor(mID & 7u, nullptr);
 }
 
@@ -86,10 +93,20 @@ int QVProvider::Reinit(AKFilePath const& path)
     mTextsStale = false;
     mLoadReaderName.Clear();
     mNonFiniteSamples.store(false, std::memory_order_release);
+    mHeaderRead.store(false, std::memory_order_release);
 
     QVAudioFileInfo info;
     AKString readerName;
-    if (QVSoundFileReader::ReadSoundInfo(mPath, &info, &readerName, nullptr) != 0) {
+    int const status = QVSoundFileReader::ReadSoundInfo(mPath, &info, &readerName, nullptr);
+    return LockedDescribe(status, info, readerName);
+}
+
+int QVProvider::LockedDescribe(int readStatus, QVAudioFileInfo const& info, AKString const& readerName)
+{
+    mDescribed.store(true, std::memory_order_release);
+    if (readStatus != 0) {
+        // Done, as Reinit leaves it: a provider described later was idle.
+        mState.store(kQVProviderStateDone, std::memory_order_release);
         mFileInfo.Clear();
         mReaderName.Clear();
         mMode.store(kQVProviderModeNone, std::memory_order_release);
@@ -230,7 +247,9 @@ void QVProvider::LockedSettleLoad()
 
 void QVProvider::LowBuildStatusStrings()
 {
-    if (GetRefusal() != 0) {
+    if (!IsDescribed()) {
+        mInfoString.Clear();
+    } else if (GetRefusal() != 0) {
         mInfoString.Clear();
         mInfoString.Appendf("(%s)", AKGetErrnoWords(GetRefusal()));
     } else if (mFileInfo.IsValid())

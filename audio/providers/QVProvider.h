@@ -5,7 +5,26 @@
 // for raw PCM files by mapping the file), builds the min/max envelope while
 // loading and answers copies of its samples.
 //
-// Threads: the main thread constructs and re-initialises; the loader thread
+// Threads:
+//
+// - The description (mode, reader name, file info, error, texts): written
+//   by the main thread only, while it constructs, re-initialises
+//   (Reinit), describes (SettleHeader) or settles a load (SettleLoad).
+// - The header read for a description given later: written by the thread
+//   that reads it (the loader thread, or the main thread in SettleHeader),
+//   the load lock held, before the header counts as read.
+//
+// A provider made to be described later (the provider manager's
+// RegisterProviderDescribedLater) is listed idle and undescribed: its file
+// info is cleared, its texts name only the file, no load starts, and no
+// track may name it. The loader thread reads its header; an idle pass of
+// the main thread then describes it with what was read (SettleHeader).
+// Whoever needs the description at once waits for it explicitly with
+// SettleHeader (the manager's DescribeNow), which reads the header on the
+// calling thread when the loader has not, or waits for the loader's read in
+// progress.
+//
+// Loads: the main thread constructs and re-initialises; the loader thread
 // and the main thread start and end loads (the step's lock keeps them
 // apart), the loader runs LowLoadNext on providers in state 1 only; the
 // texts change on the main thread (SettleLoad after a load; a synchronous
@@ -65,8 +84,10 @@ AGColor QVProviderGetUIDataColor(unsigned int index, AKString* name);
 class QVProvider
 {
 public:
-    // Takes the next ID, then points at the file (Reinit).
-    explicit QVProvider(AKFilePath const& path);
+    // Takes the next ID, then points at the file (Reinit); without
+    // `describeNow`, only names the file, its header left to ReadHeader and
+    // SettleHeader.
+    explicit QVProvider(AKFilePath const& path, bool describeNow = true);
     ~QVProvider();
 
     QVProvider(QVProvider const&) = delete;
@@ -81,6 +102,15 @@ public:
     // -576 (state 3, error 1) / -575 (state 3, error 2), logged. The old
     // sound is taken back first.
     int Reinit(AKFilePath const& path);
+
+    // Any thread, the load lock taken: reads the header of a provider to be
+    // described later, for SettleHeader; nothing once read or described.
+    void ReadHeader();
+    // Main thread: describes the provider with its header, read here when
+    // no thread has read it yet; 0, or Reinit's codes for a file that cannot
+    // be read (logged). 0 at once for a described provider.
+    int SettleHeader();
+    bool IsDescribed() const { return mDescribed.load(std::memory_order_acquire); }
 
     // Loads everything on the calling thread: an idle sound from its start,
     // one the loader is loading from where it is, after the loader's step
@@ -195,6 +225,9 @@ private:
     // hands it to the release queue.
     void UnpublishSound();
     unsigned int MissingOrUnusable() const;
+    // Gives the provider the description of a header read with that
+    // status, the load lock held; Reinit's answer.
+    int LockedDescribe(int readStatus, QVAudioFileInfo const& info, AKString const& readerName);
     // The error of a provider whose file could not be read, with the reason
     // of a system that refuses to open it, logged once (see GetRefusal).
     unsigned int NoteFailure();
@@ -214,6 +247,12 @@ private:
     std::atomic<unsigned int> mState{kQVProviderStateIdle};
     std::atomic<unsigned int> mError{kQVProviderErrorNone};
     std::atomic<int> mRefusal{0};
+    std::atomic<bool> mDescribed{true};
+    // A header read for a later description, under the load lock.
+    std::atomic<bool> mHeaderRead{false};
+    int mHeaderStatus = 0;
+    QVAudioFileInfo mHeaderInfo;
+    AKString mHeaderReaderName;
     std::atomic<unsigned int> mMapBudgetOutcome{kQVProviderWithinMapBudget};
     // Set by a load that changed what the texts say, taken by SettleLoad.
     bool mTextsStale = false;

@@ -508,6 +508,9 @@ void QVProvider::LowLoadEnd()
 
 int QVProvider::LoadSoundSync()
 {
+    // Its caller waits for the description too (see the threads above).
+    if (!IsDescribed())
+        SettleHeader();
     // Held to the end: the loader thread skips this provider meanwhile, and
     // a step it is taking ends before this goes on.
     std::lock_guard<std::mutex> const lock(mLoadLock);

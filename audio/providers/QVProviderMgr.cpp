@@ -88,6 +88,8 @@ bool QVProviderMgr::RemoveAllProviders(unsigned int* count)
         mQueued.clear();
         mRunning.clear();
         mEnded.clear();
+        mHeaderQueue.clear();
+        mHeadersRead.clear();
     }
     mDecodedPastBudget = 0;
     mRefusedPastBudget.Clear();
@@ -147,6 +149,16 @@ void QVProviderMgr::ListChanged()
 
 QVProvider* QVProviderMgr::RegisterProvider(AKFilePath const& path)
 {
+    QVProvider* const provider = LowRegister(path, true);
+    // Its caller uses it at once: one waiting for its header is described.
+    DescribeNow(provider);
+    return provider;
+}
+
+QVProvider* QVProviderMgr::RegisterProviderDescribedLater(AKFilePath const& path) { return LowRegister(path, false); }
+
+QVProvider* QVProviderMgr::LowRegister(AKFilePath const& path, bool describeNow)
+{
     if (path.IsEmpty())
         return nullptr;
     QVProviderID id;
@@ -160,10 +172,15 @@ QVProvider* QVProviderMgr::RegisterProvider(AKFilePath const& path)
         return known;
 
     // The loader never walks the list: appending needs no pause.
-    auto* provider = new QVProvider(resolved);
+    auto* provider = new QVProvider(resolved, describeNow);
     mProviders.Push(provider);
     mPathIndex.Add(provider, provider->GetPath(), mProviders);
-    QueueLoad(provider);
+    if (describeNow) {
+        QueueLoad(provider);
+    } else {
+        std::lock_guard<std::mutex> const lock(mQueueLock);
+        mHeaderQueue.push_back(provider);
+    }
     QVProviderID const newID = provider->GetID();
     mIDMap.emplace(newID, provider);
     if (mIndexValid) {

@@ -10,6 +10,20 @@
 // loads too (while the loader is held, say), account for the loads ended
 // and stop the loader once nothing is left to load.
 //
+// Headers: RegisterProviderDescribedLater lists a sound at once, undescribed
+// (see QVProvider), and leaves its header to the loader thread, which reads
+// the headers waiting before it steps the loads; an idle pass of the main
+// thread then describes the sounds read and queues their loads, or, for a
+// file that cannot be read, takes the sound out of the list and tells the
+// person (one notice per pass). A person's door that hands over many sounds
+// at once registers them so (Load Sounds from its dialog), and its command
+// returns at once. Whoever needs a sound's description at once waits for
+// it: RegisterProvider and DescribeNow describe it on the calling thread (the
+// main thread), and LoadAllProvidersSoundFileSync describes every sound
+// waiting before it loads them; scripts and the C-style interface, which
+// register by RegisterProvider and use their sounds at once, so never see
+// one undescribed.
+//
 // The main thread does everything but ThreadCallback. The loader never walks
 // the list: it works on the queue of sounds to load and the loads running,
 // which both threads change under the queue lock, a load step itself under
@@ -30,8 +44,10 @@
 #include "audio/providers/QVProviderRenum.h"
 
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -77,7 +93,17 @@ public:
     // folder when it is empty), then simplified; the simplification's answer.
     bool ResolveSoundFilePath(AKFilePath* path) const;
 
+    // A sound registered or found by path, described (a sound waiting for
+    // its header is described now).
     QVProvider* RegisterProvider(AKFilePath const& path);
+    // A sound registered or found by path without reading its header here:
+    // a new one waits undescribed for the loader (see above).
+    QVProvider* RegisterProviderDescribedLater(AKFilePath const& path);
+    // Main thread: the sound described now when it waits for its header;
+    // its SettleHeader status (0 for a sound already described).
+    int DescribeNow(QVProvider* provider);
+    // Sounds waiting for their header, read or not.
+    unsigned int GetUndescribedCount() const;
     QVProvider* GetProviderByPath(AKFilePath const& path, bool allowID) const;
     QVProvider* GetProviderByID(QVProviderID id) const;
     QVProvider* GetProviderByRandom() const;
@@ -135,6 +161,27 @@ private:
     // The "#" form's ID, or false when the path is not of that form.
     static bool ParseIDForm(AKFilePath const& path, QVProviderID* id, bool* isIDForm);
     void ListChanged();
+    QVProvider* LowRegister(AKFilePath const& path, bool describeNow);
+    // Loader thread: reads the headers waiting, for a few milliseconds at
+    // most; whether any was read.
+    bool ReadWaitingHeaders();
+    // Main thread: describes the sounds whose header the loader read and
+    // queues their loads; the unreadable ones leave the list and are told.
+    void DescribeReadHeaders();
+    // Main thread, the loader paused: every sound waiting is described.
+    void DescribeAllWaiting();
+    // The sounds found unreadable by one pass, for one notice.
+    struct Unreadable {
+        unsigned int count = 0;
+        std::vector<std::pair<std::string, std::string>> named;  // path, reason
+    };
+    // A sound just described from a header read later: queued, or, when its
+    // file cannot be read, taken out of the list and noted.
+    void AfterDescribed(QVProvider* provider, int status, Unreadable* unreadable);
+    void TellUnreadable(Unreadable const& unreadable);
+    // Sounds were described: the lost count is counted again and the views
+    // learn it from the load stamp.
+    void Described();
     // One byte per possible ID: 1 where a document marks it.
     void MarkDocument(ATNumberArray<unsigned char, unsigned char, 0>* marks, QVDocument const* document) const;
     void ListMarked(ATNumberArray<unsigned char, unsigned char, 0> const& marks, bool marked,
@@ -179,12 +226,16 @@ private:
     // Sounds waiting for a load, in the list's order (IDs grow with it), the
     // loads starting and running, and the loads ended but not yet accounted
     // (with whether they count as finished); under the queue lock.
-    std::mutex mQueueLock;
+    mutable std::mutex mQueueLock;
     std::set<std::pair<QVProviderID, QVProvider*>> mQueued;
     std::vector<QVProvider*> mRunning;
     // Taken from the queue by a thread starting them outside the lock.
     std::vector<QVProvider*> mStarting;
     std::vector<std::pair<QVProvider*, bool>> mEnded;
+    // Sounds whose header the loader is to read, in registration order, and
+    // those it has read, for an idle pass to describe; under the queue lock.
+    std::deque<QVProvider*> mHeaderQueue;
+    std::vector<QVProvider*> mHeadersRead;
     // The loader's copy of the loads running, stepped outside the lock.
     std::vector<QVProvider*> mStepping;
     // Sounds decoded or refused past the mapping budget, not yet told.

@@ -32,6 +32,9 @@ void QVProviderMgr::LoadAllProvidersSoundFileSync()
     // are those queued and those it runs, not the whole list.
     mThread.Pause();
     CollectEndedLoads();
+    // The sounds waiting for their header are described here: this
+    // thread's caller waits for them as for their loads.
+    DescribeAllWaiting();
     std::vector<QVProvider*> toLoad;
     {
         std::lock_guard<std::mutex> const lock(mQueueLock);
@@ -101,8 +104,10 @@ void QVProviderMgr::ThreadCallback()
     // milliseconds: a short sound takes a round or two, and a rest after
     // each (a quarter of the call, at the share of 0.8) would cost more in
     // wake-ups than the round itself. The rest after the call keeps the share.
+    // The headers waiting first, for a few milliseconds: what a sound is
+    // shows before its load starts, and each load waits for its header.
+    bool worked = ReadWaitingHeaders();
     double const start = AKSys::GetCurrentApplicationTimeMicroSec();
-    bool worked = false;
     do {
         if (!PaceLoads(&mStepping)) {
             // Nothing left: the next idle pass stops the loader.
@@ -134,6 +139,7 @@ void QVProviderMgr::DoIdling()
         return;
     }
     if (!mThread.IsRunning()) {
+        DescribeReadHeaders();
         CollectEndedLoads();
         TellPastMapBudget();
         GiveMeIdling(false);
@@ -141,7 +147,9 @@ void QVProviderMgr::DoIdling()
     }
 
     // The loader ends and starts loads itself; a pass does the same for
-    // loads it left (while it is held, say), then accounts what ended.
+    // loads it left (while it is held, say), then accounts what ended. The
+    // sounds whose header it read are described first, their loads queued.
+    DescribeReadHeaders();
     PaceLoads(nullptr);
     CollectEndedLoads();
     {

@@ -31,12 +31,17 @@ void QVProviderMgr::UnqueueLoad(QVProvider* provider)
     mQueued.erase({provider->GetID(), provider});
     mRunning.erase(std::remove(mRunning.begin(), mRunning.end(), provider), mRunning.end());
     mStarting.erase(std::remove(mStarting.begin(), mStarting.end(), provider), mStarting.end());
+    // A sound described is in no header queue: its long queue is not walked.
+    if (!provider->IsDescribed())
+        mHeaderQueue.erase(std::remove(mHeaderQueue.begin(), mHeaderQueue.end(), provider), mHeaderQueue.end());
+    mHeadersRead.erase(std::remove(mHeadersRead.begin(), mHeadersRead.end(), provider), mHeadersRead.end());
 }
 
 bool QVProviderMgr::AnyLoadLeft()
 {
     std::lock_guard<std::mutex> const lock(mQueueLock);
-    return !mQueued.empty() || !mRunning.empty() || !mStarting.empty();
+    return !mQueued.empty() || !mRunning.empty() || !mStarting.empty() || !mHeaderQueue.empty() ||
+           !mHeadersRead.empty();
 }
 
 bool QVProviderMgr::PaceLoads(std::vector<QVProvider*>* running)

@@ -3,10 +3,19 @@
 #include "foundation/files/AKFileUtils.h"
 #include "audio/soundfiles/QVSoundFileReaderLibMadLow.h"
 
+#include <mutex>
+
 // Room reserved at the first insertion.
 static constexpr unsigned int kInitialEntries = 20;
 
 ATArray<QVMP3FileEntry> QVMP3FileCache::sEntries;
+
+namespace {
+
+// The entries are looked up and stored under it; a count is made outside.
+std::mutex sEntriesLock;
+
+}  // namespace
 
 int QVMP3FileCache::GetExactFrameCount(AKFilePath const& path, FILE* stream, unsigned long long* count)
 {
@@ -16,19 +25,28 @@ int QVMP3FileCache::GetExactFrameCount(AKFilePath const& path, FILE* stream, uns
     if (AKFileUtils::GetFileInfo(path, &size, nullptr, &modified) != 0)
         return -1;
 
-    unsigned int index = ATArray<QVMP3FileEntry>::kNotFound;
-    sEntries.FindIf([&path](QVMP3FileEntry const& entry) { return entry.path == path; }, &index);
-    if (index != ATArray<QVMP3FileEntry>::kNotFound) {
-        QVMP3FileEntry& entry = sEntries[index];
-        if (entry.fileSize == size && entry.modificationTime == modified) {
-            *count = entry.exactFrameCount;
-            return 0;
+    auto find = [&path] {
+        unsigned int index = ATArray<QVMP3FileEntry>::kNotFound;
+        sEntries.FindIf([&path](QVMP3FileEntry const& entry) { return entry.path == path; }, &index);
+        return index;
+    };
+    {
+        std::lock_guard<std::mutex> const lock(sEntriesLock);
+        unsigned int const index = find();
+        if (index != ATArray<QVMP3FileEntry>::kNotFound) {
+            QVMP3FileEntry const& entry = sEntries[index];
+            if (entry.fileSize == size && entry.modificationTime == modified) {
+                *count = entry.exactFrameCount;
+                return 0;
+            }
         }
     }
 
     unsigned long long counted = 0;
     if (LowComputeExactFrameCountOfMp3File(stream, &counted) != 0)
         return -1;
+    std::lock_guard<std::mutex> const lock(sEntriesLock);
+    unsigned int const index = find();
     if (index != ATArray<QVMP3FileEntry>::kNotFound) {
         QVMP3FileEntry& entry = sEntries[index];
         entry.fileSize = size;

@@ -4,8 +4,9 @@
 // provider, which opens its file once for its info and once to load it, counts
 // the frames only once. An entry stays valid while the file keeps its size
 // and modification time; a changed file is counted again. The cache lives for
-// the run, is never trimmed and is reached only from the reader's Open, on
-// the main thread.
+// the run, is never trimmed and is reached from the reader's Open on any
+// thread (the main thread, and the provider loader, which reads headers and
+// starts loads): its entries are taken and stored under a lock.
 
 #include <cstdio>
 

@@ -136,6 +136,9 @@ int QVUProcCheckProvider(int providerID, QVProvider** provider)
         providerID > 0 ? QVProviderMgr::sShared.GetProviderByID(static_cast<QVProviderID>(providerID)) : nullptr;
     if (*provider == nullptr)
         return AKLogError(kQVErrorUProcProviderUnknown, "Unknown provider [%d]", providerID);
+    // A host reads a sound's info and state at once: one the loader has
+    // still to describe is described here.
+    QVProviderMgr::sShared.DescribeNow(*provider);
     return 0;
 }
 

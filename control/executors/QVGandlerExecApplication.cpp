@@ -159,7 +159,8 @@ int QVGandler::DoCmd_ApplicationLaunchScript(QVGandlerParam& param)
 int QVGandler::DoCmd_ApplicationLoadSounds(QVGandlerParam& param, bool withDialog)
 {
     AKFilePathArray kept;
-    if (!QVGandlerExec_GatherSoundPaths(param, withDialog, GetLibext(), &kept))
+    bool chosen = false;
+    if (!QVGandlerExec_GatherSoundPaths(param, withDialog, GetLibext(), &kept, &chosen))
         return 0;
     for (unsigned int i = 0; i < kept.Count(); ++i)
         VerboseCommand("Application LoadSound:\"%s\"", kept[i].FileName().c_str());
@@ -168,9 +169,23 @@ int QVGandler::DoCmd_ApplicationLoadSounds(QVGandlerParam& param, bool withDialo
         VerboseResult(status, false, nullptr);
         return status;
     }
-    // Every readable sound is loaded; the first that cannot be is the
-    // command's error.
     int status = 0;
+    bool inBackground = false;
+    param.GetOptionAsBool("InBackground", &inBackground);
+    if (chosen || inBackground) {
+        // A person's choice or drop, of any number of files: the command
+        // returns at once, the loader reads their headers and the sounds
+        // fill in; one that cannot be read is told then, and left out (see
+        // QVProviderMgr).
+        for (unsigned int i = 0; i < kept.Count(); ++i)
+            QVProviderMgr::sShared.RegisterProviderDescribedLater(kept[i]);
+        QVProviderMgr::sShared.LoadAllProvidersSoundFile(kQVProviderLoadNow);
+        VerboseResult(status, false, nullptr);
+        return status;
+    }
+    // Paths given by a caller that uses the sounds at once (a script, the
+    // C-style interface, a drop): each is described here, every readable
+    // one is loaded, and the first that cannot be is the command's error.
     for (unsigned int i = 0; i < kept.Count(); ++i) {
         int const one = QVGandlerExec_RegisterPlayableSound(kept[i], withDialog);
         if (status == 0)

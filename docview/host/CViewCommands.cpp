@@ -51,7 +51,8 @@ int CViewCommands::ShowStandardDialog(QVGandlerDialogID dialog) { return fRunner
 int CViewCommands::LoadSounds(AKFilePathArray const& paths)
 {
     QVGandlerParam param(fDocument);
-    param.WithOptionAsAKFilePathArray("SoundPaths", paths);
+    // A drop: the loader reads the headers, the sounds fill in.
+    param.WithOptionAsAKFilePathArray("SoundPaths", paths).WithOptionAsBool("InBackground", true);
     return Run(CViewCommand::ApplicationLoadSounds, param);
 }
 

@@ -86,7 +86,8 @@ public:
 
     // Needs no document.
     int ShowStandardDialog(QVGandlerDialogID dialog);
-    // "SoundPaths", without dialog.
+    // "SoundPaths", without dialog, "InBackground": a drop's sounds fill in
+    // after the command returns.
     int LoadSounds(AKFilePathArray const& paths);
     // The sound files the user chooses in the host's dialog.
     int ChooseAndLoadSounds();

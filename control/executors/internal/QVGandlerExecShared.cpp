@@ -105,8 +105,10 @@ int QVGandlerExec_SetupJoinedSequence(QVTreeHandler* handler, QVObjectSequence* 
 }
 
 bool QVGandlerExec_GatherSoundPaths(QVGandlerParam const& param, bool withDialog, QVGandlerLibext& libext,
-                                    AKFilePathArray* kept)
+                                    AKFilePathArray* kept, bool* chosen)
 {
+    if (chosen != nullptr)
+        *chosen = false;
     AKFilePathArray paths;
     AKFilePath one;
     bool const foundList = param.GetOptionAsAKFilePathArray("SoundPaths", &paths);
@@ -116,6 +118,8 @@ bool QVGandlerExec_GatherSoundPaths(QVGandlerParam const& param, bool withDialog
     if (!foundList && !foundOne && withDialog) {
         if (!libext.DoDialogOpenSoundFiles(&paths, "Load Sound-Files", true))
             return false;
+        if (chosen != nullptr)
+            *chosen = true;
     }
     for (unsigned int i = 0; i < paths.Count(); ++i) {
         if (!paths[i].IsEmpty())

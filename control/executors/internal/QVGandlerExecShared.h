@@ -44,9 +44,10 @@ int QVGandlerExec_SetupJoinedSequence(QVTreeHandler* handler, QVObjectSequence* 
 
 // The sound files a command names through "SoundPaths" or "SoundPath", or
 // picks in the open dialog when it names none and `withDialog`; empty paths
-// are dropped. False when the dialog was cancelled.
+// are dropped. False when the dialog was cancelled. `chosen`, when given,
+// tells whether the paths were picked in the dialog.
 bool QVGandlerExec_GatherSoundPaths(QVGandlerParam const& param, bool withDialog, QVGandlerLibext& libext,
-                                    AKFilePathArray* kept);
+                                    AKFilePathArray* kept, bool* chosen = nullptr);
 
 // A sound a command is given that cannot be played (an unknown "#" ID, a
 // file missing, a folder, a file empty or of no known format) fails the

@@ -4,12 +4,19 @@
 // blocks pulled on the host's audio thread.
 
 #include "control/cstyle/QVUniversalProcs.h"
+#include "audio/providers/QVProviderMgr.h"
+#include "control/commands/QVCommands.h"
+#include "control/handler/QVGandler.h"
+#include "control/handler/QVGandlerLibext.h"
+#include "control/handler/QVGandlerParam.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -110,6 +117,71 @@ TEST(QVUProcsRealTime, APlayerSetToPlaySoundsWithoutTheHostIdling)
         EXPECT_EQ(_QX_audioReleaseResources(document), 0);
         EXPECT_EQ(_QX_closeDocument(document), 0);
     }
+}
+
+// A host whose open dialog chooses the files it was given, as a person does.
+class ChoosingHost final : public QVGandlerLibext
+{
+public:
+    explicit ChoosingHost(AKFilePathArray chosen) : mChosen(std::move(chosen)) {}
+    bool DoDialogOpenSoundFiles(AKFilePathArray* paths, AKString const&, bool) override
+    {
+        *paths = mChosen;
+        return true;
+    }
+
+private:
+    AKFilePathArray mChosen;
+};
+
+// Sounds a person chose in the Load Sounds dialog are read by the loader
+// after the command returns. A host asking about any of them at once, while
+// the loader reads the others, gets its shape; a sound the host loads
+// itself and uses right away is described too, and every sound loads.
+TEST(QVUProcsRealTime, SoundsUsedAtOnceAfterALoadAreDescribed)
+{
+    constexpr int kChosen = 300;
+    SoundFixtures::TempFolder folder;
+    SoundFixtures::SoundRecipe recipe;
+    recipe.signal = SoundFixtures::Signal::Sine;
+    AKFilePathArray chosen;
+    for (int i = 0; i <= kChosen; ++i) {
+        recipe.frames = 1000 + static_cast<unsigned long long>(i);
+        std::string const path = folder.File("S" + std::to_string(i) + ".wav");
+        ASSERT_TRUE(SoundFixtures::WriteSoundFile(path, recipe));
+        if (i < kChosen)
+            chosen.Push(SoundFixtures::EnginePath(path));
+    }
+    QVGandler::sShared.SetQVLibExtendedFunctions(new ChoosingHost(chosen));
+    QVGandlerParam none;
+    ASSERT_EQ(QVGandler::sShared.DoCommand(kQVCmdID_ApplicationLoadSounds, none, QVGandlerDoor::kGivenWithDialogs), 0);
+    QVGandler::sShared.SetQVLibExtendedFunctions(nullptr);
+    EXPECT_GT(QVProviderMgr::sShared.GetUndescribedCount(), 0u) << "the command read the headers itself";
+
+    auto expectShape = [](int provider, int i) {
+        int channels = 0;
+        double duration = 0.0;
+        double rate = 0.0;
+        ASSERT_EQ(_QX_getProviderSoundInfo(provider, &channels, &duration, &rate), 0);
+        EXPECT_EQ(channels, 2) << i;
+        EXPECT_EQ(rate, 44100.0) << i;
+        EXPECT_NEAR(duration, (1000.0 + i) / 44100.0, 1e-9) << i;
+    };
+    std::vector<int> ids;
+    for (int i = kChosen - 1; i >= 0; --i) {
+        QVProvider const* const sound = QVProviderMgr::sShared.GetProviderByPath(chosen[unsigned(i)], false);
+        ASSERT_NE(sound, nullptr) << i;
+        ids.push_back(static_cast<int>(sound->GetID()));
+        if (i % 3 == 0)
+            expectShape(ids.back(), i);
+    }
+    int own = 0;
+    ASSERT_EQ(_QX_newProviderWithSound(folder.File("S" + std::to_string(kChosen) + ".wav").c_str(), &own), 0);
+    expectShape(own, kChosen);
+    ids.push_back(own);
+    for (int id : ids)
+        ASSERT_TRUE(WaitLoaded(id)) << id;
+    EXPECT_EQ(QVProviderMgr::sShared.GetUndescribedCount(), 0u);
 }
 
 }  // namespace

@@ -140,7 +140,9 @@ TEST_F(CViewCommandsTest, EachCommandHandsItsRunnerTheParameterThePanelsBuilt)
              p.WithOptionAsAKString(AKString("Name"), AKString());
          }},
         {"load sounds", CViewCommand::ApplicationLoadSounds, [&](CViewCommands& c) { return c.LoadSounds(Paths()); },
-         [&](QVGandlerParam& p) { p.WithOptionAsAKFilePathArray("SoundPaths", Paths()); }},
+         [&](QVGandlerParam& p) {
+             p.WithOptionAsAKFilePathArray("SoundPaths", Paths()).WithOptionAsBool("InBackground", true);
+         }},
         {"a sound dropped on the layer", CViewCommand::SequenceNewWithSound,
          [](CViewCommands& c) { return c.NewSequenceWithSound(nullptr, AKFilePath("#3")); },
          [](QVGandlerParam& p) { p.WithOptionAsAKFilePath("SoundPath", AKFilePath("#3")); }},
