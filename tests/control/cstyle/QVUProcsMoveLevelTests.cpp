@@ -127,15 +127,21 @@ public:
     // A script's attach, run with an empty prelude from a folder of its own.
     void ScriptAttach(int sequence) const
     {
+        Script("_QS_attachPlayer", sequence);
+        EXPECT_EQ(PlayerSequence(), sequence);
+    }
+    // A script's call of that function on the player and another object.
+    void Script(char const* function, int other) const
+    {
         SoundFixtures::TempFolder folder;
         std::ofstream(folder.File(QVJavaScriptEngine::kPreludeFileName)) << "";
         AKFilePath const kept = QVStandardFolders::GetStandardPath(kQVStandardFolderScripts);
         QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, AKFilePath(folder.Path().c_str()));
-        std::string const text = "_QS_attachPlayer(" + std::to_string(document) + ", " + std::to_string(player) + ", " +
-                                 std::to_string(document) + ", " + std::to_string(sequence) + ");";
+        std::string const text = std::string(function) + "(" + std::to_string(document) + ", " +
+                                 std::to_string(player) + ", " + std::to_string(document) + ", " +
+                                 std::to_string(other) + ");";
         EXPECT_EQ(QVJavaScriptEngine::sShared.ExecuteFromString(AKString(text.c_str()), AKString("Move")), 0);
         QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, kept);
-        EXPECT_EQ(PlayerSequence(), sequence);
     }
     // The sequence the player is attached to.
     int PlayerSequence() const
@@ -229,7 +235,9 @@ TEST(QVUProcsMoveLevel, AMovedPlayerSoundsOnceAtTheSteadyLevel)
              s.History("undo");
          },
          true},
-        // The new multi-player stands still: the player plays on in its window.
+        // The new multi-player stands still at the sequence's time, 0, with
+        // the least span: the player loops in a window half before the
+        // tracks, where nothing sounds (see the next test).
         {"group with a stopped player",
          [](MoveStage const& s) { EXPECT_EQ(_QX_groupWithPlayer(s.document, s.player, s.document, s.still), 0); },
          false},
@@ -273,6 +281,67 @@ TEST(QVUProcsMoveLevel, AMovedPlayerSoundsOnceAtTheSteadyLevel)
                 << farthest % constantsound::kBlock;
             double const speed = stage.Get(playing, "speed");
             EXPECT_NEAR(stage.Get(playing, "time") - timeBefore, speed * kMoveBlocksAfter * blockSeconds, 1e-9);
+        }
+    }
+}
+
+// Grouped with a stopped player, a playing one becomes the sub of a new
+// multi-player that stands still (speed 0) over the sequence's time
+// selection, the window in which it then loops, by the interface's group
+// and a script's. Over the sound it plays on at its level; without a
+// selection the window is the least span around the sequence's time, which
+// at 0 lies half before the tracks, where nothing sounds: the level heard
+// there is that window's, not a loss of the mix.
+TEST(QVUProcsMoveLevel, AGroupedPlayerLoopsAtItsLevelInTheWindowItJoins)
+{
+    struct Door {
+        char const* name;
+        std::function<void(MoveStage const&)> group;
+    };
+    Door const doors[] = {
+        {"C-style group",
+         [](MoveStage const& s) { EXPECT_EQ(_QX_groupWithPlayer(s.document, s.player, s.document, s.still), 0); }},
+        {"script's group", [](MoveStage const& s) { s.Script("_QS_groupWithPlayer", s.still); }},
+    };
+    struct Window {
+        double time;
+        double span;  // the sequence's; 0: no time selection
+        bool overTheSound;
+    };
+    Window const windows[] = {{2.0, 1.0, true}, {2.0, 0.0, true}, {0.0, 0.0, false}};
+    for (Door const& door : doors) {
+        for (Window const& window : windows) {
+            SCOPED_TRACE(testing::Message()
+                         << door.name << ", sequence at " << window.time << " s, span " << window.span);
+            MoveStage const stage;
+            stage.Set(stage.first, "time", window.time);
+            stage.Set(stage.first, "span", window.span);
+            stage.Set(stage.player, "time", 1.0);
+            stage.Set(stage.player, "play", 1.0);
+            std::vector<double> samples;
+            stage.Pull(kMoveBlocksBefore, &samples);
+            door.group(stage);
+            int multi = 0;
+            ASSERT_EQ(_QX_getPlayerSituation(stage.document, stage.player, nullptr, &multi, nullptr, nullptr), 0);
+            ASSERT_NE(multi, stage.first) << "the player is no sub";
+            EXPECT_EQ(stage.Get(multi, "speed"), 0.0);
+            EXPECT_EQ(stage.Get(multi, "time"), window.time);
+            EXPECT_EQ(stage.Get(multi, "span"), std::max(window.span, 0.001));
+            stage.Pull(4 * kMoveBlocksAfter, &samples);
+
+            double lowest = 1.0;
+            double highest = 0.0;
+            for (size_t f = static_cast<size_t>(constantsound::kBornFade * constantsound::kRate); f < samples.size();
+                 ++f) {
+                lowest = std::min(lowest, samples[f]);
+                highest = std::max(highest, samples[f]);
+            }
+            EXPECT_LE(highest, constantsound::kLevel + constantsound::kTolerance);
+            if (window.overTheSound)
+                EXPECT_GE(lowest, constantsound::kLevel - constantsound::kTolerance);
+            else
+                EXPECT_LT(lowest, constantsound::kLevel / 2) << "the window before the tracks sounds";
+            EXPECT_EQ(stage.Get(stage.player, "play"), 1.0) << "the sub stopped";
         }
     }
 }
