@@ -11,9 +11,12 @@
 #include "engine/handler/QVTreeHandler.h"
 #include "engine/handler/QVTrackPartRange.h"
 #include "engine/objects/QVPlayableConstants.h"
+#include "engine/tracks/QVTrackZxper.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -76,6 +79,34 @@ int CheckTrackPartTimes(int commandID, AKTreeActionParam const& action, AKTime t
 }
 
 }  // namespace
+
+std::string QVGandler::WhyTrackPartRefused(QVTreeHandler const& handler, int commandID, AKTreeActionParam const& given,
+                                           AKDictionary const& options)
+{
+    AKTreeActionParam action(given);
+    TakeTrackPartRange(commandID, &action);
+    char text[200];
+    if (commandID == kQVCmdID_TrackPartPaste) {
+        int const status = handler.CheckTrackPartPaste(action, nullptr);
+        if (status == kAKErrorTreeHandlerIncompatiblePasteboard)
+            return "the clipboard holds no track part nor one sequence to paste";
+        if (status != 0) {
+            std::snprintf(text, sizeof(text), "the tracks cannot take a paste (error %d)", status);
+            return text;
+        }
+    } else if (commandID == kQVCmdID_TrackPartZxperMingle && action.GetTreeSel().HasTimeSel()) {
+        QVTrackParamZxperMingle mingle;
+        mingle.SetupFromDictionary(options);
+        AKTimeIntv const range = action.GetTreeSel().GetTimeRange();
+        uint32_t pieces = 0;
+        if (QVTrackZxperMingleCutsTooMany(mingle, range.end - range.beg, &pieces)) {
+            std::snprintf(text, sizeof(text), "Mingle would cut about %u pieces, more than the %u it makes",
+                          static_cast<unsigned int>(pieces), static_cast<unsigned int>(kQVZxperMinglePiecesMax));
+            return text;
+        }
+    }
+    return std::string();
+}
 
 int QVGandler::CheckTrackPartCommand(QVTreeHandler const& handler, int commandID, AKTreeActionParam const& given)
 {
@@ -149,6 +180,11 @@ int QVGandler::DoCmd_TrackPartCommand(QVGandlerParam& param, QVCommandInfo const
         status = AKLogError(kQVErrorGandlerUndefOption, "Undefined parameter <%s>", "Scale");
     if (status == 0)
         status = CheckTrackPartTimes(id, action, timeAt, duration, scale);
+    if (status == 0) {
+        std::string const why = WhyTrackPartRefused(*handler, id, action, param.GetOptions());
+        if (!why.empty())
+            status = AKLogError(kQVErrorGandlerWrongOption, "%s", why.c_str());
+    }
 
     if (status == 0) {
         switch (id) {
