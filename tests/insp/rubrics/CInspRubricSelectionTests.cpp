@@ -390,8 +390,9 @@ TEST_F(CInspRubricSelectionTest, PasteAndMingleOfferApplyOnlyForAResultTheComman
             std::string said;
             EXPECT_LT(selection.ExecuteCommand(c.command, options, &said), 0);
             EXPECT_NE(said, "");
-            if (c.command == kQVCmdID_TrackPartZxperMingle)
+            if (c.command == kQVCmdID_TrackPartZxperMingle) {
                 EXPECT_EQ(said, "Not done: " + refusal + ".");
+            }
             EXPECT_EQ(T1(), before);
             EXPECT_EQ(selection.GetCurrentHistoryActionIndex(), steps);
         }
