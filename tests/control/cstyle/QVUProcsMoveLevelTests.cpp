@@ -133,15 +133,26 @@ public:
     // A script's call of that function on the player and another object.
     void Script(char const* function, int other) const
     {
+        RunScript(std::string(function) + "(" + std::to_string(document) + ", " + std::to_string(player) + ", " +
+                  std::to_string(document) + ", " + std::to_string(other) + ");");
+    }
+    // A script run with an empty prelude from a folder of its own.
+    void RunScript(std::string const& text) const
+    {
         SoundFixtures::TempFolder folder;
         std::ofstream(folder.File(QVJavaScriptEngine::kPreludeFileName)) << "";
         AKFilePath const kept = QVStandardFolders::GetStandardPath(kQVStandardFolderScripts);
         QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, AKFilePath(folder.Path().c_str()));
-        std::string const text = std::string(function) + "(" + std::to_string(document) + ", " +
-                                 std::to_string(player) + ", " + std::to_string(document) + ", " +
-                                 std::to_string(other) + ");";
         EXPECT_EQ(QVJavaScriptEngine::sShared.ExecuteFromString(AKString(text.c_str()), AKString("Move")), 0);
         QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, kept);
+    }
+    // The sequence's last player, 0 when it has none.
+    int LastPlayer(int sequence) const
+    {
+        int* ids = nullptr;
+        int count = 0;
+        EXPECT_EQ(_QX_getAttachedPlayers(document, sequence, &ids, &count), 0);
+        return ids != nullptr && count > 0 ? ids[count - 1] : 0;
     }
     // The sequence the player is attached to.
     int PlayerSequence() const
@@ -342,6 +353,57 @@ TEST(QVUProcsMoveLevel, AGroupedPlayerLoopsAtItsLevelInTheWindowItJoins)
             else
                 EXPECT_LT(lowest, constantsound::kLevel / 2) << "the window before the tracks sounds";
             EXPECT_EQ(stage.Get(stage.player, "play"), 1.0) << "the sub stopped";
+        }
+    }
+}
+
+// A new multi-player of three subs, made by the interface or a script,
+// stands still (speed 0) at time 0 with a span of 1 s, as new multi-players
+// are made; played, its subs loop in its window for good: the half of it
+// after 0 sounds, the half before the tracks is silent, and they sound
+// again each time round.
+TEST(QVUProcsMoveLevel, ANewMultiPlayersSubsLoopInItsWindow)
+{
+    struct Door {
+        char const* name;
+        std::function<int(MoveStage const&)> make;
+    };
+    Door const doors[] = {
+        {"C-style interface",
+         [](MoveStage const& s) {
+             int made = 0;
+             EXPECT_EQ(_QX_createAndAttachPlayer(s.document, s.first, "M", 3, &made), 0);
+             return made;
+         }},
+        {"script",
+         [](MoveStage const& s) {
+             s.RunScript("_QS_createAndAttachPlayer(" + std::to_string(s.document) + ", " + std::to_string(s.first) +
+                         ", 3);");
+             return s.LastPlayer(s.first);
+         }},
+    };
+    double const blockSeconds = constantsound::kBlock / constantsound::kRate;
+    for (Door const& door : doors) {
+        SCOPED_TRACE(door.name);
+        MoveStage const stage;
+        int const made = door.make(stage);
+        ASSERT_NE(made, 0);
+        ASSERT_NE(made, stage.multi);
+        EXPECT_EQ(stage.Get(made, "speed"), 0.0);
+        EXPECT_EQ(stage.Get(made, "time"), 0.0);
+        EXPECT_EQ(stage.Get(made, "span"), 1.0);
+        stage.Set(made, "play", 1.0);
+        std::vector<double> samples;
+        // Three and a half times round the window.
+        stage.Pull(static_cast<unsigned int>(std::ceil(3.5 / blockSeconds)), &samples);
+        EXPECT_EQ(stage.Get(made, "time"), 0.0) << "the window moved";
+        EXPECT_EQ(stage.Get(made, "play"), 1.0);
+        // The middle of each half window: the three subs together, or nothing.
+        for (double at = 0.25; at < 3.5; at += 0.5) {
+            bool const sounding = std::fmod(at, 1.0) < 0.5;
+            double const heard = samples[static_cast<size_t>(at * constantsound::kRate)];
+            EXPECT_NEAR(heard, sounding ? 3 * constantsound::kLevel : 0.0, constantsound::kTolerance)
+                << "at " << at << " s";
         }
     }
 }
