@@ -4,6 +4,8 @@
 
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tree/selection/AKTreePasteboard.h"
 #include "tree/selection/AKTreeActionParam.h"
 #include "control/commands/QVCommands.h"
 #include "engine/documents/QVDocument.h"
@@ -11,6 +13,8 @@
 #include "engine/handler/QVTreeHandler.h"
 #include "engine/handler/QVTrackPartRange.h"
 #include "engine/objects/QVPlayableConstants.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
 #include "engine/tracks/QVTrackZxper.h"
 
 #include <algorithm>
@@ -93,6 +97,31 @@ std::string QVGandler::WhyTrackPartRefused(QVTreeHandler const& handler, int com
         if (status != 0) {
             std::snprintf(text, sizeof(text), "the tracks cannot take a paste (error %d)", status);
             return text;
+        }
+        // An insertion moves the tracks' end by the length pasted, from the
+        // insertion time when it lies past them.
+        double const length = AKTreePasteboard::sShared.GetContentDuration();
+        int mode = kQVInsertModeDefault;
+        AKValueGetasSInt(options.GetValue(AKString("Mode")), &mode, false);
+        bool const hasRange = action.GetTreeSel().HasTimeSel() &&
+                              action.GetTreeSel().GetTimeRange().end > action.GetTreeSel().GetTimeRange().beg;
+        if (mode == kQVInsertModeDefault)
+            mode = hasRange ? kQVInsertModeReplaceKeepDur : kQVInsertModeAppend;
+        QVObjectTrackArray tracks;
+        QVObjectSequence const* const sequence =
+            QVTreeSel_ResolveSequenceAndTracks(action.GetTreeSel(), &tracks, false);
+        if (length >= 0.0 && mode < kQVInsertModeReplace && sequence != nullptr && !tracks.IsEmpty()) {
+            double at = -1.0;
+            if (mode == kQVInsertModeAt)
+                AKValueGetasFloat64(options.GetValue(AKString("TimeAt")), &at, false);
+            else
+                at = QVInsertMode_ComputeInsertTime(mode, sequence, tracks, false);
+            double const end = std::max(QVObjectTrackArray_GetUnionTimeIntv(tracks).end, at) + length;
+            if (at >= 0.0 && !IsPlayable(end)) {
+                std::snprintf(text, sizeof(text), "the tracks would end beyond %.0f seconds, the most a track plays",
+                              kQVPlayableTimeFar);
+                return text;
+            }
         }
     } else if (commandID == kQVCmdID_TrackPartZxperMingle && action.GetTreeSel().HasTimeSel()) {
         QVTrackParamZxperMingle mingle;

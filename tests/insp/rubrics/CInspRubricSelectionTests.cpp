@@ -6,6 +6,7 @@
 #include "insp/rubrics/CInspRubricSelection.h"
 
 #include "control/handler/QVGandler.h"
+#include "insp/dialogs/CInspMiniDialogInsertMode.h"
 #include "insp/dialogs/CInspMiniDialogZxperCoeff.h"
 
 #include "control/commands/QVCommands.h"
@@ -333,8 +334,9 @@ TEST_F(CInspRubricSelectionTest, ExtractNeedsAnUnlockedMasterModeAndPasteAPasteb
 
 // Paste... and Mingle... turn Apply off, with the command's own reason, for
 // a result the command refuses, and the command, run all the same (Return
-// in a field), refuses it: a paste once the pasteboard holds no tracks, a
-// Mingle of more pieces than it makes. A result it runs keeps Apply on.
+// in a field), refuses it: a paste whose length takes the tracks past the
+// playable limit, a paste once the pasteboard holds no tracks, a Mingle of
+// more pieces than it makes. A result it runs keeps Apply on.
 TEST_F(CInspRubricSelectionTest, PasteAndMingleOfferApplyOnlyForAResultTheCommandRuns)
 {
     // T2 over 2000 s: Mingle's default cuts (0.05 to 0.2 s) would make about
@@ -348,6 +350,13 @@ TEST_F(CInspRubricSelectionTest, PasteAndMingleOfferApplyOnlyForAResultTheComman
     Idle();
     selection.ChoosePopupCommand(kQVCmdID_TrackPartCopy);
 
+    auto const pasteAt = [&](double at) {
+        auto* const paste = dynamic_cast<CInspMiniDialogPaste*>(selection.GetCurrentMiniDialog());
+        ASSERT_NE(paste, nullptr);
+        paste->GetModeCombo().setSelectedId(kQVInsertModeAt, juce::sendNotificationSync);
+        paste->GetInsertField().setValueLow(at, false);
+        paste->textEditorFocusLost(paste->GetInsertField());
+    };
     struct Case {
         char const* name;
         int command;
@@ -356,6 +365,10 @@ TEST_F(CInspRubricSelectionTest, PasteAndMingleOfferApplyOnlyForAResultTheComman
     };
     Case const cases[] = {
         {"paste of a copied part", kQVCmdID_TrackPartPaste, [] {}, ""},
+        // The copied second of T1 and T2 inserted in T1 or T2 at that time.
+        {"paste of a second at 9999999999 s", kQVCmdID_TrackPartPaste, [&] { pasteAt(9999999999.0); }, ""},
+        {"paste of a second at 9999999999.5 s", kQVCmdID_TrackPartPaste, [&] { pasteAt(9999999999.5); },
+         "the tracks would end beyond 10000000000 seconds, the most a track plays"},
         {"paste once the pasteboard is emptied", kQVCmdID_TrackPartPaste, [] { AKTreePasteboard::sShared.Clear(); },
          "the clipboard holds no track part nor one sequence to paste"},
         {"Mingle of 4 s", kQVCmdID_TrackPartZxperMingle, [&] { SetTimeSel(0.0, 4.0); }, ""},
@@ -390,12 +403,16 @@ TEST_F(CInspRubricSelectionTest, PasteAndMingleOfferApplyOnlyForAResultTheComman
             std::string said;
             EXPECT_LT(selection.ExecuteCommand(c.command, options, &said), 0);
             EXPECT_NE(said, "");
-            if (c.command == kQVCmdID_TrackPartZxperMingle) {
+            // (The handler's check of the pasteboard says it in its words.)
+            if (refusal.find("clipboard") == std::string::npos) {
                 EXPECT_EQ(said, "Not done: " + refusal + ".");
             }
             EXPECT_EQ(T1(), before);
             EXPECT_EQ(selection.GetCurrentHistoryActionIndex(), steps);
         }
+        // The next paste inserts at 0 again.
+        if (c.command == kQVCmdID_TrackPartPaste)
+            pasteAt(0.0);
         close.triggerClick();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         ASSERT_EQ(selection.GetCurrentMiniDialog(), nullptr);
