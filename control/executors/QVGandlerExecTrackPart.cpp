@@ -4,6 +4,8 @@
 
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
+#include "foundation/values/AKValueTyped.h"
+#include "tree/selection/AKTreePasteboard.h"
 #include "tree/selection/AKTreeActionParam.h"
 #include "control/commands/QVCommands.h"
 #include "engine/documents/QVDocument.h"
@@ -11,9 +13,14 @@
 #include "engine/handler/QVTreeHandler.h"
 #include "engine/handler/QVTrackPartRange.h"
 #include "engine/objects/QVPlayableConstants.h"
+#include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "engine/tracks/QVTrackZxper.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -76,6 +83,59 @@ int CheckTrackPartTimes(int commandID, AKTreeActionParam const& action, AKTime t
 }
 
 }  // namespace
+
+std::string QVGandler::WhyTrackPartRefused(QVTreeHandler const& handler, int commandID, AKTreeActionParam const& given,
+                                           AKDictionary const& options)
+{
+    AKTreeActionParam action(given);
+    TakeTrackPartRange(commandID, &action);
+    char text[200];
+    if (commandID == kQVCmdID_TrackPartPaste) {
+        int const status = handler.CheckTrackPartPaste(action, nullptr);
+        if (status == kAKErrorTreeHandlerIncompatiblePasteboard)
+            return "the clipboard holds no track part nor one sequence to paste";
+        if (status != 0) {
+            std::snprintf(text, sizeof(text), "the tracks cannot take a paste (error %d)", status);
+            return text;
+        }
+        // An insertion moves the tracks' end by the length pasted, from the
+        // insertion time when it lies past them.
+        double const length = AKTreePasteboard::sShared.GetContentDuration();
+        int mode = kQVInsertModeDefault;
+        AKValueGetasSInt(options.GetValue(AKString("Mode")), &mode, false);
+        bool const hasRange = action.GetTreeSel().HasTimeSel() &&
+                              action.GetTreeSel().GetTimeRange().end > action.GetTreeSel().GetTimeRange().beg;
+        if (mode == kQVInsertModeDefault)
+            mode = hasRange ? kQVInsertModeReplaceKeepDur : kQVInsertModeAppend;
+        QVObjectTrackArray tracks;
+        QVObjectSequence const* const sequence =
+            QVTreeSel_ResolveSequenceAndTracks(action.GetTreeSel(), &tracks, false);
+        if (length >= 0.0 && mode < kQVInsertModeReplace && sequence != nullptr && !tracks.IsEmpty()) {
+            double at = -1.0;
+            if (mode == kQVInsertModeAt)
+                AKValueGetasFloat64(options.GetValue(AKString("TimeAt")), &at, false);
+            else
+                at = QVInsertMode_ComputeInsertTime(mode, sequence, tracks, false);
+            double const end = std::max(QVObjectTrackArray_GetUnionTimeIntv(tracks).end, at) + length;
+            if (at >= 0.0 && !IsPlayable(end)) {
+                std::snprintf(text, sizeof(text), "the tracks would end beyond %.0f seconds, the most a track plays",
+                              kQVPlayableTimeFar);
+                return text;
+            }
+        }
+    } else if (commandID == kQVCmdID_TrackPartZxperMingle && action.GetTreeSel().HasTimeSel()) {
+        QVTrackParamZxperMingle mingle;
+        mingle.SetupFromDictionary(options);
+        AKTimeIntv const range = action.GetTreeSel().GetTimeRange();
+        uint32_t pieces = 0;
+        if (QVTrackZxperMingleCutsTooMany(mingle, range.end - range.beg, &pieces)) {
+            std::snprintf(text, sizeof(text), "Mingle would cut about %u pieces, more than the %u it makes",
+                          static_cast<unsigned int>(pieces), static_cast<unsigned int>(kQVZxperMinglePiecesMax));
+            return text;
+        }
+    }
+    return std::string();
+}
 
 int QVGandler::CheckTrackPartCommand(QVTreeHandler const& handler, int commandID, AKTreeActionParam const& given)
 {
@@ -149,6 +209,11 @@ int QVGandler::DoCmd_TrackPartCommand(QVGandlerParam& param, QVCommandInfo const
         status = AKLogError(kQVErrorGandlerUndefOption, "Undefined parameter <%s>", "Scale");
     if (status == 0)
         status = CheckTrackPartTimes(id, action, timeAt, duration, scale);
+    if (status == 0) {
+        std::string const why = WhyTrackPartRefused(*handler, id, action, param.GetOptions());
+        if (!why.empty())
+            status = AKLogError(kQVErrorGandlerWrongOption, "%s", why.c_str());
+    }
 
     if (status == 0) {
         switch (id) {

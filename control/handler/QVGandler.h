@@ -47,6 +47,8 @@
 #include "control/handler/QVGandlerLibextOwner.h"
 #include "control/handler/QVGandlerParam.h"
 
+#include <string>
+
 class AKObject;
 class AKTreeActionParam;
 class AKTreeSel;
@@ -309,6 +311,14 @@ public:
     int DoCmd_TrackInsertSound(QVGandlerParam& param, bool withDialog);
     // The check of a track-part command; -1 for another ID.
     static int CheckTrackPartCommand(QVTreeHandler const& handler, int commandID, AKTreeActionParam const& action);
+    // Why the command would refuse the result its options ask for on the
+    // action's tracks and range, as a person reads it; empty when it would
+    // run. The one rule of those refusals: the command refuses with it, and
+    // its mini dialog turns Apply off with it (a paste of a pasteboard that
+    // holds no tracks, a Mingle that would cut too many pieces). Message
+    // thread (it reads the shared pasteboard).
+    static std::string WhyTrackPartRefused(QVTreeHandler const& handler, int commandID, AKTreeActionParam const& action,
+                                           AKDictionary const& options);
 
     // --- Shared steps of the executors ---
 

@@ -58,12 +58,18 @@ int QVTreeHandler::DoTrackPartCopy(AKTreeActionParam& param, AKTreeSelCache* pas
             return status;
         if (extract.GetResultTreeSel().IsEmpty())
             return 0;
+        // The length a paste of it will insert, for those who check a paste
+        // before it runs.
+        QVObjectTrackArray copied;
+        QVTreeSel_ResolveSequenceAndTracks(extract.GetResultTreeSel(), &copied, false);
+        double const length = copied.IsEmpty() ? -1.0 : QVObjectTrackArray_GetUnionTimeIntv(copied).end;
         AKTreeActionParam cut(GetTree());
         cut.WithActionNameOf(param);
         cut.WithTreeSel(extract.GetResultTreeSel());
         status = DoCutToPasteboard(cut, pasteboard);
         if (status != 0)
             return status;
+        (pasteboard != nullptr ? *pasteboard : AKTreePasteboard::sShared).SetContentDuration(length);
     }
     param.SetResultFlags(kAKTreeActionDone | kAKTreeActionPasteboard);
     param.SetResultTreeSel(param.GetTreeSel());

@@ -48,6 +48,10 @@ bool QVTrackZxperRepeat(QVTrackZoneArray* zones, AKTimeIntv part, QVTrackParamZx
                         bool allowExtend, AKTimeIntv* result);
 bool QVTrackZxperMingle(QVTrackZoneArray* zones, AKTimeIntv part, QVTrackParamZxperMingle const& param,
                         bool allowExtend, QVTrackZxperRandom& random, AKTimeIntv* result);
+// Whether Mingle would cut a part of that duration into more pieces than
+// it makes (its estimate written when asked): the transform refuses such a
+// part, and the command and its dialog say so before it runs.
+bool QVTrackZxperMingleCutsTooMany(QVTrackParamZxperMingle const& param, double duration, uint32_t* estimate = nullptr);
 bool QVTrackZxperStretch(QVTrackZoneArray* zones, AKTimeIntv part, QVTrackParamZxperStretch const& param,
                          bool allowExtend, AKTimeIntv* result);
 

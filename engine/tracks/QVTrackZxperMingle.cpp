@@ -72,6 +72,14 @@ void ShufflePieces(QVTrackZoneArray* pieces, uint32_t jumpMax, QVTrackZxperRando
 
 }  // namespace
 
+bool QVTrackZxperMingleCutsTooMany(QVTrackParamZxperMingle const& param, double duration, uint32_t* estimate)
+{
+    uint32_t const count = param.EvaluatePiecesCount(duration);
+    if (estimate != nullptr)
+        *estimate = count;
+    return count > kQVZxperMinglePiecesMax;
+}
+
 bool QVTrackZxperMingle(QVTrackZoneArray* zones, AKTimeIntv part, QVTrackParamZxperMingle const& param,
                         bool allowExtend, QVTrackZxperRandom& random, AKTimeIntv* result)
 {
@@ -79,8 +87,8 @@ bool QVTrackZxperMingle(QVTrackZoneArray* zones, AKTimeIntv part, QVTrackParamZx
         *result = kAKNullTimeIntv;
     if (!QVZxperCheckPart(*zones, part, allowExtend))
         return false;
-    uint32_t const estimate = param.EvaluatePiecesCount(part.end - part.beg);
-    if (estimate > kQVZxperMinglePiecesMax)
+    uint32_t estimate = 0;
+    if (QVTrackZxperMingleCutsTooMany(param, part.end - part.beg, &estimate))
         return false;
 
     // The part is cut on a copy: the zones themselves change only through

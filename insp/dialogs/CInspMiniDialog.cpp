@@ -114,8 +114,15 @@ void CInspMiniDialog::LowAfterFieldChange(bool returnKey)
 
 void CInspMiniDialog::LowSetApplyState(bool enabled, std::string const& whyNot)
 {
+    std::string refused;
+    if (enabled) {
+        AKDictionary options;
+        GetCommandParameters(&options);
+        refused = mHost->WhyCommandRefuses(mCommandID, options);
+        enabled = refused.empty();
+    }
     GetApplyButton().setEnabled(enabled);
-    std::string const note = enabled ? std::string() : whyNot;
+    std::string const note = enabled ? std::string() : !refused.empty() ? "Apply is off: " + refused + "." : whyNot;
     if (note == mApplyNote)
         return;
     mApplyNote = note;

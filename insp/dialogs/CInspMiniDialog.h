@@ -79,7 +79,9 @@ protected:
     bool IsFieldEdited(juce::TextEditor const& field) const;
     // After a field commit: apply on Return, else refresh.
     void LowAfterFieldChange(bool returnKey);
-    // Enables Apply, or not with the reason a person reads under the dialog.
+    // Enables Apply, or not with the reason a person reads under the dialog;
+    // an Apply the dialog would enable stays off, with the command's own
+    // reason, for a result the command refuses (the host asks it).
     void LowSetApplyState(bool enabled, std::string const& whyNot = {});
     // The reason of an edit whose tracks would end at that time, "" when
     // they can play it.

@@ -2,7 +2,8 @@
 
 // CInspMiniDialogHost: what a mini dialog of a track-part command needs of
 // the block that opens it: the time selection it works on, the document's
-// history position, and the gateway that runs its command and the undo.
+// history position, whether its command would refuse a result, and the
+// gateway that runs its command and the undo.
 //
 // CInspMiniDialogSlot: a panel that takes the block's page while open.
 //
@@ -32,6 +33,10 @@ public:
     virtual int GetHistoryActionCommandID(unsigned int index) const = 0;
     // The end of the longest of the tracks the command acts on (0 without).
     virtual double GetTracksEnd() const = 0;
+    // Why the command would refuse the result of those options on the
+    // tracks, as a person reads it (the command's own rule); "" when it
+    // would run.
+    virtual std::string WhyCommandRefuses(int commandID, AKDictionary const& options) const = 0;
     // Runs the command on the tracks: its status, and when it is refused
     // the reason the command handler gave, as a person reads it.
     virtual int ExecuteCommand(int commandID, AKDictionary const& options, std::string* refusal) = 0;

@@ -223,12 +223,7 @@ int CInspRubricSelection::ExecuteCommand(int commandID, AKDictionary const& opti
         return -1;
     mRefusal.clear();
     QVGandlerParam param(GetDocument());
-    AKTreeSel selection(param.GetTreeActionParam().GetTree());
-    selection.InitWithObjects(AsObjects(GetTracks()));
-    selection.SetTimeSel(GetCurrentTimeSelOrFullIntv());
-    param.GetTreeActionParam().WithTreeSel(selection);
-    if (!options.IsEmpty())
-        param.WithOptions(options);
+    LowFillCommandParam(&param, options);
     // The handler logs why it refuses; the stamps bring the views up to date.
     AKLogErrorCatcher catcher;
     int const status = QVGandler::sShared.DoCommand(commandID, param, QVGandlerDoor::kSelectionWithDialogs);
@@ -239,6 +234,26 @@ int CInspRubricSelection::ExecuteCommand(int commandID, AKDictionary const& opti
         *refusal = mRefusal;
     LowUpdateNotice();
     return status;
+}
+
+void CInspRubricSelection::LowFillCommandParam(QVGandlerParam* param, AKDictionary const& options) const
+{
+    AKTreeSel selection(param->GetTreeActionParam().GetTree());
+    selection.InitWithObjects(AsObjects(GetTracks()));
+    selection.SetTimeSel(GetCurrentTimeSelOrFullIntv());
+    param->GetTreeActionParam().WithTreeSel(selection);
+    if (!options.IsEmpty())
+        param->WithOptions(options);
+}
+
+std::string CInspRubricSelection::WhyCommandRefuses(int commandID, AKDictionary const& options) const
+{
+    QVTreeHandler* const handler = GetDocument() != nullptr ? QVTreeHandlerOfDocument(GetDocument()) : nullptr;
+    if (handler == nullptr || GetSequence() == nullptr)
+        return std::string();
+    QVGandlerParam param(GetDocument());
+    LowFillCommandParam(&param, options);
+    return QVGandler::WhyTrackPartRefused(*handler, commandID, param.GetTreeActionParam(), param.GetOptions());
 }
 
 void CInspRubricSelection::UpdateMiniDialogNotice() { LowUpdateNotice(); }

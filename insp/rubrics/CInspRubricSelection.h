@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+class QVGandlerParam;
+
 class CInspRubricSelection : public CInspRubric, public CInspMiniDialogHost
 {
 public:
@@ -54,6 +56,7 @@ public:
     unsigned int GetCurrentHistoryActionIndex() const override;
     int GetHistoryActionCommandID(unsigned int index) const override;
     double GetTracksEnd() const override;
+    std::string WhyCommandRefuses(int commandID, AKDictionary const& options) const override;
     int ExecuteCommand(int commandID, AKDictionary const& options, std::string* refusal) override;
     void ExecuteCommandUndo() override;
     void CloseMiniDialog() override;
@@ -86,6 +89,8 @@ private:
     void LowSetTimeSel(double begin, double end);
     // Shows the refusal of the last command, else the open dialog's note.
     void LowUpdateNotice();
+    // A command's parameter on the tracks and the range the block shows.
+    void LowFillCommandParam(QVGandlerParam* param, AKDictionary const& options) const;
 
     QVObjectLink<QVObjectSequence> mSequence;
     CInspHeldObjects<QVObjectTrack> mTracks;

@@ -12,6 +12,7 @@ void AKTreeSelCache::Clear()
     fObjectCount = 0;
     fClasses.Clear();
     fCommonBaseClass = nullptr;
+    fContentDuration = -1.0;
     if (fDictionaryForm)
         fDictionary.Clear();
     else

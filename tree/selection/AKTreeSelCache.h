@@ -53,6 +53,11 @@ public:
     bool IsEmpty() const { return fObjectCount == 0; }
     AKClassArray const& GetClasses() const { return fClasses; }
     AKClass const* GetCommonBaseClass() const { return fCommonBaseClass; }
+    // How long the content lasts, as its writer measured it after the
+    // write (a copy of track parts: their length); below 0 when no writer
+    // said. Every write and Clear forget it.
+    double GetContentDuration() const { return fContentDuration; }
+    void SetContentDuration(double duration) { fContentDuration = duration; }
 
     // --- Content ---
 
@@ -83,6 +88,7 @@ private:
     unsigned int fObjectCount = 0;
     AKClassArray fClasses;
     AKClass const* fCommonBaseClass = nullptr;
+    double fContentDuration = -1.0;
     AKFile fMemoryStream;
     AKDictionary fDictionary;
 };

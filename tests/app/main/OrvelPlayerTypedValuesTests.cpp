@@ -818,4 +818,73 @@ TEST_F(OrvelPlayerTypedValues, EveryFieldReadsTheNumberTypedOrRefusesItVisibly)
     QuitAndCheckNothingIsLeft();
 }
 
+// Mingle... offers Apply only for a part it cuts: over a part that its cuts
+// (0.05 to 0.2 s) would make more pieces of than Mingle makes, Apply is off
+// with the command's own reason before anything runs, and Return, which
+// applies all the same, is refused with that reason. The fixture's 1 s track
+// is lengthened by silence between the rows, and Mingle works on all of it.
+TEST_F(OrvelPlayerTypedValues, MingleOffersApplyOnlyForAPartItCuts)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+
+    struct Row {
+        char const* silence;  // appended to the track first ("" for none)
+        char const* shown;    // the silence's duration as the field shows it
+        bool refused;
+    };
+    Row const rows[] = {
+        {"", "", false},                 // 1 s: about 8 pieces
+        {"1100", "0:18:20.000", false},  // 1101 s: about 8800 pieces
+        {"1000", "0:16:40.000", true},   // 2101 s: about 16800, more than 10000
+        {"30000", "8:20:00.000", true},  // 32101 s
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(std::string("silence of ") + row.silence + " s");
+        if (*row.silence != '\0') {
+            // Without a time selection Silent... appends to the track.
+            ASSERT_NO_FATAL_FAILURE(ChooseCommand("Deselect"));
+            ASSERT_NO_FATAL_FAILURE(ChooseCommand("Silent..."));
+            ASSERT_NO_FATAL_FAILURE(ChooseInCombo("Append to Track(s)", "Append to Track(s)"));
+            ASSERT_TRUE(WaitNudging([&] { return FieldOf(Components(), "Duration") != nullptr; }, 30s))
+                << ComponentsText();
+            ASSERT_NO_FATAL_FAILURE(TypeRows({{"Duration", row.silence, "Return", row.shown}}));
+            ASSERT_NO_FATAL_FAILURE(CloseTheMiniDialog());
+        }
+        // Over the whole track (a silence applied leaves itself selected).
+        ASSERT_NO_FATAL_FAILURE(ChooseCommand("Select All"));
+        ASSERT_NO_FATAL_FAILURE(ChooseCommand("Mingle..."));
+        ASSERT_TRUE(WaitNudging([&] { return Field("Jump Max") == "3"; }, 30s)) << ComponentsText();
+        if (!row.refused) {
+            EXPECT_EQ(Notice("Apply is off"), "") << "Apply is off for a part Mingle cuts";
+            ASSERT_NO_FATAL_FAILURE(CloseTheMiniDialog());
+            continue;
+        }
+        EXPECT_TRUE(WaitNudging([&] { return !Notice("Apply is off").empty(); }, 30s))
+            << "Apply is offered for a part Mingle refuses:\n"
+            << ComponentsText();
+        EXPECT_NE(Notice("Apply is off").find("Mingle would cut about"), std::string::npos) << Notice("Apply is off");
+        SaveSnapshot(std::string("mingle-too-many-pieces-") + row.silence + ".png");
+        // Return in a field applies all the same: the command refuses with
+        // the same reason, and the track keeps its zones.
+        TypeKeys("ctrl+s");
+        ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* jump = FieldOf(components, "Jump Max");
+        ASSERT_NE(jump, nullptr) << ComponentsText();
+        ClickOn(*jump);
+        TypeKeys("Return");
+        EXPECT_TRUE(WaitNudging([&] { return !Notice("Not done: ").empty(); }, 30s))
+            << "the refusal is not shown:\n"
+            << ComponentsText() << ProgramHarness::Tail(mOutput);
+        EXPECT_NE(Notice("Not done: ").find("Mingle would cut about"), std::string::npos) << Notice("Not done: ");
+        EXPECT_TRUE(ShowsEditedMark(false)) << "the refused Mingle edited the document";
+        ASSERT_NO_FATAL_FAILURE(CloseTheMiniDialog());
+    }
+    QuitAndCheckNothingIsLeft();
+}
+
 }  // namespace

@@ -127,15 +127,32 @@ public:
     // A script's attach, run with an empty prelude from a folder of its own.
     void ScriptAttach(int sequence) const
     {
+        Script("_QS_attachPlayer", sequence);
+        EXPECT_EQ(PlayerSequence(), sequence);
+    }
+    // A script's call of that function on the player and another object.
+    void Script(char const* function, int other) const
+    {
+        RunScript(std::string(function) + "(" + std::to_string(document) + ", " + std::to_string(player) + ", " +
+                  std::to_string(document) + ", " + std::to_string(other) + ");");
+    }
+    // A script run with an empty prelude from a folder of its own.
+    void RunScript(std::string const& text) const
+    {
         SoundFixtures::TempFolder folder;
         std::ofstream(folder.File(QVJavaScriptEngine::kPreludeFileName)) << "";
         AKFilePath const kept = QVStandardFolders::GetStandardPath(kQVStandardFolderScripts);
         QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, AKFilePath(folder.Path().c_str()));
-        std::string const text = "_QS_attachPlayer(" + std::to_string(document) + ", " + std::to_string(player) + ", " +
-                                 std::to_string(document) + ", " + std::to_string(sequence) + ");";
         EXPECT_EQ(QVJavaScriptEngine::sShared.ExecuteFromString(AKString(text.c_str()), AKString("Move")), 0);
         QVStandardFolders::SetStandardPath(kQVStandardFolderScripts, kept);
-        EXPECT_EQ(PlayerSequence(), sequence);
+    }
+    // The sequence's last player, 0 when it has none.
+    int LastPlayer(int sequence) const
+    {
+        int* ids = nullptr;
+        int count = 0;
+        EXPECT_EQ(_QX_getAttachedPlayers(document, sequence, &ids, &count), 0);
+        return ids != nullptr && count > 0 ? ids[count - 1] : 0;
     }
     // The sequence the player is attached to.
     int PlayerSequence() const
@@ -229,7 +246,9 @@ TEST(QVUProcsMoveLevel, AMovedPlayerSoundsOnceAtTheSteadyLevel)
              s.History("undo");
          },
          true},
-        // The new multi-player stands still: the player plays on in its window.
+        // The new multi-player stands still at the sequence's time, 0, with
+        // the least span: the player loops in a window half before the
+        // tracks, where nothing sounds (see the next test).
         {"group with a stopped player",
          [](MoveStage const& s) { EXPECT_EQ(_QX_groupWithPlayer(s.document, s.player, s.document, s.still), 0); },
          false},
@@ -273,6 +292,118 @@ TEST(QVUProcsMoveLevel, AMovedPlayerSoundsOnceAtTheSteadyLevel)
                 << farthest % constantsound::kBlock;
             double const speed = stage.Get(playing, "speed");
             EXPECT_NEAR(stage.Get(playing, "time") - timeBefore, speed * kMoveBlocksAfter * blockSeconds, 1e-9);
+        }
+    }
+}
+
+// Grouped with a stopped player, a playing one becomes the sub of a new
+// multi-player that stands still (speed 0) over the sequence's time
+// selection, the window in which it then loops, by the interface's group
+// and a script's. Over the sound it plays on at its level; without a
+// selection the window is the least span around the sequence's time, which
+// at 0 lies half before the tracks, where nothing sounds: the level heard
+// there is that window's, not a loss of the mix.
+TEST(QVUProcsMoveLevel, AGroupedPlayerLoopsAtItsLevelInTheWindowItJoins)
+{
+    struct Door {
+        char const* name;
+        std::function<void(MoveStage const&)> group;
+    };
+    Door const doors[] = {
+        {"C-style group",
+         [](MoveStage const& s) { EXPECT_EQ(_QX_groupWithPlayer(s.document, s.player, s.document, s.still), 0); }},
+        {"script's group", [](MoveStage const& s) { s.Script("_QS_groupWithPlayer", s.still); }},
+    };
+    struct Window {
+        double time;
+        double span;  // the sequence's; 0: no time selection
+        bool overTheSound;
+    };
+    Window const windows[] = {{2.0, 1.0, true}, {2.0, 0.0, true}, {0.0, 0.0, false}};
+    for (Door const& door : doors) {
+        for (Window const& window : windows) {
+            SCOPED_TRACE(testing::Message()
+                         << door.name << ", sequence at " << window.time << " s, span " << window.span);
+            MoveStage const stage;
+            stage.Set(stage.first, "time", window.time);
+            stage.Set(stage.first, "span", window.span);
+            stage.Set(stage.player, "time", 1.0);
+            stage.Set(stage.player, "play", 1.0);
+            std::vector<double> samples;
+            stage.Pull(kMoveBlocksBefore, &samples);
+            door.group(stage);
+            int multi = 0;
+            ASSERT_EQ(_QX_getPlayerSituation(stage.document, stage.player, nullptr, &multi, nullptr, nullptr), 0);
+            ASSERT_NE(multi, stage.first) << "the player is no sub";
+            EXPECT_EQ(stage.Get(multi, "speed"), 0.0);
+            EXPECT_EQ(stage.Get(multi, "time"), window.time);
+            EXPECT_EQ(stage.Get(multi, "span"), std::max(window.span, 0.001));
+            stage.Pull(4 * kMoveBlocksAfter, &samples);
+
+            double lowest = 1.0;
+            double highest = 0.0;
+            for (size_t f = static_cast<size_t>(constantsound::kBornFade * constantsound::kRate); f < samples.size();
+                 ++f) {
+                lowest = std::min(lowest, samples[f]);
+                highest = std::max(highest, samples[f]);
+            }
+            EXPECT_LE(highest, constantsound::kLevel + constantsound::kTolerance);
+            if (window.overTheSound)
+                EXPECT_GE(lowest, constantsound::kLevel - constantsound::kTolerance);
+            else
+                EXPECT_LT(lowest, constantsound::kLevel / 2) << "the window before the tracks sounds";
+            EXPECT_EQ(stage.Get(stage.player, "play"), 1.0) << "the sub stopped";
+        }
+    }
+}
+
+// A new multi-player of three subs, made by the interface or a script,
+// stands still (speed 0) at time 0 with a span of 1 s, as new multi-players
+// are made; played, its subs loop in its window for good: the half of it
+// after 0 sounds, the half before the tracks is silent, and they sound
+// again each time round.
+TEST(QVUProcsMoveLevel, ANewMultiPlayersSubsLoopInItsWindow)
+{
+    struct Door {
+        char const* name;
+        std::function<int(MoveStage const&)> make;
+    };
+    Door const doors[] = {
+        {"C-style interface",
+         [](MoveStage const& s) {
+             int made = 0;
+             EXPECT_EQ(_QX_createAndAttachPlayer(s.document, s.first, "M", 3, &made), 0);
+             return made;
+         }},
+        {"script",
+         [](MoveStage const& s) {
+             s.RunScript("_QS_createAndAttachPlayer(" + std::to_string(s.document) + ", " + std::to_string(s.first) +
+                         ", 3);");
+             return s.LastPlayer(s.first);
+         }},
+    };
+    double const blockSeconds = constantsound::kBlock / constantsound::kRate;
+    for (Door const& door : doors) {
+        SCOPED_TRACE(door.name);
+        MoveStage const stage;
+        int const made = door.make(stage);
+        ASSERT_NE(made, 0);
+        ASSERT_NE(made, stage.multi);
+        EXPECT_EQ(stage.Get(made, "speed"), 0.0);
+        EXPECT_EQ(stage.Get(made, "time"), 0.0);
+        EXPECT_EQ(stage.Get(made, "span"), 1.0);
+        stage.Set(made, "play", 1.0);
+        std::vector<double> samples;
+        // Three and a half times round the window.
+        stage.Pull(static_cast<unsigned int>(std::ceil(3.5 / blockSeconds)), &samples);
+        EXPECT_EQ(stage.Get(made, "time"), 0.0) << "the window moved";
+        EXPECT_EQ(stage.Get(made, "play"), 1.0);
+        // The middle of each half window: the three subs together, or nothing.
+        for (double at = 0.25; at < 3.5; at += 0.5) {
+            bool const sounding = std::fmod(at, 1.0) < 0.5;
+            double const heard = samples[static_cast<size_t>(at * constantsound::kRate)];
+            EXPECT_NEAR(heard, sounding ? 3 * constantsound::kLevel : 0.0, constantsound::kTolerance)
+                << "at " << at << " s";
         }
     }
 }

@@ -53,6 +53,7 @@ public:
         return index < mHistory.size() ? mHistory[index] : 0;
     }
     double GetTracksEnd() const override { return mTracksEnd; }
+    std::string WhyCommandRefuses(int, AKDictionary const&) const override { return mWhyRefused; }
     int ExecuteCommand(int commandID, AKDictionary const& options, std::string* refusal) override
     {
         mCommands.push_back(commandID);
@@ -77,6 +78,7 @@ public:
     AKTimeIntv mTimeSel = kAKNullTimeIntv;
     double mTracksEnd = 8.0;
     bool mRefuses = false;
+    std::string mWhyRefused;
     int mNoticeUpdates = 0;
     std::vector<int> mCommands;
     std::vector<AKDictionary> mOptions;

@@ -6,6 +6,7 @@
 #include "insp/rubrics/CInspRubricSelection.h"
 
 #include "control/handler/QVGandler.h"
+#include "insp/dialogs/CInspMiniDialogInsertMode.h"
 #include "insp/dialogs/CInspMiniDialogZxperCoeff.h"
 
 #include "control/commands/QVCommands.h"
@@ -13,7 +14,9 @@
 #include "tests/engine/tracks/QVTrackZoneFixtures.h"
 #include "tests/insp/support/InspFixtures.h"
 #include "tests/control/handler/GandlerEnvironmentRegistered.h"
+#include "tree/selection/AKTreePasteboard.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -327,6 +330,93 @@ TEST_F(CInspRubricSelectionTest, ExtractNeedsAnUnlockedMasterModeAndPasteAPasteb
     EXPECT_FALSE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartPaste)) << "nothing copied yet";
     selection.ChoosePopupCommand(kQVCmdID_TrackPartCopy);
     EXPECT_TRUE(selection.GetPopup().isItemEnabled(kQVCmdID_TrackPartPaste));
+}
+
+// Paste... and Mingle... turn Apply off, with the command's own reason, for
+// a result the command refuses, and the command, run all the same (Return
+// in a field), refuses it: a paste whose length takes the tracks past the
+// playable limit, a paste once the pasteboard holds no tracks, a Mingle of
+// more pieces than it makes. A result it runs keeps Apply on.
+TEST_F(CInspRubricSelectionTest, PasteAndMingleOfferApplyOnlyForAResultTheCommandRuns)
+{
+    // T2 over 2000 s: Mingle's default cuts (0.05 to 0.2 s) would make about
+    // 16000 pieces of it.
+    doc.As<QVObjectTrack>("T2")->InitWithTrackZones(zonefixtures::MakeArray({{4, 0, 2000}}));
+    Intro()->SynchronizeFLFullIntv();
+    ASSERT_EQ(doc.handler()->ReopenHistory(), 0);
+    Select("T1 T2");
+    CInspRubricSelection& selection = Selection();
+    SetTimeSel(0.0, 1.0);
+    Idle();
+    selection.ChoosePopupCommand(kQVCmdID_TrackPartCopy);
+
+    auto const pasteAt = [&](double at) {
+        auto* const paste = dynamic_cast<CInspMiniDialogPaste*>(selection.GetCurrentMiniDialog());
+        ASSERT_NE(paste, nullptr);
+        paste->GetModeCombo().setSelectedId(kQVInsertModeAt, juce::sendNotificationSync);
+        paste->GetInsertField().setValueLow(at, false);
+        paste->textEditorFocusLost(paste->GetInsertField());
+    };
+    struct Case {
+        char const* name;
+        int command;
+        std::function<void()> before;
+        char const* refusal;  // the reason under the dialog; "" when Apply is on
+    };
+    Case const cases[] = {
+        {"paste of a copied part", kQVCmdID_TrackPartPaste, [] {}, ""},
+        // The copied second of T1 and T2 inserted in T1 or T2 at that time.
+        {"paste of a second at 9999999999 s", kQVCmdID_TrackPartPaste, [&] { pasteAt(9999999999.0); }, ""},
+        {"paste of a second at 9999999999.5 s", kQVCmdID_TrackPartPaste, [&] { pasteAt(9999999999.5); },
+         "the tracks would end beyond 10000000000 seconds, the most a track plays"},
+        {"paste once the pasteboard is emptied", kQVCmdID_TrackPartPaste, [] { AKTreePasteboard::sShared.Clear(); },
+         "the clipboard holds no track part nor one sequence to paste"},
+        {"Mingle of 4 s", kQVCmdID_TrackPartZxperMingle, [&] { SetTimeSel(0.0, 4.0); }, ""},
+        {"Mingle of 1200 s", kQVCmdID_TrackPartZxperMingle, [&] { SetTimeSel(0.0, 1200.0); }, ""},
+        {"Mingle of 2000 s", kQVCmdID_TrackPartZxperMingle, [&] { SetTimeSel(0.0, 2000.0); },
+         "Mingle would cut about 16000 pieces, more than the 10000 it makes"},
+        {"Mingle of the full 2000 s", kQVCmdID_TrackPartZxperMingle, [&] { SetTimeSel(0.0, 0.0); },
+         "Mingle would cut about 16000 pieces, more than the 10000 it makes"},
+    };
+    juce::Button& close = selection.GetHeadTitle().getCloseButton();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The dialog opens while the command can run; the change comes
+        // while it shows, and the block's next refresh tells it.
+        SetTimeSel(0.0, 1.0);
+        Idle();
+        selection.ChoosePopupCommand(c.command);
+        auto* const dialog = dynamic_cast<CInspMiniDialog*>(selection.GetCurrentMiniDialog());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->GetApplyButton().isEnabled());
+        c.before();
+        selection.RefreshAllDatas();
+        std::string const refusal = c.refusal;
+        EXPECT_EQ(dialog->GetApplyButton().isEnabled(), refusal.empty());
+        EXPECT_EQ(dialog->GetApplyNote(), refusal.empty() ? "" : "Apply is off: " + refusal + ".");
+        EXPECT_EQ(selection.GetNoticeText(), dialog->GetApplyNote());
+        if (!refusal.empty()) {
+            std::string const before = T1();
+            unsigned int const steps = selection.GetCurrentHistoryActionIndex();
+            AKDictionary options;
+            dialog->GetCommandParameters(&options);
+            std::string said;
+            EXPECT_LT(selection.ExecuteCommand(c.command, options, &said), 0);
+            EXPECT_NE(said, "");
+            // (The handler's check of the pasteboard says it in its words.)
+            if (refusal.find("clipboard") == std::string::npos) {
+                EXPECT_EQ(said, "Not done: " + refusal + ".");
+            }
+            EXPECT_EQ(T1(), before);
+            EXPECT_EQ(selection.GetCurrentHistoryActionIndex(), steps);
+        }
+        // The next paste inserts at 0 again.
+        if (c.command == kQVCmdID_TrackPartPaste)
+            pasteAt(0.0);
+        close.triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        ASSERT_EQ(selection.GetCurrentMiniDialog(), nullptr);
+    }
 }
 
 TEST_F(CInspRubricSelectionTest, AMiniDialogTakesThePageUntilItsCloseButton)
