@@ -10,7 +10,10 @@
 // the file written with its extension, and its Cancel goes back to the
 // chooser. A name the desktop's chooser cannot hand over (Latin-1) is told,
 // and Return there gives the program's own browser, which takes it. The
-// desktop's chooser ends with the program.
+// desktop's chooser ends with the program. A third column has the desktop's
+// chooser installed and the preference "Always Use the Program's Own File
+// Browser" taken on the "Advanced" page: every door shows the own browser,
+// and the desktop's chooser is never run.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/app/support/ZenityStandIn.h"
@@ -33,7 +36,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ProgramSessionDumps::ComponentLine;
 
-enum class Chooser { kDesktop, kOwn };
+enum class Chooser { kDesktop, kOwn, kOwnPreferred };
 
 std::string const kSeparator = "\n//";
 
@@ -43,7 +46,7 @@ protected:
     void SetUp() override
     {
         ProgramSequenceSession::SetUp();
-        if (Desktop())
+        if (GetParam() != Chooser::kOwn)
             mZenity.Install(mFolder, &mEnvironment);
     }
 
@@ -51,10 +54,33 @@ protected:
     {
         if (HasFailure())
             std::cout << "DEBUG OUTPUT\n" << mProgram.Output() << std::endl;
+        // The preference holds at every door.
+        if (GetParam() == Chooser::kOwnPreferred)
+            EXPECT_EQ(mZenity.Calls(), 0) << "the desktop's chooser ran though the own browser is preferred";
         ProgramSequenceSession::TearDown();
     }
 
     bool Desktop() const { return GetParam() == Chooser::kDesktop; }
+
+    // In the third column, once the program runs: the preference taken as a
+    // person takes it, and found in the application's settings file.
+    void PreferTheOwnBrowserInItsColumn()
+    {
+        if (GetParam() != Chooser::kOwnPreferred)
+            return;
+        ASSERT_TRUE(TickAdvancedSwitchWithOk("Always Use the Program's Own File Browser"));
+        EXPECT_TRUE(WaitNudging(
+            [&] {
+                for (fs::directory_entry const& entry : fs::recursive_directory_iterator(mHome))
+                    if (entry.path().filename() == "Orvel-Player-Caches.xml" &&
+                        ProgramHarness::ReadText(entry.path().string()).find("Choosers.AlwaysOwnBrowser") !=
+                            std::string::npos)
+                        return true;
+                return false;
+            },
+            30s))
+            << "the preference is not in the settings file";
+    }
 
     // The program's working folder.
     std::string WorkingFolder() const
@@ -184,6 +210,7 @@ TEST_P(OrvelPlayerChooserContract, EveryDoorIsBlockedWhileOpenAndUsesTheNameWith
     if (IsSkipped() || HasFatalFailure())
         return;
     ASSERT_NO_FATAL_FAILURE(CloseTheLostSoundAlert());
+    ASSERT_NO_FATAL_FAILURE(PreferTheOwnBrowserInItsColumn());
     mConcert = mWindow;
     ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(1); }, 30s)) << ProgramHarness::Tail(mOutput);
     std::string const cwd = WorkingFolder();
@@ -336,6 +363,7 @@ TEST_P(OrvelPlayerChooserContract, SaveAsAsksOneQuestionAboutTheFileWrittenAndIt
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
+    ASSERT_NO_FATAL_FAILURE(PreferTheOwnBrowserInItsColumn());
     mConcert = mWindow;
     // "three" typed (the extension is added) and "three.qvd": the question
     // names three.qvd; its Cancel goes back to the chooser, "Overwrite"
@@ -388,6 +416,7 @@ TEST_P(OrvelPlayerChooserContract, ALatin1NameIsTakenAndTheChooserEndsWithThePro
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
+    ASSERT_NO_FATAL_FAILURE(PreferTheOwnBrowserInItsColumn());
     ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(1); }, 30s)) << ProgramHarness::Tail(mOutput);
     ASSERT_TRUE(OpenMenu("File", InTheDocumentWindow)) << ComponentsText();
     ASSERT_TRUE(ChooseMenuItem("Load Sounds...")) << ComponentsText();
@@ -425,9 +454,12 @@ TEST_P(OrvelPlayerChooserContract, ALatin1NameIsTakenAndTheChooserEndsWithThePro
         << "the chooser outlived the program";
 }
 
-INSTANTIATE_TEST_SUITE_P(Choosers, OrvelPlayerChooserContract, ::testing::Values(Chooser::kDesktop, Chooser::kOwn),
+INSTANTIATE_TEST_SUITE_P(Choosers, OrvelPlayerChooserContract,
+                         ::testing::Values(Chooser::kDesktop, Chooser::kOwn, Chooser::kOwnPreferred),
                          [](::testing::TestParamInfo<Chooser> const& info) {
-                             return info.param == Chooser::kDesktop ? std::string("Desktop") : std::string("Own");
+                             return info.param == Chooser::kDesktop ? std::string("Desktop")
+                                    : info.param == Chooser::kOwn   ? std::string("Own")
+                                                                    : std::string("OwnPreferred");
                          });
 
 }  // namespace
