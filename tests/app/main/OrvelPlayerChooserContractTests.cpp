@@ -10,7 +10,10 @@
 // the file written with its extension, and its Cancel goes back to the
 // chooser. A name the desktop's chooser cannot hand over (Latin-1) is told,
 // and Return there gives the program's own browser, which takes it. The
-// desktop's chooser ends with the program. A third column has the desktop's
+// desktop's chooser ends with the program. In the program's own browser, at
+// every door, Backspace in the list leaves no name of the folder left in
+// the name field, and "New Folder" refuses aloud a name no folder can have.
+// A third column has the desktop's
 // chooser installed and the preference "Always Use the Program's Own File
 // Browser" taken on the "Advanced" page: every door shows the own browser,
 // and the desktop's chooser is never run.
@@ -134,6 +137,62 @@ protected:
         EXPECT_EQ(WorkingFolder(), cwd);
     }
 
+    // In the program's own browser, in that folder: the row of that name
+    // chosen, then Backspace in the list shows the folder above, and the
+    // name field no longer names the row left behind. Where "New Folder" is
+    // offered, a name no folder can have is refused aloud and asked for
+    // again with the name typed. The keys are then back in the name field.
+    // (The desktop's chooser has its own.)
+    void BackspaceAndNewFolderInTheOwnBrowser(std::string const& title, fs::path const& folder, char const* row)
+    {
+        if (Desktop() || row == nullptr)
+            return;
+        // A folder chooser takes the folder shown when it is typed: it is
+        // typed only when another is shown.
+        ASSERT_TRUE(WaitForChooserWithTheKeys(title));
+        if (!ChooserShowsFolder(folder.string()))
+            ASSERT_TRUE(GoIntoFolderTypedInTheChooser(title, folder));
+        ComponentLine line;
+        ASSERT_TRUE(FindChooserRow(row, &line)) << ComponentsText();
+        ClickOn(line);
+        ASSERT_TRUE(WaitNudging([&] { return FieldText("file:") == row; }, 30s)) << ComponentsText();
+        XDoTool("key --clearmodifiers BackSpace");
+        EXPECT_TRUE(WaitNudging([&] { return ChooserShowsFolder(folder.parent_path().string()); }, 30s))
+            << "Backspace in the list did not show the folder above:\n"
+            << ComponentsText();
+        EXPECT_NE(FieldText("file:"), row) << "the name of a row left behind stays";
+        bool const offered = ProgramSessionDumps::FindComponent(Components(), "TextButton", [](ComponentLine const& c) {
+                                 return c.Text() == "New Folder" && c.rect.width > 0;
+                             }) != nullptr;
+        if (offered) {
+            auto const asked = [&] { return ComponentsText().find("Name of the new folder:") != std::string::npos; };
+            ASSERT_TRUE(ClickShown("TextButton", "New Folder")) << ComponentsText();
+            ASSERT_TRUE(WaitNudging(asked, 30s)) << ComponentsText();
+            XDoTool("key --clearmodifiers ctrl+a");
+            XDoTool("type --clearmodifiers --delay 20 '..'");
+            XDoTool("key --clearmodifiers Return");
+            ASSERT_TRUE(WaitNudging(
+                [&] { return ComponentsText().find("A folder's name cannot be empty") != std::string::npos; }, 30s))
+                << "New Folder refused nothing:\n"
+                << ComponentsText();
+            XDoTool("key --clearmodifiers Return");
+            // Asked again, with the name typed.
+            ASSERT_TRUE(WaitNudging(
+                [&] {
+                    return asked() && ComponentsText().find("A folder's name cannot be empty") == std::string::npos &&
+                           ComponentsText().find("\"..\"") != std::string::npos;
+                },
+                30s))
+                << ComponentsText();
+            XDoTool("key --clearmodifiers Escape");
+            ASSERT_TRUE(WaitNudging([&] { return !asked(); }, 30s)) << ComponentsText();
+        }
+        ComponentLine field;
+        ASSERT_TRUE(FindChooserNameField(&field)) << ComponentsText();
+        ClickOn(field);
+        ASSERT_TRUE(WaitForChooserWithTheKeys(title));
+    }
+
     // Chooses the path in the open chooser as a person does: the stand-in
     // answers it; in the browser it is typed, then Return (a folder is shown
     // first, then taken by a second Return).
@@ -235,10 +294,12 @@ TEST_P(OrvelPlayerChooserContract, EveryDoorIsBlockedWhileOpenAndUsesTheNameWith
         fs::path chosen;             // the name with ":" chosen there
         bool folder;
         std::function<void()> done;  // what it did with it; closes what it was opened from
+        char const* row;             // a row it takes in the folder with colons (none known: null)
     };
     Door const doors[] = {
         {"Load Sound-Files", menu("File", "Load Sounds..."), nullptr, colons / "a:1.wav", false,
-         [&] { EXPECT_TRUE(WaitNudging([&] { return SoundsLoaded(2); }, 60s)) << ProgramHarness::Tail(mOutput); }},
+         [&] { EXPECT_TRUE(WaitNudging([&] { return SoundsLoaded(2); }, 60s)) << ProgramHarness::Tail(mOutput); },
+         "a:1.wav"},
         // A bounce, while the document shows its one sequence.
         {"Save Bounce",
          [&] {
@@ -257,10 +318,12 @@ TEST_P(OrvelPlayerChooserContract, EveryDoorIsBlockedWhileOpenAndUsesTheNameWith
                  },
                  60s))
                  << ProgramHarness::Tail(mOutput);
-         }},
+         },
+         nullptr},
         {"Load Sound-Files", menu("Tools", "New Sequences With Sounds..."), nullptr, colons / "b:2.wav", false,
-         [&] { EXPECT_TRUE(WaitNudging([&] { return SoundsLoaded(3); }, 60s)) << ProgramHarness::Tail(mOutput); }},
-        {"Launch JavaScript", keys("ctrl+r"), "ctrl+r", colons / "s:1.js", false, logged("ran s:1")},
+         [&] { EXPECT_TRUE(WaitNudging([&] { return SoundsLoaded(3); }, 60s)) << ProgramHarness::Tail(mOutput); },
+         "b:2.wav"},
+        {"Launch JavaScript", keys("ctrl+r"), "ctrl+r", colons / "s:1.js", false, logged("ran s:1"), "s:1.js"},
         {"Select Plugins Search Paths",
          [&] {
              ASSERT_TRUE(OpenPluginSearchPaths());
@@ -286,7 +349,8 @@ TEST_P(OrvelPlayerChooserContract, EveryDoorIsBlockedWhileOpenAndUsesTheNameWith
              ASSERT_TRUE(WaitForWindowShown("Plugins Search Paths", false)) << ComponentsText();
              XDoTool("key --clearmodifiers Escape");
              ASSERT_TRUE(WaitForWindowShown("Audio Plugins", false)) << ComponentsText();
-         }},
+         },
+         "plug:ins"},
         {"Record Save Location",
          [&] {
              ASSERT_TRUE(ShowThePreferencesRecordPage());
@@ -298,7 +362,8 @@ TEST_P(OrvelPlayerChooserContract, EveryDoorIsBlockedWhileOpenAndUsesTheNameWith
              EXPECT_TRUE(WaitNudging([&] { return FieldShowsFolder((colons / "rec:ord").string()); }, 30s))
                  << ComponentsText();
              ASSERT_TRUE(ClosePreferencesWithOk());
-         }},
+         },
+         "rec:ord"},
         // Then the document takes the name.
         {"Save Document", keys("ctrl+shift+s"), "ctrl+shift+s", colons / "mix:1", false,
          [&] {
@@ -307,14 +372,16 @@ TEST_P(OrvelPlayerChooserContract, EveryDoorIsBlockedWhileOpenAndUsesTheNameWith
              mTitle = "mix:1";
              Window window = 0;
              EXPECT_TRUE(WaitNudging([&] { return FindWindow("mix:1", &window); }, 30s));
-         }},
+         },
+         "other:doc.qvd"},
         // Then another document opens beside it.
         {"Open Document(s)", keys("ctrl+o"), "ctrl+o", colons / "other:doc.qvd", false,
          [&] {
              Window other = 0;
              EXPECT_TRUE(WaitNudging([&] { return FindWindow("other:doc", &other); }, 60s))
                  << ProgramHarness::Tail(mOutput);
-         }},
+         },
+         "other:doc.qvd"},
         // Last: the lost sound is found there.
         {"Choose Directory to Retrieve Lost Sounds", menu("File", "Retrieve Lost Sounds..."), nullptr,
          colons / "found:here", true,
@@ -325,13 +392,15 @@ TEST_P(OrvelPlayerChooserContract, EveryDoorIsBlockedWhileOpenAndUsesTheNameWith
              XDoTool("key --clearmodifiers Return");
              ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find("JCAlertWindow") == std::string::npos; }, 30s))
                  << ComponentsText();
-         }},
+         },
+         "found:here"},
     };
     for (Door const& door : doors) {
         SCOPED_TRACE(door.title);
         ASSERT_NO_FATAL_FAILURE(door.open());
         ASSERT_NO_FATAL_FAILURE(WaitForChooser(door.title));
         ASSERT_NO_FATAL_FAILURE(CheckBlocked(door.title, door.again));
+        ASSERT_NO_FATAL_FAILURE(BackspaceAndNewFolderInTheOwnBrowser(door.title, colons, door.row));
         ASSERT_NO_FATAL_FAILURE(Choose(door.title, door.chosen, door.folder));
         ASSERT_NO_FATAL_FAILURE(door.done());
         EXPECT_EQ(WorkingFolder(), cwd);
