@@ -3,6 +3,7 @@
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCDesktopChooser.h"
 #include "app/dialogs/JCModalReturn.h"
+#include "app/dialogs/JCOwnBrowserPref.h"
 #include "app/dialogs/JCRawFileBrowser.h"
 #include "app/shell/CAppLookAndFeel.h"
 #include "app/toolkit/JCStrings.h"
@@ -51,10 +52,12 @@ void RememberFolderOf(AKFilePath const& chosen)
     sLastFolder = folder;
 }
 
-// Whether the choosers are the application's own browser, not the desktop's.
+// Whether the choosers are the application's own browser, not the desktop's:
+// every door passes here, so the preference holds at each.
 bool UsesOwnBrowser()
 {
-    return !kJCAppUseNativeWindows || !sUseSystemChoosers || JCDesktopChooser::FindProgram().empty();
+    return !kJCAppUseNativeWindows || !sUseSystemChoosers || JCGetAlwaysOwnBrowser() ||
+           JCDesktopChooser::FindProgram().empty();
 }
 
 bool HasOneOfTheTypes(AKFilePath const& path, juce::StringArray const& types)

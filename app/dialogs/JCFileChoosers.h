@@ -23,7 +23,8 @@
 // desktop's chooser cannot hand over (not UTF-8 text) is told, and the own
 // browser, which lists, opens, saves into and chooses names of any bytes,
 // offered in its place; it is used instead when the desktop's chooser
-// cannot run. Message thread only.
+// cannot run, and always when the person prefers it (JCOwnBrowserPref.h).
+// Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

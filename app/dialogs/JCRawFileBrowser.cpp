@@ -1,13 +1,10 @@
 #include "app/dialogs/JCRawFileBrowser.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
-#include "app/dialogs/JCModalReturn.h"
+#include "app/dialogs/JCRawBrowserNames.h"
 #include "app/dialogs/JCRawNameOrder.h"
 #include "app/shell/CAppLookAndFeel.h"
-#include "app/dialogs/JCAlertWindow.h"
 #include "app/toolkit/JCStrings.h"
 #include "app/toolkit/JCSystem.h"
 #include "app/toolkit/JCWindowOnDesktop.h"
@@ -15,33 +12,6 @@
 #include "foundation/files/AKFileUtils.h"
 
 namespace {
-
-// The name a row shows: a file's name, a folder's own name.
-juce::String ShownName(AKFolderEntry const& entry)
-{
-    return AK2JCString(entry.isFolder ? entry.path.LastComponent() : entry.path.FileName());
-}
-
-// A folder as the folder box shows it: without its last "/", but for the
-// root.
-juce::String ShownFolder(AKFilePath const& folder)
-{
-    juce::String shown = AK2JCString(folder.String());
-    if (shown.length() > 1 && shown.endsWithChar('/'))
-        shown = shown.dropLastCharacters(1);
-    return shown;
-}
-
-bool IsOfTheTypes(AKFilePath const& path, juce::StringArray const& types)
-{
-    if (types.isEmpty())
-        return true;
-    for (juce::String const& type : types) {
-        if (path.HasExtension(JC2AKPathText(type)))
-            return true;
-    }
-    return false;
-}
 
 juce::String ActionVerb(JCRawBrowseMode mode)
 {
@@ -66,7 +36,7 @@ public:
 
     void Set(AKFolderEntry const& entry, bool selected)
     {
-        juce::String const name = ShownName(entry);
+        juce::String const name = JCRawShownName(entry);
         if (name == mName && entry.isFolder == mFolder && selected == mSelected)
             return;
         mName = name;
@@ -222,13 +192,13 @@ bool JCRawFileBrowser::SetRoot(AKFilePath const& folder)
     bool const foldersOnly = ListsFolders();
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                                  [&](AKFolderEntry const& e) {
-                                     return !e.isFolder && (foldersOnly || !IsOfTheTypes(e.path, mTypes));
+                                     return !e.isFolder && (foldersOnly || !JCRawIsOfTheTypes(e.path, mTypes));
                                  }),
                   entries.end());
     std::sort(entries.begin(), entries.end(), [](AKFolderEntry const& a, AKFolderEntry const& b) {
         if (a.isFolder != b.isFolder)
             return a.isFolder;
-        int const order = JCRawCompareNames(ShownName(a), ShownName(b));
+        int const order = JCRawCompareNames(JCRawShownName(a), JCRawShownName(b));
         return order != 0 ? order < 0 : a.path < b.path;
     });
     mRoot = root;
@@ -242,7 +212,7 @@ bool JCRawFileBrowser::SetRoot(AKFilePath const& folder)
     }
     mFolders.clear(juce::dontSendNotification);
     for (std::size_t i = 0; i < mParents.size(); ++i)
-        mFolders.addItem(ShownFolder(mParents[i]), static_cast<int>(i) + 1);
+        mFolders.addItem(JCRawShownFolder(mParents[i]), static_cast<int>(i) + 1);
     mFolders.setSelectedId(1, juce::dontSendNotification);
     mList.deselectAllRows();
     // The name of a row of the folder left names nothing here.
@@ -298,79 +268,13 @@ bool JCRawFileBrowser::FindRow(juce::String const& start)
 {
     juce::String const wanted = JCRawFolded(start);
     for (int row = 0; row < GetNumRows(); ++row) {
-        if (JCRawFolded(ShownName(GetRow(row))).startsWith(wanted)) {
+        if (JCRawFolded(JCRawShownName(GetRow(row))).startsWith(wanted)) {
             mList.selectRow(row);
             mList.scrollToEnsureRowIsOnscreen(row);
             return true;
         }
     }
     return false;
-}
-
-bool JCRawFileBrowser::MakeFolder(juce::String const& name, juce::String* why)
-{
-    juce::String const given = name.trim();
-    juce::String reason;
-    AKFilePath folder(mRoot);
-    if (given.isEmpty() || given.containsChar('/') || given == "." || given == "..") {
-        reason = JCLocalised("A folder's name cannot be empty, hold \"/\" or be \".\" or \"..\".");
-    } else {
-        folder.SetFileName(JC2AKPathText(given));
-        AKFilePath asFile(folder);
-        folder.ForceDirectorySyntax();
-        if (AKFileUtils::DirExists(folder)) {
-            reason = JCLocalised("There's already a folder called") + " \"" + given + "\" " + JCLocalised("here.");
-        } else if (AKFileUtils::FileExists(asFile)) {
-            reason = JCLocalised("There's already a file called") + " \"" + given + "\" " + JCLocalised("here.");
-        } else if (!AKFileUtils::CreateDir(folder)) {
-            int const error = errno;
-            reason = JCLocalised("The folder") + " \"" + given + "\" " + JCLocalised("cannot be made in") + " " +
-                     ShownFolder(mRoot) + ": " + juce::String(std::strerror(error)) + ".";
-        } else if (!SetRoot(folder)) {
-            reason = JCLocalised("The folder") + " \"" + given + "\" " + JCLocalised("was made but cannot be listed.");
-        }
-    }
-    if (reason.isNotEmpty()) {
-        JCBeep();
-        if (why != nullptr)
-            *why = reason;
-        return false;
-    }
-    // A save browser keeps the name typed, to save it in the new folder.
-    if (mMode != JCRawBrowseMode::kSaveFile)
-        ClearName();
-    UpdateButtons();
-    return true;
-}
-
-void JCRawFileBrowser::AskForNewFolder()
-{
-    // Asked again with the name typed, after saying why it could not be
-    // made.
-    juce::String name = JCLocalised("untitled folder");
-    for (;;) {
-        bool accepted = false;
-        {
-            JCModalReturn const back;
-            JCAlertWindow dialog(JCLocalised("New Folder"), JCLocalised("Name of the new folder:"),
-                                 juce::MessageBoxIconType::QuestionIcon, this);
-            dialog.addTextEditor("name", name);
-            dialog.addButton(JCLocalised("Cancel"), 0, juce::KeyPress(juce::KeyPress::escapeKey));
-            dialog.addButton(JCLocalised("Create"), 1, juce::KeyPress(juce::KeyPress::returnKey));
-            // The keys go to the name, chosen whole, so that typing replaces it.
-            if (juce::TextEditor* const field = dialog.getTextEditor("name")) {
-                field->setExplicitFocusOrder(1);
-                field->selectAll();
-            }
-            accepted = dialog.runModalLoop() == 1;
-            name = dialog.getTextEditorContents("name");
-        }
-        juce::String why;
-        if (!accepted || MakeFolder(name, &why))
-            break;
-        JCAlertCustom(why, JCLocalised("Ok"), {}, {}, JCLocalised("New Folder"), true, this);
-    }
-    mName.grabKeyboardFocus();
 }
 
 bool JCRawFileBrowser::BrowserKey(juce::KeyPress const& key, bool inField)
@@ -468,139 +372,24 @@ juce::Component* JCRawFileBrowser::refreshComponentForRow(int row, bool selected
 
 void JCRawFileBrowser::selectedRowsChanged(int)
 {
-    // The rows the field names: files, or in a folder browser its folders.
-    std::vector<int> files;
-    for (int row : SelectedRows()) {
-        if (GetRow(row).isFolder == ListsFolders())
-            files.push_back(row);
-    }
+    std::vector<int> const files = RowsOfTheKindListed();
     // Several files chosen are read from the list: the field shows their
     // names and takes no typing while they are.
     if (files.size() > 1) {
         juce::StringArray names;
         for (int row : files)
-            names.add(ShownName(GetRow(row)));
+            names.add(JCRawShownName(GetRow(row)));
         mName.setReadOnly(true);
         mName.setText(names.joinIntoString(", "), false);
         mNameFromRows = true;
     } else {
         mName.setReadOnly(false);
         if (files.size() == 1) {
-            mName.setText(ShownName(GetRow(files[0])), false);
+            mName.setText(JCRawShownName(GetRow(files[0])), false);
             mNameFromRows = true;
         }
     }
     UpdateButtons();
-}
-
-JCTypedMeaning JCRawFileBrowser::MeaningOfField() const
-{
-    return JCTypedMeaning::OfText(mMode, mName.getText(), mRoot, JCRawHomeFolder(), &JCTypedMeaning::KindOnDisk);
-}
-
-int JCRawFileBrowser::RowShownInField() const
-{
-    std::vector<int> const rows = SelectedRows();
-    if (rows.size() != 1 || GetRow(rows[0]).isFolder != ListsFolders())
-        return -1;
-    juce::String const typed = mName.getText().trim();
-    return typed == ShownName(GetRow(rows[0])) ? rows[0] : -1;
-}
-
-AKFilePathArray JCRawFileBrowser::GetChosenFolders() const
-{
-    AKFilePathArray chosen;
-    std::vector<int> const rows = SelectedRows();
-    if (rows.size() > 1) {
-        for (int row : rows)
-            chosen.Push(GetRow(row).path);
-        return chosen;
-    }
-    if (int const row = RowShownInField(); row >= 0) {
-        chosen.Push(GetRow(row).path);
-        return chosen;
-    }
-    // The folder the field names (or the one shown), shown first or not.
-    JCTypedMeaning const meaning = MeaningOfField();
-    if (meaning.action == JCTypedMeaning::Action::kOpen || meaning.action == JCTypedMeaning::Action::kGoInto)
-        chosen.Push(meaning.path);
-    return chosen;
-}
-
-bool JCRawFileBrowser::GetSaveTarget(AKFilePath* path) const
-{
-    bool const folder = mMode == JCRawBrowseMode::kSaveFolder;
-    AKFilePath target;
-    AKFilePath startFolder(mStart);
-    startFolder.RemoveFileName();
-    juce::String const typed = mName.getText().trim();
-    if (int const row = RowShownInField(); row >= 0) {
-        target = GetRow(row).path;
-    } else if (!mStart.IsEmpty() && startFolder == mRoot && typed == AK2JCString(mStart.FileName())) {
-        target = mStart;
-    } else if (!folder && !mStart.IsEmpty() && typed == mProposed) {
-        // The proposed name in another folder keeps its own bytes.
-        target = mRoot;
-        target.SetFileName(mStart.FileName());
-    } else if (JCTypedMeaning const meaning = MeaningOfField(); meaning.action == JCTypedMeaning::Action::kSaveAs) {
-        target = meaning.path;
-    } else if (folder && meaning.action == JCTypedMeaning::Action::kGoInto) {
-        // A folder elsewhere, which Return shows first.
-        target = meaning.path;
-    } else {
-        return false;
-    }
-    if (folder) {
-        // A folder there, or a new one in a folder that is there.
-        target.ForceDirectorySyntax();
-        AKFilePath parent(target);
-        parent.RemoveLastComponent();
-        AKFilePath asFile(target);
-        asFile.ForceFileSyntax();
-        if (!AKFileUtils::DirExists(target) && (AKFileUtils::FileExists(asFile) || !AKFileUtils::DirExists(parent)))
-            return false;
-    } else {
-        // A file goes into a folder that is there, under a name that is not
-        // a folder's.
-        target.ForceFileSyntax();
-        AKFilePath parent(target);
-        parent.RemoveFileName();
-        if (target.FileName().IsEmpty() || AKFileUtils::DirExists(target) || !AKFileUtils::DirExists(parent))
-            return false;
-        // The name saved is the name asked about: with its extension.
-        if (!IsOfTheTypes(target, mTypes)) {
-            target.AddExtension(JC2AKPathText(mTypes[0]));
-            if (AKFileUtils::DirExists(target))
-                return false;
-        }
-    }
-    *path = target;
-    return true;
-}
-
-AKFilePathArray JCRawFileBrowser::GetChosenFiles() const
-{
-    AKFilePathArray chosen;
-    std::vector<int> files;
-    for (int row : SelectedRows()) {
-        if (!GetRow(row).isFolder)
-            files.push_back(row);
-    }
-    if (files.size() > 1) {
-        for (int row : files)
-            chosen.Push(GetRow(row).path);
-        return chosen;
-    }
-    juce::String const typed = mName.getText().trim();
-    // The field shows the chosen file's name: the file is taken by its path,
-    // as the shown name may have lost bytes.
-    if (files.size() == 1 && (typed.isEmpty() || typed == ShownName(GetRow(files[0])))) {
-        chosen.Push(GetRow(files[0]).path);
-        return chosen;
-    }
-    if (JCTypedMeaning const meaning = MeaningOfField(); meaning.action == JCTypedMeaning::Action::kOpen)
-        chosen.Push(meaning.path);
-    return chosen;
 }
 
 void JCRawFileBrowser::UpdateButtons()
@@ -608,7 +397,7 @@ void JCRawFileBrowser::UpdateButtons()
     AKFilePath target;
     switch (mMode) {
     case JCRawBrowseMode::kChooseFolders:
-        mOpen.setEnabled(!GetChosenFolders().IsEmpty());
+        mOpen.setEnabled(!GetChosen().IsEmpty());
         return;
     case JCRawBrowseMode::kSaveFolder:
     case JCRawBrowseMode::kSaveFile:
@@ -620,7 +409,7 @@ void JCRawFileBrowser::UpdateButtons()
     std::vector<int> const rows = SelectedRows();
     bool const folder = (rows.size() == 1 && GetRow(rows[0]).isFolder && mName.getText().trim().isEmpty()) ||
                         MeaningOfField().action == JCTypedMeaning::Action::kGoInto;
-    mOpen.setEnabled(folder || !GetChosenFiles().IsEmpty());
+    mOpen.setEnabled(folder || !GetChosen().IsEmpty());
 }
 
 bool JCRawFileBrowser::AgreesToReplace(AKFilePath const& path) { return JCAgreesToReplace(path, this); }
@@ -685,10 +474,8 @@ void JCRawFileBrowser::Take()
     AKFilePath target;
     switch (mMode) {
     case JCRawBrowseMode::kOpenFiles:
-        chosen = GetChosenFiles();
-        break;
     case JCRawBrowseMode::kChooseFolders:
-        chosen = GetChosenFolders();
+        chosen = GetChosen();
         break;
     case JCRawBrowseMode::kSaveFile:
     case JCRawBrowseMode::kSaveFolder:

@@ -87,14 +87,11 @@ public:
         return mMode == JCRawBrowseMode::kChooseFolders || mMode == JCRawBrowseMode::kSaveFolder;
     }
 
-    // The files "Open" takes now: the files chosen in the list, else the
-    // file the name field names (relative to the folder shown). Empty when
-    // there is none.
-    AKFilePathArray GetChosenFiles() const;
-    // The folders a folder browser takes now: those chosen in the list, else
-    // the one the field names, else the folder shown. Empty when the field
-    // names no folder.
-    AKFilePathArray GetChosenFolders() const;
+    // What "Open" (or a folder browser's "Open") takes now: the files (the
+    // folders) chosen in the list, else the file the name field names
+    // (relative to the folder shown), or a folder browser's folder it names,
+    // else the folder shown. Empty when there is none.
+    AKFilePathArray GetChosen() const;
     // Where a save browser writes: the file (or folder) the field names in
     // the folder shown, its folder's bytes kept, a file given the first
     // allowed extension when it has none. False when the field names
@@ -155,6 +152,9 @@ private:
     // else -1: then it is taken by its path, as the shown name may have lost
     // bytes.
     int RowShownInField() const;
+    // The rows chosen of the kind the field names: files, or in a folder
+    // browser its folders.
+    std::vector<int> RowsOfTheKindListed() const;
     // "Open" (or "Save", "Choose") and Return: the rows chosen, which the
     // field shows, else what the field's text means (JCTypedMeaning.h).
     void Take();

@@ -1,5 +1,6 @@
 #include "app/prefs/CPanelPrefPlayer.h"
 
+#include "app/dialogs/JCOwnBrowserPref.h"
 #include "app/toolkit/JCAutoResizer.h"
 #include "app/toolkit/JCEasyCtrlSetup.h"
 #include "app/toolkit/JCStrings.h"
@@ -275,6 +276,7 @@ CPanelPrefAdvanced::CPanelPrefAdvanced(QVPrefs& prefs) : CPanelPrefSwitches(pref
     // to prefer, so the switch is left out and the stored choice kept.
     mSwitches[kRowPreferSysReader].setEnabled(false);
     mSwitches[kRowPreferSysReader].setVisible(false);
+    SetupSwitch(mOwnBrowserSwitch, "Always Use the Program's Own File Browser");
     SetupNote(mNote, "* " + JCLocalised("Will be applied at application restart."));
 }
 
@@ -288,6 +290,7 @@ void CPanelPrefAdvanced::GrabDatasFromPanel() const
     mPrefs.SetGeneralMouseWheelReversed(mSwitches[3].getToggleState());
     // Row 5 cannot change here: its stored value stays as it is.
     mPrefs.SetProviderUseMemoryMapping(mSwitches[5].getToggleState());
+    JCSetAlwaysOwnBrowser(mOwnBrowserSwitch.getToggleState());
 }
 
 void CPanelPrefAdvanced::RefreshAll()
@@ -298,11 +301,14 @@ void CPanelPrefAdvanced::RefreshAll()
         mPrefs.GetProviderPreferSysReader(),  mPrefs.GetProviderUseMemoryMapping(),
     };
     ShowSwitches(states);
+    mOwnBrowserSwitch.setToggleState(JCGetAlwaysOwnBrowser(), juce::dontSendNotification);
 }
 
 void CPanelPrefAdvanced::resized()
 {
     JCAutoResizer const layout(kCPanelPrefPageReference, getLocalBounds());
     PlaceSwitches(layout);
+    // Below the five rows shown.
+    layout.SetBounds(&mOwnBrowserSwitch, 20, 192, 420, 24, kCPanelPrefStretch);
     layout.SetBounds(&mNote, 20, 240, 460, 24, kCPanelPrefStretch);
 }

@@ -110,6 +110,11 @@ public:
 
     enum { kRowPreferSysReader = 4 };
 
+    // Under the switches: every file chooser the program's own browser
+    // (JCOwnBrowserPref.h), stored at "Ok" as the switches are.
+    juce::ToggleButton& GetOwnBrowserSwitch() { return mOwnBrowserSwitch; }
+
 private:
+    juce::ToggleButton mOwnBrowserSwitch;
     JCLabel mNote;
 };

@@ -10,7 +10,13 @@
 // the file written with its extension, and its Cancel goes back to the
 // chooser. A name the desktop's chooser cannot hand over (Latin-1) is told,
 // and Return there gives the program's own browser, which takes it. The
-// desktop's chooser ends with the program.
+// desktop's chooser ends with the program. In the program's own browser, at
+// every door, Backspace in the list leaves no name of the folder left in
+// the name field, and "New Folder" refuses aloud a name no folder can have.
+// A third column has the desktop's
+// chooser installed and the preference "Always Use the Program's Own File
+// Browser" taken on the "Advanced" page: every door shows the own browser,
+// and the desktop's chooser is never run.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/app/support/ZenityStandIn.h"
@@ -33,7 +39,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ProgramSessionDumps::ComponentLine;
 
-enum class Chooser { kDesktop, kOwn };
+enum class Chooser { kDesktop, kOwn, kOwnPreferred };
 
 std::string const kSeparator = "\n//";
 
@@ -43,7 +49,7 @@ protected:
     void SetUp() override
     {
         ProgramSequenceSession::SetUp();
-        if (Desktop())
+        if (GetParam() != Chooser::kOwn)
             mZenity.Install(mFolder, &mEnvironment);
     }
 
@@ -51,10 +57,33 @@ protected:
     {
         if (HasFailure())
             std::cout << "DEBUG OUTPUT\n" << mProgram.Output() << std::endl;
+        // The preference holds at every door.
+        if (GetParam() == Chooser::kOwnPreferred)
+            EXPECT_EQ(mZenity.Calls(), 0) << "the desktop's chooser ran though the own browser is preferred";
         ProgramSequenceSession::TearDown();
     }
 
     bool Desktop() const { return GetParam() == Chooser::kDesktop; }
+
+    // In the third column, once the program runs: the preference taken as a
+    // person takes it, and found in the application's settings file.
+    void PreferTheOwnBrowserInItsColumn()
+    {
+        if (GetParam() != Chooser::kOwnPreferred)
+            return;
+        ASSERT_TRUE(TickAdvancedSwitchWithOk("Always Use the Program's Own File Browser"));
+        EXPECT_TRUE(WaitNudging(
+            [&] {
+                for (fs::directory_entry const& entry : fs::recursive_directory_iterator(mHome))
+                    if (entry.path().filename() == "Orvel-Player-Caches.xml" &&
+                        ProgramHarness::ReadText(entry.path().string()).find("Choosers.AlwaysOwnBrowser") !=
+                            std::string::npos)
+                        return true;
+                return false;
+            },
+            30s))
+            << "the preference is not in the settings file";
+    }
 
     // The program's working folder.
     std::string WorkingFolder() const
@@ -106,6 +135,62 @@ protected:
             EXPECT_EQ(mDisplay->FindWindows(title).size(), 1u) << ComponentsText();
         }
         EXPECT_EQ(WorkingFolder(), cwd);
+    }
+
+    // In the program's own browser, in that folder: the row of that name
+    // chosen, then Backspace in the list shows the folder above, and the
+    // name field no longer names the row left behind. Where "New Folder" is
+    // offered, a name no folder can have is refused aloud and asked for
+    // again with the name typed. The keys are then back in the name field.
+    // (The desktop's chooser has its own.)
+    void BackspaceAndNewFolderInTheOwnBrowser(std::string const& title, fs::path const& folder, char const* row)
+    {
+        if (Desktop() || row == nullptr)
+            return;
+        // A folder chooser takes the folder shown when it is typed: it is
+        // typed only when another is shown.
+        ASSERT_TRUE(WaitForChooserWithTheKeys(title));
+        if (!ChooserShowsFolder(folder.string()))
+            ASSERT_TRUE(GoIntoFolderTypedInTheChooser(title, folder));
+        ComponentLine line;
+        ASSERT_TRUE(FindChooserRow(row, &line)) << ComponentsText();
+        ClickOn(line);
+        ASSERT_TRUE(WaitNudging([&] { return FieldText("file:") == row; }, 30s)) << ComponentsText();
+        XDoTool("key --clearmodifiers BackSpace");
+        EXPECT_TRUE(WaitNudging([&] { return ChooserShowsFolder(folder.parent_path().string()); }, 30s))
+            << "Backspace in the list did not show the folder above:\n"
+            << ComponentsText();
+        EXPECT_NE(FieldText("file:"), row) << "the name of a row left behind stays";
+        bool const offered = ProgramSessionDumps::FindComponent(Components(), "TextButton", [](ComponentLine const& c) {
+                                 return c.Text() == "New Folder" && c.rect.width > 0;
+                             }) != nullptr;
+        if (offered) {
+            auto const asked = [&] { return ComponentsText().find("Name of the new folder:") != std::string::npos; };
+            ASSERT_TRUE(ClickShown("TextButton", "New Folder")) << ComponentsText();
+            ASSERT_TRUE(WaitNudging(asked, 30s)) << ComponentsText();
+            XDoTool("key --clearmodifiers ctrl+a");
+            XDoTool("type --clearmodifiers --delay 20 '..'");
+            XDoTool("key --clearmodifiers Return");
+            ASSERT_TRUE(WaitNudging(
+                [&] { return ComponentsText().find("A folder's name cannot be empty") != std::string::npos; }, 30s))
+                << "New Folder refused nothing:\n"
+                << ComponentsText();
+            XDoTool("key --clearmodifiers Return");
+            // Asked again, with the name typed.
+            ASSERT_TRUE(WaitNudging(
+                [&] {
+                    return asked() && ComponentsText().find("A folder's name cannot be empty") == std::string::npos &&
+                           ComponentsText().find("\"..\"") != std::string::npos;
+                },
+                30s))
+                << ComponentsText();
+            XDoTool("key --clearmodifiers Escape");
+            ASSERT_TRUE(WaitNudging([&] { return !asked(); }, 30s)) << ComponentsText();
+        }
+        ComponentLine field;
+        ASSERT_TRUE(FindChooserNameField(&field)) << ComponentsText();
+        ClickOn(field);
+        ASSERT_TRUE(WaitForChooserWithTheKeys(title));
     }
 
     // Chooses the path in the open chooser as a person does: the stand-in
@@ -184,6 +269,7 @@ TEST_P(OrvelPlayerChooserContract, EveryDoorIsBlockedWhileOpenAndUsesTheNameWith
     if (IsSkipped() || HasFatalFailure())
         return;
     ASSERT_NO_FATAL_FAILURE(CloseTheLostSoundAlert());
+    ASSERT_NO_FATAL_FAILURE(PreferTheOwnBrowserInItsColumn());
     mConcert = mWindow;
     ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(1); }, 30s)) << ProgramHarness::Tail(mOutput);
     std::string const cwd = WorkingFolder();
@@ -208,10 +294,12 @@ TEST_P(OrvelPlayerChooserContract, EveryDoorIsBlockedWhileOpenAndUsesTheNameWith
         fs::path chosen;             // the name with ":" chosen there
         bool folder;
         std::function<void()> done;  // what it did with it; closes what it was opened from
+        char const* row;             // a row it takes in the folder with colons (none known: null)
     };
     Door const doors[] = {
         {"Load Sound-Files", menu("File", "Load Sounds..."), nullptr, colons / "a:1.wav", false,
-         [&] { EXPECT_TRUE(WaitNudging([&] { return SoundsLoaded(2); }, 60s)) << ProgramHarness::Tail(mOutput); }},
+         [&] { EXPECT_TRUE(WaitNudging([&] { return SoundsLoaded(2); }, 60s)) << ProgramHarness::Tail(mOutput); },
+         "a:1.wav"},
         // A bounce, while the document shows its one sequence.
         {"Save Bounce",
          [&] {
@@ -230,10 +318,12 @@ TEST_P(OrvelPlayerChooserContract, EveryDoorIsBlockedWhileOpenAndUsesTheNameWith
                  },
                  60s))
                  << ProgramHarness::Tail(mOutput);
-         }},
+         },
+         nullptr},
         {"Load Sound-Files", menu("Tools", "New Sequences With Sounds..."), nullptr, colons / "b:2.wav", false,
-         [&] { EXPECT_TRUE(WaitNudging([&] { return SoundsLoaded(3); }, 60s)) << ProgramHarness::Tail(mOutput); }},
-        {"Launch JavaScript", keys("ctrl+r"), "ctrl+r", colons / "s:1.js", false, logged("ran s:1")},
+         [&] { EXPECT_TRUE(WaitNudging([&] { return SoundsLoaded(3); }, 60s)) << ProgramHarness::Tail(mOutput); },
+         "b:2.wav"},
+        {"Launch JavaScript", keys("ctrl+r"), "ctrl+r", colons / "s:1.js", false, logged("ran s:1"), "s:1.js"},
         {"Select Plugins Search Paths",
          [&] {
              ASSERT_TRUE(OpenPluginSearchPaths());
@@ -259,7 +349,8 @@ TEST_P(OrvelPlayerChooserContract, EveryDoorIsBlockedWhileOpenAndUsesTheNameWith
              ASSERT_TRUE(WaitForWindowShown("Plugins Search Paths", false)) << ComponentsText();
              XDoTool("key --clearmodifiers Escape");
              ASSERT_TRUE(WaitForWindowShown("Audio Plugins", false)) << ComponentsText();
-         }},
+         },
+         "plug:ins"},
         {"Record Save Location",
          [&] {
              ASSERT_TRUE(ShowThePreferencesRecordPage());
@@ -271,7 +362,8 @@ TEST_P(OrvelPlayerChooserContract, EveryDoorIsBlockedWhileOpenAndUsesTheNameWith
              EXPECT_TRUE(WaitNudging([&] { return FieldShowsFolder((colons / "rec:ord").string()); }, 30s))
                  << ComponentsText();
              ASSERT_TRUE(ClosePreferencesWithOk());
-         }},
+         },
+         "rec:ord"},
         // Then the document takes the name.
         {"Save Document", keys("ctrl+shift+s"), "ctrl+shift+s", colons / "mix:1", false,
          [&] {
@@ -280,14 +372,16 @@ TEST_P(OrvelPlayerChooserContract, EveryDoorIsBlockedWhileOpenAndUsesTheNameWith
              mTitle = "mix:1";
              Window window = 0;
              EXPECT_TRUE(WaitNudging([&] { return FindWindow("mix:1", &window); }, 30s));
-         }},
+         },
+         "other:doc.qvd"},
         // Then another document opens beside it.
         {"Open Document(s)", keys("ctrl+o"), "ctrl+o", colons / "other:doc.qvd", false,
          [&] {
              Window other = 0;
              EXPECT_TRUE(WaitNudging([&] { return FindWindow("other:doc", &other); }, 60s))
                  << ProgramHarness::Tail(mOutput);
-         }},
+         },
+         "other:doc.qvd"},
         // Last: the lost sound is found there.
         {"Choose Directory to Retrieve Lost Sounds", menu("File", "Retrieve Lost Sounds..."), nullptr,
          colons / "found:here", true,
@@ -298,13 +392,15 @@ TEST_P(OrvelPlayerChooserContract, EveryDoorIsBlockedWhileOpenAndUsesTheNameWith
              XDoTool("key --clearmodifiers Return");
              ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find("JCAlertWindow") == std::string::npos; }, 30s))
                  << ComponentsText();
-         }},
+         },
+         "found:here"},
     };
     for (Door const& door : doors) {
         SCOPED_TRACE(door.title);
         ASSERT_NO_FATAL_FAILURE(door.open());
         ASSERT_NO_FATAL_FAILURE(WaitForChooser(door.title));
         ASSERT_NO_FATAL_FAILURE(CheckBlocked(door.title, door.again));
+        ASSERT_NO_FATAL_FAILURE(BackspaceAndNewFolderInTheOwnBrowser(door.title, colons, door.row));
         ASSERT_NO_FATAL_FAILURE(Choose(door.title, door.chosen, door.folder));
         ASSERT_NO_FATAL_FAILURE(door.done());
         EXPECT_EQ(WorkingFolder(), cwd);
@@ -336,6 +432,7 @@ TEST_P(OrvelPlayerChooserContract, SaveAsAsksOneQuestionAboutTheFileWrittenAndIt
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
+    ASSERT_NO_FATAL_FAILURE(PreferTheOwnBrowserInItsColumn());
     mConcert = mWindow;
     // "three" typed (the extension is added) and "three.qvd": the question
     // names three.qvd; its Cancel goes back to the chooser, "Overwrite"
@@ -388,6 +485,7 @@ TEST_P(OrvelPlayerChooserContract, ALatin1NameIsTakenAndTheChooserEndsWithThePro
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
+    ASSERT_NO_FATAL_FAILURE(PreferTheOwnBrowserInItsColumn());
     ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(1); }, 30s)) << ProgramHarness::Tail(mOutput);
     ASSERT_TRUE(OpenMenu("File", InTheDocumentWindow)) << ComponentsText();
     ASSERT_TRUE(ChooseMenuItem("Load Sounds...")) << ComponentsText();
@@ -425,9 +523,12 @@ TEST_P(OrvelPlayerChooserContract, ALatin1NameIsTakenAndTheChooserEndsWithThePro
         << "the chooser outlived the program";
 }
 
-INSTANTIATE_TEST_SUITE_P(Choosers, OrvelPlayerChooserContract, ::testing::Values(Chooser::kDesktop, Chooser::kOwn),
+INSTANTIATE_TEST_SUITE_P(Choosers, OrvelPlayerChooserContract,
+                         ::testing::Values(Chooser::kDesktop, Chooser::kOwn, Chooser::kOwnPreferred),
                          [](::testing::TestParamInfo<Chooser> const& info) {
-                             return info.param == Chooser::kDesktop ? std::string("Desktop") : std::string("Own");
+                             return info.param == Chooser::kDesktop ? std::string("Desktop")
+                                    : info.param == Chooser::kOwn   ? std::string("Own")
+                                                                    : std::string("OwnPreferred");
                          });
 
 }  // namespace

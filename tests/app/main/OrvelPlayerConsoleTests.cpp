@@ -34,7 +34,7 @@ TEST_F(OrvelPlayerConsole, TheConsoleSwitchedOnShowsAfterARestartAndShowConsoleS
     EXPECT_FALSE(FindWindow(kConsole, &window)) << "a console shows before it was switched on";
 
     // "Enable Application Console" ticked on "Advanced", taken with "Ok".
-    ASSERT_TRUE(TickConsoleSwitchWithOk());
+    ASSERT_TRUE(TickAdvancedSwitchWithOk());
     EXPECT_FALSE(FindWindow(kConsole, &window)) << "the console shows before the restart";
 
     // Restarted on the same home: the console shows.

@@ -188,7 +188,7 @@ TEST_F(OrvelPlayerSettingsKept, APreferenceTakenWithOkAndTheRecentDocumentSurviv
         << ProgramHarness::ReadText(preferences);
 
     // "Enable Application Console" ticked on "Advanced", taken with "Ok".
-    ASSERT_TRUE(TickConsoleSwitchWithOk());
+    ASSERT_TRUE(TickAdvancedSwitchWithOk());
 
     // Killed at once: what is on disk is all there is.
     mProgram.Kill();

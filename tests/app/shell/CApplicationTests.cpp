@@ -496,7 +496,7 @@ TEST_F(ApplicationTest, TheOpenDialogOpensTheChosenDocumentsInOrderAndBringsAnOp
             browser->GetNumRows() < 3)
             return false;
         browser->SelectRows(0, 2);
-        if (browser->GetChosenFiles().Count() != 3)
+        if (browser->GetChosen().Count() != 3)
             return false;
         open->triggerClick();
         return true;

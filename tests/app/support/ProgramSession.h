@@ -676,14 +676,13 @@ protected:
             std::chrono::seconds(30));
     }
 
-    // "Enable Application Console" ticked on the preferences' "Advanced"
-    // page and taken with "Ok", as a person does it; false (the components
-    // in the failure) when a step did not happen.
-    ::testing::AssertionResult TickConsoleSwitchWithOk()
+    // A switch of the preferences' "Advanced" page ("Enable Application
+    // Console" unless told) ticked and taken with "Ok", as a person does it;
+    // false (the components in the failure) when a step did not happen.
+    ::testing::AssertionResult TickAdvancedSwitchWithOk(char const* console = "Enable Application Console")
     {
         using namespace std::chrono_literals;
         char const* const preferences = "Orvel-Player Preferences";
-        char const* const console = "Enable Application Console";
         TypeKeys("ctrl+comma");
         if (!WaitForWindowShown(preferences, true))
             return ::testing::AssertionFailure() << "no preferences window: " << ProgramHarness::Tail(mOutput);
