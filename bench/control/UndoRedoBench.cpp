@@ -13,11 +13,11 @@
 // The second row must stay within twice the first in time and in memory.
 // Run: bench_control_UndoRedoBench [--benchmark_filter=...]
 
+#include "bench/engine/support/BenchStereoSound.h"
 #include "control/cstyle/QVUniversalProcs.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sndfile.h>
 
 #include <unistd.h>
 
@@ -83,21 +83,11 @@ std::string sSound;
 
 void Ignore(char const*) {}
 
-// Five seconds of stereo sine.
+// Five seconds of a stereo ramp.
 void WriteSound(std::string const& path)
 {
-    SF_INFO info = {};
-    info.samplerate = 44100;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* const file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr)
-        std::abort();
-    std::vector<float> frames(2 * 5 * 44100);
-    for (std::size_t i = 0; i < frames.size(); ++i)
-        frames[i] = 0.25f * static_cast<float>((i / 2) % 100) / 100.0f;
-    sf_writef_float(file, frames.data(), 5 * 44100);
-    sf_close(file);
+    BenchStereoSound::Write(path, 44100, 5 * 44100,
+                            [](std::size_t i) { return 0.25f * static_cast<float>((i / 2) % 100) / 100.0f; });
 }
 
 void Start()

@@ -244,7 +244,8 @@ void CSlatePlacement::PlaceRestoredSlates(std::vector<CSlateObject*> const& rest
 }
 
 // The slates of one command stand in cells of the largest one's size:
-// columns as tall as the view holds, side by side, filled top to bottom.
+// columns as tall as the view holds (taller when the layer's area holds no
+// more of them across), side by side, filled top to bottom.
 void CSlatePlacement::PlaceTogether(std::vector<CSlateObject*> const& placing, int mode, LSlatePlacementRoom* room)
 {
     bool const ofCommand = mode == kCRendererPasteNewFromSounds || mode == kCRendererPasteDropPosition;
@@ -262,6 +263,16 @@ void CSlatePlacement::PlaceTogether(std::vector<CSlateObject*> const& placing, i
     if (usable > 0.0 && cell.height > 0.0)
         rows =
             std::min(count, std::max<size_t>(1, static_cast<size_t>((usable + room->gap) / (cell.height + room->gap))));
+    // Columns side by side as the view holds them, as many as the layer's
+    // area holds across: past its edge the slates would be held at it, all
+    // stacked there.
+    AGRect const& area = room->area;
+    if (area.x2 > area.x1 && cell.width > 0.0) {
+        double const across = std::floor((area.x2 - area.x1 - room->gap) / (cell.width + room->gap));
+        size_t const most = static_cast<size_t>(std::max(1.0, across));
+        if ((count + rows - 1) / rows > most)
+            rows = (count + most - 1) / most;
+    }
     size_t const columns = (count + rows - 1) / rows;
     AGSize const block{static_cast<double>(columns) * (cell.width + room->gap) - room->gap,
                        static_cast<double>(rows) * (cell.height + room->gap) - room->gap};

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -554,6 +555,21 @@ bool MissesView(LPanel const* panel, AGRect const& dirty)
 
 }  // namespace
 
+size_t LLayerSlates::StackKeyHash::operator()(StackKey const& key) const
+{
+    size_t h = 0;
+    for (double v : key.values)
+        h = h * 1000003u ^ std::hash<double>()(v);
+    return h;
+}
+
+LLayerSlates::StackKey LLayerSlates::StackKeyOf(LSlate const& slate)
+{
+    AGAffineTransform const& t = slate.GetWindowTransform();
+    AGRect const& b = slate.GetLocalBounds();
+    return StackKey{{t.a, t.b, t.c, t.d, t.tx, t.ty, b.x1, b.y1, b.x2, b.y2}};
+}
+
 // What the opaque body of a slate in front paints over is not drawn: a
 // slate wholly under it draws nothing, one whose frame shows around it
 // draws its frame without its content. Either way its content builds no
@@ -565,10 +581,24 @@ void LLayerSlates::DrawChildrenSelf(AGLContext const& context, AGRect const& dir
     ATArray<LPanel*> const& children = GetChildren();
     fDrawCovers.clear();
     fDrawHow.assign(children.Count(), kDrawWhole);
+    fDrawStacks.clear();
     for (unsigned int i = children.Count(); i-- > 0;) {
         LSlate const* slate = dynamic_cast<LSlate const*>(children[i]);
-        if (slate == nullptr || !slate->CanDraw())
+        // A slate out of view is not drawn: it covers nothing drawn, and
+        // the slates in front tested as covers are those in view.
+        if (slate == nullptr || !slate->CanDraw() || MissesView(slate, dirty))
             continue;
+        // Under the front slate of a pile of slates of one place and
+        // outline, however many stand in front elsewhere in view.
+        auto const stack = fDrawStacks.emplace(StackKeyOf(*slate), slate);
+        if (LSlate const* const front = stack.second ? nullptr : stack.first->second;
+            front != nullptr && front->IsDrawnOpaque(context.opacity) && front->HidesSlateStackedUnder(*slate)) {
+            AGRect const content = ChildrenDrawnBounds(slate);
+            if (!(content.x1 < content.x2) || front->CoversWindowRect(content)) {
+                fDrawHow[i] = kDrawNothing;
+                continue;
+            }
+        }
         auto covered = [&](AGRect const& r) {
             return std::any_of(fDrawCovers.begin(), fDrawCovers.end(),
                                [&](LSlate const* cover) { return cover->CoversWindowRect(r); });

@@ -14,6 +14,9 @@
 #include "widgets/panels/LPanel.h"
 #include "widgets/schedule/LAnimated.h"
 
+#include <array>
+#include <cstddef>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -143,8 +146,21 @@ private:
     AGPoint fCentreAtPress = kAGNullPoint;
     bool fExclusiveLarger = false;
     double fLastViewedWidth = 0.0;
+    // A slate's place and outline in the window: slates of one key stand
+    // exactly on one another.
+    struct StackKey {
+        std::array<double, 10> values;
+        bool operator==(StackKey const& other) const { return values == other.values; }
+    };
+    struct StackKeyHash {
+        size_t operator()(StackKey const& key) const;
+    };
+    static StackKey StackKeyOf(LSlate const& slate);
+
     // Working room of DrawChildrenSelf, kept between frames.
     mutable std::vector<LSlate const*> fDrawCovers;
+    // The front slate in view of each place and outline.
+    mutable std::unordered_map<StackKey, LSlate const*, StackKeyHash> fDrawStacks;
     mutable std::vector<char> fDrawHow;
     // The slates whose content the last frame drew: one that is no longer
     // drawn lets go of its content's pictures.

@@ -19,6 +19,7 @@
 // Run: bench_engine_DocumentFilesBench [--benchmark_filter=...]
 
 #include "bench/engine/support/BenchDocumentForm.h"
+#include "bench/engine/support/BenchStereoSound.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValueArray.h"
 #include "foundation/values/AKValueTyped.h"
@@ -29,7 +30,6 @@
 #include "engine/objects/QVObjectFolderSequence.h"
 
 #include <benchmark/benchmark.h>
-#include <sndfile.h>
 #include <tinyxml.h>
 
 #include <sys/stat.h>
@@ -75,19 +75,7 @@ AKDictionary Track(unsigned int sequence, unsigned int track)
 std::string SoundPath(unsigned int k) { return sFolder + "/sound-" + std::to_string(k) + ".wav"; }
 
 // Half a second of stereo silence.
-void WriteSound(std::string const& path)
-{
-    SF_INFO info = {};
-    info.samplerate = 48000;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* const file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr)
-        std::abort();
-    std::vector<float> const frames(2 * 24000, 0.0f);
-    sf_writef_float(file, frames.data(), 24000);
-    sf_close(file);
-}
+void WriteSound(std::string const& path) { BenchStereoSound::Write(path, 48000, 24000); }
 
 // The XML form of a document of n sequences.
 AKDictionary DocumentForm(unsigned int sequences, char const* fileType)

@@ -17,6 +17,7 @@
 //          --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include "bench/engine/support/BenchDocumentForm.h"
+#include "bench/engine/support/BenchStereoSound.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/environment/QVLibEnv.h"
 #include "foundation/files/AKFilePath.h"
@@ -27,7 +28,6 @@
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
-#include <sndfile.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,19 +54,7 @@ using BenchDocumentForm::SetSubs;
 std::string SoundPath(unsigned int k) { return sFolder + "/sound-" + std::to_string(k) + ".wav"; }
 
 // A tenth of a second of stereo silence.
-void WriteSound(std::string const& path)
-{
-    SF_INFO info = {};
-    info.samplerate = 44100;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* const file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr)
-        std::abort();
-    std::vector<float> const frames(2 * 4410, 0.0f);
-    sf_writef_float(file, frames.data(), 4410);
-    sf_close(file);
-}
+void WriteSound(std::string const& path) { BenchStereoSound::Write(path, 44100, 4410); }
 
 AKDictionary Track(unsigned int sequence)
 {

@@ -1,20 +1,26 @@
 // Many sequences laid out side by side cost what the window shows, end to
 // end: the built Orvel-Player on an X server of the test's own makes a great
 // many sequences at once through a door that makes them, each over a sound
-// of its own, while the window shows a few. The table's rows are the doors;
-// the steps of New Sequences With Sounds, a drop of many files, a paste and
-// the undo of a delete are written beside the open's, which is the row run.
+// of its own, while the window shows a few. The table's rows are the doors:
+// the open of a document, New Sequences With Sounds and a drop of many
+// files run; the steps of a paste and of the undo of a delete are written
+// beside them (their keys do not yet reach the view in ten sequences' rows:
+// not yet seen through).
 //
 // For each door, the same is done with ten sequences first, then with many:
 // the slates built and the waveform tiles drawn stay within what the window
 // can show, and once the sounds have loaded and the view is still, the
-// memory held stays within twice that of the ten. The program tells its view's costs in its log (ORVEL_LOG_VIEW_COSTS)
-// and each hold of its message thread (a late tick of its main-loop timer):
-// the longest hold is printed with the costs, not yet held to a bound (the
-// open of a document still reads its sounds' headers on that thread).
+// memory held stays within twice that of the ten. The program tells its
+// view's costs in its log (ORVEL_LOG_VIEW_COSTS) and each hold of its
+// message thread (a late tick of its main-loop timer): the longest hold and
+// the idle processor share are printed with the costs, not yet held to a
+// bound (the doors still read their sounds' headers on that thread).
 //
 // ORVEL_TEST_MANY_SLATES sets the many: 2,000 by default, 300 in a build
-// under the address sanitizer, where the program runs several times slower.
+// under the address sanitizer, where the program runs several times slower
+// (the suite stays within minutes; the layer's own tests make more slates
+// than it holds across, where 300 stay short of that).
+// ORVEL_TEST_PLAYER_BINARY runs the table on an optimised program.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/app/support/XdndDragSource.h"
@@ -320,6 +326,20 @@ protected:
         return m;
     }
 
+    // Ctrl+Q, its question about the changes the door made answered "Don't
+    // Save"; then nothing the test started is left running.
+    void QuitWithoutSaving()
+    {
+        TypeKeys("ctrl+q");
+        int status = -1;
+        bool const ended = WaitNudging(
+            [&] { return mProgram.WaitForExit(0ms, &status) || ClickShown("TextButton", "Don't Save"); }, 60s);
+        ASSERT_TRUE(ended) << "still running after Ctrl+Q: " << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(WaitNudging([&] { return mProgram.WaitForExit(0ms, &status); }, 60s))
+            << "still running after Don't Save: " << ProgramHarness::Tail(mOutput) << mProgram.DescribeStillRunning();
+        CheckNothingIsLeftAfterExit(status);
+    }
+
     std::vector<QVProvider*> mSounds;
 };
 
@@ -332,7 +352,7 @@ TEST_P(OrvelPlayerManySlates, CostsWhatTheWindowShows)
     if (IsSkipped() || HasFatalFailure())
         return;
     Measure const few = MeasureStill();
-    QuitAndCheckNothingIsLeft();
+    QuitWithoutSaving();
 
     MakeThroughDoor(door, many);
     if (IsSkipped() || HasFatalFailure())
@@ -351,10 +371,13 @@ TEST_P(OrvelPlayerManySlates, CostsWhatTheWindowShows)
     // The idle share is printed, not yet bounded: under the address
     // sanitizer, with the view's panel dump written each frame, it grew
     // 1.8 to 2.8 times from ten slates to 300.
-    QuitAndCheckNothingIsLeft();
+    QuitWithoutSaving();
 }
 
-INSTANTIATE_TEST_SUITE_P(Doors, OrvelPlayerManySlates, ::testing::Values(DoorCase{"Open", Door::Open}),
+INSTANTIATE_TEST_SUITE_P(Doors, OrvelPlayerManySlates,
+                         ::testing::Values(DoorCase{"Open", Door::Open},
+                                           DoorCase{"NewSequencesWithSounds", Door::NewSequencesWithSounds},
+                                           DoorCase{"Drop", Door::Drop}),
                          [](::testing::TestParamInfo<DoorCase> const& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -338,6 +338,15 @@ protected:
         mXServer.Stop();
     }
 
+    // The program the sessions start: the one built beside the test, or
+    // ORVEL_TEST_PLAYER_BINARY's (an optimised build's, to measure it with
+    // the tests of a sanitizer build).
+    static std::string ProgramBinary()
+    {
+        char const* const other = std::getenv("ORVEL_TEST_PLAYER_BINARY");
+        return other != nullptr && *other != '\0' ? std::string(other) : std::string(ORVEL_PLAYER_BINARY);
+    }
+
     // Saves a document as "<title>.qvd" in the test's folder.
     std::filesystem::path SaveDocument(QVDocument* document, std::string const& title)
     {
@@ -401,7 +410,7 @@ protected:
             std::vector<std::string> arguments = {document.string()};
             for (std::filesystem::path const& more : mMoreDocuments)
                 arguments.push_back(more.string());
-            ASSERT_TRUE(mProgram.Start(ORVEL_PLAYER_BINARY, arguments, environment, mOutput));
+            ASSERT_TRUE(mProgram.Start(ProgramBinary(), arguments, environment, mOutput));
             ASSERT_TRUE(WaitFor([&] { return FindWindow(title, &mWindow) || !mProgram.IsRunning(); }, 60s) &&
                         mProgram.IsRunning())
                 << "no document window: " << ProgramHarness::Tail(mOutput);

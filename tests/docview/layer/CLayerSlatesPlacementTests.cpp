@@ -259,6 +259,38 @@ TEST_F(CLayerSlatesPlacementTest, EveryDoorPutsItsNewSlatesApartAndTheViewShowsT
     }
 }
 
+TEST_F(CLayerSlatesPlacementTest, MoreNewSequencesThanTheLayerHoldsAcrossStandApartInsideIt)
+{
+    // At the layer's least zoom the view holds a few rows of slates: as
+    // many columns as that makes would reach past the layer's edge, where
+    // the slates would be held, stacked on one another.
+    ASSERT_TRUE(SoundFixtures::WriteSoundFile(mFolder.File("many.wav"), SoundFixtures::SoundRecipe{}));
+    AKFilePathArray paths;
+    for (int i = 0; i < 1500; ++i)
+        paths.Push(SoundFixtures::EnginePath(mFolder.File("many.wav")));
+    std::map<AKNodeID, AGRect> const before = Frames();
+    ASSERT_EQ(renderer.GetCommands().NewSequencesWithSounds(paths), 0);
+    Settle();
+    std::map<AKNodeID, AGRect> const after = Frames();
+    ASSERT_EQ(after.size(), before.size() + paths.Count());
+    AGRect const area{0.0, 0.0, kLGeoLayerSize, kLGeoLayerSize};
+    std::vector<AGRect> made;
+    for (auto const& [id, frame] : after) {
+        if (before.count(id) == 0) {
+            EXPECT_TRUE(Inside(frame, area)) << "new slate " << Text(frame) << " out of the layer";
+            made.push_back(frame);
+        }
+    }
+    int covering = 0;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        for (std::size_t j = i + 1; j < made.size(); ++j)
+            covering += Overlap(made[i], made[j]) ? 1 : 0;
+        for (auto const& [id, frame] : before)
+            covering += Overlap(made[i], frame) ? 1 : 0;
+    }
+    EXPECT_EQ(covering, 0) << "pairs of slates, one of them new, covering each other";
+}
+
 TEST_F(CLayerSlatesPlacementTest, ARedoneDuplicateComesBackWhereItWasPlaced)
 {
     AKObject* const middle = doc.sequences[(kRows / 2) * kColumns + kColumns / 2];

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -515,6 +516,39 @@ TEST(LSlateDrawTest, ASlateStackedRightUnderAnOpaqueOneOfTheSameOutlineDrawsNoth
         scene.renderer.DrawRenderer(context);
         EXPECT_TRUE(stacked.pixels == mesa.Read().pixels) << c.name << ": the front slate alone looks the same";
     }
+}
+
+TEST(LSlateDrawTest, PilesOfSlatesSideBySideDrawTheirFrontSlatesAloneBehindManySlatesOutOfView)
+{
+    AGLMesaContext mesa(900, 600);
+    if (!mesa.IsReady())
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "no OSMesa context";
+    AGLStartedLayer started;
+    // Slates laid out past the layer's edge were held there, stacked: piles
+    // in view, each under its front slate, with many more slates in front
+    // of them out of view than the slates a slate is tested against.
+    LSlateScene scene;
+    AGPoint const piles[] = {{49700, 50150}, {49950, 50150}, {50200, 50150}, {49700, 49850}, {49950, 49850}};
+    std::vector<std::vector<LCountingSlate*>> stacked(std::size(piles));
+    for (int layer = 0; layer < 30; ++layer) {
+        for (size_t p = 0; p < std::size(piles); ++p) {
+            auto* slate = new LCountingSlate(scene.layer, AGSize{200, 100}, 0);
+            slate->SetSlatePlace(LGeoPlace{piles[p], 1.0, 0.0, AGPoint{100, 50}});
+            stacked[p].push_back(slate);
+        }
+    }
+    for (int i = 0; i < 40; ++i)
+        scene.AddSlate(AGSize{200, 100}, AGPoint{10000.0 + 300.0 * i, 10000}, 0);
+    AGLContext context(static_cast<AGLNativePort*>(nullptr), AGSize{900, 600});
+    scene.renderer.DrawRenderer(context);
+    for (size_t p = 0; p < std::size(piles); ++p) {
+        EXPECT_GT(stacked[p].back()->draws, 0) << "pile " << p << ": its front slate";
+        int under = 0;
+        for (size_t k = 0; k + 1 < stacked[p].size(); ++k)
+            under += stacked[p][k]->draws;
+        EXPECT_EQ(under, 0) << "pile " << p << ": the slates under its front one";
+    }
+    EXPECT_EQ(scene.layer->GetShownSlateCount(), std::size(piles));
 }
 
 TEST_F(LSlateTest, HiliteAndRevealRunOnlyOnAVisiblePanelAndOneAtATime)
