@@ -401,7 +401,7 @@ protected:
             std::vector<std::string> arguments = {document.string()};
             for (std::filesystem::path const& more : mMoreDocuments)
                 arguments.push_back(more.string());
-            ASSERT_TRUE(mProgram.Start(ORVEL_PLAYER_BINARY, arguments, environment, mOutput));
+            ASSERT_TRUE(mProgram.Start(mProgramBinary, arguments, environment, mOutput));
             ASSERT_TRUE(WaitFor([&] { return FindWindow(title, &mWindow) || !mProgram.IsRunning(); }, 60s) &&
                         mProgram.IsRunning())
                 << "no document window: " << ProgramHarness::Tail(mOutput);
@@ -1225,6 +1225,8 @@ protected:
     std::string mTitle;
     JackTestServer mJack;
     XvfbServer mXServer;
+    // The program Launch starts: the build's own.
+    std::string mProgramBinary = ORVEL_PLAYER_BINARY;
     ProgramProcess mProgram;
     ProgramProcess mManager;
     std::unique_ptr<XDisplayConnection> mDisplay;
