@@ -154,19 +154,27 @@ protected:
     ::testing::AssertionResult ComesUp(Start const& start, Ending ending)
     {
         Window window = 0;
+        bool shown = false, splash = true, outputs = false;
         bool const up = ProgramHarness::WaitFor(
             [&] {
-                return !start.program->IsRunning() ||
-                       (FindWindow(kTitle, &window) && !mDisplay->ShowsUntitledWindow(200) &&
-                        (ending == Ending::kKill || OutputsOnTheServer()));
+                if (start.program->WaitForExit(0ms, nullptr))
+                    return true;
+                shown = FindWindow(kTitle, &window);
+                splash = shown && mDisplay->ShowsUntitledWindow(200);
+                outputs = shown && !splash && (ending == Ending::kKill || OutputsOnTheServer());
+                return outputs;
             },
             60s, 100ms);
         int status = -1;
         if (start.program->WaitForExit(0ms, &status))
             return ::testing::AssertionFailure() << "the start ended with status " << status << ": " << Account(start);
         if (!up)
-            return ::testing::AssertionFailure() << "no window, or no outputs on the server: " << Account(start)
-                                                 << ProgramHarness::ReadCommand("jack_lsp 2>/dev/null");
+            return ::testing::AssertionFailure()
+                   << (!shown   ? "no document window"
+                       : splash ? "the splash stays"
+                                : "no outputs on the server")
+                   << ": " << Account(start) << ProgramHarness::ReadCommand("jack_lsp 2>/dev/null")
+                   << start.program->DescribeStillRunning();
         return ::testing::AssertionSuccess();
     }
 };
