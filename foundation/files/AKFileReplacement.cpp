@@ -38,13 +38,18 @@
 //
 // The recovery copies of the former naming,
 //     ".orvel-recovery-<process id>-<number>-<target name>",
-// were never read; a save that ends removes those of its target.
+// were never read; a save that ends removes those of its target. The copies
+// an earlier version kept with no record, ".orvel-recovery-<target name>",
+// are settled at the open as that version did, but only over content they
+// were made for (internal/AKEarlierSaveCopy.h); a save that ends through the
+// name removes them.
 
 #include "foundation/files/AKFileReplacement.h"
 
 #include "foundation/files/AKFileSystemText.h"
 #include "foundation/files/AKSettingsSaves.h"
 #include "foundation/files/AKFileUtils.h"
+#include "foundation/files/internal/AKEarlierSaveCopy.h"
 #include "foundation/files/internal/AKSaveRecovery.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
@@ -65,6 +70,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -573,6 +580,53 @@ Settled SettleRecord(int target, bool writable, std::string const& besidePath, c
     return Settled::Completed;
 }
 
+// Whether the copy is told of for the first time in this process: a file an
+// earlier version's copy is refused over is opened again and again.
+bool FirstTellingOf(std::string const& copyPath)
+{
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    std::lock_guard<std::mutex> const lock(mutex);
+    return told.insert(copyPath).second;
+}
+
+// With the file `target` locked: the copy an earlier version kept, with no
+// record, while it copied a save into the file. It completes the file only
+// where the file was not written since (that version completed it at every
+// open); a file written since is left as it is, and the person is told where
+// the copy is. The copy is gone once used, or when the file holds it whole.
+Settled SettleEarlierCopy(int target, bool writable, std::string const& copyPath, char const* shownPath)
+{
+    ScopedDescriptor copy(::open(copyPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info;
+    // A save of the file removed it meanwhile.
+    if (!copy.IsValid() || ::fstat(copy.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return Settled::Nothing;
+    switch (AKEarlierSaveCopyCheck(target, copy.Get())) {
+    case AKEarlierSaveCopyFit::Whole:
+        ::unlink(copyPath.c_str());
+        return Settled::Nothing;
+    case AKEarlierSaveCopyFit::Other:
+        if (FirstTellingOf(copyPath)) {
+            AKLog("# FILES Warning: A save of \"%s\" by an earlier version of this program was cut short, but the "
+                  "file was changed since: it is left as it is. The content of that save is kept in \"%s\".\n",
+                  shownPath, EngineText(copyPath).c_str());
+            Tell(std::string("A save of \"") + shownPath +
+                 "\" by an earlier version of this program was cut short, and the file was changed since by "
+                 "something else: it is left as it is. The content of the save that was cut short is kept in:\n\"" +
+                 EngineText(copyPath) + "\"");
+        }
+        return Settled::Refused;
+    case AKEarlierSaveCopyFit::MadeFor:
+        break;
+    }
+    errno = 0;
+    if (!writable || !CopyContentInto(copy.Get(), target))
+        return Settled::ReadCopy;
+    ::unlink(copyPath.c_str());
+    return Settled::Completed;
+}
+
 }  // namespace
 
 int AKFileReplaceContent(AKFilePath const& path, void const* data, unsigned long long size)
@@ -628,6 +682,10 @@ int AKFileReplacement::BeginReplacing(AKFilePath const& path)
         return status;
     std::vector<std::string> formerRecoveries;
     RemoveLeftOverHiddenFiles(folder.Get(), name, &formerRecoveries);
+    // An earlier version's copy of this name is superseded by this save.
+    std::string const earlier = AKEarlierSaveCopyFind(folderPath, name, HashedTargetName(name));
+    if (!earlier.empty())
+        formerRecoveries.push_back(earlier.substr(earlier.rfind('/') + 1));
 
     // The descriptor stays open, and the lock held, until the rename is done.
     ScopedDescriptor fd;
@@ -835,7 +893,9 @@ int AKFileCompleteInterruptedSave(AKFilePath const& path, AKFilePath* readInstea
     // record beside this name stands in where the file system keeps none.
     std::string const targetPath = InFolder(folderPath, name);
     std::string const beside = InFolder(folderPath, BesideRecordName(name));
-    if (!AKSaveRecoveryMayExist(targetPath, beside))
+    // A copy an earlier version kept beside this name, with no record.
+    std::string const earlier = AKEarlierSaveCopyFind(folderPath, name, HashedTargetName(name));
+    if (!AKSaveRecoveryMayExist(targetPath, beside) && earlier.empty())
         return nothing();
 
     bool writable = true;
@@ -869,11 +929,17 @@ int AKFileCompleteInterruptedSave(AKFilePath const& path, AKFilePath* readInstea
     std::string copyPath;
     if (!LockTarget(target.Get())) {
         AKSaveRecovery record;
+        // An earlier version's copy is left to that save, which removes it.
         if (!AKSaveRecoveryLoad(target.Get(), beside, &record))
             return nothing();
         return readCopy(record.copyPath, "another save of it does not end");
     }
-    switch (SettleRecord(target.Get(), writable, beside, path.c_str(), false, &copyPath)) {
+    Settled settled = SettleRecord(target.Get(), writable, beside, path.c_str(), false, &copyPath);
+    if (settled == Settled::Nothing && !earlier.empty()) {
+        copyPath = earlier;
+        settled = SettleEarlierCopy(target.Get(), writable, earlier, path.c_str());
+    }
+    switch (settled) {
     case Settled::Nothing:
     case Settled::Refused:
         return nothing();

@@ -65,7 +65,9 @@ int AKFileCheckCanReplace(AKFilePath const& path);
 // another save of it does not end), `readInstead` receives the path of the
 // recovery copy, which holds that save's content whole, the person is told
 // so, and the file layer's code is returned. 0 when there was nothing to
-// complete or it was completed. Never logs an error; errno is kept.
+// complete or it was completed. Never logs an error; errno is kept. A copy
+// an earlier version of the program kept, with no record, is settled here
+// too, over content it was made for only (internal/AKEarlierSaveCopy.h).
 int AKFileCompleteInterruptedSave(AKFilePath const& path, AKFilePath* readInstead = nullptr);
 
 // The same save for content that another writer streams into the file (a

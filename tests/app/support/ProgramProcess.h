@@ -2,18 +2,23 @@
 
 // A program run by a test: started with its own environment, its standard
 // output and error written to files, waited for with a time limit, and
-// killed by the destructor when still running.
+// killed by the destructor when still running. A program started after
+// KeepCoreDumpsIn runs in that folder with core dumps allowed: a crash
+// leaves its core there (where the system's core pattern names a file in
+// the working folder), and CoreDumpStacks reads its threads' stacks.
 
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
-#include <sys/wait.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -54,6 +59,12 @@ public:
         if (mPid == 0) {
             // Ends with the test program, also when that one is aborted.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (!mCoreFolder.empty() && chdir(mCoreFolder.c_str()) == 0) {
+                struct rlimit limit = {};
+                getrlimit(RLIMIT_CORE, &limit);
+                limit.rlim_cur = limit.rlim_max;
+                setrlimit(RLIMIT_CORE, &limit);
+            }
             int const out = open(mOutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out >= 0) {
                 dup2(out, STDOUT_FILENO);
@@ -87,6 +98,36 @@ public:
         if (exitStatus != nullptr)
             *exitStatus = mExitStatus;
         return true;
+    }
+
+    // The programs started from now on run in that folder (it exists) and
+    // leave a core there when they crash; empty: the test's own folder,
+    // with the test's limit on cores.
+    void KeepCoreDumpsIn(std::string const& folder) { mCoreFolder = folder; }
+
+    // Every thread's stack in each core file ("core", "core.<pid>") of the
+    // folder, as the debugger reads them with the program's symbols; empty
+    // when there is none.
+    static std::string CoreDumpStacks(std::string const& program, std::string const& folder)
+    {
+        std::string text;
+        std::error_code ignored;
+        for (auto const& entry : std::filesystem::directory_iterator(folder, ignored)) {
+            if (entry.path().filename().string().rfind("core", 0) != 0)
+                continue;
+            std::string const command =
+                "timeout 120 gdb -batch -nx -ex 'set pagination off' -ex 'thread apply all bt' '" + program + "' '" +
+                entry.path().string() + "' 2>&1";
+            text += "--- " + entry.path().string() + " ---\n";
+            if (FILE* pipe = popen(command.c_str(), "r")) {
+                char buffer[4096];
+                size_t read = 0;
+                while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+                    text.append(buffer, read);
+                pclose(pipe);
+            }
+        }
+        return text;
     }
 
     bool IsRunning() const { return mPid > 0; }
@@ -175,4 +216,5 @@ private:
     pid_t mPid = -1;
     int mExitStatus = -1;
     std::string mOutputPath;
+    std::string mCoreFolder;
 };

@@ -410,7 +410,7 @@ protected:
             std::vector<std::string> arguments = {document.string()};
             for (std::filesystem::path const& more : mMoreDocuments)
                 arguments.push_back(more.string());
-            ASSERT_TRUE(mProgram.Start(ProgramBinary(), arguments, environment, mOutput));
+            ASSERT_TRUE(mProgram.Start(mProgramBinary, arguments, environment, mOutput));
             ASSERT_TRUE(WaitFor([&] { return FindWindow(title, &mWindow) || !mProgram.IsRunning(); }, 60s) &&
                         mProgram.IsRunning())
                 << "no document window: " << ProgramHarness::Tail(mOutput);
@@ -1233,6 +1233,8 @@ protected:
     std::string mTitle;
     JackTestServer mJack;
     XvfbServer mXServer;
+    // The program Launch starts (ProgramBinary).
+    std::string mProgramBinary = ProgramBinary();
     ProgramProcess mProgram;
     ProgramProcess mManager;
     std::unique_ptr<XDisplayConnection> mDisplay;
