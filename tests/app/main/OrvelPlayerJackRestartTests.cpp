@@ -11,12 +11,14 @@
 //
 // Each program runs in a folder of its own with core dumps allowed: a start
 // that crashes is told with its threads' stacks (read from its core, or
-// from the sanitizer's report). A run of 20 starts a door is the suite's;
-// ORVEL_TEST_JACK_STARTS asks for more, and ORVEL_TEST_PLAYER_BINARY runs
-// another build of the program (the optimised one starts faster).
+// from the sanitizer's report). A run of 20 starts a door is the suite's (6
+// in a sanitized build); ORVEL_TEST_JACK_STARTS asks for more, and
+// ORVEL_TEST_PLAYER_BINARY runs another build of the program (the optimised
+// one starts faster).
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+#include "tests/support/SanitizedBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +57,9 @@ int StartsPerEnding()
 {
     char const* const asked = std::getenv("ORVEL_TEST_JACK_STARTS");
     int const starts = asked != nullptr ? std::atoi(asked) : 0;
-    return starts > 0 ? starts : 20;
+    // A sanitized program starts several times slower: fewer starts there,
+    // the optimised build's stage runs the full count.
+    return starts > 0 ? starts : kSanitizedBuild ? 6 : 20;
 }
 
 class OrvelPlayerJackRestart : public ProgramSequenceSession, public ::testing::WithParamInterface<EndCase>
