@@ -36,15 +36,6 @@ protected:
                                        100ms);
     }
 
-    std::vector<ComponentLine> Alerts() const
-    {
-        std::vector<ComponentLine> found;
-        for (ComponentLine const& c : Components())
-            if (c.name == "JCAlertWindow")
-                found.push_back(c);
-        return found;
-    }
-
     // How many times the program's log tells of a changed sound.
     std::size_t TimesLogged() const
     {
