@@ -101,13 +101,7 @@ TEST_F(OrvelPlayerChangedSound, ASoundCutAndRewrittenWhilePlayingIsToldOnceAndTh
     ASSERT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(Alerts().size(), 1u) << ComponentsText();
     EXPECT_EQ(TimesLogged(), 1u) << ProgramHarness::Tail(mOutput);
-
-    std::vector<ComponentLine> const components = Components();
-    ComponentLine const* ok = ProgramSessionDumps::FindComponent(
-        components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Ok"; });
-    ASSERT_NE(ok, nullptr) << ComponentsText();
-    ClickOn(*ok);
-    ASSERT_TRUE(WaitNudging([&] { return Alerts().empty(); }, 30s)) << "the alert stays: " << ComponentsText();
+    ASSERT_NO_FATAL_FAILURE(CloseTheAlertWithOk());
     Osc("sssi player :Seq:1 play 0");
     QuitAndCheckNothingIsLeft();
 }

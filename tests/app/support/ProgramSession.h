@@ -482,13 +482,19 @@ protected:
         // The splash lies over the windows at first.
         ASSERT_TRUE(WaitFor([&] { return !mDisplay->ShowsUntitledWindow(200); }, 30s, 100ms)) << "the splash stays";
         SaveSnapshot(snapshot);
+        ASSERT_NO_FATAL_FAILURE(CloseTheAlertWithOk());
+    }
 
+    // Clicks the alert's "Ok" as a person does and waits for the alert to go.
+    void CloseTheAlertWithOk()
+    {
         std::vector<ComponentLine> const components = Components();
         ComponentLine const* ok = ProgramSessionDumps::FindComponent(
             components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Ok"; });
         ASSERT_NE(ok, nullptr) << ComponentsText();
         ClickOn(*ok);
-        ASSERT_TRUE(WaitNudging([&] { return Alerts().empty(); }, 30s)) << "the alert stays: " << ComponentsText();
+        ASSERT_TRUE(WaitNudging([&] { return Alerts().empty(); }, std::chrono::seconds(30)))
+            << "the alert stays: " << ComponentsText();
     }
 
     // Starts openbox on the test's X server and waits for it to manage the
