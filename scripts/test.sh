@@ -16,16 +16,29 @@ cd "$root"
 
 timings=()
 started=$(mktemp)
-# stage <name> <command...>: runs one stage and records its wall time.
+# cpu_seconds <variable>: sets it to the processor seconds (user and system)
+# of every process this script has waited for so far, compilers and tests
+# included. "times" runs in this shell: in a command substitution it would
+# report a new process's.
+cpu_seconds() {
+  times >"$started.times"
+  printf -v "$1" '%s' "$(awk 'END { s = 0; for (i = 1; i <= 2; i++) { split($i, t, "m"); s += t[1] * 60 + t[2] } printf "%d", s }' "$started.times")"
+}
+# stage <name> <command...>: runs one stage and records its wall time and
+# the processor seconds it took (more than the wall time: the stage kept
+# several processors busy; less: it waited).
 stage() {
-  local name=$1 start=$SECONDS
+  local name=$1 start=$SECONDS before after
+  cpu_seconds before
   shift
   echo "== $name"
   if ! "$@"; then
-    timings+=("$(printf '%-28s %5d s  FAILED' "$name" $((SECONDS - start)))")
+    cpu_seconds after
+    timings+=("$(printf '%-28s %5d s  %6d cpu s  FAILED' "$name" $((SECONDS - start)) $((after - before)))")
     return 1
   fi
-  timings+=("$(printf '%-28s %5d s' "$name" $((SECONDS - start)))")
+  cpu_seconds after
+  timings+=("$(printf '%-28s %5d s  %6d cpu s' "$name" $((SECONDS - start)) $((after - before)))")
 }
 report() {
   # Tests skipped for want of something on this machine (under CI=true
@@ -35,8 +48,8 @@ report() {
     if [ "$build/Testing/Temporary/SuiteTests.log" -nt "$started" ]; then ran+=("$build"); fi
   done
   if [ ${#ran[@]} -gt 0 ]; then scripts/skipped-tests.sh "${ran[@]}" || true; fi
-  rm -f "$started"
-  echo "Stage times:"
+  rm -f "$started" "$started.times"
+  echo "Stage times (wall, processor seconds) on $(nproc) processors:"
   printf '  %s\n' "${timings[@]}"
 }
 trap report EXIT

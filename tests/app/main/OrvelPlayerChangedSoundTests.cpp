@@ -36,15 +36,6 @@ protected:
                                        100ms);
     }
 
-    std::vector<ComponentLine> Alerts() const
-    {
-        std::vector<ComponentLine> found;
-        for (ComponentLine const& c : Components())
-            if (c.name == "JCAlertWindow")
-                found.push_back(c);
-        return found;
-    }
-
     // How many times the program's log tells of a changed sound.
     std::size_t TimesLogged() const
     {
@@ -110,13 +101,7 @@ TEST_F(OrvelPlayerChangedSound, ASoundCutAndRewrittenWhilePlayingIsToldOnceAndTh
     ASSERT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(Alerts().size(), 1u) << ComponentsText();
     EXPECT_EQ(TimesLogged(), 1u) << ProgramHarness::Tail(mOutput);
-
-    std::vector<ComponentLine> const components = Components();
-    ComponentLine const* ok = ProgramSessionDumps::FindComponent(
-        components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Ok"; });
-    ASSERT_NE(ok, nullptr) << ComponentsText();
-    ClickOn(*ok);
-    ASSERT_TRUE(WaitNudging([&] { return Alerts().empty(); }, 30s)) << "the alert stays: " << ComponentsText();
+    ASSERT_NO_FATAL_FAILURE(CloseTheAlertWithOk());
     Osc("sssi player :Seq:1 play 0");
     QuitAndCheckNothingIsLeft();
 }

@@ -63,48 +63,10 @@ protected:
     {
         ASSERT_TRUE(mXServer.Start()) << "Xvfb did not start";
         mXPid = mXServer.Pid();
-        std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
-        environment["ORVEL_TEST_PANEL_DUMP"] = mDump.string();
-        for (auto const& [name, value] : mEnvironment)
-            environment[name] = value;
-        mDisplay = std::make_unique<XDisplayConnection>(mXServer.Display());
-        ASSERT_TRUE(mDisplay->IsOpen());
+        std::map<std::string, std::string> const environment = ProgramEnvironment();
+        ASSERT_NO_FATAL_FAILURE(OpenDisplay());
         ASSERT_TRUE(mProgram.Start(ORVEL_PLAYER_BINARY, {}, environment, mOutput));
-
-        auto const alerts = [&] {
-            std::vector<ComponentLine> found;
-            for (ComponentLine const& c : Components())
-                if (c.name == "JCAlertWindow")
-                    found.push_back(c);
-            return found;
-        };
-        auto const saysAll = [&] {
-            std::string const text = ComponentsText();
-            for (std::string const& part : says)
-                if (text.find(part) == std::string::npos)
-                    return false;
-            return true;
-        };
-        ASSERT_TRUE(
-            ProgramHarness::WaitFor([&] { return (!alerts().empty() && saysAll()) || !mProgram.IsRunning(); }, 30s) &&
-            mProgram.IsRunning())
-            << "no alert saying it: " << ComponentsText() << ProgramHarness::Tail(mOutput);
-        // The start went on behind the alert: the document is there.
-        ASSERT_TRUE(ProgramHarness::WaitFor([&] { return FindWindow(kFirstDocument, &mWindow); }, 30s))
-            << ProgramHarness::Tail(mOutput);
-        mTitle = kFirstDocument;
-        EXPECT_EQ(alerts().size(), 1u) << ComponentsText();
-        // The splash lies over the windows at first.
-        ASSERT_TRUE(ProgramHarness::WaitFor([&] { return !mDisplay->ShowsUntitledWindow(200); }, 30s, 100ms))
-            << "the splash stays";
-        SaveSnapshot(snapshot);
-
-        std::vector<ComponentLine> const components = Components();
-        ComponentLine const* ok = ProgramSessionDumps::FindComponent(
-            components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Ok"; });
-        ASSERT_NE(ok, nullptr) << ComponentsText();
-        ClickOn(*ok);
-        ASSERT_TRUE(WaitNudging([&] { return alerts().empty(); }, 30s)) << "the alert stays: " << ComponentsText();
+        ASSERT_NO_FATAL_FAILURE(AnswerTheStartAlert(says, snapshot, kFirstDocument));
     }
 };
 

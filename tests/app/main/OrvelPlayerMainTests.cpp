@@ -4,6 +4,7 @@
 // program saves. Every check waits for the state it looks at: pixels are
 // grabbed until they show it, within a bound that only limits a failure.
 
+#include "tests/app/support/ProgramHarness.h"
 #include "tests/app/support/ProgramProcess.h"
 #include "tests/app/support/XWindowGrab.h"
 #include "tests/app/support/XvfbServer.h"
@@ -18,12 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -36,13 +33,7 @@ char const kFirstDocument[] = "Untitled 1";
 // The document view's main background, 0xRRGGBB.
 constexpr uint32_t kMainBackground = (60u << 16) | (60u << 8) | 110u;
 
-std::string ReadText(fs::path const& path)
-{
-    std::ifstream stream(path);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
+using ProgramHarness::ReadText;
 
 void WriteText(fs::path const& path, std::string const& text)
 {
@@ -59,28 +50,6 @@ protected:
         fs::create_directories(mHome);
     }
 
-    // The test's own environment without anything that points elsewhere
-    // than the temporary home, plus the given display.
-    std::map<std::string, std::string> Environment(std::string const& display) const
-    {
-        std::map<std::string, std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            std::string const text(*entry);
-            std::size_t const equal = text.find('=');
-            if (equal == std::string::npos)
-                continue;
-            std::string const key = text.substr(0, equal);
-            if (key == "DISPLAY" || key == "HOME" || key.rfind("XDG_", 0) == 0 || key == "ORVEL_RESOURCES_DIR")
-                continue;
-            environment[key] = text.substr(equal + 1);
-        }
-        environment["HOME"] = mHome.string();
-        environment["ORVEL_LOG_TO_STDERR"] = "1";
-        if (!display.empty())
-            environment["DISPLAY"] = display;
-        return environment;
-    }
-
     fs::path UserFolder() const { return mHome / ".local/share/Orvel-Player"; }
     fs::path SettingsFolder() const { return UserFolder() / "Settings"; }
     fs::path OutputPath() const { return fs::path(mFolder.Path()) / "output.txt"; }
@@ -92,7 +61,8 @@ protected:
         if (mServer.Display().empty()) {
             ASSERT_TRUE(mServer.Start()) << "Xvfb did not start";
         }
-        ASSERT_TRUE(mProgram.Start(kProgram, arguments, Environment(mServer.Display()), OutputPath().string()));
+        ASSERT_TRUE(mProgram.Start(kProgram, arguments, ProgramHarness::Environment(mHome, mServer.Display()),
+                                   OutputPath().string()));
         mDisplay = std::make_unique<XDisplayConnection>(mServer.Display());
         ASSERT_TRUE(mDisplay->IsOpen());
         ASSERT_TRUE(WaitForWindow(title, 30s, &mMainWindow)) << mProgram.Output();
@@ -269,7 +239,7 @@ protected:
 
 TEST_F(OrvelPlayerProgram, WithoutADisplayItSaysSoAndEnds)
 {
-    ASSERT_TRUE(mProgram.Start(kProgram, {}, Environment(""), OutputPath().string()));
+    ASSERT_TRUE(mProgram.Start(kProgram, {}, ProgramHarness::Environment(mHome, ""), OutputPath().string()));
     int status = -1;
     ASSERT_TRUE(mProgram.WaitForExit(10s, &status));
     EXPECT_EQ(status, 1);

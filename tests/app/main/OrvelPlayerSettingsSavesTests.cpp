@@ -64,10 +64,8 @@ protected:
     {
         ASSERT_TRUE(mXServer.Start()) << "Xvfb did not start";
         mXPid = mXServer.Pid();
-        std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
-        environment["ORVEL_TEST_PANEL_DUMP"] = mDump.string();
-        mDisplay = std::make_unique<XDisplayConnection>(mXServer.Display());
-        ASSERT_TRUE(mDisplay->IsOpen());
+        std::map<std::string, std::string> const environment = ProgramEnvironment();
+        ASSERT_NO_FATAL_FAILURE(OpenDisplay());
         if (withoutOverridingPermissions && ::geteuid() == 0) {
             ASSERT_TRUE(fs::exists("/usr/bin/setpriv")) << "setpriv is needed to run the program as a user";
             ASSERT_TRUE(mProgram.Start(
@@ -77,46 +75,6 @@ protected:
         } else {
             ASSERT_TRUE(mProgram.Start(ORVEL_PLAYER_BINARY, {}, environment, mOutput));
         }
-    }
-
-    std::vector<ComponentLine> Alerts() const
-    {
-        std::vector<ComponentLine> found;
-        for (ComponentLine const& c : Components())
-            if (c.name == "JCAlertWindow")
-                found.push_back(c);
-        return found;
-    }
-
-    // Waits for the one alert to say each of `says` while the start goes on
-    // to the first document, and closes it with "Ok" as a person does.
-    void AnswerTheAlert(std::vector<std::string> const& says, std::string const& snapshot)
-    {
-        auto const saysAll = [&] {
-            std::string const text = ComponentsText();
-            for (std::string const& part : says)
-                if (text.find(part) == std::string::npos)
-                    return false;
-            return true;
-        };
-        ASSERT_TRUE(
-            ProgramHarness::WaitFor([&] { return (!Alerts().empty() && saysAll()) || !mProgram.IsRunning(); }, 30s) &&
-            mProgram.IsRunning())
-            << "no alert saying it: " << ComponentsText() << ProgramHarness::Tail(mOutput);
-        ASSERT_TRUE(ProgramHarness::WaitFor([&] { return FindWindow(kFirstDocument, &mWindow); }, 30s))
-            << ProgramHarness::Tail(mOutput);
-        mTitle = kFirstDocument;
-        EXPECT_EQ(Alerts().size(), 1u) << ComponentsText();
-        ASSERT_TRUE(ProgramHarness::WaitFor([&] { return !mDisplay->ShowsUntitledWindow(200); }, 30s, 100ms))
-            << "the splash stays";
-        SaveSnapshot(snapshot);
-
-        std::vector<ComponentLine> const components = Components();
-        ComponentLine const* ok = ProgramSessionDumps::FindComponent(
-            components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Ok"; });
-        ASSERT_NE(ok, nullptr) << ComponentsText();
-        ClickOn(*ok);
-        ASSERT_TRUE(WaitNudging([&] { return Alerts().empty(); }, 30s)) << "the alert stays: " << ComponentsText();
     }
 
     // A setting the program saves at quit: the tooltips, from the View menu.
@@ -169,10 +127,10 @@ TEST_F(OrvelPlayerSettingsSaves, ASettingsFolderThatCannotBeWrittenIsToldOnceAtS
         fs::remove(mDump);
 
         ASSERT_NO_FATAL_FAILURE(Start(c.readOnlyFolder));
-        ASSERT_NO_FATAL_FAILURE(AnswerTheAlert(
+        ASSERT_NO_FATAL_FAILURE(AnswerTheStartAlert(
             {"The settings could not be saved " + std::string(c.why), "\"" + file.string() + "\"",
              "lost at quit until that file can be written in its folder: \"" + Settings().string() + "/\""},
-            std::string(c.name) + ".png"));
+            std::string(c.name) + ".png", kFirstDocument));
         ASSERT_NO_FATAL_FAILURE(ToggleTooltips());
         ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
 

@@ -390,12 +390,8 @@ protected:
         if (mPointerInCornerAtStart)
             XDoTool("mousemove --sync " + std::to_string(mScreenWidth - 1) + " " + std::to_string(mScreenHeight - 1));
 
-        std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
-        environment["ORVEL_TEST_PANEL_DUMP"] = mDump.string();
-        for (auto const& [name, value] : mEnvironment)
-            environment[name] = value;
-        mDisplay = std::make_unique<XDisplayConnection>(mXServer.Display());
-        ASSERT_TRUE(mDisplay->IsOpen());
+        std::map<std::string, std::string> const environment = ProgramEnvironment();
+        ASSERT_NO_FATAL_FAILURE(OpenDisplay());
         mTitle = title;
 
         // A JACK client can fail to connect while other servers start or
@@ -439,6 +435,75 @@ protected:
                 << "the document view does not fill its window:\n"
                 << PanelsText();
         }
+    }
+
+    // The program's environment on the test's X server: the test's own
+    // (ProgramHarness::Environment), the dumps, then mEnvironment.
+    std::map<std::string, std::string> ProgramEnvironment() const
+    {
+        std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
+        environment["ORVEL_TEST_PANEL_DUMP"] = mDump.string();
+        for (auto const& [name, value] : mEnvironment)
+            environment[name] = value;
+        return environment;
+    }
+
+    // The test's own connection to its X server, which the screen checks use.
+    void OpenDisplay()
+    {
+        mDisplay = std::make_unique<XDisplayConnection>(mXServer.Display());
+        ASSERT_TRUE(mDisplay->IsOpen());
+    }
+
+    // The alert windows shown.
+    std::vector<ComponentLine> Alerts() const
+    {
+        std::vector<ComponentLine> found;
+        for (ComponentLine const& c : Components())
+            if (c.name == "JCAlertWindow")
+                found.push_back(c);
+        return found;
+    }
+
+    // For a start that finds something wrong: waits for its one alert to say
+    // each of `says` while the start goes on to the window titled `title`,
+    // saves the screen as `snapshot`, and closes the alert with "Ok" as a
+    // person does.
+    void AnswerTheStartAlert(std::vector<std::string> const& says, std::string const& snapshot,
+                             std::string const& title)
+    {
+        using namespace std::chrono_literals;
+        using ProgramHarness::WaitFor;
+        auto const saysAll = [&] {
+            std::string const text = ComponentsText();
+            for (std::string const& part : says)
+                if (text.find(part) == std::string::npos)
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(WaitFor([&] { return (!Alerts().empty() && saysAll()) || !mProgram.IsRunning(); }, 30s) &&
+                    mProgram.IsRunning())
+            << "no alert saying it: " << ComponentsText() << ProgramHarness::Tail(mOutput);
+        // The start went on behind the alert: the document is there.
+        ASSERT_TRUE(WaitFor([&] { return FindWindow(title, &mWindow); }, 30s)) << ProgramHarness::Tail(mOutput);
+        mTitle = title;
+        EXPECT_EQ(Alerts().size(), 1u) << ComponentsText();
+        // The splash lies over the windows at first.
+        ASSERT_TRUE(WaitFor([&] { return !mDisplay->ShowsUntitledWindow(200); }, 30s, 100ms)) << "the splash stays";
+        SaveSnapshot(snapshot);
+        ASSERT_NO_FATAL_FAILURE(CloseTheAlertWithOk());
+    }
+
+    // Clicks the alert's "Ok" as a person does and waits for the alert to go.
+    void CloseTheAlertWithOk()
+    {
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* ok = ProgramSessionDumps::FindComponent(
+            components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Ok"; });
+        ASSERT_NE(ok, nullptr) << ComponentsText();
+        ClickOn(*ok);
+        ASSERT_TRUE(WaitNudging([&] { return Alerts().empty(); }, std::chrono::seconds(30)))
+            << "the alert stays: " << ComponentsText();
     }
 
     // Starts openbox on the test's X server and waits for it to manage the
