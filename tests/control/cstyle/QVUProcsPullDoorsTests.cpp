@@ -7,6 +7,7 @@
 // channels and frames written, and the levels, always match one block.
 
 #include "control/cstyle/QVUniversalProcs.h"
+#include "tests/control/cstyle/CStyleRealTimeEngineRegistered.h"
 #include "audio/format/QVAudioInfo.h"
 #include "engine/documents/QVDocumentMgr.h"
 #include "tests/support/SoundFixtures.h"
@@ -30,17 +31,6 @@ constexpr unsigned int kHostFrames = 1024;
 // holds, so what the pull wrote shows.
 constexpr double kUnwritten = 9.0;
 constexpr int kDocumentUnknown = -554;
-
-void IgnoreLog(char const*) {}
-
-class RealTimeEngine : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_EQ(_QX_initialize("RealTime=1;HostIdle=0;", &IgnoreLog), 0); }
-    void TearDown() override { EXPECT_EQ(_QX_terminate(), 0); }
-};
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new RealTimeEngine());
 
 // The channels and frames one pull wrote; {-1, -1} when what it wrote is
 // no single block (a channel shorter than another, a level that is not its

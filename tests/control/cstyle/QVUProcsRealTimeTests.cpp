@@ -4,6 +4,7 @@
 // blocks pulled on the host's audio thread.
 
 #include "control/cstyle/QVUniversalProcs.h"
+#include "tests/control/cstyle/CStyleRealTimeEngineRegistered.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"
@@ -24,17 +25,6 @@ namespace {
 
 constexpr double kRate = 44100.0;
 constexpr unsigned int kBlock = 256;
-
-void IgnoreLog(char const*) {}
-
-class RealTimeEngine : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_EQ(_QX_initialize("RealTime=1;HostIdle=0;", &IgnoreLog), 0); }
-    void TearDown() override { EXPECT_EQ(_QX_terminate(), 0); }
-};
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new RealTimeEngine());
 
 // Sounds load on the engine's loader: asking for the state is a call of the
 // host like any other.

@@ -13,9 +13,11 @@
 // g·A·cos θ, θ moving by a known step per frame.
 
 #include "control/cstyle/QVUniversalProcs.h"
+#include "tests/control/cstyle/CStyleRealTimeEngineRegistered.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/support/WavChunkEdits.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -34,6 +36,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+using namespace WavChunkEdits;
 
 namespace {
 
@@ -67,17 +71,6 @@ constexpr int kRuns = 10;
 constexpr double kFrameTolerance = 0.02;
 constexpr double kGainStepMax = 0.05;
 
-void IgnoreLog(char const*) {}
-
-class RealTimeEngine : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_EQ(_QX_initialize("RealTime=1;HostIdle=0;", &IgnoreLog), 0); }
-    void TearDown() override { EXPECT_EQ(_QX_terminate(), 0); }
-};
-
-::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new RealTimeEngine());
-
 // The sound as bytes of a file: `format` (libsndfile's), at `rate`, over
 // kSeconds scaled by `length`, its samples times `sign`. Written through a
 // scratch file so that the caller decides how they reach the played file.
@@ -105,42 +98,6 @@ std::vector<unsigned char> SoundBytes(std::string const& scratch, int format, do
     std::vector<unsigned char> bytes = SoundFixtures::ReadBytes(scratch);
     ::unlink(scratch.c_str());
     return bytes;
-}
-
-// A WAV's bytes with a LIST chunk of 34 bytes before its data chunk, as an
-// editor adds with metadata.
-std::vector<unsigned char> WithListChunk(std::vector<unsigned char> bytes)
-{
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        uint32_t size = 0;
-        std::memcpy(&size, &bytes[at + 4], 4);
-        if (std::memcmp(&bytes[at], "data", 4) == 0) {
-            static unsigned char const kList[34] = {'L', 'I', 'S', 'T', 26,  0,   0,   0, 'I', 'N', 'F', 'O',
-                                                    'I', 'S', 'F', 'T', 14,  0,   0,   0, 'O', 'r', 'v', 'e',
-                                                    'l', ' ', 't', 'e', 's', 't', 's', 0, 0,   0};
-            bytes.insert(bytes.begin() + static_cast<long>(at), kList, kList + sizeof kList);
-            uint32_t riff = 0;
-            std::memcpy(&riff, &bytes[4], 4);
-            riff += sizeof kList;
-            std::memcpy(&bytes[4], &riff, 4);
-            return bytes;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return {};
-}
-
-// Where a WAV's samples start; 0 when it has no data chunk.
-size_t DataOffset(std::vector<unsigned char> const& bytes)
-{
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        uint32_t size = 0;
-        std::memcpy(&size, &bytes[at + 4], 4);
-        if (std::memcmp(&bytes[at], "data", 4) == 0)
-            return at + 8;
-        at += 8 + size + (size & 1);
-    }
-    return 0;
 }
 
 // The bytes from `offset` on written at that offset of the file, cut first
@@ -251,7 +208,7 @@ std::vector<Row> Rows()
              // From the first sample to three quarters of the sound, past
              // every frame the run plays.
              std::vector<unsigned char> bytes = SoundBytes(stage.Scratch(), kWav16, kRate, -1.0);
-             size_t const first = DataOffset(bytes);
+             size_t const first = DataOffsetOf(bytes);
              bytes.resize(bytes.size() * 3 / 4 & ~size_t(3));
              stage.Writing();
              return first > 0 && WriteAt(stage.path, bytes, first, false);

@@ -21,6 +21,7 @@
 #include "audio/providers/QVProviderFrameReader.h"
 #include "tests/support/AllocationProbe.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/support/WavChunkEdits.h"
 #include "tests/engine/audio/AudioSourceFixtures.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
@@ -40,6 +41,7 @@
 #include <vector>
 
 using namespace TrackReaderFixtures;
+using namespace WavChunkEdits;
 
 namespace {
 
@@ -163,65 +165,6 @@ bool RewriteThroughMapping(QVProvider const& sound, Signal const& signal)
         for (unsigned int c = 0; c < info.channelCount; ++c)
             samples[f * info.channelCount + c] = static_cast<int16_t>(std::lrint(signal(f, c) * 32767.0));
     return ::munmap(mapped, static_cast<size_t>(status.st_size)) == 0;
-}
-
-// A WAV's bytes with a LIST chunk of 34 bytes before its data chunk, as an
-// editor adds with metadata; empty when it has no data chunk.
-std::vector<unsigned char> WithListChunk(std::vector<unsigned char> bytes)
-{
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        uint32_t size = 0;
-        std::memcpy(&size, &bytes[at + 4], 4);
-        if (std::memcmp(&bytes[at], "data", 4) == 0) {
-            static unsigned char const kList[34] = {'L', 'I', 'S', 'T', 26,  0,   0,   0, 'I', 'N', 'F', 'O',
-                                                    'I', 'S', 'F', 'T', 14,  0,   0,   0, 'O', 'r', 'v', 'e',
-                                                    'l', ' ', 't', 'e', 's', 't', 's', 0, 0,   0};
-            bytes.insert(bytes.begin() + static_cast<long>(at), kList, kList + sizeof kList);
-            uint32_t riff = 0;
-            std::memcpy(&riff, &bytes[4], 4);
-            riff += sizeof kList;
-            std::memcpy(&bytes[4], &riff, 4);
-            return bytes;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return {};
-}
-
-// A WAV's bytes with a JUNK chunk of `size` bytes (even) before its data
-// chunk; empty when it has no data chunk.
-std::vector<unsigned char> WithJunkChunk(std::vector<unsigned char> bytes, uint32_t size)
-{
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        uint32_t chunk = 0;
-        std::memcpy(&chunk, &bytes[at + 4], 4);
-        if (std::memcmp(&bytes[at], "data", 4) == 0) {
-            std::vector<unsigned char> junk(8 + size, 0);
-            std::memcpy(junk.data(), "JUNK", 4);
-            std::memcpy(junk.data() + 4, &size, 4);
-            bytes.insert(bytes.begin() + static_cast<long>(at), junk.begin(), junk.end());
-            uint32_t riff = 0;
-            std::memcpy(&riff, &bytes[4], 4);
-            riff += static_cast<uint32_t>(junk.size());
-            std::memcpy(&bytes[4], &riff, 4);
-            return bytes;
-        }
-        at += 8 + chunk + (chunk & 1);
-    }
-    return {};
-}
-
-// Where a WAV's samples start; 0 when it has no data chunk.
-size_t DataOffsetOf(std::vector<unsigned char> const& bytes)
-{
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        uint32_t chunk = 0;
-        std::memcpy(&chunk, &bytes[at + 4], 4);
-        if (std::memcmp(&bytes[at], "data", 4) == 0)
-            return at + 8;
-        at += 8 + chunk + (chunk & 1);
-    }
-    return 0;
 }
 
 // A write of another program that lands inside a block, between the moment

@@ -1,0 +1,22 @@
+#pragma once
+
+// The library started through its C-style interface in real time, with no
+// idling of its own (the test's host thread pulls the blocks), once for a
+// whole test program: each file that includes this header runs in a
+// program of its own or shares the one instance.
+#include "control/cstyle/QVUniversalProcs.h"
+
+#include <gtest/gtest.h>
+
+class CStyleRealTimeEngine : public ::testing::Environment
+{
+public:
+    void SetUp() override { ASSERT_EQ(_QX_initialize("RealTime=1;HostIdle=0;", &IgnoreLog), 0); }
+    void TearDown() override { EXPECT_EQ(_QX_terminate(), 0); }
+
+private:
+    static void IgnoreLog(char const*) {}
+};
+
+inline ::testing::Environment* const kCStyleRealTimeEngineRegistration =
+    ::testing::AddGlobalTestEnvironment(new CStyleRealTimeEngine());
