@@ -473,12 +473,22 @@ TEST_F(CDocumentTest, AValueChangedWhileTheClosingSaveWritesBringsTheQuestionBac
     ASSERT_EQ(document->DoDocumentSaveAs(JC2AKFilePath(file, false), 0, &cancelled), 0);
     QVDocumentID const id = document->GetDocumentID();
 
-    juce::Time const before = file.getLastModificationTime();
+    // The first save of the close ends the stream: it puts a new file in
+    // place or writes this one again (the toolkit's time has whole seconds,
+    // too coarse for two saves in one second).
+    std::string const path = file.getFullPathName().toStdString();
+    struct stat before = {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    auto const unsaved = [&] {
+        struct stat now = {};
+        return ::stat(path.c_str(), &now) == 0 && now.st_ino == before.st_ino &&
+               now.st_mtim.tv_sec == before.st_mtim.tv_sec && now.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+    };
     std::atomic<double> last{0.0};
     std::thread door([&] {
         // Holds the document as a door does: a close waits for it.
         QVDocumentHold const hold(id);
-        for (int step = 0; hold.Get() != nullptr && file.getLastModificationTime() == before; ++step) {
+        for (int step = 0; hold.Get() != nullptr && unsaved(); ++step) {
             double const volume = -40.0 + 0.01 * (step % 4000);
             watched->SetUserVolume(volume);
             last.store(volume);
