@@ -7,7 +7,7 @@
 // channels and frames written, and the levels, always match one block.
 
 #include "control/cstyle/QVUniversalProcs.h"
-#include "tests/control/cstyle/CStyleRealTimeEngineRegistered.h"
+#include "tests/control/cstyle/CStyleRealTimeEngine.h"
 #include "audio/format/QVAudioInfo.h"
 #include "engine/documents/QVDocumentMgr.h"
 #include "tests/support/SoundFixtures.h"

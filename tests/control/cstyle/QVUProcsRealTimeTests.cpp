@@ -4,7 +4,7 @@
 // blocks pulled on the host's audio thread.
 
 #include "control/cstyle/QVUniversalProcs.h"
-#include "tests/control/cstyle/CStyleRealTimeEngineRegistered.h"
+#include "tests/control/cstyle/CStyleRealTimeEngine.h"
 #include "audio/providers/QVProviderMgr.h"
 #include "control/commands/QVCommands.h"
 #include "control/handler/QVGandler.h"

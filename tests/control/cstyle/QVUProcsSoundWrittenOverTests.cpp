@@ -13,7 +13,7 @@
 // g·A·cos θ, θ moving by a known step per frame.
 
 #include "control/cstyle/QVUniversalProcs.h"
-#include "tests/control/cstyle/CStyleRealTimeEngineRegistered.h"
+#include "tests/control/cstyle/CStyleRealTimeEngine.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 #include "tests/support/SoundFixtures.h"

@@ -1,9 +1,10 @@
 #pragma once
 
 // The library started through its C-style interface in real time, with no
-// idling of its own (the test's host thread pulls the blocks), once for a
-// whole test program: each file that includes this header runs in a
-// program of its own or shares the one instance.
+// idling of its own (the test's host thread pulls the blocks), once for the
+// test program. The registration belongs to the including file, so each
+// file that includes this header runs in a program of its own, with an
+// engine no other file's tests have used.
 #include "control/cstyle/QVUniversalProcs.h"
 
 #include <gtest/gtest.h>
@@ -18,5 +19,7 @@ private:
     static void IgnoreLog(char const*) {}
 };
 
-inline ::testing::Environment* const kCStyleRealTimeEngineRegistration =
+namespace {
+::testing::Environment* const kCStyleRealTimeEngineRegistration =
     ::testing::AddGlobalTestEnvironment(new CStyleRealTimeEngine());
+}  // namespace
