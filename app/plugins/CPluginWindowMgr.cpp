@@ -77,7 +77,7 @@ CPluginWindow* CPluginWindowMgr::GetPluginWindow(QVInstanceID id, bool includeCu
 bool CPluginWindowMgr::NotifyPluginBypassHasChanged(QVInstanceID id)
 {
     if (!juce::MessageManager::existsAndIsCurrentThread()) {
-        // The OSC and MIDI threads set bypasses too; windows belong to the
+        // The OSC thread sets bypasses too; windows belong to the
         // message thread, which reads the request again when it gets there.
         return juce::MessageManager::callAsync([id] { sShared.NotifyPluginBypassHasChanged(id); });
     }
