@@ -118,14 +118,21 @@ public:
             std::string const command =
                 "timeout 120 gdb -batch -nx -ex 'set pagination off' -ex 'thread apply all bt' '" + program + "' '" +
                 entry.path().string() + "' 2>&1";
-            text += "--- " + entry.path().string() + " ---\n";
-            if (FILE* pipe = popen(command.c_str(), "r")) {
-                char buffer[4096];
-                size_t read = 0;
-                while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-                    text.append(buffer, read);
-                pclose(pipe);
-            }
+            text += "--- " + entry.path().string() + " ---\n" + CommandOutput(command);
+        }
+        return text;
+    }
+
+    // What a shell command writes (its errors included when it says so).
+    static std::string CommandOutput(std::string const& command)
+    {
+        std::string text;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            size_t read = 0;
+            while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+                text.append(buffer, read);
+            pclose(pipe);
         }
         return text;
     }
@@ -165,14 +172,7 @@ public:
             return "(the program has ended)\n";
         std::string const command = "timeout 120 gdb -p " + std::to_string(mPid) +
                                     " -batch -nx -ex 'set pagination off' -ex 'thread apply all bt' 2>&1";
-        std::string text;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[4096];
-            size_t read = 0;
-            while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-                text.append(buffer, read);
-            pclose(pipe);
-        }
+        std::string const text = CommandOutput(command);
         return text.empty() ? "(no stacks: the debugger could not run)\n" : text;
     }
 
