@@ -35,6 +35,11 @@ constexpr double kMoveSeconds = 8.0;
 QVCommandInfo const kMoveCommand(8200, "Move");
 
 constexpr unsigned long long kMoveFrames = 256;
+// The puller runs at most this many blocks ahead of what the main thread
+// waited for: well inside the sound (the player starts 0.5 s into 8 s, about
+// 1,400 blocks), so a main thread slowed by a loaded machine never lets the
+// player reach its zone's end, whose fade is no fault of a move.
+constexpr unsigned long kMoveBlocksAhead = 1000;
 
 class AudioSourceMoveTest : public ::testing::TestWithParam<bool>
 {
@@ -62,11 +67,16 @@ TEST_P(AudioSourceMoveTest, APlayerMovedWhileBlocksArePulledKeepsItsSteadyLevel)
 
     // The puller: the first frame off the level after the player's first block.
     std::atomic<unsigned long> blocks{0};
+    std::atomic<unsigned long> allowed{kMoveBlocksAhead};
     std::atomic<bool> pulling{true};
     std::atomic<bool> off{false};
     double offValue = 0.0;
     std::thread puller([&] {
         while (pulling.load(std::memory_order_relaxed)) {
+            if (blocks.load(std::memory_order_relaxed) >= allowed.load(std::memory_order_relaxed)) {
+                std::this_thread::yield();
+                continue;
+            }
             QXSampleBuffer<double>* const block = mix.Pull();
             if (block != nullptr && blocks.load(std::memory_order_relaxed) > 0 && !off.load()) {
                 for (unsigned long long f = 0; f < block->FrameCount(); ++f) {
@@ -84,6 +94,7 @@ TEST_P(AudioSourceMoveTest, APlayerMovedWhileBlocksArePulledKeepsItsSteadyLevel)
     });
     auto const waitBlocks = [&](unsigned long count) {
         unsigned long const until = blocks.load(std::memory_order_relaxed) + count;
+        allowed.fetch_add(count, std::memory_order_relaxed);
         while (blocks.load(std::memory_order_relaxed) < until)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     };
