@@ -16,7 +16,7 @@
 #include "tests/docview/support/RendererViewFixture.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 #include "tests/control/handler/GandlerEnvironmentRegistered.h"
-#include "tests/insp/support/InspToolkitEnvironmentRegistered.h"
+#include "tests/app/support/JCToolkitEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The toolkit kept up for a whole inspector test program: a fixture's own
-// initialiser then only counts one more user. Each full shutdown deletes the
+// The toolkit kept up for a whole test program: a fixture's own initialiser
+// then only counts one more user. Each full shutdown deletes the
 // toolkit's font list, and the next start reads every installed font file
 // again: under the sanitizers that took more than most of these tests.
 // What the tests check (their documents, views and components) is still
@@ -13,7 +13,7 @@
 
 #include <memory>
 
-class InspToolkitEnvironment : public ::testing::Environment
+class JCToolkitEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override { mToolkit = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
