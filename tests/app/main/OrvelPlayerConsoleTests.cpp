@@ -44,7 +44,8 @@ TEST_F(OrvelPlayerConsole, TheConsoleSwitchedOnShowsAfterARestartAndShowConsoleS
     ASSERT_EQ(status, 0) << ProgramHarness::Tail(mOutput);
     std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
     environment["ORVEL_TEST_PANEL_DUMP"] = mDump.string();
-    ASSERT_TRUE(mProgram.Start(ORVEL_PLAYER_BINARY, {mDocument.string()}, environment, mOutput));
+    ASSERT_TRUE(
+        mProgram.Start(ProgramHarness::BuiltFile(ORVEL_PLAYER_BINARY), {mDocument.string()}, environment, mOutput));
     ASSERT_TRUE(WaitNudging([&] { return FindWindow(kTitle, &mWindow); }, 60s)) << ProgramHarness::Tail(mOutput);
     Window console = 0;
     ASSERT_TRUE(WaitNudging([&] { return FindWindow(kConsole, &console); }, 30s))

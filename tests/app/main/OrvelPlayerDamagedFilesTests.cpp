@@ -65,7 +65,7 @@ protected:
         mXPid = mXServer.Pid();
         std::map<std::string, std::string> const environment = ProgramEnvironment();
         ASSERT_NO_FATAL_FAILURE(OpenDisplay());
-        ASSERT_TRUE(mProgram.Start(ORVEL_PLAYER_BINARY, {}, environment, mOutput));
+        ASSERT_TRUE(mProgram.Start(ProgramHarness::BuiltFile(ORVEL_PLAYER_BINARY), {}, environment, mOutput));
         ASSERT_NO_FATAL_FAILURE(AnswerTheStartAlert(says, snapshot, kFirstDocument));
     }
 };
@@ -75,7 +75,8 @@ TEST_F(OrvelPlayerDamagedFiles, ADamagedImageOfTheProgramIsDrawnAsNothingAndSaid
     // A copy of the program's resources with one bit of an image's header
     // flipped: the toolkit's own PNG reader ended the program on it.
     fs::path const resources = mFolder / "Resources";
-    fs::copy(fs::path(ORVEL_PLAYER_BINARY).parent_path() / "Resources", resources, fs::copy_options::recursive);
+    fs::copy(fs::path(ProgramHarness::BuiltFile(ORVEL_PLAYER_BINARY)).parent_path() / "Resources", resources,
+             fs::copy_options::recursive);
     fs::path const image = resources / "GenericMinus.png";
     std::string bytes = ReadBytes(image);
     ASSERT_GT(bytes.size(), 0x18u);

@@ -56,7 +56,8 @@ protected:
         ASSERT_TRUE(mDisplay->IsOpen());
         // The shell gives the program the test's folder as its working
         // folder and is replaced by it (the process stays the same).
-        std::string command = "cd '" + mFolder.string() + "' && exec '" + ORVEL_PLAYER_BINARY + "'";
+        std::string command =
+            "cd '" + mFolder.string() + "' && exec '" + ProgramHarness::BuiltFile(ORVEL_PLAYER_BINARY) + "'";
         for (std::string const& argument : arguments)
             command += " '" + argument + "'";
         ASSERT_TRUE(mProgram.Start("/bin/sh", {"-c", command}, environment, mOutput));

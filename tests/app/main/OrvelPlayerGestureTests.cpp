@@ -127,7 +127,8 @@ protected:
     // The program's tip texts, as it loads them from beside itself.
     static void LoadProgramTips(CTooltipMgr* tips)
     {
-        std::ifstream in(fs::path(ORVEL_PLAYER_BINARY).parent_path() / "Resources" / "Tooltips_EN.txt");
+        std::ifstream in(fs::path(ProgramHarness::BuiltFile(ORVEL_PLAYER_BINARY)).parent_path() / "Resources" /
+                         "Tooltips_EN.txt");
         ASSERT_TRUE(in.good());
         std::stringstream content;
         content << in.rdbuf();

@@ -163,7 +163,8 @@ TEST_F(OrvelPlayerHelpGuide, TheGuideIsCopiedAtFirstStartAndEveryHelpItemOpensIt
 
     // The first start copied the guide from the bundle, whole.
     fs::path const guide = documentation / kGuide;
-    fs::path const shipped = fs::path(ORVEL_PLAYER_BINARY).parent_path() / "Resources/Archives" / kGuide;
+    fs::path const shipped =
+        fs::path(ProgramHarness::BuiltFile(ORVEL_PLAYER_BINARY)).parent_path() / "Resources/Archives" / kGuide;
     ASSERT_TRUE(fs::is_regular_file(shipped)) << shipped;
     ASSERT_TRUE(fs::is_regular_file(guide)) << guide;
     std::string const text = ReadWhole(guide);

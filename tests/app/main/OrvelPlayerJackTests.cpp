@@ -37,7 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-char const kProgram[] = ORVEL_PLAYER_BINARY;
+std::string const kProgram = ProgramHarness::BuiltFile(ORVEL_PLAYER_BINARY);
 
 constexpr double kRate = 48000.0;
 constexpr double kSoundSeconds = 7.0;

@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-char const kProgram[] = ORVEL_PLAYER_BINARY;
+std::string const kProgram = ProgramHarness::BuiltFile(ORVEL_PLAYER_BINARY);
 char const kTitle[] = "Orvel-Player";
 char const kFirstDocument[] = "Untitled 1";
 // The document view's main background, 0xRRGGBB.

@@ -68,7 +68,8 @@ protected:
         ASSERT_TRUE(mProgram.WaitForExit(30s, &status));
         std::map<std::string, std::string> environment = ProgramHarness::Environment(mHome, mXServer.Display());
         environment["ORVEL_TEST_PANEL_DUMP"] = mDump.string();
-        ASSERT_TRUE(mProgram.Start(ORVEL_PLAYER_BINARY, {mDocument.string()}, environment, mOutput));
+        ASSERT_TRUE(
+            mProgram.Start(ProgramHarness::BuiltFile(ORVEL_PLAYER_BINARY), {mDocument.string()}, environment, mOutput));
         ASSERT_TRUE(
             ProgramHarness::WaitFor([&] { return FindWindow(kTitle, &mWindow) || !mProgram.IsRunning(); }, 60s) &&
             mProgram.IsRunning())

@@ -68,12 +68,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenDisplay());
         if (withoutOverridingPermissions && ::geteuid() == 0) {
             ASSERT_TRUE(fs::exists("/usr/bin/setpriv")) << "setpriv is needed to run the program as a user";
-            ASSERT_TRUE(mProgram.Start(
-                "/usr/bin/setpriv",
-                {"--bounding-set=-dac_override,-dac_read_search,-fowner", "--inh-caps=-all", "--", ORVEL_PLAYER_BINARY},
-                environment, mOutput));
+            ASSERT_TRUE(mProgram.Start("/usr/bin/setpriv",
+                                       {"--bounding-set=-dac_override,-dac_read_search,-fowner", "--inh-caps=-all",
+                                        "--", ProgramHarness::BuiltFile(ORVEL_PLAYER_BINARY)},
+                                       environment, mOutput));
         } else {
-            ASSERT_TRUE(mProgram.Start(ORVEL_PLAYER_BINARY, {}, environment, mOutput));
+            ASSERT_TRUE(mProgram.Start(ProgramHarness::BuiltFile(ORVEL_PLAYER_BINARY), {}, environment, mOutput));
         }
     }
 

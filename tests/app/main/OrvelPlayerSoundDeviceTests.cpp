@@ -555,7 +555,7 @@ TEST_F(OrvelPlayerSoundDevice, StartingPlayingAndQuittingOnJackCancelNoThreadBut
     SaveLongDocument(300.0);
     mPreferences.oscSendEnabled = true;
     std::string const record = (mFolder / "cancelled.txt").string();
-    mEnvironment["LD_PRELOAD"] = ORVEL_PTHREAD_CANCEL_RECORDER;
+    mEnvironment["LD_PRELOAD"] = ProgramHarness::BuiltFile(ORVEL_PTHREAD_CANCEL_RECORDER);
     mEnvironment["ORVEL_PTHREAD_CANCEL_RECORD"] = record;
     // The sanitizer's runtime accepts a library loaded ahead of it.
     char const* const asan = std::getenv("ASAN_OPTIONS");

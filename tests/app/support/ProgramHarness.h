@@ -57,6 +57,16 @@ inline std::string Tail(std::string const& path)
     return text.empty() ? "(no output)" : text;
 }
 
+// A file the build makes, named relative to the test program's folder (as
+// the build's compile definitions name the program): the test's objects then
+// hold no path of this build folder, and a clone elsewhere compiles the same
+// bytes and shares their cache.
+inline std::string BuiltFile(char const* besideTestProgram)
+{
+    std::filesystem::path const tests = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    return (tests / besideTestProgram).lexically_normal().string();
+}
+
 inline std::string ReadText(std::filesystem::path const& path)
 {
     std::ifstream stream(path);

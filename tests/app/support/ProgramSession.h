@@ -344,7 +344,7 @@ protected:
     static std::string ProgramBinary()
     {
         char const* const other = std::getenv("ORVEL_TEST_PLAYER_BINARY");
-        return other != nullptr && *other != '\0' ? std::string(other) : std::string(ORVEL_PLAYER_BINARY);
+        return other != nullptr && *other != '\0' ? std::string(other) : ProgramHarness::BuiltFile(ORVEL_PLAYER_BINARY);
     }
 
     // Saves a document as "<title>.qvd" in the test's folder.

@@ -7,6 +7,8 @@
 #include "app/toolkit/JCLabel.h"
 #include "app/toolkit/JCTableListBox.h"
 
+#include "tests/app/support/JCToolkitEnvironmentRegistered.h"
+
 #include <gtest/gtest.h>
 
 namespace {

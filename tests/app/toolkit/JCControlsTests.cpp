@@ -8,6 +8,8 @@
 #include "app/toolkit/JCLabel.h"
 #include "app/toolkit/JCComponentHilitable.h"
 
+#include "tests/app/support/JCToolkitEnvironmentRegistered.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>

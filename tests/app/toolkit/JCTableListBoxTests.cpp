@@ -3,6 +3,8 @@
 
 #include "app/toolkit/JCTableListBox.h"
 
+#include "tests/app/support/JCToolkitEnvironmentRegistered.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>

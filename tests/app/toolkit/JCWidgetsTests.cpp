@@ -2,6 +2,8 @@
 #include "app/toolkit/JCImageButton.h"
 #include "app/toolkit/JCLabel.h"
 
+#include "tests/app/support/JCToolkitEnvironmentRegistered.h"
+
 #include <gtest/gtest.h>
 
 namespace {

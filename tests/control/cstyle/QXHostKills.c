@@ -3,9 +3,10 @@
  * starts once per process, and a process with threads is never forked),
  * opens a large document and saves it and bounces one of its sequences over
  * and over, alternating two contents, until it is killed with SIGKILL after
- * a random delay. The next open, in another such child, must give the
- * document and the bounce whole, old or new, and leave no recovery copy
- * beside them; a save that then ends leaves nothing of the killed ones. */
+ * a random delay. The next open, in the next round's child before it saves
+ * in turn, must give the document and the bounce whole, old or new, and
+ * leave no recovery copy beside them; a save that then ends leaves nothing
+ * of the killed ones. */
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
 #endif
@@ -157,17 +158,42 @@ static void Prepare(int out)
     EndChild(status);
 }
 
-/* Saves and bounces until killed; says when the first save begins. */
-static void SaveUntilKilled(int out)
+/* Opens the bounce and the document as the next program would: both read
+ * whole, the document's first sequence named after one of the versions.
+ * Gives 0 when they are. */
+static int OpenAndCheck(int* document, int* sequence)
+{
+    int provider = 0;
+    const char* name = NULL;
+    int status = StartEngine();
+    if (status == 0)
+        status = _QX_newProviderWithSound(sBounce, &provider);
+    if (status == 0)
+        status = _QX_openDocument(sDocument, document);
+    if (status == 0)
+        status = FirstSequence(*document, sequence);
+    if (status == 0)
+        status = _QX_getObjectParamString(*document, *sequence, "name", &name);
+    if (status == 0 && CountSequences(*document) != kSequences)
+        status = -1;
+    if (status == 0 && strcmp(name, kNames[0]) != 0 && strcmp(name, kNames[1]) != 0)
+        status = -1;
+    if (status != 0)
+        fprintf(stderr, "the open failed (%d); the log:\n%s\n", status, QXHostLog());
+    return status;
+}
+
+/* Opens and checks, tells the parent whether the open read both whole, and
+ * once the parent has read the files as the open left them, saves and
+ * bounces until killed. The process that opens what one kill left is the
+ * one the next kill ends: one engine start and one open a round. */
+static void OpenThenSaveUntilKilled(int out, int in)
 {
     int document = 0;
     int sequence = 0;
-    int status = StartEngine();
-    if (status == 0)
-        status = _QX_openDocument(sDocument, &document);
-    if (status == 0)
-        status = FirstSequence(document, &sequence);
-    if (status != 0 || write(out, "g", 1) != 1)
+    char const opened = OpenAndCheck(&document, &sequence) == 0 ? '0' : '1';
+    char go = 0;
+    if (write(out, &opened, 1) != 1 || opened != '0' || read(in, &go, 1) != 1)
         EndChild(-1);
     for (int version = 1;; version ^= 1) {
         if (SaveVersion(document, sequence, version, sBounce) != 0)
@@ -175,34 +201,17 @@ static void SaveUntilKilled(int out)
     }
 }
 
-/* Opens the bounce and the document as the next program would: both read
- * whole, the document's first sequence named after one of the versions.
- * Ends with 0 when they are, else 1. The final open then saves both
- * versions, the new one last, so that each file is saved whatever it held. */
-static void OpenAndCheck(int saveAfter)
+/* The final open saves both versions, the new one last, so that each file
+ * is saved whatever it held. */
+static void OpenAndSave(int unused)
 {
-    int provider = 0;
+    (void)unused;
     int document = 0;
     int sequence = 0;
-    const char* name = NULL;
-    int status = StartEngine();
+    int status = OpenAndCheck(&document, &sequence);
     if (status == 0)
-        status = _QX_newProviderWithSound(sBounce, &provider);
-    if (status == 0)
-        status = _QX_openDocument(sDocument, &document);
-    if (status == 0)
-        status = FirstSequence(document, &sequence);
-    if (status == 0)
-        status = _QX_getObjectParamString(document, sequence, "name", &name);
-    if (status == 0 && CountSequences(document) != kSequences)
-        status = -1;
-    if (status == 0 && strcmp(name, kNames[0]) != 0 && strcmp(name, kNames[1]) != 0)
-        status = -1;
-    if (status != 0)
-        fprintf(stderr, "the open failed (%d); the log:\n%s\n", status, QXHostLog());
-    if (status == 0 && saveAfter)
         status = SaveVersion(document, sequence, 0, sBounce);
-    if (status == 0 && saveAfter)
+    if (status == 0)
         status = SaveVersion(document, sequence, 1, sBounce);
     EndChild(status);
 }
@@ -218,18 +227,6 @@ static int RunChild(void (*run)(int), int out)
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
-}
-
-static void OpenOnly(int unused)
-{
-    (void)unused;
-    OpenAndCheck(0);
-}
-
-static void OpenAndSave(int unused)
-{
-    (void)unused;
-    OpenAndCheck(1);
 }
 
 void QXHostRunKills(void)
@@ -266,44 +263,55 @@ void QXHostRunKills(void)
         return;
     }
 
-    /* The delays spread over a few saves and bounces. */
+    /* Each round's child opens what the previous round's kill left (the
+     * first, what Prepare saved), then saves until killed after a delay
+     * spread over a few saves and bounces; the last one only opens. */
     srand(20261215u);
     int torn = 0;
     int recoveryLeft = 0;
     int bounces[2] = {0, 0};
-    for (int round = 0; round < kRounds; ++round) {
-        EXPECT(pipe(pipes) == 0);
+    for (int round = 0; round <= kRounds; ++round) {
+        int results[2];
+        int words[2];
+        EXPECT(pipe(results) == 0 && pipe(words) == 0);
         pid_t const child = fork();
         if (child == 0)
-            SaveUntilKilled(pipes[1]);
-        char ready = 0;
-        int const started = read(pipes[0], &ready, 1) == 1;
-        close(pipes[0]);
-        close(pipes[1]);
-        if (started)
+            OpenThenSaveUntilKilled(results[1], words[0]);
+        close(results[1]);
+        close(words[0]);
+        char opened = 0;
+        int const answered = read(results[0], &opened, 1) == 1;
+        if (round > 0) {
+            int const version = VersionOf(sBounce, refs, sizes);
+            int const other = VersionOf(sBounceLink, refs, sizes);
+            int const left = CountHidden(".orvel-recovery-");
+            int const whole = answered && opened == '0';
+            if (!whole || version < 0 || other != version)
+                ++torn;
+            if (left != 0)
+                ++recoveryLeft;
+            if (version >= 0)
+                ++bounces[version];
+            printf("kill %2d: the open %s, the bounce %s, %d recovery cop%s left\n", round - 1,
+                   whole ? "read both whole" : "FAILED",
+                   version < 0    ? "TORN"
+                   : version == 0 ? "old"
+                                  : "new",
+                   left, left == 1 ? "y" : "ies");
+            fflush(stdout);
+        } else {
+            EXPECT(answered && opened == '0');
+        }
+        int const saving = round < kRounds && answered && opened == '0' && write(words[1], "g", 1) == 1;
+        if (saving)
             usleep((useconds_t)((double)rand() / RAND_MAX * (double)(3 * span)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        EXPECT(started && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-
-        int const opened = RunChild(OpenOnly, -1);
-        int const version = VersionOf(sBounce, refs, sizes);
-        int const other = VersionOf(sBounceLink, refs, sizes);
-        int const left = CountHidden(".orvel-recovery-");
-        if (opened != 0 || version < 0 || other != version)
-            ++torn;
-        if (left != 0)
-            ++recoveryLeft;
-        if (version >= 0)
-            ++bounces[version];
-        printf("kill %2d: the open %s, the bounce %s, %d recovery cop%s left\n", round,
-               opened == 0 ? "read both whole" : "FAILED",
-               version < 0    ? "TORN"
-               : version == 0 ? "old"
-                              : "new",
-               left, left == 1 ? "y" : "ies");
-        fflush(stdout);
+        close(results[0]);
+        close(words[1]);
+        if (round < kRounds)
+            EXPECT(saving && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     }
     printf("%d kills: %d torn, %d with a recovery copy left after the open; bounce old %d, new %d\n", kRounds, torn,
            recoveryLeft, bounces[0], bounces[1]);

@@ -113,14 +113,16 @@ int VersionInFile(std::string const& path, std::string const (&bytes)[2])
 }
 
 // One persistent form: how version 0 or 1 is saved, the exact bytes each
-// gives, and whether the file loads back as that version.
+// gives, and which of the two the file loads back as (-1 for neither). One
+// open per check: the open that completes a copy cut short is the one whose
+// content is checked.
 struct Form {
     unsigned int kills;
     // The document has a second name (a hard link).
     bool linked = false;
     std::function<int(AKFilePath const&, int)> save;
     std::string bytes[2];
-    std::function<bool(AKFilePath const&, int)> loads;
+    std::function<int(AKFilePath const&)> loads;
 };
 
 class AKFileSaveKill : public ::testing::Test
@@ -184,9 +186,9 @@ protected:
                 continue;
             }
             // The open completes a copy cut short: both names then hold what it read.
-            ASSERT_TRUE(form.loads(path, 0) || form.loads(path, 1)) << "after kill " << round;
-            int const version = VersionInFile(folder.At(name), form.bytes);
+            int const version = form.loads(path);
             ASSERT_NE(version, -1) << "after kill " << round;
+            ASSERT_EQ(VersionInFile(folder.At(name), form.bytes), version) << "after kill " << round;
             ASSERT_EQ(VersionInFile(folder.At(other), form.bytes), version) << "after kill " << round;
             for (std::string const& left : folder.Names())
                 ASSERT_NE(left.rfind(".orvel-recovery-", 0), 0u) << left << " after kill " << round;
@@ -197,7 +199,17 @@ protected:
         if (form.linked)
             expected.push_back(other);
         EXPECT_EQ(folder.Names(), expected);
-        EXPECT_TRUE(form.loads(path, 1));
+        EXPECT_EQ(form.loads(path), 1);
+    }
+
+    // Which of the two contents a loaded value is, -1 for neither.
+    static int DictionaryVersion(AKDictionary const& loaded)
+    {
+        return loaded.IsEqual(sDictionaries[0]) ? 0 : loaded.IsEqual(sDictionaries[1]) ? 1 : -1;
+    }
+    static int StringVersion(AKString const& loaded)
+    {
+        return loaded == sStrings[0] ? 0 : loaded == sStrings[1] ? 1 : -1;
     }
 
     static AKDictionary* sDictionaries;
@@ -216,9 +228,9 @@ TEST_F(AKFileSaveKill, XmlPropertyList)
     form.save = [](AKFilePath const& p, int v) { return sDictionaries[v].SaveToXmlFile(p, true); };
     form.bytes[0] = XmlText(sDictionaries[0]);
     form.bytes[1] = XmlText(sDictionaries[1]);
-    form.loads = [](AKFilePath const& p, int v) {
+    form.loads = [](AKFilePath const& p) {
         AKDictionary loaded;
-        return loaded.LoadFromXmlFile(p, true) == 0 && loaded.IsEqual(sDictionaries[v]);
+        return loaded.LoadFromXmlFile(p, true) == 0 ? DictionaryVersion(loaded) : -1;
     };
     KillSaves(form);
 }
@@ -230,9 +242,9 @@ TEST_F(AKFileSaveKill, BinaryDictionaryFile)
     form.save = [](AKFilePath const& p, int v) { return sDictionaries[v].SaveToBinFile(p); };
     form.bytes[0] = BinaryBytes(sDictionaries[0]);
     form.bytes[1] = BinaryBytes(sDictionaries[1]);
-    form.loads = [](AKFilePath const& p, int v) {
+    form.loads = [](AKFilePath const& p) {
         AKDictionary loaded;
-        return loaded.LoadFromBinFile(p) == 0 && loaded.IsEqual(sDictionaries[v]);
+        return loaded.LoadFromBinFile(p) == 0 ? DictionaryVersion(loaded) : -1;
     };
     KillSaves(form);
 }
@@ -244,9 +256,9 @@ TEST_F(AKFileSaveKill, WholeFileString)
     form.save = [](AKFilePath const& p, int v) { return AKFileSaveContentOfString(p, sStrings[v]); };
     form.bytes[0] = sStrings[0].StdString();
     form.bytes[1] = sStrings[1].StdString();
-    form.loads = [](AKFilePath const& p, int v) {
+    form.loads = [](AKFilePath const& p) {
         AKString loaded;
-        return AKFileLoadContentToString(p, &loaded) == 0 && loaded == sStrings[v];
+        return AKFileLoadContentToString(p, &loaded) == 0 ? StringVersion(loaded) : -1;
     };
     KillSaves(form);
 }
@@ -260,9 +272,9 @@ TEST_F(AKFileSaveKill, LinkedDocumentsOpenWholeAfterAKill)
     xml.save = [](AKFilePath const& p, int v) { return sDictionaries[v].SaveToXmlFile(p, true); };
     xml.bytes[0] = XmlText(sDictionaries[0]);
     xml.bytes[1] = XmlText(sDictionaries[1]);
-    xml.loads = [](AKFilePath const& p, int v) {
+    xml.loads = [](AKFilePath const& p) {
         AKDictionary loaded;
-        return loaded.LoadFromXmlFile(p, true) == 0 && loaded.IsEqual(sDictionaries[v]);
+        return loaded.LoadFromXmlFile(p, true) == 0 ? DictionaryVersion(loaded) : -1;
     };
     Form text;
     text.kills = 60;
@@ -270,9 +282,9 @@ TEST_F(AKFileSaveKill, LinkedDocumentsOpenWholeAfterAKill)
     text.save = [](AKFilePath const& p, int v) { return AKFileSaveContentOfString(p, sStrings[v]); };
     text.bytes[0] = sStrings[0].StdString();
     text.bytes[1] = sStrings[1].StdString();
-    text.loads = [](AKFilePath const& p, int v) {
+    text.loads = [](AKFilePath const& p) {
         AKString loaded;
-        return AKFileLoadContentToString(p, &loaded) == 0 && loaded == sStrings[v];
+        return AKFileLoadContentToString(p, &loaded) == 0 ? StringVersion(loaded) : -1;
     };
     for (Form const* form : {&xml, &text}) {
         SCOPED_TRACE(form == &xml ? "xml" : "string");

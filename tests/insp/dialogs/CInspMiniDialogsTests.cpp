@@ -13,6 +13,7 @@
 #include "foundation/values/AKValueTyped.h"
 #include "tests/control/handler/GandlerFixtures.h"
 #include "tests/control/handler/GandlerEnvironmentRegistered.h"
+#include "tests/app/support/JCToolkitEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 

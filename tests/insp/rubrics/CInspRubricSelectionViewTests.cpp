@@ -16,6 +16,7 @@
 #include "tests/docview/support/RendererViewFixture.h"
 #include "tests/widgets/support/LWidgetFixtures.h"
 #include "tests/control/handler/GandlerEnvironmentRegistered.h"
+#include "tests/app/support/JCToolkitEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "insp/view/CInspView.h"
 
 #include "tests/control/handler/GandlerFixtures.h"
+#include "tests/app/support/JCToolkitEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
