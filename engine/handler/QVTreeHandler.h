@@ -220,6 +220,15 @@ public:
     // (a sequence: all its tracks; a track: that one).
     int DoTrackPartMoveOrCopy(AKTreeActionParam& param, double time, bool copy);
 
+    // The base cut and copy; a store that then holds exactly one sequence
+    // (whatever chose it: the generic Copy and Cut at every door, or a copy
+    // of track parts) keeps the length its tracks reach, so that a paste of
+    // it is checked before it runs (QVGandler::WhyTrackPartRefused). The
+    // length is written here only, after the store, which forgets it at
+    // every write.
+    int DoCutToPasteboard(AKTreeActionParam& param, AKTreeSelCache* cache) override;
+    int DoCopyToPasteboard(AKTreeActionParam& param, AKTreeSelCache* cache) override;
+
     // The base paste, then objects that landed in the temp folder are filed:
     // players to the player folder, sequences to the sequence folder, tracks
     // into a new sequence; anything else is deleted with a warning.

@@ -58,22 +58,53 @@ int QVTreeHandler::DoTrackPartCopy(AKTreeActionParam& param, AKTreeSelCache* pas
             return status;
         if (extract.GetResultTreeSel().IsEmpty())
             return 0;
-        // The length a paste of it will insert, for those who check a paste
-        // before it runs.
-        QVObjectTrackArray copied;
-        QVTreeSel_ResolveSequenceAndTracks(extract.GetResultTreeSel(), &copied, false);
-        double const length = copied.IsEmpty() ? -1.0 : QVObjectTrackArray_GetUnionTimeIntv(copied).end;
+        // The cut of the extracted sequence leaves its length with the
+        // pasteboard.
         AKTreeActionParam cut(GetTree());
         cut.WithActionNameOf(param);
         cut.WithTreeSel(extract.GetResultTreeSel());
         status = DoCutToPasteboard(cut, pasteboard);
         if (status != 0)
             return status;
-        (pasteboard != nullptr ? *pasteboard : AKTreePasteboard::sShared).SetContentDuration(length);
     }
     param.SetResultFlags(kAKTreeActionDone | kAKTreeActionPasteboard);
     param.SetResultTreeSel(param.GetTreeSel());
     return 0;
+}
+
+namespace {
+
+// How long a paste of the selection lasts: the end its tracks reach when it
+// is exactly one sequence (what a paste into tracks takes whole), below 0
+// otherwise.
+double LengthOfOneSequence(AKTreeSel const& selection)
+{
+    if (selection.GetObjects().Count() != 1 || !selection.GetObjects()[0]->IsKindOfT<QVObjectSequence>())
+        return -1.0;
+    QVObjectTrackArray tracks;
+    QVTreeSel_ResolveSequenceAndTracks(selection, &tracks, false);
+    return tracks.IsEmpty() ? 0.0 : QVObjectTrackArray_GetUnionTimeIntv(tracks).end;
+}
+
+}  // namespace
+
+int QVTreeHandler::DoCutToPasteboard(AKTreeActionParam& param, AKTreeSelCache* cache)
+{
+    // Measured before the cut takes the sequence out of the tree.
+    double const length = LengthOfOneSequence(param.GetTreeSel());
+    int const status = QVDocumentTreeHandler::DoCutToPasteboard(param, cache);
+    if (status == 0)
+        (cache != nullptr ? *cache : AKTreePasteboard::sShared).SetContentDuration(length);
+    return status;
+}
+
+int QVTreeHandler::DoCopyToPasteboard(AKTreeActionParam& param, AKTreeSelCache* cache)
+{
+    int const status = QVDocumentTreeHandler::DoCopyToPasteboard(param, cache);
+    if (status == 0)
+        (cache != nullptr ? *cache : AKTreePasteboard::sShared)
+            .SetContentDuration(LengthOfOneSequence(param.GetTreeSel()));
+    return status;
 }
 
 int QVTreeHandler::DoTrackPartCut(AKTreeActionParam& param, AKTreeSelCache* pasteboard)

@@ -54,8 +54,9 @@ public:
     AKClassArray const& GetClasses() const { return fClasses; }
     AKClass const* GetCommonBaseClass() const { return fCommonBaseClass; }
     // How long the content lasts, as its writer measured it after the
-    // write (a copy of track parts: their length); below 0 when no writer
-    // said. Every write and Clear forget it.
+    // write (the engine's handler, for a copy of one sequence: the end its
+    // tracks reach); below 0 when no writer said. Every write and Clear
+    // forget it.
     double GetContentDuration() const { return fContentDuration; }
     void SetContentDuration(double duration) { fContentDuration = duration; }
 

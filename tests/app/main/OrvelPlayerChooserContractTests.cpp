@@ -8,7 +8,8 @@
 // closed crashed), the program runs; the name with ":" chosen is the one
 // used; the program's working folder stays. A save asks one question, about
 // the file written with its extension, and its Cancel goes back to the
-// chooser. A name the desktop's chooser cannot hand over (Latin-1) is told,
+// chooser, at every door that writes a file (Save As, a bounce). At every
+// door, a name the desktop's chooser cannot hand over (Latin-1) is told,
 // and Return there gives the program's own browser, which takes it. The
 // desktop's chooser ends with the program. In the program's own browser, at
 // every door, Backspace in the list leaves no name of the folder left in
@@ -239,6 +240,240 @@ protected:
             30s);
     }
 
+    // The names chosen at the doors, all in one folder: sounds, a script, a
+    // document, folders, and the names saved into the record folder.
+    struct Names {
+        fs::path folder;
+        std::string sound1, sound2, script, plugins, record, bounce, document, other, found;
+        std::string ran;  // what the script logs
+    };
+
+    // The names as the program shows them: each byte that is no UTF-8
+    // (the names hold only ASCII besides) as a replacement character.
+    static std::string Shown(std::string const& name)
+    {
+        std::string shown;
+        for (char const c : name)
+            shown += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : std::string("\xEF\xBF\xBD");
+        return shown;
+    }
+
+    // The folder with every name and what the doors find there: two sounds,
+    // a script, a document, the folders (the lost sound in `found`).
+    void MakeTheNames(Names const& names)
+    {
+        for (std::string const& folder : {names.found, names.plugins, names.record})
+            fs::create_directories(names.folder / folder);
+        fs::copy_file(mFolder / "Strings.wav", names.folder / names.sound1);
+        fs::copy_file(mFolder / "Strings.wav", names.folder / names.sound2);
+        ASSERT_NE(WriteSound("Gone.wav", 1.0), nullptr);
+        fs::rename(mFolder / "Gone.wav", names.folder / names.found / "Gone.wav");
+        std::ofstream(names.folder / names.script) << "_QS_log('" << names.ran << "');\n";
+        MixDocument other(0);
+        ASSERT_EQ(other.document->DoDocumentSaveAs(SoundFixtures::EnginePath((names.folder / names.other).string()),
+                                                   0x4000, nullptr),
+                  0);
+    }
+
+    enum class Kind { kFile, kFolder, kSave };
+    struct Door {
+        char const* title;           // the chooser's
+        std::function<void()> open;  // as a person opens it
+        char const* again;           // its shortcut, typed again while it is open
+        fs::path chosen;             // the name chosen there
+        Kind kind;
+        std::function<void()> done;  // what it did with it; closes what it was opened from
+        std::string row;             // a row it takes in the names' folder (none known: empty)
+    };
+
+    // Every door, choosing those names. The document shows its lost sound's
+    // alert closed; Save As, then Open, then Retrieve Lost Sounds come last.
+    std::vector<Door> Doors(Names const& n)
+    {
+        auto const menu = [&](char const* name, char const* item) {
+            return [=] {
+                ASSERT_TRUE(OpenMenu(name, InTheDocumentWindow)) << ComponentsText();
+                ASSERT_TRUE(ChooseMenuItem(item)) << ComponentsText();
+            };
+        };
+        auto const keys = [&](char const* typed) { return [=] { TypeKeysInto(mConcert, typed); }; };
+        auto const logged = [&](std::string const& text) {
+            return [=] {
+                EXPECT_TRUE(WaitNudging([&] { return mProgram.Output().find(text) != std::string::npos; }, 60s))
+                    << ProgramHarness::Tail(mOutput);
+            };
+        };
+        fs::path const record = n.folder / n.record;
+        std::string const shownRecord = Shown(record.string());
+        return {
+            {"Load Sound-Files", menu("File", "Load Sounds..."), nullptr, n.folder / n.sound1, Kind::kFile,
+             [&] { EXPECT_TRUE(WaitNudging([&] { return SoundsLoaded(2); }, 60s)) << ProgramHarness::Tail(mOutput); },
+             n.sound1},
+            // A bounce, while the document shows its one sequence.
+            {"Save Bounce",
+             [&] {
+                 ASSERT_NO_FATAL_FAILURE(ShowTheBouncePanel());
+                 ASSERT_TRUE(ClickUntilChooser(
+                     [&](ComponentLine* found) { return FindShown("TextButton", "Bounce...", found); }, "Save Bounce"));
+             },
+             nullptr, record / n.bounce, Kind::kSave,
+             [=] {
+                 EXPECT_TRUE(WaitNudging(
+                     [&] {
+                         for (fs::directory_entry const& entry : fs::directory_iterator(record))
+                             if (entry.path().filename().string().rfind(n.bounce + ".", 0) == 0)
+                                 return true;
+                         return false;
+                     },
+                     60s))
+                     << ProgramHarness::Tail(mOutput);
+             },
+             ""},
+            {"Load Sound-Files", menu("Tools", "New Sequences With Sounds..."), nullptr, n.folder / n.sound2,
+             Kind::kFile,
+             [&] { EXPECT_TRUE(WaitNudging([&] { return SoundsLoaded(3); }, 60s)) << ProgramHarness::Tail(mOutput); },
+             n.sound2},
+            {"Launch JavaScript", keys("ctrl+r"), "ctrl+r", n.folder / n.script, Kind::kFile, logged(n.ran), n.script},
+            {"Select Plugins Search Paths",
+             [&] {
+                 ASSERT_TRUE(OpenPluginSearchPaths());
+                 // "+", the left one of the dialog's two image buttons.
+                 ASSERT_TRUE(ClickUntilChooser(
+                     [&](ComponentLine* plus) {
+                         bool found = false;
+                         for (ComponentLine const& c : Components())
+                             if (c.name.find("JCImageButton") != std::string::npos && c.rect.width > 0 &&
+                                 (!found || c.rect.x < plus->rect.x)) {
+                                 *plus = c;
+                                 found = true;
+                             }
+                         return found;
+                     },
+                     "Select Plugins Search Paths"));
+             },
+             nullptr, n.folder / n.plugins, Kind::kFolder,
+             [=] {
+                 std::string const shown = Shown((n.folder / n.plugins).string());
+                 EXPECT_TRUE(WaitNudging([&] { return TableShowsFolder(shown); }, 30s)) << ComponentsText();
+                 XDoTool("key --clearmodifiers Escape");
+                 ASSERT_TRUE(WaitForWindowShown("Plugins Search Paths", false)) << ComponentsText();
+                 XDoTool("key --clearmodifiers Escape");
+                 ASSERT_TRUE(WaitForWindowShown("Audio Plugins", false)) << ComponentsText();
+             },
+             n.plugins},
+            {"Record Save Location",
+             [&] {
+                 ASSERT_TRUE(ShowThePreferencesRecordPage());
+                 ASSERT_TRUE(
+                     ClickUntilChooser([&](ComponentLine* dots) { return FindShown("TextButton", "...", dots); },
+                                       "Record Save Location"));
+             },
+             nullptr, record, Kind::kFolder,
+             [=] {
+                 EXPECT_TRUE(WaitNudging([&] { return FieldShowsFolder(shownRecord); }, 30s)) << ComponentsText();
+                 ASSERT_TRUE(ClosePreferencesWithOk());
+             },
+             n.record},
+            // Then the document takes the name.
+            {"Save Document", keys("ctrl+shift+s"), "ctrl+shift+s", record / n.document, Kind::kSave,
+             [=] {
+                 EXPECT_TRUE(WaitNudging([&] { return fs::exists(record / (n.document + ".qvd")); }, 60s))
+                     << ProgramHarness::Tail(mOutput);
+                 mTitle = Shown(n.document);
+                 Window window = 0;
+                 EXPECT_TRUE(WaitNudging([&] { return FindWindow(mTitle, &window); }, 30s));
+             },
+             n.other},
+            // Then another document opens beside it.
+            {"Open Document(s)", keys("ctrl+o"), "ctrl+o", n.folder / n.other, Kind::kFile,
+             [=] {
+                 std::string const title = Shown(fs::path(n.other).stem().string());
+                 Window other = 0;
+                 EXPECT_TRUE(WaitNudging([&] { return FindWindow(title, &other); }, 60s))
+                     << ProgramHarness::Tail(mOutput);
+             },
+             n.other},
+            // Last: the lost sound is found there.
+            {"Choose Directory to Retrieve Lost Sounds", menu("File", "Retrieve Lost Sounds..."), nullptr,
+             n.folder / n.found, Kind::kFolder,
+             [=] {
+                 logged("Has retrieved 1 sound(s)")();
+                 // It tells how many it found.
+                 ASSERT_TRUE(
+                     WaitNudging([&] { return ComponentsText().find("JCAlertWindow") != std::string::npos; }, 30s));
+                 XDoTool("key --clearmodifiers Return");
+                 ASSERT_TRUE(
+                     WaitNudging([&] { return ComponentsText().find("JCAlertWindow") == std::string::npos; }, 30s))
+                     << ComponentsText();
+             },
+             n.found},
+        };
+    }
+
+    // After every door: no name was split or looked for elsewhere (the only
+    // sound not found is the one lost at the start); the document the lost
+    // sound was found for is saved, so that quitting asks nothing.
+    void NothingLookedForElsewhereThenQuit()
+    {
+        std::string const output = mProgram.Output();
+        std::size_t const started = output.find("(1 in total)");
+        ASSERT_NE(started, std::string::npos);
+        EXPECT_EQ(output.find("not found", started), std::string::npos) << ProgramHarness::Tail(mOutput);
+        EXPECT_EQ(output.find("Can't open", started), std::string::npos) << ProgramHarness::Tail(mOutput);
+        TypeKeysInto(mConcert, "ctrl+s");
+        ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
+        QuitAndCheckNothingIsLeft();
+    }
+
+    // Launches the document with the lost sound, in the column's chooser,
+    // once the names are made.
+    void LaunchWithTheNames(Names const& names)
+    {
+        ASSERT_NO_FATAL_FAILURE(SaveDocumentWithALostSound());
+        ASSERT_NO_FATAL_FAILURE(MakeTheNames(names));
+        Launch(mDocument, kTitle);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(CloseTheLostSoundAlert());
+        ASSERT_NO_FATAL_FAILURE(PreferTheOwnBrowserInItsColumn());
+        mConcert = mWindow;
+        ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(1); }, 30s)) << ProgramHarness::Tail(mOutput);
+    }
+
+    // In the program's own browser: the door's name taken by its row, in the
+    // folder typed (all ASCII) that holds it. A file's row is clicked; a
+    // folder's row is gone into and the folder shown taken; a save goes into
+    // the folder it saves in and types the name there. Return takes it.
+    void ChooseARowOfTheOwnBrowser(Door const& door)
+    {
+        fs::path const row = door.kind == Kind::kSave ? door.chosen.parent_path() : door.chosen;
+        // A folder chooser takes the folder shown when it is typed (a chooser
+        // starts in the folder of the last choice): it is typed only when
+        // another is shown.
+        ASSERT_TRUE(WaitForChooserWithTheKeys(door.title));
+        if (!ChooserShowsFolder(row.parent_path().string()))
+            ASSERT_TRUE(GoIntoFolderTypedInTheChooser(door.title, row.parent_path()));
+        std::string const shown = Shown(row.filename().string());
+        if (door.kind == Kind::kFile) {
+            ComponentLine line;
+            ASSERT_TRUE(FindChooserRow(shown, &line)) << ComponentsText();
+            ClickOn(line);
+            ASSERT_TRUE(WaitNudging([&] { return FieldText("file:") == shown; }, 30s)) << ComponentsText();
+        } else {
+            ASSERT_TRUE(GoIntoTheChooserRow(shown, Shown(row.string())));
+        }
+        if (door.kind == Kind::kSave) {
+            ComponentLine field;
+            ASSERT_TRUE(FindChooserNameField(&field)) << ComponentsText();
+            ClickOn(field);
+            ASSERT_TRUE(WaitNudging([&] { return FieldHasTheKeys("file:"); }, 30s)) << ComponentsText();
+            ASSERT_TRUE(ReplaceTheChooserName(door.chosen.filename().string()));
+        }
+        XDoTool("key --clearmodifiers Return");
+        ASSERT_TRUE(WaitForWindowShown(door.title, false)) << "Return did not take the row:\n"
+                                                           << ComponentsText() << ProgramHarness::Tail(mOutput);
+    }
+
     ZenityStandIn mZenity;
     // The next call of the stand-in.
     int mCall = 0;
@@ -248,178 +483,62 @@ protected:
 
 TEST_P(OrvelPlayerChooserContract, EveryDoorIsBlockedWhileOpenAndUsesTheNameWithAColonChosen)
 {
-    ASSERT_NO_FATAL_FAILURE(SaveDocumentWithALostSound());
-    fs::path const colons = mFolder / "with:colons";
-    fs::create_directories(colons / "found:here");
-    fs::create_directories(colons / "plug:ins");
-    fs::create_directories(colons / "rec:ord");
-    fs::copy_file(mFolder / "Strings.wav", colons / "a:1.wav");
-    fs::copy_file(mFolder / "Strings.wav", colons / "b:2.wav");
-    // The lost sound, the same again, where it is retrieved from.
-    ASSERT_NE(WriteSound("Gone.wav", 1.0), nullptr);
-    fs::rename(mFolder / "Gone.wav", colons / "found:here" / "Gone.wav");
-    std::ofstream(colons / "s:1.js") << "_QS_log('ran s:1');\n";
-    {
-        MixDocument other(0);
-        ASSERT_EQ(other.document->DoDocumentSaveAs(SoundFixtures::EnginePath((colons / "other:doc.qvd").string()),
-                                                   0x4000, nullptr),
-                  0);
-    }
-    Launch(mDocument, kTitle);
-    if (IsSkipped() || HasFatalFailure())
+    Names const names = {
+        mFolder / "with:colons", "a:1.wav",    "b:2.wav", "s:1.js", "plug:ins", "rec:ord", "bounce:1", "mix:1",
+        "other:doc.qvd",         "found:here", "ran s:1"};
+    ASSERT_NO_FATAL_FAILURE(LaunchWithTheNames(names));
+    if (IsSkipped())
         return;
-    ASSERT_NO_FATAL_FAILURE(CloseTheLostSoundAlert());
-    ASSERT_NO_FATAL_FAILURE(PreferTheOwnBrowserInItsColumn());
-    mConcert = mWindow;
-    ASSERT_TRUE(WaitNudging([&] { return SoundsLoaded(1); }, 30s)) << ProgramHarness::Tail(mOutput);
     std::string const cwd = WorkingFolder();
-
-    auto const menu = [&](char const* name, char const* item) {
-        return [=] {
-            ASSERT_TRUE(OpenMenu(name, InTheDocumentWindow)) << ComponentsText();
-            ASSERT_TRUE(ChooseMenuItem(item)) << ComponentsText();
-        };
-    };
-    auto const keys = [&](char const* typed) { return [=] { TypeKeysInto(mConcert, typed); }; };
-    auto const logged = [&](std::string const& text) {
-        return [=] {
-            EXPECT_TRUE(WaitNudging([&] { return mProgram.Output().find(text) != std::string::npos; }, 60s))
-                << ProgramHarness::Tail(mOutput);
-        };
-    };
-    struct Door {
-        char const* title;           // the chooser's
-        std::function<void()> open;  // as a person opens it
-        char const* again;           // its shortcut, typed again while it is open
-        fs::path chosen;             // the name with ":" chosen there
-        bool folder;
-        std::function<void()> done;  // what it did with it; closes what it was opened from
-        char const* row;             // a row it takes in the folder with colons (none known: null)
-    };
-    Door const doors[] = {
-        {"Load Sound-Files", menu("File", "Load Sounds..."), nullptr, colons / "a:1.wav", false,
-         [&] { EXPECT_TRUE(WaitNudging([&] { return SoundsLoaded(2); }, 60s)) << ProgramHarness::Tail(mOutput); },
-         "a:1.wav"},
-        // A bounce, while the document shows its one sequence.
-        {"Save Bounce",
-         [&] {
-             ASSERT_NO_FATAL_FAILURE(ShowTheBouncePanel());
-             ASSERT_TRUE(ClickUntilChooser(
-                 [&](ComponentLine* found) { return FindShown("TextButton", "Bounce...", found); }, "Save Bounce"));
-         },
-         nullptr, colons / "rec:ord" / "bounce:1", false,
-         [&] {
-             EXPECT_TRUE(WaitNudging(
-                 [&] {
-                     for (fs::directory_entry const& entry : fs::directory_iterator(colons / "rec:ord"))
-                         if (entry.path().filename().string().rfind("bounce:1.", 0) == 0)
-                             return true;
-                     return false;
-                 },
-                 60s))
-                 << ProgramHarness::Tail(mOutput);
-         },
-         nullptr},
-        {"Load Sound-Files", menu("Tools", "New Sequences With Sounds..."), nullptr, colons / "b:2.wav", false,
-         [&] { EXPECT_TRUE(WaitNudging([&] { return SoundsLoaded(3); }, 60s)) << ProgramHarness::Tail(mOutput); },
-         "b:2.wav"},
-        {"Launch JavaScript", keys("ctrl+r"), "ctrl+r", colons / "s:1.js", false, logged("ran s:1"), "s:1.js"},
-        {"Select Plugins Search Paths",
-         [&] {
-             ASSERT_TRUE(OpenPluginSearchPaths());
-             // "+", the left one of the dialog's two image buttons.
-             ASSERT_TRUE(ClickUntilChooser(
-                 [&](ComponentLine* plus) {
-                     bool found = false;
-                     for (ComponentLine const& c : Components())
-                         if (c.name.find("JCImageButton") != std::string::npos && c.rect.width > 0 &&
-                             (!found || c.rect.x < plus->rect.x)) {
-                             *plus = c;
-                             found = true;
-                         }
-                     return found;
-                 },
-                 "Select Plugins Search Paths"));
-         },
-         nullptr, colons / "plug:ins", true,
-         [&] {
-             EXPECT_TRUE(WaitNudging([&] { return TableShowsFolder((colons / "plug:ins").string()); }, 30s))
-                 << ComponentsText();
-             XDoTool("key --clearmodifiers Escape");
-             ASSERT_TRUE(WaitForWindowShown("Plugins Search Paths", false)) << ComponentsText();
-             XDoTool("key --clearmodifiers Escape");
-             ASSERT_TRUE(WaitForWindowShown("Audio Plugins", false)) << ComponentsText();
-         },
-         "plug:ins"},
-        {"Record Save Location",
-         [&] {
-             ASSERT_TRUE(ShowThePreferencesRecordPage());
-             ASSERT_TRUE(ClickUntilChooser([&](ComponentLine* dots) { return FindShown("TextButton", "...", dots); },
-                                           "Record Save Location"));
-         },
-         nullptr, colons / "rec:ord", true,
-         [&] {
-             EXPECT_TRUE(WaitNudging([&] { return FieldShowsFolder((colons / "rec:ord").string()); }, 30s))
-                 << ComponentsText();
-             ASSERT_TRUE(ClosePreferencesWithOk());
-         },
-         "rec:ord"},
-        // Then the document takes the name.
-        {"Save Document", keys("ctrl+shift+s"), "ctrl+shift+s", colons / "mix:1", false,
-         [&] {
-             EXPECT_TRUE(WaitNudging([&] { return fs::exists(colons / "mix:1.qvd"); }, 60s))
-                 << ProgramHarness::Tail(mOutput);
-             mTitle = "mix:1";
-             Window window = 0;
-             EXPECT_TRUE(WaitNudging([&] { return FindWindow("mix:1", &window); }, 30s));
-         },
-         "other:doc.qvd"},
-        // Then another document opens beside it.
-        {"Open Document(s)", keys("ctrl+o"), "ctrl+o", colons / "other:doc.qvd", false,
-         [&] {
-             Window other = 0;
-             EXPECT_TRUE(WaitNudging([&] { return FindWindow("other:doc", &other); }, 60s))
-                 << ProgramHarness::Tail(mOutput);
-         },
-         "other:doc.qvd"},
-        // Last: the lost sound is found there.
-        {"Choose Directory to Retrieve Lost Sounds", menu("File", "Retrieve Lost Sounds..."), nullptr,
-         colons / "found:here", true,
-         [&] {
-             logged("Has retrieved 1 sound(s)")();
-             // It tells how many it found.
-             ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find("JCAlertWindow") != std::string::npos; }, 30s));
-             XDoTool("key --clearmodifiers Return");
-             ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find("JCAlertWindow") == std::string::npos; }, 30s))
-                 << ComponentsText();
-         },
-         "found:here"},
-    };
-    for (Door const& door : doors) {
+    for (Door const& door : Doors(names)) {
         SCOPED_TRACE(door.title);
         ASSERT_NO_FATAL_FAILURE(door.open());
         ASSERT_NO_FATAL_FAILURE(WaitForChooser(door.title));
         ASSERT_NO_FATAL_FAILURE(CheckBlocked(door.title, door.again));
-        ASSERT_NO_FATAL_FAILURE(BackspaceAndNewFolderInTheOwnBrowser(door.title, colons, door.row));
-        ASSERT_NO_FATAL_FAILURE(Choose(door.title, door.chosen, door.folder));
+        ASSERT_NO_FATAL_FAILURE(BackspaceAndNewFolderInTheOwnBrowser(door.title, names.folder,
+                                                                     door.row.empty() ? nullptr : door.row.c_str()));
+        ASSERT_NO_FATAL_FAILURE(Choose(door.title, door.chosen, door.kind == Kind::kFolder));
         ASSERT_NO_FATAL_FAILURE(door.done());
         EXPECT_EQ(WorkingFolder(), cwd);
     }
-    // No name was split or looked for elsewhere: the only sound not found
-    // is the one lost at the start.
-    std::string const output = mProgram.Output();
-    std::size_t const started = output.find("(1 in total)");
-    ASSERT_NE(started, std::string::npos);
-    EXPECT_EQ(output.find("not found", started), std::string::npos) << ProgramHarness::Tail(mOutput);
-    EXPECT_EQ(output.find("Can't open", started), std::string::npos) << ProgramHarness::Tail(mOutput);
-    // The document the lost sound was found for is saved, so that quitting
-    // asks nothing.
-    TypeKeysInto(mConcert, "ctrl+s");
-    ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
-    QuitAndCheckNothingIsLeft();
+    NothingLookedForElsewhereThenQuit();
 }
 
-TEST_P(OrvelPlayerChooserContract, SaveAsAsksOneQuestionAboutTheFileWrittenAndItsCancelGoesBackToTheChooser)
+// Names in Latin-1 at every door: the desktop's chooser cannot hand them
+// over (it prints "(null)"); the program says so, and Return there gives its
+// own browser, where the name's row is taken (a folder's by going into it, a
+// save's by typing the name in the folder gone into). The own browser's
+// columns take the rows directly.
+TEST_P(OrvelPlayerChooserContract, EveryDoorTakesANameInLatin1ThroughTheOwnBrowser)
+{
+    Names const names = {
+        mFolder / "raw", "a\xE9.wav", "b\xE9.wav",           "s\xE9.js", "plug\xE9", "rec\xE9", "bounce", "mix",
+        "oth\xE9r.qvd",  "found\xE9", "ran a Latin-1 script"};
+    ASSERT_NO_FATAL_FAILURE(LaunchWithTheNames(names));
+    if (IsSkipped())
+        return;
+    for (Door const& door : Doors(names)) {
+        SCOPED_TRACE(door.title);
+        ASSERT_NO_FATAL_FAILURE(door.open());
+        ASSERT_NO_FATAL_FAILURE(WaitForChooser(door.title));
+        if (Desktop()) {
+            mZenity.Answer(mCall++, "(null)\n");
+            ASSERT_TRUE(WaitNudging(
+                [&] { return ComponentsText().find("cannot hand over that name") != std::string::npos; }, 30s))
+                << ComponentsText();
+            XDoTool("key --clearmodifiers Return");
+        }
+        ASSERT_NO_FATAL_FAILURE(ChooseARowOfTheOwnBrowser(door));
+        ASSERT_NO_FATAL_FAILURE(door.done());
+    }
+    NothingLookedForElsewhereThenQuit();
+}
+
+// At every door that writes a file (Save As, a bounce), over a file there:
+// its name typed without the extension (which is added) and with it, the
+// one question names the file written; its Cancel goes back to the chooser
+// and leaves the file; "Overwrite" writes it, with no second extension.
+TEST_P(OrvelPlayerChooserContract, EverySaveAsksOneQuestionAboutTheFileWrittenAndItsCancelGoesBackToTheChooser)
 {
     ASSERT_NO_FATAL_FAILURE(SaveFixtureDocument());
     {
@@ -428,51 +547,81 @@ TEST_P(OrvelPlayerChooserContract, SaveAsAsksOneQuestionAboutTheFileWrittenAndIt
                                                    nullptr),
                   0);
     }
-    auto const size = fs::file_size(mFolder / "three.qvd");
+    std::ofstream(mFolder / "take.aiff") << "an earlier take";
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
     ASSERT_NO_FATAL_FAILURE(PreferTheOwnBrowserInItsColumn());
     mConcert = mWindow;
-    // "three" typed (the extension is added) and "three.qvd": the question
-    // names three.qvd; its Cancel goes back to the chooser, "Overwrite"
-    // saves.
-    TypeKeys("ctrl+shift+s");
-    ASSERT_NO_FATAL_FAILURE(WaitForChooser("Save Document"));
-    for (std::string const typed : {"three", "three.qvd"}) {
-        SCOPED_TRACE(typed);
+    struct Door {
+        char const* title;
+        std::function<void()> open;
+        std::string name;       // of the file there, without its extension
+        std::string extension;  // the one the door adds
+        std::function<void()> done;
+    };
+    Door const doors[] = {
+        {"Save Bounce",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(ShowTheBouncePanel());
+             ASSERT_TRUE(ClickUntilChooser(
+                 [&](ComponentLine* found) { return FindShown("TextButton", "Bounce...", found); }, "Save Bounce"));
+         },
+         "take", ".aiff",
+         [&] {
+             EXPECT_TRUE(WaitNudging(
+                 [&] { return fs::file_size(mFolder / "take.aiff") > std::string("an earlier take").size(); }, 60s))
+                 << ProgramHarness::Tail(mOutput);
+         }},
+        {"Save Document", [&] { TypeKeysInto(mConcert, "ctrl+shift+s"); }, "three", ".qvd",
+         [&] {
+             mTitle = "three";
+             Window window = 0;
+             EXPECT_TRUE(WaitNudging([&] { return FindWindow("three", &window); }, 60s))
+                 << ProgramHarness::Tail(mOutput);
+         }},
+    };
+    // The whole path typed: the bounce's chooser starts in the records'
+    // folder.
+    auto const answer = [&](std::string const& typed) {
         if (Desktop()) {
             mZenity.Answer(mCall++, (mFolder / typed).string() + "\n");
         } else {
-            ASSERT_TRUE(ReplaceTheChooserName(typed));
+            ASSERT_TRUE(ReplaceTheChooserName((mFolder / typed).string()));
             XDoTool("key --clearmodifiers Return");
         }
-        ASSERT_TRUE(AsksToReplace(mFolder / "three.qvd")) << ComponentsText();
-        SaveSnapshot("chooser-contract-replace.png");
-        XDoTool("key --clearmodifiers Escape");
-        ASSERT_TRUE(WaitNudging([&] { return ComponentsText().find("There's already") == std::string::npos; }, 30s));
-        // Back in the chooser, at the name written.
-        ASSERT_NO_FATAL_FAILURE(WaitForChooser("Save Document"));
-        if (Desktop())
-            EXPECT_EQ(ZenityStandIn::Value(mArgs, "--filename"), (mFolder / "three.qvd").string());
-        EXPECT_EQ(fs::file_size(mFolder / "three.qvd"), size);
-    }
-    if (Desktop()) {
-        mZenity.Answer(mCall++, (mFolder / "three").string() + "\n");
-    } else {
-        ASSERT_TRUE(ReplaceTheChooserName("three"));
+    };
+    for (Door const& door : doors) {
+        SCOPED_TRACE(door.title);
+        fs::path const written = mFolder / (door.name + door.extension);
+        auto const size = fs::file_size(written);
+        auto const time = fs::last_write_time(written);
+        ASSERT_NO_FATAL_FAILURE(door.open());
+        ASSERT_NO_FATAL_FAILURE(WaitForChooser(door.title));
+        // Typed without the extension and with it: the question names the
+        // file written; its Cancel goes back to the chooser, at that name.
+        for (std::string const& typed : {door.name, door.name + door.extension}) {
+            SCOPED_TRACE(typed);
+            ASSERT_NO_FATAL_FAILURE(answer(typed));
+            ASSERT_TRUE(AsksToReplace(written)) << ComponentsText();
+            SaveSnapshot("chooser-contract-replace-" + door.name + ".png");
+            XDoTool("key --clearmodifiers Escape");
+            ASSERT_TRUE(
+                WaitNudging([&] { return ComponentsText().find("There's already") == std::string::npos; }, 30s));
+            ASSERT_NO_FATAL_FAILURE(WaitForChooser(door.title));
+            if (Desktop())
+                EXPECT_EQ(ZenityStandIn::Value(mArgs, "--filename"), written.string());
+            EXPECT_EQ(fs::file_size(written), size);
+            EXPECT_EQ(fs::last_write_time(written), time);
+        }
+        ASSERT_NO_FATAL_FAILURE(answer(door.name));
+        ASSERT_TRUE(AsksToReplace(written)) << ComponentsText();
         XDoTool("key --clearmodifiers Return");
+        ASSERT_NO_FATAL_FAILURE(door.done());
+        EXPECT_FALSE(fs::exists(mFolder / (door.name + door.extension + door.extension)));
+        if (Desktop())
+            EXPECT_EQ(mZenity.Calls(), mCall);
     }
-    ASSERT_TRUE(AsksToReplace(mFolder / "three.qvd")) << ComponentsText();
-    XDoTool("key --clearmodifiers Return");
-    mTitle = "three";
-    Window window = 0;
-    EXPECT_TRUE(
-        WaitNudging([&] { return FindWindow("three", &window) && fs::file_size(mFolder / "three.qvd") != size; }, 60s))
-        << ProgramHarness::Tail(mOutput);
-    EXPECT_FALSE(fs::exists(mFolder / "three.qvd.qvd"));
-    if (Desktop())
-        EXPECT_EQ(mZenity.Calls(), mCall);
     QuitAndCheckNothingIsLeft();
 }
 

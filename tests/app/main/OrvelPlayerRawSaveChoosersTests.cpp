@@ -58,18 +58,7 @@ protected:
     void GoIntoTheRawFolder(std::string const& title, std::vector<std::string> const& rows)
     {
         ASSERT_TRUE(GoIntoFolderTypedInTheChooser(title, mFolder));
-        std::string const shown = mFolder.string() + "/raw" + kShownByte;
-        bool inside = false;
-        for (int attempt = 0; attempt < 3 && !inside; ++attempt) {
-            ComponentLine row;
-            ASSERT_TRUE(FindChooserRow("raw" + kShownByte, &row))
-                << "the chooser does not list the folder named in Latin-1:\n"
-                << ComponentsText();
-            MovePointerTo(row.rect.CentreX(), row.rect.CentreY());
-            XDoTool("click --repeat 2 --delay 80 1");
-            inside = WaitNudging([&] { return ChooserShowsFolder(shown); }, 10s);
-        }
-        ASSERT_TRUE(inside) << "a double click did not go into the folder:\n" << ComponentsText();
+        ASSERT_TRUE(GoIntoTheChooserRow("raw" + kShownByte, mFolder.string() + "/raw" + kShownByte));
         ASSERT_TRUE(WaitNudging([&] { return ChooserRows() == rows; }, 30s))
             << "the chooser lists " << ::testing::PrintToString(ChooserRows()) << ", not "
             << ::testing::PrintToString(rows);

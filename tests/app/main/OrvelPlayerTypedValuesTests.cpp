@@ -818,6 +818,69 @@ TEST_F(OrvelPlayerTypedValues, EveryFieldReadsTheNumberTypedOrRefusesItVisibly)
     QuitAndCheckNothingIsLeft();
 }
 
+// Paste... of the whole sequence copied with the generic Copy, from the
+// Edit menu or with Ctrl+C: inserted where its second would take the track
+// past the playable limit, Apply is off with its reason; half a second
+// earlier it is offered. (A copy of the sequence's player, which no track
+// takes, comes between the doors, so each door's copy is the one pasted.)
+TEST_F(OrvelPlayerTypedValues, PasteOfASequenceCopiedWholeIsOfferedOnlyWithinTheLimit)
+{
+    SaveFixtureDocument();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    struct Door {
+        char const* name;
+        std::function<void()> copy;
+    };
+    Door const doors[] = {
+        {"Edit > Copy",
+         [&] {
+             ASSERT_TRUE(OpenMenu("Edit", InTheDocumentWindow)) << ComponentsText();
+             ASSERT_TRUE(ChooseMenuItem("Copy")) << ComponentsText();
+         }},
+        {"Ctrl+C", [&] { TypeKeys("ctrl+c"); }},
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+    for (Door const& door : doors) {
+        SCOPED_TRACE(door.name);
+        ASSERT_NO_FATAL_FAILURE(InspectTheSequencesPlayer());
+        TypeKeys("ctrl+c");
+        ASSERT_NO_FATAL_FAILURE(Inspect("CSlateSequence", "CInspRubricSeqParams"));
+        ASSERT_NO_FATAL_FAILURE(door.copy());
+        // Offered only once the sequence is copied: a player is no part.
+        ASSERT_NO_FATAL_FAILURE(ChooseCommand("Paste..."));
+        // Paste... keeps the mode chosen last.
+        std::string shown;
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                for (char const* mode : {"Append to Track(s)", "Insert in Track(s)"})
+                    if (ProgramSessionDumps::FindComponent(Components(), "ComboBox", [&](ComponentLine const& c) {
+                            return c.Text() == mode;
+                        }) != nullptr)
+                        shown = mode;
+                return !shown.empty();
+            },
+            30s))
+            << ComponentsText();
+        if (shown != "Insert in Track(s)")
+            ASSERT_NO_FATAL_FAILURE(ChooseInCombo(shown, "Insert in Track(s)"));
+        ASSERT_NO_FATAL_FAILURE(TypeRows({{"Insert At", "9999999998.5", "Tab", "2777777:46:38.500"}}));
+        EXPECT_EQ(Notice("Apply is off"), "") << "Apply is off for a paste within the limit";
+        ASSERT_NO_FATAL_FAILURE(TypeRows({{"Insert At", "9999999999.5", "Tab", "2777777:46:39.500"}}));
+        EXPECT_TRUE(WaitNudging([&] { return !Notice("Apply is off").empty(); }, 30s))
+            << "Apply is offered for a paste beyond the limit:\n"
+            << ComponentsText();
+        EXPECT_NE(Notice("Apply is off").find("would end beyond 10000000000 seconds"), std::string::npos)
+            << Notice("Apply is off");
+        SaveSnapshot(std::string("paste-of-a-sequence-beyond-the-limit-") + (door.name[0] == 'E' ? "menu" : "keys") +
+                     ".png");
+        ASSERT_NO_FATAL_FAILURE(CloseTheMiniDialog());
+    }
+    EXPECT_TRUE(ShowsEditedMark(false)) << ProgramHarness::Tail(mOutput);
+    QuitAndCheckNothingIsLeft();
+}
+
 // Mingle... offers Apply only for a part it cuts: over a part that its cuts
 // (0.05 to 0.2 s) would make more pieces of than Mingle makes, Apply is off
 // with the command's own reason before anything runs, and Return, which

@@ -376,6 +376,25 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // In the chooser showing a folder: a double click on the row shown so
+    // goes into its folder, which the chooser then shows as `shown` (the
+    // clicks are tried again where a loaded machine read them apart).
+    ::testing::AssertionResult GoIntoTheChooserRow(std::string const& row, std::string const& shown)
+    {
+        using namespace std::chrono_literals;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ComponentLine line;
+            if (!FindChooserRow(row, &line))
+                return ::testing::AssertionFailure() << "the chooser does not list " << row << ":\n"
+                                                     << ComponentsText();
+            MovePointerTo(line.rect.CentreX(), line.rect.CentreY());
+            XDoTool("click --repeat 2 --delay 80 1");
+            if (WaitNudging([&] { return ChooserShowsFolder(shown); }, 10s))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "a double click did not go into " << row << ":\n" << ComponentsText();
+    }
+
     // The paths of the sounds a saved document's tracks play, as bytes.
     static std::set<std::string> SavedSoundPaths(std::filesystem::path const& document)
     {

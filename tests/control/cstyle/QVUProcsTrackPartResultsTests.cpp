@@ -7,12 +7,14 @@
 // that is no finite number.
 
 #include "control/cstyle/QVUniversalProcs.h"
+#include "control/commands/QVCommands.h"
 #include "tests/control/cstyle/CStyleUndoEngineRegistered.h"
 #include "tests/support/SoundFixtures.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentMgr.h"
+#include "engine/handler/QVTreeHandler.h"
 #include "engine/objects/QVPlayableConstants.h"
 #include "engine/tracks/QVObjectTrack.h"
 #include "foundation/system/AKStatus.h"
@@ -251,6 +253,64 @@ TEST_F(QVUProcsTrackPartResults, ResultsBeyondThePlayableLimitAreRefusedAtEveryD
     EXPECT_EQ(tracks.Now()[0].back().local.end, 4.0 + 2.0 * (10.0 + 100.0 + 1000.0));
     EXPECT_EQ(_QX_commandOnTracks(tracks.mDocument, tracks.mSequence, "silent", 0.0, 0.0, 1.0, 9.9e8), 0);
     EXPECT_EQ(tracks.Now()[1].back().local.end, 9e9 + 3.0 + 9.9e8);
+}
+
+// A paste whose length would take the tracks past the playable limit is
+// refused by the rule the Paste... dialog asks before it offers Apply,
+// whichever door copied what is pasted: a whole sequence through the
+// generic copy (the C-style word; the command as the menu, the keys and the
+// scripts run it) or cut, and a copy of track parts. The paste then run all
+// the same is refused with the same reason, the tracks as they were.
+TEST_F(QVUProcsTrackPartResults, APasteBeyondTheLimitIsRefusedBeforeItRunsWhateverCopiedIt)
+{
+    TwoTracks const tracks(mLongSound, mShortSound);
+    auto const words = [&](char const* word, int object) {
+        int const list[] = {tracks.mDocument, object};
+        int* ids = nullptr;
+        int count = 0;
+        return _QX_commandOnDocument(tracks.mDocument, word, list, 2, &ids, &count);
+    };
+    struct Door {
+        char const* name;
+        std::function<int()> copy;
+    };
+    Door const doors[] = {
+        {"copy word of the sequence", [&] { return words("copy", tracks.mSequence); }},
+        {"Copy of the sequence as the menu runs it",
+         [&] {
+             QVDocument* const document = DocumentOf(tracks.mDocument);
+             QVGandlerParam param(document);
+             AKTreeSel selection(document->GetTree());
+             selection.InitWithObject(document->GetTree()->GetObjectT<AKObject>(tracks.mSequence));
+             param.GetTreeActionParam().WithTreeSel(selection);
+             return QVGandler::sShared.DoCommand(kQVCmdID_EditCopy, param, QVGandlerDoor::kSelectionNoDialogs);
+         }},
+        {"cut word of a sequence of its own",
+         [&] {
+             int other = 0;
+             EXPECT_EQ(_QX_createSequenceWithSound(tracks.mDocument, "Other", mShortSound.c_str(), &other), 0);
+             return words("cut", other);
+         }},
+        {"copy word of track parts",
+         [&] { return _QX_commandOnTracks(tracks.mDocument, tracks.mShort, "copy", 0.0, 2.0, 0.0, 0.0); }},
+    };
+    double const at = kQVPlayableTimeFar - 0.5;
+    for (Door const& door : doors) {
+        SCOPED_TRACE(door.name);
+        ASSERT_EQ(door.copy(), 0);
+        QVDocument* const document = DocumentOf(tracks.mDocument);
+        AKTreeActionParam action(document->GetTree());
+        action.WithTreeObject(document->GetTree()->GetObjectT<AKObject>(tracks.mShort));
+        AKDictionary options;
+        options.SetValue("Mode", AKValueSetasSInt(kQVInsertModeAt));
+        options.SetValue("TimeAt", AKValueSetasFloat64(at));
+        std::string const why = QVGandler::WhyTrackPartRefused(*QVGandler::TreeHandlerOf(document),
+                                                               kQVCmdID_TrackPartPaste, action, options);
+        EXPECT_NE(why.find("would end beyond"), std::string::npos) << "\"" << why << "\"";
+        EXPECT_EQ(_QX_commandOnTracks(tracks.mDocument, tracks.mShort, "pasteAt", 0.0, 0.0, at, 0.0),
+                  kQVErrorGandlerWrongOption);
+        EXPECT_EQ(tracks.Now(), tracks.Initial());
+    }
 }
 
 TEST_F(QVUProcsTrackPartResults, ASavedDocumentHoldsOnlyPlayableTimesAfterRefusals)

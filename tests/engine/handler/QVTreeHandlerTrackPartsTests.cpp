@@ -336,6 +336,77 @@ TEST_F(TrackPartTest, CutCopiesThenDeletesInOneStep)
     EXPECT_FALSE(doc.handler.CanUndo(nullptr, nullptr));
 }
 
+// Whatever copies one sequence to the pasteboard leaves the end its tracks
+// reach, the length a paste of it inserts, for a paste checked before it
+// runs: the generic Copy and Cut of a whole sequence (the menu's, the
+// keys', the scripts' and the C-style words all run them) as well as a copy
+// of track parts. Anything else on the pasteboard has no length.
+TEST_F(TrackPartTest, EveryCopyOfOneSequenceLeavesItsLengthWithThePasteboard)
+{
+    struct Door {
+        char const* name;
+        std::function<int()> copy;
+        double length;
+    };
+    auto const objects = [&](std::vector<AKObject*> const& list) {
+        AKTreeActionParam param(&doc.tree);
+        ATObjectArray<AKObject> array;
+        for (AKObject* object : list)
+            array.Push(object);
+        param.WithTreeObjects(array);
+        return param;
+    };
+    Door const doors[] = {
+        {"Copy of Intro",
+         [&] {
+             AKTreeActionParam p = objects({doc.Sequence(0)});
+             return doc.handler.DoCopyToPasteboard(p, nullptr);
+         },
+         3.0},
+        {"Copy of a player",
+         [&] {
+             AKTreeActionParam p = objects({doc.handler.GetFLPlayers()[0]});
+             return doc.handler.DoCopyToPasteboard(p, nullptr);
+         },
+         -1.0},
+        {"track-part copy of Intro over 1-2 s",
+         [&] {
+             AKTreeActionParam p = doc.Selecting({doc.Sequence(0)}, {1, 2});
+             return doc.handler.DoTrackPartCopy(p, nullptr);
+         },
+         1.0},
+        {"Copy of both sequences",
+         [&] {
+             AKTreeActionParam p = objects({doc.Sequence(0), doc.Sequence(1)});
+             return doc.handler.DoCopyToPasteboard(p, nullptr);
+         },
+         -1.0},
+        {"Copy of a track",
+         [&] {
+             AKTreeActionParam p = objects({doc.Track(0, 2)});
+             return doc.handler.DoCopyToPasteboard(p, nullptr);
+         },
+         -1.0},
+        {"Cut of Coda",
+         [&] {
+             AKTreeActionParam p = objects({doc.Sequence(1)});
+             return doc.handler.DoCutToPasteboard(p, nullptr);
+         },
+         1.0},
+    };
+    for (Door const& door : doors) {
+        SCOPED_TRACE(door.name);
+        ASSERT_EQ(door.copy(), 0);
+        EXPECT_EQ(AKTreePasteboard::sShared.GetContentDuration(), door.length);
+    }
+    // Into a store of its own, the shared pasteboard kept as it was.
+    AKTreeSelCache store;
+    AKTreeActionParam intro = objects({doc.Sequence(0)});
+    ASSERT_EQ(doc.handler.DoCopyToPasteboard(intro, &store), 0);
+    EXPECT_EQ(store.GetContentDuration(), 3.0);
+    EXPECT_EQ(AKTreePasteboard::sShared.GetContentDuration(), 1.0);
+}
+
 TEST_F(TrackPartTest, PasteCyclesTheSourceTracksOverTheTargets)
 {
     AKTreeActionParam copy = doc.Selecting({doc.Track(0, 0), doc.Track(0, 1)}, {0, 1});
