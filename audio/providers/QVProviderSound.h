@@ -36,6 +36,12 @@ constexpr unsigned int kQVProviderHeaderRunBytes = 16;
 constexpr unsigned int kQVProviderHeaderRuns = 4;
 constexpr unsigned int kQVProviderHeaderLookBytes = kQVProviderHeaderRunBytes * kQVProviderHeaderRuns;
 
+// A published sound's channel count and rate (QVProvider::GetSoundShape).
+struct QVProviderShape {
+    unsigned int channelCount = 0;
+    double sampleRate = 0.0;
+};
+
 // A generation no sound ever had, from a process-wide counter that never
 // goes back (above 0). Any thread.
 inline unsigned long long QVProviderSoundNewGeneration()
@@ -45,8 +51,8 @@ inline unsigned long long QVProviderSoundNewGeneration()
 }
 
 struct QVProviderSound {
-    QVProviderSound(unsigned int soundMode, unsigned int channels, unsigned long long frames)
-        : mode(soundMode), channelCount(channels), frameCount(frames)
+    QVProviderSound(unsigned int soundMode, unsigned int channels, unsigned long long frames, double rate)
+        : mode(soundMode), channelCount(channels), frameCount(frames), sampleRate(rate)
     {}
     ~QVProviderSound()
     {
@@ -63,6 +69,9 @@ struct QVProviderSound {
     unsigned int const mode;
     unsigned int const channelCount;
     unsigned long long const frameCount;
+    // The frames a second the sound was described with when its load began:
+    // what a block reads it at (QVProvider::GetSoundShape).
+    double const sampleRate;
     QXSampleBuffer<float> samples;    // decoded: every channel and frame, allocated clean
     AKFile* mappedFile = nullptr;     // mapped: owns the mapping
     QVSampleRawPCMData rawData;       // mapped: views the file's samples
