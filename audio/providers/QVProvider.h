@@ -10,6 +10,11 @@
 // - The description (mode, reader name, file info, error, texts): written
 //   by the main thread only, while it constructs, re-initialises
 //   (Reinit), describes (SettleHeader) or settles a load (SettleLoad).
+//   Reinit rewrites the file info (channel count, rate, format) while
+//   blocks play the provider (Replace Sound, Retrieve Lost Sounds, a reload),
+//   so a block never reads it: it reads the channel count and rate of the
+//   published sound it loaded (GetSoundShape), which never change while the
+//   sound is published, and the sound it reads holds both.
 // - The header read for a description given later: written by the thread
 //   that reads it (the loader thread, or the main thread in SettleHeader),
 //   the load lock held, before the header counts as read.
@@ -161,6 +166,8 @@ public:
     AKString const& GetReaderName() const { return mReaderName; }
     AKFilePath const& GetPath() const { return mPath; }
     AKString const& GetShortName() const { return mShortName; }
+    // Main thread (and the loader thread while the main thread keeps it
+    // paused); a block reads GetSoundShape instead.
     QVAudioFileInfo const& GetFileInfo() const { return mFileInfo; }
     QVAudioInfo const& GetSavedInfo() const { return mSavedInfo; }
     void SetSavedInfo(QVAudioInfo const& info) { mSavedInfo = info; }
@@ -172,6 +179,14 @@ public:
     // thread, load it inside a read section (QVProviderReaders::Scope) and
     // read it only there. Sequentially consistent: see QVProviderReaders.
     QVProviderSound const* GetSound() const { return mSound.load(); }
+    // The channel count and rate of the published sound, both 0 when none
+    // is: what a block reads the provider as. Any thread inside a read
+    // section; allocates, locks and logs nothing.
+    QVProviderShape GetSoundShape() const
+    {
+        QVProviderSound const* const sound = GetSound();
+        return sound != nullptr ? QVProviderShape{sound->channelCount, sound->sampleRate} : QVProviderShape{};
+    }
     // The envelope, null when none is built.
     QVSampleEnvelope const* GetEnvelope() const;
 

@@ -283,6 +283,15 @@ void QVProviderFrameReader::DescribeSound(QVProviderSound* sound)
     sound->framesReadable = layout.readable;
     sound->nativeFloats = layout.floats;
     sound->nativeInt16 = layout.int16;
+    sound->wordFrames = 0;
+    if (layout.readable && sound->mode == kQVProviderModeMapped) {
+        QVSampleRawPCMData const& raw = sound->rawData;
+        unsigned long long const bytes = static_cast<unsigned long long>(raw.BytesPerSample()) * raw.ChannelCount();
+        unsigned long long const size = sound->frameCount * bytes;
+        sound->frameBytesAt = raw.Data();
+        sound->bytesPerFrame = bytes;
+        sound->wordFrames = bytes != 0 && size >= 8 ? (size - 8) / bytes + 1 : 0;
+    }
     sound->framesDescribed = true;
 }
 

@@ -98,18 +98,14 @@ public:
     {
         where[0] = where[1] = nullptr;
         words[0] = words[1] = 0;
-        if (mSound == nullptr || mSound->mode != kQVProviderModeMapped)
-            return;
-        QVSampleRawPCMData const& raw = mSound->rawData;
-        unsigned long long const bytes = raw.BytesPerSample() * raw.ChannelCount();
-        unsigned long long const size = mSound->frameCount * bytes;
-        for (unsigned int i = 0; i < 2; ++i) {
-            unsigned long long const offset = static_cast<unsigned long long>(at[i]) * bytes;
-            if (at[i] >= 0 && offset + 8 <= size) {
-                where[i] = raw.Data() + offset;
+        // wordFrames is 0 for a sound not mapped (or never described); a
+        // negative frame compares as a large one.
+        unsigned long long const frames = mSound != nullptr ? mSound->wordFrames : 0;
+        for (unsigned int i = 0; i < 2; ++i)
+            if (static_cast<unsigned long long>(at[i]) < frames) {
+                where[i] = mSound->frameBytesAt + static_cast<unsigned long long>(at[i]) * mSound->bytesPerFrame;
                 words[i] = QVProviderLoadWord(where[i], 8);
             }
-        }
     }
     // Whether the bytes KeepFrameBytes kept are still there; only for this
     // reader's sound, the one they were kept of, still published.

@@ -119,12 +119,12 @@ int QVProvider::LockedLoadStart()
         status = kQVErrorProviderInternalError;
     } else if (frames == 0) {
         // An empty sound loads empty: nothing to map, decode or envelope.
-        sound = new (std::nothrow) QVProviderSound(mode, channels, 0);
+        sound = new (std::nothrow) QVProviderSound(mode, channels, 0, mFileInfo.sampleRate);
         if (sound == nullptr)
             status = kQVErrorProviderCantAllocateMem;
     } else {
         if (mode == kQVProviderModeMapped) {
-            sound = new (std::nothrow) QVProviderSound(mode, channels, frames);
+            sound = new (std::nothrow) QVProviderSound(mode, channels, frames, mFileInfo.sampleRate);
             status = sound != nullptr ? LowLoadStartMapped(sound) : kQVErrorProviderCantAllocateMem;
             if (status == kMappingPastBudget)
                 mMapBudgetOutcome.store(kQVProviderDecodedPastMapBudget, std::memory_order_release);
@@ -142,7 +142,7 @@ int QVProvider::LockedLoadStart()
             }
         }
         if (mode == kQVProviderModeDecoded) {
-            sound = new (std::nothrow) QVProviderSound(mode, channels, frames);
+            sound = new (std::nothrow) QVProviderSound(mode, channels, frames, mFileInfo.sampleRate);
             status = sound != nullptr ? LowLoadStartDecoded(sound) : kQVErrorProviderCantAllocateMem;
         }
         if (status == 0 && QVAudioServices::Get().IsWaveformBuildingOn()) {

@@ -10,21 +10,21 @@ void QVProviderSoundKeepHeader(QVProviderSound* sound, unsigned char const* base
 {
     if (sound == nullptr || base == nullptr)
         return;
-    unsigned long long const head = std::min<unsigned long long>(offset, 8 * kQVProviderHeaderHeadWords);
-    for (unsigned int i = 0; i < kQVProviderHeaderHeadWords; ++i) {
-        unsigned char bytes[8] = {};
-        unsigned char mask[8] = {};
-        for (unsigned int b = 0; b < 8 && 8 * i + b < head; ++b) {
-            bytes[b] = base[8 * i + b];
-            mask[b] = 0xFF;
-        }
-        std::memcpy(&sound->headerHead[i], bytes, 8);
-        std::memcpy(&sound->headerHeadMask[i], mask, 8);
+    // The runs start at 0, 16, 32 and 16 before the samples, each moved back
+    // to end by then. A header shorter than a run (no known format has
+    // one) is compared as the kept copy itself: nothing to look at.
+    if (offset < kQVProviderHeaderRunBytes) {
+        sound->header = sound->headerRuns;
+        for (unsigned int i = 0; i < kQVProviderHeaderRuns; ++i)
+            sound->headerRunAt[i] = kQVProviderHeaderRunBytes * i;
+        return;
     }
-    sound->headerTailAt = 0;
-    if (offset > 8 * kQVProviderHeaderHeadWords) {
-        sound->headerTailAt = static_cast<unsigned int>(offset - 8 * kQVProviderHeaderTailWords);
-        std::memcpy(sound->headerTail, base + sound->headerTailAt, sizeof sound->headerTail);
+    unsigned long long const last = offset - kQVProviderHeaderRunBytes;
+    for (unsigned int i = 0; i < kQVProviderHeaderRuns; ++i) {
+        unsigned long long const at =
+            i + 1 < kQVProviderHeaderRuns ? std::min<unsigned long long>(kQVProviderHeaderRunBytes * i, last) : last;
+        sound->headerRunAt[i] = static_cast<unsigned int>(at);
+        std::memcpy(sound->headerRuns + kQVProviderHeaderRunBytes * i, base + at, kQVProviderHeaderRunBytes);
     }
     sound->header = base;
 }

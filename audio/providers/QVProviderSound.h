@@ -19,17 +19,28 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 constexpr unsigned int kQVProviderModeNone = 0;
 constexpr unsigned int kQVProviderModeDecoded = 1;
 constexpr unsigned int kQVProviderModeMapped = 2;
 
-// The bytes of a mapped sound's header kept to compare with the file: its
-// first ones (those past the header masked off), where the format, channel
-// count and rate of a WAV or AIFF lie, and when the header is longer its
-// last ones before the samples (where the chunk before the data shows, and
-// the format chunk when it comes last).
-constexpr unsigned int kQVProviderHeaderHeadWords = 6;
-constexpr unsigned int kQVProviderHeaderTailWords = 4;
+// The bytes of a mapped sound's header kept to compare with the file, in
+// four runs of 16 that lie inside the header: its first 48 bytes (where the
+// format, channel count and rate of a WAV or AIFF lie) and its last 16
+// before the samples (where the chunk before the data shows, and the format
+// chunk when it comes last); a header of at most 64 bytes is covered whole.
+constexpr unsigned int kQVProviderHeaderRunBytes = 16;
+constexpr unsigned int kQVProviderHeaderRuns = 4;
+constexpr unsigned int kQVProviderHeaderLookBytes = kQVProviderHeaderRunBytes * kQVProviderHeaderRuns;
+
+// A published sound's channel count and rate (QVProvider::GetSoundShape).
+struct QVProviderShape {
+    unsigned int channelCount = 0;
+    double sampleRate = 0.0;
+};
 
 // A generation no sound ever had, from a process-wide counter that never
 // goes back (above 0). Any thread.
@@ -40,8 +51,8 @@ inline unsigned long long QVProviderSoundNewGeneration()
 }
 
 struct QVProviderSound {
-    QVProviderSound(unsigned int soundMode, unsigned int channels, unsigned long long frames)
-        : mode(soundMode), channelCount(channels), frameCount(frames)
+    QVProviderSound(unsigned int soundMode, unsigned int channels, unsigned long long frames, double rate)
+        : mode(soundMode), channelCount(channels), frameCount(frames), sampleRate(rate)
     {}
     ~QVProviderSound()
     {
@@ -58,6 +69,9 @@ struct QVProviderSound {
     unsigned int const mode;
     unsigned int const channelCount;
     unsigned long long const frameCount;
+    // The frames a second the sound was described with when its load began:
+    // what a block reads it at (QVProvider::GetSoundShape).
+    double const sampleRate;
     QXSampleBuffer<float> samples;    // decoded: every channel and frame, allocated clean
     AKFile* mappedFile = nullptr;     // mapped: owns the mapping
     QVSampleRawPCMData rawData;       // mapped: views the file's samples
@@ -72,6 +86,12 @@ struct QVProviderSound {
     bool framesReadable = false;
     float const* nativeFloats = nullptr;
     int16_t const* nativeInt16 = nullptr;
+    // Mapped: the first sample byte, a frame's bytes, and the frames from
+    // which 8 bytes lie inside the samples (0 for a sound not mapped): where
+    // a reader finds the bytes of the frames it read (KeepFrameBytes).
+    unsigned char const* frameBytesAt = nullptr;
+    unsigned long long bytesPerFrame = 0;
+    unsigned long long wordFrames = 0;
     // Which samples the sound holds: a new value for every sound made, and
     // again each time the file of a mapped sound is written (its samples
     // change under the readers, see QVProviderFileWatch). What a reader
@@ -81,16 +101,15 @@ struct QVProviderSound {
     // 0: the sound's changes cannot be seen (a mapped sound whose file could
     // not be watched), and nothing kept stands for its samples.
     std::atomic<unsigned long long> generation{QVProviderSoundNewGeneration()};
-    // Mapped: the file's header as the sound was read with it, and where the
-    // mapping holds it (QVProviderSoundHeaderHolds); null when not mapped.
+    // Mapped: where the mapping holds the file's header, and where the runs
+    // compared start in it (QVProviderSoundHeaderHolds); null when not mapped.
     unsigned char const* header = nullptr;
-    unsigned int headerTailAt = 0;  // offset of the last bytes kept (0: none)
-    uint64_t headerHead[kQVProviderHeaderHeadWords] = {};
-    uint64_t headerHeadMask[kQVProviderHeaderHeadWords] = {};  // all ones over header bytes
-    uint64_t headerTail[kQVProviderHeaderTailWords] = {};
+    unsigned int headerRunAt[kQVProviderHeaderRuns] = {};
     // Set once by the first reader that finds the header changed: the sound
     // is never read again (any thread).
     mutable std::atomic<bool> headerChanged{false};
+    // The header's runs as the sound was read with them, in one cache line.
+    alignas(64) unsigned char headerRuns[kQVProviderHeaderLookBytes] = {};
 };
 
 // Keeps the header of a mapped sound, `offset` bytes before its samples at
@@ -124,6 +143,29 @@ inline unsigned long long QVProviderLoadWord(unsigned char const* at, unsigned i
     return *at;
 }
 
+// Whether the runs of a sound's header in the mapping differ from the kept
+// ones: four loads and compares of 16 bytes.
+inline bool QVProviderHeaderRunsDiffer(unsigned char const* header, unsigned int const* runAt,
+                                       unsigned char const* kept)
+{
+#if defined(__SSE2__)
+    __m128i diff = _mm_setzero_si128();
+    for (unsigned int i = 0; i < kQVProviderHeaderRuns; ++i) {
+        __m128i const now = _mm_loadu_si128(reinterpret_cast<__m128i const*>(header + runAt[i]));
+        __m128i const then = _mm_load_si128(reinterpret_cast<__m128i const*>(kept + kQVProviderHeaderRunBytes * i));
+        diff = _mm_or_si128(diff, _mm_xor_si128(now, then));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF;
+#else
+    uint64_t diff = 0;
+    for (unsigned int i = 0; i < kQVProviderHeaderRuns; ++i)
+        for (unsigned int w = 0; w < kQVProviderHeaderRunBytes; w += 8)
+            diff |= QVProviderLoadWord(header + runAt[i] + w, 8) ^
+                    QVProviderLoadWord(kept + kQVProviderHeaderRunBytes * i + w, 8);
+    return diff != 0;
+#endif
+}
+
 // Whether a sound's samples may be read as it was described: true for a
 // sound that is not mapped; for a mapped one, whether the mapping still
 // holds the header it was read with. A program that writes the file in place
@@ -133,8 +175,8 @@ inline unsigned long long QVProviderLoadWord(unsigned char const* at, unsigned i
 // another format, channel count, rate or chunk layout is never read through
 // the old header. A rewrite that keeps the header reads the new samples
 // (QVPlainTrackMix then renders them whole). Lock-free and allocation-free:
-// the audio block calls it after each read (a compare of the header's bytes
-// by words, which the mapping's bus error guard covers).
+// the audio block calls it after each read (a compare of 64 bytes of the
+// header, which the mapping's bus error guard covers).
 inline bool QVProviderSoundHeaderHolds(QVProviderSound const& sound)
 {
     if (sound.header == nullptr)
@@ -145,13 +187,9 @@ inline bool QVProviderSoundHeaderHolds(QVProviderSound const& sound)
     // keeps the order, and x86-64 keeps loads in order (the writer is the
     // system, not a thread the memory model knows).
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    // A fixed number of words, without a loop to run: the mapping holds at
-    // least a page, so the words past a short header can be loaded.
-    uint64_t diff = 0;
-    for (unsigned int i = 0; i < kQVProviderHeaderHeadWords; ++i)
-        diff |= (QVProviderLoadWord(sound.header + 8 * i, 8) ^ sound.headerHead[i]) & sound.headerHeadMask[i];
-    if (sound.headerTailAt != 0)
-        for (unsigned int i = 0; i < kQVProviderHeaderTailWords; ++i)
-            diff |= QVProviderLoadWord(sound.header + sound.headerTailAt + 8 * i, 8) ^ sound.headerTail[i];
-    return diff == 0 || QVProviderSoundNoteHeaderChanged(sound);
+    // Four runs of 16 bytes, without a loop to run: each lies inside the
+    // header (runs overlap in a short one), and the kept ones fill one
+    // cache line of the sound.
+    bool const differs = QVProviderHeaderRunsDiffer(sound.header, sound.headerRunAt, sound.headerRuns);
+    return !differs || QVProviderSoundNoteHeaderChanged(sound);
 }

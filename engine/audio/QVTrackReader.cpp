@@ -33,6 +33,16 @@ private:
 
 }  // namespace
 
+QVProviderShape QVTrackReader::ShapeOf(QVProvider const* provider) const
+{
+    if (provider == nullptr)
+        return {};
+    if (mSection != nullptr)
+        return provider->GetSoundShape();
+    QVProviderReaders::Scope const reading;
+    return provider->GetSoundShape();
+}
+
 bool QVTrackReader::RoutesAsItStands(QVGainMatrix const& matrix)
 {
     if (matrix.OutputCount() != matrix.InputCount())
@@ -88,9 +98,7 @@ bool QVTrackReader::GrabAudioBlockOfTrackZones(QXSampleBuffer<double>* buffer, Q
             unsigned int const index = static_cast<unsigned int>(sector.SrcZoneIndex);
             QVTrackZone const& zone = index < zones.Count() ? zones[index] : kQVNullTrackZone;
             QVProvider const* const provider = zone.GetProvider();
-            unsigned int const channels =
-                provider != nullptr ? std::min(provider->GetFileInfo().channelCount, kQVEngineSourceChannelCountMax)
-                                    : 0;
+            unsigned int const channels = std::min(ShapeOf(provider).channelCount, kQVEngineSourceChannelCountMax);
             if (channels == 0)
                 continue;
             // The first zone may skip routing when routing would leave it as it is.

@@ -18,6 +18,7 @@
 #include "audio/buffers/QVSampleRange.h"
 #include "audio/buffers/QXSampleBuffer.h"
 #include "audio/providers/QVProviderReaders.h"
+#include "audio/providers/QVProviderSound.h"
 
 #include <algorithm>
 #include <cstring>
@@ -310,6 +311,11 @@ private:
         double pan = 0.0;
         bool direct = false;
     };
+
+    // The channel count and rate a read takes a zone's sound at
+    // (QVProvider::GetSoundShape; 0 and 0 without a provider), loaded inside
+    // the caller's read section or one of its own.
+    QVProviderShape ShapeOf(QVProvider const* provider) const;
 
     QVAudioMemory const& mMemory;
     QVProviderReaders::Scope const* mSection = nullptr;

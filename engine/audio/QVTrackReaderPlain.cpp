@@ -97,7 +97,8 @@ bool QVTrackReader::PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv in
     QVTrackZone const& zone = zones[index];
     QVProvider const* const provider = zone.GetProvider();
     // Routed as it stands: the block's own channels, one or two.
-    unsigned int const channels = provider != nullptr ? provider->GetFileInfo().channelCount : 0;
+    QVProviderShape const shape = ShapeOf(provider);
+    unsigned int const channels = shape.channelCount;
     if (channels == 0 || channels > 2 || channels != buffer.ChannelCount() ||
         !LowRoutesAsItStands(channels, source.routeOptions & kPlainRouteMatrixFlags, source.routeOffset, pan))
         return false;
@@ -106,7 +107,7 @@ bool QVTrackReader::PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv in
     double const x = static_cast<double>(buffer.FrameCount()) * normBeg;
     double const fraction = x - std::floor(x + 0.5);
     double const sourceTime = zone.GetSourceTimeFromLocalTime(localBeg);
-    double const providerRate = provider->GetFileInfo().sampleRate;
+    double const providerRate = shape.sampleRate;
     double const ratio = std::fabs(speed) * providerRate / (zone.GetScale() * buffer.SampleRate());
     double const position = sourceTime * providerRate - fraction * ratio;
     if (!(providerRate > 0.0) || !std::isfinite(ratio) || !(std::fabs(position) < kPlainPositionLimit))
@@ -121,7 +122,10 @@ bool QVTrackReader::PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv in
     std::optional<QVProviderFrameReader>& kept = frames != nullptr ? *frames : own;
     QVProviderFrameReader const& reader = kept.emplace(*provider, mSection);
     long long const blockFrames = static_cast<long long>(buffer.FrameCount());
-    if (!reader.IsReadable() || reader.FrameChannelCount() != channels)
+    // The sound read is the one the shape was taken of (a replacement may
+    // have published another since).
+    if (!reader.IsReadable() || reader.FrameChannelCount() != channels ||
+        !(reader.GetSound()->sampleRate == providerRate))
         return false;
     read->resampled = !exactAllowed || !(std::fabs(ratio - 1.0) <= kPlainExactRatioTolerance);
     if (read->resampled) {

@@ -165,7 +165,7 @@ TEST_F(ProviderFileWatchTest, WithoutADescriptorTheFileIsWatchedByTheSystemFormO
     for (std::string const name : {"plain.wav", "\xC3\xA9t\xC3\xA9.wav", "\xE2\x99\xAB.wav"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(WriteSoundFile(mFolder.File(name), SoundRecipe{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kFrames}));
-        QVProviderSound sound(kQVProviderModeMapped, 2, kFrames);
+        QVProviderSound sound(kQVProviderModeMapped, 2, kFrames, 48000.0);
         ASSERT_TRUE(QVProviderFileWatch::Shared().Watch(&sound, -1, EnginePath(mFolder.File(name)), false));
         unsigned long long const before = sound.generation.load();
         ASSERT_TRUE(Rewrite(name));
@@ -175,7 +175,7 @@ TEST_F(ProviderFileWatchTest, WithoutADescriptorTheFileIsWatchedByTheSystemFormO
     }
     // A file that is not there cannot be watched: nothing kept of the sound
     // is reused.
-    QVProviderSound lost(kQVProviderModeMapped, 2, kFrames);
+    QVProviderSound lost(kQVProviderModeMapped, 2, kFrames, 48000.0);
     EXPECT_FALSE(QVProviderFileWatch::Shared().Watch(&lost, -1, EnginePath(mFolder.File("gone.wav")), false));
     EXPECT_EQ(lost.generation.load(), 0u);
 }

@@ -75,21 +75,23 @@ constexpr double kGainStepMax = 0.05;
 // kSeconds scaled by `length`, its samples times `sign`. Written through a
 // scratch file so that the caller decides how they reach the played file.
 std::vector<unsigned char> SoundBytes(std::string const& scratch, int format, double rate, double sign,
-                                      double length = 1.0)
+                                      double length = 1.0, int channels = 2)
 {
     SF_INFO info = {};
-    info.channels = 2;
+    info.channels = channels;
     info.samplerate = static_cast<int>(rate);
     info.format = format;
     SNDFILE* const file = sf_open(scratch.c_str(), SFM_WRITE, &info);
     if (file == nullptr)
         return {};
     auto const frames = static_cast<sf_count_t>(kSeconds * length * rate);
-    std::vector<double> samples(static_cast<size_t>(frames) * 2);
+    auto const width = static_cast<size_t>(channels);
+    std::vector<double> samples(static_cast<size_t>(frames) * width);
     for (sf_count_t i = 0; i < frames; ++i) {
         double const theta = 2.0 * M_PI * kHertz * static_cast<double>(i) / rate;
-        samples[static_cast<size_t>(i) * 2] = sign * kAmplitude * std::sin(theta);
-        samples[static_cast<size_t>(i) * 2 + 1] = sign * kAmplitude * std::cos(theta);
+        samples[static_cast<size_t>(i) * width] = sign * kAmplitude * std::sin(theta);
+        if (width > 1)
+            samples[static_cast<size_t>(i) * width + 1] = sign * kAmplitude * std::cos(theta);
     }
     bool const written = sf_writef_double(file, samples.data(), frames) == frames;
     sf_close(file);
@@ -169,8 +171,8 @@ struct Row {
     std::function<bool(Stage&)> change;
     End end;
     // Made once the blocks allowed while the file was written were pulled,
-    // none being pulled meanwhile: a provider read again writes its file's
-    // description, which a block reads without a hand-over.
+    // none being pulled meanwhile (a sound read again while blocks are pulled:
+    // QVUProcsSoundReadAgainWhilePulled).
     std::function<bool(Stage&)> repair = nullptr;
 };
 
@@ -488,5 +490,142 @@ TEST_P(QVUProcsSoundWrittenOver, WhatIsHeardIsTheSoundTheFileHeldOrHoldsNeverNoi
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, QVUProcsSoundWrittenOver, ::testing::Range<size_t>(0, Rows().size()));
+
+// A playing sound read again, again and again, as a file of another
+// channel count, rate and sample format (mapped and decoded), by every door
+// that describes its provider anew, while the host's thread pulls blocks
+// without a pause: each door rewrites the description on this thread while
+// blocks read the sound. No block reads a description half written (the
+// thread sanitizer sees a block reading what this thread writes without a
+// hand-over), and every block holds samples within the sounds' level.
+struct SoundKind {
+    char const* name;
+    int format;
+    double rate;
+    int channels;
+};
+
+SoundKind const kKinds[] = {{"a.wav", kWav16, kRate, 2},
+                            {"b.wav", kWavFloat, 44100.0, 1},
+                            {"c.wav", kWav24, 96000.0, 2},
+                            {"d.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 22050.0, 1}};
+
+std::vector<unsigned char> KindBytes(Stage const& stage, SoundKind const& kind)
+{
+    return SoundBytes(stage.Scratch(), kind.format, kind.rate, 1.0, 0.25, kind.channels);
+}
+
+struct ReadAgainDoor {
+    char const* label;
+    // Makes the provider read kKinds[i % 4] (files: one file of each kind).
+    std::function<bool(Stage&, std::vector<std::string> const& files, int i)> readAgain;
+};
+
+std::vector<ReadAgainDoor> ReadAgainDoors()
+{
+    return {
+        {"Replace Sound with another file",
+         [](Stage& stage, std::vector<std::string> const& files, int i) {
+             return stage.ReplaceSound(files[static_cast<size_t>(i) % files.size()]) == 0;
+         }},
+        {"the file written over, then Replace Sound with the same path",
+         [](Stage& stage, std::vector<std::string> const& files, int i) {
+             stage.path = stage.folder.File("same.wav");
+             // WAVs only: the name keeps its extension.
+             std::string const& with = files[static_cast<size_t>(i) % 3];
+             SoundFixtures::WriteBytes(stage.path, SoundFixtures::ReadBytes(with));
+             return stage.ReplaceSound(stage.path) == 0;
+         }},
+        {"lost, then found in another format by Retrieve Lost Sounds",
+         [](Stage& stage, std::vector<std::string> const& files, int i) {
+             std::string const& with = files[static_cast<size_t>(i) % files.size()];
+             std::string const name = "lost" + std::to_string(i) + with.substr(with.rfind('.'));
+             std::string const found = stage.folder.File("found" + std::to_string(i));
+             if (stage.ReplaceSound(stage.folder.File(name)) == 0 || ::mkdir(found.c_str(), 0755) != 0)
+                 return false;
+             SoundFixtures::WriteBytes(found + "/" + name, SoundFixtures::ReadBytes(with));
+             QVGandlerParam param;
+             param.WithOptionAsAKFilePath("BasePath", SoundFixtures::EnginePath(found));
+             return QVGandler::sShared.DoCmd_ApplicationRetrieveLostSounds(param, false) == 0;
+         }},
+    };
+}
+
+class QVUProcsSoundReadAgainWhilePulled : public ::testing::TestWithParam<size_t>
+{};
+
+TEST_P(QVUProcsSoundReadAgainWhilePulled, NoBlockReadsAHalfWrittenDescription)
+{
+#if defined(__SANITIZE_THREAD__)
+    constexpr int kReadings = 12;
+#else
+    constexpr int kReadings = 60;
+#endif
+    constexpr unsigned int kBlocksBetween = 8;
+    ReadAgainDoor const door = ReadAgainDoors()[GetParam()];
+    SCOPED_TRACE(door.label);
+    Stage stage;
+    std::vector<std::string> files;
+    for (SoundKind const& kind : kKinds) {
+        files.push_back(stage.folder.File(kind.name));
+        SoundFixtures::WriteBytes(files.back(), KindBytes(stage, kind));
+    }
+    stage.path = files[0];
+    ASSERT_EQ(_QX_newProviderWithSound(stage.path.c_str(), &stage.provider), 0);
+    ASSERT_TRUE(WaitState(stage.provider, 2));
+    int sequence = 0;
+    int* ids = nullptr;
+    int count = 0;
+    ASSERT_EQ(_QX_newDocument("ReadAgain", &stage.document), 0);
+    ASSERT_EQ(_QX_createSequenceWithProvider(stage.document, "", static_cast<unsigned int>(stage.provider), &sequence),
+              0);
+    ASSERT_EQ(_QX_getAttachedPlayers(stage.document, sequence, &ids, &count), 0);
+    ASSERT_EQ(count, 1);
+    ASSERT_EQ(_QX_audioPrepareResources(stage.document, 2, kBlock, kRate), 0);
+    ASSERT_EQ(_QX_setObjectParameter(stage.document, ids[0], "playable", "play", 0, 1.0, 0.0), 0);
+    ASSERT_EQ(_QX_setObjectParameter(stage.document, ids[0], "playable", "loop", 0, 1.0, 0.0), 0);
+
+    std::atomic<bool> stop{false};
+    std::atomic<unsigned int> pulled{0};
+    std::atomic<bool> failed{false};
+    float loudest = 0.0f;  // the host's, read once it ended
+    std::thread host([&] {
+        std::vector<float> heard[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
+        float* channels[2] = {heard[0].data(), heard[1].data()};
+        while (!stop.load()) {
+            if (_QX_audioCopyNextBuffer32(stage.document, channels, nullptr, 2, kBlock) != 0)
+                failed = true;
+            for (std::vector<float> const& channel : heard)
+                for (float sample : channel)
+                    if (!(std::fabs(sample) <= loudest))
+                        loudest = std::isfinite(sample) ? std::fabs(sample) : 1e9f;
+            pulled.fetch_add(1);
+        }
+    });
+    int refused = 0;
+    bool loaded = true;
+    for (int i = 1; i <= kReadings && loaded; ++i) {
+        if (!door.readAgain(stage, files, i))
+            ++refused;
+        loaded = WaitState(stage.provider, 2);
+        // Blocks read the sound as it now is before it is read again.
+        unsigned int const from = pulled.load();
+        while (pulled.load() < from + kBlocksBetween && !failed.load())
+            std::this_thread::yield();
+    }
+    stop = true;
+    host.join();
+    _QX_audioReleaseResources(stage.document);
+    _QX_closeDocument(stage.document);
+    _QX_purgeUnusedSounds();
+    EXPECT_EQ(refused, 0);
+    EXPECT_TRUE(loaded) << "a sound read again did not load";
+    EXPECT_FALSE(failed.load()) << "a pull failed";
+    // The sounds' level, a crossfade between two of them included.
+    EXPECT_LE(loudest, 0.75f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Doors, QVUProcsSoundReadAgainWhilePulled,
+                         ::testing::Range<size_t>(0, ReadAgainDoors().size()));
 
 }  // namespace
