@@ -9,6 +9,7 @@
 #include "foundation/values/AKValue.h"
 #include "foundation/values/AKValueArray.h"
 #include "foundation/text/AKStringEncoding.h"
+#include "foundation/text/AKTextForms.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -901,6 +902,53 @@ TEST(AKXmlPlistRoundTrip, RealsReadBackAsTheSameDouble)
               0);
     EXPECT_TRUE(old.GetValue("a").IsEqual(Real(0.123457)));
     EXPECT_TRUE(old.GetValue("b").IsEqual(Real(-2.5e10)));
+}
+
+// A real's text reads as the C library's reader reads it, bit for bit:
+// plain decimal texts take a shorter way, every other text the library's.
+TEST(AKXmlPlistReader, RealTextsReadAsTheCLibraryReadsThem)
+{
+    std::string const longText = "0." + std::string(70, '1');  // past the library reader's 63 characters
+    char const* const texts[] = {"0",
+                                 "-0",
+                                 "1",
+                                 "0.1",
+                                 "1e-07",
+                                 "-2.5e+10",
+                                 "2.0000208333333334",
+                                 "19.999979166666667",
+                                 "123456789012345678901234567890",
+                                 "2.2250738585072011e-308",
+                                 "4.9406564584124654e-324",
+                                 "1e-400",
+                                 "1e400",
+                                 "-1e400",
+                                 "1.7976931348623159e308",
+                                 longText.c_str(),
+                                 "1.5e3x",
+                                 "1e",
+                                 "1e+",
+                                 "0x1p3",
+                                 "+2",
+                                 ".5",
+                                 "-.5",
+                                 "nan",
+                                 "-inf"};
+    for (char const* text : texts) {
+        SCOPED_TRACE(text);
+        double expected = 0.0;
+        ASSERT_EQ(strScanfAsDot(text, "%lf", &expected), 1);
+        AKDictionary d;
+        ASSERT_EQ(
+            d.LoadFromXmlString(AKString(PlistAround(std::string("<key>r</key><real>") + text + "</real>\n")), true),
+            0);
+        double read = 0.0;
+        ASSERT_TRUE(d.GetValue("r").GetasFloat(&read, false));
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(read));
+        else
+            EXPECT_EQ(std::memcmp(&read, &expected, sizeof(read)), 0) << "read " << read << ", expected " << expected;
+    }
 }
 
 // --- Base64 ---
