@@ -102,14 +102,20 @@ void CopyAsLoaded(char const* bytes, size_t size, std::vector<char>* text)
 
 // --- Parsing and freeing ---
 
+// The library's tab width when it counts lines and columns; none when it
+// keeps no position.
+constexpr int kTabSize = 4;
+
 struct ParseJob {
     TiXmlDocument* document;
     char const* text;
+    bool lines;
 };
 
 void* ParseOnThread(void* argument)
 {
     ParseJob* job = static_cast<ParseJob*>(argument);
+    job->document->SetTabSize(job->lines ? kTabSize : 0);
     job->document->Parse(job->text, nullptr, TIXML_ENCODING_UNKNOWN);
     return nullptr;
 }
@@ -143,7 +149,7 @@ AKXmlParsedDocument::~AKXmlParsedDocument()
     delete mDocument;
 }
 
-int AKXmlParsedDocument::Parse(char const* bytes, size_t size, int* line)
+int AKXmlParsedDocument::Parse(char const* bytes, size_t size, int* line, bool lines)
 {
     std::vector<char> text;
     CopyAsLoaded(bytes, size, &text);
@@ -155,7 +161,7 @@ int AKXmlParsedDocument::Parse(char const* bytes, size_t size, int* line)
         return kAKErrorDictionaryXmlBadStructure;
     }
 
-    ParseJob job = {mDocument, text.data()};
+    ParseJob job = {mDocument, text.data(), lines};
     if (elements < kInlineElementLimit) {
         ParseOnThread(&job);
         return 0;

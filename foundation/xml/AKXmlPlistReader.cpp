@@ -30,6 +30,10 @@ namespace {
 // never see it.
 thread_local int tErrorLine = 0;
 
+// Set while a text is read without lines: its errors are not told, as the
+// text is read again with lines, and that read tells them.
+thread_local bool tQuiet = false;
+
 // Arrays and dictionaries open in the current read on this thread.
 thread_local unsigned int tNesting = 0;
 
@@ -39,7 +43,8 @@ constexpr unsigned long long kMaxStreamSize = 0x7FFFFFFFull;
 int BadStructure(int line)
 {
     tErrorLine = line;
-    return AKLogError(kAKErrorDictionaryXmlBadStructure, "Bad structure in Xml-file at line %d", line);
+    return tQuiet ? kAKErrorDictionaryXmlBadStructure
+                  : AKLogError(kAKErrorDictionaryXmlBadStructure, "Bad structure in Xml-file at line %d", line);
 }
 
 // One array or dictionary level; values nested as deep as the binary form
@@ -164,6 +169,8 @@ int FindTopElement(TiXmlDocument const& document, bool plist, TiXmlElement const
         std::string const text = version != nullptr ? *version : std::string();
         if (text.compare(kAKXmlPlistVersion) > 0) {
             tErrorLine = element->Row();
+            if (tQuiet)
+                return kAKErrorDictionaryXmlBadVersion;
             return AKLogError(kAKErrorDictionaryXmlBadVersion, "Bad version (%s) in Xml-file at line %d", text.c_str(),
                               element->Row());
         }
@@ -213,25 +220,44 @@ int AKDictionary::LoadFromOpenedXmlFile(AKFile const& file, bool plist, int* err
     if (status != 0)
         return status;
 
+    // One read of the bytes; `lines` as for the parse. Only a text the
+    // library could not be given is not worth a second read.
     std::string bytes;
-    AKXmlParsedDocument parsed;
-    int line = 0;
-    status = ReadStreamBytes(file, &bytes);
-    if (status == 0)
-        status = parsed.Parse(bytes.data(), bytes.size(), &line);
-
-    if (status == kAKErrorDictionaryXmlBadStructure) {
-        status = BadStructure(line);
-    } else if (status != 0 || parsed.Document().Error()) {
-        // The library's row is already 1-based, and 0 when it has no position.
-        tErrorLine = status == 0 ? parsed.Document().ErrorRow() : 0;
-        status = AKLogError(kAKErrorDictionaryXmlCantRead, "Can't read the Xml-file \"%s\" (error at line %d)",
-                            file.GetPath().c_str(), tErrorLine);
-    } else {
+    bool again = true;
+    auto const read = [&](bool lines) {
+        AKXmlParsedDocument parsed;
+        int line = 0;
+        int result = parsed.Parse(bytes.data(), bytes.size(), &line, lines);
+        if (result == kAKErrorDictionaryXmlBadStructure)
+            return BadStructure(line);
+        if (result != 0 || parsed.Document().Error()) {
+            // The library's row is already 1-based, and 0 when it has no position.
+            tErrorLine = result == 0 ? parsed.Document().ErrorRow() : 0;
+            again = result == 0;
+            if (tQuiet && again)
+                return kAKErrorDictionaryXmlCantRead;
+            return AKLogError(kAKErrorDictionaryXmlCantRead, "Can't read the Xml-file \"%s\" (error at line %d)",
+                              file.GetPath().c_str(), tErrorLine);
+        }
         TiXmlElement const* top = nullptr;
-        status = FindTopElement(parsed.Document(), plist, &top);
-        if (status == 0)
-            status = XmlReadFromElement(top);
+        result = FindTopElement(parsed.Document(), plist, &top);
+        if (result == 0)
+            result = XmlReadFromElement(top);
+        return result;
+    };
+
+    // Lines serve only to tell where an error is: the text is read without
+    // them first, and read again with them when that read fails.
+    status = ReadStreamBytes(file, &bytes);
+    if (status == 0) {
+        tQuiet = true;
+        status = read(false);
+        tQuiet = false;
+        if (status != 0 && again) {
+            Free();
+            tErrorLine = 0;
+            status = read(true);
+        }
     }
 
     if (status != 0)
@@ -365,6 +391,8 @@ int AKValue::XmlReadFromElement(TiXmlElement const* element)
     }
 
     tErrorLine = line;
+    if (tQuiet)
+        return kAKErrorDictionaryXmlUnknownType;
     return AKLogError(kAKErrorDictionaryXmlUnknownType, "Unknown type <%s> in Xml-file at line %d", element->Value(),
                       line);
 }
