@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -787,6 +788,54 @@ TEST(AKXmlPlistReader, LargeFlatDocumentReads)
     AKDictionary back;
     ASSERT_EQ(back.LoadFromXmlString(text, true), 0);
     EXPECT_TRUE(back.IsEqual(d));
+}
+
+// A large text is parsed on a thread of its own, first without the
+// library's line count: a fault near its end is still told once, with the
+// line where it stands.
+TEST(AKXmlPlistReader, FaultsFarIntoALargeDocumentAreToldOnceWithTheirLine)
+{
+    AKDictionary d;
+    for (int i = 0; i < 1000; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof(key), "k%05d", i);
+        d.SetValue(key, Arr({Int(i), Str("v")}));
+    }
+    AKString saved;
+    ASSERT_EQ(d.SaveToXmlString(&saved, true), 0);
+    struct Fault {
+        char const* what;
+        char const* from;
+        char const* to;
+        int status;
+    } const faults[] = {
+        {"unknown element", "<string>v</string>", "<date />", kAKErrorDictionaryXmlUnknownType},
+        {"real that does not parse", "<integer>999</integer>", "<real>x</real>", kAKErrorDictionaryXmlBadStructure},
+        {"end tag of another element", "</array>", "</arrax>", kAKErrorDictionaryXmlCantRead},
+    };
+    for (Fault const& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        std::string text = saved.StdString();
+        std::string::size_type const at = text.rfind(fault.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(fault.from), fault.to);
+        // The library's own row for its errors, else the line of the element.
+        TiXmlDocument reference;
+        reference.Parse(text.c_str());
+        int const expected = fault.status == kAKErrorDictionaryXmlCantRead
+                                 ? reference.ErrorRow()
+                                 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+        ASSERT_GT(expected, 4000);
+
+        AKDictionary back;
+        int line = -1;
+        LogCapture log;
+        EXPECT_EQ(back.LoadFromXmlString(AKString(text), true, &line), fault.status);
+        EXPECT_EQ(line, expected);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_NE(log.Lines()[0].find("line " + std::to_string(expected)), std::string::npos) << log.Lines()[0];
+        EXPECT_TRUE(back.IsEmpty());
+    }
 }
 
 TEST(AKXmlPlistReader, ErrorLineBelongsToTheReadingThread)
