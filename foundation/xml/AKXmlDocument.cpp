@@ -9,6 +9,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -32,80 +33,89 @@ constexpr size_t kTerminatorBytes = 8;
 
 bool StartsWith(char const* p, char const* prefix) { return std::strncmp(p, prefix, std::strlen(prefix)) == 0; }
 
-// Moves past the next `end` (or to the terminating NUL), counting lines.
-char const* SkipPast(char const* p, char const* end, int* line)
+// Moves past the next `end`, or to the terminating NUL.
+char const* SkipPast(char const* p, char const* end)
 {
-    size_t const length = std::strlen(end);
-    for (; *p != '\0'; ++p) {
-        if (std::strncmp(p, end, length) == 0)
-            return p + length;
-        if (*p == '\n')
-            ++*line;
-    }
-    return p;
+    char const* found = std::strstr(p, end);
+    return found != nullptr ? found + std::strlen(end) : p + std::strlen(p);
 }
 
-// Whether start tags left open nest deeper than the limit somewhere in the
-// text; *line receives the line of the first start tag past it.
-bool NestsTooDeep(char const* p, int* line)
+// The start tag from which start tags left open nest deeper than the limit,
+// or null. The text between tags is skipped whole; lines are counted only
+// for a text refused.
+char const* FirstTagTooDeep(char const* p)
 {
     unsigned int depth = 0;
-    int current = 1;
-    while (*p != '\0') {
-        if (*p != '<') {
-            if (*p == '\n')
-                ++current;
-            ++p;
-        } else if (StartsWith(p, "<!--")) {
-            p = SkipPast(p + 4, "-->", &current);
+    for (p = std::strchr(p, '<'); p != nullptr; p = std::strchr(p, '<')) {
+        if (StartsWith(p, "<!--")) {
+            p = SkipPast(p + 4, "-->");
         } else if (StartsWith(p, "<![CDATA[")) {
-            p = SkipPast(p + 9, "]]>", &current);
+            p = SkipPast(p + 9, "]]>");
         } else if (p[1] == '?' || p[1] == '!') {
-            p = SkipPast(p + 2, ">", &current);
+            p = SkipPast(p + 2, ">");
         } else if (p[1] == '/') {
             if (depth > 0)
                 --depth;
-            p = SkipPast(p + 2, ">", &current);
+            p = SkipPast(p + 2, ">");
         } else {
             // A start tag; its quoted attribute values may hold ">".
-            int const tagLine = current;
-            char quote = '\0';
-            char previous = '\0';
+            char const* const tag = p;
             bool empty = false;
-            for (++p; *p != '\0';) {
-                char const c = *p++;
-                if (c == '\n')
-                    ++current;
-                if (quote != '\0') {
-                    if (c == quote)
-                        quote = '\0';
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    empty = previous == '/';
+            for (++p;;) {
+                p += std::strcspn(p, "\"'>");
+                if (*p == '\0')
+                    break;
+                if (*p == '>') {
+                    empty = p[-1] == '/';
+                    ++p;
                     break;
                 }
-                previous = c;
+                char const* const close = std::strchr(p + 1, *p);
+                p = close != nullptr ? close + 1 : p + std::strlen(p);
             }
-            if (!empty && ++depth > kAKXmlMaxElementNesting) {
-                *line = tagLine;
-                return true;
-            }
+            if (!empty && ++depth > kAKXmlMaxElementNesting)
+                return tag;
         }
     }
-    return false;
+    return nullptr;
+}
+
+// The library's file load: line breaks become LF, the text ends at the
+// first NUL. Runs without a CR are copied whole.
+void CopyAsLoaded(char const* bytes, size_t size, std::vector<char>* text)
+{
+    char const* const nul = static_cast<char const*>(std::memchr(bytes, '\0', size));
+    char const* const stop = nul != nullptr ? nul : bytes + size;
+    text->reserve(static_cast<size_t>(stop - bytes) + kTerminatorBytes);
+    for (char const* p = bytes; p < stop;) {
+        char const* const cr = static_cast<char const*>(std::memchr(p, '\r', static_cast<size_t>(stop - p)));
+        text->insert(text->end(), p, cr != nullptr ? cr : stop);
+        if (cr == nullptr)
+            break;
+        text->push_back('\n');
+        p = cr + 1;
+        if (p < stop && *p == '\n')
+            ++p;
+    }
+    text->insert(text->end(), kTerminatorBytes, '\0');
 }
 
 // --- Parsing and freeing ---
 
+// The library's tab width when it counts lines and columns; none when it
+// keeps no position.
+constexpr int kTabSize = 4;
+
 struct ParseJob {
     TiXmlDocument* document;
     char const* text;
+    bool lines;
 };
 
 void* ParseOnThread(void* argument)
 {
     ParseJob* job = static_cast<ParseJob*>(argument);
+    job->document->SetTabSize(job->lines ? kTabSize : 0);
     job->document->Parse(job->text, nullptr, TIXML_ENCODING_UNKNOWN);
     return nullptr;
 }
@@ -139,29 +149,19 @@ AKXmlParsedDocument::~AKXmlParsedDocument()
     delete mDocument;
 }
 
-int AKXmlParsedDocument::Parse(char const* bytes, size_t size, int* line)
+int AKXmlParsedDocument::Parse(char const* bytes, size_t size, int* line, bool lines)
 {
-    // The library's file load: line breaks become LF, the text ends at the first NUL.
     std::vector<char> text;
-    text.reserve(size + kTerminatorBytes);
-    size_t elements = 0;
-    for (size_t i = 0; i < size && bytes[i] != '\0'; ++i) {
-        char c = bytes[i];
-        if (c == '\r') {
-            c = '\n';
-            if (i + 1 < size && bytes[i + 1] == '\n')
-                ++i;
-        } else if (c == '<') {
-            ++elements;
-        }
-        text.push_back(c);
-    }
-    text.insert(text.end(), kTerminatorBytes, '\0');
+    CopyAsLoaded(bytes, size, &text);
+    size_t const elements = static_cast<size_t>(std::count(text.begin(), text.end(), '<'));
 
-    if (NestsTooDeep(text.data(), line))
+    char const* const start = text.data();
+    if (char const* const tag = FirstTagTooDeep(start)) {
+        *line = 1 + static_cast<int>(std::count(start, tag, '\n'));
         return kAKErrorDictionaryXmlBadStructure;
+    }
 
-    ParseJob job = {mDocument, text.data()};
+    ParseJob job = {mDocument, text.data(), lines};
     if (elements < kInlineElementLimit) {
         ParseOnThread(&job);
         return 0;

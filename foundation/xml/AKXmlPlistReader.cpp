@@ -18,6 +18,8 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 #include <string>
 #include <utility>
 
@@ -28,6 +30,10 @@ namespace {
 // never see it.
 thread_local int tErrorLine = 0;
 
+// Set while a text is read without lines: its errors are not told, as the
+// text is read again with lines, and that read tells them.
+thread_local bool tQuiet = false;
+
 // Arrays and dictionaries open in the current read on this thread.
 thread_local unsigned int tNesting = 0;
 
@@ -37,7 +43,8 @@ constexpr unsigned long long kMaxStreamSize = 0x7FFFFFFFull;
 int BadStructure(int line)
 {
     tErrorLine = line;
-    return AKLogError(kAKErrorDictionaryXmlBadStructure, "Bad structure in Xml-file at line %d", line);
+    return tQuiet ? kAKErrorDictionaryXmlBadStructure
+                  : AKLogError(kAKErrorDictionaryXmlBadStructure, "Bad structure in Xml-file at line %d", line);
 }
 
 // One array or dictionary level; values nested as deep as the binary form
@@ -77,6 +84,58 @@ std::string const& ElementText(TiXmlElement const* element)
 
 bool IsNamed(TiXmlElement const* element, char const* name) { return element->ValueStr() == name; }
 
+// The elements a value is read from; a value's element is told by one
+// comparison of its name at most (a document has hundreds of thousands).
+enum class ValueElement { True, False, Integer, Real, String, Data, Array, Dict, Key, Unknown };
+
+ValueElement KindOf(std::string const& name)
+{
+    auto const is = [&name](char const* known, ValueElement kind) {
+        return name == known ? kind : ValueElement::Unknown;
+    };
+    switch (name.empty() ? '\0' : name[0]) {
+    case 't':
+        return is(kAKXmlPlistElementTrue, ValueElement::True);
+    case 'f':
+        return is(kAKXmlPlistElementFalse, ValueElement::False);
+    case 'i':
+        return is(kAKXmlPlistElementInteger, ValueElement::Integer);
+    case 'r':
+        return is(kAKXmlPlistElementReal, ValueElement::Real);
+    case 's':
+        return is(kAKXmlPlistElementString, ValueElement::String);
+    case 'a':
+        return is(kAKXmlPlistElementArray, ValueElement::Array);
+    case 'k':
+        return is(kAKXmlPlistElementKey, ValueElement::Key);
+    case 'd':
+        return name == kAKXmlPlistElementDict ? ValueElement::Dict : is(kAKXmlPlistElementData, ValueElement::Data);
+    default:
+        return ValueElement::Unknown;
+    }
+}
+
+// A real element's number. A plain decimal text (what the program writes)
+// is converted directly, to the same double as the C library's reader gives
+// (both round correctly); any other text (white space, a "+", hexadecimal,
+// "nan", a number out of range, text after the number) goes to that reader
+// as before.
+bool ReadReal(std::string const& text, double* number)
+{
+    char const* const first = text.data();
+    char const* const last = first + text.size();
+    char const* const digit = first != last && *first == '-' ? first + 1 : first;
+    if (text.size() < kAKStrPrepareFloatScanfLen && digit != last && *digit >= '0' && *digit <= '9') {
+        double value = 0.0;
+        std::from_chars_result const read = std::from_chars(first, last, value);
+        if (read.ec == std::errc() && read.ptr == last) {
+            *number = value;
+            return true;
+        }
+    }
+    return strScanfAsDot(text.c_str(), "%lf", number) == 1;
+}
+
 // The whole stream from position 0, as the library's file load takes it.
 int ReadStreamBytes(AKFile const& file, std::string* bytes)
 {
@@ -110,6 +169,8 @@ int FindTopElement(TiXmlDocument const& document, bool plist, TiXmlElement const
         std::string const text = version != nullptr ? *version : std::string();
         if (text.compare(kAKXmlPlistVersion) > 0) {
             tErrorLine = element->Row();
+            if (tQuiet)
+                return kAKErrorDictionaryXmlBadVersion;
             return AKLogError(kAKErrorDictionaryXmlBadVersion, "Bad version (%s) in Xml-file at line %d", text.c_str(),
                               element->Row());
         }
@@ -159,25 +220,44 @@ int AKDictionary::LoadFromOpenedXmlFile(AKFile const& file, bool plist, int* err
     if (status != 0)
         return status;
 
+    // One read of the bytes; `lines` as for the parse. Only a text the
+    // library could not be given is not worth a second read.
     std::string bytes;
-    AKXmlParsedDocument parsed;
-    int line = 0;
-    status = ReadStreamBytes(file, &bytes);
-    if (status == 0)
-        status = parsed.Parse(bytes.data(), bytes.size(), &line);
-
-    if (status == kAKErrorDictionaryXmlBadStructure) {
-        status = BadStructure(line);
-    } else if (status != 0 || parsed.Document().Error()) {
-        // The library's row is already 1-based, and 0 when it has no position.
-        tErrorLine = status == 0 ? parsed.Document().ErrorRow() : 0;
-        status = AKLogError(kAKErrorDictionaryXmlCantRead, "Can't read the Xml-file \"%s\" (error at line %d)",
-                            file.GetPath().c_str(), tErrorLine);
-    } else {
+    bool again = true;
+    auto const read = [&](bool lines) {
+        AKXmlParsedDocument parsed;
+        int line = 0;
+        int result = parsed.Parse(bytes.data(), bytes.size(), &line, lines);
+        if (result == kAKErrorDictionaryXmlBadStructure)
+            return BadStructure(line);
+        if (result != 0 || parsed.Document().Error()) {
+            // The library's row is already 1-based, and 0 when it has no position.
+            tErrorLine = result == 0 ? parsed.Document().ErrorRow() : 0;
+            again = result == 0;
+            if (tQuiet && again)
+                return kAKErrorDictionaryXmlCantRead;
+            return AKLogError(kAKErrorDictionaryXmlCantRead, "Can't read the Xml-file \"%s\" (error at line %d)",
+                              file.GetPath().c_str(), tErrorLine);
+        }
         TiXmlElement const* top = nullptr;
-        status = FindTopElement(parsed.Document(), plist, &top);
-        if (status == 0)
-            status = XmlReadFromElement(top);
+        result = FindTopElement(parsed.Document(), plist, &top);
+        if (result == 0)
+            result = XmlReadFromElement(top);
+        return result;
+    };
+
+    // Lines serve only to tell where an error is: the text is read without
+    // them first, and read again with them when that read fails.
+    status = ReadStreamBytes(file, &bytes);
+    if (status == 0) {
+        tQuiet = true;
+        status = read(false);
+        tQuiet = false;
+        if (status != 0 && again) {
+            Free();
+            tErrorLine = 0;
+            status = read(true);
+        }
     }
 
     if (status != 0)
@@ -218,21 +298,10 @@ int AKDictionary::XmlReadFromElement(TiXmlElement const* element)
         if (status != 0)
             return status;
 
-        // The key is checked and placed (dictionaries along a key path
-        // created, an earlier value replaced) with an empty value, which then
-        // takes the read value without copying it. An invalid key is the
-        // caller's to report: no message.
-        AKString const key(keyText);
-        status = SetValue(key, kAKNullValue);
-        if (status != 0) {
-            tErrorLine = keyElement->Row();
-            return status;
-        }
-        AKValue const& stored = GetValue(key);
-        if (&stored == &kAKNullValue)
-            status = SetValue(key, value);
-        else
-            const_cast<AKValue&>(stored).Swap(&value);  // an entry of this dictionary, not a constant
+        // The key is checked and the read value moved to its place in one
+        // walk (dictionaries along a key path created, an earlier value
+        // replaced). An invalid key is the caller's to report: no message.
+        status = SetValue(AKString(keyText), std::move(value));
         if (status != 0) {
             tErrorLine = keyElement->Row();
             return status;
@@ -265,33 +334,35 @@ int AKValue::XmlReadFromElement(TiXmlElement const* element)
     Clear();
     int const line = element->Row();
 
-    if (IsNamed(element, kAKXmlPlistElementTrue) || IsNamed(element, kAKXmlPlistElementFalse)) {
-        SetasBool(IsNamed(element, kAKXmlPlistElementTrue));
+    ValueElement const kind = KindOf(element->ValueStr());
+    switch (kind) {
+    case ValueElement::True:
+    case ValueElement::False:
+        SetasBool(kind == ValueElement::True);
         return 0;
-    }
-    if (IsNamed(element, kAKXmlPlistElementInteger)) {
+    case ValueElement::Integer: {
         long long number = 0;
         if (!strGetasSInt64(ElementText(element).c_str(), &number, 0))
             return BadStructure(line);
         SetasInteger(number);
         return 0;
     }
-    if (IsNamed(element, kAKXmlPlistElementReal)) {
+    case ValueElement::Real: {
         // Files keep loading when they hold a "nan" or "inf" real written
         // before such values were refused: the value reads as it was stored.
         double number = 0.0;
-        if (strScanfAsDot(ElementText(element).c_str(), "%lf", &number) != 1)
+        if (!ReadReal(ElementText(element), &number))
             return BadStructure(line);
         SetasFloat(number);
         return 0;
     }
-    if (IsNamed(element, kAKXmlPlistElementString)) {
+    case ValueElement::String: {
         AKString text(ElementText(element));
         AKStringConvertWithEncoding(&text, kAKStringEncodingUTF8, kAKStringEncodingMacRoman);
         SetasAKString(text);
         return 0;
     }
-    if (IsNamed(element, kAKXmlPlistElementData)) {
+    case ValueElement::Data: {
         std::string const& text = ElementText(element);
         SetasBinary(kAKNullMemoryBlock);
         LowDecodeBinaryFromBase64(text.data(), text.size(), GetasBinary());
@@ -299,24 +370,29 @@ int AKValue::XmlReadFromElement(TiXmlElement const* element)
     }
     // Arrays and dictionaries are filled in place; the value is kept only
     // when the whole element was read.
-    if (IsNamed(element, kAKXmlPlistElementArray)) {
+    case ValueElement::Array: {
         SetasAKValueArray(kAKNullValueArray);
         int status = GetasAKValueArray()->XmlReadFromElement(element);
         if (status != 0)
             Clear();
         return status;
     }
-    if (IsNamed(element, kAKXmlPlistElementDict)) {
+    case ValueElement::Dict: {
         SetasAKDictionary(kAKNullDictionary);
         int status = GetasAKDictionary()->XmlReadFromElement(element);
         if (status != 0)
             Clear();
         return status;
     }
-    if (IsNamed(element, kAKXmlPlistElementKey))
+    case ValueElement::Key:
         return BadStructure(line);
+    case ValueElement::Unknown:
+        break;
+    }
 
     tErrorLine = line;
+    if (tQuiet)
+        return kAKErrorDictionaryXmlUnknownType;
     return AKLogError(kAKErrorDictionaryXmlUnknownType, "Unknown type <%s> in Xml-file at line %d", element->Value(),
                       line);
 }

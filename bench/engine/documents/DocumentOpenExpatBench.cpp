@@ -8,10 +8,10 @@
 //   engine_open/n  QVDocument::OnDocumentOpen of the XML file, as the
 //                  program opens one (undo and redo on): reading it, the
 //                  XML parse, the dictionary, the objects and the tree;
-//   expat_text/n   reference: the file read and parsed by expat, every
-//                  element's name, attribute names and values and
-//                  character data copied into one string (what a parse
-//                  that keeps the text must do at least).
+//   expat_text/n   reference: the file read whole into expat's buffer and
+//                  parsed by expat, every element's name, attribute names
+//                  and values and character data copied into one string
+//                  (what a parse that keeps the text must do at least).
 // The ratio engine_open / expat_text at 3,000 is the figure followed.
 // Run: taskset -c 2 bench_engine_DocumentOpenExpatBench
 //          --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -29,13 +29,12 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -94,6 +93,12 @@ void LogToError(char const* line)
 struct Engine {
     Engine()
     {
+        // Freed blocks stay in the heap for the next iteration: returned to
+        // the system, each iteration's large blocks came back as fresh pages
+        // whose faults made a row's time follow the heap that the rows before
+        // it left (expat's 3,000 took 0.05 to 0.9 s). Both rows run alike.
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
         AKSetCustomLogMessageProc(&LogToError, false);
         QVLibEnv::Initialize(false);
         char pattern[] = "/tmp/orvel-openbench-XXXXXX";
@@ -186,18 +191,28 @@ struct ExpatText {
     }
 };
 
+// The file is read whole into expat's own buffer, as an expat program reads
+// a file it parses at once, and the text has room for the file's bytes (it
+// holds fewer): the reference's large blocks are taken once an iteration,
+// not grown by doubling and copied.
 void BM_expat_text(benchmark::State& state)
 {
     std::string const& path = FileOf(static_cast<unsigned int>(state.range(0)));
+    int const size = static_cast<int>(FileSize(path));
     for (auto _ : state) {
-        std::ifstream file(path, std::ios::binary);
-        std::string const bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         ExpatText text;
+        text.text.reserve(static_cast<std::size_t>(size));
         XML_Parser const parser = XML_ParserCreate(nullptr);
         XML_SetUserData(parser, &text);
         XML_SetElementHandler(parser, &ExpatText::Start, &ExpatText::End);
         XML_SetCharacterDataHandler(parser, &ExpatText::Characters);
-        if (XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), 1) != XML_STATUS_OK)
+        void* const buffer = XML_GetBuffer(parser, size);
+        std::FILE* const file = std::fopen(path.c_str(), "rb");
+        bool const read = buffer != nullptr && file != nullptr &&
+                          std::fread(buffer, 1, static_cast<std::size_t>(size), file) == static_cast<std::size_t>(size);
+        if (file != nullptr)
+            std::fclose(file);
+        if (!read || XML_ParseBuffer(parser, size, 1) != XML_STATUS_OK)
             state.SkipWithError("parse failed");
         XML_ParserFree(parser);
         benchmark::DoNotOptimize(text.text.data());

@@ -42,8 +42,11 @@ public:
     // Document().Error() and ErrorRow() (1-based, 0 without a position).
     // kAKErrorDictionaryXmlBadStructure, not logged, with the line of the
     // element that nests too deep in *line; kAKErrorCantStartThread, logged,
-    // when the thread for a large text could not be started.
-    int Parse(char const* bytes, size_t size, int* line);
+    // when the thread for a large text could not be started. Without
+    // `lines` the library keeps no line of its elements or its error (their
+    // rows are wrong; *line is still right): counting them is a fifth of its
+    // parse, which a reader spares until it has an error to tell.
+    int Parse(char const* bytes, size_t size, int* line, bool lines = true);
 
     TiXmlDocument const& Document() const { return *mDocument; }
 

@@ -9,6 +9,7 @@
 #include "foundation/values/AKValue.h"
 #include "foundation/values/AKValueArray.h"
 #include "foundation/text/AKStringEncoding.h"
+#include "foundation/text/AKTextForms.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -788,6 +790,54 @@ TEST(AKXmlPlistReader, LargeFlatDocumentReads)
     EXPECT_TRUE(back.IsEqual(d));
 }
 
+// A large text is parsed on a thread of its own, first without the
+// library's line count: a fault near its end is still told once, with the
+// line where it stands.
+TEST(AKXmlPlistReader, FaultsFarIntoALargeDocumentAreToldOnceWithTheirLine)
+{
+    AKDictionary d;
+    for (int i = 0; i < 1000; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof(key), "k%05d", i);
+        d.SetValue(key, Arr({Int(i), Str("v")}));
+    }
+    AKString saved;
+    ASSERT_EQ(d.SaveToXmlString(&saved, true), 0);
+    struct Fault {
+        char const* what;
+        char const* from;
+        char const* to;
+        int status;
+    } const faults[] = {
+        {"unknown element", "<string>v</string>", "<date />", kAKErrorDictionaryXmlUnknownType},
+        {"real that does not parse", "<integer>999</integer>", "<real>x</real>", kAKErrorDictionaryXmlBadStructure},
+        {"end tag of another element", "</array>", "</arrax>", kAKErrorDictionaryXmlCantRead},
+    };
+    for (Fault const& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        std::string text = saved.StdString();
+        std::string::size_type const at = text.rfind(fault.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(fault.from), fault.to);
+        // The library's own row for its errors, else the line of the element.
+        TiXmlDocument reference;
+        reference.Parse(text.c_str());
+        int const expected = fault.status == kAKErrorDictionaryXmlCantRead
+                                 ? reference.ErrorRow()
+                                 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+        ASSERT_GT(expected, 4000);
+
+        AKDictionary back;
+        int line = -1;
+        LogCapture log;
+        EXPECT_EQ(back.LoadFromXmlString(AKString(text), true, &line), fault.status);
+        EXPECT_EQ(line, expected);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_NE(log.Lines()[0].find("line " + std::to_string(expected)), std::string::npos) << log.Lines()[0];
+        EXPECT_TRUE(back.IsEmpty());
+    }
+}
+
 TEST(AKXmlPlistReader, ErrorLineBelongsToTheReadingThread)
 {
     auto readLoop = [](std::string const& text, int expectedLine, bool* ok) {
@@ -901,6 +951,53 @@ TEST(AKXmlPlistRoundTrip, RealsReadBackAsTheSameDouble)
               0);
     EXPECT_TRUE(old.GetValue("a").IsEqual(Real(0.123457)));
     EXPECT_TRUE(old.GetValue("b").IsEqual(Real(-2.5e10)));
+}
+
+// A real's text reads as the C library's reader reads it, bit for bit:
+// plain decimal texts take a shorter way, every other text the library's.
+TEST(AKXmlPlistReader, RealTextsReadAsTheCLibraryReadsThem)
+{
+    std::string const longText = "0." + std::string(70, '1');  // past the library reader's 63 characters
+    char const* const texts[] = {"0",
+                                 "-0",
+                                 "1",
+                                 "0.1",
+                                 "1e-07",
+                                 "-2.5e+10",
+                                 "2.0000208333333334",
+                                 "19.999979166666667",
+                                 "123456789012345678901234567890",
+                                 "2.2250738585072011e-308",
+                                 "4.9406564584124654e-324",
+                                 "1e-400",
+                                 "1e400",
+                                 "-1e400",
+                                 "1.7976931348623159e308",
+                                 longText.c_str(),
+                                 "1.5e3x",
+                                 "1e",
+                                 "1e+",
+                                 "0x1p3",
+                                 "+2",
+                                 ".5",
+                                 "-.5",
+                                 "nan",
+                                 "-inf"};
+    for (char const* text : texts) {
+        SCOPED_TRACE(text);
+        double expected = 0.0;
+        ASSERT_EQ(strScanfAsDot(text, "%lf", &expected), 1);
+        AKDictionary d;
+        ASSERT_EQ(
+            d.LoadFromXmlString(AKString(PlistAround(std::string("<key>r</key><real>") + text + "</real>\n")), true),
+            0);
+        double read = 0.0;
+        ASSERT_TRUE(d.GetValue("r").GetasFloat(&read, false));
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(read));
+        else
+            EXPECT_EQ(std::memcmp(&read, &expected, sizeof(read)), 0) << "read " << read << ", expected " << expected;
+    }
 }
 
 // --- Base64 ---
