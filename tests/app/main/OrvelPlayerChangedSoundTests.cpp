@@ -27,15 +27,6 @@ constexpr char kTold[] = "cut or rewritten on disk while they were playing";
 class OrvelPlayerChangedSound : public ProgramOscSession
 {
 protected:
-    // Waits until the player's time, asked over OSC, reaches `seconds`:
-    // it has played that far, however slowly the machine runs.
-    bool PlayedTo(double seconds) const
-    {
-        double time = 0.0;
-        return ProgramHarness::WaitFor([&] { return DumpedValue(":Seq:1", "time", &time) && time >= seconds; }, 60s,
-                                       100ms);
-    }
-
     // How many times the program's log tells of a changed sound.
     std::size_t TimesLogged() const
     {
@@ -68,8 +59,8 @@ TEST_F(OrvelPlayerChangedSound, ASoundCutAndRewrittenWhilePlayingIsToldOnceAndTh
 
     Osc("sssi player :Seq:1 play 1");
     // A few blocks in, the file keeps only its first page.
-    ASSERT_TRUE(PlayedTo(0.5)) << "the player did not play: " << ProgramHarness::ReadText(mReplies)
-                               << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(PlayedTo(":Seq:1", 0.5)) << "the player did not play: " << ProgramHarness::ReadText(mReplies)
+                                         << ProgramHarness::Tail(mOutput);
     SoundFixtures::TruncateFile(sound, 4096);
     std::string told;
     ASSERT_TRUE(WaitNudging(
@@ -96,8 +87,9 @@ TEST_F(OrvelPlayerChangedSound, ASoundCutAndRewrittenWhilePlayingIsToldOnceAndTh
     ASSERT_TRUE(DumpedValue(":Seq:1", "time", &time)) << ProgramHarness::ReadText(mReplies);
     Osc("sssi player :Seq:1 play 1");
     // A second on, the rewritten sound has been read and played (silence).
-    ASSERT_TRUE(PlayedTo(time + 1.0)) << "the player did not play on after " << time
-                                      << " s: " << ProgramHarness::ReadText(mReplies) << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(PlayedTo(":Seq:1", time + 1.0))
+        << "the player did not play on after " << time << " s: " << ProgramHarness::ReadText(mReplies)
+        << ProgramHarness::Tail(mOutput);
     ASSERT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(Alerts().size(), 1u) << ComponentsText();
     EXPECT_EQ(TimesLogged(), 1u) << ProgramHarness::Tail(mOutput);

@@ -119,6 +119,16 @@ protected:
         return ProgramOscLastDumpValue(ProgramHarness::ReadText(mReplies).substr(known), key, value);
     }
 
+    // Waits until the time of the player at that path, asked over OSC,
+    // reaches `seconds`: it has played that far, however slowly the machine
+    // runs.
+    bool PlayedTo(std::string const& path, double seconds) const
+    {
+        using namespace std::chrono_literals;
+        double time = 0.0;
+        return ProgramHarness::WaitFor([&] { return DumpedValue(path, "time", &time) && time >= seconds; }, 60s, 100ms);
+    }
+
     // What the program's two outputs give for that long, recorded by
     // jack_capture; `during`, when given, runs once jack_capture is
     // connected to both. Fails when it does not end well or the recording

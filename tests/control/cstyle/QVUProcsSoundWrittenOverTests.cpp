@@ -16,6 +16,7 @@
 #include "tests/control/cstyle/CStyleRealTimeEngine.h"
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerParam.h"
+#include "tests/support/QuadratureSound.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/WavChunkEdits.h"
 
@@ -27,7 +28,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <functional>
 #include <pthread.h>
 #include <sched.h>
@@ -43,8 +43,7 @@ namespace {
 
 constexpr double kRate = 48000.0;
 constexpr unsigned int kBlock = 256;
-constexpr double kAmplitude = 0.5;
-constexpr double kHertz = 150.0;
+constexpr double kAmplitude = QuadratureSound::kAmplitude;
 constexpr double kSeconds = 4.0;
 // Blocks pulled before the change, at most while it is made, and after it
 // before the check: fewer than the sound holds.
@@ -71,57 +70,14 @@ constexpr int kRuns = 10;
 constexpr double kFrameTolerance = 0.02;
 constexpr double kGainStepMax = 0.05;
 
-// The sound as bytes of a file: `format` (libsndfile's), at `rate`, over
-// kSeconds scaled by `length`, its samples times `sign`. Written through a
-// scratch file so that the caller decides how they reach the played file.
+// The sound in a file's bytes, over kSeconds scaled by `length`.
 std::vector<unsigned char> SoundBytes(std::string const& scratch, int format, double rate, double sign,
                                       double length = 1.0, int channels = 2)
 {
-    SF_INFO info = {};
-    info.channels = channels;
-    info.samplerate = static_cast<int>(rate);
-    info.format = format;
-    SNDFILE* const file = sf_open(scratch.c_str(), SFM_WRITE, &info);
-    if (file == nullptr)
-        return {};
-    auto const frames = static_cast<sf_count_t>(kSeconds * length * rate);
-    auto const width = static_cast<size_t>(channels);
-    std::vector<double> samples(static_cast<size_t>(frames) * width);
-    for (sf_count_t i = 0; i < frames; ++i) {
-        double const theta = 2.0 * M_PI * kHertz * static_cast<double>(i) / rate;
-        samples[static_cast<size_t>(i) * width] = sign * kAmplitude * std::sin(theta);
-        if (width > 1)
-            samples[static_cast<size_t>(i) * width + 1] = sign * kAmplitude * std::cos(theta);
-    }
-    bool const written = sf_writef_double(file, samples.data(), frames) == frames;
-    sf_close(file);
-    if (!written)
-        return {};
-    std::vector<unsigned char> bytes = SoundFixtures::ReadBytes(scratch);
-    ::unlink(scratch.c_str());
-    return bytes;
+    return QuadratureSound::Bytes(scratch, format, rate, sign, kSeconds * length, channels);
 }
 
-// The bytes from `offset` on written at that offset of the file, cut first
-// or not.
-bool WriteAt(std::string const& path, std::vector<unsigned char> const& bytes, size_t offset, bool truncate)
-{
-    if (bytes.empty() || offset > bytes.size())
-        return false;
-    int const fd = ::open(path.c_str(), O_WRONLY | (truncate ? O_TRUNC : 0) | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    size_t done = offset;
-    // In runs, as cp writes.
-    while (done < bytes.size()) {
-        size_t const run = std::min<size_t>(128 * 1024, bytes.size() - done);
-        ssize_t const wrote = ::pwrite(fd, bytes.data() + done, run, static_cast<off_t>(done));
-        if (wrote <= 0)
-            break;
-        done += static_cast<size_t>(wrote);
-    }
-    return ::close(fd) == 0 && done == bytes.size();
-}
+using QuadratureSound::WriteAt;
 
 constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 constexpr int kWav24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
@@ -348,59 +304,18 @@ private:
     std::thread mThread;
 };
 
-// What a run heard, checked frame by frame from the block before the change
-// to the end: g and the frame where the check failed, if it did.
-struct Heard {
-    std::string fault;
-    double endGain = 0.0;
-};
-
-Heard Check(Puller const& puller, unsigned int from, unsigned int to)
+// What a run heard, checked frame by frame from the block before the
+// change to the end.
+QuadratureSound::Heard Check(Puller const& puller, unsigned int from, unsigned int to)
 {
-    Heard result;
-    std::vector<float> const& left = puller.Heard(0);
-    std::vector<float> const& right = puller.Heard(1);
-    double const step = 2.0 * M_PI * kHertz / kRate;
-    // The phase, from the block before the change, where the old samples play
-    // whole: the mean of each frame's phase taken back to the block's start.
-    size_t const reference = size_t(from) * kBlock;
-    double s = 0.0;
-    double c = 0.0;
-    for (size_t i = 0; i < kBlock; ++i) {
-        double const theta = std::atan2(left[reference + i], right[reference + i]) - step * static_cast<double>(i);
-        s += std::sin(theta);
-        c += std::cos(theta);
-    }
-    double const origin = std::atan2(s, c);
-    double last = 1.0;
-    char text[256];
-    for (size_t f = reference; f < size_t(to) * kBlock; ++f) {
-        double const theta = origin + step * static_cast<double>(f - reference);
-        double const l = left[f] / kAmplitude;
-        double const r = right[f] / kAmplitude;
-        double const gain = l * std::sin(theta) + r * std::cos(theta);
-        double const off = std::fabs(l - gain * std::sin(theta)) + std::fabs(r - gain * std::cos(theta));
-        // Silence is what a sound written over may turn into at once.
-        bool const silent = left[f] == 0.0f && right[f] == 0.0f;
-        if (off * kAmplitude > kFrameTolerance || std::fabs(gain) > 1.0 + kFrameTolerance ||
-            (!silent && std::fabs(gain - last) > kGainStepMax)) {
-            std::snprintf(text, sizeof text,
-                          "block %zu frame %zu (change at block %u): heard %.4f %.4f, the sound times %.3f "
-                          "(%.3f the frame before) with %.4f left over",
-                          f / kBlock, f % kBlock, from + 1, left[f], right[f], gain, last, off * kAmplitude);
-            result.fault = text;
-            return result;
-        }
-        last = gain;
-    }
-    // The mean gain of the last block.
-    double sum = 0.0;
-    for (size_t f = size_t(to - 1) * kBlock; f < size_t(to) * kBlock; ++f) {
-        double const theta = origin + step * static_cast<double>(f - reference);
-        sum += (left[f] * std::sin(theta) + right[f] * std::cos(theta)) / kAmplitude;
-    }
-    result.endGain = sum / kBlock;
-    return result;
+    QuadratureSound::Judge judge;
+    judge.rate = kRate;
+    judge.amplitude = kAmplitude;
+    judge.frameTolerance = kFrameTolerance;
+    judge.gainStepMax = kGainStepMax;
+    judge.block = kBlock;
+    QuadratureSound::Channels const heard = {puller.Heard(0).data(), puller.Heard(1).data(), 1};
+    return QuadratureSound::Hear(heard, size_t(from) * kBlock, size_t(to) * kBlock, judge);
 }
 
 // One run of a row: the fault, empty when none.
@@ -448,7 +363,7 @@ std::string RunOnce(Row const& row)
         if (fault.empty() && puller.Failed())
             fault = "a pull failed";
         if (fault.empty()) {
-            Heard const heard = Check(puller, kBlocksBefore - 1, kMaxBlocks);
+            QuadratureSound::Heard const heard = Check(puller, kBlocksBefore - 1, kMaxBlocks);
             if (fault.empty())
                 fault = heard.fault;
             if (fault.empty() && row.end == End::Sounding && std::fabs(heard.endGain - 1.0) > 0.05)
