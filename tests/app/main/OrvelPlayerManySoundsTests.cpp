@@ -46,14 +46,6 @@ int ManySounds()
     return n > 0 ? n : kSanitizedBuild ? 300 : 2000;
 }
 
-// Whether the sessions start an optimised program rather than the one
-// built beside the test.
-bool OptimisedProgramGiven()
-{
-    char const* const other = std::getenv("ORVEL_TEST_PLAYER_BINARY");
-    return other != nullptr && *other != '\0';
-}
-
 // The longest hold of the message thread the program logged from `from`
 // on in its output, in seconds.
 double LongestHoldSince(std::string const& output, std::size_t from)
@@ -193,7 +185,7 @@ TEST_P(OrvelPlayerManySounds, KeepTheWindowAnsweringAndFillIn)
     double const held = LongestHoldSince(mProgram.Output(), from);
     std::cout << "[ held ] " << GetParam().name << " of " << many << " sounds: longest hold " << held << " s"
               << std::endl;
-    if (!kSanitizedBuild || OptimisedProgramGiven())
+    if (!kSanitizedBuild || RunsAnotherProgram())
         EXPECT_LE(held, kMostHeldSeconds) << LogSince(mProgram.Output(), from);
 }
 
