@@ -53,14 +53,41 @@ void JCTableListBoxModel::paintRowBackground(juce::Graphics& g, int row, int wid
     }
 }
 
+bool JCTableListBoxModel::Shown::operator==(Shown const& other) const
+{
+    return kind == other.kind && text == other.text && justification == other.justification && colour == other.colour;
+}
+
+JCTableListBoxModel::Shown JCTableListBoxModel::contentOf(int row, int columnId)
+{
+    Shown cell;
+    getCellContent(row, columnId, &cell.kind, &cell.text, &cell.justification, &cell.colour);
+    return cell;
+}
+
+bool JCTableListBoxModel::cellChanged(int row, int columnId)
+{
+    auto const shownRow = mShown.find(row);
+    if (shownRow == mShown.end())
+        return true;
+    auto const shown = shownRow->second.find(columnId);
+    return shown == shownRow->second.end() || !(shown->second == contentOf(row, columnId));
+}
+
+void JCTableListBoxModel::forgetShownRowsOutside(int first, int last)
+{
+    mShown.erase(mShown.begin(), mShown.lower_bound(first));
+    mShown.erase(mShown.upper_bound(last), mShown.end());
+}
+
 void JCTableListBoxModel::paintCell(juce::Graphics& g, int row, int columnId, int width, int height, bool)
 {
     int const margin = (mFlags & kJCTableCompact) != 0 ? kTextMarginCompact : kTextMargin;
-    int kind = kJCTableCellText;
-    juce::String text;
-    juce::Justification justification = juce::Justification::centredLeft;
-    juce::Colour colour = kJCTableColorTextDefault;
-    getCellContent(row, columnId, &kind, &text, &justification, &colour);
+    Shown const& shown = mShown[row][columnId] = contentOf(row, columnId);
+    int const kind = shown.kind;
+    juce::String const& text = shown.text;
+    juce::Justification const justification = shown.justification;
+    juce::Colour const colour = shown.colour;
 
     switch (kind) {
     case kJCTableCellText:
@@ -108,7 +135,7 @@ void JCTableListBoxModel::getCellContent(int, int, int*, juce::String*, juce::Ju
 // --- Table ---
 
 JCTableListBox::JCTableListBox(JCTableListBoxModel* model, int flags)
-    : juce::TableListBox(juce::String(), nullptr), mFlags(flags)
+    : juce::TableListBox(juce::String(), nullptr), mModel(model), mFlags(flags)
 {
     setColour(juce::ListBox::backgroundColourId, kJCTableColorBackground);
     setColour(juce::ListBox::outlineColourId, kJCTableColorOutline);
@@ -131,6 +158,31 @@ void JCTableListBox::updateAndRepaint(bool repaint)
     updateContent();
     if (repaint)
         juce::Component::repaint();
+}
+
+juce::Array<int> JCTableListBox::repaintChangedRows()
+{
+    juce::Array<int> repainted;
+    int const height = getRowHeight();
+    if (mModel == nullptr || height <= 0)
+        return repainted;
+    juce::Viewport const* const viewport = getViewport();
+    int const first = viewport->getViewPositionY() / height;
+    // A row past the end that was shown is compared too: it shows nothing now.
+    int const last = (viewport->getViewPositionY() + viewport->getMaximumVisibleHeight()) / height;
+    mModel->forgetShownRowsOutside(first, last);
+    juce::TableHeaderComponent& header = getHeader();
+    int const columns = header.getNumColumns(true);
+    for (int row = first; row <= last; ++row) {
+        for (int index = 0; index < columns; ++index) {
+            if (mModel->cellChanged(row, header.getColumnIdOfIndex(index, true))) {
+                repaintRow(row);
+                repainted.add(row);
+                break;
+            }
+        }
+    }
+    return repainted;
 }
 
 void JCTableListBox::deselectAllRows(juce::NotificationType notification)

@@ -11,6 +11,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+
 // Style flags of a table and its model.
 enum : int {
     kJCTableCompact = 1,         // rows 20 pixels, thin scroll bar, smaller font and margin
@@ -63,7 +65,8 @@ public:
     // Selection colour (flags 32 or 64) or stripe (flag 2), then the column
     // separators (flag 4).
     void paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected) override;
-    // The cell as getCellContent describes it.
+    // The cell as getCellContent describes it; what it shows is kept for
+    // JCTableListBox::repaintChangedRows.
     void paintCell(juce::Graphics& g, int row, int columnId, int width, int height, bool selected) override;
 
     // What the cell shows. The outputs start as a text cell with no text,
@@ -72,10 +75,29 @@ public:
     virtual void getCellContent(int row, int columnId, int* kind, juce::String* text,
                                 juce::Justification* justification, juce::Colour* colour);
 
+    // Whether the cell would now show other than what it showed when last
+    // painted (true for one never painted); forgets the rows outside
+    // first to last.
+    bool cellChanged(int row, int columnId);
+    void forgetShownRowsOutside(int first, int last);
+
 private:
+    // What a cell shows, as getCellContent says it.
+    struct Shown {
+        int kind = kJCTableCellText;
+        juce::String text;
+        juce::Justification justification = juce::Justification::centredLeft;
+        juce::Colour colour = kJCTableColorTextDefault;
+        bool operator==(Shown const& other) const;
+    };
+    Shown contentOf(int row, int columnId);
+
     JCTableListBox const* mTable = nullptr;
     int mFlags = 0;
     juce::Font mFont;
+    // What the cells painted last showed, by row then column: a few rows,
+    // those in view.
+    std::map<int, std::map<int, Shown>> mShown;
 };
 
 class JCTableListBox : public juce::TableListBox
@@ -86,6 +108,11 @@ public:
     // Clears the selection without notification, reloads the rows and cells,
     // and repaints when asked.
     void updateAndRepaint(bool repaint);
+    // Repaints only the rows in view whose cells would show other than
+    // they showed when last painted: a table of thousands of rows that
+    // follows a changing state (a progress, say) paints the few rows that
+    // moved, not its whole view, at each change. Returns the rows repainted.
+    juce::Array<int> repaintChangedRows();
 
     // Each makes the selection exactly what it says.
     void deselectAllRows(juce::NotificationType notification);
@@ -103,5 +130,6 @@ public:
     void resizeLastColumnToFit();
 
 private:
+    JCTableListBoxModel* mModel;
     int mFlags;
 };

@@ -86,7 +86,11 @@ QVProvider* CPanelProviders::GetProviderOfRow(int row) const
 
 void CPanelProviders::RefreshAll()
 {
-    mTable.updateAndRepaint(true);
+    // Only the rows in view that show other than before are painted again:
+    // with thousands of sounds loading, the stamps change at every step, and
+    // painting the whole view each time held the window.
+    mTable.updateAndRepaint(false);
+    mTable.repaintChangedRows();
     if (mSelected != kQVNullProviderID) {
         ATArray<QVProvider*> const& sorted = mManager.GetSortedProviders();
         for (unsigned int row = 0; row < sorted.Count(); ++row) {

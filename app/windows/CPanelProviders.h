@@ -47,8 +47,9 @@ public:
     explicit CPanelProviders(QVProviderMgr const& manager);
     ~CPanelProviders() override;
 
-    // Reloads the table, selects the remembered sound again when it is still
-    // listed, writes the status, the buttons' states, takes the stamps.
+    // Reloads the table and paints again the rows in view that changed,
+    // selects the remembered sound again when it is still listed, writes
+    // the status, the buttons' states, takes the stamps.
     void RefreshAll();
 
     // The sound of a table row; null outside the list.

@@ -346,6 +346,12 @@ protected:
         char const* const other = std::getenv("ORVEL_TEST_PLAYER_BINARY");
         return other != nullptr && *other != '\0' ? std::string(other) : ProgramHarness::BuiltFile(ORVEL_PLAYER_BINARY);
     }
+    // Whether that is another program than the one built beside the test.
+    static bool RunsAnotherProgram()
+    {
+        char const* const other = std::getenv("ORVEL_TEST_PLAYER_BINARY");
+        return other != nullptr && *other != '\0';
+    }
 
     // Saves a document as "<title>.qvd" in the test's folder.
     std::filesystem::path SaveDocument(QVDocument* document, std::string const& title)

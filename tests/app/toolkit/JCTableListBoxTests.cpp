@@ -245,3 +245,57 @@ TEST_F(JCTableListBoxTest, TheLastColumnFillsTheWidthUpToTheScrollBarButNeverBel
 }
 
 }  // namespace
+
+// A model whose rows each show a text of their own.
+class RowsModel : public JCTableListBoxModel
+{
+public:
+    int getNumRows() override { return static_cast<int>(texts.size()); }
+    void getCellContent(int row, int columnId, int*, juce::String* text, juce::Justification*, juce::Colour*) override
+    {
+        if (row >= 0 && row < getNumRows() && columnId == 2)
+            *text = texts[static_cast<std::size_t>(row)];
+    }
+    std::vector<juce::String> texts;
+};
+
+TEST_F(JCTableListBoxTest, OnlyTheRowsInViewThatShowOtherThanTheyWerePaintedAreRepainted)
+{
+    RowsModel model;
+    for (int i = 0; i < 2000; ++i)
+        model.texts.push_back("row " + juce::String(i));
+    JCTableListBox table(&model, kJCTableScrollBar);
+    table.getHeader().addColumn("A", 1, 60);
+    table.getHeader().addColumn("B", 2, 100);
+    table.setModel(&model);
+    table.setBounds(0, 0, 200, 200);
+    table.updateContent();
+    int const lastInView = table.getViewport()->getMaximumVisibleHeight() / table.getRowHeight();
+    ASSERT_GT(lastInView, 3);
+    ASSERT_LT(lastInView, 20);
+
+    // Never painted: every row in view is.
+    EXPECT_EQ(table.repaintChangedRows().size(), lastInView + 1);
+    juce::Image image(juce::Image::RGB, 200, 200, true);
+    auto paint = [&] {
+        juce::Graphics g(image);
+        table.paintEntireComponent(g, true);
+    };
+    paint();
+    EXPECT_TRUE(table.repaintChangedRows().isEmpty()) << "nothing changed";
+
+    // A row in view changed, one out of view too: only the first.
+    model.texts[2] = "row 2 changed";
+    model.texts[1500] = "row 1500 changed";
+    EXPECT_EQ(table.repaintChangedRows(), juce::Array<int>({2}));
+    paint();
+    EXPECT_TRUE(table.repaintChangedRows().isEmpty());
+
+    // Rows gone from the end while in view show nothing now.
+    model.texts.resize(3);
+    table.updateContent();
+    juce::Array<int> gone;
+    for (int row = 3; row <= lastInView; ++row)
+        gone.add(row);
+    EXPECT_EQ(table.repaintChangedRows(), gone);
+}
