@@ -88,9 +88,9 @@ bool QVTrackReader::GrabAudioBlockOfTrackZones(QXSampleBuffer<double>* buffer, Q
             unsigned int const index = static_cast<unsigned int>(sector.SrcZoneIndex);
             QVTrackZone const& zone = index < zones.Count() ? zones[index] : kQVNullTrackZone;
             QVProvider const* const provider = zone.GetProvider();
-            unsigned int const channels =
-                provider != nullptr ? std::min(provider->GetFileInfo().channelCount, kQVEngineSourceChannelCountMax)
-                                    : 0;
+            unsigned int const channels = provider != nullptr ? std::min(provider->GetDescribedInfo().channelCount,
+                                                                         kQVEngineSourceChannelCountMax)
+                                                              : 0;
             if (channels == 0)
                 continue;
             // The first zone may skip routing when routing would leave it as it is.

@@ -38,7 +38,7 @@ bool QVTrackReader::LowAddAudioBlockOfProvider(QXSampleBuffer<double>* buffer, d
 {
     *exact = false;
     *handled = false;
-    double const providerRate = provider != nullptr ? provider->GetFileInfo().sampleRate : 0.0;
+    double const providerRate = provider != nullptr ? provider->GetDescribedInfo().sampleRate : 0.0;
     double const ratio = speed * providerRate / (zoneScale * buffer->SampleRate());
     double const position = sourceTime * providerRate - fraction * ratio;
     if (!(providerRate > 0.0) || !std::isfinite(ratio) || !(std::fabs(position) < kPositionLimit)) {
@@ -148,7 +148,8 @@ bool QVTrackReader::AddAudioBlockOfTrackZones(QXSampleBuffer<double>* buffer, QX
         QVTrackZone const& zone = lone && index < source.zones->Count() ? (*source.zones)[index] : kQVNullTrackZone;
         QVProvider const* const provider = zone.GetProvider();
         unsigned int const channels =
-            provider != nullptr ? std::min(provider->GetFileInfo().channelCount, kQVEngineSourceChannelCountMax) : 0;
+            provider != nullptr ? std::min(provider->GetDescribedInfo().channelCount, kQVEngineSourceChannelCountMax)
+                                : 0;
         // Routed as it stands, the zone is read into the block itself.
         if (channels != 0 && channels == buffer->ChannelCount() &&
             LowRoutesAsItStands(channels, source.routeOptions & kRouteMatrixFlags, source.routeOffset, pan)) {

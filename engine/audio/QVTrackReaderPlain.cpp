@@ -97,7 +97,7 @@ bool QVTrackReader::PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv in
     QVTrackZone const& zone = zones[index];
     QVProvider const* const provider = zone.GetProvider();
     // Routed as it stands: the block's own channels, one or two.
-    unsigned int const channels = provider != nullptr ? provider->GetFileInfo().channelCount : 0;
+    unsigned int const channels = provider != nullptr ? provider->GetDescribedInfo().channelCount : 0;
     if (channels == 0 || channels > 2 || channels != buffer.ChannelCount() ||
         !LowRoutesAsItStands(channels, source.routeOptions & kPlainRouteMatrixFlags, source.routeOffset, pan))
         return false;
@@ -106,7 +106,7 @@ bool QVTrackReader::PlanPlainRead(QVTrackReadSource const& source, AKTimeIntv in
     double const x = static_cast<double>(buffer.FrameCount()) * normBeg;
     double const fraction = x - std::floor(x + 0.5);
     double const sourceTime = zone.GetSourceTimeFromLocalTime(localBeg);
-    double const providerRate = provider->GetFileInfo().sampleRate;
+    double const providerRate = provider->GetDescribedInfo().sampleRate;
     double const ratio = std::fabs(speed) * providerRate / (zone.GetScale() * buffer.SampleRate());
     double const position = sourceTime * providerRate - fraction * ratio;
     if (!(providerRate > 0.0) || !std::isfinite(ratio) || !(std::fabs(position) < kPlainPositionLimit))

@@ -83,7 +83,7 @@ bool QVTrackReader::GrabAudioBlockOfProvider(QXSampleBuffer<double>* buffer, dou
         *exact = false;
     if (buffer == nullptr || buffer->IsEmpty())
         return false;
-    double const providerRate = provider != nullptr ? provider->GetFileInfo().sampleRate : 0.0;
+    double const providerRate = provider != nullptr ? provider->GetDescribedInfo().sampleRate : 0.0;
     double const ratio = speed * providerRate / (zoneScale * buffer->SampleRate());
     double const position = sourceTime * providerRate - fraction * ratio;
     if (!(providerRate > 0.0) || !std::isfinite(ratio) || !(std::fabs(position) < kPositionLimit)) {
@@ -139,7 +139,7 @@ bool QVTrackReader::GrabAudioBlockOfProvider(QXSampleBuffer<double>* buffer, dou
     } else if (total <= mMemory.GetWideResamplingSourceFrameCount()) {
         QXSampleBuffer<double>* const source = mMemory.RetainWorkingBuffer(5);
         if (source != nullptr) {
-            unsigned int const channels = provider->GetFileInfo().channelCount;
+            unsigned int const channels = provider->GetDescribedInfo().channelCount;
             if (source->StackWorkingSubRange(0, total)) {
                 buffer->Zeroset(kQVSampleRangeAll);  // channels that fail stay silent
                 for (unsigned int c = 0; c < buffer->ChannelCount() && c < channels; ++c) {
