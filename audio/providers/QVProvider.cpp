@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 std::atomic<QVProviderID> QVProvider::sNextID{1};
+QVAudioFileInfo const QVProvider::sUndescribedInfo;
 
 QVProviderID QVProvider::PeekNextID() { return sNextID.load(); }
 
@@ -103,7 +104,6 @@ int QVProvider::Reinit(AKFilePath const& path)
 
 int QVProvider::LockedDescribe(int readStatus, QVAudioFileInfo const& info, AKString const& readerName)
 {
-    mDescribed.store(true, std::memory_order_release);
     if (readStatus != 0) {
         // Done, as Reinit leaves it: a provider described later was idle.
         mState.store(kQVProviderStateDone, std::memory_order_release);
@@ -112,6 +112,7 @@ int QVProvider::LockedDescribe(int readStatus, QVAudioFileInfo const& info, AKSt
         mMode.store(kQVProviderModeNone, std::memory_order_release);
         unsigned int error = NoteFailure();
         mError.store(error, std::memory_order_release);
+        mDescribed.store(true, std::memory_order_release);
         LowBuildStatusStrings();
         if (GetRefusal() != 0)
             return kAKErrorFileCantOpen;
@@ -127,6 +128,8 @@ int QVProvider::LockedDescribe(int readStatus, QVAudioFileInfo const& info, AKSt
                   info.rawDataOffset >= 0;
     mMode.store(mapped ? kQVProviderModeMapped : kQVProviderModeDecoded, std::memory_order_release);
     mError.store(kQVProviderErrorNone, std::memory_order_release);
+    // Published once the info is written (GetDescribedInfo).
+    mDescribed.store(true, std::memory_order_release);
     LowBuildStatusStrings();
     mState.store(kQVProviderStateIdle, std::memory_order_release);
     return 0;

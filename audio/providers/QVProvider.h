@@ -18,6 +18,13 @@
 // - The header read for a description given later: written by the thread
 //   that reads it (the loader thread, or the main thread in SettleHeader),
 //   the load lock held, before the header counts as read.
+// - The hand-over of a description given later to other threads: the main
+//   thread writes the description, then publishes it by setting the
+//   described flag (release); any other thread reads the file info only
+//   through GetDescribedInfo, which answers the empty info until the flag
+//   is seen (acquire). A track of an opened document may name a sound still
+//   undescribed: it has no published sound yet, so the block (which reads
+//   GetSoundShape) plays it as silence.
 //
 // A provider made to be described later (the provider manager's
 // RegisterProviderDescribedLater) is listed idle and undescribed: its file
@@ -167,8 +174,12 @@ public:
     AKFilePath const& GetPath() const { return mPath; }
     AKString const& GetShortName() const { return mShortName; }
     // Main thread (and the loader thread while the main thread keeps it
-    // paused); a block reads GetSoundShape instead.
+    // paused): the description, empty while the sound waits for it. A block
+    // reads GetSoundShape instead.
     QVAudioFileInfo const& GetFileInfo() const { return mFileInfo; }
+    // Any thread: the description once published, the empty info before
+    // (see the threads above).
+    QVAudioFileInfo const& GetDescribedInfo() const { return IsDescribed() ? mFileInfo : sUndescribedInfo; }
     QVAudioInfo const& GetSavedInfo() const { return mSavedInfo; }
     void SetSavedInfo(QVAudioInfo const& info) { mSavedInfo = info; }
     unsigned long long GetBlockFrames() const { return mBlockFrames; }
@@ -248,6 +259,7 @@ private:
     unsigned int NoteFailure();
 
     static std::atomic<QVProviderID> sNextID;
+    static QVAudioFileInfo const sUndescribedInfo;
 
     QVProviderID const mID;
     // Held by the thread running a loading step or a release of what a load

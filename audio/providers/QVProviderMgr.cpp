@@ -91,6 +91,9 @@ bool QVProviderMgr::RemoveAllProviders(unsigned int* count)
         mHeaderQueue.clear();
         mHeadersRead.clear();
     }
+    mNamedUndescribed.clear();
+    mNamedDescribed.clear();
+    mWaitingNotices.clear();
     mDecodedPastBudget = 0;
     mRefusedPastBudget.Clear();
     mRefusedPastBudgetCount = 0;
@@ -149,15 +152,18 @@ void QVProviderMgr::ListChanged()
 
 QVProvider* QVProviderMgr::RegisterProvider(AKFilePath const& path)
 {
-    QVProvider* const provider = LowRegister(path, true);
+    QVProvider* const provider = LowRegister(path, true, false);
     // Its caller uses it at once: one waiting for its header is described.
     DescribeNow(provider);
     return provider;
 }
 
-QVProvider* QVProviderMgr::RegisterProviderDescribedLater(AKFilePath const& path) { return LowRegister(path, false); }
+QVProvider* QVProviderMgr::RegisterProviderDescribedLater(AKFilePath const& path, bool named)
+{
+    return LowRegister(path, false, named);
+}
 
-QVProvider* QVProviderMgr::LowRegister(AKFilePath const& path, bool describeNow)
+QVProvider* QVProviderMgr::LowRegister(AKFilePath const& path, bool describeNow, bool named)
 {
     if (path.IsEmpty())
         return nullptr;
@@ -168,8 +174,12 @@ QVProvider* QVProviderMgr::LowRegister(AKFilePath const& path, bool describeNow)
 
     AKFilePath resolved = path;
     ResolveSoundFilePath(&resolved);
-    if (QVProvider* known = GetProviderByPath(resolved, false))
+    if (QVProvider* known = GetProviderByPath(resolved, false)) {
+        // Waiting for its header, it is now named by tracks all the same.
+        if (named && !known->IsDescribed())
+            mNamedUndescribed.insert(known->GetID());
         return known;
+    }
 
     // The loader never walks the list: appending needs no pause.
     auto* provider = new QVProvider(resolved, describeNow);
@@ -178,6 +188,8 @@ QVProvider* QVProviderMgr::LowRegister(AKFilePath const& path, bool describeNow)
     if (describeNow) {
         QueueLoad(provider);
     } else {
+        if (named)
+            mNamedUndescribed.insert(provider->GetID());
         std::lock_guard<std::mutex> const lock(mQueueLock);
         mHeaderQueue.push_back(provider);
     }
@@ -268,6 +280,7 @@ void QVProviderMgr::LowRemove(QVProvider* provider)
     auto const byID = mIDMap.find(provider->GetID());
     if (byID != mIDMap.end() && byID->second == provider)
         mIDMap.erase(byID);
+    mNamedUndescribed.erase(provider->GetID());
     ListChanged();
     if (provider->GetState() == kQVProviderStateDone) {
         if (mFinished > 0)
@@ -325,8 +338,10 @@ int QVProviderMgr::ReplaceSoundProvider(AKFilePath const& oldPath, AKFilePath co
         QueueLoad(provider);
     }
     mSortedCache.Clear();
-    mLostCount = -1;
     ++mListStamp;
+    // Described by Reinit, when it was waiting for its header.
+    NoteDescribed(provider);
+    Described();
     if (status == 0 && removeDuplicates)
         RemoveUnusedDuplicates(nullptr);
     return status;

@@ -20,9 +20,18 @@
 // returns at once. Whoever needs a sound's description at once waits for
 // it: RegisterProvider and DescribeNow describe it on the calling thread (the
 // main thread), and LoadAllProvidersSoundFileSync describes every sound
-// waiting before it loads them; scripts and the C-style interface, which
-// register by RegisterProvider and use their sounds at once, so never see
-// one undescribed.
+// waiting before it loads them; scripts and the C-style interface register
+// by RegisterProvider and use their sounds at once, and every C-style call
+// about a sound describes it first.
+//
+// A document's read registers its sounds described later too, named by its
+// tracks (ReadMoreFromDictionary): the open returns before any header is
+// read. Such a sound is kept listed when it cannot be read, with its error,
+// as a lost sound; the tracks naming a sound are told once it is described
+// (QVAudioServices::SoundsDescribed), which recounts their channels, and a
+// block reads its description only once published (see QVProvider). Whoever
+// tells the person of a document's unreadable sounds does it once they are
+// all described (TellUnreadableWhenDescribed).
 //
 // The main thread does everything but ThreadCallback. The loader never walks
 // the list: it works on the queue of sounds to load and the loads running,
@@ -49,6 +58,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -97,13 +107,18 @@ public:
     // its header is described now).
     QVProvider* RegisterProvider(AKFilePath const& path);
     // A sound registered or found by path without reading its header here:
-    // a new one waits undescribed for the loader (see above).
-    QVProvider* RegisterProviderDescribedLater(AKFilePath const& path);
+    // a new one waits undescribed for the loader (see above). One that
+    // tracks name (`named`) stays listed when it cannot be read.
+    QVProvider* RegisterProviderDescribedLater(AKFilePath const& path, bool named = false);
     // Main thread: the sound described now when it waits for its header;
     // its SettleHeader status (0 for a sound already described).
     int DescribeNow(QVProvider* provider);
     // Sounds waiting for their header, read or not.
     unsigned int GetUndescribedCount() const;
+    // Main thread: one notice, the heading then a line for each of the
+    // sounds that cannot be read, given once every one is described (at
+    // once when they all are); nothing when all can be read.
+    void TellUnreadableWhenDescribed(std::string const& heading, ATArray<QVProvider*> const& sounds);
     QVProvider* GetProviderByPath(AKFilePath const& path, bool allowID) const;
     QVProvider* GetProviderByID(QVProviderID id) const;
     QVProvider* GetProviderByRandom() const;
@@ -161,14 +176,15 @@ private:
     // The "#" form's ID, or false when the path is not of that form.
     static bool ParseIDForm(AKFilePath const& path, QVProviderID* id, bool* isIDForm);
     void ListChanged();
-    QVProvider* LowRegister(AKFilePath const& path, bool describeNow);
+    QVProvider* LowRegister(AKFilePath const& path, bool describeNow, bool named);
     // Loader thread: reads the headers waiting, for a few milliseconds at
     // most; whether any was read.
     bool ReadWaitingHeaders();
     // Main thread: describes the sounds whose header the loader read and
     // queues their loads; the unreadable ones leave the list and are told.
     void DescribeReadHeaders();
-    // Main thread, the loader paused: every sound waiting is described.
+    // Main thread: every sound waiting is described (after a read in
+    // progress on the loader, as DescribeNow).
     void DescribeAllWaiting();
     // The sounds found unreadable by one pass, for one notice.
     struct Unreadable {
@@ -179,9 +195,14 @@ private:
     // file cannot be read, taken out of the list and noted.
     void AfterDescribed(QVProvider* provider, int status, Unreadable* unreadable);
     void TellUnreadable(Unreadable const& unreadable);
-    // Sounds were described: the lost count is counted again and the views
-    // learn it from the load stamp.
+    // Sounds were described: the lost count is counted again, the views
+    // learn it from the load stamp, the tracks naming those just described
+    // are told, and the notices waiting for them are given.
     void Described();
+    // A sound just described: its tracks, when tracks name it, are to be
+    // told at the next Described.
+    void NoteDescribed(QVProvider* provider);
+    void TellWaitingNotices();
     // One byte per possible ID: 1 where a document marks it.
     void MarkDocument(ATNumberArray<unsigned char, unsigned char, 0>* marks, QVDocument const* document) const;
     void ListMarked(ATNumberArray<unsigned char, unsigned char, 0> const& marks, bool marked,
@@ -236,6 +257,17 @@ private:
     // those it has read, for an idle pass to describe; under the queue lock.
     std::deque<QVProvider*> mHeaderQueue;
     std::vector<QVProvider*> mHeadersRead;
+    // Main thread: the IDs of undescribed sounds tracks name (kept when
+    // they cannot be read), and those described whose tracks are not told.
+    std::unordered_set<QVProviderID> mNamedUndescribed;
+    std::vector<QVProviderID> mNamedDescribed;
+    // Notices waiting for their sounds' descriptions, in order.
+    struct WaitingNotice {
+        std::string heading;
+        std::deque<QVProviderID> waiting;
+        std::string listed;
+    };
+    std::vector<WaitingNotice> mWaitingNotices;
     // The loader's copy of the loads running, stepped outside the lock.
     std::vector<QVProvider*> mStepping;
     // Sounds decoded or refused past the mapping budget, not yet told.

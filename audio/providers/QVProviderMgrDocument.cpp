@@ -122,9 +122,11 @@ int QVProviderMgr::ReadMoreFromDictionary(AKDictionary const& dictionary, AKFile
             AKLogWarning(kQVWarningProviderIncompleteField, "Incomplete provider field in document file");
     }
 
+    // The headers are left to the loader: a document of thousands of sounds
+    // opens without reading them here, its tracks naming them meanwhile.
     bool collision = false;
     for (ReadEntry const& entry : entries) {
-        QVProvider* provider = RegisterProvider(entry.path);
+        QVProvider* provider = RegisterProviderDescribedLater(entry.path, true);
         if (provider == nullptr) {
             collision = true;
             continue;

@@ -5,6 +5,7 @@
 #include "foundation/system/AKStatus.h"
 #include "foundation/system/AKSys.h"
 #include "foundation/system/AKUserNotices.h"
+#include "audio/services/QVAudioServices.h"
 #include "audio/providers/QVProviderMgr.h"
 
 #include <algorithm>
@@ -25,12 +26,63 @@ unsigned int QVProviderMgr::GetUndescribedCount() const
     return static_cast<unsigned int>(mHeaderQueue.size() + mHeadersRead.size());
 }
 
+void QVProviderMgr::NoteDescribed(QVProvider* provider)
+{
+    if (mNamedUndescribed.erase(provider->GetID()) != 0)
+        mNamedDescribed.push_back(provider->GetID());
+}
+
 void QVProviderMgr::Described()
 {
     // The names, and so the sorted list, stay; what the views show of the
     // sounds changed, as at a step of their loads.
     mLostCount = -1;
     mLoadStamp.fetch_add(1, std::memory_order_relaxed);
+    if (!mNamedDescribed.empty()) {
+        // One walk of the tracks for the whole batch.
+        ATNumberArray<unsigned char, unsigned char, 0> marks;
+        marks.SetCount(*std::max_element(mNamedDescribed.begin(), mNamedDescribed.end()) + 1);
+        for (QVProviderID id : mNamedDescribed)
+            marks[id] = 1;
+        mNamedDescribed.clear();
+        QVAudioServices::Get().SoundsDescribed(marks);
+    }
+    TellWaitingNotices();
+}
+
+void QVProviderMgr::TellUnreadableWhenDescribed(std::string const& heading, ATArray<QVProvider*> const& sounds)
+{
+    WaitingNotice notice{heading, {}, {}};
+    for (QVProvider const* provider : sounds)
+        notice.waiting.push_back(provider->GetID());
+    mWaitingNotices.push_back(std::move(notice));
+    TellWaitingNotices();
+}
+
+void QVProviderMgr::TellWaitingNotices()
+{
+    for (size_t i = 0; i < mWaitingNotices.size();) {
+        WaitingNotice& notice = mWaitingNotices[i];
+        // Headers are read in the order sounds were registered: the front
+        // is described first, and each sound is looked at once described.
+        while (!notice.waiting.empty()) {
+            QVProvider const* const provider = GetProviderByID(notice.waiting.front());
+            if (provider != nullptr && !provider->IsDescribed())
+                break;
+            notice.waiting.pop_front();
+            unsigned int const error = provider != nullptr ? provider->GetError() : kQVProviderErrorNone;
+            if (error != kQVProviderErrorNone)
+                notice.listed += std::string("\n\"") + provider->GetPath().c_str() + "\"" +
+                                 (error == kQVProviderErrorNotFound ? " (not found)" : " (not a sound it can read)");
+        }
+        if (!notice.waiting.empty()) {
+            ++i;
+            continue;
+        }
+        if (!notice.listed.empty())
+            AKUserNotices::sShared.Add(AKString(notice.heading + notice.listed));
+        mWaitingNotices.erase(mWaitingNotices.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 int QVProviderMgr::DescribeNow(QVProvider* provider)
@@ -44,6 +96,7 @@ int QVProviderMgr::DescribeNow(QVProvider* provider)
     }
     // Read here, or taken from the loader once its read in progress ends.
     int const status = provider->SettleHeader();
+    NoteDescribed(provider);
     // A sound that cannot be read stays listed with its error, as one
     // registered at once does.
     QueueLoad(provider);
@@ -83,7 +136,11 @@ bool QVProviderMgr::ReadWaitingHeaders()
 
 void QVProviderMgr::AfterDescribed(QVProvider* provider, int status, Unreadable* unreadable)
 {
-    if (status == 0 && provider->GetError() == kQVProviderErrorNone) {
+    bool const named = mNamedUndescribed.count(provider->GetID()) != 0;
+    NoteDescribed(provider);
+    // One tracks name stays listed with its error, a lost sound, as when a
+    // document's read described it at once.
+    if (named || (status == 0 && provider->GetError() == kQVProviderErrorNone)) {
         QueueLoad(provider);
         return;
     }

@@ -78,6 +78,9 @@ bool MatchFile(AKFilePath const& path, void* data)
 int QVProviderMgr::RetrieveAllLostSounds(AKFilePath const& folder, bool weak, unsigned int* lost,
                                          unsigned int* retrieved, unsigned int* weakCount, unsigned int* duplicates)
 {
+    // Which sounds are lost is known once they are described: an opened
+    // document's may still wait for the loader.
+    DescribeAllWaiting();
     RetrieveWalk walk;
     walk.items.Reserve(kReservedItems);
     walk.weak = weak;

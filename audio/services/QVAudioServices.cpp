@@ -64,6 +64,8 @@ void QVAudioServices::GetBounceUsedPrivateDocuments(ATArray<QVDocument*>* docume
 
 void QVAudioServices::GrabActiveProviders(QVDocument const*, ATNumberArray<unsigned char, unsigned char, 0>*) const {}
 
+void QVAudioServices::SoundsDescribed(ATNumberArray<unsigned char, unsigned char, 0> const&) const {}
+
 void QVAudioServices::Install(QVAudioServices const* services)
 {
     sInstalled.store(services, std::memory_order_release);

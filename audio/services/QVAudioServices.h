@@ -92,6 +92,11 @@ public:
     // and zeroes the array. Base: marks nothing.
     virtual void GrabActiveProviders(QVDocument const* document,
                                      ATNumberArray<unsigned char, unsigned char, 0>* marks) const;
+    // Main thread: sounds that tracks name were described (a document's
+    // read left them to be described later), their IDs marked 1 in the
+    // array; the tracks naming them count their channels again. Base:
+    // nothing.
+    virtual void SoundsDescribed(ATNumberArray<unsigned char, unsigned char, 0> const& described) const;
 
     // The installed services are not owned: the installer keeps them alive
     // until it installs others or null.

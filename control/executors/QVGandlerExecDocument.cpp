@@ -60,23 +60,16 @@ int MakeDocument(QVGandlerLibext& host, Init init)
 }
 
 // The document's sounds that cannot be read, told once to the person who
-// opened it: the sounds drawer marks them too, but only when it is open.
+// opened it, once the loader has read them all: the sounds drawer marks them
+// too, but only when it is open.
 void NoticeUnreadableSounds(QVDocument const* document)
 {
     ATArray<QVProvider*> providers;
     QVProviderMgr::sShared.LowGrabActiveProvidersInDocument(&providers, document);
-    std::string listed;
-    for (QVProvider const* provider : providers) {
-        unsigned int const error = provider->GetError();
-        if (error == kQVProviderErrorNone)
-            continue;
-        listed += std::string("\n\"") + provider->GetPath().c_str() + "\"" +
-                  (error == kQVProviderErrorNotFound ? " (not found)" : " (not a sound it can read)");
-    }
-    if (listed.empty())
-        return;
-    AKUserNotices::sShared.Add(AKString("Sounds of the document \"" + document->GetDocumentName().StdString() +
-                                        "\" cannot be read, and play as silence:" + listed));
+    QVProviderMgr::sShared.TellUnreadableWhenDescribed("Sounds of the document \"" +
+                                                           document->GetDocumentName().StdString() +
+                                                           "\" cannot be read, and play as silence:",
+                                                       providers);
 }
 
 }  // namespace

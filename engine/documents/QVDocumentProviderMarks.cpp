@@ -37,6 +37,19 @@ void QVDocumentProviderMarks::GrabActiveProviders(QVDocument const* document,
             (*marks)[id] = 1;
 }
 
+void QVDocumentProviderMarks::SoundsDescribed(QVDocument const* document,
+                                              ATNumberArray<unsigned char, unsigned char, 0> const& described)
+{
+    AKTree const* const tree = document != nullptr ? document->GetTree() : nullptr;
+    if (tree == nullptr)
+        return;
+    for (AKNode const* node : tree->GetNodes()) {
+        AKObject* const object = node->GetObject();
+        if (object != nullptr && object->IsKindOfT<QVObjectTrack>())
+            static_cast<QVObjectTrack*>(object)->SoundsDescribed(described);
+    }
+}
+
 void QVDocumentProviderMarks::SetActiveProviderIDsForTesting(QVDocument const* document,
                                                              ATArray<unsigned int> const& ids)
 {

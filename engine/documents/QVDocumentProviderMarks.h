@@ -19,6 +19,11 @@ public:
     // is left alone.
     static void GrabActiveProviders(QVDocument const* document, ATNumberArray<unsigned char, unsigned char, 0>* marks);
 
+    // The document's tracks that name a sound marked in the array count
+    // their channels again (QVObjectTrack::SoundsDescribed).
+    static void SoundsDescribed(QVDocument const* document,
+                                ATNumberArray<unsigned char, unsigned char, 0> const& described);
+
     // IDs marked for the document besides its tracks' (tests only).
     static void SetActiveProviderIDsForTesting(QVDocument const* document, ATArray<unsigned int> const& ids);
     // Forgets the document's extra IDs.

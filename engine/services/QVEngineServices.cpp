@@ -80,6 +80,17 @@ void QVEngineServices::GrabActiveProviders(QVDocument const* document,
     QVDocumentProviderMarks::GrabActiveProviders(document, marks);
 }
 
+void QVEngineServices::SoundsDescribed(ATNumberArray<unsigned char, unsigned char, 0> const& described) const
+{
+    for (QVDocument* document : QVDocumentMgr::sShared.GetDocuments())
+        QVDocumentProviderMarks::SoundsDescribed(document, described);
+    // A bounce's copy of a sequence may name them too.
+    ATArray<QVDocument*> bounced;
+    QVBounceMgr::sShared.GetCurrentUsedPrivateDocuments(&bounced);
+    for (QVDocument* document : bounced)
+        QVDocumentProviderMarks::SoundsDescribed(document, described);
+}
+
 // --- Plug-ins ---
 
 QVAudioInfo QVEngineServices::GetCurrentAudioInfo() const { return QVDocumentMgr::sShared.GetCurrentAudioInfo(); }

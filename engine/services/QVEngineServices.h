@@ -58,6 +58,7 @@ public:
     void GetBounceUsedPrivateDocuments(ATArray<QVDocument*>* documents) const override;
     void GrabActiveProviders(QVDocument const* document,
                              ATNumberArray<unsigned char, unsigned char, 0>* marks) const override;
+    void SoundsDescribed(ATNumberArray<unsigned char, unsigned char, 0> const& described) const override;
 
 private:
     void UninstallSelf() const;

@@ -157,7 +157,10 @@ void QVObjectTrack::TrackZonesModifyEnd(bool commit, unsigned int same)
         // next edit starts from what is live.
         mZones.Restore();
         mTrackIntv = {0.0, mZones.Live().GetEndTime()};
-        mChannelCount = mLiveChannelCount.load(std::memory_order_relaxed);
+        // Counted again: a sound described since the live copy's pass may
+        // have changed what that pass found.
+        mChannelCount = mZones.Editing().RecountChannels();
+        mLiveChannelCount.store(mChannelCount, std::memory_order_relaxed);
     }
 }
 
@@ -184,6 +187,28 @@ void QVObjectTrack::GrabActiveProviders(ATNumberArray<unsigned char, unsigned ch
     for (QVTrackZone const& zone : mZones.Live())
         if (zone.GetProviderID() < flags->Count())
             (*flags)[zone.GetProviderID()] = 1;
+}
+
+void QVObjectTrack::SoundsDescribed(ATNumberArray<unsigned char, unsigned char, 0> const& described)
+{
+    // An edit in progress counts the channels itself when it ends.
+    if (mModifying)
+        return;
+    bool names = false;
+    for (QVTrackZone const& zone : mZones.Editing())
+        if (zone.GetProviderID() < described.Count() && described[zone.GetProviderID()] != 0) {
+            names = true;
+            break;
+        }
+    if (!names)
+        return;
+    unsigned int const channels = mZones.Editing().RecountChannels();
+    if (channels == mChannelCount)
+        return;
+    // Not an edit: the document stays as it was, and the slates learn of it
+    // with the sounds' loads (the provider manager's load stamp).
+    mChannelCount = channels;
+    mLiveChannelCount.store(channels, std::memory_order_relaxed);
 }
 
 void QVObjectTrack::LogInfo(unsigned int detail) const

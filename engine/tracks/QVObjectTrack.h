@@ -213,6 +213,10 @@ public:
     // Sets to 1 the byte of each provider ID a zone names, when below the
     // array's size; an array of fewer than 2 bytes is left alone.
     void GrabActiveProviders(ATNumberArray<unsigned char, unsigned char, 0>* flags) const;
+    // Main thread: sounds were described after the zones naming them were
+    // set (marked 1 by ID): when a zone names one, the channel count is
+    // counted again and published.
+    void SoundsDescribed(ATNumberArray<unsigned char, unsigned char, 0> const& described);
 
     // Waveform points and envelope triplets of one channel of the live copy
     // (see QVEnvelopeLowHelpers; the flags are route options), over the

@@ -31,6 +31,9 @@ double Sign(double value) { return value < 0.0 ? -1.0 : 1.0; }
 
 void QVObjectTrack::LowSetSoundZone(QVProvider* provider, QVProvider** providerOut, AKString* nameOut)
 {
+    // Its length is the zone's: a sound of an opened document may still
+    // wait for its header.
+    QVProviderMgr::sShared.DescribeNow(provider);
     TrackZonesModifyStart();
     LowEmptyEditing();
     if (provider != nullptr) {
@@ -108,6 +111,8 @@ bool QVObjectTrack::ContainsUniqueProvider(QVProvider** provider, AKString* name
     if (zones.Count() == 1) {
         QVTrackZone const& zone = zones[0];
         found = QVProviderMgr::sShared.GetProviderByID(zone.GetProviderID());
+        if (found != nullptr && wholeSound)
+            QVProviderMgr::sShared.DescribeNow(found);
         if (found != nullptr && wholeSound &&
             !(zone.GetSourceTimeIntv().beg == 0.0 && zone.GetScale() == 1.0 &&
               zone.GetSourceTimeIntv().end == SoundDuration(found)))

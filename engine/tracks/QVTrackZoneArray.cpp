@@ -545,6 +545,21 @@ unsigned int QVTrackZoneArray::UpdateZonesLocalTime(double* end, unsigned int* c
     return start;
 }
 
+unsigned int QVTrackZoneArray::RecountChannels()
+{
+    mPassChannels = 0;
+    mPassChannelsAt = kQVTrackZoneNoIndex;
+    for (unsigned int index = 0; index < mZones.Count(); ++index) {
+        QVProvider const* const provider = mZones[index].GetProvider();
+        unsigned int const zoneChannels = provider != nullptr ? provider->GetFileInfo().channelCount : 0u;
+        if (zoneChannels > mPassChannels) {
+            mPassChannels = zoneChannels;
+            mPassChannelsAt = index;
+        }
+    }
+    return mPassChannels;
+}
+
 void QVTrackZoneArray::AssignFrom(QVTrackZoneArray const& other, unsigned int same)
 {
     unsigned int const count = other.mZones.Count();

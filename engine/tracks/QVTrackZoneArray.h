@@ -148,6 +148,11 @@ public:
     // count still reads every zone). Returns the first zone the pass may
     // have changed: every zone before it is as it was.
     unsigned int UpdateZonesLocalTime(double* end, unsigned int* channels, double fade, unsigned int from);
+    // The largest channel count of the linked sounds, every zone read, kept
+    // for the next pass: a sound described after the last pass (a
+    // document's read leaves its sounds to be described later) may have
+    // changed it.
+    unsigned int RecountChannels();
     // The fade the two-argument full pass uses: the one set here, or while
     // none is set (or after a negative one) "Engine.ZoneFadeDuration".
     double GetZoneFadeDuration() const;

@@ -14,7 +14,8 @@
 // view's costs in its log (ORVEL_LOG_VIEW_COSTS) and each hold of its
 // message thread (a late tick of its main-loop timer): the longest hold and
 // the idle processor share are printed with the costs, not yet held to a
-// bound (the doors still read their sounds' headers on that thread).
+// bound: the open leaves its sounds' headers to the loader, but still reads
+// the document and builds its objects on that thread, for seconds at 2,000.
 //
 // ORVEL_TEST_MANY_SLATES sets the many: 2,000 by default, 300 in a build
 // under the address sanitizer, where the program runs several times slower

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace SoundFixtures;
@@ -159,6 +161,70 @@ TEST_F(ProviderHeadersTest, RemovalsWhileTheLoaderReadsHeaders)
     EXPECT_EQ(mMgr.GetUndescribedCount(), 0u);
     ASSERT_TRUE(RunUntilLoaded());
     EXPECT_EQ(mMgr.GetProviders().Count(), 0u);
+}
+
+// Sounds a document's tracks name, registered so by its read: a block on
+// another thread reads each one's description while the main thread writes
+// it, and sees either none or the whole of it. The two files that are no
+// sounds stay listed with their errors (the tracks name them), untold here:
+// the open tells its person itself.
+TEST_F(ProviderHeadersTest, ABlockSeesANamedSoundsDescriptionWholeOnceGiven)
+{
+    std::vector<QVProvider const*> named;
+    for (AKFilePath const& path : mPaths)
+        named.push_back(mMgr.RegisterProviderDescribedLater(path, true));
+    std::atomic<bool> stop{false};
+    std::atomic<unsigned int> seen{0};
+    std::thread block([&] {
+        while (!stop.load()) {
+            for (size_t i = 0; i < named.size(); ++i) {
+                QVAudioFileInfo const& info = named[i]->GetDescribedInfo();
+                if (info.channelCount == 0)
+                    continue;
+                // Whole: the length it was written with.
+                EXPECT_EQ(info.frameCount, 100u + i) << i;
+                seen.fetch_add(1);
+            }
+        }
+    });
+    ASSERT_EQ(mMgr.LoadAllProvidersSoundFileAsync(kQVProviderLoadNow), 0);
+    for (int i = 0; i < kSounds; i += 9)
+        EXPECT_EQ(mMgr.DescribeNow(mMgr.GetProviders()[static_cast<unsigned int>(i)]), 0);
+    bool const loaded = RunUntilLoaded();
+    stop = true;
+    block.join();
+    ASSERT_TRUE(loaded);
+    EXPECT_GT(seen.load(), 0u);
+    ASSERT_EQ(mMgr.GetProviders().Count(), static_cast<unsigned int>(kSounds + 2));
+    EXPECT_EQ(mMgr.GetUndescribedCount(), 0u);
+    EXPECT_EQ(named[kSounds]->GetError(), kQVProviderErrorUnusable);
+    EXPECT_EQ(named[kSounds + 1]->GetError(), kQVProviderErrorNotFound);
+    EXPECT_EQ(mMgr.GetTotalLostSoundCount(), 1u);
+    EXPECT_TRUE(AKUserNotices::sShared.IsEmpty());
+}
+
+// The notice of a document's unreadable sounds waits for every one to be
+// described, then names those that cannot be read, once.
+TEST_F(ProviderHeadersTest, ANoticeOfUnreadableSoundsWaitsForTheirDescriptions)
+{
+    ATArray<QVProvider*> named;
+    for (AKFilePath const& path : mPaths)
+        named.Push(mMgr.RegisterProviderDescribedLater(path, true));
+    mMgr.TellUnreadableWhenDescribed("Heading:", named);
+    EXPECT_TRUE(AKUserNotices::sShared.IsEmpty());
+    ASSERT_EQ(mMgr.LoadAllProvidersSoundFileAsync(kQVProviderLoadNow), 0);
+    ASSERT_TRUE(RunUntilLoaded());
+    AKStringArray const notices = AKUserNotices::sShared.Take();
+    ASSERT_EQ(notices.Count(), 1u);
+    EXPECT_EQ(notices[0].StdString(), "Heading:\n\"" + std::string(mPaths[kSounds].c_str()) +
+                                          "\" (not a sound it can read)\n\"" + mPaths[kSounds + 1].c_str() +
+                                          "\" (not found)");
+    // All described already: told at once, or not at all when all are read.
+    mMgr.TellUnreadableWhenDescribed("Again:", named);
+    EXPECT_EQ(AKUserNotices::sShared.Take().Count(), 1u);
+    named.SetCount(kSounds);
+    mMgr.TellUnreadableWhenDescribed("None:", named);
+    EXPECT_TRUE(AKUserNotices::sShared.IsEmpty());
 }
 
 }  // namespace

@@ -497,6 +497,9 @@ TEST_F(ProviderMgrTest, LostSoundsAreFoundInAFolderTree)
                                                               c.savedShape ? shape : kQVNullAudioInfo)}),
                                               EnginePath(mFolder.Path()), nullptr),
                   0);
+        // A document's sounds are described later: lost once described.
+        EXPECT_EQ(mMgr.GetTotalLostSoundCount(), 0u) << c.label;
+        EXPECT_EQ(mMgr.DescribeNow(mMgr.GetProviders()[0]), kQVErrorProviderSoundFileNotFound) << c.label;
         ASSERT_EQ(mMgr.GetTotalLostSoundCount(), 1u) << c.label;
 
         LogCapture log;

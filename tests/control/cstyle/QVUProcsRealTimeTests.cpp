@@ -10,11 +10,20 @@
 #include "control/handler/QVGandler.h"
 #include "control/handler/QVGandlerLibext.h"
 #include "control/handler/QVGandlerParam.h"
+#include "engine/documents/QVDocument.h"
+#include "engine/documents/QVDocumentMgr.h"
+#include "engine/tracks/QVObjectTrack.h"
+#include "tree/AKTree.h"
+#include "tree/nodes/AKNode.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -172,6 +181,116 @@ TEST(QVUProcsRealTime, SoundsUsedAtOnceAfterALoadAreDescribed)
     for (int id : ids)
         ASSERT_TRUE(WaitLoaded(id)) << id;
     EXPECT_EQ(QVProviderMgr::sShared.GetUndescribedCount(), 0u);
+}
+
+// The open of a document leaves its sounds' headers to the loader and
+// returns; a host thread pulls blocks of every player playing meanwhile,
+// reading each sound's description as the main thread writes it. Once the
+// loader has read them, each track counts the channels of its sound, the
+// file gone is a lost sound and the one rewritten as no sound is kept with
+// its error (the tracks name both), and the document is as it was saved.
+TEST(QVUProcsRealTime, AnOpenedDocumentsSoundsAreDescribedWhileItPlays)
+{
+    constexpr int kSounds = 120;
+    SoundFixtures::TempFolder folder;
+    SoundFixtures::SoundRecipe recipe;
+    recipe.signal = SoundFixtures::Signal::Sine;
+    recipe.frames = 4000;
+    std::vector<std::string> paths;
+    std::map<std::string, unsigned int> channelsOf;  // by the sound's short name
+    for (int i = 0; i < kSounds + 2; ++i) {
+        recipe.channels = i % 3 == 0 ? 1u : 2u;
+        channelsOf["S" + std::to_string(i)] = recipe.channels;
+        paths.push_back(folder.File("S" + std::to_string(i) + ".wav"));
+        ASSERT_TRUE(SoundFixtures::WriteSoundFile(paths.back(), recipe));
+    }
+    std::string const documentPath = folder.File("many.qvd");
+    int document = 0;
+    ASSERT_EQ(_QX_newDocument("many", &document), 0);
+    for (std::string const& path : paths) {
+        int sequence = 0;
+        ASSERT_EQ(_QX_createSequenceWithSound(document, "", path.c_str(), &sequence), 0);
+    }
+    ASSERT_EQ(_QX_saveAsDocument(document, documentPath.c_str(), 1), 0);
+    ASSERT_EQ(_QX_closeDocument(document), 0);
+    ASSERT_EQ(_QX_purgeUnusedSounds(), 0);
+    ASSERT_EQ(QVProviderMgr::sShared.GetProviders().Count(), 0u);
+    std::ofstream(paths[kSounds], std::ios::binary | std::ios::trunc) << "no sound in here";
+    ASSERT_EQ(std::remove(paths[kSounds + 1].c_str()), 0);
+
+    ASSERT_EQ(_QX_openDocument(documentPath.c_str(), &document), 0);
+    EXPECT_EQ(QVProviderMgr::sShared.GetUndescribedCount(), static_cast<unsigned int>(kSounds + 2))
+        << "the open read headers itself";
+    ASSERT_EQ(_QX_audioPrepareResources(document, 2, kBlock, kRate), 0);
+    int* ids = nullptr;
+    int count = 0;
+    ASSERT_EQ(_QX_getDocumentSequences(document, &ids, &count), 0);
+    ASSERT_EQ(count, kSounds + 2);
+    std::vector<int> const sequences(ids, ids + count);
+    std::vector<int> playing;
+    for (int sequence : sequences) {
+        ASSERT_EQ(_QX_getAttachedPlayers(document, sequence, &ids, &count), 0);
+        ASSERT_EQ(count, 1);
+        playing.push_back(ids[0]);
+    }
+    for (int player : playing) {
+        ASSERT_EQ(_QX_setObjectParameter(document, player, "playable", "loop", 0, 1.0, 0.0), 0);
+        ASSERT_EQ(_QX_setObjectParameter(document, player, "playable", "play", 0, 1.0, 0.0), 0);
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> sounding{0};
+    std::thread audio([&] {
+        std::vector<float> left(kBlock), right(kBlock);
+        float* channels[2] = {left.data(), right.data()};
+        while (!stop.load()) {
+            float levels[2] = {0.0f, 0.0f};
+            EXPECT_EQ(_QX_audioCopyNextBuffer32(document, channels, levels, 2, 0), 0);
+            if (levels[0] > 0.01f)
+                sounding.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    QVProviderMgr& providers = QVProviderMgr::sShared;
+    for (int i = 0; i < 3000 && (providers.GetUndescribedCount() != 0 || providers.IsLoaderRunning()); ++i) {
+        _QX_globalIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    stop = true;
+    audio.join();
+    EXPECT_GT(sounding.load(), 0) << "never sounded";
+    EXPECT_EQ(providers.GetUndescribedCount(), 0u);
+
+    ASSERT_EQ(providers.GetProviders().Count(), static_cast<unsigned int>(kSounds + 2));
+    EXPECT_EQ(providers.GetTotalLostSoundCount(), 1u);
+    QVProvider const* const rewritten = providers.GetProviderByPath(SoundFixtures::EnginePath(paths[kSounds]), false);
+    ASSERT_NE(rewritten, nullptr);
+    EXPECT_EQ(rewritten->GetError(), kQVProviderErrorUnusable);
+    QVDocument* const opened = QVDocumentMgr::sShared.GetActiveDocument();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_FALSE(opened->IsModified());
+    std::set<std::string> wrong;
+    unsigned int tracks = 0;
+    for (AKNode const* node : opened->GetTree()->GetNodes()) {
+        AKObject const* const object = node->GetObject();
+        if (object == nullptr || !object->IsKindOfT<QVObjectTrack>())
+            continue;
+        auto const* const track = static_cast<QVObjectTrack const*>(object);
+        ++tracks;
+        QVTrackZoneArray const& zones = track->GetTrackZones();
+        ASSERT_EQ(zones.Count(), 1u);
+        QVProvider const* const sound = zones[0].GetProvider();
+        ASSERT_NE(sound, nullptr);
+        std::string const name = sound->GetShortName().StdString();
+        unsigned int const expected = sound->GetError() != kQVProviderErrorNone ? 0u : channelsOf[name];
+        if (track->GetChannelCount() != expected)
+            wrong.insert(name + ": " + std::to_string(track->GetChannelCount()));
+    }
+    EXPECT_EQ(tracks, static_cast<unsigned int>(kSounds + 2));
+    EXPECT_TRUE(wrong.empty()) << *wrong.begin();
+    EXPECT_EQ(_QX_audioReleaseResources(document), 0);
+    EXPECT_EQ(_QX_closeDocument(document), 0);
+    EXPECT_EQ(_QX_purgeUnusedSounds(), 0);
 }
 
 }  // namespace
