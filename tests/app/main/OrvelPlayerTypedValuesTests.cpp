@@ -9,6 +9,7 @@
 // files saved with Ctrl+S are read back.
 
 #include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -957,12 +959,25 @@ TEST_F(OrvelPlayerTypedValues, MingleOffersApplyOnlyForAPartItCuts)
 // changes it while its page shows the whole sequence: the fixture's 1 s
 // track grows by a silence appended from Silent..., shrinks back with Undo,
 // grows again with Redo and by a Duplicate of all of it, and Undo takes
-// the duplicate back. The bar is read from the screen (a length seen before
+// the duplicate back; a script of the Scripts menu erases the track past
+// its end, and Undo takes that back. The bar is read from the screen (a length seen before
 // draws the same bar again, another length another bar), and the page it
 // shows from the document saved after each door.
 TEST_F(OrvelPlayerTypedValues, TheRuleBarFollowsTheSequencesLengthAtEveryDoor)
 {
     SaveFixtureDocument();
+    AKNodeID track = 0;
+    ProgramSessionFiles::TakeSavedObject<QVObjectTrack>(mDocument, [&](QVObjectTrack& saved) {
+        track = saved.GetID();
+        return true;
+    });
+    ASSERT_NE(track, 0);
+    // The script of the Scripts menu that erases the track up to 5000 s,
+    // past its end.
+    fs::path const scripts = mHome / ".local/share/Orvel-Player/ScriptsInMenu";
+    fs::create_directories(scripts);
+    std::ofstream(scripts / "Erase To 5000.js")
+        << "_QS_eraseOnTracks(_QS_getActiveDocument(), " << track << ", [0, 5000]);\n";
     Launch(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
@@ -1019,6 +1034,13 @@ TEST_F(OrvelPlayerTypedValues, TheRuleBarFollowsTheSequencesLengthAtEveryDoor)
         {"Redo", [&] { TypeKeys("ctrl+shift+z"); }, 1.0, 2001.0},
         {"Duplicate of all", duplicate, 2001.0, 4002.0},
         {"Undo of the duplicate", [&] { TypeKeys("ctrl+z"); }, 4002.0, 2001.0},
+        {"Script erasing past the end",
+         [&] {
+             ASSERT_TRUE(OpenMenu("Scripts", InTheDocumentWindow)) << ComponentsText();
+             ASSERT_TRUE(ChooseMenuItem("Erase To 5000")) << ComponentsText();
+         },
+         2001.0, 5000.0},
+        {"Undo of the script", [&] { TypeKeys("ctrl+z"); }, 5000.0, 2001.0},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(std::string(row.door) + ", " + std::to_string(row.from) + " s to " + std::to_string(row.to));
