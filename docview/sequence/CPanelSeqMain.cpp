@@ -208,7 +208,16 @@ void CPanelSeqMain::LowSynchronizeFullInterval()
     if (sequence == nullptr)
         return;
     AKTimeIntv const full = sequence->GetFLFullIntv();
-    fScale->SetFullInterval(AGInterval{full.beg * kMapUnitsPerSecond, full.end * kMapUnitsPerSecond});
+    // A page that showed the whole sequence keeps showing it whole when the
+    // sequence grows or shrinks (a silence appended, a paste, their undo);
+    // a page zoomed into a part stays where it is. No sender: the page
+    // follows the tracks, it is no change of the user's.
+    AGInterval const before = fScale->GetFullInterval();
+    AGInterval const page = fScale->GetPageInterval();
+    double const slack = 1e-9 * std::max(1.0, before.end - before.beg);
+    bool const whole = page.beg <= before.beg + slack && page.end >= before.end - slack;
+    if (fScale->SetFullInterval(AGInterval{full.beg * kMapUnitsPerSecond, full.end * kMapUnitsPerSecond}) && whole)
+        fScale->DoZoomToFit(nullptr, true);
 }
 
 void CPanelSeqMain::LowSynchronizeOverview()

@@ -129,6 +129,10 @@ public:
 
 private:
     void LowSynchronizeWithName();
+    // The time scale's full interval follows the tracks here, on the message
+    // thread at every tree action, whatever door changed their length (the
+    // slate's stored view sets it only when read); a page that showed the
+    // whole sequence is refitted to it.
     void LowSynchronizeFullInterval();
     void LowSynchronizeOverview();
     void LowSynchronizeWithSequenceSubTracks(bool animated);

@@ -9,18 +9,23 @@
 // files saved with Ctrl+S are read back.
 
 #include "engine/objects/QVObjectSequence.h"
+#include "engine/tracks/QVObjectTrack.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -950,4 +955,119 @@ TEST_F(OrvelPlayerTypedValues, MingleOffersApplyOnlyForAPartItCuts)
     QuitAndCheckNothingIsLeft();
 }
 
+// The slate's rule bar follows the sequence's length at every door that
+// changes it while its page shows the whole sequence: the fixture's 1 s
+// track grows by a silence appended from Silent..., shrinks back with Undo,
+// grows again with Redo and by a Duplicate of all of it, and Undo takes
+// the duplicate back; a script of the Scripts menu erases the track past
+// its end, and Undo takes that back. The bar is read from the screen (a length seen before
+// draws the same bar again, another length another bar), and the page it
+// shows from the document saved after each door.
+TEST_F(OrvelPlayerTypedValues, TheRuleBarFollowsTheSequencesLengthAtEveryDoor)
+{
+    SaveFixtureDocument();
+    AKNodeID track = 0;
+    ProgramSessionFiles::TakeSavedObject<QVObjectTrack>(mDocument, [&](QVObjectTrack& saved) {
+        track = saved.GetID();
+        return true;
+    });
+    ASSERT_NE(track, 0);
+    // The script of the Scripts menu that erases the track up to 5000 s,
+    // past its end.
+    fs::path const scripts = mHome / ".local/share/Orvel-Player/ScriptsInMenu";
+    fs::create_directories(scripts);
+    std::ofstream(scripts / "Erase To 5000.js")
+        << "_QS_eraseOnTracks(_QS_getActiveDocument(), " << track << ", [0, 5000]);\n";
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenInspectorOnTheSequence());
+    PanelLine rulebar;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            for (PanelLine const& panel : Panels())
+                if (panel.name == "LRulebar" && panel.rect.width > 0)
+                    rulebar = panel;
+            return rulebar.rect.width > 0;
+        },
+        30s))
+        << PanelsText();
+    // The pointer away from the bar, so that no tip covers it.
+    XDoTool("mousemove --sync " + std::to_string(rulebar.rect.x + rulebar.rect.width / 2) + " " +
+            std::to_string(std::max(0, rulebar.rect.y - 200)));
+    // The bars drawn after the doors, by the length shown (the first one
+    // stands apart: the selected slate draws its bar in another colour).
+    std::map<double, std::vector<uint32_t>> bars;
+    // The page saved with the slate: {time, duration}.
+    auto const page = [](AKDictionary const& file) {
+        std::pair<double, double> shown{std::nan(""), std::nan("")};
+        AKDictionary const* const found = ProgramSessionFiles::FindSavedObject(file, "Strings");
+        if (found == nullptr || !found->GetValue(AKString("UIPeer")).IsAKDictionary())
+            return shown;
+        AKDictionary const& peer = AKValueGetasAKDictionary(found->GetValue(AKString("UIPeer")));
+        AKValueGetasFloat64(peer.GetValue(AKString("Page.Time")), &shown.first, true);
+        AKValueGetasFloat64(peer.GetValue(AKString("Page.Duration")), &shown.second, true);
+        return shown;
+    };
+
+    // With no time selection yet, Silent... appends to the track.
+    auto silence = [&] {
+        ASSERT_NO_FATAL_FAILURE(ChooseCommand("Silent..."));
+        ASSERT_NO_FATAL_FAILURE(ChooseInCombo("Append to Track(s)", "Append to Track(s)"));
+        ASSERT_TRUE(WaitNudging([&] { return FieldOf(Components(), "Duration") != nullptr; }, 30s)) << ComponentsText();
+        ASSERT_NO_FATAL_FAILURE(TypeRows({{"Duration", "2000", "Return", "0:33:20.000"}}));
+        ASSERT_NO_FATAL_FAILURE(CloseTheMiniDialog());
+    };
+    auto duplicate = [&] {
+        ASSERT_NO_FATAL_FAILURE(ChooseCommand("Select All"));
+        ASSERT_NO_FATAL_FAILURE(ChooseCommand("Duplicate"));
+    };
+    struct Row {
+        char const* door;
+        std::function<void()> act;
+        double from;  // the sequence's length before, in seconds
+        double to;    // and after
+    };
+    Row const rows[] = {
+        {"Silent appended", silence, 1.0, 2001.0},
+        {"Undo", [&] { TypeKeys("ctrl+z"); }, 2001.0, 1.0},
+        {"Redo", [&] { TypeKeys("ctrl+shift+z"); }, 1.0, 2001.0},
+        {"Duplicate of all", duplicate, 2001.0, 4002.0},
+        {"Undo of the duplicate", [&] { TypeKeys("ctrl+z"); }, 4002.0, 2001.0},
+        {"Script erasing past the end",
+         [&] {
+             ASSERT_TRUE(OpenMenu("Scripts", InTheDocumentWindow)) << ComponentsText();
+             ASSERT_TRUE(ChooseMenuItem("Erase To 5000")) << ComponentsText();
+         },
+         2001.0, 5000.0},
+        {"Undo of the script", [&] { TypeKeys("ctrl+z"); }, 5000.0, 2001.0},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(std::string(row.door) + ", " + std::to_string(row.from) + " s to " + std::to_string(row.to));
+        std::vector<uint32_t> before;
+        ASSERT_TRUE(WaitForRegionStill(rulebar.rect, &before));
+        ASSERT_NO_FATAL_FAILURE(row.act());
+        auto const seen = bars.find(row.to);
+        bool const drawn = WaitNudging(
+            [&] {
+                std::vector<uint32_t> const now = GrabRegion(rulebar.rect);
+                return seen != bars.end() ? now == seen->second : !now.empty() && now != before;
+            },
+            20s);
+        SaveSnapshot(std::string("rulebar-length-") + row.door + ".png");
+        EXPECT_TRUE(drawn) << "the rule bar does not show the sequence's new length:\n"
+                           << ProgramHarness::Tail(mOutput);
+        if (seen == bars.end())
+            ASSERT_TRUE(WaitForRegionStill(rulebar.rect, &bars[row.to]));
+        AKDictionary file;
+        EXPECT_TRUE(SaveAndRead(
+            [&](AKDictionary const& saved) {
+                auto const shown = page(saved);
+                return std::fabs(shown.first) < 1e-6 && std::fabs(shown.second - row.to) < 1e-6;
+            },
+            &file))
+            << "the saved page is " << page(file).first << " s + " << page(file).second << " s";
+    }
+    QuitAndCheckNothingIsLeft();
+}
 }  // namespace
