@@ -33,11 +33,19 @@ constexpr size_t kTerminatorBytes = 8;
 
 bool StartsWith(char const* p, char const* prefix) { return std::strncmp(p, prefix, std::strlen(prefix)) == 0; }
 
-// Moves past the next `end`, or to the terminating NUL.
+// Moves past the next `end`, or to the terminating NUL. Looked for by its
+// first character rather than with strstr: the address sanitizer's strstr
+// measures the whole rest of the text at every call, which made the scan of
+// a large document quadratic in the sanitizer build (minutes at a thousand
+// sequences).
 char const* SkipPast(char const* p, char const* end)
 {
-    char const* found = std::strstr(p, end);
-    return found != nullptr ? found + std::strlen(end) : p + std::strlen(p);
+    size_t const length = std::strlen(end);
+    for (char const* at = std::strchr(p, end[0]); at != nullptr; at = std::strchr(at + 1, end[0])) {
+        if (std::strncmp(at, end, length) == 0)
+            return at + length;
+    }
+    return p + std::strlen(p);
 }
 
 // The start tag from which start tags left open nest deeper than the limit,
