@@ -44,12 +44,12 @@ void CAppSplashScreen::paint(juce::Graphics& g)
     g.drawImage(mImage, getLocalBounds().toFloat(), juce::RectanglePlacement::fillDestination);
 }
 
-bool CAppShowSplashScreen()
+bool CAppShowSplashScreen(int displayMilliSec)
 {
     juce::Image const image = JCGetImageFromResources(kCAppSplashImageFileName);
     if (!image.isValid())
         return false;
     auto* const splash = new CAppSplashScreen(image);
-    splash->deleteAfterDelay(juce::RelativeTime::milliseconds(kCAppSplashDisplayMilliSec), true);
+    splash->deleteAfterDelay(juce::RelativeTime::milliseconds(displayMilliSec), true);
     return true;
 }

@@ -30,6 +30,7 @@ private:
     juce::Label mVersion;
 };
 
-// Shows the splash, which then owns itself and goes after 3 seconds or at
-// the first click; false, showing nothing, when the picture cannot be read.
-bool CAppShowSplashScreen();
+// Shows the splash, which then owns itself and goes after `displayMilliSec`
+// or at the first click; false, showing nothing, when the picture cannot be
+// read.
+bool CAppShowSplashScreen(int displayMilliSec = kCAppSplashDisplayMilliSec);

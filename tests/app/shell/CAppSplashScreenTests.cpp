@@ -186,22 +186,34 @@ TEST_F(CAppSplashScreenTest, ASplashIsHalfItsPictureCentredWhereTheFullSizeWould
     EXPECT_EQ(odd.getHeight(), 50);
 }
 
-TEST_F(CAppSplashScreenTest, TheResourcePictureIsShownAndAClickBeforeThreeSecondsRemovesIt)
+// The splash the program shows, read from the repository's resources, going
+// after `displayMilliSec`; null when none is on the desktop.
+CAppSplashScreen* ShowTheResourceSplash(int displayMilliSec)
 {
     fs::path const resources = RepositoryResources();
-    ASSERT_FALSE(resources.empty()) << "run through ctest, which says where the sources are";
+    if (resources.empty())
+        return nullptr;
     setenv("ORVEL_RESOURCES_DIR", resources.c_str(), 1);
-    ASSERT_TRUE(CAppShowSplashScreen());
-    juce::Component::SafePointer<CAppSplashScreen> splash;
+    if (!CAppShowSplashScreen(displayMilliSec))
+        return nullptr;
     juce::Desktop& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i) {
         if (auto* found = dynamic_cast<CAppSplashScreen*>(desktop.getComponent(i)))
-            splash = found;
+            return found;
     }
-    ASSERT_NE(splash.getComponent(), nullptr);
+    return nullptr;
+}
+
+// Each row waits for the state it needs: a loaded machine may take seconds
+// to paint the picture, so the click row gives the splash an hour rather
+// than racing its three seconds, and the time row a moment.
+TEST_F(CAppSplashScreenTest, TheResourcePictureIsShownAndAClickRemovesIt)
+{
+    juce::Component::SafePointer<CAppSplashScreen> splash(ShowTheResourceSplash(3600 * 1000));
+    ASSERT_NE(splash.getComponent(), nullptr) << "run through ctest, which says where the sources are";
     EXPECT_EQ(splash->getWidth(), 600);
     Pump(200);
-    ASSERT_NE(splash.getComponent(), nullptr) << "still shown well before three seconds";
+    ASSERT_NE(splash.getComponent(), nullptr) << "still shown before its time";
 
     juce::ComponentPeer* const peer = splash->getPeer();
     ASSERT_NE(peer, nullptr);
@@ -213,9 +225,18 @@ TEST_F(CAppSplashScreenTest, TheResourcePictureIsShownAndAClickBeforeThreeSecond
     peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inside, juce::ModifierKeys(),
                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                            now + 10);
-    for (int i = 0; i < 20 && splash != nullptr; ++i)
+    for (int i = 0; i < 1200 && splash != nullptr; ++i)
         Pump(50);
     EXPECT_EQ(splash.getComponent(), nullptr) << "the click removed it";
+}
+
+TEST_F(CAppSplashScreenTest, TheSplashGoesByItselfAfterItsTime)
+{
+    juce::Component::SafePointer<CAppSplashScreen> splash(ShowTheResourceSplash(100));
+    ASSERT_NE(splash.getComponent(), nullptr);
+    for (int i = 0; i < 1200 && splash != nullptr; ++i)
+        Pump(50);
+    EXPECT_EQ(splash.getComponent(), nullptr) << "gone without a click";
 }
 
 }  // namespace

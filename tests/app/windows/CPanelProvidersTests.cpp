@@ -247,8 +247,13 @@ TEST_F(CPanelProvidersTest, MinusPurgesTheUnusedSoundsOnceTheUserAgrees)
     CPanelProviders panel(mMgr);
     ASSERT_EQ(panel.getNumRows(), 1);
     std::vector<juce::String> questions;
+    // A click is delivered later: on a loaded machine the driver may look
+    // again at an alert it has already answered, which must not count twice.
+    juce::Component::SafePointer<juce::Component> answered;
     JCModalDriver const driver([&](juce::Component& modal) {
-        if (auto* const alert = dynamic_cast<JCAlertWindow*>(&modal)) {
+        auto* const alert = dynamic_cast<JCAlertWindow*>(&modal);
+        if (alert != nullptr && alert != answered.getComponent()) {
+            answered = alert;
             questions.push_back(alert->getMessageText());
             JCFindButton(modal, "Ok")->triggerClick();
         }
