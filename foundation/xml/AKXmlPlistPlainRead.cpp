@@ -4,6 +4,7 @@
 
 #include "foundation/xml/internal/AKXmlPlistPlainRead.h"
 
+#include "foundation/text/AKHexDigitValue.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValue.h"
 #include "foundation/values/AKValueArray.h"
@@ -45,17 +46,6 @@ bool IsNameByte(unsigned char c)
 // A text byte copied as it is: not white space, markup, a reference, the
 // end of the text or a byte above 127.
 bool IsPlainTextByte(unsigned char c) { return c > ' ' && c < 0x80 && c != '<' && c != '&'; }
-
-int HexDigit(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 class PlainReader
 {
@@ -212,7 +202,8 @@ private:
                 return false;
             unsigned int code = 0;
             size_t digits = 0;
-            for (int digit = HexDigit(Byte(3)); digit >= 0 && digits < 6; digit = HexDigit(Byte(3 + digits))) {
+            for (int digit = AKHexDigitValue(mAt[3]); digit >= 0 && digits < 6;
+                 digit = AKHexDigitValue(mAt[3 + digits])) {
                 code = code * 16 + static_cast<unsigned int>(digit);
                 ++digits;
             }
