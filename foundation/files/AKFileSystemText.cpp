@@ -5,6 +5,7 @@
 // its documents and its preferences.
 
 #include "foundation/files/AKFileSystemText.h"
+#include "foundation/text/AKHexDigitValue.h"
 #include "foundation/text/AKUTF8.h"
 
 #include "foundation/text/internal/AKCharsetReverseEntry.h"
@@ -23,17 +24,6 @@ bool MustEscape(unsigned int codePoint)
 }
 
 char HexDigit(unsigned int value) { return "0123456789ABCDEF"[value & 0xF]; }
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 void AppendCodePointEscape(std::string* out, unsigned int codePoint)
 {
@@ -100,7 +90,7 @@ size_t ReadEscape(char const* text, size_t size, size_t at, unsigned int* codePo
     if (i < size && text[i] == '%') {
         if (size - i < 3)
             return 0;
-        int const high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
+        int const high = AKHexDigitValue(text[i + 1]), low = AKHexDigitValue(text[i + 2]);
         if (high < 0 || low < 0)
             return 0;
         *codePoint = 0xFFFFFFFFu;
@@ -110,7 +100,7 @@ size_t ReadEscape(char const* text, size_t size, size_t at, unsigned int* codePo
     unsigned int value = 0;
     size_t digits = 0;
     for (; i < size && digits < 6; ++i, ++digits) {
-        int const digit = HexValue(text[i]);
+        int const digit = AKHexDigitValue(text[i]);
         if (digit < 0)
             break;
         value = value * 16 + static_cast<unsigned int>(digit);

@@ -164,6 +164,16 @@ void AKValue::SetasAKDictionary(AKDictionary const& value)
     fPayload.fDictionary = copy;
 }
 
+void AKValue::SetasAKString(AKString&& value)
+{
+    if (fTag == kAKValueTagString && fPayload.fString == &value)
+        return;
+    AKString* taken = new AKString(std::move(value));
+    Clear();
+    fTag = kAKValueTagString;
+    fPayload.fString = taken;
+}
+
 void AKValue::SetasAKValueArray(AKValueArray&& value)
 {
     if (fTag == kAKValueTagArray && fPayload.fArray == &value)

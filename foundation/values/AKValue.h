@@ -99,6 +99,7 @@ public:
     void SetasAKDictionary(AKDictionary const& value);
     void SetasBinary(AKMemoryBlock const& value);
     // Take the content over without copying it; the argument is left empty.
+    void SetasAKString(AKString&& value);
     void SetasAKValueArray(AKValueArray&& value);
     void SetasAKDictionary(AKDictionary&& value);
 

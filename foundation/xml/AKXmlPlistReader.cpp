@@ -1,25 +1,20 @@
 // Reading XML property lists into dictionaries.
 
-#include "foundation/text/AKBase64.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/files/AKFile.h"
 #include "foundation/files/AKFilePath.h"
 #include "foundation/system/AKLog.h"
-#include "foundation/values/AKMemoryBlock.h"
 #include "foundation/system/AKStatus.h"
-#include "foundation/text/AKStringEncoding.h"
-#include "foundation/text/AKTextForms.h"
 #include "foundation/values/AKValue.h"
 #include "foundation/values/AKValueArray.h"
 #include "foundation/values/AKValueChunkNesting.h"
 #include "foundation/xml/internal/AKXmlParsedDocument.h"
 #include "foundation/xml/internal/AKXmlPlist.h"
+#include "foundation/xml/internal/AKXmlPlistPlainRead.h"
+#include "foundation/xml/internal/AKXmlPlistValues.h"
 
 #include <tinyxml.h>
 
-#include <algorithm>
-#include <charconv>
-#include <system_error>
 #include <string>
 #include <utility>
 
@@ -63,15 +58,6 @@ private:
     unsigned int mLevels;
 };
 
-// The dictionaries a key path places its value under, one per dot before
-// the key's first NUL (where the path ends): "a.b.c" adds two levels.
-unsigned int KeyPathLevels(std::string const& key)
-{
-    std::string::size_type const end = key.find('\0');
-    return static_cast<unsigned int>(
-        std::count(key.begin(), end == std::string::npos ? key.end() : key.begin() + end, '.'));
-}
-
 // The element's text as the library gives it (its first child when that is
 // text), or the empty text.
 std::string const& ElementText(TiXmlElement const* element)
@@ -83,58 +69,6 @@ std::string const& ElementText(TiXmlElement const* element)
 }
 
 bool IsNamed(TiXmlElement const* element, char const* name) { return element->ValueStr() == name; }
-
-// The elements a value is read from; a value's element is told by one
-// comparison of its name at most (a document has hundreds of thousands).
-enum class ValueElement { True, False, Integer, Real, String, Data, Array, Dict, Key, Unknown };
-
-ValueElement KindOf(std::string const& name)
-{
-    auto const is = [&name](char const* known, ValueElement kind) {
-        return name == known ? kind : ValueElement::Unknown;
-    };
-    switch (name.empty() ? '\0' : name[0]) {
-    case 't':
-        return is(kAKXmlPlistElementTrue, ValueElement::True);
-    case 'f':
-        return is(kAKXmlPlistElementFalse, ValueElement::False);
-    case 'i':
-        return is(kAKXmlPlistElementInteger, ValueElement::Integer);
-    case 'r':
-        return is(kAKXmlPlistElementReal, ValueElement::Real);
-    case 's':
-        return is(kAKXmlPlistElementString, ValueElement::String);
-    case 'a':
-        return is(kAKXmlPlistElementArray, ValueElement::Array);
-    case 'k':
-        return is(kAKXmlPlistElementKey, ValueElement::Key);
-    case 'd':
-        return name == kAKXmlPlistElementDict ? ValueElement::Dict : is(kAKXmlPlistElementData, ValueElement::Data);
-    default:
-        return ValueElement::Unknown;
-    }
-}
-
-// A real element's number. A plain decimal text (what the program writes)
-// is converted directly, to the same double as the C library's reader gives
-// (both round correctly); any other text (white space, a "+", hexadecimal,
-// "nan", a number out of range, text after the number) goes to that reader
-// as before.
-bool ReadReal(std::string const& text, double* number)
-{
-    char const* const first = text.data();
-    char const* const last = first + text.size();
-    char const* const digit = first != last && *first == '-' ? first + 1 : first;
-    if (text.size() < kAKStrPrepareFloatScanfLen && digit != last && *digit >= '0' && *digit <= '9') {
-        double value = 0.0;
-        std::from_chars_result const read = std::from_chars(first, last, value);
-        if (read.ec == std::errc() && read.ptr == last) {
-            *number = value;
-            return true;
-        }
-    }
-    return strScanfAsDot(text.c_str(), "%lf", number) == 1;
-}
 
 // The whole stream from position 0, as the library's file load takes it.
 int ReadStreamBytes(AKFile const& file, std::string* bytes)
@@ -246,10 +180,13 @@ int AKDictionary::LoadFromOpenedXmlFile(AKFile const& file, bool plist, int* err
         return result;
     };
 
-    // Lines serve only to tell where an error is: the text is read without
-    // them first, and read again with them when that read fails.
+    // A text in the plain form is read without the library's element tree.
+    // Any other text, and every fault, goes through the library, which
+    // tells each error once. Lines serve only to tell where an error is:
+    // the text is read without them first, and read again with them when
+    // that read fails.
     status = ReadStreamBytes(file, &bytes);
-    if (status == 0) {
+    if (status == 0 && !AKXmlPlistReadPlain(bytes, plist, this)) {
         tQuiet = true;
         status = read(false);
         tQuiet = false;
@@ -290,7 +227,7 @@ int AKDictionary::XmlReadFromElement(TiXmlElement const* element)
 
         // The value and the dictionaries along its key path are as deep as
         // the form written back, which must read again.
-        NestingLevel const path(KeyPathLevels(keyText));
+        NestingLevel const path(AKXmlPlistKeyPathLevels(keyText));
         if (path.IsTooDeep())
             return BadStructure(keyElement->Row());
         AKValue value;
@@ -334,59 +271,34 @@ int AKValue::XmlReadFromElement(TiXmlElement const* element)
     Clear();
     int const line = element->Row();
 
-    ValueElement const kind = KindOf(element->ValueStr());
+    AKXmlPlistElement const kind = AKXmlPlistElementNamed(element->ValueStr());
     switch (kind) {
-    case ValueElement::True:
-    case ValueElement::False:
-        SetasBool(kind == ValueElement::True);
-        return 0;
-    case ValueElement::Integer: {
-        long long number = 0;
-        if (!strGetasSInt64(ElementText(element).c_str(), &number, 0))
-            return BadStructure(line);
-        SetasInteger(number);
-        return 0;
-    }
-    case ValueElement::Real: {
-        // Files keep loading when they hold a "nan" or "inf" real written
-        // before such values were refused: the value reads as it was stored.
-        double number = 0.0;
-        if (!ReadReal(ElementText(element), &number))
-            return BadStructure(line);
-        SetasFloat(number);
-        return 0;
-    }
-    case ValueElement::String: {
-        AKString text(ElementText(element));
-        AKStringConvertWithEncoding(&text, kAKStringEncodingUTF8, kAKStringEncodingMacRoman);
-        SetasAKString(text);
-        return 0;
-    }
-    case ValueElement::Data: {
-        std::string const& text = ElementText(element);
-        SetasBinary(kAKNullMemoryBlock);
-        LowDecodeBinaryFromBase64(text.data(), text.size(), GetasBinary());
-        return 0;
-    }
+    case AKXmlPlistElement::True:
+    case AKXmlPlistElement::False:
+    case AKXmlPlistElement::Integer:
+    case AKXmlPlistElement::Real:
+    case AKXmlPlistElement::String:
+    case AKXmlPlistElement::Data:
+        return AKXmlPlistReadTextValue(kind, ElementText(element), this) ? 0 : BadStructure(line);
     // Arrays and dictionaries are filled in place; the value is kept only
     // when the whole element was read.
-    case ValueElement::Array: {
+    case AKXmlPlistElement::Array: {
         SetasAKValueArray(kAKNullValueArray);
         int status = GetasAKValueArray()->XmlReadFromElement(element);
         if (status != 0)
             Clear();
         return status;
     }
-    case ValueElement::Dict: {
+    case AKXmlPlistElement::Dict: {
         SetasAKDictionary(kAKNullDictionary);
         int status = GetasAKDictionary()->XmlReadFromElement(element);
         if (status != 0)
             Clear();
         return status;
     }
-    case ValueElement::Key:
+    case AKXmlPlistElement::Key:
         return BadStructure(line);
-    case ValueElement::Unknown:
+    case AKXmlPlistElement::Unknown:
         break;
     }
 

@@ -43,7 +43,14 @@ constexpr AKStringEncoding kUTF8 = kAKStringEncodingUTF8;
 
 TEST(AKStringEncoding, ConvertsBetweenEngineEncodings)
 {
+    std::string ascii;
+    for (int code = 0; code < 0x80; ++code)
+        ascii.push_back(static_cast<char>(code));
     ConversionCase const cases[] = {
+        {"the first 128 codes to Mac Roman", kUTF8, kMac, ascii, ascii},
+        {"the first 128 codes from Mac Roman", kMac, kUTF8, ascii, ascii},
+        {"the first 128 codes to Windows Latin-1", kMac, kWin, ascii, ascii},
+        {"the first 128 codes from an unknown encoding", 7, kMac, ascii, ""},
         {"e acute to Mac Roman", kUTF8, kMac, "\xC3\xA9", "\x8E"},
         {"e acute from Mac Roman", kMac, kUTF8, "\x8E", "\xC3\xA9"},
         {"euro to Mac Roman", kUTF8, kMac, "\xE2\x82\xAC", "\xDB"},
