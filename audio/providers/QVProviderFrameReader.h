@@ -121,7 +121,8 @@ public:
 private:
     // Reads the sound when its layout can be read: a sound described before
     // it was published has its layout copied, inline (every read of a mix
-    // block makes a reader).
+    // block makes a reader). The header's lines are asked for here, so that
+    // they come while the reader reads.
     void Take(QVProviderSound const* sound)
     {
         if (sound == nullptr || !sound->framesDescribed) {
@@ -130,6 +131,7 @@ private:
             mSound = sound;
             mNativeFloats = sound->nativeFloats;
             mNativeInt16 = sound->nativeInt16;
+            QVProviderSoundFetchHeader(*sound);
         }
     }
     // Take for a sound never described: its layout worked out.

@@ -32,15 +32,25 @@ void CopyFrames(QXSampleBuffer<double>* to, QXSampleBuffer<double> const& from, 
 }
 
 // Fetches the samples a continued read of the record's track reads first
-// into the cache (a hint: nothing is read, and an address whose sound is
-// gone is dropped). The record's read was kept by the tail's block. Always
-// inlined: gcc drops a call to a function that only prefetches, as a call
-// without effects.
+// into the cache, and the frames its tail was read from, which the block
+// compares once it has read but does not read (a hint: nothing is read, and
+// an address whose sound is gone is dropped). The record's read was kept by
+// the tail's block. Always inlined: gcc drops a call to a function that only
+// prefetches, as a call without effects.
 __attribute__((always_inline)) inline void FetchAhead(QVPlainTrackRead const& kept, unsigned long long serial)
 {
-    if (kept.serial != serial || kept.ahead == nullptr)
+    if (kept.serial != serial)
+        return;
+    for (unsigned char const* const where : kept.tailFrames.where)
+        if (where != nullptr)
+            __builtin_prefetch(where);
+    if (kept.ahead == nullptr)
         return;
     auto const* const bytes = static_cast<char const*>(kept.ahead);
+    // The frames the block's own tail is read from end them: asked for
+    // first, for a block looking at files keeps their bytes before it reads.
+    __builtin_prefetch(bytes + kept.aheadTailBytes);
+    __builtin_prefetch(bytes + kept.aheadBytes - 1);
     unsigned int offset = 0;
     // Four lines a round: a block's samples are a few kilobytes.
     for (; offset + 4 * kCacheLineBytes <= kept.aheadBytes; offset += 4 * kCacheLineBytes) {
@@ -63,12 +73,15 @@ void SetAhead(QVPlainTrackRead* read, unsigned long long tailFrames, unsigned lo
         return;
     size_t const first = (static_cast<size_t>(read->next) + tailFrames) * read->channels;
     size_t const samples = blockFrames * read->channels;
+    size_t const tailAt = (blockFrames - tailFrames) * read->channels;
     if (sound->nativeFloats != nullptr) {
         read->ahead = sound->nativeFloats + first;
         read->aheadBytes = static_cast<unsigned int>(samples * sizeof(float));
+        read->aheadTailBytes = static_cast<unsigned int>(tailAt * sizeof(float));
     } else if (sound->nativeInt16 != nullptr) {
         read->ahead = sound->nativeInt16 + first;
         read->aheadBytes = static_cast<unsigned int>(samples * sizeof(int16_t));
+        read->aheadTailBytes = static_cast<unsigned int>(tailAt * sizeof(int16_t));
     }
 }
 

@@ -71,6 +71,8 @@ struct QVPlainTrackRead {
     // the cache ahead of that read (a hint only; the address is never read).
     void const* ahead = nullptr;
     unsigned int aheadBytes = 0;
+    // Where in them the frames that continuing read's own tail is read from start.
+    unsigned int aheadTailBytes = 0;
     // A mapped sound's frames the overlap tail is read from (its first and
     // last: the last is the one a writer in place writes just before the
     // frames the next block reads after the tail), with their bytes as they
