@@ -65,6 +65,9 @@ public:
         return false;
     }
 
+    // The system's reason for refusing a folder made there (while locked).
+    int Refusal() const { return mRefusal; }
+
     void Release()
     {
         if (mMounted)
@@ -94,17 +97,19 @@ private:
         return error;
     }
 
-    bool Refuses() const
+    bool Refuses()
     {
         std::string const probe = mFolder + "/.probe";
         if (mkdir(probe.c_str(), 0755) == 0) {
             rmdir(probe.c_str());
             return false;
         }
+        mRefusal = errno;
         return true;
     }
 
     std::string mFolder;
     bool mMounted = false;
     bool mImmutable = false;
+    int mRefusal = 0;
 };

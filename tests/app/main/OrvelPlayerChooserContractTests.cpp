@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <iostream>
 #include <chrono>
 #include <filesystem>
@@ -145,7 +146,8 @@ protected:
     // In the own browser showing `in` (gone into when another shows):
     // "New Folder" with that name typed says why it cannot be made, and
     // asks again with the name typed; Escape then leaves it.
-    void RefusedByNewFolder(std::string const& title, fs::path const& in, std::string const& name, char const* why)
+    void RefusedByNewFolder(std::string const& title, fs::path const& in, std::string const& name,
+                            std::string const& why)
     {
         if (!ChooserShowsFolder(in.string()))
             ASSERT_TRUE(GoIntoFolderTypedInTheChooser(title, in));
@@ -205,17 +207,18 @@ protected:
         if (offered) {
             // Each name refused says why, in that folder: none a folder can
             // have, a folder's or a file's there, and a folder the program
-            // cannot write.
+            // cannot write (with the system's reason).
             struct Refused {
                 fs::path in;
                 std::string name;
-                char const* why;
+                std::string why;
             };
             Refused const refused[] = {
                 {folder.parent_path(), "..", "A folder's name cannot be empty"},
                 {folder.parent_path(), folder.filename().string(), "There's already a folder called"},
                 {folder.parent_path(), "Strings.wav", "There's already a file called"},
-                {mLockedFolder, "made here", "cannot be made in"},
+                {mLockedFolder, "made here",
+                 "cannot be made in " + mLockedFolder.string() + ": " + std::strerror(mLocked.Refusal())},
             };
             for (Refused const& refusal : refused) {
                 SCOPED_TRACE(refusal.name + " in " + refusal.in.string());
