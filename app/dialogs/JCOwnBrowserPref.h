@@ -5,7 +5,8 @@
 // where the desktop's chooser is installed (the own browser lists, opens and
 // saves names of any bytes). It is kept in the application's settings file
 // beside the known plug-ins, read at every chooser door (JCFileChoosers.h)
-// and written by the "Advanced" page of the preferences at "Ok". Off by
+// and written by the "Advanced" page of the preferences at "Ok" (where
+// "Reset To Defaults" shows it off, as every other switch). Off by
 // default, and off while the application's settings are not set up. Message
 // thread only.
 

@@ -168,6 +168,7 @@ bool CPanelPrefMain::DoResetToDefaults()
     Devices().UpdateAudioSetupFromCurrentPrefs();
     QVOscGandler::sShared.ReconnectWithCurrentPrefs(false);
     RefreshAllPages();
+    mAdvanced.ShowOwnBrowserDefault();
     return true;
 }
 

@@ -4,7 +4,9 @@
 // live shared preferences while it is open. A snapshot taken at opening is
 // what "Cancel" (or Escape, or the window's close button) puts back; "Ok"
 // takes every page; "Reset To Defaults" brings back the defaults (the
-// output device name excepted) and stays open. The tab showing at the last
+// output device name excepted; the "Advanced" page's switch kept in the
+// application's settings file shows its default, taken at "Ok") and stays
+// open. The tab showing at the last
 // "Ok" or "Cancel" is where the next plain opening starts.
 //
 // Message thread only.

@@ -113,6 +113,9 @@ public:
     // Under the switches: every file chooser the program's own browser
     // (JCOwnBrowserPref.h), stored at "Ok" as the switches are.
     juce::ToggleButton& GetOwnBrowserSwitch() { return mOwnBrowserSwitch; }
+    // "Reset To Defaults": the switch kept outside the preferences shows its
+    // default too, taken at "Ok" (and left as it was by "Cancel").
+    void ShowOwnBrowserDefault() { mOwnBrowserSwitch.setToggleState(false, juce::dontSendNotification); }
 
 private:
     juce::ToggleButton mOwnBrowserSwitch;

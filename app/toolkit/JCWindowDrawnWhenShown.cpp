@@ -1,6 +1,8 @@
+// The toolkit's header brings the X server's calls with it (before its
+// inclusion by this file's own header).
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "app/toolkit/JCWindowDrawnWhenShown.h"
 
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>

@@ -170,8 +170,14 @@ bool AKFileUtils::CreateDir(AKFilePath const& path)
     char system[kAKSystemPathMaxSize];
     if (!GetAsSystemPath(system, path, true))
         return false;
-    mkdir(system, 07777);  // the process's umask applies
-    return DirExists(path);
+    int const made = mkdir(system, 07777);  // the process's umask applies
+    int const error = errno;
+    bool const exists = DirExists(path);
+    // The look that follows a refused mkdir fails too, with its own reason
+    // (no such folder): the caller tells mkdir's.
+    if (!exists && made != 0)
+        errno = error;
+    return exists;
 }
 
 bool AKFileUtils::RemoveDir(AKFilePath const& path)

@@ -71,7 +71,8 @@ public:
 
     // --- Changes ---
 
-    // Creates one folder (no missing parent); whether it exists afterwards.
+    // Creates one folder (no missing parent); whether it exists afterwards
+    // (when not, errno holds the system's reason).
     static bool CreateDir(AKFilePath const& path);
     // Removes an empty folder; whether no folder is there afterwards.
     static bool RemoveDir(AKFilePath const& path);

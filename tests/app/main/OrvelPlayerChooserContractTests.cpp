@@ -13,7 +13,9 @@
 // and Return there gives the program's own browser, which takes it. The
 // desktop's chooser ends with the program. In the program's own browser, at
 // every door, Backspace in the list leaves no name of the folder left in
-// the name field, and "New Folder" refuses aloud a name no folder can have.
+// the name field, and "New Folder" says why it makes no folder (a name no
+// folder can have, a folder's or a file's there, a folder it cannot write
+// in, made so for root too) and asks again with the name typed.
 // A third column has the desktop's
 // chooser installed and the preference "Always Use the Program's Own File
 // Browser" taken on the "Advanced" page: every door shows the own browser,
@@ -22,10 +24,13 @@
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/app/support/ZenityStandIn.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+#include "tests/support/EnvironmentSkip.h"
+#include "tests/support/UnwritableFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <iostream>
 #include <chrono>
 #include <filesystem>
@@ -138,10 +143,44 @@ protected:
         EXPECT_EQ(WorkingFolder(), cwd);
     }
 
+    // In the own browser showing `in` (gone into when another shows):
+    // "New Folder" with that name typed says why it cannot be made, and
+    // asks again with the name typed; Escape then leaves it.
+    void RefusedByNewFolder(std::string const& title, fs::path const& in, std::string const& name,
+                            std::string const& why)
+    {
+        if (!ChooserShowsFolder(in.string()))
+            ASSERT_TRUE(GoIntoFolderTypedInTheChooser(title, in));
+        auto const asked = [&] { return ComponentsText().find("Name of the new folder:") != std::string::npos; };
+        auto const told = [&] { return ComponentsText().find(why) != std::string::npos; };
+        ASSERT_TRUE(ClickShown("TextButton", "New Folder")) << ComponentsText();
+        ASSERT_TRUE(WaitNudging(asked, 30s)) << ComponentsText();
+        XDoTool("key --clearmodifiers ctrl+a");
+        XDoTool("type --clearmodifiers --delay 20 '" + name + "'");
+        XDoTool("key --clearmodifiers Return");
+        ASSERT_TRUE(WaitNudging(told, 30s)) << "New Folder did not say why:\n" << ComponentsText();
+        SaveSnapshot("chooser-contract-new-folder-refused.png");
+        XDoTool("key --clearmodifiers Return");
+        // Asked again, in its field the name typed.
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                std::vector<ComponentLine> const components = Components();
+                return asked() && !told() && FieldText("file:") != name &&
+                       ProgramSessionDumps::FindComponent(components, "TextEditor", [&](ComponentLine const& c) {
+                           return c.Shows(name) && c.rect.width > 0;
+                       }) != nullptr;
+            },
+            30s))
+            << "not asked again with \"" << name << "\":\n"
+            << ComponentsText();
+        XDoTool("key --clearmodifiers Escape");
+        ASSERT_TRUE(WaitNudging([&] { return !asked(); }, 30s)) << ComponentsText();
+    }
+
     // In the program's own browser, in that folder: the row of that name
     // chosen, then Backspace in the list shows the folder above, and the
     // name field no longer names the row left behind. Where "New Folder" is
-    // offered, a name no folder can have is refused aloud and asked for
+    // offered, each name it cannot make is refused aloud and asked for
     // again with the name typed. The keys are then back in the name field.
     // (The desktop's chooser has its own.)
     void BackspaceAndNewFolderInTheOwnBrowser(std::string const& title, fs::path const& folder, char const* row)
@@ -166,27 +205,26 @@ protected:
                                  return c.Text() == "New Folder" && c.rect.width > 0;
                              }) != nullptr;
         if (offered) {
-            auto const asked = [&] { return ComponentsText().find("Name of the new folder:") != std::string::npos; };
-            ASSERT_TRUE(ClickShown("TextButton", "New Folder")) << ComponentsText();
-            ASSERT_TRUE(WaitNudging(asked, 30s)) << ComponentsText();
-            XDoTool("key --clearmodifiers ctrl+a");
-            XDoTool("type --clearmodifiers --delay 20 '..'");
-            XDoTool("key --clearmodifiers Return");
-            ASSERT_TRUE(WaitNudging(
-                [&] { return ComponentsText().find("A folder's name cannot be empty") != std::string::npos; }, 30s))
-                << "New Folder refused nothing:\n"
-                << ComponentsText();
-            XDoTool("key --clearmodifiers Return");
-            // Asked again, with the name typed.
-            ASSERT_TRUE(WaitNudging(
-                [&] {
-                    return asked() && ComponentsText().find("A folder's name cannot be empty") == std::string::npos &&
-                           ComponentsText().find("\"..\"") != std::string::npos;
-                },
-                30s))
-                << ComponentsText();
-            XDoTool("key --clearmodifiers Escape");
-            ASSERT_TRUE(WaitNudging([&] { return !asked(); }, 30s)) << ComponentsText();
+            // Each name refused says why, in that folder: none a folder can
+            // have, a folder's or a file's there, and a folder the program
+            // cannot write (with the system's reason).
+            struct Refused {
+                fs::path in;
+                std::string name;
+                std::string why;
+            };
+            Refused const refused[] = {
+                {folder.parent_path(), "..", "A folder's name cannot be empty"},
+                {folder.parent_path(), folder.filename().string(), "There's already a folder called"},
+                {folder.parent_path(), "Strings.wav", "There's already a file called"},
+                {mLockedFolder, "made here",
+                 "cannot be made in " + mLockedFolder.string() + ": " + std::strerror(mLocked.Refusal())},
+            };
+            for (Refused const& refusal : refused) {
+                SCOPED_TRACE(refusal.name + " in " + refusal.in.string());
+                ASSERT_NO_FATAL_FAILURE(RefusedByNewFolder(title, refusal.in, refusal.name, refusal.why));
+            }
+            EXPECT_FALSE(fs::exists(mLockedFolder / "made here"));
         }
         ComponentLine field;
         ASSERT_TRUE(FindChooserNameField(&field)) << ComponentsText();
@@ -475,6 +513,9 @@ protected:
     }
 
     ZenityStandIn mZenity;
+    // A folder in which nothing can be made, for "New Folder" to fail in.
+    fs::path mLockedFolder;
+    UnwritableFolder mLocked;
     // The next call of the stand-in.
     int mCall = 0;
     std::vector<std::string> mArgs;
@@ -486,6 +527,10 @@ TEST_P(OrvelPlayerChooserContract, EveryDoorIsBlockedWhileOpenAndUsesTheNameWith
     Names const names = {
         mFolder / "with:colons", "a:1.wav",    "b:2.wav", "s:1.js", "plug:ins", "rec:ord", "bounce:1", "mix:1",
         "other:doc.qvd",         "found:here", "ran s:1"};
+    mLockedFolder = mFolder / "locked";
+    fs::create_directories(mLockedFolder);
+    if (std::string why; !Desktop() && !mLocked.Lock(mLockedFolder.string(), &why))
+        ORVEL_SKIP_FOR_ENVIRONMENT() << "no folder the program cannot write: " << why;
     ASSERT_NO_FATAL_FAILURE(LaunchWithTheNames(names));
     if (IsSkipped())
         return;

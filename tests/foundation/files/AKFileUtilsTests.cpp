@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -251,9 +252,13 @@ TEST(AKFileUtilsTests, CreateAndRemoveFoldersAndFiles)
     EXPECT_TRUE(AKFileUtils::CreateDir(folder));
     EXPECT_TRUE(AKFileUtils::DirExists(folder));
     EXPECT_TRUE(AKFileUtils::CreateDir(folder));  // already there
+    // A refusal leaves the system's reason in errno, not that of the look
+    // after it.
     EXPECT_FALSE(AKFileUtils::CreateDir(tmp.Path("no/parent/")));
+    EXPECT_EQ(errno, ENOENT);
     tmp.MakeFile("file");
     EXPECT_FALSE(AKFileUtils::CreateDir(tmp.Path("file/")));
+    EXPECT_EQ(errno, EEXIST);
     EXPECT_FALSE(AKFileUtils::CreateDir(AKFilePath()));
 
     tmp.MakeFile("new/inside");
