@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -41,7 +42,9 @@ std::atomic<bool> QVProviderMapBudget::sReading{false};
 
 unsigned long long QVProviderMapBudget::ProcessMappings()
 {
-    // Lines counted in a buffer on the stack: no allocation, one pass.
+    // Lines counted in a buffer on the stack: no allocation, one pass. A
+    // host holding tens of thousands of mappings makes the file megabytes
+    // long: the ends of lines are searched for, not each byte compared.
     int const fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return 0;
@@ -51,8 +54,12 @@ unsigned long long QVProviderMapBudget::ProcessMappings()
         ssize_t const got = ::read(fd, buffer, sizeof buffer);
         if (got <= 0)
             break;
-        for (ssize_t i = 0; i < got; ++i)
-            lines += buffer[i] == '\n' ? 1 : 0;
+        char const* at = buffer;
+        char const* const end = buffer + got;
+        while ((at = static_cast<char const*>(std::memchr(at, '\n', static_cast<size_t>(end - at)))) != nullptr) {
+            ++lines;
+            ++at;
+        }
     }
     ::close(fd);
     return lines;

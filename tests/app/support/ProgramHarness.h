@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -23,9 +24,12 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -91,6 +95,49 @@ bool WaitFor(Condition&& condition, std::chrono::milliseconds limit,
     return true;
 }
 
+// The folders the toolkit's font list reads for a started program: those
+// holding the installed TrueType and OpenType files, and the Type 1 files'
+// only where they hold a family and style found in no other. The toolkit
+// opens every font file of its folders at each start, and Type 1 copies of
+// fonts also installed as OpenType (X11's copies of the URW fonts) cost it
+// most of that under the sanitizer; every family and style it lists is
+// still there. Bitmap fonts it leaves out anyway. Empty when the font list
+// cannot be read: the toolkit then reads its own folders.
+inline std::string ToolkitFontFolders()
+{
+    static std::string const folders = [] {
+        std::string const list = ReadCommand("fc-list --format '%{file}|%{family[0]}|%{style[0]}\\n' 2>/dev/null");
+        std::set<std::string> found;
+        std::set<std::string> outlineFaces;
+        std::vector<std::pair<std::string, std::string>> typeOneFaces;
+        std::istringstream lines(list);
+        for (std::string line; std::getline(lines, line);) {
+            std::size_t const bar = line.find('|');
+            if (bar == std::string::npos)
+                continue;
+            std::filesystem::path const file(line.substr(0, bar));
+            std::string const face = line.substr(bar + 1);
+            std::string extension = file.extension().string();
+            for (char& c : extension)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (extension == ".ttf" || extension == ".otf") {
+                found.insert(file.parent_path().string());
+                outlineFaces.insert(face);
+            } else if (extension == ".pfb") {
+                typeOneFaces.emplace_back(file.parent_path().string(), face);
+            }
+        }
+        for (auto const& [folder, face] : typeOneFaces)
+            if (outlineFaces.count(face) == 0)
+                found.insert(folder);
+        std::string joined;
+        for (std::string const& folder : found)
+            joined += (joined.empty() ? "" : ";") + folder;
+        return joined;
+    }();
+    return folders;
+}
+
 // The test's own environment without anything that points elsewhere than
 // the temporary home (display, home, XDG folders, resources), with HOME, the
 // display when given, the log on the standard error, and no JACK server
@@ -111,6 +158,8 @@ inline std::map<std::string, std::string> Environment(std::filesystem::path cons
     environment["HOME"] = home.string();
     environment["ORVEL_LOG_TO_STDERR"] = "1";
     environment["JACK_NO_START_SERVER"] = "1";
+    if (environment.count("JUCE_FONT_PATH") == 0 && !ToolkitFontFolders().empty())
+        environment["JUCE_FONT_PATH"] = ToolkitFontFolders();
     if (!display.empty())
         environment["DISPLAY"] = display;
     return environment;
