@@ -38,6 +38,7 @@ std::atomic<unsigned long long> QVProviderMapBudget::sHeld{0};
 std::atomic<unsigned long long> QVProviderMapBudget::sTestBudget{0};
 std::atomic<unsigned long long> QVProviderMapBudget::sOthers{0};
 std::atomic<long long> QVProviderMapBudget::sReadAt{0};
+std::atomic<long long> QVProviderMapBudget::sRereadAfter{kRereadNanos};
 std::atomic<bool> QVProviderMapBudget::sReading{false};
 
 unsigned long long QVProviderMapBudget::ProcessMappings()
@@ -70,12 +71,15 @@ unsigned long long QVProviderMapBudget::OthersMappings()
     long long const now = NowNanos();
     long long const readAt = sReadAt.load();
     bool idle = false;
-    if ((readAt == 0 || now - readAt >= kRereadNanos) && sReading.compare_exchange_strong(idle, true)) {
+    if ((readAt == 0 || now - readAt >= sRereadAfter.load()) && sReading.compare_exchange_strong(idle, true)) {
         unsigned long long const held = sHeld.load();
         unsigned long long const real = ProcessMappings();
         if (real > 0)
             sOthers.store(real > held ? real - held : 0);
-        sReadAt.store(now);
+        long long const done = NowNanos();
+        long long const slow = (done - now) * kRereadTimesReading;
+        sRereadAfter.store(slow > kRereadNanos ? slow : kRereadNanos);
+        sReadAt.store(done);
         sReading.store(false);
     }
     return sOthers.load();

@@ -17,7 +17,10 @@
 // (the lines of /proc/self/maps), read again at a claim when the last reading
 // is older than kRereadNanos, and counted on from the sounds' own claims in
 // between: a claim is refused when the real count would go past the system's
-// count less the reserve.
+// count less the reserve. With tens of thousands of mappings a reading takes
+// tens of milliseconds, so the next one waits at least kRereadTimesReading
+// times as long as the last took: loads spend at most about a tenth of their
+// time counting.
 //
 // Any thread: claims and releases are atomic; one thread at a time reads the
 // real count, the others use the last reading.
@@ -36,6 +39,7 @@ public:
     static constexpr unsigned long long kLeastReserve = 4096;
     // How old a reading of the real count may be at a claim.
     static constexpr long long kRereadNanos = 100 * 1000 * 1000;
+    static constexpr long long kRereadTimesReading = 10;
 
     // The mappings a decoded sound of that shape takes.
     static unsigned int DecodedMappings(unsigned int channels, unsigned long long frames);
@@ -66,5 +70,8 @@ private:
     static std::atomic<unsigned long long> sTestBudget;
     static std::atomic<unsigned long long> sOthers;
     static std::atomic<long long> sReadAt;
+    // How long the next reading waits after the last: kRereadNanos, or more
+    // when the last reading was slow.
+    static std::atomic<long long> sRereadAfter;
     static std::atomic<bool> sReading;
 };
