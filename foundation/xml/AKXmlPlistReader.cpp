@@ -7,6 +7,7 @@
 #include "foundation/system/AKLog.h"
 #include "foundation/values/AKMemoryBlock.h"
 #include "foundation/system/AKStatus.h"
+#include "foundation/system/AKWorkProgressListener.h"
 #include "foundation/text/AKStringEncoding.h"
 #include "foundation/text/AKTextForms.h"
 #include "foundation/values/AKValue.h"
@@ -36,6 +37,13 @@ thread_local bool tQuiet = false;
 
 // Arrays and dictionaries open in the current read on this thread.
 thread_local unsigned int tNesting = 0;
+
+// Values read so far in the current read on this thread, and about how many
+// it holds (one per element, an element being about two tags), for its
+// progress.
+thread_local unsigned long long tValuesRead = 0;
+thread_local unsigned long long tValuesExpected = 0;
+constexpr unsigned int kValuesPerProgress = 4096;
 
 // Streams larger than this cannot be parsed: the library takes 32-bit sizes.
 constexpr unsigned long long kMaxStreamSize = 0x7FFFFFFFull;
@@ -227,7 +235,16 @@ int AKDictionary::LoadFromOpenedXmlFile(AKFile const& file, bool plist, int* err
     auto const read = [&](bool lines) {
         AKXmlParsedDocument parsed;
         int line = 0;
-        int result = parsed.Parse(bytes.data(), bytes.size(), &line, lines);
+        int result = 0;
+        {
+            // The library's parse is about half the read, the values the rest.
+            AKWorkProgressPart const parse(0.0, 0.5);
+            result = parsed.Parse(bytes.data(), bytes.size(), &line, lines);
+        }
+        if (result == kAKErrorCancelled) {
+            again = false;
+            return result;
+        }
         if (result == kAKErrorDictionaryXmlBadStructure)
             return BadStructure(line);
         if (result != 0 || parsed.Document().Error()) {
@@ -241,14 +258,20 @@ int AKDictionary::LoadFromOpenedXmlFile(AKFile const& file, bool plist, int* err
         }
         TiXmlElement const* top = nullptr;
         result = FindTopElement(parsed.Document(), plist, &top);
+        AKWorkProgressPart const values(0.5, 1.0);
+        tValuesRead = 0;
         if (result == 0)
             result = XmlReadFromElement(top);
+        if (result == kAKErrorCancelled)
+            again = false;
         return result;
     };
 
     // Lines serve only to tell where an error is: the text is read without
     // them first, and read again with them when that read fails.
     status = ReadStreamBytes(file, &bytes);
+    if (status == 0 && AKWorkProgressIsListened())
+        tValuesExpected = static_cast<unsigned long long>(std::count(bytes.begin(), bytes.end(), '<')) / 2;
     if (status == 0) {
         tQuiet = true;
         status = read(false);
@@ -332,6 +355,8 @@ int AKValueArray::XmlReadFromElement(TiXmlElement const* element)
 int AKValue::XmlReadFromElement(TiXmlElement const* element)
 {
     Clear();
+    if (!AKWorkProgressTellStep(++tValuesRead, tValuesExpected, kValuesPerProgress))
+        return kAKErrorCancelled;
     int const line = element->Row();
 
     ValueElement const kind = KindOf(element->ValueStr());
