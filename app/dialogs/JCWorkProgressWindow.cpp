@@ -32,7 +32,9 @@ JCWorkProgressWindow::~JCWorkProgressWindow()
 void JCWorkProgressWindow::Show()
 {
     mBack = std::make_unique<JCModalReturn>();
-    auto* const window = new JCAlertWindow(juce::String(), mMessage, juce::MessageBoxIconType::NoIcon, nullptr);
+    juce::JUCEApplicationBase* const application = juce::JUCEApplicationBase::getInstance();
+    juce::String const title = application != nullptr ? application->getApplicationName() : juce::String();
+    auto* const window = new JCAlertWindow(title, mMessage, juce::MessageBoxIconType::NoIcon, nullptr);
     mWindow.reset(window);
     window->setEscapeKeyCancels(false);
     window->addProgressBarComponent(mProgress);

@@ -86,7 +86,7 @@ int CDocument::OnDocumentOpen(AKFilePath const& path, unsigned int flags, bool a
     if (status == kAKErrorCancelled) {
         JCAlertMessageWithoutWaiting(JCLocalised("The document") + " \"" + AK2JCString(path.ShortFileName()) + "\" " +
                                      JCLocalised("was not opened: its open was cancelled") + ".");
-        AKLog("The open of the document \"%s\" was cancelled", path.ShortFileName().c_str());
+        AKLog("# DOCUMENT: The open of the document \"%s\" was cancelled.\n", path.ShortFileName().c_str());
     } else if (status == 0) {
         ShowWindow(asTemplate ? 0 : kQVCmdID_DocumentOpen);
         if (!asTemplate)

@@ -89,7 +89,7 @@ TEST_F(OrvelPlayerOpenProgress, ALongOpenShowsItsProgressAndCancelOpensNothing)
     SaveSnapshot("open-cancelled.png");
     EXPECT_NE(ComponentsText().find("was not opened: its open was cancelled"), std::string::npos) << ComponentsText();
     EXPECT_FALSE(FindWindow("Large", &window)) << "a document window came after the cancel";
-    EXPECT_NE(mProgram.Output().find("The open of the document \"Large.qvd\" was cancelled"), std::string::npos)
+    EXPECT_NE(mProgram.Output().find("The open of the document \"Large\" was cancelled"), std::string::npos)
         << ProgramHarness::Tail(mOutput);
     ASSERT_NO_FATAL_FAILURE(CloseTheAlertWithOk());
     EXPECT_TRUE(mProgram.IsRunning());
