@@ -6,6 +6,8 @@
 // was not opened and goes on.
 
 #include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+#include "tests/support/SanitizedBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +19,8 @@ namespace {
 using namespace std::chrono_literals;
 using ProgramSessionDumps::ComponentLine;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSequences = 6000;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kSequences = 6000;
-#else
-constexpr int kSequences = 40000;
-#endif
-#else
-constexpr int kSequences = 40000;
-#endif
+// Enough that the open runs for seconds, under the checkers as optimised.
+constexpr int kSequences = kSanitizedBuild ? 6000 : 40000;
 
 class OrvelPlayerOpenProgress : public ProgramSequenceSession
 {
@@ -73,7 +66,8 @@ TEST_F(OrvelPlayerOpenProgress, ALongOpenShowsItsProgressAndCancelOpensNothing)
         },
         600s));
     ASSERT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
-    ASSERT_FALSE(FindWindow("Large", &window)) << "the open ended before its progress showed";
+    ASSERT_FALSE(FindWindow("Large", &window))
+        << "the open ended before its progress showed: " << ComponentsText() << ProgramHarness::Tail(mOutput);
 
     // The window is live while the open runs: its bar moves.
     std::vector<uint32_t> const before = GrabRegion(progress.rect);
