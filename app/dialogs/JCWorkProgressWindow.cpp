@@ -2,6 +2,7 @@
 
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCModalReturn.h"
+#include "app/toolkit/JCComponentDump.h"
 #include "app/toolkit/JCStrings.h"
 
 namespace {
@@ -56,6 +57,9 @@ bool JCWorkProgressWindow::OnWorkProgress(double fraction)
         Show();
     // The window's button ends its modal state: the work is to stop.
     juce::MessageManager::getInstance()->runDispatchLoopUntil(kRunForMilliSec);
+    // An open at the start runs before the program's loop, which writes the
+    // windows' dump for the tests: written here too.
+    JCComponentDumpTick();
     mLastRun = Now();
     if (mWindow != nullptr && !mWindow->isCurrentlyModal(false))
         mCancelled = true;

@@ -25,15 +25,20 @@ constexpr int kSequences = kSanitizedBuild ? 6000 : 40000;
 class OrvelPlayerOpenProgress : public ProgramSequenceSession
 {
 protected:
-    // The alert showing a text that starts so; false when none shows.
-    bool FindAlertSaying(std::string const& start, ComponentLine* alert) const
+    // The alert window whose text holds `part` (its text follows it in the
+    // dump); false when none shows.
+    bool FindAlertSaying(std::string const& part, ComponentLine* alert) const
     {
-        for (ComponentLine const& c : Alerts())
-            for (std::string const& text : c.texts)
-                if (text.rfind(start, 0) == 0) {
-                    *alert = c;
-                    return true;
-                }
+        ComponentLine const* window = nullptr;
+        std::vector<ComponentLine> const components = Components();
+        for (ComponentLine const& c : components) {
+            if (c.name == "JCAlertWindow")
+                window = &c;
+            else if (window != nullptr && c.Text().find(part) != std::string::npos) {
+                *alert = *window;
+                return true;
+            }
+        }
         return false;
     }
 };
@@ -85,7 +90,9 @@ TEST_F(OrvelPlayerOpenProgress, ALongOpenShowsItsProgressAndCancelOpensNothing)
     EXPECT_FALSE(FindWindow("Large", &window)) << "a document window came after the cancel";
     EXPECT_NE(mProgram.Output().find("The open of the document \"Large\" was cancelled"), std::string::npos)
         << ProgramHarness::Tail(mOutput);
-    ASSERT_NO_FATAL_FAILURE(CloseTheAlertWithOk());
+    // The program goes on: Return closes the alert, which holds the keys.
+    XDoTool("key --clearmodifiers Return");
+    EXPECT_TRUE(WaitNudging([&] { return Alerts().empty(); }, 60s)) << ComponentsText();
     EXPECT_TRUE(mProgram.IsRunning());
 }
 
