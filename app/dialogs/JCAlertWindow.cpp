@@ -161,13 +161,15 @@ void JCAlertError(juce::String const& message, int status, juce::Component const
     JCAlertWarning(message, status, component);
 }
 
-void JCAlertWarningWithoutWaiting(juce::String const& message)
+namespace {
+
+void AlertWithoutWaiting(juce::String const& message, juce::MessageBoxIconType icon)
 {
     if (!CanShowAlerts()) {
         AKLogError(-1, "Can't show the alert \"%s\"", jc_str(message));
         return;
     }
-    auto* const alert = new JCAlertWindow(ApplicationName(), message, juce::MessageBoxIconType::WarningIcon, nullptr);
+    auto* const alert = new JCAlertWindow(ApplicationName(), message, icon, nullptr);
     alert->setEscapeKeyCancels(false);
     alert->addButton(JCLocalised("Ok"), kCodeDefault, juce::KeyPress(juce::KeyPress::returnKey),
                      juce::KeyPress(juce::KeyPress::escapeKey));
@@ -181,6 +183,18 @@ void JCAlertWarningWithoutWaiting(juce::String const& message)
                                juce::MessageManager::callAsync([] { JCGiveKeysBack(nullptr, nullptr); });
                            }),
                            true);
+}
+
+}  // namespace
+
+void JCAlertWarningWithoutWaiting(juce::String const& message)
+{
+    AlertWithoutWaiting(message, juce::MessageBoxIconType::WarningIcon);
+}
+
+void JCAlertMessageWithoutWaiting(juce::String const& message)
+{
+    AlertWithoutWaiting(message, juce::MessageBoxIconType::InfoIcon);
 }
 
 bool JCAlertAskYesNo(juce::String const& message, bool, juce::Component const* component)

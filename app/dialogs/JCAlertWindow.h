@@ -44,6 +44,8 @@ void JCAlertError(juce::String const& message, int status, juce::Component const
 // program's windows) and the call returns at once; Return or "Ok" closes it.
 // Without a display it is logged instead.
 void JCAlertWarningWithoutWaiting(juce::String const& message);
+// The same, not critical.
+void JCAlertMessageWithoutWaiting(juce::String const& message);
 // "Yes" and "No": true only for "Yes" (an alert that could not be shown
 // counts as "No", so nothing runs without consent). The flag is not used.
 bool JCAlertAskYesNo(juce::String const& message, bool unused = true, juce::Component const* component = nullptr);

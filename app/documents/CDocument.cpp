@@ -2,6 +2,7 @@
 
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCFileChoosers.h"
+#include "app/dialogs/JCWorkProgressWindow.h"
 #include "app/documents/CDocViewBridge.h"
 #include "app/documents/CDocWindow.h"
 #include "app/documents/CDocWindowView.h"
@@ -15,6 +16,7 @@
 #include "foundation/files/AKFileReplacement.h"
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
 #include "foundation/values/AKDictionary.h"
 #include "tree/selection/AKTreeActionParam.h"
 
@@ -71,8 +73,21 @@ int CDocument::OnDocumentNew(AKString const& name, unsigned int flags, bool opti
 
 int CDocument::OnDocumentOpen(AKFilePath const& path, unsigned int flags, bool asTemplate)
 {
-    int const status = QVDocument::OnDocumentOpen(path, 0, asTemplate);
-    if (status == 0) {
+    // Every open (menu, recent files, drop, command line, script, OSC)
+    // passes here: one that runs long shows its progress and can be
+    // cancelled, and then fails as a whole (the engine undoes what it read).
+    int status = 0;
+    {
+        JCWorkProgressWindow progress(JCLocalised("Opening the document") + " \"" + AK2JCString(path.ShortFileName()) +
+                                      "\"...");
+        AKWorkProgressScope const scope(&progress);
+        status = QVDocument::OnDocumentOpen(path, 0, asTemplate);
+    }
+    if (status == kAKErrorCancelled) {
+        JCAlertMessageWithoutWaiting(JCLocalised("The document") + " \"" + AK2JCString(path.ShortFileName()) + "\" " +
+                                     JCLocalised("was not opened: its open was cancelled") + ".");
+        AKLog("# DOCUMENT: The open of the document \"%s\" was cancelled.\n", path.ShortFileName().c_str());
+    } else if (status == 0) {
         ShowWindow(asTemplate ? 0 : kQVCmdID_DocumentOpen);
         if (!asTemplate)
             CMenuBarHelpers::sShared.AddToMenuRecentFiles(this);

@@ -3,6 +3,7 @@
 #include "foundation/files/AKFile.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
+#include "foundation/system/AKWorkProgressListener.h"
 #include "tree/AKTree.h"
 #include "foundation/values/AKValueTyped.h"
 #include "engine/documents/QVContextObject.h"
@@ -36,8 +37,11 @@ int QVDocument::InitFromXmlFile(AKFilePath const& path, AKDictionary const* dict
         int status = file.OpenForRead();
         if (status == 0)
             status = QVDocumentCheckXmlFileForm(file, mName.c_str());
-        if (status == 0)
+        if (status == 0) {
+            // The file's read is most of an open; its objects are the rest.
+            AKWorkProgressPart const read(0.0, 0.6);
             status = loaded.LoadFromOpenedXmlFile(file, true);
+        }
         file.Close();
         if (status != 0)
             return status;
@@ -67,11 +71,18 @@ int QVDocument::InitFromXmlFile(AKFilePath const& path, AKDictionary const* dict
     if (status != 0)
         return status;
 
+    // A cancel before the objects leaves nothing to undo; during them, the
+    // sounds registered for them go again as after any failed read.
+    if (!AKWorkProgressTell(0.6))
+        return kAKErrorCancelled;
     QVDocumentFilesProviderRollback rollback;
     QVProviderRenum renum;
     status = QVProviderMgr::sShared.ReadMoreFromDictionary(QVDocumentFilesSubDictionary(*dictionary, kKeyProviders),
                                                            folder, &renum);
+    if (status == 0 && !AKWorkProgressTell(0.65))
+        status = kAKErrorCancelled;
     if (status == 0) {
+        AKWorkProgressPart const objects(0.65, 1.0);
         QVDocumentTreeGuard::EditScope edit(mTreeGuard);
         mContext->GetProviderRenum() = renum;
         status =

@@ -4,6 +4,7 @@
 
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
+#include "foundation/system/AKWorkProgressListener.h"
 
 #include <tinyxml.h>
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -128,6 +130,31 @@ void* ParseOnThread(void* argument)
     return nullptr;
 }
 
+// Waits for the parse's thread. Work listened to is told of it every
+// 50 ms meanwhile (its length unknown), so that the host's windows stay live;
+// a cancel is answered once the library's parse, which cannot stop, ends.
+int JoinTellingProgress(pthread_t thread)
+{
+    if (!AKWorkProgressIsListened()) {
+        pthread_join(thread, nullptr);
+        return 0;
+    }
+    bool goOn = true;
+    for (;;) {
+        timespec until{};
+        clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_nsec += 50 * 1000 * 1000;
+        if (until.tv_nsec >= 1000 * 1000 * 1000) {
+            until.tv_nsec -= 1000 * 1000 * 1000;
+            ++until.tv_sec;
+        }
+        if (pthread_timedjoin_np(thread, nullptr, &until) == 0)
+            break;
+        goOn = AKWorkProgressTell(-1.0) && goOn;
+    }
+    return goOn ? 0 : kAKErrorCancelled;
+}
+
 // Frees every child of the node, deepest first, so that the library's
 // recursive destructors only ever meet childless nodes.
 void ReleaseChildren(TiXmlNode* root)
@@ -184,11 +211,8 @@ int AKXmlParsedDocument::Parse(char const* bytes, size_t size, int* line, bool l
             result = pthread_create(&thread, &attributes, ParseOnThread, &job);
         pthread_attr_destroy(&attributes);
         if (result == 0)
-            pthread_join(thread, nullptr);
+            return JoinTellingProgress(thread);
     }
-    if (result != 0) {
-        errno = result;
-        return AKLogErrorWithErrno(kAKErrorCantStartThread, "Can't start the thread parsing an Xml-file");
-    }
-    return 0;
+    errno = result;
+    return AKLogErrorWithErrno(kAKErrorCantStartThread, "Can't start the thread parsing an Xml-file");
 }

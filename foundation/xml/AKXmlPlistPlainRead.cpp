@@ -4,6 +4,7 @@
 
 #include "foundation/xml/internal/AKXmlPlistPlainRead.h"
 
+#include "foundation/system/AKWorkProgressListener.h"
 #include "foundation/text/AKHexDigitValue.h"
 #include "foundation/values/AKDictionary.h"
 #include "foundation/values/AKValue.h"
@@ -50,7 +51,7 @@ bool IsPlainTextByte(unsigned char c) { return c > ' ' && c < 0x80 && c != '<' &
 class PlainReader
 {
 public:
-    explicit PlainReader(char const* text) : mAt(text) {}
+    PlainReader(char const* text, size_t size) : mAt(text), mStart(text), mSize(size) {}
 
     bool ReadFile(bool plist, AKDictionary* dictionary)
     {
@@ -290,6 +291,10 @@ private:
     // or dictionary takes, an empty one too.
     bool ReadValue(std::string_view name, unsigned int depth, AKValue* value)
     {
+        // A cancelled open gives up here; the library's read that follows
+        // then stops at once with the cancel.
+        if ((++mValues % kValuesPerProgress) == 0 && !AKWorkProgressTell(double(mAt - mStart) / double(mSize)))
+            return false;
         bool empty = false;
         if (!ReadStartEnd(&empty))
             return false;
@@ -358,6 +363,11 @@ private:
     }
 
     char const* mAt;
+    char const* const mStart;
+    size_t const mSize;
+    // Values read, for the progress told every kValuesPerProgress.
+    static constexpr unsigned int kValuesPerProgress = 4096;
+    unsigned long long mValues = 0;
     bool mUTF8 = false;
     // The last text read, its room kept from one text to the next.
     std::string mText;
@@ -370,7 +380,7 @@ bool AKXmlPlistReadPlain(std::string const& bytes, bool plist, AKDictionary* dic
     dictionary->Free();
     if (!sUsePlainRead.load(std::memory_order_relaxed))
         return false;
-    PlainReader reader(bytes.c_str());
+    PlainReader reader(bytes.c_str(), bytes.size());
     if (reader.ReadFile(plist, dictionary))
         return true;
     dictionary->Free();

@@ -5,6 +5,7 @@
 #include "foundation/files/AKFilePath.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
+#include "foundation/system/AKWorkProgressListener.h"
 #include "foundation/values/AKValue.h"
 #include "foundation/values/AKValueArray.h"
 #include "foundation/values/AKValueChunkNesting.h"
@@ -15,6 +16,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -31,6 +33,13 @@ thread_local bool tQuiet = false;
 
 // Arrays and dictionaries open in the current read on this thread.
 thread_local unsigned int tNesting = 0;
+
+// Values read so far in the current read on this thread, and about how many
+// it holds (one per element, an element being about two tags), for its
+// progress.
+thread_local unsigned long long tValuesRead = 0;
+thread_local unsigned long long tValuesExpected = 0;
+constexpr unsigned int kValuesPerProgress = 4096;
 
 // Streams larger than this cannot be parsed: the library takes 32-bit sizes.
 constexpr unsigned long long kMaxStreamSize = 0x7FFFFFFFull;
@@ -161,7 +170,16 @@ int AKDictionary::LoadFromOpenedXmlFile(AKFile const& file, bool plist, int* err
     auto const read = [&](bool lines) {
         AKXmlParsedDocument parsed;
         int line = 0;
-        int result = parsed.Parse(bytes.data(), bytes.size(), &line, lines);
+        int result = 0;
+        {
+            // The library's parse is about half the read, the values the rest.
+            AKWorkProgressPart const parse(0.0, 0.5);
+            result = parsed.Parse(bytes.data(), bytes.size(), &line, lines);
+        }
+        if (result == kAKErrorCancelled) {
+            again = false;
+            return result;
+        }
         if (result == kAKErrorDictionaryXmlBadStructure)
             return BadStructure(line);
         if (result != 0 || parsed.Document().Error()) {
@@ -175,8 +193,12 @@ int AKDictionary::LoadFromOpenedXmlFile(AKFile const& file, bool plist, int* err
         }
         TiXmlElement const* top = nullptr;
         result = FindTopElement(parsed.Document(), plist, &top);
+        AKWorkProgressPart const values(0.5, 1.0);
+        tValuesRead = 0;
         if (result == 0)
             result = XmlReadFromElement(top);
+        if (result == kAKErrorCancelled)
+            again = false;
         return result;
     };
 
@@ -186,6 +208,8 @@ int AKDictionary::LoadFromOpenedXmlFile(AKFile const& file, bool plist, int* err
     // the text is read without them first, and read again with them when
     // that read fails.
     status = ReadStreamBytes(file, &bytes);
+    if (status == 0 && AKWorkProgressIsListened())
+        tValuesExpected = static_cast<unsigned long long>(std::count(bytes.begin(), bytes.end(), '<')) / 2;
     if (status == 0 && !AKXmlPlistReadPlain(bytes, plist, this)) {
         tQuiet = true;
         status = read(false);
@@ -269,6 +293,8 @@ int AKValueArray::XmlReadFromElement(TiXmlElement const* element)
 int AKValue::XmlReadFromElement(TiXmlElement const* element)
 {
     Clear();
+    if (!AKWorkProgressTellStep(++tValuesRead, tValuesExpected, kValuesPerProgress))
+        return kAKErrorCancelled;
     int const line = element->Row();
 
     AKXmlPlistElement const kind = AKXmlPlistElementNamed(element->ValueStr());

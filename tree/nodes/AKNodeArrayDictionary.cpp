@@ -9,6 +9,7 @@
 #include "tree/nodes/AKNode.h"
 #include "tree/nodes/internal/AKNodeDictionaryForm.h"
 #include "foundation/system/AKStatus.h"
+#include "foundation/system/AKWorkProgressListener.h"
 #include "foundation/values/AKValueArray.h"
 #include "foundation/values/AKValueTyped.h"
 
@@ -33,14 +34,16 @@ AKDictionary const& DictionaryOf(AKValue const& element)
 }
 
 // The largest explicit non-zero "ID" of all nested node dictionaries (0 when
-// none has one), walked without recursion.
-long long FindLargestExplicitID(AKValueArray const& topSubs)
+// none has one), walked without recursion; *nodes takes how many there are.
+long long FindLargestExplicitID(AKValueArray const& topSubs, unsigned long long* nodes)
 {
     long long largest = 0;
+    *nodes = 0;
     std::vector<AKValueArray const*> pending{&topSubs};
     while (!pending.empty()) {
         AKValueArray const* subs = pending.back();
         pending.pop_back();
+        *nodes += subs->Count();
         for (AKValue const& element : *subs) {
             AKDictionary const& dictionary = DictionaryOf(element);
             long long nodeID = 0;
@@ -62,6 +65,8 @@ struct SubsLevel {
     AKNode* fPrevious;
 };
 
+constexpr unsigned int kNodesPerProgress = 256;
+
 }  // namespace
 
 int AKNodeArray::InitNodesWithRChildrenFromDico(AKDictionary const& dictionary, AKNodeAllocator& allocator,
@@ -80,18 +85,24 @@ int AKNodeArray::InitNodesWithRChildrenFromDico(AKDictionary const& dictionary, 
 
     // An explicit ID at the very top of the range leaves no room for the
     // counter, nor for the tree's next ID: refused before anything is read.
-    long long largest = FindLargestExplicitID(*topSubs);
+    unsigned long long nodes = 0;
+    long long largest = FindLargestExplicitID(*topSubs, &nodes);
     if (largest > kAKNodeIDMax)
         return kAKErrorTreeNodeBadID;
     long long counter = std::max({largest + 1, static_cast<long long>(nextID), 2LL});
 
     std::vector<SubsLevel> levels{{topSubs, 0, root, nullptr}};
+    unsigned long long nodesRead = 0;
     while (!levels.empty()) {
         SubsLevel& level = levels.back();
         if (level.fIndex >= level.fSubs->Count()) {
             levels.pop_back();
             continue;
         }
+        // Told by the nodes read of all; a cancelled read returns before its next node: the caller discards
+        // the nodes read so far, as after any failed read.
+        if (!AKWorkProgressTellStep(++nodesRead, nodes, kNodesPerProgress))
+            return kAKErrorCancelled;
         AKDictionary const& element = DictionaryOf((*level.fSubs)[level.fIndex++]);
         // A counter past the largest ID reads as a bad default ID.
         AKNodeID defaultID = counter <= kAKNodeIDMax ? static_cast<AKNodeID>(counter) : 0x7FFFFFFF;

@@ -46,6 +46,8 @@ public:
     // `lines` the library keeps no line of its elements or its error (their
     // rows are wrong; *line is still right): counting them is a fifth of its
     // parse, which a reader spares until it has an error to tell.
+    // kAKErrorCancelled when work listened to (AKWorkProgress) was cancelled
+    // while a large text was parsed: its windows are kept live meanwhile.
     int Parse(char const* bytes, size_t size, int* line, bool lines = true);
 
     TiXmlDocument const& Document() const { return *mDocument; }

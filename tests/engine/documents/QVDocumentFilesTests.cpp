@@ -7,6 +7,7 @@
 #include "foundation/files/AKFileChunk.h"
 #include "tree/nodes/AKNode.h"
 #include "foundation/system/AKStatus.h"
+#include "foundation/system/AKWorkProgressListener.h"
 #include "tree/AKTree.h"
 #include "tree/history/AKTreeHistory.h"
 #include "foundation/values/AKValueArray.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -566,6 +568,102 @@ TEST_F(CorruptFilesTest, AFailedTreeTakesBackTheSoundsOfItsFile)
     form.SetValue("Objects", AKValueSetasAKDictionary(Node("root", nullptr, {Node("nosuch", "X")})));
     WriteXmlForm(mDir.At("sounds.qvd"), form);
     EXPECT_LT(Open(1, ReadBytes(mDir.At("sounds.qvd"))), 0);
+}
+
+// --- Progress and cancel of an open ---
+
+// Stops the work the first time it is told a fraction of `stopAt` or more
+// (below 0: never); notes every fraction told.
+class StoppingListener : public AKWorkProgressListener
+{
+public:
+    explicit StoppingListener(double stopAt) : mStopAt(stopAt) {}
+    bool OnWorkProgress(double fraction) override
+    {
+        told.push_back(fraction);
+        if (stopped)
+            ++toldAfterStop;
+        stopped = stopped || (mStopAt >= 0.0 && fraction >= mStopAt);
+        return !stopped;
+    }
+    std::vector<double> told;
+    bool stopped = false;
+    int toldAfterStop = 0;
+
+private:
+    double mStopAt;
+};
+
+// A document of `count` sequences of two tracks each, with one sound: large
+// enough that its read and its objects each tell their progress.
+AKDictionary ManySequencesForm(std::string const& soundPath, int count)
+{
+    std::vector<AKDictionary> sequences;
+    for (int i = 0; i < count; ++i)
+        sequences.push_back(Node("sequenc", "S", {Node("track", "L"), Node("track", "R")}));
+    AKDictionary file = DocumentForm("Score", true);
+    file.SetValue("Objects", AKValueSetasAKDictionary(Node("root", nullptr,
+                                                           {Node("foldSeq", nullptr, sequences),
+                                                            Node("foldCrs", nullptr), Node("foldTmp", nullptr)})));
+    AKDictionary entry;
+    entry.SetValue("ID", AKValueSetasUInt(7));
+    entry.SetValue("Path", AKValueSetasAKString(AKString(soundPath.c_str())));
+    AKValueArray list;
+    list.Push(AKValueSetasAKDictionary(entry));
+    AKDictionary providers;
+    providers.SetValue("Providers", AKValueSetasAKValueArray(list));
+    file.SetValue("Providers", AKValueSetasAKDictionary(providers));
+    return file;
+}
+
+TEST_F(CorruptFilesTest, AnOpenCancelledAtAnyStepLeavesNothingBehind)
+{
+    WriteXmlForm(mDir.At("many.qvd"), ManySequencesForm(mDir.At("Sound.wav"), 3000));
+    Bytes const many = ReadBytes(mDir.At("many.qvd"));
+
+    // Run through, the open tells its progress from its file's values to
+    // its last objects, never backwards.
+    {
+        StoppingListener listener(-1.0);
+        AKWorkProgressScope const scope(&listener);
+        auto document = NewDocument(1);
+        ASSERT_EQ(document->OnDocumentOpen(AKFilePath(mDir.At("many.qvd").c_str()), 0, false), 0);
+        unsigned int removed = 0;
+        document.reset();
+        QVProviderMgr::sShared.RemoveUnusedProviders(&removed);
+        std::vector<double> known;
+        for (double fraction : listener.told)
+            if (fraction >= 0.0)
+                known.push_back(fraction);
+        ASSERT_FALSE(known.empty());
+        EXPECT_TRUE(std::is_sorted(known.begin(), known.end()));
+        EXPECT_LT(known.front(), 0.6) << "the file's values";
+        EXPECT_GT(known.back(), 0.65) << "the objects";
+        EXPECT_LE(known.back(), 1.0);
+    }
+
+    // Cancelled in the file's values, between the values and the objects,
+    // and among the objects: the open stops there and fails as a whole
+    // (Open checks no sound is left registered; the sanitizer, that nothing
+    // read is leaked).
+    struct Case {
+        char const* where;
+        double stopAt;
+    } const cases[] = {{"values", 0.0}, {"after the sounds", 0.62}, {"objects", 0.8}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.where);
+        StoppingListener listener(c.stopAt);
+        AKWorkProgressScope const scope(&listener);
+        EXPECT_EQ(Open(1, many), kAKErrorCancelled);
+        EXPECT_TRUE(listener.stopped);
+        EXPECT_EQ(listener.toldAfterStop, 0) << "the work went on after its cancel";
+        EXPECT_TRUE(scope.IsCancelled());
+    }
+
+    // The next open, without a listener, reads the whole document.
+    auto document = NewDocument(1);
+    ASSERT_EQ(document->OnDocumentOpen(AKFilePath(mDir.At("many.qvd").c_str()), 0, false), 0);
+    EXPECT_NE(Nth<QVObjectSequence>(*document, 2999), nullptr);
 }
 
 // --- Record and bounce names ---

@@ -1,0 +1,67 @@
+#include "app/dialogs/JCWorkProgressWindow.h"
+
+#include "app/dialogs/JCAlertWindow.h"
+#include "app/dialogs/JCModalReturn.h"
+#include "app/toolkit/JCComponentDump.h"
+#include "app/toolkit/JCStrings.h"
+
+namespace {
+
+constexpr double kRunEveryMilliSec = 40.0;
+constexpr int kRunForMilliSec = 4;
+constexpr int kCancelCode = 1;
+
+double Now() { return juce::Time::getMillisecondCounterHiRes(); }
+
+}  // namespace
+
+JCWorkProgressWindow::JCWorkProgressWindow(juce::String const& message) : mMessage(message), mStart(Now())
+{
+    juce::MessageManager* const messages = juce::MessageManager::getInstanceWithoutCreating();
+    mCanShow = messages != nullptr && messages->isThisTheMessageThread() &&
+               juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+JCWorkProgressWindow::~JCWorkProgressWindow()
+{
+    if (mWindow != nullptr && mWindow->isCurrentlyModal(false))
+        mWindow->exitModalState(0);
+    mWindow.reset();
+    mBack.reset();
+}
+
+void JCWorkProgressWindow::Show()
+{
+    mBack = std::make_unique<JCModalReturn>();
+    juce::JUCEApplicationBase* const application = juce::JUCEApplicationBase::getInstance();
+    juce::String const title = application != nullptr ? application->getApplicationName() : juce::String();
+    auto* const window = new JCAlertWindow(title, mMessage, juce::MessageBoxIconType::NoIcon, nullptr);
+    mWindow.reset(window);
+    window->setEscapeKeyCancels(false);
+    window->addProgressBarComponent(mProgress);
+    window->addButton(JCLocalised("Cancel"), kCancelCode, juce::KeyPress(juce::KeyPress::escapeKey),
+                      juce::KeyPress(juce::KeyPress::returnKey));
+    window->setVisible(true);
+    window->enterModalState(true, nullptr, false);
+}
+
+bool JCWorkProgressWindow::OnWorkProgress(double fraction)
+{
+    if (mCancelled)
+        return false;
+    double const now = Now();
+    if (!mCanShow || now - mStart < kShowAfterMilliSec || now - mLastRun < kRunEveryMilliSec)
+        return true;
+    mProgress = fraction;
+    if (mWindow == nullptr)
+        Show();
+    // The window's button ends its modal state: the work is to stop.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(kRunForMilliSec);
+    // An open at the start runs before the program's loop, which writes the
+    // windows' dump for the tests: written here too.
+    JCComponentDumpTick();
+    mLastRun = Now();
+    if (mWindow != nullptr && !mWindow->isCurrentlyModal(false))
+        mCancelled = true;
+    return !mCancelled;
+}

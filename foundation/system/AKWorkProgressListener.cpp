@@ -1,0 +1,70 @@
+#include "foundation/system/AKWorkProgressListener.h"
+
+namespace {
+
+thread_local AKWorkProgressListener* tListener = nullptr;
+thread_local bool tCancelled = false;
+// The current part's span of the whole work.
+thread_local double tFrom = 0.0;
+thread_local double tTo = 1.0;
+
+}  // namespace
+
+AKWorkProgressScope::AKWorkProgressScope(AKWorkProgressListener* listener)
+    : mOuterListener(tListener), mOuterCancelled(tCancelled), mOuterFrom(tFrom), mOuterTo(tTo)
+{
+    tListener = listener;
+    tCancelled = false;
+    tFrom = 0.0;
+    tTo = 1.0;
+}
+
+AKWorkProgressScope::~AKWorkProgressScope()
+{
+    tListener = mOuterListener;
+    tCancelled = mOuterCancelled;
+    tFrom = mOuterFrom;
+    tTo = mOuterTo;
+}
+
+bool AKWorkProgressScope::IsCancelled() const { return tCancelled; }
+
+AKWorkProgressPart::AKWorkProgressPart(double from, double to) : mOuterFrom(tFrom), mOuterTo(tTo)
+{
+    double const span = mOuterTo - mOuterFrom;
+    tFrom = mOuterFrom + span * from;
+    tTo = mOuterFrom + span * to;
+}
+
+AKWorkProgressPart::~AKWorkProgressPart()
+{
+    tFrom = mOuterFrom;
+    tTo = mOuterTo;
+}
+
+bool AKWorkProgressIsListened() { return tListener != nullptr; }
+
+bool AKWorkProgressTell(double fraction)
+{
+    if (tListener == nullptr)
+        return true;
+    if (tCancelled)
+        return false;
+    double whole = -1.0;
+    if (fraction >= 0.0)
+        whole = tFrom + (tTo - tFrom) * (fraction > 1.0 ? 1.0 : fraction);
+    if (!tListener->OnWorkProgress(whole))
+        tCancelled = true;
+    return !tCancelled;
+}
+
+bool AKWorkProgressTellStep(unsigned long long step, unsigned long long total, unsigned int every)
+{
+    if (tListener == nullptr)
+        return true;
+    if (tCancelled)
+        return false;
+    if (every > 1 && step % every != 0)
+        return true;
+    return AKWorkProgressTell(total > 0 ? static_cast<double>(step) / static_cast<double>(total) : -1.0);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// Long work on the main thread (a document's open) tells how far it has come
+// and learns whether the person cancelled it. The host installs a listener
+// around work that may run long: the application's shows a progress window
+// with Cancel once the work has run half a second, and keeps its windows
+// live meanwhile. The layers doing the work only call AKWorkProgressTell at
+// points where stopping leaves nothing half made (their error paths undo
+// what they did); without a listener a call costs one test.
+//
+// Each piece of the work names its share of the whole with an
+// AKWorkProgressPart, so that a reader of bytes need not know it is part of
+// a document's open. A cancel is remembered until the listener's scope ends:
+// every later call says to stop, and the work returns kAKErrorCancelled.
+// Main thread only (the listener is the thread's own).
+
+class AKWorkProgressListener
+{
+public:
+    virtual ~AKWorkProgressListener() = default;
+    // `fraction` of the whole work, 0 to 1, or below 0 while a step of
+    // unknown length runs. False: the person cancelled.
+    virtual bool OnWorkProgress(double fraction) = 0;
+};
+
+// The listener of the work run during its life, on this thread (none
+// before it is restored at its end).
+class AKWorkProgressScope
+{
+public:
+    explicit AKWorkProgressScope(AKWorkProgressListener* listener);
+    ~AKWorkProgressScope();
+    AKWorkProgressScope(AKWorkProgressScope const&) = delete;
+    AKWorkProgressScope& operator=(AKWorkProgressScope const&) = delete;
+
+    bool IsCancelled() const;
+
+private:
+    AKWorkProgressListener* mOuterListener;
+    bool mOuterCancelled;
+    double mOuterFrom;
+    double mOuterTo;
+};
+
+// The span [from, to] of the current part that the work during its life
+// takes: its fractions are told as fractions of that span.
+class AKWorkProgressPart
+{
+public:
+    AKWorkProgressPart(double from, double to);
+    ~AKWorkProgressPart();
+    AKWorkProgressPart(AKWorkProgressPart const&) = delete;
+    AKWorkProgressPart& operator=(AKWorkProgressPart const&) = delete;
+
+private:
+    double mOuterFrom;
+    double mOuterTo;
+};
+
+// Whether a listener is installed on this thread.
+bool AKWorkProgressIsListened();
+// `fraction` of the current part (below 0: unknown). False when the work
+// must stop: cancelled now or earlier in the listener's scope.
+bool AKWorkProgressTell(double fraction);
+// A counted step of `total`: tells only every `every` steps, so that work
+// of hundreds of thousands of small steps may call it at each.
+bool AKWorkProgressTellStep(unsigned long long step, unsigned long long total, unsigned int every);

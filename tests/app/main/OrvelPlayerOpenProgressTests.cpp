@@ -1,0 +1,99 @@
+// A long open keeps the program live and can be cancelled, end to end: the
+// built Orvel-Player, started on a document large enough that its open runs
+// past half a second (its size, not a time, makes the open long), shows a
+// window telling what it opens with a bar that moves and "Cancel". Cancel
+// stops the open: no document window comes, the program says the document
+// was not opened and goes on.
+
+#include "tests/app/support/ProgramSequenceSession.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+#include "tests/support/SanitizedBuild.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+using ProgramSessionDumps::ComponentLine;
+
+// Enough that the open runs for seconds, under the checkers as optimised.
+constexpr int kSequences = kSanitizedBuild ? 6000 : 40000;
+
+class OrvelPlayerOpenProgress : public ProgramSequenceSession
+{
+protected:
+    // The alert window whose text holds `part` (its text follows it in the
+    // dump); false when none shows.
+    bool FindAlertSaying(std::string const& part, ComponentLine* alert) const
+    {
+        ComponentLine const* window = nullptr;
+        std::vector<ComponentLine> const components = Components();
+        for (ComponentLine const& c : components) {
+            if (c.name == "JCAlertWindow")
+                window = &c;
+            else if (window != nullptr && c.Text().find(part) != std::string::npos) {
+                *alert = *window;
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(OrvelPlayerOpenProgress, ALongOpenShowsItsProgressAndCancelOpensNothing)
+{
+    mMix = std::make_unique<MixDocument>();
+    QVProvider* const sound = WriteSound("Short.wav", 0.1);
+    ASSERT_NE(sound, nullptr);
+    for (int i = 0; i < kSequences; ++i)
+        mMix->AddSequence(sound, 0.1, nullptr);
+    std::filesystem::path const large = SaveDocument(mMix->document, "Large");
+
+    // Started on it as Launch does, without waiting for its window.
+    ProgramHarness::Preferences prefs = mPreferences;
+    prefs.oscReceivePort = mUdpPorts.Take();
+    prefs.oscSendPort = mUdpPorts.Take();
+    ProgramHarness::WritePreferences(mHome, prefs);
+    ASSERT_TRUE(mXServer.Start(mScreenWidth, mScreenHeight)) << "Xvfb did not start";
+    mXPid = mXServer.Pid();
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay());
+    ASSERT_TRUE(mProgram.Start(mProgramBinary, {large.string()}, ProgramEnvironment(), mOutput));
+
+    Window window = 0;
+    ComponentLine progress;
+    ASSERT_TRUE(WaitNudging(
+        [&] {
+            return FindAlertSaying("Opening the document \"Large", &progress) || FindWindow("Large", &window) ||
+                   !mProgram.IsRunning();
+        },
+        600s));
+    ASSERT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
+    ASSERT_FALSE(FindWindow("Large", &window))
+        << "the open ended before its progress showed: " << ComponentsText() << ProgramHarness::Tail(mOutput);
+
+    // The window is live while the open runs: its bar moves.
+    std::vector<uint32_t> const before = GrabRegion(progress.rect);
+    SaveSnapshot("open-progress.png");
+    EXPECT_TRUE(WaitForRegionChange(progress.rect, before, 120s)) << "the progress does not move";
+    ASSERT_TRUE(ClickShown("TextButton", "Cancel")) << ComponentsText();
+
+    ComponentLine told;
+    ASSERT_TRUE(
+        WaitNudging([&] { return FindAlertSaying("The document \"Large", &told) || !mProgram.IsRunning(); }, 600s))
+        << ComponentsText() << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
+    SaveSnapshot("open-cancelled.png");
+    EXPECT_NE(ComponentsText().find("was not opened: its open was cancelled"), std::string::npos) << ComponentsText();
+    EXPECT_FALSE(FindWindow("Large", &window)) << "a document window came after the cancel";
+    EXPECT_NE(mProgram.Output().find("The open of the document \"Large\" was cancelled"), std::string::npos)
+        << ProgramHarness::Tail(mOutput);
+    // The program goes on: Return closes the alert, which holds the keys.
+    XDoTool("key --clearmodifiers Return");
+    EXPECT_TRUE(WaitNudging([&] { return Alerts().empty(); }, 60s)) << ComponentsText();
+    EXPECT_TRUE(mProgram.IsRunning());
+}
+
+}  // namespace
