@@ -1,5 +1,7 @@
 #include "app/toolkit/JCXdndDropBytes.h"
 
+#include "foundation/text/AKHexDigitValue.h"
+
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,17 +13,6 @@ namespace {
 // The property the toolkit has the source write a drop's data into, on the
 // window under the drop. It reads it without deleting it.
 char const kDropProperty[] = "JXSelectionWindowProperty";
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool IsAsciiBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -53,8 +44,9 @@ std::string DecodedLine(std::string const& line)
     std::string bytes;
     bytes.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            bytes += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && AKHexDigitValue(text[i + 1]) >= 0 &&
+            AKHexDigitValue(text[i + 2]) >= 0) {
+            bytes += static_cast<char>(AKHexDigitValue(text[i + 1]) * 16 + AKHexDigitValue(text[i + 2]));
             i += 2;
         } else {
             bytes += text[i];
