@@ -84,8 +84,11 @@ int CDocument::OnDocumentOpen(AKFilePath const& path, unsigned int flags, bool a
         status = QVDocument::OnDocumentOpen(path, 0, asTemplate);
     }
     if (status == kAKErrorCancelled) {
-        JCAlertMessageWithoutWaiting(JCLocalised("The document") + " \"" + AK2JCString(path.ShortFileName()) + "\" " +
-                                     JCLocalised("was not opened: its open was cancelled") + ".");
+        // Told once what called the open has done: at start a new document's
+        // window comes next and would cover an alert shown now.
+        juce::String const told = JCLocalised("The document") + " \"" + AK2JCString(path.ShortFileName()) + "\" " +
+                                  JCLocalised("was not opened: its open was cancelled") + ".";
+        juce::MessageManager::callAsync([told] { JCAlertMessageWithoutWaiting(told); });
         AKLog("# DOCUMENT: The open of the document \"%s\" was cancelled.\n", path.ShortFileName().c_str());
     } else if (status == 0) {
         ShowWindow(asTemplate ? 0 : kQVCmdID_DocumentOpen);

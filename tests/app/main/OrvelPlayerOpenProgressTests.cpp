@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +88,18 @@ TEST_F(OrvelPlayerOpenProgress, ALongOpenShowsItsProgressAndCancelOpensNothing)
         WaitNudging([&] { return FindAlertSaying("The document \"Large", &told) || !mProgram.IsRunning(); }, 600s))
         << ComponentsText() << ProgramHarness::Tail(mOutput);
     ASSERT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
+    // Seen, not only listed: the new document's window that the start makes
+    // after the cancel lies under the alert, not over it.
+    Window untitled = 0;
+    ASSERT_TRUE(WaitNudging([&] { return FindWindow("Untitled 1", &untitled); }, 600s)) << ComponentsText();
+    auto const alertShows = [&] {
+        std::vector<uint32_t> const pixels = GrabRegion(told.rect);
+        size_t const light = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+            return ((p >> 16) & 255) > 200 && ((p >> 8) & 255) > 200 && (p & 255) > 200;
+        });
+        return !pixels.empty() && light * 2 > pixels.size();
+    };
+    EXPECT_TRUE(WaitNudging(alertShows, 60s)) << "the alert is covered";
     SaveSnapshot("open-cancelled.png");
     EXPECT_NE(ComponentsText().find("was not opened: its open was cancelled"), std::string::npos) << ComponentsText();
     EXPECT_FALSE(FindWindow("Large", &window)) << "a document window came after the cancel";
