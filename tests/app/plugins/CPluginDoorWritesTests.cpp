@@ -38,6 +38,9 @@ RealEffect const kLimiter{"x42-plugins", "LV2", "http://gareus.org/oss/lv2/dpl#s
                           "/usr/lib/lv2/dpl.lv2/manifest.ttl", 2};
 
 constexpr int kTrials = 40;
+// A preparation may end before the door's thread is given a processor on a
+// loaded machine: the trials go on until a value came during one, up to this.
+constexpr int kMostTrials = 5000;
 
 class CPluginDoorWritesTest : public ::testing::Test
 {
@@ -89,7 +92,7 @@ TEST_F(CPluginDoorWritesTest, AValueSetWhileThePluginIsPreparedIsKept)
     for (Row const& row : rows) {
         SCOPED_TRACE(row.name);
         int during = 0;
-        for (int trial = 0; trial < kTrials; ++trial) {
+        for (int trial = 0; trial < kTrials || (during == 0 && trial < kMostTrials); ++trial) {
             mInstance->ReleaseAudioResources();
             // A value set before, on this thread: the state does not hold it
             // yet, so the state read prepares the plug-in.
