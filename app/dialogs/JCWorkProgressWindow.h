@@ -31,9 +31,6 @@ public:
 
     bool OnWorkProgress(double fraction) override;
 
-    // Whether "Cancel" was pressed.
-    bool WasCancelled() const { return mCancelled; }
-
 private:
     void Show();
 
