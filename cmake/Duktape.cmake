@@ -55,6 +55,18 @@ foreach(operation getprop putprop hasprop delprop)
   set(anchor "DUK_DDD(DUK_DDDPRINT(\"${operation}: thr=%p, obj=%p, key=%p")
   orvel_duk_patch_source("${anchor}" "ORVEL_DUK_STOP_POINT(thr);\n\t${anchor}")
 endforeach()
+# The compiler's nesting (brackets, expressions, statements) is bounded by
+# the stack left to the thread too, as the interpreter's other recursions
+# (calls, regular expressions, JSON, number conversion) already are when
+# DUK_USE_NATIVE_STACK_CHECK is defined (below).
+orvel_duk_patch_source("DUK_ASSERT(comp_ctx->recursion_depth >= 0);\n\tif (comp_ctx->recursion_depth >= comp_ctx->recursion_limit) {"
+  "DUK_ASSERT(comp_ctx->recursion_depth >= 0);\n\tduk_native_stack_check(comp_ctx->thr);\n\tif (comp_ctx->recursion_depth >= comp_ctx->recursion_limit) {")
+# The collector's marking, which may start from deep inside any recursion
+# (at an allocation), leaves an object for a later rescan of the heap when the
+# stack is at the floor, as it does at its depth limit. One level is always
+# taken, so that each rescan makes progress; it cannot throw.
+orvel_duk_patch_source("if (heap->ms_recursion_depth >= DUK_USE_MARK_AND_SWEEP_RECLIMIT) {"
+  "if (heap->ms_recursion_depth >= DUK_USE_MARK_AND_SWEEP_RECLIMIT || (heap->ms_recursion_depth > 0 && DUK_USE_NATIVE_STACK_CHECK())) {")
 # The regular expression executor: each step, so that catastrophic
 # backtracking stops too.
 orvel_duk_patch_source("re_ctx->steps_count++;"
@@ -160,6 +172,21 @@ duk_int_t orvel_duk_current_line(duk_context *ctx);
 			(void) orvel_duk_exec_timeout_check((heap)->heap_udata); \
 		} \
 	} while (0)]=])
+# The interpreter's recursions count their depth against fixed limits (ten
+# thousand levels of a regular expression, a thousand nested calls) that say
+# nothing of the stack they take: a script's deep backtracking or a getter
+# calling itself ran the thread's stack out and ended the program. Each
+# recursion also asks whether the stack reached the floor the sandbox sets
+# for the thread that runs the script, and throws a RangeError there.
+orvel_duk_switch_on("#undef DUK_USE_NATIVE_STACK_CHECK" [=[
+#if defined(__cplusplus)
+extern "C" {
+#endif
+extern __UINTPTR_TYPE__ orvel_duk_stack_floor;
+#if defined(__cplusplus)
+}
+#endif
+#define DUK_USE_NATIVE_STACK_CHECK() ((__UINTPTR_TYPE__) __builtin_frame_address(0) < orvel_duk_stack_floor)]=])
 file(WRITE ${ORVEL_DUKTAPE_BUILD_DIR}/duk_config.h.new "${orvel_duk_config}")
 configure_file(${ORVEL_DUKTAPE_BUILD_DIR}/duk_config.h.new ${ORVEL_DUKTAPE_BUILD_DIR}/duk_config.h COPYONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS

@@ -2,9 +2,12 @@
 
 #include <duktape.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 
 // The stop flag and the time-out check are what make a script stoppable: the
 // build configures the interpreter with both and adds its stop points
@@ -12,11 +15,19 @@
 #if !defined(DUK_USE_INTERRUPT_COUNTER) || !defined(DUK_USE_EXEC_TIMEOUT_CHECK) || !defined(ORVEL_DUK_STOP_POINT)
 #error "The JavaScript interpreter must be built with its stop points (cmake/Duktape.cmake)"
 #endif
+#if !defined(DUK_USE_NATIVE_STACK_CHECK)
+#error "The JavaScript interpreter must be built with its stack check (cmake/Duktape.cmake)"
+#endif
 
 // The stop flag, read by the interpreter's stop points without a call; only
 // the compiler's atomic built-ins touch it, on both sides.
 extern "C" {
 unsigned char orvel_duk_stop_flag = 0;
+// The lowest stack address the interpreter's recursions may reach; 0 lets
+// them go as deep as their own limits. Written by the thread that is about
+// to run the interpreter, before it does (runs never overlap), and read by
+// that thread only.
+__UINTPTR_TYPE__ orvel_duk_stack_floor = 0;
 }
 
 namespace {
@@ -78,6 +89,30 @@ void* SandboxRealloc(void*, void* block, duk_size_t size)
 }
 
 void SandboxFree(void*, void* block) { sMemory.Free(block); }
+
+// Sets the floor for the calling thread, from the stack left below the
+// caller's frame: a quarter of it is kept below the floor (at least 256 KiB,
+// at most half of a small room) for what runs between two checks of the
+// interpreter (one frame of its executor, a native function of the engine,
+// the error thrown). The host's thread may be any thread with any stack;
+// without its bounds the recursions keep only their own limits.
+void SetStackFloorForThisThread()
+{
+    orvel_duk_stack_floor = 0;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+        return;
+    void* lowest = nullptr;
+    size_t size = 0;
+    uintptr_t const here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (pthread_attr_getstack(&attributes, &lowest, &size) == 0 && lowest != nullptr &&
+        here > reinterpret_cast<uintptr_t>(lowest) && here - reinterpret_cast<uintptr_t>(lowest) <= size) {
+        size_t const room = here - reinterpret_cast<uintptr_t>(lowest);
+        size_t const reserve = std::max(room / 4, std::min<size_t>(size_t(256) << 10, room / 2));
+        orvel_duk_stack_floor = reinterpret_cast<uintptr_t>(lowest) + reserve;
+    }
+    pthread_attr_destroy(&attributes);
+}
 
 // Uncaught errors outside protected calls and internal failures of the
 // interpreter: the run ends and the interpreter is abandoned.
@@ -161,6 +196,7 @@ extern "C" duk_bool_t orvel_duk_exec_timeout_check(void*)
 
 QVScriptContext* QVScriptSandbox::CreateInterpreter()
 {
+    SetStackFloorForThisThread();
     duk_context* context = duk_create_heap(SandboxAlloc, SandboxRealloc, SandboxFree, nullptr, SandboxFatal);
     if (context == nullptr) {
         sMemory.ReleaseAll();
@@ -177,6 +213,7 @@ QVScriptContext* QVScriptSandbox::CreateInterpreter()
 void QVScriptSandbox::DestroyInterpreter(QVScriptContext* context)
 {
     if (context != nullptr) {
+        SetStackFloorForThisThread();
         // With the stop raised, the first stop point the destruction meets
         // (a finalizer of the script, a rescan of a deep object graph) jumps
         // back here and the interpreter is abandoned: its memory is released
@@ -199,6 +236,7 @@ int QVScriptSandbox::Execute(QVScriptContext* context, char const* code, size_t 
     outMessage[0] = '\0';
     SetStop(false);
     sMemory.ClearCapReached();
+    SetStackFloorForThisThread();
     sJumpLine = 0;
     sJumpContext = context;
     // Only plain values live in this frame from here on: a jump may come back

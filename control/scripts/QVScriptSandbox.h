@@ -18,7 +18,14 @@ using QVScriptContext = duk_hthread;  // the interpreter's context (duk_context)
 // - the run can be ended at once from a native function (the script's exit(),
 //   a failed argument check) and the interpreter's fatal errors end it too.
 //   Every ending jumps back to Execute, which abandons the interpreter and
-//   releases its memory.
+//   releases its memory;
+// - every recursion of the interpreter (calls from native code, regular
+//   expressions, the compiler, JSON, the collector's marking) stops at a
+//   floor of the stack of the thread that runs it, set here at every entry
+//   (Create, Execute, Destroy) from that thread's own bounds: a script's deep
+//   recursion is a RangeError it may catch, never the end of the program,
+//   whatever stack the host's thread has. Only the thread entering the
+//   sandbox writes the floor, before the interpreter runs.
 //
 // Runs cannot overlap: the sandbox state is global, and one interpreter exists
 // at a time. Native functions jump over no live C++ object: they hold only

@@ -1,8 +1,10 @@
-// A quit from a script, end to end: the built Orvel-Player bounces a
-// sequence for hours of sound from the inspector's Bounce panel, and a
-// script chosen in the Scripts menu quits while the bounce runs. Nobody is
-// asked: the program ends at once, the bounce is cancelled and logged, and
-// its partial file is gone.
+// Scripts of the Scripts menu that end, end to end. A quit from a script:
+// the built Orvel-Player bounces a sequence for hours of sound from the
+// inspector's Bounce panel, and a script chosen in the Scripts menu quits
+// while the bounce runs. Nobody is asked: the program ends at once, the
+// bounce is cancelled and logged, and its partial file is gone. A script
+// whose recursion goes deep inside the interpreter ends with its error in
+// the log, and the program goes on.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/support/SoundFixtures.h"
@@ -124,6 +126,42 @@ TEST_F(OrvelPlayerScriptQuit, AScriptQuitsAtOnceDuringABounceWhichIsCancelledWit
         << ProgramHarness::Tail(mOutput);
     EXPECT_NE(output.find("Canceled: Taken"), std::string::npos) << ProgramHarness::Tail(mOutput);
     EXPECT_TRUE(FilesNamed(folder, name).empty()) << "a partial file of " << bounced << " is left";
+}
+
+TEST_F(OrvelPlayerScriptQuit, AScriptRecursingDeepInsideTheInterpreterEndsWithItsErrorAndTheProgramGoesOn)
+{
+    // Backtracking of a regular expression, then a getter calling itself:
+    // each ran the program's stack out under the address checker, whose
+    // frames are largest.
+    fs::path const scripts = mHome / ".local/share/Orvel-Player/ScriptsInMenu";
+    fs::create_directories(scripts);
+    std::ofstream(scripts / "Deep Pattern.js") << "/(a|b)*/.exec('ab'.repeat(20000));\n";
+    std::ofstream(scripts / "Deep Getter.js") << "var o = { get x() { return this.x; } };\no.x;\n";
+    SaveLongDocument(10.0, "Strings");
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    for (char const* const script : {"Deep Pattern", "Deep Getter"}) {
+        SCOPED_TRACE(script);
+        std::size_t const before = mProgram.Output().size();
+        ASSERT_TRUE(OpenMenu("Scripts", InTheDocumentWindow)) << ComponentsText();
+        ASSERT_TRUE(ChooseMenuItem(script)) << ComponentsText();
+        // "# JavaScript Error -542 at Line 1: Run-time error, <the limit met>."
+        std::string said;
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                std::string const output = mProgram.Output();
+                std::size_t const at = output.find("# JavaScript Error -542 at Line ", before);
+                std::size_t const end = at == std::string::npos ? at : output.find('\n', at);
+                said = end == std::string::npos ? std::string() : output.substr(at, end - at);
+                return !said.empty();
+            },
+            60s))
+            << ProgramHarness::Tail(mOutput);
+        EXPECT_NE(said.find("Run-time error, "), std::string::npos) << said;
+        EXPECT_NE(said.find(" limit."), std::string::npos) << said;
+    }
+    ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <pthread.h>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -234,6 +235,74 @@ TEST_F(JavaScriptEngine, PlainRecursionIsStoppedByTheCallDepthLimit)
     EXPECT_EQ(report.mStatus, kQVErrorJScriptSyntaxError);
     EXPECT_EQ(report.mLine, 2);
     EXPECT_EQ(std::string(report.mMessage.c_str()).rfind("Run-time error, ", 0), 0u) << report.mMessage.c_str();
+}
+
+// Recursions inside the interpreter whose depth limits say nothing of the
+// stack they take: each ran the thread's stack out and ended the program (a
+// frame of the executor is tens of kilobytes under the address checker; a
+// host's thread may have a quarter of a megabyte). Each goes past the
+// interpreter's own limit too, so every build must end it with an error
+// the script could catch, on the main thread and on a host's small thread,
+// and the next run on that thread works.
+TEST_F(JavaScriptEngine, DeepRecursionsInsideTheInterpreterEndWithAnErrorWhateverTheThreadsStack)
+{
+    char const* const scripts[] = {
+        "/(a|b)*/.exec('ab'.repeat(20000));",                                        // backtracking
+        "new RegExp('('.repeat(11000) + ')'.repeat(11000));",                        // a pattern's nesting
+        "eval('['.repeat(3000) + ']'.repeat(3000));",                                // the compiler's nesting
+        "var o = { get x() { return this.x; } };\no.x;",                             // a getter calling itself
+        "var o = { toString: function () { return '' + o; } };\n'' + o;",            // a conversion calling itself
+        "function c(x, y) { return [2, 1].sort(c).length; }\n[3, 2, 1].sort(c);",    // a comparator sorting
+        "JSON.parse('['.repeat(5000) + ']'.repeat(5000));",                          // JSON read
+        "var d = [];\nfor (var i = 0; i < 5000; i++) d = [d];\nJSON.stringify(d);",  // JSON written
+    };
+    struct Outcome {
+        int status = 0;
+        std::string message;
+        int nextStatus = -1;
+    };
+    // Runs the script, then a plain one, on a thread with that stack size
+    // (0: this thread).
+    auto runOn = [this](char const* script, size_t stackSize) {
+        Outcome outcome;
+        auto work = [&] {
+            QVJavaScriptEngine::Report const report = Run(script);
+            outcome.status = report.mStatus;
+            outcome.message = report.mMessage.c_str();
+            outcome.nextStatus = Run("var after = 1;").mStatus;
+        };
+        if (stackSize == 0) {
+            work();
+            return outcome;
+        }
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, stackSize);
+        pthread_t thread;
+        auto entry = [](void* data) -> void* {
+            (*static_cast<decltype(work)*>(data))();
+            return nullptr;
+        };
+        EXPECT_EQ(pthread_create(&thread, &attributes, entry, &work), 0);
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attributes);
+        return outcome;
+    };
+    // A host's thread with a small stack (the thread checker keeps part of it
+    // for itself).
+    size_t const kHostStack = size_t(256) << 10;
+    // The time-out must not come first on a loaded machine.
+    QVJavaScriptEngine::sShared.SetTimeOutOverride(120.0);
+    for (size_t const stackSize : {size_t(0), kHostStack}) {
+        for (char const* const script : scripts) {
+            Outcome const outcome = runOn(script, stackSize);
+            EXPECT_EQ(outcome.status, kQVErrorJScriptSyntaxError) << script << " stack " << stackSize;
+            EXPECT_NE(outcome.message.find("limit"), std::string::npos)
+                << script << " stack " << stackSize << ": " << outcome.message;
+            EXPECT_EQ(outcome.nextStatus, 0) << script << " stack " << stackSize;
+        }
+    }
+    QVJavaScriptEngine::sShared.SetTimeOutOverride(0.0);
 }
 
 TEST_F(JavaScriptEngine, OnlyCodeThatCannotBeCompiledIsCalledASyntaxError)
