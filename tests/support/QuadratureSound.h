@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -57,6 +58,9 @@ inline std::vector<unsigned char> Bytes(std::string const& scratch, int format, 
     return bytes;
 }
 
+// The bytes WriteAt writes with one call.
+constexpr size_t kWriteRun = 128 * 1024;
+
 // The bytes from `offset` on written at that offset of the file, cut first
 // or not, in runs as cp writes.
 inline bool WriteAt(std::string const& path, std::vector<unsigned char> const& bytes, size_t offset, bool truncate)
@@ -68,13 +72,24 @@ inline bool WriteAt(std::string const& path, std::vector<unsigned char> const& b
         return false;
     size_t done = offset;
     while (done < bytes.size()) {
-        size_t const run = std::min<size_t>(128 * 1024, bytes.size() - done);
+        size_t const run = std::min(kWriteRun, bytes.size() - done);
         ssize_t const wrote = ::pwrite(fd, bytes.data() + done, run, static_cast<off_t>(done));
         if (wrote <= 0)
             break;
         done += static_cast<size_t>(wrote);
     }
     return ::close(fd) == 0 && done == bytes.size();
+}
+
+// Whether a writer writing a file in place from byte `from`, front to back
+// as WriteAt does, may stand still just before byte `at`: between two of
+// its runs, or where a page of the file begins (the system copies a write
+// into the file a page at a time and may wait between two pages). The file
+// then holds the new bytes before `at` and the old ones from it on.
+inline bool WriterMayStopBefore(size_t at, size_t from)
+{
+    size_t const page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    return at > from && ((at - from) % kWriteRun == 0 || at % page == 0);
 }
 
 // Two channels of heard frames, each `stride` samples apart (1: one buffer
@@ -99,6 +114,12 @@ struct Judge {
     double frameTolerance = 0.02;
     double gainStepMax = 0.05;
     size_t block = 256;
+    // The heard frames just before which the file's writer, writing new
+    // samples over the old ones in place front to back, may stand still
+    // (WriterMayStopBefore); empty: none. A block read meanwhile holds the
+    // step the file then holds, from the new samples into the old ones at
+    // full level: heard there, that step is the file's, not a jump.
+    std::function<bool(size_t)> writerMayStopBefore;
 };
 
 // What was heard from a reference block on: the fault and its frame, empty
@@ -145,8 +166,11 @@ inline Heard Hear(Channels const& heard, size_t reference, size_t end, Judge con
         double const gain = l * std::sin(theta) + r * std::cos(theta);
         double const off = std::fabs(l - gain * std::sin(theta)) + std::fabs(r - gain * std::cos(theta));
         bool const silent = heard.Left(f) == 0.0f && heard.Right(f) == 0.0f;
+        bool const step = !silent && std::fabs(gain - last) > judge.gainStepMax;
+        bool const held = step && std::fabs(gain - 1.0) <= judge.gainStepMax && judge.writerMayStopBefore &&
+                          judge.writerMayStopBefore(f);
         if (off * judge.amplitude > judge.frameTolerance || std::fabs(gain) > 1.0 + judge.frameTolerance ||
-            (!silent && std::fabs(gain - last) > judge.gainStepMax)) {
+            (step && !held)) {
             std::snprintf(text, sizeof text,
                           "block %zu frame %zu (heard from block %zu): heard %.4f %.4f, the sound times %.3f "
                           "(%.3f the frame before) with %.4f left over",

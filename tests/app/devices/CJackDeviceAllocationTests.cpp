@@ -58,14 +58,29 @@ TEST(CJackDeviceAllocation, TheBlocksOfAPlayingJackDeviceAllocateNothing)
     if (!server.Start(256, std::string(folder) + "/jackd.log", &reason))
         ORVEL_SKIP_FOR_ENVIRONMENT() << reason;
 
+    // Each request to the server waits a bounded time, and on a loaded
+    // machine the server may answer after it: a scan or an open that ended
+    // first is made again, and finds what the answer brought.
     CJackDeviceType type;
-    type.scanForDevices();
-    ASSERT_TRUE(type.getDeviceNames(false).contains("system")) << type.getDeviceNames(false).joinIntoString(",");
+    EXPECT_TRUE(ProgramHarness::WaitFor(
+        [&] {
+            type.scanForDevices();
+            return type.getDeviceNames(false).contains("system");
+        },
+        std::chrono::seconds(60)))
+        << type.getDeviceNames(false).joinIntoString(",");
     std::unique_ptr<juce::AudioIODevice> device(type.createDevice("system", {}));
     ASSERT_NE(device, nullptr);
     juce::BigInteger outputs;
     outputs.setRange(0, 2, true);
-    ASSERT_EQ(device->open({}, outputs, 48000.0, 256), juce::String());
+    juce::String opened;
+    ProgramHarness::WaitFor(
+        [&] {
+            opened = device->open({}, outputs, 48000.0, 256);
+            return opened.isEmpty();
+        },
+        std::chrono::seconds(60));
+    ASSERT_EQ(opened, juce::String());
     CountingCallback callback;
     device->start(&callback);
     EXPECT_TRUE(ProgramHarness::WaitFor([&] { return callback.mBlocks.load() >= 200; }, std::chrono::seconds(60)))

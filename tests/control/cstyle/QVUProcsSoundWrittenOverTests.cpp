@@ -50,7 +50,9 @@ constexpr double kSeconds = 4.0;
 constexpr unsigned int kBlocksBefore = 24;
 constexpr unsigned int kBlocksDuring = 400;
 constexpr unsigned int kBlocksAfter = 64;
-constexpr unsigned int kMaxBlocks = kBlocksBefore + kBlocksDuring + kBlocksAfter;
+// Blocks a row's writer lets be pulled while it stands still mid-file.
+constexpr unsigned int kBlocksStill = 8;
+constexpr unsigned int kMaxBlocks = kBlocksBefore + kBlocksStill + kBlocksDuring + kBlocksAfter;
 constexpr unsigned int kBlocksPerYield = 4;
 // Runs of each row: a rewrite of the same format caught the file watch
 // late in about one run of ten before the block learnt of it itself.
@@ -95,6 +97,8 @@ struct Stage {
     // the file: the blocks allowed while it is made are pulled from then on
     // (the thread pulls them far faster than a sound is made).
     std::function<void()> writing;
+    // Lets the thread pull that many more blocks and waits until it has.
+    std::function<void(unsigned int)> pull;
 
     std::string Scratch() const { return folder.File("scratch.wav"); }
     void Writing()
@@ -110,6 +114,17 @@ struct Stage {
         param.WithOptionAsAKFilePath("SoundPath", SoundFixtures::EnginePath(with));
         return QVGandler::sShared.DoCmd_ApplicationReplaceSound(param, true);
     }
+};
+
+// Where a row's writer writes the new samples over the old ones in place,
+// front to back and without a cut, so that the file holds the new samples up
+// to where it stands and the old ones after it.
+enum class InPlace {
+    No,
+    // From the file's first byte (the header written again as it was).
+    FromStart,
+    // From the first sample, the header left.
+    FromSamples,
 };
 
 // What the last blocks must hold once the change is over.
@@ -130,6 +145,7 @@ struct Row {
     // none being pulled meanwhile (a sound read again while blocks are pulled:
     // QVUProcsSoundReadAgainWhilePulled).
     std::function<bool(Stage&)> repair = nullptr;
+    InPlace inPlace = InPlace::No;
 };
 
 // The file written over with the sound in another format, cut first or not.
@@ -159,7 +175,8 @@ std::vector<Row> Rows()
          End::Any},
         {"48 kHz written over at 44.1 kHz", kWav16, Rewrite(kWav16, 44100.0), End::Any},
         {"a shorter file", kWav16, Rewrite(kWav16, kRate, 1.0, true, 0.5), End::Any},
-        {"other samples written without a cut", kWav16, Rewrite(kWav16, kRate, -1.0, false), End::Any},
+        {"other samples written without a cut", kWav16, Rewrite(kWav16, kRate, -1.0, false), End::Any, nullptr,
+         InPlace::FromStart},
         {"24-bit written over a 16-bit file without a cut", kWav16, Rewrite(kWav24, kRate, 1.0, false), End::Any},
         {"part of the samples written, the header left", kWav16,
          [](Stage& stage) {
@@ -171,7 +188,26 @@ std::vector<Row> Rows()
              stage.Writing();
              return first > 0 && WriteAt(stage.path, bytes, first, false);
          },
-         End::Any},
+         End::Any, nullptr, InPlace::FromSamples},
+        {"part of the samples written, the writer standing still at a page the blocks then read", kWav16,
+         [](Stage& stage) {
+             // As above, the writer stopping at the first page past the
+             // start of the fourth block after the change (a copy waiting
+             // on its source, a system writing a page at a time) while the
+             // blocks are read across it, then writing the rest.
+             std::vector<unsigned char> bytes = SoundBytes(stage.Scratch(), kWav16, kRate, -1.0);
+             size_t const first = DataOffsetOf(bytes);
+             bytes.resize(bytes.size() * 3 / 4 & ~size_t(3));
+             size_t const page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+             size_t const stop = ((first + size_t(kBlocksBefore + 3) * kBlock * 4) / page + 1) * page;
+             std::vector<unsigned char> const head(bytes.begin(), bytes.begin() + static_cast<long>(stop));
+             if (first == 0 || !WriteAt(stage.path, head, first, false))
+                 return false;
+             stage.pull(kBlocksStill);
+             stage.Writing();
+             return WriteAt(stage.path, bytes, stop, false);
+         },
+         End::Any, nullptr, InPlace::FromSamples},
         {"AIFF written over by 24-bit AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
          Rewrite(SF_FORMAT_AIFF | SF_FORMAT_PCM_24), End::Any},
         {"AIFF, other samples", SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
@@ -305,8 +341,10 @@ private:
 };
 
 // What a run heard, checked frame by frame from the block before the
-// change to the end.
-QuadratureSound::Heard Check(Puller const& puller, unsigned int from, unsigned int to)
+// change to the end; `stops`: the heard frames just before which the row's
+// writer may stand still (see QuadratureSound::Judge).
+QuadratureSound::Heard Check(Puller const& puller, unsigned int from, unsigned int to,
+                             std::function<bool(size_t)> stops)
 {
     QuadratureSound::Judge judge;
     judge.rate = kRate;
@@ -314,6 +352,7 @@ QuadratureSound::Heard Check(Puller const& puller, unsigned int from, unsigned i
     judge.frameTolerance = kFrameTolerance;
     judge.gainStepMax = kGainStepMax;
     judge.block = kBlock;
+    judge.writerMayStopBefore = std::move(stops);
     QuadratureSound::Channels const heard = {puller.Heard(0).data(), puller.Heard(1).data(), 1};
     return QuadratureSound::Hear(heard, size_t(from) * kBlock, size_t(to) * kBlock, judge);
 }
@@ -325,7 +364,19 @@ std::string RunOnce(Row const& row)
     stage.path = stage.folder.File(row.format == (SF_FORMAT_AIFF | SF_FORMAT_PCM_16)     ? "playing.aiff"
                                    : (row.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? "playing.flac"
                                                                                          : "playing.wav");
-    SoundFixtures::WriteBytes(stage.path, SoundBytes(stage.Scratch(), row.format, kRate, 1.0));
+    std::vector<unsigned char> const played = SoundBytes(stage.Scratch(), row.format, kRate, 1.0);
+    SoundFixtures::WriteBytes(stage.path, played);
+    // The blocks play the sound from its first frame: heard frame f is the
+    // sound's frame f, whose bytes start at the samples' offset plus f frames.
+    std::function<bool(size_t)> stops;
+    if (row.inPlace != InPlace::No) {
+        size_t const samples = DataOffsetOf(played);
+        size_t const from = row.inPlace == InPlace::FromStart ? 0 : samples;
+        size_t const frameBytes = 2 * SoundFixtures::ExactBits(row.format) / 8;
+        stops = [samples, from, frameBytes](size_t frame) {
+            return QuadratureSound::WriterMayStopBefore(samples + frame * frameBytes, from);
+        };
+    }
     if (_QX_newProviderWithSound(stage.path.c_str(), &stage.provider) != 0 || !WaitState(stage.provider, 2))
         return "the sound did not load";
     int sequence = 0;
@@ -346,6 +397,10 @@ std::string RunOnce(Row const& row)
         puller.WaitPulled();
         // Blocks are pulled while the file is written.
         stage.writing = [&puller] { puller.Allow(kBlocksDuring); };
+        stage.pull = [&puller](unsigned int more) {
+            puller.Allow(more);
+            puller.WaitPulled();
+        };
         if (!row.change(stage))
             fault = "the change could not be made";
         stage.Writing();
@@ -363,7 +418,7 @@ std::string RunOnce(Row const& row)
         if (fault.empty() && puller.Failed())
             fault = "a pull failed";
         if (fault.empty()) {
-            QuadratureSound::Heard const heard = Check(puller, kBlocksBefore - 1, kMaxBlocks);
+            QuadratureSound::Heard const heard = Check(puller, kBlocksBefore - 1, puller.Pulled(), stops);
             if (fault.empty())
                 fault = heard.fault;
             if (fault.empty() && row.end == End::Sounding && std::fabs(heard.endGain - 1.0) > 0.05)
