@@ -51,8 +51,7 @@ TEST_F(OrvelPlayerOpenProgress, ALongOpenShowsItsProgressAndCancelOpensNothing)
     mMix = std::make_unique<MixDocument>();
     QVProvider* const sound = WriteSound("Short.wav", 0.1);
     ASSERT_NE(sound, nullptr);
-    for (int i = 0; i < kSequences; ++i)
-        mMix->AddSequence(sound, 0.1, nullptr);
+    mMix->AddSequences(sound, 0.1, kSequences);
     std::filesystem::path const large = SaveDocument(mMix->document, "Large");
 
     // Started on it as Launch does, without waiting for its window.

@@ -28,6 +28,7 @@
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/app/support/XdndDragSource.h"
+#include "tests/app/support/ZenityStandIn.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -170,6 +172,53 @@ protected:
         ASSERT_TRUE(WaitForStillSlates(count, slates, main)) << "no " << count << " sequence slates standing still:\n"
                                                              << PanelsText() << ProgramHarness::Tail(mOutput);
     }
+
+    // The rows of a test share one started program, whose start costs more
+    // than a row under the sanitizer. The first row starts it on the
+    // document; each next row's document, written while none was open,
+    // opens as a person opens one: Ctrl+O in the main window and the
+    // desktop's chooser (the stand-in, installed before the start) answers
+    // its path. The dumps of the document before are no longer read.
+    void OpenRowDocument(bool first)
+    {
+        fs::remove(mDump);
+        fs::remove(mDump.string() + ".toolkit");
+        if (first) {
+            ASSERT_NO_FATAL_FAILURE(Launch(mDocument, kTitle));
+            return;
+        }
+        Window main = 0;
+        ASSERT_TRUE(WaitNudging([&] { return FindWindow("Orvel-Player", &main); }, 30s))
+            << "no main window once the document closed: " << ProgramHarness::Tail(mOutput);
+        TypeKeysInto(main, "ctrl+o");
+        std::vector<std::string> args;
+        ASSERT_TRUE(mRowChooser.WaitForCall(mRowChooserCalls, &args)) << "Ctrl+O opened no chooser";
+        mRowChooser.Answer(mRowChooserCalls++, mDocument.string() + "\n");
+        ASSERT_TRUE(WaitNudging([&] { return FindWindow(kTitle, &mWindow); }, 60s))
+            << "the document did not open: " << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(WaitNudging([&] { return ViewFillsItsWindow(); }, 30s))
+            << "the document view does not fill its window:\n"
+            << PanelsText();
+    }
+
+    // Ends a row whose document is saved: the last quits the program and
+    // checks that nothing is left; the others close the document (Ctrl+W
+    // asks nothing of a saved one) for the next row's.
+    void EndRow(bool last)
+    {
+        if (last) {
+            ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
+            return;
+        }
+        TypeKeys("ctrl+w");
+        Window window = 0;
+        ASSERT_TRUE(
+            WaitNudging([&] { return !FindWindow(kTitle, &window) && !FindWindow("*" + mTitle, &window); }, 30s))
+            << "the saved document did not close: " << ComponentsText() << ProgramHarness::Tail(mOutput);
+    }
+
+    ZenityStandIn mRowChooser;
+    int mRowChooserCalls = 0;
 
     // The controls over the view (buttons, drawers, meters): every panel of
     // the dump outside the slates that is not one of the layers filling it
@@ -588,14 +637,19 @@ TEST_F(OrvelPlayerSlatePlacement, SoundsDroppedAtEachEdgeOfAFullViewMakeSlatesSe
         {"Left", 0.0, 0.5},     {"Right", 1.0, 0.5},     {"Top", 0.5, 0.0},         {"Bottom", 0.5, 1.0},
         {"Top left", 0.0, 0.0}, {"Top right", 1.0, 0.0}, {"Bottom left", 0.0, 1.0}, {"Bottom right", 1.0, 1.0},
     };
+    mRowChooser.Install(mFolder, &mEnvironment);
     for (DropCase const& c : cases) {
         SCOPED_TRACE(c.name);
+        bool const first = &c == &cases[0];
+        bool const last = &c == &cases[std::size(cases) - 1];
         // Three columns of five sequences at scale 1 around the view's
         // centre, at zoom 1, reach beyond every edge of the view: no room
         // for a slate in view, only strips of empty layer 60 units wide
         // between them.
         mMix = std::make_unique<MixDocument>();
-        QVProvider* const sound = WriteSound("Grid.wav", 1.0);
+        // A sound of the row's own: the program may still hold the one of
+        // the row before.
+        QVProvider* const sound = WriteSound(std::string("Grid ") + c.name + ".wav", 1.0);
         ASSERT_NE(sound, nullptr);
         int made = 0;
         for (int row = -2; row <= 2; ++row) {
@@ -610,10 +664,7 @@ TEST_F(OrvelPlayerSlatePlacement, SoundsDroppedAtEachEdgeOfAFullViewMakeSlatesSe
         std::string const soundName = std::string("Drop ") + c.name;
         fs::path const dropped = mFolder / (soundName + ".wav");
         ASSERT_TRUE(SoundFixtures::WriteSoundFile(dropped.string(), SoundFixtures::SoundRecipe{}));
-        // The dumps of the program run before are no longer read.
-        fs::remove(mDump);
-        fs::remove(mDump.string() + ".toolkit");
-        ASSERT_NO_FATAL_FAILURE(Launch(mDocument, kTitle));
+        ASSERT_NO_FATAL_FAILURE(OpenRowDocument(first));
         if (IsSkipped())
             return;
 
@@ -677,7 +728,7 @@ TEST_F(OrvelPlayerSlatePlacement, SoundsDroppedAtEachEdgeOfAFullViewMakeSlatesSe
         ASSERT_NO_FATAL_FAILURE(SaveAndReadFrames(16, main, &frames, &view));
         ExpectSavedApartAndInView(
             frames, view, [&](std::string const& name) { return name == soundName; }, "saved");
-        ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
+        ASSERT_NO_FATAL_FAILURE(EndRow(last));
         mMix.reset();
     }
 }
@@ -699,11 +750,16 @@ TEST_F(OrvelPlayerSlatePlacement, MoreSoundsDroppedThanTheViewHoldsAreEachSeenWh
         {"three sounds, turned", 1.0, 0.6, 3},
         {"six sounds, zoomed in", 1.5, 0.0, 6},
     };
+    mRowChooser.Install(mFolder, &mEnvironment);
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
-        // One sequence far out of view: the view is empty.
+        bool const first = &row == &rows[0];
+        bool const last = &row == &rows[std::size(rows) - 1];
+        std::string const rowName = std::to_string(&row - rows);
+        // One sequence far out of view: the view is empty. The row's own
+        // sounds: the program may still hold those of the row before.
         mMix = std::make_unique<MixDocument>();
-        QVProvider* const sound = WriteSound("Far.wav", 1.0);
+        QVProvider* const sound = WriteSound("Far " + rowName + ".wav", 1.0);
         ASSERT_NE(sound, nullptr);
         QVObjectSequence* const far = mMix->AddSequence(sound, 1.0, nullptr);
         far->akmSetName(AKString("Far"), false);
@@ -717,12 +773,10 @@ TEST_F(OrvelPlayerSlatePlacement, MoreSoundsDroppedThanTheViewHoldsAreEachSeenWh
         mDocument = SaveDocument(mMix->document, kTitle);
         std::vector<fs::path> dropped;
         for (int k = 1; k <= row.sounds; ++k) {
-            dropped.push_back(mFolder / ("Dropped " + std::to_string(k) + ".wav"));
+            dropped.push_back(mFolder / ("Dropped " + rowName + "-" + std::to_string(k) + ".wav"));
             ASSERT_TRUE(SoundFixtures::WriteSoundFile(dropped.back().string(), SoundFixtures::SoundRecipe{}));
         }
-        fs::remove(mDump);
-        fs::remove(mDump.string() + ".toolkit");
-        ASSERT_NO_FATAL_FAILURE(Launch(mDocument, kTitle));
+        ASSERT_NO_FATAL_FAILURE(OpenRowDocument(first));
         if (IsSkipped())
             return;
 
@@ -755,7 +809,7 @@ TEST_F(OrvelPlayerSlatePlacement, MoreSoundsDroppedThanTheViewHoldsAreEachSeenWh
         }
         TypeKeys("ctrl+s");
         ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
-        ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
+        ASSERT_NO_FATAL_FAILURE(EndRow(last));
         mMix.reset();
     }
 }

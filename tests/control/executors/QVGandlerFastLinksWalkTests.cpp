@@ -25,11 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #if defined(__has_feature)
@@ -112,19 +113,26 @@ bool IsPlayerKind(LinkKind kind) { return kind == LinkKind::Multi || kind == Lin
 class LiveTreeObjects
 {
 public:
-    // Checked after each of thousands of commands: the objects are found by
-    // hashing, and listed in the tree's order.
+    // Checked after each of thousands of commands: the objects are listed
+    // in the tree's order and found in one open hash table (no allocation
+    // per object, which the sanitizer makes costly).
     explicit LiveTreeObjects(AKTree const& tree)
     {
-        mEntries.reserve(tree.GetNodes().Count());
+        while ((std::size_t(1) << mBits) < 2 * std::size_t(tree.GetNodes().Count()))
+            ++mBits;
+        mTable.assign(std::size_t(1) << mBits, Entry{});
+        mAll.reserve(tree.GetNodes().Count());
         for (AKNode const* node : tree.GetNodes()) {
             AKObject const* object = node->GetObject();
             if (object == nullptr)
                 continue;
+            Entry* const slot = &mTable[SlotOf(object)];
+            if (slot->object != nullptr)
+                continue;
             AKNode const* parent = node->Parent();
             LinkKind const kind = LinkKindOf(object);
-            if (mEntries.emplace(object, Entry{kind, parent != nullptr ? parent->GetObject() : nullptr}).second)
-                mAll.emplace_back(const_cast<AKObject*>(object), kind);
+            *slot = Entry{object, kind, parent != nullptr ? parent->GetObject() : nullptr};
+            mAll.emplace_back(const_cast<AKObject*>(object), kind);
         }
     }
 
@@ -134,12 +142,12 @@ public:
     template <class Accept>
     std::string Check(void const* pointer, Accept accept, AKObject const* parent) const
     {
-        auto const found = mEntries.find(static_cast<AKObject const*>(pointer));
-        if (found == mEntries.end())
+        Entry const* const found = Find(static_cast<AKObject const*>(pointer));
+        if (found == nullptr)
             return "an object that left the tree";
-        if (!accept(found->second.kind))
-            return std::string("a ") + LinkKindName(found->second.kind);
-        if (parent != nullptr && found->second.parent != parent)
+        if (!accept(found->kind))
+            return std::string("a ") + LinkKindName(found->kind);
+        if (parent != nullptr && found->parent != parent)
             return "an object elsewhere in the tree";
         return std::string();
     }
@@ -148,10 +156,29 @@ public:
 
 private:
     struct Entry {
-        LinkKind kind;
-        AKObject const* parent;
+        AKObject const* object = nullptr;
+        LinkKind kind = LinkKind::Other;
+        AKObject const* parent = nullptr;
     };
-    std::unordered_map<AKObject const*, Entry> mEntries;
+
+    // The slot holding the object, or the empty one where it would go.
+    std::size_t SlotOf(AKObject const* object) const
+    {
+        std::size_t const mask = mTable.size() - 1;
+        std::size_t at = std::size_t(std::uint64_t(reinterpret_cast<std::uintptr_t>(object)) * 0x9E3779B97F4A7C15ull >>
+                                     (64 - mBits));
+        while (mTable[at].object != nullptr && mTable[at].object != object)
+            at = (at + 1) & mask;
+        return at;
+    }
+    Entry const* Find(AKObject const* object) const
+    {
+        Entry const& slot = mTable[SlotOf(object)];
+        return slot.object != nullptr ? &slot : nullptr;
+    }
+
+    unsigned int mBits = 4;
+    std::vector<Entry> mTable;
     std::vector<std::pair<AKObject*, LinkKind>> mAll;
 };
 
@@ -161,9 +188,15 @@ std::vector<std::string> CheckFastLinks(AKTree const& tree, QVTreeHandler const&
 {
     LiveTreeObjects const live(tree);
     std::vector<std::string> faults;
-    auto expect = [&faults](std::string const& fault, std::string const& what) {
-        if (!fault.empty())
-            faults.push_back(what + " names " + fault);
+    // The message is written only for a fault: thousands of links are
+    // checked after every command.
+    auto expect = [&faults](std::string const& fault, AKObject const* owner, char const* what) {
+        if (fault.empty())
+            return;
+        std::string const whose = owner != nullptr ? std::string(LinkKindName(LinkKindOf(owner))) + " #" +
+                                                         std::to_string(owner->GetID()) + "'s "
+                                                   : std::string("the ");
+        faults.push_back(whose + what + " names " + fault);
     };
     auto sequence = [](LinkKind kind) { return kind == LinkKind::Sequence; };
     auto track = [](LinkKind kind) { return kind == LinkKind::Track; };
@@ -175,43 +208,42 @@ std::vector<std::string> CheckFastLinks(AKTree const& tree, QVTreeHandler const&
     QVObjectFolderSequence const* const sequences = handler.GetFolderSequence();
     QVObjectFolderCursor const* const players = handler.GetFolderCursor();
     for (QVObjectPoolable const* each : sequences->GetFLSubSequences())
-        expect(live.Check(each, sequence, sequences), "the sequence folder's sequence");
+        expect(live.Check(each, sequence, sequences), nullptr, "sequence folder's sequence");
     for (QVObjectPoolable const* each : players->GetFLSubPlayers())
-        expect(live.Check(each, player, players), "the player folder's player");
+        expect(live.Check(each, player, players), nullptr, "player folder's player");
 
     for (auto const& [object, kind] : live.All()) {
-        std::string const name = std::string(LinkKindName(kind)) + " #" + std::to_string(object->GetID());
         if (kind == LinkKind::Sequence) {
             auto const* s = static_cast<QVObjectSequence const*>(object);
             for (QVObjectTrack const* each : s->GetFLSubTracks())
-                expect(live.Check(each, track, s), name + "'s track");
+                expect(live.Check(each, track, s), object, "track");
             for (QVObjectPoolable const* each : s->GetFLSubTrackPoolables())
-                expect(live.Check(each, track, s), name + "'s track poolable");
+                expect(live.Check(each, track, s), object, "track poolable");
             for (QVObjectPlayable const* each : s->GetFLSubPlayers())
-                expect(live.Check(each, player, s), name + "'s player");
+                expect(live.Check(each, player, s), object, "player");
             for (QVObjectPlayable const* each : s->GetFLAllPlayables())
-                expect(live.Check(each, playable, nullptr), name + "'s playable");
+                expect(live.Check(each, playable, nullptr), object, "playable");
             for (QVObjectPoolable const* each : s->GetSubPoolables())
-                expect(live.Check(each, player, s), name + "'s sub poolable");
+                expect(live.Check(each, player, s), object, "sub poolable");
         } else if (kind == LinkKind::Track) {
             auto const* t = static_cast<QVObjectTrack const*>(object);
             if (t->GetFLParentSequence() != nullptr)
-                expect(live.Check(t->GetFLParentSequence(), sequence, nullptr), name + "'s sequence");
+                expect(live.Check(t->GetFLParentSequence(), sequence, nullptr), object, "sequence");
         } else if (IsPlayerKind(kind)) {
             auto const* p = static_cast<QVObjectPlayable const*>(object);
             if (p->GetFLOwningSequence() != nullptr)
-                expect(live.Check(p->GetFLOwningSequence(), sequence, nullptr), name + "'s owning sequence");
+                expect(live.Check(p->GetFLOwningSequence(), sequence, nullptr), object, "owning sequence");
             if (p->GetFLOwningCursor() != nullptr)
-                expect(live.Check(p->GetFLOwningCursor(), multi, nullptr), name + "'s owning multi-player");
+                expect(live.Check(p->GetFLOwningCursor(), multi, nullptr), object, "owning multi-player");
             if (p->GetFLParentPlayable() != nullptr)
-                expect(live.Check(p->GetFLParentPlayable(), playable, nullptr), name + "'s parent playable");
+                expect(live.Check(p->GetFLParentPlayable(), playable, nullptr), object, "parent playable");
             for (QVObjectPlayable const* each : p->GetFLSubPlayables())
-                expect(live.Check(each, single, kind == LinkKind::Multi ? object : nullptr), name + "'s sub playable");
+                expect(live.Check(each, single, kind == LinkKind::Multi ? object : nullptr), object, "sub playable");
             for (QVObjectPoolable const* each : p->GetSubPoolables())
-                expect(live.Check(each, kind == LinkKind::Multi ? single : track, nullptr), name + "'s sub poolable");
+                expect(live.Check(each, kind == LinkKind::Multi ? single : track, nullptr), object, "sub poolable");
             if (kind == LinkKind::Multi) {
                 for (QVObjectPlayable const* each : static_cast<QVObjectCursor const*>(p)->GetFLSubAtomics())
-                    expect(live.Check(each, single, object), name + "'s sub");
+                    expect(live.Check(each, single, object), object, "sub");
             }
         }
     }

@@ -6,6 +6,7 @@
 
 #include "foundation/system/AKIdlingCenter.h"
 #include "tree/AKTree.h"
+#include "tree/history/QVCommandInfo.h"
 #include "engine/audio/QVAudioSource.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/environment/QVLibEnv.h"
@@ -19,6 +20,8 @@
 #include "tests/engine/audio/AudioEngineEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 constexpr double kMixRate = 48000.0;
 
@@ -66,19 +69,34 @@ struct MixDocument {
     // stopped single player that does not loop; the document synchronised.
     QVObjectSequence* AddSequence(QVProvider* sound, double seconds, QVObjectAtomic** playerOut)
     {
-        QVObjectTrack* track = AKNew<QVObjectTrack>("%s", "");
-        track->InitWithTrackZones(
-            TrackReaderFixtures::MakeZones({{sound, 0.0, seconds, 1.0}}, kQVTrackZoneFadeDurationDefault));
-        QVObjectSequence* sequence = nullptr;
-        EXPECT_EQ(handler->DoEasyNewSequenceWithNewTrack(&sequence, AKString("Seq"), &track), 0);
-        QVObjectPlayable* player = nullptr;
-        EXPECT_EQ(handler->DoEasyNewCursor(&player, AKString(), 0, 0.0, sequence, kAKLinkModeLastChildren), 0);
+        QVObjectAtomic* player = nullptr;
+        QVObjectSequence* const sequence = MakeSequence(sound, seconds, &player);
         document->SynchronizeAllAndNotifyGandlerListeners();
-        auto* const atomic = static_cast<QVObjectAtomic*>(player);
-        atomic->SetUserLoop(0);
+        player->SetUserLoop(0);
         if (playerOut != nullptr)
-            *playerOut = atomic;
+            *playerOut = player;
         return sequence;
+    }
+
+    // That many sequences as AddSequence makes them, in one step, the
+    // document synchronised once: a synchronisation goes over every
+    // sequence, and one after each of thousands takes minutes under the
+    // sanitizer.
+    std::vector<QVObjectSequence*> AddSequences(QVProvider* sound, double seconds, int count)
+    {
+        std::vector<QVObjectSequence*> made;
+        std::vector<QVObjectAtomic*> players;
+        static QVCommandInfo const kCommand(8301, "New Sequences");
+        EXPECT_EQ(handler->DoEasyStart(kCommand, nullptr), 0);
+        for (int i = 0; i < count; ++i) {
+            players.push_back(nullptr);
+            made.push_back(MakeSequence(sound, seconds, &players.back()));
+        }
+        handler->DoEasyEnd();
+        document->SynchronizeAllAndNotifyGandlerListeners();
+        for (QVObjectAtomic* player : players)
+            player->SetUserLoop(0);
+        return made;
     }
 
     void DeleteObject(AKObject* object)
@@ -98,6 +116,21 @@ struct MixDocument {
             pulled.Copy(block, kQVSampleRangeAll);
         });
         return read ? &pulled : nullptr;
+    }
+
+    // A sequence with one track over [0, seconds] of the sound and a
+    // single player, the document not yet synchronised.
+    QVObjectSequence* MakeSequence(QVProvider* sound, double seconds, QVObjectAtomic** playerOut)
+    {
+        QVObjectTrack* track = AKNew<QVObjectTrack>("%s", "");
+        track->InitWithTrackZones(
+            TrackReaderFixtures::MakeZones({{sound, 0.0, seconds, 1.0}}, kQVTrackZoneFadeDurationDefault));
+        QVObjectSequence* sequence = nullptr;
+        EXPECT_EQ(handler->DoEasyNewSequenceWithNewTrack(&sequence, AKString("Seq"), &track), 0);
+        QVObjectPlayable* player = nullptr;
+        EXPECT_EQ(handler->DoEasyNewCursor(&player, AKString(), 0, 0.0, sequence, kAKLinkModeLastChildren), 0);
+        *playerOut = static_cast<QVObjectAtomic*>(player);
+        return sequence;
     }
 
     TrackReaderFixtures::SoundBank bank;
