@@ -9,6 +9,24 @@
 // costs a tenth more at most); "Cancel" makes the work stop at its next
 // step. The window goes with the listener. Message thread only; without a
 // display nothing shows and the work runs through.
+//
+// While the toolkit's queue runs inside the work, the work's state is half
+// made (an open's document is registered and its sounds listed before its
+// objects are made): nothing but the work may change it, nor act on what
+// it will hold. The window being modal is what keeps the rest out, so that
+// every door runs once the work is done or cancelled:
+// - the person's clicks, keys and drops on the other windows are refused
+//   by the toolkit (the menus, Loaded Sounds and its purge, Open, Close,
+//   Quit, scripts); keys go to this window;
+// - what the toolkit's modality does not stop waits or is refused while a
+//   modal window shows: a window manager's close of a window (quit, a
+//   document's close), the end requests (SIGINT, SIGTERM), the lower
+//   layers' notices; a close of this window cancels the work;
+// - OSC and MIDI act on the active document only, which an opened
+//   document becomes once its open has succeeded;
+// - the idle passes run: they describe and load the sounds listed and tell
+//   the tracks made so far (each whole: the work tells its progress between
+//   two objects), and keep the other documents' marks and views.
 
 #include "foundation/system/AKWorkProgressListener.h"
 
