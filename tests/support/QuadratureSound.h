@@ -82,15 +82,14 @@ inline bool WriteAt(std::string const& path, std::vector<unsigned char> const& b
 }
 
 // Whether a writer writing a file in place from byte `from`, front to back
-// as WriteAt does, may stand still just before byte `at`: between two of
-// its runs, or where a page of the file begins (the system copies a write
-// into the file a page at a time and may wait between two pages). The file
-// then holds the new bytes before `at` and the old ones from it on.
-inline bool WriterMayStopBefore(size_t at, size_t from)
-{
-    size_t const page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    return at > from && ((at - from) % kWriteRun == 0 || at % page == 0);
-}
+// as WriteAt does, may be seen standing just before byte `at`: anywhere past
+// `from`. It may wait between two of its runs or two pages, and a reader of
+// the file's pages sees a page while the system copies the write into it,
+// so a block can read any prefix of the new bytes (a step was heard half a
+// page past a page's start). The file then holds the new bytes before `at`
+// and the old ones from it on; a step from the old samples into the new is
+// never the file's.
+inline bool WriterMayStopBefore(size_t at, size_t from) { return at > from; }
 
 // Two channels of heard frames, each `stride` samples apart (1: one buffer
 // a channel; 2: interleaved).
