@@ -302,6 +302,16 @@ TEST_F(JavaScriptEngine, DeepRecursionsInsideTheInterpreterEndWithAnErrorWhateve
             EXPECT_EQ(outcome.nextStatus, 0) << script << " stack " << stackSize;
         }
     }
+    // A second actor: the watcher's time-out comes while the script recurses
+    // to the floor again and again, catching each error; the stop ends the
+    // run wherever it stands, and the thread runs the next script.
+    QVJavaScriptEngine::sShared.SetTimeOutOverride(0.3);
+    for (size_t const stackSize : {size_t(0), kHostStack}) {
+        Outcome const outcome =
+            runOn("var o = { get x() { return this.x; } };\nfor (;;) { try { o.x; } catch (e) {} }", stackSize);
+        EXPECT_EQ(outcome.status, kQVErrorJScriptTimeOut) << "stack " << stackSize << ": " << outcome.message;
+        EXPECT_EQ(outcome.nextStatus, 0) << "stack " << stackSize;
+    }
     QVJavaScriptEngine::sShared.SetTimeOutOverride(0.0);
 }
 
