@@ -317,7 +317,7 @@ TEST_F(OrvelPlayerOpenedCluster, AnOpenedClusterShowsItsPlayersInFrontAndItsTitl
     ASSERT_TRUE(ClickUntil(onTitle, stringsSelected)) << "the inspector shows \"" << FieldText("Name") << "\"";
     ASSERT_TRUE(WaitForStill(&strings, &winds, [](SeqSlate const&, SeqSlate const&) { return true; })) << Describe();
     AKDictionary beforeLock;
-    ASSERT_TRUE(SaveAndRead([](AKDictionary const&) { return true; }, &beforeLock)) << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(SaveAndReadRewritten(&beforeLock)) << ProgramHarness::Tail(mOutput);
     ScreenRect const stringsPlace = strings.rect, windsPlace = winds.rect;
     ASSERT_TRUE(OpenMenu("View")) << ComponentsText();
     ASSERT_TRUE(ChooseMenuItem("Lock Sequence To Fit")) << ComponentsText();
@@ -356,7 +356,7 @@ TEST_F(OrvelPlayerOpenedCluster, AnOpenedClusterShowsItsPlayersInFrontAndItsTitl
     // Ctrl+S clears the mark and saves the view as it was before the lock;
     // Ctrl+Q then asks nothing.
     AKDictionary file;
-    ASSERT_TRUE(SaveAndRead([](AKDictionary const&) { return true; }, &file)) << ProgramHarness::Tail(mOutput);
+    ASSERT_TRUE(SaveAndReadRewritten(&file)) << ProgramHarness::Tail(mOutput);
     for (std::string const name : {"Strings", "Winds", ""}) {
         for (char const* key : {"Visible", "PosX", "PosY", "Scale", "SizeW", "SizeH", "Zoom", "Rotation"}) {
             double const was = SavedViewValue(beforeLock, name, key);

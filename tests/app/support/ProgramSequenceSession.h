@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -455,6 +456,27 @@ protected:
                 std::cout << "The document window still shows the edited mark after Ctrl+S." << std::endl;
             ProgramSessionFiles::ReadDocument(mDocument, file);
         }
+        return held;
+    }
+
+    // Ctrl+S, then the saved document once the save rewrote its file: for
+    // a document whose edits show no edited mark (a slate brought to the
+    // front, the view moved), where the mark cannot tell that the key was
+    // taken and the file on disk may still be the one before.
+    bool SaveAndReadRewritten(AKDictionary* file)
+    {
+        struct stat before {};
+        bool const existed = ::stat(mDocument.c_str(), &before) == 0;
+        auto const rewritten = [&] {
+            struct stat now {};
+            if (::stat(mDocument.c_str(), &now) != 0)
+                return false;
+            return !existed || now.st_ino != before.st_ino || now.st_size != before.st_size ||
+                   now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
+        };
+        bool const held = SaveAndRead([&](AKDictionary const&) { return rewritten(); }, file);
+        if (!held && !rewritten())
+            std::cout << "Ctrl+S left the document's file as it was." << std::endl;
         return held;
     }
 
