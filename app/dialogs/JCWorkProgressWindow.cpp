@@ -15,7 +15,7 @@ constexpr int kCancelCode = 1;
 // The tests' hold: where the work waits, and how long each wait for the
 // file's removal runs the queue.
 constexpr double kHoldPastFraction = 0.7;
-constexpr int kHoldRunMilliSec = 20;
+constexpr int kHoldRunMilliSec = 50;
 
 double Now() { return juce::Time::getMillisecondCounterHiRes(); }
 
