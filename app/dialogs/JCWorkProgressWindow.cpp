@@ -5,13 +5,30 @@
 #include "app/toolkit/JCComponentDump.h"
 #include "app/toolkit/JCStrings.h"
 
+#include <cstdlib>
+
 namespace {
 
 constexpr double kRunEveryMilliSec = 40.0;
 constexpr int kRunForMilliSec = 4;
 constexpr int kCancelCode = 1;
+// The tests' hold: where the work waits, and how long each wait for the
+// file's removal runs the queue.
+constexpr double kHoldPastFraction = 0.7;
+constexpr int kHoldRunMilliSec = 50;
 
 double Now() { return juce::Time::getMillisecondCounterHiRes(); }
+
+// Whether the tests hold the work at a step of that fraction: it lies past
+// the hold's point and the file named by ORVEL_TEST_HOLD_WORK exists.
+bool IsHeldAt(double fraction)
+{
+    static juce::File const hold = [] {
+        char const* const path = std::getenv("ORVEL_TEST_HOLD_WORK");
+        return path != nullptr && *path == '/' ? juce::File(path) : juce::File();
+    }();
+    return fraction >= kHoldPastFraction && hold != juce::File() && hold.exists();
+}
 
 }  // namespace
 
@@ -49,18 +66,31 @@ bool JCWorkProgressWindow::OnWorkProgress(double fraction)
 {
     if (mCancelled)
         return false;
+    if (mCanShow && IsHeldAt(fraction)) {
+        mProgress = fraction;
+        if (mWindow == nullptr)
+            Show();
+        while (RunWindows(kHoldRunMilliSec) && IsHeldAt(fraction)) {
+        }
+        return !mCancelled;
+    }
     double const now = Now();
     if (!mCanShow || now - mStart < kShowAfterMilliSec || now - mLastRun < kRunEveryMilliSec)
         return true;
     mProgress = fraction;
     if (mWindow == nullptr)
         Show();
-    // The window's button ends its modal state: the work is to stop.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(kRunForMilliSec);
+    return RunWindows(kRunForMilliSec);
+}
+
+bool JCWorkProgressWindow::RunWindows(int milliSec)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliSec);
     // An open at the start runs before the program's loop, which writes the
     // windows' dump for the tests: written here too.
     JCComponentDumpTick();
     mLastRun = Now();
+    // The window's button ends its modal state: the work is to stop.
     if (mWindow != nullptr && !mWindow->isCurrentlyModal(false))
         mCancelled = true;
     return !mCancelled;

@@ -27,6 +27,15 @@
 // - the idle passes run: they describe and load the sounds listed and tell
 //   the tracks made so far (each whole: the work tells its progress between
 //   two objects), and keep the other documents' marks and views.
+//
+// For the end-to-end tests of that rule, the one hold of a work: when the
+// environment variable ORVEL_TEST_HOLD_WORK names a file, the work's first
+// step past seven tenths of it (for an open, among its objects: registered,
+// its sounds listed, some objects made) shows this window at once and waits
+// there, the windows live, while that file exists or until it is cancelled.
+// A test then acts on the program while the work is surely half made,
+// however fast or loaded the machine, and removes the file to let it end.
+// Without the variable a step costs nothing more.
 
 #include "foundation/system/AKWorkProgressListener.h"
 
@@ -51,6 +60,9 @@ public:
 
 private:
     void Show();
+    // Runs the toolkit's queue for `milliSec`; false once the window is gone
+    // (Cancel, Escape, a close): the work is to stop.
+    bool RunWindows(int milliSec);
 
     juce::String mMessage;
     double mStart;

@@ -1,0 +1,430 @@
+// What the other actors can do while a long open keeps the windows live,
+// end to end: the built Orvel-Player runs the document "Concert" and opens
+// "Large" (its sequences over the same sound) through Ctrl+O; the program's
+// hold (ORVEL_TEST_HOLD_WORK) keeps that open among its objects, its
+// progress window shown, until the test has acted through one door. Then
+// the open ends: opened whole (its sequences read back over OSC) or
+// cancelled, the other actor refused or answered once the open is done,
+// the program live, nothing lost. One program serves every door that
+// leaves it running; the end requests end theirs.
+
+#include "tests/app/support/ProgramOscSession.h"
+#include "tests/app/support/XdndDragSource.h"
+#include "tests/app/support/ZenityStandIn.h"
+#include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ProgramSessionDumps::ComponentLine;
+
+// Enough nodes that the open tells a step among its objects, where the hold
+// waits; a second of work at most, under the checkers.
+constexpr int kLargeSequences = 120;
+constexpr char kLargeTitle[] = "Large";
+
+class OrvelPlayerOpenDoors : public ProgramOscSession
+{
+protected:
+    void SetUp() override
+    {
+        ProgramOscSession::SetUp();
+        mHold = mFolder / "hold";
+        mEnvironment["ORVEL_TEST_HOLD_WORK"] = mHold.string();
+        mZenity.Install(mFolder, &mEnvironment);
+        mPreferences.oscSendEnabled = true;
+        mPointerInCornerAtStart = true;
+        // The window manager's close requests are the toolkit's only where
+        // a manager runs.
+        mWindowManager = true;
+    }
+
+    // Concert launched, Large saved beside it over a sound of its own:
+    // while Large's open holds, its sound is listed and no whole document
+    // uses it.
+    void LaunchConcertBesideLarge()
+    {
+        SaveFixtureDocument();
+        QVProvider* const sound = WriteSound("Large.wav", 0.5);
+        ASSERT_NE(sound, nullptr);
+        MixDocument large;
+        large.AddSequences(sound, 0.5, kLargeSequences);
+        mLarge = SaveDocument(large.document, kLargeTitle);
+        ASSERT_NO_FATAL_FAILURE(Launch(mDocument, kTitle));
+        mConcert = mWindow;
+        ASSERT_NO_FATAL_FAILURE(StartOscDump());
+    }
+
+    // The purge button of Loaded Sounds: the second of its small image
+    // buttons from the left.
+    bool FindPurgeButton(ComponentLine* purge) const
+    {
+        Window window = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+        if (!FindWindow("Loaded Sounds", &window) || !mDisplay->Geometry(window, &x, &y, &width, &height))
+            return false;
+        std::vector<ComponentLine> buttons;
+        for (ComponentLine const& c : Components())
+            if (c.name.find("JCImageButton") != std::string::npos && c.rect.width == 16 && c.rect.x >= x &&
+                c.rect.y >= y && c.rect.x < x + width && c.rect.y < y + height)
+                buttons.push_back(c);
+        std::sort(buttons.begin(), buttons.end(),
+                  [](ComponentLine const& a, ComponentLine const& b) { return a.rect.x < b.rect.x; });
+        if (buttons.size() < 2)
+            return false;
+        *purge = buttons[1];
+        return true;
+    }
+
+    // The alert window whose text holds `part`; false when none shows.
+    bool FindAlertSaying(std::string const& part, ComponentLine* alert) const
+    {
+        ComponentLine const* window = nullptr;
+        std::vector<ComponentLine> const components = Components();
+        for (ComponentLine const& c : components) {
+            if (c.name == "JCAlertWindow")
+                window = &c;
+            else if (window != nullptr && c.Text().find(part) != std::string::npos) {
+                *alert = *window;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Ctrl+O in Concert's window, Large chosen: its open runs to the hold
+    // and shows its progress, whose Cancel button is kept.
+    void StartHeldOpen()
+    {
+        std::ofstream(mHold) << "held\n";
+        int const call = mZenity.Calls();
+        TypeKeysInto(mConcert, "ctrl+o");
+        std::vector<std::string> args;
+        ASSERT_TRUE(mZenity.WaitForCall(call, &args)) << "the chooser did not run: " << ProgramHarness::Tail(mOutput);
+        mZenity.Answer(call, mLarge.string() + "\n");
+        ComponentLine progress;
+        ASSERT_TRUE(WaitNudging(
+            [&] { return FindAlertSaying("Opening the document \"Large", &progress) || !mProgram.IsRunning(); }, 120s))
+            << ComponentsText() << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(FindShown("TextButton", "Cancel", &mCancel)) << ComponentsText();
+    }
+
+    // Waits until the program has handled the X events sent before: the
+    // progress window's Cancel, hovered after them, shows it. The pointer
+    // then leaves it for the window beside it, which Cancel shows too.
+    void WaitUntilHandled()
+    {
+        std::vector<uint32_t> const before = GrabRegion(mCancel.rect);
+        MovePointerTo(mCancel.rect.CentreX(), mCancel.rect.CentreY());
+        ASSERT_TRUE(WaitForRegionChange(mCancel.rect, before, 60s)) << "Cancel does not show the pointer over it";
+        std::vector<uint32_t> const hovered = GrabRegion(mCancel.rect);
+        MovePointerTo(mCancel.rect.x - 8, mCancel.rect.CentreY());
+        ASSERT_TRUE(WaitForRegionChange(mCancel.rect, hovered, 60s)) << "Cancel still shows the pointer";
+    }
+
+    // The open still waits at its hold, its progress shown.
+    void ExpectStillHeld()
+    {
+        ComponentLine progress;
+        EXPECT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
+        EXPECT_TRUE(FindAlertSaying("Opening the document \"Large", &progress)) << ComponentsText();
+        Window window = 0;
+        EXPECT_FALSE(FindWindow(kLargeTitle, &window)) << "the open ended while held";
+    }
+
+    // Lets the held open end.
+    void Release() { fs::remove(mHold); }
+
+    // The node IDs of the sequences of the active document, asked over OSC;
+    // -1 when no reply came.
+    int ActiveSequences() const
+    {
+        std::size_t const known = ProgramHarness::ReadText(mReplies).size();
+        Osc("s dump");
+        std::string reply;
+        if (!ProgramHarness::WaitFor(
+                [&] {
+                    reply = ProgramHarness::ReadText(mReplies).substr(known);
+                    return reply.find("\"folder\"") != std::string::npos && reply.find('\n') != std::string::npos;
+                },
+                5s, 20ms))
+            return -1;
+        std::istringstream line(reply.substr(reply.find("\"subs\"") + 6));
+        int count = 0;
+        for (long id = 0; line >> id;)
+            ++count;
+        return count;
+    }
+
+    // Whether the active document comes to have that many sequences, asked
+    // again while no reply comes (a loaded machine may answer late).
+    bool ActiveSequencesAre(int count) const
+    {
+        return ProgramHarness::WaitFor([&] { return ActiveSequences() == count; }, 60s, 100ms);
+    }
+
+    // The value of the key of Concert's player comes to be that.
+    bool ConcertPlayerValueIs(std::string const& key, double value) const
+    {
+        double read = 0.0;
+        return ProgramHarness::WaitFor([&] { return DumpedValue(":Strings:1", key, &read) && read == value; }, 60s,
+                                       100ms);
+    }
+
+    // The held open has ended with Large opened and active, all of it there.
+    void ExpectLargeOpenedWhole()
+    {
+        Window window = 0;
+        ASSERT_TRUE(WaitNudging([&] { return FindWindow(kLargeTitle, &window) || !mProgram.IsRunning(); }, 120s))
+            << ComponentsText() << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
+        EXPECT_TRUE(ActiveSequencesAre(kLargeSequences)) << ActiveSequences() << ProgramHarness::Tail(mOutput);
+        mLargeWindow = window;
+    }
+
+    // Ctrl+W closes Large (unedited: nothing asked) for the next open.
+    void CloseLarge()
+    {
+        TypeKeysInto(mLargeWindow, "ctrl+w");
+        ASSERT_TRUE(WaitForWindowShown(kLargeTitle, false)) << ComponentsText() << ProgramHarness::Tail(mOutput);
+    }
+
+    bool ConcertShows() const
+    {
+        Window window = 0;
+        return FindWindow(kTitle, &window) || FindWindow("*" + std::string(kTitle), &window);
+    }
+
+    // Sends the window manager's close request (WM_DELETE_WINDOW) to a window.
+    void AskToClose(Window window)
+    {
+        Display* const display = mDisplay->Get();
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XSync(display, False);
+    }
+
+    // The progress window: the program's window titled as its alerts are
+    // that holds the Cancel button.
+    Window ProgressWindow() const
+    {
+        Display* const display = mDisplay->Get();
+        for (Window const window : mDisplay->FindWindows("Orvel-Player")) {
+            XWindowAttributes a;
+            int x = 0, y = 0;
+            Window child = 0;
+            if (XGetWindowAttributes(display, window, &a) != 0 &&
+                XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) &&
+                x <= mCancel.rect.x && y <= mCancel.rect.y && x + a.width >= mCancel.rect.x + mCancel.rect.width &&
+                y + a.height >= mCancel.rect.y + mCancel.rect.height)
+                return window;
+        }
+        return 0;
+    }
+
+    // The program's log lines holding that text.
+    std::size_t CountInOutput(std::string const& text) const
+    {
+        std::string const output = mProgram.Output();
+        std::size_t count = 0;
+        for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+            ++count;
+        return count;
+    }
+
+    // The end request `signal` sent while the open holds: answered once it
+    // is done, with the question about Concert's changes, and the program
+    // ends well.
+    void EndRequestWaitsForTheOpen(int signal)
+    {
+        std::size_t const cancelledBefore = CountInOutput("The open of the document \"Large\" was cancelled");
+        ASSERT_NO_FATAL_FAILURE(StartHeldOpen());
+        ASSERT_EQ(kill(mProgram.Pid(), signal), 0);
+        ASSERT_NO_FATAL_FAILURE(WaitUntilHandled());
+        ExpectStillHeld();
+        EXPECT_EQ(CountInOutput("the system asked the program to end"), 0u) << ProgramHarness::Tail(mOutput);
+        Release();
+        ASSERT_TRUE(WaitNudging(
+            [&] { return CountInOutput("the system asked the program to end") > 0 || !mProgram.IsRunning(); }, 120s))
+            << ProgramHarness::Tail(mOutput);
+        std::string const output = mProgram.Output();
+        EXPECT_LT(output.find("Document Open:\"Large.qvd\""), output.find("the system asked the program to end"));
+        EXPECT_EQ(CountInOutput("The open of the document \"Large\" was cancelled"), cancelledBefore);
+        int status = -1;
+        bool const ended = WaitNudging(
+            [&] { return mProgram.WaitForExit(0ms, &status) || FindShown("TextButton", "Don't Save", &mAnswer); }, 60s);
+        ASSERT_TRUE(ended) << ComponentsText() << ProgramHarness::Tail(mOutput);
+        if (mProgram.IsRunning()) {
+            ClickOn(mAnswer);
+            ASSERT_TRUE(WaitNudging([&] { return mProgram.WaitForExit(0ms, &status); }, 60s))
+                << ComponentsText() << ProgramHarness::Tail(mOutput);
+        }
+        CheckNothingIsLeftAfterExit(status);
+    }
+
+    fs::path mHold;
+    fs::path mLarge;
+    Window mConcert = 0;
+    Window mLargeWindow = 0;
+    ComponentLine mCancel;
+    ComponentLine mAnswer;
+    ZenityStandIn mZenity;
+};
+
+// One row a door: what it does while the open holds, and what the test
+// checks of it once the open is done. `cancels`: the door ends the open.
+// `sameHold`: the door acts in the hold of the row before (doors refused
+// alike share one open, which each row checks).
+struct OpenDoor {
+    char const* name;
+    std::function<void()> act;
+    std::function<void()> after;
+    bool cancels = false;
+    bool sameHold = false;
+};
+
+TEST_F(OrvelPlayerOpenDoors, EachDoorIsRefusedOrWaitsWhileALongOpenHoldsAndTheOpenEndsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(LaunchConcertBesideLarge());
+    ComponentLine fileMenu;
+    ASSERT_TRUE(FindShown("MenuBarComponent::AccessibleItemComponent", "File", &fileMenu)) << ComponentsText();
+    ASSERT_NE(WriteSound("Dropped.wav", 0.5), nullptr);
+    int chooserCalls = 0;
+    // Loaded Sounds shows beside Concert, for its purge.
+    TypeKeysInto(mConcert, "ctrl+shift+alt+s");
+    ASSERT_TRUE(WaitForWindowShown("Loaded Sounds", true)) << ComponentsText();
+
+    std::vector<OpenDoor> const doors = {
+        // The window manager's close of the progress window cancels the open.
+        {"window manager's close of the progress window",
+         [&] {
+             Window const progress = ProgressWindow();
+             ASSERT_NE(progress, 0u) << ComponentsText();
+             AskToClose(progress);
+         },
+         [] {}, true},
+        // OSC acts on the active document, Concert, never on the half-made
+        // one: a dump lists Concert's one sequence, a value set is Concert's.
+        {"OSC",
+         [&] {
+             Osc("sssf player :Strings:1 speed 2");
+             EXPECT_TRUE(ConcertPlayerValueIs("speed", 2.0)) << ProgramHarness::Tail(mOutput);
+             EXPECT_TRUE(ActiveSequencesAre(1)) << ActiveSequences();
+         },
+         [] {}},
+        // A click on Concert's menu bar opens no menu, then or later.
+        {"click on the other window's menu", [&] { ClickOn(fileMenu); },
+         [&] { EXPECT_FALSE(MenuShows("Open...")) << ComponentsText(); }},
+        // Concert's keys go to the progress window: Ctrl+O opens no second
+        // chooser, Ctrl+W closes nothing.
+        {"keys on the other window",
+         [&] {
+             chooserCalls = mZenity.Calls();
+             XDoTool("windowfocus " + std::to_string(mConcert) + " key ctrl+o ctrl+w");
+         },
+         [&] {
+             EXPECT_EQ(mZenity.Calls(), chooserCalls) << "a second chooser ran";
+             EXPECT_TRUE(ConcertShows()) << "Concert was closed";
+         },
+         false, true},
+        // A sound dropped on Concert makes no sequence there, then or later.
+        {"drop on the other window",
+         [&] {
+             XdndDragSource source(mXServer.Display());
+             source.DropFiles(mConcert, 300, 300, {mFolder / "Dropped.wav"});
+         },
+         [&] { EXPECT_EQ(CountInOutput("Dropped.wav"), 0u) << ProgramHarness::Tail(mOutput); }, false, true},
+        // The window manager's close of Concert's window is refused.
+        {"window manager's close of the other window", [&] { AskToClose(mConcert); },
+         [&] { EXPECT_TRUE(ConcertShows()) << "Concert was closed"; }, false, true},
+        // The purge of Loaded Sounds is refused: the sound Large lists but
+        // its objects do not use yet stays.
+        {"purge of unused sounds",
+         [&] {
+             ComponentLine purge;
+             ASSERT_TRUE(FindPurgeButton(&purge)) << ComponentsText();
+             ClickOn(purge);
+         },
+         [&] {
+             ComponentLine asked;
+             EXPECT_FALSE(FindAlertSaying("release unused sounds", &asked)) << ComponentsText();
+             EXPECT_EQ(CountInOutput("PurgeUnusedSounds"), 0u) << ProgramHarness::Tail(mOutput);
+         },
+         false, true},
+    };
+
+    std::vector<OpenDoor const*> held;
+    for (std::size_t i = 0; i < doors.size(); ++i) {
+        OpenDoor const& door = doors[i];
+        SCOPED_TRACE(door.name);
+        if (!door.sameHold) {
+            ASSERT_NO_FATAL_FAILURE(StartHeldOpen());
+        }
+        held.push_back(&door);
+        ASSERT_NO_FATAL_FAILURE(door.act());
+        if (!door.cancels) {
+            ASSERT_NO_FATAL_FAILURE(WaitUntilHandled());
+            ExpectStillHeld();
+        }
+        if (i + 1 < doors.size() && doors[i + 1].sameHold)
+            continue;
+        Release();
+        if (door.cancels) {
+            ComponentLine told;
+            ASSERT_TRUE(
+                WaitNudging([&] { return FindAlertSaying("was not opened: its open was cancelled", &told); }, 120s))
+                << ComponentsText() << ProgramHarness::Tail(mOutput);
+            XDoTool("key --clearmodifiers Return");
+            ASSERT_TRUE(WaitNudging([&] { return Alerts().empty(); }, 60s)) << ComponentsText();
+            Window window = 0;
+            EXPECT_FALSE(FindWindow(kLargeTitle, &window)) << "a document window came after the cancel";
+        } else {
+            ASSERT_NO_FATAL_FAILURE(ExpectLargeOpenedWhole());
+        }
+        for (OpenDoor const* acted : held) {
+            SCOPED_TRACE(acted->name);
+            acted->after();
+        }
+        held.clear();
+        if (!door.cancels) {
+            ASSERT_NO_FATAL_FAILURE(CloseLarge());
+        }
+        EXPECT_EQ(mProgram.SanitizerReport(), "");
+    }
+    // The last door: an end request waits for the open, then ends the program.
+    ASSERT_NO_FATAL_FAILURE(EndRequestWaitsForTheOpen(SIGTERM));
+}
+
+// A terminal's Ctrl+C (SIGINT) while the open holds, in a program of its own:
+// it too waits for the open, then asks and ends.
+TEST_F(OrvelPlayerOpenDoors, AnInterruptWhileALongOpenHoldsEndsTheProgramOnceTheOpenIsDone)
+{
+    ASSERT_NO_FATAL_FAILURE(LaunchConcertBesideLarge());
+    // Concert edited: the end asks about it.
+    Osc("sssf player :Strings:1 speed 2");
+    ASSERT_TRUE(ConcertPlayerValueIs("speed", 2.0)) << ProgramHarness::Tail(mOutput);
+    ASSERT_NO_FATAL_FAILURE(EndRequestWaitsForTheOpen(SIGINT));
+}
+
+}  // namespace
