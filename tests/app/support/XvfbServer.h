@@ -27,8 +27,11 @@ public:
     XvfbServer(XvfbServer const&) = delete;
     XvfbServer& operator=(XvfbServer const&) = delete;
 
-    // Starts the server with one screen of that size; false when it did not
-    // tell its display number within 20 seconds.
+    // Starts the server with one screen of that size; false when it ended
+    // without telling its display number. Its start (the keymap compiled by
+    // a program of its own among them) took more than 20 s on a loaded
+    // machine of two processors: only a server that says nothing for two
+    // minutes is taken as hung.
     bool Start(int width = 1280, int height = 1024)
     {
         int fds[2];
@@ -58,7 +61,7 @@ public:
         }
         std::string number;
         pollfd wait = {fds[0], POLLIN, 0};
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (std::chrono::steady_clock::now() < deadline) {
             if (poll(&wait, 1, 200) <= 0)
                 continue;
