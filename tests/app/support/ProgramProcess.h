@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -209,7 +210,64 @@ public:
             if (end != std::string::npos)
                 ++end;
         }
-        return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        return Symbolized(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    }
+
+    // The text with each stack frame that names only its module and offset
+    // ("#3 0x7f12 (/usr/lib/libx.so+0x1234)") followed by its function and
+    // source line, and those of the calls inlined there, as llvm-symbolizer
+    // reads them: the programs the tests start print their reports so (see
+    // ProgramHarness::Environment). The text as it was when the symbolizer
+    // cannot run.
+    static std::string Symbolized(std::string const& text)
+    {
+        static std::regex const kFrame(R"(^(\s*#[0-9]+ 0x[0-9a-f]+) +\(([^()]+)\+(0x[0-9a-f]+)\)(.*)$)");
+        std::vector<std::string> lines;
+        std::vector<bool> frames;
+        std::string requests;
+        std::istringstream input(text);
+        for (std::string line; std::getline(input, line);) {
+            std::smatch match;
+            bool const frame = std::regex_match(line, match, kFrame);
+            if (frame)
+                requests += "\"" + match[2].str() + "\" " + match[3].str() + "\n";
+            lines.push_back(line);
+            frames.push_back(frame);
+        }
+        if (requests.empty())
+            return text;
+        char path[] = "/tmp/orvel-frames-XXXXXX";
+        int const fd = mkstemp(path);
+        if (fd < 0)
+            return text;
+        bool const written = write(fd, requests.data(), requests.size()) == static_cast<ssize_t>(requests.size());
+        close(fd);
+        std::string const answer = written ? CommandOutput("llvm-symbolizer --functions=linkage --demangle < " +
+                                                           std::string(path) + " 2>/dev/null")
+                                           : std::string();
+        unlink(path);
+        // One block a frame, ended by an empty line: a function line and a
+        // source line for the frame and for each call inlined in it.
+        std::vector<std::vector<std::string>> blocks(1);
+        std::istringstream output(answer);
+        for (std::string line; std::getline(output, line);) {
+            if (line.empty())
+                blocks.emplace_back();
+            else
+                blocks.back().push_back(line);
+        }
+        std::string result;
+        std::size_t block = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            result += lines[i];
+            if (frames[i] && block < blocks.size()) {
+                std::vector<std::string> const& names = blocks[block++];
+                for (std::size_t n = 0; n + 1 < names.size(); n += 2)
+                    result += (n == 0 ? " in " : "\n        inlined in ") + names[n] + " " + names[n + 1];
+            }
+            result += "\n";
+        }
+        return result;
     }
 
 private:
