@@ -222,17 +222,28 @@ public:
     static std::string Symbolized(std::string const& text)
     {
         static std::regex const kFrame(R"(^(\s*#[0-9]+ 0x[0-9a-f]+) +\(([^()]+)\+(0x[0-9a-f]+)\)(.*)$)");
+        // Each line, and the parts of those that are frames: the number and
+        // address, the module, the offset, what follows.
         std::vector<std::string> lines;
-        std::vector<bool> frames;
+        std::vector<std::vector<std::string>> frames;
         std::string requests;
         std::istringstream input(text);
         for (std::string line; std::getline(input, line);) {
             std::smatch match;
-            bool const frame = std::regex_match(line, match, kFrame);
-            if (frame)
-                requests += "\"" + match[2].str() + "\" " + match[3].str() + "\n";
+            std::vector<std::string> parts;
+            if (std::regex_match(line, match, kFrame)) {
+                parts = {match[1].str(), match[2].str(), match[3].str(), match[4].str()};
+                // A caller's frame holds the return address: the call is
+                // the instruction before it.
+                unsigned long long offset = std::stoull(parts[2], nullptr, 16);
+                if (parts[0].find("#0 ") == std::string::npos && offset > 0)
+                    --offset;
+                char address[32];
+                snprintf(address, sizeof(address), "0x%llx", offset);
+                requests += "\"" + parts[1] + "\" " + address + "\n";
+            }
             lines.push_back(line);
-            frames.push_back(frame);
+            frames.push_back(parts);
         }
         if (requests.empty())
             return text;
@@ -242,12 +253,12 @@ public:
             return text;
         bool const written = write(fd, requests.data(), requests.size()) == static_cast<ssize_t>(requests.size());
         close(fd);
-        std::string const answer = written ? CommandOutput("llvm-symbolizer --functions=linkage --demangle < " +
-                                                           std::string(path) + " 2>/dev/null")
-                                           : std::string();
+        std::string const answer =
+            written ? CommandOutput("llvm-symbolizer < " + std::string(path) + " 2>/dev/null") : std::string();
         unlink(path);
         // One block a frame, ended by an empty line: a function line and a
-        // source line for the frame and for each call inlined in it.
+        // source line for the frame's call, then for each call it was
+        // inlined in.
         std::vector<std::vector<std::string>> blocks(1);
         std::istringstream output(answer);
         for (std::string line; std::getline(output, line);) {
@@ -259,13 +270,17 @@ public:
         std::string result;
         std::size_t block = 0;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            result += lines[i];
-            if (frames[i] && block < blocks.size()) {
-                std::vector<std::string> const& names = blocks[block++];
-                for (std::size_t n = 0; n + 1 < names.size(); n += 2)
-                    result += (n == 0 ? " in " : "\n        inlined in ") + names[n] + " " + names[n + 1];
+            std::vector<std::string> const& frame = frames[i];
+            if (frame.empty() || block >= blocks.size() || blocks[block].size() < 2) {
+                result += lines[i] + "\n";
+                block += frame.empty() ? 0 : 1;
+                continue;
             }
-            result += "\n";
+            std::vector<std::string> const& names = blocks[block++];
+            result += frame[0] + " in " + names[0] + " " + names[1] + " (" + frame[1] + "+" + frame[2] + ")" +
+                      frame[3] + "\n";
+            for (std::size_t n = 2; n + 1 < names.size(); n += 2)
+                result += "        inlined in " + names[n] + " " + names[n + 1] + "\n";
         }
         return result;
     }
