@@ -273,7 +273,8 @@ public:
             std::vector<std::string> const& frame = frames[i];
             if (frame.empty() || block >= blocks.size() || blocks[block].size() < 2) {
                 result += lines[i] + "\n";
-                block += frame.empty() ? 0 : 1;
+                if (!frame.empty())
+                    ++block;
                 continue;
             }
             std::vector<std::string> const& names = blocks[block++];
