@@ -100,7 +100,7 @@ protected:
     {
         std::string const output = mProgram.Output();
         std::size_t const at = output.find("ERROR: AddressSanitizer");
-        return at == std::string::npos ? std::string() : output.substr(at, 4000);
+        return at == std::string::npos ? std::string() : ProgramProcess::Symbolized(output.substr(at, 4000));
     }
 
     // The program still runs and has reported no fault of its memory.

@@ -158,6 +158,13 @@ inline std::map<std::string, std::string> Environment(std::filesystem::path cons
     environment["HOME"] = home.string();
     environment["ORVEL_LOG_TO_STDERR"] = "1";
     environment["JACK_NO_START_SERVER"] = "1";
+    // The program's leak check matches the suppressions by module alone and
+    // its reports name frames by module and offset: symbolizing the stacks
+    // the suppressions match started the symbolizer at every end of the
+    // program, most of a second of processor time each. The reports the
+    // tests show are symbolized by ProgramProcess::SanitizerReport.
+    std::string& leakOptions = environment["LSAN_OPTIONS"];
+    leakOptions += std::string(leakOptions.empty() ? "" : ":") + "symbolize=0";
     if (environment.count("JUCE_FONT_PATH") == 0 && !ToolkitFontFolders().empty())
         environment["JUCE_FONT_PATH"] = ToolkitFontFolders();
     if (!display.empty())

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -209,7 +210,80 @@ public:
             if (end != std::string::npos)
                 ++end;
         }
-        return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        return Symbolized(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    }
+
+    // The text with each stack frame that names only its module and offset
+    // ("#3 0x7f12 (/usr/lib/libx.so+0x1234)") followed by its function and
+    // source line, and those of the calls inlined there, as llvm-symbolizer
+    // reads them: the programs the tests start print their reports so (see
+    // ProgramHarness::Environment). The text as it was when the symbolizer
+    // cannot run.
+    static std::string Symbolized(std::string const& text)
+    {
+        static std::regex const kFrame(R"(^(\s*#[0-9]+ 0x[0-9a-f]+) +\(([^()]+)\+(0x[0-9a-f]+)\)(.*)$)");
+        // Each line, and the parts of those that are frames: the number and
+        // address, the module, the offset, what follows.
+        std::vector<std::string> lines;
+        std::vector<std::vector<std::string>> frames;
+        std::string requests;
+        std::istringstream input(text);
+        for (std::string line; std::getline(input, line);) {
+            std::smatch match;
+            std::vector<std::string> parts;
+            if (std::regex_match(line, match, kFrame)) {
+                parts = {match[1].str(), match[2].str(), match[3].str(), match[4].str()};
+                // A caller's frame holds the return address: the call is
+                // the instruction before it.
+                unsigned long long offset = std::stoull(parts[2], nullptr, 16);
+                if (parts[0].find("#0 ") == std::string::npos && offset > 0)
+                    --offset;
+                char address[32];
+                snprintf(address, sizeof(address), "0x%llx", offset);
+                requests += "\"" + parts[1] + "\" " + address + "\n";
+            }
+            lines.push_back(line);
+            frames.push_back(parts);
+        }
+        if (requests.empty())
+            return text;
+        char path[] = "/tmp/orvel-frames-XXXXXX";
+        int const fd = mkstemp(path);
+        if (fd < 0)
+            return text;
+        bool const written = write(fd, requests.data(), requests.size()) == static_cast<ssize_t>(requests.size());
+        close(fd);
+        std::string const answer =
+            written ? CommandOutput("llvm-symbolizer < " + std::string(path) + " 2>/dev/null") : std::string();
+        unlink(path);
+        // One block a frame, ended by an empty line: a function line and a
+        // source line for the frame's call, then for each call it was
+        // inlined in.
+        std::vector<std::vector<std::string>> blocks(1);
+        std::istringstream output(answer);
+        for (std::string line; std::getline(output, line);) {
+            if (line.empty())
+                blocks.emplace_back();
+            else
+                blocks.back().push_back(line);
+        }
+        std::string result;
+        std::size_t block = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::vector<std::string> const& frame = frames[i];
+            if (frame.empty() || block >= blocks.size() || blocks[block].size() < 2) {
+                result += lines[i] + "\n";
+                if (!frame.empty())
+                    ++block;
+                continue;
+            }
+            std::vector<std::string> const& names = blocks[block++];
+            result += frame[0] + " in " + names[0] + " " + names[1] + " (" + frame[1] + "+" + frame[2] + ")" +
+                      frame[3] + "\n";
+            for (std::size_t n = 2; n + 1 < names.size(); n += 2)
+                result += "        inlined in " + names[n] + " " + names[n + 1] + "\n";
+        }
+        return result;
     }
 
 private:
