@@ -1785,34 +1785,38 @@ TEST_F(OrvelPlayerDocumentView, TheViewShowsTheDocumentAndItsViewModeIsSavedWith
     RunRows({{"the view and its view mode", [this] { TheViewShowsTheDocumentAndItsViewModeIsSavedWithIt(); }}});
 }
 
-// Slates, drawers, a tooltip and the recorder, each on a document of its
-// own opened in turn in one program. The rows that leave a drawer open
-// come last.
-TEST_F(OrvelPlayerDocumentView, SlatesDrawersATooltipAndTheRecorderActOnEachDocumentOpenedInTurn)
+// Slates, a tooltip and the side drawers, each on a document of its own
+// opened in turn in one program. A test's rows together take less than a
+// test's time limit on a loaded machine.
+TEST_F(OrvelPlayerDocumentView, SlatesATooltipAndTheSideDrawersActOnEachDocumentOpenedInTurn)
+{
+    InstallRowChooser();
+    RunRows({
+        {"a dragged slate", [this] { SlatesStandAtTheirStoredPlacesAndADraggedSlateIsSavedWhereItWasDropped(); }},
+        {"the zoom-in tooltip", [this] { ThePointerRestingOnZoomInShowsItsTooltip(); }},
+        {"the side drawers", [this] { OpenersSlideTheirDrawersInOneAtATimeAndEscapeClosesThem(); }},
+    });
+}
+
+// The recorder and the commands drawer, each on a document of its own
+// opened in turn in one program.
+TEST_F(OrvelPlayerDocumentView, TheRecorderAndTheCommandsDrawerActOnEachDocumentOpenedInTurn)
 {
     // The recorder's row: recordings go to the home folder even where the
     // program found a desktop at its start.
     fs::create_directories(mHome / "Desktop");
     InstallRowChooser();
     RunRows({
-        {"a dragged slate", [this] { SlatesStandAtTheirStoredPlacesAndADraggedSlateIsSavedWhereItWasDropped(); }},
-        {"the zoom-in tooltip", [this] { ThePointerRestingOnZoomInShowsItsTooltip(); }},
-        {"the side drawers", [this] { OpenersSlideTheirDrawersInOneAtATimeAndEscapeClosesThem(); }},
         {"the supplies drawer's recorder",
          [this] { TheSuppliesDrawerRecordsTheOutputAndLoadsTheRecordingAsANewSequence(); }},
         {"the commands drawer's Delete", [this] { WithTheCommandsDrawerOpenASlateIsDeletedByItsButtonAndUndone(); }},
     });
 }
 
-// Edits on tracks and sequences, a drag out and the MIDI strip, each on a
-// document of its own opened in turn in one program, whose temporary
-// folder (read at its start) is one of the test's. The MIDI strip, which
-// takes room from the view, comes last.
-TEST_F(OrvelPlayerDocumentView, TrackSequenceAndMidiEditsAreSavedOnEachDocumentOpenedInTurn)
+// Edits on tracks and sequences, each on a document of its own opened in
+// turn in one program.
+TEST_F(OrvelPlayerDocumentView, TrackAndSequenceEditsAreSavedOnEachDocumentOpenedInTurn)
 {
-    fs::path const temporary = mFolder / "temporary";
-    fs::create_directories(temporary);
-    mEnvironment["TMPDIR"] = temporary.string();
     InstallRowChooser();
     RunRows({
         {"a dragged marker", [this] { AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLeavesNoStep(); }},
@@ -1820,6 +1824,20 @@ TEST_F(OrvelPlayerDocumentView, TrackSequenceAndMidiEditsAreSavedOnEachDocumentO
          [this] { ATimeSelectionDraggedOnATrackAndAStoredPresetAreSavedAndTheTracksShowWaveforms(); }},
         {"every preset of a sequence slate",
          [this] { ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTitleButtonsAndEveryPreset(); }},
+    });
+}
+
+// A drag out that fails and the MIDI strip, each on a document of its own
+// opened in turn in one program, whose temporary folder (read at its
+// start) is one of the test's. The MIDI strip, which takes room from the
+// view, comes last.
+TEST_F(OrvelPlayerDocumentView, AFailedDragOutAndTheMidiStripActOnEachDocumentOpenedInTurn)
+{
+    fs::path const temporary = mFolder / "temporary";
+    fs::create_directories(temporary);
+    mEnvironment["TMPDIR"] = temporary.string();
+    InstallRowChooser();
+    RunRows({
         {"a failed drag out", [this] { ATrackPartThatCannotBeExportedByADragOutShowsWhyAndTheProgramGoesOn(); }},
         {"the MIDI strip", [this] { TheMidiStripEditsTheSelectedPlayersPatcherAndTheEditIsSaved(); }},
     });
