@@ -50,7 +50,11 @@ inline unsigned long long QVProviderSoundNewGeneration()
     return sLast.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-struct QVProviderSound {
+// The fields a block reads of a mapped sound lie in its first three cache
+// lines, the header's kept runs across the first two between fields every
+// read loads: the look at the file (QVProviderSoundHeaderHolds) loads no line
+// of the sound that the read does not load already.
+struct alignas(64) QVProviderSound {
     QVProviderSound(unsigned int soundMode, unsigned int channels, unsigned long long frames, double rate)
         : mode(soundMode), channelCount(channels), frameCount(frames), sampleRate(rate)
     {}
@@ -66,32 +70,27 @@ struct QVProviderSound {
     QVProviderSound(QVProviderSound const&) = delete;
     QVProviderSound& operator=(QVProviderSound const&) = delete;
 
+    // First line.
     unsigned int const mode;
     unsigned int const channelCount;
     unsigned long long const frameCount;
     // The frames a second the sound was described with when its load began:
     // what a block reads it at (QVProvider::GetSoundShape).
     double const sampleRate;
-    QXSampleBuffer<float> samples;    // decoded: every channel and frame, allocated clean
-    AKFile* mappedFile = nullptr;     // mapped: owns the mapping
-    QVSampleRawPCMData rawData;       // mapped: views the file's samples
-    int guardSlot = -1;               // mapped: its slot of AKMappingGuard, -1 when unguarded
-    unsigned int budgetMappings = 0;  // taken from QVProviderMapBudget, given back with the sound
-    QVSampleEnvelope* envelope = nullptr;
     // How QVProviderFrameReader reads the sound, worked out once before it
     // is published (QVProviderFrameReader::DescribeSound), so that a read
     // only loads it: whether its frames can be read, and its mapped samples
     // when they are floats or 16-bit integers in this machine's order.
     bool framesDescribed = false;
     bool framesReadable = false;
+    // Set once by the first reader that finds the header changed: the sound
+    // is never read again (any thread).
+    mutable std::atomic<bool> headerChanged{false};
     float const* nativeFloats = nullptr;
     int16_t const* nativeInt16 = nullptr;
-    // Mapped: the first sample byte, a frame's bytes, and the frames from
-    // which 8 bytes lie inside the samples (0 for a sound not mapped): where
-    // a reader finds the bytes of the frames it read (KeepFrameBytes).
-    unsigned char const* frameBytesAt = nullptr;
-    unsigned long long bytesPerFrame = 0;
-    unsigned long long wordFrames = 0;
+    // Mapped: the header's runs as the sound was read with them, the first
+    // in the first line, the others in the second.
+    alignas(16) unsigned char headerRuns[kQVProviderHeaderLookBytes] = {};
     // Which samples the sound holds: a new value for every sound made, and
     // again each time the file of a mapped sound is written (its samples
     // change under the readers, see QVProviderFileWatch). What a reader
@@ -101,15 +100,26 @@ struct QVProviderSound {
     // 0: the sound's changes cannot be seen (a mapped sound whose file could
     // not be watched), and nothing kept stands for its samples.
     std::atomic<unsigned long long> generation{QVProviderSoundNewGeneration()};
+    // Mapped: the first sample byte, a frame's bytes, and the frames from
+    // which 8 bytes lie inside the samples (0 for a sound not mapped): where
+    // a reader finds the bytes of the frames it read (KeepFrameBytes).
+    unsigned char const* frameBytesAt = nullptr;
+    // Third line.
+    unsigned long long bytesPerFrame = 0;
+    unsigned long long wordFrames = 0;
     // Mapped: where the mapping holds the file's header, and where the runs
     // compared start in it (QVProviderSoundHeaderHolds); null when not mapped.
     unsigned char const* header = nullptr;
     unsigned int headerRunAt[kQVProviderHeaderRuns] = {};
-    // Set once by the first reader that finds the header changed: the sound
-    // is never read again (any thread).
-    mutable std::atomic<bool> headerChanged{false};
-    // The header's runs as the sound was read with them, in one cache line.
-    alignas(64) unsigned char headerRuns[kQVProviderHeaderLookBytes] = {};
+
+    // Read by a block only for a decoded sound's samples, or mapped ones in
+    // a layout converted first.
+    QXSampleBuffer<float> samples;    // decoded: every channel and frame, allocated clean
+    AKFile* mappedFile = nullptr;     // mapped: owns the mapping
+    QVSampleRawPCMData rawData;       // mapped: views the file's samples
+    int guardSlot = -1;               // mapped: its slot of AKMappingGuard, -1 when unguarded
+    unsigned int budgetMappings = 0;  // taken from QVProviderMapBudget, given back with the sound
+    QVSampleEnvelope* envelope = nullptr;
 };
 
 // Keeps the header of a mapped sound, `offset` bytes before its samples at
@@ -166,18 +176,18 @@ inline bool QVProviderHeaderRunsDiffer(unsigned char const* header, unsigned int
 #endif
 }
 
-// Asks for the lines a look at a mapped sound's header loads (the file's
-// header in the mapping and the kept runs) while the read before the look
-// runs: a block's many reads leave neither in the cache, and the look
-// otherwise waits for both. A hint only: the look loads the header after
-// the read all the same, and nothing is read here.
+// Asks for the lines of the file's header in the mapping that a look at a
+// mapped sound's header loads, while the read before the look runs: a
+// block's many reads leave none in the cache, and the look otherwise waits
+// for them (the kept runs lie in lines of the sound the read loads). A hint
+// only: the look loads the header after the read all the same, and nothing
+// is read here.
 inline void QVProviderSoundFetchHeader(QVProviderSound const& sound)
 {
     if (sound.header == nullptr)
         return;
     __builtin_prefetch(sound.header);
     __builtin_prefetch(sound.header + sound.headerRunAt[kQVProviderHeaderRuns - 1]);
-    __builtin_prefetch(sound.headerRuns);
 }
 
 // Whether a sound's samples may be read as it was described: true for a
@@ -202,8 +212,8 @@ inline bool QVProviderSoundHeaderHolds(QVProviderSound const& sound)
     // system, not a thread the memory model knows).
     std::atomic_signal_fence(std::memory_order_seq_cst);
     // Four runs of 16 bytes, without a loop to run: each lies inside the
-    // header (runs overlap in a short one), and the kept ones fill one
-    // cache line of the sound.
+    // header (runs overlap in a short one), and the kept ones lie in lines
+    // of the sound every read loads.
     bool const differs = QVProviderHeaderRunsDiffer(sound.header, sound.headerRunAt, sound.headerRuns);
     return !differs || QVProviderSoundNoteHeaderChanged(sound);
 }

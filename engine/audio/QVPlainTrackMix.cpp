@@ -16,6 +16,8 @@
 namespace {
 
 constexpr unsigned int kCacheLineBytes = 64;
+// Past this many bytes between a resampled tail's frames, they are not asked for.
+constexpr unsigned long long kAheadBytesMax = 1u << 20;
 
 // The first frames of one buffer copied into another, channel by channel:
 // the shapes were checked when the mix was set up.
@@ -51,6 +53,10 @@ __attribute__((always_inline)) inline void FetchAhead(QVPlainTrackRead const& ke
     // first, for a block looking at files keeps their bytes before it reads.
     __builtin_prefetch(bytes + kept.aheadTailBytes);
     __builtin_prefetch(bytes + kept.aheadBytes - 1);
+    // A resampled read's frames stream through its kernel, which the
+    // machine's own prefetch follows: only the tail's frames are asked for.
+    if (kept.resampled)
+        return;
     unsigned int offset = 0;
     // Four lines a round: a block's samples are a few kilobytes.
     for (; offset + 4 * kCacheLineBytes <= kept.aheadBytes; offset += 4 * kCacheLineBytes) {
@@ -63,13 +69,47 @@ __attribute__((always_inline)) inline void FetchAhead(QVPlainTrackRead const& ke
         __builtin_prefetch(bytes + offset);
 }
 
+// The sound frame a resampled read's frame is read around (its kernel's
+// position, rounded down): where the frames a tail is read from are kept.
+long long ResampledSourceFrame(QVPlainTrackRead const& read, long long frame)
+{
+    return read.origin + static_cast<long long>(std::floor(static_cast<double>(frame) * read.ratio + read.phase));
+}
+
+// A resampled read carried on into the next block keeps the bytes of the
+// frames its tail is read from before it reads (KeepTailFrames): frames at
+// the end of what it reads, which its kernel's stream has not reached then.
+// Where they lie in the sound's mapped samples (see QVPlainTrackRead::ahead).
+void SetResampledAhead(QVPlainTrackRead* read, unsigned long long tailFrames, unsigned long long blockFrames)
+{
+    QVProviderSound const* const sound = read->sound;
+    if (tailFrames == 0 || sound->frameBytesAt == nullptr)
+        return;
+    long long const frame = read->next + static_cast<long long>(blockFrames);
+    long long const first = ResampledSourceFrame(*read, frame);
+    long long const last = ResampledSourceFrame(*read, frame + static_cast<long long>(tailFrames) - 1);
+    if (first < 0 || last < first || static_cast<unsigned long long>(last) >= sound->wordFrames ||
+        static_cast<unsigned long long>(last - first) * sound->bytesPerFrame >= kAheadBytesMax)
+        return;
+    read->ahead = sound->frameBytesAt + static_cast<unsigned long long>(first) * sound->bytesPerFrame;
+    read->aheadBytes =
+        static_cast<unsigned int>(static_cast<unsigned long long>(last - first) * sound->bytesPerFrame + 1);
+    read->aheadTailBytes = 0;
+}
+
 // Where a continued read of an exact copy starts, in the sound's mapped
-// samples (see QVPlainTrackRead::ahead).
+// samples, or where a carried resampled read's tail is read from (see
+// QVPlainTrackRead::ahead).
 void SetAhead(QVPlainTrackRead* read, unsigned long long tailFrames, unsigned long long blockFrames)
 {
     QVProviderSound const* const sound = read->sound;
-    if (read->resampled || sound == nullptr || read->next < 0 ||
-        static_cast<unsigned long long>(read->next) + tailFrames + blockFrames > sound->frameCount)
+    if (sound == nullptr || read->next < 0)
+        return;
+    if (read->resampled) {
+        SetResampledAhead(read, tailFrames, blockFrames);
+        return;
+    }
+    if (static_cast<unsigned long long>(read->next) + tailFrames + blockFrames > sound->frameCount)
         return;
     size_t const first = (static_cast<size_t>(read->next) + tailFrames) * read->channels;
     size_t const samples = blockFrames * read->channels;
@@ -95,10 +135,7 @@ void KeepTailFrames(QVPlainTrackRead* read, QVProviderFrameReader const& frames,
     long long at[2];
     for (unsigned int i = 0; i < 2; ++i) {
         long long const frame = static_cast<long long>(read->next + static_cast<long long>(offsets[i]));
-        at[i] = read->resampled
-                    ? read->origin +
-                          static_cast<long long>(std::floor(static_cast<double>(frame) * read->ratio + read->phase))
-                    : frame;
+        at[i] = read->resampled ? ResampledSourceFrame(*read, frame) : frame;
     }
     frames.KeepFrameBytes(at, read->tailFrames.where, read->tailFrames.word);
 }

@@ -69,9 +69,13 @@ struct QVPlainTrackRead {
     // An exact copy's samples that a read continuing it in the next block
     // reads first (the frames after the tail), and their size: fetched into
     // the cache ahead of that read (a hint only; the address is never read).
+    // Resampled: the mapped bytes from the first frame to the last one that
+    // a read carried on from it keeps for its own tail (KeepFrameBytes), of
+    // which only the two ends are fetched.
     void const* ahead = nullptr;
     unsigned int aheadBytes = 0;
-    // Where in them the frames that continuing read's own tail is read from start.
+    // Where in them the frames that continuing read's own tail is read from
+    // start (0 for a resampled read).
     unsigned int aheadTailBytes = 0;
     // A mapped sound's frames the overlap tail is read from (its first and
     // last: the last is the one a writer in place writes just before the

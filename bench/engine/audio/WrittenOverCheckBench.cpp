@@ -7,9 +7,10 @@
 // frames of the sound with the bytes they held when the tail was read. Without it, the sounds' kept headers
 // are taken away, as for decoded sounds (whose samples never change): the
 // mix then reads as it did before the look existed. The lines the look asks
-// for ahead (the header's, the kept runs', a kept tail's frames) are asked
-// for only with it; the samples a block reads, its tail's frames among them,
-// are asked for ahead in both rows.
+// for ahead (the header's, a kept tail's frames) are asked for only with it;
+// the samples a block reads, its tail's frames among them (a resampled
+// read's too), are asked for ahead in both rows. The kept runs of the header
+// lie in lines of the sound that both rows load.
 //
 // Scene: 8 sequences x 4 single players x 4 tracks (128 player-tracks), each
 // track one zone over its own 10 s stereo sound mapped for it alone, at a

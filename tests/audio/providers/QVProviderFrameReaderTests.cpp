@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -334,4 +335,43 @@ TEST(QVProviderFrameReader, AnIdleProviderIsNotReadable)
     double* const destinations[1] = {block};
     reader.AddFrames(0, 2, destinations, 1.0);
     EXPECT_EQ(block[1], 0.5);
+}
+
+// The look at a mapped sound's file compares its header with the runs the
+// sound keeps: those lie in cache lines of the sound that a block's read of
+// it loads anyway (the fields a read of a mapped sound takes), so that the
+// look adds no line of the sound to a block of many tracks; and a read loads
+// no more than three lines of it.
+TEST(QVProviderFrameReader, TheKeptHeaderLiesInTheLinesOfTheSoundAReadLoads)
+{
+    QVProviderSound const sound(kQVProviderModeMapped, 2, 1000, 48000.0);
+    auto const base = reinterpret_cast<uintptr_t>(&sound);
+    ASSERT_EQ(base % 64, 0u);
+    auto const lineOf = [base](void const* field) { return (reinterpret_cast<uintptr_t>(field) - base) / 64; };
+    void const* const readFields[] = {&sound.mode,
+                                      &sound.channelCount,
+                                      &sound.frameCount,
+                                      &sound.sampleRate,
+                                      &sound.framesDescribed,
+                                      &sound.framesReadable,
+                                      &sound.headerChanged,
+                                      &sound.nativeFloats,
+                                      &sound.nativeInt16,
+                                      &sound.generation,
+                                      &sound.frameBytesAt,
+                                      &sound.bytesPerFrame,
+                                      &sound.wordFrames,
+                                      &sound.header,
+                                      &sound.headerRunAt[0],
+                                      &sound.headerRunAt[kQVProviderHeaderRuns - 1]};
+    std::vector<uintptr_t> lines;
+    for (void const* const field : readFields)
+        if (std::find(lines.begin(), lines.end(), lineOf(field)) == lines.end())
+            lines.push_back(lineOf(field));
+    EXPECT_LE(lines.size(), 3u);
+    for (unsigned int byte = 0; byte < kQVProviderHeaderLookBytes; byte += 16)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), lineOf(sound.headerRuns + byte)), lines.end())
+            << "kept run at byte " << byte;
+    // The runs are compared as aligned 16-byte words.
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(sound.headerRuns) % 16, 0u);
 }
