@@ -1,10 +1,8 @@
 // The document view in the running program, end to end: the built
 // Orvel-Player on an X server and a JACK server of the test's own, with HOME
 // in a temporary folder whose preferences name the JACK device and free OSC
-// ports (and turn the frame gauges on where a test reads them), opens saved
-// documents: the rows of a test share one started program, the first row's
-// document given on its command line, each next one opened by Ctrl+O once
-// Ctrl+W closed the one before. Its view shows the main background and the gauges' texts; a view
+// ports (and turn the frame gauges on where a test reads them), opens a saved
+// document given on its command line. Its view shows the main background and the gauges' texts; a view
 // mode toggled by its shortcut is saved with the document; its slates stand
 // where the document placed them, and a slate dragged by its frame is saved
 // at its new place; the MIDI inspector strip opens from its menu shortcut,
@@ -25,9 +23,9 @@
 // sequence, which Ctrl+S saves; a track part dragged out with Alt+Ctrl that
 // cannot be written (its selection too short to bounce, or no temporary
 // folder to write in) shows why in an alert that Return or a click closes,
-// leaves no file, and the view then edits and saves as before; after a
-// test's last row Ctrl+Q ends the program with status 0 and nothing the
-// test started is left running.
+// leaves no file, and the view then edits and saves as before; Ctrl+Q
+// ends the program with status 0 and nothing the test started is left
+// running.
 // Every step waits for the state it needs (a window, a port, a pixel, a
 // file, a panel in the renderer's panel dump), so the tests hold on a
 // loaded machine. Skipped, with the reason,
@@ -49,7 +47,6 @@
 #include "tree/objects/AKObjectUIPeer.h"
 #include "tests/app/support/ProgramHarness.h"
 #include "tests/app/support/ProgramProcess.h"
-#include "tests/app/support/ProgramRows.h"
 #include "tests/app/support/ProgramSession.h"
 #include "tests/app/support/XWindowGrab.h"
 #include "tests/app/support/XvfbServer.h"
@@ -274,9 +271,8 @@ long long SavedMidiNumber(fs::path const& document, std::string const& name, std
 }
 
 // The program session on a JACK server of the test's own, over documents
-// titled "Concert", each row's in a folder of its own. The rows of a test
-// share one started program (ProgramRows).
-class OrvelPlayerDocumentView : public ProgramRows<ProgramSession>
+// titled "Concert".
+class OrvelPlayerDocumentView : public ProgramSession
 {
 protected:
     void SetUp() override
@@ -293,15 +289,10 @@ protected:
         mMix.reset();
     }
 
-    // Saves the fixture's document as "Concert.qvd" in the row's folder,
+    // Saves the fixture's document as "Concert.qvd" in the test's folder,
     // where the program opens it from. The sound files live as long as the
-    // fixture's own document, kept to the end of the row.
-    fs::path SaveDocument(MixDocument& mix)
-    {
-        fs::path const path = mRowFolder / (std::string(kTitle) + ".qvd");
-        EXPECT_EQ(mix.document->DoDocumentSaveAs(SoundFixtures::EnginePath(path.string()), 0x4000, nullptr), 0);
-        return path;
-    }
+    // fixture's own document, kept to the end of the test.
+    fs::path SaveDocument(MixDocument& mix) { return ProgramSession::SaveDocument(mix.document, kTitle); }
 
     // The tree made whole, then the sequence's slate and the layer stored
     // centred on the window, at a zoom of 1 / 1.5.
@@ -384,48 +375,32 @@ protected:
         return SaveDocument(*mMix);
     }
 
-    // Opens the row's document: through Ctrl+O in the program the rows
-    // before started, or by a start on a JACK server of the test's own
-    // (with mPreferences), which waits for the program's outputs on it and
-    // for the splash to go. With `itsSound`, then waits for the document's
-    // sound to load. Skips where jackd cannot run.
-    void OpenRow(fs::path const& document, bool itsSound = false)
+    // Starts a JACK server, an X server and the program on the document,
+    // and waits for the document's window with the program's outputs on
+    // the JACK server and the splash gone. Skips where jackd cannot run.
+    void Launch(fs::path const& document, bool showFPSGauges)
     {
-        if (ProgramStarted()) {
-            ASSERT_NO_FATAL_FAILURE(OpenNextDocument(document, kTitle));
-        } else {
-            ASSERT_NO_FATAL_FAILURE(Launch(document, kTitle, true));
-            if (IsSkipped())
-                return;
-        }
-        EXPECT_TRUE(
-            WaitFor([&] { return RowOutput().find("# Document Open:\"Concert.qvd\"") != std::string::npos; }, 30s))
-            << RowOutput();
-        if (itsSound) {
-            ASSERT_TRUE(WaitFor(
-                [&] {
-                    return RowOutput().find("# PROVIDERS: Has finished to load some sounds (") != std::string::npos;
-                },
-                30s))
-                << "the sound did not load: " << ProgramHarness::Tail(mOutput);
-        }
+        mPreferences.showFPSGauges = showFPSGauges;
+        mPreferences.oscSendEnabled = mOscSendEnabled;
+        ProgramSession::Launch(document, kTitle, true);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        EXPECT_NE(mProgram.Output().find("# Document Open:\"Concert.qvd\""), std::string::npos) << mProgram.Output();
     }
 
-    // The rows of the tests below, each what a test of its own did.
-    void TheViewShowsTheDocumentAndItsViewModeIsSavedWithIt();
-    void SlatesStandAtTheirStoredPlacesAndADraggedSlateIsSavedWhereItWasDropped();
-    void TheMidiStripEditsTheSelectedPlayersPatcherAndTheEditIsSaved();
-    void WithTheCommandsDrawerOpenASlateIsDeletedByItsButtonAndUndone();
-    void OpenersSlideTheirDrawersInOneAtATimeAndEscapeClosesThem();
-    void ThePointerRestingOnZoomInShowsItsTooltip();
-    void PanicIgnoresOneClickAndStopsAPlayerStartedOverOscOnADoubleClickAsStopAllPlayersDoes();
-    void AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLeavesNoStep();
-    void AClickOnAStripsPlayButtonPlaysThePlayerAndAnotherStopsIt();
-    void TheSuppliesDrawerRecordsTheOutputAndLoadsTheRecordingAsANewSequence();
-    void ATimeSelectionDraggedOnATrackAndAStoredPresetAreSavedAndTheTracksShowWaveforms();
-    void ADoubleClickCountsByTheHandsTimeWhenTheProgramTakesItsEventsLate();
-    void ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTitleButtonsAndEveryPreset();
-    void ATrackPartThatCannotBeExportedByADragOutShowsWhyAndTheProgramGoesOn();
+    // Launch, then waits for the document's one sound to load; false when
+    // the test was skipped or has failed on the way.
+    bool LaunchWithItsSound(fs::path const& document)
+    {
+        Launch(document, false);
+        if (IsSkipped() || HasFatalFailure())
+            return false;
+        if (!WaitFor([&] { return SoundsLoaded(1); }, 30s)) {
+            ADD_FAILURE() << "the sound did not load: " << ProgramHarness::Tail(mOutput);
+            return false;
+        }
+        return true;
+    }
 
     // A new mix of one sequence of half a second over a sine, centred on the
     // page; null when it could not be made.
@@ -440,15 +415,17 @@ protected:
     }
 
     std::unique_ptr<MixDocument> mMix;
+    // Set before Launch for a test that reads the program's OSC replies.
+    bool mOscSendEnabled = false;
 };
 
-void OrvelPlayerDocumentView::TheViewShowsTheDocumentAndItsViewModeIsSavedWithIt()
+TEST_F(OrvelPlayerDocumentView, TheViewShowsTheDocumentAndItsViewModeIsSavedWithIt)
 {
     fs::path const document = SaveFixtureDocument();
     ASSERT_TRUE(fs::is_regular_file(document));
     ASSERT_NE(SavedViewModes(document), 2) << "the fixture starts without the markers view mode";
-    ASSERT_NO_FATAL_FAILURE(OpenRow(document));
-    if (IsSkipped())
+    Launch(document, true);
+    if (IsSkipped() || HasFatalFailure())
         return;
 
     // The view runs its frames: the renderer dumps its panels, then the
@@ -479,14 +456,16 @@ void OrvelPlayerDocumentView::TheViewShowsTheDocumentAndItsViewModeIsSavedWithIt
     ASSERT_TRUE(WaitFor([&] { return SavedViewModes(document) == 2; }, 30s, 100ms))
         << "saved view modes " << SavedViewModes(document) << ": " << ProgramHarness::Tail(mOutput);
     EXPECT_TRUE(WaitFor([&] { return ShowsEditedMark(false); }, 30s)) << "the edited mark stays after the save";
+
+    QuitAndCheckNothingIsLeft();
 }
 
-void OrvelPlayerDocumentView::SlatesStandAtTheirStoredPlacesAndADraggedSlateIsSavedWhereItWasDropped()
+TEST_F(OrvelPlayerDocumentView, SlatesStandAtTheirStoredPlacesAndADraggedSlateIsSavedWhereItWasDropped)
 {
     fs::path const document = SaveSlatesDocument();
     ASSERT_TRUE(fs::is_regular_file(document));
-    ASSERT_NO_FATAL_FAILURE(OpenRow(document));
-    if (IsSkipped())
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
         return;
 
     // A slate per sequence with children and per player outside sequences:
@@ -584,14 +563,16 @@ void OrvelPlayerDocumentView::SlatesStandAtTheirStoredPlacesAndADraggedSlateIsSa
         else
             EXPECT_NEAR(y, stored.y, 1e-6) << stored.name;
     }
+
+    QuitAndCheckNothingIsLeft();
 }
 
-void OrvelPlayerDocumentView::TheMidiStripEditsTheSelectedPlayersPatcherAndTheEditIsSaved()
+TEST_F(OrvelPlayerDocumentView, TheMidiStripEditsTheSelectedPlayersPatcherAndTheEditIsSaved)
 {
     fs::path const document = SaveMidiDocument();
     ASSERT_EQ(SavedMidiNumber(document, "Solo", "Controller"), 7) << "the fixture's mapping";
-    ASSERT_NO_FATAL_FAILURE(OpenRow(document));
-    if (IsSkipped())
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
         return;
     auto const find = [&](std::string const& name, std::string const& text, ComponentLine* found) {
         for (ComponentLine const& line : Components()) {
@@ -656,14 +637,16 @@ void OrvelPlayerDocumentView::TheMidiStripEditsTheSelectedPlayersPatcherAndTheEd
     TypeKeys("ctrl+s");
     EXPECT_TRUE(WaitFor([&] { return SavedMidiNumber(document, "Solo", "Controller") == 127; }, 30s, 100ms))
         << "saved number " << SavedMidiNumber(document, "Solo", "Controller") << ": " << ProgramHarness::Tail(mOutput);
+
+    QuitAndCheckNothingIsLeft();
 }
 
-void OrvelPlayerDocumentView::WithTheCommandsDrawerOpenASlateIsDeletedByItsButtonAndUndone()
+TEST_F(OrvelPlayerDocumentView, WithTheCommandsDrawerOpenASlateIsDeletedByItsButtonAndUndone)
 {
     fs::path const document = SaveSlatesDocument();
     ASSERT_TRUE(fs::is_regular_file(document));
-    ASSERT_NO_FATAL_FAILURE(OpenRow(document));
-    if (IsSkipped())
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
         return;
 
     // The commands drawer's opener: the push button with tooltip 4.
@@ -747,14 +730,16 @@ void OrvelPlayerDocumentView::WithTheCommandsDrawerOpenASlateIsDeletedByItsButto
         [&] { return SavedObjects(document, &saved) && FindObjectNamed(saved, "Strings") != nullptr; }, 30s))
         << "the sequence did not come back: " << ProgramHarness::Tail(mOutput);
     EXPECT_TRUE(saved == original) << "the saved tree differs from the first one";
+
+    QuitAndCheckNothingIsLeft();
 }
 
-void OrvelPlayerDocumentView::OpenersSlideTheirDrawersInOneAtATimeAndEscapeClosesThem()
+TEST_F(OrvelPlayerDocumentView, OpenersSlideTheirDrawersInOneAtATimeAndEscapeClosesThem)
 {
     fs::path const document = SaveFixtureDocument();
     ASSERT_TRUE(fs::is_regular_file(document));
-    ASSERT_NO_FATAL_FAILURE(OpenRow(document));
-    if (IsSkipped())
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
         return;
 
     // The sounds and players openers: push buttons with tooltips 6 and 7.
@@ -810,14 +795,16 @@ void OrvelPlayerDocumentView::OpenersSlideTheirDrawersInOneAtATimeAndEscapeClose
         closed = WaitNudging([&] { return drawers().empty(); }, 10s);
     }
     ASSERT_TRUE(closed) << "Escape left a drawer:\n" << PanelsText();
+
+    QuitAndCheckNothingIsLeft();
 }
 
-void OrvelPlayerDocumentView::ThePointerRestingOnZoomInShowsItsTooltip()
+TEST_F(OrvelPlayerDocumentView, ThePointerRestingOnZoomInShowsItsTooltip)
 {
     fs::path const document = SaveFixtureDocument();
     ASSERT_TRUE(fs::is_regular_file(document));
-    ASSERT_NO_FATAL_FAILURE(OpenRow(document));
-    if (IsSkipped())
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
         return;
 
     // The zoom-in button: a push button with tooltip 10.
@@ -881,9 +868,11 @@ void OrvelPlayerDocumentView::ThePointerRestingOnZoomInShowsItsTooltip()
     EXPECT_TRUE(shows) << "dark pixels " << dark() << " of " << inner << ", light pixels "
                        << CountLight(shot, box.x, box.y, box.width, box.height, 200);
     EXPECT_LT(CountColour(shot, box, kMainBackground), inner / 10) << "the box covers the view there";
+
+    QuitAndCheckNothingIsLeft();
 }
 
-void OrvelPlayerDocumentView::PanicIgnoresOneClickAndStopsAPlayerStartedOverOscOnADoubleClickAsStopAllPlayersDoes()
+TEST_F(OrvelPlayerDocumentView, PanicIgnoresOneClickAndStopsAPlayerStartedOverOscOnADoubleClickAsStopAllPlayersDoes)
 {
     for (char const* tool : {"oscsend", "oscdump"}) {
         if (!ProgramHarness::HasCommand(tool))
@@ -892,12 +881,13 @@ void OrvelPlayerDocumentView::PanicIgnoresOneClickAndStopsAPlayerStartedOverOscO
     // Long enough to play through the clicks.
     fs::path const document = SaveFixtureDocument(30.0);
     ASSERT_TRUE(fs::is_regular_file(document));
-    ASSERT_NO_FATAL_FAILURE(OpenRow(document));
-    if (IsSkipped())
+    mOscSendEnabled = true;
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
         return;
 
     // The program's OSC replies, one line each.
-    std::string const replies = (mRowFolder / "oscdump.txt").string();
+    std::string const replies = (mFolder / "oscdump.txt").string();
     ProgramProcess dump;
     ASSERT_TRUE(dump.Start("/usr/bin/oscdump", {"-L", std::to_string(mOscSendPort)}, {}, replies));
     auto const osc = [&](std::string const& arguments) {
@@ -959,6 +949,7 @@ void OrvelPlayerDocumentView::PanicIgnoresOneClickAndStopsAPlayerStartedOverOscO
         << "Stop All Players did not stop the player: " << ProgramHarness::ReadText(replies);
 
     dump.Kill();
+    QuitAndCheckNothingIsLeft();
 }
 
 // The boundaries (each zone's local end) of the first track of a saved
@@ -974,7 +965,7 @@ std::vector<double> SavedBoundaries(fs::path const& path)
     return ends;
 }
 
-void OrvelPlayerDocumentView::AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLeavesNoStep()
+TEST_F(OrvelPlayerDocumentView, AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLeavesNoStep)
 {
     // "Strings": one track of two zones, [0, 1] and [1, 2], its slate at the
     // layer's centre shown at its own size; markers shown.
@@ -994,8 +985,8 @@ void OrvelPlayerDocumentView::AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLeave
     std::vector<double> const original = SavedBoundaries(document);
     ASSERT_EQ(original.size(), 2u);
     ASSERT_NEAR(original[0], 1.0, 1e-9);
-    ASSERT_NO_FATAL_FAILURE(OpenRow(document));
-    if (IsSkipped())
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
         return;
 
     // The track panel on the screen; its width shows the whole track.
@@ -1046,7 +1037,7 @@ void OrvelPlayerDocumentView::AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLeave
     ASSERT_TRUE(WaitFor([&] { return (kept = SavedBoundaries(document)).size() == 2; }, 30s))
         << "the document cannot be read after the escaped drag: " << ProgramHarness::Tail(mOutput);
     EXPECT_NEAR(kept[0], saved[0], 1e-9);
-    std::string const output = RowOutput();
+    std::string const output = mProgram.Output();
     EXPECT_EQ(output.find("Modify (Move Marker)"), output.rfind("Modify (Move Marker)"))
         << "the escaped drag recorded a step";
     // The undo is an edit: the window shows the edited mark again. A key
@@ -1063,6 +1054,8 @@ void OrvelPlayerDocumentView::AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLeave
         << "one undo did not take the first drag back: saved " << (saved.empty() ? -1.0 : saved[0]) << " "
         << ProgramHarness::Tail(mOutput);
     EXPECT_NEAR(saved[1], original[1], 1e-9);
+
+    QuitAndCheckNothingIsLeft();
 }
 
 // The values an OSC dump reply of a player holds, by key, from oscdump's
@@ -1096,7 +1089,7 @@ std::vector<uint32_t> Region(XWindowPixels const& shot, ScreenRect const& r)
     return pixels;
 }
 
-void OrvelPlayerDocumentView::AClickOnAStripsPlayButtonPlaysThePlayerAndAnotherStopsIt()
+TEST_F(OrvelPlayerDocumentView, AClickOnAStripsPlayButtonPlaysThePlayerAndAnotherStopsIt)
 {
     if (!ProgramHarness::HasCommand("oscsend") || !ProgramHarness::HasCommand("oscdump"))
         ORVEL_SKIP_FOR_ENVIRONMENT() << "oscsend or oscdump is not installed";
@@ -1106,8 +1099,8 @@ void OrvelPlayerDocumentView::AClickOnAStripsPlayButtonPlaysThePlayerAndAnotherS
     ASSERT_NE(sound, nullptr);
     mMix->AddSequence(sound, 10.0, nullptr);
     fs::path const document = SaveDocument(*mMix);
-    ASSERT_NO_FATAL_FAILURE(OpenRow(document, true));
-    if (IsSkipped())
+    mOscSendEnabled = true;
+    if (!LaunchWithItsSound(document))
         return;
 
     // The strip's play button (tooltip 43) in the renderer's panel dump.
@@ -1124,7 +1117,7 @@ void OrvelPlayerDocumentView::AClickOnAStripsPlayButtonPlaysThePlayerAndAnotherS
     ASSERT_TRUE(WaitFor(found, 30s)) << "no play button in the panel dump:\n" << PanelsText();
 
     // Replies to dump requests come to the program's OSC send port.
-    std::string const dumps = (mRowFolder / "oscdump.txt").string();
+    std::string const dumps = (mFolder / "oscdump.txt").string();
     ProgramProcess listener;
     ASSERT_TRUE(listener.Start("/usr/bin/oscdump", {"-L", std::to_string(mOscSendPort)},
                                ProgramHarness::Environment(mHome, ""), dumps));
@@ -1192,9 +1185,11 @@ void OrvelPlayerDocumentView::AClickOnAStripsPlayButtonPlaysThePlayerAndAnotherS
     EXPECT_EQ(later["time"], stopped["time"]) << "the time still moves";
     EXPECT_GT(stopped["time"], playing["time"]);
     listener.Kill();
+
+    QuitAndCheckNothingIsLeft();
 }
 
-void OrvelPlayerDocumentView::TheSuppliesDrawerRecordsTheOutputAndLoadsTheRecordingAsANewSequence()
+TEST_F(OrvelPlayerDocumentView, TheSuppliesDrawerRecordsTheOutputAndLoadsTheRecordingAsANewSequence)
 {
     fs::path const document = SaveFixtureDocument();
     ASSERT_TRUE(fs::is_regular_file(document));
@@ -1203,11 +1198,10 @@ void OrvelPlayerDocumentView::TheSuppliesDrawerRecordsTheOutputAndLoadsTheRecord
     int const sequences = CountSequences(original);
     ASSERT_EQ(sequences, 1);
     // With no record folder set and no music folder, recordings go to the
-    // home folder, not to the desktop even where there is one (made before
-    // the program started).
-    ASSERT_TRUE(fs::is_directory(mHome / "Desktop"));
-    ASSERT_NO_FATAL_FAILURE(OpenRow(document));
-    if (IsSkipped())
+    // home folder, not to the desktop even where there is one.
+    fs::create_directories(mHome / "Desktop");
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
         return;
     std::vector<fs::path> const before = SoundFilesUnder(mHome);
 
@@ -1278,7 +1272,7 @@ void OrvelPlayerDocumentView::TheSuppliesDrawerRecordsTheOutputAndLoadsTheRecord
     std::string stop;
     ASSERT_TRUE(WaitNudging(
         [&] {
-            std::string const output = RowOutput();
+            std::string const output = ProgramHarness::ReadText(mOutput);
             std::size_t const at = output.find(stopLine);
             if (at == std::string::npos)
                 return false;
@@ -1287,7 +1281,9 @@ void OrvelPlayerDocumentView::TheSuppliesDrawerRecordsTheOutputAndLoadsTheRecord
         },
         30s))
         << "no stop line for " << name << ": " << ProgramHarness::Tail(mOutput);
-    EXPECT_NE(RowOutput().find("# Record <" + name + "> Start: to:\"" + recorded.string() + "\"."), std::string::npos)
+    EXPECT_NE(
+        ProgramHarness::ReadText(mOutput).find("# Record <" + name + "> Start: to:\"" + recorded.string() + "\"."),
+        std::string::npos)
         << ProgramHarness::Tail(mOutput);
     double const seconds = std::atof(stop.c_str() + stopLine.size());
     EXPECT_NEAR(seconds, SoundSeconds(recorded), 0.01) << stop;
@@ -1310,6 +1306,8 @@ void OrvelPlayerDocumentView::TheSuppliesDrawerRecordsTheOutputAndLoadsTheRecord
         << "the new sequence does not name " << recorded;
     EXPECT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << "the edited mark stays after the save";
     SaveSnapshot("document-supplies-drawer.png");
+
+    QuitAndCheckNothingIsLeft();
 }
 
 // The time, span and stored presets of the first sequence of a saved
@@ -1332,7 +1330,7 @@ bool ReadSavedSequence(fs::path const& path, SavedSequence* saved)
     });
 }
 
-void OrvelPlayerDocumentView::ATimeSelectionDraggedOnATrackAndAStoredPresetAreSavedAndTheTracksShowWaveforms()
+TEST_F(OrvelPlayerDocumentView, ATimeSelectionDraggedOnATrackAndAStoredPresetAreSavedAndTheTracksShowWaveforms)
 {
     // A sequence of 10 s over a sine with two players attached at its start
     // (so its slate shows the presets block), the slate at the layer's
@@ -1350,8 +1348,7 @@ void OrvelPlayerDocumentView::ATimeSelectionDraggedOnATrackAndAStoredPresetAreSa
     ASSERT_TRUE(ReadSavedSequence(document, &original));
     ASSERT_EQ(original.presets.size(), std::size_t(kQVPresetCount));
     ASSERT_FALSE(original.presets[2]) << "the fixture starts without preset C";
-    ASSERT_NO_FATAL_FAILURE(OpenRow(document, true));
-    if (IsSkipped())
+    if (!LaunchWithItsSound(document))
         return;
 
     // The track panel and the presets block's ten buttons, in the order of
@@ -1442,9 +1439,11 @@ void OrvelPlayerDocumentView::ATimeSelectionDraggedOnATrackAndAStoredPresetAreSa
     for (unsigned int n = 0; n < kQVPresetCount; ++n)
         EXPECT_EQ(saved.presets[n], n == 2) << "preset " << char('A' + n);
     SaveSnapshot("document-sequence-preset.png");
+
+    QuitAndCheckNothingIsLeft();
 }
 
-void OrvelPlayerDocumentView::ADoubleClickCountsByTheHandsTimeWhenTheProgramTakesItsEventsLate()
+TEST_F(OrvelPlayerDocumentView, ADoubleClickCountsByTheHandsTimeWhenTheProgramTakesItsEventsLate)
 {
     // A sequence of half a second, the whole of it on the page. The
     // program's first pointer event waits two seconds before the program
@@ -1456,8 +1455,8 @@ void OrvelPlayerDocumentView::ADoubleClickCountsByTheHandsTimeWhenTheProgramTake
     QVObjectSequence* const sequence = MakeHalfSecondSequence();
     ASSERT_NE(sequence, nullptr);
     fs::path const document = SaveDocument(*mMix);
-    ASSERT_NO_FATAL_FAILURE(OpenRow(document, true));
-    if (IsSkipped())
+    mPointerInCornerAtStart = true;
+    if (!LaunchWithItsSound(document))
         return;
     PanelLine track;
     ASSERT_TRUE(WaitForPanels({{"CPanelSeqTrack", -1, &track}})) << "no track panel in the panel dump:\n"
@@ -1474,11 +1473,13 @@ void OrvelPlayerDocumentView::ADoubleClickCountsByTheHandsTimeWhenTheProgramTake
         ASSERT_EQ(kill(mProgram.Pid(), SIGCONT), 0);
     };
     XDoTool("windowfocus --sync " + std::to_string(mWindow));
-    ASSERT_NO_FATAL_FAILURE(takenLate("mousemove --sync " + std::to_string(x) + " " + std::to_string(y), 2000ms));
+    takenLate("mousemove --sync " + std::to_string(x) + " " + std::to_string(y), 2000ms);
+    ASSERT_FALSE(HasFatalFailure());
     std::this_thread::sleep_for(500ms);
     XDoTool("click 1");
     std::this_thread::sleep_for(100ms);
-    ASSERT_NO_FATAL_FAILURE(takenLate("mousedown 1", 1000ms));
+    takenLate("mousedown 1", 1000ms);
+    ASSERT_FALSE(HasFatalFailure());
     std::string moves;
     for (int step = 1; step <= 4; ++step)
         moves += " mousemove --sync " + std::to_string(x + 10 * step) + " " + std::to_string(y);
@@ -1491,9 +1492,11 @@ void OrvelPlayerDocumentView::ADoubleClickCountsByTheHandsTimeWhenTheProgramTake
         << "the new time selection was not saved: " << ProgramHarness::Tail(mOutput);
     EXPECT_NEAR(saved.time, (x + 20 - track.rect.x) * secondsPerPixel, 2 * secondsPerPixel);
     EXPECT_NEAR(saved.span, 40 * secondsPerPixel, 2 * secondsPerPixel);
+
+    QuitAndCheckNothingIsLeft();
 }
 
-void OrvelPlayerDocumentView::ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTitleButtonsAndEveryPreset()
+TEST_F(OrvelPlayerDocumentView, ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTitleButtonsAndEveryPreset)
 {
     // The sequence "Strings" of two tracks over a sine with two players
     // attached (so its slate shows the presets block), its slate at its
@@ -1516,8 +1519,8 @@ void OrvelPlayerDocumentView::ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTitl
     }
     CentreOnSequence(sequence);
     fs::path const document = SaveDocument(*mMix);
-    ASSERT_NO_FATAL_FAILURE(OpenRow(document));
-    if (IsSkipped())
+    Launch(document, false);
+    if (IsSkipped() || HasFatalFailure())
         return;
 
     // The presets block, the buttons over its discs, the sequence's title
@@ -1614,6 +1617,8 @@ void OrvelPlayerDocumentView::ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTitl
     for (unsigned int n = 0; n < saved.presets.size(); ++n)
         EXPECT_TRUE(saved.presets[n]) << "preset " << char('A' + n);
     SaveSnapshot("document-sequence-slate-preset.png");
+
+    QuitAndCheckNothingIsLeft();
 }
 
 // The drag folders the program left in a temporary folder.
@@ -1627,7 +1632,7 @@ std::vector<fs::path> DragFoldersIn(fs::path const& temporary)
     return found;
 }
 
-void OrvelPlayerDocumentView::ATrackPartThatCannotBeExportedByADragOutShowsWhyAndTheProgramGoesOn()
+TEST_F(OrvelPlayerDocumentView, ATrackPartThatCannotBeExportedByADragOutShowsWhyAndTheProgramGoesOn)
 {
     // A sequence of half a second whose time selection, 8 ms around its
     // middle, is too short to bounce; the program's temporary folder is one
@@ -1638,9 +1643,9 @@ void OrvelPlayerDocumentView::ATrackPartThatCannotBeExportedByADragOutShowsWhyAn
     sequence->LowSetUserTimeAndSpan(length / 2.0, 0.008, false);
     fs::path const document = SaveDocument(*mMix);
     fs::path const temporary = mFolder / "temporary";
-    ASSERT_EQ(mEnvironment["TMPDIR"], temporary.string()) << "the program's temporary folder, set before its start";
-    ASSERT_NO_FATAL_FAILURE(OpenRow(document, true));
-    if (IsSkipped())
+    fs::create_directories(temporary);
+    mEnvironment["TMPDIR"] = temporary.string();
+    if (!LaunchWithItsSound(document))
         return;
     PanelLine track;
     ASSERT_TRUE(WaitForPanels({{"CPanelSeqTrack", -1, &track}})) << "no track panel in the panel dump:\n"
@@ -1721,38 +1726,29 @@ void OrvelPlayerDocumentView::ATrackPartThatCannotBeExportedByADragOutShowsWhyAn
     };
 
     // The selection is too short to bounce; Return closes the alert.
-    ASSERT_NO_FATAL_FAILURE(
-        exportFails("-568 kQVErrorBouncerInvalidParameter", "bounce-failed", [&](ComponentLine const&) {
-            Window alert = 0;
-            ASSERT_TRUE(FindWindow("Orvel-Player", &alert));
-            TypeKeysInto(alert, "Return");
-        }));
+    exportFails("-568 kQVErrorBouncerInvalidParameter", "bounce-failed", [&](ComponentLine const&) {
+        Window alert = 0;
+        ASSERT_TRUE(FindWindow("Orvel-Player", &alert));
+        TypeKeysInto(alert, "Return");
+    });
+    if (HasFatalFailure())
+        return;
 
     // The temporary folder is gone and a file stands in its place: no
-    // folder can be made to write in. A click on Ok closes the alert. The
-    // folder comes back whatever the step found: a program started after
-    // this row writes in it.
-    {
-        struct Moved {
-            fs::path folder, away;
-            ~Moved()
-            {
-                std::error_code error;
-                fs::remove(folder, error);
-                fs::rename(away, folder, error);
-            }
-        } const moved{temporary, mFolder / "temporary-moved"};
-        fs::rename(moved.folder, moved.away);
-        std::ofstream(temporary) << "not a folder";
-        ASSERT_NO_FATAL_FAILURE(exportFails("-896 kAKErrorCantFindFile", "no-folder", [&](ComponentLine const&) {
-            std::vector<ComponentLine> const components = Components();
-            ComponentLine const* ok = ProgramSessionDumps::FindComponent(
-                components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Ok"; });
-            ASSERT_NE(ok, nullptr) << ComponentsText();
-            ClickOn(*ok);
-        }));
-    }
-    ASSERT_TRUE(fs::is_directory(temporary));
+    // folder can be made to write in. A click on Ok closes the alert.
+    fs::rename(temporary, mFolder / "temporary-moved");
+    std::ofstream(temporary) << "not a folder";
+    exportFails("-896 kAKErrorCantFindFile", "no-folder", [&](ComponentLine const&) {
+        std::vector<ComponentLine> const components = Components();
+        ComponentLine const* ok = ProgramSessionDumps::FindComponent(
+            components, "TextButton", [](ComponentLine const& c) { return c.Text() == "Ok"; });
+        ASSERT_NE(ok, nullptr) << ComponentsText();
+        ClickOn(*ok);
+    });
+    if (HasFatalFailure())
+        return;
+    fs::remove(temporary);
+    fs::rename(mFolder / "temporary-moved", temporary);
     EXPECT_TRUE(SoundFilesUnder(temporary).empty()) << "a sound file was left in " << temporary;
 
     // The view takes the pointer as before: a double click on nothing
@@ -1774,90 +1770,8 @@ void OrvelPlayerDocumentView::ATrackPartThatCannotBeExportedByADragOutShowsWhyAn
     EXPECT_NEAR(saved.time, (x + 20 - track.rect.x) * secondsPerPixel, 2 * secondsPerPixel);
     EXPECT_NEAR(saved.span, 40 * secondsPerPixel, 2 * secondsPerPixel);
     SaveSnapshot("document-part-export-after.png");
-}
 
-// The frame gauges are a preference the program reads at its start, and
-// they draw over the view whose pixels the other rows read: this row has a
-// program of its own.
-TEST_F(OrvelPlayerDocumentView, TheViewShowsTheDocumentAndItsViewModeIsSavedWithIt)
-{
-    mPreferences.showFPSGauges = true;
-    RunRows({{"the view and its view mode", [this] { TheViewShowsTheDocumentAndItsViewModeIsSavedWithIt(); }}});
-}
-
-// Slates, a tooltip and the side drawers, each on a document of its own
-// opened in turn in one program. A test's rows together take less than a
-// test's time limit on a loaded machine.
-TEST_F(OrvelPlayerDocumentView, SlatesATooltipAndTheSideDrawersActOnEachDocumentOpenedInTurn)
-{
-    InstallRowChooser();
-    RunRows({
-        {"a dragged slate", [this] { SlatesStandAtTheirStoredPlacesAndADraggedSlateIsSavedWhereItWasDropped(); }},
-        {"the zoom-in tooltip", [this] { ThePointerRestingOnZoomInShowsItsTooltip(); }},
-        {"the side drawers", [this] { OpenersSlideTheirDrawersInOneAtATimeAndEscapeClosesThem(); }},
-    });
-}
-
-// The recorder and the commands drawer, each on a document of its own
-// opened in turn in one program.
-TEST_F(OrvelPlayerDocumentView, TheRecorderAndTheCommandsDrawerActOnEachDocumentOpenedInTurn)
-{
-    // The recorder's row: recordings go to the home folder even where the
-    // program found a desktop at its start.
-    fs::create_directories(mHome / "Desktop");
-    InstallRowChooser();
-    RunRows({
-        {"the supplies drawer's recorder",
-         [this] { TheSuppliesDrawerRecordsTheOutputAndLoadsTheRecordingAsANewSequence(); }},
-        {"the commands drawer's Delete", [this] { WithTheCommandsDrawerOpenASlateIsDeletedByItsButtonAndUndone(); }},
-    });
-}
-
-// Edits on tracks and sequences, each on a document of its own opened in
-// turn in one program.
-TEST_F(OrvelPlayerDocumentView, TrackAndSequenceEditsAreSavedOnEachDocumentOpenedInTurn)
-{
-    InstallRowChooser();
-    RunRows({
-        {"a dragged marker", [this] { AMarkerDraggedOnATrackIsSavedAndAnEscapedDragLeavesNoStep(); }},
-        {"a time selection and a preset",
-         [this] { ATimeSelectionDraggedOnATrackAndAStoredPresetAreSavedAndTheTracksShowWaveforms(); }},
-        {"every preset of a sequence slate",
-         [this] { ASequenceSlateOfTwoTracksAndTwoPlayersShowsItsTitleButtonsAndEveryPreset(); }},
-    });
-}
-
-// A drag out that fails and the MIDI strip, each on a document of its own
-// opened in turn in one program, whose temporary folder (read at its
-// start) is one of the test's. The MIDI strip, which takes room from the
-// view, comes last.
-TEST_F(OrvelPlayerDocumentView, AFailedDragOutAndTheMidiStripActOnEachDocumentOpenedInTurn)
-{
-    fs::path const temporary = mFolder / "temporary";
-    fs::create_directories(temporary);
-    mEnvironment["TMPDIR"] = temporary.string();
-    InstallRowChooser();
-    RunRows({
-        {"a failed drag out", [this] { ATrackPartThatCannotBeExportedByADragOutShowsWhyAndTheProgramGoesOn(); }},
-        {"the MIDI strip", [this] { TheMidiStripEditsTheSelectedPlayersPatcherAndTheEditIsSaved(); }},
-    });
-}
-
-// Clicks the program takes late and players played by their buttons, in
-// one program that sends OSC replies (a preference read at its start). The
-// late clicks' row starts the program, with the pointer in the screen's
-// corner: its first pointer event is the row's.
-TEST_F(OrvelPlayerDocumentView, LateClicksPanicAndAStripsPlayButtonActOnEachDocumentOpenedInTurn)
-{
-    mPreferences.oscSendEnabled = true;
-    mPointerInCornerAtStart = true;
-    InstallRowChooser();
-    RunRows({
-        {"a double click taken late", [this] { ADoubleClickCountsByTheHandsTimeWhenTheProgramTakesItsEventsLate(); },
-         true},
-        {"panic", [this] { PanicIgnoresOneClickAndStopsAPlayerStartedOverOscOnADoubleClickAsStopAllPlayersDoes(); }},
-        {"a strip's play button", [this] { AClickOnAStripsPlayButtonPlaysThePlayerAndAnotherStopsIt(); }},
-    });
+    QuitAndCheckNothingIsLeft();
 }
 
 }  // namespace

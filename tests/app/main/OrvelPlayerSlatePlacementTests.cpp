@@ -26,9 +26,9 @@
 // Copy and Paste of the sequence put another copy beside them, and a Paste
 // of several sequences puts each copy where it covers none of the others.
 
-#include "tests/app/support/ProgramRows.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/app/support/XdndDragSource.h"
+#include "tests/app/support/ZenityStandIn.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +109,7 @@ bool SavedOverlap(SavedFrame const& a, SavedFrame const& b)
     return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
 }
 
-class OrvelPlayerSlatePlacement : public ProgramRows<ProgramSequenceSession>
+class OrvelPlayerSlatePlacement : public ProgramSequenceSession
 {
 protected:
     // A sequence slate of a dump and its content panel (the next line).
@@ -173,29 +173,52 @@ protected:
                                                              << PanelsText() << ProgramHarness::Tail(mOutput);
     }
 
-    // The rows of a test share one started program (ProgramRows): the
-    // first row starts it on the document, each next opens its own.
+    // The rows of a test share one started program, whose start costs more
+    // than a row under the sanitizer. The first row starts it on the
+    // document; each next row's document, written while none was open,
+    // opens as a person opens one: Ctrl+O in the main window and the
+    // desktop's chooser (the stand-in, installed before the start) answers
+    // its path. The dumps of the document before are no longer read.
     void OpenRowDocument(bool first)
     {
+        fs::remove(mDump);
+        fs::remove(mDump.string() + ".toolkit");
         if (first) {
-            fs::remove(mDump);
-            fs::remove(mDump.string() + ".toolkit");
             ASSERT_NO_FATAL_FAILURE(Launch(mDocument, kTitle));
             return;
         }
-        ASSERT_NO_FATAL_FAILURE(OpenNextDocument(mDocument, kTitle));
+        Window main = 0;
+        ASSERT_TRUE(WaitNudging([&] { return FindWindow("Orvel-Player", &main); }, 30s))
+            << "no main window once the document closed: " << ProgramHarness::Tail(mOutput);
+        TypeKeysInto(main, "ctrl+o");
+        std::vector<std::string> args;
+        ASSERT_TRUE(mRowChooser.WaitForCall(mRowChooserCalls, &args)) << "Ctrl+O opened no chooser";
+        mRowChooser.Answer(mRowChooserCalls++, mDocument.string() + "\n");
+        ASSERT_TRUE(WaitNudging([&] { return FindWindow(kTitle, &mWindow); }, 60s))
+            << "the document did not open: " << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(WaitNudging([&] { return ViewFillsItsWindow(); }, 30s))
+            << "the document view does not fill its window:\n"
+            << PanelsText();
     }
 
     // Ends a row whose document is saved: the last quits the program and
-    // checks that nothing is left; the others close the document.
+    // checks that nothing is left; the others close the document (Ctrl+W
+    // asks nothing of a saved one) for the next row's.
     void EndRow(bool last)
     {
         if (last) {
             ASSERT_NO_FATAL_FAILURE(QuitAndCheckNothingIsLeft());
             return;
         }
-        ASSERT_NO_FATAL_FAILURE(CloseRowDocument());
+        TypeKeys("ctrl+w");
+        Window window = 0;
+        ASSERT_TRUE(
+            WaitNudging([&] { return !FindWindow(kTitle, &window) && !FindWindow("*" + mTitle, &window); }, 30s))
+            << "the saved document did not close: " << ComponentsText() << ProgramHarness::Tail(mOutput);
     }
+
+    ZenityStandIn mRowChooser;
+    int mRowChooserCalls = 0;
 
     // The controls over the view (buttons, drawers, meters): every panel of
     // the dump outside the slates that is not one of the layers filling it
@@ -614,7 +637,7 @@ TEST_F(OrvelPlayerSlatePlacement, SoundsDroppedAtEachEdgeOfAFullViewMakeSlatesSe
         {"Left", 0.0, 0.5},     {"Right", 1.0, 0.5},     {"Top", 0.5, 0.0},         {"Bottom", 0.5, 1.0},
         {"Top left", 0.0, 0.0}, {"Top right", 1.0, 0.0}, {"Bottom left", 0.0, 1.0}, {"Bottom right", 1.0, 1.0},
     };
-    InstallRowChooser();
+    mRowChooser.Install(mFolder, &mEnvironment);
     for (DropCase const& c : cases) {
         SCOPED_TRACE(c.name);
         bool const first = &c == &cases[0];
@@ -727,7 +750,7 @@ TEST_F(OrvelPlayerSlatePlacement, MoreSoundsDroppedThanTheViewHoldsAreEachSeenWh
         {"three sounds, turned", 1.0, 0.6, 3},
         {"six sounds, zoomed in", 1.5, 0.0, 6},
     };
-    InstallRowChooser();
+    mRowChooser.Install(mFolder, &mEnvironment);
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
         bool const first = &row == &rows[0];
