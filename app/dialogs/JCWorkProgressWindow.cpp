@@ -2,7 +2,6 @@
 
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCModalReturn.h"
-#include "app/dialogs/JCWorkProgressBar.h"
 #include "app/toolkit/JCComponentDump.h"
 #include "app/toolkit/JCStrings.h"
 
@@ -45,7 +44,6 @@ JCWorkProgressWindow::~JCWorkProgressWindow()
     if (mWindow != nullptr && mWindow->isCurrentlyModal(false))
         mWindow->exitModalState(0);
     mWindow.reset();
-    mBar.reset();
     mBack.reset();
 }
 
@@ -57,11 +55,7 @@ void JCWorkProgressWindow::Show()
     auto* const window = new JCAlertWindow(title, mMessage, juce::MessageBoxIconType::NoIcon, nullptr);
     mWindow.reset(window);
     window->setEscapeKeyCancels(false);
-    // As wide as the toolkit lays out its own bars: four fifths of the window.
-    mBar = std::make_unique<JCWorkProgressBar>();
-    mBar->setSize(300, 22);
-    window->addCustomComponent(mBar.get());
-    mBar->setSize(window->proportionOfWidth(0.8f), 22);
+    window->addProgressBarComponent(mProgress);
     window->addButton(JCLocalised("Cancel"), kCancelCode, juce::KeyPress(juce::KeyPress::escapeKey),
                       juce::KeyPress(juce::KeyPress::returnKey));
     window->setVisible(true);
@@ -73,24 +67,19 @@ bool JCWorkProgressWindow::OnWorkProgress(double fraction)
     if (mCancelled)
         return false;
     if (mCanShow && IsHeldAt(fraction)) {
+        mProgress = fraction;
         if (mWindow == nullptr)
             Show();
-        mBar->SetProgress(fraction);
         while (RunWindows(kHoldRunMilliSec) && IsHeldAt(fraction)) {
         }
         return !mCancelled;
     }
     double const now = Now();
-    // The end is shown whenever it comes: the bar is full as the work's
-    // result is about to show.
-    bool const end = fraction >= 1.0;
-    if (!mCanShow || now - mStart < kShowAfterMilliSec || (!end && now - mLastRun < kRunEveryMilliSec))
+    if (!mCanShow || now - mStart < kShowAfterMilliSec || now - mLastRun < kRunEveryMilliSec)
         return true;
+    mProgress = fraction;
     if (mWindow == nullptr)
         Show();
-    mBar->SetProgress(fraction);
-    if (end)
-        mBar->PaintNow();
     return RunWindows(kRunForMilliSec);
 }
 

@@ -44,7 +44,6 @@
 #include <memory>
 
 class JCModalReturn;
-class JCWorkProgressBar;
 
 class JCWorkProgressWindow : public AKWorkProgressListener
 {
@@ -68,10 +67,10 @@ private:
     juce::String mMessage;
     double mStart;
     double mLastRun = 0.0;
+    // The bar's value: 0-1, or -1 while the length is unknown.
+    double mProgress = 0.0;
     bool mCancelled = false;
     bool mCanShow;
     std::unique_ptr<JCModalReturn> mBack;
-    // Shown by the window, which does not own it: it outlives the window.
-    std::unique_ptr<JCWorkProgressBar> mBar;
     std::unique_ptr<juce::AlertWindow> mWindow;
 };

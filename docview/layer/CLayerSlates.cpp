@@ -14,7 +14,6 @@
 #include "engine/objects/QVObjectPlayable.h"
 #include "engine/objects/QVObjectSequence.h"
 #include "engine/preferences/QVPrefs.h"
-#include "foundation/system/AKWorkProgressListener.h"
 #include "foundation/values/AKStamps.h"
 #include "foundation/values/AKValueTyped.h"
 #include "graphics/geometry/AGGeometry.h"
@@ -35,7 +34,6 @@ char const* const kCLayerKeyOrder = "Order";
 namespace {
 
 constexpr AGPoint kLayerDefaultCentre = {50000.0, 50000.0};
-constexpr unsigned int kSlatesPerProgress = 16;
 
 bool sGridStepRead = false;
 double sGridStep = 0.0;
@@ -105,13 +103,7 @@ bool Synchronize(ATArray<Slate*>* slates, QVObjectPoolableArray const& objects, 
     slates->Clear();
     for (Slate* slate : kept)
         slates->Push(slate);
-    // A document's open makes a slate for each of its thousands of
-    // sequences here, most of its time: it tells how far it has come, and a
-    // cancel stops it (the open fails, and the view goes with the document).
-    unsigned long long made = 0;
     for (QVObjectPoolable* object : fresh) {
-        if (!AKWorkProgressTellStep(made++, fresh.size(), kSlatesPerProgress))
-            break;
         Slate* const slate = make(object);
         slates->Push(slate);
         created->push_back(slate);

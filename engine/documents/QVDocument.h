@@ -165,10 +165,8 @@ public:
     // After a tree was read by an open or an import: the links, the host
     // settings, the history, the idling objects and the audio source; then,
     // once the file state is set, the document marked initialised.
-    // Both tell their progress (AKWorkProgress) and return kAKErrorCancelled
-    // when cancelled.
     int SetupLoadedTree();
-    int CompleteLoad();
+    void CompleteLoad();
     // Refuses to open `resolved` (the path given with the type's extension)
     // in place of the file or folder that `path` itself names:
     // kQVErrorDocumentFormatNotRecognized, the document then named by that

@@ -3,13 +3,11 @@
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
-#include "foundation/system/AKWorkProgressListener.h"
 #include "tree/nodes/AKNode.h"
 #include "tree/AKTree.h"
 #include "engine/preferences/QVDocPrefs.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentAudioSource.h"
-#include "engine/documents/QVDocumentFilesProviderRollback.h"
 #include "engine/documents/QVDocumentMgr.h"
 #include "engine/documents/QVDocumentTreeHandler.h"
 #include "engine/documents/QVDocumentTypeMgr.h"
@@ -20,13 +18,6 @@
 namespace {
 
 constexpr unsigned int kSaveAsOverwrite = 0x4000;
-
-// Where an open's time goes, measured on a document of thousands of
-// sequences: the file's read and the objects' making end at this share of
-// the whole, their setting up at the next; the views' making of a slate for
-// each sequence takes the rest, the most.
-constexpr double kOpenReadEnds = 0.44;
-constexpr double kOpenSetupEnds = 0.47;
 
 QVDocumentTypeInfo const& TypeOf(unsigned int documentType)
 {
@@ -93,8 +84,6 @@ void NotCancelled(bool* cancelled)
 
 int QVDocument::SetupLoadedTree()
 {
-    // Each step is whole where it tells its progress: a cancel there leaves
-    // a tree the document's deletion undoes.
     RebuildFastLinks(mTree);
     // A document opens with every sequence stopped, whatever was saved.
     if (QVTreeHandler* const handler = QVTreeHandlerOfDocument(this))
@@ -109,28 +98,18 @@ int QVDocument::SetupLoadedTree()
         if (history != 0)
             return history;
     }
-    if (!AKWorkProgressTell(0.5))
-        return kAKErrorCancelled;
     if ((mFlags & kQVDocumentFlagIdlingObjects) != 0)
         mTreeHandler->StartIdlingObjects();
     if (mAudioSource != nullptr)
         mAudioSource->SynchronizeWithDoc(true);
-    return AKWorkProgressTell(1.0) ? 0 : kAKErrorCancelled;
+    return 0;
 }
 
-int QVDocument::CompleteLoad()
+void QVDocument::CompleteLoad()
 {
     mInitialized = true;
-    // The views make their slates as they hear of the whole document, and
-    // tell their progress: a cancel then leaves them to go with the
-    // document, which is not initialised, and no sound loads for it.
     SynchronizeAllAndNotifyGandlerListeners();
-    if (!AKWorkProgressTell(1.0)) {
-        mInitialized = false;
-        return kAKErrorCancelled;
-    }
     QVProviderMgr::sShared.LoadAllProvidersSoundFile(kQVProviderLoadDeferred);
-    return 0;
 }
 
 void QVDocument::OnWindowDrawn() { QVProviderMgr::sShared.EndDeferredWait(); }
@@ -147,35 +126,23 @@ int QVDocument::OnDocumentOpen(AKFilePath const& path, unsigned int, bool asCopy
     if (int const named = RefuseOtherFileNamed(path, resolved))
         return named;
 
-    // The sounds the open registers go again when any later step fails or
-    // is cancelled, so that a failed open leaves nothing behind.
-    QVDocumentFilesProviderRollback rollback;
-    int status = 0;
-    {
-        AKWorkProgressPart const read(0.0, kOpenReadEnds);
-        status =
-            TypeOf(mDocumentType).IsBinary() ? InitFromBinFile(resolved) : InitFromXmlFile(resolved, nullptr, false);
-    }
-    if (status == 0) {
-        AKLog("# DOCUMENT: The document \"%s\" is read: its objects are set up.\n", mName.c_str());
-        AKWorkProgressPart const setup(kOpenReadEnds, kOpenSetupEnds);
-        status = SetupLoadedTree();
-    }
-    if (status == 0) {
-        if (asCopy) {
-            mFileExists = false;
-        } else {
-            SetDocumentFilePath(resolved);
-            mFileExists = true;
-        }
-        SetModified(0);
-        AKLog("# DOCUMENT: The document \"%s\" is set up: its views are made.\n", mName.c_str());
-        AKWorkProgressPart const views(kOpenSetupEnds, 1.0);
-        status = CompleteLoad();
-    }
+    int const status =
+        TypeOf(mDocumentType).IsBinary() ? InitFromBinFile(resolved) : InitFromXmlFile(resolved, nullptr, false);
     if (status != 0)
-        rollback.Rollback();
-    return status;
+        return status;
+    int const setup = SetupLoadedTree();
+    if (setup != 0)
+        return setup;
+
+    if (asCopy) {
+        mFileExists = false;
+    } else {
+        SetDocumentFilePath(resolved);
+        mFileExists = true;
+    }
+    SetModified(0);
+    CompleteLoad();
+    return 0;
 }
 
 int QVDocument::RefuseOtherFileNamed(AKFilePath const& path, AKFilePath const& resolved)
@@ -215,7 +182,8 @@ int QVDocument::OnDocumentImport(AKFilePath const& path, unsigned int, AKDiction
 
     mFileExists = false;
     SetModified(kQVDocumentModifiedStrong);
-    return CompleteLoad();
+    CompleteLoad();
+    return 0;
 }
 
 int QVDocument::DoDocumentSave(unsigned int, bool* cancelled)

@@ -73,10 +73,7 @@ bool CRendererBridge::DoMenuCommand(int commandID)
 
 void CRendererBridge::NotifyGandlerListeners(AKTreeActionParam const& param)
 {
-    bool const outer = fNotifying;
-    fNotifying = true;
     InGLBracket([this, &param] { fRenderer->NotifyGandlerListeners(param); });
-    fNotifying = outer;
 }
 
 void CRendererBridge::ApplyUserSettingsToRenderer(AKDictionary const& settings)
@@ -130,10 +127,6 @@ void CRendererBridge::nativeViewResized(AGSize const& size)
 
 void CRendererBridge::nativeViewPaint(AGLContext const& context)
 {
-    if (fNotifying) {
-        repaint();
-        return;
-    }
     fRenderer->DrawRenderer(context);
     // The sounds of a document just opened wait for its window to come up,
     // which it now has.
@@ -176,8 +169,6 @@ void CRendererBridge::completeDragFileToSystem(juce::File const& folder)
 
 void CRendererBridge::timerCallback()
 {
-    if (fNotifying)
-        return;
     // Input that came in while the last frame was drawn goes first: the
     // schedule judges held presses by the clock. The event loop hands the
     // input out before the next tick; a tick is put off once at most, so

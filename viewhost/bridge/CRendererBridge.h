@@ -109,11 +109,6 @@ private:
     bool fScheduleDeferred = false;
     // The view has drawn its first frame.
     bool fDrawn = false;
-    // Set while the views hear of a change. The views may tell a long work's
-    // progress as they change (a document's open making a slate for each of
-    // its thousands of sequences), which runs the windows' queue: the frames
-    // and the paints wait until the views are whole again.
-    bool fNotifying = false;
     // With ORVEL_LOG_VIEW_COSTS set, the view's costs are logged once a
     // second when they changed; when they were last (the input clock's
     // seconds).
