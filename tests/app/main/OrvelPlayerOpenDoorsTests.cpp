@@ -90,22 +90,6 @@ protected:
         return true;
     }
 
-    // The alert window whose text holds `part`; false when none shows.
-    bool FindAlertSaying(std::string const& part, ComponentLine* alert) const
-    {
-        ComponentLine const* window = nullptr;
-        std::vector<ComponentLine> const components = Components();
-        for (ComponentLine const& c : components) {
-            if (c.name == "JCAlertWindow")
-                window = &c;
-            else if (window != nullptr && c.Text().find(part) != std::string::npos) {
-                *alert = *window;
-                return true;
-            }
-        }
-        return false;
-    }
-
     // Ctrl+O in Concert's window, Large chosen: its open runs to the hold
     // and shows its progress, whose Cancel button is kept.
     void StartHeldOpen()

@@ -25,26 +25,7 @@ using ProgramSessionDumps::ComponentLine;
 // Enough that the open runs for seconds, under the checkers as optimised.
 constexpr int kSequences = kSanitizedBuild ? 6000 : 40000;
 
-class OrvelPlayerOpenProgress : public ProgramSequenceSession
-{
-protected:
-    // The alert window whose text holds `part` (its text follows it in the
-    // dump); false when none shows.
-    bool FindAlertSaying(std::string const& part, ComponentLine* alert) const
-    {
-        ComponentLine const* window = nullptr;
-        std::vector<ComponentLine> const components = Components();
-        for (ComponentLine const& c : components) {
-            if (c.name == "JCAlertWindow")
-                window = &c;
-            else if (window != nullptr && c.Text().find(part) != std::string::npos) {
-                *alert = *window;
-                return true;
-            }
-        }
-        return false;
-    }
-};
+using OrvelPlayerOpenProgress = ProgramSequenceSession;
 
 TEST_F(OrvelPlayerOpenProgress, ALongOpenShowsItsProgressAndCancelOpensNothing)
 {

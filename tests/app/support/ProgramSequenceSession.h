@@ -439,6 +439,23 @@ protected:
             << label << " shows \"" << FieldText(label) << "\", not what was typed";
     }
 
+    // The alert window whose text holds `part` (its text follows it in the
+    // dump); false when none shows.
+    bool FindAlertSaying(std::string const& part, ComponentLine* alert) const
+    {
+        ComponentLine const* window = nullptr;
+        std::vector<ComponentLine> const components = Components();
+        for (ComponentLine const& c : components) {
+            if (c.name == "JCAlertWindow")
+                window = &c;
+            else if (window != nullptr && c.Text().find(part) != std::string::npos) {
+                *alert = *window;
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Ctrl+S, then the saved document once it holds what `saved` looks for.
     // When it never does, *file is the document as it then lies on disk
     // (for the failure message), and a window that still shows the edited
