@@ -11,20 +11,30 @@
 // truncating open, a change of mode, owner or extended attribute. Syncs,
 // locks and closes change nothing a kill leaves behind, and are not counted.
 //
+// Only the calls that may change something stop the child (a seccomp filter
+// hands them to the tracer): the sanitizers' many calls of their own run
+// untraced, which keeps a loaded machine from making every one a round trip.
+//
 // The child is forked from the calling thread: the work must not need the
 // process's other threads, and the child ends with _exit, never returning
 // into the caller's code.
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 enum class KillAtChangeOutcome {
     // Killed as it entered the call asked for.
@@ -48,11 +58,59 @@ inline bool IsRegularFile(pid_t pid, unsigned long long fd)
 
 inline bool OpenChanges(unsigned long long flags) { return (flags & (O_CREAT | O_TRUNC)) != 0; }
 
-// Whether the call entered, with its arguments, changes a file or a folder.
+// The calls that may change a file or a folder, which stop the child.
+inline std::vector<unsigned int> CallsThatMayChange()
+{
+    return {
+        SYS_write,       SYS_pwrite64,     SYS_writev,       SYS_pwritev,  SYS_pwritev2, SYS_ftruncate,
+        SYS_fallocate,   SYS_fsetxattr,    SYS_fremovexattr, SYS_fchmod,   SYS_fchown,   SYS_copy_file_range,
+        SYS_sendfile,    SYS_openat,       SYS_openat2,      SYS_truncate, SYS_renameat, SYS_renameat2,
+        SYS_linkat,      SYS_symlinkat,    SYS_unlinkat,     SYS_mkdirat,  SYS_setxattr, SYS_lsetxattr,
+        SYS_removexattr, SYS_lremovexattr, SYS_fchmodat,     SYS_fchownat,
+#ifdef SYS_rename
+        SYS_rename,      SYS_link,         SYS_symlink,      SYS_unlink,   SYS_mkdir,    SYS_rmdir,
+        SYS_creat,       SYS_chmod,        SYS_chown,        SYS_lchown,
+#endif
+#ifdef SYS_open
+        SYS_open,
+#endif
+    };
+}
+
+// In the child: stops it at each of those calls for the tracer. False when
+// the system refuses the filter.
+inline bool TraceCallsThatMayChange()
+{
+#if defined(__x86_64__)
+    constexpr unsigned int kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr unsigned int kArch = AUDIT_ARCH_AARCH64;
+#else
+#error "the architecture of the seccomp filter is not named here"
+#endif
+    std::vector<unsigned int> const calls = CallsThatMayChange();
+    std::vector<sock_filter> filter;
+    filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)));
+    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+    for (size_t i = 0; i < calls.size(); ++i) {
+        // To the trace below when equal: past the tests left and the allow.
+        auto const toTrace = static_cast<unsigned char>(calls.size() - i);
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, calls[i], toTrace, 0));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE));
+    sock_fprog const program = {static_cast<unsigned short>(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+}
+
+// Whether the call stopped at, with its arguments, changes a file or a folder.
 inline bool Changes(pid_t pid, __ptrace_syscall_info const& info)
 {
-    auto const& args = info.entry.args;
-    switch (info.entry.nr) {
+    auto const& args = info.seccomp.args;
+    switch (info.seccomp.nr) {
     case SYS_write:
     case SYS_pwrite64:
     case SYS_writev:
@@ -124,6 +182,8 @@ inline KillAtChangeOutcome KillAtChange(unsigned int point, std::function<int()>
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
             ::_exit(125);
         ::raise(SIGSTOP);
+        if (!KillAtChangeDetail::TraceCallsThatMayChange())
+            ::_exit(126);
         ::_exit(work());
     }
     int wait = 0;
@@ -135,31 +195,36 @@ inline KillAtChangeOutcome KillAtChange(unsigned int point, std::function<int()>
     };
     if (::waitpid(child, &wait, 0) != child || !WIFSTOPPED(wait))
         return fail("the child did not stop to be traced");
-    if (::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0)
+    if (::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESECCOMP | PTRACE_O_EXITKILL) != 0)
         return fail("the child cannot be traced");
     unsigned int changes = 0;
     int signal = 0;
     for (;;) {
-        if (::ptrace(PTRACE_SYSCALL, child, nullptr, signal) != 0)
+        if (::ptrace(PTRACE_CONT, child, nullptr, signal) != 0)
             return fail("the child cannot be resumed");
         signal = 0;
         if (::waitpid(child, &wait, 0) != child)
             return fail("the child was lost");
         if (WIFEXITED(wait)) {
             *status = WEXITSTATUS(wait);
+            if (*status == 126) {
+                *failure = "the child's calls cannot be filtered";
+                return KillAtChangeOutcome::Failed;
+            }
             return KillAtChangeOutcome::Ended;
         }
         if (WIFSIGNALED(wait))
             return fail("the child died of a signal");
-        if (WSTOPSIG(wait) != (SIGTRAP | 0x80)) {
+        if (wait >> 8 != (SIGTRAP | (PTRACE_EVENT_SECCOMP << 8))) {
             // A signal of its own: delivered as it would be untraced.
-            signal = WSTOPSIG(wait);
+            signal = WSTOPSIG(wait) == SIGTRAP ? 0 : WSTOPSIG(wait);
             continue;
         }
         __ptrace_syscall_info info;
-        if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info) <= 0)
+        if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info) <= 0 ||
+            info.op != PTRACE_SYSCALL_INFO_SECCOMP)
             return fail("the child's call cannot be read");
-        if (info.op != PTRACE_SYSCALL_INFO_ENTRY || !KillAtChangeDetail::Changes(child, info) || ++changes < point)
+        if (!KillAtChangeDetail::Changes(child, info) || ++changes < point)
             continue;
         ::kill(child, SIGKILL);
         if (::waitpid(child, &wait, 0) != child || !WIFSIGNALED(wait) || WTERMSIG(wait) != SIGKILL)

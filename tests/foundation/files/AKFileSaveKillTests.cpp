@@ -184,8 +184,12 @@ protected:
             }
             ASSERT_EQ(form.save(path, 0), 0);
             EXPECT_EQ(folder.Names(), expected) << "after the kills at change " << point;
-            EXPECT_EQ(form.loads(path), 0) << "after the kills at change " << point;
+            for (std::string const& each : expected)
+                EXPECT_EQ(VersionInFile(folder.At(each), form.bytes), 0)
+                    << each << " after the kills at change " << point;
         }
+        // The last open reads what the saves left.
+        EXPECT_EQ(form.loads(path), 0);
         // A hidden file written and renamed over the document at the least:
         // fewer would be changes the trace did not see.
         EXPECT_GE(kills, 4u);
