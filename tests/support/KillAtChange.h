@@ -4,7 +4,7 @@
 // in a forked child traced through its system calls (ptrace), which is killed
 // with SIGKILL as it enters its n-th call that changes a file or a folder:
 // everything the calls before it did is on disk, nothing of it or after it.
-// Killed at each such call in turn, and once past the last, a piece of work
+// Killed at each such call in turn, and once past the last, the work
 // leaves every state a kill at any moment can leave between two calls.
 // What a call counts as a change: a write to a regular file, a cut, a
 // rename, a link, an unlink, a folder made or removed, a create or a

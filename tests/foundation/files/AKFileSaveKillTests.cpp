@@ -35,7 +35,7 @@
 namespace {
 
 // A dictionary of about 2 MB in a few large values (2.3 MB as XML): copied
-// into a linked document, it takes several pieces of the copy.
+// into a linked document, it takes several chunks of the copy.
 AKDictionary LargeDictionary(char fill)
 {
     AKDictionary d;
