@@ -64,9 +64,13 @@ bool ReadAt(int fd, char* buffer, size_t size, unsigned long long offset)
 }
 
 // How many bytes from `offset` (at most `size`) the two files have in common.
+// The buffers are no larger than what is compared: the check of a torn file
+// compares it in up to 128 short stretches, and a full chunk cleared for
+// every stretch cost far more than the reads.
 unsigned long long CommonLength(int a, int b, unsigned long long offset, unsigned long long size)
 {
-    std::vector<char> left(kCompareChunk), right(kCompareChunk);
+    size_t const bufferSize = static_cast<size_t>(std::min<unsigned long long>(kCompareChunk, size));
+    std::vector<char> left(bufferSize), right(bufferSize);
     unsigned long long same = 0;
     while (same < size) {
         size_t const chunk = static_cast<size_t>(std::min<unsigned long long>(kCompareChunk, size - same));

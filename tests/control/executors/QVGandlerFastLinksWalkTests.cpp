@@ -68,22 +68,35 @@ void PrintWalkPlace()
 // The kinds of the tree's objects the links name.
 enum class LinkKind { Other, FolderSequence, FolderPlayer, Sequence, Track, Multi, Single };
 
-LinkKind LinkKindOf(AKObject const* object)
+// The quick-cast bits of the kinds, in the order they are tested, read
+// once for a whole tree rather than once for each object.
+struct LinkKindFlags {
+    AKClassQCast folderSequence = QVObjectFolderSequence::_ClassQCastFlag();
+    AKClassQCast folderPlayer = QVObjectFolderCursor::_ClassQCastFlag();
+    AKClassQCast sequence = QVObjectSequence::_ClassQCastFlag();
+    AKClassQCast track = QVObjectTrack::_ClassQCastFlag();
+    AKClassQCast multi = QVObjectCursor::_ClassQCastFlag();
+    AKClassQCast single = QVObjectAtomic::_ClassQCastFlag();
+};
+
+LinkKind LinkKindOf(AKObject const* object, LinkKindFlags const& flags)
 {
-    if (object->IsKindOfT<QVObjectFolderSequence>())
+    if (object->IsKindOfQCast(flags.folderSequence))
         return LinkKind::FolderSequence;
-    if (object->IsKindOfT<QVObjectFolderCursor>())
+    if (object->IsKindOfQCast(flags.folderPlayer))
         return LinkKind::FolderPlayer;
-    if (object->IsKindOfT<QVObjectSequence>())
+    if (object->IsKindOfQCast(flags.sequence))
         return LinkKind::Sequence;
-    if (object->IsKindOfT<QVObjectTrack>())
+    if (object->IsKindOfQCast(flags.track))
         return LinkKind::Track;
-    if (object->IsKindOfT<QVObjectCursor>())
+    if (object->IsKindOfQCast(flags.multi))
         return LinkKind::Multi;
-    if (object->IsKindOfT<QVObjectAtomic>())
+    if (object->IsKindOfQCast(flags.single))
         return LinkKind::Single;
     return LinkKind::Other;
 }
+
+LinkKind LinkKindOf(AKObject const* object) { return LinkKindOf(object, LinkKindFlags()); }
 
 char const* LinkKindName(LinkKind kind)
 {
@@ -115,23 +128,35 @@ class LiveTreeObjects
 public:
     // Checked after each of thousands of commands: the objects are listed
     // in the tree's order and found in one open hash table (no allocation
-    // per object, which the sanitizer makes costly).
-    explicit LiveTreeObjects(AKTree const& tree)
+    // per object, which the sanitizer makes costly). A walk reads the tree
+    // again into the same table: each reading stamps its entries with a
+    // number of its own, so the table is never cleared.
+    LiveTreeObjects() = default;
+    explicit LiveTreeObjects(AKTree const& tree) { Read(tree); }
+
+    void Read(AKTree const& tree)
     {
-        while ((std::size_t(1) << mBits) < 2 * std::size_t(tree.GetNodes().Count()))
-            ++mBits;
-        mTable.assign(std::size_t(1) << mBits, Entry{});
-        mAll.reserve(tree.GetNodes().Count());
+        unsigned int bits = 4;
+        while ((std::size_t(1) << bits) < 2 * std::size_t(tree.GetNodes().Count()))
+            ++bits;
+        ++mReading;
+        if (bits > mBits || mTable.empty() || mReading == 0) {
+            mBits = std::max(bits, mBits);
+            mTable.assign(std::size_t(1) << mBits, Entry{});
+            mReading = 1;
+        }
+        mAll.clear();
+        LinkKindFlags const flags;
         for (AKNode const* node : tree.GetNodes()) {
             AKObject const* object = node->GetObject();
             if (object == nullptr)
                 continue;
             Entry* const slot = &mTable[SlotOf(object)];
-            if (slot->object != nullptr)
+            if (slot->reading == mReading)
                 continue;
             AKNode const* parent = node->Parent();
-            LinkKind const kind = LinkKindOf(object);
-            *slot = Entry{object, kind, parent != nullptr ? parent->GetObject() : nullptr};
+            LinkKind const kind = LinkKindOf(object, flags);
+            *slot = Entry{object, kind, parent != nullptr ? parent->GetObject() : nullptr, mReading};
             mAll.emplace_back(const_cast<AKObject*>(object), kind);
         }
     }
@@ -155,10 +180,12 @@ public:
     std::vector<std::pair<AKObject*, LinkKind>> const& All() const { return mAll; }
 
 private:
+    // An entry of an earlier reading is empty.
     struct Entry {
         AKObject const* object = nullptr;
         LinkKind kind = LinkKind::Other;
         AKObject const* parent = nullptr;
+        unsigned int reading = 0;
     };
 
     // The slot holding the object, or the empty one where it would go.
@@ -167,26 +194,28 @@ private:
         std::size_t const mask = mTable.size() - 1;
         std::size_t at = std::size_t(std::uint64_t(reinterpret_cast<std::uintptr_t>(object)) * 0x9E3779B97F4A7C15ull >>
                                      (64 - mBits));
-        while (mTable[at].object != nullptr && mTable[at].object != object)
+        while (mTable[at].reading == mReading && mTable[at].object != object)
             at = (at + 1) & mask;
         return at;
     }
     Entry const* Find(AKObject const* object) const
     {
         Entry const& slot = mTable[SlotOf(object)];
-        return slot.object != nullptr ? &slot : nullptr;
+        return slot.reading == mReading ? &slot : nullptr;
     }
 
     unsigned int mBits = 4;
+    unsigned int mReading = 0;
     std::vector<Entry> mTable;
     std::vector<std::pair<AKObject*, LinkKind>> mAll;
 };
 
 // Every fast link of the document's objects, as the program and its
-// interfaces read them between two commands.
-std::vector<std::string> CheckFastLinks(AKTree const& tree, QVTreeHandler const& handler)
+// interfaces read them between two commands; `live` is read from the tree
+// here.
+std::vector<std::string> CheckFastLinks(AKTree const& tree, QVTreeHandler const& handler, LiveTreeObjects& live)
 {
-    LiveTreeObjects const live(tree);
+    live.Read(tree);
     std::vector<std::string> faults;
     // The message is written only for a fault: thousands of links are
     // checked after every command.
@@ -248,6 +277,12 @@ std::vector<std::string> CheckFastLinks(AKTree const& tree, QVTreeHandler const&
         }
     }
     return faults;
+}
+
+std::vector<std::string> CheckFastLinks(AKTree const& tree, QVTreeHandler const& handler)
+{
+    LiveTreeObjects live;
+    return CheckFastLinks(tree, handler, live);
 }
 
 // One seeded walk over a document of realistic size.
@@ -323,11 +358,12 @@ private:
     std::vector<AKObject*> ObjectsOf(std::initializer_list<LinkKind> kinds) const
     {
         std::vector<AKObject*> objects;
+        LinkKindFlags const flags;
         for (AKNode const* node : Tree().GetNodes()) {
             AKObject* object = node->GetObject();
             if (object == nullptr)
                 continue;
-            LinkKind const kind = LinkKindOf(object);
+            LinkKind const kind = LinkKindOf(object, flags);
             for (LinkKind wanted : kinds)
                 if (kind == wanted)
                     objects.push_back(object);
@@ -501,7 +537,7 @@ private:
         for (unsigned int i = 0; i < times; ++i) {
             what +=
                 (i > 0 ? ", " : "") + Generic(redo ? kQVCmdID_EditRedo : kQVCmdID_EditUndo, redo ? "redo" : "undo", {});
-            std::vector<std::string> const faults = CheckFastLinks(Tree(), *Handler());
+            std::vector<std::string> const faults = CheckFastLinks(Tree(), *Handler(), mLive);
             if (!faults.empty())
                 break;
         }
@@ -587,7 +623,7 @@ private:
 
     bool Check(std::string const& what)
     {
-        std::vector<std::string> const faults = CheckFastLinks(Tree(), *Handler());
+        std::vector<std::string> const faults = CheckFastLinks(Tree(), *Handler(), mLive);
         if (faults.empty())
             return true;
         std::ostringstream out;
@@ -598,6 +634,8 @@ private:
     }
 
     TestDocument mDocument;
+    // The tree's objects as the last check read them.
+    LiveTreeObjects mLive;
     std::mt19937 mRng;
     unsigned int mSeed;
     unsigned int mStep = 0;

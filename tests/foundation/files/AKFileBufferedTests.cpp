@@ -95,30 +95,35 @@ struct Step {
     unsigned long long count;
 };
 
+// What a read gave lies in a buffer of the file's own, kept across steps: a
+// new buffer for every read, under the address sanitizer, costs its pages
+// afresh.
 struct Outcome {
     int status = 0;
     bool answer = false;
-    Bytes read;
+    unsigned char const* read = nullptr;
+    size_t readSize = 0;
     unsigned long long position = 0;
     std::vector<std::string> lines;
 
     bool operator==(Outcome const& other) const
     {
-        return status == other.status && answer == other.answer && read == other.read && position == other.position &&
+        return status == other.status && answer == other.answer && readSize == other.readSize &&
+               (readSize == 0 || std::memcmp(read, other.read, readSize) == 0) && position == other.position &&
                lines == other.lines;
     }
 };
 
 std::ostream& operator<<(std::ostream& out, Outcome const& outcome)
 {
-    out << "status " << outcome.status << ", answer " << outcome.answer << ", " << outcome.read.size()
+    out << "status " << outcome.status << ", answer " << outcome.answer << ", " << outcome.readSize
         << " bytes read, position " << outcome.position;
     for (std::string const& line : outcome.lines)
         out << ", " << line;
     return out;
 }
 
-Outcome RunStep(AKFile& file, std::string const& path, Step const& step)
+Outcome RunStep(AKFile& file, std::string const& path, Step const& step, Bytes& readBuffer)
 {
     LogCapture log;
     Outcome outcome;
@@ -128,8 +133,12 @@ Outcome RunStep(AKFile& file, std::string const& path, Step const& step)
         outcome.status = file.Write(step.data.data(), step.data.size());
         break;
     case 2:
-        outcome.read.assign(static_cast<size_t>(step.count), 0);
-        outcome.status = file.Read(outcome.read.data(), step.count);
+        if (readBuffer.size() < step.count)
+            readBuffer.resize(static_cast<size_t>(step.count));
+        std::memset(readBuffer.data(), 0, static_cast<size_t>(step.count));
+        outcome.read = readBuffer.data();
+        outcome.readSize = static_cast<size_t>(step.count);
+        outcome.status = file.Read(readBuffer.data(), step.count);
         break;
     case 3:
         outcome.status = file.Seek(step.offset, step.whence);
@@ -203,19 +212,26 @@ TEST(AKFileBufferedTest, AnswersAndBytesAreThoseOfTheUnbufferedFile)
         auto pick = [&](unsigned long long n) { return static_cast<unsigned long long>(random() % n); };
         // Mostly small steps, as typed fields are.
         auto pickSize = [&]() { return pick(4) != 0 ? sizes[pick(5)] : sizes[pick(std::size(sizes))]; };
+        Bytes plainRead;
+        Bytes bufferedRead;
         for (unsigned int index = 0; index < 1500; ++index) {
             unsigned long long size = 0;
             ASSERT_EQ(plain.GetFileInfo(&size), 0);
             Step step;
             step.kind = static_cast<unsigned int>(pick(10));
-            step.data = Pattern(pickSize(), index);
+            // Only writes use the bytes; the size is drawn for every step,
+            // so that the script is the same whatever the steps use.
+            size_t const dataSize = pickSize();
+            if (step.kind == 0 || step.kind == 1 || step.kind == 7)
+                step.data = Pattern(dataSize, index);
             step.whence = static_cast<AKFileWhence>(pick(3));
             // Moves stay near the data, so that the file does not grow by leaps.
             step.offset = step.whence == kAKFileWhenceStart ? static_cast<long long>(pick(size + 200)) - 100
                                                             : static_cast<long long>(pick(1200)) - 600;
             step.count = pick(3) == 0 ? pick(size + 100) : pickSize();
-            Outcome const expected = RunStep(plain, plainPath, step);
-            EXPECT_EQ(RunStep(buffered, bufferedPath, step), expected) << "step " << index << ", kind " << step.kind;
+            Outcome const expected = RunStep(plain, plainPath, step, plainRead);
+            EXPECT_EQ(RunStep(buffered, bufferedPath, step, bufferedRead), expected)
+                << "step " << index << ", kind " << step.kind;
             if (step.kind == 9) {
                 ASSERT_TRUE(SameDiskBytes(bufferedPath, plainPath)) << "step " << index;
             }

@@ -1,7 +1,10 @@
-// Saves killed at random points: a child process saves a document of a few
-// megabytes over and over, alternating two contents, and is killed with
-// SIGKILL after a random delay. The document must always hold one of the two
-// contents whole, and the next save must leave nothing else in the folder.
+// Saves killed at every point where they change the folder: a child process
+// saves a document of a few megabytes, traced, and is killed with SIGKILL as
+// it enters each of its changes in turn (tests/support/KillAtChange.h), then
+// a second child saves the other content over what that kill left and is
+// killed at the same point. The document must always hold one of the two
+// contents whole, and the save that then runs to its end must leave nothing
+// else in the folder.
 // A document with a second hard link keeps its inode, so its save copies into
 // it: there the next open must give one of the two contents whole, through
 // both names, and leave no recovery copy.
@@ -13,6 +16,7 @@
 #include "foundation/text/AKString.h"
 #include "foundation/values/AKValue.h"
 #include "tests/foundation/files/ScratchFolder.h"
+#include "tests/support/KillAtChange.h"
 
 #include <gtest/gtest.h>
 
@@ -23,19 +27,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr unsigned int kSeed = 20240611;
-
-// A dictionary of about 2 MB in a few large values (2.3 MB as XML), so that
-// writing the bytes, not building them, takes much of a save.
+// A dictionary of about 2 MB in a few large values (2.3 MB as XML): copied
+// into a linked document, it takes several chunks of the copy.
 AKDictionary LargeDictionary(char fill)
 {
     AKDictionary d;
@@ -117,7 +117,6 @@ int VersionInFile(std::string const& path, std::string const (&bytes)[2])
 // open per check: the open that completes a copy cut short is the one whose
 // content is checked.
 struct Form {
-    unsigned int kills;
     // The document has a second name (a hard link).
     bool linked = false;
     std::function<int(AKFilePath const&, int)> save;
@@ -140,66 +139,78 @@ protected:
         delete[] sStrings;
     }
 
-    // Kills a saving child form.kills times and checks the document after
-    // each kill, then once more after a save that runs to its end.
+    // Kills a saving child at each change its save makes, twice (over the
+    // whole document, then over what the kill left), checks the document
+    // after each kill, then once more after a save that runs to its end.
     void KillSaves(Form const& form)
     {
-        // A memory file system when there is one: syncing is then free and
-        // the kills land in the save's own steps. Whether the document is
-        // whole after a kill does not depend on the sync.
+        // A memory file system when there is one: syncing is then free.
+        // Whether the document is whole after a kill does not depend on the
+        // sync.
         struct stat shm;
         ScratchFolder folder(stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) ? "/dev/shm" : "/tmp");
         std::string const name = "document";
         std::string const other = "other name";
         AKFilePath const path(folder.At(name));
+        std::vector<std::string> expected = {name};
 
-        // A child's first save is slower than its next ones, like the first
-        // save here; the delays spread over one slow save and a quick one.
-        auto const start = std::chrono::steady_clock::now();
         ASSERT_EQ(form.save(path, 0), 0);
-        ASSERT_EQ(form.save(path, 1), 0);
-        auto const end = std::chrono::steady_clock::now();
         if (form.linked) {
             ASSERT_EQ(link(folder.At(name).c_str(), folder.At(other).c_str()), 0);
-        }
-        long long const spanMicros = std::chrono::duration_cast<std::chrono::microseconds>(end - start).count();
-        std::uniform_int_distribution<long long> delay(0, std::max(spanMicros, 200LL));
-        std::mt19937 random(kSeed);
-
-        for (unsigned int round = 0; round < form.kills; ++round) {
-            pid_t child = fork();
-            ASSERT_NE(child, -1);
-            if (child == 0) {
-                for (int version = 0;; version ^= 1) {
-                    if (form.save(path, version) != 0)
-                        _exit(1);
-                }
-            }
-            usleep(static_cast<useconds_t>(delay(random)));
-            kill(child, SIGKILL);
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saving child failed";
-
-            if (!form.linked) {
-                ASSERT_NE(VersionInFile(folder.At(name), form.bytes), -1) << "after kill " << round;
-                continue;
-            }
-            // The open completes a copy cut short: both names then hold what it read.
-            int const version = form.loads(path);
-            ASSERT_NE(version, -1) << "after kill " << round;
-            ASSERT_EQ(VersionInFile(folder.At(name), form.bytes), version) << "after kill " << round;
-            ASSERT_EQ(VersionInFile(folder.At(other), form.bytes), version) << "after kill " << round;
-            for (std::string const& left : folder.Names())
-                ASSERT_NE(left.rfind(".orvel-recovery-", 0), 0u) << left << " after kill " << round;
-        }
-
-        ASSERT_EQ(form.save(path, 1), 0);
-        std::vector<std::string> expected = {name};
-        if (form.linked)
             expected.push_back(other);
-        EXPECT_EQ(folder.Names(), expected);
-        EXPECT_EQ(form.loads(path), 1);
+        }
+
+        // Past the last change of a save over the whole document, every point
+        // has been killed.
+        bool passedTheLast = false;
+        unsigned int kills = 0;
+        for (unsigned int point = 1; !passedTheLast; ++point) {
+            for (int version : {1, 0}) {
+                SCOPED_TRACE("change " + std::to_string(point) + " of the save of version " + std::to_string(version));
+                int status = 0;
+                std::string failure;
+                auto const save = [&form, &path, version] { return form.save(path, version) == 0 ? 0 : 1; };
+                KillAtChangeOutcome const outcome = KillAtChange(point, save, &status, &failure);
+                ASSERT_NE(outcome, KillAtChangeOutcome::Failed) << failure;
+                if (outcome == KillAtChangeOutcome::Ended) {
+                    ASSERT_EQ(status, 0) << "the saving child failed";
+                    passedTheLast = passedTheLast || version == 1;
+                } else {
+                    ++kills;
+                }
+                CheckAfterKill(form, folder, name, other);
+                if (HasFatalFailure())
+                    return;
+            }
+            ASSERT_EQ(form.save(path, 0), 0);
+            EXPECT_EQ(folder.Names(), expected) << "after the kills at change " << point;
+            for (std::string const& each : expected)
+                EXPECT_EQ(VersionInFile(folder.At(each), form.bytes), 0)
+                    << each << " after the kills at change " << point;
+        }
+        // The last open reads what the saves left.
+        EXPECT_EQ(form.loads(path), 0);
+        // A hidden file written and renamed over the document at the least:
+        // fewer would be changes the trace did not see.
+        EXPECT_GE(kills, 4u);
+    }
+
+    // The document after a kill: one of the two contents whole; with a
+    // second name, the open completes a copy cut short, both names then hold
+    // what it read, and no recovery copy is left.
+    static void CheckAfterKill(Form const& form, ScratchFolder const& folder, std::string const& name,
+                               std::string const& other)
+    {
+        if (!form.linked) {
+            ASSERT_NE(VersionInFile(folder.At(name), form.bytes), -1);
+            return;
+        }
+        int const version = form.loads(AKFilePath(folder.At(name)));
+        ASSERT_NE(version, -1);
+        ASSERT_EQ(VersionInFile(folder.At(name), form.bytes), version);
+        ASSERT_EQ(VersionInFile(folder.At(other), form.bytes), version);
+        for (std::string const& left : folder.Names())
+            ASSERT_NE(left.rfind(".orvel-recovery-", 0), 0u) << left;
     }
 
     // Which of the two contents a loaded value is, -1 for neither.
@@ -221,10 +232,7 @@ AKString* AKFileSaveKill::sStrings = nullptr;
 
 TEST_F(AKFileSaveKill, XmlPropertyList)
 {
-    // An XML save spends most of its time building the text: each kill costs
-    // more, so there are fewer.
     Form form;
-    form.kills = 40;
     form.save = [](AKFilePath const& p, int v) { return sDictionaries[v].SaveToXmlFile(p, true); };
     form.bytes[0] = XmlText(sDictionaries[0]);
     form.bytes[1] = XmlText(sDictionaries[1]);
@@ -238,7 +246,6 @@ TEST_F(AKFileSaveKill, XmlPropertyList)
 TEST_F(AKFileSaveKill, BinaryDictionaryFile)
 {
     Form form;
-    form.kills = 50;
     form.save = [](AKFilePath const& p, int v) { return sDictionaries[v].SaveToBinFile(p); };
     form.bytes[0] = BinaryBytes(sDictionaries[0]);
     form.bytes[1] = BinaryBytes(sDictionaries[1]);
@@ -252,7 +259,6 @@ TEST_F(AKFileSaveKill, BinaryDictionaryFile)
 TEST_F(AKFileSaveKill, WholeFileString)
 {
     Form form;
-    form.kills = 60;
     form.save = [](AKFilePath const& p, int v) { return AKFileSaveContentOfString(p, sStrings[v]); };
     form.bytes[0] = sStrings[0].StdString();
     form.bytes[1] = sStrings[1].StdString();
@@ -267,7 +273,6 @@ TEST_F(AKFileSaveKill, WholeFileString)
 TEST_F(AKFileSaveKill, LinkedDocumentsOpenWholeAfterAKill)
 {
     Form xml;
-    xml.kills = 40;
     xml.linked = true;
     xml.save = [](AKFilePath const& p, int v) { return sDictionaries[v].SaveToXmlFile(p, true); };
     xml.bytes[0] = XmlText(sDictionaries[0]);
@@ -277,7 +282,6 @@ TEST_F(AKFileSaveKill, LinkedDocumentsOpenWholeAfterAKill)
         return loaded.LoadFromXmlFile(p, true) == 0 ? DictionaryVersion(loaded) : -1;
     };
     Form text;
-    text.kills = 60;
     text.linked = true;
     text.save = [](AKFilePath const& p, int v) { return AKFileSaveContentOfString(p, sStrings[v]); };
     text.bytes[0] = sStrings[0].StdString();
