@@ -336,19 +336,9 @@ TEST_F(OrvelPlayerShownNames, AnIdeographTypedIntoTheNameFieldShowsInIt)
     std::string const before = kSequenceName + " ";
     ASSERT_TRUE(WaitNudging([&] { return FieldText("Name") == before; }, 30s))
         << "the field shows \"" << FieldText("Name") << "\"";
-    bool shown = false;
-    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
-        // Back to the name and its blank: one BackSpace a character more.
-        std::string const now = FieldText("Name");
-        std::size_t extra = 0;
-        for (std::size_t i = std::min(now.size(), before.size()); i < now.size(); ++i)
-            extra += (static_cast<unsigned char>(now[i]) & 0xC0) != 0x80 ? 1 : 0;
-        for (std::size_t k = 0; k < extra; ++k)
-            TypeKeys("BackSpace");
-        TypeText("\xE9\x9F\xB3");
-        shown = WaitNudging([&] { return FieldText("Name") == typed; }, 5s);
-    }
-    ASSERT_TRUE(shown) << "the field shows \"" << FieldText("Name") << "\"";
+    TypeText("\xE9\x9F\xB3");
+    ASSERT_TRUE(WaitNudging([&] { return FieldText("Name") == typed; }, 30s))
+        << "the field shows \"" << FieldText("Name") << "\"";
     EXPECT_TRUE(ShowsIdeograph(field.rect, "shown-names-typed-ideograph.png"));
     // Taken and saved, the program quits without a question.
     TypeKeys("Return");

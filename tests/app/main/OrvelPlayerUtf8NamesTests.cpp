@@ -35,53 +35,6 @@ std::string const kUtf8FolderName = "d\xC5\xBAwi\xC4\x99ki \xE9\x9F\xB3";
 class OrvelPlayerUtf8Names : public ProgramSequenceSession
 {
 protected:
-    // Types the text into the browser's file field as a person would, and
-    // waits for the field to show it. A character the keyboard map lacks
-    // is typed through a key the typing tool maps for it a moment; on a
-    // loaded machine the program may read the key after the map has moved
-    // on, and the character is lost: such characters are typed one at a
-    // time, each checked, and typed again (after BackSpace over whatever
-    // came instead) until the field shows it.
-    bool TypeIntoFileField(std::string const& text)
-    {
-        std::vector<std::string> chunks;  // runs of ASCII, single other characters
-        for (std::size_t i = 0; i < text.size();) {
-            auto const byte = static_cast<unsigned char>(text[i]);
-            std::size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
-            if (byte < 0x80 && !chunks.empty() && static_cast<unsigned char>(chunks.back()[0]) < 0x80)
-                chunks.back() += text[i];
-            else
-                chunks.push_back(text.substr(i, length));
-            i += length;
-        }
-        auto const characters = [](std::string const& utf8) {
-            std::size_t count = 0;
-            for (char c : utf8)
-                count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-            return count;
-        };
-        std::string expected;
-        for (std::string const& chunk : chunks) {
-            std::string const before = expected;
-            expected += chunk;
-            bool shown = false;
-            for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
-                std::string const now = FieldText("file:");
-                if (attempt > 0) {
-                    // Back to what was right before this chunk.
-                    std::size_t const extra = now.size() >= before.size() ? characters(now.substr(before.size())) : 0;
-                    for (std::size_t k = 0; k < extra; ++k)
-                        XDoTool("key --clearmodifiers BackSpace");
-                }
-                XDoTool("type --clearmodifiers --delay 20 '" + chunk + "'");
-                shown = WaitNudging([&] { return FieldText("file:") == expected; }, 5s);
-            }
-            if (!shown)
-                return false;
-        }
-        return true;
-    }
-
     std::size_t SequenceSlates()
     {
         std::size_t count = 0;
@@ -141,7 +94,7 @@ TEST_F(OrvelPlayerUtf8Names, ASoundUnderAForeignNameMakesASequenceThatPlaysAndSh
     ASSERT_TRUE(WaitNudging([&] { return FieldHasTheKeys("file:"); }, 30s))
         << "no file browser, or its file field without the keys:\n"
         << ComponentsText();
-    ASSERT_TRUE(TypeIntoFileField(sound)) << "the file field shows \"" << FieldText("file:") << "\"";
+    ASSERT_TRUE(ReplaceTheChooserName(sound));
     XDoTool("key --clearmodifiers Return");
     // Return takes the file (or shows it chosen in its folder, for "Open").
     bool taken = false;

@@ -21,6 +21,7 @@
 #include "tests/app/support/ProgramHarness.h"
 #include "tests/app/support/ProgramProcess.h"
 #include "tests/app/support/XServerClock.h"
+#include "tests/app/support/XSpareKeys.h"
 #include "tests/app/support/XWindowGrab.h"
 #include "tests/app/support/XvfbServer.h"
 #include "tests/support/SoundFixtures.h"
@@ -577,9 +578,16 @@ protected:
         EXPECT_FALSE(ProgramHarness::ProcessExists(mXPid)) << "Xvfb is left";
     }
 
-    // Runs xdotool with these commands on the test's X server.
+    // Runs xdotool with these commands on the test's X server. The
+    // characters they name that no key gives are put on keys of their own
+    // first (see XSpareKeys): xdotool types them by those keys.
     void XDoTool(std::string const& commands)
     {
+        if (std::any_of(commands.begin(), commands.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            XDisplayConnection keys(mXServer.Display());
+            ASSERT_TRUE(keys.IsOpen() && XSpareKeys::Bind(keys.Get(), commands)) << "no keys for " << commands;
+        }
         std::string const command = "DISPLAY=" + mXServer.Display() + " xdotool " + commands;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
