@@ -23,7 +23,9 @@
 //   document's close), the end requests (SIGINT, SIGTERM), the lower
 //   layers' notices; a close of this window cancels the work;
 // - OSC and MIDI act on the active document only, which an opened
-//   document becomes once its open has succeeded;
+//   document becomes once its open has succeeded (the document manager
+//   refuses it before, its window brought to the front or not): they act at
+//   once on the document active before, and never wait for the work;
 // - the idle passes run: they describe and load the sounds listed and tell
 //   the tracks made so far (each whole: the work tells its progress between
 //   two objects), and keep the other documents' marks and views.

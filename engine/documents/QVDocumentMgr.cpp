@@ -163,6 +163,12 @@ ATArray<QVDocumentID> const& QVDocumentMgr::GetDocumentIDs() const
 
 QVDocumentID QVDocumentMgr::SetActiveDocument(QVDocument* document)
 {
+    // A document half made (registered as it is constructed, its new or open
+    // still running) never becomes active: its window comes to the front as
+    // it is made, while the open holds its tree, and a holder of the active
+    // document would wait for the whole open, then act on it.
+    if (document != nullptr && !document->IsInitialized())
+        return GetActiveDocumentID();
     QVDocumentID const id = document != nullptr ? document->GetDocumentID() : kQVNullDocumentID;
     mActiveDocumentID.store(id, std::memory_order_release);
     return id;

@@ -31,6 +31,15 @@
 //   the recorder (its pushes run inside a block, its writes on the message
 //   thread) and the script watcher (a stop flag) read no registered
 //   document.
+// - While a document is made or opened: it is registered from its
+//   construction, and its open holds an edit of its tree from its first
+//   object to its last, the windows kept live meanwhile. Only the open
+//   writes it then. The active document is chosen here alone
+//   (SetActiveDocument, message thread: the window brought to the front,
+//   the new and open commands), and a document becomes active only once its
+//   new or open has succeeded, so OSC and MIDI, which act on the active
+//   document only, act at once on the document active before and never
+//   wait for the open. A hold by ID (a host's block pull) reads no tree.
 // - Writers of a document's values, marks, history and file, and their one
 //   hand-over with saves: QVDocument.h's threads table.
 // - Message thread: registration, removal, activation, closing, the device
@@ -125,7 +134,9 @@ public:
 
     // --- Active document ---
 
-    // Stores the document's ID (0 for null) and returns it.
+    // Stores the document's ID (0 for null) and returns it. A document not
+    // yet whole (its new or open has not succeeded) is refused: the active
+    // document stays, and its ID is returned.
     QVDocumentID SetActiveDocument(QVDocument* document);
     QVDocumentID GetActiveDocumentID() const { return mActiveDocumentID.load(std::memory_order_acquire); }
     QVDocument* GetActiveDocument() const { return GetDocumentByID(GetActiveDocumentID()); }

@@ -672,6 +672,7 @@ TEST_F(DeviceGlueTest, MidiReachesTheActiveDocumentsHandlerAndIsDroppedWithoutOn
     input.handleIncomingMidiMessage(nullptr, juce::MidiMessage::noteOn(1, 60, 0.5f));
     EXPECT_TRUE(heard.documents.empty());
 
+    ASSERT_EQ(mDocument->OnDocumentNew(AKString("Ramp"), 0, false), 0);
     mDocuments.SetActiveDocument(mDocument.get());
     input.handleIncomingMidiMessage(nullptr, juce::MidiMessage::controllerEvent(2, 7, 100));
     ASSERT_EQ(heard.documents.size(), 1u);

@@ -267,6 +267,25 @@ TEST_F(CDocumentTest, ANewOrOpenedWindowDoesNotCoverAnotherDocumentsWindow)
     EXPECT_NE(second->GetDocWindow()->GetContentBounds().getTopLeft(), under.getTopLeft());
 }
 
+// A document's window comes to the front as the document is made, before
+// its new or open runs (an open then reads its objects, the windows live):
+// the document active before stays active, for OSC and MIDI, until the new
+// one is whole.
+TEST_F(CDocumentTest, ADocumentBecomesActiveOnlyOnceItsNewOrOpenHasSucceeded)
+{
+    JC_SKIP_WITHOUT_DISPLAY();
+    CDocument* const first = NewDocument();
+    ASSERT_NE(first, nullptr);
+    QVDocumentID const before = first->GetDocumentID();
+    ASSERT_EQ(QVDocumentMgr::sShared.GetActiveDocumentID(), before);
+    auto* const made = new CDocument(first->GetDocumentType(), 0);
+    made->GetDocWindow()->toFront(true);
+    EXPECT_EQ(QVDocumentMgr::sShared.GetActiveDocumentID(), before);
+    ASSERT_EQ(made->OnDocumentNew(AKString("Made"), 0, false), 0);
+    EXPECT_EQ(QVDocumentMgr::sShared.GetActiveDocumentID(), made->GetDocumentID())
+        << "its window came to the front once it was whole";
+}
+
 TEST_F(CDocumentTest, OpeningAMissingFileWarnsWithTheDocumentsNameAndTheCode)
 {
     JC_SKIP_WITHOUT_DISPLAY();

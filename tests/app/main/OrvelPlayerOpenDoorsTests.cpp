@@ -308,9 +308,17 @@ TEST_F(OrvelPlayerOpenDoors, EachDoorIsRefusedOrWaitsWhileALongOpenHoldsAndTheOp
              AskToClose(progress);
          },
          [] {}, true},
-        // OSC is no row yet: a message sent while the open holds was
-        // sometimes answered at once on Concert, and sometimes only after
-        // the open, on the document then active.
+        // OSC acts at once on the active document, Concert, never on the
+        // half-made one nor later on Large: a value set is Concert's, a dump
+        // lists Concert's one sequence; once Large is opened, no message
+        // looked for Concert's player in it (Large has none of that name).
+        {"OSC",
+         [&] {
+             Osc("sssf player :Strings:1 speed 2");
+             EXPECT_TRUE(ConcertPlayerValueIs("speed", 2.0)) << ProgramHarness::Tail(mOutput);
+             EXPECT_TRUE(ActiveSequencesAre(1)) << ActiveSequences();
+         },
+         [&] { EXPECT_EQ(CountInOutput("OSC No object"), 0u) << ProgramHarness::Tail(mOutput); }},
         // A click on Concert's menu bar opens no menu, then or later.
         {"click on the other window's menu", [&] { ClickOn(fileMenu); },
          [&] { EXPECT_FALSE(MenuShows("Open...")) << ComponentsText(); }},

@@ -72,6 +72,13 @@ TEST_F(QVDocumentMgrTest, RegistrationKeepsTheOrderAndFindsDocumentsByID)
     EXPECT_EQ(mMgr.GetDocumentByID(c->GetDocumentID() + 1), nullptr);
     EXPECT_EQ(mMgr.GetDocumentByID(kQVDocumentIDTableMaxID + 5), nullptr);
 
+    // A document becomes active once whole: until its new (or open) has
+    // succeeded, the active document stays.
+    ASSERT_EQ(a->OnDocumentNew(AKString("A"), 0, false), 0);
+    EXPECT_EQ(mMgr.SetActiveDocument(a), a->GetDocumentID());
+    EXPECT_EQ(mMgr.SetActiveDocument(b), a->GetDocumentID());
+    EXPECT_EQ(mMgr.GetActiveDocument(), a);
+    ASSERT_EQ(b->OnDocumentNew(AKString("B"), 0, false), 0);
     EXPECT_EQ(mMgr.SetActiveDocument(b), b->GetDocumentID());
     EXPECT_EQ(mMgr.GetActiveDocument(), b);
     mMgr.RemoveDocument(b);
