@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -21,14 +22,52 @@ namespace {
     return peer != nullptr ? reinterpret_cast<::Window>(peer->getNativeHandle()) : 0;
 }
 
-// The picture of the window's content as a pixmap of its native window's
-// depth; 0 when it cannot be made (a visual of another layout).
-Pixmap MakePicture(::Display* display, ::Window native, juce::Image const& image)
+// Whether the native window's visual keeps red, green and blue in the bytes
+// of a 0xRRGGBB pixel, the only layout the pictures and colours here are
+// made in.
+bool HasPlainLayout(XWindowAttributes const& attributes)
+{
+    return attributes.visual != nullptr && (attributes.depth == 24 || attributes.depth == 32) &&
+           attributes.visual->red_mask == 0xFF0000 && attributes.visual->green_mask == 0x00FF00 &&
+           attributes.visual->blue_mask == 0x0000FF;
+}
+
+// The window's plain background colour as a pixel of a visual of that
+// layout and depth.
+unsigned long PlainPixelOf(juce::Component const& window, int depth)
+{
+    juce::Colour colour;
+    if (auto const* resizable = dynamic_cast<juce::ResizableWindow const*>(&window))
+        colour = resizable->getBackgroundColour();
+    else if (dynamic_cast<juce::AlertWindow const*>(&window) != nullptr)
+        colour = window.findColour(juce::AlertWindow::backgroundColourId);
+    else
+        colour = window.findColour(juce::ResizableWindow::backgroundColourId);
+    return (colour.getARGB() & 0x00FFFFFFu) | (depth == 32 ? 0xFF000000u : 0u);
+}
+
+// The window's plain background colour as a pixel of its native window's
+// visual; false for a visual of another layout.
+bool PlainPixel(::Display* display, ::Window native, juce::Component const& window, unsigned long* pixel)
 {
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, native, &attributes) == 0 || attributes.visual == nullptr ||
-        (attributes.depth != 24 && attributes.depth != 32) || attributes.visual->red_mask != 0xFF0000 ||
-        attributes.visual->green_mask != 0x00FF00 || attributes.visual->blue_mask != 0x0000FF)
+    if (XGetWindowAttributes(display, native, &attributes) == 0 || !HasPlainLayout(attributes))
+        return false;
+    *pixel = PlainPixelOf(window, attributes.depth);
+    return true;
+}
+
+// The picture of the window's content as a pixmap of its native window's
+// depth, its plain colour around it up to the size of the screen; 0 when it
+// cannot be made (a visual of another layout). The server tiles a
+// background from the window's top left: grown from outside before the
+// program has made its background plain (in the moment it maps, or while
+// the program is busy), the window then shows its plain colour in the area
+// it gains on the screen, never a copy of itself.
+Pixmap MakePicture(::Display* display, ::Window native, juce::Component const& window, juce::Image const& image)
+{
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, native, &attributes) == 0 || !HasPlainLayout(attributes))
         return 0;
     int const width = image.getWidth();
     int const height = image.getHeight();
@@ -46,9 +85,14 @@ Pixmap MakePicture(::Display* display, ::Window native, juce::Image const& image
                      static_cast<unsigned int>(height), 32, width * 4);
     if (picture == nullptr)
         return 0;
-    Pixmap const pixmap = XCreatePixmap(display, native, static_cast<unsigned int>(width),
-                                        static_cast<unsigned int>(height), static_cast<unsigned int>(attributes.depth));
+    int const screen = XScreenNumberOfScreen(attributes.screen);
+    unsigned int const pixmapWidth = static_cast<unsigned int>(std::max(width, DisplayWidth(display, screen)));
+    unsigned int const pixmapHeight = static_cast<unsigned int>(std::max(height, DisplayHeight(display, screen)));
+    Pixmap const pixmap =
+        XCreatePixmap(display, native, pixmapWidth, pixmapHeight, static_cast<unsigned int>(attributes.depth));
     GC const gc = XCreateGC(display, pixmap, 0, nullptr);
+    XSetForeground(display, gc, PlainPixelOf(window, attributes.depth));
+    XFillRectangle(display, pixmap, gc, 0, 0, pixmapWidth, pixmapHeight);
     XPutImage(display, pixmap, gc, picture, 0, 0, 0, 0, static_cast<unsigned int>(width),
               static_cast<unsigned int>(height));
     XFreeGC(display, gc);
@@ -58,35 +102,16 @@ Pixmap MakePicture(::Display* display, ::Window native, juce::Image const& image
     return pixmap;
 }
 
-// The window's plain background colour as a pixel of its native window's
-// visual; false for a visual of another layout.
-bool PlainPixel(::Display* display, ::Window native, juce::Component const& window, unsigned long* pixel)
-{
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, native, &attributes) == 0 || attributes.visual == nullptr ||
-        (attributes.depth != 24 && attributes.depth != 32) || attributes.visual->red_mask != 0xFF0000 ||
-        attributes.visual->green_mask != 0x00FF00 || attributes.visual->blue_mask != 0x0000FF)
-        return false;
-    juce::Colour colour;
-    if (auto const* resizable = dynamic_cast<juce::ResizableWindow const*>(&window))
-        colour = resizable->getBackgroundColour();
-    else if (dynamic_cast<juce::AlertWindow const*>(&window) != nullptr)
-        colour = window.findColour(juce::AlertWindow::backgroundColourId);
-    else
-        colour = window.findColour(juce::ResizableWindow::backgroundColourId);
-    *pixel = (colour.getARGB() & 0x00FFFFFFu) | (attributes.depth == 32 ? 0xFF000000u : 0u);
-    return true;
-}
-
 // Keeps the picture of the windows it follows in their background while they
 // are hidden: a window on the desktop is mapped by whoever shows it or
 // brings it to the front (the toolkit's top-level windows map themselves as
 // they become visible, before anyone is told), so its picture is made ahead,
 // each time its size or its children change. Once the server has mapped a
 // window (and filled it with its picture), its background becomes its plain
-// colour, its old pixels staying at its top left: the server fills the area
-// the window gains when something outside grows it with its background, and
-// a picture there would be tiled into a copy of the window beside itself.
+// colour, its old pixels staying at its top left: a part of it uncovered
+// later shows that colour until the program draws it, not the content it had
+// when hidden, and the server frees the picture. Until then the picture's
+// plain margin stands in for it where the window grows.
 class DrawnWhenShown : public juce::ComponentListener, private juce::Timer
 {
 public:
@@ -166,6 +191,8 @@ private:
             mask |= CWBackPixmap;
         }
         XChangeWindowAttributes(display, native, mask, &attributes);
+        // At the server now, not at the toolkit's next read of its events.
+        XFlush(display);
     }
 
     std::vector<juce::Component::SafePointer<juce::Component>> mWaitingForMap;
@@ -198,12 +225,13 @@ void JCDrawWindowIntoItsBackground(juce::Component& window)
     juce::Image const image = window.createComponentSnapshot(window.getLocalBounds(), true, 1.0f);
     {
         juce::XWindowSystemUtilities::ScopedXLock const lock;
-        Pixmap const picture = MakePicture(display, native, image);
+        Pixmap const picture = MakePicture(display, native, window, image);
         if (picture == 0)
             return;
         XSetWindowBackgroundPixmap(display, native, picture);
         // The window holds the picture as long as it uses it.
         XFreePixmap(display, picture);
+        XFlush(display);
     }
     // Shown already: plain again once the server has it mapped.
     if (window.isVisible())

@@ -6,10 +6,13 @@
 // it (a chooser shows the preferences it opens over). A window followed here
 // carries a picture of its content as its native window's background while
 // it is hidden, drawn again each time its size or its children change, so
-// that the server maps it drawn, whoever maps it; once mapped, its
-// background is its plain colour (a picture would be tiled into the area it
-// gains when grown from outside) and its own painting takes over. Main
-// thread only.
+// that the server maps it drawn, whoever maps it. The picture is as large
+// as the screen, the window's plain colour around its content: the server
+// tiles a background, and a window grown from outside the moment it maps,
+// before the program is told, shows that colour in the area it gains, not a
+// copy of itself. Once mapped, its background is its plain colour and its
+// own painting takes over. Only the main thread sets a followed window's
+// background, here alone, and each change reaches the server at once.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

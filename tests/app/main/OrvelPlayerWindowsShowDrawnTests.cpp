@@ -50,9 +50,10 @@ struct GrowCase;
 class OrvelPlayerWindowsShowDrawn : public ProgramSequenceSession
 {
 protected:
-    // Grows the window the case opens from outside while the program is
-    // held still, and checks what the server shows: the area it gained in
-    // one plain colour, what it had kept as it was.
+    // Grows the window of the case from outside while the program is held
+    // still, and checks what the server shows: the area it gained in one
+    // plain colour, what it had kept as it was. A window the case shows is
+    // grown the moment the server maps it, before the program hears of it.
     void CheckGrownFromOutside(GrowCase const& c);
 
     // The window's pixels once they stand still (two grabs 200 ms apart
@@ -245,8 +246,8 @@ private:
 
 struct GrowCase {
     char const* name;
-    std::function<void(Window*)> open;  // shows the window
-    std::function<void()> close;        // closes it again
+    std::function<void()> show;   // the step that shows the window; empty for the document window
+    std::function<void()> close;  // closes it again
 };
 
 TEST_F(OrvelPlayerWindowsShowDrawn, AWindowGrownFromOutsideShowsItsPlainBackgroundWhereItGrew)
@@ -256,31 +257,26 @@ TEST_F(OrvelPlayerWindowsShowDrawn, AWindowGrownFromOutsideShowsItsPlainBackgrou
         return;
 
     GrowCase const cases[] = {
-        {"the document window", [&](Window* window) { *window = mWindow; }, [] {}},
-        {"the preferences",
-         [&](Window* window) {
-             TypeKeys("ctrl+comma");
-             ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", true)) << ComponentsText();
-             ASSERT_TRUE(FindWindow("Orvel-Player Preferences", window));
-         },
+        {"the document window", nullptr, [] {}},
+        {"the preferences", [&] { TypeKeys("ctrl+comma"); },
          [&] {
              ComponentLine cancel;
              ASSERT_TRUE(FindShown("TextButton", "Cancel", &cancel)) << ComponentsText();
              ClickOn(cancel);
              ASSERT_TRUE(WaitForWindowShown("Orvel-Player Preferences", false)) << ComponentsText();
          }},
+        {"the open chooser", [&] { TypeKeys("ctrl+o"); },
+         [&] {
+             Window window = 0;
+             if (FindWindow("Open Document(s)", &window))
+                 TypeKeysInto(window, "Escape");
+             ASSERT_TRUE(WaitForWindowShown("Open Document(s)", false)) << ComponentsText();
+         }},
         {"the close question",
-         [&](Window* window) {
+         [&] {
              TypeKeys("ctrl+k");
              ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(true); }, 30s)) << ProgramHarness::Tail(mOutput);
-             XWindowMapLog log(mXServer.Display());
-             ASSERT_TRUE(log.IsOpen());
-             log.Read();
              TypeKeys("ctrl+w");
-             XWindowMapLog::Change mapped;
-             XWindowPixels atMap;
-             ASSERT_TRUE(log.GrabNextMapped(30s, &mapped, &atMap)) << ProgramHarness::Tail(mOutput);
-             *window = mapped.window;
          },
          [&] {
              ComponentLine cancel;
@@ -302,27 +298,41 @@ TEST_F(OrvelPlayerWindowsShowDrawn, UnderAWindowManagerAWindowGrownShowsItsPlain
     Launch(SaveFixtureDocument(), kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
-    ASSERT_NO_FATAL_FAILURE(CheckGrownFromOutside(
-        {"the document window under a manager", [&](Window* window) { *window = mWindow; }, [] {}}));
+    ASSERT_NO_FATAL_FAILURE(CheckGrownFromOutside({"the document window under a manager", nullptr, [] {}}));
     mProgram.Kill();
 }
 
 void OrvelPlayerWindowsShowDrawn::CheckGrownFromOutside(GrowCase const& c)
 {
     SCOPED_TRACE(c.name);
-    Window window = 0;
-    ASSERT_NO_FATAL_FAILURE(c.open(&window));
+    Window window = mWindow;
     XWindowPixels before;
-    ASSERT_TRUE(GrabStill(window, &before)) << "the window keeps changing";
-    OutsideGrowth growth(mXServer.Display(), window);
-    ASSERT_TRUE(growth.IsOpen());
+    std::unique_ptr<XWindowMapLog> log;
+    if (c.show) {
+        log = std::make_unique<XWindowMapLog>(mXServer.Display());
+        ASSERT_TRUE(log->IsOpen());
+        log->Read();
+        ASSERT_NO_FATAL_FAILURE(c.show());
+    } else {
+        ASSERT_TRUE(GrabStill(window, &before)) << "the window keeps changing";
+    }
     XWindowPixels grown;
     {
-        // Stopped, the program cannot paint over what the server shows.
+        XWindowMapLog::Change mapped;
+        if (log != nullptr) {
+            ASSERT_TRUE(log->GrabNextMapped(30s, &mapped, &before))
+                << "no window mapped: " << ProgramHarness::Tail(mOutput);
+            window = mapped.window;
+        }
+        // Stopped, the program cannot paint over what the server shows, nor
+        // change the window's background now that it is mapped.
         ProgramHeld const held(mProgram.Pid());
         ASSERT_TRUE(held.IsHeld());
+        OutsideGrowth growth(mXServer.Display(), window);
+        ASSERT_TRUE(growth.IsOpen());
         ASSERT_TRUE(growth.GrowAndGrab(30s, &grown)) << "the window did not grow";
     }
+    log.reset();
     XWindowPixels after;
     ASSERT_TRUE(GrabStill(window, &after)) << "the window keeps changing";
     SaveSnapshot(before, std::string("grown-before-") + c.name + ".png");
