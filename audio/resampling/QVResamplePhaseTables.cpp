@@ -4,7 +4,6 @@
 #include "foundation/system/AKStatus.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace QVSig {
 
@@ -40,12 +39,13 @@ public:
             AKLogError(kAKErrorNoMemory, "QVSig::InitResamplePhaseTables: no memory for %zu bytes", bytes);
             return false;
         }
-        memset(rows, 0, bytes);
+        // Each entry is written once: the table's entries, zeros past its
+        // end and in the padding.
         for (int p = 0; p < kResamplePhaseRowCount; p++) {
-            for (int k = 0; k < taps; k++) {
+            double* const row = rows + static_cast<size_t>(p) * stride;
+            for (int k = 0; k < stride; k++) {
                 long const index = p + static_cast<long>(kSincardSteps) * k;
-                if (index < entryCount)
-                    rows[p * stride + k] = entries[index];
+                row[k] = k < taps && index < entryCount ? entries[index] : 0.0;
             }
         }
         mTable = {rows, stride, taps};

@@ -61,13 +61,17 @@ bool TableSincard<T>::Init() const
     int const w = HalfWidth();
     int const half = w * this->mStepsPerUnit;  // B / 2
     double const angleStep = 2.0 * M_PI / (2.0 * half);
-    for (int c = -half; c <= half; c++) {
+    // The kernel is even, and so is its evaluation bit for bit (the angle and
+    // sin change sign together, cos ignores it): each entry right of the
+    // centre is computed once and mirrored, half the sines and cosines.
+    T* const centre = this->mData + half;
+    for (int c = 1; c <= half; c++) {
         double const angle = angleStep * c;
         double const sinc = sin(w * angle) / (w * angle);
         double const window = 0.42659 + 0.49656 * cos(angle) + 0.07685 * cos(2.0 * angle);
-        this->mData[c + half] = static_cast<T>(sinc * window);
+        centre[c] = centre[-c] = static_cast<T>(sinc * window);
     }
-    this->mData[half] = 1;  // 0 / 0 above
+    centre[0] = 1;  // the limit of sin(x) / x
     return true;
 }
 

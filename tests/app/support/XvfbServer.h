@@ -2,7 +2,11 @@
 
 // An X server of the test's own: Xvfb started on the first free display
 // number (-displayfd), so tests that run at the same time never share a
-// screen or the keyboard focus. Stopped (and waited for) by the destructor.
+// screen or the keyboard focus. Its settings manager (XSettingsOwner) names
+// the desktop's theme to the programs started on it. Stopped (and waited
+// for) by the destructor.
+
+#include "tests/app/support/XSettingsOwner.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +81,7 @@ public:
             return false;
         }
         mDisplay = ":" + number;
+        mSettings.Own(mDisplay);
         return true;
     }
 
@@ -84,6 +89,9 @@ public:
     {
         if (mPid <= 0)
             return;
+        // Closed while the server runs: Xlib ends the process that closes a
+        // connection to a server that has gone.
+        mSettings.Release();
         kill(mPid, SIGTERM);
         int status = 0;
         while (waitpid(mPid, &status, 0) < 0 && errno == EINTR) {
@@ -99,6 +107,7 @@ public:
 private:
     pid_t mPid = -1;
     std::string mDisplay;
+    XSettingsOwner mSettings;
 };
 
 // A test program's own X server, started before the toolkit opens DISPLAY
