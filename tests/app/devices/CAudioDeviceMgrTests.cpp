@@ -9,6 +9,7 @@
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentAudioSource.h"
 #include "engine/documents/QVDocumentMgr.h"
+#include "engine/environment/QVLibEnv.h"
 #include "engine/preferences/QVPrefs.h"
 #include "tests/app/devices/FakeAudioDevices.h"
 #include "tests/support/AllocationProbe.h"
@@ -662,7 +663,29 @@ struct HeardMessages {
     std::vector<QVMidiMessage> messages;
 };
 
-TEST_F(DeviceGlueTest, MidiReachesTheActiveDocumentsHandlerAndIsDroppedWithoutOne)
+// The glue with the engine started: a document becomes active only once its
+// new has succeeded, which builds its tree from the engine's classes.
+class DeviceGlueWithEngineTest : public DeviceGlueTest
+{
+protected:
+    void SetUp() override
+    {
+        mStarted = !QVLibEnv::IsInitialized();
+        if (mStarted)
+            ASSERT_EQ(QVLibEnv::Initialize(false), 0);
+        DeviceGlueTest::SetUp();
+    }
+    void TearDown() override
+    {
+        DeviceGlueTest::TearDown();
+        if (mStarted)
+            QVLibEnv::Terminate();
+    }
+
+    bool mStarted = false;
+};
+
+TEST_F(DeviceGlueWithEngineTest, MidiReachesTheActiveDocumentsHandlerAndIsDroppedWithoutOne)
 {
     QVMidiGandler handler;
     HeardMessages heard;
