@@ -671,8 +671,9 @@ protected:
     void SetUp() override
     {
         mStarted = !QVLibEnv::IsInitialized();
-        if (mStarted)
+        if (mStarted) {
             ASSERT_EQ(QVLibEnv::Initialize(false), 0);
+        }
         DeviceGlueTest::SetUp();
     }
     void TearDown() override
