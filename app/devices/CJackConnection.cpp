@@ -1,6 +1,7 @@
 #include "app/devices/CJackConnection.h"
 
 #include "app/devices/CJackLibraryQuiet.h"
+#include "app/devices/CJackServerSocket.h"
 #include "foundation/system/AKLog.h"
 
 #include <dlfcn.h>
@@ -158,6 +159,13 @@ void CJackConnection::Open(std::chrono::milliseconds wait)
             // No client is there now: an end told from here on is the new
             // client's.
             mEnded.store(false);
+            // Without a server the open would fail anyway, and its failure
+            // may leave a thread of the library to start on freed memory
+            // (CJackServerSocket): it is not tried, and ends as a failed one.
+            if (!CJackServerSocket::MayListen()) {
+                mOpened.store(nullptr);
+                return;
+            }
             jack_status_t status = {};
             jack_client_t* const client = library->clientOpen(kJackClientName, JackNoStartServer, &status);
             if (client != nullptr) {

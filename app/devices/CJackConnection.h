@@ -30,6 +30,12 @@
 // client (a client is never closed while its server runs). Only an active
 // client plays: the devices and the ports count it as connected.
 //
+// An open is tried only when a server may be listening (CJackServerSocket):
+// the library's failed open can leave a thread of its own to start on freed
+// memory, and without a server every refresh would risk that. An open not
+// tried ends as a failed one (no client, kNoServer), and the next refresh
+// looks again: a server started later is found as before.
+//
 // A server that does not answer (stopped, or stuck) never holds the program
 // up: every request to it (the open, the activation, listing the ports,
 // registering and connecting them, the close) runs on the connection's

@@ -11,6 +11,8 @@
 // refuses to activate the program (at start, or when it comes back) or that starts only after the program leaves it
 // answering, with a notice saying why, and is played on once it takes the program. Starting and quitting on a server
 // cancels no thread of the program (each pthread_cancel is recorded by a library loaded ahead of the C library).
+// Without a server, JACK library threads that start late (held by a library loaded ahead of the C library) leave the
+// program running.
 
 #include "tests/support/EnvironmentSkip.h"
 #include "tests/app/support/ProgramProcess.h"
@@ -579,6 +581,69 @@ TEST_F(OrvelPlayerSoundDevice, StartingPlayingAndQuittingOnJackCancelNoThreadBut
         EXPECT_TRUE(line.rfind("pthread_cancel of \"JACK process\" asked from ", 0) == 0 &&
                     line.find("libjack") != std::string::npos)
             << line;
+}
+
+// Without a server, the JACK library's threads starting late, as on a loaded
+// machine (each held at its start by a library loaded ahead of the C
+// library until the test lets it go): the program tells the device could
+// not be opened, and once every held thread has gone on it still answers
+// OSC and quits with status 0. The library gives up on a thread that has not
+// started within about a second when an open fails, and frees it; such a
+// thread crashed the program when it ran at last.
+TEST_F(OrvelPlayerSoundDevice, WithoutAServerLateStartingJackThreadsLeaveTheProgramRunning)
+{
+    for (char const* tool : {"jackd", "oscsend", "oscdump"}) {
+        if (!ProgramHarness::HasCommand(tool))
+            ORVEL_SKIP_FOR_ENVIRONMENT() << tool << " is not installed";
+    }
+    SaveLongDocument(300.0);
+    mPreferences.oscSendEnabled = true;
+    mPreferences.device = "system";
+    std::string const record = (mFolder / "jack-threads.txt").string();
+    fs::path const release = mFolder / "release-jack-threads";
+    mEnvironment["LD_PRELOAD"] = ProgramHarness::BuiltFile(ORVEL_JACK_THREAD_START_HOLD);
+    mEnvironment["ORVEL_JACK_THREAD_RECORD"] = record;
+    mEnvironment["ORVEL_JACK_THREAD_RELEASE"] = release.string();
+    char const* const asan = std::getenv("ASAN_OPTIONS");
+    mEnvironment["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+    // The program's JACK_DEFAULT_SERVER is the test's own server's name,
+    // and that server has ended.
+    std::string reason;
+    if (!mJack.Start(512, (mFolder / "jackd.log").string(), &reason))
+        ORVEL_SKIP_FOR_ENVIRONMENT() << reason;
+    mJack.End();
+    Launch(mDocument, kTitle);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    std::string text;
+    EXPECT_TRUE(WaitNudging([&] { return !(text = NoticeText()).empty(); }, 30s))
+        << "no notice of the missing output: " << ProgramHarness::Tail(mOutput);
+
+    // Every held thread goes on.
+    std::ofstream(release.string()) << "go\n";
+    auto const count = [&record](std::string const& word) {
+        std::istringstream lines(ProgramHarness::ReadText(record));
+        int found = 0;
+        for (std::string line; std::getline(lines, line);)
+            found += line == word ? 1 : 0;
+        return found;
+    };
+    EXPECT_TRUE(WaitFor([&] { return count("released") == count("held"); }, 30s, 50ms))
+        << ProgramHarness::ReadText(record);
+    ProgramProcess dump;
+    ASSERT_NO_FATAL_FAILURE(StartReplies(&dump));
+    double time = -1.0;
+    EXPECT_TRUE(WaitFor([&] { return PlayerTime(&time); }, 20s, 100ms))
+        << "OSC is not answered: " << ProgramHarness::Tail(mOutput);
+    EXPECT_TRUE(WaitNudging(
+        [&] {
+            text = NoticeText();
+            return text.find("\"system\" could not be opened") != std::string::npos;
+        },
+        30s))
+        << text << ProgramHarness::Tail(mOutput);
+    dump.Kill();
+    QuitAndCheckNothingIsLeft();
 }
 
 // Where the sound server lets the program down, one row each: the server
