@@ -3,10 +3,11 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "app/toolkit/JCWindowDrawnWhenShown.h"
 
+#include "app/toolkit/JCImageOpaqueWords.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -21,30 +22,6 @@ namespace {
 {
     juce::ComponentPeer* const peer = window.getPeer();
     return peer != nullptr ? reinterpret_cast<::Window>(peer->getNativeHandle()) : 0;
-}
-
-// The image's pixels as opaque 0xAARRGGBB words, row after row: the colour
-// Image::BitmapData::getPixelColour gives each, unpremultiplied, with its
-// alpha made full. The two layouts of a window's snapshot are read a row at
-// a time (one call a pixel through the colour costs most of a window's
-// drawing at each start of the program under the sanitizer).
-void ConvertPixels(juce::Image const& image, uint32_t* pixels)
-{
-    juce::Image::BitmapData const bits(image, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < bits.height; ++y) {
-        uint32_t* const row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(bits.width);
-        juce::uint8 const* pixel = bits.getLinePointer(y);
-        for (int x = 0; x < bits.width; ++x, pixel += bits.pixelStride) {
-            uint32_t colour = 0;
-            if (bits.pixelFormat == juce::Image::ARGB)
-                colour = reinterpret_cast<juce::PixelARGB const*>(pixel)->getUnpremultiplied().getInARGBMaskOrder();
-            else if (bits.pixelFormat == juce::Image::RGB)
-                colour = reinterpret_cast<juce::PixelRGB const*>(pixel)->getInARGBMaskOrder();
-            else
-                colour = bits.getPixelColour(x, y).getARGB();
-            row[x] = colour | 0xFF000000u;
-        }
-    }
 }
 
 // Whether the native window's visual keeps red, green and blue in the bytes
@@ -96,15 +73,13 @@ Pixmap MakePicture(::Display* display, ::Window native, juce::Component const& w
         return 0;
     int const width = image.getWidth();
     int const height = image.getHeight();
-    // 32 bits a pixel, 0xAARRGGBB in the program's byte order: the toolkit's
-    // image layout; Xlib converts it for the server when needed. Every pixel
-    // is written below.
-    std::unique_ptr<uint32_t[]> const pixels(
-        new uint32_t[static_cast<std::size_t>(width) * static_cast<std::size_t>(height)]);
-    ConvertPixels(image, pixels.get());
+    // 32 bits a pixel, 0xFFRRGGBB in the program's byte order; Xlib converts
+    // it for the server when needed.
+    std::vector<uint32_t> pixels;
+    JCImageOpaqueWords(image, &pixels);
     XImage* const picture =
         XCreateImage(display, attributes.visual, static_cast<unsigned int>(attributes.depth), ZPixmap, 0,
-                     reinterpret_cast<char*>(pixels.get()), static_cast<unsigned int>(width),
+                     reinterpret_cast<char*>(pixels.data()), static_cast<unsigned int>(width),
                      static_cast<unsigned int>(height), 32, width * 4);
     if (picture == nullptr)
         return 0;
@@ -119,7 +94,7 @@ Pixmap MakePicture(::Display* display, ::Window native, juce::Component const& w
     XPutImage(display, pixmap, gc, picture, 0, 0, 0, 0, static_cast<unsigned int>(width),
               static_cast<unsigned int>(height));
     XFreeGC(display, gc);
-    // The pixels belong to the array, not to the image.
+    // The pixels belong to the vector, not to the image.
     picture->data = nullptr;
     XDestroyImage(picture);
     return pixmap;
