@@ -48,11 +48,7 @@ TEST_F(OrvelPlayerAudioPage, WithoutASoundServerThePageShowsTheTypeAndSaysSoThen
     mPreferences.device = "system";
     // The server's name stays the program's JACK_DEFAULT_SERVER; it is not
     // running when the program starts.
-    std::string reason;
-    if (!mJack.Start(512, (mFolder / "jackd.log").string(), &reason))
-        ORVEL_SKIP_FOR_ENVIRONMENT() << reason;
-    mJack.End();
-    Launch(mDocument, kTitle);
+    LaunchWithItsServerGone(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
 
@@ -66,6 +62,7 @@ TEST_F(OrvelPlayerAudioPage, WithoutASoundServerThePageShowsTheTypeAndSaysSoThen
     SaveSnapshot("audio-page-without-server.png");
 
     // The server comes: the device is taken and shown, the line goes.
+    std::string reason;
     ASSERT_TRUE(mJack.StartAgain((mFolder / "jackd-again.log").string(), &reason)) << reason;
     mJackPid = mJack.Pid();
     EXPECT_TRUE(ProgramHarness::WaitFor([&] { return mJack.HasPort("Orvel-Player:out_2"); }, 60s, 200ms))

@@ -606,13 +606,9 @@ TEST_F(OrvelPlayerSoundDevice, WithoutAServerLateStartingJackThreadsLeaveTheProg
     mEnvironment["ORVEL_JACK_THREAD_RELEASE"] = release.string();
     char const* const asan = std::getenv("ASAN_OPTIONS");
     mEnvironment["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
-    // The program's JACK_DEFAULT_SERVER is the test's own server's name,
-    // and that server has ended.
-    std::string reason;
-    if (!mJack.Start(512, (mFolder / "jackd.log").string(), &reason))
-        ORVEL_SKIP_FOR_ENVIRONMENT() << reason;
-    mJack.End();
-    Launch(mDocument, kTitle);
+    // The server's name stays the program's JACK_DEFAULT_SERVER; it is not
+    // running when the program starts.
+    LaunchWithItsServerGone(mDocument, kTitle);
     if (IsSkipped() || HasFatalFailure())
         return;
     std::string text;

@@ -444,6 +444,18 @@ protected:
         }
     }
 
+    // Launch with the program's JACK server named but gone: the test's own
+    // server is started, so that its name is the program's
+    // JACK_DEFAULT_SERVER, then ended (skipped where jackd cannot run).
+    void LaunchWithItsServerGone(std::filesystem::path const& document, std::string const& title)
+    {
+        std::string reason;
+        if (!mJack.Start(512, (mFolder / "jackd.log").string(), &reason))
+            ORVEL_SKIP_FOR_ENVIRONMENT() << reason;
+        mJack.End();
+        Launch(document, title);
+    }
+
     // The program's environment on the test's X server: the test's own
     // (ProgramHarness::Environment), the dumps, then mEnvironment.
     std::map<std::string, std::string> ProgramEnvironment() const
