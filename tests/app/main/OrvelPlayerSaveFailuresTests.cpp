@@ -5,7 +5,9 @@
 // bytes, and once it may be replaced again the next Ctrl+S saves. A
 // document with a second hard link, saved over and over and the program
 // killed at a random moment: the next start opens it whole, through both
-// names, and leaves no recovery copy.
+// names, and leaves no recovery copy; a start that completed the file from
+// the copy of a save cut short says so in one alert, which Ok closes for
+// good.
 
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -78,6 +81,33 @@ protected:
             << "the splash stays";
     }
 
+    // A start that completed the document from the copy of a save cut short
+    // logs it as it opens the file, before the window shows, and tells the
+    // person in one alert on its main loop, some time after the window: the
+    // alert is waited for and closed with Ok, as a person does, since keys
+    // typed while it shows go to it and not to the document. A start that
+    // logs nothing of the kind has no alert to show.
+    void CloseTheAlertOfACompletedSave()
+    {
+        std::string const log = mProgram.Output();
+        if (log.find("was cut short") == std::string::npos)
+            return;
+        // Completed, not left to another writer nor read from the copy: the
+        // program alone wrote the file.
+        ASSERT_NE(log.find("was cut short; the file is completed from the copy"), std::string::npos)
+            << ProgramHarness::Tail(mOutput);
+        ASSERT_TRUE(WaitNudging(
+            [&] {
+                return !Alerts().empty() &&
+                       ComponentsText().find("The file is completed from the copy that save kept") != std::string::npos;
+            },
+            30s))
+            << "no alert of the completed save: " << ComponentsText() << ProgramHarness::Tail(mOutput);
+        EXPECT_EQ(Alerts().size(), 1u) << ComponentsText();
+        ASSERT_NO_FATAL_FAILURE(CloseTheAlertWithOk());
+        ++mCompletedStarts;
+    }
+
     // The hidden files of saves left in the folder.
     std::vector<std::string> HiddenLeft(char const* prefix) const
     {
@@ -87,6 +117,9 @@ protected:
                 left.push_back(entry.path().filename().string());
         return left;
     }
+
+    // The starts that completed a save cut short.
+    int mCompletedStarts = 0;
 };
 
 TEST_F(OrvelPlayerSaveFailures, TheAlertNamesTheReasonTheSystemGave)
@@ -140,12 +173,28 @@ TEST_F(OrvelPlayerSaveFailures, ADocumentWithASecondNameOpensWholeAfterAKillWhil
     std::uniform_int_distribution<int> delay(0, 150);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("kill " + std::to_string(round));
-        // An edit and a save, again and again, and the kill among them.
-        for (int save = 0; save < 4; ++save)
-            TypeKeys("ctrl+k ctrl+s");
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+        // An edit and a save, again and again, and the kill among them: at
+        // a random moment, and in the last round once a save shows its
+        // recovery copy, while it copies into the file (kept for the last,
+        // the alert of the completed save then meets the save after it).
+        if (round < 2) {
+            for (int save = 0; save < 4; ++save)
+                TypeKeys("ctrl+k ctrl+s");
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+        } else {
+            Window const window = mWindow;
+            std::thread typist([&, window] {
+                for (int save = 0; save < 8; ++save)
+                    TryTypeKeysInto(window, "ctrl+k ctrl+s");
+            });
+            ProgramHarness::WaitFor([&] { return !HiddenLeft(".orvel-recovery-i").empty(); }, 30s, 1ms);
+            kill(mProgram.Pid(), SIGKILL);
+            typist.join();
+        }
         ASSERT_NO_FATAL_FAILURE(KillAndStartAgain());
-        // Opened whole: its window, no alert, both names one file.
+        // Opened whole: its window, no alert but that of a completed save,
+        // both names one file.
+        ASSERT_NO_FATAL_FAILURE(CloseTheAlertOfACompletedSave());
         EXPECT_EQ(ComponentsText().find("Failed to open"), std::string::npos) << ComponentsText();
         EXPECT_EQ(fs::hard_link_count(mDocument), 2u);
         EXPECT_TRUE(ProgramHarness::ReadText(mDocument) == ProgramHarness::ReadText(other));
@@ -159,6 +208,9 @@ TEST_F(OrvelPlayerSaveFailures, ADocumentWithASecondNameOpensWholeAfterAKillWhil
     EXPECT_TRUE(WaitNudging(
         [&] { return ProgramHarness::ReadText(mDocument) != beforeLastSave && HiddenLeft(".orvel-").empty(); }, 30s))
         << HiddenLeft(".orvel-").size() << " left " << ComponentsText() << ProgramHarness::Tail(mOutput);
+    // The alert closed does not come back.
+    EXPECT_EQ(Alerts().size(), 0u) << ComponentsText();
+    std::cout << "starts that completed a save cut short: " << mCompletedStarts << " of 3" << std::endl;
     QuitAndCheckNothingIsLeft();
 }
 
