@@ -91,6 +91,7 @@ bool QVProviderMgr::RemoveAllProviders(unsigned int* count)
         mHeaderQueue.clear();
         mHeadersRead.clear();
     }
+    mBatchWaiting.clear();
     mNamedUndescribed.clear();
     mNamedDescribed.clear();
     mWaitingNotices.clear();

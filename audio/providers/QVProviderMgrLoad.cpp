@@ -127,6 +127,9 @@ void QVProviderMgr::ThreadCallback()
 
 void QVProviderMgr::DoIdling()
 {
+    // A slice of a batch each pass; its sounds join the loads asked for.
+    if (RegisterBatchSlice(kQVProviderMgrBatchSliceMicroSec) && mDelay == 0)
+        LoadAllProvidersSoundFileAsync(kQVProviderLoadNow);
     if (mDelay > 0) {
         bool const waited =
             AKSys::GetCurrentApplicationTimeMicroSec() - mDelayStartMicroSec >= kQVProviderMgrDeferredStartMicroSec;
@@ -142,7 +145,8 @@ void QVProviderMgr::DoIdling()
         DescribeReadHeaders();
         CollectEndedLoads();
         TellPastMapBudget();
-        GiveMeIdling(false);
+        if (mBatchWaiting.empty())
+            GiveMeIdling(false);
         return;
     }
 
@@ -162,7 +166,7 @@ void QVProviderMgr::DoIdling()
 
 bool QVProviderMgr::FinishIfAllDone()
 {
-    if (AnyLoadLeft())
+    if (!mBatchWaiting.empty() || AnyLoadLeft())
         return false;
     StopLoader();
     // What the loader ended before it stopped.
