@@ -1,0 +1,26 @@
+#include "app/dialogs/JCWorkProgressBar.h"
+
+JCWorkProgressBar::JCWorkProgressBar() : juce::ProgressBar(mValue) {}
+
+void JCWorkProgressBar::SetProgress(double fraction)
+{
+    double const value = fraction < 0.0 ? -1.0 : juce::jmin(fraction, 1.0);
+    if (value == mValue)
+        return;
+    mValue = value;
+    repaint();
+}
+
+void JCWorkProgressBar::PaintNow()
+{
+    if (juce::ComponentPeer* const peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
+}
+
+void JCWorkProgressBar::paint(juce::Graphics& g)
+{
+    juce::String text;
+    if (mValue >= 0.0)
+        text << juce::roundToInt(mValue * 100.0) << '%';
+    getLookAndFeel().drawProgressBar(g, *this, getWidth(), getHeight(), mValue, text);
+}
