@@ -22,5 +22,9 @@ void JCWorkProgressBar::paint(juce::Graphics& g)
     juce::String text;
     if (mValue >= 0.0)
         text << juce::roundToInt(mValue * 100.0) << '%';
-    getLookAndFeel().drawProgressBar(g, *this, getWidth(), getHeight(), mValue, text);
+    // The look draws 1 as the moving stripes of an unknown length: the end
+    // is drawn as a fraction just below it (in single precision too), full
+    // to the pixel.
+    double const drawn = mValue >= 1.0 ? 1.0 - 1e-6 : mValue;
+    getLookAndFeel().drawProgressBar(g, *this, getWidth(), getHeight(), drawn, text);
 }

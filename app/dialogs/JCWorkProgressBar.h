@@ -4,8 +4,8 @@
 // as it is, with its percentage: the toolkit's own bar glides towards a new
 // value a little at each of its ticks, which come only while the work lets
 // the windows run, so it showed a work near its end as far from it and a
-// work at its end as never reaching it. Below 0, the toolkit's moving
-// stripes say the length is unknown. Message thread only.
+// work at its end as never reaching it. At 1 it is full; below 0, the
+// toolkit's moving stripes say the length is unknown. Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
