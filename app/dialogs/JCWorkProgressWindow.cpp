@@ -2,8 +2,10 @@
 
 #include "app/dialogs/JCAlertWindow.h"
 #include "app/dialogs/JCModalReturn.h"
+#include "app/dialogs/JCWorkProgressBar.h"
 #include "app/toolkit/JCComponentDump.h"
 #include "app/toolkit/JCStrings.h"
+#include "foundation/system/AKLog.h"
 
 #include <cstdlib>
 
@@ -19,15 +21,21 @@ constexpr int kHoldRunMilliSec = 50;
 
 double Now() { return juce::Time::getMillisecondCounterHiRes(); }
 
-// Whether the tests hold the work at a step of that fraction: it lies past
-// the hold's point and the file named by ORVEL_TEST_HOLD_WORK exists.
+// Whether the tests hold the work at a step of that fraction: the file
+// named by ORVEL_TEST_HOLD_WORK exists and the fraction lies past the hold's
+// point, the number the file starts with when it is one (1: the work's last
+// step, its bar at its end), else seven tenths.
 bool IsHeldAt(double fraction)
 {
     static juce::File const hold = [] {
         char const* const path = std::getenv("ORVEL_TEST_HOLD_WORK");
         return path != nullptr && *path == '/' ? juce::File(path) : juce::File();
     }();
-    return fraction >= kHoldPastFraction && hold != juce::File() && hold.exists();
+    if (hold == juce::File() || !hold.existsAsFile())
+        return false;
+    juce::String const text = hold.loadFileAsString().trim();
+    bool const number = text.isNotEmpty() && text.containsOnly("0123456789.");
+    return fraction >= (number ? text.getDoubleValue() : kHoldPastFraction);
 }
 
 }  // namespace
@@ -44,6 +52,7 @@ JCWorkProgressWindow::~JCWorkProgressWindow()
     if (mWindow != nullptr && mWindow->isCurrentlyModal(false))
         mWindow->exitModalState(0);
     mWindow.reset();
+    mBar.reset();
     mBack.reset();
 }
 
@@ -55,7 +64,11 @@ void JCWorkProgressWindow::Show()
     auto* const window = new JCAlertWindow(title, mMessage, juce::MessageBoxIconType::NoIcon, nullptr);
     mWindow.reset(window);
     window->setEscapeKeyCancels(false);
-    window->addProgressBarComponent(mProgress);
+    // As wide as the toolkit lays out its own bars: four fifths of the window.
+    mBar = std::make_unique<JCWorkProgressBar>();
+    mBar->setSize(300, 22);
+    window->addCustomComponent(mBar.get());
+    mBar->setSize(window->proportionOfWidth(0.8f), 22);
     window->addButton(JCLocalised("Cancel"), kCancelCode, juce::KeyPress(juce::KeyPress::escapeKey),
                       juce::KeyPress(juce::KeyPress::returnKey));
     window->setVisible(true);
@@ -67,20 +80,30 @@ bool JCWorkProgressWindow::OnWorkProgress(double fraction)
     if (mCancelled)
         return false;
     if (mCanShow && IsHeldAt(fraction)) {
-        mProgress = fraction;
-        if (mWindow == nullptr)
-            Show();
+        ShowProgress(fraction);
+        // What the tests wait for: the work is held, its bar told.
+        AKLog("# WORK: Held at %.2f of the work.\n", fraction);
         while (RunWindows(kHoldRunMilliSec) && IsHeldAt(fraction)) {
         }
         return !mCancelled;
     }
     double const now = Now();
-    if (!mCanShow || now - mStart < kShowAfterMilliSec || now - mLastRun < kRunEveryMilliSec)
+    // The end is drawn whenever it comes: the bar is full as the work's
+    // result is about to show.
+    bool const end = fraction >= 1.0;
+    if (!mCanShow || now - mStart < kShowAfterMilliSec || (!end && now - mLastRun < kRunEveryMilliSec))
         return true;
-    mProgress = fraction;
+    ShowProgress(fraction);
+    if (end)
+        mBar->PaintNow();
+    return RunWindows(kRunForMilliSec);
+}
+
+void JCWorkProgressWindow::ShowProgress(double fraction)
+{
     if (mWindow == nullptr)
         Show();
-    return RunWindows(kRunForMilliSec);
+    mBar->SetProgress(fraction);
 }
 
 bool JCWorkProgressWindow::RunWindows(int milliSec)

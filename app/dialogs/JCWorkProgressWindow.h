@@ -28,16 +28,22 @@
 //   once on the document active before, and never wait for the work;
 // - the idle passes run: they describe and load the sounds listed and tell
 //   the tracks made so far (each whole: the work tells its progress between
-//   two objects), and keep the other documents' marks and views.
+//   two objects), and keep the other documents' marks and views; the
+//   frames and paints of every view run too, the opened document's among
+//   them (its view makes its slates a few at a time and tells its progress
+//   between two batches, outside its drawing context's use and its
+//   notices, so that it is whole there).
 //
 // For the end-to-end tests of that rule, the one hold of a work: when the
 // environment variable ORVEL_TEST_HOLD_WORK names a file, the work's first
-// step past seven tenths of it (for an open, among its objects: registered,
-// its sounds listed, some objects made) shows this window at once and waits
+// step past seven tenths of it (for an open, among its views' making: its
+// objects made, some of its slates) shows this window at once and waits
 // there, the windows live, while that file exists or until it is cancelled.
 // A test then acts on the program while the work is surely half made,
 // however fast or loaded the machine, and removes the file to let it end.
-// Without the variable a step costs nothing more.
+// A number the file starts with moves the hold's point: 1 holds the work's
+// last step, the bar drawn at its end. The log says where the work is held
+// ("# WORK: Held at"). Without the variable a step costs nothing more.
 
 #include "foundation/system/AKWorkProgressListener.h"
 
@@ -46,6 +52,7 @@
 #include <memory>
 
 class JCModalReturn;
+class JCWorkProgressBar;
 
 class JCWorkProgressWindow : public AKWorkProgressListener
 {
@@ -62,6 +69,8 @@ public:
 
 private:
     void Show();
+    // Shows the window when it does not yet, and the fraction on its bar.
+    void ShowProgress(double fraction);
     // Runs the toolkit's queue for `milliSec`; false once the window is gone
     // (Cancel, Escape, a close): the work is to stop.
     bool RunWindows(int milliSec);
@@ -69,10 +78,10 @@ private:
     juce::String mMessage;
     double mStart;
     double mLastRun = 0.0;
-    // The bar's value: 0-1, or -1 while the length is unknown.
-    double mProgress = 0.0;
     bool mCancelled = false;
     bool mCanShow;
     std::unique_ptr<JCModalReturn> mBack;
+    // Shown by the window, which does not own it: it outlives the window.
+    std::unique_ptr<JCWorkProgressBar> mBar;
     std::unique_ptr<juce::AlertWindow> mWindow;
 };

@@ -39,6 +39,10 @@ public:
     virtual bool DoKeyPressedOrReleased(bool pressed, int keyCode, juce::ModifierKeys modifiers);
     // A command result for the view's panels.
     virtual void NotifyGandlerListeners(AKTreeActionParam const& action);
+    // What the view shows of a document just read, made before the full
+    // refresh that tells it of the document (QVDocument::MakeViewsOfLoadedTree):
+    // 0, or kAKErrorCancelled once its told progress was cancelled.
+    virtual int MakeViewsOfLoadedTree();
     // The view's part of the document's view settings.
     virtual void ApplyUserSettingsToRenderer(AKDictionary const& settings);
     virtual void GrabUserSettingsFromRenderer(AKDictionary* settings) const;

@@ -12,6 +12,8 @@ bool CDocViewBridge::DoKeyPressedOrReleased(bool, int, juce::ModifierKeys) { ret
 
 void CDocViewBridge::NotifyGandlerListeners(AKTreeActionParam const&) {}
 
+int CDocViewBridge::MakeViewsOfLoadedTree() { return 0; }
+
 void CDocViewBridge::ApplyUserSettingsToRenderer(AKDictionary const&) {}
 
 void CDocViewBridge::GrabUserSettingsFromRenderer(AKDictionary*) const {}

@@ -301,6 +301,8 @@ bool CDocument::IsDocumentMasterModeLocked() const { return mBridge != nullptr &
 
 void* CDocument::GetUIFrameworkWindowPtr() const { return static_cast<juce::Component*>(mWindow); }
 
+int CDocument::MakeViewsOfLoadedTree() { return mBridge != nullptr ? mBridge->MakeViewsOfLoadedTree() : 0; }
+
 void CDocument::NotifyGandlerListeners(AKTreeActionParam const& action)
 {
     mWindow->NotifyGandlerListeners(action);

@@ -67,6 +67,7 @@ public:
     // The window, as its juce::Component.
     void* GetUIFrameworkWindowPtr() const override;
     void NotifyGandlerListeners(AKTreeActionParam const& action) override;
+    int MakeViewsOfLoadedTree() override;
     void ForceRefreshDocument() override;
     bool ApplyUserSettingsToDocument(AKDictionary const& settings) override;
     bool GrabUserSettingsFromDocument(AKDictionary* settings) const override;

@@ -382,6 +382,16 @@ void CRenderer::NotifyGandlerListeners(AKTreeActionParam const& param)
     SetMainScaleFactor(QVPrefs::sShared.GetGuiMainScaleFactor(), true);
 }
 
+bool CRenderer::MakeSlatesAhead(unsigned int most, double* fraction)
+{
+    CLayerSlates* const layer = fMainPanel->GetLayerOfSlates();
+    if (layer == nullptr) {
+        *fraction = 1.0;
+        return true;
+    }
+    return layer->MakeSlatesAhead(most, fraction);
+}
+
 // --- Placement of new slates ---
 
 void CRenderer::PreparePasteMode(int commandID)

@@ -87,6 +87,9 @@ public:
     // --- Command results ---
 
     void NotifyGandlerListeners(AKTreeActionParam const& param);
+    // The slates of a document just read made ahead of the full refresh, a
+    // few at a call (CLayerSlates::MakeSlatesAhead). True once all are.
+    bool MakeSlatesAhead(unsigned int most, double* fraction);
 
     // --- View settings ---
 

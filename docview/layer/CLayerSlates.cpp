@@ -212,6 +212,40 @@ bool CLayerSlates::SequencesWithChildrenDiffer(QVObjectPoolableArray const& sequ
     return count != fSequenceSlates.Count();
 }
 
+bool CLayerSlates::MakeSlatesAhead(unsigned int most, double* fraction)
+{
+    *fraction = 1.0;
+    QVTreeHandler* const handler = TreeHandler();
+    if (handler == nullptr || (fAheadAt == 0 && !fSequenceSlates.IsEmpty()))
+        return true;
+    std::vector<CSlateObject*> created;
+    if (fAheadAt == 0) {
+        // The players' slates first, as the full refresh makes them: the
+        // stacking order is the same.
+        ATArray<LGeoPlace> removed;
+        SynchronizePlayers(&removed, &created);
+        fMadeAhead = true;
+    }
+    QVObjectPoolableArray const& sequences = handler->GetFLSequences();
+    size_t const first = created.size();
+    for (; fAheadAt < sequences.Count() && most > 0; ++fAheadAt) {
+        QVObjectPoolable* const object = sequences[static_cast<unsigned int>(fAheadAt)];
+        if (object == nullptr || !HasChildren(object))
+            continue;
+        CSlateSequence* const slate = new CSlateSequence(this, static_cast<QVObjectSequence*>(object));
+        fSequenceSlates.Push(slate);
+        created.push_back(slate);
+        --most;
+    }
+    SetupNewSlates(created, first);
+    fMadeAhead = true;
+    if (fAheadAt < sequences.Count()) {
+        *fraction = static_cast<double>(fAheadAt) / static_cast<double>(sequences.Count());
+        return false;
+    }
+    return true;
+}
+
 void CLayerSlates::ListenToGandler(AKTreeActionParam const& param)
 {
     unsigned int const structural = kAKTreeActionCreated | kAKTreeActionDeleted | kAKTreeActionLinked;
@@ -223,8 +257,11 @@ void CLayerSlates::ListenToGandler(AKTreeActionParam const& param)
     bool changed = SynchronizePlayers(&removed, &created);
     // Sequence slates build their content when seen, whether a document
     // opened, a command made them or the history brought them back; a
-    // command's new slates are revealed at once.
-    changed = SynchronizeSequences(&removed, &created) || changed;
+    // command's new slates are revealed at once. Those made ahead are kept,
+    // and ordered here.
+    changed = SynchronizeSequences(&removed, &created) || changed || fMadeAhead;
+    fMadeAhead = false;
+    fAheadAt = 0;
     // The sleeping slates are looked over again: some may be gone.
     fUnseenMoving.clear();
     fUnseenStateStamp = kAKNullStampSync;

@@ -88,6 +88,12 @@ public:
     // --- Tree ---
 
     void ListenToGandler(AKTreeActionParam const& param) override;
+    // Makes, in a layer without sequence slates (a document's open), the
+    // slates of at most `most` more sequences ahead of the full refresh that
+    // then finds them made, the players' first: each call leaves the layer
+    // whole, so that the caller may run the windows' queue between two.
+    // True once every slate is made; `fraction`: how many are, of all.
+    bool MakeSlatesAhead(unsigned int most, double* fraction);
     ATArray<CSlateCursor*> const& GetPlayerSlates() const { return fPlayerSlates; }
     ATArray<CSlateSequence*> const& GetSequenceSlates() const { return fSequenceSlates; }
     // How many sequence slates hold their content built.
@@ -206,4 +212,8 @@ private:
     CSlatePlacement fPlacement{this, fRenderer};
     // The order read from the document, kept until its slates are made.
     AKStringArray fPendingOrder;
+    // The slates made ahead: the next sequence to look at, and whether the
+    // full refresh has yet to order them.
+    size_t fAheadAt = 0;
+    bool fMadeAhead = false;
 };

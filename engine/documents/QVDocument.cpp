@@ -3,6 +3,8 @@
 #include "engine/documents/QVDocument.h"
 
 #include "foundation/system/AKLog.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/system/AKWorkProgressListener.h"
 #include "tree/AKTree.h"
 #include "tree/selection/AKTreeActionParam.h"
 #include "engine/recording/QVAudioRecorder.h"
@@ -227,6 +229,29 @@ void QVDocument::LowApplyName()
 
 void QVDocument::SynchronizeAllAndNotifyGandlerListeners(AKTreeActionParam const& action)
 {
+    LowSynchronizeAll(action);
+    NotifyGandlerListeners(action);
+}
+
+int QVDocument::LowSynchronizeAllAndMakeViews()
+{
+    AKTreeActionParam const action = FullRefreshAction(mTree);
+    LowSynchronizeAll(action);
+    // The views make what they show apart from the notice, which then finds
+    // it made: their making tells its progress, and the windows' queue it
+    // runs finds every view whole, none in the middle of a notice.
+    if (int const made = MakeViewsOfLoadedTree())
+        return made;
+    if (!AKWorkProgressTell(1.0))
+        return kAKErrorCancelled;
+    NotifyGandlerListeners(action);
+    return 0;
+}
+
+int QVDocument::MakeViewsOfLoadedTree() { return 0; }
+
+void QVDocument::LowSynchronizeAll(AKTreeActionParam const& action)
+{
     unsigned int const flags = action.GetResultFlags();
     if (action.GetCommandID() == kQVDocumentFullRefreshCommandID || (flags & kAKTreeActionLinkKinds) != 0) {
         // Inside an edit: the name paths resolve through links that this
@@ -242,7 +267,6 @@ void QVDocument::SynchronizeAllAndNotifyGandlerListeners(AKTreeActionParam const
         static_cast<QVTreeHandler*>(mTreeHandler)->SynchronizeFLSequencesFullIntv();
         LowForgetObjectPaths();
     }
-    NotifyGandlerListeners(action);
 }
 
 void QVDocument::SynchronizeAllAndNotifyGandlerListeners()

@@ -136,6 +136,12 @@ public:
     void OnWindowDrawn();
     // Hands the result of an action to the document's user interface.
     virtual void NotifyGandlerListeners(AKTreeActionParam const& action);
+    // The views make what they show of a tree just read or imported (a
+    // slate for each sequence: most of an open of thousands), before
+    // they are told of it. They tell their progress (AKWorkProgress) and
+    // return kAKErrorCancelled when cancelled, what they made going with the
+    // document. Nothing here.
+    virtual int MakeViewsOfLoadedTree();
     // Notifies a full-refresh record without synchronising anything.
     virtual void ForceRefreshDocument();
     // False: settings not taken, respectively not given.
@@ -162,11 +168,21 @@ public:
     int SaveToXmlFile(AKFilePath const& path, bool exporting) const;
     int InitFromBinFile(AKFilePath const& path);
     int SaveToBinFile(AKFilePath const& path) const;
+    // Where an open's time goes, measured on a document of 15,000 sequences
+    // in the optimised build (30 s): the file's read (six tenths of it) and
+    // the objects' making end at this share of the progress told, the
+    // objects' setting up at the next; the views' making of a slate for each
+    // sequence takes the rest, seven tenths, and the end (1) is told as they
+    // are done, before they hear of the document (a fiftieth more).
+    static constexpr double kOpenReadEnds = 0.26;
+    static constexpr double kOpenSetupEnds = 0.28;
     // After a tree was read by an open or an import: the links, the host
     // settings, the history, the idling objects and the audio source; then,
-    // once the file state is set, the document marked initialised.
+    // once the file state is set, the views made and the document marked
+    // initialised. A cancel of the views' making (kAKErrorCancelled) leaves
+    // the document not initialised.
     int SetupLoadedTree();
-    void CompleteLoad();
+    int CompleteLoad();
     // Refuses to open `resolved` (the path given with the type's extension)
     // in place of the file or folder that `path` itself names:
     // kQVErrorDocumentFormatNotRecognized, the document then named by that
@@ -261,6 +277,10 @@ private:
     // Resolves a name path through the installed navigator.
     AKObject* LowResolveNamePath(AKString const& path, bool forTrack) const;
     void LowForgetObjectPaths();
+    // The synchronisation of SynchronizeAllAndNotifyGandlerListeners.
+    void LowSynchronizeAll(AKTreeActionParam const& action);
+    // A full refresh's synchronisation, the views made, then told of it.
+    int LowSynchronizeAllAndMakeViews();
     // Short name and extension of the file path, name of the tree.
     void LowApplyName();
 

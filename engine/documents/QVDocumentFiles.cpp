@@ -3,11 +3,13 @@
 #include "foundation/files/AKFileUtils.h"
 #include "foundation/system/AKLog.h"
 #include "foundation/system/AKStatus.h"
+#include "foundation/system/AKWorkProgressListener.h"
 #include "tree/nodes/AKNode.h"
 #include "tree/AKTree.h"
 #include "engine/preferences/QVDocPrefs.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/documents/QVDocumentAudioSource.h"
+#include "engine/documents/QVDocumentFilesProviderRollback.h"
 #include "engine/documents/QVDocumentMgr.h"
 #include "engine/documents/QVDocumentTreeHandler.h"
 #include "engine/documents/QVDocumentTypeMgr.h"
@@ -105,11 +107,15 @@ int QVDocument::SetupLoadedTree()
     return 0;
 }
 
-void QVDocument::CompleteLoad()
+int QVDocument::CompleteLoad()
 {
+    // Made before the document is initialised: while the views' making runs
+    // the windows' queue, nothing may take the document for a whole one.
+    if (int const made = LowSynchronizeAllAndMakeViews())
+        return made;
     mInitialized = true;
-    SynchronizeAllAndNotifyGandlerListeners();
     QVProviderMgr::sShared.LoadAllProvidersSoundFile(kQVProviderLoadDeferred);
+    return 0;
 }
 
 void QVDocument::OnWindowDrawn() { QVProviderMgr::sShared.EndDeferredWait(); }
@@ -126,23 +132,36 @@ int QVDocument::OnDocumentOpen(AKFilePath const& path, unsigned int, bool asCopy
     if (int const named = RefuseOtherFileNamed(path, resolved))
         return named;
 
-    int const status =
-        TypeOf(mDocumentType).IsBinary() ? InitFromBinFile(resolved) : InitFromXmlFile(resolved, nullptr, false);
-    if (status != 0)
-        return status;
-    int const setup = SetupLoadedTree();
-    if (setup != 0)
-        return setup;
-
-    if (asCopy) {
-        mFileExists = false;
-    } else {
-        SetDocumentFilePath(resolved);
-        mFileExists = true;
+    // The sounds the open registers go again when a later step fails or is
+    // cancelled: a failed open leaves nothing behind.
+    QVDocumentFilesProviderRollback rollback;
+    int status = 0;
+    {
+        AKWorkProgressPart const read(0.0, kOpenReadEnds);
+        status =
+            TypeOf(mDocumentType).IsBinary() ? InitFromBinFile(resolved) : InitFromXmlFile(resolved, nullptr, false);
     }
-    SetModified(0);
-    CompleteLoad();
-    return 0;
+    if (status == 0) {
+        AKLog("# DOCUMENT: The document \"%s\" is read: its objects are set up.\n", mName.c_str());
+        AKWorkProgressPart const setup(kOpenReadEnds, kOpenSetupEnds);
+        status = SetupLoadedTree();
+    }
+    if (status == 0) {
+        if (asCopy) {
+            mFileExists = false;
+        } else {
+            SetDocumentFilePath(resolved);
+            mFileExists = true;
+        }
+        SetModified(0);
+        AKLog("# DOCUMENT: The document \"%s\" is set up: its views are made.\n", mName.c_str());
+
+        AKWorkProgressPart const views(kOpenSetupEnds, 1.0);
+        status = CompleteLoad();
+    }
+    if (status != 0)
+        rollback.Rollback();
+    return status;
 }
 
 int QVDocument::RefuseOtherFileNamed(AKFilePath const& path, AKFilePath const& resolved)
@@ -182,8 +201,7 @@ int QVDocument::OnDocumentImport(AKFilePath const& path, unsigned int, AKDiction
 
     mFileExists = false;
     SetModified(kQVDocumentModifiedStrong);
-    CompleteLoad();
-    return 0;
+    return CompleteLoad();
 }
 
 int QVDocument::DoDocumentSave(unsigned int, bool* cancelled)

@@ -50,9 +50,13 @@ bool AKWorkProgressTell(double fraction)
         return true;
     if (tCancelled)
         return false;
+    // A part's end is its span's end exactly: the whole's end is 1, which
+    // the listener may show apart.
     double whole = -1.0;
-    if (fraction >= 0.0)
-        whole = tFrom + (tTo - tFrom) * (fraction > 1.0 ? 1.0 : fraction);
+    if (fraction >= 1.0)
+        whole = tTo;
+    else if (fraction >= 0.0)
+        whole = tFrom + (tTo - tFrom) * fraction;
     if (!tListener->OnWorkProgress(whole))
         tCancelled = true;
     return !tCancelled;

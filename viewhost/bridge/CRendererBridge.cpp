@@ -10,11 +10,20 @@
 #include "docview/host/CRendererPanelDump.h"
 #include "engine/documents/QVDocument.h"
 #include "engine/preferences/QVPrefs.h"
+#include "foundation/system/AKStatus.h"
+#include "foundation/system/AKWorkProgressListener.h"
 #include "graphics/gl/AGLContext.h"
 #include "widgets/panels/LPanel.h"
 #include "widgets/services/LWidgetServices.h"
 
 #include <cstdlib>
+
+namespace {
+
+// Slates made between two tellings of the views' progress.
+constexpr unsigned int kSlatesPerStep = 16;
+
+}  // namespace
 
 template <class F>
 auto CRendererBridge::InGLBracket(F&& work) -> decltype(work())
@@ -74,6 +83,20 @@ bool CRendererBridge::DoMenuCommand(int commandID)
 void CRendererBridge::NotifyGandlerListeners(AKTreeActionParam const& param)
 {
     InGLBracket([this, &param] { fRenderer->NotifyGandlerListeners(param); });
+}
+
+int CRendererBridge::MakeViewsOfLoadedTree()
+{
+    // A few slates at a time, each batch in a bracket of its own; the
+    // progress is told between two, outside any: the windows' queue it runs
+    // draws every view (this one's contexts made current again after) and
+    // finds this one whole.
+    double fraction = 0.0;
+    while (!InGLBracket([this, &fraction] { return fRenderer->MakeSlatesAhead(kSlatesPerStep, &fraction); })) {
+        if (!AKWorkProgressTell(fraction))
+            return kAKErrorCancelled;
+    }
+    return 0;
 }
 
 void CRendererBridge::ApplyUserSettingsToRenderer(AKDictionary const& settings)

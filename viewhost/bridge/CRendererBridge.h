@@ -46,6 +46,7 @@ public:
     CTreeSelector& GetRendererTreeSelector() { return fRenderer->GetTreeSelector(); }
     bool IsMasterModeLocked() const override { return fRenderer->GetMasterMode() > 0; }
     void NotifyGandlerListeners(AKTreeActionParam const& param) override;
+    int MakeViewsOfLoadedTree() override;
     void ApplyUserSettingsToRenderer(AKDictionary const& settings) override;
     void GrabUserSettingsFromRenderer(AKDictionary* settings) const override;
     QVGandlerParam const* GetCurrentGandlerParam() const override;

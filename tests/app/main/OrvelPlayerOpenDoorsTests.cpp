@@ -1,8 +1,9 @@
 // What the other actors can do while a long open keeps the windows live,
 // end to end: the built Orvel-Player runs the document "Concert" and opens
 // "Large" (its sequences over the same sound) through Ctrl+O; the program's
-// hold (ORVEL_TEST_HOLD_WORK) keeps that open among its objects, its
-// progress window shown, until the test has acted through one door. Then
+// hold (ORVEL_TEST_HOLD_WORK) keeps that open in its views' making (its
+// objects made, some of its slates), its progress window shown, until the
+// test has acted through one door. Then
 // the open ends: opened whole (its sequences read back over OSC) or
 // cancelled, the other actor refused or answered once the open is done,
 // the program live, nothing lost. One program serves every door that
@@ -32,10 +33,13 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ProgramSessionDumps::ComponentLine;
 
-// Enough nodes that the open tells a step among its objects, where the hold
-// waits; a second of work at most, under the checkers.
+// Enough sequences that the views' making, which tells a step every few
+// slates, tells one past seven tenths of the open, where the hold waits; a
+// second of work at most, under the checkers.
 constexpr int kLargeSequences = 120;
 constexpr char kLargeTitle[] = "Large";
+// What the program logs as its hold begins.
+constexpr char kHeld[] = "# WORK: Held at ";
 
 class OrvelPlayerOpenDoors : public ProgramOscSession
 {
@@ -95,6 +99,7 @@ protected:
     void StartHeldOpen()
     {
         std::ofstream(mHold) << "held\n";
+        std::size_t const holds = CountInOutput(kHeld);
         int const call = mZenity.Calls();
         TypeKeysInto(mConcert, "ctrl+o");
         std::vector<std::string> args;
@@ -106,6 +111,14 @@ protected:
             << ComponentsText() << ProgramHarness::Tail(mOutput);
         ASSERT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
         ASSERT_TRUE(FindShown("TextButton", "Cancel", &mCancel)) << ComponentsText();
+        // Held in Large's views' making.
+        ASSERT_TRUE(WaitNudging([&] { return CountInOutput(kHeld) > holds || !mProgram.IsRunning(); }, 120s))
+            << ProgramHarness::Tail(mOutput);
+        std::string const output = mProgram.Output();
+        std::size_t const views = output.rfind("The document \"Large\" is set up: its views are made");
+        ASSERT_NE(views, std::string::npos) << ProgramHarness::Tail(mOutput);
+        EXPECT_LT(views, output.rfind(kHeld)) << "held before the views' making";
+        EXPECT_GT(views, output.rfind("Document Open:\"Large.qvd\"")) << "held in an earlier open";
     }
 
     // Waits until the program has handled the X events sent before: the
@@ -344,8 +357,8 @@ TEST_F(OrvelPlayerOpenDoors, EachDoorIsRefusedOrWaitsWhileALongOpenHoldsAndTheOp
         // The window manager's close of Concert's window is refused.
         {"window manager's close of the other window", [&] { AskToClose(mConcert); },
          [&] { EXPECT_TRUE(ConcertShows()) << "Concert was closed"; }, false, true},
-        // The purge of Loaded Sounds is refused: the sound Large lists but
-        // its objects do not use yet stays.
+        // The purge of Loaded Sounds is refused: the sound Large lists,
+        // which no whole document uses yet, stays.
         {"purge of unused sounds",
          [&] {
              ComponentLine purge;

@@ -2,7 +2,7 @@
 // sequences have none, new ones are revealed, removed ones fade where they
 // stood), drops run their commands and place the new slates, the rubber
 // band toggles what it passes, the layer's place is kept in the document,
-// and the grid's point list.
+// the grid's point list, and an open's slates made ahead of its refresh.
 
 #include "docview/layer/CLayerSlates.h"
 
@@ -594,4 +594,105 @@ TEST_F(CLayerSlatesTest, SequenceSlatesBuildTheirContentOnlyWhenAPanelInsideIsNe
     EXPECT_EQ(Layer()->FindPanelForSlateByUserID(trackID), found) << "built: found";
     EXPECT_EQ(intro->GetSlateSize().height, grown.height) << "built, it keeps the size it wished";
     EXPECT_EQ(intro->GetSlateSize().width, grown.width);
+}
+
+namespace {
+
+// Seven sequences with a track, the empty "Gap" among them, and the free
+// player "Deck": an open's slates, a few at a time.
+struct ManySequencesFixture {
+    ManySequencesFixture()
+    {
+        QVTreeHandler* const h = BeginDocumentBuild(document);
+        for (int i = 0; i < 7; ++i) {
+            sequences.push_back(NewSequenceOfEmptyTracks(h, ("Part " + std::to_string(i)).c_str(), 1));
+            if (i == 2) {
+                QVObjectSequence* gap = nullptr;
+                EXPECT_EQ(h->DoEasyNewSequenceEmpty(&gap, AKString("Gap")), 0);
+            }
+        }
+        QVObjectPlayable* player = nullptr;
+        EXPECT_EQ(h->DoEasyNewCursor(&player, AKString("Deck"), 2, 0.0, nullptr, kAKLinkModeLastChildren), 0);
+        EndDocumentBuild(h);
+    }
+    ViewDocument document;
+    std::vector<QVObjectSequence*> sequences;
+};
+
+class CLayerSlatesAheadTest : public RendererViewTest<ManySequencesFixture>
+{
+protected:
+    CLayerSlatesAheadTest() : RendererViewTest(AGRect{0, 0, 800, 600}) {}
+
+    // The stored order of an open: the second sequence's slate at the back.
+    static AKDictionary StoredOrder()
+    {
+        AKStringArray order;
+        order.Push(AKString("S1"));
+        AKDictionary layer;
+        layer.SetValue(AKString("Order"), AKValueSetasAKStringArray(order));
+        return layer;
+    }
+    // The layer's slates back to front, by their objects' node IDs.
+    static std::vector<AKNodeID> Stacking(CLayerSlates const* layer)
+    {
+        std::vector<AKNodeID> ids;
+        for (unsigned int i = 0; i < layer->GetSlateCount(); ++i)
+            ids.push_back(dynamic_cast<CSlateObject const&>(*layer->GetSlate(i)).GetObjectID());
+        return ids;
+    }
+    void RefreshView(CRenderer* view)
+    {
+        AKTreeActionParam param(doc.document.GetTree());
+        param.SetActionName(-1, AKString(""));
+        view->NotifyGandlerListeners(param);
+    }
+};
+
+}  // namespace
+
+// Made ahead a few at a time, the slates are those the full refresh keeps,
+// none made twice, in the stacking order an open without them has, the
+// stored order applied; a layer that has its slates makes none ahead.
+TEST_F(CLayerSlatesAheadTest, SlatesMadeAheadAreKeptByTheRefreshInTheOrderOfAnOpen)
+{
+    renderer.SetUserSettings(AKString("Layer"), StoredOrder(), false);
+    Layer()->ApplyUserSettingsToPanel();
+    Refresh();
+    std::vector<AKNodeID> const stacking = Stacking(Layer());
+    ASSERT_EQ(stacking.size(), 8u) << "a slate for each sequence with a track, and the player's";
+    ASSERT_EQ(stacking.front(), doc.sequences[1]->GetID());
+
+    for (unsigned int const most : {1u, 3u, 100u}) {
+        SCOPED_TRACE(most);
+        CRenderer view(&doc.document);
+        view.ResizeRenderer(AGRect{0, 0, 800, 600});
+        view.SetUserSettings(AKString("Layer"), StoredOrder(), false);
+        CLayerSlates* const layer = view.GetDocMainPanel()->GetLayerOfSlates();
+        layer->ApplyUserSettingsToPanel();
+        std::vector<CSlateSequence*> made;
+        double last = 0.0;
+        for (bool done = false; !done;) {
+            double fraction = -1.0;
+            done = view.MakeSlatesAhead(most, &fraction);
+            EXPECT_LE(layer->GetSequenceSlates().Count() - made.size(), most);
+            made.assign(layer->GetSequenceSlates().begin(), layer->GetSequenceSlates().end());
+            EXPECT_GT(fraction, last) << "the progress moves on";
+            EXPECT_LE(fraction, 1.0);
+            EXPECT_EQ(done, fraction == 1.0);
+            last = fraction;
+        }
+        ASSERT_EQ(made.size(), 7u);
+        EXPECT_EQ(layer->GetPlayerSlates().Count(), 1u);
+
+        RefreshView(&view);
+        EXPECT_TRUE(
+            std::equal(made.begin(), made.end(), layer->GetSequenceSlates().begin(), layer->GetSequenceSlates().end()))
+            << "the refresh keeps the slates made ahead";
+        EXPECT_EQ(Stacking(layer), stacking);
+        double fraction = 0.0;
+        EXPECT_TRUE(view.MakeSlatesAhead(most, &fraction));
+        EXPECT_EQ(fraction, 1.0);
+        EXPECT_EQ(layer->GetSequenceSlates().Count(), 7u);
+    }
 }

@@ -622,7 +622,8 @@ TEST_F(CorruptFilesTest, AnOpenCancelledAtAnyStepLeavesNothingBehind)
     Bytes const many = ReadBytes(mDir.At("many.qvd"));
 
     // Run through, the open tells its progress from its file's values to
-    // its last objects, never backwards.
+    // its last objects, then its end as its views are made, never
+    // backwards.
     {
         StoppingListener listener(-1.0);
         AKWorkProgressScope const scope(&listener);
@@ -637,19 +638,22 @@ TEST_F(CorruptFilesTest, AnOpenCancelledAtAnyStepLeavesNothingBehind)
                 known.push_back(fraction);
         ASSERT_FALSE(known.empty());
         EXPECT_TRUE(std::is_sorted(known.begin(), known.end()));
-        EXPECT_LT(known.front(), 0.6) << "the file's values";
-        EXPECT_GT(known.back(), 0.65) << "the objects";
-        EXPECT_LE(known.back(), 1.0);
+        double const read = QVDocument::kOpenReadEnds;
+        EXPECT_LT(known.front(), 0.6 * read) << "the file's values";
+        EXPECT_TRUE(std::any_of(known.begin(), known.end(), [&](double f) { return f > 0.65 * read && f <= read; }))
+            << "the objects";
+        EXPECT_EQ(known.back(), 1.0) << "the end";
     }
 
     // Cancelled in the file's values, between the values and the objects,
-    // and among the objects: the open stops there and fails as a whole
-    // (Open checks no sound is left registered; the sanitizer, that nothing
-    // read is leaked).
+    // among the objects, and at the end, the objects all made: the open
+    // stops there and fails as a whole (Open checks no sound is left
+    // registered; the sanitizer, that nothing read is leaked).
+    double const read = QVDocument::kOpenReadEnds;
     struct Case {
         char const* where;
         double stopAt;
-    } const cases[] = {{"values", 0.0}, {"after the sounds", 0.62}, {"objects", 0.8}};
+    } const cases[] = {{"values", 0.0}, {"after the sounds", 0.62 * read}, {"objects", 0.8 * read}, {"end", 1.0}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.where);
         StoppingListener listener(c.stopAt);
