@@ -14,6 +14,7 @@
 
 // The X headers come after the toolkit's: their macros (None, Bool, Status)
 // would break the toolkit's declarations.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -65,40 +66,116 @@ int CountDragError(::Display*, XErrorEvent*)
     return 0;
 }
 
-// Tells the toolkit window that the drag is over, as a drop target does
-// when it is done with a drop (XdndFinished): the toolkit then lets the
-// pointer go and ends its drag. From a connection of its own, opened for
-// this one message; a window that is gone meanwhile is no error. False
-// when the word could not be given.
-bool SendDragFinished(void* window)
+// Runs the requests of say on a connection of its own, opened for them,
+// and waits until the server has carried them out, so that the toolkit's
+// next requests find them done. A window gone meanwhile is no error of the
+// program's: false when any request failed, or the display was out of
+// reach.
+template <typename Requests>
+bool WithOwnConnection(char const* purpose, Requests const& say)
 {
     ::Display* const display = XOpenDisplay(nullptr);
     if (display == nullptr) {
-        AKLogError(-1, "Can't reach the X display to end a drag");
+        AKLogError(-1, "Can't reach the X display to %s", purpose);
         return false;
     }
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.display = display;
-    event.xclient.window = reinterpret_cast<::Window>(window);
-    event.xclient.message_type = XInternAtom(display, "XdndFinished", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(reinterpret_cast<::Window>(window));
     int (*const previous)(::Display*, XErrorEvent*) = XSetErrorHandler(CountDragError);
     sDragErrors = 0;
-    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    say(display);
     XSync(display, False);
     XSetErrorHandler(previous);
-    bool const given = sDragErrors == 0;
+    bool const done = sDragErrors == 0;
+    XCloseDisplay(display);
+    return done;
+}
+
+// Tells the toolkit window that the drag is over, as a drop target does
+// when it is done with a drop (XdndFinished): the toolkit then lets the
+// pointer go and ends its drag. False when the word could not be given.
+bool SendDragFinished(void* window)
+{
+    bool const given = WithOwnConnection("end a drag", [window](::Display* display) {
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.display = display;
+        event.xclient.window = reinterpret_cast<::Window>(window);
+        event.xclient.message_type = XInternAtom(display, "XdndFinished", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(reinterpret_cast<::Window>(window));
+        XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    });
     if (!given)
         AKLogWarning(-1, "The window of a drag was gone at its end");
-    XCloseDisplay(display);
     return given;
+}
+
+// The word (XdndAware, with the protocol's version) by which the program's
+// windows say they take drops, taken back while a drag of the program's own
+// is under way. The toolkit offers a drag to every window that says it, the
+// one it starts from first, and answers for the program's windows that they
+// take it: that answer, read after the pointer left, had the part dropped on
+// the program's window wherever the button was released, and that window's
+// word that it was done, read later still, ended the next drag halfway (the
+// pointer let go while its button was held, its release never seen). Only
+// StartToolkitDrag takes the word back, and only DragLetGo (or a drag that
+// did not start) gives it again, on the main thread.
+struct DropWord {
+    ::Window window;
+    long version;
+};
+
+std::vector<DropWord>& WithdrawnDropWords()
+{
+    static std::vector<DropWord> words;
+    return words;
+}
+
+void WithdrawOwnDropWords()
+{
+    std::vector<::Window> windows;
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (juce::ComponentPeer* const peer = juce::ComponentPeer::getPeer(i))
+            windows.push_back(reinterpret_cast<::Window>(peer->getNativeHandle()));
+    WithOwnConnection("take a drag", [&windows](::Display* display) {
+        ::Atom const aware = XInternAtom(display, "XdndAware", False);
+        for (::Window window : windows) {
+            ::Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, window, aware, 0, 1, False, AnyPropertyType, &type, &format, &count, &after,
+                                   &data) == Success &&
+                data != nullptr && format == 32 && count == 1) {
+                WithdrawnDropWords().push_back({window, *reinterpret_cast<long*>(data)});
+                XDeleteProperty(display, window, aware);
+            }
+            if (data != nullptr)
+                XFree(data);
+        }
+    });
+}
+
+// Gives the words back, from the one at first on: all of them once the
+// toolkit let the drag go, or those a drag that did not start took.
+void GiveOwnDropWordsBack(std::size_t first = 0)
+{
+    std::vector<DropWord>& withdrawn = WithdrawnDropWords();
+    if (first >= withdrawn.size())
+        return;
+    std::vector<DropWord> const words(withdrawn.begin() + static_cast<std::ptrdiff_t>(first), withdrawn.end());
+    withdrawn.resize(first);
+    WithOwnConnection("take drops again", [&words](::Display* display) {
+        ::Atom const aware = XInternAtom(display, "XdndAware", False);
+        for (DropWord const& word : words)
+            XChangeProperty(display, word.window, aware, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char const*>(&word.version), 1);
+    });
 }
 
 // The toolkit has let the last drag go.
 void DragLetGo()
 {
+    GiveOwnDropWordsBack();
     CurrentDrag().active = false;
     CurrentDrag().endSent = false;
 }
@@ -114,9 +191,13 @@ bool StartToolkitDrag(JCNativeComponent& owner, juce::StringArray const& paths)
     juce::ComponentPeer* const peer = owner.getPeer();
     if (peer == nullptr)
         return false;
+    std::size_t const withdrawnBefore = WithdrawnDropWords().size();
+    WithdrawOwnDropWords();
     bool const started = juce::DragAndDropContainer::performExternalDragDropOfFiles(paths, false, &owner, DragLetGo);
     if (started)
         CurrentDrag() = DragUnderWay{&owner, peer->getNativeHandle(), true, false};
+    else
+        GiveOwnDropWordsBack(withdrawnBefore);
     return started;
 }
 

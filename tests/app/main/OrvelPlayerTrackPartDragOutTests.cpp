@@ -16,7 +16,8 @@
 // comes after the pointer left it, ends at its release over nothing too.
 // A selection dragged past the track's start begins there, and so does the
 // file of a part dragged out of it; so does the file of a part of a
-// selection saved to begin before the track.
+// selection saved to begin before the track. The window takes file drops,
+// but not its own drag while it is under way.
 
 #include "engine/objects/QVObjectSequence.h"
 #include "tests/app/support/ProgramSequenceSession.h"
@@ -88,6 +89,35 @@ double AudibleSoundSeconds(fs::path const& path)
     if (read != info.frames || peak < 0.05f || info.samplerate <= 0)
         return 0.0;
     return double(info.frames) / info.samplerate;
+}
+
+// Whether a drag's source finds a window that takes drops at that point of
+// the screen: from the root down, the first window there that carries
+// XdndAware, as the protocol has the source look.
+bool TakesDropsAt(Display* display, int x, int y)
+{
+    ::Atom const aware = XInternAtom(display, "XdndAware", False);
+    ::Window const root = DefaultRootWindow(display);
+    for (::Window current = root; current != 0;) {
+        ::Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool const carries = current != root &&
+                             XGetWindowProperty(display, current, aware, 0, 1, False, AnyPropertyType, &type, &format,
+                                                &count, &after, &data) == Success &&
+                             data != nullptr && count == 1;
+        if (data != nullptr)
+            XFree(data);
+        if (carries)
+            return true;
+        int localX = 0, localY = 0;
+        ::Window child = 0;
+        if (!XTranslateCoordinates(display, root, current, x, y, &localX, &localY, &child))
+            return false;
+        current = child;
+    }
+    return false;
 }
 
 class OrvelPlayerTrackPartDragOut : public ProgramSequenceSession
@@ -321,6 +351,41 @@ TEST_F(OrvelPlayerTrackPartDragOut, APressRightAtTheReleaseOfADropNeverFinishedS
 
     mBusyFolder.reset();
     mFolderWindow.reset();
+    QuitAndCheckNothingIsLeft();
+    EXPECT_TRUE(DragOutFoldersIn(mTemporary).empty()) << "a drag folder is left in " << mTemporary;
+}
+
+// The window takes files dropped on it, but never its own drag: while a
+// part dragged out of it is under way it says it takes no drops, so that no
+// answer of its own, read late, has the part dropped there wherever the
+// button is released, or ends the next drag halfway; once the drag has
+// ended it takes drops again.
+TEST_F(OrvelPlayerTrackPartDragOut, TheWindowTakesNoDropsWhileItsOwnDragIsUnderWay)
+{
+    ASSERT_NO_FATAL_FAILURE(LaunchOnTheSelection());
+    if (IsSkipped())
+        return;
+    Display* const display = mDisplay->Get();
+    int const x = mTrack.rect.CentreX();
+    int const y = mTrack.rect.CentreY();
+    ASSERT_TRUE(TakesDropsAt(display, x, y)) << "the window takes no file drops";
+
+    ScreenRect const nothing = Outside(100, 100, 0);
+    XDoTool("windowfocus --sync " + std::to_string(mWindow));
+    MovePointerTo(x, y);
+    XDoTool("keydown alt keydown ctrl mousedown 1");
+    bool const written = WaitFor([&] { return !DraggedFilesIn(mTemporary).empty(); }, 30s);
+    // Over the window itself, the drag under way, and past it.
+    bool const refusedOver = WaitFor([&] { return !TakesDropsAt(display, x, y); }, 30s);
+    XDoTool("mousemove --sync " + std::to_string(nothing.CentreX()) + " " + std::to_string(nothing.CentreY()));
+    bool const refusedPast = !TakesDropsAt(display, x, y);
+    XDoTool("mouseup 1 keyup ctrl keyup alt");
+    ASSERT_TRUE(written) << ProgramHarness::Tail(mOutput);
+    EXPECT_TRUE(refusedOver) << "the window takes drops while its own drag is under way";
+    EXPECT_TRUE(refusedPast) << "the window takes drops while its own drag is under way";
+    EXPECT_TRUE(WaitFor([&] { return TakesDropsAt(display, x, y); }, 30s))
+        << "the window takes no drops once its drag has ended" << ProgramHarness::Tail(mOutput);
+
     QuitAndCheckNothingIsLeft();
     EXPECT_TRUE(DragOutFoldersIn(mTemporary).empty()) << "a drag folder is left in " << mTemporary;
 }
