@@ -801,11 +801,13 @@ TEST_F(OrvelPlayerSlatePlacement, MoreSoundsDroppedThanTheViewHoldsAreEachSeenWh
         } else {
             // The dump gives a turned slate's bounding box on the screen:
             // whole in the view.
-            for (SlateLine const& slate : after)
-                if (slate.node != before[0].node)
+            for (SlateLine const& slate : after) {
+                if (slate.node != before[0].node) {
                     EXPECT_TRUE(Inside(slate.rect, main)) << "the new slate at " << Describe(slate.rect)
                                                           << " is not whole in the view " << Describe(main) << "\n"
                                                           << SlatesText(after);
+                }
+            }
         }
         TypeKeys("ctrl+s");
         ASSERT_TRUE(WaitNudging([&] { return ShowsEditedMark(false); }, 30s)) << ProgramHarness::Tail(mOutput);
