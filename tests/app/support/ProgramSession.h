@@ -436,9 +436,11 @@ protected:
         // The view dumps its panels from its first frame on, while its
         // window still takes its size: until then every panel stands at
         // the place of a smaller view, and a click aimed from there lands
-        // elsewhere.
+        // elsewhere. The documents named after it open before it draws its
+        // first frame: each adds to the wait.
         if (mWaitForView) {
-            ASSERT_TRUE(WaitFor([&] { return ViewFillsItsWindow(); }, 30s))
+            auto const limit = 30s * static_cast<int>(1 + mMoreDocuments.size());
+            ASSERT_TRUE(WaitFor([&] { return ViewFillsItsWindow(); }, limit))
                 << "the document view does not fill its window:\n"
                 << PanelsTextOf(mWindow);
         }
