@@ -8,12 +8,24 @@
 // ID, and the panel's rectangle on the screen, y down:
 //   "CMainPanel 0 0 20 40 400 300"
 // End-to-end tests read it to find where to click.
+//
+// That file holds whichever view changed last. Each view also writes the
+// same text to a file of its own window (CRendererPanelDumpWindowPath), and
+// removes it when it goes: with several document windows open, a test that
+// means one of them reads that window's file.
 
 #include <string>
 
 class LPanel;
 
 constexpr char kCRendererPanelDumpVariable[] = "ORVEL_TEST_PANEL_DUMP";
+
+// The dump file of the view in the window of that native handle (on X, the
+// window's ID), beside the shared file at `path`.
+inline std::string CRendererPanelDumpWindowPath(std::string const& path, unsigned long window)
+{
+    return path + ".window-" + std::to_string(window);
+}
 
 // The dump of the tree under root; the view's top-left corner is at
 // (screenX, screenY) and the view is viewHeight tall.

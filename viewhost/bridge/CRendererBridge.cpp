@@ -16,6 +16,8 @@
 #include "widgets/panels/LPanel.h"
 #include "widgets/services/LWidgetServices.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -59,6 +61,7 @@ CRendererBridge::CRendererBridge(QVDocument* document, juce::TopLevelWindow* win
 CRendererBridge::~CRendererBridge()
 {
     stopTimer();
+    RemoveWindowPanelDump();
     InGLBracket([this] { fRenderer.reset(); });
 }
 
@@ -207,12 +210,8 @@ void CRendererBridge::timerCallback()
                 repaint();
         });
     }
-    if (!fPanelDumpPath.empty() && isShowing()) {
-        juce::Point<int> const origin = getScreenPosition();
-        CRendererWritePanelDumpIfChanged(
-            fPanelDumpPath, CRendererPanelDumpText(fRenderer->GetMainPanel(), origin.x, origin.y, getHeight()),
-            &fPanelDumpLast);
-    }
+    if (!fPanelDumpPath.empty() && isShowing())
+        WritePanelDumps();
     // Once a second: the view's costs change slowly and are read by people
     // and tests, not by frames.
     if (double const now = fInput.Now(); fLogCosts && now - fCostsLogged >= 1.0) {
@@ -225,6 +224,34 @@ void CRendererBridge::timerCallback()
         if (CApplication::sShared != nullptr)
             CApplication::sShared->UpdateMenuBarCommands();
     }
+}
+
+void CRendererBridge::WritePanelDumps()
+{
+    juce::Point<int> const origin = getScreenPosition();
+    std::string const text = CRendererPanelDumpText(fRenderer->GetMainPanel(), origin.x, origin.y, getHeight());
+    CRendererWritePanelDumpIfChanged(fPanelDumpPath, text, &fPanelDumpLast);
+    // The window's file follows the native window: when the toolkit makes
+    // that again, the old file would describe a window that is gone.
+    juce::ComponentPeer const* const peer = getPeer();
+    std::string const windowPath =
+        peer == nullptr ? std::string()
+                        : CRendererPanelDumpWindowPath(
+                              fPanelDumpPath,
+                              static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(peer->getNativeHandle())));
+    if (windowPath != fPanelDumpWindowPath) {
+        RemoveWindowPanelDump();
+        fPanelDumpWindowPath = windowPath;
+    }
+    CRendererWritePanelDumpIfChanged(fPanelDumpWindowPath, text, &fPanelDumpWindowLast);
+}
+
+void CRendererBridge::RemoveWindowPanelDump()
+{
+    if (!fPanelDumpWindowPath.empty())
+        std::remove(fPanelDumpWindowPath.c_str());
+    fPanelDumpWindowPath.clear();
+    fPanelDumpWindowLast.clear();
 }
 
 // --- Files dragged in from the system ---

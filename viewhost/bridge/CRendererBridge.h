@@ -102,6 +102,10 @@ private:
     template <class F>
     auto InGLBracket(F&& work) -> decltype(work());
     CRendererBridgeInput& Input();
+    // The test aid: writes the view's panels to the shared file and to the
+    // file of its window, each when it changed.
+    void WritePanelDumps();
+    void RemoveWindowPanelDump();
 
     std::unique_ptr<CRenderer> fRenderer;
     CRendererBridgeInput fInput;
@@ -115,8 +119,13 @@ private:
     // seconds).
     bool fLogCosts = false;
     double fCostsLogged = 0.0;
-    // The test aid's file (empty: off) and the last text written to it.
+    // The test aid's shared file (empty: off) and the last text written to
+    // it; the file of the view's window and the last text written there.
+    // Written by timerCallback, the window's file removed when the window
+    // changes or the view goes.
     std::string fPanelDumpPath;
     std::string fPanelDumpLast;
+    std::string fPanelDumpWindowPath;
+    std::string fPanelDumpWindowLast;
     int fFrameIntervalMs = 5;
 };

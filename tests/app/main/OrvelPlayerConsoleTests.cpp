@@ -52,7 +52,7 @@ TEST_F(OrvelPlayerConsole, TheConsoleSwitchedOnShowsAfterARestartAndShowConsoleS
         << "no console after the restart: " << ProgramHarness::Tail(mOutput);
     // The splash goes and the view draws before the keys.
     ASSERT_TRUE(WaitNudging([&] { return !mDisplay->ShowsUntitledWindow(200); }, 30s)) << "the splash stays";
-    ASSERT_TRUE(WaitNudging([&] { return ViewFillsItsWindow(); }, 30s)) << PanelsText();
+    ASSERT_TRUE(WaitNudging([&] { return ViewFillsItsWindow(); }, 30s)) << PanelsTextOf(mWindow);
     SaveSnapshot("console-after-restart.png");
 
     // Escape hides it; "Show Console" of the document window's Window menu

@@ -376,11 +376,18 @@ TEST_F(OrvelPlayerShownNames, DocumentsWhoseNamesAreNotUtf8OpenFromTheCommandLin
     Launch(mFolder / documents[0].file, documents[0].title);
     if (IsSkipped() || HasFatalFailure())
         return;
-    for (Named const& named : documents) {
-        Window window = 0;
-        EXPECT_TRUE(WaitNudging([&] { return FindWindow(named.title, &window); }, 60s))
-            << "no window titled " << named.title << ":\n"
+    Window windows[3] = {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(WaitNudging([&] { return FindWindow(documents[i].title, &windows[i]); }, 60s))
+            << "no window titled " << documents[i].title << ":\n"
             << ComponentsText() << ProgramHarness::Tail(mOutput);
+    }
+    // Cascaded, each view fills its own window: the last opened first, so
+    // that the others are read once every view has taken its size.
+    for (std::size_t i = 3; i-- > 0;) {
+        EXPECT_TRUE(windows[i] != 0 && WaitNudging([&] { return ViewFillsItsWindow(windows[i]); }, 30s))
+            << "the view of " << documents[i].title << " does not fill its window:\n"
+            << PanelsTextOf(windows[i]);
     }
     EXPECT_EQ(mProgram.Output().find("Failed to open"), std::string::npos) << ProgramHarness::Tail(mOutput);
     EXPECT_EQ(ComponentsText().find("JCAlertWindow"), std::string::npos) << ComponentsText();

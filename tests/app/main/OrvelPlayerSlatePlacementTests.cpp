@@ -198,7 +198,7 @@ protected:
             << "the document did not open: " << ProgramHarness::Tail(mOutput);
         ASSERT_TRUE(WaitNudging([&] { return ViewFillsItsWindow(); }, 30s))
             << "the document view does not fill its window:\n"
-            << PanelsText();
+            << PanelsTextOf(mWindow);
     }
 
     // Ends a row whose document is saved: the last quits the program and

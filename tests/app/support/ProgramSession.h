@@ -436,11 +436,13 @@ protected:
         // The view dumps its panels from its first frame on, while its
         // window still takes its size: until then every panel stands at
         // the place of a smaller view, and a click aimed from there lands
-        // elsewhere.
+        // elsewhere. The documents named after it open before it draws its
+        // first frame: each adds to the wait.
         if (mWaitForView) {
-            ASSERT_TRUE(WaitFor([&] { return ViewFillsItsWindow(); }, 30s))
+            auto const limit = 30s * static_cast<int>(1 + mMoreDocuments.size());
+            ASSERT_TRUE(WaitFor([&] { return ViewFillsItsWindow(); }, limit))
                 << "the document view does not fill its window:\n"
-                << PanelsText();
+                << PanelsTextOf(mWindow);
         }
     }
 
@@ -541,17 +543,21 @@ protected:
             << "openbox does not manage the screen: " << ProgramHarness::Tail(log);
     }
 
-    // Whether the view's dump shows its main panel over the whole of the
-    // document window's view (the window's child that draws it).
-    bool ViewFillsItsWindow() const
+    // Whether the dump of the view in the document window (`window`, else
+    // mWindow) shows its main panel over the whole of the window's child
+    // that draws it. That window's own dump is read: the shared one holds
+    // whichever view changed last, another window's when several are open.
+    bool ViewFillsItsWindow(Window window = 0) const
     {
+        if (window == 0)
+            window = mWindow;
         ScreenRect main;
-        for (PanelLine const& panel : Panels())
+        for (PanelLine const& panel : PanelsOf(window))
             if (panel.name == "CMainPanel")
                 main = panel.rect;
         if (main.width <= 0 || main.height <= 0)
             return false;
-        for (Window child : mDisplay->Children(mWindow)) {
+        for (Window child : mDisplay->Children(window)) {
             int x = 0, y = 0, width = 0, height = 0;
             if (mDisplay->Geometry(child, &x, &y, &width, &height) && x == main.x && y == main.y &&
                 width == main.width && height == main.height)
@@ -1130,6 +1136,14 @@ protected:
     }
 
     std::vector<PanelLine> Panels() const { return ProgramSessionDumps::ReadPanels(mDump); }
+    // The dump of the view in that window only, which the program writes
+    // beside the shared one, named after the window's ID.
+    std::filesystem::path WindowDump(Window window) const
+    {
+        return mDump.string() + ".window-" + std::to_string(window);
+    }
+    std::vector<PanelLine> PanelsOf(Window window) const { return ProgramSessionDumps::ReadPanels(WindowDump(window)); }
+    std::string PanelsTextOf(Window window) const { return ProgramHarness::ReadText(WindowDump(window)); }
 
     // The title bar of the first panel of that class (and of that node,
     // when one is given) that shows one with some width: the bar stands

@@ -19,9 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -295,7 +297,19 @@ TEST_F(CRendererBridgeTest, TheTestPanelDumpFollowsTheShownView)
         return std::getline(in, first) && first.rfind("CMainPanel 0 0 ", 0) == 0 &&
                first.find(" 200 100") != std::string::npos;
     })) << first;
+    // The same text goes to the file of the view's own window, named after
+    // the window's native handle; the file goes with the view.
+    juce::ComponentPeer const* const peer = mWindow->getPeer();
+    ASSERT_NE(peer, nullptr);
+    std::string const windowPath = CRendererPanelDumpWindowPath(
+        path, static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(peer->getNativeHandle())));
+    auto const read = [](std::string const& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    ASSERT_TRUE(PumpUntil([&] { return read(windowPath) == read(path); })) << read(windowPath);
     mWindow->clearContentComponent();
     dumped.reset();
+    EXPECT_FALSE(std::ifstream(windowPath).good()) << "the window's dump outlives its view";
     std::remove(path.c_str());
 }
