@@ -1235,14 +1235,16 @@ protected:
     // (empty when the screen cannot be read).
     std::vector<uint32_t> GrabRegion(ScreenRect const& region) const
     {
-        XWindowPixels const shot = GrabScreen();
-        std::vector<uint32_t> pixels;
-        if (shot.width <= 0)
-            return pixels;
-        for (int y = std::max(region.y, 0); y < std::min(region.y + region.height, shot.height); ++y)
-            for (int x = std::max(region.x, 0); x < std::min(region.x + region.width, shot.width); ++x)
-                pixels.push_back(shot.At(x, y));
-        return pixels;
+        // Only the region crosses from the server: a wait polls it, and the
+        // whole screen costs a hundred times a small region's bytes.
+        Display* const display = mDisplay->Get();
+        if (display == nullptr)
+            return {};
+        int const screen = DefaultScreen(display);
+        int const left = std::max(region.x, 0), top = std::max(region.y, 0);
+        int const right = std::min(region.x + region.width, DisplayWidth(display, screen));
+        int const bottom = std::min(region.y + region.height, DisplayHeight(display, screen));
+        return XGrabWindowArea(display, DefaultRootWindow(display), left, top, right - left, bottom - top).pixels;
     }
 
     // Waits until the region shows something else than `before`: the

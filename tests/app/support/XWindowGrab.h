@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
@@ -87,27 +88,56 @@ struct XWindowPixels {
     }
 };
 
+// Whether an image holds 0x00RRGGBB words in this machine's byte order (what
+// an X server of this machine gives a true-colour screen): its lines are then
+// read as they are, where Xlib's reading costs a call per pixel.
+inline bool XImageHoldsHostWords(XImage const& image)
+{
+    uint16_t const one = 1;
+    int const hostOrder = *reinterpret_cast<uint8_t const*>(&one) == 1 ? LSBFirst : MSBFirst;
+    return image.bits_per_pixel == 32 && image.byte_order == hostOrder && image.red_mask == 0xFF0000 &&
+           image.green_mask == 0xFF00 && image.blue_mask == 0xFF;
+}
+
+// The pixels of an area of a window (inside it) as the screen shows them now;
+// an empty image when it cannot be read.
+inline XWindowPixels XGrabWindowArea(Display* display, Window window, int x, int y, int width, int height)
+{
+    XWindowPixels result;
+    if (display == nullptr || width <= 0 || height <= 0)
+        return result;
+    XImage* image = XGetImage(display, window, x, y, static_cast<unsigned int>(width),
+                              static_cast<unsigned int>(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return result;
+    result.width = width;
+    result.height = height;
+    result.pixels.resize(static_cast<size_t>(width) * height);
+    bool const words = XImageHoldsHostWords(*image);
+    for (int row = 0; row < height; ++row) {
+        uint32_t* const line = result.pixels.data() + static_cast<size_t>(row) * width;
+        if (words) {
+            std::memcpy(line, image->data + static_cast<size_t>(row) * image->bytes_per_line,
+                        static_cast<size_t>(width) * sizeof(uint32_t));
+            for (int col = 0; col < width; ++col)
+                line[col] &= 0xFFFFFF;
+        } else {
+            for (int col = 0; col < width; ++col)
+                line[col] = static_cast<uint32_t>(XGetPixel(image, col, row)) & 0xFFFFFF;
+        }
+    }
+    XDestroyImage(image);
+    return result;
+}
+
 // A window's pixels as the screen shows them now; an empty image when it
 // cannot be read.
 inline XWindowPixels XGrabWindowPixels(Display* display, Window window)
 {
-    XWindowPixels result;
     XWindowAttributes attributes;
     if (display == nullptr || XGetWindowAttributes(display, window, &attributes) == 0)
-        return result;
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned int>(attributes.width),
-                              static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return result;
-    result.width = attributes.width;
-    result.height = attributes.height;
-    result.pixels.resize(static_cast<size_t>(result.width) * result.height);
-    for (int y = 0; y < result.height; ++y)
-        for (int x = 0; x < result.width; ++x)
-            result.pixels[static_cast<size_t>(y) * result.width + x] =
-                static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
-    XDestroyImage(image);
-    return result;
+        return XWindowPixels();
+    return XGrabWindowArea(display, window, 0, 0, attributes.width, attributes.height);
 }
 
 class XDisplayConnection
