@@ -91,7 +91,6 @@ bool QVProviderMgr::RemoveAllProviders(unsigned int* count)
         mHeaderQueue.clear();
         mHeadersRead.clear();
     }
-    mBatchWaiting.clear();
     mNamedUndescribed.clear();
     mNamedDescribed.clear();
     mWaitingNotices.clear();

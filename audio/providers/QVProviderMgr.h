@@ -17,11 +17,7 @@
 // file that cannot be read, takes the sound out of the list and tells the
 // person (one notice per pass). A person's door that hands over many sounds
 // at once registers them so (Load Sounds from its dialog), and its command
-// returns at once: a batch of thousands is registered a slice at a time
-// (RegisterBatchDescribedLater), the command's own slice then the idle
-// passes', so that no pass holds the main thread for long; the paths
-// waiting are the main thread's alone, and the loads are not over while any
-// waits. Whoever needs a sound's description at once waits for
+// returns at once. Whoever needs a sound's description at once waits for
 // it: RegisterProvider and DescribeNow describe it on the calling thread (the
 // main thread), and LoadAllProvidersSoundFileSync describes every sound
 // waiting before it loads them; scripts and the C-style interface register
@@ -75,9 +71,6 @@ constexpr QVProviderID kQVProviderMgrIndexMaxID = 9999;
 // late, behind long frames of a large document, do not stretch the wait.
 constexpr int kQVProviderMgrDeferredStartPasses = 20;
 constexpr double kQVProviderMgrDeferredStartMicroSec = kQVProviderMgrDeferredStartPasses * 50000.0;
-// How long one slice of a batch registers (see RegisterBatchDescribedLater):
-// 20,000 files took more than a second registered at once.
-constexpr double kQVProviderMgrBatchSliceMicroSec = 20000.0;
 // Processor share of the loader thread.
 constexpr double kQVProviderMgrLoaderCpuShare = 0.8;
 
@@ -117,14 +110,6 @@ public:
     // a new one waits undescribed for the loader (see above). One that
     // tracks name (`named`) stays listed when it cannot be read.
     QVProvider* RegisterProviderDescribedLater(AKFilePath const& path, bool named = false);
-    // Main thread: the paths registered as RegisterProviderDescribedLater
-    // does, in order: for `nowMicroSec` here (one path at least), the rest
-    // by the idle passes, a slice each (the loads must have been asked for,
-    // LoadAllProvidersSoundFile). A look-up finds a path once registered.
-    void RegisterBatchDescribedLater(AKFilePathArray const& paths,
-                                     double nowMicroSec = kQVProviderMgrBatchSliceMicroSec);
-    // Paths of batches not registered yet.
-    unsigned int GetBatchWaitingCount() const { return static_cast<unsigned int>(mBatchWaiting.size()); }
     // Main thread: the sound described now when it waits for its header;
     // its SettleHeader status (0 for a sound already described).
     int DescribeNow(QVProvider* provider);
@@ -195,15 +180,11 @@ private:
     // Loader thread: reads the headers waiting, for a few milliseconds at
     // most; whether any was read.
     bool ReadWaitingHeaders();
-    // Main thread: registers waiting paths of batches for `microSec` (one
-    // at least); whether any was.
-    bool RegisterBatchSlice(double microSec);
     // Main thread: describes the sounds whose header the loader read and
     // queues their loads; the unreadable ones leave the list and are told.
     void DescribeReadHeaders();
     // Main thread: every sound waiting is described (after a read in
-    // progress on the loader, as DescribeNow), the batches' waiting paths
-    // registered first.
+    // progress on the loader, as DescribeNow).
     void DescribeAllWaiting();
     // The sounds found unreadable by one pass, for one notice.
     struct Unreadable {
@@ -276,8 +257,6 @@ private:
     // those it has read, for an idle pass to describe; under the queue lock.
     std::deque<QVProvider*> mHeaderQueue;
     std::vector<QVProvider*> mHeadersRead;
-    // Main thread only: paths of batches waiting to be registered, in order.
-    std::deque<AKFilePath> mBatchWaiting;
     // Main thread: the IDs of undescribed sounds tracks name (kept when
     // they cannot be read), and those described whose tracks are not told.
     std::unordered_set<QVProviderID> mNamedUndescribed;

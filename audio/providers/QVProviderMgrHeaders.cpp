@@ -189,8 +189,6 @@ void QVProviderMgr::DescribeReadHeaders()
 
 void QVProviderMgr::DescribeAllWaiting()
 {
-    while (RegisterBatchSlice(kQVProviderMgrBatchSliceMicroSec)) {
-    }
     std::vector<QVProvider*> waiting;
     {
         std::lock_guard<std::mutex> const lock(mQueueLock);

@@ -127,9 +127,6 @@ void QVProviderMgr::ThreadCallback()
 
 void QVProviderMgr::DoIdling()
 {
-    // A slice of a batch each pass; its sounds join the loads asked for.
-    if (RegisterBatchSlice(kQVProviderMgrBatchSliceMicroSec) && mDelay == 0)
-        LoadAllProvidersSoundFileAsync(kQVProviderLoadNow);
     if (mDelay > 0) {
         bool const waited =
             AKSys::GetCurrentApplicationTimeMicroSec() - mDelayStartMicroSec >= kQVProviderMgrDeferredStartMicroSec;
@@ -145,8 +142,7 @@ void QVProviderMgr::DoIdling()
         DescribeReadHeaders();
         CollectEndedLoads();
         TellPastMapBudget();
-        if (mBatchWaiting.empty())
-            GiveMeIdling(false);
+        GiveMeIdling(false);
         return;
     }
 
@@ -166,7 +162,7 @@ void QVProviderMgr::DoIdling()
 
 bool QVProviderMgr::FinishIfAllDone()
 {
-    if (!mBatchWaiting.empty() || AnyLoadLeft())
+    if (AnyLoadLeft())
         return false;
     StopLoader();
     // What the loader ended before it stopped.

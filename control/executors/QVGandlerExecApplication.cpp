@@ -174,10 +174,11 @@ int QVGandler::DoCmd_ApplicationLoadSounds(QVGandlerParam& param, bool withDialo
     param.GetOptionAsBool("InBackground", &inBackground);
     if (chosen || inBackground) {
         // A person's choice or drop, of any number of files: the command
-        // returns at once, the sounds are listed a slice at a time, the
-        // loader reads their headers and they fill in; one that cannot be
-        // read is told then, and left out (see QVProviderMgr).
-        QVProviderMgr::sShared.RegisterBatchDescribedLater(kept);
+        // returns at once, the loader reads their headers and the sounds
+        // fill in; one that cannot be read is told then, and left out (see
+        // QVProviderMgr).
+        for (unsigned int i = 0; i < kept.Count(); ++i)
+            QVProviderMgr::sShared.RegisterProviderDescribedLater(kept[i]);
         QVProviderMgr::sShared.LoadAllProvidersSoundFile(kQVProviderLoadNow);
         VerboseResult(status, false, nullptr);
         return status;

@@ -94,15 +94,6 @@ protected:
             EXPECT_NE(told.find(part), std::string::npos) << told;
     }
 
-    // Every path, the sounds then the two that are none.
-    AKFilePathArray Batch() const
-    {
-        AKFilePathArray batch;
-        for (AKFilePath const& path : mPaths)
-            batch.Push(path);
-        return batch;
-    }
-
     QVProviderMgr& mMgr = QVProviderMgr::sShared;
     ProviderTestServices mServices;
     ScopedAudioPrefs mPrefs;
@@ -148,44 +139,6 @@ TEST_F(ProviderHeadersTest, ASynchronousLoadDescribesEverySoundWaiting)
         ASSERT_NE(mMgr.RegisterProviderDescribedLater(path), nullptr);
     mMgr.LoadAllProvidersSoundFile(kQVProviderLoadNow);
     ExpectLoadedAndTold();
-}
-
-// A batch, as Load Sounds hands over thousands of files, is listed a slice
-// at a time: the call lists the first paths (here one, in a slice of no
-// time) and the idle passes the rest, in order; the loads end once the whole
-// batch is listed, read and loaded, its unreadable files told as ever.
-TEST_F(ProviderHeadersTest, ABatchIsListedASliceAtATimeAndLoadedWhole)
-{
-    mMgr.RegisterBatchDescribedLater(Batch(), 0.0);
-    ASSERT_EQ(mMgr.GetProviders().Count(), 1u);
-    EXPECT_EQ(mMgr.GetBatchWaitingCount(), static_cast<unsigned int>(kSounds + 1));
-    EXPECT_NE(mMgr.GetProviderByPath(mPaths[0], false), nullptr);
-    EXPECT_EQ(mMgr.GetProviderByPath(mPaths[1], false), nullptr);
-    ASSERT_EQ(mMgr.LoadAllProvidersSoundFileAsync(kQVProviderLoadNow), 0);
-    ASSERT_TRUE(RunUntilLoaded());
-    EXPECT_EQ(mMgr.GetBatchWaitingCount(), 0u);
-    ExpectLoadedAndTold();
-}
-
-// A load on the calling thread (the engine without its real-time option)
-// lists and loads a waiting batch whole before it returns; a release of
-// every sound drops a batch still waiting.
-TEST_F(ProviderHeadersTest, ASynchronousLoadTakesABatchWholeAndAReleaseDropsIt)
-{
-    mServices.realTime = false;
-    mMgr.RegisterBatchDescribedLater(Batch(), 0.0);
-    mMgr.LoadAllProvidersSoundFile(kQVProviderLoadNow);
-    EXPECT_EQ(mMgr.GetBatchWaitingCount(), 0u);
-    ExpectLoadedAndTold();
-
-    mMgr.RemoveAllProviders(nullptr);
-    mServices.realTime = true;
-    mMgr.RegisterBatchDescribedLater(Batch(), 0.0);
-    ASSERT_EQ(mMgr.LoadAllProvidersSoundFileAsync(kQVProviderLoadNow), 0);
-    mMgr.RemoveAllProviders(nullptr);
-    EXPECT_EQ(mMgr.GetBatchWaitingCount(), 0u);
-    ASSERT_TRUE(RunUntilLoaded());
-    EXPECT_EQ(mMgr.GetProviders().Count(), 0u);
 }
 
 // Sounds removed, re-pointed or all released while the loader reads their
