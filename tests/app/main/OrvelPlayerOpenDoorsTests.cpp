@@ -99,7 +99,7 @@ protected:
     void StartHeldOpen()
     {
         std::ofstream(mHold) << "held\n";
-        std::size_t const holds = CountInOutput(kHeld);
+        std::size_t const holds = mProgram.CountInOutput(kHeld);
         int const call = mZenity.Calls();
         TypeKeysInto(mConcert, "ctrl+o");
         std::vector<std::string> args;
@@ -112,7 +112,7 @@ protected:
         ASSERT_TRUE(mProgram.IsRunning()) << ProgramHarness::Tail(mOutput);
         ASSERT_TRUE(FindShown("TextButton", "Cancel", &mCancel)) << ComponentsText();
         // Held in Large's views' making.
-        ASSERT_TRUE(WaitNudging([&] { return CountInOutput(kHeld) > holds || !mProgram.IsRunning(); }, 120s))
+        ASSERT_TRUE(WaitNudging([&] { return mProgram.CountInOutput(kHeld) > holds || !mProgram.IsRunning(); }, 120s))
             << ProgramHarness::Tail(mOutput);
         std::string const output = mProgram.Output();
         std::size_t const views = output.rfind("The document \"Large\" is set up: its views are made");
@@ -240,34 +240,25 @@ protected:
         return 0;
     }
 
-    // The program's log lines holding that text.
-    std::size_t CountInOutput(std::string const& text) const
-    {
-        std::string const output = mProgram.Output();
-        std::size_t count = 0;
-        for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
-            ++count;
-        return count;
-    }
-
     // The end request `signal` sent while the open holds: answered once it
     // is done, with the question about Concert's changes, and the program
     // ends well.
     void EndRequestWaitsForTheOpen(int signal)
     {
-        std::size_t const cancelledBefore = CountInOutput("The open of the document \"Large\" was cancelled");
+        std::size_t const cancelledBefore = mProgram.CountInOutput("The open of the document \"Large\" was cancelled");
         ASSERT_NO_FATAL_FAILURE(StartHeldOpen());
         ASSERT_EQ(kill(mProgram.Pid(), signal), 0);
         ASSERT_NO_FATAL_FAILURE(WaitUntilHandled());
         ExpectStillHeld();
-        EXPECT_EQ(CountInOutput("the system asked the program to end"), 0u) << ProgramHarness::Tail(mOutput);
+        EXPECT_EQ(mProgram.CountInOutput("the system asked the program to end"), 0u) << ProgramHarness::Tail(mOutput);
         Release();
         ASSERT_TRUE(WaitNudging(
-            [&] { return CountInOutput("the system asked the program to end") > 0 || !mProgram.IsRunning(); }, 120s))
+            [&] { return mProgram.CountInOutput("the system asked the program to end") > 0 || !mProgram.IsRunning(); },
+            120s))
             << ProgramHarness::Tail(mOutput);
         std::string const output = mProgram.Output();
         EXPECT_LT(output.find("Document Open:\"Large.qvd\""), output.find("the system asked the program to end"));
-        EXPECT_EQ(CountInOutput("The open of the document \"Large\" was cancelled"), cancelledBefore);
+        EXPECT_EQ(mProgram.CountInOutput("The open of the document \"Large\" was cancelled"), cancelledBefore);
         int status = -1;
         bool const ended = WaitNudging(
             [&] { return mProgram.WaitForExit(0ms, &status) || FindShown("TextButton", "Don't Save", &mAnswer); }, 60s);
@@ -331,7 +322,7 @@ TEST_F(OrvelPlayerOpenDoors, EachDoorIsRefusedOrWaitsWhileALongOpenHoldsAndTheOp
              EXPECT_TRUE(ConcertPlayerValueIs("speed", 2.0)) << ProgramHarness::Tail(mOutput);
              EXPECT_TRUE(ActiveSequencesAre(1)) << ActiveSequences();
          },
-         [&] { EXPECT_EQ(CountInOutput("OSC No object"), 0u) << ProgramHarness::Tail(mOutput); }},
+         [&] { EXPECT_EQ(mProgram.CountInOutput("OSC No object"), 0u) << ProgramHarness::Tail(mOutput); }},
         // A click on Concert's menu bar opens no menu, then or later.
         {"click on the other window's menu", [&] { ClickOn(fileMenu); },
          [&] { EXPECT_FALSE(MenuShows("Open...")) << ComponentsText(); }},
@@ -353,7 +344,7 @@ TEST_F(OrvelPlayerOpenDoors, EachDoorIsRefusedOrWaitsWhileALongOpenHoldsAndTheOp
              XdndDragSource source(mXServer.Display());
              source.DropFiles(mConcert, 300, 300, {mFolder / "Dropped.wav"});
          },
-         [&] { EXPECT_EQ(CountInOutput("Dropped.wav"), 0u) << ProgramHarness::Tail(mOutput); }, false, true},
+         [&] { EXPECT_EQ(mProgram.CountInOutput("Dropped.wav"), 0u) << ProgramHarness::Tail(mOutput); }, false, true},
         // The window manager's close of Concert's window is refused.
         {"window manager's close of the other window", [&] { AskToClose(mConcert); },
          [&] { EXPECT_TRUE(ConcertShows()) << "Concert was closed"; }, false, true},
@@ -368,7 +359,7 @@ TEST_F(OrvelPlayerOpenDoors, EachDoorIsRefusedOrWaitsWhileALongOpenHoldsAndTheOp
          [&] {
              ComponentLine asked;
              EXPECT_FALSE(FindAlertSaying("release unused sounds", &asked)) << ComponentsText();
-             EXPECT_EQ(CountInOutput("PurgeUnusedSounds"), 0u) << ProgramHarness::Tail(mOutput);
+             EXPECT_EQ(mProgram.CountInOutput("PurgeUnusedSounds"), 0u) << ProgramHarness::Tail(mOutput);
          },
          false, true},
     };

@@ -89,16 +89,6 @@ protected:
         ASSERT_FALSE(FindWindow("Large", &window))
             << "the open ended before its progress showed: " << ComponentsText() << ProgramHarness::Tail(mOutput);
     }
-
-    // The program's log lines holding that text.
-    std::size_t CountInOutput(std::string const& text) const
-    {
-        std::string const output = mProgram.Output();
-        std::size_t count = 0;
-        for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
-            ++count;
-        return count;
-    }
 };
 
 TEST_F(OrvelPlayerOpenProgress, ALongOpenShowsItsProgressAndCancelOpensNothing)
@@ -152,7 +142,7 @@ TEST_F(OrvelPlayerOpenProgress, TheBarIsShortOfItsEndWhileTheViewsAreMadeAndFull
     ComponentLine progress;
     ASSERT_NO_FATAL_FAILURE(StartOnLargeDocument(&progress));
     char const* const kHeld = "# WORK: Held at ";
-    ASSERT_TRUE(WaitNudging([&] { return CountInOutput(kHeld) == 1 || !mProgram.IsRunning(); }, 900s))
+    ASSERT_TRUE(WaitNudging([&] { return mProgram.CountInOutput(kHeld) == 1 || !mProgram.IsRunning(); }, 900s))
         << ProgramHarness::Tail(mOutput);
     std::string const output = mProgram.Output();
     std::size_t const views = output.find("# DOCUMENT: The document \"Large\" is set up: its views are made.");
@@ -187,7 +177,7 @@ TEST_F(OrvelPlayerOpenProgress, TheBarIsShortOfItsEndWhileTheViewsAreMadeAndFull
     {
         std::ofstream(hold) << "1\n";
     }
-    ASSERT_TRUE(WaitNudging([&] { return CountInOutput(kHeld) == 2 || !mProgram.IsRunning(); }, 900s))
+    ASSERT_TRUE(WaitNudging([&] { return mProgram.CountInOutput(kHeld) == 2 || !mProgram.IsRunning(); }, 900s))
         << ProgramHarness::Tail(mOutput);
     BarRow full;
     EXPECT_TRUE(WaitNudging(

@@ -189,6 +189,16 @@ public:
         return text.str();
     }
 
+    // How many times the text shows in what the program wrote so far.
+    std::size_t CountInOutput(std::string const& text) const
+    {
+        std::string const output = Output();
+        std::size_t count = 0;
+        for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+            ++count;
+        return count;
+    }
+
     // The first report of a sanitizer in what the program wrote (its first
     // 20 lines), or nothing: a sanitized program ends with a report when it
     // did something wrong, and it may end with status 0 nonetheless.
