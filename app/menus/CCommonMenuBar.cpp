@@ -1,5 +1,6 @@
 #include "app/menus/CCommonMenuBar.h"
 
+#include "app/menus/CMenuBarComponent.h"
 #include "app/menus/CMenuBarHelpers.h"
 #include "app/shell/CAppResources.h"
 #include "app/shell/CApplication.h"
@@ -45,8 +46,13 @@ CCommonMenuBar::~CCommonMenuBar() = default;
 
 void CCommonMenuBar::AttachToWindow(juce::DocumentWindow* window)
 {
-    if (window != nullptr)
-        window->setMenuBar(this);
+    if (window == nullptr)
+        return;
+    window->setMenuBar(this);
+    // The program's bar in place of the toolkit's, for the end of a
+    // shortcut's flash.
+    if (dynamic_cast<CMenuBarComponent*>(window->getMenuBarComponent()) == nullptr)
+        window->setMenuBarComponent(new CMenuBarComponent(this));
 }
 
 void CCommonMenuBar::DetachFromWindow(juce::DocumentWindow* window)

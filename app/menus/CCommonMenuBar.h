@@ -25,7 +25,8 @@ public:
     CCommonMenuBar(CCommonMenuBar const&) = delete;
     CCommonMenuBar& operator=(CCommonMenuBar const&) = delete;
 
-    // Shows the menus in the window's title area; detaching removes them.
+    // Shows the menus in the window's title area, in a CMenuBarComponent;
+    // detaching removes them.
     void AttachToWindow(juce::DocumentWindow* window);
     void DetachFromWindow(juce::DocumentWindow* window);
 
