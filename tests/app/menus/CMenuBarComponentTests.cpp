@@ -1,7 +1,8 @@
 // The program's menu bar: a command of one of its menus, invoked through
 // the command manager as a shortcut invokes it, highlights that menu's
-// title for a moment (none for a command that asks for no feedback), and
-// the highlight ends by itself while the pointer is away from the bar.
+// title for a moment (none for a command that asks for no feedback). The
+// flash ends by itself with the title under the pointer highlighted when
+// the bar hears the pointer, and none when a modal component blocks it.
 
 #include "app/menus/CMenuBarComponent.h"
 #include "tests/app/support/JCWindowTestEnvironmentRegistered.h"
@@ -41,8 +42,12 @@ public:
     juce::PopupMenu getMenuForIndex(int index, juce::String const&) override
     {
         juce::PopupMenu menu;
-        for (int id : index == 0 ? std::initializer_list<int>{kOpen, kQuiet} : std::initializer_list<int>{kCopy})
-            menu.addCommandItem(&mManager, id);
+        if (index == 0) {
+            menu.addCommandItem(&mManager, kOpen);
+            menu.addCommandItem(&mManager, kQuiet);
+        } else {
+            menu.addCommandItem(&mManager, kCopy);
+        }
         return menu;
     }
     void menuItemSelected(int, int) override {}
@@ -91,16 +96,24 @@ protected:
         return true;
     }
 
-    // Runs the message loop until both titles show as at rest.
-    bool WaitForRest(juce::Image const (&rest)[2])
+    // Runs the message loop until the condition holds.
+    template <class Condition>
+    static bool WaitFor(Condition&& condition)
     {
         auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!(Same(Shot(0), rest[0]) && Same(Shot(1), rest[1]))) {
+        while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         }
         return true;
+    }
+
+    // Whether each title shows highlighted (differs from its look at rest)
+    // as `highlighted` says, the first title first.
+    bool Shows(juce::Image const (&rest)[2], bool first, bool second) const
+    {
+        return Same(Shot(0), rest[0]) != first && Same(Shot(1), rest[1]) != second;
     }
 
     Target mTarget;
@@ -121,7 +134,27 @@ TEST_F(MenuBarFlash, AnInvokedCommandHighlightsItsMenusTitleUntilTheFlashEnds)
         ASSERT_TRUE(mManager->invokeDirectly(c.command, false));
         for (int title = 0; title < 2; ++title)
             EXPECT_EQ(!Same(Shot(title), rest[title]), title == c.flashed) << "title " << title;
-        EXPECT_TRUE(WaitForRest(rest)) << "the flash does not end";
+        EXPECT_TRUE(WaitFor([&] { return Shows(rest, false, false); })) << "the flash does not end";
+    }
+}
+
+TEST_F(MenuBarFlash, TheFlashEndsOnTheTitleUnderThePointerOnlyWhileNoModalComponentBlocksTheBar)
+{
+    juce::Image const rest[2] = {Shot(0), Shot(1)};
+    // The pointer over the first title, heard by the bar.
+    juce::Desktop::setMousePosition(mBar->localPointToGlobal(mBar->getChildComponent(0)->getBounds().getCentre()));
+    ASSERT_TRUE(WaitFor([&] { return mBar->isMouseOver(true) && Shows(rest, true, false); }))
+        << "the bar does not hear the pointer";
+    for (bool const blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "blocked" : "free");
+        juce::Component modal;
+        if (blocked)
+            modal.enterModalState(false);
+        ASSERT_TRUE(mManager->invokeDirectly(kCopy, false));
+        EXPECT_TRUE(Shows(rest, false, true)) << "the second title does not flash";
+        EXPECT_TRUE(WaitFor([&] { return Shows(rest, !blocked, false); })) << "the flash ends on the wrong title";
+        if (blocked)
+            modal.exitModalState(0);
     }
 }
 
