@@ -141,10 +141,16 @@ TEST_F(MenuBarFlash, AnInvokedCommandHighlightsItsMenusTitleUntilTheFlashEnds)
 TEST_F(MenuBarFlash, TheFlashEndsOnTheTitleUnderThePointerOnlyWhileNoModalComponentBlocksTheBar)
 {
     juce::Image const rest[2] = {Shot(0), Shot(1)};
-    // The pointer over the first title, heard by the bar.
-    juce::Desktop::setMousePosition(mBar->localPointToGlobal(mBar->getChildComponent(0)->getBounds().getCentre()));
-    ASSERT_TRUE(WaitFor([&] { return mBar->isMouseOver(true) && Shows(rest, true, false); }))
-        << "the bar does not hear the pointer";
+    // The pointer over the first title, heard by the bar. It is moved by a
+    // pixel each round: a window just mapped may miss the first move.
+    juce::Point<int> const title = mBar->localPointToGlobal(mBar->getChildComponent(0)->getBounds().getCentre());
+    int round = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        if (mBar->isMouseOver(true) && Shows(rest, true, false))
+            return true;
+        juce::Desktop::setMousePosition(title.translated(++round % 2, 0));
+        return false;
+    })) << "the bar does not hear the pointer";
     for (bool const blocked : {false, true}) {
         SCOPED_TRACE(blocked ? "blocked" : "free");
         juce::Component modal;
