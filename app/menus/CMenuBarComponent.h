@@ -16,8 +16,8 @@
 //
 // Who writes the highlighted title, on the main thread: the toolkit's bar
 // on the pointer's moves, clicks and open menus it hears; the flash when a
-// command of one of its menus is invoked (from a key, a script, a menu) and
-// when it ends.
+// command of one of its menus is invoked through the command manager (a
+// shortcut's key) and when it ends.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
