@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace SoundFixtures {
 
@@ -171,8 +170,14 @@ AKFilePath EnginePath(std::string const& systemPath)
 
 std::vector<unsigned char> ReadBytes(std::string const& path)
 {
+    // Read in blocks: a character at a time, a sound of a few megabytes
+    // took seconds of processor time in the sanitizer build.
     std::ifstream stream(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes;
+    char block[1 << 16];
+    while (stream.read(block, sizeof(block)) || stream.gcount() > 0)
+        bytes.insert(bytes.end(), block, block + stream.gcount());
+    return bytes;
 }
 
 void WriteBytes(std::string const& path, std::vector<unsigned char> const& bytes)

@@ -6,6 +6,7 @@
 
 #include "tests/app/support/ProgramHarness.h"
 #include "tests/app/support/ProgramProcess.h"
+#include "tests/app/support/XPointerNudge.h"
 #include "tests/app/support/XWindowGrab.h"
 #include "tests/app/support/XvfbServer.h"
 #include "tests/support/SoundFixtures.h"
@@ -104,9 +105,7 @@ protected:
                 return false;
             std::this_thread::sleep_for(100ms);
             if (std::chrono::steady_clock::now() >= nudge) {
-                std::string const command = "DISPLAY=" + mServer.Display() +
-                                            " xdotool mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0";
-                (void)std::system(command.c_str());
+                (void)XPointerNudge::Nudge(mDisplay->Get());
                 nudge = std::chrono::steady_clock::now() + 1s;
             }
         }

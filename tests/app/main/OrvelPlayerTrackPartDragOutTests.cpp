@@ -202,7 +202,7 @@ protected:
             auto const deadline = std::chrono::steady_clock::now() + 30s;
             while (!(answered = WaitFor([&] { return over->Seen().positions > positionsBefore; }, 1s)) &&
                    std::chrono::steady_clock::now() < deadline)
-                XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
+                NudgePointer();
         }
         if (pressNextAtRelease) {
             int const nextX = mTrack.rect.CentreX() + PeekPressOffset();

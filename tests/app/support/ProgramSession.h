@@ -20,6 +20,7 @@
 #include "tree/objects/AKObjectUIPeer.h"
 #include "tests/app/support/ProgramHarness.h"
 #include "tests/app/support/ProgramProcess.h"
+#include "tests/app/support/XPointerNudge.h"
 #include "tests/app/support/XServerClock.h"
 #include "tests/app/support/XSpareKeys.h"
 #include "tests/app/support/XWindowGrab.h"
@@ -723,7 +724,7 @@ protected:
         for (int attempt = 0; attempt < 10; ++attempt) {
             MovePointerTo(line.rect.CentreX(), line.rect.CentreY());
             std::this_thread::sleep_for(300ms);
-            XDoTool("mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0");
+            NudgePointer();
             std::this_thread::sleep_for(200ms);
             XDoTool("click 1");
             if (WaitNudging(took, std::chrono::seconds(5)))
@@ -1110,12 +1111,22 @@ protected:
         while (!ProgramHarness::WaitFor(condition, 1s)) {
             if (std::chrono::steady_clock::now() >= deadline)
                 return false;
-            std::string const command = "DISPLAY=" + mXServer.Display() +
-                                        " xdotool mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0";
-            if (std::system(command.c_str()) != 0)
+            if (!NudgePointer())
                 return false;
         }
         return true;
+    }
+
+    // The pointer one pixel aside and back: through XTest on the test's
+    // own connection (no process per nudge), or through the typing tool
+    // before that connection is open. Whether it moved.
+    bool NudgePointer()
+    {
+        if (mDisplay != nullptr && XPointerNudge::Nudge(mDisplay->Get()))
+            return true;
+        std::string const command = "DISPLAY=" + mXServer.Display() +
+                                    " xdotool mousemove_relative --sync 1 0 mousemove_relative --sync -- -1 0";
+        return std::system(command.c_str()) == 0;
     }
 
     bool FindWindow(std::string const& title, Window* window) const
