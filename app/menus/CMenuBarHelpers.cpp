@@ -37,9 +37,10 @@ namespace {
 // is written as its engine path text, which the escapes' introducer marks.
 juce::String LineOfRecentPath(AKFilePath const& path)
 {
+    // Toolkit path text without U+F8FF is the path's own UTF-8 (see
+    // JCStrings.h).
     juce::String const text = AK2JCPathText(path.String());
-    bool const utf8 = JCShownPathText(text).toStdString() == text.toStdString();
-    if (utf8 && !text.containsChar(static_cast<juce::juce_wchar>(kAKPathEscapeCharacter)))
+    if (!text.containsChar(static_cast<juce::juce_wchar>(kAKPathEscapeCharacter)))
         return text;
     AKString const raw = AKStringCopyWithEncoding(path.String(), kAKStringEncodingMacRoman, kAKStringEncodingUTF8);
     return juce::String::fromUTF8(raw.c_str(), static_cast<int>(raw.Length()));
