@@ -6,7 +6,6 @@
 #include "foundation/system/AKStatus.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -50,32 +49,6 @@ void ForgetEndedOpeners()
                   openers.end());
 }
 
-// What the opener is given: the path itself, or for a path that is not
-// UTF-8 (whose toolkit text holds stand-ins, see JCStrings.h) its file URI,
-// every byte but the plain ones escaped, which the opener reads back into
-// those bytes.
-juce::String OpenerArgument(std::string const& bytes)
-{
-    juce::String const text = JCPathTextOfSystemText(bytes);
-    if (text.toStdString() == bytes)
-        return text;
-    static char const kDigits[] = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (char const c : bytes) {
-        auto const byte = static_cast<unsigned char>(c);
-        bool const plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                           (byte >= '0' && byte <= '9') || std::strchr("/-_.~", c) != nullptr;
-        if (plain) {
-            uri += c;
-        } else {
-            uri += '%';
-            uri += kDigits[byte >> 4];
-            uri += kDigits[byte & 0xF];
-        }
-    }
-    return juce::String(uri);
-}
-
 }  // namespace
 
 bool JCOpenWithSystem(juce::File const& path, juce::String* failure)
@@ -97,7 +70,7 @@ bool JCOpenWithSystem(juce::File const& path, juce::String* failure)
                     "\" is not installed.");
     }
     auto child = std::make_unique<juce::ChildProcess>();
-    if (!child->start(juce::StringArray{opener, OpenerArgument(bytes)}, 0)) {
+    if (!child->start(juce::StringArray{opener, JCHandedPathText(bytes)}, 0)) {
         AKLogError(kAKErrorFileCantOpen, "Cannot start %s", opener.toRawUTF8());
         return fail("\"" + JCShownPathText(opener) + "\" could not be started to open \"" + full + "\".");
     }

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 AKString JC2AKString(juce::String const& string)
 {
@@ -40,13 +41,19 @@ std::string const kStandInOpener = "\xEF\xA3\xBF";
 std::string const kOpenerEscape = "\xF0"
                                   "F8FF;";
 
-void AppendStandIn(unsigned char byte, std::string* text)
+// "%" and the byte's two hexadecimal digits.
+void AppendEscapedByte(unsigned char byte, std::string* text)
 {
     static char const kDigits[] = "0123456789ABCDEF";
-    *text += kStandInOpener;
     *text += '%';
     *text += kDigits[byte >> 4];
     *text += kDigits[byte & 0xF];
+}
+
+void AppendStandIn(unsigned char byte, std::string* text)
+{
+    *text += kStandInOpener;
+    AppendEscapedByte(byte, text);
 }
 
 // The byte that `opener`, "%" and two hexadecimal digits at text[i] stand
@@ -122,6 +129,24 @@ juce::String JCPathTextOfSystemText(std::string const& systemText)
 }
 
 juce::String JCShownPathText(juce::String const& pathText) { return AK2JCString(JC2AKPathText(pathText)); }
+
+juce::String JCHandedPathText(std::string const& systemText)
+{
+    juce::String const text = JCPathTextOfSystemText(systemText);
+    if (text.toStdString() == systemText)
+        return text;
+    std::string uri = "file://";
+    for (char const c : systemText) {
+        auto const byte = static_cast<unsigned char>(c);
+        bool const plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || (byte != 0 && std::strchr("/-_.~", c) != nullptr);
+        if (plain)
+            uri += c;
+        else
+            AppendEscapedByte(byte, &uri);
+    }
+    return juce::String(uri);
+}
 
 AKFilePath JC2AKFilePath(juce::File const& file, bool isDirectory)
 {

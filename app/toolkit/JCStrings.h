@@ -52,6 +52,11 @@ juce::String JCPathTextOfSystemText(std::string const& systemText);
 // What a person sees of toolkit path text (a file's full path or name):
 // its characters, U+FFFD for each byte that is not UTF-8.
 juce::String JCShownPathText(juce::String const& pathText);
+// A path handed to another program (an opener's argument, a drag's list of
+// files): its toolkit text when that is the path's own UTF-8, else its file
+// URI, every byte but letters, digits and "/-_.~" escaped as "%" and two
+// hexadecimal digits, which the program reads back into the path's bytes.
+juce::String JCHandedPathText(std::string const& systemText);
 
 // The engine path of the file's full path; with isDirectory it ends with "/"
 // (an empty file stays an empty path).

@@ -20,6 +20,7 @@
 // but not its own drag while it is under way.
 
 #include "engine/objects/QVObjectSequence.h"
+#include "foundation/files/AKFileSystemText.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/app/support/XdndDropTarget.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -126,13 +127,13 @@ protected:
     // The fixture document with the selection (or one of that time and
     // span), opened with the temporary folder of the test's own; the track
     // panel found in the view.
-    void LaunchOnTheSelection(double time = 0.5, double span = kPartSeconds)
+    void LaunchOnTheSelection(double time = 0.5, double span = kPartSeconds, AKString const& name = AKString("Strings"))
     {
         mMix = std::make_unique<MixDocument>();
         QVProvider* const sound = WriteSound("Strings.wav", 2.0);
         ASSERT_NE(sound, nullptr);
         QVObjectSequence* const sequence = mMix->AddSequence(sound, 1.0, nullptr);
-        sequence->akmSetName(AKString("Strings"), false);
+        sequence->akmSetName(name, false);
         sequence->LowSetUserTimeAndSpan(time, span, false);
         ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
         ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
@@ -353,6 +354,32 @@ TEST_F(OrvelPlayerTrackPartDragOut, APressRightAtTheReleaseOfADropNeverFinishedS
     mFolderWindow.reset();
     QuitAndCheckNothingIsLeft();
     EXPECT_TRUE(DragOutFoldersIn(mTemporary).empty()) << "a drag folder is left in " << mTemporary;
+}
+
+// A part of a sequence named from a file whose name is not UTF-8 ("Scène"
+// in Latin-1) is written under a name holding that byte, and the folder
+// window it is dropped on reads that very file from the drag's list.
+TEST_F(OrvelPlayerTrackPartDragOut, APartNamedWithAByteThatIsNotUtf8ReachesTheFolderWindowByItsBytes)
+{
+    ASSERT_NO_FATAL_FAILURE(LaunchOnTheSelection(0.5, kPartSeconds, AKEnginePathTextFromSystemText("Sc\xE8ne")));
+    if (IsSkipped())
+        return;
+    ScreenRect const folderPlace = Outside(100, 100, 0);
+    mFolderWindow =
+        std::make_unique<XdndDropTarget>(mXServer.Display(), folderPlace.x, folderPlace.y, folderPlace.width,
+                                         folderPlace.height, XdndDropTargetKind::kFolder);
+    ASSERT_TRUE(mFolderWindow->IsShown()) << mFolderWindow->Seen().error;
+    fs::path const dragged = DragOutTo(folderPlace.CentreX(), folderPlace.CentreY(), mFolderWindow.get());
+    ASSERT_FALSE(dragged.empty());
+    EXPECT_NE(dragged.filename().string().find('\xE8'), std::string::npos) << dragged;
+    ASSERT_TRUE(WaitFor([&] { return mFolderWindow->Seen().finished; }, 30s))
+        << "the folder window got no drop (" << mFolderWindow->Seen().Describe() << ")\n"
+        << ProgramHarness::Tail(mOutput);
+    EXPECT_EQ(mFolderWindow->Seen().files, std::vector<fs::path>{dragged});
+    EXPECT_NEAR(AudibleSoundSeconds(dragged), kPartSeconds, 0.002) << dragged;
+    mFolderWindow.reset();
+    QuitAndCheckNothingIsLeft();
+    EXPECT_EQ(mProgram.Output().find("JUCE Assertion failure"), std::string::npos) << ProgramHarness::Tail(mOutput);
 }
 
 // The window takes files dropped on it, but never its own drag: while a

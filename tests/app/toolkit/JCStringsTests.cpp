@@ -147,6 +147,21 @@ TEST(JCStrings, PathsNotUtf8CrossAsUtf8ThatLeadsBackToTheirBytesAndShowAReplacem
     EXPECT_TRUE(AK2JCFilePath(AKFilePath(AKEnginePathTextFromSystemText(folder.File(files[3].file)))).existsAsFile());
 }
 
+TEST(JCStrings, APathHandedToAnotherProgramIsItsOwnTextOrAFileUriOfItsBytes)
+{
+    struct Handed {
+        std::string path;    // the bytes
+        std::string handed;  // the text given
+    };
+    Handed const cases[] = {
+        {"/tmp/Caf\xC3\xA9 #1.wav", "/tmp/Caf\xC3\xA9 #1.wav"},
+        {"/tmp/Sc\xE8ne #1_a~b.wav", "file:///tmp/Sc%E8ne%20%231_a~b.wav"},
+        {"/tmp/\xEF\xA3\xBF%E9.wav", "file:///tmp/%EF%A3%BF%25E9.wav"},
+    };
+    for (Handed const& c : cases)
+        EXPECT_EQ(JCHandedPathText(c.path).toStdString(), c.handed) << c.path;
+}
+
 TEST(JCStrings, ArraysConvertInOrderIntoEmptiedOutputs)
 {
     juce::StringArray const strings{"one", juce::String::fromUTF8("caf\xC3\xA9"), ""};
