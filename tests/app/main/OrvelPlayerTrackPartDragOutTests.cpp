@@ -20,7 +20,6 @@
 // but not its own drag while it is under way.
 
 #include "engine/objects/QVObjectSequence.h"
-#include "foundation/files/AKFileSystemText.h"
 #include "tests/app/support/ProgramSequenceSession.h"
 #include "tests/app/support/XdndDropTarget.h"
 #include "tests/engine/audio/AudioEngineEnvironmentRegistered.h"
@@ -127,21 +126,23 @@ protected:
     // The fixture document with the selection (or one of that time and
     // span), opened with the temporary folder of the test's own; the track
     // panel found in the view.
-    void LaunchOnTheSelection(double time = 0.5, double span = kPartSeconds, AKString const& name = AKString("Strings"))
+    // The document's file is named `file`.qvd and its window `title`.
+    void LaunchOnTheSelection(double time = 0.5, double span = kPartSeconds, std::string const& file = kTitle,
+                              std::string const& title = kTitle)
     {
         mMix = std::make_unique<MixDocument>();
         QVProvider* const sound = WriteSound("Strings.wav", 2.0);
         ASSERT_NE(sound, nullptr);
         QVObjectSequence* const sequence = mMix->AddSequence(sound, 1.0, nullptr);
-        sequence->akmSetName(name, false);
+        sequence->akmSetName(AKString("Strings"), false);
         sequence->LowSetUserTimeAndSpan(time, span, false);
         ProgramSessionFiles::StoreSlateCentre(sequence, kLayerCentre, kLayerCentre);
         ProgramSessionFiles::StoreLayerPlace(mMix->document, kLayerCentre, kLayerCentre, 0.5);
-        mDocument = SaveDocument(mMix->document, kTitle);
+        mDocument = SaveDocument(mMix->document, file);
         mTemporary = mFolder / "temporary";
         fs::create_directories(mTemporary);
         mEnvironment["TMPDIR"] = mTemporary.string();
-        Launch(mDocument, kTitle, true);
+        Launch(mDocument, title, true);
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(WaitFor([&] { return SoundsLoaded(1); }, 30s))
@@ -356,12 +357,12 @@ TEST_F(OrvelPlayerTrackPartDragOut, APressRightAtTheReleaseOfADropNeverFinishedS
     EXPECT_TRUE(DragOutFoldersIn(mTemporary).empty()) << "a drag folder is left in " << mTemporary;
 }
 
-// A part of a sequence named from a file whose name is not UTF-8 ("Scène"
-// in Latin-1) is written under a name holding that byte, and the folder
-// window it is dropped on reads that very file from the drag's list.
+// A part of a document whose file name is not UTF-8 ("Scène" in Latin-1)
+// is written under a name holding that byte, and the folder window it is
+// dropped on reads that very file from the drag's list.
 TEST_F(OrvelPlayerTrackPartDragOut, APartNamedWithAByteThatIsNotUtf8ReachesTheFolderWindowByItsBytes)
 {
-    ASSERT_NO_FATAL_FAILURE(LaunchOnTheSelection(0.5, kPartSeconds, AKEnginePathTextFromSystemText("Sc\xE8ne")));
+    ASSERT_NO_FATAL_FAILURE(LaunchOnTheSelection(0.5, kPartSeconds, "Sc\xE8ne", "Sc\xEF\xBF\xBDne"));
     if (IsSkipped())
         return;
     ScreenRect const folderPlace = Outside(100, 100, 0);
