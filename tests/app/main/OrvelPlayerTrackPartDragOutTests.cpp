@@ -17,7 +17,8 @@
 // A selection dragged past the track's start begins there, and so does the
 // file of a part dragged out of it; so does the file of a part of a
 // selection saved to begin before the track. The window takes file drops,
-// but not its own drag while it is under way.
+// but not its own drag while it is under way. The part of a document whose
+// file name is not UTF-8 reaches a folder window by its bytes.
 
 #include "engine/objects/QVObjectSequence.h"
 #include "tests/app/support/ProgramSequenceSession.h"
