@@ -222,6 +222,15 @@ protected:
         return written;
     }
 
+    // A folder window outside the program's window, shown; *place is where.
+    void ShowFolderWindow(ScreenRect* place)
+    {
+        *place = Outside(100, 100, 0);
+        mFolderWindow = std::make_unique<XdndDropTarget>(mXServer.Display(), place->x, place->y, place->width,
+                                                         place->height, XdndDropTargetKind::kFolder);
+        ASSERT_TRUE(mFolderWindow->IsShown()) << mFolderWindow->Seen().error;
+    }
+
     // Steps aside from the selection's middle, each farther from the one
     // before than a double click's reach (12 pixels), all on the selection.
     int NextPressOffset() { return kPressOffsets[mPresses++ % 3]; }
@@ -366,11 +375,8 @@ TEST_F(OrvelPlayerTrackPartDragOut, APartNamedWithAByteThatIsNotUtf8ReachesTheFo
     ASSERT_NO_FATAL_FAILURE(LaunchOnTheSelection(0.5, kPartSeconds, "Sc\xE8ne", "Sc\xEF\xBF\xBDne"));
     if (IsSkipped())
         return;
-    ScreenRect const folderPlace = Outside(100, 100, 0);
-    mFolderWindow =
-        std::make_unique<XdndDropTarget>(mXServer.Display(), folderPlace.x, folderPlace.y, folderPlace.width,
-                                         folderPlace.height, XdndDropTargetKind::kFolder);
-    ASSERT_TRUE(mFolderWindow->IsShown()) << mFolderWindow->Seen().error;
+    ScreenRect folderPlace;
+    ASSERT_NO_FATAL_FAILURE(ShowFolderWindow(&folderPlace));
     fs::path const dragged = DragOutTo(folderPlace.CentreX(), folderPlace.CentreY(), mFolderWindow.get());
     ASSERT_FALSE(dragged.empty());
     EXPECT_NE(dragged.filename().string().find('\xE8'), std::string::npos) << dragged;
@@ -440,11 +446,8 @@ TEST_F(OrvelPlayerTrackPartDragOut, ASelectionDraggedPastTheTrackStartBeginsTher
     ASSERT_NO_FATAL_FAILURE(LaunchOnTheSelection());
     if (IsSkipped())
         return;
-    ScreenRect const folderPlace = Outside(100, 100, 0);
-    mFolderWindow =
-        std::make_unique<XdndDropTarget>(mXServer.Display(), folderPlace.x, folderPlace.y, folderPlace.width,
-                                         folderPlace.height, XdndDropTargetKind::kFolder);
-    ASSERT_TRUE(mFolderWindow->IsShown()) << mFolderWindow->Seen().error;
+    ScreenRect folderPlace;
+    ASSERT_NO_FATAL_FAILURE(ShowFolderWindow(&folderPlace));
 
     int const pressX = mTrack.rect.x + mTrack.rect.width * 17 / 20;
     int const y = mTrack.rect.CentreY();
@@ -489,11 +492,8 @@ TEST_F(OrvelPlayerTrackPartDragOut, ASavedSelectionBeginningBeforeTheTrackGivesA
     ASSERT_NO_FATAL_FAILURE(LaunchOnTheSelection(0.0, 0.5));
     if (IsSkipped())
         return;
-    ScreenRect const folderPlace = Outside(100, 100, 0);
-    mFolderWindow =
-        std::make_unique<XdndDropTarget>(mXServer.Display(), folderPlace.x, folderPlace.y, folderPlace.width,
-                                         folderPlace.height, XdndDropTargetKind::kFolder);
-    ASSERT_TRUE(mFolderWindow->IsShown()) << mFolderWindow->Seen().error;
+    ScreenRect folderPlace;
+    ASSERT_NO_FATAL_FAILURE(ShowFolderWindow(&folderPlace));
     SaveSnapshot("saved-selection-before-start.png");
 
     // Pressed on the shown part, a tenth of a second in.
